@@ -1,0 +1,26 @@
+# The two commands of the README: `make run` and `make test`.
+# BUILD selects the build folder; SANITIZE builds with sanitizers there.
+BUILD    ?= build
+SANITIZE ?=
+JOBS     ?= $(shell nproc)
+FRAMES   ?= 60
+
+.PHONY: run test deps configure build clean
+
+run: build
+	$(BUILD)/bin/kyvex-player --frames $(FRAMES)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DKYVEX_SANITIZE="$(SANITIZE)" > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,40 @@
+# Helpers every folder uses to declare itself.
+#
+# kyvex_library(<target> [DEPS <targets or libs>...] [PRIVATE_DEPS ...])
+#   A static library from every .cpp/.c under the calling folder, except
+#   those under a Tests/ folder. The folder's parent of Runtime/ etc. is on
+#   the include path, so headers are included as "Runtime/Foundation/X.h".
+#
+# kyvex_tests(<target> [DEPS ...] [SOURCES ...])
+#   One GoogleTest executable from every .cpp under the folder's Tests/,
+#   registered with CTest as a single test (one process per subsystem, so
+#   process-wide runtimes start once). OWN_MAIN: the tests bring their own
+#   main() instead of GoogleTest's.
+
+function(kyvex_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/Tests/")
+  list(FILTER sources EXCLUDE REGEX "/Fuzz/")
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+function(kyvex_tests target)
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
+  list(APPEND sources ${ARG_SOURCES})
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  add_test(NAME ${target} COMMAND ${target} --gtest_color=no
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,27 @@
+#pragma once
+// Start-up of the embedded managed runtime, and its main thread.
+//
+// The runtime starts once per process, on the thread that becomes the
+// engine's main thread, and cannot be restarted after shutdown. Order:
+// start the runtime, then register the bindings, then run managed code
+// (the runtime's binding table does not exist before it starts).
+#include <string>
+
+#include "Runtime/Mono/ScriptingTypes.h"
+
+// Starts the runtime with the root domain "QORNIX Root Domain", looking for
+// the class library under `managedFolder`/mono/4.5 and for assemblies in
+// `managedFolder`. Sets preemptive thread suspension (collections that native
+// code starts need it) and the legacy unhandled-exception policy (an
+// exception on a worker thread is reported, it does not end the process).
+// Returns false when the runtime was already started or its layouts differ.
+bool ScriptingStartRuntime(const std::string& managedFolder);
+
+// Binds the engine assembly: checks the managed engine object's layout and
+// finds the stack-trace helpers. Returns false when the layout check fails.
+bool ScriptingBindEngineImage(ScriptingImagePtr engineImage);
+
+bool ScriptingCurrentThreadIsMainThread();
+
+// Shuts the runtime down for good (once, at process end).
+void ScriptingShutdownRuntime();

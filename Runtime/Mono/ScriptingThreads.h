@@ -1,0 +1,32 @@
+#pragma once
+// GC handles, the application domain, thread attachment and collections.
+//
+// A thread must be attached to the runtime before it touches managed
+// objects; the main thread is attached when the runtime starts. Callbacks
+// that arrive on threads the engine does not own use the counted
+// attachment: at most four such threads at a time.
+#include "Runtime/Mono/ScriptingTypes.h"
+
+// Strong, pinned handle; keeps the object alive until freed.
+ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr object);
+// Frees the handle; 0 and handles of an invalid kind are ignored.
+void ScriptingGCHandleFree(ScriptingGCHandle handle);
+// The handle's object; null for an invalid or freed handle.
+ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
+
+// The current domain; null on a thread that is not attached.
+ScriptingDomainPtr ScriptingGetDomain();
+// The calling thread's runtime thread object; null when not attached.
+ScriptingThreadPtr ScriptingThreadCurrent();
+ScriptingThreadPtr ScriptingThreadAttach(ScriptingDomainPtr domain);
+void ScriptingThreadDetach(ScriptingThreadPtr thread);
+
+// Counted attachment: the first call on a thread attaches it, later calls
+// count; null (and nothing done) when four other threads hold entries, in
+// which case the caller must skip its managed work. Guarded by its own mutex.
+ScriptingThreadPtr ScriptingAttachThreadCounted(ScriptingDomainPtr domain);
+// Undoes one counted attach; the last one detaches. False when the thread holds no entry.
+bool ScriptingDetachThreadCounted();
+
+int ScriptingGCMaxGeneration();
+void ScriptingGCCollect(int generation);

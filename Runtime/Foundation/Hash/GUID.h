@@ -1,0 +1,23 @@
+#pragma once
+// GUID: 16 bytes seen as four little-endian 32-bit words. Random GUIDs name
+// download-cache entries and audio identities; their text form is 32 hex
+// digits, each word from its most significant nibble down.
+
+#include <cstdint>
+#include <string>
+
+struct GUID
+{
+    uint32_t data[4] = {0, 0, 0, 0};
+
+    bool operator==(const GUID& o) const
+    {
+        return data[0] == o.data[0] && data[1] == o.data[1] && data[2] == o.data[2] && data[3] == o.data[3];
+    }
+    bool operator!=(const GUID& o) const { return !(*this == o); }
+    bool IsValid() const { return data[0] != 0 || data[1] != 0 || data[2] != 0 || data[3] != 0; }
+};
+
+// 16 random bytes of a version-4 UUID from the system's random source.
+GUID GenerateGUID();
+std::string GUIDToString(const GUID& guid);

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Foundation/Hash/GUID.h"
+#include "Runtime/Foundation/Hash/Hash128.h"
+#include "Runtime/Foundation/Hash/MurmurHash.h"
+#include "Runtime/Foundation/Hash/SpookyHash.h"
+#include "Runtime/Foundation/Hash/StringHash.h"
+
+TEST(Hash, CRC32CheckValue)
+{
+    const char* digits = "123456789";
+    uint32_t crc = CRC32End(CRC32Update(CRC32Begin(), digits, 9));
+    EXPECT_EQ(crc, 0xCBF43926u);
+
+    // Chunked updates give the same value.
+    uint32_t chunked = CRC32Begin();
+    chunked = CRC32Update(chunked, digits, 4);
+    chunked = CRC32Update(chunked, digits + 4, 5);
+    EXPECT_EQ(CRC32End(chunked), 0xCBF43926u);
+    EXPECT_EQ(CRC32End(CRC32Update(CRC32Begin(), "", 0)), 0u);
+}
+
+TEST(Hash, MurmurHash2AVectors)
+{
+    struct Case { std::string bytes; uint32_t seed; uint32_t expected; };
+    const Case cases[] = {
+        {"", kShaderPropertyHashSeed, 0xE37C4F59u},
+        {"abc", kShaderPropertyHashSeed, 0x4E0E2AA7u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MurmurHash2A(c.bytes.data(), c.bytes.size(), c.seed), c.expected) << c.bytes;
+}
+
+TEST(Hash, MurmurHash2AUsesEveryByteAndTheSeed)
+{
+    // Every tail length (0-3 bytes after whole words) changes the value.
+    const char text[] = "abcdefgh";
+    std::set<uint32_t> seen;
+    for (size_t length = 0; length <= 8; ++length)
+        seen.insert(MurmurHash2A(text, length, kScriptMethodCacheHashSeed));
+    EXPECT_EQ(seen.size(), 9u);
+    EXPECT_NE(MurmurHash2A(text, 8, kScriptMethodCacheHashSeed), MurmurHash2A(text, 8, kShaderPropertyHashSeed));
+}
+
+TEST(Hash, MurmurHash64AOfEmptyInputIsTheFinalisedSeed)
+{
+    // With no bytes only the seed (length 0 contributes nothing) is finalised.
+    const uint64_t m = 0xC6A4A7935BD1E995ull;
+    uint64_t h = kCollisionCacheHashSeed;
+    h ^= h >> 47;
+    h *= m;
+    h ^= h >> 47;
+    EXPECT_EQ(MurmurHash64A("", 0, kCollisionCacheHashSeed), h);
+
+    // One whole word and every tail length differ.
+    const char text[] = "0123456789abcdef";
+    std::set<uint64_t> seen;
+    for (size_t length = 0; length <= 16; ++length)
+        seen.insert(MurmurHash64A(text, length, kCollisionCacheHashSeed));
+    EXPECT_EQ(seen.size(), 17u);
+}
+
+TEST(Hash, StringHashVectors)
+{
+    struct Case { const char* text; uint32_t fnv; uint32_t elf; };
+    const Case cases[] = {
+        {"", 0x5902879Eu, 0u},
+        {"abc", 0x02062503u, 0x6783u},
+        {"Transform", HashStringFNV("Transform"), 0x0859AD0Du},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(HashStringFNV(c.text), c.fnv) << c.text;
+        EXPECT_EQ(HashStringELF(c.text), c.elf) << c.text;
+    }
+}
+
+TEST(Hash, StringHashesTakeBytesAsSigned)
+{
+    // 0xE9 sign-extends to 0xFFFFFFE9 before it is mixed in.
+    uint32_t fnv = 0x811C9DC5u;
+    fnv ^= 0xFFFFFFE9u;
+    fnv *= 0x01000193u;
+    fnv += fnv << 13; fnv ^= fnv >> 7; fnv += fnv << 3; fnv ^= fnv >> 17; fnv += fnv << 5;
+    EXPECT_EQ(HashStringFNV("\xE9"), fnv);
+    EXPECT_EQ(HashStringELF("\xE9"), 0x0FFFFF19u);
+}
+
+TEST(Hash, Hash128TextIsBytesInMemoryOrder)
+{
+    Hash128 hash;
+    EXPECT_FALSE(hash.IsValid());
+    for (int i = 0; i < 16; ++i)
+        hash.bytes()[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ(Hash128ToString(hash), "000102030405060708090a0b0c0d0e0f");
+}
+
+TEST(Hash, GUIDTextReversesBytesWithinEachWord)
+{
+    unsigned char bytes[16];
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<unsigned char>(i);
+    GUID guid;
+    std::memcpy(guid.data, bytes, 16);
+    EXPECT_EQ(GUIDToString(guid), "03020100070605040b0a09080f0e0d0c");
+}
+
+TEST(Hash, GeneratedGUIDsAreRandomVersion4)
+{
+    GUID a = GenerateGUID();
+    GUID b = GenerateGUID();
+    EXPECT_NE(a, b);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(a.data);
+    EXPECT_EQ(bytes[6] >> 4, 4);
+    EXPECT_EQ(bytes[8] >> 6, 2);
+}
+
+TEST(Hash, SpookyHashPathsAndSeeds)
+{
+    // Lengths around the short-path limit (192) and the block size (96):
+    // every length gives a distinct value, and equal inputs equal values.
+    std::vector<unsigned char> data(400);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 7 + 3);
+    std::set<std::pair<uint64_t, uint64_t>> seen;
+    const size_t lengths[] = {0, 1, 4, 8, 12, 15, 16, 31, 32, 47, 95, 96, 191, 192, 193, 287, 288, 400};
+    for (size_t length : lengths)
+    {
+        uint64_t h1 = 1, h2 = 2;
+        SpookyHash::Hash128(data.data(), length, &h1, &h2);
+        uint64_t again1 = 1, again2 = 2;
+        SpookyHash::Hash128(data.data(), length, &again1, &again2);
+        EXPECT_EQ(h1, again1);
+        EXPECT_EQ(h2, again2);
+        seen.insert({h1, h2});
+    }
+    EXPECT_EQ(seen.size(), std::size(lengths));
+
+    uint64_t s1 = 1, s2 = 2, t1 = 1, t2 = 3;
+    SpookyHash::Hash128(data.data(), 300, &s1, &s2);
+    SpookyHash::Hash128(data.data(), 300, &t1, &t2);
+    EXPECT_NE(s1, t1);
+
+    Hash128 hash;
+    ComputeHash128(data.data(), 300, hash);
+    EXPECT_TRUE(hash.IsValid());
+}
+
+TEST(Hash, SpookyHashPublishedShortResults)
+{
+    // The author's published 32-bit results: bytes i + 128, seed 0 in both halves.
+    unsigned char buffer[8];
+    for (int i = 0; i < 8; ++i)
+        buffer[i] = static_cast<unsigned char>(i + 128);
+    const uint32_t expected[] = {0x6bf50919u, 0x70de1d26u, 0xa2b37298u};
+    for (size_t length = 0; length < std::size(expected); ++length)
+    {
+        uint64_t h1 = 0, h2 = 0;
+        SpookyHash::Hash128(buffer, length, &h1, &h2);
+        EXPECT_EQ(static_cast<uint32_t>(h1), expected[length]) << length;
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// SerializeTraits<T>: how a field type describes itself to every transfer kind:
+// its type name in type trees, whether it is a basic value, whether the stream
+// is aligned after it, and the routine that transfers it. Class types provide
+// `static const char* GetTypeString()` and `template<class TransferFunction>
+// void Transfer(TransferFunction&)`; references (PPtr) specialise the trait and
+// call `transfer.TransferPPtrData(instanceID)`.
+#include "Runtime/Serialize/SerializeTypes.h"
+
+#include <string>
+#include <vector>
+
+template<class T, class Enable = void>
+struct SerializeTraits
+{
+    static const char* GetTypeString() { return T::GetTypeString(); }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = false;
+    static constexpr bool kMightContainPPtr = true;
+    template<class TransferFunction>
+    static void Transfer(T& data, TransferFunction& transfer) { data.Transfer(transfer); }
+};
+
+#define KYVEX_BASIC_SERIALIZE_TRAITS(Type, Name)                                                   \
+    template<>                                                                                      \
+    struct SerializeTraits<Type>                                                                    \
+    {                                                                                               \
+        static const char* GetTypeString() { return Name; }                                         \
+        static constexpr bool kIsBasicType = true;                                                  \
+        static constexpr bool kAlignAfterTransfer = false;                                          \
+        static constexpr bool kMightContainPPtr = false;                                            \
+        template<class TransferFunction>                                                            \
+        static void Transfer(Type& data, TransferFunction& transfer) { transfer.TransferBasicData(data); } \
+    };
+
+KYVEX_BASIC_SERIALIZE_TRAITS(bool, "bool")
+KYVEX_BASIC_SERIALIZE_TRAITS(char, "char")
+KYVEX_BASIC_SERIALIZE_TRAITS(SInt8, "SInt8")
+KYVEX_BASIC_SERIALIZE_TRAITS(UInt8, "UInt8")
+KYVEX_BASIC_SERIALIZE_TRAITS(SInt16, "SInt16")
+KYVEX_BASIC_SERIALIZE_TRAITS(UInt16, "UInt16")
+KYVEX_BASIC_SERIALIZE_TRAITS(SInt32, "int")
+KYVEX_BASIC_SERIALIZE_TRAITS(UInt32, "unsigned int")
+KYVEX_BASIC_SERIALIZE_TRAITS(float, "float")
+KYVEX_BASIC_SERIALIZE_TRAITS(SInt64, "SInt64")
+KYVEX_BASIC_SERIALIZE_TRAITS(UInt64, "UInt64")
+KYVEX_BASIC_SERIALIZE_TRAITS(double, "double")
+#undef KYVEX_BASIC_SERIALIZE_TRAITS
+
+// Any dynamic container: "vector" holding an "Array".
+template<class T>
+struct SerializeTraits<std::vector<T>>
+{
+    static const char* GetTypeString() { return "vector"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = false;
+    static constexpr bool kMightContainPPtr = SerializeTraits<T>::kMightContainPPtr;
+    template<class TransferFunction>
+    static void Transfer(std::vector<T>& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data, kNoTransferFlags); }
+};
+
+// A string: "string" holding an "Array" of "char" (meta flag 1); the stream is
+// aligned after the string field, so the string node carries 0x4000.
+template<>
+struct SerializeTraits<std::string>
+{
+    static const char* GetTypeString() { return "string"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = true;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(std::string& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data, kHideInEditorMask); }
+};
+
+// The least number of stream bytes one element can take; bounds stored counts
+// against the bytes present before a container is resized.
+template<class T>
+constexpr size_t MinimumStoredElementSize()
+{
+    return SerializeTraits<T>::kIsBasicType ? sizeof(T) : 1;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// StreamReadTransfer: reads object data in declaration order, trusting that
+// the stored layout is the one the running routines write; the swapped variant
+// reverses every value of 2, 4 or 8 bytes. Stored counts are checked against
+// the bytes left in the object before anything is allocated; a count that
+// cannot fit marks the stream corrupted and reads as empty.
+// Lives for one object's read. Single-threaded.
+#include "Runtime/Serialize/ByteSwap.h"
+#include "Runtime/Serialize/Cache/BlockReader.h"
+#include "Runtime/Serialize/Transfer/PPtrFileMapping.h"
+#include "Runtime/Serialize/Transfer/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/TransferBase.h"
+
+// True when count elements of at least minimumSize bytes fit in the bytes left.
+inline bool StoredCountFits(SInt64 count, size_t minimumSize, size_t bytesLeft)
+{
+    return count >= 0 && static_cast<UInt64>(count) <= bytesLeft / (minimumSize == 0 ? 1 : minimumSize);
+}
+
+template<bool kSwap>
+class StreamReadTransferT : public TransferBase
+{
+public:
+    explicit StreamReadTransferT(UInt32 options) : TransferBase(options), m_Mapping(GetGlobalPPtrFileMapping()) {}
+
+    BlockReader& GetReader() { return m_Reader; }
+    void SetPPtrFileMapping(PPtrFileMapping* mapping) { m_Mapping = mapping; }
+    bool IsReading() const { return true; }
+
+    template<class T>
+    void Transfer(T& data, const char* = nullptr, UInt32 = 0)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+        if (SerializeTraits<T>::kAlignAfterTransfer)
+            Align();
+    }
+    template<class T>
+    void TransferWithTypeString(T& data, const char* name, const char*, UInt32 metaFlags = 0) { Transfer(data, name, metaFlags); }
+
+    template<class T>
+    void TransferBasicData(T& data)
+    {
+        m_Reader.ReadValue(data);
+        data = SwapIf(kSwap, data);
+    }
+
+    void ReadDirect(void* destination, size_t n) { m_Reader.Read(destination, n); }
+
+    template<class Container>
+    void TransferSTLStyleArray(Container& data, UInt32 = 0)
+    {
+        typedef typename Container::value_type Element;
+        SInt32 count = 0;
+        TransferBasicData(count);
+        if constexpr (SerializeTraits<Element>::kIsBasicType)
+        {
+            if (m_Reader.GetActiveResourceImage() != nullptr)
+            {
+                ReadFromResourceImage(data, count);
+                return;
+            }
+        }
+        if (!StoredCountFits(count, MinimumStoredElementSize<Element>(), m_Reader.RemainingInRange()))
+        {
+            MarkCorrupted();
+            data.clear();
+            return;
+        }
+        data.resize(count);
+        if constexpr (SerializeTraits<Element>::kIsBasicType)
+        {
+            m_Reader.Read(data.data(), data.size() * sizeof(Element));
+            if constexpr (kSwap && sizeof(Element) > 1)
+                for (auto& element : data)
+                    element = SwapEndianBytes(element);
+        }
+        else
+            for (auto& element : data)
+                SerializeTraits<Element>::Transfer(element, *this);
+    }
+
+    void TransferTypeless(SInt32* byteCount, const char* = nullptr, UInt32 = 0)
+    {
+        TransferBasicData(*byteCount);
+        if (!StoredCountFits(*byteCount, 1, m_Reader.RemainingInRange()))
+        {
+            MarkCorrupted();
+            *byteCount = 0;
+        }
+    }
+
+    void TransferTypelessData(SInt32 byteCount, void* destination)
+    {
+        if (byteCount <= 0)
+            return;
+        if (destination != nullptr)
+            m_Reader.Read(destination, byteCount);
+        else
+            m_Reader.Skip(byteCount);
+        Align();
+    }
+
+    void TransferPPtrData(SInt32& instanceID)
+    {
+        SInt32 fileID = 0;
+        SInt64 pathID = 0;
+        TransferBasicData(fileID);
+        TransferBasicData(pathID);
+        instanceID = DecodePPtr(m_Mapping, m_Flags, fileID, pathID);
+    }
+
+    void Align() { m_Reader.Align(); }
+
+private:
+    void MarkCorrupted() { m_Reader.ReportCorrupted(); }
+
+    template<class Container>
+    void ReadFromResourceImage(Container& data, SInt32 count)
+    {
+        typedef typename Container::value_type Element;
+        UInt32 offset = 0;
+        TransferBasicData(offset);
+        const UInt8* bytes = count < 0 ? nullptr : m_Reader.GetResourceImageData(offset, UInt64(count) * sizeof(Element));
+        m_Reader.ClearActiveResourceImage();
+        if (bytes == nullptr)
+        {
+            data.clear();
+            return;
+        }
+        data.resize(count);
+        std::memcpy(data.data(), bytes, data.size() * sizeof(Element));
+    }
+
+    PPtrFileMapping* m_Mapping;
+    BlockReader m_Reader;
+};
+
+typedef StreamReadTransferT<false> StreamReadTransfer;
+typedef StreamReadTransferT<true> StreamReadTransferSwap;

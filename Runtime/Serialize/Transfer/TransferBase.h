@@ -1,0 +1,29 @@
+#pragma once
+// What every transfer kind shares: the transfer options, the version calls
+// that only the safe reader answers differently, and the meta-flag stack calls
+// that only the remap kind uses. Class routines call these on any kind.
+#include "Runtime/Serialize/SerializeTypes.h"
+
+class TransferBase
+{
+public:
+    explicit TransferBase(UInt32 options) : m_Flags(options) {}
+
+    UInt32 GetFlags() const { return m_Flags; }
+    bool ConvertEndianess() const { return (m_Flags & kSwapEndianess) != 0; }
+
+    void SetVersion(int) {}
+    bool IsCurrentVersion() const { return true; }
+    bool IsVersion(int) const { return false; }
+    bool IsVersionSmallerOrEqual(int) const { return false; }
+
+    void PushMetaFlag(UInt32) {}
+    void PopMetaFlag() {}
+
+    bool IsReading() const { return false; }
+    bool IsWriting() const { return false; }
+    bool IsRemapPPtrTransfer() const { return false; }
+
+protected:
+    UInt32 m_Flags;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// An RGBA8 image, rows top to bottom, and its PNG form (libpng).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostos {
+
+struct Image {
+  int width = 0, height = 0;   // pixels, >= 0
+  std::vector<uint8_t> rgba;   // width * height * 4 bytes
+
+  bool empty() const { return width == 0 || height == 0; }
+  const uint8_t* pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+bool writePng(const Image& image, const std::string& path, std::string& error);
+bool readPng(const std::string& path, Image& image, std::string& error);
+
+}  // namespace hostos

@@ -1,0 +1,85 @@
+#include "Kits/Tracking/ARCamera.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "Kits/Tracking/TrackerManager.h"
+#include "Kits/Tracking/TrackingLog.h"
+
+namespace tracking
+{
+namespace
+{
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+ARCamera::ARCamera(ObjectTracker& tracker) : m_Tracker(tracker) {}
+ARCamera::ARCamera() : ARCamera(TrackerManager::Instance().GetObjectTracker()) {}
+
+ARCamera::~ARCamera()
+{
+    Stop();
+}
+
+bool ARCamera::Start(std::unique_ptr<FrameSource> source, FramePacing pacing, CameraDevice::Clock clock)
+{
+    if (!source)
+    {
+        Log(LogLevel::kError, "AR camera cannot start without a frame source");
+        return false;
+    }
+    if (CameraDevice::Instance())
+    {
+        Log(LogLevel::kError, "AR camera cannot start: another AR camera is running");
+        return false;
+    }
+    m_Camera = std::make_unique<CameraDevice>(std::move(source), pacing, clock ? std::move(clock) : SteadySeconds);
+    m_LostAtEnd = false;
+    return true;
+}
+
+void ARCamera::Stop()
+{
+    if (!m_Camera)
+        return;
+    m_Tracker.LoseAll();
+    m_Camera.reset();
+}
+
+void ARCamera::Update()
+{
+    if (!m_Camera)
+        return;
+    if (m_Camera->AdvanceFrame())
+    {
+        m_Tracker.ProcessFrame(m_Camera->CurrentFrame(), m_Camera->GetIntrinsics());
+    }
+    else if (m_Camera->HasEnded() && !m_LostAtEnd)
+    {
+        m_LostAtEnd = true;  // no more frames: nothing can stay in view
+        m_Tracker.LoseAll();
+    }
+    std::vector<Callback> callbacks = m_Callbacks;
+    for (const Callback& c : callbacks)
+        c.action();
+}
+
+int ARCamera::RegisterTrackablesUpdatedCallback(std::function<void()> callback)
+{
+    int id = m_NextCallbackId++;
+    m_Callbacks.push_back({id, std::move(callback)});
+    return id;
+}
+
+bool ARCamera::UnregisterTrackablesUpdatedCallback(int id)
+{
+    auto it = std::find_if(m_Callbacks.begin(), m_Callbacks.end(), [id](const Callback& c) { return c.id == id; });
+    if (it == m_Callbacks.end())
+        return false;
+    m_Callbacks.erase(it);
+    return true;
+}
+}  // namespace tracking

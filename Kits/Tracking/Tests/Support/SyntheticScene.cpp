@@ -1,0 +1,189 @@
+#include "Kits/Tracking/Tests/Support/SyntheticScene.h"
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+#include <random>
+
+namespace tracking::testing
+{
+cv::Mat MakePage(int seed)
+{
+    cv::RNG rng(seed);
+    cv::Mat page(300, 400, CV_8UC1, cv::Scalar(235));
+    for (int i = 0; i < 40; ++i)
+    {
+        cv::Point a(rng.uniform(0, 400), rng.uniform(0, 300));
+        cv::Point b(a.x + rng.uniform(10, 80), a.y + rng.uniform(10, 60));
+        int shade = rng.uniform(0, 200);
+        switch (i % 4)
+        {
+        case 0: cv::rectangle(page, a, b, cv::Scalar(shade), cv::FILLED); break;
+        case 1: cv::circle(page, a, rng.uniform(5, 30), cv::Scalar(shade), cv::FILLED); break;
+        case 2: cv::line(page, a, b, cv::Scalar(shade), rng.uniform(1, 4)); break;
+        default:
+            cv::putText(page, std::to_string(rng.uniform(100, 99999)), a, cv::FONT_HERSHEY_SIMPLEX,
+                        rng.uniform(0.5, 1.2), cv::Scalar(shade), 2);
+        }
+    }
+    cv::rectangle(page, {0, 0}, {399, 299}, cv::Scalar(40), 3);
+    return page;
+}
+
+cv::Mat MakeBackground(int seed, cv::Size size)
+{
+    cv::RNG rng(seed + 1000);
+    cv::Mat small(size.height / 16 + 1, size.width / 16 + 1, CV_8UC3);
+    rng.fill(small, cv::RNG::UNIFORM, cv::Scalar::all(60), cv::Scalar::all(200));
+    cv::Mat background;
+    cv::resize(small, background, size, 0, 0, cv::INTER_CUBIC);
+    // Clutter with corners of its own, so that the tracker must tell pages from texture.
+    for (int i = 0; i < 25; ++i)
+    {
+        cv::Point a(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        cv::Point b(a.x + rng.uniform(5, 40), a.y + rng.uniform(5, 40));
+        cv::rectangle(background, a, b, cv::Scalar(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255)),
+                      cv::FILLED);
+    }
+    return background;
+}
+
+TargetRecord MakeTargetRecord(const std::string& name, const cv::Mat& page)
+{
+    TargetRecord record;
+    record.description = {name, kPageWidth, kPageHeight};
+    record.image.name = name;
+    record.image.width = page.cols;
+    record.image.height = page.rows;
+    record.image.pixels.assign(page.data, page.data + page.total());
+    return record;
+}
+
+namespace
+{
+cv::Matx33d RotationOf(const Placement& p)
+{
+    auto axis = [](double degrees, cv::Vec3d axis) {
+        cv::Matx33d r;
+        cv::Rodrigues(axis * (degrees * CV_PI / 180.0), r);
+        return r;
+    };
+    // Facing the camera: the page's y (up) is the camera's -y, its z (out of
+    // the face) the camera's -z.
+    cv::Matx33d facing(1, 0, 0, 0, -1, 0, 0, 0, -1);
+    return axis(p.roll, {0, 0, 1}) * axis(p.tiltY, {0, 1, 0}) * axis(p.tiltX, {1, 0, 0}) * facing;
+}
+}  // namespace
+
+Pose PoseOf(const Placement& placement)
+{
+    Pose pose;
+    cv::Matx33d r = RotationOf(placement);
+    for (int i = 0; i < 9; ++i)
+        pose.rotation[i] = float(r.val[i]);
+    pose.translation = {float(placement.x), float(placement.y), float(placement.z)};
+    return pose;
+}
+
+std::array<cv::Point2f, 4> TrueCorners(const Placement& placement, const CameraIntrinsics& k)
+{
+    cv::Matx33d r = RotationOf(placement);
+    cv::Vec3d t(placement.x, placement.y, placement.z);
+    float x = kPageWidth / 2, y = kPageHeight / 2;
+    const cv::Vec3d corners[4] = {{-x, y, 0}, {x, y, 0}, {x, -y, 0}, {-x, -y, 0}};
+    std::array<cv::Point2f, 4> out;
+    for (int i = 0; i < 4; ++i)
+    {
+        cv::Vec3d c = r * corners[i] + t;
+        out[i] = cv::Point2f(float(k.fx * c[0] / c[2] + k.cx), float(k.fy * c[1] / c[2] + k.cy));
+    }
+    return out;
+}
+
+cv::Mat RenderFrame(const cv::Mat& background, const std::vector<std::pair<cv::Mat, Placement>>& pages,
+                    const CameraIntrinsics& intrinsics, const Effects& effects, int seed)
+{
+    cv::Mat frame = background.clone();
+    for (const auto& [page, placement] : pages)
+    {
+        std::array<cv::Point2f, 4> truth = TrueCorners(placement, intrinsics);
+        std::vector<cv::Point2f> source = {{0, 0}, {float(page.cols), 0}, {float(page.cols), float(page.rows)},
+                                           {0, float(page.rows)}};
+        cv::Mat h = cv::getPerspectiveTransform(source, std::vector<cv::Point2f>(truth.begin(), truth.end()));
+        cv::Mat colourPage, warped, mask;
+        cv::cvtColor(page, colourPage, cv::COLOR_GRAY2BGR);
+        cv::warpPerspective(colourPage, warped, h, frame.size(), cv::INTER_LINEAR);
+        cv::warpPerspective(cv::Mat(page.size(), CV_8UC1, cv::Scalar(255)), mask, h, frame.size(), cv::INTER_NEAREST);
+        warped.copyTo(frame, mask);
+        if (effects.occludedShare > 0)
+        {
+            // A bar across the page's right part, as a hand or an object would.
+            std::vector<cv::Point2f> bar = {{float(page.cols * (1 - effects.occludedShare)), -20.0f},
+                                            {float(page.cols) + 20, -20.0f},
+                                            {float(page.cols) + 20, float(page.rows) + 20},
+                                            {float(page.cols * (1 - effects.occludedShare)), float(page.rows) + 20}};
+            std::vector<cv::Point2f> projected;
+            cv::perspectiveTransform(bar, projected, h);
+            std::vector<cv::Point> polygon(projected.begin(), projected.end());
+            cv::fillConvexPoly(frame, polygon, cv::Scalar(70, 90, 110));
+        }
+    }
+    if (effects.blurKernel > 1)
+        cv::GaussianBlur(frame, frame, cv::Size(effects.blurKernel, effects.blurKernel), 0);
+    if (effects.gain != 1.0 || effects.offset != 0)
+        frame.convertTo(frame, -1, effects.gain, effects.offset);
+    if (effects.noiseSigma > 0)
+    {
+        cv::RNG rng(seed);
+        cv::Mat noise(frame.size(), CV_16SC3);
+        rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(effects.noiseSigma));
+        cv::Mat wide;
+        frame.convertTo(wide, CV_16SC3);
+        wide += noise;
+        wide.convertTo(frame, CV_8UC3);
+    }
+    return frame;
+}
+
+Placement ModerateMotion(int i, double scaleSwing)
+{
+    double t = i / 30.0;  // seconds at 30 frames a second
+    Placement p;
+    p.x = 0.04 * std::sin(2.0 * t);
+    p.y = 0.03 * std::sin(1.3 * t + 0.5);
+    p.z = 0.45 + scaleSwing * std::sin(0.9 * t);
+    p.tiltX = 20 * std::sin(1.1 * t);
+    p.tiltY = 15 * std::sin(0.8 * t + 1.0);
+    p.roll = 12 * std::sin(0.7 * t);
+    return p;
+}
+
+Image ToImage(const cv::Mat& bgr)
+{
+    Image image;
+    image.width = bgr.cols;
+    image.height = bgr.rows;
+    image.pixels.resize(bgr.total() * 3);
+    cv::Mat rgb(bgr.rows, bgr.cols, CV_8UC3, image.pixels.data());
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    return image;
+}
+
+double CornerError(const std::array<Point2, 4>& reported, const std::array<cv::Point2f, 4>& truth)
+{
+    double worst = 0;
+    for (int i = 0; i < 4; ++i)
+        worst = std::max(worst, double(std::hypot(reported[i].x - truth[i].x, reported[i].y - truth[i].y)));
+    return worst;
+}
+
+std::string MakeTempFolder(const std::string& tag)
+{
+    static std::mt19937_64 random(std::random_device{}());
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kyvex-tracking-" + tag + "-" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+}  // namespace tracking::testing

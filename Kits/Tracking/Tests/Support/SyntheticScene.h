@@ -1,0 +1,85 @@
+#pragma once
+// Synthetic camera sequences for the tracking tests and benchmark: a
+// procedurally drawn page placed at known poses in front of our camera and
+// drawn onto a cluttered background, with optional noise, blur, lighting
+// change and occlusion. The true corners of every frame are known, so the
+// tracker's output can be scored.
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Kits/Tracking/Camera/FrameSource.h"
+#include "Kits/Tracking/DataSets/DataSetFiles.h"
+#include "Kits/Tracking/TrackingTypes.h"
+
+namespace tracking::testing
+{
+constexpr float kPageWidth = 0.20f;   // metres
+constexpr float kPageHeight = 0.15f;  // metres
+
+// A feature-rich grey page of 400 x 300 pixels; the seed picks the drawing.
+cv::Mat MakePage(int seed);
+// A cluttered colour background (BGR) of the given size.
+cv::Mat MakeBackground(int seed, cv::Size size);
+
+TargetRecord MakeTargetRecord(const std::string& name, const cv::Mat& page);
+
+struct Effects
+{
+    double noiseSigma = 0;     // grey levels, Gaussian noise added to the frame
+    int blurKernel = 0;        // odd size of a Gaussian blur, 0 for none
+    double gain = 1.0;         // lighting: frame * gain + offset
+    double offset = 0;
+    double occludedShare = 0;  // share of the page's width hidden by a bar over its right side
+};
+
+// A page's placement: tilt about x and y, turn about the view axis (degrees)
+// and position of its centre (metres, camera space).
+struct Placement
+{
+    double tiltX = 0, tiltY = 0, roll = 0;
+    double x = 0, y = 0, z = 0.45;
+};
+
+Pose PoseOf(const Placement& placement);
+std::array<cv::Point2f, 4> TrueCorners(const Placement& placement, const CameraIntrinsics& intrinsics);
+
+// Draws each page at its placement over the background, then applies effects.
+cv::Mat RenderFrame(const cv::Mat& background, const std::vector<std::pair<cv::Mat, Placement>>& pages,
+                    const CameraIntrinsics& intrinsics, const Effects& effects, int seed);
+
+// Moderate hand-held motion: frame i of a sequence.
+Placement ModerateMotion(int i, double scaleSwing = 0.1);
+
+Image ToImage(const cv::Mat& bgr);
+
+// Plays frames from memory.
+class MemoryFrameSource : public FrameSource
+{
+public:
+    explicit MemoryFrameSource(std::vector<Image> frames, double fps = 30) : m_Frames(std::move(frames)), m_Fps(fps) {}
+    bool ReadFrame(Image* frame) override
+    {
+        if (m_Next >= m_Frames.size())
+            return false;
+        *frame = m_Frames[m_Next++];
+        return true;
+    }
+    double GetFramesPerSecond() const override { return m_Fps; }
+
+private:
+    std::vector<Image> m_Frames;
+    double m_Fps;
+    size_t m_Next = 0;
+};
+
+// Largest distance between the reported and the true corners, in pixels.
+double CornerError(const std::array<Point2, 4>& reported, const std::array<cv::Point2f, 4>& truth);
+
+// A fresh empty folder under the system's temporary folder.
+std::string MakeTempFolder(const std::string& tag);
+}  // namespace tracking::testing

@@ -1,0 +1,52 @@
+#include "Kits/Tracking/Vision/FrameContext.h"
+
+namespace tracking
+{
+namespace
+{
+constexpr int kFrameFeatures = 1000;  // per frame at any size; enough for several pages in view
+}
+
+FrameContext::FrameContext()
+    : m_Orb(cv::ORB::create(kFrameFeatures, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12))
+{
+}
+
+void FrameContext::NewFrame(const cv::Mat& gray)
+{
+    std::swap(m_PreviousGray, m_Gray);
+    gray.copyTo(m_Gray);
+    m_HasFeatures = false;
+}
+
+void FrameContext::Clear()
+{
+    m_Gray.release();
+    m_PreviousGray.release();
+    m_HasFeatures = false;
+}
+
+const std::vector<cv::Point2f>& FrameContext::Keypoints()
+{
+    ComputeFeatures();
+    return m_Keypoints;
+}
+
+const cv::Mat& FrameContext::Descriptors()
+{
+    ComputeFeatures();
+    return m_Descriptors;
+}
+
+void FrameContext::ComputeFeatures()
+{
+    if (m_HasFeatures)
+        return;
+    std::vector<cv::KeyPoint> keypoints;
+    m_Orb->detectAndCompute(m_Gray, cv::noArray(), keypoints, m_Descriptors);
+    m_Keypoints.clear();
+    for (const cv::KeyPoint& k : keypoints)
+        m_Keypoints.push_back(k.pt);
+    m_HasFeatures = true;
+}
+}  // namespace tracking

@@ -1,0 +1,39 @@
+#pragma once
+// One camera frame as the trackers see it: its grey image, the previous
+// frame's grey image for optical flow, and the frame's ORB features, computed
+// only when some target needs a detection in this frame and then shared by
+// all targets. Owned by the object tracker; main thread only.
+
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+
+namespace tracking
+{
+class FrameContext
+{
+public:
+    FrameContext();
+
+    // Makes the current frame the previous one and takes the new frame.
+    void NewFrame(const cv::Mat& gray);
+    void Clear();
+
+    const cv::Mat& Gray() const { return m_Gray; }
+    const cv::Mat& PreviousGray() const { return m_PreviousGray; }
+    bool HasPrevious() const { return !m_PreviousGray.empty() && m_PreviousGray.size() == m_Gray.size(); }
+
+    // ORB keypoint positions and descriptors of the current frame.
+    const std::vector<cv::Point2f>& Keypoints();
+    const cv::Mat& Descriptors();
+
+private:
+    void ComputeFeatures();
+
+    cv::Ptr<cv::ORB> m_Orb;
+    cv::Mat m_Gray;
+    cv::Mat m_PreviousGray;
+    bool m_HasFeatures = false;
+    std::vector<cv::Point2f> m_Keypoints;
+    cv::Mat m_Descriptors;
+};
+}  // namespace tracking

@@ -1,0 +1,18 @@
+#pragma once
+// Sharpens a page's homography against the page's own appearance: the model
+// is drawn into the frame where the homography puts it (from the pyramid
+// level closest to the page's size in the frame, brightness matched to the
+// frame), its strong corners are aligned to the frame with optical flow, and
+// the homography is refitted to the aligned corners. Anchoring on the model
+// each frame keeps errors from adding up while a page is followed.
+// Pure function over its arguments; any thread.
+
+#include <opencv2/core.hpp>
+
+#include "Kits/Tracking/Vision/TargetModel.h"
+
+namespace tracking
+{
+// Returns false and leaves the homography as it was when too few corners align.
+bool RefineHomography(const TargetModel& model, const cv::Mat& gray, cv::Matx33d* homography);
+}  // namespace tracking

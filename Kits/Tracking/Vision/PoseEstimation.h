@@ -1,0 +1,26 @@
+#pragma once
+// Turns a page found in a frame (a homography from model coordinates to
+// frame pixels) into the page's pose in camera space, and projects a pose
+// back to the page's corners in the image. Pure functions; any thread.
+
+#include <opencv2/core.hpp>
+
+#include <array>
+
+#include "Kits/Tracking/TrackingTypes.h"
+#include "Kits/Tracking/Vision/TargetModel.h"
+
+namespace tracking
+{
+// width, height: the page's physical size.
+Pose EstimatePose(const cv::Matx33d& homography, const TargetModel& model, float width, float height,
+                  const CameraIntrinsics& intrinsics);
+
+// The page's corners top-left, top-right, bottom-right, bottom-left as seen
+// through the camera.
+std::array<Point2, 4> ProjectPageCorners(const Pose& pose, float width, float height,
+                                         const CameraIntrinsics& intrinsics);
+
+// The corners in target space (origin at the centre, y to the top).
+std::vector<cv::Point3f> PageCorners3D(float width, float height);
+}  // namespace tracking

@@ -1,0 +1,34 @@
+#pragma once
+// What the tracker knows of one target page: its grey image scaled to a
+// working size, and the ORB features found on it. Built once when a data set
+// loads; read-only afterwards, so trackers of several frames may share it.
+// Model coordinates are pixels of the working image (x right, y down).
+
+#include <opencv2/core.hpp>
+
+#include <string>
+
+#include "Kits/Tracking/DataSets/DataSetData.h"
+
+namespace tracking
+{
+struct TargetModel
+{
+    cv::Mat image;                       // 8-bit grey, longer side <= kModelMaxSide pixels
+    std::vector<cv::Point2f> keypoints;  // model coordinates of the features
+    cv::Mat descriptors;                 // one ORB descriptor (32 bytes) per keypoint row
+    std::vector<cv::Mat> pyramid;        // image halved per level; level 0 is image
+    std::vector<cv::Point2f> corners;    // strong corners for sub-pixel alignment, model coordinates
+
+    cv::Size Size() const { return image.size(); }
+};
+
+constexpr int kModelMaxSide = 640;  // pixels; larger target images are scaled down
+constexpr int kModelPyramidLevels = 4;
+constexpr int kModelAlignmentCorners = 200;
+
+TargetModel BuildTargetModel(const TargetImage& image);
+
+// The model's four corners: top-left, top-right, bottom-right, bottom-left.
+std::vector<cv::Point2f> ModelCorners(const TargetModel& model);
+}  // namespace tracking

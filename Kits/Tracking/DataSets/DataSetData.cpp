@@ -126,6 +126,7 @@ bool ParseDataSetData(const std::vector<std::uint8_t>& bytes, std::vector<Target
     if (count == 0 || count > kMaxTargets)
         return Fail("bad target count " + std::to_string(count), error);
     std::set<std::string> names;
+    std::vector<TargetImage> read;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         TargetImage image;
@@ -133,10 +134,11 @@ bool ParseDataSetData(const std::vector<std::uint8_t>& bytes, std::vector<Target
             return false;
         if (!names.insert(image.name).second)
             return Fail("duplicate target '" + image.name + "'", error);
-        images->push_back(std::move(image));
+        read.push_back(std::move(image));
     }
     if (reader.Remaining() != 0)
         return Fail("unexpected bytes after the last target", error);
+    images->swap(read);
     return true;
 }
 

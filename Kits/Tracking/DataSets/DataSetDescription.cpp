@@ -226,6 +226,7 @@ bool ReadTarget(XmlCursor& cursor, const std::map<std::string, std::string>& att
 bool ParseDataSetDescription(const std::string& text, std::vector<TargetDescription>* targets, std::string* error)
 {
     targets->clear();
+    std::vector<TargetDescription> parsed;
     XmlCursor cursor(text);
     if (!cursor.SkipMisc(error))
         return false;
@@ -268,14 +269,15 @@ bool ParseDataSetDescription(const std::string& text, std::vector<TargetDescript
             return false;
         if (!names.insert(target.name).second)
             return cursor.Fail("duplicate target name '" + target.name + "'", error);
-        targets->push_back(std::move(target));
+        parsed.push_back(std::move(target));
     }
     if (!cursor.SkipMisc(error))
         return false;
     if (!cursor.AtEnd())
         return cursor.Fail("content after </TargetSet>", error);
-    if (targets->empty())
+    if (parsed.empty())
         return cursor.Fail("the data set lists no targets", error);
+    targets->swap(parsed);
     return true;
 }
 

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Kits/Tracking/DataSets/DataSet.h"
+#include "Kits/Tracking/DataSets/DataSetFiles.h"
+#include "Kits/Tracking/ObjectTracker.h"
+#include "Kits/Tracking/Tests/Support/SyntheticScene.h"
+#include "Kits/Tracking/TrackingLog.h"
+
+namespace tracking
+{
+namespace
+{
+using testing::MakePage;
+using testing::MakeTargetRecord;
+
+class DataSetLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder = testing::MakeTempFolder("load");
+        std::string error;
+        ASSERT_TRUE(WriteDataSetFiles(m_Folder + "/issue3.xml",
+                                      {MakeTargetRecord("cover", MakePage(1)), MakeTargetRecord("back", MakePage(2))},
+                                      &error))
+            << error;
+        SetLogHandler([this](LogLevel level, const std::string& message) {
+            if (level == LogLevel::kError)
+                m_Errors.push_back(message);
+        });
+    }
+    void TearDown() override
+    {
+        SetLogHandler(nullptr);
+        m_Tracker.Reset();
+        std::filesystem::remove_all(m_Folder);
+    }
+
+    std::string Path(const std::string& name) const { return m_Folder + "/" + name; }
+
+    // Loads path into a fresh data set; returns its error text ("" on success).
+    std::string LoadError(const std::string& path, int storage = kStorageAbsolute)
+    {
+        DataSet* dataSet = m_Tracker.CreateDataSet();
+        bool loaded = dataSet->Load(path, storage);
+        EXPECT_EQ(loaded, dataSet->GetLastError().empty());
+        EXPECT_EQ(loaded, dataSet->IsLoaded());
+        return dataSet->GetLastError();
+    }
+
+    std::string m_Folder;
+    ObjectTracker m_Tracker;
+    std::vector<std::string> m_Errors;
+};
+
+TEST_F(DataSetLoad, FindsBothFilesByBaseNameAndListsTargetsWithTheirSizes)
+{
+    for (const char* name : {"issue3.xml", "issue3", "issue3.dat"})
+    {
+        DataSet* dataSet = m_Tracker.CreateDataSet();
+        ASSERT_TRUE(dataSet->Load(Path(name), kStorageAbsolute)) << dataSet->GetLastError();
+        ASSERT_EQ(dataSet->GetTrackableCount(), 2u);
+        Trackable* back = dataSet->FindTrackable("back");
+        ASSERT_NE(back, nullptr);
+        EXPECT_FLOAT_EQ(back->GetWidth(), testing::kPageWidth);
+        EXPECT_FLOAT_EQ(back->GetHeight(), testing::kPageHeight);
+        EXPECT_EQ(back->GetStatus(), kStatusNotFound);
+        EXPECT_EQ(dataSet->FindTrackable("missing"), nullptr);
+    }
+}
+
+TEST_F(DataSetLoad, ExistsNeedsBothFilesAndAnAbsolutePath)
+{
+    EXPECT_TRUE(DataSet::Exists(Path("issue3.xml"), kStorageAbsolute));
+    EXPECT_FALSE(DataSet::Exists(Path("issue3.xml"), kStorageApplication));
+    EXPECT_FALSE(DataSet::Exists("issue3.xml", kStorageAbsolute));
+    EXPECT_FALSE(DataSet::Exists(Path("other.xml"), kStorageAbsolute));
+    std::filesystem::remove(Path("issue3.dat"));
+    EXPECT_FALSE(DataSet::Exists(Path("issue3.xml"), kStorageAbsolute));
+}
+
+TEST_F(DataSetLoad, BrokenDataSetsFailWithAClearLoggedError)
+{
+    std::filesystem::copy_file(Path("issue3.xml"), Path("nodata.xml"));
+    std::filesystem::copy_file(Path("issue3.dat"), Path("truncated.dat"));
+    std::filesystem::copy_file(Path("issue3.xml"), Path("truncated.xml"));
+    std::filesystem::resize_file(Path("truncated.dat"), std::filesystem::file_size(Path("truncated.dat")) - 100);
+    std::filesystem::copy_file(Path("issue3.dat"), Path("mismatch.dat"));
+    std::ofstream(Path("mismatch.xml")) << "<TargetSet><Target name='cover' width='1' height='1'/>"
+                                           "<Target name='inside' width='1' height='1'/></TargetSet>";
+    std::filesystem::copy_file(Path("issue3.dat"), Path("badxml.dat"));
+    std::ofstream(Path("badxml.xml")) << "<TargetSet><Target name='cover' width='wide' height='1'/></TargetSet>";
+
+    struct Case
+    {
+        std::string path;
+        int storage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {Path("none.xml"), kStorageAbsolute, "cannot open"},
+        {Path("nodata.xml"), kStorageAbsolute, "nodata.dat"},
+        {Path("truncated.xml"), kStorageAbsolute, "checksum"},
+        {Path("mismatch.xml"), kStorageAbsolute, "target 'inside' has no image"},
+        {Path("badxml.xml"), kStorageAbsolute, "positive width"},
+        {"relative/issue3.xml", kStorageAbsolute, "not an absolute path"},
+        {Path("issue3.xml"), kStorageAppResources, "unsupported storage type"},
+    };
+    for (const Case& c : cases)
+    {
+        m_Errors.clear();
+        std::string error = LoadError(c.path, c.storage);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << " gave: " << error;
+        ASSERT_EQ(m_Errors.size(), 1u) << c.path;
+        EXPECT_EQ(m_Errors[0], error);
+    }
+}
+
+TEST_F(DataSetLoad, ADataSetLoadsOnceAndOnlyLoadedOnesActivate)
+{
+    DataSet* dataSet = m_Tracker.CreateDataSet();
+    EXPECT_FALSE(m_Tracker.ActivateDataSet(dataSet));
+    ASSERT_TRUE(dataSet->Load(Path("issue3.xml"), kStorageAbsolute));
+    EXPECT_FALSE(dataSet->Load(Path("issue3.xml"), kStorageAbsolute));
+    EXPECT_NE(dataSet->GetLastError().find("already loaded"), std::string::npos);
+    EXPECT_EQ(dataSet->GetTrackableCount(), 2u);
+
+    EXPECT_TRUE(m_Tracker.ActivateDataSet(dataSet));
+    EXPECT_EQ(m_Tracker.GetActiveDataSets(), std::vector<DataSet*>{dataSet});
+    EXPECT_FALSE(m_Tracker.DestroyDataSet(dataSet));  // still active
+    EXPECT_TRUE(m_Tracker.DeactivateDataSet(dataSet));
+    EXPECT_FALSE(m_Tracker.DeactivateDataSet(dataSet));
+    EXPECT_TRUE(m_Tracker.GetActiveDataSets().empty());
+    EXPECT_TRUE(m_Tracker.DestroyDataSet(dataSet));
+
+    ObjectTracker other;
+    DataSet* foreign = other.CreateDataSet();
+    EXPECT_FALSE(m_Tracker.ActivateDataSet(foreign));
+    EXPECT_FALSE(m_Tracker.DestroyDataSet(foreign));
+}
+}  // namespace
+}  // namespace tracking

@@ -1,0 +1,25 @@
+#pragma once
+// The colour space the player renders in. The answer combines the player
+// settings (a higher layer) and the graphics device's sRGB capability, which
+// those layers supply through hooks when they start; without hooks the
+// answer is "not set".
+// Threading: hooks are installed at start-up on the main thread; the query
+// may run anywhere afterwards.
+
+enum ColorSpace
+{
+    kUninitializedColorSpace = -1, // no player settings loaded
+    kGammaColorSpace = 0,
+    kLinearColorSpace = 1,
+};
+
+struct ActiveColorSpaceHooks
+{
+    // Writes the player settings' colour space; false when none are loaded.
+    bool (*getPlayerSettingsColorSpace)(int& colorSpace) = nullptr;
+    // True when the graphics device can read and write sRGB textures.
+    bool (*deviceSupportsSRGB)() = nullptr;
+};
+
+void SetActiveColorSpaceHooks(const ActiveColorSpaceHooks& hooks);
+ColorSpace GetActiveColorSpace();

@@ -1,0 +1,67 @@
+#include "Runtime/Foundation/Color/Half.h"
+
+#include <cstring>
+
+void BuildFloatToHalfTables(FloatToHalfTables& tables)
+{
+    for (int i = 0; i < 256; ++i)
+    {
+        int e = i - 127;
+        uint16_t base;
+        int shift;
+        if (e < -24)
+        {
+            base = 0;
+            shift = 24;
+        }
+        else if (e < -14)
+        {
+            base = uint16_t(0x0400 >> (-e - 14));
+            shift = -e - 1;
+        }
+        else if (e <= 15)
+        {
+            base = uint16_t((e + 15) << 10);
+            shift = 13;
+        }
+        else if (e < 128)
+        {
+            base = 0x7c00;
+            shift = 24;
+        }
+        else
+        {
+            base = 0x7c00;
+            shift = 13;
+        }
+        tables.base[i] = base;
+        tables.shift[i] = uint8_t(shift);
+    }
+    tables.built = 1;
+}
+
+uint16_t FloatToHalf(FloatToHalfTables& tables, float value)
+{
+    if (!tables.built)
+        BuildFloatToHalfTables(tables);
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    uint32_t e = (bits >> 23) & 0xff;
+    return uint16_t(tables.base[e] | ((bits >> 16) & 0x8000) | ((bits & 0x7fffff) >> tables.shift[e]));
+}
+
+void FloatToHalfArray(FloatToHalfTables& tables, const float* in, uint16_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = FloatToHalf(tables, in[i]);
+}
+
+FloatToHalfTables& GetFloatToHalfTables()
+{
+    static FloatToHalfTables* tables = [] {
+        static FloatToHalfTables storage;
+        BuildFloatToHalfTables(storage);
+        return &storage;
+    }();
+    return *tables;
+}

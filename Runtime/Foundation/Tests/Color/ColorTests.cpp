@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Foundation/Color/ColorString.h"
+#include "Runtime/Foundation/Color/Half.h"
+
+TEST(ColorRGBA32, PackedFormHasRedInTheLowestByte)
+{
+    EXPECT_EQ(ColorRGBA32(255, 0, 0, 255).GetPacked(), 0xff0000ffu);
+    EXPECT_EQ(ColorRGBA32::FromPacked(0x11223344u), ColorRGBA32(0x44, 0x33, 0x22, 0x11));
+}
+
+TEST(ColorString, Cases)
+{
+    struct Case { std::string text; bool ok; uint32_t rgba; }; // rgba as written: 0xRRGGBBAA
+    const Case cases[] = {
+        {"#f80", true, 0xff8800ff},
+        {"#F808", true, 0xff880088},
+        {"#12345", false, 0xffffffff},
+        {"#0123456789", false, 0xffffffff},
+        {"#GG0000", false, 0xffffffff},
+        {"#", false, 0xffffffff},
+        {"#a1b2c3", true, 0xa1b2c3ff},
+        {"#a1b2c3d4", true, 0xa1b2c3d4},
+        {"Magenta", true, 0xff00ffff},
+        {"MAGENTA", true, 0xff00ffff},
+        {"gray", false, 0xffffffff},
+        {"grey", true, 0x808080ff},
+        {"lightblue", true, 0xadd8e6ff},
+        {"darkBlue", true, 0x0000a0ff},
+        {"brown", true, 0xa52a2aff},
+        {"", false, 0xffffffff},
+        {"redx", false, 0xffffffff},
+    };
+    for (const Case& c : cases)
+    {
+        ColorRGBA32 color(1, 2, 3, 4);
+        EXPECT_EQ(ParseColorString(c.text.c_str(), color), c.ok) << c.text;
+        ColorRGBA32 expected(uint8_t(c.rgba >> 24), uint8_t(c.rgba >> 16), uint8_t(c.rgba >> 8), uint8_t(c.rgba));
+        EXPECT_EQ(color, expected) << c.text;
+    }
+}
+
+TEST(Half, Cases)
+{
+    struct Case { float value; uint16_t half; };
+    const Case cases[] = {
+        {1.0f, 0x3c00},
+        {-2.0f, 0xc000},
+        {65520.0f, 0x7bff}, // truncated, not rounded
+        {1e-8f, 0x0000},
+        {1e9f, 0x7c00},
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {0.5f, 0x3800},
+        {std::ldexp(1.0f, -24), 0x0001}, // smallest half denormal
+        {std::ldexp(1.0f, -15), 0x0200},
+        {INFINITY, 0x7c00},
+        {-INFINITY, 0xfc00},
+    };
+    FloatToHalfTables tables{};
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToHalf(tables, c.value), c.half) << c.value;
+    EXPECT_EQ(tables.built, 1);
+    EXPECT_NE(FloatToHalf(GetFloatToHalfTables(), NAN) & 0x3ff, 0); // NaN keeps mantissa bits
+
+    const float in[3] = {1.0f, -2.0f, 0.5f};
+    uint16_t out[3];
+    FloatToHalfArray(GetFloatToHalfTables(), in, out, 3);
+    EXPECT_EQ(out[0], 0x3c00);
+    EXPECT_EQ(out[1], 0xc000);
+    EXPECT_EQ(out[2], 0x3800);
+}
+
+namespace
+{
+bool g_HasSettings;
+int g_SettingsColorSpace;
+bool g_SupportsSRGB;
+bool GetSettingsColorSpace(int& colorSpace)
+{
+    colorSpace = g_SettingsColorSpace;
+    return g_HasSettings;
+}
+bool SupportsSRGB() { return g_SupportsSRGB; }
+}
+
+TEST(ColorSpace, ActiveColorSpace)
+{
+    SetActiveColorSpaceHooks(ActiveColorSpaceHooks());
+    EXPECT_EQ(GetActiveColorSpace(), kUninitializedColorSpace);
+
+    ActiveColorSpaceHooks hooks;
+    hooks.getPlayerSettingsColorSpace = GetSettingsColorSpace;
+    hooks.deviceSupportsSRGB = SupportsSRGB;
+    SetActiveColorSpaceHooks(hooks);
+    struct Case { bool hasSettings; int settings; bool srgb; ColorSpace expected; };
+    const Case cases[] = {
+        {false, 1, true, kUninitializedColorSpace},
+        {true, 1, false, kGammaColorSpace},
+        {true, 1, true, kLinearColorSpace},
+        {true, 0, true, kGammaColorSpace},
+    };
+    for (const Case& c : cases)
+    {
+        g_HasSettings = c.hasSettings;
+        g_SettingsColorSpace = c.settings;
+        g_SupportsSRGB = c.srgb;
+        EXPECT_EQ(GetActiveColorSpace(), c.expected);
+    }
+    SetActiveColorSpaceHooks(ActiveColorSpaceHooks());
+}

@@ -1,0 +1,289 @@
+// The kit's behaviour as its callers see it: statuses and handlers over a
+// synthetic sequence, several targets and data sets, activation, pose, and the
+// AR camera's life cycle.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <thread>
+
+#include "Kits/Tracking/ARCamera.h"
+#include "Kits/Tracking/ObjectTracker.h"
+#include "Kits/Tracking/Tests/Support/SequenceRunner.h"
+
+namespace tracking::testing
+{
+namespace
+{
+const cv::Size kFrameSize(320, 240);
+
+struct Change
+{
+    int frame;
+    int previous;
+    int current;
+    bool operator==(const Change&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Change& c)
+{
+    return out << "{frame " << c.frame << ": " << c.previous << "->" << c.current << "}";
+}
+
+class Tracking : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_Folder = MakeTempFolder("behaviour"); }
+    void TearDown() override
+    {
+        m_Camera.reset();
+        m_Tracker.Reset();
+        std::filesystem::remove_all(m_Folder);
+    }
+
+    // A loaded and active data set holding the given pages (seeds) under the given names.
+    DataSet* ActiveDataSet(const std::string& base, const std::vector<std::pair<std::string, int>>& pages)
+    {
+        std::vector<TargetRecord> records;
+        for (const auto& [name, seed] : pages)
+            records.push_back(MakeTargetRecord(name, MakePage(seed)));
+        std::string error;
+        EXPECT_TRUE(WriteDataSetFiles(m_Folder + "/" + base + ".xml", records, &error)) << error;
+        DataSet* dataSet = m_Tracker.CreateDataSet();
+        EXPECT_TRUE(dataSet->Load(m_Folder + "/" + base + ".xml", kStorageAbsolute)) << dataSet->GetLastError();
+        EXPECT_TRUE(m_Tracker.ActivateDataSet(dataSet));
+        return dataSet;
+    }
+
+    void StartCamera(std::vector<cv::Mat> frames)
+    {
+        std::vector<Image> images;
+        for (const cv::Mat& f : frames)
+            images.push_back(ToImage(f));
+        m_Camera.reset();
+        m_Camera = std::make_unique<ARCamera>(m_Tracker);
+        ASSERT_TRUE(m_Camera->Start(std::make_unique<MemoryFrameSource>(std::move(images)), FramePacing::kOnePerTick));
+    }
+
+    // Records every handler call with the number of the update it came in.
+    std::vector<Change>& Watch(Trackable* trackable)
+    {
+        auto& changes = m_Logs.emplace_back();
+        trackable->RegisterStatusHandler([this, &changes](int previous, int current) {
+            EXPECT_EQ(std::this_thread::get_id(), m_MainThread);
+            changes.push_back({m_Frame, previous, current});
+        });
+        return changes;
+    }
+
+    void Step()
+    {
+        ++m_Frame;
+        m_Camera->Update();
+    }
+
+    std::string m_Folder;
+    ObjectTracker m_Tracker;
+    std::unique_ptr<ARCamera> m_Camera;
+    std::deque<std::vector<Change>> m_Logs;  // one per Watch; a deque keeps them in place
+    std::thread::id m_MainThread = std::this_thread::get_id();
+    int m_Frame = -1;  // number of the update in progress; -1 before the first
+};
+
+// A background-only frame, or the page of that seed at frame i of the moving path.
+cv::Mat Frame(int i, int pageSeed, const cv::Mat& background)
+{
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    if (pageSeed < 0)
+        return RenderFrame(background, {}, k, {}, i);
+    return RenderFrame(background, {{MakePage(pageSeed), ModerateMotion(i)}}, k, {}, i);
+}
+
+TEST_F(Tracking, HandlersHearEachChangeAsPageComesAndGoesOnTheUpdatingThread)
+{
+    DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
+    Trackable* cover = dataSet->GetTrackable(0);
+    std::vector<Change>& changes = Watch(cover);
+    EXPECT_EQ(changes, (std::vector<Change>{{-1, 0, 0}}));  // at once, with the current status
+
+    cv::Mat background = MakeBackground(3, kFrameSize);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 30; ++i)
+        frames.push_back(Frame(i, i >= 5 && i < 25 ? 1 : -1, background));
+    StartCamera(frames);
+    int updatedCallbacks = 0;
+    m_Camera->RegisterTrackablesUpdatedCallback([&] {
+        ++updatedCallbacks;
+        // Runs after the status handlers of the same update.
+        EXPECT_EQ(changes.back().frame <= m_Frame, true);
+    });
+    for (int i = 0; i < 30; ++i)
+        Step();
+
+    EXPECT_EQ(changes, (std::vector<Change>{{-1, 0, 0}, {5, 0, 2}, {6, 2, 3}, {25, 3, 0}}));
+    EXPECT_EQ(updatedCallbacks, 30);
+
+    // A handler registered while the page is tracked hears the tracked status at once.
+    frames.assign(3, Frame(10, 1, background));
+    StartCamera(frames);
+    Step();
+    Step();
+    std::vector<Change>& late = Watch(cover);
+    EXPECT_EQ(late, (std::vector<Change>{{m_Frame, 0, 3}}));
+}
+
+TEST_F(Tracking, UnregisteredHandlersHearNothingMore)
+{
+    DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
+    Trackable* cover = dataSet->GetTrackable(0);
+    int calls = 0;
+    int id = cover->RegisterStatusHandler([&](int, int) { ++calls; });
+    EXPECT_TRUE(cover->UnregisterStatusHandler(id));
+    EXPECT_FALSE(cover->UnregisterStatusHandler(id));
+    StartCamera({Frame(0, 1, MakeBackground(3, kFrameSize))});
+    Step();
+    EXPECT_TRUE(cover->IsFound());
+    EXPECT_EQ(calls, 1);  // only the call at registration
+}
+
+TEST_F(Tracking, SeveralTargetsInSeveralActiveDataSetsAreToldApart)
+{
+    DataSet* first = ActiveDataSet("first", {{"one", 1}, {"two", 2}});
+    DataSet* second = ActiveDataSet("second", {{"three", 3}});
+    Trackable* one = first->FindTrackable("one");
+    Trackable* two = first->FindTrackable("two");
+    Trackable* three = second->FindTrackable("three");
+
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    cv::Mat background = MakeBackground(4, kFrameSize);
+    Placement left{.tiltX = 10, .x = -0.09, .z = 0.5};
+    Placement right{.tiltY = -10, .x = 0.09, .z = 0.5};
+    struct Shown
+    {
+        std::vector<std::pair<cv::Mat, Placement>> pages;
+        bool one, two, three;
+    };
+    const Shown sequence[] = {
+        {{{MakePage(1), ModerateMotion(0)}}, true, false, false},
+        {{{MakePage(3), ModerateMotion(1)}}, false, false, true},
+        {{{MakePage(2), left}, {MakePage(3), right}}, false, true, true},
+        {{{MakePage(3), left}, {MakePage(1), right}}, true, false, true},
+        {{}, false, false, false},
+    };
+    std::vector<cv::Mat> frames;
+    for (const Shown& s : sequence)
+        frames.push_back(RenderFrame(background, s.pages, k, {}, 0));
+    StartCamera(frames);
+    for (const Shown& s : sequence)
+    {
+        Step();
+        EXPECT_EQ(one->IsFound(), s.one) << "frame " << m_Frame;
+        EXPECT_EQ(two->IsFound(), s.two) << "frame " << m_Frame;
+        EXPECT_EQ(three->IsFound(), s.three) << "frame " << m_Frame;
+    }
+}
+
+TEST_F(Tracking, PagesOutsideTheDataSetAreNeverReported)
+{
+    // Other printed pages, near and far, over several backgrounds.
+    std::vector<SequenceFrame> frames;
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    for (int i = 0; i < 40; ++i)
+    {
+        cv::Mat background = MakeBackground(10 + i / 10, kFrameSize);
+        Placement p = ModerateMotion(i, 0.2);
+        SequenceFrame f;
+        f.bgr = RenderFrame(background, {{MakePage(20 + i / 8), p}}, k, {.noiseSigma = 4}, i);
+        frames.push_back(std::move(f));
+    }
+    SequenceScore score = RunSequence({MakePage(1), MakePage(2)}, frames);
+    std::printf("[ false positives ] %d of %zu frames showing only other pages\n", score.falsePositives,
+                frames.size());
+    EXPECT_EQ(score.falsePositives, 0);
+}
+
+TEST_F(Tracking, DeactivatedDataSetLosesItsPagesAtTheNextUpdateAndFindsThemWhenActiveAgain)
+{
+    DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
+    std::vector<Change>& changes = Watch(dataSet->GetTrackable(0));
+    cv::Mat background = MakeBackground(3, kFrameSize);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(Frame(i, 1, background));
+    StartCamera(frames);
+    Step();
+    ASSERT_TRUE(m_Tracker.DeactivateDataSet(dataSet));
+    EXPECT_EQ(changes.back(), (Change{0, 0, 2}));  // no change outside an update
+    Step();
+    EXPECT_EQ(changes.back(), (Change{1, 2, 0}));
+    ASSERT_TRUE(m_Tracker.ActivateDataSet(dataSet));
+    Step();
+    EXPECT_EQ(changes.back(), (Change{2, 0, 2}));
+}
+
+TEST_F(Tracking, PoseMatchesThePagePlacement)
+{
+    DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
+    Trackable* cover = dataSet->GetTrackable(0);
+    const Placement placements[] = {{}, {.tiltX = 25, .x = 0.03, .z = 0.4}, {.tiltY = -20, .roll = 30, .y = -0.02, .z = 0.55}};
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    std::vector<cv::Mat> frames;
+    for (const Placement& p : placements)
+        frames.push_back(RenderFrame(MakeBackground(5, kFrameSize), {{MakePage(1), p}}, k, {}, 0));
+    StartCamera(frames);
+    for (const Placement& p : placements)
+    {
+        Step();
+        ASSERT_TRUE(cover->IsFound());
+        Pose truth = PoseOf(p);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(cover->GetPose().translation[i], truth.translation[i], 0.01) << "frame " << m_Frame;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(cover->GetPose().rotation[i], truth.rotation[i], 0.05) << "frame " << m_Frame;
+    }
+}
+
+TEST_F(Tracking, PagePartlyOutOfViewIsExtendedTracked)
+{
+    DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
+    Trackable* cover = dataSet->GetTrackable(0);
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    cv::Mat background = MakeBackground(6, kFrameSize);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 12; ++i)  // slides right until a third of it has left the view
+        frames.push_back(RenderFrame(background, {{MakePage(1), Placement{.x = 0.018 * i, .z = 0.45}}}, k, {}, i));
+    StartCamera(frames);
+    std::vector<int> statuses;
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        Step();
+        statuses.push_back(cover->GetStatus());
+    }
+    EXPECT_EQ(statuses.front(), kStatusDetected);
+    EXPECT_EQ(statuses[1], kStatusTracked);
+    EXPECT_EQ(statuses.back(), kStatusExtendedTracked);
+}
+
+TEST_F(Tracking, EndOfTheCameraOrStopLosesEveryPage)
+{
+    DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
+    std::vector<Change>& changes = Watch(dataSet->GetTrackable(0));
+    cv::Mat background = MakeBackground(3, kFrameSize);
+    StartCamera({Frame(0, 1, background), Frame(1, 1, background)});
+    Step();
+    Step();
+    Step();  // no third frame
+    EXPECT_EQ(changes.back(), (Change{2, 3, 0}));
+    EXPECT_TRUE(CameraDevice::Instance()->HasEnded());
+
+    StartCamera({Frame(0, 1, background)});
+    Step();
+    EXPECT_EQ(changes.back(), (Change{3, 0, 2}));
+    m_Camera->Stop();
+    EXPECT_EQ(changes.back(), (Change{3, 2, 0}));
+    EXPECT_FALSE(m_Camera->IsEnabled());
+    EXPECT_EQ(CameraDevice::Instance(), nullptr);
+}
+}  // namespace
+}  // namespace tracking::testing

@@ -76,7 +76,7 @@ public:
         }
         else
             for (auto& element : data)
-                SerializeTraits<Element>::Transfer(element, *this);
+                Transfer(element, "data");
     }
 
     void TransferTypeless(SInt32* byteCount, const char* = nullptr, UInt32 = 0)

@@ -46,7 +46,7 @@ public:
             m_Writer.Write(data.data(), data.size() * sizeof(Element));
         else
             for (auto& element : data)
-                SerializeTraits<Element>::Transfer(element, *this);
+                Transfer(element, "data");
     }
 
     void TransferTypeless(SInt32* byteCount, const char* = nullptr, UInt32 = 0) { TransferBasicData(*byteCount); }

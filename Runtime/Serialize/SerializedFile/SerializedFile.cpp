@@ -1,0 +1,503 @@
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+
+#include "Runtime/Serialize/BoundedByteReader.h"
+#include "Runtime/Serialize/Cache/BlockReader.h"
+#include "Runtime/Serialize/Cache/FileCacherRead.h"
+#include "Runtime/Serialize/SerializeLog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const int kScriptComponentClassID = 114;
+
+UInt32 BigEndianWord(const UInt8* bytes)
+{
+    return (UInt32(bytes[0]) << 24) | (UInt32(bytes[1]) << 16) | (UInt32(bytes[2]) << 8) | UInt32(bytes[3]);
+}
+
+bool ReadGUID(BoundedByteReader& reader, SerializedFileGUID& guid)
+{
+    for (UInt32& word : guid.data)
+        if (!reader.Read(word))
+            return false;
+    return true;
+}
+
+// A count read from the metadata is accepted only when that many entries of at
+// least minimumEntrySize bytes fit in what is left.
+bool ReadCount(BoundedByteReader& reader, SInt32& count, size_t minimumEntrySize)
+{
+    if (!reader.Read(count))
+        return false;
+    if (count < 0 || static_cast<UInt64>(count) * minimumEntrySize > reader.Remaining())
+        return reader.Fail();
+    return true;
+}
+
+template<class T>
+bool ReadIdentifier(BoundedByteReader& reader, int version, T& identifier)
+{
+    if (version >= 14)
+    {
+        SInt64 wide = 0;
+        bool ok = reader.Align4() && reader.Read(wide);
+        identifier = wide;
+        return ok;
+    }
+    SInt32 narrow = 0;
+    bool ok = reader.Read(narrow);
+    identifier = narrow;
+    return ok;
+}
+}
+
+SerializedFile::SerializedFile()
+    : m_Position(0), m_Available(0), m_Version(0), m_Swapped(false), m_Options(0), m_HasTypeTrees(false),
+      m_BuildTarget(-2), m_RefCount(1), m_OpenedExternally(false)
+{
+}
+
+SerializedFile::~SerializedFile() = default;
+
+void SerializedFile::Release()
+{
+    if (m_RefCount.fetch_sub(1) == 1)
+        delete this;
+}
+
+int SerializedFile::OpenForReading(const std::string& path, std::unique_ptr<ResourceImage> resourceImages[kResourceImageCount],
+                                   size_t blockSize, int, UInt32 options, UInt32 offset, SInt64 size)
+{
+    if (resourceImages != nullptr)
+        for (int i = 0; i < kResourceImageCount; ++i)
+            m_ResourceImages[i] = std::move(resourceImages[i]);
+    return OpenForReading(std::make_unique<FileCacherRead>(path, blockSize), options, offset, size);
+}
+
+int SerializedFile::OpenForReading(std::unique_ptr<CacheReaderBase> reader, UInt32 options, UInt32 offset, SInt64 size)
+{
+    m_Reader = std::move(reader);
+    size_t length = m_Reader->GetStreamLength();
+    m_Position = offset;
+    m_Available = static_cast<UInt32>(size == -1 ? std::min<size_t>(length, UINT32_MAX) : size);
+    m_Options = options | kSerializedFileRead;
+    m_Swapped = (options & kSwapEndianess) != 0;
+    // The window must lie inside the stream, whatever the caller claims.
+    if (static_cast<UInt64>(m_Position) + m_Available > length)
+        return kSerializedFileOpenFailed;
+    return ReadHeader();
+}
+
+int SerializedFile::ReadHeader()
+{
+    if (m_Available < kSerializedFileHeaderSize)
+        return kSerializedFileOpenFailed;
+    UInt8 header[kSerializedFileHeaderSize];
+    ReadThroughBlocks(*m_Reader, header, m_Position, sizeof(header));
+    const UInt32 metadataSize = BigEndianWord(header);
+    const UInt32 fileSize = BigEndianWord(header + 4);
+    const UInt32 version = BigEndianWord(header + 8);
+    const UInt32 dataOffsetField = BigEndianWord(header + 12);
+
+    if (metadataSize == 0xFFFFFFFFu || version == 1)
+        return kSerializedFileOpenFailed;
+    if (version > static_cast<UInt32>(kMaxSerializedFileVersion))
+        return kSerializedFileVersionTooNew;
+    m_Version = static_cast<int>(version);
+
+    UInt64 metadataStart, dataOffset, dataEnd;
+    UInt8 byteOrder;
+    if (m_Version >= 9)
+    {
+        if (dataOffsetField > fileSize || UInt64(m_Position) + fileSize > UInt64(m_Position) + m_Available)
+            return kSerializedFileOpenFailed;
+        byteOrder = header[16];
+        metadataStart = kSerializedFileHeaderSize;
+        dataOffset = dataOffsetField;
+        dataEnd = fileSize;
+        // The metadata block must lie inside the file.
+        if (metadataStart + metadataSize > fileSize)
+            return kSerializedFileOpenFailed;
+    }
+    else
+    {
+        if (metadataSize == 0 || fileSize < metadataSize || fileSize > m_Available ||
+            fileSize - metadataSize < kSerializedFileHeaderSize)
+            return kSerializedFileOpenFailed;
+        ReadThroughBlocks(*m_Reader, &byteOrder, m_Position + (fileSize - metadataSize), 1);
+        metadataStart = fileSize - metadataSize + 1;
+        dataOffset = 0;
+        dataEnd = fileSize - metadataSize;
+    }
+    if (byteOrder > 1)
+        return kSerializedFileOpenFailed;
+    m_Swapped = byteOrder == 1;
+
+    const size_t length = m_Version >= 9 ? metadataSize : metadataSize - 1;
+    std::vector<UInt8> metadata(length);
+    ReadThroughBlocks(*m_Reader, metadata.data(), m_Position + metadataStart, length);
+    bool read = m_Swapped ? ReadMetadata<true>(metadata.data(), length, dataOffset, dataEnd)
+                          : ReadMetadata<false>(metadata.data(), length, dataOffset, dataEnd);
+    if (!read)
+        return kSerializedFileOpenFailed;
+    if (m_Version <= 10 && !RecoverScriptTypes())
+        return kSerializedFileOpenFailed;
+    PatchRemappedClassIDs();
+    return kSerializedFileOpened;
+}
+
+template<bool kSwap>
+bool SerializedFile::ReadMetadata(const UInt8* metadata, size_t size, UInt64 dataOffset, UInt64 dataEnd)
+{
+    BoundedByteReader reader(metadata, size, kSwap);
+    if (m_Version >= 7 && !reader.ReadString(m_EngineVersion))
+        return false;
+    if (m_Version >= 8)
+    {
+        if (!reader.Read(m_BuildTarget))
+            return false;
+        if (m_BuildTarget != kSerializedFileBuildTarget)
+        {
+            SerializeLogError(SerializeFormat(
+                "The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
+                "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
+                "File's Build target is: %d\n",
+                m_BuildTarget));
+            return false;
+        }
+    }
+    if (!ReadTypes(reader))
+        return false;
+    if (m_Version >= 7 && m_Version <= 13 && !reader.Skip(4))
+        return false;
+    if (!ReadObjectTable(reader, dataOffset, dataEnd))
+        return false;
+    if (!CheckEngineVersion())
+        return false;
+    if (m_Version >= 11 && !ReadScriptTypes(reader))
+        return false;
+    if (!ReadExternals(reader))
+        return false;
+    std::string skipped;
+    if (m_Version >= 5 && !reader.ReadString(skipped))
+        return false;
+    return true;
+}
+
+bool SerializedFile::ReadTypes(BoundedByteReader& reader)
+{
+    SInt32 count = 0;
+    if (m_Version >= 13)
+    {
+        UInt8 hasTypeTrees = 0;
+        if (!reader.Read(hasTypeTrees) || !ReadCount(reader, count, 4 + sizeof(SerializedFileGUID)))
+            return false;
+        m_HasTypeTrees = hasTypeTrees != 0;
+    }
+    else
+    {
+        if (!ReadCount(reader, count, 4 + 8))
+            return false;
+        m_HasTypeTrees = count > 0;
+    }
+    const bool blob = m_Version == 10 || m_Version >= 12;
+    for (SInt32 i = 0; i < count; ++i)
+    {
+        SInt32 typeID = 0;
+        SerializedType type;
+        if (!reader.Read(typeID))
+            return false;
+        if (m_Version >= 13)
+        {
+            if (typeID < 0 && !ReadGUID(reader, type.scriptHash))
+                return false;
+            if (!ReadGUID(reader, type.typeHash))
+                return false;
+        }
+        if (m_HasTypeTrees)
+        {
+            type.tree = std::make_unique<TypeTree>();
+            if (!(blob ? type.tree->ReadBlob(reader) : type.tree->ReadNested(reader, m_Version)))
+            {
+                if (!blob)
+                    SerializeLogError("Fatal error while reading file. Header is invalid!");
+                return false;
+            }
+        }
+        m_Types[typeID] = std::move(type);
+    }
+    return true;
+}
+
+bool SerializedFile::ReadObjectTable(BoundedByteReader& reader, UInt64 dataOffset, UInt64 dataEnd)
+{
+    SInt32 count = 0;
+    if (!ReadCount(reader, count, 4 + 4 + 4 + 4 + 2 + 2))
+        return false;
+    m_Objects.resize(count);
+    for (SerializedObjectEntry& entry : m_Objects)
+    {
+        UInt32 start = 0;
+        entry.scriptTypeIndex = -1;
+        entry.stripped = 0;
+        if (!ReadIdentifier(reader, m_Version, entry.localIdentifier) || !reader.Read(start) ||
+            !reader.Read(entry.byteSize) || !reader.Read(entry.typeID) || !reader.Read(entry.classID))
+            return false;
+        if (m_Version >= 11 ? !reader.Read(entry.scriptTypeIndex) : !reader.Skip(2))
+            return false;
+        if (m_Version >= 15 && !reader.Read(entry.stripped))
+            return false;
+        UInt64 absoluteStart = UInt64(start) + dataOffset;
+        if (absoluteStart > UINT32_MAX || absoluteStart + entry.byteSize > dataEnd)
+            return false;
+        entry.byteStart = static_cast<UInt32>(absoluteStart);
+    }
+    return true;
+}
+
+bool SerializedFile::CheckEngineVersion() const
+{
+    if (m_Objects.empty() || m_HasTypeTrees || (m_Options & kIsBuiltinResourcesFile))
+        return true;
+    size_t newline = m_EngineVersion.find('\n');
+    bool matches = newline == std::string::npos ? m_EngineVersion == kSerializedFileEngineVersion
+                                                : m_EngineVersion.compare(newline + 1, std::string::npos, "2") == 0;
+    if (!matches)
+        SerializeLogError(SerializeFormat("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+                                          m_Reader->GetStreamName().c_str(), kSerializedFileEngineVersion, m_EngineVersion.c_str()));
+    return matches;
+}
+
+bool SerializedFile::ReadScriptTypes(BoundedByteReader& reader)
+{
+    SInt32 count = 0;
+    if (!ReadCount(reader, count, 8))
+        return false;
+    m_ScriptTypes.resize(count);
+    for (SerializedScriptType& script : m_ScriptTypes)
+        if (!reader.Read(script.fileIndex) || !ReadIdentifier(reader, m_Version, script.localIdentifier))
+            return false;
+    return true;
+}
+
+bool SerializedFile::ReadExternals(BoundedByteReader& reader)
+{
+    SInt32 count = 0;
+    if (!ReadCount(reader, count, 1))
+        return false;
+    for (SInt32 i = 0; i < count; ++i)
+    {
+        FileIdentifier entry{};
+        std::string skipped;
+        if (m_Version >= 6 && !reader.ReadString(skipped))
+            return false;
+        if (m_Version >= 5 && (!ReadGUID(reader, entry.guid) || !reader.Read(entry.type)))
+            return false;
+        if (!reader.ReadString(entry.pathName))
+            return false;
+        m_Externals.push_back(std::move(entry));
+    }
+    return true;
+}
+
+// Old files store no script-type list: the script reference is found inside
+// each script component's data, by summing the stored sizes of the fields
+// before "m_Script".
+bool SerializedFile::RecoverScriptTypes()
+{
+    for (SerializedObjectEntry& entry : m_Objects)
+    {
+        if (entry.classID != kScriptComponentClassID)
+            continue;
+        auto type = m_Types.find(entry.typeID);
+        bool found = false;
+        UInt64 offset = 0;
+        if (type != m_Types.end() && type->second.tree)
+        {
+            for (TypeTreeIterator child = type->second.tree->Root().Children(); !child.IsNull(); child = child.Next())
+            {
+                if (std::strcmp(child.Name(), "m_Script") == 0)
+                {
+                    found = true;
+                    break;
+                }
+                if (child.GetNode().m_ByteSize == -1)
+                    break;
+                offset += static_cast<UInt32>(child.GetNode().m_ByteSize);
+                if (child.GetNode().m_MetaFlag & kAlignBytesFlag)
+                    offset = (offset + 3) & ~UInt64(3);
+            }
+        }
+        if (!found || offset + 8 > entry.byteSize)
+        {
+            SerializeLogError("Script extraction failure");
+            return false;
+        }
+        SInt32 ids[2];
+        ReadThroughBlocks(*m_Reader, ids, m_Position + entry.byteStart + offset, sizeof(ids));
+        SerializedScriptType script = {SwapIf(m_Swapped, ids[0]), SwapIf(m_Swapped, ids[1])};
+        auto existing = std::find_if(m_ScriptTypes.begin(), m_ScriptTypes.end(), [&](const SerializedScriptType& s) {
+            return s.fileIndex == script.fileIndex && s.localIdentifier == script.localIdentifier;
+        });
+        if (existing == m_ScriptTypes.end())
+            existing = m_ScriptTypes.insert(m_ScriptTypes.end(), script);
+        entry.scriptTypeIndex = static_cast<SInt16>(existing - m_ScriptTypes.begin());
+    }
+    return true;
+}
+
+void SerializedFile::PatchRemappedClassIDs()
+{
+    for (SerializedObjectEntry& entry : m_Objects)
+    {
+        if (entry.classID == kScriptComponentClassID && entry.scriptTypeIndex >= 0 &&
+            entry.scriptTypeIndex < static_cast<SInt32>(m_ScriptTypes.size()))
+        {
+            const SerializedScriptType& script = m_ScriptTypes[entry.scriptTypeIndex];
+            if (script.fileIndex > 0 && script.fileIndex <= static_cast<SInt32>(m_Externals.size()))
+            {
+                const FileIdentifier& external = m_Externals[script.fileIndex - 1];
+                const SerializedFileGUID& guid = external.guid;
+                bool builtin = external.pathName == "library/kyvex default resources" ||
+                               (guid.data[0] == 0 && guid.data[1] == 0 && guid.data[2] == 14 && guid.data[3] == 0);
+                if (builtin && script.localIdentifier == 12000)
+                {
+                    entry.classID = 218;
+                    entry.scriptTypeIndex = -1;
+                }
+            }
+        }
+        switch (entry.classID)
+        {
+        case 241: entry.classID = 240; break;
+        case 243: entry.classID = 273; break;
+        case 245: entry.classID = 272; break;
+        case 1012: entry.classID = 1011; break;
+        default: break;
+        }
+    }
+}
+
+const SerializedObjectEntry* SerializedFile::FindEntry(SInt64 localIdentifier) const
+{
+    auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localIdentifier,
+                                  [](const SerializedObjectEntry& entry, SInt64 id) { return entry.localIdentifier < id; });
+    return found != m_Objects.end() && found->localIdentifier == localIdentifier ? &*found : nullptr;
+}
+
+bool SerializedFile::HasObject(SInt64 localIdentifier) const { return FindEntry(localIdentifier) != nullptr; }
+
+int SerializedFile::GetClassIDOf(SInt64 localIdentifier) const
+{
+    const SerializedObjectEntry* entry = FindEntry(localIdentifier);
+    return entry ? entry->classID : -1;
+}
+
+bool SerializedFile::GetObjectEntryInfo(SInt64 localIdentifier, int& classID, SerializedScriptType& scriptType) const
+{
+    const SerializedObjectEntry* entry = FindEntry(localIdentifier);
+    if (entry == nullptr)
+        return false;
+    classID = entry->classID;
+    bool hasScript = entry->scriptTypeIndex >= 0 && entry->scriptTypeIndex < static_cast<SInt32>(m_ScriptTypes.size());
+    scriptType = hasScript ? m_ScriptTypes[entry->scriptTypeIndex] : SerializedScriptType{-1, 0};
+    return true;
+}
+
+void SerializedFile::ListCreatableObjects(std::vector<SInt64>& out, const std::function<bool(int classID)>& isCreatable) const
+{
+    for (const SerializedObjectEntry& entry : m_Objects)
+        if (isCreatable(entry.classID))
+            out.push_back(entry.localIdentifier);
+}
+
+SInt64 SerializedFile::GetLastLocalID() const { return m_Objects.empty() ? 0 : m_Objects.back().localIdentifier; }
+
+void SerializedFile::AddExternalReference(const FileIdentifier& entry) { m_Externals.push_back(entry); }
+
+namespace
+{
+void ReportSizeMismatch(const TransferTarget& object, size_t read, size_t expected)
+{
+    if (object.GetClassID() == kScriptComponentClassID)
+        SerializeLogError(SerializeFormat("A script behaviour has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
+                                          "Did you #ifdef KYVEX_EDITOR a section of your serialized properties in any of your scripts?",
+                                          static_cast<int>(read), static_cast<int>(expected)));
+    else
+        SerializeLogError(SerializeFormat("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+                                          object.GetClassName(), static_cast<int>(read), static_cast<int>(expected)));
+}
+
+template<class StreamTransfer, class Run>
+void StreamReadObject(StreamTransfer& transfer, CacheReaderBase& reader, size_t start, size_t size, TransferTarget& object, Run run)
+{
+    BlockReader& blocks = transfer.GetReader();
+    blocks.InitRead(reader, start, size);
+    run(transfer);
+    size_t read = blocks.EndRead() - start;
+    if (read != size || blocks.IsOutOfBounds())
+        ReportSizeMismatch(object, read, size);
+}
+}
+
+void SerializedFile::ReadObjectData(SInt64 localIdentifier, int mode, bool persistent, const TypeTree** typeTreeOut,
+                                    bool* safeReadOut, TransferTarget& object)
+{
+    if (safeReadOut)
+        *safeReadOut = false;
+    if (typeTreeOut)
+        *typeTreeOut = nullptr;
+    const SerializedObjectEntry* entry = FindEntry(localIdentifier);
+    if (entry == nullptr)
+        return;
+    SerializedType& type = m_Types[entry->typeID];
+    if (m_HasTypeTrees && object.GetClassID() == entry->typeID && type.comparison == -1)
+    {
+        TypeTree current;
+        object.BuildTypeTree(current, m_Options | kBuildCurrentTypeTree);
+        type.comparison = type.tree && TypeTreesEqual(type.tree->Root(), current.Root()) ? 0 : 1;
+    }
+    UInt32 options = m_Options | kReadWriteFromSerializedFile;
+    if (m_Swapped)
+        options |= kSwapEndianess;
+    if (mode == 1)
+        options |= kLoadedByPersistentManager;
+    object.SetIsPersistent(persistent);
+
+    const size_t start = size_t(entry->byteStart) + m_Position;
+    const size_t size = entry->byteSize;
+    if (type.tree && type.comparison != 0)
+    {
+        SafeReadTransfer transfer;
+        transfer.SetupReadFrom(type.tree->Root(), start, size, options);
+        BlockReader& blocks = transfer.GetReader();
+        blocks.InitRead(*m_Reader, start, size);
+        object.ResetToDefaults();
+        object.TransferSafeRead(transfer);
+        size_t read = blocks.EndRead() - start;
+        if (read > size)
+            ReportSizeMismatch(object, read, size);
+        if (safeReadOut)
+            *safeReadOut = true;
+    }
+    else if (m_Swapped)
+    {
+        StreamReadTransferSwap transfer(options);
+        StreamReadObject(transfer, *m_Reader, start, size, object, [&](StreamReadTransferSwap& t) { object.TransferStreamReadSwap(t); });
+    }
+    else
+    {
+        StreamReadTransfer transfer(options);
+        ResourceImage* images[kResourceImageCount];
+        for (int i = 0; i < kResourceImageCount; ++i)
+            images[i] = m_ResourceImages[i].get();
+        transfer.GetReader().SetResourceImages(images);
+        StreamReadObject(transfer, *m_Reader, start, size, object, [&](StreamReadTransfer& t) { object.TransferStreamRead(t); });
+    }
+    if (typeTreeOut)
+        *typeTreeOut = type.tree.get();
+    if (options & kIsBuiltinResourcesFile)
+        object.SetAllHideFlags();
+}

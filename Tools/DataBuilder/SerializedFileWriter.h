@@ -1,0 +1,83 @@
+#pragma once
+// SerializedFileWriter: writes whole serialized files in any format version
+// the engine reads (5 to 15), either byte order, with or without type trees.
+// Objects are added as ready bytes with their type tree, or as values whose
+// trees and bytes come from the engine's own transfer routines. Used for test
+// fixtures and to build data folders; the engine itself never writes files.
+// Single-threaded; owns copies of everything added.
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SerializedFileWriteOptions
+{
+    int version = 15;                                  // 5..15
+    bool bigEndian = false;                            // metadata and object data
+    bool typeTrees = true;
+    std::string engineVersion = kSerializedFileEngineVersion;
+    SInt32 buildTarget = kSerializedFileBuildTarget;
+    UInt32 objectAlignment = 8;                        // each object's start
+};
+
+class SerializedFileWriter
+{
+public:
+    explicit SerializedFileWriter(const SerializedFileWriteOptions& options = SerializedFileWriteOptions());
+
+    const SerializedFileWriteOptions& Options() const { return m_Options; }
+
+    // A type record; the tree is copied (null: the record has none).
+    void AddType(SInt32 typeID, const TypeTree* tree, const SerializedFileGUID& typeHash = {},
+                 const SerializedFileGUID& scriptHash = {});
+    bool HasType(SInt32 typeID) const;
+    void AddObjectBytes(SInt64 localIdentifier, UInt16 classID, SInt32 typeID, std::vector<UInt8> bytes,
+                        SInt16 scriptTypeIndex = -1, UInt8 stripped = 0);
+    void AddScriptType(SInt32 fileIndex, SInt64 localIdentifier) { m_ScriptTypes.push_back({fileIndex, localIdentifier}); }
+    void AddExternal(const FileIdentifier& external) { m_Externals.push_back(external); }
+    // References are written through this mapping (null: instance ID i becomes {0, i}).
+    void SetPPtrFileMapping(PPtrFileMapping* mapping) { m_Mapping = mapping; }
+
+    // Adds object under classID with the tree and bytes its transfer routine
+    // gives; the type record of classID is added on first use.
+    void AddObject(SInt64 localIdentifier, UInt16 classID, TransferTarget& object);
+    template<class T>
+    void AddValue(SInt64 localIdentifier, UInt16 classID, const char* className, T& value)
+    {
+        TransferTargetFor<T> target(value, classID, className);
+        AddObject(localIdentifier, classID, target);
+    }
+
+    std::vector<UInt8> Write() const;
+    bool WriteToFile(const std::string& path) const;
+
+private:
+    struct Type
+    {
+        SInt32 typeID;
+        std::unique_ptr<TypeTree> tree;
+        SerializedFileGUID typeHash, scriptHash;
+    };
+    struct Object
+    {
+        SInt64 localIdentifier;
+        UInt16 classID;
+        SInt32 typeID;
+        std::vector<UInt8> bytes;
+        SInt16 scriptTypeIndex;
+        UInt8 stripped;
+    };
+    std::vector<UInt8> WriteMetadata(const std::vector<UInt32>& starts) const;
+
+    SerializedFileWriteOptions m_Options;
+    PPtrFileMapping* m_Mapping;
+    std::vector<Type> m_Types;
+    std::vector<Object> m_Objects;
+    std::vector<SerializedScriptType> m_ScriptTypes;
+    std::vector<FileIdentifier> m_Externals;
+};
+
+// The stream bytes of an object, in native or swapped order.
+std::vector<UInt8> WriteObjectBytes(TransferTarget& object, UInt32 options, bool swap, PPtrFileMapping* mapping);

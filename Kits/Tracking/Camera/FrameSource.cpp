@@ -64,18 +64,27 @@ private:
 class VideoFileSource : public FrameSource
 {
 public:
-    VideoFileSource(cv::VideoCapture capture, double fps) : m_Capture(std::move(capture)), m_Fps(fps) {}
+    // first: the frame already decoded to prove that the file plays.
+    VideoFileSource(cv::VideoCapture capture, cv::Mat first, double fps)
+        : m_Capture(std::move(capture)), m_Pending(std::move(first)), m_Fps(fps)
+    {
+    }
 
     bool ReadFrame(Image* frame) override
     {
         cv::Mat bgr;
-        return m_Capture.isOpened() && m_Capture.read(bgr) && ToRgbImage(bgr, frame);
+        if (!m_Pending.empty())
+            std::swap(bgr, m_Pending);
+        else if (!m_Capture.read(bgr))
+            return false;
+        return ToRgbImage(bgr, frame);
     }
 
     double GetFramesPerSecond() const override { return m_Fps; }
 
 private:
     cv::VideoCapture m_Capture;
+    cv::Mat m_Pending;
     double m_Fps;
 };
 }  // namespace
@@ -106,14 +115,15 @@ std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder, double f
 std::unique_ptr<FrameSource> OpenVideoFile(const std::string& path)
 {
     cv::VideoCapture capture(path, cv::CAP_FFMPEG);
-    if (!capture.isOpened())
+    cv::Mat first;
+    if (!capture.isOpened() || !capture.read(first) || first.type() != CV_8UC3)
     {
-        Log(LogLevel::kError, "Camera video '" + path + "' cannot be opened");
+        Log(LogLevel::kError, "Camera video '" + path + "' cannot be opened or decoded");
         return nullptr;
     }
     double fps = capture.get(cv::CAP_PROP_FPS);
     if (!(fps > 0 && fps < 1000))
         fps = 30.0;  // containers without a rate: play at a common camera rate
-    return std::make_unique<VideoFileSource>(std::move(capture), fps);
+    return std::make_unique<VideoFileSource>(std::move(capture), std::move(first), fps);
 }
 }  // namespace tracking

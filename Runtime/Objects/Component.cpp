@@ -1,0 +1,44 @@
+#include "Runtime/Objects/Component.h"
+
+#include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectLog.h"
+
+namespace Kyvex
+{
+void Component::RegisterClass()
+{
+    RegisterClassAfterBase<Component, EditorExtension>("Component", false);
+}
+
+void Component::CheckConsistency()
+{
+    if (!m_GameObject || m_GameObject->GetComponentIndex(this) >= 0)
+        return;
+    ObjectLogError(ObjectFormat("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName()),
+                   m_GameObject->GetInstanceID());
+    m_GameObject->AddComponentInternal(this);
+}
+
+const char* Component::GetName() const
+{
+    return m_GameObject ? m_GameObject->GetName() : GetClassName();
+}
+
+void Component::SetName(const char* name)
+{
+    if (m_GameObject)
+        m_GameObject->SetName(name);
+}
+
+int Component::GetGameObjectInstanceID() const
+{
+    return m_GameObject ? m_GameObject->GetInstanceID() : 0;
+}
+
+void Component::SendMessage(const MessageIdentifier& message, MessageData& data)
+{
+    if (m_GameObject)
+        m_GameObject->SendMessage(message, data);
+}
+}

@@ -1,0 +1,578 @@
+#include "Runtime/Objects/GameObject.h"
+
+#include <utility>
+
+#include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ObjectAwakeQueue.h"
+#include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Objects/ObjectServices.h"
+
+namespace Kyvex
+{
+namespace
+{
+struct ActiveGameObjectLists
+{
+    List<GameObject> lists[2];  // indexed by GameObject::ActiveList
+};
+ActiveGameObjectLists* gActiveLists = nullptr;
+
+bool IsTransformClass(int classID)
+{
+    return classID == kClassID_Transform || classID == kClassID_RectTransform;
+}
+
+// Hide flags given to a component that another game object claims.
+const unsigned kOrphanedComponentHideFlags = 61;
+
+// A Transform added where none was found, when the player layer has not
+// installed its component rules.
+Component* AddTransformDirectly(GameObject& gameObject, int classID)
+{
+    Object* created = Object::CreateByClassID(classID, 0, gameObject.GetMemoryLabel());
+    if (!created)
+        return nullptr;
+    Component* component = static_cast<Component*>(created);
+    component->ResetToDefaults();
+    gameObject.AddComponentInternal(component);
+    component->AwakeAfterLoad(kDidLoadFilledByCode);
+    return component;
+}
+}
+
+void GameObject::RegisterClass()
+{
+    RegisterClassAfterBase<GameObject, EditorExtension>("GameObject", false);
+}
+
+void GameObject::InitializeClass()
+{
+    if (!gActiveLists)
+        gActiveLists = new ActiveGameObjectLists();
+}
+
+void GameObject::CleanupClass()
+{
+    delete gActiveLists;
+    gActiveLists = nullptr;
+    CleanupMessageHandler();
+}
+
+GameObject::GameObject(MemLabelIdentifier label, int mode)
+    : EditorExtension(label, mode), m_ActiveGONode(this)
+{
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::AwakeAfterLoad(int mode)
+{
+    UpdateSupportedMessages();
+    UpdateActiveListMembership();
+}
+
+void GameObject::ResetToDefaults()
+{
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::SetHideFlags(unsigned flags)
+{
+    Object::SetHideFlags(flags);
+    for (const ComponentPair& entry : m_Component)
+    {
+        if (entry.component)
+            entry.component->SetHideFlags(flags);
+    }
+}
+
+// Component list.
+
+Component* GameObject::QueryComponentExact(int classID) const
+{
+    for (const ComponentPair& entry : m_Component)
+    {
+        if (entry.classID == classID)
+            return entry.component;
+    }
+    return nullptr;
+}
+
+Component* GameObject::QueryTransform() const
+{
+    for (const ComponentPair& entry : m_Component)
+    {
+        if (IsTransformClass(entry.classID))
+            return entry.component;
+    }
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentOfClass(int classID) const
+{
+    for (const ComponentPair& entry : m_Component)
+    {
+        if (IsDerivedFrom(entry.classID, classID))
+            return entry.component;
+    }
+    return nullptr;
+}
+
+int GameObject::CountComponentsOfClass(int classID) const
+{
+    int count = 0;
+    for (const ComponentPair& entry : m_Component)
+        count += IsDerivedFrom(entry.classID, classID) ? 1 : 0;
+    return count;
+}
+
+Component* GameObject::QueryComponentOfAnyClass(int classID) const
+{
+    std::vector<int> conflicting;
+    if (GetComponentRuleServices().getConflictingClasses)
+        GetComponentRuleServices().getConflictingClasses(classID, conflicting);
+    for (const ComponentPair& entry : m_Component)
+    {
+        for (int candidate : conflicting)
+        {
+            if (IsDerivedFrom(entry.classID, candidate))
+                return entry.component;
+        }
+    }
+    return nullptr;
+}
+
+int GameObject::GetComponentIndex(const Component* component) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].component == component)
+            return int(i);
+    }
+    return -1;
+}
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    AppendComponentRaw(component);
+    component->SetHideFlags(GetHideFlags());
+    component->AwakeAfterLoad(IsActive() ? kDidLoadActivated : kDidLoadFromCode);
+    MessageData data = MessageData::ObjectOfClass(component, kClassID_Component);
+    SendMessage(kOnDidAddComponent, data);
+    UpdateSupportedMessages();
+}
+
+void GameObject::AppendComponentRaw(Component* component)
+{
+    m_Component.push_back(ComponentPair{component->GetCachedClassID(), component});
+    component->SetGameObjectInternal(this);
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Component* component = m_Component[index].component;
+    RemoveComponentEntry(index);
+    MessageData data = MessageData::ObjectOfClass(component, kClassID_Component);
+    SendMessage(kOnDidRemoveComponent, data);
+    UpdateSupportedMessages();
+}
+
+void GameObject::RemoveComponentEntry(int index)
+{
+    Component* component = m_Component[index].component;
+    m_Component.erase(m_Component.begin() + index);
+    if (component)
+        component->SetGameObjectInternal(nullptr);
+}
+
+void GameObject::CopyGameObjectFields(GameObject& destination) const
+{
+    destination.m_Layer = m_Layer;
+    destination.m_Tag = m_Tag;
+    destination.m_IsActive = m_IsActive;
+    destination.m_Name = m_Name;
+    destination.m_ActiveCache = kActiveNotComputed;
+}
+
+// Activation.
+
+bool GameObject::IsActive() const
+{
+    if (m_ActiveCache != kActiveNotComputed)
+        return m_ActiveCache != 0;
+    bool active = m_IsActive && !IsPersistent();
+    m_ActiveCache = active;
+    Component* transform = QueryTransform();
+    const HierarchyServices& hierarchy = GetHierarchyServices();
+    if (active && transform && hierarchy.getParent)
+    {
+        Component* parent = hierarchy.getParent(*transform);
+        if (parent && parent->GetGameObject())
+        {
+            active = parent->GetGameObject()->IsActive();
+            m_ActiveCache = active;
+        }
+    }
+    return active;
+}
+
+bool GameObject::IsActiveUncached() const
+{
+    const HierarchyServices& hierarchy = GetHierarchyServices();
+    for (const GameObject* gameObject = this; gameObject;)
+    {
+        if (!gameObject->m_IsActive)
+            return false;
+        Component* transform = gameObject->QueryTransform();
+        Component* parent = transform && hierarchy.getParent ? hierarchy.getParent(*transform) : nullptr;
+        gameObject = parent ? parent->GetGameObject() : nullptr;
+    }
+    return true;
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    m_IsActive = true;
+    ApplyActiveState(kNormalDeactivate);
+}
+
+void GameObject::Deactivate(int mode)
+{
+    bool wasActive = IsActive();
+    m_IsActive = false;
+    if (wasActive)
+        ApplyActiveState(mode);
+}
+
+void GameObject::SetActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(kNormalDeactivate);
+}
+
+void GameObject::ApplyActiveState(int mode)
+{
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    ApplyActiveStateRecursive(mode, queue);
+    queue.AwakeInBucketOrder(kDidLoadActivated);
+}
+
+void GameObject::ApplyActiveStateRecursive(int mode, ObjectAwakeQueue& queue)
+{
+    if (m_IsActivating)
+    {
+        ObjectLogError("GameObject is already being activated or deactivated.", GetInstanceID());
+        return;
+    }
+    m_IsActivating = true;
+
+    bool changed = true;
+    if (m_ActiveCache != kActiveNotComputed)
+    {
+        bool wasActive = m_ActiveCache != 0;
+        m_ActiveCache = kActiveNotComputed;
+        changed = wasActive != IsActive();
+    }
+    bool active = IsActive();
+
+    // Children first, so deactivation reaches the deepest components first.
+    const HierarchyServices& hierarchy = GetHierarchyServices();
+    if (Component* transform = QueryTransform(); transform && hierarchy.getChildCount)
+    {
+        for (int i = 0; i < hierarchy.getChildCount(*transform); ++i)
+        {
+            Component* child = hierarchy.getChild(*transform, i);
+            if (child && child->GetGameObject())
+                child->GetGameObject()->ApplyActiveStateRecursive(mode, queue);
+        }
+    }
+
+    if (changed)
+    {
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            Component* component = m_Component[i].component;
+            if (!component)
+                continue;
+            if (active)
+            {
+                component->SetGameObjectInternal(this);
+                queue.Add(*component);
+            }
+            else
+            {
+                component->Deactivate(mode);
+            }
+        }
+        if (active)
+            UpdateActiveListMembership();
+        else
+            m_ActiveGONode.RemoveFromList();
+    }
+    m_IsActivating = false;
+}
+
+void GameObject::ReapplyActiveStateIfCached()
+{
+    if (m_ActiveCache != kActiveNotComputed)
+        ApplyActiveState(kNormalDeactivate);
+}
+
+void GameObject::UpdateActiveListMembership()
+{
+    m_ActiveGONode.RemoveFromList();
+    if (gActiveLists && IsActive())
+        gActiveLists->lists[m_Tag != 0 ? kActiveTagged : kActiveUntagged].push_back(m_ActiveGONode);
+}
+
+void GameObject::MarkAsBeingDestroyed()
+{
+    m_IsDestroying = true;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].component)
+            m_Component[i].component->WillDestroy();
+    }
+}
+
+ListNode<GameObject>* GameObject::GetFirstActive(ActiveList list)
+{
+    return gActiveLists ? gActiveLists->lists[list].front() : nullptr;
+}
+
+ListNode<GameObject>* GameObject::GetNextActive(ListNode<GameObject>* node)
+{
+    ListNode<GameObject>* next = node->GetNext();
+    return next->GetData() ? next : nullptr;  // the sentinel head has no owner
+}
+
+// Layer, tag and messages.
+
+void GameObject::SetLayer(unsigned layer)
+{
+    if (layer >= 32)
+    {
+        ObjectLogError("A game object can only be in one layer. The layer needs to be in the range [0...31]",
+                       GetInstanceID());
+        return;
+    }
+    m_Layer = layer;
+    MessageData none;
+    SendMessage(kOnLayersChanged, none);
+}
+
+void GameObject::SetTag(uint16_t tag)
+{
+    m_Tag = tag;
+    if (m_ActiveGONode.IsInList())
+        UpdateActiveListMembership();
+}
+
+void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    // The count is re-read each step: handlers may add or remove components.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        int classID = m_Component[i].classID;
+        if (handler.HasMessageCallback(classID, message.messageID) && m_Component[i].component)
+            handler.HandleMessage(m_Component[i].component, classID, message.messageID, data);
+    }
+}
+
+bool GameObject::CanHandleMessage(const MessageIdentifier& message)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    for (const ComponentPair& entry : m_Component)
+    {
+        if (entry.component && handler.WillHandleMessage(entry.component, entry.classID, message.messageID))
+            return true;
+    }
+    return false;
+}
+
+void GameObject::UpdateSupportedMessages()
+{
+    unsigned old = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].component)
+            m_SupportedMessages |= m_Component[i].component->GetSupportedMessages();
+    }
+    if (m_SupportedMessages == old)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].component)
+            m_Component[i].component->SupportedMessagesDidChange(m_SupportedMessages);
+    }
+}
+
+void SendMessageToComponent(Component& component, const MessageIdentifier& message, MessageData& data)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    int classID = component.GetCachedClassID();
+    if (handler.HasMessageCallback(classID, message.messageID))
+        handler.HandleMessage(&component, classID, message.messageID, data);
+}
+
+// Load-time repair.
+
+void GameObject::CheckConsistency()
+{
+    RepairDuplicateEntries();
+    RepairMissingComponents();
+    for (ComponentPair& entry : m_Component)
+    {
+        if (entry.component)
+            entry.classID = entry.component->GetCachedClassID();
+    }
+    RepairBackReferences();
+    if (!EnsureSingleTransform(false, false))
+    {
+        ObjectLogError(IsPersistent() ? "Prefab has multiple Transform components! Removing them automatically would not be safe."
+                                      : "GameObject has multiple Transform components! Merged into single one.",
+                       GetInstanceID());
+    }
+}
+
+void GameObject::RepairDuplicateEntries()
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        int id = m_Component[i].component ? m_Component[i].component->GetInstanceID() : 0;
+        for (size_t j = i + 1; j < m_Component.size();)
+        {
+            int other = m_Component[j].component ? m_Component[j].component->GetInstanceID() : 0;
+            if (other != id)
+            {
+                ++j;
+                continue;
+            }
+            ObjectLogError(ObjectFormat("Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
+                                        GetClassName(), GetName(), ClassIDToName(m_Component[j].classID)),
+                           GetInstanceID());
+            m_Component.erase(m_Component.begin() + j);
+        }
+    }
+}
+
+void GameObject::RepairMissingComponents()
+{
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const ComponentPair& entry = m_Component[i];
+        int id = entry.component ? entry.component->GetInstanceID() : 0;
+        if (DoesObjectWithInstanceIDExist(id))
+        {
+            ++i;
+            continue;
+        }
+        if (entry.classID == kClassID_RetiredComponent)
+            DestroyObjectByInstanceID(id);
+        else
+            ObjectLogError(ObjectFormat("Component %s could not be loaded when loading game object. Cleaning up!",
+                                        ClassIDToName(entry.classID)),
+                           GetInstanceID());
+        m_Component.erase(m_Component.begin() + i);
+    }
+}
+
+void GameObject::RepairBackReferences()
+{
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].component;
+        if (!component || (component->GetGameObject() && component->GetGameObject() != this))
+        {
+            const char* className = component ? component->GetClassName() : ClassIDToName(m_Component[i].classID);
+            ObjectLogError(ObjectFormat("Failed to load component (%s)! Removing it!", className), GetInstanceID());
+            if (component)
+                component->SetHideFlags(kOrphanedComponentHideFlags);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        if (!component->GetGameObject())
+        {
+            component->SetGameObjectInternal(this);
+            ObjectLogError(ObjectFormat("Component (%s) has a broken GameObject reference. Fixing!", component->GetClassName()),
+                           GetInstanceID());
+        }
+        ++i;
+    }
+}
+
+// Keeps the first Transform (or RectTransform) and merges every further one
+// into it; of a Transform/RectTransform pair the RectTransform survives
+// unless a plain Transform is preferred. A persistent game object is only
+// changed when forced. True when at most one was found.
+bool GameObject::EnsureSingleTransform(bool preferPlainTransform, bool force)
+{
+    int keptIndex = -1;
+    int found = 0;
+    bool pairResolved = false;
+    for (int i = 0; i < int(m_Component.size());)
+    {
+        Component* candidate = m_Component[i].component;
+        if (!candidate || !IsTransformClass(m_Component[i].classID))
+        {
+            ++i;
+            continue;
+        }
+        ++found;
+        if (keptIndex < 0)
+        {
+            keptIndex = i++;
+            continue;
+        }
+        if (!force && IsPersistent())
+            return false;
+
+        Component& kept = *m_Component[keptIndex].component;
+        if (kept.GetCachedClassID() == candidate->GetCachedClassID() || pairResolved)
+        {
+            MergeAndDeleteTransform(i, kept, false);
+        }
+        else if (kept.GetCachedClassID() == kClassID_RectTransform && !preferPlainTransform)
+        {
+            pairResolved = true;
+            MergeAndDeleteTransform(i, kept, true);
+        }
+        else
+        {
+            pairResolved = true;
+            MergeAndDeleteTransform(keptIndex, *candidate, true);
+            keptIndex = i - 1;  // the candidate moved down into the freed slot
+        }
+    }
+
+    if (keptIndex < 0)
+    {
+        ObjectLogError("Transform component could not be found on game object. Adding one!", GetInstanceID());
+        const ComponentRuleServices& rules = GetComponentRuleServices();
+        Component* added = rules.addComponent ? rules.addComponent(*this, kClassID_Transform)
+                                              : AddTransformDirectly(*this, kClassID_Transform);
+        keptIndex = GetComponentIndex(added);
+    }
+    if (keptIndex > 0)
+        std::swap(m_Component[0], m_Component[keptIndex]);
+    return found <= 1;
+}
+
+void GameObject::MergeAndDeleteTransform(int index, Component& into, bool copyValues)
+{
+    Component* from = m_Component[index].component;
+    if (GetHierarchyServices().mergeTransform)
+        GetHierarchyServices().mergeTransform(*from, into, copyValues);
+    RemoveComponentEntry(index);
+    DeleteSingleObject(from);
+}
+}

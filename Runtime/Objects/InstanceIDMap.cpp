@@ -1,0 +1,28 @@
+#include "Runtime/Objects/InstanceIDMap.h"
+
+namespace
+{
+InstanceIDMap* gInstanceIDMap = nullptr;
+}
+
+InstanceIDMap* GetInstanceIDMap()
+{
+    return gInstanceIDMap;
+}
+
+void InitializeInstanceIDMap()
+{
+    if (gInstanceIDMap)
+        return;
+    // Sized for the initial bucket count at the map's half-full growth limit
+    // (shrinking after deletions, down to 32 buckets, is the map's default).
+    gInstanceIDMap = new InstanceIDMap(kInstanceIDMapInitialBuckets / 2 - 1);
+    gInstanceIDMap->set_empty_key(kInstanceIDMapEmptyKey);
+    gInstanceIDMap->set_deleted_key(kInstanceIDMapDeletedKey);
+}
+
+void CleanupInstanceIDMap()
+{
+    delete gInstanceIDMap;
+    gInstanceIDMap = nullptr;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Delivery of messages to components. Classes register a handler per message
+// during their initialise callbacks; the script component registers one
+// general handler that reaches script methods by name. At graphics start-up
+// handlers are inherited down the class tree and folded into a bit table
+// (message x class) so that delivery is one bit test and one call.
+//
+// Threading: built on the main thread during start-up; read-only afterwards.
+// The handler is one global record (CreateMessageHandler .. CleanupMessageHandler).
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Objects/MessageIdentifiers.h"
+
+class Object;
+
+// The payload of a message.
+struct MessageData
+{
+    int type = kMessageParameterNone;  // parameter type of what follows
+    union
+    {
+        int64_t raw;
+        int intValue;
+        bool boolValue;
+        float floatValue;
+        Object* object;
+    } data = {0};
+    void* managedObject = nullptr;  // for kMessageParameterManagedObject
+
+    static MessageData Int(int value);
+    static MessageData ObjectOfClass(Object* object, int classID);
+};
+
+typedef void (*MessageCallback)(Object* receiver, int messageID, MessageData& data);
+typedef bool (*CanHandleMessageCallback)(Object* receiver, int messageID, MessageData& data);
+
+struct MessageForwarder
+{
+    std::vector<MessageCallback> handlers;  // by message ID; null where none
+    std::vector<int> parameterTypes;        // by message ID; 0 accepts any
+    MessageCallback generalHandler = nullptr;
+    CanHandleMessageCallback canHandle = nullptr;
+
+    MessageCallback HandlerFor(int messageID) const;
+};
+
+class MessageHandler
+{
+public:
+    // Whether objects of classID handle the message.
+    bool HasMessageCallback(int classID, int messageID) const;
+    // Calls the specific handler of the class, else its general handler.
+    void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const;
+    // The general handler's answer for a receiver; true for a specific handler.
+    bool WillHandleMessage(Object* receiver, int classID, int messageID) const;
+
+    int GetMessageCount() const { return m_MessageCount; }
+    int GetClassCount() const { return m_ClassCount; }
+    const char* MessageIDToName(int messageID) const { return m_Messages[messageID].name; }
+    int MessageIDToParameterType(int messageID) const { return m_Messages[messageID].parameterType; }
+    MessageIdentifier MessageIDToIdentifier(int messageID) const { return m_Messages[messageID]; }
+    int MessageNameToID(const std::string& name) const;  // -1 when unknown
+
+    // Start-up steps (see CreateMessageHandler / InitializeMessageForwarders).
+    void RegisterMessages(MessageIdentifier* const* identifiers, int count);
+    void FinishForwarders(std::vector<MessageForwarder>& registered);
+
+private:
+    std::vector<uint32_t> m_Supported;  // bit (messageID * classCount + classID)
+    std::vector<MessageForwarder> m_Forwarders;
+    int m_ClassCount = 0;
+    int m_MessageCount = 0;
+    std::vector<MessageIdentifier> m_Messages;  // by message ID
+    std::map<std::string, int> m_NameToID;
+};
+
+// Engine start-up: create the handler and assign the message IDs.
+void CreateMessageHandler();
+// Called from class initialise callbacks.
+void RegisterMessageCallback(int classID, const MessageIdentifier& message, MessageCallback handler,
+                             int parameterType);
+void RegisterAllMessagesHandler(int classID, MessageCallback generalHandler, CanHandleMessageCallback canHandle);
+// Graphics start-up: inherit handlers and build the bit table.
+void InitializeMessageForwarders();
+MessageHandler& GetMessageHandler();
+// Frees the handler and the registration table.
+void CleanupMessageHandler();
+
+// Typed registration helper: the handler receives the receiver as T.
+template<class T, void (T::*Method)(MessageData&)>
+void RegisterMessageMethod(int classID, const MessageIdentifier& message, int parameterType)
+{
+    RegisterMessageCallback(classID, message,
+                            [](Object* receiver, int, MessageData& data) { (static_cast<T*>(receiver)->*Method)(data); },
+                            parameterType);
+}

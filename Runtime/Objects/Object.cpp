@@ -1,0 +1,408 @@
+#include "Runtime/Objects/Object.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "Runtime/Foundation/Init/InitRegistry.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/ObjectServices.h"
+
+struct Object::EventEntry
+{
+    void* userData;
+    EventEntry* next;
+    EventCallback callback;
+};
+
+namespace
+{
+std::recursive_mutex& InstanceIDMapMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+// Runtime IDs count down by 2 from here: the first object gets -12.
+int32_t gLowestRuntimeInstanceID = -10;
+bool gDestroyImmediateForbidden = false;
+
+// The instance-ID map and the class tables live from the runtime's
+// initialisers to its clean-ups.
+void InitializeObjectModelTables(void*)
+{
+    InitializeInstanceIDMap();
+}
+
+void CleanupObjectModelTables(void*)
+{
+    CleanupInstanceIDMap();
+    CleanupClassRegistry();
+}
+
+int gObjectModelTablesRegistered =
+    RegisterInitAndCleanupStatic(0, InitializeObjectModelTables, CleanupObjectModelTables, 0, nullptr);
+
+int32_t NextRuntimeInstanceIDNoLock()
+{
+    gLowestRuntimeInstanceID -= 2;
+    return gLowestRuntimeInstanceID;
+}
+
+void EraseFromMapNoLock(int instanceID)
+{
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (map && IsInstanceIDMapKey(instanceID))
+        map->erase(instanceID);
+}
+
+template<class Visit>
+void ForEachObjectDerivedFrom(int classID, Visit visit)
+{
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (!map)
+        return;
+    for (const auto& [instanceID, object] : *map)
+    {
+        if (object && IsDerivedFrom(object->GetCachedClassID(), classID))
+            visit(object);
+    }
+}
+}
+
+void Object::RegisterClass()
+{
+    RegisterClassInfo(kClassID, kClassID_Undefined, "Object", int(sizeof(Object)), nullptr, true);
+}
+
+Object::Object(MemLabelIdentifier label)
+    : m_Flags(uint32_t(label) & kLabelMask)
+{
+}
+
+Object::~Object() = default;
+
+void Object::SetHideFlags(unsigned flags)
+{
+    m_Flags = (m_Flags & ~(kHideFlagsMask << kHideFlagsShift)) | ((flags & kHideFlagsMask) << kHideFlagsShift);
+}
+
+void Object::SetPersistentFlag(bool persistent)
+{
+    m_Flags = persistent ? (m_Flags | kPersistentBit) : (m_Flags & ~uint32_t(kPersistentBit));
+}
+
+bool Object::IsDerivedFromClassID(int baseClassID) const
+{
+    return IsDerivedFrom(GetCachedClassID(), baseClassID);
+}
+
+const char* Object::GetClassName() const
+{
+    return ClassIDToName(GetCachedClassID());
+}
+
+void Object::SetCachedScriptingObject(void* wrapper)
+{
+    const ScriptingServices& scripting = GetScriptingServices();
+    if (wrapper)
+    {
+        m_ScriptingHandle = scripting.createStrongHandle ? scripting.createStrongHandle(wrapper) : 0;
+        m_ScriptingObject = wrapper;
+        return;
+    }
+    if (!m_ScriptingObject)
+        return;
+    if (scripting.setWrapperNativeObject)
+        scripting.setWrapperNativeObject(m_ScriptingObject, nullptr);
+    if (scripting.freeHandle)
+        scripting.freeHandle(m_ScriptingHandle);
+    m_ScriptingHandle = 0;
+    m_ScriptingObject = nullptr;
+}
+
+void Object::SetInstanceIDAndCacheClassID(int instanceID)
+{
+    m_InstanceID = instanceID;
+    m_Flags = (m_Flags & ((1u << kClassIDShift) - 1)) | (uint32_t(GetClassID()) << kClassIDShift);
+}
+
+// Events.
+
+void Object::AddEvent(EventCallback callback, void* userData)
+{
+    m_EventList = new EventEntry{userData, m_EventList, callback};
+}
+
+void Object::RemoveEvent(EventCallback callback, void* userData)
+{
+    for (EventEntry** link = &m_EventList; *link; link = &(*link)->next)
+    {
+        EventEntry* entry = *link;
+        if (entry->callback == callback && entry->userData == userData)
+        {
+            *link = entry->next;
+            delete entry;
+            return;
+        }
+    }
+}
+
+bool Object::HasEvent(EventCallback callback, void* userData) const
+{
+    for (const EventEntry* entry = m_EventList; entry; entry = entry->next)
+    {
+        if (entry->callback == callback && entry->userData == userData)
+            return true;
+    }
+    return false;
+}
+
+void Object::InvokeEvent(int eventType)
+{
+    for (EventEntry* entry = m_EventList; entry;)
+    {
+        EventEntry* next = entry->next;  // the callback may remove its own entry
+        entry->callback(entry->userData, this, eventType);
+        entry = next;
+    }
+}
+
+// Instance IDs and the map.
+
+void Object::LockInstanceIDMap()
+{
+    InstanceIDMapMutex().lock();
+}
+
+void Object::UnlockInstanceIDMap()
+{
+    InstanceIDMapMutex().unlock();
+}
+
+void Object::AssignNewInstanceID(Object* object)
+{
+    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    object->SetInstanceIDAndCacheClassID(NextRuntimeInstanceIDNoLock());
+    InsertInIDMapNoLock(object);
+}
+
+void Object::InsertInIDMapNoLock(Object* object)
+{
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (map && IsInstanceIDMapKey(object->GetInstanceID()))
+        map->insert(InstanceIDMap::value_type(object->GetInstanceID(), object));
+}
+
+void Object::RegisterInstanceID(Object* object)
+{
+    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    InsertInIDMapNoLock(object);
+}
+
+void Object::RegisterLoadedObjectNoLock(Object* object)
+{
+    object->SetInstanceIDAndCacheClassID(object->GetInstanceID());
+    InsertInIDMapNoLock(object);
+}
+
+Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier label, int mode)
+{
+    const ClassInfo* info = FindClassInfo(classID);
+    if (!info || !info->factory)
+        return nullptr;
+    Object* object = info->factory(label, mode);
+    if (!object)
+        return nullptr;
+
+    if (instanceID != 0)
+    {
+        object->SetInstanceIDAndCacheClassID(instanceID);
+        if (mode == kCreateObjectDefault)
+            RegisterInstanceID(object);
+        else if (mode == kCreateObjectLockHeld)
+            InsertInIDMapNoLock(object);
+    }
+    else if (mode == kCreateObjectLockHeld)
+    {
+        object->SetInstanceIDAndCacheClassID(NextRuntimeInstanceIDNoLock());
+        InsertInIDMapNoLock(object);
+    }
+    else
+    {
+        AssignNewInstanceID(object);
+    }
+    return object;
+}
+
+void Object::ReleaseBeforeDelete(Object* object)
+{
+    if (object->m_EventList)
+    {
+        object->InvokeEvent(kObjectEventWillDestroy);
+        for (EventEntry* entry = object->m_EventList; entry;)
+        {
+            EventEntry* next = entry->next;
+            delete entry;
+            entry = next;
+        }
+        object->m_EventList = nullptr;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+        EraseFromMapNoLock(object->m_InstanceID);
+    }
+    object->CleanupBeforeDestroy();
+    object->m_InstanceID = 0;
+    if (object->m_ScriptingObject)
+    {
+        if (GetScriptingServices().setWrapperInstanceID)
+            GetScriptingServices().setWrapperInstanceID(object->m_ScriptingObject, 0);
+        object->SetCachedScriptingObject(nullptr);
+    }
+}
+
+void Object::FindObjectsOfType(int classID, std::vector<Object*>& out, bool sorted)
+{
+    size_t first = out.size();
+    ForEachObjectDerivedFrom(classID, [&](Object* object) { out.push_back(object); });
+    if (sorted)
+    {
+        std::sort(out.begin() + first, out.end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    }
+}
+
+void Object::FindInstanceIDsOfType(int classID, std::vector<int>& out, bool sorted)
+{
+    size_t first = out.size();
+    ForEachObjectDerivedFrom(classID, [&](Object* object) { out.push_back(object->GetInstanceID()); });
+    if (sorted)
+        std::sort(out.begin() + first, out.end());
+}
+
+// Lookups.
+
+Object* FindLoadedObject(int instanceID)
+{
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (!map || instanceID == 0 || !IsInstanceIDMapKey(instanceID))
+        return nullptr;
+    auto found = map->find(instanceID);
+    return found == map->end() ? nullptr : found->second;
+}
+
+Object* InstanceIDToObject(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* object = FindLoadedObject(instanceID))
+        return object;
+    return LoadObjectByInstanceID(instanceID);
+}
+
+Object* LoadObjectByInstanceID(int instanceID)
+{
+    const PersistenceServices& persistence = GetPersistenceServices();
+    if (instanceID <= 0 || !persistence.loadObject)
+        return nullptr;
+    return persistence.loadObject(instanceID);
+}
+
+Object* InstanceIDToObjectThreadSafe(int instanceID, unsigned flags)
+{
+    if (!(flags & kInstanceIDThreadSafeLookup))
+        return InstanceIDToObject(instanceID);
+    {
+        std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+        if (Object* object = FindLoadedObject(instanceID))
+            return object;
+    }
+    const PersistenceServices& persistence = GetPersistenceServices();
+    return persistence.findReadObject && instanceID != 0 ? persistence.findReadObject(instanceID) : nullptr;
+}
+
+Object* ResolveInstanceIDForRead(int instanceID, bool threaded)
+{
+    const PersistenceServices& persistence = GetPersistenceServices();
+    if (threaded && persistence.findOrProduceObjectThreaded)
+        return instanceID == 0 ? nullptr : persistence.findOrProduceObjectThreaded(instanceID);
+    return InstanceIDToObject(instanceID);
+}
+
+bool DoesObjectWithInstanceIDExist(int instanceID)
+{
+    if (FindLoadedObject(instanceID))
+        return true;
+    const PersistenceServices& persistence = GetPersistenceServices();
+    return instanceID > 0 && persistence.isObjectAvailable && persistence.isObjectAvailable(instanceID);
+}
+
+void ClearIDsInMemoryNoLock(const int* ids, int count)
+{
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (!map)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsInstanceIDMapKey(ids[i]))
+            continue;
+        auto found = map->find(ids[i]);
+        if (found != map->end())
+            found->second = nullptr;
+    }
+}
+
+void ReserveInstanceIDRange()
+{
+    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    if (gLowestRuntimeInstanceID >= -9999)
+        gLowestRuntimeInstanceID = -10000;
+}
+
+// Destruction.
+
+void DestroyAndFreeObject(Object* object)
+{
+    MemLabelIdentifier label = object->GetMemoryLabel();
+    object->~Object();
+    FreeObjectMemory(object, label);
+}
+
+void DeleteObjectNoLock(Object* object)
+{
+    if (!object)
+        return;
+    Object::ReleaseBeforeDelete(object);
+    DestroyAndFreeObject(object);
+}
+
+void DeleteSingleObject(Object* object)
+{
+    if (!object)
+        return;
+    const PersistenceServices& persistence = GetPersistenceServices();
+    if (object->IsPersistent() && persistence.makeObjectUnpersistent)
+        persistence.makeObjectUnpersistent(object->GetInstanceID(), 1);
+    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    DeleteObjectNoLock(object);
+}
+
+void DestroyObjectByInstanceID(int instanceID)
+{
+    const PersistenceServices& persistence = GetPersistenceServices();
+    if (persistence.makeObjectUnpersistent)
+        persistence.makeObjectUnpersistent(instanceID, 0);
+    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    DeleteObjectNoLock(FindLoadedObject(instanceID));
+}
+
+void SetDestroyImmediateForbidden(bool forbidden)
+{
+    gDestroyImmediateForbidden = forbidden;
+}
+
+bool IsDestroyImmediateForbidden()
+{
+    return gDestroyImmediateForbidden;
+}

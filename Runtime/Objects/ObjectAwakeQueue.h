@@ -1,0 +1,61 @@
+#pragma once
+// ObjectAwakeQueue: collects objects that come into being together (read
+// from files, cloned, or activated with their game object) and wakes them in
+// a fixed class order, so that a component's awake finds the managers,
+// bodies, colliders and hierarchy it relies on already awake.
+//
+// Objects go into ten buckets by class (see BucketForObject); buckets are
+// woken from 0 to 9. Items keep the object's instance ID and are resolved
+// again when woken, so an object destroyed by an earlier awake is skipped.
+// For loaded objects, RegisterObjects also runs each object's consistency
+// repair before anything is woken.
+//
+// Threading: one thread at a time (a scene load fills it on the loading
+// thread and wakes it on the main thread). The queue does not own objects.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Objects/ObjectMemory.h"
+
+class Object;
+
+class ObjectAwakeQueue
+{
+public:
+    enum { kBucketCount = 10 };
+
+    struct Item
+    {
+        Object* object;
+        int32_t instanceID;
+        int32_t classID;
+    };
+
+    explicit ObjectAwakeQueue(MemLabelIdentifier label) : m_Label(label) {}
+
+    // Room for n items in each of buckets 1 to 9.
+    void Reserve(size_t n);
+    void Add(Object& object);
+    // Enters every object into the instance-ID map in one locked pass, then
+    // repairs each (Object::CheckConsistency) before any of them is woken.
+    void RegisterObjects();
+    // Sorts the bucket by instance ID, then wakes it with the mode.
+    void AwakeBucket(int bucket, int mode);
+    // Every bucket in order with the loaded-from-file mode.
+    void AwakeAllLoaded();
+    // Every bucket in order, keeping the order of adding (scripts by their
+    // execution order), with the given mode.
+    void AwakeInBucketOrder(int mode);
+    void ClearBucket(int bucket);
+    void Clear();
+
+    const std::vector<Item>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
+    static int BucketForObject(Object& object);
+
+private:
+    void AwakeItems(const std::vector<Item>& items, int mode);
+
+    MemLabelIdentifier m_Label;  // label of the buckets' storage
+    std::vector<Item> m_Buckets[kBucketCount];
+};

@@ -1,0 +1,75 @@
+#pragma once
+// Services the object model needs from subsystems layered above it. Each is
+// a table of functions that the owning subsystem installs when it starts;
+// an entry left null means "no such service" and the object model answers
+// as if nothing were stored or scripted.
+//
+// Threading: installed on the main thread during start-up, read-only after.
+
+#include <cstdint>
+#include <vector>
+
+class Object;
+namespace Kyvex
+{
+class Component;
+class GameObject;
+}
+
+// What the persistent manager offers for objects that belong to files.
+struct PersistenceServices
+{
+    // Loads the object of a positive instance ID from its file; null when none.
+    Object* (*loadObject)(int instanceID) = nullptr;
+    // An object that has been read but not yet integrated; never loads.
+    Object* (*findReadObject)(int instanceID) = nullptr;
+    // The loading thread's locked find-or-create path.
+    Object* (*findOrProduceObjectThreaded)(int instanceID) = nullptr;
+    // Whether the ID names an object still present in a known file, of a
+    // registered, non-abstract class.
+    bool (*isObjectAvailable)(int instanceID) = nullptr;
+    // Mode 1 records the object as destroyed in its file; mode 0 only forgets.
+    void (*makeObjectUnpersistent)(int instanceID, int mode) = nullptr;
+};
+
+// What the scripting layer offers for managed wrappers of engine objects.
+struct ScriptingServices
+{
+    uint32_t (*createStrongHandle)(void* wrapper) = nullptr;
+    void (*freeHandle)(uint32_t handle) = nullptr;
+    void (*setWrapperInstanceID)(void* wrapper, int instanceID) = nullptr;
+    void (*setWrapperNativeObject)(void* wrapper, Object* object) = nullptr;
+    // The execution order of a script component's script (0 when none).
+    int (*getScriptExecutionOrder)(Object& scriptComponent) = nullptr;
+};
+
+// What the hierarchy component (the Transform, in the player layer) offers:
+// the object model walks the hierarchy for activation, the active state, the
+// awake order and the repair of duplicate Transforms.
+struct HierarchyServices
+{
+    Kyvex::Component* (*getParent)(Kyvex::Component& transform) = nullptr;
+    int (*getChildCount)(Kyvex::Component& transform) = nullptr;
+    Kyvex::Component* (*getChild)(Kyvex::Component& transform, int index) = nullptr;
+    // `into` takes over `from`'s place in the hierarchy (and, with
+    // copyValues, its local position, rotation and scale).
+    void (*mergeTransform)(Kyvex::Component& from, Kyvex::Component& into, bool copyValues) = nullptr;
+};
+
+// The component rules of the player layer.
+struct ComponentRuleServices
+{
+    // Adds a component of the class with the engine's checks; null on failure.
+    Kyvex::Component* (*addComponent)(Kyvex::GameObject& gameObject, int classID) = nullptr;
+    // Classes that may not share a game object with the given class.
+    void (*getConflictingClasses)(int classID, std::vector<int>& out) = nullptr;
+};
+
+void SetHierarchyServices(const HierarchyServices& services);
+const HierarchyServices& GetHierarchyServices();
+void SetComponentRuleServices(const ComponentRuleServices& services);
+const ComponentRuleServices& GetComponentRuleServices();
+void SetPersistenceServices(const PersistenceServices& services);
+const PersistenceServices& GetPersistenceServices();
+void SetScriptingServices(const ScriptingServices& services);
+const ScriptingServices& GetScriptingServices();

@@ -1,0 +1,143 @@
+#pragma once
+// Transform: the hierarchy component every game object carries first. It
+// places its game object by a local rotation, position and scale relative to
+// the parent Transform, and keeps the ordered list of child Transforms.
+// Changes are announced with a change mask (TransformChangeMask) to the game
+// object's components (when one listens) and down the subtree.
+//
+// Invariants: every child in m_Children has m_Father pointing back and is
+// listed once; the parent chain has no cycle. A Transform does not own its
+// children or parent: the destroy code unlinks and frees them.
+// Threading: main thread only.
+
+#include <vector>
+
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Objects/Component.h"
+
+// Bits of the change mask of Transform::SendTransformChanged.
+enum TransformChangeMask : unsigned
+{
+    kPositionChanged = 0x01,
+    kRotationChanged = 0x02,
+    kScaleChanged = 0x08,
+    kAnimatePhysics = 0x10,
+    kParentChanged = 0x20,
+    kLayoutIgnoredChange = 0x40,
+    kSiblingOrderChanged = 0x80,
+    kChangedThroughAncestor = 0x100,
+
+    kPositionAndRotationChanged = kPositionChanged | kRotationChanged,
+    kTransformResetChanged = kPositionChanged | kRotationChanged | kScaleChanged,  // 11
+    kReparentKeepLocalChanged = kTransformResetChanged | kParentChanged,           // 0x2b
+    kAwakeFromCodeChanged = kTransformResetChanged | kLayoutIgnoredChange,         // 0x4b
+};
+
+// Classification of the local scale, with tolerance 1e-4.
+enum TransformScaleType
+{
+    kNoScaleTransform = 0,
+    kUniformScaleTransform = 1,
+    kNonUniformScaleTransform = 2,
+    kOddNegativeScaleTransform = 6,
+};
+
+// Options of Transform::SetParent.
+enum SetParentOption
+{
+    kWorldPositionStays = 1,
+    kLocalPositionStays = 2,
+};
+
+class Transform : public Kyvex::Component
+{
+public:
+    static constexpr int kClassID = kClassID_Transform;
+    typedef std::vector<Transform*> TransformList;
+
+    Transform(MemLabelIdentifier label, int mode);
+    ~Transform() override;
+
+    void AwakeAfterLoad(int mode) override;
+    void ResetToDefaults() override;
+    int GetClassID() const override { return kClassID; }
+    // 0x8 when some component of the game object handles "OnTransformChanged".
+    unsigned GetSupportedMessages() override;
+    void SupportedMessagesDidChange(unsigned mask) override;
+
+    // Local values. The setters announce the change.
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    // Sets local values without any message (cloning, merging).
+    void CopyLocalTRS(const Transform& source);
+    TransformScaleType GetScaleType() const { return TransformScaleType(m_ScaleType); }
+    void UpdateScaleType();
+    // Change bits written without notification, sent with the next one.
+    unsigned GetPendingChanges() const { return m_PendingChanges; }
+    void AddPendingChanges(unsigned mask) { m_PendingChanges = uint8_t(m_PendingChanges | mask); }
+
+    // World values.
+    Vector3f GetPosition() const;
+    void SetPosition(const Vector3f& position);
+    Quaternionf GetRotation() const;
+    // Sets the world rotation; a rotation shorter than 1e-5 becomes identity.
+    void SetRotationSafe(const Quaternionf& rotation);
+    // The product of the local scales up the chain (exact without rotations).
+    Vector3f GetLossyScale() const;
+    Vector3f TransformPoint(const Vector3f& localPoint) const;
+    Vector3f InverseTransformPoint(const Vector3f& worldPoint) const;
+
+    // Hierarchy.
+    Transform* GetParent() const { return m_Father; }
+    int GetChildrenCount() const { return int(m_Children.size()); }
+    Transform& GetChild(int index) const { return *m_Children[index]; }
+    const TransformList& GetChildren() const { return m_Children; }
+    // Refuses (false) a parent inside its own subtree, a destroyed game
+    // object, or a change during activation of the game objects involved.
+    bool SetParent(Transform* parent, int options = kWorldPositionStays);
+    // Unlinks from the parent on the way to destruction.
+    void RemoveFromParent();
+    void SetSiblingIndex(int index, bool notify);
+    // Takes a child out of the child list without messages.
+    void RemoveChild(Transform* child);
+    Transform& GetRoot();
+    bool IsChildOf(const Transform& ancestor) const;
+    int GetHierarchyDepth() const;
+
+    // Announces a change of this transform and its subtree.
+    void SendTransformChanged(unsigned mask);
+    // Sends a message to this game object and every descendant's, depth first.
+    void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
+
+    // `into` takes over `from`'s place in the hierarchy (repair of duplicates).
+    static void MergeTransform(Transform& from, Transform& into, bool copyValues);
+
+    static void RegisterClass();
+    // Installs what the object model needs of the hierarchy.
+    static void InitializeClass();
+
+protected:
+    // Hook for subclasses that keep layout data in step with merged values.
+    virtual void DidCopyMergedValues(const Transform& from) {}
+
+private:
+    void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale{1.0f, 1.0f, 1.0f};
+    bool m_HasTransformChangedListener = false;
+    uint8_t m_PendingChanges = kTransformResetChanged;
+    uint8_t m_ScaleType = kNoScaleTransform;
+    TransformList m_Children;
+    Transform* m_Father = nullptr;
+};
+
+// Registers the callbacks of Transform and RectTransform (part of
+// RegisterAllClasses).
+void RegisterTransformClasses();

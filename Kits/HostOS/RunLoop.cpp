@@ -62,8 +62,9 @@ RunLoop& RunLoop::main() {
 }
 
 void RunLoop::setMainClock(std::shared_ptr<Clock> clock) {
-  std::lock_guard<std::mutex> lock(mainLoopMutex());
-  mainLoopSlot() = std::make_unique<RunLoop>(std::move(clock));
+  RunLoop& loop = main();
+  std::lock_guard<std::mutex> lock(loop.state_->mutex);
+  loop.clock_ = std::move(clock);
 }
 
 void RunLoop::post(Task task) {

@@ -62,7 +62,8 @@ class RunLoop {
 
   // The process's main loop (created on first use with a steady clock).
   static RunLoop& main();
-  // Replaces the main loop's clock (tests: a manual clock). Call before use.
+  // Replaces the main loop's clock (tests: a manual clock). Call before
+  // scheduling timers: their due times stay on the former clock's time line.
   static void setMainClock(std::shared_ptr<Clock> clock);
 
   Clock& clock() const { return *clock_; }

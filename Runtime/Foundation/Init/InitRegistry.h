@@ -1,0 +1,31 @@
+#pragma once
+// The initialisation registry: engine files set up their process-wide
+// objects without depending on the order of static construction. A file's
+// static initialiser records an initialiser/clean-up pair with an order;
+// the runtime start-up runs all initialisers once, by ascending order, after
+// the memory manager exists; the runtime clean-up runs clean-ups in reverse.
+//
+//   static int sRegistered = RegisterInitAndCleanupStatic(0, &InitFoo, &CleanupFoo, 0, nullptr);
+//
+// Threading: registration during static initialisation; running and
+// cleaning on the main thread. No locks.
+#include <cstdint>
+
+typedef void (*InitCallback)(void* userData);
+typedef void (*CleanupCallback)(void* userData);
+
+constexpr int kMaxInitCleanupEntries = 350;
+
+// Appends an entry; the 351st stops the process (a build-time limit).
+void RegisterInitAndCleanup(InitCallback initialiser, CleanupCallback cleanup, int order, void* userData);
+// The same, returning `result` so it can initialise a static variable.
+int RegisterInitAndCleanupStatic(int result, InitCallback initialiser, CleanupCallback cleanup, int order,
+                                 void* userData);
+
+// Runs every initialiser not run yet, sorted by order. Entries registered by
+// an initialiser run in the same pass, after the existing ones.
+void RunInitializers();
+// Runs every clean-up, last entry first (whether or not its initialiser ran).
+void RunCleanups();
+
+int GetInitCleanupEntryCount();

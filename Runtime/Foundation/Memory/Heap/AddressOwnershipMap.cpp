@@ -1,0 +1,127 @@
+#include "Runtime/Foundation/Memory/Heap/AddressOwnershipMap.h"
+
+#include "Runtime/Foundation/Memory/LowLevelAllocator.h"
+
+namespace
+{
+constexpr int kDirectoryBits = 16; // address bits 32-47
+constexpr int kRootBits = 7;       // 25-31
+constexpr int kSecondBits = 7;     // 18-24
+constexpr int kThirdBits = 5;      // 13-17
+constexpr int kLeafWords = 16;     // 9-12, 32 granules per word (bits 4-8)
+
+// Levels from the top: {shift, bits} of the index at that level.
+struct Level
+{
+  int shift;
+  int bits;
+};
+constexpr Level kLevels[] = {{32, kDirectoryBits}, {25, kRootBits}, {18, kSecondBits}, {13, kThirdBits}};
+constexpr int kLevelCount = 4;
+
+size_t IndexAt(uintptr_t address, const Level& level)
+{
+  return (address >> level.shift) & ((uintptr_t(1) << level.bits) - 1);
+}
+
+bool InRange(uintptr_t address)
+{
+  return (address >> 48) == 0;
+}
+
+size_t TableBytes(int level)
+{
+  return (level + 1 < kLevelCount ? (size_t(1) << kLevels[level + 1].bits) * sizeof(std::atomic<void*>)
+                                  : kLeafWords * sizeof(std::atomic<uint32_t>));
+}
+
+void FreeTable(void* table, int level)
+{
+  if (table == nullptr)
+    return;
+  if (level + 1 < kLevelCount)
+  {
+    std::atomic<void*>* children = static_cast<std::atomic<void*>*>(table);
+    size_t count = size_t(1) << kLevels[level + 1].bits;
+    for (size_t i = 0; i < count; ++i)
+      FreeTable(children[i].load(std::memory_order_relaxed), level + 1);
+  }
+  LowLevelAllocator::Free(table);
+}
+} // namespace
+
+AddressOwnershipMap::~AddressOwnershipMap()
+{
+  void* directory = m_Directory.load(std::memory_order_relaxed);
+  if (directory == nullptr)
+    return;
+  std::atomic<void*>* roots = static_cast<std::atomic<void*>*>(directory);
+  for (size_t i = 0; i < (size_t(1) << kDirectoryBits); ++i)
+    FreeTable(roots[i].load(std::memory_order_relaxed), 0);
+  LowLevelAllocator::Free(directory);
+}
+
+void* AddressOwnershipMap::GetOrCreate(std::atomic<void*>& slot, size_t bytes)
+{
+  void* table = slot.load(std::memory_order_acquire);
+  if (table != nullptr)
+    return table;
+  void* fresh = LowLevelAllocator::Calloc(1, bytes);
+  if (fresh == nullptr)
+    return nullptr;
+  if (slot.compare_exchange_strong(table, fresh, std::memory_order_acq_rel))
+  {
+    m_TableBytes.fetch_add(bytes, std::memory_order_relaxed);
+    return fresh;
+  }
+  LowLevelAllocator::Free(fresh); // another thread made it first
+  return table;
+}
+
+std::atomic<uint32_t>* AddressOwnershipMap::FindLeafWord(const void* pointer, bool create)
+{
+  uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+  if (!InRange(address))
+    return nullptr;
+  void* table;
+  if (create)
+  {
+    table = GetOrCreate(m_Directory, (size_t(1) << kDirectoryBits) * sizeof(std::atomic<void*>));
+  }
+  else
+  {
+    table = m_Directory.load(std::memory_order_acquire);
+  }
+  for (int level = 0; level < kLevelCount && table != nullptr; ++level)
+  {
+    std::atomic<void*>& slot = static_cast<std::atomic<void*>*>(table)[IndexAt(address, kLevels[level])];
+    table = create ? GetOrCreate(slot, TableBytes(level)) : slot.load(std::memory_order_acquire);
+  }
+  if (table == nullptr)
+    return nullptr;
+  return static_cast<std::atomic<uint32_t>*>(table) + ((address >> 9) & (kLeafWords - 1));
+}
+
+bool AddressOwnershipMap::Mark(const void* pointer)
+{
+  std::atomic<uint32_t>* word = FindLeafWord(pointer, true);
+  if (word == nullptr)
+    return false;
+  word->fetch_or(uint32_t(1) << ((reinterpret_cast<uintptr_t>(pointer) >> 4) & 31), std::memory_order_release);
+  return true;
+}
+
+void AddressOwnershipMap::Clear(const void* pointer)
+{
+  std::atomic<uint32_t>* word = FindLeafWord(pointer, false);
+  if (word != nullptr)
+    word->fetch_and(~(uint32_t(1) << ((reinterpret_cast<uintptr_t>(pointer) >> 4) & 31)),
+                    std::memory_order_release);
+}
+
+bool AddressOwnershipMap::IsMarked(const void* pointer) const
+{
+  const std::atomic<uint32_t>* word = const_cast<AddressOwnershipMap*>(this)->FindLeafWord(pointer, false);
+  return word != nullptr &&
+         (word->load(std::memory_order_acquire) >> ((reinterpret_cast<uintptr_t>(pointer) >> 4) & 31)) & 1;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A thread's temporary stack: allocations bump a pointer inside one block
+// and are reclaimed when everything above them is freed (blocks freed out
+// of order are marked and reclaimed later). A request that does not fit
+// overflows to the job allocator (kMemTempJobAlloc); the next frame's
+// maintenance then enlarges the block so the overflow does not repeat.
+//
+// Record before each user pointer: the previous top (8 bytes) at -16 and a
+// 32-bit word at -8 holding size << 1, bit 0 set once freed.
+// Threading: used only by its own thread; no lock.
+// Ownership: the block comes from the system heap and is freed by the
+// destructor.
+#include <cstdint>
+
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+
+class StackAllocator : public BaseAllocator
+{
+public:
+  static constexpr size_t kRecordSize = 16;
+  static constexpr size_t kMaxSize = 0x7FFFFFFF; // sizes are kept in 31 bits
+  static constexpr size_t kGrowthStep = 0x100000; // doubling up to 1 MB, then 1 MB steps
+
+  StackAllocator(size_t blockSize, const char* name);
+  ~StackAllocator() override;
+
+  void* Allocate(size_t size, size_t alignment) override;
+  void* Reallocate(void* pointer, size_t size, size_t alignment) override;
+  void Deallocate(void* pointer) override { TryDeallocate(pointer); }
+  // True for blocks of this stack and for its overflow blocks; false for a
+  // pointer this stack never handed out.
+  bool TryDeallocate(void* pointer) override;
+  bool Contains(const void* pointer) override;
+  size_t GetPtrSize(const void* pointer) override;
+  void FrameMaintenance(bool cleanup) override;
+
+  // Replaces the block by one of `size` bytes; only while nothing is allocated.
+  void SetBlockSize(size_t size);
+
+  size_t GetBlockSize() const { return m_BlockSize; }
+  size_t GetOverflowBytes() const { return m_OverflowBytes; }
+  size_t GetOverflowPeak() const { return m_OverflowPeak; }
+  const void* GetTop() const { return m_Top; }
+
+  // The block size that absorbs `overflowPeak` more bytes than `blockSize`.
+  static size_t GrownBlockSize(size_t blockSize, size_t overflowPeak);
+
+private:
+  bool InBlock(const void* pointer) const;
+  char* FreePosition() const;
+  static uint32_t& RecordWord(const void* user);
+  static char*& RecordPreviousTop(const void* user);
+  static size_t RecordedSize(const void* user) { return RecordWord(user) >> 1; }
+  static bool IsFreed(const void* user) { return RecordWord(user) & 1; }
+  BaseAllocator* GetOverflowAllocator() const;
+  void* AllocateOverflow(size_t size, size_t alignment);
+
+  char* m_Block = nullptr;
+  size_t m_BlockSize = 0;
+  char* m_Top = nullptr; // most recent live-or-pending allocation
+  size_t m_OverflowBytes = 0;
+  size_t m_OverflowPeak = 0;
+};

@@ -50,7 +50,7 @@ namespace
 
     void FillInfo(FileEntryInfo& info, const std::string& base, const char* name)
     {
-        std::memset(&info, 0, sizeof info);
+        info = FileEntryInfo{};
         std::snprintf(info.path, sizeof info.path, "%s%s", base.c_str(), name);
         struct stat status;
         if (::stat(info.path, &status) == 0)
@@ -447,6 +447,8 @@ std::string LocalFileSystemPosix::GetUserConfigPath()
     if (!IsDirectoryCreated(path))
     {
         ConsolePrintf("Creating user config folder: %s\n", path.c_str());
+        // The parent ".config" may be missing too (a fresh home folder).
+        ::mkdir(AppendPathComponent(home, ".config").c_str(), 0700);
         ::mkdir(path.c_str(), 0700);
     }
     return path;

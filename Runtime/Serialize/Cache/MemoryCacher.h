@@ -29,6 +29,23 @@ private:
     int m_LockCount;
 };
 
+namespace detail
+{
+struct OwnedBytes
+{
+    std::vector<UInt8> bytes;
+};
+}
+
+// A MemoryCacheReader that keeps its own copy of the bytes (a file held in
+// memory, such as a downloaded bundle's data or a fuzzer's input).
+class OwningMemoryCacheReader : private detail::OwnedBytes, public MemoryCacheReader
+{
+public:
+    explicit OwningMemoryCacheReader(std::vector<UInt8> data)
+        : detail::OwnedBytes{std::move(data)}, MemoryCacheReader(bytes.data(), bytes.size()) {}
+};
+
 class MemoryCacherReadBlocks : public CacheReaderBase
 {
 public:

@@ -88,7 +88,7 @@ struct UrlLoader::Transfer {
   std::vector<uint8_t> heldBody;
   int credentialChallenges = 0;
   bool skipNegotiation401 = false;  // digest: curl's own first round trip
-  bool trustRefused = false;        // the delegate cancelled a server-trust challenge
+  enum class Trust { Unchecked, Accepted, Refused, Cancelled } trust = Trust::Unchecked;  // of the last handshake
   int64_t uploaded = 0;
   std::deque<Event> events;
   bool done = false;
@@ -243,21 +243,25 @@ int onVerifyChain(X509_STORE_CTX* handshake, void* user) {
   AuthenticationChallenge challenge(transfer->protectionSpace(kAuthenticationMethodServerTrust), 0, &trust);
   if (!transfer->cancelled())
     transfer->connection->delegate().willSendRequestForAuthenticationChallenge(*transfer->connection, challenge);
+  using Trust = UrlLoader::Transfer::Trust;
   switch (challenge.answer()) {
     case AuthenticationChallenge::Answer::DefaultHandling:
-      return trust.chain().verifyAgainstSystem() ? 1 : 0;
+      transfer->trust = trust.chain().verifyAgainstSystem() ? Trust::Accepted : Trust::Refused;
+      break;
     case AuthenticationChallenge::Answer::UseCredential:
       if (challenge.credential().trust == &trust && trust.evaluatedSuccessfully()) {
         X509_STORE_CTX_set_error(handshake, X509_V_OK);
-        return 1;
+        transfer->trust = Trust::Accepted;
+      } else {
+        X509_STORE_CTX_set_error(handshake, X509_V_ERR_CERT_UNTRUSTED);
+        transfer->trust = Trust::Refused;
       }
-      X509_STORE_CTX_set_error(handshake, X509_V_ERR_CERT_UNTRUSTED);
-      return 0;
+      break;
     default:
-      transfer->trustRefused = true;
       X509_STORE_CTX_set_error(handshake, X509_V_ERR_APPLICATION_VERIFICATION);
-      return 0;
+      transfer->trust = Trust::Cancelled;
   }
+  return transfer->trust == Trust::Accepted ? 1 : 0;
 }
 
 CURLcode onSslContext(CURL*, void* context, void* user) {
@@ -370,10 +374,14 @@ bool UrlLoader::pump() {
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
     t->done = true;
     const CURLcode result = message->data.result;
+    // A challenge with an empty body is only seen here.
+    if (result == CURLE_OK && !t->responseQueued && t->isCredentialChallenge()) t->holdingChallenge = true;
     if (result == CURLE_OK && t->holdingChallenge) continue;  // answered in `deliver`
     Event event(result == CURLE_OK ? Event::Finished : Event::Failed);
     if (result == CURLE_OK) t->queueResponseOnce();
-    else if (t->trustRefused) event.error = makeError(UrlError::UserCancelledAuthentication, "cancelled");
+    else if (t->trust == Transfer::Trust::Cancelled) event.error = makeError(UrlError::UserCancelledAuthentication, "cancelled");
+    else if (t->trust == Transfer::Trust::Refused)
+      event.error = makeError(UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid.");
     else event.error = errorForCurl(result, t->curlError);
     t->events.push_back(std::move(event));
   }

@@ -396,13 +396,16 @@ void RegisterTestMessageHandlers()
     // Registered with the wrong parameter type: reported, and not delivered.
     RegisterMessageCallback(33, kOnJointBreak, [](Object*, int, MessageData&) {}, kMessageParameterInt);
     RegisterMessageCallback(
-        33, kOnDidModifyMesh,
-        [](Object* receiver, int, MessageData&) { Journal().push_back("OnDidModifyMesh:" + static_cast<TestComponent*>(receiver)->label); },
+        33, kOnBecameVisible,
+        [](Object* receiver, int, MessageData&) { Journal().push_back("OnBecameVisible:" + static_cast<TestComponent*>(receiver)->label); },
         0);
     RegisterAllMessagesHandler(
         kClassID_MonoBehaviour,
         [](Object* receiver, int messageID, MessageData&) {
-            static_cast<TestScript*>(receiver)->received.push_back(GetMessageHandler().MessageIDToName(messageID));
+            TestScript* script = static_cast<TestScript*>(receiver);
+            script->received.push_back(GetMessageHandler().MessageIDToName(messageID));
+            if (script->onMessage)
+                script->onMessage();
         },
         [](Object* receiver, int messageID, MessageData&) {
             return static_cast<TestScript*>(receiver)->methods.count(GetMessageHandler().MessageIDToName(messageID)) != 0;

@@ -76,7 +76,10 @@ public:
     {
         Base::Deactivate(mode);
         Journal().push_back("Deactivate:" + this->label + ":" + std::to_string(mode));
+        if (onDeactivate)
+            onDeactivate();
     }
+    std::function<void()> onDeactivate;
 };
 
 // A behaviour that joins no list (stands in for 2D colliders).
@@ -106,6 +109,7 @@ public:
     std::set<std::string> methods;         // script methods it has
     std::function<void()> onUpdate;
     std::vector<std::string> received;     // messages delivered to it
+    std::function<void()> onMessage;       // runs after each delivery
 
 private:
     BehaviourListNode m_UpdateNode;
@@ -155,7 +159,6 @@ typedef RecordingObject<5, EditorExtension> TestManager;            // "TimeMana
 typedef RecordingObject<28, EditorExtension> TestTexture;           // "Texture2D"
 typedef RecordingComponent<54> TestRigidbody;                       // "Rigidbody"
 typedef RecordingComponent<58, ListlessBehaviour> TestCircleCollider2D;  // "CircleCollider2D"
-typedef RecordingComponent<kClassID_Transform, Transform> RecordingTransform;
 
 // Builds hierarchies and frees everything it built when it is destroyed.
 class ObjectModelTest : public ::testing::Test

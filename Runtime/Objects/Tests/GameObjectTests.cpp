@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/ObjectAwakeQueue.h"
+#include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Player/Transform/RectTransform.h"
+
+namespace
+{
+class GameObjectTest : public ObjectModelTest
+{
+protected:
+    // A component as a loader leaves it: created, not yet known to the map.
+    template<class T>
+    T& Loaded(int instanceID, const std::string& label = "")
+    {
+        T* object = static_cast<T*>(Object::CreateByClassID(T::kClassID, instanceID, kMemBaseObject,
+                                                            kCreateObjectFromLoadingThread));
+        if constexpr (requires { object->label; })
+            object->label = label;
+        m_Loaded.push_back(object);
+        return *object;
+    }
+
+    void TearDown() override
+    {
+        for (Object* object : m_Loaded)
+        {
+            Object::LockInstanceIDMap();
+            DeleteObjectNoLock(object);
+            Object::UnlockInstanceIDMap();
+        }
+        ObjectModelTest::TearDown();
+    }
+
+    std::vector<Object*> m_Loaded;
+};
+
+std::vector<int> ComponentClassIDs(const Kyvex::GameObject& gameObject)
+{
+    std::vector<int> ids;
+    for (const auto& entry : gameObject.GetComponentContainer())
+        ids.push_back(entry.classID);
+    return ids;
+}
+
+bool IsInActiveList(Kyvex::GameObject& gameObject, Kyvex::GameObject::ActiveList list)
+{
+    for (auto* node = Kyvex::GameObject::GetFirstActive(list); node; node = Kyvex::GameObject::GetNextActive(node))
+    {
+        if (node->GetData() == &gameObject)
+            return true;
+    }
+    return false;
+}
+}
+
+// Activation.
+
+TEST_F(GameObjectTest, DeactivationReachesTheDeepestComponentsFirstAndActivationWakesThemWithMode8)
+{
+    Kyvex::GameObject& root = NewGameObject("Root");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    Kyvex::GameObject& grandChild = NewGameObject("GrandChild");
+    SetParent(child, root);
+    SetParent(grandChild, child);
+    Add<TestComponent>(root, "root");
+    Add<TestComponent>(child, "child");
+    Add<TestComponent>(grandChild, "grandChild");
+    Journal().clear();
+
+    root.SetActive(false);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Deactivate:grandChild:0", "Deactivate:child:0", "Deactivate:root:0"}));
+    EXPECT_FALSE(grandChild.IsActive());
+    EXPECT_TRUE(grandChild.IsSelfActive());
+    EXPECT_FALSE(IsInActiveList(child, Kyvex::GameObject::kActiveUntagged));
+
+    Journal().clear();
+    root.SetActive(true);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Awake:grandChild:8", "Awake:child:8", "Awake:root:8"}));
+    EXPECT_TRUE(grandChild.IsActive());
+    EXPECT_TRUE(IsInActiveList(child, Kyvex::GameObject::kActiveUntagged));
+}
+
+TEST_F(GameObjectTest, AnInactiveChildStaysQuietWhenItsParentToggles)
+{
+    Kyvex::GameObject& root = NewGameObject("Root");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, root);
+    Add<TestComponent>(child, "child");
+    child.SetActive(false);
+    Journal().clear();
+    root.SetActive(false);
+    root.SetActive(true);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_FALSE(child.IsActive());
+}
+
+TEST_F(GameObjectTest, ActivationDuringActivationIsRefused)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Busy");
+    TestComponent& component = Add<TestComponent>(gameObject, "busy");
+    component.onDeactivate = [&] { gameObject.Activate(); };
+    LogCapture log;
+    gameObject.SetActive(false);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0], "GameObject is already being activated or deactivated.");
+    EXPECT_EQ(log.instanceIDs[0], gameObject.GetInstanceID());
+    component.onDeactivate = nullptr;
+}
+
+TEST_F(GameObjectTest, APersistentGameObjectIsNeverActive)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Stored", false);
+    gameObject.SetPersistentFlag(true);
+    gameObject.SetActive(true);
+    EXPECT_TRUE(gameObject.IsSelfActive());
+    EXPECT_FALSE(gameObject.IsActive());
+    EXPECT_TRUE(gameObject.IsActiveUncached());
+}
+
+TEST_F(GameObjectTest, ActiveListsFollowTagAndActiveState)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Listed");
+    EXPECT_TRUE(IsInActiveList(gameObject, Kyvex::GameObject::kActiveUntagged));
+    gameObject.SetTag(5);
+    EXPECT_TRUE(IsInActiveList(gameObject, Kyvex::GameObject::kActiveTagged));
+    EXPECT_FALSE(IsInActiveList(gameObject, Kyvex::GameObject::kActiveUntagged));
+    gameObject.SetActive(false);
+    EXPECT_FALSE(IsInActiveList(gameObject, Kyvex::GameObject::kActiveTagged));
+}
+
+// Component list.
+
+TEST_F(GameObjectTest, QueriesUseTheEntryClassIDs)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Queried");
+    TestBoxCollider& collider = Add<TestBoxCollider>(gameObject);
+    TestComponent& first = Add<TestComponent>(gameObject);
+    TestComponent& second = Add<TestComponent>(gameObject);
+    EXPECT_EQ(gameObject.QueryTransform(), &TransformOf(gameObject));
+    EXPECT_EQ(gameObject.QueryComponentOfClass(56), &collider);
+    EXPECT_EQ(gameObject.QueryComponentExact(56), nullptr);
+    EXPECT_EQ(gameObject.QueryComponentExact(33), &first);
+    EXPECT_EQ(gameObject.CountComponentsOfClass(kClassID_Component), 4);
+    EXPECT_EQ(gameObject.GetComponentIndex(&second), 3);
+    EXPECT_EQ(gameObject.QueryComponentOfAnyClass(33), nullptr);  // no component rules installed
+
+    TransformListener& listener = Add<TransformListener>(gameObject);
+    gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(&second));
+    EXPECT_EQ(second.GetGameObject(), nullptr);
+    EXPECT_EQ(listener.received.back(), "OnDidRemoveComponent");
+}
+
+TEST_F(GameObjectTest, HideFlagsReachEveryComponent)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Hidden");
+    TestComponent& component = Add<TestComponent>(gameObject);
+    gameObject.SetHideFlags(5);
+    EXPECT_EQ(component.GetHideFlags(), 5u);
+    EXPECT_EQ(TransformOf(gameObject).GetHideFlags(), 5u);
+    TestComponent& late = Add<TestComponent>(gameObject);
+    EXPECT_EQ(late.GetHideFlags(), 5u);
+}
+
+TEST_F(GameObjectTest, LayerOutOfRangeIsRefused)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Layered");
+    TransformListener& listener = Add<TransformListener>(gameObject);
+    listener.received.clear();
+    LogCapture log;
+    gameObject.SetLayer(32);
+    EXPECT_EQ(gameObject.GetLayer(), 0u);
+    EXPECT_EQ(log.messages, std::vector<std::string>{"A game object can only be in one layer. The layer needs to be in the range [0...31]"});
+    EXPECT_TRUE(listener.received.empty());
+    gameObject.SetLayer(31);
+    EXPECT_EQ(gameObject.GetLayer(), 31u);
+    EXPECT_EQ(listener.received, std::vector<std::string>{"OnLayersChanged"});
+}
+
+TEST_F(GameObjectTest, ComponentNamesAreTheGameObjectsName)
+{
+    TestComponent& component = New<TestComponent>();
+    EXPECT_STREQ(component.GetName(), "MeshFilter");
+    component.SetName("ignored");
+    Kyvex::GameObject& gameObject = NewGameObject("Owner");
+    gameObject.AddComponentInternal(&component);
+    EXPECT_STREQ(component.GetName(), "Owner");
+    component.SetName("Renamed");
+    EXPECT_STREQ(gameObject.GetName(), "Renamed");
+}
+
+TEST_F(GameObjectTest, SupportedMessagesCombineAndReachEveryComponent)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Listening");
+    EXPECT_EQ(gameObject.GetSupportedMessages(), 0u);
+    Add<TransformListener>(gameObject);  // handles "OnTransformChanged": the Transform reports 0x8
+    EXPECT_EQ(gameObject.GetSupportedMessages(), unsigned(Kyvex::kTransformChangedListener));
+    gameObject.MarkAsBeingDestroyed();
+    gameObject.UpdateSupportedMessages();
+    EXPECT_EQ(gameObject.GetSupportedMessages(), 0u);
+}
+
+// Load-time repair.
+
+TEST_F(GameObjectTest, RepairRemovesDuplicateAndUnloadableEntries)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Broken");
+    TestComponent& component = Add<TestComponent>(gameObject);
+    gameObject.AppendComponentRaw(&component);
+    TestRigidbody& missing = Loaded<TestRigidbody>(90002);  // never registered: cannot be found
+    gameObject.AppendComponentRaw(&missing);
+
+    LogCapture log;
+    gameObject.CheckConsistency();
+    EXPECT_EQ(log.messages,
+              (std::vector<std::string>{"Object GameObject (named 'Broken') has multiple entries of the same MeshFilter component. Removing it!",
+                                        "Component Rigidbody could not be loaded when loading game object. Cleaning up!"}));
+    EXPECT_EQ(log.instanceIDs, (std::vector<int>{gameObject.GetInstanceID(), gameObject.GetInstanceID()}));
+    EXPECT_EQ(ComponentClassIDs(gameObject), (std::vector<int>{4, 33}));
+}
+
+TEST_F(GameObjectTest, RepairFixesBackReferences)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Owner");
+    Kyvex::GameObject& other = NewGameObject("Other");
+    TestComponent& claimed = Add<TestComponent>(gameObject);
+    claimed.SetGameObjectInternal(&other);
+    TestRigidbody& orphan = Add<TestRigidbody>(gameObject);
+    orphan.SetGameObjectInternal(nullptr);
+
+    LogCapture log;
+    gameObject.CheckConsistency();
+    EXPECT_EQ(log.messages, (std::vector<std::string>{"Failed to load component (MeshFilter)! Removing it!",
+                                                      "Component (Rigidbody) has a broken GameObject reference. Fixing!"}));
+    EXPECT_EQ(claimed.GetHideFlags(), 61u);
+    EXPECT_EQ(orphan.GetGameObject(), &gameObject);
+    EXPECT_EQ(ComponentClassIDs(gameObject), (std::vector<int>{4, 54}));
+    claimed.SetGameObjectInternal(nullptr);
+}
+
+TEST_F(GameObjectTest, SecondTransformIsMergedIntoTheFirstInAScene)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& broken = NewGameObject("Broken");
+    Kyvex::GameObject& keptChild = NewGameObject("KeptChild");
+    Kyvex::GameObject& movedChild = NewGameObject("MovedChild");
+    SetParent(keptChild, broken);
+    // A second Transform that holds a child of its own and a parent slot.
+    Transform& second = New<Transform>();
+    broken.AppendComponentRaw(&second);
+    ASSERT_TRUE(second.SetParent(&TransformOf(parent), kLocalPositionStays));
+    ASSERT_TRUE(TransformOf(movedChild).SetParent(&second, kLocalPositionStays));
+    Transform& kept = TransformOf(broken);
+
+    LogCapture log;
+    broken.CheckConsistency();
+    EXPECT_EQ(log.messages, std::vector<std::string>{"GameObject has multiple Transform components! Merged into single one."});
+    EXPECT_EQ(ComponentClassIDs(broken), std::vector<int>{4});
+    EXPECT_EQ(broken.QueryTransform(), &kept);
+    EXPECT_EQ(kept.GetParent(), &TransformOf(parent));
+    EXPECT_EQ(TransformOf(parent).GetChildren(), Transform::TransformList{&kept});
+    EXPECT_EQ(kept.GetChildren(), (Transform::TransformList{&TransformOf(keptChild), &TransformOf(movedChild)}));
+    EXPECT_EQ(TransformOf(movedChild).GetParent(), &kept);
+}
+
+TEST_F(GameObjectTest, SecondTransformOfAPrefabIsReportedAndLeftAlone)
+{
+    Kyvex::GameObject& prefab = NewGameObject("Prefab");
+    Transform& second = New<Transform>();
+    prefab.AppendComponentRaw(&second);
+    prefab.SetPersistentFlag(true);
+
+    LogCapture log;
+    prefab.CheckConsistency();
+    EXPECT_EQ(log.messages,
+              std::vector<std::string>{"Prefab has multiple Transform components! Removing them automatically would not be safe."});
+    EXPECT_EQ(ComponentClassIDs(prefab), (std::vector<int>{4, 4}));
+    prefab.SetPersistentFlag(false);
+}
+
+TEST_F(GameObjectTest, RectTransformSurvivesAPlainTransformAndTakesItsValues)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("UI");
+    TransformOf(gameObject).SetLocalPosition(Vector3f(1, 2, 3));
+    TransformOf(gameObject).SetLocalScale(Vector3f(2, 2, 2));
+    Add<TestComponent>(gameObject);
+    UI::RectTransform& rect = New<UI::RectTransform>();
+    gameObject.AppendComponentRaw(&rect);
+
+    LogCapture log;
+    EXPECT_FALSE(gameObject.EnsureSingleTransform(false, false));
+    EXPECT_EQ(ComponentClassIDs(gameObject), (std::vector<int>{224, 33}));
+    EXPECT_EQ(rect.GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(rect.GetLocalScale(), Vector3f(2, 2, 2));
+    EXPECT_EQ(rect.GetScaleType(), kUniformScaleTransform);
+    EXPECT_EQ(rect.GetAnchoredPositionX(), 1.0f);
+    EXPECT_EQ(rect.GetAnchoredPositionY(), 2.0f);
+    EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(GameObjectTest, MissingTransformIsAddedFirst)
+{
+    Kyvex::GameObject& gameObject = NewBareGameObject("Bare");
+    gameObject.AppendComponentRaw(&New<TestComponent>());
+    LogCapture log;
+    gameObject.CheckConsistency();
+    EXPECT_EQ(log.messages, std::vector<std::string>{"Transform component could not be found on game object. Adding one!"});
+    EXPECT_EQ(ComponentClassIDs(gameObject), (std::vector<int>{4, 33}));
+}
+
+TEST_F(GameObjectTest, ComponentMissingFromItsGameObjectsListIsReaddedOnce)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Owner");
+    TestComponent& component = New<TestComponent>();
+    component.SetGameObjectInternal(&gameObject);
+    LogCapture log;
+    component.CheckConsistency();
+    component.CheckConsistency();
+    EXPECT_EQ(log.messages, std::vector<std::string>{"CheckConsistency: GameObject does not reference component MeshFilter. Fixing."});
+    EXPECT_EQ(gameObject.GetComponentIndex(&component), 1);
+}
+
+// Loaded objects are repaired before they are woken.
+TEST_F(GameObjectTest, LoadedObjectsAreRepairedBeforeTheirAwake)
+{
+    auto& gameObject = Loaded<Kyvex::GameObject>(80002);
+    auto& transform = Loaded<Transform>(80004);
+    auto& component = Loaded<TestComponent>(80006, "component");
+    gameObject.AppendComponentRaw(&transform);
+    gameObject.AppendComponentRaw(&component);
+    gameObject.AppendComponentRaw(&component);  // a duplicate entry, as a damaged file may hold
+
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    queue.Add(gameObject);
+    queue.Add(transform);
+    queue.Add(component);
+    LogCapture log;
+    queue.RegisterObjects();
+    EXPECT_EQ(log.messages,
+              std::vector<std::string>{"Object GameObject (named '') has multiple entries of the same MeshFilter component. Removing it!"});
+    EXPECT_EQ(Journal(), std::vector<std::string>{"Check:component"});
+
+    queue.AwakeAllLoaded();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Check:component", "Awake:component:3"}));
+    EXPECT_EQ(ComponentClassIDs(gameObject), (std::vector<int>{4, 33}));
+    EXPECT_EQ(InstanceIDToObject(80002), &gameObject);
+}

@@ -7,70 +7,67 @@
 
 namespace
 {
-struct InitCleanupEntry
-{
-  int32_t order;
-  void* userData;
-  InitCallback initialiser; // may be null
-  CleanupCallback cleanup;  // may be null
-  bool done;                // the initialiser ran
-};
-
-// Zero at load: registration happens during static initialisation, before
-// any constructor of this file could run.
-struct InitCleanupRegistry
-{
-  int32_t count;
-  InitCleanupEntry entries[kMaxInitCleanupEntries];
-} gRegistry;
+// Zero at load (no constructor runs): registration happens during static
+// initialisation, possibly before this file's own initialisers.
+InitCleanupRegistry gRegistry;
 } // namespace
 
-void RegisterInitAndCleanup(InitCallback initialiser, CleanupCallback cleanup, int order, void* userData)
+void InitCleanupRegistry::Register(InitCallback initialiser, CleanupCallback cleanup, int order, void* userData)
 {
-  if (gRegistry.count >= kMaxInitCleanupEntries)
+  if (m_Count >= kMaxInitCleanupEntries)
   {
     std::fprintf(stderr, "Too many initialisers registered (at most %d)\n", kMaxInitCleanupEntries);
     if (!FatalErrorQuery())
       FatalErrorTrap();
     return;
   }
-  gRegistry.entries[gRegistry.count++] = InitCleanupEntry{order, userData, initialiser, cleanup, false};
+  m_Entries[m_Count++] = Entry{order, userData, initialiser, cleanup, false};
+}
+
+void InitCleanupRegistry::RunInitializers()
+{
+  std::sort(m_Entries, m_Entries + m_Count, [](const Entry& a, const Entry& b) { return a.order < b.order; });
+  // The count is read again after every call: entries an initialiser
+  // registers run in this same pass.
+  for (int32_t i = 0; i < m_Count; ++i)
+  {
+    if (m_Entries[i].initialiser == nullptr || m_Entries[i].done)
+      continue;
+    m_Entries[i].initialiser(m_Entries[i].userData);
+    m_Entries[i].done = true;
+  }
+}
+
+void InitCleanupRegistry::RunCleanups()
+{
+  for (int32_t i = m_Count - 1; i >= 0; --i)
+    if (m_Entries[i].cleanup != nullptr)
+      m_Entries[i].cleanup(m_Entries[i].userData);
+}
+
+void RegisterInitAndCleanup(InitCallback initialiser, CleanupCallback cleanup, int order, void* userData)
+{
+  gRegistry.Register(initialiser, cleanup, order, userData);
 }
 
 int RegisterInitAndCleanupStatic(int result, InitCallback initialiser, CleanupCallback cleanup, int order,
                                  void* userData)
 {
-  RegisterInitAndCleanup(initialiser, cleanup, order, userData);
+  gRegistry.Register(initialiser, cleanup, order, userData);
   return result;
 }
 
 void RunInitializers()
 {
-  std::sort(gRegistry.entries, gRegistry.entries + gRegistry.count,
-            [](const InitCleanupEntry& a, const InitCleanupEntry& b) { return a.order < b.order; });
-  // The count is read again after every call: entries an initialiser
-  // registers run in this same pass.
-  for (int32_t i = 0; i < gRegistry.count; ++i)
-  {
-    InitCleanupEntry& entry = gRegistry.entries[i];
-    if (entry.initialiser == nullptr || entry.done)
-      continue;
-    entry.initialiser(entry.userData);
-    gRegistry.entries[i].done = true;
-  }
+  gRegistry.RunInitializers();
 }
 
 void RunCleanups()
 {
-  for (int32_t i = gRegistry.count - 1; i >= 0; --i)
-  {
-    const InitCleanupEntry& entry = gRegistry.entries[i];
-    if (entry.cleanup != nullptr)
-      entry.cleanup(entry.userData);
-  }
+  gRegistry.RunCleanups();
 }
 
 int GetInitCleanupEntryCount()
 {
-  return gRegistry.count;
+  return gRegistry.GetCount();
 }

@@ -16,6 +16,30 @@ typedef void (*CleanupCallback)(void* userData);
 
 constexpr int kMaxInitCleanupEntries = 350;
 
+// A fixed table of initialiser/clean-up pairs. The process has one, used
+// through the free functions below; it is a class so that its ordering
+// rules can be exercised on a private instance.
+class InitCleanupRegistry
+{
+public:
+  void Register(InitCallback initialiser, CleanupCallback cleanup, int order, void* userData);
+  void RunInitializers();
+  void RunCleanups();
+  int GetCount() const { return m_Count; }
+
+private:
+  struct Entry
+  {
+    int32_t order;
+    void* userData;
+    InitCallback initialiser; // may be null
+    CleanupCallback cleanup;  // may be null
+    bool done;                // the initialiser ran
+  };
+  int32_t m_Count;
+  Entry m_Entries[kMaxInitCleanupEntries];
+};
+
 // Appends an entry; the 351st stops the process (a build-time limit).
 void RegisterInitAndCleanup(InitCallback initialiser, CleanupCallback cleanup, int order, void* userData);
 // The same, returning `result` so it can initialise a static variable.

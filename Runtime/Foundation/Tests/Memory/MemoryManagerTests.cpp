@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/Temp/StackAllocator.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+
+namespace
+{
+// Taken during static initialisation, before the memory manager is set up.
+void* gTakenBeforeSetUp = AllocateMemory(64, 16, kMemDefault, 0, __FILE__, __LINE__);
+void* gTempTakenBeforeSetUp = AllocateMemory(32, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+int* gNewBeforeSetUp = new int(42);
+
+// An allocation no system can serve.
+constexpr size_t kImpossibleSize = size_t(1) << 46;
+
+MemoryManager& Manager()
+{
+  return GetMemoryManager();
+}
+
+std::string OwnerName(const void* pointer)
+{
+  BaseAllocator* owner = Manager().GetAllocatorContainingPtr(pointer);
+  return owner != nullptr ? owner->GetName() : "(none)";
+}
+
+bool IsAligned(const void* pointer, size_t alignment)
+{
+  return reinterpret_cast<uintptr_t>(pointer) % alignment == 0;
+}
+} // namespace
+
+TEST(MemoryManager, LabelsMapToTheirAllocators)
+{
+  struct Case
+  {
+    MemLabelIdentifier label;
+    const char* allocator;
+    bool temporary;
+  };
+  const Case cases[] = {
+      {kMemDefault, "ALLOC_DEFAULT", false},         {kMemPermanent, "ALLOC_DEFAULT", false},
+      {kMemNewDelete, "IOS new_delete", false},      {kMemBaseObject, "ALLOC_GAMEOBJECT", false},
+      {kMemDynamicGeometry, "ALLOC_GFX", false},     {kMemVertexData, "ALLOC_GFX", false},
+      {kMemImmediateGeometry, "ALLOC_GFX", false},   {kMemGeometry, "ALLOC_GFX", false},
+      {kMemBatchedGeometry, "ALLOC_GFX", false},     {kMemTexture, "ALLOC_GFX", false},
+      {kMemParticles, "ALLOC_DEFAULT", false},       {kMemShader, "ALLOC_DEFAULT", false},
+      {kMemProfiler, "ALLOC_PROFILER", false},       {kMemMemoryProfiler, "ALLOC_PROFILER", false},
+      {kMemMemoryProfilerString, "ALLOC_PROFILER", false}, {kMemTempAlloc, "ALLOC_TEMP_THREAD", true},
+      {kMemTempJobAlloc, "ALLOC_TEMP_JOB", true},    {kMemTempOverflow, "ALLOC_DEFAULT", true},
+      {kMemSketchUp, "ALLOC_DEFAULT", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(GetMemoryLabelName(c.label));
+    EXPECT_STREQ(Manager().GetAllocator(c.label)->GetName(), c.allocator);
+    EXPECT_EQ(Manager().IsTempLabel(c.label), c.temporary);
+  }
+}
+
+TEST(MemoryManager, RegisteredAllocatorsInCreationOrder)
+{
+  const char* expected[] = {"ALLOC_DEFAULT",    "ALLOC_TEMP_JOB", "IOS new_delete",
+                            "ALLOC_GAMEOBJECT", "ALLOC_GFX",      "ALLOC_PROFILER"};
+  ASSERT_EQ(Manager().GetAllocatorCount(), 6);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_STREQ(Manager().GetRegisteredAllocator(i)->GetName(), expected[i]);
+  EXPECT_STREQ(Manager().GetFallbackAllocator()->GetName(), "ALLOC_FALLBACK");
+}
+
+TEST(MemoryManager, LabelNames)
+{
+  EXPECT_STREQ(GetMemoryLabelName(kMemDefault), "Default");
+  EXPECT_STREQ(GetMemoryLabelName(kMemTempAlloc), "TempAlloc");
+  EXPECT_STREQ(GetMemoryLabelName(kMemSketchUp), "SketchUp");
+  EXPECT_STREQ(GetMemoryLabelName(static_cast<MemLabelIdentifier>(115)), "Custom");
+}
+
+TEST(MemoryManager, AlignmentIsRoundedUpToSixteen)
+{
+  struct Case
+  {
+    size_t requested;
+    size_t guaranteed;
+  };
+  for (Case c : {Case{1, 16}, Case{4, 16}, Case{8, 16}, Case{24, 32}, Case{32, 32}, Case{64, 64}})
+  {
+    for (int i = 0; i < 8; ++i)
+    {
+      void* pointer = AllocateMemory(40 + i, c.requested, kMemDefault, 0, __FILE__, __LINE__);
+      EXPECT_TRUE(IsAligned(pointer, c.guaranteed)) << "alignment " << c.requested;
+      FreeMemory(pointer, kMemDefault);
+    }
+  }
+}
+
+TEST(MemoryManager, ZeroSizedRequests)
+{
+  void* one = AllocateMemory(0, 1, kMemDefault, 0, __FILE__, __LINE__);
+  EXPECT_EQ(Manager().GetAllocator(kMemDefault)->GetPtrSize(one), 1u);
+  FreeMemory(one, kMemDefault);
+
+  void* first = ::operator new(0);
+  void* second = ::operator new(0);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(IsAligned(first, 16));
+  EXPECT_TRUE(IsAligned(second, 16));
+  EXPECT_EQ(OwnerName(first), "IOS new_delete");
+  ::operator delete(first);
+  ::operator delete(second);
+}
+
+TEST(MemoryManager, GlobalNewGoesThroughTheNewDeleteLabel)
+{
+  int* value = new int(7);
+  std::string text(200, 'x'); // long enough to leave the small-string buffer
+  EXPECT_EQ(OwnerName(value), "IOS new_delete");
+  EXPECT_EQ(OwnerName(text.data()), "IOS new_delete");
+  delete value;
+}
+
+TEST(MemoryManager, BlocksTakenBeforeSetUpAreFreedByTheFallback)
+{
+  BaseAllocator* fallback = Manager().GetFallbackAllocator();
+  EXPECT_EQ(OwnerName(gTakenBeforeSetUp), "ALLOC_FALLBACK");
+  EXPECT_EQ(OwnerName(gNewBeforeSetUp), "ALLOC_FALLBACK");
+  EXPECT_EQ(OwnerName(gTempTakenBeforeSetUp), "ALLOC_FALLBACK");
+  EXPECT_EQ(*gNewBeforeSetUp, 42);
+
+  const uint32_t liveBefore = fallback->GetNumberOfAllocations();
+  FreeMemory(gTakenBeforeSetUp, kMemDefault);
+  delete gNewBeforeSetUp; // asks the new/delete allocator first, which must not claim it
+  FreeMemory(gTempTakenBeforeSetUp, kMemTempAlloc);
+  EXPECT_EQ(fallback->GetNumberOfAllocations(), liveBefore - 3);
+  EXPECT_TRUE(fallback->CheckIntegrity());
+  gTakenBeforeSetUp = gTempTakenBeforeSetUp = nullptr;
+  gNewBeforeSetUp = nullptr;
+}
+
+TEST(MemoryManager, TempAllocOnAThreadWithoutStackUsesDefault)
+{
+  BaseAllocator* defaultAllocator = Manager().GetAllocator(kMemDefault);
+  std::string owner;
+  bool ownedAfterFree = true;
+  std::thread worker([&] {
+    void* pointer = AllocateMemory(100, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+    owner = OwnerName(pointer);
+    FreeMemory(pointer, kMemTempAlloc);
+    ownedAfterFree = defaultAllocator->Contains(pointer);
+  });
+  worker.join();
+  EXPECT_EQ(owner, "ALLOC_DEFAULT");
+  EXPECT_FALSE(ownedAfterFree);
+}
+
+TEST(MemoryManager, TempAllocFallbackFreedOnAThreadWithAStack)
+{
+  // Served by label 0 on a thread without a stack, freed under the temporary
+  // label on the main thread (which has one): label 0 must free it.
+  void* pointer = nullptr;
+  std::thread worker([&] { pointer = AllocateMemory(100, 16, kMemTempAlloc, 0, __FILE__, __LINE__); });
+  worker.join();
+  ASSERT_NE(Manager().GetCurrentThreadStackAllocator(), nullptr);
+  BaseAllocator* jobAllocator = Manager().GetAllocator(kMemTempJobAlloc);
+  const size_t jobUsed = jobAllocator->GetAllocatedMemorySize();
+  FreeMemory(pointer, kMemTempAlloc);
+  EXPECT_EQ(Manager().GetAllocatorContainingPtr(pointer), nullptr);
+  EXPECT_EQ(jobAllocator->GetAllocatedMemorySize(), jobUsed);
+}
+
+TEST(MemoryManager, TempAllocOnTheMainThreadUsesItsStack)
+{
+  StackAllocator* stack = Manager().GetCurrentThreadStackAllocator();
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->GetBlockSize(), MemoryManager::kMainThreadStackSize);
+  void* pointer = AllocateMemory(128, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+  EXPECT_EQ(stack->GetTop(), pointer);
+  FreeMemory(pointer, kMemTempAlloc);
+  EXPECT_EQ(stack->GetTop(), nullptr);
+}
+
+TEST(MemoryManager, Reallocate)
+{
+  void* fresh = ReallocateMemory(nullptr, 0, 16, kMemDefault, 0, __FILE__, __LINE__);
+  ASSERT_NE(fresh, nullptr) << "null is allocated (size 0 becomes 1)";
+  FreeMemory(fresh, kMemDefault);
+
+  char* block = static_cast<char*>(ReallocateMemory(nullptr, 32, 16, kMemDefault, 0, __FILE__, __LINE__));
+  ASSERT_NE(block, nullptr);
+  std::memcpy(block, "0123456789abcdef0123456789abcde", 32);
+  block = static_cast<char*>(ReallocateMemory(block, 4096, 16, kMemDefault, 0, __FILE__, __LINE__));
+  EXPECT_STREQ(block, "0123456789abcdef0123456789abcde");
+
+  // Under another label: moved to that label's allocator, contents kept.
+  char* moved = static_cast<char*>(ReallocateMemory(block, 64, 16, kMemBaseObject, 0, __FILE__, __LINE__));
+  EXPECT_EQ(OwnerName(moved), "ALLOC_GAMEOBJECT");
+  EXPECT_STREQ(moved, "0123456789abcdef0123456789abcde");
+  EXPECT_EQ(ReallocateMemory(moved, 0, 16, kMemBaseObject, 0, __FILE__, __LINE__), nullptr);
+  EXPECT_EQ(Manager().GetAllocatorContainingPtr(moved), nullptr);
+}
+
+TEST(MemoryManager, ReallocateTempBlockKeepsContents)
+{
+  char* block = static_cast<char*>(AllocateMemory(16, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+  std::strcpy(block, "temporary");
+  block = static_cast<char*>(ReallocateMemory(block, 2 * 1024 * 1024, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+  EXPECT_STREQ(block, "temporary");
+  FreeMemory(block, kMemTempAlloc);
+  Manager().FrameMaintenance(false); // lets the stack grow after its overflow
+}
+
+TEST(MemoryManager, OutOfMemoryWithReturnNullIsSilent)
+{
+  ConsoleCapture capture;
+  EXPECT_EQ(AllocateMemory(kImpossibleSize, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, "f.cpp", 3),
+            nullptr);
+  EXPECT_EQ(capture.Text(), "");
+}
+
+TEST(MemoryManager, OutOfMemoryPrintsAndLogsTheOverview)
+{
+  ConsoleCapture capture;
+  EXPECT_EQ(AllocateMemory(kImpossibleSize, 8, kMemDefault, 0, "Thing.cpp", 12), nullptr);
+  const std::string text = capture.Text();
+  const std::string header = "Could not allocate memory: System out of memory!\n"
+                             "Trying to allocate: " +
+                             std::to_string(kImpossibleSize) +
+                             "B with 16 alignment. MemoryLabel: Default\n"
+                             "Allocation happend at: Line:12 in Thing.cpp\n"
+                             "Memory overview\n\n"
+                             "[ ALLOC_DEFAULT ] used: ";
+  EXPECT_EQ(text.rfind(header, 0), 0u) << text;
+  for (const char* name : {"ALLOC_TEMP_JOB", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"})
+    EXPECT_NE(text.find(std::string("[ ") + name + " ] used: "), std::string::npos) << name;
+  // Printed once, then logged once as an error at line 980 without a file.
+  const std::string report = text.substr(0, text.find("Could not allocate", 1));
+  EXPECT_EQ(text, report + report + "\n \n(Filename:  Line: 980)\n\n");
+}
+
+TEST(MemoryManager, OutOfMemoryNamesCustomLabels)
+{
+  ConsoleCapture capture;
+  EXPECT_EQ(AllocateMemory(kImpossibleSize, 16, static_cast<MemLabelIdentifier>(200), 0, "", 0), nullptr);
+  EXPECT_NE(capture.Text().find("MemoryLabel: Custom\n"), std::string::npos);
+}
+
+TEST(MemoryManagerDeathTest, OperatorNewNeverReturnsNull)
+{
+  EXPECT_DEATH(
+      {
+        SetConsoleOutputStream(stderr);
+        void* pointer = ::operator new(kImpossibleSize);
+        std::fprintf(stderr, "returned %p\n", pointer);
+      },
+      "Overloaded New\n.*\\[ ALLOC_DEFAULT \\] used: ");
+}

@@ -1,6 +1,5 @@
 #include "Kits/Tracking/ARCamera.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "Kits/Tracking/TrackerManager.h"
@@ -62,24 +61,16 @@ void ARCamera::Update()
         m_LostAtEnd = true;  // no more frames: nothing can stay in view
         m_Tracker.LoseAll();
     }
-    std::vector<Callback> callbacks = m_Callbacks;
-    for (const Callback& c : callbacks)
-        c.action();
+    m_Callbacks.Invoke();
 }
 
 int ARCamera::RegisterTrackablesUpdatedCallback(std::function<void()> callback)
 {
-    int id = m_NextCallbackId++;
-    m_Callbacks.push_back({id, std::move(callback)});
-    return id;
+    return m_Callbacks.Add(std::move(callback));
 }
 
 bool ARCamera::UnregisterTrackablesUpdatedCallback(int id)
 {
-    auto it = std::find_if(m_Callbacks.begin(), m_Callbacks.end(), [id](const Callback& c) { return c.id == id; });
-    if (it == m_Callbacks.end())
-        return false;
-    m_Callbacks.erase(it);
-    return true;
+    return m_Callbacks.Remove(id);
 }
 }  // namespace tracking

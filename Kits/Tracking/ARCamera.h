@@ -12,8 +12,8 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
+#include "Kits/Tracking/CallbackList.h"
 #include "Kits/Tracking/Camera/CameraDevice.h"
 #include "Kits/Tracking/ObjectTracker.h"
 
@@ -44,16 +44,9 @@ public:
     static bool IsReady() { return true; }
 
 private:
-    struct Callback
-    {
-        int id;
-        std::function<void()> action;
-    };
-
     ObjectTracker& m_Tracker;
     std::unique_ptr<CameraDevice> m_Camera;
     bool m_LostAtEnd = false;
-    std::vector<Callback> m_Callbacks;
-    int m_NextCallbackId = 1;
+    CallbackList<> m_Callbacks;
 };
 }  // namespace tracking

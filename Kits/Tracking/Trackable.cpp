@@ -1,7 +1,5 @@
 #include "Kits/Tracking/Trackable.h"
 
-#include <algorithm>
-
 namespace tracking
 {
 Trackable::Trackable(std::string name, float width, float height)
@@ -11,19 +9,14 @@ Trackable::Trackable(std::string name, float width, float height)
 
 int Trackable::RegisterStatusHandler(StatusHandler handler)
 {
-    int id = m_NextHandlerId++;
-    m_Handlers.push_back({id, handler});
+    int id = m_Handlers.Add(handler);
     handler(kStatusNotFound, m_Status);
     return id;
 }
 
 bool Trackable::UnregisterStatusHandler(int id)
 {
-    auto it = std::find_if(m_Handlers.begin(), m_Handlers.end(), [id](const Registration& r) { return r.id == id; });
-    if (it == m_Handlers.end())
-        return false;
-    m_Handlers.erase(it);
-    return true;
+    return m_Handlers.Remove(id);
 }
 
 void Trackable::SetFound(const Pose& pose, const std::array<Point2, 4>& corners, int status)
@@ -39,9 +32,6 @@ void Trackable::SetStatus(int status)
         return;
     int previous = m_Status;
     m_Status = status;
-    // A copy, so handlers may change the list while it is being walked.
-    std::vector<Registration> handlers = m_Handlers;
-    for (const Registration& r : handlers)
-        r.handler(previous, status);
+    m_Handlers.Invoke(previous, status);
 }
 }  // namespace tracking

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Kits/Tracking/CallbackList.h"
 #include "Kits/Tracking/TrackingTypes.h"
 
 namespace tracking
@@ -44,19 +45,12 @@ public:
     void SetStatus(int status);
 
 private:
-    struct Registration
-    {
-        int id;
-        StatusHandler handler;
-    };
-
     std::string m_Name;
     float m_Width;
     float m_Height;
     int m_Status = kStatusNotFound;
     Pose m_Pose;
     std::array<Point2, 4> m_ImageCorners{};
-    std::vector<Registration> m_Handlers;
-    int m_NextHandlerId = 1;
+    CallbackList<int, int> m_Handlers;
 };
 }  // namespace tracking

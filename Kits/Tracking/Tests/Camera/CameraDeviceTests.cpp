@@ -145,3 +145,34 @@ TEST(CameraDevice, MalformedFrameFromASourceStopsTheCamera)
 }
 }  // namespace
 }  // namespace tracking::testing
+
+namespace tracking::testing
+{
+namespace
+{
+TEST(ARCamera, TrackablesUpdatedCallbacksRunAfterEachUpdateWhileRunningUntilRemoved)
+{
+    ObjectTracker tracker;
+    ARCamera ar(tracker);
+    std::vector<std::string> calls;
+    int first = ar.RegisterTrackablesUpdatedCallback([&] {
+        calls.push_back("first");
+        // Added from inside a callback: runs from the next update on.
+        if (calls.size() == 1)
+            ar.RegisterTrackablesUpdatedCallback([&] { calls.push_back("added"); });
+    });
+    ar.Update();  // not running: nothing
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(ar.Start(std::make_unique<MemoryFrameSource>(NumberedFrames(1)), FramePacing::kOnePerTick));
+    ar.Update();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+    ar.Update();  // the source has ended; the kit still updates
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "added"}));
+    EXPECT_TRUE(ar.UnregisterTrackablesUpdatedCallback(first));
+    EXPECT_FALSE(ar.UnregisterTrackablesUpdatedCallback(first));
+    ar.Update();
+    EXPECT_EQ(calls.back(), "added");
+    EXPECT_EQ(calls.size(), 4u);
+}
+}  // namespace
+}  // namespace tracking::testing

@@ -58,6 +58,8 @@ public:
     {
         Base::AwakeAfterLoad(mode);
         Journal().push_back("Awake:" + label + ":" + std::to_string(mode));
+        if (onAwake)
+            onAwake();
     }
     void CheckConsistency() override
     {
@@ -65,6 +67,7 @@ public:
         Journal().push_back("Check:" + label);
     }
     std::string label;
+    std::function<void()> onAwake;
 };
 
 template<int ID, class Base = Kyvex::Component>

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/ObjectAwakeQueue.h"
+#include "Runtime/Objects/Tests/ObjectTestSupport.h"
+
+namespace
+{
+class AwakeQueueTest : public ObjectModelTest
+{
+};
+}
+
+TEST_F(AwakeQueueTest, ObjectsGoToTheBucketOfTheirClass)
+{
+    Kyvex::GameObject& root = NewGameObject("Root");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, root);
+    struct Case
+    {
+        Object* object;
+        int bucket;
+    } cases[] = {
+        {&New<TestManager>(), 0},
+        {&New<TestTexture>(), 1},
+        {&New<TestRigidbody>(), 2},
+        {&New<TestCircleCollider2D>(), 3},  // a subclass of Collider2D
+        {&root, 5},
+        {&TransformOf(child), 5},           // has a parent
+        {&New<TestComponent>(), 5},
+        {&TransformOf(root), 6},            // a root
+        {&New<TestScript>(), 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ObjectAwakeQueue::BucketForObject(*c.object), c.bucket) << c.object->GetClassName();
+}
+
+TEST_F(AwakeQueueTest, LoadedObjectsWakeByBucketThenByInstanceID)
+{
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    TestScript& script = New<TestScript>("script");
+    TestComponent& componentB = New<TestComponent>("componentB");
+    TestComponent& componentA = New<TestComponent>("componentA");  // lower ID: woken first in its bucket
+    TestRigidbody& rigidbody = New<TestRigidbody>("rigidbody");
+    TestTexture& texture = New<TestTexture>("texture");
+    TestManager& manager = New<TestManager>("manager");
+    for (Object* object : std::initializer_list<Object*>{&script, &componentB, &componentA, &rigidbody, &texture, &manager})
+        queue.Add(*object);
+    Journal().clear();
+    queue.AwakeAllLoaded();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Awake:manager:3", "Awake:texture:3", "Awake:rigidbody:3",
+                                                   "Awake:componentA:3", "Awake:componentB:3", "Awake:script:3"}));
+}
+
+TEST_F(AwakeQueueTest, ScriptsWakeByExecutionOrderThenByCreation)
+{
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    TestScript& early = New<TestScript>("early");
+    TestScript& second = New<TestScript>("second");
+    TestScript& urgent = New<TestScript>("urgent");
+    urgent.executionOrder = -100;
+    TestComponent& component = New<TestComponent>("component");
+    for (Object* object : std::initializer_list<Object*>{&early, &second, &urgent, &component})
+        queue.Add(*object);
+    Journal().clear();
+    queue.AwakeInBucketOrder(kDidLoadFilledByCode);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Awake:component:4", "Awake:urgent:4", "Awake:early:4",
+                                                   "Awake:second:4"}));
+}
+
+TEST_F(AwakeQueueTest, AnObjectDestroyedByAnEarlierAwakeIsSkipped)
+{
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    TestManager& manager = New<TestManager>("manager");
+    Object* texture = Object::CreateByClassID(28, 0, kMemBaseObject);
+    manager.onAwake = [&] { DeleteSingleObject(texture); };
+    queue.Add(*texture);
+    queue.Add(manager);
+    Journal().clear();
+    queue.AwakeInBucketOrder(kDidLoadActivated);
+    EXPECT_EQ(Journal(), std::vector<std::string>{"Awake:manager:8"});
+    manager.onAwake = nullptr;
+}
+
+TEST_F(AwakeQueueTest, AnEmptyOrClearedQueueWakesNothing)
+{
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    queue.AwakeAllLoaded();
+    queue.Add(New<TestManager>("manager"));
+    queue.Clear();
+    Journal().clear();
+    queue.AwakeAllLoaded();
+    EXPECT_TRUE(Journal().empty());
+    for (int bucket = 0; bucket < ObjectAwakeQueue::kBucketCount; ++bucket)
+        EXPECT_TRUE(queue.GetBucket(bucket).empty());
+}

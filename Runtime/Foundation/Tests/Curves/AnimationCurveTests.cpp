@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
+#include "Runtime/Foundation/Tests/Curves/ByteStreamTransfer.h"
 
 namespace
 {
@@ -83,7 +84,9 @@ TEST(AnimationCurve, WrapModes)
         EXPECT_NEAR(wrapped.Evaluate(c.t), expected, 1e-5f) << c.name << " (cached)";
         // The uncached form wraps only times strictly outside the keys.
         if (c.t != 2.0f)
+        {
             EXPECT_NEAR(wrapped.EvaluateWithoutCache(c.t), expected, 1e-5f) << c.name;
+        }
     }
 }
 
@@ -190,4 +193,42 @@ TEST(AnimationCurve, VectorAndQuaternionCurvesClampPerComponent)
     rotations.AddKey(KeyframeTpl<Quaternionf>(1, Quaternionf(1, 0, 0, 0), zero, zero));
     EXPECT_EQ(rotations.EvaluateClamp(0.5f), Quaternionf(0, 0, 0, 1)); // one infinite component steps all four
     EXPECT_EQ(rotations.EvaluateClamp(2.0f), Quaternionf(1, 0, 0, 0));
+}
+
+namespace
+{
+template <bool kSwap>
+AnimationCurve RoundTrip(AnimationCurve& curve, std::vector<uint8_t>& bytes)
+{
+    ByteStreamTransfer<false, kSwap> writer(bytes);
+    curve.Transfer(writer);
+    EXPECT_EQ(writer.GetVersion(), 2);
+    AnimationCurve read;
+    read.Evaluate(0.5f); // a stale cache must not survive the read
+    ByteStreamTransfer<true, kSwap> reader(bytes);
+    read.Transfer(reader);
+    EXPECT_TRUE(reader.AtEnd());
+    return read;
+}
+}
+
+TEST(AnimationCurve, SerializedFormInBothByteOrders)
+{
+    AnimationCurve curve = MakeCurve({Keyframe(0, 1, 0.5f, 0.25f), Keyframe(2, 3, -1, 4)}, kCurveWrapPingPong, kCurveWrapRepeat);
+    std::vector<uint8_t> native, swapped;
+    AnimationCurve fromNative = RoundTrip<false>(curve, native);
+    AnimationCurve fromSwapped = RoundTrip<true>(curve, swapped);
+    ASSERT_EQ(native.size(), 4u + 2 * 16 + 4 + 4);
+    EXPECT_EQ(native[0], 2); // the key count, native order
+    EXPECT_EQ(swapped[3], 2); // the key count, reversed
+    for (const AnimationCurve* read : {&fromNative, &fromSwapped})
+    {
+        ASSERT_EQ(read->GetKeyCount(), 2);
+        EXPECT_EQ(read->GetKey(1).time, 2.0f);
+        EXPECT_EQ(read->GetKey(1).outSlope, 4.0f);
+        EXPECT_EQ(read->GetKey(0).inSlope, 0.5f);
+        EXPECT_EQ(read->GetPreInfinity(), kCurveWrapPingPong);
+        EXPECT_EQ(read->GetPostInfinity(), kCurveWrapRepeat);
+        EXPECT_EQ(read->Evaluate(0.5f), curve.Evaluate(0.5f));
+    }
 }

@@ -32,7 +32,9 @@ TEST(Intersection, TriangleAreaAndRays)
         EXPECT_EQ(IntersectRayTriangle(k.ray, a, b, c, t), k.hit) << k.name;
         EXPECT_EQ(IntersectRayTriangle(k.ray, a, b, c), k.hit) << k.name;
         if (k.hit)
+        {
             EXPECT_FLOAT_EQ(t, k.t) << k.name;
+        }
     }
 }
 

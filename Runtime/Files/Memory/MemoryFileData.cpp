@@ -1,5 +1,7 @@
 #include "Runtime/Files/Memory/MemoryFileData.h"
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +129,7 @@ SingleBlockMemoryFileData::SingleBlockMemoryFileData(void* buffer, uint64_t size
 SingleBlockMemoryFileData::~SingleBlockMemoryFileData()
 {
     if (m_Owned)
-        std::free(m_Bytes);
+        KYVEX_FREE(kMemFile, m_Bytes);
 }
 
 void SingleBlockMemoryFileData::Grow(uint64_t capacity)
@@ -135,7 +137,7 @@ void SingleBlockMemoryFileData::Grow(uint64_t capacity)
     if (m_Owned && capacity <= m_Capacity)
         return;
     capacity = std::max(capacity, m_Capacity);
-    void* bytes = m_Owned ? std::realloc(m_Bytes, capacity) : std::malloc(capacity);
+    void* bytes = m_Owned ? KYVEX_REALLOC(kMemFile, m_Bytes, capacity) : KYVEX_MALLOC(kMemFile, capacity);
     if (!bytes)
         throw std::bad_alloc();
     if (!m_Owned && m_Size != 0)

@@ -74,8 +74,8 @@ private:
 
 // A file in one contiguous buffer: either adopted from a caller without
 // copying (not owned: writes stay within its capacity) or owned and grown on
-// demand. Owned storage is released with free(), so a buffer handed over
-// with ownership must come from malloc.
+// demand. Owned storage belongs to the "File" memory label: a buffer handed
+// over with ownership must come from KYVEX_MALLOC(kMemFile, ...).
 class SingleBlockMemoryFileData : public MemoryFileData
 {
 public:

@@ -26,7 +26,8 @@ public:
     ~MemoryFileSystem() override;
 
     // Gives the path's node a single-block data object over the buffer (not
-    // copied; owned when takeOwnership, then it must come from malloc).
+    // copied; owned when takeOwnership, then it must come from
+    // KYVEX_MALLOC(kMemFile, ...)).
     bool SetFileData(const char* path, void* buffer, uint64_t size, bool takeOwnership);
     // Only the root folder is left.
     bool IsEmpty();

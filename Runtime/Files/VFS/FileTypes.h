@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Files/VFS/FileDateTime.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Types/DateTime.h"
 
 // Longest path an entry holds, terminator included. Longer paths are refused
 // rather than cut, so that an operation never lands on a different file.
@@ -65,7 +66,7 @@ struct FileEntryInfo
     bool isHidden;
 };
 
-using FileEntryInfoList = std::vector<FileEntryInfo>;
+using FileEntryInfoList = dynamic_array<FileEntryInfo>;
 
 // Whether the listing filter drops an element.
 bool IsFilteredOut(const FileEntryInfo& info, int flags);

@@ -7,6 +7,7 @@
 #include "Runtime/Files/VFS/FileAccessor.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Files/VFS/FileSystem.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 
 namespace
 {
@@ -176,7 +177,7 @@ namespace
 
     TEST_F(MemoryFileSystemTest, SetFileDataAndFolderReads)
     {
-        char* owned = static_cast<char*>(std::malloc(5));
+        char* owned = static_cast<char*>(KYVEX_MALLOC(kMemFile, 5));
         std::memcpy(owned, "bytes", 5);
         EXPECT_TRUE(memory->SetFileData("mem:/given", owned, 5, true));
         EXPECT_EQ(Read("mem:/given"), "bytes");

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/ScriptingAssemblies.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 
 namespace
 {
@@ -156,10 +156,9 @@ void ScriptingExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExc
         Invoke(g_StackTraceMethods.extractStringFromExceptionInternal, arguments, &thrown);
         if (thrown)
         {
-            ScriptingLogMessage(std::string("Couldn't extract exception string from exception (another exception of class '") +
-                                    ScriptingClassGetName(ScriptingObjectGetClass(thrown)) +
-                                    "' was thrown while processing the stack trace)",
-                                kScriptingLogError);
+            ErrorString(std::string("Couldn't extract exception string from exception (another exception of class '") +
+                        ScriptingClassGetName(ScriptingObjectGetClass(thrown)) +
+                        "' was thrown while processing the stack trace)");
             return;
         }
         if (message)
@@ -177,16 +176,9 @@ void ScriptingLogException(ScriptingExceptionPtr exception, int contextInstanceI
 {
     ScriptingExceptionInfo info;
     ScriptingExtractExceptionInfo(exception, info);
-    ScriptingLogRecord record;
-    record.message = prefix.empty() ? info.message : prefix + info.message;
-    record.strippedStackTrace = info.strippedStackTrace;
-    record.stackTrace = info.stackTrace;
-    record.errorNumber = 0;
-    record.file = info.file;
-    record.line = info.line;
-    record.mode = kScriptingLogException;
-    record.instanceID = contextInstanceID;
-    ScriptingLogMessageInternal(record);
+    const std::string message = prefix.empty() ? info.message : prefix + info.message;
+    LogMessageInternal(message.c_str(), info.strippedStackTrace.c_str(), info.stackTrace.c_str(), 0, info.file.c_str(),
+                       info.line, kScriptingLogException, contextInstanceID, 0, nullptr);
 }
 
 void ScriptingPostprocessStacktrace(const std::string& stackTrace, std::string& processed)
@@ -200,17 +192,18 @@ void ScriptingPostprocessStacktrace(const std::string& stackTrace, std::string& 
     ScriptingObjectPtr result = Invoke(g_StackTraceMethods.postprocessStacktrace, arguments, &exception);
     if (exception)
     {
-        ScriptingConsolePrint("Failed to postprocess stacktrace\n");
+        ConsolePrintf("Failed to postprocess stacktrace\n");
         return;
     }
     processed = ScriptingStringToUTF8(result);
 }
 
-void ExtractStackTraceForLog(ScriptingLogRecord& record)
+void ExtractStackTraceForLog(const char* /*message*/, std::string& strippedStackTrace, std::string& stackTrace,
+                             int /*errorNumber*/, std::string& file, int& line, int mode, int /*instanceID*/)
 {
     // Managed code run from here may log again; that inner entry gets no trace.
-    if (t_InLogHook || !ScriptingCurrentThreadIsMainThread() || mono_domain_get() == nullptr ||
-        (record.mode & kScriptingLogNoStackTrace))
+    if (t_InLogHook || !Thread::CurrentThreadIsMainThread() || mono_domain_get() == nullptr ||
+        (mode & kLogModeNoStackTrace))
         return;
     t_InLogHook = true;
     struct ResetGuard { ~ResetGuard() { t_InLogHook = false; } } resetGuard;
@@ -223,13 +216,13 @@ void ExtractStackTraceForLog(ScriptingLogRecord& record)
     ScriptingObjectPtr trace = Invoke(extract, nullptr, &exception);
     if (exception)
     {
-        ScriptingConsolePrint("Failed to extract qornix stacktrace from Log message\n");
+        ConsolePrintf("Failed to extract qornix stacktrace from Log message\n");
         return;
     }
-    record.stackTrace = ScriptingStringToUTF8(trace);
-    if (record.stackTrace.empty())
+    stackTrace = ScriptingStringToUTF8(trace);
+    if (stackTrace.empty())
         return;
-    if ((record.mode & kScriptingLogNoFileLine) == 0)
-        record.stackTrace += "\n[" + record.file + " line " + std::to_string(record.line) + "]";
-    ScriptingPostprocessStacktrace(record.stackTrace, record.strippedStackTrace);
+    if ((mode & kLogModeNoSourcePosition) == 0)
+        stackTrace += "\n[" + file + " line " + std::to_string(line) + "]";
+    ScriptingPostprocessStacktrace(stackTrace, strippedStackTrace);
 }

@@ -86,4 +86,5 @@ void ScriptingPostprocessStacktrace(const std::string& stackTrace, std::string& 
 
 // The log preprocess hook: on the main thread, adds the current script stack
 // trace to a log entry. Installed while the scripting manager exists.
-void ExtractStackTraceForLog(ScriptingLogRecord& record);
+void ExtractStackTraceForLog(const char* message, std::string& strippedStackTrace, std::string& stackTrace,
+                             int errorNumber, std::string& file, int& line, int mode, int instanceID);

@@ -14,7 +14,7 @@ ScriptingLayout g_Layout;
 
 bool Fail(const std::string& what)
 {
-    ScriptingLogMessage("Managed runtime layout mismatch: " + what, kScriptingLogError);
+    ErrorString("Managed runtime layout mismatch: " + what);
     return false;
 }
 

@@ -135,7 +135,7 @@ ScriptingClassPtr ScriptingFindClassInEngineImage(const char* name, int flags)
     {
         char message[512];
         std::snprintf(message, sizeof message, "Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
-        ScriptingLogMessage(message, kScriptingLogError);
+        ErrorString(message);
     }
     return klass;
 }

@@ -17,11 +17,10 @@
 // Returns false when the runtime was already started or its layouts differ.
 bool ScriptingStartRuntime(const std::string& managedFolder);
 
-// Binds the engine assembly: checks the managed engine object's layout and
-// finds the stack-trace helpers. Returns false when the layout check fails.
+// Binds the engine assembly: checks the managed engine object's layout,
+// finds the stack-trace helpers and lets the assembly install its catcher
+// of unhandled exceptions. Returns false when the layout check fails.
 bool ScriptingBindEngineImage(ScriptingImagePtr engineImage);
-
-bool ScriptingCurrentThreadIsMainThread();
 
 // Shuts the runtime down for good (once, at process end).
 void ScriptingShutdownRuntime();

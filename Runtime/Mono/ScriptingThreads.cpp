@@ -11,13 +11,15 @@
 
 namespace
 {
-// The low three bits of a handle give its kind; the runtime has four kinds.
+// The low three bits of a handle hold its kind plus one (weak, tracked weak,
+// strong, pinned: 1 to 4); 0 and 5 to 7 are no handle.
 constexpr ScriptingGCHandle kHandleKindMask = 7;
-constexpr ScriptingGCHandle kHandleKindCount = 4;
+constexpr ScriptingGCHandle kHandleKindLast = 4;
 
 bool IsValidHandle(ScriptingGCHandle handle)
 {
-    return handle != 0 && (handle & kHandleKindMask) < kHandleKindCount;
+    const ScriptingGCHandle kind = handle & kHandleKindMask;
+    return kind >= 1 && kind <= kHandleKindLast;
 }
 
 struct CountedAttachment

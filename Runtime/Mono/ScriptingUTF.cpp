@@ -41,24 +41,29 @@ void AppendUTF16(std::u16string& out, uint32_t codePoint)
     }
 }
 
-// Decodes one well-formed UTF-8 sequence at bytes[i]; returns its length, or
-// 0 when the sequence is malformed (overlong, truncated, surrogate, > U+10FFFF).
-size_t DecodeUTF8(const unsigned char* bytes, size_t count, size_t i, uint32_t& codePoint)
+// Decodes one UTF-8 sequence at bytes[i] into `codePoint` and returns its
+// length. A malformed sequence returns 0 and sets `skip`: a lead byte with too
+// few continuation bytes is skipped together with them; any other bad byte
+// (stray continuation, invalid lead, overlong form, surrogate, > U+10FFFF)
+// alone.
+size_t DecodeUTF8(const unsigned char* bytes, size_t count, size_t i, uint32_t& codePoint, size_t& skip)
 {
     const unsigned char lead = bytes[i];
     size_t length;
     uint32_t minimum;
+    skip = 1;
     if (lead < 0x80) { codePoint = lead; return 1; }
     else if ((lead & 0xE0) == 0xC0) { length = 2; minimum = 0x80; codePoint = lead & 0x1F; }
     else if ((lead & 0xF0) == 0xE0) { length = 3; minimum = 0x800; codePoint = lead & 0x0F; }
     else if ((lead & 0xF8) == 0xF0) { length = 4; minimum = 0x10000; codePoint = lead & 0x07; }
     else return 0;
-    if (i + length > count)
-        return 0;
     for (size_t k = 1; k < length; ++k)
     {
-        if ((bytes[i + k] & 0xC0) != 0x80)
+        if (i + k >= count || (bytes[i + k] & 0xC0) != 0x80)
+        {
+            skip = k;
             return 0;
+        }
         codePoint = (codePoint << 6) | (bytes[i + k] & 0x3F);
     }
     if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
@@ -92,11 +97,12 @@ std::u16string ConvertUTF8ToUTF16(const char* bytes, size_t count)
     for (size_t i = 0; i < count;)
     {
         uint32_t codePoint = 0;
-        const size_t length = DecodeUTF8(data, count, i, codePoint);
+        size_t skip = 1;
+        const size_t length = DecodeUTF8(data, count, i, codePoint, skip);
         if (length == 0)
         {
             AppendUTF16(out, 0xFFFD);
-            ++i;
+            i += skip;
             continue;
         }
         AppendUTF16(out, codePoint);

@@ -12,5 +12,6 @@
 // 4-byte sequence; an unpaired surrogate becomes the 3-byte form of its own value.
 std::string ConvertUTF16ToUTF8Lenient(const uint16_t* units, size_t count);
 
-// UTF-8 to UTF-16; each malformed byte sequence becomes one U+FFFD.
+// UTF-8 to UTF-16. Malformed input becomes U+FFFD: one for a lead byte cut
+// short (with its continuation bytes), one for each other bad byte.
 std::u16string ConvertUTF8ToUTF16(const char* bytes, size_t count);

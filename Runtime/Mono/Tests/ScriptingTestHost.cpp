@@ -4,38 +4,62 @@
 
 #include <mutex>
 
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingAssemblies.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
-// The collector scans stacks and its own heap conservatively and the
-// runtime leaks by design at exit, so leak checks are off for this executable.
+// The collector scans stacks and its heap conservatively and the runtime
+// keeps its memory until the process ends, so leak checks are off here.
 extern "C" const char* __asan_default_options()
 {
     return "detect_leaks=0";
 }
 
+void RegisterTestBindings();
+
 namespace
 {
 std::mutex g_CaptureMutex;
-std::vector<ScriptingLogRecord> g_Captured;
+std::vector<CapturedLog> g_Captured;
 
-void CaptureSink(const ScriptingLogRecord& record)
+void CaptureLog(const char* text, int, const char*, int, int mode, int instanceID, int, void*)
 {
     std::lock_guard<std::mutex> lock(g_CaptureMutex);
-    g_Captured.push_back(record);
+    g_Captured.push_back({text, mode, instanceID});
 }
 
-ScriptingImagePtr LoadTestAssembly(const char* fileName)
+ScriptingImagePtr LoadManagedAssembly(const char* fileName)
 {
     ScriptingImagePtr image = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/" + fileName);
     if (image == nullptr)
-        std::fprintf(stderr, "cannot load %s from %s\n", fileName, KYVEX_MANAGED_DIR);
+        ADD_FAILURE() << "cannot load " << fileName << " from " << KYVEX_MANAGED_DIR;
     return image;
 }
-}
 
-void RegisterTestBindings();
+// Starts the runtime the way the player does (start, register, load, bind),
+// with the test assembly loaded after the engine assembly.
+class ManagedRuntimeEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ScriptingStartRuntime(KYVEX_MANAGED_DIR));
+        RegisterAllInternalCalls();
+        RegisterTestBindings();
+        ScriptingImagePtr engine = LoadManagedAssembly("KyvexEngine.dll");
+        ScriptingImagePtr tests = LoadManagedAssembly("KyvexMonoTests.dll");
+        ScriptingSetLoadedImages({engine, tests});
+        ASSERT_TRUE(ScriptingBindEngineImage(engine));
+    }
+    // The runtime is left running: it cannot restart, and its shutdown takes seconds.
+};
+
+testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ManagedRuntimeEnvironment);
+}
 
 ScriptingClassPtr TestClass(const char* name)
 {
@@ -44,35 +68,58 @@ ScriptingClassPtr TestClass(const char* name)
     return klass;
 }
 
+ScriptingMethodPtr TestMethod(const char* className, const char* methodName, int argumentCount)
+{
+    ScriptingClassPtr klass = TestClass(className);
+    ScriptingMethodPtr method = klass ? ScriptingFindMethod(klass, methodName, argumentCount, 0) : nullptr;
+    EXPECT_NE(method, nullptr) << className << "." << methodName;
+    return method;
+}
+
+ScriptingObjectPtr CallStatic(const char* className, const char* methodName, std::vector<void*> arguments)
+{
+    ScriptingMethodPtr method = TestMethod(className, methodName, static_cast<int>(arguments.size()));
+    if (method == nullptr)
+        return nullptr;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = ScriptingMethodInvokeRaw(method, nullptr, arguments.data(), &exception);
+    EXPECT_EQ(exception, nullptr) << className << "." << methodName << " threw";
+    return result;
+}
+
+std::string CallStaticForString(const char* className, const char* methodName, std::vector<void*> arguments)
+{
+    return ScriptingStringToUTF8(CallStatic(className, methodName, std::move(arguments)));
+}
+
+int UnboxInt(ScriptingObjectPtr boxed)
+{
+    return boxed ? *reinterpret_cast<const int*>(reinterpret_cast<const char*>(boxed) + kScriptingObjectHeaderSize) : -1;
+}
+
 LogCapture::LogCapture()
 {
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
     g_Captured.clear();
-    SetScriptingLogSink(CaptureSink);
+    SetPostLogCallback(CaptureLog);
 }
 
 LogCapture::~LogCapture()
 {
-    SetScriptingLogSink(nullptr);
+    SetPostLogCallback(nullptr);
 }
 
-const std::vector<ScriptingLogRecord>& LogCapture::Entries() const
+std::vector<CapturedLog> LogCapture::Entries() const
 {
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
     return g_Captured;
 }
 
-int main(int argc, char** argv)
+std::vector<CapturedLog> LogCapture::WithMode(int mode) const
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (!ScriptingStartRuntime(KYVEX_MANAGED_DIR))
-        return 1;
-    RegisterTestBindings();
-    ScriptingImagePtr engine = LoadTestAssembly("KyvexEngine.dll");
-    ScriptingImagePtr tests = LoadTestAssembly("KyvexMonoTests.dll");
-    if (engine == nullptr || tests == nullptr)
-        return 1;
-    ScriptingSetLoadedImages({engine, tests});
-    if (!ScriptingBindEngineImage(engine))
-        return 1;
-    // The runtime is not shut down: it cannot restart, and its shutdown takes seconds.
-    return RUN_ALL_TESTS();
+    std::vector<CapturedLog> matching;
+    for (const CapturedLog& entry : Entries())
+        if ((entry.mode & mode) == mode)
+            matching.push_back(entry);
+    return matching;
 }

@@ -1,0 +1,38 @@
+// Bindings of KyvexEngine.Debug: script log lines and logged exceptions.
+#include <cstdint>
+
+#include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+
+namespace
+{
+// Log mode flags of the script log levels 0 (log), 1 (warning), 2 (error); any other level asserts.
+int ModeOfScriptLogLevel(int level)
+{
+    switch (level)
+    {
+    case 0: return 0x4400;
+    case 1: return 0x4200;
+    case 2: return 0x4100;
+    default: return 0x204000;
+    }
+}
+
+void Debug_Internal_Log(int level, ICallString message, ScriptingObjectPtr context)
+{
+    LogMessage(message.ToUTF8().c_str(), 0, "artifacts/generated/common/runtime/KyvexEngineDebugBindings.gen", 64,
+               ModeOfScriptLogLevel(level), ScriptingObjectGetInstanceID(context));
+}
+
+void Debug_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context)
+{
+    ScriptingLogException(exception, ScriptingObjectGetInstanceID(context), "");
+}
+}
+
+void RegisterDebugBindings()
+{
+    ScriptingAddInternalCall("KyvexEngine.Debug::Internal_Log", SCRIPTING_BINDING(Debug_Internal_Log));
+    ScriptingAddInternalCall("KyvexEngine.Debug::Internal_LogException", SCRIPTING_BINDING(Debug_Internal_LogException));
+}

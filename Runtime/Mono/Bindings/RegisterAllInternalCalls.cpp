@@ -1,0 +1,7 @@
+#include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+
+void RegisterAllInternalCalls()
+{
+    RegisterDebugBindings();
+    RegisterUnhandledExceptionHandlerBindings();
+}

@@ -1,0 +1,41 @@
+#include "Runtime/Mono/ScriptingBindings.h"
+
+#include <mono/metadata/loader.h>
+
+#include <cstring>
+#include <map>
+
+namespace
+{
+// The names registered with the runtime, mirrored for lookups from native code.
+std::map<std::string, const void*>& RegisteredBindings()
+{
+    static std::map<std::string, const void*> bindings;
+    return bindings;
+}
+}
+
+void ScriptingAddInternalCall(const char* name, const void* function)
+{
+    mono_add_internal_call(name, function);
+    RegisteredBindings()[name] = function;
+}
+
+const void* ScriptingLookupInternalCall(const char* signature)
+{
+    const auto& bindings = RegisteredBindings();
+    auto found = bindings.find(signature);
+    if (found == bindings.end())
+    {
+        const char* parenthesis = std::strchr(signature, '(');
+        if (parenthesis == nullptr)
+            return nullptr;
+        found = bindings.find(std::string(signature, parenthesis));
+    }
+    return found == bindings.end() ? nullptr : found->second;
+}
+
+size_t ScriptingInternalCallCount()
+{
+    return RegisteredBindings().size();
+}

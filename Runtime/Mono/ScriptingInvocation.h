@@ -1,0 +1,121 @@
+#pragma once
+// Calling managed methods from native code.
+//
+// An invocation object lives on its caller's stack, is used by one thread
+// (attached to the runtime) and allocates nothing on the native heap. A
+// managed exception never escapes into native code: it is returned through
+// the exception out-parameter, stored as the last exception, and logged
+// with the context instance ID unless logging was turned off.
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Mono/ScriptingTypes.h"
+
+class Object;
+
+// Up to ten typed arguments with inline storage for the values.
+class ScriptingArguments
+{
+public:
+    static constexpr int kCapacity = 10;
+    enum Type : int
+    {
+        kBoolean = 0,
+        kInt = 1,
+        kFloat = 2,
+        kString = 3,
+        kObject = 4,
+        kStruct = 5,   // a pointer to the value's data
+        kArray = 6,
+        kEnum = 7,
+        kIntPtr = 9,
+    };
+
+    ScriptingArguments();
+    void AddBoolean(bool value);
+    void AddInt(int value);
+    void AddFloat(float value);
+    void AddString(const char* utf8);
+    void AddString(const std::string& utf8);
+    void AddObject(ScriptingObjectPtr object);
+    void AddStruct(void* value);
+    void AddArray(ScriptingArrayPtr array);
+    void AddEnum(int value);
+    void AddIntPtr(void* value);
+    // Drops trailing arguments that the method does not take.
+    void LimitToMethodParameterCount(ScriptingMethodPtr method);
+
+    int Count() const { return m_Count; }
+    Type TypeAt(int index) const { return static_cast<Type>(m_Types[index]); }
+    // What the runtime receives per argument: a value's slot or the reference itself.
+    void** ArgumentPointers() { return m_Pointers; }
+
+private:
+    void Add(Type type, void* pointer);
+    uint64_t* NextValueSlot();
+
+    uint64_t m_Values[kCapacity];
+    void* m_Pointers[kCapacity];
+    int32_t m_Types[kCapacity];
+    int32_t m_Count;
+};
+
+// Flags of ScriptingMethodInvoke.
+enum { kScriptingInvokeConvertArguments = 1 };
+
+// Calls the method. With kScriptingInvokeConvertArguments the arguments are
+// boxed into an object array that the runtime converts to the parameter
+// types; otherwise the argument pointers go to the runtime as they are. A
+// thrown exception comes back through `exception` with a null result; value
+// results come back boxed.
+ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObjectPtr target, ScriptingArguments& arguments,
+                                         ScriptingExceptionPtr* exception, int flags);
+ScriptingObjectPtr ScriptingMethodInvokeRaw(ScriptingMethodPtr method, ScriptingObjectPtr target, void** arguments,
+                                            ScriptingExceptionPtr* exception);
+
+// A call without arguments (the message methods: Update, Start and the like).
+class ScriptingInvocationNoArgs
+{
+public:
+    ScriptingInvocationNoArgs() = default;
+    explicit ScriptingInvocationNoArgs(ScriptingMethodPtr method) : method(method) {}
+    virtual ~ScriptingInvocationNoArgs() = default;
+
+    virtual ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception);
+    virtual bool ArgumentsMatch() const { return true; }
+
+    ScriptingMethodPtr method = nullptr;       // tested by the caller before invoking
+    ScriptingObjectPtr target = nullptr;       // null for a static method
+    int contextInstanceID = 0;                 // object the exception log refers to
+    bool logException = true;
+    ScriptingExceptionPtr lastException = nullptr;
+
+protected:
+    ScriptingObjectPtr Finish(ScriptingObjectPtr result, ScriptingExceptionPtr* exception);
+};
+
+// A call with a typed argument list.
+class ScriptingInvocation : public ScriptingInvocationNoArgs
+{
+public:
+    ScriptingInvocation() = default;
+    explicit ScriptingInvocation(ScriptingMethodPtr method) : ScriptingInvocationNoArgs(method) {}
+    ScriptingInvocation(ScriptingObjectPtr target, const char* methodName);
+    ScriptingInvocation(ScriptingClassPtr klass, const char* methodName);
+    ScriptingInvocation(const char* assemblyName, const char* nameSpace, const char* className, const char* methodName);
+
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception) override { return Invoke(exception, false); }
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception, bool convertArguments);
+    // True when nothing was thrown and the (boxed boolean) result is true.
+    bool InvokeBool(ScriptingExceptionPtr* exception);
+    bool ArgumentsMatch() const override;
+
+    ScriptingArguments arguments;
+};
+
+// Invokes with an exception out-parameter of its own: a thrown exception is only logged and stored.
+ScriptingObjectPtr InvokeDiscardingException(ScriptingInvocationNoArgs& invocation);
+// Null without calling when the arguments do not match the method.
+ScriptingObjectPtr InvokeIfArgumentsMatch(ScriptingInvocationNoArgs& invocation);
+// Calls a static method with the wrapper of `nativeObject`; exceptions are logged with context 0.
+ScriptingObjectPtr InvokeStaticWithObjectArgument(ScriptingMethodPtr method, Object* nativeObject);

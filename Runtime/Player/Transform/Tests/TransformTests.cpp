@@ -1,0 +1,229 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace
+{
+class TransformTest : public ObjectModelTest
+{
+protected:
+    // A game object with a listener for the hierarchy messages, its
+    // construction changes already announced.
+    Kyvex::GameObject& Listened(const char* name, TransformListener** listener)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject(name);
+        *listener = &Add<TransformListener>(gameObject);
+        TransformOf(gameObject).SendTransformChanged(0);
+        (*listener)->received.clear();
+        return gameObject;
+    }
+
+    static std::vector<std::string> Changes(TransformListener& listener, const char* prefix = "OnTransformChanged")
+    {
+        std::vector<std::string> found;
+        for (const std::string& message : listener.received)
+        {
+            if (message.rfind(prefix, 0) == 0)
+                found.push_back(message);
+        }
+        return found;
+    }
+};
+
+const float kEpsilon = 1e-4f;
+
+Quaternionf QuarterTurnAroundY()
+{
+    return AxisAngleToQuaternion(Vector3f::yAxis, float(M_PI / 2));
+}
+}
+
+TEST_F(TransformTest, AFirstNotificationCarriesTheConstructionBits)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("New");
+    TransformListener& listener = Add<TransformListener>(gameObject);
+    TransformOf(gameObject).SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_EQ(Changes(listener), std::vector<std::string>{"OnTransformChanged:11"});
+    TransformOf(gameObject).SetLocalPosition(Vector3f(2, 0, 0));
+    EXPECT_EQ(Changes(listener).back(), "OnTransformChanged:1");
+}
+
+TEST_F(TransformTest, ReparentingAnnouncesItsMaskToTheObjectAndItsSubtree)
+{
+    struct Case
+    {
+        int option;
+        const char* moved;
+        const char* descendant;
+    } cases[] = {
+        {kLocalPositionStays, "OnTransformChanged:43", "OnTransformChanged:299"},  // 0x2b, 0x12b
+        {kWorldPositionStays, "OnTransformChanged:32", "OnTransformChanged:289"},  // 0x20, 0x121
+    };
+    for (const Case& c : cases)
+    {
+        TransformListener *movedListener, *childListener, *oldListener, *newListener;
+        Kyvex::GameObject& oldParent = Listened("Old", &oldListener);
+        Kyvex::GameObject& newParent = Listened("New", &newListener);
+        Kyvex::GameObject& moved = Listened("Moved", &movedListener);
+        Kyvex::GameObject& child = Listened("Child", &childListener);
+        SetParent(child, moved);
+        SetParent(moved, oldParent);
+        for (TransformListener* listener : {movedListener, childListener, oldListener, newListener})
+            listener->received.clear();
+
+        ASSERT_TRUE(TransformOf(moved).SetParent(&TransformOf(newParent), c.option));
+        EXPECT_EQ(Changes(*movedListener), std::vector<std::string>{c.moved});
+        EXPECT_EQ(Changes(*childListener), std::vector<std::string>{c.descendant});
+        for (TransformListener* listener : {movedListener, childListener})
+        {
+            EXPECT_EQ(Changes(*listener, "OnBeforeTransformParentChanged").size(), 1u);
+            EXPECT_EQ(Changes(*listener, "OnTransformParentChanged").size(), 1u);
+        }
+        EXPECT_EQ(oldListener->received, std::vector<std::string>{"OnTransformChildrenChanged"});
+        EXPECT_EQ(newListener->received, std::vector<std::string>{"OnTransformChildrenChanged"});
+        EXPECT_EQ(TransformOf(moved).GetParent(), &TransformOf(newParent));
+        EXPECT_TRUE(TransformOf(oldParent).GetChildren().empty());
+    }
+}
+
+TEST_F(TransformTest, RefusedReparentingChangesNothing)
+{
+    TransformListener* listener;
+    Kyvex::GameObject& parent = Listened("Parent", &listener);
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    listener->received.clear();
+
+    EXPECT_TRUE(TransformOf(child).SetParent(&TransformOf(parent)));  // already its parent
+    EXPECT_FALSE(TransformOf(parent).SetParent(&TransformOf(child)));  // own descendant
+    EXPECT_FALSE(TransformOf(parent).SetParent(&TransformOf(parent)));
+    EXPECT_TRUE(listener->received.empty());
+    EXPECT_EQ(TransformOf(parent).GetParent(), nullptr);
+    EXPECT_EQ(TransformOf(child).GetParent(), &TransformOf(parent));
+}
+
+TEST_F(TransformTest, ReparentingDuringActivationIsRefused)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    Kyvex::GameObject& elsewhere = NewGameObject("Elsewhere");
+    SetParent(child, parent);
+    TestComponent& component = Add<TestComponent>(child);
+    bool moved = true;
+    component.onDeactivate = [&] { moved = TransformOf(child).SetParent(&TransformOf(elsewhere)); };
+    LogCapture log;
+    parent.SetActive(false);
+    component.onDeactivate = nullptr;
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(log.messages, std::vector<std::string>{"Cannot change GameObject hierarchy while activating or deactivating the parent."});
+    EXPECT_EQ(log.instanceIDs, std::vector<int>{TransformOf(child).GetInstanceID()});
+    EXPECT_EQ(TransformOf(child).GetParent(), &TransformOf(parent));
+}
+
+TEST_F(TransformTest, MovingUnderAnInactiveParentDeactivatesTheSubtree)
+{
+    Kyvex::GameObject& inactive = NewGameObject("Inactive");
+    inactive.SetActive(false);
+    Kyvex::GameObject& moved = NewGameObject("Moved");
+    Add<TestComponent>(moved, "moved");
+    Journal().clear();
+    SetParent(moved, inactive);
+    EXPECT_FALSE(moved.IsActive());
+    EXPECT_EQ(Journal(), std::vector<std::string>{"Deactivate:moved:0"});
+}
+
+TEST_F(TransformTest, WorldPositionFollowsParentRotationAndScale)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    TransformOf(parent).SetLocalPosition(Vector3f(10, 0, 0));
+    TransformOf(parent).SetLocalRotation(QuarterTurnAroundY());
+    TransformOf(parent).SetLocalScale(Vector3f(2, 2, 2));
+    SetParent(child, parent);
+    TransformOf(child).SetLocalPosition(Vector3f(1, 0, 0));
+
+    EXPECT_TRUE(CompareApproximately(TransformOf(child).GetPosition(), Vector3f(10, 0, -2), kEpsilon));
+    TransformOf(child).SetPosition(Vector3f(10, 4, 0));
+    EXPECT_TRUE(CompareApproximately(TransformOf(child).GetLocalPosition(), Vector3f(0, 2, 0), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(TransformOf(child).GetPosition(), Vector3f(10, 4, 0), kEpsilon));
+}
+
+TEST_F(TransformTest, KeepingTheWorldPoseRestoresPositionRotationAndScale)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    TransformOf(parent).SetLocalPosition(Vector3f(5, 0, 0));
+    TransformOf(parent).SetLocalRotation(QuarterTurnAroundY());
+    TransformOf(parent).SetLocalScale(Vector3f(2, 2, 2));
+    TransformOf(child).SetLocalPosition(Vector3f(1, 2, 3));
+    ASSERT_TRUE(TransformOf(child).SetParent(&TransformOf(parent), kWorldPositionStays));
+
+    EXPECT_TRUE(CompareApproximately(TransformOf(child).GetPosition(), Vector3f(1, 2, 3), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(TransformOf(child).GetRotation(), Quaternionf::identity(), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(TransformOf(child).GetLocalScale(), Vector3f(0.5f, 0.5f, 0.5f), kEpsilon));
+}
+
+TEST_F(TransformTest, SetRotationSafeSetsTheWorldRotation)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    TransformOf(parent).SetLocalRotation(QuarterTurnAroundY());
+    SetParent(child, parent);
+    Quaternionf target = AxisAngleToQuaternion(Vector3f::xAxis, 0.5f);
+    TransformOf(child).SetRotationSafe(target);
+    EXPECT_TRUE(CompareApproximately(TransformOf(child).GetRotation(), target, kEpsilon));
+    TransformOf(child).SetRotationSafe(Quaternionf(0, 0, 0, 0));
+    EXPECT_EQ(TransformOf(child).GetLocalRotation(), Quaternionf::identity());
+}
+
+TEST(TransformScale, ScaleTypesFollowTheLocalScale)
+{
+    struct Case
+    {
+        Vector3f scale;
+        TransformScaleType type;
+    } cases[] = {
+        {{1, 1, 1}, kNoScaleTransform},
+        {{1.00005f, 1, 1}, kNoScaleTransform},
+        {{2, 2, 2}, kUniformScaleTransform},
+        {{1, 2, 3}, kNonUniformScaleTransform},
+        {{-1, -2, 3}, kNonUniformScaleTransform},
+        {{-1, 2, 3}, kOddNegativeScaleTransform},
+        {{-2, -2, -2}, kOddNegativeScaleTransform},
+    };
+    Transform transform(kMemBaseObject, 0);
+    for (const Case& c : cases)
+    {
+        transform.SetLocalScale(c.scale);
+        EXPECT_EQ(transform.GetScaleType(), c.type) << c.scale.x << "," << c.scale.y << "," << c.scale.z;
+    }
+}
+
+TEST_F(TransformTest, HierarchyQueries)
+{
+    Kyvex::GameObject& root = NewGameObject("Root");
+    Kyvex::GameObject& a = NewGameObject("A");
+    Kyvex::GameObject& b = NewGameObject("B");
+    Kyvex::GameObject& c = NewGameObject("C");
+    SetParent(a, root);
+    SetParent(b, root);
+    SetParent(c, a);
+    EXPECT_EQ(TransformOf(c).GetHierarchyDepth(), 2);
+    EXPECT_EQ(TransformOf(root).GetHierarchyDepth(), 0);
+    EXPECT_EQ(&TransformOf(c).GetRoot(), &TransformOf(root));
+    EXPECT_TRUE(TransformOf(c).IsChildOf(TransformOf(c)));
+    EXPECT_TRUE(TransformOf(c).IsChildOf(TransformOf(root)));
+    EXPECT_FALSE(TransformOf(c).IsChildOf(TransformOf(b)));
+
+    TransformOf(b).SetSiblingIndex(0, true);
+    EXPECT_EQ(TransformOf(root).GetChildren(), (Transform::TransformList{&TransformOf(b), &TransformOf(a)}));
+    TransformOf(b).SetSiblingIndex(-1, true);  // past the end: last
+    EXPECT_EQ(TransformOf(root).GetChildren(), (Transform::TransformList{&TransformOf(a), &TransformOf(b)}));
+
+    TransformOf(c).RemoveFromParent();
+    EXPECT_TRUE(TransformOf(a).GetChildren().empty());
+    TransformOf(c).SetParent(nullptr);  // RemoveFromParent keeps the old link for destruction
+}

@@ -1,0 +1,91 @@
+// A C# loop of 10,000,000 calls to a trivial binding against the same loop
+// calling a trivial C# method; prints ns per call of each and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/ScriptingAssemblies.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+namespace
+{
+constexpr int kCallsPerLoop = 10'000'000;
+// ns per call of the binding loop [0] and the managed loop [1], in wall-clock
+// and in CPU time (the latter is steadier on a loaded machine).
+double g_WallNanoseconds[2];
+double g_CpuNanoseconds[2];
+
+int CallLoops_TrivialBinding(int x) { return x + 1; }
+
+void RunLoop(benchmark::State& state, const char* loopName)
+{
+    ScriptingInvocation loop("KyvexScriptingBench.dll", "KyvexBench", "CallLoops", loopName);
+    loop.arguments.AddInt(kCallsPerLoop);
+    ScriptingExceptionPtr exception = nullptr;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loop.Invoke(&exception));
+    if (exception)
+        state.SkipWithError("the loop threw");
+    state.SetItemsProcessed(state.iterations() * int64_t(kCallsPerLoop));
+}
+
+void BindingCalls(benchmark::State& state) { RunLoop(state, "CallBinding"); }
+void ManagedCalls(benchmark::State& state) { RunLoop(state, "CallManaged"); }
+BENCHMARK(BindingCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagedCalls)->Unit(benchmark::kMillisecond);
+
+// Keeps the ns per call of each loop for the ratio printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            const int slot = run.benchmark_name() == "BindingCalls" ? 0 : 1;
+            g_WallNanoseconds[slot] = run.GetAdjustedRealTime() * 1e6 / kCallsPerLoop;  // ms per loop -> ns per call
+            g_CpuNanoseconds[slot] = run.GetAdjustedCPUTime() * 1e6 / kCallsPerLoop;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+bool StartRuntime()
+{
+    Thread::SetCurrentThreadAsMainThread();
+    if (!ScriptingStartRuntime(KYVEX_MANAGED_DIR))
+        return false;
+    RegisterAllInternalCalls();
+    ScriptingAddInternalCall("KyvexBench.CallLoops::TrivialBinding", SCRIPTING_BINDING(CallLoops_TrivialBinding));
+    ScriptingImagePtr engine = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/KyvexEngine.dll");
+    ScriptingImagePtr bench = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/KyvexScriptingBench.dll");
+    ScriptingSetLoadedImages({engine, bench});
+    return engine && bench && ScriptingBindEngineImage(engine);
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (!StartRuntime())
+    {
+        std::fprintf(stderr, "the managed runtime did not start from %s\n", KYVEX_MANAGED_DIR);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const char* kinds[] = {"wall", "cpu"};
+    const double* times[] = {g_WallNanoseconds, g_CpuNanoseconds};
+    for (int k = 0; k < 2; ++k)
+        if (times[k][0] > 0 && times[k][1] > 0)
+            std::printf("%s: binding call %.2f ns, managed call %.2f ns, ratio binding/managed %.2f\n", kinds[k],
+                        times[k][0], times[k][1], times[k][0] / times[k][1]);
+    benchmark::Shutdown();
+    return 0;
+}

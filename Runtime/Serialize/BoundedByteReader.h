@@ -31,6 +31,8 @@ public:
     {
         if (!Has(n))
             return Fail();
+        if (n == 0)
+            return true;
         std::memcpy(destination, m_Begin + m_Position, n);
         m_Position += n;
         return true;

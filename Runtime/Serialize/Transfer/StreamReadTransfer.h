@@ -67,6 +67,8 @@ public:
             return;
         }
         data.resize(count);
+        if (data.empty())
+            return;
         if constexpr (SerializeTraits<Element>::kIsBasicType)
         {
             m_Reader.Read(data.data(), data.size() * sizeof(Element));
@@ -128,7 +130,8 @@ private:
             return;
         }
         data.resize(count);
-        std::memcpy(data.data(), bytes, data.size() * sizeof(Element));
+        if (!data.empty())
+            std::memcpy(data.data(), bytes, data.size() * sizeof(Element));
     }
 
     PPtrFileMapping* m_Mapping;

@@ -42,6 +42,8 @@ public:
         typedef typename Container::value_type Element;
         SInt32 count = static_cast<SInt32>(data.size());
         TransferBasicData(count);
+        if (data.empty())
+            return;
         if constexpr (SerializeTraits<Element>::kIsBasicType && (!kSwap || sizeof(Element) == 1))
             m_Writer.Write(data.data(), data.size() * sizeof(Element));
         else
@@ -52,7 +54,8 @@ public:
     void TransferTypeless(SInt32* byteCount, const char* = nullptr, UInt32 = 0) { TransferBasicData(*byteCount); }
     void TransferTypelessData(SInt32 byteCount, const void* source)
     {
-        m_Writer.Write(source, byteCount);
+        if (byteCount > 0)
+            m_Writer.Write(source, byteCount);
         Align();
     }
 

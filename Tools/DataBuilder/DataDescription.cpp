@@ -1,0 +1,539 @@
+#include "Tools/DataBuilder/DataDescription.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+
+namespace
+{
+// ---- values -----------------------------------------------------------------
+
+template<class T>
+bool ParseValue(const std::string& text, T& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    if constexpr (std::is_same<T, bool>::value)
+    {
+        if (text == "true" || text == "1")
+            value = true;
+        else if (text == "false" || text == "0")
+            value = false;
+        else
+            return false;
+        return true;
+    }
+    else if constexpr (std::is_floating_point<T>::value)
+    {
+        double parsed = std::strtod(text.c_str(), &end);
+        value = static_cast<T>(parsed);
+    }
+    else if constexpr (std::is_signed<T>::value)
+    {
+        long long parsed = std::strtoll(text.c_str(), &end, 0);
+        if (parsed < std::numeric_limits<T>::min() || parsed > std::numeric_limits<T>::max())
+            return false;
+        value = static_cast<T>(parsed);
+    }
+    else
+    {
+        if (text[0] == '-')
+            return false;
+        unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
+        if (parsed > std::numeric_limits<T>::max())
+            return false;
+        value = static_cast<T>(parsed);
+    }
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+// A reference written as its stored pair, typed by the field's "PPtr<...>".
+struct DescribedPPtr
+{
+    SInt32 fileID = 0;
+    SInt64 pathID = 0;
+};
+}
+
+template<>
+struct SerializeTraits<DescribedPPtr>
+{
+    static const char* GetTypeString() { return "PPtr<Object>"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(DescribedPPtr& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.fileID, "m_FileID", kHideInEditorMask);
+        transfer.Transfer(data.pathID, "m_PathID", kHideInEditorMask);
+    }
+};
+
+namespace
+{
+bool IsReferenceType(const std::string& type) { return type.rfind("PPtr<", 0) == 0 && type.back() == '>'; }
+
+// Calls visit with a value of the basic type named type; false for other names.
+template<class Visit>
+bool WithBasicType(const std::string& type, Visit&& visit)
+{
+    if (type == "bool") visit(bool());
+    else if (type == "SInt8") visit(SInt8());
+    else if (type == "UInt8") visit(UInt8());
+    else if (type == "SInt16") visit(SInt16());
+    else if (type == "UInt16") visit(UInt16());
+    else if (type == "int" || type == "SInt32") visit(SInt32());
+    else if (type == "UInt32") visit(UInt32());
+    else if (type == "SInt64") visit(SInt64());
+    else if (type == "UInt64") visit(UInt64());
+    else if (type == "float") visit(float());
+    else if (type == "double") visit(double());
+    else return false;
+    return true;
+}
+
+std::string ElementType(const std::string& type, bool& isArray)
+{
+    isArray = type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0;
+    return isArray ? type.substr(0, type.size() - 2) : type;
+}
+
+// Checks a field's type and values; the transfer below then parses them without failing.
+bool ValidateField(const DescribedField& field, std::string& error)
+{
+    if (field.type == "align")
+        return true;
+    bool isArray;
+    std::string element = ElementType(field.type, isArray);
+    if (!isArray && field.values.size() != (IsReferenceType(element) ? 2u : 1u))
+    {
+        error = "field '" + field.name + "' of type " + field.type + " has the wrong number of values";
+        return false;
+    }
+    if (element == "string")
+        return true;
+    if (isArray && element == "bool")
+    {
+        error = "field '" + field.name + "': write a bool array as UInt8[]";
+        return false;
+    }
+    if (IsReferenceType(element))
+    {
+        SInt32 fileID;
+        SInt64 pathID;
+        if (isArray || !ParseValue(field.values[0], fileID) || !ParseValue(field.values[1], pathID))
+        {
+            error = "field '" + field.name + "': a reference is two numbers, file ID and path ID";
+            return false;
+        }
+        return true;
+    }
+    bool valid = true;
+    if (!WithBasicType(element, [&](auto value) {
+            for (const std::string& text : field.values)
+                valid = valid && ParseValue(text, value);
+        }))
+    {
+        error = "field '" + field.name + "' has the unknown type " + field.type;
+        return false;
+    }
+    if (!valid)
+        error = "field '" + field.name + "' has a value that is not a " + element;
+    return valid;
+}
+
+template<class TransferFunction>
+void TransferField(TransferFunction& transfer, const DescribedField& field)
+{
+    if (field.type == "align")
+    {
+        transfer.Align();
+        return;
+    }
+    bool isArray;
+    std::string element = ElementType(field.type, isArray);
+    const char* name = field.name.c_str();
+    if (element == "string")
+    {
+        if (isArray)
+        {
+            std::vector<std::string> values = field.values;
+            transfer.Transfer(values, name, field.metaFlags);
+        }
+        else
+        {
+            std::string value = field.values[0];
+            transfer.Transfer(value, name, field.metaFlags);
+        }
+        return;
+    }
+    if (IsReferenceType(element))
+    {
+        DescribedPPtr reference;
+        ParseValue(field.values[0], reference.fileID);
+        ParseValue(field.values[1], reference.pathID);
+        transfer.TransferWithTypeString(reference, name, field.type.c_str(), field.metaFlags);
+        return;
+    }
+    WithBasicType(element, [&](auto value) {
+        typedef decltype(value) T;
+        if constexpr (std::is_same<T, bool>::value)
+        {
+            ParseValue(field.values[0], value); // bool arrays are refused when parsed
+            transfer.Transfer(value, name, field.metaFlags);
+        }
+        else if (isArray)
+        {
+            std::vector<T> values(field.values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                ParseValue(field.values[i], values[i]);
+            transfer.Transfer(values, name, field.metaFlags);
+        }
+        else
+        {
+            ParseValue(field.values[0], value);
+            transfer.Transfer(value, name, field.metaFlags);
+        }
+    });
+}
+
+// A described object as a value with a transfer routine.
+struct DescribedValue
+{
+    const DescribedObject* object;
+    static const char* GetTypeString() { return "Object"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        for (const DescribedField& field : object->fields)
+            TransferField(transfer, field);
+    }
+};
+
+// ---- tokens -----------------------------------------------------------------
+
+bool Tokenize(const std::string& line, std::vector<std::string>& tokens, std::string& error)
+{
+    tokens.clear();
+    size_t i = 0;
+    while (i < line.size())
+    {
+        if (std::isspace(static_cast<unsigned char>(line[i])))
+        {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#')
+            break;
+        std::string token;
+        if (line[i] == '"')
+        {
+            ++i;
+            bool closed = false;
+            while (i < line.size())
+            {
+                char c = line[i++];
+                if (c == '"')
+                {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < line.size())
+                {
+                    char escaped = line[i++];
+                    c = escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == '0' ? '\0' : escaped;
+                }
+                token += c;
+            }
+            if (!closed)
+            {
+                error = "unterminated quoted text";
+                return false;
+            }
+        }
+        else
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                token += line[i++];
+        tokens.push_back(token);
+    }
+    return true;
+}
+
+bool ParseFileLine(const std::vector<std::string>& tokens, DescribedFile& file, std::string& error)
+{
+    if (tokens.size() < 2)
+    {
+        error = "file needs a name";
+        return false;
+    }
+    file.name = tokens[1];
+    if (file.name.empty() || file.name.find('/') != std::string::npos || file.name == "." || file.name == "..")
+    {
+        error = "a file name is one plain name inside the output folder";
+        return false;
+    }
+    for (size_t i = 2; i < tokens.size(); ++i)
+    {
+        const std::string& option = tokens[i];
+        bool hasValue = i + 1 < tokens.size();
+        if (option == "big-endian")
+            file.options.bigEndian = true;
+        else if (option == "no-type-trees")
+            file.options.typeTrees = false;
+        else if (option == "version" && hasValue && ParseValue(tokens[i + 1], file.options.version) &&
+                 file.options.version >= 5 && file.options.version <= kMaxSerializedFileVersion)
+            ++i;
+        else if (option == "build-target" && hasValue && ParseValue(tokens[i + 1], file.options.buildTarget))
+            ++i;
+        else if (option == "engine-version" && hasValue)
+            file.options.engineVersion = tokens[++i];
+        else
+        {
+            error = "unknown or incomplete file option '" + option + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseExternalLine(const std::vector<std::string>& tokens, DescribedFile& file, std::string& error)
+{
+    FileIdentifier external{};
+    if (tokens.size() < 2)
+    {
+        error = "external needs a path";
+        return false;
+    }
+    external.pathName = tokens[1];
+    for (size_t i = 2; i < tokens.size(); ++i)
+    {
+        if (tokens[i] == "type" && i + 1 < tokens.size() && ParseValue(tokens[i + 1], external.type))
+            ++i;
+        else if (tokens[i] == "guid" && i + 4 < tokens.size() && ParseValue(tokens[i + 1], external.guid.data[0]) &&
+                 ParseValue(tokens[i + 2], external.guid.data[1]) && ParseValue(tokens[i + 3], external.guid.data[2]) &&
+                 ParseValue(tokens[i + 4], external.guid.data[3]))
+            i += 4;
+        else
+        {
+            error = "unknown or incomplete external option '" + tokens[i] + "'";
+            return false;
+        }
+    }
+    file.externals.push_back(external);
+    return true;
+}
+
+bool ParseObjectLine(const std::vector<std::string>& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedObject object;
+    SInt16 scriptType = -1;
+    bool valid = tokens.size() >= 4 && ParseValue(tokens[1], object.localIdentifier) && ParseValue(tokens[2], object.classID);
+    if (valid && tokens.size() == 6)
+        valid = tokens[4] == "script" && ParseValue(tokens[5], scriptType);
+    else if (tokens.size() != 4)
+        valid = false;
+    if (!valid)
+    {
+        error = "object needs: local ID, class ID, class name [script <index>]";
+        return false;
+    }
+    object.className = tokens[3];
+    if (scriptType >= 0)
+        file.scriptTypeOfObject.push_back({object.localIdentifier, scriptType});
+    file.objects.push_back(object);
+    return true;
+}
+
+bool ParseFieldLine(const std::vector<std::string>& tokens, DescribedObject& object, std::string& error)
+{
+    DescribedField field;
+    field.type = tokens[0];
+    if (field.type != "align")
+    {
+        if (tokens.size() < 2)
+        {
+            error = "a field needs a type and a name";
+            return false;
+        }
+        field.name = tokens[1];
+        field.values.assign(tokens.begin() + 2, tokens.end());
+        if (field.values.size() >= 2 && field.values[field.values.size() - 2] == "flags")
+        {
+            if (!ParseValue(field.values.back(), field.metaFlags))
+            {
+                error = "flags need a number";
+                return false;
+            }
+            field.values.resize(field.values.size() - 2);
+        }
+    }
+    if (!ValidateField(field, error))
+        return false;
+    object.fields.push_back(field);
+    return true;
+}
+}
+
+bool ParseDataDescription(const std::string& text, DataDescription& description, std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::string> tokens;
+    bool inObject = false;
+    for (int number = 1; std::getline(lines, line); ++number)
+    {
+        std::string problem;
+        bool ok = Tokenize(line, tokens, problem);
+        if (ok && !tokens.empty())
+        {
+            const std::string& keyword = tokens[0];
+            DescribedFile* file = description.files.empty() ? nullptr : &description.files.back();
+            if (inObject)
+            {
+                if (keyword == "end")
+                    inObject = false;
+                else
+                    ok = ParseFieldLine(tokens, file->objects.back(), problem);
+            }
+            else if (keyword == "file")
+            {
+                description.files.emplace_back();
+                ok = ParseFileLine(tokens, description.files.back(), problem);
+            }
+            else if (file == nullptr)
+            {
+                ok = false;
+                problem = "'" + keyword + "' before any file line";
+            }
+            else if (keyword == "object")
+                ok = inObject = ParseObjectLine(tokens, *file, problem);
+            else if (keyword == "external")
+                ok = ParseExternalLine(tokens, *file, problem);
+            else if (keyword == "script")
+            {
+                SerializedScriptType script;
+                ok = tokens.size() == 3 && ParseValue(tokens[1], script.fileIndex) && ParseValue(tokens[2], script.localIdentifier);
+                if (ok)
+                    file->scriptTypes.push_back(script);
+                else
+                    problem = "script needs: file index, local ID";
+            }
+            else
+            {
+                ok = false;
+                problem = "unknown keyword '" + keyword + "'";
+            }
+        }
+        if (!ok)
+        {
+            error = "line " + std::to_string(number) + ": " + problem;
+            return false;
+        }
+    }
+    if (inObject)
+    {
+        error = "the last object has no 'end'";
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+class DescribedTarget : public TransferTargetFor<DescribedValue>
+{
+public:
+    DescribedTarget(DescribedValue& value, const DescribedObject& object)
+        : TransferTargetFor<DescribedValue>(value, object.classID, object.className.c_str()) {}
+    void ResetToDefaults() override {}
+};
+}
+
+bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error)
+{
+    SerializedFileWriter writer(file.options);
+    for (const DescribedObject& object : file.objects)
+    {
+        DescribedValue value{&object};
+        DescribedTarget target(value, object);
+        SInt16 scriptType = -1;
+        for (const auto& entry : file.scriptTypeOfObject)
+            if (entry.first == object.localIdentifier)
+                scriptType = entry.second;
+        // One type record per class: the layout of its first object.
+        TypeTree tree;
+        target.BuildTypeTree(tree, 0);
+        if (!writer.HasType(object.classID))
+            writer.AddType(object.classID, &tree);
+        writer.AddObjectBytes(object.localIdentifier, object.classID, object.classID,
+                              WriteObjectBytes(target, kReadWriteFromSerializedFile, file.options.bigEndian, nullptr), scriptType);
+    }
+    for (const SerializedScriptType& script : file.scriptTypes)
+        writer.AddScriptType(script.fileIndex, script.localIdentifier);
+    for (const FileIdentifier& external : file.externals)
+        writer.AddExternal(external);
+    bytes = writer.Write();
+    error.clear();
+    return true;
+}
+
+bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error)
+{
+    for (const DescribedFile& file : description.files)
+    {
+        std::vector<UInt8> bytes;
+        if (!BuildDescribedFile(file, bytes, error))
+            return false;
+        std::string path = folder + "/" + file.name;
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (out != nullptr && std::fclose(out) != 0)
+            written = false;
+        if (!written)
+        {
+            error = "cannot write " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::vector<UInt8>> MakeFuzzSeedFiles()
+{
+    static const char* const kSeedObjects =
+        "object 1 1001 Probe\n"
+        "  bool flag 1\n"
+        "  align\n"
+        "  int count 7\n"
+        "  float ratio 0.5\n"
+        "  string m_Name \"seed\"\n"
+        "  int[] values 1 2 3\n"
+        "  string[] tags a bc \"\"\n"
+        "end\n"
+        "object 2 114 MonoBehaviour script 0\n"
+        "  UInt8 m_Enabled 1\n"
+        "  align\n"
+        "  PPtr<MonoScript> m_Script 1 12000\n"
+        "end\n"
+        "script 1 12000\n"
+        "external \"library/kyvex default resources\" guid 0 0 14 0\n";
+    std::vector<std::vector<UInt8>> seeds;
+    for (const char* header : {"file a version 15", "file a version 14 big-endian", "file a version 13 no-type-trees",
+                               "file a version 11", "file a version 10", "file a version 9 big-endian", "file a version 8"})
+    {
+        DataDescription description;
+        std::string error;
+        if (!ParseDataDescription(std::string(header) + "\n" + kSeedObjects, description, error))
+            continue;
+        std::vector<UInt8> bytes;
+        if (BuildDescribedFile(description.files[0], bytes, error))
+            seeds.push_back(bytes);
+    }
+    return seeds;
+}

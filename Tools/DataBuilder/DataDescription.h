@@ -1,0 +1,54 @@
+#pragma once
+// The builder's text description: files, the objects in them and their fields,
+// written line by line (see README.md in this folder). Parsing checks every
+// line and reports the first error with its line number; building writes each
+// described file through SerializedFileWriter, so objects get the same type
+// trees and bytes as values transferred in code.
+#include "Tools/DataBuilder/SerializedFileWriter.h"
+
+#include <string>
+#include <vector>
+
+struct DescribedField
+{
+    std::string type;                // "int", "string", "float[]", "PPtr<GameObject>", "align", ...
+    std::string name;
+    std::vector<std::string> values;
+    UInt32 metaFlags = 0;
+};
+
+struct DescribedObject
+{
+    SInt64 localIdentifier = 0;
+    UInt16 classID = 0;
+    std::string className;
+    std::vector<DescribedField> fields;
+};
+
+struct DescribedFile
+{
+    std::string name;
+    SerializedFileWriteOptions options;
+    std::vector<DescribedObject> objects;
+    std::vector<FileIdentifier> externals;
+    std::vector<SerializedScriptType> scriptTypes;
+    std::vector<std::pair<SInt64, SInt16>> scriptTypeOfObject; // local identifier -> script type index
+};
+
+struct DataDescription
+{
+    std::vector<DescribedFile> files;
+};
+
+// Parses text; on failure returns false and sets error ("line N: ...").
+bool ParseDataDescription(const std::string& text, DataDescription& description, std::string& error);
+
+// Writes one described file's bytes (fields were checked when parsed).
+bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error);
+
+// Writes every described file into folder; false (with error) on the first failure.
+bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error);
+
+// A handful of valid files of several versions and both byte orders, as seeds
+// for fuzzing the reader.
+std::vector<std::vector<UInt8>> MakeFuzzSeedFiles();

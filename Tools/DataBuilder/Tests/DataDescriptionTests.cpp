@@ -1,0 +1,123 @@
+#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Tools/DataBuilder/DataDescription.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Opened
+{
+    SerializedFile* file = new SerializedFile();
+    ~Opened() { file->Release(); }
+};
+
+std::vector<UInt8> Build(const std::string& text)
+{
+    DataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseDataDescription(text, description, error)) << error;
+    std::vector<UInt8> bytes;
+    if (!description.files.empty())
+        BuildDescribedFile(description.files[0], bytes, error);
+    return bytes;
+}
+}
+
+TEST(DataDescription, DescribedObjectMatchesTheSameObjectBuiltInCode)
+{
+    std::vector<UInt8> described = Build("file level0 version 15\n"
+                                         "object 1 8 Behaviour\n"
+                                         "  PPtr<GameObject> m_GameObject 0 5 flags 0x10041\n"
+                                         "  UInt8 m_Enabled 1 flags 0x101\n"
+                                         "  align\n"
+                                         "end\n");
+    TestBehaviour behaviour;
+    behaviour.gameObject.instanceID = 5;
+    behaviour.enabled = 1;
+    SerializedFileWriter writer;
+    writer.AddValue(1, 8, "Behaviour", behaviour);
+    EXPECT_EQ(described, writer.Write());
+}
+
+TEST(DataDescription, EveryFieldKindReadsBack)
+{
+    std::vector<UInt8> bytes = Build("# a comment\n"
+                                     "file sharedassets0.assets version 9 big-endian\n"
+                                     "object 4 1001 Everything\n"
+                                     "  bool flag true\n"
+                                     "  SInt8 tiny -5\n"
+                                     "  UInt16 half 0x8001\n"
+                                     "  align\n"
+                                     "  int count -123456\n"
+                                     "  UInt32 mask 0xDEADBEEF\n"
+                                     "  float ratio 1.5\n"
+                                     "  SInt64 big -4886718345\n"
+                                     "  UInt64 huge 0xFEDCBA9876543210\n"
+                                     "  double precise 3.25\n"
+                                     "  string m_Name \"abcde\"\n"
+                                     "  float[] values 1 2 3\n"
+                                     "  string[] tags x yz \"\"\n"
+                                     "  int[] items 0\n"
+                                     "  PPtr<GameObject> target 0 42\n"
+                                     "end\n");
+    Opened opened;
+    ASSERT_EQ(opened.file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
+    EXPECT_TRUE(opened.file->IsSwapped());
+    RegisterBasicTypeConverters();
+    TestEverything read;
+    TransferTargetFor<TestEverything> target(read, 1001, "Everything");
+    bool safeRead = false;
+    opened.file->ReadObjectData(4, 1, true, nullptr, &safeRead, target);
+    ClearBasicTypeConverters();
+    // The described "items" is an int array where the code has structures: the
+    // container takes the stored count, its elements keep their defaults, and
+    // the safe reader fills every other field.
+    EXPECT_TRUE(safeRead);
+    TestEverything expected = TestEverything::Sample();
+    expected.items.assign(1, TestItem());
+    EXPECT_TRUE(read == expected);
+}
+
+TEST(DataDescription, ErrorsNameTheirLine)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"object 1 2 X\nend\n", "line 1: 'object' before any file line"},
+        {"file a\nobject 1 2 X\n  int v\nend\n", "line 3: field 'v' of type int has the wrong number of values"},
+        {"file a\nobject 1 2 X\n  int v 1.5\nend\n", "line 3: field 'v' has a value that is not a int"},
+        {"file a\nobject 1 2 X\n  UInt8 v 256\nend\n", "line 3: field 'v' has a value that is not a UInt8"},
+        {"file a\nobject 1 2 X\n  quaternion q 1\nend\n", "line 3: field 'q' has the unknown type quaternion"},
+        {"file a\nobject 1 2 X\n  bool[] b 1 0\nend\n", "line 3: field 'b': write a bool array as UInt8[]"},
+        {"file a\nobject 1 2 X\n  string s \"open\nend\n", "line 3: unterminated quoted text"},
+        {"file a version 16\n", "line 1: unknown or incomplete file option 'version'"},
+        {"file ../escape\n", "line 1: a file name is one plain name inside the output folder"},
+        {"file a\nobject 1 2 X\n", "the last object has no 'end'"},
+        {"file a\nfrobnicate\n", "line 2: unknown keyword 'frobnicate'"},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription(c.text, description, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(DataDescription, FuzzSeedsAreValidFiles)
+{
+    std::vector<std::vector<UInt8>> seeds = MakeFuzzSeedFiles();
+    EXPECT_EQ(seeds.size(), 7u);
+    for (const std::vector<UInt8>& seed : seeds)
+    {
+        Opened opened;
+        EXPECT_EQ(opened.file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(seed), 0), kSerializedFileOpened);
+        // The script component refers to the built-in resources' script 12000
+        // (old versions keep 32-bit path IDs, which these seeds do not write).
+        if (opened.file->GetVersion() >= 11)
+            EXPECT_EQ(opened.file->GetClassIDOf(2), 218);
+    }
+}

@@ -50,6 +50,11 @@ int NativeCalls_ReceiverID(ScriptingObjectPtr receiver)
     return ScriptingGetNativeReceiver<NativeProbe>(receiver).id;
 }
 
+void NativeCalls_LogFromNative()
+{
+    LogMessage("native log", 0, "Native.cpp", 7, kLogModeError, 0);
+}
+
 ScriptingStringPtr NativeCalls_EchoString(ICallString text) { return ScriptingStringNew(text.ToUTF8().c_str()); }
 uint8_t NativeCalls_StringIsNull(ICallString text) { return text.IsNull(); }
 
@@ -69,6 +74,7 @@ void RegisterTestBindings()
     ScriptingAddInternalCall("KyvexTests.NativeCalls::StringIsNull", SCRIPTING_BINDING(NativeCalls_StringIsNull));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::MakeArray", SCRIPTING_BINDING(NativeCalls_MakeArray));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::Trivial", SCRIPTING_BINDING(NativeCalls_Trivial));
+    ScriptingAddInternalCall("KyvexTests.NativeCalls::LogFromNative", SCRIPTING_BINDING(NativeCalls_LogFromNative));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::Replaced", SCRIPTING_BINDING(NativeCalls_ReplacedFirst));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::Replaced", SCRIPTING_BINDING(NativeCalls_ReplacedSecond));
 }

@@ -209,6 +209,19 @@ TEST(ScriptingExceptions, LogHookAddsTheScriptStackTraceOnTheMainThread)
     EXPECT_EQ(entries[3].text.find(" line "), std::string::npos);
 }
 
+TEST(ScriptingExceptions, EngineLogUnderAScriptGetsTraceWithFileAndLine)
+{
+    SetPreprocessLogHook(ExtractStackTraceForLog);
+    LogCapture log;
+    CallStatic("NativeCalls", "ScriptCallingLogFromNative");
+    SetPreprocessLogHook(nullptr);
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text.rfind("native log\n", 0), 0u);
+    EXPECT_NE(entries[0].text.find("KyvexTests.NativeCalls:ScriptCallingLogFromNative"), std::string::npos);
+    EXPECT_NE(entries[0].text.find("[Native.cpp line 7]"), std::string::npos);
+}
+
 TEST(ScriptingExceptions, NullCheckArgumentPassesObjects)
 {
     ScriptingObjectPtr object = ScriptingStringNew("x");

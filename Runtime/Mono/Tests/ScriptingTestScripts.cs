@@ -101,6 +101,9 @@ namespace KyvexTests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int Trivial(int x);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int Replaced();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int NeverRegistered();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LogFromNative();
+
+        public static void ScriptCallingLogFromNative() { LogFromNative(); }
 
         // Which exception RaiseWithGuard(kind) surfaced as, and its message.
         public static string CatchRaised(int kind)

@@ -49,7 +49,7 @@ AsyncReadManager::AsyncReadManager()
 
 AsyncReadManager::~AsyncReadManager()
 {
-    m_Thread.SignalQuit();
+    m_Quit.store(true);
     m_RequestSignal.Signal();
     m_Thread.WaitForExit(true);
     CloseAllCached();
@@ -102,7 +102,7 @@ void AsyncReadManager::ThreadLoop()
     while (true)
     {
         m_RequestSignal.WaitForSignal();
-        if (m_Thread.IsQuitSignaled())
+        if (m_Quit.load())
             return;
         {
             Mutex::AutoLock lock(m_Mutex);

@@ -9,6 +9,7 @@
 // thread touches the file cache. The destination buffer may be read once
 // WaitDone returned. A command must stay alive while it is requested.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ private:
     std::vector<AsyncReadCommand*> m_Queue;
     Mutex m_Mutex;
     Thread m_Thread;
+    std::atomic<bool> m_Quit{false};
     Semaphore m_RequestSignal;
     File m_Files[kCachedFileCount];
     std::string m_Paths[kCachedFileCount];

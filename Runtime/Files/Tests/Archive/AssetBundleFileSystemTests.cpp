@@ -1,4 +1,7 @@
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Files/Tests/FilesTestSupport.h"
@@ -75,5 +78,34 @@ namespace
         EXPECT_STREQ(process->GetName(), "ArchiveRedirect");
         EXPECT_TRUE(process->IsAbsolute("archive:/x"));
         EXPECT_EQ(process->ToAbsolute("x"), "archive:/x");
+    }
+
+    TEST_F(AssetBundleFileSystemTest, RedirectsChangeSafelyWhileOtherThreadsBindEntries)
+    {
+        ASSERT_TRUE(WriteBytesToFile("x", 1, "mem:/target"));
+        std::atomic<bool> stop{false};
+        std::atomic<int> bound{0};
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 3; ++t)
+            readers.emplace_back([&] {
+                while (!stop)
+                {
+                    FileEntry entry("archive:/CAB-7/file3");
+                    if (entry.handler)
+                        ++bound;
+                }
+            });
+        for (int round = 0; round < 50 || bound < 20000; ++round)
+        {
+            for (int i = 0; i < 16; ++i)
+                archive.AddRedirect("archive:/CAB-7/file" + std::to_string(i), "mem:/target");
+            for (int i = 0; i < 16; ++i)
+                archive.RemoveRedirect("archive:/CAB-7/file" + std::to_string(i));
+        }
+        stop = true;
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_GE(bound.load(), 20000);
+        GetFileSystem()->Unmount(&archive);
     }
 }

@@ -193,4 +193,36 @@ namespace
         else
             ::unsetenv("HOME");
     }
+
+    TEST_F(LocalFileSystemTest, PositionsTruncationTimesAndLinks)
+    {
+        WriteText(Temp("f"), "0123456789");
+        FileAccessor file;
+        ASSERT_TRUE(file.Open(Temp("f").c_str(), kFileModeReadWrite, 0));
+        FileEntry& entry = file.GetEntry();
+        EXPECT_TRUE(file.Seek(4, kFileOriginEnd));
+        EXPECT_EQ(Local().Position(entry), 14u); // end-relative offsets are added to the size
+        EXPECT_TRUE(file.Seek(3, kFileOriginBegin));
+        EXPECT_TRUE(file.Seek(2, kFileOriginCurrent));
+        EXPECT_EQ(Local().Position(entry), 5u);
+        EXPECT_TRUE(Local().Truncate(entry, 4));
+        EXPECT_EQ(file.Size(), 4u);
+        EXPECT_TRUE(file.Close());
+
+        FileEntry existing(Temp("f")), missing(Temp("missing"));
+        EXPECT_GT(Local().GetLastModified(existing).GetSeconds(), 0u);
+        EXPECT_EQ(Local().GetLastModified(missing), DateTime());
+        EXPECT_EQ(Local().Size(missing), 0u);
+
+        ASSERT_EQ(::symlink(Temp("f").c_str(), Temp("link").c_str()), 0);
+        FileEntry link(Temp("link")), resolved;
+        EXPECT_TRUE(Local().ResolveSymLink(link, &resolved));
+        EXPECT_STREQ(resolved.GetPath(), Temp("f").c_str());
+        EXPECT_TRUE(Local().ResolveSymLink(existing, &resolved));
+        EXPECT_STREQ(resolved.GetPath(), Temp("f").c_str());
+        const std::string longTarget(1100, 'x');
+        ASSERT_EQ(::symlink(longTarget.c_str(), Temp("long-link").c_str()), 0);
+        FileEntry longLink(Temp("long-link"));
+        EXPECT_FALSE(Local().ResolveSymLink(longLink, &resolved));
+    }
 }

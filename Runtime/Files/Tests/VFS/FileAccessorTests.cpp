@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -168,5 +169,24 @@ namespace
         WriteText(Temp("small"), "0123456789");
         FileEntry from(Temp("small")), to("/dev/full");
         EXPECT_FALSE(CopyFileContents(from, to));
+    }
+
+    TEST_F(FileAccessorTest, MoveAcrossDevicesFallsBackToCopyAndDelete)
+    {
+        struct stat here, there;
+        if (::stat(TempFolder().c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+            GTEST_SKIP() << "no second device to move to";
+        const std::string target = "/dev/shm/kyvex-files-move-" + std::to_string(::getpid());
+        WriteText(Temp("across"), "bytes");
+        WriteText(target, "old");
+        FileEntry renameFrom(Temp("across")), renameTo(target);
+        EXPECT_FALSE(renameFrom.handler->Move(renameFrom, renameTo));
+        EXPECT_EQ(renameFrom.error, kFileErrorDifferentDevice);
+
+        EXPECT_TRUE(MoveReplaceFile(Temp("across"), target));
+        EXPECT_EQ(ReadText(target), "bytes");
+        EXPECT_FALSE(FileOrDirectoryExists(Temp("across")));
+        EXPECT_FALSE(FileOrDirectoryExists(target + ".bak"));
+        ::unlink(target.c_str());
     }
 }

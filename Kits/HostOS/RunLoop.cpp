@@ -39,6 +39,7 @@ struct RunLoop::State {
   std::vector<RunLoopSource*> sources;
   TimerId nextId = 1;
   bool stopRequested = false;
+  int runDepth = 0;  // nested `run` calls in progress
 };
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), state_(std::make_unique<State>()) {}
@@ -185,11 +186,16 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds)
 }
 
 void RunLoop::run() {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    ++state_->runDepth;
+  }
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
       if (state_->stopRequested) {
         state_->stopRequested = false;
+        --state_->runDepth;
         return;
       }
     }
@@ -200,6 +206,7 @@ void RunLoop::run() {
 void RunLoop::stop() {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->runDepth == 0) return;  // only a running loop can be stopped
     state_->stopRequested = true;
   }
   state_->wake.notify_all();

@@ -85,7 +85,7 @@ class RunLoop {
   int runOnce(double maxWaitSeconds = 0);
   // Turns until `done` holds or `timeoutSeconds` of loop-clock or real time pass.
   bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
-  // Turns until `stop`.
+  // Turns until `stop`. A `stop` while no `run` is in progress does nothing.
   void run();
   void stop();
 

@@ -1,8 +1,13 @@
 #include "Kits/HostOS/SystemLog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <typeinfo>
+
+#include <cxxabi.h>
 
 namespace hostos {
 namespace {
@@ -63,5 +68,39 @@ void assertionFailure(const std::string& description) {
   std::fflush(stderr);
   std::abort();
 }
+
+namespace {
+std::atomic<UncaughtExceptionHandler> installedHandler{nullptr};
+
+// Reports the exception in flight to the installed handler, then aborts.
+[[noreturn]] void onTerminate() {
+  if (UncaughtExceptionHandler handler = installedHandler.load()) {
+    std::string name = "unknown", reason;
+    if (std::exception_ptr current = std::current_exception()) {
+      if (const std::type_info* type = abi::__cxa_current_exception_type()) {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+        name = status == 0 && demangled ? demangled : type->name();
+        std::free(demangled);
+      }
+      try {
+        std::rethrow_exception(current);
+      } catch (const std::exception& e) {
+        reason = e.what();
+      } catch (...) {
+      }
+    }
+    handler(name.c_str(), reason.c_str(), "");
+  }
+  std::abort();
+}
+}  // namespace
+
+UncaughtExceptionHandler setUncaughtExceptionHandler(UncaughtExceptionHandler handler) {
+  std::set_terminate(onTerminate);
+  return installedHandler.exchange(handler);
+}
+
+UncaughtExceptionHandler uncaughtExceptionHandler() { return installedHandler.load(); }
 
 }  // namespace hostos

@@ -19,6 +19,13 @@ void setSystemLogSink(LogSink sink);
 
 [[noreturn]] void assertionFailure(const std::string& description);
 
+// The handler for an exception nothing caught; it receives the exception's
+// name (its type), its reason (`what()`) and a call-stack text. Installing
+// one returns the previous handler, so a handler can chain to it.
+using UncaughtExceptionHandler = void (*)(const char* name, const char* reason, const char* callStack);
+UncaughtExceptionHandler setUncaughtExceptionHandler(UncaughtExceptionHandler handler);
+UncaughtExceptionHandler uncaughtExceptionHandler();
+
 // printf into a std::string.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatStringV(const char* format, va_list args);

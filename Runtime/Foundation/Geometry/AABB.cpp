@@ -125,22 +125,27 @@ void TransformAABBByMatrix(const AABB& box, const Matrix4x4f& m, AABB& out)
     out.m_Extent = extent;
 }
 
-void TransformAABBByMatrixCorners(const AABB& box, const Matrix4x4f& m, AABB& out)
+namespace
+{
+// The box around the eight corners of `box` moved by m as affine points.
+template <class Box>
+MinMaxAABB BoundsOfTransformedCorners(const Box& box, const Matrix4x4f& m)
 {
     Vector3f corners[8];
     box.GetVertices(corners);
     MinMaxAABB bounds;
     for (const Vector3f& corner : corners)
         bounds.Encapsulate(m.MultiplyPoint3(corner));
-    out = bounds.ToAABB();
+    return bounds;
+}
+}
+
+void TransformAABBByMatrixCorners(const AABB& box, const Matrix4x4f& m, AABB& out)
+{
+    out = BoundsOfTransformedCorners(box, m).ToAABB();
 }
 
 void TransformMinMaxAABB(const MinMaxAABB& box, const Matrix4x4f& m, MinMaxAABB& out)
 {
-    Vector3f corners[8];
-    box.GetVertices(corners);
-    MinMaxAABB bounds;
-    for (const Vector3f& corner : corners)
-        bounds.Encapsulate(m.MultiplyPoint3(corner));
-    out = bounds;
+    out = BoundsOfTransformedCorners(box, m);
 }

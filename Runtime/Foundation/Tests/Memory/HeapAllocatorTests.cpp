@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Memory/Heap/AddressOwnershipMap.h"
+#include "Runtime/Foundation/Memory/Heap/AllocationHeader.h"
+#include "Runtime/Foundation/Memory/Heap/DynamicHeapAllocator.h"
+#include "Runtime/Foundation/Memory/Heap/IphoneNewLabelAllocator.h"
+#include "Runtime/Foundation/Memory/Heap/KyvexDefaultAllocator.h"
+#include "Runtime/Foundation/Memory/Heap/Tlsf.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+
+namespace
+{
+// System blocks that start 8 bytes past a 16-byte boundary on every second
+// call, so a reallocation can land on a block with other padding. The
+// 16 bytes before each block hold {real start, size}.
+struct ShiftingLowLevelAllocator
+{
+  static inline int calls = 0;
+  static void* Malloc(size_t size)
+  {
+    char* start = static_cast<char*>(std::malloc(size + 32));
+    char* raw = start + 16 + (calls++ % 2) * 8;
+    reinterpret_cast<void**>(raw)[-2] = start;
+    reinterpret_cast<size_t*>(raw)[-1] = size;
+    return raw;
+  }
+  static void* Realloc(void* raw, size_t size)
+  {
+    void* fresh = Malloc(size);
+    size_t oldSize = reinterpret_cast<size_t*>(raw)[-1];
+    std::memcpy(fresh, raw, oldSize < size ? oldSize : size);
+    Free(raw);
+    return fresh;
+  }
+  static void Free(void* raw)
+  {
+    if (raw != nullptr)
+      std::free(reinterpret_cast<void**>(raw)[-2]);
+  }
+};
+} // namespace
+
+TEST(KyvexDefaultAllocator, AlignedBlockHeaderAndPadding)
+{
+  KyvexDefaultAllocator<LowLevelAllocator> allocator("test");
+  for (int i = 0; i < 4; ++i)
+  {
+    uint8_t* user = static_cast<uint8_t*>(allocator.Allocate(100, 64));
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(user) % 64, 0u);
+    uint64_t word;
+    std::memcpy(&word, user - 8, sizeof(word));
+    EXPECT_EQ(word >> 1, 100u);
+    const size_t padding = AllocationHeader::GetPadding(user);
+    EXPECT_EQ(word & 1, padding != 0 ? 1u : 0u);
+    if (padding != 0)
+    {
+      uint32_t storedLength;
+      std::memcpy(&storedLength, user - 12, sizeof(storedLength));
+      EXPECT_EQ(storedLength, padding);
+      uint8_t* raw = static_cast<uint8_t*>(AllocationHeader::GetRaw(user));
+      for (size_t b = 0; b + 4 < padding; ++b)
+        EXPECT_EQ(raw[b], 0xAA);
+    }
+    EXPECT_EQ(allocator.GetPtrSize(user), 100u);
+    EXPECT_TRUE(allocator.Contains(user));
+    allocator.Deallocate(user);
+    EXPECT_FALSE(allocator.Contains(user));
+  }
+  EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+  EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+  EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 100u);
+}
+
+TEST(KyvexDefaultAllocator, ReallocationToOtherPaddingKeepsContents)
+{
+  KyvexDefaultAllocator<ShiftingLowLevelAllocator> allocator("test");
+  char* block = static_cast<char*>(allocator.Allocate(40, 32));
+  std::strcpy(block, "contents survive a move");
+  const size_t paddingBefore = AllocationHeader::GetPadding(block);
+  char* moved = static_cast<char*>(allocator.Reallocate(block, 80, 32));
+  EXPECT_NE(AllocationHeader::GetPadding(moved), paddingBefore);
+  EXPECT_STREQ(moved, "contents survive a move");
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(moved) % 32, 0u);
+  EXPECT_EQ(allocator.GetPtrSize(moved), 80u);
+  EXPECT_EQ(allocator.GetAllocatedMemorySize(), 80u);
+  allocator.Deallocate(moved);
+}
+
+TEST(AddressOwnershipMap, MarksAcrossTheWholeAddressSpace)
+{
+  // Addresses are only recorded, never touched: any value will do.
+  const uintptr_t addresses[] = {0x10,           0xFFFF'FFF0,       0x1'0000'0100,     0x5555'5555'9010,
+                                 0x7F12'3456'7890, 0x7FFF'FFFF'FFF0, 0x2'0000'0000,     0x3'0000'0000,
+                                 0x4'0000'0000,  0x5'0000'0000,     0x6'0000'0000,     0x7'0000'0000};
+  AddressOwnershipMap map;
+  for (uintptr_t address : addresses)
+    EXPECT_TRUE(map.Mark(reinterpret_cast<void*>(address)));
+  for (uintptr_t address : addresses)
+  {
+    EXPECT_TRUE(map.IsMarked(reinterpret_cast<void*>(address))) << std::hex << address;
+    EXPECT_FALSE(map.IsMarked(reinterpret_cast<void*>(address + 16))) << std::hex << address;
+  }
+  map.Clear(reinterpret_cast<void*>(addresses[3]));
+  EXPECT_FALSE(map.IsMarked(reinterpret_cast<void*>(addresses[3])));
+  EXPECT_TRUE(map.IsMarked(reinterpret_cast<void*>(addresses[4])));
+  EXPECT_FALSE(map.Mark(reinterpret_cast<void*>(uintptr_t(1) << 48)));
+  EXPECT_GT(map.GetBookKeepingBytes(), 0u);
+}
+
+TEST(IphoneNewLabelAllocator, AlignedBlocksAndOwnership)
+{
+  EXPECT_TRUE(IphoneNewLabelAllocator::NeedsAlignedSystemBlock(32));
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_FALSE(IphoneNewLabelAllocator::NeedsAlignedSystemBlock(16));
+#endif
+  IphoneNewLabelAllocator allocator("test");
+  char* block = static_cast<char*>(allocator.Allocate(24, 64));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u);
+  std::strcpy(block, "kept");
+  char* grown = static_cast<char*>(allocator.Reallocate(block, 5000, 64));
+  EXPECT_STREQ(grown, "kept");
+  EXPECT_FALSE(allocator.Contains(block == grown ? nullptr : block));
+  EXPECT_TRUE(allocator.Contains(grown));
+  EXPECT_GE(allocator.GetPtrSize(grown), 5000u);
+
+  int onStack = 0;
+  EXPECT_FALSE(allocator.Contains(&onStack));
+  EXPECT_FALSE(allocator.TryDeallocate(&onStack));
+  allocator.Deallocate(grown);
+  EXPECT_FALSE(allocator.Contains(grown));
+}
+
+TEST(AllocatorOwnership, EveryBlockIsClaimedOnlyByItsOwner)
+{
+  MemoryManager& manager = GetMemoryManager();
+  BaseAllocator* fallback = manager.GetFallbackAllocator();
+  struct Case
+  {
+    MemLabelIdentifier label;
+    size_t size;
+    const char* owner;
+  };
+  const Case cases[] = {
+      {kMemDefault, 48, "ALLOC_DEFAULT"},         {kMemDefault, 3 << 20, "ALLOC_DEFAULT"},
+      {kMemNewDelete, 48, "IOS new_delete"},      {kMemNewDelete, 3 << 20, "IOS new_delete"},
+      {kMemBaseObject, 48, "ALLOC_GAMEOBJECT"},   {kMemTexture, 48, "ALLOC_GFX"},
+      {kMemProfiler, 48, "ALLOC_PROFILER"},       {kMemTempJobAlloc, 48, "ALLOC_TEMP_JOB"},
+      {kMemTempAlloc, 48, "ALLOC_TEMP_THREAD"},
+  };
+  std::vector<void*> blocks;
+  for (const Case& c : cases)
+    blocks.push_back(AllocateMemory(c.size, 16, c.label, 0, __FILE__, __LINE__));
+  void* fallbackBlock = fallback->Allocate(48, 16);
+  blocks.push_back(fallbackBlock);
+
+  for (size_t i = 0; i < blocks.size(); ++i)
+  {
+    const char* expected = i < std::size(cases) ? cases[i].owner : "ALLOC_FALLBACK";
+    SCOPED_TRACE(expected);
+    BaseAllocator* owner = manager.GetAllocatorContainingPtr(blocks[i]);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_STREQ(owner->GetName(), expected);
+    for (int a = 0; a < manager.GetAllocatorCount(); ++a)
+    {
+      BaseAllocator* other = manager.GetRegisteredAllocator(a);
+      if (other != owner)
+        EXPECT_FALSE(other->Contains(blocks[i])) << other->GetName();
+    }
+  }
+  // Freed under the wrong label, each block still reaches its owner (the
+  // temporary stack block is freed last-in first-out, under its own label).
+  FreeMemory(blocks[8], kMemTempAlloc);
+  for (size_t i = 0; i < blocks.size(); ++i)
+  {
+    if (i == 8)
+      continue;
+    BaseAllocator* owner = manager.GetAllocatorContainingPtr(blocks[i]);
+    const uint32_t liveBefore = owner->GetNumberOfAllocations();
+    FreeMemory(blocks[i], i == 0 ? kMemBaseObject : kMemDefault);
+    if (std::strcmp(owner->GetName(), "IOS new_delete") != 0 && std::strcmp(owner->GetName(), "ALLOC_TEMP_JOB") != 0)
+      EXPECT_EQ(owner->GetNumberOfAllocations(), liveBefore - 1) << owner->GetName();
+  }
+}
+
+TEST(Tlsf, PoolCreationLimits)
+{
+  std::vector<char> region(8192);
+  {
+    ConsoleCapture capture;
+    EXPECT_EQ(tlsf::CreateWithPool(region.data(), 6575), nullptr);
+    EXPECT_EQ(capture.Text(), "tlsf_create: Pool size must be at least 6576 bytes.\n");
+  }
+  tlsf::Control* control = tlsf::CreateWithPool(region.data(), 6576);
+  ASSERT_NE(control, nullptr);
+  struct Seen
+  {
+    int blocks = 0;
+    size_t size = 0;
+    bool used = true;
+  } seen;
+  tlsf::WalkPool(
+      tlsf::GetPool(control),
+      [](void*, size_t size, bool used, void* user) {
+        Seen* s = static_cast<Seen*>(user);
+        ++s->blocks;
+        s->size = size;
+        s->used = used;
+      },
+      &seen);
+  EXPECT_EQ(seen.blocks, 1);
+  EXPECT_EQ(seen.size, 24u);
+  EXPECT_FALSE(seen.used);
+  EXPECT_EQ(tlsf::Check(control), 0);
+}
+
+TEST(Tlsf, RandomAllocationsStayConsistent)
+{
+  std::vector<char> region(1 << 20);
+  tlsf::Control* control = tlsf::CreateWithPool(region.data(), region.size());
+  ASSERT_NE(control, nullptr);
+  std::mt19937 random(1234);
+  struct Live
+  {
+    unsigned char* pointer;
+    size_t size;
+    unsigned char fill;
+  };
+  std::vector<Live> live;
+  for (int step = 0; step < 4000; ++step)
+  {
+    const int action = static_cast<int>(random() % 3);
+    if (action < 2 || live.empty())
+    {
+      const size_t size = 1 + random() % (random() % 8 == 0 ? 20000 : 300);
+      const size_t alignment = size_t(8) << (random() % 4);
+      unsigned char* pointer = static_cast<unsigned char*>(
+          action == 1 && !live.empty() ? nullptr : tlsf::Memalign(control, alignment, size));
+      if (action == 1 && !live.empty())
+      {
+        Live& victim = live[random() % live.size()];
+        unsigned char* resized =
+            static_cast<unsigned char*>(tlsf::ReallocAligned(control, victim.pointer, 16, size));
+        if (resized == nullptr)
+          continue;
+        for (size_t i = 0; i < std::min(size, victim.size); ++i)
+          ASSERT_EQ(resized[i], victim.fill);
+        victim.pointer = resized;
+        victim.size = size;
+        std::memset(resized, victim.fill, size);
+        continue;
+      }
+      if (pointer == nullptr)
+        continue;
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(pointer) % alignment, 0u);
+      ASSERT_GE(tlsf::BlockSize(pointer), size);
+      const unsigned char fill = static_cast<unsigned char>(random());
+      std::memset(pointer, fill, size);
+      live.push_back({pointer, size, fill});
+    }
+    else
+    {
+      size_t index = random() % live.size();
+      for (size_t i = 0; i < live[index].size; ++i)
+        ASSERT_EQ(live[index].pointer[i], live[index].fill);
+      tlsf::Free(control, live[index].pointer);
+      live.erase(live.begin() + static_cast<ptrdiff_t>(index));
+    }
+    if (step % 97 == 0)
+      ASSERT_EQ(tlsf::Check(control), 0) << "step " << step;
+  }
+  for (const Live& block : live)
+    tlsf::Free(control, block.pointer);
+  EXPECT_EQ(tlsf::Check(control), 0);
+  int blocks = 0;
+  tlsf::WalkPool(tlsf::GetPool(control), [](void*, size_t, bool, void* count) { ++*static_cast<int*>(count); },
+                 &blocks);
+  EXPECT_EQ(blocks, 1) << "everything freed merges back into one block";
+}
+
+TEST(DynamicHeapAllocator, PoolsAndLargeBlocks)
+{
+  DynamicHeapAllocator<LowLevelAllocator> pooled(0x100000, 0, true, "test");
+  void* inPool = pooled.Allocate(300 * 1024, 16);
+  EXPECT_EQ(pooled.GetPoolCount(), 1);
+  EXPECT_EQ(pooled.GetLargeBlockCount(), 0);
+  EXPECT_TRUE(pooled.Contains(inPool));
+  EXPECT_EQ(pooled.GetReservedMemorySize(), 0x100000u);
+  EXPECT_TRUE(pooled.CheckIntegrity());
+  pooled.Deallocate(inPool);
+  EXPECT_EQ(pooled.GetPoolCount(), 0) << "an empty pool goes back to the system at once";
+  EXPECT_EQ(pooled.GetReservedMemorySize(), 0u);
+
+  DynamicHeapAllocator<LowLevelAllocator> large(0x100000, 0, true, "test");
+  void* block = large.Allocate(600 * 1024, 16);
+  EXPECT_EQ(large.GetPoolCount(), 0);
+  EXPECT_EQ(large.GetLargeBlockCount(), 1);
+  EXPECT_TRUE(large.Contains(block));
+  EXPECT_EQ(large.GetPtrSize(block), 600u * 1024);
+  EXPECT_TRUE(large.TryDeallocate(block));
+  EXPECT_EQ(large.GetLargeBlockCount(), 0);
+  EXPECT_EQ(large.GetNumberOfAllocations(), 0u);
+  int onStack;
+  EXPECT_FALSE(large.TryDeallocate(&onStack));
+}
+
+TEST(DynamicHeapAllocator, ReallocateKeepsContents)
+{
+  DynamicHeapAllocator<LowLevelAllocator> allocator(0x100000, 0, true, "test");
+  char* block = static_cast<char*>(allocator.Allocate(100, 16));
+  std::strcpy(block, "pooled");
+  block = static_cast<char*>(allocator.Reallocate(block, 2000, 16));
+  EXPECT_STREQ(block, "pooled");
+  block = static_cast<char*>(allocator.Reallocate(block, 2 << 20, 16)); // into a large block
+  EXPECT_STREQ(block, "pooled");
+  EXPECT_EQ(allocator.GetLargeBlockCount(), 1);
+  block = static_cast<char*>(allocator.Reallocate(block, 64, 16)); // back into a pool
+  EXPECT_STREQ(block, "pooled");
+  EXPECT_EQ(allocator.GetLargeBlockCount(), 0);
+  EXPECT_EQ(allocator.Reallocate(block, 0, 16), nullptr);
+  EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+}

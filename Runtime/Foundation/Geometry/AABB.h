@@ -30,6 +30,15 @@ public:
     // Squared distance by which the point lies outside the box; 0 inside or on it.
     static float SqrDistanceToPoint(const Vector3f& point, const AABB& box);
 
+    static const char* GetTypeString() { return "AABB"; }
+    // Serialized form: "m_Center", "m_Extent" (Vector3f).
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Extent, "m_Extent");
+    }
+
     static const AABB zero;
 };
 static_assert(sizeof(AABB) == 24, "AABB is stored as 24 bytes");

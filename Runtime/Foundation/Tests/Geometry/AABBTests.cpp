@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Geometry/RendererBounds.h"
+#include "Runtime/Foundation/Tests/Curves/ByteStreamTransfer.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 
 namespace
@@ -122,4 +124,56 @@ TEST(AABB, EmptyMinMaxGrowsToThePoint)
     EXPECT_EQ(box.m_Min, Vector3f(1, 2, 3));
     EXPECT_EQ(box.m_Max, Vector3f(1, 2, 3));
     EXPECT_EQ(AABB::zero.m_Extent, Vector3f::zero);
+}
+
+TEST(RendererBounds, ZeroExtentMeansNoBounds)
+{
+    AABB out(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
+    EXPECT_FALSE(RendererWorldAABBResult(AABB(Vector3f(1, 2, 3), Vector3f::zero), out));
+    EXPECT_EQ(out.m_Center, Vector3f::zero);
+    EXPECT_EQ(out.m_Extent, Vector3f::zero);
+    EXPECT_TRUE(RendererWorldAABBResult(kUnitBox, out));
+    EXPECT_EQ(out.m_Extent, kUnitBox.m_Extent);
+
+    Matrix4x4f identity;
+    out = kUnitBox;
+    EXPECT_FALSE(RendererBoundsInLocalSpace(AABB(Vector3f(1, 0, 0), Vector3f::zero), identity, identity, out));
+    EXPECT_EQ(out.m_Center, Vector3f::zero);
+}
+
+TEST(RendererBounds, LocalSpaceOfAChildRenderer)
+{
+    // The game object sits at (10, 0, 0) scaled by 2; its renderer at (12, 0, 0) unscaled.
+    Matrix4x4f objectToWorld, worldToLocal, rendererWorld;
+    objectToWorld.SetTRS(Vector3f(10, 0, 0), Quaternionf(), Vector3f(2, 2, 2));
+    ASSERT_TRUE(Matrix4x4f::InvertFull(objectToWorld, worldToLocal));
+    rendererWorld.SetTranslate(Vector3f(12, 0, 0));
+    AABB out;
+    ASSERT_TRUE(RendererBoundsInLocalSpace(AABB(Vector3f(0, 1, 0), Vector3f(2, 2, 2)), rendererWorld, worldToLocal, out));
+    EXPECT_TRUE(CompareApproximately(out.m_Center, Vector3f(1, 0.5f, 0)));
+    EXPECT_TRUE(CompareApproximately(out.m_Extent, Vector3f(1, 1, 1)));
+}
+
+TEST(AABB, SerializedFormRoundTrips)
+{
+    AABB box(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
+    std::vector<uint8_t> bytes;
+    ByteStreamTransfer<false, true> writer(bytes);
+    box.Transfer(writer);
+    ASSERT_EQ(bytes.size(), 24u);
+    EXPECT_EQ(bytes[0], 0x3f); // 1.0f, most significant byte first when swapped
+    AABB read;
+    ByteStreamTransfer<true, true> reader(bytes);
+    read.Transfer(reader);
+    EXPECT_EQ(read.m_Center, box.m_Center);
+    EXPECT_EQ(read.m_Extent, box.m_Extent);
+
+    Quaternionf q(0.1f, 0.2f, 0.3f, 0.9f), qRead;
+    std::vector<uint8_t> qBytes;
+    ByteStreamTransfer<false, false> qWriter(qBytes);
+    q.Transfer(qWriter);
+    ByteStreamTransfer<true, false> qReader(qBytes);
+    qRead.Transfer(qReader);
+    EXPECT_EQ(qBytes.size(), 16u);
+    EXPECT_EQ(qRead, q);
 }

@@ -2,6 +2,7 @@
 
 #include "Kits/HostOS/NotificationCenter.h"
 #include "Kits/HostOS/SystemLog.h"
+#include "Kits/HostOS/TextInput.h"
 #include "Kits/HostOS/View.h"
 #include "Kits/HostOS/Window.h"
 
@@ -10,6 +11,7 @@ namespace hostos {
 TestDriver::TestDriver(const DeviceProfile& profile, const std::string& homeFolder) {
   std::string error;
   if (!Device::boot(profile, homeFolder, error)) assertionFailure(error);
+  Keyboard::system().reset();
 }
 
 TestDriver::~TestDriver() {
@@ -85,37 +87,16 @@ bool TestDriver::rotate(InterfaceOrientation o) {
   return app_ && app_->rotateInterface(o);
 }
 
-void TestDriver::showKeyboard(const Rect& endFrame, double duration) {
-  Screen* screen = Screen::mainScreen();
-  const Rect offscreen = makeRect(endFrame.minX(), screen ? screen->bounds().maxY() : endFrame.maxY(),
-                                  endFrame.size.width, endFrame.size.height);
-  Dictionary info{{kKeyboardFrameBeginUserInfoKey, keyboardFrame_.value_or(offscreen)},
-                  {kKeyboardFrameEndUserInfoKey, endFrame},
-                  {kKeyboardAnimationDurationUserInfoKey, duration}};
-  const bool wasShown = keyboardFrame_.has_value();
-  keyboardFrame_ = endFrame;
-  auto& center = NotificationCenter::defaultCenter();
-  center.post(kKeyboardWillChangeFrameNotification, nullptr, info);
-  if (!wasShown) center.post(kKeyboardWillShowNotification, nullptr, info);
-  center.post(kKeyboardDidChangeFrameNotification, nullptr, info);
-  if (!wasShown) center.post(kKeyboardDidShowNotification, nullptr, info);
+bool TestDriver::typeText(const std::string& text) {
+  TextInput* input = TextInput::firstResponder();
+  if (input) input->insertText(text);
+  return input != nullptr;
 }
 
-void TestDriver::hideKeyboard(double duration) {
-  if (!keyboardFrame_) return;
-  Screen* screen = Screen::mainScreen();
-  const Rect begin = *keyboardFrame_;
-  const Rect end = makeRect(begin.minX(), screen ? screen->bounds().maxY() : begin.maxY(), begin.size.width,
-                            begin.size.height);
-  keyboardFrame_.reset();
-  Dictionary info{{kKeyboardFrameBeginUserInfoKey, begin},
-                  {kKeyboardFrameEndUserInfoKey, end},
-                  {kKeyboardAnimationDurationUserInfoKey, duration}};
-  auto& center = NotificationCenter::defaultCenter();
-  center.post(kKeyboardWillChangeFrameNotification, nullptr, info);
-  center.post(kKeyboardWillHideNotification, nullptr, info);
-  center.post(kKeyboardDidChangeFrameNotification, nullptr, info);
-  center.post(kKeyboardDidHideNotification, nullptr, info);
+bool TestDriver::pressReturn() {
+  TextInput* input = TextInput::firstResponder();
+  if (input) input->returnKeyPressed();
+  return input != nullptr;
 }
 
 Screen* TestDriver::connectScreen(const ScreenProfile& profile) {

@@ -12,20 +12,11 @@
 
 #include "Kits/HostOS/Application.h"
 #include "Kits/HostOS/Device.h"
+#include "Kits/HostOS/Keyboard.h"
 #include "Kits/HostOS/Touch.h"
 
 namespace hostos {
 
-// Keyboard notification names and their userInfo keys (the platform's own).
-inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
-inline constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
-inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
-inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
-inline constexpr const char* kKeyboardWillChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
-inline constexpr const char* kKeyboardDidChangeFrameNotification = "UIKeyboardDidChangeFrameNotification";
-inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";  // Rect
-inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";      // Rect
-inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";  // double
 inline constexpr const char* kScreenDidConnectNotification = "UIScreenDidConnectNotification";
 inline constexpr const char* kScreenDidDisconnectNotification = "UIScreenDidDisconnectNotification";
 
@@ -63,8 +54,12 @@ class TestDriver {
   // The device turns; the interface follows when the controllers allow it.
   bool rotate(InterfaceOrientation o);
 
-  void showKeyboard(const Rect& endFrame, double duration = 0.25);
-  void hideKeyboard(double duration = 0.25);
+  void showKeyboard(const Rect& endFrame, double duration = 0.25) { Keyboard::system().show(endFrame, duration); }
+  void hideKeyboard(double duration = 0.25) { Keyboard::system().hide(duration); }
+
+  // Typing into the first responder, and its return key; false when no input is first responder.
+  bool typeText(const std::string& text);
+  bool pressReturn();
 
   Screen* connectScreen(const ScreenProfile& profile);
   void disconnectScreen(Screen* screen);
@@ -72,7 +67,6 @@ class TestDriver {
  private:
   std::unique_ptr<Application> app_;
   std::map<int, std::unique_ptr<Touch>> fingers_;
-  std::optional<Rect> keyboardFrame_;
   double eventTime_ = 0;
 };
 

@@ -17,6 +17,16 @@ T Unbox(ScriptingObjectPtr boxed)
     return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(boxed) + kScriptingObjectHeaderSize);
 }
 
+// The exception of a script method that throws, not logged.
+ScriptingExceptionPtr ThrownException()
+{
+    ScriptingExceptionPtr exception;
+    ScriptingInvocation invocation(TestClass("Calls"), "Throw");
+    invocation.logException = false;
+    invocation.Invoke(&exception);
+    return exception;
+}
+
 struct Mixed
 {
     int a, b;
@@ -145,10 +155,7 @@ TEST(ScriptingInvocation, ByAssemblyNamespaceClassAndMethodName)
 
 TEST(ScriptingExceptions, ExtractedInfoHasMessageTraceAndFixedFileLine)
 {
-    ScriptingExceptionPtr exception;
-    ScriptingInvocation invocation(TestClass("Calls"), "Throw");
-    invocation.logException = false;
-    invocation.Invoke(&exception);
+    ScriptingExceptionPtr exception = ThrownException();
     ScriptingExceptionInfo info;
     ScriptingExtractExceptionInfo(exception, info);
     EXPECT_EQ(info.message, "InvalidOperationException: boom");
@@ -160,10 +167,7 @@ TEST(ScriptingExceptions, ExtractedInfoHasMessageTraceAndFixedFileLine)
 
 TEST(ScriptingExceptions, LogExceptionPrefixesTheMessage)
 {
-    ScriptingExceptionPtr exception;
-    ScriptingInvocation invocation(TestClass("Calls"), "Throw");
-    invocation.logException = false;
-    invocation.Invoke(&exception);
+    ScriptingExceptionPtr exception = ThrownException();
     LogCapture log;
     ScriptingLogException(exception, 5, "While testing: ");
     ASSERT_EQ(log.Entries().size(), 1u);

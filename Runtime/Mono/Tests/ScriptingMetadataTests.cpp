@@ -123,6 +123,21 @@ TEST(ScriptingClasses, KindsFlagsAndRelations)
     EXPECT_EQ(ScriptingClassFromSystemType(nullptr), nullptr);
     EXPECT_EQ(ScriptingClassFromType(ScriptingClassGetType(derived)), derived);
     EXPECT_EQ(ScriptingTypeGetName(ScriptingClassGetType(derived)), "KyvexTests.Derived");
+    EXPECT_EQ(ScriptingClassGetNamespace(derived), std::string("KyvexTests"));
+}
+
+TEST(ScriptingClasses, NestingAndArrayElementClasses)
+{
+    ScriptingClassPtr outer = TestClass("Outer");
+    ScriptingTypePtr itemsType = ScriptingFieldGetType(ScriptingClassGetFieldFromName(outer, "items"));
+    EXPECT_EQ(ScriptingTypeGetKind(itemsType), kScriptingTypeSZArray);
+    EXPECT_EQ(ScriptingTypeGetClassOrElementClass(itemsType), TestClass("Mixed"));
+    EXPECT_EQ(ScriptingTypeGetClassOrElementClass(ScriptingClassGetType(outer)), outer);
+
+    ScriptingClassPtr inner = ScriptingClassFromType(ScriptingFieldGetType(ScriptingClassGetFieldFromName(outer, "inner")));
+    EXPECT_STREQ(ScriptingClassGetName(inner), "Inner");
+    EXPECT_EQ(ScriptingClassGetNestingClass(inner), outer);
+    EXPECT_EQ(ScriptingClassGetNestingClass(outer), nullptr);
 }
 
 TEST(ScriptingClasses, GenericDefinitionsAndInstances)

@@ -12,11 +12,12 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
-// The collector scans stacks and its heap conservatively and the runtime
-// keeps its memory until the process ends, so leak checks are off here.
+// The collector scans stacks and its heap conservatively, so managed
+// references must stay in real stack frames (no fake stacks), and the
+// runtime keeps its memory until the process ends (no leak checks).
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=0";
+    return "detect_leaks=0:detect_stack_use_after_return=0";
 }
 
 void RegisterTestBindings();

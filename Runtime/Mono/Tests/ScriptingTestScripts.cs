@@ -32,6 +32,7 @@ namespace KyvexTests
     }
 
     public class Holder<T> { public T value; }
+    public class Outer { public class Inner {} public Mixed[] items; public Inner inner; }
     public class IntHolder : Holder<int> {}
 
     public enum SmallEnum : short { A, B }

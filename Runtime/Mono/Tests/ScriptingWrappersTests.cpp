@@ -4,12 +4,14 @@
 #include <thread>
 
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptingTestHost.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Object.h"
 
 namespace
@@ -55,6 +57,8 @@ protected:
         RegisterClassInfo(kClassID_MonoBehaviour, kClassID_Object, "MonoBehaviour", sizeof(Probe), nullptr, false);
         RegisterClassCallbacks(kProbeClassID, [] {}, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
+        if (GetInstanceIDMap() == nullptr)
+            InitializeInstanceIDMap();
         ScriptingAddInternalCall("KyvexEngine.WrapperProbe::NativeValue", SCRIPTING_BINDING(WrapperProbe_NativeValue));
         GetScriptingClassIDTable().Rebuild();
     }
@@ -112,6 +116,16 @@ TEST_F(ScriptingWrappers, ClassWithoutManagedTwinUsesTheNearestBase)
     DeleteSingleObject(child);
     DeleteSingleObject(unmapped);
     DeleteSingleObject(notEngine);
+}
+
+TEST_F(ScriptingWrappers, ByInstanceIDAndAsAStaticCallsArgument)
+{
+    Probe* probe = Make(kProbeClassID);
+    ScriptingObjectPtr wrapper = ScriptingWrapperForInstanceID(probe->GetInstanceID());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper, ScriptingWrapperFor(probe));
+    EXPECT_EQ(InvokeStaticWithObjectArgument(ScriptingFindMethod(TestClass("Calls"), "Echo", 1, 0), probe), wrapper);
+    DeleteSingleObject(probe);
 }
 
 TEST_F(ScriptingWrappers, NullAndBehavioursGetNoWrapper)

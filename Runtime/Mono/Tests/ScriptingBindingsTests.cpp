@@ -55,6 +55,14 @@ void NativeCalls_LogFromNative()
     LogMessage("native log", 0, "Native.cpp", 7, kLogModeError, 0);
 }
 
+struct Vector3f
+{
+    float x, y, z;
+};
+
+void TransformLike_INTERNAL_get_position(Vector3f* value) { *value = {1.0f, 2.0f, 4.0f}; }
+uint8_t TransformLike_Internal_Negate(uint8_t value) { return value ? 0 : 1; }
+
 ScriptingStringPtr NativeCalls_EchoString(ICallString text) { return ScriptingStringNew(text.ToUTF8().c_str()); }
 uint8_t NativeCalls_StringIsNull(ICallString text) { return text.IsNull(); }
 
@@ -74,6 +82,9 @@ void RegisterTestBindings()
     ScriptingAddInternalCall("KyvexTests.NativeCalls::StringIsNull", SCRIPTING_BINDING(NativeCalls_StringIsNull));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::MakeArray", SCRIPTING_BINDING(NativeCalls_MakeArray));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::Trivial", SCRIPTING_BINDING(NativeCalls_Trivial));
+    ScriptingAddInternalCall("KyvexTests.TransformLike::INTERNAL_get_position",
+                             SCRIPTING_BINDING(TransformLike_INTERNAL_get_position));
+    ScriptingAddInternalCall("KyvexTests.TransformLike::Internal_Negate", SCRIPTING_BINDING(TransformLike_Internal_Negate));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::LogFromNative", SCRIPTING_BINDING(NativeCalls_LogFromNative));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::Replaced", SCRIPTING_BINDING(NativeCalls_ReplacedFirst));
     ScriptingAddInternalCall("KyvexTests.NativeCalls::Replaced", SCRIPTING_BINDING(NativeCalls_ReplacedSecond));
@@ -84,6 +95,19 @@ TEST(ScriptingBindings, BareAndFullSignatureRegistrationsResolveFromScripts)
     int x = 21;
     EXPECT_EQ(UnboxInt(CallStatic("NativeCalls", "BareName", {&x})), 42);
     EXPECT_EQ(UnboxInt(CallStatic("NativeCalls", "FullSignature", {&x, ScriptingStringNew("abc")})), 24);
+}
+
+TEST(ScriptingBindings, ValueTypesByReferenceAndOneByteBooleans)
+{
+    ScriptingObjectPtr sum = CallStatic("TransformLike", "SumOfPosition");
+    EXPECT_EQ(*reinterpret_cast<const float*>(reinterpret_cast<const char*>(sum) + kScriptingObjectHeaderSize), 7.0f);
+    for (uint8_t value : {0, 1})
+    {
+        ScriptingObjectPtr negated = CallStatic("TransformLike", "Negate", {&value});
+        EXPECT_EQ(*(reinterpret_cast<const uint8_t*>(negated) + kScriptingObjectHeaderSize), value ? 0 : 1);
+    }
+    EXPECT_EQ(ScriptingLookupInternalCall("KyvexTests.TransformLike::INTERNAL_get_position(KyvexTests.Vector3&)"),
+              SCRIPTING_BINDING(TransformLike_INTERNAL_get_position));
 }
 
 TEST(ScriptingBindings, LookupTriesTheFullSignatureThenTheBareName)

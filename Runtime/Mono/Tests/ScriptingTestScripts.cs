@@ -149,6 +149,24 @@ namespace KyvexTests
         }
     }
 
+    // The calling convention of value types by reference and booleans.
+    public struct Vector3 { public float x, y, z; }
+
+    public class TransformLike
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_position(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Internal_Negate(bool value);
+
+        public static float SumOfPosition()
+        {
+            var position = new Vector3();
+            INTERNAL_get_position(ref position);
+            return position.x + position.y + position.z;
+        }
+
+        public static bool Negate(bool value) { return Internal_Negate(value); }
+    }
+
     // Engine object wrappers.
     public class Texture : KyvexEngine.Object {}
 

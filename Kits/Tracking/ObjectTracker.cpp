@@ -98,13 +98,14 @@ void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& int
         {
             TargetObservation seen = target->tracker.Process(*m_Frame);
             Trackable& trackable = target->trackable;
-            if (!seen.found)
+            Pose pose;
+            if (!seen.found || !EstimatePose(seen.homography, target->model, trackable.GetWidth(),
+                                             trackable.GetHeight(), intrinsics, &pose))
             {
+                target->tracker.Reset();
                 trackable.SetStatus(kStatusNotFound);
                 continue;
             }
-            Pose pose = EstimatePose(seen.homography, target->model, trackable.GetWidth(), trackable.GetHeight(),
-                                     intrinsics);
             std::array<Point2, 4> corners =
                 ProjectPageCorners(pose, trackable.GetWidth(), trackable.GetHeight(), intrinsics);
             int status = !trackable.IsFound()            ? kStatusDetected

@@ -227,10 +227,12 @@ TEST_F(Tracking, PoseMatchesThePagePlacement)
     DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
     Trackable* cover = dataSet->GetTrackable(0);
     const Placement placements[] = {{}, {.tiltX = 25, .x = 0.03, .z = 0.4}, {.tiltY = -20, .roll = 30, .y = -0.02, .z = 0.55}};
-    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    // The camera's full working size: a small, square-on page leaves its tilt ill-determined.
+    const cv::Size size(640, 480);
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(size.width, size.height);
     std::vector<cv::Mat> frames;
     for (const Placement& p : placements)
-        frames.push_back(RenderFrame(MakeBackground(5, kFrameSize), {{MakePage(1), p}}, k, {}, 0));
+        frames.push_back(RenderFrame(MakeBackground(5, size), {{MakePage(1), p}}, k, {}, 0));
     StartCamera(frames);
     for (const Placement& p : placements)
     {

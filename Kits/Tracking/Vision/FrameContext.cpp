@@ -1,5 +1,7 @@
 #include "Kits/Tracking/Vision/FrameContext.h"
 
+#include "Kits/Tracking/Vision/ContrastNormalization.h"
+
 namespace tracking
 {
 namespace
@@ -16,6 +18,7 @@ void FrameContext::NewFrame(const cv::Mat& gray)
 {
     std::swap(m_PreviousGray, m_Gray);
     gray.copyTo(m_Gray);
+    m_HasNormalized = false;
     m_HasFeatures = false;
 }
 
@@ -23,7 +26,18 @@ void FrameContext::Clear()
 {
     m_Gray.release();
     m_PreviousGray.release();
+    m_HasNormalized = false;
     m_HasFeatures = false;
+}
+
+const cv::Mat& FrameContext::Normalized()
+{
+    if (!m_HasNormalized)
+    {
+        m_Normalized = NormalizeContrast(m_Gray);
+        m_HasNormalized = true;
+    }
+    return m_Normalized;
 }
 
 const std::vector<cv::Point2f>& FrameContext::Keypoints()

@@ -22,6 +22,9 @@ public:
     const cv::Mat& PreviousGray() const { return m_PreviousGray; }
     bool HasPrevious() const { return !m_PreviousGray.empty() && m_PreviousGray.size() == m_Gray.size(); }
 
+    // The current frame contrast-normalised (see ContrastNormalization.h).
+    const cv::Mat& Normalized();
+
     // ORB keypoint positions and descriptors of the current frame.
     const std::vector<cv::Point2f>& Keypoints();
     const cv::Mat& Descriptors();
@@ -32,6 +35,8 @@ private:
     cv::Ptr<cv::ORB> m_Orb;
     cv::Mat m_Gray;
     cv::Mat m_PreviousGray;
+    cv::Mat m_Normalized;
+    bool m_HasNormalized = false;
     bool m_HasFeatures = false;
     std::vector<cv::Point2f> m_Keypoints;
     cv::Mat m_Descriptors;

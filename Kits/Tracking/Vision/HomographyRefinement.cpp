@@ -14,6 +14,7 @@ constexpr int kMinAligned = 12;
 constexpr double kRansacPixels = 2.0;
 constexpr float kMaxRoundTrip = 0.5f;  // pixels
 constexpr int kMargin = 8;             // pixels kept clear of the frame border
+constexpr int kLevels = 2;             // pyramid levels above the frame: aligns guesses up to ~20 px off
 
 // Level of the model pyramid whose scale is closest to the page in the frame.
 int PyramidLevelFor(const TargetModel& model, const cv::Matx33d& homography)
@@ -33,42 +34,29 @@ cv::Matx33d LevelToModel(int level)
     return cv::Matx33d(s, 0, (s - 1) * 0.5, 0, s, (s - 1) * 0.5, 0, 0, 1);
 }
 
-// Matches the drawn model's brightness to the frame inside the page.
-void MatchBrightness(cv::Mat& drawn, const cv::Mat& gray, const cv::Mat& mask)
-{
-    cv::Scalar drawnMean, drawnDev, frameMean, frameDev;
-    cv::meanStdDev(drawn, drawnMean, drawnDev, mask);
-    cv::meanStdDev(gray, frameMean, frameDev, mask);
-    if (drawnDev[0] < 1e-3)
-        return;
-    double gain = frameDev[0] / drawnDev[0];
-    drawn.convertTo(drawn, -1, gain, frameMean[0] - gain * drawnMean[0]);
-}
 }  // namespace
 
-bool RefineHomography(const TargetModel& model, const cv::Mat& gray, cv::Matx33d* homography)
+bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, cv::Matx33d* homography,
+                      std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints)
 {
     if (model.corners.size() < size_t(kMinAligned))
         return false;
     int level = PyramidLevelFor(model, *homography);
     cv::Matx33d fromLevel = *homography * LevelToModel(level);
-    cv::Mat drawn, mask;
-    cv::warpPerspective(model.pyramid[level], drawn, cv::Mat(fromLevel), gray.size(), cv::INTER_LINEAR,
-                        cv::BORDER_CONSTANT);
-    cv::warpPerspective(cv::Mat(model.pyramid[level].size(), CV_8UC1, cv::Scalar(255)), mask, cv::Mat(fromLevel),
-                        gray.size(), cv::INTER_NEAREST);
-    MatchBrightness(drawn, gray, mask);
+    cv::Mat drawn;
+    cv::warpPerspective(model.pyramid[level], drawn, cv::Mat(fromLevel), normalizedFrame.size(), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar(128));
 
-    std::vector<cv::Point2f> predicted, modelPoints;
+    std::vector<cv::Point2f> predicted, visible;
     cv::perspectiveTransform(model.corners, predicted, cv::Mat(*homography));
-    cv::Rect inside(kMargin, kMargin, gray.cols - 2 * kMargin, gray.rows - 2 * kMargin);
+    cv::Rect inside(kMargin, kMargin, normalizedFrame.cols - 2 * kMargin, normalizedFrame.rows - 2 * kMargin);
     std::vector<cv::Point2f> starts;
     for (size_t i = 0; i < predicted.size(); ++i)
     {
         if (inside.contains(predicted[i]))
         {
             starts.push_back(predicted[i]);
-            modelPoints.push_back(model.corners[i]);
+            visible.push_back(model.corners[i]);
         }
     }
     if (starts.size() < size_t(kMinAligned))
@@ -79,9 +67,9 @@ bool RefineHomography(const TargetModel& model, const cv::Mat& gray, cv::Matx33d
     std::vector<float> error;
     const cv::Size window(11, 11);
     const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.01);
-    cv::calcOpticalFlowPyrLK(drawn, gray, starts, aligned, status, error, window, 1, stop,
+    cv::calcOpticalFlowPyrLK(drawn, normalizedFrame, starts, aligned, status, error, window, kLevels, stop,
                              cv::OPTFLOW_USE_INITIAL_FLOW);
-    cv::calcOpticalFlowPyrLK(gray, drawn, aligned, back, backStatus, error, window, 1, stop,
+    cv::calcOpticalFlowPyrLK(normalizedFrame, drawn, aligned, back, backStatus, error, window, kLevels, stop,
                              cv::OPTFLOW_USE_INITIAL_FLOW);
 
     std::vector<cv::Point2f> from, to;
@@ -89,7 +77,7 @@ bool RefineHomography(const TargetModel& model, const cv::Mat& gray, cv::Matx33d
     {
         if (status[i] && backStatus[i] && cv::norm(back[i] - starts[i]) <= kMaxRoundTrip)
         {
-            from.push_back(modelPoints[i]);
+            from.push_back(visible[i]);
             to.push_back(aligned[i]);
         }
     }
@@ -100,6 +88,16 @@ bool RefineHomography(const TargetModel& model, const cv::Mat& gray, cv::Matx33d
     if (refined.empty() || cv::countNonZero(inliers) < kMinAligned)
         return false;
     *homography = cv::Matx33d(refined);
+    modelPoints->clear();
+    framePoints->clear();
+    for (size_t i = 0; i < inliers.size(); ++i)
+    {
+        if (inliers[i])
+        {
+            modelPoints->push_back(from[i]);
+            framePoints->push_back(to[i]);
+        }
+    }
     return true;
 }
 }  // namespace tracking

@@ -1,9 +1,9 @@
 #pragma once
 // Sharpens a page's homography against the page's own appearance: the model
 // is drawn into the frame where the homography puts it (from the pyramid
-// level closest to the page's size in the frame, brightness matched to the
-// frame), its strong corners are aligned to the frame with optical flow, and
-// the homography is refitted to the aligned corners. Anchoring on the model
+// level closest to the page's size in the frame), its strong corners are
+// aligned to the frame with optical flow, both images contrast-normalised,
+// and the homography is refitted to the aligned corners. Anchoring on the model
 // each frame keeps errors from adding up while a page is followed.
 // Pure function over its arguments; any thread.
 
@@ -13,6 +13,10 @@
 
 namespace tracking
 {
-// Returns false and leaves the homography as it was when too few corners align.
-bool RefineHomography(const TargetModel& model, const cv::Mat& gray, cv::Matx33d* homography);
+// Returns false and leaves the homography as it was when too few corners
+// align. On success also gives the aligned corners (model coordinates and
+// frame pixels), which are good points to follow into the next frame.
+// normalizedFrame: the frame after NormalizeContrast.
+bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, cv::Matx33d* homography,
+                      std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints);
 }  // namespace tracking

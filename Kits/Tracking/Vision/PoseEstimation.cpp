@@ -29,8 +29,8 @@ std::vector<cv::Point3f> PageCorners3D(float width, float height)
     return {{-x, y, 0}, {x, y, 0}, {x, -y, 0}, {-x, -y, 0}};
 }
 
-Pose EstimatePose(const cv::Matx33d& homography, const TargetModel& model, float width, float height,
-                  const CameraIntrinsics& intrinsics)
+bool EstimatePose(const cv::Matx33d& homography, const TargetModel& model, float width, float height,
+                  const CameraIntrinsics& intrinsics, Pose* pose)
 {
     std::vector<cv::Point2f> imageCorners;
     cv::perspectiveTransform(ModelCorners(model), imageCorners, cv::Mat(homography));
@@ -39,12 +39,24 @@ Pose EstimatePose(const cv::Matx33d& homography, const TargetModel& model, float
                  false, cv::SOLVEPNP_IPPE);
     cv::Matx33d rotation;
     cv::Rodrigues(rvec, rotation);
-    Pose pose;
     for (int i = 0; i < 9; ++i)
-        pose.rotation[i] = float(rotation.val[i]);
+        pose->rotation[i] = float(rotation.val[i]);
     for (int i = 0; i < 3; ++i)
-        pose.translation[i] = float(tvec[i]);
-    return pose;
+        pose->translation[i] = float(tvec[i]);
+
+    for (const cv::Point3f& corner : PageCorners3D(width, height))
+    {
+        if ((rotation * cv::Vec3d(corner.x, corner.y, corner.z) + tvec)[2] <= 0)
+            return false;
+    }
+    std::array<Point2, 4> projected = ProjectPageCorners(*pose, width, height, intrinsics);
+    double diagonal = cv::norm(imageCorners[2] - imageCorners[0]);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        if (cv::norm(cv::Point2f(projected[i].x, projected[i].y) - imageCorners[i]) > 0.1 * diagonal)
+            return false;
+    }
+    return true;
 }
 
 std::array<Point2, 4> ProjectPageCorners(const Pose& pose, float width, float height,

@@ -12,9 +12,12 @@
 
 namespace tracking
 {
-// width, height: the page's physical size.
-Pose EstimatePose(const cv::Matx33d& homography, const TargetModel& model, float width, float height,
-                  const CameraIntrinsics& intrinsics);
+// width, height: the page's physical size. False when no rigid page in front
+// of the camera explains the homography: the pose would put the page behind
+// the camera, or its corners land more than a tenth of the page's diagonal
+// from where the homography puts them.
+bool EstimatePose(const cv::Matx33d& homography, const TargetModel& model, float width, float height,
+                  const CameraIntrinsics& intrinsics, Pose* pose);
 
 // The page's corners top-left, top-right, bottom-right, bottom-left as seen
 // through the camera.

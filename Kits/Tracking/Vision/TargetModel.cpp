@@ -1,5 +1,7 @@
 #include "Kits/Tracking/Vision/TargetModel.h"
 
+#include "Kits/Tracking/Vision/ContrastNormalization.h"
+
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -17,13 +19,15 @@ TargetModel BuildTargetModel(const TargetImage& image)
 
     // More features than a frame gets, so that the page is found at small
     // scales too; the pyramid covers the page seen from near and far.
-    cv::Ptr<cv::ORB> orb = cv::ORB::create(1500, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+    cv::Ptr<cv::ORB> orb = cv::ORB::create(1500, 1.2f, 12, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
     std::vector<cv::KeyPoint> keypoints;
     orb->detectAndCompute(model.image, cv::noArray(), keypoints, model.descriptors);
     for (const cv::KeyPoint& k : keypoints)
         model.keypoints.push_back(k.pt);
 
     cv::buildPyramid(model.image, model.pyramid, kModelPyramidLevels - 1);
+    for (cv::Mat& level : model.pyramid)
+        level = NormalizeContrast(level);
     cv::goodFeaturesToTrack(model.image, model.corners, kModelAlignmentCorners, 0.01, 8);
     return model;
 }

@@ -17,7 +17,7 @@ struct TargetModel
     cv::Mat image;                       // 8-bit grey, longer side <= kModelMaxSide pixels
     std::vector<cv::Point2f> keypoints;  // model coordinates of the features
     cv::Mat descriptors;                 // one ORB descriptor (32 bytes) per keypoint row
-    std::vector<cv::Mat> pyramid;        // image halved per level; level 0 is image
+    std::vector<cv::Mat> pyramid;        // contrast-normalised image, halved per level
     std::vector<cv::Point2f> corners;    // strong corners for sub-pixel alignment, model coordinates
 
     cv::Size Size() const { return image.size(); }

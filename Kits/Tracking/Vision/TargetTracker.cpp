@@ -17,7 +17,7 @@ constexpr int kMinFollowInliers = 12;      // fewer surviving points ends follow
 constexpr double kFollowRansacPixels = 2.5;
 constexpr float kMaxFlowRoundTrip = 1.0f;  // pixels between a point and its backward-tracked self
 constexpr int kMaxFollowPoints = 200;
-constexpr int kRedetectInterval = 10;      // frames
+constexpr int kRedetectInterval = 15;      // frames
 constexpr double kMinPageArea = 400.0;     // pixels^2 in the frame
 constexpr double kMinSide = 8.0;           // pixels
 
@@ -146,45 +146,50 @@ bool TargetTracker::Detect(const TargetModel& model, FrameContext& frame, cv::Ma
 
 TargetObservation TargetTracker::Process(FrameContext& frame)
 {
-    TargetObservation observation = Locate(frame);
-    if (observation.found)
+    TargetObservation observation;
+    if (m_Following)
     {
-        cv::Matx33d refined = observation.homography;
-        if (RefineHomography(*m_Model, frame.Gray(), &refined) &&
-            IsPlausiblePage(refined, *m_Model, frame.Gray().size()))
-            observation.homography = refined;
+        if (Follow(frame, &observation.homography) && Align(frame, &observation.homography))
+        {
+            observation.found = true;
+            observation.followed = true;
+            if (++m_FramesSinceDetection < kRedetectInterval)
+                return observation;
+            // Re-anchor on a fresh detection now and then; keep following when it fails.
+            m_FramesSinceDetection = 0;
+            cv::Matx33d detected;
+            if (DetectAndAlign(frame, &detected))
+                observation.homography = detected;
+            return observation;
+        }
+        m_Following = false;
     }
+    observation.found = DetectAndAlign(frame, &observation.homography);
     return observation;
 }
 
-TargetObservation TargetTracker::Locate(FrameContext& frame)
+bool TargetTracker::DetectAndAlign(FrameContext& frame, cv::Matx33d* homography)
 {
-    TargetObservation observation;
-    if (m_Following && Follow(frame, &observation.homography))
-    {
-        observation.found = true;
-        observation.followed = true;
-        if (++m_FramesSinceDetection < kRedetectInterval)
-            return observation;
-    }
-    else
-    {
-        m_Following = false;
-    }
-
-    cv::Matx33d detected;
     std::vector<cv::Point2f> modelPoints, framePoints;
-    if (Detect(*m_Model, frame, &detected, &modelPoints, &framePoints))
-    {
-        observation.homography = detected;
-        observation.found = true;
-        Adopt(modelPoints, framePoints);
-    }
-    else if (observation.found)
-    {
-        m_FramesSinceDetection = 0;  // keep following; try re-anchoring after another interval
-    }
-    return observation;
+    if (!Detect(*m_Model, frame, homography, &modelPoints, &framePoints))
+        return false;
+    Adopt(modelPoints, framePoints);
+    Align(frame, homography);  // a detection stands even where alignment fails (heavy blur)
+    return true;
+}
+
+bool TargetTracker::Align(FrameContext& frame, cv::Matx33d* homography)
+{
+    cv::Matx33d aligned = *homography;
+    std::vector<cv::Point2f> modelPoints, framePoints;
+    if (!RefineHomography(*m_Model, frame.Normalized(), &aligned, &modelPoints, &framePoints) ||
+        !IsPlausiblePage(aligned, *m_Model, frame.Gray().size()))
+        return false;
+    *homography = aligned;
+    int sinceDetection = m_FramesSinceDetection;
+    Adopt(modelPoints, framePoints);  // the aligned corners are the best points to follow
+    m_FramesSinceDetection = sinceDetection;
+    return true;
 }
 
 void TargetTracker::Reset()
@@ -229,8 +234,6 @@ bool TargetTracker::Follow(FrameContext& frame, cv::Matx33d* homography)
         return false;
     m_ModelPoints.swap(modelPoints);
     m_FramePoints.swap(framePoints);
-    if (int(m_FramePoints.size()) < 2 * kMinFollowInliers)
-        m_FramesSinceDetection = kRedetectInterval;  // running thin: re-anchor in this frame
     return true;
 }
 }  // namespace tracking

@@ -1,11 +1,13 @@
 #pragma once
 // Finds one target in successive frames and follows it. Detection matches
 // the frame's ORB features against the model (nearest two, ratio test) and
-// fits a homography by RANSAC; tracking follows the matched points with
-// pyramidal optical flow (checked forwards and backwards) and refits the
-// homography each frame, falling back to detection when too few points
-// survive. A detection every kRedetectInterval tracked frames re-anchors the
-// points on the model so that flow drift cannot build up.
+// fits a homography by RANSAC; tracking follows the previous frame's points
+// with pyramidal optical flow (checked forwards and backwards) and refits the
+// homography. Every result is then aligned on the model's own appearance
+// (HomographyRefinement), and the aligned corners are what the next frame
+// follows, so errors do not build up. A followed page that does not align
+// is searched for afresh; a detection every kRedetectInterval followed frames
+// guards against settling on a wrong alignment.
 // One tracker per target; main thread only; reads the model, never owns it.
 
 #include <opencv2/core.hpp>
@@ -36,7 +38,9 @@ public:
                        std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints);
 
 private:
-    TargetObservation Locate(FrameContext& frame);
+    bool DetectAndAlign(FrameContext& frame, cv::Matx33d* homography);
+    // Refines against the model; on success the aligned corners become the followed points.
+    bool Align(FrameContext& frame, cv::Matx33d* homography);
     bool Follow(FrameContext& frame, cv::Matx33d* homography);
     void Adopt(const std::vector<cv::Point2f>& modelPoints, const std::vector<cv::Point2f>& framePoints);
 

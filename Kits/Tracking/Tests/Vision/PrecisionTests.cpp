@@ -25,6 +25,7 @@ TEST(TrackingPrecision, MovingPageStaysTrackedWithin5PixelsUnderEachCondition)
         {"lighting", {.gain = 0.6, .offset = 20}, 0.1},
         {"occlusion", {.occludedShare = 0.3}, 0.1},
         {"scale change", {}, 0.2},
+        {"all at once", {.noiseSigma = 5, .blurKernel = 3, .gain = 0.8, .offset = 10, .occludedShare = 0.3}, 0.15},
     };
     cv::Mat page = MakePage(1);
     for (const Condition& c : conditions)

@@ -55,7 +55,7 @@ bool ReadIdentifier(BoundedByteReader& reader, int version, T& identifier)
 
 SerializedFile::SerializedFile()
     : m_Position(0), m_Available(0), m_Version(0), m_Swapped(false), m_Options(0), m_HasTypeTrees(false),
-      m_BuildTarget(-2), m_RefCount(1), m_OpenedExternally(false)
+      m_BuildTarget(-2), m_RefCount(1), m_OpenedExternally(false), m_LookupHint(0)
 {
 }
 
@@ -382,9 +382,19 @@ void SerializedFile::PatchRemappedClassIDs()
 
 const SerializedObjectEntry* SerializedFile::FindEntry(SInt64 localIdentifier) const
 {
+    // Objects are mostly read in table order: try the entry after the last one found.
+    size_t hint = m_LookupHint.load(std::memory_order_relaxed);
+    if (hint < m_Objects.size() && m_Objects[hint].localIdentifier == localIdentifier)
+    {
+        m_LookupHint.store(hint + 1, std::memory_order_relaxed);
+        return &m_Objects[hint];
+    }
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localIdentifier,
                                   [](const SerializedObjectEntry& entry, SInt64 id) { return entry.localIdentifier < id; });
-    return found != m_Objects.end() && found->localIdentifier == localIdentifier ? &*found : nullptr;
+    if (found == m_Objects.end() || found->localIdentifier != localIdentifier)
+        return nullptr;
+    m_LookupHint.store(static_cast<size_t>(found - m_Objects.begin()) + 1, std::memory_order_relaxed);
+    return &*found;
 }
 
 bool SerializedFile::HasObject(SInt64 localIdentifier) const { return FindEntry(localIdentifier) != nullptr; }

@@ -146,4 +146,5 @@ private:
     std::unique_ptr<ResourceImage> m_ResourceImages[kResourceImageCount];
     std::atomic<int> m_RefCount;
     bool m_OpenedExternally;
+    mutable std::atomic<size_t> m_LookupHint; // entry after the last one found
 };

@@ -265,3 +265,13 @@ TEST(PPtrRemapTransfer, MetaFlagsCombineWithTheFieldsOwn)
     EXPECT_EQ(recorder.calls.size(), 2u);
     EXPECT_EQ(everything.target.instanceID, 142);
 }
+
+TEST_F(SafeRead, StoredBoolBytesOtherThanOneReadAsTrue)
+{
+    One<bool> stored;
+    TypeTree tree;
+    BuildTypeTreeOf(stored, "One", tree, 0);
+    One<bool> read;
+    SafeReadValue(tree, std::vector<UInt8>{0x7F}, read, "One");
+    EXPECT_TRUE(read.value);
+}

@@ -31,7 +31,7 @@ struct Floats
 
 struct Blob
 {
-    std::vector<UInt8> data{1, 2, 3, 4, 5};
+    std::vector<UInt8> data;
     SInt32 after = 77;
     bool skip = false;
     static const char* GetTypeString() { return "Blob"; }
@@ -118,6 +118,9 @@ TEST(StreamTransfer, HostileCountIsRejectedWithoutAllocating)
 TEST(StreamTransfer, TypelessBlockSkipsWhenNoDestination)
 {
     Blob blob;
+    blob.data.assign(5, 0);
+    for (int i = 0; i < 5; ++i)
+        blob.data[i] = static_cast<UInt8>(i + 1);
     std::vector<UInt8> bytes = WriteValue<false>(blob);
     EXPECT_EQ(Hex(bytes), "05000000" "0102030405" "000000" "4d000000");
     Blob read;
@@ -125,4 +128,15 @@ TEST(StreamTransfer, TypelessBlockSkipsWhenNoDestination)
     read.after = 0;
     EXPECT_EQ(ReadValue<false>(bytes, read), bytes.size());
     EXPECT_EQ(read.after, 77);
+}
+
+TEST(StreamTransfer, StoredBoolBytesOtherThanOneReadAsTrue)
+{
+    std::vector<UInt8> bytes = {0xFF};
+    bool value = false;
+    ReadValue<false>(bytes, value);
+    EXPECT_TRUE(value);
+    bytes[0] = 0;
+    ReadValue<true>(bytes, value);
+    EXPECT_FALSE(value);
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/Transfer/TransferBase.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
+#include <type_traits>
 #include <vector>
 
 class SafeReadTransfer;
@@ -84,8 +85,18 @@ public:
     template<class T>
     void ReadStoredValue(SInt64 position, T& data)
     {
-        m_Reader.ReadAt(static_cast<size_t>(position), &data, sizeof(T));
-        data = SwapIf(ConvertEndianess(), data);
+        if constexpr (std::is_same<T, bool>::value)
+        {
+            // A stored bool byte may hold any value: every non-zero byte reads as true.
+            UInt8 stored = 0;
+            m_Reader.ReadAt(static_cast<size_t>(position), &stored, 1);
+            data = stored != 0;
+        }
+        else
+        {
+            m_Reader.ReadAt(static_cast<size_t>(position), &data, sizeof(T));
+            data = SwapIf(ConvertEndianess(), data);
+        }
     }
 
     template<class Container>
@@ -151,7 +162,7 @@ void SafeReadTransfer::ReadFixedElements(Container& data)
     size_t top = m_Stack.size() - 1;
     const SInt64 first = m_Stack[top].position;
     const SInt64 elementSize = m_Stack[top].node.GetNode().m_ByteSize;
-    if constexpr (SerializeTraits<Element>::kIsBasicType)
+    if constexpr (SerializeTraits<Element>::kIsBasicType && !std::is_same<Element, bool>::value)
     {
         // Same basic type at consecutive positions: one copy, then the byte order.
         if (elementSize == static_cast<SInt64>(sizeof(Element)))

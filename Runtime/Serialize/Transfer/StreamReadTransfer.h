@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/Transfer/SerializeTraits.h"
 #include "Runtime/Serialize/Transfer/TransferBase.h"
 
+#include <type_traits>
+
 // True when count elements of at least minimumSize bytes fit in the bytes left.
 inline bool StoredCountFits(SInt64 count, size_t minimumSize, size_t bytesLeft)
 {
@@ -43,6 +45,13 @@ public:
         m_Reader.ReadValue(data);
         data = SwapIf(kSwap, data);
     }
+    // A stored bool byte may hold any value: every non-zero byte reads as true.
+    void TransferBasicData(bool& data)
+    {
+        UInt8 stored = 0;
+        m_Reader.ReadValue(stored);
+        data = stored != 0;
+    }
 
     void ReadDirect(void* destination, size_t n) { m_Reader.Read(destination, n); }
 
@@ -69,7 +78,7 @@ public:
         data.resize(count);
         if (data.empty())
             return;
-        if constexpr (SerializeTraits<Element>::kIsBasicType)
+        if constexpr (SerializeTraits<Element>::kIsBasicType && !std::is_same<Element, bool>::value)
         {
             m_Reader.Read(data.data(), data.size() * sizeof(Element));
             if constexpr (kSwap && sizeof(Element) > 1)

@@ -118,6 +118,8 @@ TEST(DataDescription, FuzzSeedsAreValidFiles)
         // The script component refers to the built-in resources' script 12000
         // (old versions keep 32-bit path IDs, which these seeds do not write).
         if (opened.file->GetVersion() >= 11)
+        {
             EXPECT_EQ(opened.file->GetClassIDOf(2), 218);
+        }
     }
 }

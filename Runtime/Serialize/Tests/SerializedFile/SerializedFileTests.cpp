@@ -209,8 +209,10 @@ TEST(SerializedFile, EngineVersionIsCheckedForFilesWithoutTypeTrees)
         Open(opened, SmallFile(c.version), c.options);
         EXPECT_EQ(opened.result, c.expected) << c.version;
         if (c.expected != kSerializedFileOpened)
+        {
             EXPECT_TRUE(log.Contains("Invalid serialized file version. File: \"MemoryStream\". Expected version: 5.2.1f1. Actual version: " +
                                      std::string(c.version) + "."));
+        }
     }
 }
 

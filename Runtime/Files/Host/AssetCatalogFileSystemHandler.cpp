@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Files/Paths/StringUtility.h"
+#include "Runtime/Files/VFS/FileSystem.h"
 
 namespace
 {
@@ -24,6 +25,8 @@ namespace
     {
         return static_cast<OpenAsset*>(entry.file);
     }
+
+    AssetCatalogFileSystemHandler* g_AssetCatalog = nullptr;
 
     bool IsRegularFile(const std::string& path)
     {
@@ -164,4 +167,22 @@ void AssetCatalogFileSystemHandler::BindEntry(FileEntry& entry)
 bool AssetCatalogFileSystemHandler::Exists(FileEntry& entry)
 {
     return IsRegularFile(AssetFile(entry.GetPath()));
+}
+
+void MountAssetCatalogFileSystem(const std::string& assetsFolder)
+{
+    UnmountAssetCatalogFileSystem();
+    g_AssetCatalog = new AssetCatalogFileSystemHandler("res:", assetsFolder);
+    if (FileSystem* fileSystem = GetFileSystem())
+        fileSystem->Mount(g_AssetCatalog);
+}
+
+void UnmountAssetCatalogFileSystem()
+{
+    if (!g_AssetCatalog)
+        return;
+    if (FileSystem* fileSystem = GetFileSystem())
+        fileSystem->Unmount(g_AssetCatalog);
+    delete g_AssetCatalog;
+    g_AssetCatalog = nullptr;
 }

@@ -50,3 +50,8 @@ private:
     std::string m_Root;
     std::string m_AssetsFolder;
 };
+
+// The host's "res:" handler over the app's assets folder: mounted once the
+// scripting runtime is up, unmounted at shutdown before the player clean-up.
+void MountAssetCatalogFileSystem(const std::string& assetsFolder);
+void UnmountAssetCatalogFileSystem();

@@ -64,4 +64,19 @@ namespace
         EXPECT_TRUE(file.Read(2, buffer, &read));
         EXPECT_EQ(std::string(buffer, read), "01"); // an unknown origin starts over
     }
+
+    TEST_F(AssetCatalogTest, TheHostMountsAndUnmountsTheProcessCatalog)
+    {
+        GetFileSystem()->Unmount(catalog.get());
+        MountAssetCatalogFileSystem(Temp("assets"));
+        EXPECT_TRUE(FileOrDirectoryExists("res:logo"));
+        UnmountAssetCatalogFileSystem();
+        EXPECT_STREQ(FileEntry("res:logo").handler->GetName(), "Local");
+
+        MountAssetCatalogFileSystem(Temp("no-such-folder"));
+        std::string text;
+        EXPECT_FALSE(ReadStringFromFile(&text, "res:logo"));
+        EXPECT_EQ(Printed(), std::vector<std::string>{"Asset catalog file system is since iOS9 (path: \"res:logo\")\n"});
+        UnmountAssetCatalogFileSystem();
+    }
 }

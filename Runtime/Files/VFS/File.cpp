@@ -33,6 +33,9 @@ bool File::Open(const std::string& path, FileOpenMode mode, int flags)
 bool File::Open(const FileEntry& entry, FileOpenMode mode, int flags)
 {
     Reset();
+    // A path that resolved to no handler (too long) has nothing to open or close.
+    if (!entry.handler)
+        return false;
     m_Entry = std::make_unique<FileEntry>(entry);
     m_Accessor = std::make_unique<FileAccessor>();
     const int attempts = (flags & kFileOpenRetry) ? kOpenAttempts : 1;

@@ -109,6 +109,7 @@ namespace
         EXPECT_FALSE(DeleteFileOrDirectory(overlong));
         EXPECT_FALSE(WriteBytesToFile("x", 1, overlong));
         EXPECT_EQ(ReadText(cut), "victim");
+        EXPECT_TRUE(Logged().empty());
     }
 
     TEST_F(FileSystemTest, RelativePathsResolveAgainstTheCurrentDirectoryEverywhere)

@@ -9,8 +9,28 @@
 #include <mutex>
 #include <thread>
 
+#include "Runtime/Foundation/Logging/Log.h"
+
+// The collector's own test (Boehm): whether it holds a record for the calling thread.
+extern "C" int GC_thread_is_registered(void);
+
 namespace
 {
+// A thread the runtime made and that has ended can leave the collector's
+// record of it behind; a new thread that reuses its identity would inherit
+// that record's stale allocation state and crash on its first allocation.
+// Such a thread is recognised (a record, yet no domain) and refused.
+MonoThread* AttachUnlessCollectorRecordIsStale(ScriptingDomainPtr domain)
+{
+    if (mono_domain_get() == nullptr && GC_thread_is_registered())
+    {
+        ErrorString("This thread cannot be attached to the managed runtime: the collector still holds the record of an "
+                    "ended thread with the same identity.");
+        return nullptr;
+    }
+    return mono_thread_attach(domain);
+}
+
 // The low three bits of a handle hold its kind plus one (weak, tracked weak,
 // strong, pinned: 1 to 4); 0 and 5 to 7 are no handle.
 constexpr ScriptingGCHandle kHandleKindMask = 7;
@@ -46,10 +66,13 @@ public:
         CountedAttachment* free = Find(std::thread::id());
         if (free == nullptr)
             return nullptr;
+        MonoThread* runtimeThread = AttachUnlessCollectorRecordIsStale(domain);
+        if (runtimeThread == nullptr)
+            return nullptr;
         free->thread = self;
-        free->runtimeThread = mono_thread_attach(domain);
+        free->runtimeThread = runtimeThread;
         free->count = 1;
-        return free->runtimeThread;
+        return runtimeThread;
     }
 
     bool Detach()
@@ -105,7 +128,7 @@ ScriptingThreadPtr ScriptingThreadCurrent()
     return mono_domain_get() ? mono_thread_current() : nullptr;
 }
 
-ScriptingThreadPtr ScriptingThreadAttach(ScriptingDomainPtr domain) { return mono_thread_attach(domain); }
+ScriptingThreadPtr ScriptingThreadAttach(ScriptingDomainPtr domain) { return AttachUnlessCollectorRecordIsStale(domain); }
 void ScriptingThreadDetach(ScriptingThreadPtr thread) { mono_thread_detach(thread); }
 
 ScriptingThreadPtr ScriptingAttachThreadCounted(ScriptingDomainPtr domain)

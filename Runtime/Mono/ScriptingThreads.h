@@ -18,12 +18,16 @@ ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
 ScriptingDomainPtr ScriptingGetDomain();
 // The calling thread's runtime thread object; null when not attached.
 ScriptingThreadPtr ScriptingThreadCurrent();
+// Attaches the calling thread; null (and an error logged) when the collector
+// cannot take it (it still holds the record of an ended thread that had the
+// same identity).
 ScriptingThreadPtr ScriptingThreadAttach(ScriptingDomainPtr domain);
 void ScriptingThreadDetach(ScriptingThreadPtr thread);
 
 // Counted attachment: the first call on a thread attaches it, later calls
-// count; null (and nothing done) when four other threads hold entries, in
-// which case the caller must skip its managed work. Guarded by its own mutex.
+// count; null (and nothing done) when four other threads hold entries or the
+// thread cannot be attached, in which case the caller must skip its managed
+// work. Guarded by its own mutex.
 ScriptingThreadPtr ScriptingAttachThreadCounted(ScriptingDomainPtr domain);
 // Undoes one counted attach; the last one detaches. False when the thread holds no entry.
 bool ScriptingDetachThreadCounted();

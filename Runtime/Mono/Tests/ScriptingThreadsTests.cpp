@@ -99,13 +99,43 @@ namespace
     const bool stillRuns = UnboxInt(CallStatic("Calls", "AddOptional", {&three})) == 3;
     std::_Exit(joined && logged && stillRuns ? 0 : 1);
 }
+
+
+// Native threads come and go around a managed thread that has ended; each
+// one either attaches and allocates, or is refused softly. Exits 0 when none
+// crashed.
+[[noreturn]] void ChurnAttachedThreadsAroundAManagedThreadAndExit()
+{
+    ScriptingDomainPtr domain = ScriptingGetDomain();
+    std::thread([] { ScriptingGetDomain(); }).join();
+    CallStatic("Workers", "RunThrowingThread");
+    int attached = 0, refused = 0;
+    for (int i = 0; i < 50; ++i)
+        std::thread([&] {
+            if (ScriptingAttachThreadCounted(domain) == nullptr)
+            {
+                ++refused;
+                return;
+            }
+            ScriptingStringNew("allocates");
+            ScriptingDetachThreadCounted();
+            ++attached;
+        }).join();
+    std::_Exit(attached + refused == 50 ? 0 : 1);
+}
 }
 
-// In a process of its own: a thread that the runtime made and that has ended
-// leaves the collector's record of it behind, and a native thread that later
-// reuses its identity and attaches would inherit it.
+// In processes of their own: a thread that the runtime made and that has
+// ended may leave the collector's record of it behind, which would upset
+// the attachment tests that follow.
 TEST(ScriptingThreadsDeathTest, WorkerThreadExceptionIsLoggedAndNotFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunThrowingWorkerAndExit(), testing::ExitedWithCode(0), "");
+}
+
+TEST(ScriptingThreadsDeathTest, ThreadsReusingAnEndedManagedThreadsIdentityDoNotCrash)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ChurnAttachedThreadsAroundAManagedThreadAndExit(), testing::ExitedWithCode(0), "");
 }

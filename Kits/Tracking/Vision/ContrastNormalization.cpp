@@ -11,18 +11,20 @@ constexpr double kMinSpread = 4.0;     // grey levels; flat areas are not blown 
 constexpr double kOutputScale = 40.0;  // grey levels per spread unit in the result
 }  // namespace
 
-cv::Mat NormalizeContrast(const cv::Mat& gray)
+const cv::Mat& ContrastNormalizer::Apply(const cv::Mat& gray)
 {
-    cv::Mat value, mean, meanOfSquares;
-    gray.convertTo(value, CV_32F);
-    cv::boxFilter(value, mean, CV_32F, cv::Size(kWindow, kWindow));
-    cv::boxFilter(value.mul(value), meanOfSquares, CV_32F, cv::Size(kWindow, kWindow));
-    cv::Mat variance = meanOfSquares - mean.mul(mean);
-    cv::Mat spread;
-    cv::sqrt(cv::max(variance, kMinSpread * kMinSpread), spread);
-    cv::Mat normalized = (value - mean) / spread;
-    cv::Mat out;
-    normalized.convertTo(out, CV_8U, kOutputScale, 128.0);
-    return out;
+    const cv::Size window(kWindow, kWindow);
+    gray.convertTo(m_Value, CV_32F);
+    cv::boxFilter(m_Value, m_Mean, CV_32F, window);
+    cv::multiply(m_Value, m_Value, m_Square);
+    cv::boxFilter(m_Square, m_Spread, CV_32F, window);  // mean of squares
+    cv::multiply(m_Mean, m_Mean, m_Square);
+    cv::subtract(m_Spread, m_Square, m_Spread);         // variance
+    cv::max(m_Spread, kMinSpread * kMinSpread, m_Spread);
+    cv::sqrt(m_Spread, m_Spread);
+    cv::subtract(m_Value, m_Mean, m_Value);
+    cv::divide(m_Value, m_Spread, m_Value);
+    m_Value.convertTo(m_Result, CV_8U, kOutputScale, 128.0);
+    return m_Result;
 }
 }  // namespace tracking

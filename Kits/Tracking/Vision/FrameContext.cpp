@@ -1,7 +1,5 @@
 #include "Kits/Tracking/Vision/FrameContext.h"
 
-#include "Kits/Tracking/Vision/ContrastNormalization.h"
-
 namespace tracking
 {
 namespace
@@ -18,7 +16,7 @@ void FrameContext::NewFrame(const cv::Mat& gray)
 {
     std::swap(m_PreviousGray, m_Gray);
     gray.copyTo(m_Gray);
-    m_HasNormalized = false;
+    m_Normalized = nullptr;
     m_HasFeatures = false;
 }
 
@@ -26,18 +24,15 @@ void FrameContext::Clear()
 {
     m_Gray.release();
     m_PreviousGray.release();
-    m_HasNormalized = false;
+    m_Normalized = nullptr;
     m_HasFeatures = false;
 }
 
 const cv::Mat& FrameContext::Normalized()
 {
-    if (!m_HasNormalized)
-    {
-        m_Normalized = NormalizeContrast(m_Gray);
-        m_HasNormalized = true;
-    }
-    return m_Normalized;
+    if (!m_Normalized)
+        m_Normalized = &m_Normalizer.Apply(m_Gray);
+    return *m_Normalized;
 }
 
 const std::vector<cv::Point2f>& FrameContext::Keypoints()

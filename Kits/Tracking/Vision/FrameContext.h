@@ -7,6 +7,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
 
+#include "Kits/Tracking/Vision/ContrastNormalization.h"
+
 namespace tracking
 {
 class FrameContext
@@ -35,8 +37,8 @@ private:
     cv::Ptr<cv::ORB> m_Orb;
     cv::Mat m_Gray;
     cv::Mat m_PreviousGray;
-    cv::Mat m_Normalized;
-    bool m_HasNormalized = false;
+    ContrastNormalizer m_Normalizer;
+    const cv::Mat* m_Normalized = nullptr;  // the normaliser's result for this frame
     bool m_HasFeatures = false;
     std::vector<cv::Point2f> m_Keypoints;
     cv::Mat m_Descriptors;

@@ -16,7 +16,7 @@ namespace tracking
 // Returns false and leaves the homography as it was when too few corners
 // align. On success also gives the aligned corners (model coordinates and
 // frame pixels), which are good points to follow into the next frame.
-// normalizedFrame: the frame after NormalizeContrast.
+// normalizedFrame: the frame through a ContrastNormalizer.
 bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, cv::Matx33d* homography,
                       std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints);
 }  // namespace tracking

@@ -26,8 +26,9 @@ TargetModel BuildTargetModel(const TargetImage& image)
         model.keypoints.push_back(k.pt);
 
     cv::buildPyramid(model.image, model.pyramid, kModelPyramidLevels - 1);
+    ContrastNormalizer normalizer;
     for (cv::Mat& level : model.pyramid)
-        level = NormalizeContrast(level);
+        level = normalizer.Apply(level).clone();
     cv::goodFeaturesToTrack(model.image, model.corners, kModelAlignmentCorners, 0.01, 8);
     return model;
 }

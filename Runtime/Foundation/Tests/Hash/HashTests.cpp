@@ -166,3 +166,32 @@ TEST(Hash, SpookyHashPublishedShortResults)
         EXPECT_EQ(static_cast<uint32_t>(h1), expected[length]) << length;
     }
 }
+
+TEST(Hash, SpookyHashReferenceVectors)
+{
+    // Values of the author's reference implementation: bytes i * 7 + 3,
+    // seeds 0x0123456789abcdef and 0xfedcba9876543210; both paths and the
+    // lengths around their limits.
+    struct Case { size_t length; uint64_t hash1, hash2; };
+    const Case cases[] = {
+        {0, 0x9650bc819f542799ull, 0xf0d126948b81e07full},
+        {15, 0x360014c17ab22875ull, 0xd95ceaf8ff2bde85ull},
+        {31, 0x3704407225c88fbfull, 0x6767d93025c3fd92ull},
+        {191, 0x2b384eaed405d0ccull, 0x5448a02b3b5169ebull},
+        {192, 0x1ab0f7a71b553f7dull, 0x7a88093acaba1f8eull},
+        {200, 0x5fcb4ccc070c3762ull, 0xf07d65820dd3de1dull},
+        {287, 0xb12f917a864b0c67ull, 0xf538cadd13c0b9b2ull},
+        {288, 0x254c2ab568e7f970ull, 0xdfc441d8fd14ed08ull},
+        {400, 0x1861c68ea20938d1ull, 0xee6d68c45aad15cdull},
+    };
+    unsigned char data[400];
+    for (int i = 0; i < 400; ++i)
+        data[i] = static_cast<unsigned char>(i * 7 + 3);
+    for (const Case& c : cases)
+    {
+        uint64_t h1 = 0x0123456789abcdefull, h2 = 0xfedcba9876543210ull;
+        SpookyHash::Hash128(data, c.length, &h1, &h2);
+        EXPECT_EQ(h1, c.hash1) << c.length;
+        EXPECT_EQ(h2, c.hash2) << c.length;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -99,13 +100,14 @@ const std::vector<ProductTerm>& GetProductTerms()
 }
 
 // out_k = sum over i, j of a_i b_j * integral(Y_i Y_j Y_k): the product of two
-// functions projected back onto the nine coefficients.
-void SHProduct(const float a[kN], const float b[kN], float out[kN])
+// functions projected back onto the nine coefficients. Lanes 0-2 hold the
+// red, green and blue channels, so all three are multiplied at once.
+void SHProduct(const __m128 a[kN], const __m128 b[kN], __m128 out[kN])
 {
     for (int k = 0; k < kN; ++k)
-        out[k] = 0.0f;
+        out[k] = _mm_setzero_ps();
     for (const ProductTerm& t : GetProductTerms())
-        out[t.k] += a[t.i] * b[t.j] * t.value;
+        out[t.k] = _mm_add_ps(out[t.k], _mm_mul_ps(_mm_mul_ps(a[t.i], b[t.j]), _mm_set1_ps(t.value)));
 }
 }
 
@@ -171,23 +173,29 @@ void SphericalHarmonicsL2::AddWeightedL1(const float probe[12], float weight)
 
 void SphericalHarmonicsL2::ApproximateLinearToGamma()
 {
-    for (int channel = 0; channel < kChannelCount; ++channel)
+    // Plain coefficients, one channel per lane.
+    __m128 u[kN];
+    for (int k = 0; k < kN; ++k)
     {
-        float* c = sh + channel * kN;
-        float u[kN];
-        u[0] = c[0] / kStorageFactors[0] * kBand0Basis;
-        for (int k = 1; k < kN; ++k)
-            u[k] = c[k] / kStorageFactors[k] * kInvDirectionalNormalization;
+        float toPlain = (k == 0 ? kBand0Basis : kInvDirectionalNormalization) / kStorageFactors[k];
+        u[k] = _mm_mul_ps(_mm_setr_ps(GetCoefficient(0, k), GetCoefficient(1, k), GetCoefficient(2, k), 0.0f),
+                          _mm_set1_ps(toPlain));
+    }
 
-        float square[kN], cube[kN];
-        SHProduct(u, u, square);
-        SHProduct(square, u, cube);
+    __m128 square[kN], cube[kN];
+    SHProduct(u, u, square);
+    SHProduct(square, u, cube);
 
-        for (int k = 0; k < kN; ++k)
-        {
-            float v = 2.3f * u[k] - 2.05455f * square[k] + 0.754545f * cube[k];
-            c[k] = kStorageFactors[k] * (k == 0 ? kInvBand0Basis : kDirectionalNormalization) * v;
-        }
+    for (int k = 0; k < kN; ++k)
+    {
+        __m128 v = _mm_mul_ps(u[k], _mm_set1_ps(2.3f));
+        v = _mm_sub_ps(v, _mm_mul_ps(square[k], _mm_set1_ps(2.05455f)));
+        v = _mm_add_ps(v, _mm_mul_ps(cube[k], _mm_set1_ps(0.754545f)));
+        v = _mm_mul_ps(v, _mm_set1_ps(kStorageFactors[k] * (k == 0 ? kInvBand0Basis : kDirectionalNormalization)));
+        float lanes[4];
+        _mm_storeu_ps(lanes, v);
+        for (int channel = 0; channel < kChannelCount; ++channel)
+            GetCoefficient(channel, k) = lanes[channel];
     }
 }
 

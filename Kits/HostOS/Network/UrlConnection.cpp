@@ -1,0 +1,511 @@
+#include "Kits/HostOS/Network/UrlConnection.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "Kits/HostOS/Network/ServerTrustChain.h"
+#include "Kits/HostOS/Core/SystemLog.h"
+#include "Kits/HostOS/Core/Text.h"
+
+namespace hostos {
+namespace {
+
+struct Event {
+  enum Kind { SentBody, Response, Data, Finished, Failed };
+  explicit Event(Kind kind) : kind(kind) {}
+  Kind kind;
+  UrlResponse response;
+  std::vector<uint8_t> bytes;
+  int64_t written = 0, totalWritten = 0, totalExpected = 0;
+  UrlError error;
+};
+
+UrlError makeError(int code, std::string description) {
+  UrlError error;
+  error.code = code;
+  error.localizedDescription = std::move(description);
+  return error;
+}
+
+UrlError errorForCurl(CURLcode code, const char* detail) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL: return makeError(UrlError::UnsupportedURL, "unsupported URL");
+    case CURLE_URL_MALFORMAT: return makeError(UrlError::BadURL, "bad URL");
+    case CURLE_COULDNT_RESOLVE_HOST: return makeError(UrlError::CannotFindHost, "A server with the specified hostname could not be found.");
+    case CURLE_COULDNT_CONNECT: return makeError(UrlError::CannotConnectToHost, "Could not connect to the server.");
+    case CURLE_OPERATION_TIMEDOUT: return makeError(UrlError::TimedOut, "The request timed out.");
+    case CURLE_PEER_FAILED_VERIFICATION: return makeError(UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid.");
+    case CURLE_SSL_CONNECT_ERROR: return makeError(UrlError::SecureConnectionFailed, "An SSL error has occurred and a secure connection to the server cannot be made.");
+    case CURLE_FILE_COULDNT_READ_FILE: return makeError(UrlError::FileDoesNotExist, "The requested URL was not found on this server.");
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return makeError(UrlError::NetworkConnectionLost, "The network connection was lost.");
+    case CURLE_TOO_MANY_REDIRECTS: return makeError(-1007, "too many HTTP redirects");
+    default: return makeError(UrlError::Unknown, std::string("unknown error: ") + (*detail ? detail : curl_easy_strerror(code)));
+  }
+}
+
+bool isHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+// `realm="x"` out of a WWW-Authenticate value.
+std::string realmOf(const std::string& challenge) {
+  const std::string lower = toLower(challenge);
+  const size_t at = lower.find("realm=");
+  if (at == std::string::npos) return {};
+  std::string_view rest = std::string_view(challenge).substr(at + 6);
+  if (rest.starts_with('"')) {
+    rest.remove_prefix(1);
+    return std::string(rest.substr(0, rest.find('"')));
+  }
+  return std::string(trim(rest.substr(0, rest.find(','))));
+}
+
+std::once_flag curlInitialised;
+
+}  // namespace
+
+struct UrlLoader::Transfer {
+  std::shared_ptr<UrlConnection> connection;
+  Url url;  // what curl fetches: the request URL without user information
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  char curlError[CURL_ERROR_SIZE] = {};
+
+  // The header block being read, and the last complete one.
+  int readingStatus = 0;
+  HeaderList readingHeaders;
+  bool haveBlock = false;
+  int blockStatus = 0;
+  HeaderList blockHeaders;
+
+  bool responseQueued = false;
+  bool holdingChallenge = false;  // a credential challenge waits for the transfer to end
+  std::vector<uint8_t> heldBody;
+  int credentialChallenges = 0;
+  bool skipNegotiation401 = false;  // digest: curl's own first round trip
+  enum class Trust { Unchecked, Accepted, Refused, Cancelled } trust = Trust::Unchecked;  // of the last handshake
+  int64_t uploaded = 0;
+  std::deque<Event> events;
+  bool done = false;
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
+  }
+
+  bool cancelled() const { return connection->cancelled_; }
+
+  UrlResponse makeResponse() const {
+    UrlResponse response(url);
+    response.isHTTP = isHttpScheme(url.scheme());
+    if (response.isHTTP) {
+      response.statusCode = blockStatus;
+      response.allHeaderFields = blockHeaders;
+      const auto length = findHeader(blockHeaders, "Content-Length");
+      const auto encoding = findHeader(blockHeaders, "Transfer-Encoding");
+      const auto parsed = length ? parseInteger(*length) : std::nullopt;
+      if (parsed && *parsed >= 0 && !(encoding && toLower(*encoding).find("chunked") != std::string::npos))
+        response.expectedContentLength = *parsed;
+    } else {
+      curl_off_t length = -1;
+      if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+        response.expectedContentLength = length;
+    }
+    return response;
+  }
+
+  bool isCredentialChallenge() const {
+    return isHttpScheme(url.scheme()) && blockStatus == 401 && findHeader(blockHeaders, "WWW-Authenticate");
+  }
+
+  void queueResponseOnce() {
+    if (responseQueued) return;
+    responseQueued = true;
+    Event event(Event::Response);
+    event.response = makeResponse();
+    events.push_back(std::move(event));
+  }
+
+  void received(const char* bytes, size_t length) {
+    if (!responseQueued && !holdingChallenge && isCredentialChallenge()) holdingChallenge = true;
+    if (holdingChallenge) {
+      heldBody.insert(heldBody.end(), bytes, bytes + length);
+      return;
+    }
+    queueResponseOnce();
+    Event event(Event::Data);
+    event.bytes.assign(bytes, bytes + length);
+    events.push_back(std::move(event));
+  }
+
+  void headerLine(std::string_view line) {
+    if (line.starts_with("HTTP/")) {
+      readingHeaders.clear();
+      const auto words = split(trim(line), ' ');
+      readingStatus = words.size() >= 2 ? static_cast<int>(parseInteger(words[1]).value_or(0)) : 0;
+      return;
+    }
+    if (trim(line).empty()) {
+      if (readingStatus == 401 && skipNegotiation401) {
+        skipNegotiation401 = false;
+        return;
+      }
+      if (readingStatus >= 200 || readingStatus == 0) {
+        haveBlock = true;
+        blockStatus = readingStatus;
+        blockHeaders = readingHeaders;
+      }
+      return;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    HeaderField field{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
+    for (HeaderField& existing : readingHeaders) {
+      if (equalsIgnoringCase(existing.name, field.name)) {
+        existing.value += ", " + field.value;
+        return;
+      }
+    }
+    readingHeaders.push_back(std::move(field));
+  }
+
+  void progress(curl_off_t uploadTotal, curl_off_t uploadNow) {
+    if (uploadNow <= uploaded) return;
+    Event event(Event::SentBody);
+    event.written = uploadNow - uploaded;
+    event.totalWritten = uploadNow;
+    event.totalExpected = uploadTotal;
+    uploaded = uploadNow;
+    events.push_back(std::move(event));
+  }
+
+  ProtectionSpace protectionSpace(const char* method) const {
+    ProtectionSpace space;
+    const char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    const auto where = effective ? Url::parse(effective) : std::nullopt;
+    const Url& from = where ? *where : url;
+    space.host = from.host();
+    space.protocol = from.scheme();
+    space.port = from.port().value_or(from.scheme() == "https" ? 443 : 80);
+    space.authenticationMethod = method;
+    return space;
+  }
+
+  // Sends the request again with a credential, to the host that asked for it.
+  void resendWithCredential(CURLM* multi, const UrlCredential& credential, bool digest) {
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_setopt(easy, CURLOPT_USERNAME, credential.user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, credential.password.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, digest ? CURLAUTH_DIGEST : CURLAUTH_BASIC);
+    skipNegotiation401 = digest;
+    readingStatus = blockStatus = 0;
+    haveBlock = holdingChallenge = false;
+    readingHeaders.clear();
+    blockHeaders.clear();
+    heldBody.clear();
+    uploaded = 0;
+    done = false;
+    curl_multi_add_handle(multi, easy);
+  }
+};
+
+namespace {
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  static_cast<UrlLoader::Transfer*>(user)->headerLine(std::string_view(data, size * count));
+  return size * count;
+}
+
+size_t onData(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<UrlLoader::Transfer*>(user);
+  if (transfer->cancelled()) return CURL_WRITEFUNC_ERROR;
+  transfer->received(data, size * count);
+  return size * count;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow) {
+  auto* transfer = static_cast<UrlLoader::Transfer*>(user);
+  if (transfer->cancelled()) return 1;
+  transfer->progress(uploadTotal, uploadNow);
+  return 0;
+}
+
+// Runs inside the TLS handshake: offers the server's chain to the delegate.
+int onVerifyChain(X509_STORE_CTX* handshake, void* user) {
+  auto* transfer = static_cast<UrlLoader::Transfer*>(user);
+  ServerTrust trust(std::make_unique<ServerTrust::Chain>(handshake));
+  AuthenticationChallenge challenge(transfer->protectionSpace(kAuthenticationMethodServerTrust), 0, &trust);
+  if (!transfer->cancelled())
+    transfer->connection->delegate().willSendRequestForAuthenticationChallenge(*transfer->connection, challenge);
+  using Trust = UrlLoader::Transfer::Trust;
+  switch (challenge.answer()) {
+    case AuthenticationChallenge::Answer::DefaultHandling:
+      transfer->trust = trust.chain().verifyAgainstSystem() ? Trust::Accepted : Trust::Refused;
+      break;
+    case AuthenticationChallenge::Answer::UseCredential:
+      if (challenge.credential().trust == &trust && trust.evaluatedSuccessfully()) {
+        X509_STORE_CTX_set_error(handshake, X509_V_OK);
+        transfer->trust = Trust::Accepted;
+      } else {
+        X509_STORE_CTX_set_error(handshake, X509_V_ERR_CERT_UNTRUSTED);
+        transfer->trust = Trust::Refused;
+      }
+      break;
+    default:
+      X509_STORE_CTX_set_error(handshake, X509_V_ERR_APPLICATION_VERIFICATION);
+      transfer->trust = Trust::Cancelled;
+  }
+  return transfer->trust == Trust::Accepted ? 1 : 0;
+}
+
+CURLcode onSslContext(CURL*, void* context, void* user) {
+  SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), onVerifyChain, user);
+  return CURLE_OK;
+}
+
+}  // namespace
+
+struct UrlLoader::State {
+  CURLM* multi = nullptr;
+  std::vector<std::unique_ptr<Transfer>> transfers;
+};
+
+UrlLoader::UrlLoader(RunLoop& loop) : loop_(loop), state_(std::make_unique<State>()) {
+  std::call_once(curlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  state_->multi = curl_multi_init();
+  loop_.addSource(this);
+}
+
+UrlLoader::~UrlLoader() {
+  loop_.removeSource(this);
+  for (auto& transfer : state_->transfers) curl_multi_remove_handle(state_->multi, transfer->easy);
+  state_->transfers.clear();
+  curl_multi_cleanup(state_->multi);
+}
+
+UrlLoader& UrlLoader::main() {
+  static UrlLoader loader(RunLoop::main());
+  return loader;
+}
+
+size_t UrlLoader::activeCount() const { return state_->transfers.size(); }
+
+double UrlLoader::maxWait() const { return state_->transfers.empty() ? -1.0 : 0.002; }
+
+void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
+  auto transfer = std::make_unique<Transfer>();
+  Transfer& t = *transfer;
+  t.connection = std::move(connection);
+  const UrlRequest& request = t.connection->request_;
+  t.url = request.url.withoutUserInfo();
+  t.easy = curl_easy_init();
+  state_->transfers.push_back(std::move(transfer));
+
+  const std::string& scheme = t.url.scheme();
+  if (!isHttpScheme(scheme) && scheme != "file") {
+    t.done = true;
+    Event failed(Event::Failed);
+    failed.error = makeError(UrlError::UnsupportedURL, "unsupported URL");
+    t.events.push_back(std::move(failed));
+    return;
+  }
+
+  CURL* easy = t.easy;
+  curl_easy_setopt(easy, CURLOPT_URL, t.url.absoluteString().c_str());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.curlError);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+  curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Every handshake offers the server's chain to the delegate, so no session is reused.
+  curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &t);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+  const long idle = static_cast<long>(std::max(request.timeoutInterval, 1.0));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, idle);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, idle);
+
+  const std::string& method = request.httpMethod;
+  if (method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  else if (method != "GET" && method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  if (method == "POST" || (!request.httpBody.empty() && method != "GET" && method != "HEAD")) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.httpBody.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.httpBody.empty() ? "" : reinterpret_cast<const char*>(request.httpBody.data()));
+  }
+  for (const HeaderField& field : request.allHeaderFields()) {
+    if (field.name.find_first_of(":\r\n") != std::string::npos || field.value.find_first_of("\r\n") != std::string::npos) {
+      systemLog("URL loading: header field '%s' dropped: it holds a line break or colon", field.name.c_str());
+      continue;
+    }
+    t.headers = curl_slist_append(t.headers, (field.name + ": " + field.value).c_str());
+  }
+  t.headers = curl_slist_append(t.headers, "Expect:");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+  curl_multi_add_handle(state_->multi, easy);
+}
+
+bool UrlLoader::pump() {
+  if (state_->transfers.empty()) return false;
+  int running = 0;
+  curl_multi_perform(state_->multi, &running);
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(state_->multi, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    Transfer* t = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+    t->done = true;
+    const CURLcode result = message->data.result;
+    // A challenge with an empty body is only seen here.
+    if (result == CURLE_OK && !t->responseQueued && t->isCredentialChallenge()) t->holdingChallenge = true;
+    if (result == CURLE_OK && t->holdingChallenge) continue;  // answered in `deliver`
+    Event event(result == CURLE_OK ? Event::Finished : Event::Failed);
+    if (result == CURLE_OK) t->queueResponseOnce();
+    else if (t->trust == Transfer::Trust::Cancelled) event.error = makeError(UrlError::UserCancelledAuthentication, "cancelled");
+    else if (t->trust == Transfer::Trust::Refused)
+      event.error = makeError(UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid.");
+    else event.error = errorForCurl(result, t->curlError);
+    t->events.push_back(std::move(event));
+  }
+
+  bool worked = false;
+  // Delivery may start new connections; they join the list and wait for the next turn.
+  const size_t count = state_->transfers.size();
+  for (size_t i = 0; i < count && i < state_->transfers.size(); ++i) {
+    Transfer& t = *state_->transfers[i];
+    worked = worked || !t.events.empty() || t.done;
+    deliver(t);
+  }
+  auto finished = std::remove_if(state_->transfers.begin(), state_->transfers.end(), [this](auto& t) {
+    if (!(t->done && t->events.empty() && !t->holdingChallenge) && !t->cancelled()) return false;
+    curl_multi_remove_handle(state_->multi, t->easy);
+    t->connection->finished_ = true;
+    return true;
+  });
+  // Destroying the transfers releases the connections and may run their destructors.
+  std::vector<std::unique_ptr<Transfer>> gone(std::make_move_iterator(finished),
+                                              std::make_move_iterator(state_->transfers.end()));
+  state_->transfers.erase(finished, state_->transfers.end());
+  return worked;
+}
+
+void UrlLoader::deliver(Transfer& t) {
+  UrlConnection& connection = *t.connection;
+  UrlConnectionDelegate& delegate = connection.delegate();
+  while (!t.events.empty() && !connection.cancelled_) {
+    Event event = std::move(t.events.front());
+    t.events.pop_front();
+    switch (event.kind) {
+      case Event::SentBody:
+        delegate.didSendBodyData(connection, event.written, event.totalWritten, event.totalExpected);
+        break;
+      case Event::Response: delegate.didReceiveResponse(connection, event.response); break;
+      case Event::Data: delegate.didReceiveData(connection, event.bytes.data(), event.bytes.size()); break;
+      case Event::Finished: delegate.didFinishLoading(connection); break;
+      case Event::Failed: delegate.didFailWithError(connection, event.error); break;
+    }
+  }
+  if (!t.done || !t.holdingChallenge || connection.cancelled_) return;
+
+  // The server asked for a credential and the transfer has ended: ask the delegate.
+  const std::string scheme = toLower(findHeader(t.blockHeaders, "WWW-Authenticate").value_or(""));
+  const bool digest = scheme.starts_with("digest");
+  const char* method = digest ? kAuthenticationMethodHTTPDigest
+                              : scheme.starts_with("basic") ? kAuthenticationMethodHTTPBasic : kAuthenticationMethodDefault;
+  ProtectionSpace space = t.protectionSpace(method);
+  space.realm = realmOf(*findHeader(t.blockHeaders, "WWW-Authenticate"));
+  AuthenticationChallenge challenge(space, t.credentialChallenges, nullptr);
+  delegate.willSendRequestForAuthenticationChallenge(connection, challenge);
+  if (connection.cancelled_) return;
+  switch (challenge.answer()) {
+    case AuthenticationChallenge::Answer::UseCredential:
+      if (!challenge.credential().trust) {
+        ++t.credentialChallenges;
+        t.resendWithCredential(state_->multi, challenge.credential(), digest);
+        return;
+      }
+      [[fallthrough]];
+    case AuthenticationChallenge::Answer::None:
+    case AuthenticationChallenge::Answer::Cancel: {
+      t.holdingChallenge = false;
+      Event failed(Event::Failed);
+      failed.error = makeError(UrlError::UserCancelledAuthentication, "cancelled");
+      t.events.push_back(std::move(failed));
+      break;
+    }
+    case AuthenticationChallenge::Answer::DefaultHandling: {
+      // Without a credential the 401 response itself is the answer.
+      t.holdingChallenge = false;
+      std::vector<uint8_t> body = std::move(t.heldBody);
+      t.queueResponseOnce();
+      if (!body.empty()) {
+        Event data(Event::Data);
+        data.bytes = std::move(body);
+        t.events.push_back(std::move(data));
+      }
+      t.events.push_back(Event(Event::Finished));
+      break;
+    }
+  }
+  deliver(t);
+}
+
+std::shared_ptr<UrlConnection> UrlConnection::start(const UrlRequest& request,
+                                                    std::shared_ptr<UrlConnectionDelegate> delegate,
+                                                    UrlLoader& loader) {
+  if (!delegate) delegate = std::make_shared<UrlConnectionDelegate>();
+  auto connection = std::make_shared<UrlConnection>(request, std::move(delegate));
+  loader.add(connection);
+  return connection;
+}
+
+namespace {
+struct CollectingDelegate : UrlConnectionDelegate {
+  UrlResponse response;
+  std::vector<uint8_t> data;
+  std::optional<UrlError> error;
+  bool done = false;
+  void didReceiveResponse(UrlConnection&, const UrlResponse& r) override { response = r; }
+  void didReceiveData(UrlConnection&, const uint8_t* bytes, size_t length) override {
+    data.insert(data.end(), bytes, bytes + length);
+  }
+  void didFailWithError(UrlConnection&, const UrlError& e) override {
+    error = e;
+    done = true;
+  }
+  void didFinishLoading(UrlConnection&) override { done = true; }
+};
+}  // namespace
+
+bool UrlConnection::sendSynchronousRequest(const UrlRequest& request, UrlResponse& response,
+                                           std::vector<uint8_t>& data, UrlError& error) {
+  RunLoop loop;
+  UrlLoader loader(loop);
+  auto collector = std::make_shared<CollectingDelegate>();
+  start(request, collector, loader);
+  loop.runUntil([&] { return collector->done; }, 1e9);
+  response = collector->response;
+  data = std::move(collector->data);
+  if (collector->error) error = *collector->error;
+  return !collector->error;
+}
+
+}  // namespace hostos

@@ -1,0 +1,279 @@
+#include "Kits/HostOS/Network/UrlConnection.h"
+
+#include <gtest/gtest.h>
+
+#include "Kits/HostOS/Tests/Support/LoopbackServer.h"
+#include "Kits/HostOS/Tests/Support/TempFolder.h"
+
+namespace hostos {
+namespace {
+
+using hostos_test::Certificate;
+using hostos_test::HttpRequest;
+using hostos_test::httpResponse;
+using hostos_test::LoopbackServer;
+
+// Records the callbacks; answers challenges with `answer`.
+struct Recorder : UrlConnectionDelegate {
+  std::vector<std::string> trace;
+  UrlResponse response;
+  std::string body;
+  UrlError error;
+  bool ended = false;
+  std::function<void(UrlConnection&, AuthenticationChallenge&)> answer;
+  std::vector<ProtectionSpace> challenges;
+  bool cancelOnFirstData = false;
+  int64_t uploaded = 0;
+
+  void didReceiveResponse(UrlConnection&, const UrlResponse& r) override {
+    trace.push_back("response " + std::to_string(r.statusCode));
+    response = r;
+  }
+  void didReceiveData(UrlConnection& c, const uint8_t* bytes, size_t length) override {
+    if (trace.empty() || trace.back() != "data") trace.push_back("data");
+    body.append(reinterpret_cast<const char*>(bytes), length);
+    if (cancelOnFirstData) c.cancel();
+  }
+  void didFailWithError(UrlConnection&, const UrlError& e) override {
+    trace.push_back("fail " + std::to_string(e.code));
+    error = e;
+    ended = true;
+  }
+  void didFinishLoading(UrlConnection&) override {
+    trace.push_back("finish");
+    ended = true;
+  }
+  void didSendBodyData(UrlConnection&, int64_t, int64_t total, int64_t) override { uploaded = total; }
+  void willSendRequestForAuthenticationChallenge(UrlConnection& c, AuthenticationChallenge& challenge) override {
+    challenges.push_back(challenge.protectionSpace());
+    if (answer) answer(c, challenge);
+    else challenge.performDefaultHandling();
+  }
+};
+
+class UrlConnectionTest : public ::testing::Test {
+ protected:
+  RunLoop loop;
+  UrlLoader loader{loop};
+
+  std::shared_ptr<Recorder> load(UrlRequest request, std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>()) {
+    UrlConnection::start(request, recorder, loader);
+    EXPECT_TRUE(loop.runUntil([&] { return recorder->ended || loader.activeCount() == 0; }, 20.0));
+    return recorder;
+  }
+  std::shared_ptr<Recorder> get(const std::string& url) { return load(UrlRequest(*Url::parse(url))); }
+};
+
+TEST_F(UrlConnectionTest, GetDeliversResponseDataAndFinishInOrder) {
+  LoopbackServer server([](const HttpRequest& r) {
+    return httpResponse(200, "hello " + r.target, "X-Reply: one\r\nX-Reply: two\r\n");
+  });
+  UrlRequest request(*Url::parse(server.url("/path?q=1")));
+  request.setValue("5.2.1f1", "X-Kyvex-Version");
+  auto r = load(request);
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"response 200", "data", "finish"}));
+  EXPECT_EQ(r->body, "hello /path?q=1");
+  EXPECT_TRUE(r->response.isHTTP);
+  EXPECT_EQ(r->response.expectedContentLength, 15);
+  EXPECT_EQ(findHeader(r->response.allHeaderFields, "x-reply"), "one, two");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].method, "GET");
+  EXPECT_EQ(server.requests()[0].header("X-Kyvex-Version"), "5.2.1f1");
+}
+
+TEST_F(UrlConnectionTest, StatusesOutsideSuccessStillDeliverTheirBody) {
+  for (int status : {200, 299, 300, 304, 404, 500}) {
+    LoopbackServer server([status](const HttpRequest&) { return httpResponse(status, status == 304 ? "" : "b"); });
+    auto r = get(server.url("/"));
+    EXPECT_EQ(r->response.statusCode, status);
+    EXPECT_EQ(r->trace.back(), "finish") << status;
+  }
+}
+
+TEST_F(UrlConnectionTest, PostSendsTheBodyWithOneContentLengthAndReportsUpload) {
+  LoopbackServer server([](const HttpRequest& r) { return httpResponse(201, r.body); });
+  UrlRequest request(*Url::parse(server.url("/submit")));
+  request.httpMethod = "POST";
+  const std::string body = "field=value&other=2";
+  request.httpBody.assign(body.begin(), body.end());
+  request.setValue(std::to_string(body.size()), "Content-Length");
+  auto r = load(request);
+  EXPECT_EQ(r->body, body);
+  EXPECT_EQ(r->uploaded, static_cast<int64_t>(body.size()));
+  const HttpRequest seen = server.requests().at(0);
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.count("Content-Length"), 1);
+  EXPECT_EQ(seen.count("Expect"), 0);
+}
+
+TEST_F(UrlConnectionTest, CredentialsGoOnlyInAnswerToAChallengeAndOnlyOnce) {
+  LoopbackServer server([](const HttpRequest& r) {
+    if (r.header("Authorization") == "Basic dXNlcjpwYXNz") return httpResponse(200, "secret");
+    return httpResponse(401, "denied", "WWW-Authenticate: Basic realm=\"kyvex\"\r\n");
+  });
+  // User information in the URL is never sent unasked.
+  std::string url = server.url("/private");
+  url.insert(url.find("//") + 2, "user:pass@");
+  auto r = std::make_shared<Recorder>();
+  r->answer = [](UrlConnection& c, AuthenticationChallenge& challenge) {
+    const Url& u = c.originalRequest().url;
+    if (challenge.previousFailureCount() == 0)
+      challenge.useCredential(UrlCredential::withUser(u.user(), u.password(), UrlCredential::Persistence::None));
+    else
+      challenge.cancel();
+  };
+  load(UrlRequest(*Url::parse(url)), r);
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"response 200", "data", "finish"}));
+  ASSERT_EQ(r->challenges.size(), 1u);
+  EXPECT_EQ(r->challenges[0].realm, "kyvex");
+  EXPECT_EQ(r->challenges[0].authenticationMethod, kAuthenticationMethodHTTPBasic);
+  EXPECT_EQ(r->challenges[0].host, "127.0.0.1");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].header("Authorization"), "");
+
+  // A wrong credential: the second challenge is cancelled and the load fails.
+  std::string wrong = server.url("/private");
+  wrong.insert(wrong.find("//") + 2, "user:nope@");
+  auto denied = std::make_shared<Recorder>();
+  denied->answer = r->answer;
+  load(UrlRequest(*Url::parse(wrong)), denied);
+  EXPECT_EQ(denied->trace, (std::vector<std::string>{"fail -1012"}));
+  EXPECT_EQ(denied->challenges.size(), 2u);
+}
+
+TEST_F(UrlConnectionTest, ChallengeWithDefaultHandlingDeliversThe401) {
+  LoopbackServer server([](const HttpRequest&) {
+    return httpResponse(401, "login first", "WWW-Authenticate: Basic realm=\"r\"\r\n");
+  });
+  auto r = get(server.url("/"));
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"response 401", "data", "finish"}));
+  EXPECT_EQ(r->body, "login first");
+}
+
+TEST_F(UrlConnectionTest, RedirectToAnotherHostDoesNotCarryTheCredential) {
+  LoopbackServer other([](const HttpRequest&) { return httpResponse(200, "elsewhere"); });
+  const std::string target = other.url("/landing", "localhost");
+  LoopbackServer server([target](const HttpRequest& r) {
+    if (r.header("Authorization").empty())
+      return httpResponse(401, "", "WWW-Authenticate: Basic realm=\"r\"\r\n");
+    return httpResponse(302, "", "Location: " + target + "\r\n");
+  });
+  auto r = std::make_shared<Recorder>();
+  r->answer = [](UrlConnection&, AuthenticationChallenge& c) {
+    c.useCredential(UrlCredential::withUser("user", "pass", UrlCredential::Persistence::None));
+  };
+  load(UrlRequest(*Url::parse(server.url("/start"))), r);
+  EXPECT_EQ(r->body, "elsewhere") << ::testing::PrintToString(r->trace) << r->error.localizedDescription;
+  EXPECT_EQ(r->response.url.absoluteString(), server.url("/start")) << "the response names the request URL";
+  ASSERT_EQ(other.requests().size(), 1u);
+  EXPECT_EQ(other.requests()[0].header("Authorization"), "");
+}
+
+TEST_F(UrlConnectionTest, OnlyHttpHttpsAndFileSchemesLoad) {
+  hostos_test::TempFolder folder;
+  folder.write("local.txt", "from disk");
+  auto file = get("file://" + folder.file("local.txt"));
+  EXPECT_EQ(file->trace, (std::vector<std::string>{"response 0", "data", "finish"}));
+  EXPECT_FALSE(file->response.isHTTP);
+  EXPECT_EQ(file->body, "from disk");
+
+  for (const char* url : {"ftp://127.0.0.1/x", "gopher://127.0.0.1/", "dict://127.0.0.1/"}) {
+    auto r = get(url);
+    EXPECT_EQ(r->trace, (std::vector<std::string>{"fail -1002"})) << url;
+  }
+  auto missing = get("file://" + folder.file("none.txt"));
+  EXPECT_EQ(missing->trace, (std::vector<std::string>{"fail -1100"}));
+
+  LoopbackServer server([&](const HttpRequest&) {
+    return httpResponse(302, "", "Location: file://" + folder.file("local.txt") + "\r\n");
+  });
+  auto redirected = get(server.url("/"));
+  EXPECT_EQ(redirected->body, "");
+  EXPECT_EQ(redirected->trace, (std::vector<std::string>{"fail -1002"}));
+}
+
+TEST_F(UrlConnectionTest, CancelStopsEveryFurtherCallback) {
+  const std::string big(4 << 20, 'x');
+  LoopbackServer server([&](const HttpRequest&) { return httpResponse(200, big); });
+  auto r = std::make_shared<Recorder>();
+  r->cancelOnFirstData = true;
+  UrlConnection::start(UrlRequest(*Url::parse(server.url("/big"))), r, loader);
+  EXPECT_TRUE(loop.runUntil([&] { return loader.activeCount() == 0; }, 20.0));
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"response 200", "data"}));
+  EXPECT_LT(r->body.size(), big.size());
+}
+
+TEST_F(UrlConnectionTest, RefusedConnectionFails) {
+  int port;
+  {
+    LoopbackServer closed([](const HttpRequest&) { return std::string(); });
+    port = closed.port();
+  }
+  auto r = get("http://127.0.0.1:" + std::to_string(port) + "/");
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"fail -1004"}));
+  EXPECT_FALSE(r->error.localizedDescription.empty());
+}
+
+TEST_F(UrlConnectionTest, SynchronousRequestReturnsTheBody) {
+  LoopbackServer server([](const HttpRequest&) { return httpResponse(200, "sync"); });
+  UrlResponse response;
+  std::vector<uint8_t> data;
+  UrlError error;
+  ASSERT_TRUE(UrlConnection::sendSynchronousRequest(UrlRequest(*Url::parse(server.url("/"))), response, data, error));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "sync");
+  EXPECT_EQ(response.statusCode, 200);
+}
+
+// TLS: the server's certificate is made here and is in no system store.
+class TlsTest : public UrlConnectionTest {
+ protected:
+  Certificate certificate = hostos_test::makeSelfSignedCertificate("localhost", "DNS:localhost");
+  LoopbackServer server{[](const HttpRequest&) { return httpResponse(200, "over tls"); }, &certificate};
+
+  std::shared_ptr<Recorder> getWith(std::function<void(UrlConnection&, AuthenticationChallenge&)> answer,
+                                    const std::string& host = "localhost") {
+    auto r = std::make_shared<Recorder>();
+    r->answer = std::move(answer);
+    return load(UrlRequest(*Url::parse(server.url("/", host))), r);
+  }
+  std::function<void(UrlConnection&, AuthenticationChallenge&)> trustAnchors(std::string pem) {
+    return [pem](UrlConnection&, AuthenticationChallenge& c) {
+      ServerTrust* trust = c.serverTrust();
+      if (trust && trust->setAnchorCertificates(pem) && trust->evaluate()) c.useCredential(UrlCredential::forTrust(trust));
+      else c.performDefaultHandling();
+    };
+  }
+};
+
+TEST_F(TlsTest, DefaultHandlingRefusesACertificateOutsideTheSystemAnchors) {
+  auto r = getWith(nullptr);
+  ASSERT_EQ(r->challenges.size(), 1u);
+  EXPECT_EQ(r->challenges[0].authenticationMethod, kAuthenticationMethodServerTrust);
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"fail -1202"}));
+}
+
+TEST_F(TlsTest, AnExplicitAnchorMakesTheServerTrusted) {
+  auto r = getWith(trustAnchors(certificate.certificatePem));
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"response 200", "data", "finish"}));
+  EXPECT_EQ(r->body, "over tls");
+}
+
+TEST_F(TlsTest, TrustIsNeverGivenBlindly) {
+  const Certificate stranger = hostos_test::makeSelfSignedCertificate("localhost", "DNS:localhost");
+  // Another certificate as the anchor: evaluation fails, default handling refuses.
+  EXPECT_EQ(getWith(trustAnchors(stranger.certificatePem))->trace, (std::vector<std::string>{"fail -1202"}));
+  // A trust credential without a successful evaluation is refused.
+  auto blind = getWith([](UrlConnection&, AuthenticationChallenge& c) {
+    c.useCredential(UrlCredential::forTrust(c.serverTrust()));
+  });
+  EXPECT_EQ(blind->trace, (std::vector<std::string>{"fail -1202"}));
+  // The right anchor but a host name the certificate does not name.
+  EXPECT_EQ(getWith(trustAnchors(certificate.certificatePem), "127.0.0.1")->trace.back().substr(0, 4), "fail");
+  // A cancelled challenge fails the load.
+  auto cancelled = getWith([](UrlConnection&, AuthenticationChallenge& c) { c.cancel(); });
+  EXPECT_EQ(cancelled->trace, (std::vector<std::string>{"fail -1012"}));
+}
+
+}  // namespace
+}  // namespace hostos

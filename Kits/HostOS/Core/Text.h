@@ -14,6 +14,10 @@ std::string toLower(std::string_view text);
 // Whole-text numbers; nullopt on any stray character, empty text or overflow.
 std::optional<long long> parseInteger(std::string_view text);
 std::optional<double> parseReal(std::string_view text);
+// ISO 8859-1 text to UTF-8, and back (nullopt when a character has no Latin-1 form
+// or the UTF-8 is malformed).
+std::string latin1ToUtf8(std::string_view latin1);
+std::optional<std::string> utf8ToLatin1(std::string_view utf8);
 // Reads a whole file; false when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& contents);
 // Replaces `path` with `contents` so that a crash at any moment leaves either

@@ -158,4 +158,18 @@ View* View::hitTest(Point point) {
   return this;
 }
 
+std::shared_ptr<View> View::snapshotViewAfterScreenUpdates(bool) const {
+  auto snapshot = std::make_shared<ImageView>(frame());
+  snapshot->image = layer_.frontBuffer;
+  snapshot->setContentScaleFactor(layer_.contentsScale);
+  return snapshot;
+}
+
+namespace {
+bool animationsEnabled = true;
+}
+
+bool View::areAnimationsEnabled() { return animationsEnabled; }
+void View::setAnimationsEnabled(bool enabled) { animationsEnabled = enabled; }
+
 }  // namespace hostos

@@ -76,6 +76,12 @@ class View : public std::enable_shared_from_this<View> {
   // The deepest visible, interactive view containing the point (own coordinates).
   View* hitTest(Point point);
 
+  // A still view of the same frame showing this view's last presented frame.
+  std::shared_ptr<View> snapshotViewAfterScreenUpdates(bool afterUpdates) const;
+  // Whether view changes animate; headless they apply at once either way.
+  static bool areAnimationsEnabled();
+  static void setAnimationsEnabled(bool enabled);
+
   virtual void touchesBegan(const TouchSet& touches, const Event& event) {}
   virtual void touchesMoved(const TouchSet& touches, const Event& event) {}
   virtual void touchesEnded(const TouchSet& touches, const Event& event) {}

@@ -142,5 +142,16 @@ TEST(ViewControllerTest, PresentingAndDismissingCallTheAppearanceCallbacks) {
   EXPECT_TRUE(root.view().subviews().empty());
 }
 
+TEST(ViewSnapshotTest, SnapshotShowsTheLastPresentedFrameAtTheSameFrame) {
+  View view(makeRect(5, 5, 2, 1));
+  view.layer().frontBuffer = Image{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}};
+  auto snapshot = view.snapshotViewAfterScreenUpdates(false);
+  EXPECT_EQ(snapshot->frame(), view.frame());
+  EXPECT_EQ(static_cast<ImageView&>(*snapshot).image.rgba, view.layer().frontBuffer.rgba);
+  View::setAnimationsEnabled(false);
+  EXPECT_FALSE(View::areAnimationsEnabled());
+  View::setAnimationsEnabled(true);
+}
+
 }  // namespace
 }  // namespace hostos

@@ -43,6 +43,9 @@ public:
     {
         if (m_Failed)
             return false;
+        text.clear();
+        if (m_Position == m_Size)
+            return true;
         const char* start = reinterpret_cast<const char*>(m_Begin + m_Position);
         size_t limit = m_Size - m_Position;
         size_t length = strnlen(start, limit);

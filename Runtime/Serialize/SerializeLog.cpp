@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/SerializeLog.h"
 
+#include "Runtime/Foundation/Logging/Log.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -9,7 +11,7 @@ namespace
 std::mutex s_SinkMutex;
 SerializeLogSink s_Sink;
 
-void Emit(SerializeLogKind kind, const std::string& message)
+void Emit(SerializeLogKind kind, const std::string& message, int mode)
 {
     SerializeLogSink sink;
     {
@@ -21,12 +23,12 @@ void Emit(SerializeLogKind kind, const std::string& message)
         sink(kind, message);
         return;
     }
-    std::fprintf(stderr, "%s%s\n", kind == kSerializeLogAssert ? "Assertion failed: " : "", message.c_str());
+    LogMessage(message.c_str(), 0, "", 0, mode, 0);
 }
 }
 
-void SerializeLogError(const std::string& message) { Emit(kSerializeLogError, message); }
-void SerializeLogAssert(const std::string& message) { Emit(kSerializeLogAssert, message); }
+void SerializeLogError(const std::string& message, int mode) { Emit(kSerializeLogError, message, mode); }
+void SerializeLogAssert(const std::string& message) { Emit(kSerializeLogAssert, message, kSerializeLogModeAssert); }
 
 SerializeLogSink SetSerializeLogSink(SerializeLogSink sink)
 {

@@ -56,7 +56,8 @@ bool BlockReader::CheckBounds(size_t position, size_t n)
     if (!inside)
     {
         SerializeLogError("The file '" + m_Cacher->GetStreamName() +
-                          "' is corrupted! Remove it and launch kyvex again!\n[Position out of bounds!]");
+                          "' is corrupted! Remove it and launch kyvex again!\n[Position out of bounds!]",
+                          kSerializeLogModeCorruption);
         m_OutOfBounds = true;
     }
     return inside;

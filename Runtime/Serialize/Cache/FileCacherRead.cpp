@@ -80,6 +80,6 @@ void FileCacherRead::UnlockBlock(size_t index)
 void FileCacherRead::ReadUncached(void* destination, size_t position, size_t size)
 {
     if (m_FileSize < position || m_FileSize - position < size)
-        SerializeLogError("m_FileSize - position < size");
+        SerializeLogError("m_FileSize - position < size", kSerializeLogModeCorruption);
     ReadFully(m_File, static_cast<UInt8*>(destination), size, position);
 }

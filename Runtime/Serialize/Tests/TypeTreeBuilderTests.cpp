@@ -1,5 +1,5 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
-#include "Runtime/Serialize/TypeTree/CommonStrings.h"
+#include "Runtime/Serialize/TypeTree/TypeTreeStrings.h"
 
 #include <gtest/gtest.h>
 

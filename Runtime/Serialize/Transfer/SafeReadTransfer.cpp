@@ -1,7 +1,6 @@
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 
 #include "Runtime/Serialize/SerializeLog.h"
-#include "Runtime/Serialize/TypeTree/CommonStrings.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
-#include "Runtime/Serialize/TypeTree/CommonStrings.h"
+#include "Runtime/Serialize/TypeTree/TypeTreeStrings.h"
 
 #include <cstring>
 #include <string>
@@ -334,7 +334,7 @@ bool TypeTreesEqual(const TypeTreeIterator& a, const TypeTreeIterator& b)
     const TypeTreeNode& nb = b.GetNode();
     if (na.m_ByteSize != nb.m_ByteSize || na.m_Version != nb.m_Version ||
         ((na.m_MetaFlag ^ nb.m_MetaFlag) & kAlignBytesFlag) ||
-        !TypeTreeNamesEqual(a.Name(), b.Name()) || !TypeTreeNamesEqual(a.Type(), b.Type()))
+        !CommonStringNamesEqual(a.Name(), b.Name()) || !CommonStringNamesEqual(a.Type(), b.Type()))
         return false;
     TypeTreeIterator ca = a.Children(), cb = b.Children();
     for (; !ca.IsNull() && !cb.IsNull(); ca = ca.Next(), cb = cb.Next())

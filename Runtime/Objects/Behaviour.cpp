@@ -6,6 +6,8 @@
 
 namespace
 {
+const UInt32 kEnabledMetaFlags = 0x101;
+
 BehaviourManager* gBehaviourManager = nullptr;
 FixedBehaviourManager* gFixedBehaviourManager = nullptr;
 LateBehaviourManager* gLateBehaviourManager = nullptr;
@@ -41,6 +43,16 @@ void Behaviour::CleanupClass()
     gLateBehaviourManager = nullptr;
     gUpdateManager = nullptr;
 }
+
+template<class TransferFunction>
+void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Kyvex::Component::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", kEnabledMetaFlags);
+    transfer.Align();
+}
+
+KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Behaviour)
 
 bool Behaviour::IsGameObjectActive() const
 {

@@ -20,6 +20,7 @@ public:
     // Joins the update lists when enabled on an active game object.
     void AwakeAfterLoad(int mode) override;
     int GetClassID() const override { return kClassID; }
+    KYVEX_DECLARE_OBJECT_TRANSFERS
     // Leaves the update lists; the operation code is not examined.
     void Deactivate(int mode) override;
 

@@ -20,6 +20,18 @@ void Component::CheckConsistency()
     m_GameObject->AddComponentInternal(this);
 }
 
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    // Copies in memory keep their own owner; cloning sets it.
+    if (transfer.GetFlags() & kPerformCopy)
+        return;
+    TransferObjectPointer(transfer, m_GameObject, "m_GameObject", kOwnerReferenceMetaFlags);
+}
+
+KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Component)
+
 const char* Component::GetName() const
 {
     return m_GameObject ? m_GameObject->GetName() : GetClassName();

@@ -9,6 +9,7 @@
 
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 
 namespace Kyvex
 {
@@ -27,6 +28,7 @@ public:
     const char* GetName() const override;
     void SetName(const char* name) override;
     int GetClassID() const override { return kClassID; }
+    KYVEX_DECLARE_OBJECT_TRANSFERS
 
     // Bits this component contributes to its game object's supported-messages mask.
     virtual unsigned GetSupportedMessages() { return 0; }

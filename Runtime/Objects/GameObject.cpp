@@ -40,6 +40,69 @@ Component* AddTransformDirectly(GameObject& gameObject, int classID)
 }
 }
 
+// One entry of the stored component list: the class ID and the reference.
+struct StoredComponentEntry
+{
+    SInt32 classID = 0;
+    PPtr<Component> component;
+
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(classID, "first");
+        transfer.Transfer(component, "second");
+    }
+};
+
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    transfer.SetVersion(kSerializedVersion);
+    if (!(transfer.GetFlags() & kPerformCopy))
+        TransferComponentList(transfer);
+    transfer.Transfer(m_Layer, "m_Layer");
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    if (transfer.IsReading())
+    {
+        // Stored game objects of older versions did not keep the flag.
+        if (transfer.IsVersionSmallerOrEqual(3) && IsPersistent())
+            m_IsActive = true;
+        m_ActiveCache = kActiveNotComputed;
+    }
+}
+
+// The entries are transferred as references; an entry whose reference the
+// transfer changed (a read, a remap that writes back) is resolved again.
+template<class TransferFunction>
+void GameObject::TransferComponentList(TransferFunction& transfer)
+{
+    std::vector<StoredComponentEntry> stored;
+    for (const ComponentPair& entry : m_Component)
+        stored.push_back(StoredComponentEntry{entry.classID, PPtr<Component>(entry.component)});
+    const std::vector<StoredComponentEntry> before = stored;
+    transfer.Transfer(stored, "m_Component", kOwnerReferenceMetaFlags);
+
+    bool threaded = (transfer.GetFlags() & kLoadedByPersistentManager) != 0;
+    Container components;
+    for (size_t i = 0; i < stored.size(); ++i)
+    {
+        Component* component = i < before.size() ? m_Component[i].component : nullptr;
+        if (i >= before.size() || !(stored[i].component == before[i].component))
+        {
+            Object* object = ResolveInstanceIDForRead(stored[i].component.GetInstanceID(), threaded);
+            component = object && object->IsDerivedFromClassID(kClassID_Component) ? static_cast<Component*>(object) : nullptr;
+        }
+        components.push_back(ComponentPair{stored[i].classID, component});
+    }
+    m_Component.swap(components);
+}
+
+KYVEX_IMPLEMENT_OBJECT_TRANSFERS(GameObject)
+
 void GameObject::RegisterClass()
 {
     RegisterClassAfterBase<GameObject, EditorExtension>("GameObject", false);

@@ -67,6 +67,7 @@ public:
     void SetName(const char* name) override { m_Name = name; }
     void SetHideFlags(unsigned flags) override;
     int GetClassID() const override { return kClassID; }
+    KYVEX_DECLARE_OBJECT_TRANSFERS
 
     // Component list.
     int GetComponentCount() const { return int(m_Component.size()); }
@@ -122,6 +123,8 @@ public:
     static void CleanupClass();
 
 private:
+    enum { kSerializedVersion = 4 };
+    template<class TransferFunction> void TransferComponentList(TransferFunction& transfer);
     void ApplyActiveStateRecursive(int mode, ObjectAwakeQueue& queue);
     void RemoveComponentEntry(int index);
     void RepairDuplicateEntries();

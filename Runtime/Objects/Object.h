@@ -18,6 +18,18 @@
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ObjectMemory.h"
+#include "Runtime/Serialize/SerializeTypes.h"
+
+// The transfer kinds (see ObjectTransfer.h).
+template<bool kSwap> class StreamWriteTransferT;
+template<bool kSwap> class StreamReadTransferT;
+typedef StreamWriteTransferT<false> StreamWriteTransfer;
+typedef StreamWriteTransferT<true> StreamWriteTransferSwap;
+typedef StreamReadTransferT<false> StreamReadTransfer;
+typedef StreamReadTransferT<true> StreamReadTransferSwap;
+class SafeReadTransfer;
+class PPtrRemapTransfer;
+class TypeTree;
 
 // Modes of Object::AwakeAfterLoad.
 enum AwakeFromLoadMode
@@ -75,6 +87,17 @@ public:
     virtual void SetCachedScriptingObject(void* wrapper);
     // Whether the serialized layout depends on the instance (script components).
     virtual bool HasInstanceSpecificLayout() const { return false; }
+
+    // Serialization: each class's Transfer routine for every transfer kind
+    // (KYVEX_OBJECT_TRANSFERS). Object itself has no serialized fields.
+    virtual void BuildTypeTree(TypeTree& tree, UInt32 options) {}
+    virtual void TransferStreamWrite(StreamWriteTransfer& transfer) {}
+    virtual void TransferStreamWriteSwap(StreamWriteTransferSwap& transfer) {}
+    virtual void TransferStreamRead(StreamReadTransfer& transfer) {}
+    virtual void TransferStreamReadSwap(StreamReadTransferSwap& transfer) {}
+    virtual void TransferSafeRead(SafeReadTransfer& transfer) {}
+    virtual void TransferRemapPPtrs(PPtrRemapTransfer& transfer) {}
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) {}
 
     int GetInstanceID() const { return m_InstanceID; }
     // The class ID cached when the object was registered (no virtual call).

@@ -72,6 +72,25 @@ void RegisterTransformClasses()
     RegisterClassCallbacks(kClassID_RectTransform, UI::RectTransform::RegisterClass, nullptr, nullptr, nullptr);
 }
 
+// Local values, then (except for copies in memory) the hierarchy links.
+template<class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Kyvex::Component::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation");
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition");
+    transfer.Transfer(m_LocalScale, "m_LocalScale");
+    if (!(transfer.GetFlags() & kPerformCopy))
+    {
+        TransferObjectPointerList(transfer, m_Children, "m_Children", kNoTransferFlags);
+        TransferObjectPointer(transfer, m_Father, "m_Father", kNoTransferFlags);
+    }
+    if (transfer.IsReading())
+        UpdateScaleType();
+}
+
+KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Transform)
+
 Transform::Transform(MemLabelIdentifier label, int mode)
     : Kyvex::Component(label, mode)
 {

@@ -62,6 +62,7 @@ public:
     void AwakeAfterLoad(int mode) override;
     void ResetToDefaults() override;
     int GetClassID() const override { return kClassID; }
+    KYVEX_DECLARE_OBJECT_TRANSFERS
     // 0x8 when some component of the game object handles "OnTransformChanged".
     unsigned GetSupportedMessages() override;
     void SupportedMessagesDidChange(unsigned mask) override;

@@ -92,7 +92,7 @@ void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& int
     m_Frame->NewFrame(gray);
 
     LoseInactive();
-    for (auto& dataSet : GetActiveDataSets())
+    for (DataSet* dataSet : GetActiveDataSets())
     {
         for (auto& target : dataSet->m_Targets)
         {
@@ -116,10 +116,18 @@ void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& int
     }
 }
 
+std::vector<DataSet*> ObjectTracker::AllDataSets() const
+{
+    std::vector<DataSet*> all;
+    for (const auto& d : m_DataSets)
+        all.push_back(d.get());
+    return all;
+}
+
 void ObjectTracker::LoseAll()
 {
     m_Frame->Clear();
-    for (auto& dataSet : m_DataSets)
+    for (DataSet* dataSet : AllDataSets())
     {
         for (auto& target : dataSet->m_Targets)
         {
@@ -131,7 +139,7 @@ void ObjectTracker::LoseAll()
 
 void ObjectTracker::LoseInactive()
 {
-    for (auto& dataSet : m_DataSets)
+    for (DataSet* dataSet : AllDataSets())
     {
         if (dataSet->IsActive())
             continue;

@@ -5,7 +5,9 @@
 // active data set that holds it.
 //
 // Thread rule: main thread only; ARCamera::Update feeds it frames. Reached
-// through TrackerManager::Instance().GetObjectTracker().
+// through TrackerManager::Instance().GetObjectTracker(). Status handlers may
+// create, load, activate and deactivate data sets (the change counts from
+// the next update) but must not destroy one or reset the tracker.
 
 #include <memory>
 #include <vector>
@@ -42,6 +44,8 @@ public:
 
 private:
     bool Owns(const DataSet* dataSet) const;
+    // A snapshot, so handlers called during a walk may add data sets.
+    std::vector<DataSet*> AllDataSets() const;
     void LoseInactive();
 
     std::vector<std::unique_ptr<DataSet>> m_DataSets;

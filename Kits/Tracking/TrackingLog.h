@@ -3,7 +3,8 @@
 // frames) as text through one handler that the host may replace, so the
 // messages reach the host's own log. The default writes to stderr.
 // Thread rule: set the handler before starting the kit; logging may happen
-// on any thread that calls into the kit.
+// on any thread that calls into the kit. Messages are delivered one at a
+// time; a handler must not log through the kit itself.
 
 #include <functional>
 #include <string>

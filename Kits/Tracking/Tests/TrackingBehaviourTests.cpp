@@ -222,6 +222,29 @@ TEST_F(Tracking, DeactivatedDataSetLosesItsPagesAtTheNextUpdateAndFindsThemWhenA
     EXPECT_EQ(changes.back(), (Change{2, 0, 2}));
 }
 
+TEST_F(Tracking, AHandlerMayLoadAndActivateAnotherDataSetWhichCountsFromTheNextUpdate)
+{
+    DataSet* first = ActiveDataSet("first", {{"one", 1}});
+    ASSERT_TRUE(m_Tracker.DeactivateDataSet(ActiveDataSet("second", {{"same page again", 1}})));
+    DataSet* added = nullptr;
+    first->GetTrackable(0)->RegisterStatusHandler([&](int, int current) {
+        if (IsFoundStatus(current) && !added)
+        {
+            added = m_Tracker.CreateDataSet();
+            ASSERT_TRUE(added->Load(m_Folder + "/second.xml", kStorageAbsolute));
+            ASSERT_TRUE(m_Tracker.ActivateDataSet(added));
+        }
+    });
+    cv::Mat background = MakeBackground(3, kFrameSize);
+    StartCamera({Frame(0, 1, background), Frame(1, 1, background)});
+    Step();
+    ASSERT_NE(added, nullptr);
+    EXPECT_FALSE(added->GetTrackable(0)->IsFound());
+    Step();
+    EXPECT_TRUE(added->GetTrackable(0)->IsFound());
+    EXPECT_TRUE(first->GetTrackable(0)->IsFound());
+}
+
 TEST_F(Tracking, PoseMatchesThePagePlacement)
 {
     DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});

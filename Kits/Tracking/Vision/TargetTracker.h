@@ -8,6 +8,8 @@
 // follows, so errors do not build up. A followed page that does not align
 // is searched for afresh; a detection every kRedetectInterval followed frames
 // guards against settling on a wrong alignment.
+// Range: a page is detected from about 130 pixels across in the frame; once
+// found it is followed down to about 80.
 // One tracker per target; main thread only; reads the model, never owns it.
 
 #include <opencv2/core.hpp>

@@ -13,6 +13,8 @@ namespace tracking
 {
 namespace
 {
+constexpr int kMinFrameSide = 32;  // pixels; smaller frames cannot show a findable page
+
 bool AllInside(const std::array<Point2, 4>& corners, const CameraIntrinsics& intrinsics)
 {
     return std::all_of(corners.begin(), corners.end(), [&](const Point2& p) {
@@ -86,34 +88,51 @@ void ObjectTracker::Reset()
 
 void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& intrinsics)
 {
+    LoseInactive();
+    if (frame.width < kMinFrameSide || frame.height < kMinFrameSide)
+    {
+        LoseAll();  // too small to hold a page
+        return;
+    }
     cv::Mat rgb(frame.height, frame.width, CV_8UC3, const_cast<std::uint8_t*>(frame.pixels.data()));
     cv::Mat gray;
     cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
     m_Frame->NewFrame(gray);
 
-    LoseInactive();
     for (DataSet* dataSet : GetActiveDataSets())
     {
         for (auto& target : dataSet->m_Targets)
-        {
-            TargetObservation seen = target->tracker.Process(*m_Frame);
-            Trackable& trackable = target->trackable;
-            Pose pose;
-            if (!seen.found || !EstimatePose(seen.homography, target->model, trackable.GetWidth(),
-                                             trackable.GetHeight(), intrinsics, &pose))
-            {
-                target->tracker.Reset();
-                trackable.SetStatus(kStatusNotFound);
-                continue;
-            }
-            std::array<Point2, 4> corners =
-                ProjectPageCorners(pose, trackable.GetWidth(), trackable.GetHeight(), intrinsics);
-            int status = !trackable.IsFound()            ? kStatusDetected
-                         : AllInside(corners, intrinsics) ? kStatusTracked
-                                                          : kStatusExtendedTracked;
-            trackable.SetFound(pose, corners, status);
-        }
+            ProcessTarget(*target, intrinsics);
     }
+}
+
+void ObjectTracker::ProcessTarget(DataSetTarget& target, const CameraIntrinsics& intrinsics)
+{
+    Trackable& trackable = target.trackable;
+    Pose pose;
+    bool found = false;
+    try
+    {
+        TargetObservation seen = target.tracker.Process(*m_Frame);
+        found = seen.found && EstimatePose(seen.homography, target.model, trackable.GetWidth(),
+                                           trackable.GetHeight(), intrinsics, &pose);
+    }
+    catch (const cv::Exception& e)
+    {
+        // A frame the vision code cannot take counts as one without the page.
+        Log(LogLevel::kError, "Tracking target '" + trackable.GetName() + "' failed on a frame: " + e.what());
+    }
+    if (!found)
+    {
+        target.tracker.Reset();
+        trackable.SetStatus(kStatusNotFound);
+        return;
+    }
+    std::array<Point2, 4> corners = ProjectPageCorners(pose, trackable.GetWidth(), trackable.GetHeight(), intrinsics);
+    int status = !trackable.IsFound()            ? kStatusDetected
+                 : AllInside(corners, intrinsics) ? kStatusTracked
+                                                  : kStatusExtendedTracked;
+    trackable.SetFound(pose, corners, status);
 }
 
 std::vector<DataSet*> ObjectTracker::AllDataSets() const

@@ -18,6 +18,7 @@
 namespace tracking
 {
 class FrameContext;
+struct DataSetTarget;
 
 class ObjectTracker
 {
@@ -47,6 +48,7 @@ private:
     // A snapshot, so handlers called during a walk may add data sets.
     std::vector<DataSet*> AllDataSets() const;
     void LoseInactive();
+    void ProcessTarget(DataSetTarget& target, const CameraIntrinsics& intrinsics);
 
     std::vector<std::unique_ptr<DataSet>> m_DataSets;
     std::unique_ptr<FrameContext> m_Frame;

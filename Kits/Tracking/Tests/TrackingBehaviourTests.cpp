@@ -312,3 +312,26 @@ TEST_F(Tracking, EndOfTheCameraOrStopLosesEveryPage)
 }
 }  // namespace
 }  // namespace tracking::testing
+
+namespace tracking::testing
+{
+namespace
+{
+TEST_F(Tracking, OddFrameSizesFindNothingAndDoNotStopTheKit)
+{
+    DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
+    cv::Mat background = MakeBackground(3, kFrameSize);
+    std::vector<cv::Mat> frames = {cv::Mat(1, 1, CV_8UC3, cv::Scalar::all(9)), cv::Mat(3, 700, CV_8UC3),
+                                   cv::Mat(40, 30, CV_8UC3, cv::Scalar::all(200)), cv::Mat(32, 32, CV_8UC3, cv::Scalar::all(90)),
+                                   cv::Mat(33, 500, CV_8UC3, cv::Scalar::all(50)), Frame(0, 1, background)};
+    StartCamera(frames);
+    for (size_t i = 0; i + 1 < frames.size(); ++i)
+    {
+        Step();
+        EXPECT_FALSE(dataSet->GetTrackable(0)->IsFound()) << i;
+    }
+    Step();
+    EXPECT_TRUE(dataSet->GetTrackable(0)->IsFound());
+}
+}  // namespace
+}  // namespace tracking::testing

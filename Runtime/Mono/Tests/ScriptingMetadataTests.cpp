@@ -124,6 +124,9 @@ TEST(ScriptingClasses, KindsFlagsAndRelations)
     EXPECT_EQ(ScriptingClassFromType(ScriptingClassGetType(derived)), derived);
     EXPECT_EQ(ScriptingTypeGetName(ScriptingClassGetType(derived)), "KyvexTests.Derived");
     EXPECT_EQ(ScriptingClassGetNamespace(derived), std::string("KyvexTests"));
+    EXPECT_EQ(ScriptingClassGetInstanceSize(derived), 16 + 4 + 4);  // header, two int fields
+    EXPECT_NE(ScriptingClassGetFlags(shape) & 0x20, 0u);             // TypeAttributes.Interface
+    EXPECT_STREQ(ScriptingClassGetName(derived), "Derived");
 }
 
 TEST(ScriptingClasses, NestingAndArrayElementClasses)

@@ -228,6 +228,8 @@ bool ParseDataSetDescription(const std::string& text, std::vector<TargetDescript
     targets->clear();
     std::vector<TargetDescription> parsed;
     XmlCursor cursor(text);
+    if (cursor.StartsWith("\xEF\xBB\xBF"))
+        cursor.Advance(3);  // UTF-8 byte-order mark, as some editors write it
     if (!cursor.SkipMisc(error))
         return false;
     std::string name;

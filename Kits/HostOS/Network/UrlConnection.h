@@ -16,6 +16,7 @@
 // verified (see Authentication.h).
 //
 // The connection and its delegate stay alive until the connection ends.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -93,7 +94,7 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   friend class UrlLoader;
   UrlRequest request_;
   std::shared_ptr<UrlConnectionDelegate> delegate_;
-  bool cancelled_ = false;
+  std::atomic<bool> cancelled_{false};  // set by `cancel`, read by the loader
   bool finished_ = false;
 };
 

@@ -57,6 +57,22 @@ TEST(ScriptingFindMethod, StaticOnlyRejectsInstanceOverloads)
     EXPECT_EQ(ScriptingMethodGetParamType(method, 1), nullptr);
 }
 
+TEST(ScriptingFindMethod, SignatureAndAttributesOfAMethod)
+{
+    ScriptingMethodPtr add = ScriptingFindMethod(TestClass("Calls"), "Add", 2, 0);
+    ASSERT_NE(add, nullptr);
+    EXPECT_STREQ(ScriptingMethodGetName(add), "Add");
+    EXPECT_EQ(ScriptingTypeGetKind(ScriptingMethodGetReturnType(add)), kScriptingTypeI4);
+    EXPECT_EQ(ScriptingTypeGetKind(ScriptingMethodGetParamType(add, 1)), kScriptingTypeI4);
+    EXPECT_EQ(MakeScriptingMethodPtr(add), add);
+    ScriptingClassPtr marker = TestClass("MarkerAttribute");
+    EXPECT_TRUE(ScriptingMethodHasAttribute(ScriptingFindMethod(TestClass("Derived"), "Run", 1, kScriptingMethodInstanceOnly), marker));
+    EXPECT_FALSE(ScriptingMethodHasAttribute(add, marker));
+    std::vector<ScriptingMethodPtr> methods;
+    ScriptingClassGetMethods(TestClass("Base"), methods);
+    EXPECT_EQ(methods.size(), 3u);  // Update, Corners, the constructor
+}
+
 TEST(ScriptingFindMethod, HierarchyAndBelowClassSearches)
 {
     ScriptingClassPtr derived = TestClass("Derived");

@@ -23,7 +23,7 @@ namespace KyvexTests
         [Marker] public int publicField;
         private int privateField;
         public static int staticField;
-        public void Run(int x) { privateField = x; }
+        [Marker] public void Run(int x) { privateField = x; }
         public void Run() {}
         public static void Run(string s) {}
         public void Generic<T>() {}

@@ -53,6 +53,18 @@ TEST(ScriptingThreads, CountedAttachmentHoldsFourThreads)
     EXPECT_TRUE(nested);
 }
 
+TEST(ScriptingThreads, PlainAttachAndDetach)
+{
+    ScriptingDomainPtr domain = ScriptingGetDomain();
+    const bool cycle = std::async(std::launch::async, [domain] {
+        ScriptingThreadPtr thread = ScriptingThreadAttach(domain);
+        const bool attached = thread != nullptr && ScriptingThreadCurrent() == thread && ScriptingGetDomain() == domain;
+        ScriptingThreadDetach(thread);
+        return attached && ScriptingThreadCurrent() == nullptr;
+    }).get();
+    EXPECT_TRUE(cycle);
+}
+
 TEST(ScriptingThreads, UnattachedThreadHasNoDomainOrThread)
 {
     auto state = std::async(std::launch::async, [] {

@@ -16,5 +16,8 @@ struct Image {
 
 bool writePng(const Image& image, const std::string& path, std::string& error);
 bool readPng(const std::string& path, Image& image, std::string& error);
+// The same in memory.
+bool encodePng(const Image& image, std::vector<uint8_t>& png, std::string& error);
+bool decodePng(const std::vector<uint8_t>& png, Image& image, std::string& error);
 
 }  // namespace hostos

@@ -44,6 +44,14 @@ TEST(DisplayLinkTest, TimedLinkTicksAtTheRefreshRateOfTheLoopClock) {
   EXPECT_DOUBLE_EQ(link.duration(), 0.02);
 }
 
+TEST(DisplayLinkTest, TimedLinkRunsOnRealTimeToo) {
+  RunLoop loop;
+  int calls = 0;
+  DisplayLink link([&](DisplayLink&) { ++calls; }, 1000.0);
+  link.addToRunLoop(loop, DisplayLink::Pacing::Timed);
+  EXPECT_TRUE(loop.runUntil([&] { return calls >= 3; }, 10.0));
+}
+
 TEST(DisplayLinkTest, TargetMayInvalidateItsOwnLink) {
   auto clock = std::make_shared<ManualClock>();
   RunLoop loop(clock);

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Kits/HostOS/Views/View.h"
@@ -113,6 +114,28 @@ TEST(ImageTest, PngErrorsAreReported) {
   EXPECT_FALSE(writePng(Image{}, folder.file("empty.png"), error));
   Image one{1, 1, {1, 2, 3, 4}};
   EXPECT_FALSE(writePng(one, folder.file("missing/one.png"), error));
+}
+
+TEST(ImageTest, PngRoundTripsInMemoryAndRefusesHugeOrDamagedData) {
+  const Image image{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 0}};
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(encodePng(image, png, error)) << error;
+  Image decoded;
+  ASSERT_TRUE(decodePng(png, decoded, error)) << error;
+  EXPECT_EQ(decoded.rgba, image.rgba);
+
+  // Claim 100000 x 100000 pixels in the header, with a valid checksum.
+  std::vector<uint8_t> huge = png;
+  for (int offset : {16, 20}) {
+    huge[offset] = 0x00; huge[offset + 1] = 0x01; huge[offset + 2] = 0x86; huge[offset + 3] = 0xA0;
+  }
+  const uLong crc = crc32(0, huge.data() + 12, 17);  // chunk type and data of IHDR
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  EXPECT_FALSE(decodePng(huge, decoded, error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  EXPECT_FALSE(decodePng(std::vector<uint8_t>(png.begin(), png.begin() + 30), decoded, error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(DataSetDescription, WrittenDescriptionReadsBackWithNamesNeedingEscapes)
 
 TEST(DataSetDescription, AcceptsByteOrderMarkCommentsSingleQuotesAndExplicitEndTags)
 {
-    const std::string text = "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- pages of issue 3 -->\n<TargetSet>\n"
+    const std::string text = "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- pages of the spring number -->\n<TargetSet>\n"
                              "  <Target height='0.3' width='0.2' name='a'></Target>\n"
                              "  <!-- second --><Target name=\"b\" width=\"1e-1\" height=\"2\" />\n</TargetSet>\n";
     std::vector<TargetDescription> read;

@@ -23,7 +23,7 @@ protected:
     {
         m_Folder = testing::MakeTempFolder("load");
         std::string error;
-        ASSERT_TRUE(WriteDataSetFiles(m_Folder + "/issue3.xml",
+        ASSERT_TRUE(WriteDataSetFiles(m_Folder + "/magazine.xml",
                                       {MakeTargetRecord("cover", MakePage(1)), MakeTargetRecord("back", MakePage(2))},
                                       &error))
             << error;
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(DataSetLoad, FindsBothFilesByBaseNameAndListsTargetsWithTheirSizes)
 {
-    for (const char* name : {"issue3.xml", "issue3", "issue3.dat"})
+    for (const char* name : {"magazine.xml", "magazine", "magazine.dat"})
     {
         DataSet* dataSet = m_Tracker.CreateDataSet();
         ASSERT_TRUE(dataSet->Load(Path(name), kStorageAbsolute)) << dataSet->GetLastError();
@@ -74,24 +74,24 @@ TEST_F(DataSetLoad, FindsBothFilesByBaseNameAndListsTargetsWithTheirSizes)
 
 TEST_F(DataSetLoad, ExistsNeedsBothFilesAndAnAbsolutePath)
 {
-    EXPECT_TRUE(DataSet::Exists(Path("issue3.xml"), kStorageAbsolute));
-    EXPECT_FALSE(DataSet::Exists(Path("issue3.xml"), kStorageApplication));
-    EXPECT_FALSE(DataSet::Exists("issue3.xml", kStorageAbsolute));
+    EXPECT_TRUE(DataSet::Exists(Path("magazine.xml"), kStorageAbsolute));
+    EXPECT_FALSE(DataSet::Exists(Path("magazine.xml"), kStorageApplication));
+    EXPECT_FALSE(DataSet::Exists("magazine.xml", kStorageAbsolute));
     EXPECT_FALSE(DataSet::Exists(Path("other.xml"), kStorageAbsolute));
-    std::filesystem::remove(Path("issue3.dat"));
-    EXPECT_FALSE(DataSet::Exists(Path("issue3.xml"), kStorageAbsolute));
+    std::filesystem::remove(Path("magazine.dat"));
+    EXPECT_FALSE(DataSet::Exists(Path("magazine.xml"), kStorageAbsolute));
 }
 
 TEST_F(DataSetLoad, BrokenDataSetsFailWithAClearLoggedError)
 {
-    std::filesystem::copy_file(Path("issue3.xml"), Path("nodata.xml"));
-    std::filesystem::copy_file(Path("issue3.dat"), Path("truncated.dat"));
-    std::filesystem::copy_file(Path("issue3.xml"), Path("truncated.xml"));
+    std::filesystem::copy_file(Path("magazine.xml"), Path("nodata.xml"));
+    std::filesystem::copy_file(Path("magazine.dat"), Path("truncated.dat"));
+    std::filesystem::copy_file(Path("magazine.xml"), Path("truncated.xml"));
     std::filesystem::resize_file(Path("truncated.dat"), std::filesystem::file_size(Path("truncated.dat")) - 100);
-    std::filesystem::copy_file(Path("issue3.dat"), Path("mismatch.dat"));
+    std::filesystem::copy_file(Path("magazine.dat"), Path("mismatch.dat"));
     std::ofstream(Path("mismatch.xml")) << "<TargetSet><Target name='cover' width='1' height='1'/>"
                                            "<Target name='inside' width='1' height='1'/></TargetSet>";
-    std::filesystem::copy_file(Path("issue3.dat"), Path("badxml.dat"));
+    std::filesystem::copy_file(Path("magazine.dat"), Path("badxml.dat"));
     std::ofstream(Path("badxml.xml")) << "<TargetSet><Target name='cover' width='wide' height='1'/></TargetSet>";
 
     struct Case
@@ -106,8 +106,8 @@ TEST_F(DataSetLoad, BrokenDataSetsFailWithAClearLoggedError)
         {Path("truncated.xml"), kStorageAbsolute, "checksum"},
         {Path("mismatch.xml"), kStorageAbsolute, "target 'inside' has no image"},
         {Path("badxml.xml"), kStorageAbsolute, "positive width"},
-        {"relative/issue3.xml", kStorageAbsolute, "not an absolute path"},
-        {Path("issue3.xml"), kStorageAppResources, "unsupported storage type"},
+        {"relative/magazine.xml", kStorageAbsolute, "not an absolute path"},
+        {Path("magazine.xml"), kStorageAppResources, "unsupported storage type"},
     };
     for (const Case& c : cases)
     {
@@ -123,8 +123,8 @@ TEST_F(DataSetLoad, ADataSetLoadsOnceAndOnlyLoadedOnesActivate)
 {
     DataSet* dataSet = m_Tracker.CreateDataSet();
     EXPECT_FALSE(m_Tracker.ActivateDataSet(dataSet));
-    ASSERT_TRUE(dataSet->Load(Path("issue3.xml"), kStorageAbsolute));
-    EXPECT_FALSE(dataSet->Load(Path("issue3.xml"), kStorageAbsolute));
+    ASSERT_TRUE(dataSet->Load(Path("magazine.xml"), kStorageAbsolute));
+    EXPECT_FALSE(dataSet->Load(Path("magazine.xml"), kStorageAbsolute));
     EXPECT_NE(dataSet->GetLastError().find("already loaded"), std::string::npos);
     EXPECT_EQ(dataSet->GetTrackableCount(), 2u);
 

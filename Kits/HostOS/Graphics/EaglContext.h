@@ -7,8 +7,9 @@
 // renderbuffer back into the layer's front buffer, where the last frame stays
 // readable (and can be written as PNG).
 //
-// Threading: the current context is per thread, as in EGL. A context and its
-// layer must be used from one thread at a time; the layer must outlive the
+// Threading: the current context is per thread, as in EGL. Contexts of one
+// share group are created and destroyed on one thread; a context and its
+// layer are used from one thread at a time; the layer must outlive the
 // context's use of it.
 #include <memory>
 #include <string>

@@ -215,6 +215,14 @@ TEST_F(UrlConnectionTest, RefusedConnectionFails) {
   EXPECT_FALSE(r->error.localizedDescription.empty());
 }
 
+TEST(UrlMainLoopTest, ConnectionsStartedWithoutALoaderRunOnTheMainLoop) {
+  LoopbackServer server([](const HttpRequest&) { return httpResponse(200, "main"); });
+  auto r = std::make_shared<Recorder>();
+  auto connection = UrlConnection::start(UrlRequest(*Url::parse(server.url("/"))), r);
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return connection->isFinished(); }, 20.0));
+  EXPECT_EQ(r->body, "main");
+}
+
 TEST_F(UrlConnectionTest, SynchronousRequestReturnsTheBody) {
   LoopbackServer server([](const HttpRequest&) { return httpResponse(200, "sync"); });
   UrlResponse response;

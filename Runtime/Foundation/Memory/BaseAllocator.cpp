@@ -18,19 +18,3 @@ bool BaseAllocator::TryDeallocate(void* pointer)
   Deallocate(pointer);
   return true;
 }
-
-void BaseAllocator::RegisterAllocation(size_t size, size_t overhead)
-{
-  m_UsedBytes += size;
-  m_BookKeepingBytes += overhead;
-  if (m_UsedBytes > m_PeakUsedBytes)
-    m_PeakUsedBytes = m_UsedBytes;
-  ++m_NumAllocations;
-}
-
-void BaseAllocator::RegisterDeallocation(size_t size, size_t overhead)
-{
-  m_UsedBytes -= size;
-  m_BookKeepingBytes -= overhead;
-  --m_NumAllocations;
-}

@@ -47,8 +47,20 @@ public:
 protected:
   // Statistics helpers for allocators that count a block of `size` user bytes
   // plus `overhead` bookkeeping bytes.
-  void RegisterAllocation(size_t size, size_t overhead);
-  void RegisterDeallocation(size_t size, size_t overhead);
+  void RegisterAllocation(size_t size, size_t overhead)
+  {
+    m_UsedBytes += size;
+    m_BookKeepingBytes += overhead;
+    if (m_UsedBytes > m_PeakUsedBytes)
+      m_PeakUsedBytes = m_UsedBytes;
+    ++m_NumAllocations;
+  }
+  void RegisterDeallocation(size_t size, size_t overhead)
+  {
+    m_UsedBytes -= size;
+    m_BookKeepingBytes -= overhead;
+    --m_NumAllocations;
+  }
 
   const char* m_Name;     // not owned; static text
   uint32_t m_Identifier;  // process-wide counter, first allocator gets 1

@@ -32,10 +32,6 @@ T* PlaceInStaticRegion(Args&&... args)
   return new (gStaticRegion + start) T(std::forward<Args>(args)...);
 }
 
-size_t RoundAlignment(size_t alignment)
-{
-  return ((alignment - 1) | 15) + 1;
-}
 
 typedef KyvexDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 
@@ -56,12 +52,16 @@ MemoryManager::MemoryManager()
   PointAllLabelsAt(m_FallbackAllocator);
 }
 
-MemoryManager& GetMemoryManager()
+MemoryManager* gMemoryManager = nullptr;
+
+MemoryManager& CreateMemoryManager()
 {
+  // The first call comes from static initialisation, on one thread.
   static MemoryManager* manager = [] {
     InitializeMemoryLabels();
     return PlaceInStaticRegion<MemoryManager>();
   }();
+  gMemoryManager = manager;
   return *manager;
 }
 
@@ -150,7 +150,14 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier 
 {
   if (size == 0)
     size = 1;
-  alignment = RoundAlignment(alignment);
+  alignment = RoundAllocationAlignment(alignment);
+  if (label == kMemTempAlloc && m_Active)
+  {
+    // The common case: a pointer bump on the calling thread's stack.
+    if (StackAllocator* stack = ThreadStackAllocatorSlot())
+      if (void* pointer = stack->AllocateInBlock(size, alignment))
+        return pointer;
+  }
   if (!m_Active)
   {
     if (IsTempLabel(label))
@@ -173,6 +180,12 @@ void MemoryManager::Deallocate(void* pointer, MemLabelIdentifier label)
 {
   if (pointer == nullptr)
     return;
+  if (label == kMemTempAlloc && m_Active)
+  {
+    StackAllocator* stack = ThreadStackAllocatorSlot();
+    if (stack != nullptr && stack->DeallocateInBlock(pointer))
+      return;
+  }
   if (!m_Active)
   {
     if (IsTempLabel(label))
@@ -201,7 +214,7 @@ void* MemoryManager::Reallocate(void* pointer, size_t size, size_t alignment, Me
     Deallocate(pointer, label);
     return nullptr;
   }
-  alignment = RoundAlignment(alignment);
+  alignment = RoundAllocationAlignment(alignment);
   if (!m_Active)
   {
     if (m_FallbackAllocator->Contains(pointer))
@@ -376,33 +389,6 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemLabelIde
     FormatMemoryOverview(report + length, sizeof(report) - length);
   ConsolePrintf("%s", report);
   LogMessage(report, 0, "", kOutOfMemoryLogLine, kLogModeOutOfMemory | kLogModeFatal | kLogModeError, 0);
-}
-
-void* AllocateMemory(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file,
-                     int line)
-{
-  return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
-}
-
-void* AllocateMemoryAligned(size_t size, MemLabelIdentifier label, size_t alignment, const char* file, int line)
-{
-  return GetMemoryManager().Allocate(size, alignment, label, 0, file, line);
-}
-
-void FreeMemory(void* pointer, MemLabelIdentifier label)
-{
-  GetMemoryManager().Deallocate(pointer, label);
-}
-
-void FreeMemoryNoexcept(void* pointer, MemLabelIdentifier label) noexcept
-{
-  GetMemoryManager().Deallocate(pointer, label);
-}
-
-void* ReallocateMemory(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label, int options,
-                       const char* file, int line)
-{
-  return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
 }
 
 void InitializeMemory()

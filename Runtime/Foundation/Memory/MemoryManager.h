@@ -16,10 +16,10 @@
 #include <type_traits>
 
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
+#include "Runtime/Foundation/Memory/Temp/StackAllocator.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 
 class BaseAllocator;
-class StackAllocator;
 struct LowLevelAllocator;
 template <class LLAlloc>
 class DynamicHeapAllocator;
@@ -121,16 +121,53 @@ private:
 };
 
 // The process's manager, created on first use.
-MemoryManager& GetMemoryManager();
+MemoryManager& CreateMemoryManager();
+extern MemoryManager* gMemoryManager;
+inline MemoryManager& GetMemoryManager()
+{
+  if (__builtin_expect(gMemoryManager == nullptr, 0))
+    return CreateMemoryManager();
+  return *gMemoryManager;
+}
+
+// Alignment as the allocators see it: a multiple of 16.
+inline size_t RoundAllocationAlignment(size_t alignment)
+{
+  return ((alignment - 1) | 15) + 1;
+}
 
 // Entry points. Alignment is rounded up to a multiple of 16; size 0 is 1.
-void* AllocateMemory(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file,
-                     int line);
-void* AllocateMemoryAligned(size_t size, MemLabelIdentifier label, size_t alignment, const char* file, int line);
-void FreeMemory(void* pointer, MemLabelIdentifier label);
-void FreeMemoryNoexcept(void* pointer, MemLabelIdentifier label) noexcept;
-void* ReallocateMemory(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label, int options,
-                       const char* file, int line);
+inline void* AllocateMemory(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file,
+                            int line)
+{
+  // Temporary memory of a thread with a stack is a pointer bump in place.
+  if (label == kMemTempAlloc)
+    if (StackAllocator* stack = ThreadStackAllocatorSlot())
+      if (void* pointer = stack->AllocateInBlock(size != 0 ? size : 1, RoundAllocationAlignment(alignment)))
+        return pointer;
+  return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+inline void* AllocateMemoryAligned(size_t size, MemLabelIdentifier label, size_t alignment, const char* file,
+                                   int line)
+{
+  return GetMemoryManager().Allocate(size, alignment, label, 0, file, line);
+}
+inline void FreeMemory(void* pointer, MemLabelIdentifier label)
+{
+  if (label == kMemTempAlloc)
+    if (StackAllocator* stack = ThreadStackAllocatorSlot(); stack != nullptr && stack->DeallocateInBlock(pointer))
+      return;
+  GetMemoryManager().Deallocate(pointer, label);
+}
+inline void FreeMemoryNoexcept(void* pointer, MemLabelIdentifier label) noexcept
+{
+  FreeMemory(pointer, label);
+}
+inline void* ReallocateMemory(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                              const char* file, int line)
+{
+  return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
+}
 
 // Main-thread set-up and shut-down, called by the runtime start-up/clean-up.
 void InitializeMemory();

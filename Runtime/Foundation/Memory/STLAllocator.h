@@ -12,6 +12,13 @@ template <class T, MemLabelIdentifier Label>
 struct stl_allocator
 {
   typedef T value_type;
+  // The classic member types, for containers written against them.
+  typedef size_t size_type;
+  typedef ptrdiff_t difference_type;
+  typedef T* pointer;
+  typedef const T* const_pointer;
+  typedef T& reference;
+  typedef const T& const_reference;
 
   template <class U>
   struct rebind
@@ -30,6 +37,7 @@ struct stl_allocator
     return static_cast<T*>(AllocateMemory(count * sizeof(T), alignof(T), Label, 0, __FILE__, __LINE__));
   }
   void deallocate(T* pointer, size_t) noexcept { FreeMemoryNoexcept(pointer, Label); }
+  size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
 
   template <class U>
   bool operator==(const stl_allocator<U, Label>&) const noexcept

@@ -113,10 +113,16 @@ bool AddressOwnershipMap::Mark(const void* pointer)
 
 void AddressOwnershipMap::Clear(const void* pointer)
 {
+  TestAndClear(pointer);
+}
+
+bool AddressOwnershipMap::TestAndClear(const void* pointer)
+{
   std::atomic<uint32_t>* word = FindLeafWord(pointer, false);
-  if (word != nullptr)
-    word->fetch_and(~(uint32_t(1) << ((reinterpret_cast<uintptr_t>(pointer) >> 4) & 31)),
-                    std::memory_order_release);
+  if (word == nullptr)
+    return false;
+  const uint32_t bit = uint32_t(1) << ((reinterpret_cast<uintptr_t>(pointer) >> 4) & 31);
+  return (word->fetch_and(~bit, std::memory_order_acq_rel) & bit) != 0;
 }
 
 bool AddressOwnershipMap::IsMarked(const void* pointer) const

@@ -27,6 +27,8 @@ public:
   // beyond 48 bits.
   bool Mark(const void* pointer);
   void Clear(const void* pointer);
+  // Clears the mark; answers whether it was set.
+  bool TestAndClear(const void* pointer);
   bool IsMarked(const void* pointer) const;
   // Bytes of tables in use.
   size_t GetBookKeepingBytes() const { return m_TableBytes.load(std::memory_order_relaxed); }

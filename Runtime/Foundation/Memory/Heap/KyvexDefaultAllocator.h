@@ -37,6 +37,9 @@ public:
   uint32_t GetNumberOfAllocations() override { return m_Live.load(std::memory_order_relaxed); }
 
 private:
+  // Writes the header into a raw system block and records it; frees the
+  // block and answers null when it cannot be recorded.
+  void* Adopt(void* raw, size_t size, size_t alignment);
   void Record(void* user, size_t size);
   void Forget(void* user, size_t size);
 
@@ -71,6 +74,12 @@ void* KyvexDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
   void* raw = LLAlloc::Malloc(AllocationHeader::RawSize(size, alignment));
   if (raw == nullptr)
     return nullptr;
+  return Adopt(raw, size, alignment);
+}
+
+template <class LLAlloc>
+void* KyvexDefaultAllocator<LLAlloc>::Adopt(void* raw, size_t size, size_t alignment)
+{
   void* user = AllocationHeader::Write(raw, size, alignment);
   if (!m_Owned.Mark(user))
   {
@@ -93,9 +102,12 @@ void KyvexDefaultAllocator<LLAlloc>::Deallocate(void* pointer)
 template <class LLAlloc>
 bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
 {
-  if (!Contains(pointer))
+  // One walk of the map both answers ownership and forgets the block.
+  if (pointer == nullptr || !m_Owned.TestAndClear(pointer))
     return false;
-  Deallocate(pointer);
+  m_Used.fetch_sub(AllocationHeader::GetSize(pointer), std::memory_order_relaxed);
+  m_Live.fetch_sub(1, std::memory_order_relaxed);
+  LLAlloc::Free(AllocationHeader::GetRaw(pointer));
   return true;
 }
 
@@ -124,14 +136,7 @@ void* KyvexDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
     std::memmove(bytes + newPadding + AllocationHeader::kHeaderSize,
                  bytes + oldPadding + AllocationHeader::kHeaderSize, oldSize < size ? oldSize : size);
   }
-  void* user = AllocationHeader::Write(raw, size, alignment);
-  if (!m_Owned.Mark(user))
-  {
-    LLAlloc::Free(raw);
-    return nullptr;
-  }
-  Record(user, size);
-  return user;
+  return Adopt(raw, size, alignment);
 }
 
 template <class LLAlloc>

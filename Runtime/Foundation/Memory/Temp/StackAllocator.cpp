@@ -30,27 +30,6 @@ StackAllocator::~StackAllocator()
   LowLevelAllocator::Free(m_Block);
 }
 
-uint32_t& StackAllocator::RecordWord(const void* user)
-{
-  return *reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(user)) - 8);
-}
-
-char*& StackAllocator::RecordPreviousTop(const void* user)
-{
-  return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(user)) - 16);
-}
-
-bool StackAllocator::InBlock(const void* pointer) const
-{
-  const char* address = static_cast<const char*>(pointer);
-  return address >= m_Block && address < m_Block + m_BlockSize;
-}
-
-char* StackAllocator::FreePosition() const
-{
-  return m_Top != nullptr ? m_Top + RecordedSize(m_Top) : m_Block;
-}
-
 BaseAllocator* StackAllocator::GetOverflowAllocator() const
 {
   return GetMemoryManager().GetAllocator(kMemTempJobAlloc);
@@ -70,19 +49,8 @@ void* StackAllocator::AllocateOverflow(size_t size, size_t alignment)
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
-  const size_t recordArea = alignment > kRecordSize ? alignment : kRecordSize;
-  char* position = reinterpret_cast<char*>(AlignUp(reinterpret_cast<size_t>(FreePosition()), alignment));
-  const size_t needed = AlignUp(size + recordArea, alignment);
-  if (size <= kMaxSize && m_Block != nullptr && InBlock(position) &&
-      static_cast<size_t>(m_Block + m_BlockSize - position) >= needed)
-  {
-    char* user = position + recordArea;
-    RecordPreviousTop(user) = m_Top;
-    RecordWord(user) = static_cast<uint32_t>(size << 1);
-    m_Top = user;
-    RegisterAllocation(size, kRecordSize);
-    return user;
-  }
+  if (void* pointer = AllocateInBlock(size, alignment))
+    return pointer;
   return AllocateOverflow(size, alignment);
 }
 
@@ -90,25 +58,15 @@ bool StackAllocator::TryDeallocate(void* pointer)
 {
   if (pointer == nullptr)
     return true;
-  if (!InBlock(pointer))
-  {
-    // Only overflow blocks go back to the job allocator; anything else was
-    // never handed out by this stack.
-    BaseAllocator* overflow = GetOverflowAllocator();
-    if (!overflow->Contains(pointer))
-      return false;
-    m_OverflowBytes -= overflow->GetPtrSize(pointer);
-    overflow->Deallocate(pointer);
+  if (DeallocateInBlock(pointer))
     return true;
-  }
-  RegisterDeallocation(RecordedSize(pointer), kRecordSize);
-  RecordWord(pointer) |= 1;
-  if (pointer == m_Top)
-  {
-    // Pop this one and every freed allocation beneath it.
-    while (m_Top != nullptr && IsFreed(m_Top))
-      m_Top = RecordPreviousTop(m_Top);
-  }
+  // Only overflow blocks go back to the job allocator; anything else was
+  // never handed out by this stack.
+  BaseAllocator* overflow = GetOverflowAllocator();
+  if (!overflow->Contains(pointer))
+    return false;
+  m_OverflowBytes -= overflow->GetPtrSize(pointer);
+  overflow->Deallocate(pointer);
   return true;
 }
 

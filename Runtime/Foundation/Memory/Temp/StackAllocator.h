@@ -14,6 +14,15 @@
 
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 
+class StackAllocator;
+
+// The calling thread's stack allocator (null when it has none).
+inline StackAllocator*& ThreadStackAllocatorSlot()
+{
+  static thread_local StackAllocator* slot __attribute__((tls_model("initial-exec"))) = nullptr;
+  return slot;
+}
+
 class StackAllocator : public BaseAllocator
 {
 public:
@@ -45,11 +54,51 @@ public:
   // The block size that absorbs `overflowPeak` more bytes than `blockSize`.
   static size_t GrownBlockSize(size_t blockSize, size_t overflowPeak);
 
+  // The pointer bump inside the block; null when the request does not fit.
+  void* AllocateInBlock(size_t size, size_t alignment)
+  {
+    const size_t recordArea = alignment > kRecordSize ? alignment : kRecordSize;
+    char* position = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(FreePosition()) + alignment - 1) &
+                                             ~(uintptr_t(alignment) - 1));
+    const size_t needed = (size + recordArea + alignment - 1) & ~(alignment - 1);
+    if (size > kMaxSize || !InBlock(position) || static_cast<size_t>(m_Block + m_BlockSize - position) < needed)
+      return nullptr;
+    char* user = position + recordArea;
+    RecordPreviousTop(user) = m_Top;
+    RecordWord(user) = static_cast<uint32_t>(size << 1);
+    m_Top = user;
+    RegisterAllocation(size, kRecordSize);
+    return user;
+  }
+
+  // Frees a block of this stack's own block; false for any other pointer.
+  bool DeallocateInBlock(void* pointer)
+  {
+    if (!InBlock(pointer))
+      return false;
+    RegisterDeallocation(RecordedSize(pointer), kRecordSize);
+    RecordWord(pointer) |= 1;
+    // Popping the top also pops every freed allocation beneath it.
+    while (m_Top != nullptr && IsFreed(m_Top))
+      m_Top = RecordPreviousTop(m_Top);
+    return true;
+  }
+
 private:
-  bool InBlock(const void* pointer) const;
-  char* FreePosition() const;
-  static uint32_t& RecordWord(const void* user);
-  static char*& RecordPreviousTop(const void* user);
+  bool InBlock(const void* pointer) const
+  {
+    const char* address = static_cast<const char*>(pointer);
+    return address >= m_Block && address < m_Block + m_BlockSize;
+  }
+  char* FreePosition() const { return m_Top != nullptr ? m_Top + RecordedSize(m_Top) : m_Block; }
+  static uint32_t& RecordWord(const void* user)
+  {
+    return *reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(user)) - 8);
+  }
+  static char*& RecordPreviousTop(const void* user)
+  {
+    return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(user)) - 16);
+  }
   static size_t RecordedSize(const void* user) { return RecordWord(user) >> 1; }
   static bool IsFreed(const void* user) { return RecordWord(user) & 1; }
   BaseAllocator* GetOverflowAllocator() const;

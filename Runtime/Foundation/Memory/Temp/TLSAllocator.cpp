@@ -7,7 +7,6 @@
 
 namespace
 {
-thread_local StackAllocator* tThreadAllocator = nullptr;
 int gInstanceCount = 0;
 
 Mutex& GetThreadListMutex()
@@ -34,7 +33,7 @@ TLSAllocator<ThreadAllocator>::~TLSAllocator()
 template <class ThreadAllocator>
 ThreadAllocator* TLSAllocator<ThreadAllocator>::GetCurrentThreadAllocator() const
 {
-  return tThreadAllocator;
+  return ThreadStackAllocatorSlot();
 }
 
 template <class ThreadAllocator>
@@ -112,7 +111,7 @@ size_t TLSAllocator<ThreadAllocator>::GetBookKeepingMemorySize()
 template <class ThreadAllocator>
 void TLSAllocator<ThreadAllocator>::ThreadInitialize(StackAllocator* stack)
 {
-  tThreadAllocator = stack;
+  ThreadStackAllocatorSlot() = stack;
   Mutex::AutoLock lock(GetThreadListMutex());
   for (ThreadAllocator*& slot : m_ThreadAllocators)
   {
@@ -128,10 +127,10 @@ void TLSAllocator<ThreadAllocator>::ThreadInitialize(StackAllocator* stack)
 template <class ThreadAllocator>
 void TLSAllocator<ThreadAllocator>::ThreadCleanup()
 {
-  ThreadAllocator* stack = tThreadAllocator;
+  ThreadAllocator* stack = ThreadStackAllocatorSlot();
   if (stack == nullptr)
     return;
-  tThreadAllocator = nullptr;
+  ThreadStackAllocatorSlot() = nullptr;
   {
     Mutex::AutoLock lock(GetThreadListMutex());
     for (ThreadAllocator*& slot : m_ThreadAllocators)

@@ -16,13 +16,13 @@ void InitializeInstanceIDMap()
         return;
     // Sized for the initial bucket count at the map's half-full growth limit
     // (shrinking after deletions, down to 32 buckets, is the map's default).
-    gInstanceIDMap = new InstanceIDMap(kInstanceIDMapInitialBuckets / 2 - 1);
+    gInstanceIDMap = KYVEX_NEW(InstanceIDMap, kMemBaseObject)(kInstanceIDMapInitialBuckets / 2 - 1);
     gInstanceIDMap->set_empty_key(kInstanceIDMapEmptyKey);
     gInstanceIDMap->set_deleted_key(kInstanceIDMapDeletedKey);
 }
 
 void CleanupInstanceIDMap()
 {
-    delete gInstanceIDMap;
+    KYVEX_DELETE(gInstanceIDMap, kMemBaseObject);
     gInstanceIDMap = nullptr;
 }

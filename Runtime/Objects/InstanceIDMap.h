@@ -8,9 +8,12 @@
 // (Object::LockInstanceIDMap); plain lookups from the main thread read
 // without it. The map owns no objects.
 
+#include <cstddef>
 #include <cstdint>
 
 #include <google/dense_hash_map>
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 
 class Object;
 
@@ -29,7 +32,36 @@ struct InstanceIDHash
     }
 };
 
-typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash> InstanceIDMap;
+// The map's storage, charged to the "BaseObject" label. The hash map asks for
+// the full classic allocator interface.
+template<class T>
+struct InstanceIDMapAllocator
+{
+    typedef T value_type;
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
+    template<class U> struct rebind { typedef InstanceIDMapAllocator<U> other; };
+
+    InstanceIDMapAllocator() = default;
+    template<class U> InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) {}
+
+    pointer allocate(size_type count)
+    {
+        return static_cast<pointer>(AllocateMemory(count * sizeof(T), alignof(T), kMemBaseObject, 0, __FILE__, __LINE__));
+    }
+    void deallocate(pointer memory, size_type) { FreeMemory(memory, kMemBaseObject); }
+    size_type max_size() const { return size_type(-1) / sizeof(T); }
+    template<class U> bool operator==(const InstanceIDMapAllocator<U>&) const { return true; }
+    template<class U> bool operator!=(const InstanceIDMapAllocator<U>&) const { return false; }
+};
+
+typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
+                               InstanceIDMapAllocator<std::pair<const int32_t, Object*>>>
+    InstanceIDMap;
 
 enum : int32_t
 {

@@ -4,16 +4,20 @@
 #include <mutex>
 
 #include "Runtime/Foundation/Init/InitRegistry.h"
+#include "Runtime/Foundation/Memory/MemoryPool.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ObjectServices.h"
 
-struct Object::EventEntry
+// One entry of an object's event list; entries come from the "EventManager"
+// pool (main thread only, as are events).
+struct ObjectEventEntry
 {
     void* userData;
-    EventEntry* next;
-    EventCallback callback;
+    ObjectEventEntry* next;
+    Object::EventCallback callback;
 };
+static_assert(sizeof(ObjectEventEntry) == 24, "event entries fill the pool's 24-byte blocks");
 
 namespace
 {
@@ -27,17 +31,27 @@ std::recursive_mutex& InstanceIDMapMutex()
 int32_t gLowestRuntimeInstanceID = -10;
 bool gDestroyImmediateForbidden = false;
 
-// The instance-ID map and the class tables live from the runtime's
-// initialisers to its clean-ups.
+MemoryPool* gEventPool = nullptr;
+
+// The instance-ID map, the class tables and the event pool live from the
+// runtime's initialisers to its clean-ups.
 void InitializeObjectModelTables(void*)
 {
     InitializeInstanceIDMap();
+    gEventPool = KYVEX_NEW(MemoryPool, kMemPoolAlloc)(true, "EventManager", sizeof(ObjectEventEntry), 4096, kMemPoolAlloc);
 }
 
 void CleanupObjectModelTables(void*)
 {
     CleanupInstanceIDMap();
     CleanupClassRegistry();
+    KYVEX_DELETE(gEventPool, kMemPoolAlloc);
+    gEventPool = nullptr;
+}
+
+void FreeEventEntry(ObjectEventEntry* entry)
+{
+    gEventPool->Deallocate(entry);
 }
 
 int gObjectModelTablesRegistered =
@@ -131,18 +145,18 @@ void Object::SetInstanceIDAndCacheClassID(int instanceID)
 
 void Object::AddEvent(EventCallback callback, void* userData)
 {
-    m_EventList = new EventEntry{userData, m_EventList, callback};
+    m_EventList = new (gEventPool->Allocate()) ObjectEventEntry{userData, m_EventList, callback};
 }
 
 void Object::RemoveEvent(EventCallback callback, void* userData)
 {
-    for (EventEntry** link = &m_EventList; *link; link = &(*link)->next)
+    for (ObjectEventEntry** link = &m_EventList; *link; link = &(*link)->next)
     {
-        EventEntry* entry = *link;
+        ObjectEventEntry* entry = *link;
         if (entry->callback == callback && entry->userData == userData)
         {
             *link = entry->next;
-            delete entry;
+            FreeEventEntry(entry);
             return;
         }
     }
@@ -150,7 +164,7 @@ void Object::RemoveEvent(EventCallback callback, void* userData)
 
 bool Object::HasEvent(EventCallback callback, void* userData) const
 {
-    for (const EventEntry* entry = m_EventList; entry; entry = entry->next)
+    for (const ObjectEventEntry* entry = m_EventList; entry; entry = entry->next)
     {
         if (entry->callback == callback && entry->userData == userData)
             return true;
@@ -160,9 +174,9 @@ bool Object::HasEvent(EventCallback callback, void* userData) const
 
 void Object::InvokeEvent(int eventType)
 {
-    for (EventEntry* entry = m_EventList; entry;)
+    for (ObjectEventEntry* entry = m_EventList; entry;)
     {
-        EventEntry* next = entry->next;  // the callback may remove its own entry
+        ObjectEventEntry* next = entry->next;  // the callback may remove its own entry
         entry->callback(entry->userData, this, eventType);
         entry = next;
     }
@@ -240,10 +254,10 @@ void Object::ReleaseBeforeDelete(Object* object)
     if (object->m_EventList)
     {
         object->InvokeEvent(kObjectEventWillDestroy);
-        for (EventEntry* entry = object->m_EventList; entry;)
+        for (ObjectEventEntry* entry = object->m_EventList; entry;)
         {
-            EventEntry* next = entry->next;
-            delete entry;
+            ObjectEventEntry* next = entry->next;
+            FreeEventEntry(entry);
             entry = next;
         }
         object->m_EventList = nullptr;

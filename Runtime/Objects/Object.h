@@ -140,8 +140,6 @@ public:
     static void FindInstanceIDsOfType(int classID, std::vector<int>& out, bool sorted);
 
 private:
-    struct EventEntry;
-
     enum : uint32_t
     {
         kLabelMask = 0xFFFu,
@@ -155,7 +153,7 @@ private:
 
     int32_t m_InstanceID = 0;
     uint32_t m_Flags;
-    EventEntry* m_EventList = nullptr;
+    struct ObjectEventEntry* m_EventList = nullptr;
     uint32_t m_ScriptingHandle = 0;
     void* m_ScriptingObject = nullptr;
 };

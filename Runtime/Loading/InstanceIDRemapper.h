@@ -1,0 +1,66 @@
+#pragma once
+// InstanceIDRemapper: the two-way mapping between the instance IDs of stored
+// objects and where they are stored, {file index, local identifier}. It also
+// hands out those instance IDs: positive and even, counting up from 2.
+//
+// A whole-file load may reserve a range of IDs for one file instead: while
+// the range is set, the file's IDs are computed (first + 2 x local ID) and
+// never enter the maps, so a scene loads without any map insertion.
+//
+// Threading: guarded by the persistent manager's lock; no lock of its own.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Runtime/Serialize/SerializeTypes.h"
+
+struct LocalSerializedObjectIdentifier
+{
+    SInt32 serializedFileIndex = -1;  // global file index; -1: none
+    SInt64 localIdentifierInFile = 0;
+
+    bool operator<(const LocalSerializedObjectIdentifier& other) const
+    {
+        if (serializedFileIndex != other.serializedFileIndex)
+            return serializedFileIndex < other.serializedFileIndex;
+        return localIdentifierInFile < other.localIdentifierInFile;
+    }
+    bool operator==(const LocalSerializedObjectIdentifier& other) const
+    {
+        return serializedFileIndex == other.serializedFileIndex && localIdentifierInFile == other.localIdentifierInFile;
+    }
+};
+
+class InstanceIDRemapper
+{
+public:
+    bool InstanceIDToSerializedObjectIdentifier(SInt32 instanceID, LocalSerializedObjectIdentifier& out) const;
+    // The ID of the identifier, assigning the next one when it is new.
+    SInt32 SerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier);
+    void RemoveInstanceID(SInt32 instanceID);
+    // Drops every pair of the file, appending their IDs in local-ID order.
+    void RemoveFile(SInt32 fileIndex, std::vector<SInt32>& outInstanceIDs);
+    // IDs of the file's pairs whose objects are live in the instance-ID map.
+    void CollectLoadedInstanceIDs(SInt32 fileIndex, std::set<SInt32>& outSet) const;
+    // The instance IDs of the file's pairs, in local-ID order.
+    void GetInstanceIDsOfFile(SInt32 fileIndex, std::vector<SInt32>& out) const;
+
+    // Reserves [last assigned + 2, + 2 x maxLocalID] for the file and returns
+    // its first ID; 0 (nothing reserved) when the range would not fit in
+    // positive 32-bit IDs or maxLocalID is negative, so callers fall back to
+    // the maps instead of wrapping into other IDs.
+    SInt32 ReserveRange(SInt32 fileIndex, SInt64 maxLocalID);
+    void ClearRange();
+
+    SInt32 GetLastAssignedInstanceID() const { return m_LastAssigned; }
+    void SetLastAssignedInstanceID(SInt32 instanceID) { m_LastAssigned = instanceID; }
+
+private:
+    std::map<LocalSerializedObjectIdentifier, SInt32> m_Forward;
+    std::map<SInt32, LocalSerializedObjectIdentifier> m_Reverse;
+    SInt32 m_LastAssigned = 0;
+    SInt32 m_RangeFirst = 0;      // 0 when unset
+    SInt32 m_RangeLast = 0;
+    SInt32 m_RangeFileIndex = -1;  // -1 when no range is reserved
+};

@@ -1,0 +1,436 @@
+// The persistent manager's object loading: on demand on the main thread, in
+// bulk on the preload thread, and the integration of what was read.
+#include "Runtime/Loading/PersistentManager.h"
+
+#include <algorithm>
+
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Loading/InstanceIDQueue.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectAwakeQueue.h"
+#include "Runtime/Objects/ObjectTransfer.h"
+
+namespace
+{
+ScriptSetupCallback s_ScriptSetup = nullptr;
+const int kMonoScriptClassID = 115;
+
+const char* const kRecursiveLoadError =
+    "Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors of C# "
+    "classes may not load objects either eg. EditorGUIUtility.TextContent should be moved to OnEnable. See "
+    "stacktrace.)";
+
+typedef std::unique_lock<std::recursive_mutex> ManagerLock;
+typedef std::lock_guard<std::recursive_mutex> ScopedLock;
+
+// Enters the objects into the instance-ID map and wakes them in class order.
+void RegisterAndAwake(ObjectAwakeQueue& queue)
+{
+    queue.RegisterObjects();
+    queue.AwakeAllLoaded();
+}
+}
+
+void SetScriptSetupCallback(ScriptSetupCallback callback)
+{
+    s_ScriptSetup = callback;
+}
+
+PersistentManager::PersistentManager() : m_Remapper(std::make_unique<InstanceIDRemapper>())
+{
+}
+
+PersistentManager::~PersistentManager()
+{
+    ScopedLock lock(m_ManagerLock);
+    for (StreamRecord& record : m_Streams)
+    {
+        if (record.file)
+            record.file->Release();
+        record.file = nullptr;
+        record.destroyed.reset();
+    }
+    m_Remapper.reset();
+}
+
+size_t PersistentManager::PendingCount()
+{
+    ScopedLock lock(m_IntegrationLock);
+    return m_Pending.size();
+}
+
+// Object creation and reading.
+
+Object* PersistentManager::ProduceObject(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID)
+{
+    int classID = 0;
+    SerializedScriptType scriptType{0, 0};
+    if (!file.GetObjectEntryInfo(localID, classID, scriptType))
+        return nullptr;
+    Object* object = Object::CreateByClassID(classID, instanceID, kMemBaseObject, kCreateObjectFromLoadingThread);
+    if (!object)
+    {
+        ErrorString("Could not produce class with ID " + std::to_string(classID));
+        return nullptr;
+    }
+    if (scriptType.localIdentifier != 0 && IsDerivedFrom(classID, kClassID_MonoBehaviour))
+    {
+        // The managed instance must exist before the behaviour's data is read.
+        const SInt32 scriptID = FileLocalIDToInstanceID(fileIndex, scriptType.fileIndex, scriptType.localIdentifier);
+        Object* script = nullptr;
+        auto pending = m_Pending.find(scriptID);
+        if (pending != m_Pending.end())
+            script = pending->second.object;
+        else
+        {
+            Object::LockInstanceIDMap();
+            script = FindLoadedObject(scriptID);
+            Object::UnlockInstanceIDMap();
+        }
+        if (script && !script->IsDerivedFromClassID(kMonoScriptClassID))
+            script = nullptr;
+        if (s_ScriptSetup)
+            s_ScriptSetup(*object, script, scriptID);
+    }
+    return object;
+}
+
+PendingObject* PersistentManager::FindOrProducePending(SerializedFile& file, SInt32 fileIndex, SInt64 localID,
+                                                       SInt32 instanceID, bool requestRead)
+{
+    ScopedLock lock(m_IntegrationLock);
+    auto found = m_Pending.find(instanceID);
+    if (found != m_Pending.end())
+    {
+        found->second.readRequested = found->second.readRequested || requestRead;
+        return &found->second;
+    }
+    Object* object = ProduceObject(file, fileIndex, localID, instanceID);
+    if (!object)
+        return nullptr;
+    PendingObject& entry = m_Pending[instanceID];
+    entry = PendingObject{instanceID, object, requestRead, false};
+    return &entry;
+}
+
+void PersistentManager::ReadObjectInto(SerializedFile& file, SInt32 fileIndex, SInt64 localID, Object& object,
+                                       bool persistent)
+{
+    m_ActiveReadFile = fileIndex;
+    ObjectTransferTarget target(object);
+    file.ReadObjectData(localID, 1, persistent, nullptr, nullptr, target);
+    m_ActiveReadFile = -1;
+}
+
+void PersistentManager::CompletePendingObject(SInt32 instanceID)
+{
+    ScopedLock lock(m_IntegrationLock);
+    auto found = m_Pending.find(instanceID);
+    if (found == m_Pending.end())
+        return;
+    found->second.object->AwakeAfterLoadThreaded();
+    found->second.readCompleted = true;
+}
+
+Object* PersistentManager::ReadPendingObject(SInt32 instanceID)
+{
+    ScopedLock lock(m_ManagerLock);
+    {
+        ScopedLock integration(m_IntegrationLock);
+        auto found = m_Pending.find(instanceID);
+        if (found != m_Pending.end() && found->second.readRequested)
+            return found->second.object;
+    }
+    LocalSerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    const SInt32 fileIndex = identifier.serializedFileIndex;
+    const SInt64 localID = identifier.localIdentifierInFile;
+    SerializedFile* file = GetSerializedFileIfObjectAvailable(fileIndex, localID);
+    if (!file)
+        return nullptr;
+    PendingObject* entry = FindOrProducePending(*file, fileIndex, localID, instanceID, true);
+    if (!entry)
+        return nullptr;
+    Object* object = entry->object;
+    ReadObjectInto(*file, fileIndex, localID, *object, true);
+    CompletePendingObject(instanceID);
+    return object;
+}
+
+void PersistentManager::ReadRemainingPlaceholders()
+{
+    for (;;)
+    {
+        std::vector<SInt32> placeholders;
+        {
+            ScopedLock integration(m_IntegrationLock);
+            for (const auto& [instanceID, entry] : m_Pending)
+            {
+                if (!entry.readRequested)
+                    placeholders.push_back(instanceID);
+            }
+        }
+        if (placeholders.empty())
+            return;
+        for (SInt32 instanceID : placeholders)
+            ReadPendingObject(instanceID);
+    }
+}
+
+void PersistentManager::TakeAllPendingObjects(ObjectAwakeQueue& queue)
+{
+    ScopedLock integration(m_IntegrationLock);
+    queue.Reserve(m_Pending.size());
+    for (auto& [instanceID, entry] : m_Pending)
+        queue.Add(*entry.object);
+    std::unordered_map<SInt32, PendingObject>().swap(m_Pending);
+}
+
+void PersistentManager::LoadAndIntegrateAllPending(ManagerLock& managerLock)
+{
+    ReadRemainingPlaceholders();
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    TakeAllPendingObjects(queue);
+    // Awakes run script code that may load synchronously (and wait for the
+    // preload thread); they must not run under the manager lock.
+    managerLock.unlock();
+    RegisterAndAwake(queue);
+}
+
+void PersistentManager::ClearLoadedInstanceIDs(std::vector<SInt32>& instanceIDs)
+{
+    {
+        ScopedLock integration(m_IntegrationLock);
+        std::vector<SInt32> pending;
+        pending.reserve(m_Pending.size());
+        for (const auto& entry : m_Pending)
+            pending.push_back(entry.first);
+        std::sort(pending.begin(), pending.end());
+        for (SInt32& id : instanceIDs)
+        {
+            if (std::binary_search(pending.begin(), pending.end(), id))
+                id = 0;
+        }
+    }
+    Object::LockInstanceIDMap();
+    for (SInt32& id : instanceIDs)
+    {
+        if (id != 0 && FindLoadedObject(id))
+            id = 0;
+    }
+    Object::UnlockInstanceIDMap();
+}
+
+// Main thread.
+
+Object* PersistentManager::LoadObject(SInt32 instanceID)
+{
+    m_IntegrationLock.lock();
+    if (Object* integrated = IntegratePendingObject(instanceID))
+        return integrated;
+
+    ManagerLock lock(m_ManagerLock);
+    if (m_ActiveReadFile != -1)
+    {
+        ErrorString(kRecursiveLoadError);
+        return nullptr;
+    }
+    Object* object = ReadPendingObject(instanceID);
+    if (object)
+        LoadAndIntegrateAllPending(lock);
+    return object;
+}
+
+Object* PersistentManager::IntegratePendingObject(SInt32 instanceID)
+{
+    auto found = m_Pending.find(instanceID);
+    if (found == m_Pending.end() || !found->second.readCompleted)
+    {
+        m_IntegrationLock.unlock();
+        return nullptr;
+    }
+    Object* object = found->second.object;
+    m_Pending.erase(found);
+    if (m_Pending.empty())
+        std::unordered_map<SInt32, PendingObject>().swap(m_Pending);
+    Object::RegisterInstanceID(object);
+    m_IntegrationLock.unlock();
+    object->AwakeAfterLoad(kDidLoadFromFile);
+    return object;
+}
+
+Object* PersistentManager::GetCompletedPendingObject(SInt32 instanceID)
+{
+    ScopedLock integration(m_IntegrationLock);
+    auto found = m_Pending.find(instanceID);
+    return found != m_Pending.end() && found->second.readCompleted ? found->second.object : nullptr;
+}
+
+bool PersistentManager::ReloadFromDisk(Object& object)
+{
+    ManagerLock lock(m_ManagerLock);
+    LocalSerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(object.GetInstanceID(), identifier))
+    {
+        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", object.GetInstanceID());
+        return false;
+    }
+    SerializedFile* file = GetSerializedFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (!file)
+    {
+        ErrorStringObject("Trying to reload asset but can't find object on disk", object.GetInstanceID());
+        return false;
+    }
+    ReadObjectInto(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, object, true);
+    object.AwakeAfterLoadThreaded();
+    ReadRemainingPlaceholders();
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    TakeAllPendingObjects(queue);
+    lock.unlock();
+    object.AwakeAfterLoad(kDidLoadFromFile);
+    RegisterAndAwake(queue);
+    return true;
+}
+
+// Reference resolution during a read.
+
+Object* PersistentManager::FindOrProduceObjectThreaded(SInt32 instanceID)
+{
+    // The reading thread already holds the manager lock; taking it first
+    // keeps the one lock order even where that is not the case.
+    ScopedLock lock(m_ManagerLock);
+    ScopedLock integration(m_IntegrationLock);
+    Object::LockInstanceIDMap();
+    Object* loaded = FindLoadedObject(instanceID);
+    Object::UnlockInstanceIDMap();
+    if (loaded)
+        return loaded;
+    auto found = m_Pending.find(instanceID);
+    if (found != m_Pending.end())
+        return found->second.object;
+    LocalSerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    SerializedFile* file = GetSerializedFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (!file)
+        return nullptr;
+    PendingObject* entry = FindOrProducePending(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile,
+                                                instanceID, false);
+    return entry ? entry->object : nullptr;
+}
+
+// Preload thread.
+
+void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count, LoadProgress* progress)
+{
+    if (count <= 0)
+        return;
+    ScopedLock lock(m_ManagerLock);
+    std::vector<SInt32> ids(instanceIDs, instanceIDs + count);
+    ClearLoadedInstanceIDs(ids);
+    for (SInt32 instanceID : ids)
+    {
+        if (progress)
+            progress->Step();
+        LocalSerializedObjectIdentifier identifier;
+        if (instanceID == 0 || !m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+            continue;
+        SerializedFile* file = GetSerializedFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+        if (!file)
+            continue;
+        PendingObject* entry = FindOrProducePending(*file, identifier.serializedFileIndex,
+                                                    identifier.localIdentifierInFile, instanceID, true);
+        if (!entry)
+            continue;
+        Object* object = entry->object;
+        ReadObjectInto(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true);
+        CompletePendingObject(instanceID);
+        if (progress)
+            progress->ObjectRead(object);
+    }
+    ReadRemainingPlaceholders();
+}
+
+int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::vector<SInt64>& localIDs,
+                                                  std::vector<SInt32>& outInstanceIDs, int count,
+                                                  bool preallocateIDs, LoadProgress* progress)
+{
+    ScopedLock lock(m_ManagerLock);
+    const SInt32 index = InsertPathName(path, true);
+    if (index == -1)
+        return 1;
+    SerializedFile* file = GetStream(index).file;
+    if (!file)
+        return 1;
+    if (count == -1)
+    {
+        localIDs.clear();
+        GetCreatableFileIDs(index, localIDs);
+        count = int(localIDs.size());
+        if (progress)
+            progress->total += float(count);
+    }
+    count = std::min<int>(count, int(localIDs.size()));
+    outInstanceIDs.assign(count, 0);
+
+    SInt32 first = 0;
+    if (preallocateIDs && count > 0)
+    {
+        // A range that cannot hold every ID (a negative or huge local ID)
+        // falls back to ordinary mappings rather than wrap into other IDs.
+        auto [lowest, highest] = std::minmax_element(localIDs.begin(), localIDs.begin() + count);
+        if (*lowest >= 0)
+            first = m_Remapper->ReserveRange(index, *highest);
+        preallocateIDs = first != 0;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        outInstanceIDs[i] = preallocateIDs ? SInt32(SInt64(first) + 2 * localIDs[i])
+                                           : m_Remapper->SerializedObjectIdentifierToInstanceID({index, localIDs[i]});
+    }
+    if (!preallocateIDs)
+        ClearLoadedInstanceIDs(outInstanceIDs);
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (progress)
+            progress->Step();
+        if (outInstanceIDs[i] == 0)
+            continue;
+        PendingObject* entry = FindOrProducePending(*file, index, localIDs[i], outInstanceIDs[i], true);
+        if (!entry)
+            continue;
+        Object* object = entry->object;
+        ReadObjectInto(*file, index, localIDs[i], *object, !preallocateIDs);
+        CompletePendingObject(outInstanceIDs[i]);
+        if (progress)
+            progress->ObjectRead(object);
+    }
+    ReadRemainingPlaceholders();
+    if (preallocateIDs)
+        m_Remapper->ClearRange();
+    return 0;
+}
+
+void PersistentManager::ExtractPendingObjects(const SInt32* instanceIDs, int count, ObjectAwakeQueue& queue)
+{
+    ScopedLock integration(m_IntegrationLock);
+    queue.Reserve(count);
+    for (int i = 0; i < count; ++i)
+    {
+        auto found = m_Pending.find(instanceIDs[i]);
+        if (found == m_Pending.end())
+            continue;
+        queue.Add(*found->second.object);
+        m_Pending.erase(found);
+    }
+}
+
+void PersistentManager::PushPendingInstanceIDs(InstanceIDQueue& queue)
+{
+    ScopedLock integration(m_IntegrationLock);
+    for (const auto& entry : m_Pending)
+        queue.Push(entry.first);
+}

@@ -1,0 +1,219 @@
+#pragma once
+// PersistentManager: owns every serialized file the process opens and ties
+// their objects to the object model. A stored object has an instance ID as
+// soon as anything refers to it; the first time the object itself is needed
+// the manager creates it with that ID, reads its data and hands it over.
+//
+// Two roads lead there: on the main thread a dereference of an object that is
+// not in the instance-ID map calls LoadObject; on the preload thread the
+// threaded loads read lists of objects or whole files, which the main thread
+// integrates later. Objects read by the manager wait in the pending table
+// until they are integrated: entered into the instance-ID map and woken
+// (AwakeAfterLoad mode 3) through an awake queue. Objects a read keeps direct
+// pointers to (a component's game object, a hierarchy's parent and children)
+// are created as placeholders and read before anything is integrated, so a
+// whole hierarchy arrives together.
+//
+// Threading: three recursive locks, always taken in the order manager lock,
+// integration lock, instance-ID map lock. The manager lock guards files,
+// path names, the remapper and reading; the integration lock the pending
+// table; the external-stream lock only the external-stream names. Objects are
+// woken with no manager lock held, so code run by an awake may load freely.
+// Ownership: the manager owns its files (one reference each), the remapper
+// and the pending objects until they are integrated or extracted.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Runtime/Loading/FileIDTable.h"
+#include "Runtime/Loading/InstanceIDRemapper.h"
+#include "Runtime/Loading/LoadProgress.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+
+class Object;
+class ObjectAwakeQueue;
+class InstanceIDQueue;
+
+// Path names of the built-in resource files.
+extern const char* const kDefaultResourcesPath;  // "library/kyvex default resources"
+extern const char* const kEditorResourcesPath;   // "library/kyvex editor resources"
+// Opening option of built-in resource files: no type trees needed, objects hidden.
+const UInt32 kBuiltinResourcesOpenOption = 0x1000000;
+
+// One per file index: the open file or none, and what is remembered while closed.
+struct StreamRecord
+{
+    SerializedFile* file = nullptr;                // one reference held; null while closed
+    std::unique_ptr<std::vector<SInt64>> destroyed;  // local IDs never to be produced again
+    SInt32 loadResult = 0;                         // latest open: 0 ok, 1 too new, -1 failed
+};
+
+struct PendingObject
+{
+    SInt32 instanceID = 0;
+    Object* object = nullptr;
+    bool readRequested = false;  // false while only a placeholder for a reference
+    bool readCompleted = false;  // data read and AwakeAfterLoadThreaded run
+};
+
+class PersistentManager
+{
+public:
+    PersistentManager();
+    virtual ~PersistentManager();
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    // Path names (callers hold the manager lock).
+    virtual SInt32 InsertFileIdentifier(const FileIdentifier& reference, bool create) = 0;
+    virtual SInt32 InsertPathName(const std::string& path, bool create) = 0;
+    virtual std::string PathIndexToPathName(SInt32 fileIndex) = 0;
+    virtual FileIdentifier PathIndexToFileIdentifier(SInt32 fileIndex) = 0;
+
+    void Lock() { m_ManagerLock.lock(); }
+    void Unlock() { m_ManagerLock.unlock(); }
+    void LockIntegration() { m_IntegrationLock.lock(); }
+    bool TryLockIntegration() { return m_IntegrationLock.try_lock(); }
+    void UnlockIntegration() { m_IntegrationLock.unlock(); }
+
+    // The folder whose files external references may name (see PostLoadStream).
+    void SetDataFolder(const std::string& folder);
+    const std::string& GetDataFolder() const { return m_DataFolder; }
+
+    // Main-thread loading.
+    Object* LoadObject(SInt32 instanceID);
+    bool ReloadFromDisk(Object& object);
+    // The caller holds the integration lock; it is released on every path.
+    Object* IntegratePendingObject(SInt32 instanceID);
+    Object* GetCompletedPendingObject(SInt32 instanceID);
+
+    // Preload-thread loading.
+    void LoadObjectsThreaded(const SInt32* instanceIDs, int count, LoadProgress* progress);
+    // count -1: every object of the file (localIDs and outInstanceIDs are filled).
+    int LoadFileCompletelyThreaded(const std::string& path, std::vector<SInt64>& localIDs,
+                                   std::vector<SInt32>& outInstanceIDs, int count, bool preallocateIDs,
+                                   LoadProgress* progress);
+    void ExtractPendingObjects(const SInt32* instanceIDs, int count, ObjectAwakeQueue& queue);
+    void PushPendingInstanceIDs(InstanceIDQueue& queue);
+
+    // Reference resolution during a read.
+    Object* FindOrProduceObjectThreaded(SInt32 instanceID);
+
+    // Identity and removal.
+    void MakeObjectUnpersistent(SInt32 instanceID, int mode);
+    bool IsObjectAvailable(SInt32 instanceID);
+    SInt32 GetSerializedClassID(SInt32 instanceID);
+    void GetLoadedInstanceIDsAtPath(const std::string& path, std::set<SInt32>& outSet);
+    bool RemoveObjectsFromPath(const std::string& path);
+
+    // Identifier conversions.
+    SInt32 GetInstanceIDFromPath(const std::string& path, SInt64 localID);
+    bool InstanceIDToSerializedObjectIdentifier(SInt32 instanceID, LocalSerializedObjectIdentifier& out);
+    SInt32 GetClassIDFromPathAndLocalID(const std::string& path, SInt64 localID);
+    // A stored reference {fileID, pathID} read from the file fileIndex.
+    SInt32 FileLocalIDToInstanceID(SInt32 fileIndex, SInt32 fileID, SInt64 pathID);
+    // Relative to the active read file (0 when no read is in progress).
+    SInt32 FileLocalIDToInstanceID(SInt32 fileID, SInt64 pathID);
+    // Relative to the active write file ({0, 0} when none is selected).
+    void InstanceIDToFileLocalID(SInt32 instanceID, SInt32& fileID, SInt64& pathID);
+    void SetActiveWriteFile(SInt32 fileIndex) { m_ActiveWriteFile = fileIndex; }
+    void SeparateInstanceIDRanges();
+    InstanceIDRemapper& GetRemapper() { return *m_Remapper; }
+
+    // Streams.
+    StreamRecord& GetStream(SInt32 fileIndex);
+    std::string RemapToAbsolutePath(const std::string& path);
+    void SetPathRemap(const std::string& source, const std::string& target);
+    bool LoadExternalStream(const std::string& pathName, const std::string& realPath, UInt32 options,
+                            UInt32 offset = 0, SInt64 size = -1);
+    void UnloadStream(const std::string& path, bool freeDestroyedList);
+    void UnloadUnusedStreams();
+    bool IsStreamLoaded(const std::string& path);
+    bool IsExternalStream(const std::string& path);
+    SerializedFile* GetSerializedFile(const std::string& path);
+    std::string GetStreamLoadError(const std::string& path);
+    SerializedFile* GetSerializedFileIfObjectAvailable(SInt32 fileIndex, SInt64 localID);
+    void GetAllFileIDs(const std::string& path, std::vector<SInt64>& outLocalIDs);
+    void GetAllFileIDsAndClassIDs(const std::string& path, std::vector<SInt64>& outLocalIDs,
+                                  std::vector<SInt32>& outClassIDs);
+
+    // Whether an external reference stored in a file may be registered and
+    // opened: "archive:/" files, the built-in resources, remapped names and
+    // files inside the data folder. Stored paths are outside input.
+    bool IsExternalReferenceAllowed(const std::string& path);
+
+    size_t PendingCount();
+
+protected:
+    // Appends a closed stream record and empty file-ID tables for a new index.
+    void AddStream();
+
+private:
+    struct FileIDTables
+    {
+        FileIDTable globalToLocal;  // global file index -> file ID local to this file
+        FileIDTable localToGlobal;  // local file ID -> global file index
+    };
+
+    void PostLoadStream(SInt32 fileIndex);
+    void CloseStream(SInt32 fileIndex, bool freeDestroyedList);
+    void GetCreatableFileIDs(SInt32 fileIndex, std::vector<SInt64>& outLocalIDs);
+
+    Object* ProduceObject(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID);
+    PendingObject* FindOrProducePending(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID,
+                                        bool requestRead);
+    void ReadObjectInto(SerializedFile& file, SInt32 fileIndex, SInt64 localID, Object& object, bool persistent);
+    void CompletePendingObject(SInt32 instanceID);
+    Object* ReadPendingObject(SInt32 instanceID);
+    void ReadRemainingPlaceholders();
+    // Empties the pending table into the queue; the caller holds the manager lock.
+    void TakeAllPendingObjects(ObjectAwakeQueue& queue);
+    // Reads what is left, then (manager lock released) registers and wakes
+    // everything pending, until nothing is pending.
+    void LoadAndIntegrateAllPending(std::unique_lock<std::recursive_mutex>& managerLock);
+    void ClearLoadedInstanceIDs(std::vector<SInt32>& instanceIDs);
+
+    std::vector<StreamRecord> m_Streams;
+    std::vector<FileIDTables> m_FileIDTables;
+    std::unique_ptr<InstanceIDRemapper> m_Remapper;
+    std::vector<std::pair<std::string, std::string>> m_PathRemaps;  // sorted by source, ignoring ASCII case
+    int m_CacheCount = 2;
+    SInt32 m_ActiveReadFile = -1;
+    SInt32 m_ActiveWriteFile = -1;
+    std::set<std::string> m_ExternalStreams;
+    std::recursive_mutex m_ManagerLock;
+    std::recursive_mutex m_IntegrationLock;
+    std::mutex m_ExternalStreamLock;
+    std::unordered_map<SInt32, PendingObject> m_Pending;
+    std::string m_DataFolder;  // absolute, without a trailing '/'
+};
+
+// The manager used by the player: path names compared ignoring ASCII case.
+class PathNamePersistentManager : public PersistentManager
+{
+public:
+    SInt32 InsertFileIdentifier(const FileIdentifier& reference, bool create) override;
+    SInt32 InsertPathName(const std::string& path, bool create) override;
+    std::string PathIndexToPathName(SInt32 fileIndex) override;
+    FileIdentifier PathIndexToFileIdentifier(SInt32 fileIndex) override;
+
+private:
+    std::map<std::string, SInt32> m_NameToIndex;  // lower-cased path -> file index
+    std::vector<std::string> m_Names;             // as first inserted
+};
+
+// The process-wide manager: created at start-up once "mainData" is known to
+// exist, destroyed at shutdown. Creation installs it as the object model's
+// persistence service and as the transfers' reference mapping.
+PersistentManager* CreatePersistentManager();
+PersistentManager* GetPersistentManager();
+void CleanupPersistentManager();
+
+// Hands a behaviour its script before its data is read. The scripting layer
+// installs it; the script object may be null.
+typedef void (*ScriptSetupCallback)(Object& behaviour, Object* script, SInt32 scriptInstanceID);
+void SetScriptSetupCallback(ScriptSetupCallback callback);

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "Runtime/Loading/InstanceIDRemapper.h"
+
+TEST(InstanceIDRemapper, HandsOutEvenIDsFromTwoAndMapsBothWays)
+{
+    InstanceIDRemapper remapper;
+    EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({0, 7}), 2);
+    EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({1, 3}), 4);
+    EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({0, 7}), 2);
+    EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({-1, 7}), 0);
+
+    LocalSerializedObjectIdentifier out;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(4, out));
+    EXPECT_EQ(out, (LocalSerializedObjectIdentifier{1, 3}));
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(6, out));
+    EXPECT_EQ(out, (LocalSerializedObjectIdentifier{-1, 0}));
+}
+
+TEST(InstanceIDRemapper, ReservedRangeComputesIDsWithoutEnteringThem)
+{
+    InstanceIDRemapper remapper;
+    remapper.SetLastAssignedInstanceID(10000);
+    ASSERT_EQ(remapper.ReserveRange(3, 5), 10002);
+    LocalSerializedObjectIdentifier out;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(10006, out));
+    EXPECT_EQ(out, (LocalSerializedObjectIdentifier{3, 2}));
+    EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({3, 5}), 10012);
+
+    remapper.ClearRange();
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(10006, out));
+    // IDs of the range are not reused.
+    EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({3, 5}), 10014);
+}
+
+TEST(InstanceIDRemapper, RangesThatWouldLeaveThePositiveIDsAreRefused)
+{
+    struct Case
+    {
+        SInt32 lastAssigned;
+        SInt64 maxLocalID;
+        bool reserved;
+    };
+    const Case cases[] = {
+        {10000, 1000, true},
+        {10000, (INT_MAX - 10002) / 2, true},
+        {10000, (INT_MAX - 10002) / 2 + 1, false},  // first + 2 x max would pass INT_MAX
+        {10000, 1000000000000LL, false},            // a 64-bit local ID
+        {10000, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        InstanceIDRemapper remapper;
+        remapper.SetLastAssignedInstanceID(c.lastAssigned);
+        SInt32 first = remapper.ReserveRange(1, c.maxLocalID);
+        EXPECT_EQ(first != 0, c.reserved) << c.maxLocalID;
+        if (!c.reserved)
+            EXPECT_EQ(remapper.GetLastAssignedInstanceID(), c.lastAssigned) << c.maxLocalID;
+    }
+}
+
+TEST(InstanceIDRemapper, RemoveFileAppendsInLocalOrderAndForgetsBothWays)
+{
+    InstanceIDRemapper remapper;
+    SInt32 nine = remapper.SerializedObjectIdentifierToInstanceID({4, 9});
+    SInt32 other = remapper.SerializedObjectIdentifierToInstanceID({5, 1});
+    SInt32 one = remapper.SerializedObjectIdentifierToInstanceID({4, 1});
+    std::vector<SInt32> removed;
+    remapper.RemoveFile(4, removed);
+    EXPECT_EQ(removed, (std::vector<SInt32>{one, nine}));
+    LocalSerializedObjectIdentifier out;
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(one, out));
+    EXPECT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(other, out));
+    EXPECT_NE(remapper.SerializedObjectIdentifierToInstanceID({4, 9}), nine);
+
+    remapper.RemoveInstanceID(other);
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(other, out));
+}

@@ -1,0 +1,286 @@
+#include <algorithm>
+
+#include "Runtime/Loading/Tests/LoadingTestSupport.h"
+#include "Runtime/Objects/ObjectAwakeQueue.h"
+
+namespace
+{
+size_t CountOf(const std::vector<std::string>& journal, const std::string& entry)
+{
+    return size_t(std::count(journal.begin(), journal.end(), entry));
+}
+
+size_t IndexOf(const std::vector<std::string>& journal, const std::string& entry)
+{
+    return size_t(std::find(journal.begin(), journal.end(), entry) - journal.begin());
+}
+
+class PersistentManagerTest : public LoadingTest
+{
+protected:
+    // "assets": meshes a (1, refers to b) and b (2).
+    std::string WriteTwoMeshes()
+    {
+        TestMesh& a = MakeTemplate<TestMesh>("a");
+        TestMesh& b = MakeTemplate<TestMesh>("b");
+        a.value = 11;
+        b.value = 22;
+        a.other = &b;
+        FixtureWriter fixture;
+        fixture.Add(1, a);
+        fixture.Add(2, b);
+        EXPECT_TRUE(fixture.Write(Temp("assets")));
+        return Temp("assets");
+    }
+
+    // "scene": a root game object (transform "rootT", mesh filter "filter")
+    // with a child game object (transform "childT", rigidbody "body").
+    std::string WriteHierarchy()
+    {
+        TestTransform& rootT = MakeTemplate<TestTransform>("rootT");
+        TestMeshFilter& filter = MakeTemplate<TestMeshFilter>("filter");
+        TestTransform& childT = MakeTemplate<TestTransform>("childT");
+        TestRigidbody& body = MakeTemplate<TestRigidbody>("body");
+        Kyvex::GameObject& root = MakeGameObjectTemplate("Root", {&rootT, &filter});
+        Kyvex::GameObject& child = MakeGameObjectTemplate("Child", {&childT, &body});
+        childT.father = &rootT;
+        rootT.children = {&childT};
+        FixtureWriter fixture;
+        fixture.Add(1, root);
+        fixture.Add(2, rootT);
+        fixture.Add(3, filter);
+        fixture.Add(4, child);
+        fixture.Add(5, childT);
+        fixture.Add(6, body);
+        EXPECT_TRUE(fixture.Write(Temp("scene")));
+        return Temp("scene");
+    }
+};
+
+TEST_F(PersistentManagerTest, DereferenceLoadsOnceAndLeavesPlainReferencesForLater)
+{
+    const std::string path = WriteTwoMeshes();
+    const SInt32 id = Manager().GetInstanceIDFromPath(path, 1);
+    TestMesh* a = PPtr<TestMesh>::FromInstanceID(id).Resolve();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->value, 11);
+    EXPECT_EQ(a->label, "a");
+    EXPECT_TRUE(a->IsPersistent());
+    const SInt32 otherID = a->other.GetInstanceID();
+    ASSERT_GT(otherID, 0);
+    EXPECT_EQ(FindLoadedObject(otherID), nullptr);
+
+    TestMesh* b = a->other.Resolve();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->value, 22);
+    EXPECT_EQ(PPtr<TestMesh>::FromInstanceID(id).Resolve(), a);
+    EXPECT_EQ(JournalSnapshot(), (std::vector<std::string>{"threaded:a", "a:3", "threaded:b", "b:3"}));
+    EXPECT_EQ(Manager().PendingCount(), 0u);
+}
+
+TEST_F(PersistentManagerTest, AnIDNoFileMapsGivesNullQuietly)
+{
+    EXPECT_EQ(Manager().LoadObject(12346), nullptr);
+    EXPECT_EQ(Manager().GetInstanceIDFromPath(Temp("missing"), 3), 2);
+    EXPECT_EQ(InstanceIDToObject(2), nullptr);
+    EXPECT_EQ(Manager().PendingCount(), 0u);
+    EXPECT_TRUE(Logged().empty());
+}
+
+TEST_F(PersistentManagerTest, OneObjectOfAHierarchyBringsTheWholeHierarchyReadBeforeAnyAwake)
+{
+    const std::string path = WriteHierarchy();
+    const SInt32 childID = Manager().GetInstanceIDFromPath(path, 6);  // the child's rigidbody
+    auto* body = dynamic_cast<TestRigidbody*>(InstanceIDToObject(childID));
+    ASSERT_NE(body, nullptr);
+
+    auto* child = body->GetGameObject();
+    ASSERT_NE(child, nullptr);
+    EXPECT_STREQ(child->GetName(), "Child");
+    ASSERT_EQ(child->GetComponentCount(), 2);
+    auto& childT = static_cast<TestTransform&>(child->GetComponentAtIndex(0));
+    ASSERT_NE(childT.father, nullptr);
+    TestTransform& rootT = *childT.father;
+    EXPECT_EQ(rootT.children, std::vector<TestTransform*>{&childT});
+    Kyvex::GameObject* root = rootT.GetGameObject();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->GetName(), "Root");
+    ASSERT_EQ(root->GetComponentCount(), 2);
+    auto& filter = static_cast<TestMeshFilter&>(root->GetComponentAtIndex(1));
+    EXPECT_EQ(filter.label, "filter");
+    for (Object* object : {static_cast<Object*>(root), static_cast<Object*>(child), static_cast<Object*>(&rootT),
+                           static_cast<Object*>(&childT), static_cast<Object*>(&filter), static_cast<Object*>(body)})
+        EXPECT_EQ(FindLoadedObject(object->GetInstanceID()), object);
+
+    // Each component read once; all reads before the first awake; the
+    // rigidbody first, the root transform last (class order).
+    const std::vector<std::string> journal = JournalSnapshot();
+    for (const char* label : {"rootT", "childT", "filter", "body"})
+    {
+        EXPECT_EQ(CountOf(journal, std::string("threaded:") + label), 1u) << label;
+        EXPECT_EQ(CountOf(journal, std::string(label) + ":3"), 1u) << label;
+        EXPECT_LT(IndexOf(journal, std::string("threaded:") + label), IndexOf(journal, "body:3"));
+    }
+    EXPECT_EQ(journal.back(), "rootT:3");
+    EXPECT_LT(IndexOf(journal, "body:3"), IndexOf(journal, "childT:3"));
+    EXPECT_LT(IndexOf(journal, "body:3"), IndexOf(journal, "filter:3"));
+}
+
+TEST_F(PersistentManagerTest, DereferencingWhileReadingLogsTheRecursionAndGivesNull)
+{
+    TestMesh& mesh = MakeTemplate<TestMesh>("mesh");
+    TestMeshFilter& filter = MakeTemplate<TestMeshFilter>("filter");
+    filter.mesh = &mesh;
+    FixtureWriter fixture;
+    fixture.Add(1, filter);
+    fixture.Add(2, mesh);
+    ASSERT_TRUE(fixture.Write(Temp("file")));
+
+    TestMeshFilter::dereferenceWhileReading = true;
+    auto* loaded = dynamic_cast<TestMeshFilter*>(InstanceIDToObject(Manager().GetInstanceIDFromPath(Temp("file"), 1)));
+    TestMeshFilter::dereferenceWhileReading = false;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(TestMeshFilter::seenWhileReading, nullptr);
+    EXPECT_TRUE(LoggedContains("Recursive Serialization is not supported. You can't dereference a PPtr while loading."));
+    // The read went on; the reference itself is intact.
+    ASSERT_NE(loaded->mesh.Resolve(), nullptr);
+    EXPECT_EQ(loaded->mesh->label, "mesh");
+}
+
+TEST_F(PersistentManagerTest, WholeFileLoadWithPreallocatedIDs)
+{
+    TestMesh& one = MakeTemplate<TestMesh>("one");
+    TestMesh& two = MakeTemplate<TestMesh>("two");
+    TestMesh& five = MakeTemplate<TestMesh>("five");
+    one.other = &five;
+    FixtureWriter fixture;
+    fixture.Add(1, one);
+    fixture.Add(2, two);
+    fixture.Add(5, five);
+    ASSERT_TRUE(fixture.Write(Temp("level0")));
+
+    Manager().GetRemapper().SetLastAssignedInstanceID(10000);
+    std::vector<SInt64> localIDs;
+    std::vector<SInt32> ids;
+    float progressValue = -1;
+    LoadProgress progress;
+    progress.output = &progressValue;
+    Manager().Lock();
+    ASSERT_EQ(Manager().LoadFileCompletelyThreaded(Temp("level0"), localIDs, ids, -1, true, &progress), 0);
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    Manager().ExtractPendingObjects(ids.data(), int(ids.size()), queue);
+    Manager().Unlock();
+    EXPECT_EQ(localIDs, (std::vector<SInt64>{1, 2, 5}));
+    EXPECT_EQ(ids, (std::vector<SInt32>{10004, 10006, 10012}));
+    EXPECT_FLOAT_EQ(progressValue, 1.0f);
+    EXPECT_EQ(Manager().PendingCount(), 0u);
+    queue.RegisterObjects();
+    queue.AwakeAllLoaded();
+
+    auto* loadedOne = dynamic_cast<TestMesh*>(FindLoadedObject(10004));
+    ASSERT_NE(loadedOne, nullptr);
+    EXPECT_EQ(loadedOne->other.GetInstanceID(), 10012);
+    EXPECT_FALSE(loadedOne->IsPersistent());
+    LocalSerializedObjectIdentifier identifier;
+    EXPECT_FALSE(Manager().InstanceIDToSerializedObjectIdentifier(10006, identifier));
+    EXPECT_EQ(Manager().GetInstanceIDFromPath(Temp("other"), 1), 10014);
+}
+
+TEST_F(PersistentManagerTest, LocalIDsTooLargeForARangeFallBackToOrdinaryMappings)
+{
+    TestMesh& small = MakeTemplate<TestMesh>("small");
+    TestMesh& huge = MakeTemplate<TestMesh>("huge");
+    small.other = &huge;
+    FixtureWriter fixture;
+    fixture.Add(3, small);
+    fixture.Add(SInt64(1) << 40, huge);
+    ASSERT_TRUE(fixture.Write(Temp("level1")));
+
+    Manager().GetRemapper().SetLastAssignedInstanceID(10000);
+    std::vector<SInt64> localIDs;
+    std::vector<SInt32> ids;
+    Manager().Lock();
+    ASSERT_EQ(Manager().LoadFileCompletelyThreaded(Temp("level1"), localIDs, ids, -1, true, nullptr), 0);
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    Manager().ExtractPendingObjects(ids.data(), int(ids.size()), queue);
+    Manager().Unlock();
+    queue.RegisterObjects();
+    queue.AwakeAllLoaded();
+
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids, (std::vector<SInt32>{10002, 10004}));
+    auto* loadedSmall = dynamic_cast<TestMesh*>(FindLoadedObject(ids[0]));
+    ASSERT_NE(loadedSmall, nullptr);
+    EXPECT_EQ(loadedSmall->other.GetInstanceID(), ids[1]);
+    EXPECT_EQ(loadedSmall->other->label, "huge");
+    LocalSerializedObjectIdentifier identifier;
+    ASSERT_TRUE(Manager().InstanceIDToSerializedObjectIdentifier(ids[1], identifier));
+    EXPECT_EQ(identifier.localIdentifierInFile, SInt64(1) << 40);
+    EXPECT_EQ(Manager().GetRemapper().GetLastAssignedInstanceID(), 10004);
+}
+
+TEST_F(PersistentManagerTest, AnObjectDestroyedInItsFileIsNeverProducedAgain)
+{
+    const std::string path = WriteTwoMeshes();
+    const SInt32 id = Manager().GetInstanceIDFromPath(path, 2);
+    Object* b = InstanceIDToObject(id);
+    ASSERT_NE(b, nullptr);
+    Manager().MakeObjectUnpersistent(id, 1);
+    EXPECT_FALSE(b->IsPersistent());
+    EXPECT_EQ(b->GetInstanceID(), id);
+
+    const SInt32 again = Manager().GetInstanceIDFromPath(path, 2);
+    EXPECT_NE(again, id);
+    EXPECT_EQ(Manager().LoadObject(again), nullptr);
+    std::vector<SInt64> all;
+    Manager().GetAllFileIDs(path, all);
+    EXPECT_EQ(all, std::vector<SInt64>{1});
+}
+
+TEST_F(PersistentManagerTest, ReloadAndClassFailuresAreReported)
+{
+    TestMesh& fromCode = MakeTemplate<TestMesh>("code");
+    EXPECT_FALSE(Manager().ReloadFromDisk(fromCode));
+    EXPECT_TRUE(LoggedContains("Trying to reload asset from disk that is not stored on disk"));
+
+    // A file naming a class this build cannot create.
+    FixtureWriter fixture;
+    TestMesh& unknown = MakeTemplate<TestMesh>("unknown");
+    ObjectTransferTarget unknownTarget(unknown);
+    fixture.Writer().AddObject(1, 20, unknownTarget);
+    TestMesh& mesh = MakeTemplate<TestMesh>("mesh");
+    fixture.Add(2, mesh);
+    ASSERT_TRUE(fixture.Write(Temp("mixed")));
+    ASSERT_EQ(Manager().GetStreamLoadError(Temp("mixed")), "");
+    const SInt32 ids[] = {Manager().GetInstanceIDFromPath(Temp("mixed"), 1), Manager().GetInstanceIDFromPath(Temp("mixed"), 2)};
+    LoadProgress progress;
+    progress.total = 2;
+    std::vector<Object*> read;
+    progress.callbacks.push_back({[](Object* object, void* out) { static_cast<std::vector<Object*>*>(out)->push_back(object); }, &read});
+    Manager().LoadObjectsThreaded(ids, 2, &progress);
+    EXPECT_TRUE(LoggedContains("Could not produce class with ID 20"));
+    EXPECT_EQ(progress.done, 2.0f);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]->GetInstanceID(), ids[1]);
+    // Integrated through the object model's dereference.
+    EXPECT_EQ(InstanceIDToObject(ids[1]), read[0]);
+    EXPECT_TRUE(Manager().ReloadFromDisk(*read[0]));
+}
+
+TEST(LoadProgress, TotalZeroReportsOneAndDoneNeverPassesTotal)
+{
+    float value = -1;
+    LoadProgress progress;
+    progress.output = &value;
+    progress.Step();
+    EXPECT_EQ(value, 1.0f);
+    EXPECT_EQ(progress.done, 0.0f);
+    progress.total = 2;
+    progress.scale = 0.9f;
+    progress.Step();
+    progress.Step();
+    progress.Step();
+    EXPECT_EQ(progress.done, 2.0f);
+    EXPECT_FLOAT_EQ(value, 0.9f);
+}
+}

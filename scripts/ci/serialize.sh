@@ -2,6 +2,8 @@
 # Fuzzes the serialized-file reader for a fixed number of runs with libFuzzer
 # under ASan and UBSan (clang only; skipped when clang is absent). Seeds come
 # from the data builder, so nothing binary is committed.
+# Only the serialization sources are built with clang and instrumented; the
+# foundation libraries below them come from a plain build (its own folder).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -10,15 +12,23 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 
+deps=build-fuzz-serialize-deps
 out=build-fuzz-serialize
-CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DKYVEX_FUZZ=ON -DKYVEX_BENCH=OFF \
-  -DKYVEX_SANITIZE=address,undefined > "$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
-cmake --build "$out" --target kyvex_serialize_fuzz kyvex-databuilder
+cmake -S . -B "$deps" -G Ninja -DKYVEX_BENCH=OFF > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
+cmake --build "$deps" --target kyvex_foundation kyvex_platform kyvex-databuilder
+mkdir -p "$out"
 
-corpus="$out/serialize-corpus"
+mapfile -t sources < <(find Runtime/Serialize -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)
+clang++ -std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer \
+  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  "${sources[@]}" Runtime/Serialize/Fuzz/SerializedFileFuzz.cpp \
+  "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
+  -o "$out/serialized_file_fuzz"
+
+corpus="$out/corpus"
 rm -rf "$corpus" && mkdir -p "$corpus"
-"$out/bin/kyvex-databuilder" --fuzz-seeds "$corpus"
+"$deps/bin/kyvex-databuilder" --fuzz-seeds "$corpus"
 
 # The memory limits make any allocation a file can cause beyond the bound a failure.
-"$out/bin/kyvex_serialize_fuzz" -runs=20000 -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=128 \
+"$out/serialized_file_fuzz" -runs=20000 -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=128 \
   -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus"

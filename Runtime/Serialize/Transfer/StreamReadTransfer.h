@@ -20,24 +20,17 @@ inline bool StoredCountFits(SInt64 count, size_t minimumSize, size_t bytesLeft)
 }
 
 template<bool kSwap>
-class StreamReadTransferT : public TransferBase
+class StreamReadTransferT : public StreamFieldTransfer<StreamReadTransferT<kSwap>>
 {
 public:
-    explicit StreamReadTransferT(UInt32 options) : TransferBase(options), m_Mapping(GetGlobalPPtrFileMapping()) {}
+    explicit StreamReadTransferT(UInt32 options) : StreamFieldTransfer<StreamReadTransferT<kSwap>>(options), m_Mapping(GetGlobalPPtrFileMapping()) {}
 
     BlockReader& GetReader() { return m_Reader; }
     void SetPPtrFileMapping(PPtrFileMapping* mapping) { m_Mapping = mapping; }
     bool IsReading() const { return true; }
 
-    template<class T>
-    void Transfer(T& data, const char* = nullptr, UInt32 = 0)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-        if (SerializeTraits<T>::kAlignAfterTransfer)
-            Align();
-    }
-    template<class T>
-    void TransferWithTypeString(T& data, const char* name, const char*, UInt32 metaFlags = 0) { Transfer(data, name, metaFlags); }
+    using StreamFieldTransfer<StreamReadTransferT<kSwap>>::Transfer;
+    using StreamFieldTransfer<StreamReadTransferT<kSwap>>::TransferWithTypeString;
 
     template<class T>
     void TransferBasicData(T& data)
@@ -117,7 +110,7 @@ public:
         SInt64 pathID = 0;
         TransferBasicData(fileID);
         TransferBasicData(pathID);
-        instanceID = DecodePPtr(m_Mapping, m_Flags, fileID, pathID);
+        instanceID = DecodePPtr(m_Mapping, this->m_Flags, fileID, pathID);
     }
 
     void Align() { m_Reader.Align(); }

@@ -10,11 +10,11 @@
 #include "Runtime/Serialize/Transfer/TransferBase.h"
 
 template<bool kSwap>
-class StreamWriteTransferT : public TransferBase
+class StreamWriteTransferT : public StreamFieldTransfer<StreamWriteTransferT<kSwap>>
 {
 public:
     explicit StreamWriteTransferT(UInt32 options, int targetPlatform = -2)
-        : TransferBase(options), m_TargetPlatform(targetPlatform), m_Mapping(GetGlobalPPtrFileMapping()) {}
+        : StreamFieldTransfer<StreamWriteTransferT<kSwap>>(options), m_TargetPlatform(targetPlatform), m_Mapping(GetGlobalPPtrFileMapping()) {}
 
     void SetupWrite(CacheWriterBase& cacher) { m_Writer.InitWrite(cacher); }
     bool CompleteWriting() { return m_Writer.FinishWriting(); }
@@ -23,15 +23,8 @@ public:
     bool IsWriting() const { return true; }
     int GetTargetPlatform() const { return m_TargetPlatform; }
 
-    template<class T>
-    void Transfer(T& data, const char* = nullptr, UInt32 = 0)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-        if (SerializeTraits<T>::kAlignAfterTransfer)
-            Align();
-    }
-    template<class T>
-    void TransferWithTypeString(T& data, const char* name, const char*, UInt32 metaFlags = 0) { Transfer(data, name, metaFlags); }
+    using StreamFieldTransfer<StreamWriteTransferT<kSwap>>::Transfer;
+    using StreamFieldTransfer<StreamWriteTransferT<kSwap>>::TransferWithTypeString;
 
     template<class T>
     void TransferBasicData(const T& data) { m_Writer.WriteValue(SwapIf(kSwap, data)); }
@@ -63,7 +56,7 @@ public:
     {
         SInt32 fileID;
         SInt64 pathID;
-        EncodePPtr(m_Mapping, m_Flags, instanceID, fileID, pathID);
+        EncodePPtr(m_Mapping, this->m_Flags, instanceID, fileID, pathID);
         TransferBasicData(fileID);
         TransferBasicData(pathID);
     }

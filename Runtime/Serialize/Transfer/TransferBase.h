@@ -3,6 +3,7 @@
 // that only the safe reader answers differently, and the meta-flag stack calls
 // that only the remap kind uses. Class routines call these on any kind.
 #include "Runtime/Serialize/SerializeTypes.h"
+#include "Runtime/Serialize/Transfer/SerializeTraits.h"
 
 class TransferBase
 {
@@ -26,4 +27,24 @@ public:
 
 protected:
     UInt32 m_Flags;
+};
+
+// The field calls of the stream kinds, which store no names: the value's own
+// routine, then the alignment its type asks for.
+template<class Derived>
+class StreamFieldTransfer : public TransferBase
+{
+public:
+    using TransferBase::TransferBase;
+
+    template<class T>
+    void Transfer(T& data, const char* = nullptr, UInt32 = 0)
+    {
+        Derived& self = static_cast<Derived&>(*this);
+        SerializeTraits<T>::Transfer(data, self);
+        if (SerializeTraits<T>::kAlignAfterTransfer)
+            self.Align();
+    }
+    template<class T>
+    void TransferWithTypeString(T& data, const char* name, const char*, UInt32 metaFlags = 0) { Transfer(data, name, metaFlags); }
 };

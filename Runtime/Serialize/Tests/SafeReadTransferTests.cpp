@@ -275,3 +275,17 @@ TEST_F(SafeRead, StoredBoolBytesOtherThanOneReadAsTrue)
     SafeReadValue(tree, std::vector<UInt8>{0x7F}, read, "One");
     EXPECT_TRUE(read.value);
 }
+
+TEST(FieldRenames, BuiltinRenamesAreRegisteredPerType)
+{
+    RegisterBuiltinFieldRenames();
+    const std::vector<const char*>* mesh = FindFormerFieldNames(GetFieldRenames(), "MeshFilter", "m_Mesh");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ((*mesh)[0], "m_LodMesh");
+    EXPECT_EQ(FindFormerFieldNames(GetFieldRenames(), "Camera", "m_Mesh"), nullptr);
+    size_t count = 0;
+    for (const auto& entry : GetFieldRenames())
+        count += entry.second.size();
+    EXPECT_EQ(count, 38u);
+    ClearFieldRenames();
+}

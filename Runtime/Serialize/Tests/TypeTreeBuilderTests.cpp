@@ -1,3 +1,4 @@
+#include "Runtime/Serialize/TimeUtility.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTree/TypeTreeStrings.h"
 
@@ -170,4 +171,11 @@ TEST(TypeTree, CursorNavigation)
     EXPECT_TRUE(array.Last().Next().IsNull());
     EXPECT_EQ(array.Last().Parent(), array);
     EXPECT_TRUE(tree.Root().Parent().IsNull());
+}
+
+TEST(TicksToNanoseconds, ScalesByTheTimebaseAndGuardsAZeroDenominator)
+{
+    EXPECT_EQ(TicksToNanoseconds(1000, 125, 3), 41666u);
+    EXPECT_EQ(TicksToNanoseconds(1000, 1, 0), 0u);
+    EXPECT_EQ(TicksToNanoseconds(77), 77u);
 }

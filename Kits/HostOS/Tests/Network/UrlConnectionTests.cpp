@@ -1,6 +1,9 @@
 #include "Kits/HostOS/Network/UrlConnection.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include "Kits/HostOS/Core/SystemLog.h"
 
 #include "Kits/HostOS/Tests/Support/LoopbackServer.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
@@ -140,6 +143,60 @@ TEST_F(UrlConnectionTest, CredentialsGoOnlyInAnswerToAChallengeAndOnlyOnce) {
   load(UrlRequest(*Url::parse(wrong)), denied);
   EXPECT_EQ(denied->trace, (std::vector<std::string>{"fail -1012"}));
   EXPECT_EQ(denied->challenges.size(), 2u);
+}
+
+std::string md5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) hex += formatString("%02x", digest[i]);
+  return hex;
+}
+
+// The value of `key` in a Digest authorization header (quoted or not).
+std::string digestField(const std::string& header, const std::string& key) {
+  const size_t at = header.find(key + "=");
+  if (at == std::string::npos) return {};
+  size_t start = at + key.size() + 1;
+  const bool quoted = header[start] == '"';
+  start += quoted;
+  const size_t end = header.find(quoted ? '"' : ',', start);
+  return header.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+TEST_F(UrlConnectionTest, DigestChallengeIsAnsweredWithTheDigestOfTheCredential) {
+  LoopbackServer server([](const HttpRequest& r) {
+    const std::string auth = r.header("Authorization");
+    if (auth.starts_with("Digest ")) {
+      const std::string ha1 = md5Hex("user:kyvex:pass"), ha2 = md5Hex(r.method + ":" + digestField(auth, "uri"));
+      const std::string expected = md5Hex(ha1 + ":n0nce:" + digestField(auth, "nc") + ":" +
+                                          digestField(auth, "cnonce") + ":auth:" + ha2);
+      if (digestField(auth, "response") == expected) return httpResponse(200, "digest ok");
+    }
+    return httpResponse(401, "", "WWW-Authenticate: Digest realm=\"kyvex\", nonce=\"n0nce\", qop=\"auth\"\r\n");
+  });
+  auto answerOnceWith = [](std::string password) {
+    return [password](UrlConnection&, AuthenticationChallenge& c) {
+      if (c.previousFailureCount() == 0)
+        c.useCredential(UrlCredential::withUser("user", password, UrlCredential::Persistence::None));
+      else
+        c.cancel();
+    };
+  };
+  auto r = std::make_shared<Recorder>();
+  r->answer = answerOnceWith("pass");
+  load(UrlRequest(*Url::parse(server.url("/digest"))), r);
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"response 200", "data", "finish"}));
+  EXPECT_EQ(r->body, "digest ok");
+  ASSERT_EQ(r->challenges.size(), 1u);
+  EXPECT_EQ(r->challenges[0].authenticationMethod, kAuthenticationMethodHTTPDigest);
+
+  auto wrong = std::make_shared<Recorder>();
+  wrong->answer = answerOnceWith("nope");
+  load(UrlRequest(*Url::parse(server.url("/digest"))), wrong);
+  EXPECT_EQ(wrong->trace, (std::vector<std::string>{"fail -1012"}));
+  EXPECT_EQ(wrong->challenges.size(), 2u);
 }
 
 TEST_F(UrlConnectionTest, ChallengeWithDefaultHandlingDeliversThe401) {

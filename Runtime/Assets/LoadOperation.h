@@ -1,0 +1,28 @@
+#pragma once
+// LoadOperation: loads a list of stored objects on the preload thread and
+// integrates them on the main thread one at a time within a frame budget.
+// The main thread gives up for the frame when the preload thread holds the
+// persistent manager's integration lock, so a frame never waits for a load.
+// Threading and ownership: see AsyncOperation.
+#include <vector>
+
+#include "Runtime/Assets/AsyncOperation.h"
+#include "Runtime/Loading/InstanceIDQueue.h"
+#include "Runtime/Loading/LoadProgress.h"
+
+class LoadOperation : public AsyncOperation
+{
+public:
+    explicit LoadOperation(std::vector<int> instanceIDs);
+
+    void Perform() override;
+    bool IntegrateMainThread(double budgetMs) override;
+    const std::vector<int>& GetInstanceIDs() const { return m_InstanceIDs; }
+
+private:
+    static void ObjectWasRead(Object* object, void* operation);
+
+    std::vector<int> m_InstanceIDs;
+    float m_LoadProgress = 0.0f;        // written by the preload thread only
+    InstanceIDQueue m_IntegrationQueue;  // filled by the preload thread, drained by the main thread
+};

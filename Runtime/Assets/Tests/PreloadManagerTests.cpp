@@ -1,0 +1,143 @@
+#include <pthread.h>
+
+#include <algorithm>
+
+#include "Runtime/Assets/LoadOperation.h"
+#include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Loading/Tests/LoadingTestSupport.h"
+
+namespace
+{
+class PreloadTest : public LoadingTest
+{
+protected:
+    // A file of count meshes "<prefix><i>" at local IDs 1..count, each
+    // referring to the next (the last to none); answers their instance IDs.
+    std::vector<int> WriteChain(const std::string& name, const std::string& prefix, int count)
+    {
+        std::vector<TestMesh*> meshes;
+        for (int i = 0; i < count; ++i)
+        {
+            meshes.push_back(&MakeTemplate<TestMesh>(prefix + std::to_string(i)));
+            meshes.back()->value = i;
+        }
+        FixtureWriter fixture;
+        for (int i = 0; i < count; ++i)
+        {
+            if (i + 1 < count)
+                meshes[i]->other = meshes[i + 1];
+            fixture.Add(i + 1, *meshes[i]);
+        }
+        EXPECT_TRUE(fixture.Write(Temp(name)));
+        std::vector<int> ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back(Manager().GetInstanceIDFromPath(Temp(name), i + 1));
+        return ids;
+    }
+
+    static void ExpectEachReadOnceAndIntact(const std::vector<int>& ids)
+    {
+        const std::vector<std::string> journal = JournalSnapshot();
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            auto* mesh = dynamic_cast<TestMesh*>(FindLoadedObject(ids[i]));
+            ASSERT_NE(mesh, nullptr) << i;
+            EXPECT_EQ(mesh->value, int(i));
+            EXPECT_EQ(mesh->other.GetInstanceID(), i + 1 < ids.size() ? ids[i + 1] : 0);
+            EXPECT_EQ(std::count(journal.begin(), journal.end(), "threaded:" + mesh->label), 1) << mesh->label;
+            EXPECT_EQ(std::count(journal.begin(), journal.end(), mesh->label + ":3"), 1) << mesh->label;
+        }
+    }
+};
+
+TEST_F(PreloadTest, AThreadedLoadIsReadOnThePreloadThreadAndIntegratedOnTheMainThread)
+{
+    const std::vector<int> ids = WriteChain("assets", "m", 3);
+    PreloadManager preload;
+    auto* operation = new LoadOperation({ids[0], ids[2]});
+    preload.AddToQueue(operation);
+    preload.WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    operation->Release();
+
+    ASSERT_NE(FindLoadedObject(ids[0]), nullptr);
+    ASSERT_NE(FindLoadedObject(ids[2]), nullptr);
+    // A plain reference is not followed by the load.
+    EXPECT_EQ(FindLoadedObject(ids[1]), nullptr);
+    EXPECT_EQ(Manager().PendingCount(), 0u);
+}
+
+TEST_F(PreloadTest, TheThreadIsNamedKyvexPreload)
+{
+    struct Probe : AsyncOperation
+    {
+        char name[16] = {};
+        void Perform() override { pthread_getname_np(pthread_self(), name, sizeof name); }
+        bool IntegrateMainThread(double) override { return true; }
+    };
+    PreloadManager preload;
+    auto* probe = new Probe();
+    preload.AddToQueue(probe);
+    preload.WaitForAllAsyncOperationsToComplete();
+    EXPECT_STREQ(probe->name, "KyvexPreload");
+    probe->Release();
+}
+
+TEST_F(PreloadTest, AnObjectReadInTheBackgroundIsIntegratedNotReadAgainOnDereference)
+{
+    const std::vector<int> ids = WriteChain("assets", "m", 2);
+    auto* operation = new LoadOperation({ids[0]});
+    operation->Perform();  // the preload thread's part, here
+    ASSERT_NE(Manager().GetCompletedPendingObject(ids[0]), nullptr);
+    EXPECT_EQ(FindLoadedObject(ids[0]), nullptr);
+
+    ASSERT_NE(InstanceIDToObject(ids[0]), nullptr);
+    EXPECT_TRUE(operation->IntegrateMainThread(-1));
+    operation->Release();
+    const std::vector<std::string> journal = JournalSnapshot();
+    EXPECT_EQ(journal, (std::vector<std::string>{"threaded:m0", "m0:3"}));
+}
+
+// The main thread dereferences while the preload thread loads, files of its
+// own and the very objects being loaded. Run under ThreadSanitizer in CI.
+TEST_F(PreloadTest, MainThreadDereferencesRunConcurrentlyWithAPreloadThreadLoad)
+{
+    const std::vector<int> background = WriteChain("background", "b", 300);
+    const std::vector<int> foreground = WriteChain("foreground", "f", 300);
+    PreloadManager preload;
+    auto* first = new LoadOperation(std::vector<int>(background.begin(), background.begin() + 150));
+    auto* second = new LoadOperation(std::vector<int>(background.begin() + 150, background.end()));
+    preload.AddToQueue(first);
+    preload.AddToQueue(second);
+    for (size_t i = 0; i < foreground.size(); ++i)
+    {
+        ASSERT_NE(InstanceIDToObject(foreground[i]), nullptr);
+        if (i % 10 == 0)
+        {
+            ASSERT_NE(InstanceIDToObject(background[i]), nullptr);
+            preload.UpdatePreloading(0.1);
+        }
+    }
+    preload.WaitForAllAsyncOperationsToComplete();
+    first->Release();
+    second->Release();
+    ExpectEachReadOnceAndIntact(foreground);
+    ExpectEachReadOnceAndIntact(background);
+    EXPECT_EQ(Manager().PendingCount(), 0u);
+}
+
+TEST_F(PreloadTest, CompleteNextFrameFinishesEverythingInOneUpdate)
+{
+    const std::vector<int> ids = WriteChain("assets", "m", 4);
+    PreloadManager preload;
+    auto* operation = new LoadOperation(ids);
+    operation->SetCompleteNextFrame(true);
+    preload.AddToQueue(operation);
+    preload.UpdatePreloading(0);
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FALSE(preload.IsLoadingOrQueued());
+    operation->Release();
+    ExpectEachReadOnceAndIntact(ids);
+}
+}

@@ -4,6 +4,7 @@
 
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectServices.h"
+#include "Runtime/Objects/Tests/Managers/ManagerTestSupport.h"
 #include "Runtime/Player/Transform/RectTransform.h"
 
 const std::vector<ClassTableRow>& EngineClassTable()
@@ -423,6 +424,7 @@ public:
         Kyvex::GameObject::RegisterClass();
         Behaviour::RegisterClass();
         UI::RectTransform::RegisterClass();
+        RegisterManagerClassesForTests();
         for (const ClassTableRow& row : EngineClassTable())
             RegisterFromTable(row.classID);
         RegisterObjectModelClasses();

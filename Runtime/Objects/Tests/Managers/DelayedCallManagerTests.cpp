@@ -1,0 +1,226 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
+#include "Runtime/Objects/Tests/Managers/ManagerTestSupport.h"
+
+namespace
+{
+// Each call records its name; the clean-up records "~" + name.
+struct Call
+{
+    std::string name;
+    std::function<void()> action;
+    std::vector<std::string>* log;
+};
+
+void RunCall(Object*, void* userData)
+{
+    Call& call = *static_cast<Call*>(userData);
+    call.log->push_back(call.name);
+    if (call.action)
+        call.action();
+}
+
+void CleanupCall(void* userData)
+{
+    Call& call = *static_cast<Call*>(userData);
+    call.log->push_back("~" + call.name);
+}
+
+class DelayedCallTest : public ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        manager = &NewManager<DelayedCallManager>(kDelayedCallManagerSlot);
+        target = &New<TestTexture>();
+    }
+
+    Call& Add(const std::string& name, int mode, float delay, float repeatRate = 0.0f, int objectID = -1)
+    {
+        calls.push_back(std::make_unique<Call>(Call{name, nullptr, &log}));
+        manager->AddDelayedCall(RunCall, objectID == -1 ? target->GetInstanceID() : objectID, calls.back().get(),
+                                CleanupCall, mode, delay, repeatRate);
+        return *calls.back();
+    }
+
+    // One frame of the loop's passes, at the given frame time and count.
+    void Frame(double time, int frameCount)
+    {
+        Time().SetFrameTime(time);
+        Time().SetFrameCount(frameCount);
+        manager->Update(kDelayedCallFrameStart);
+        log.push_back("|update");
+        manager->Update(kDelayedCallFrame);
+        log.push_back("|late");
+        manager->Update(kDelayedCallFrame);
+        manager->Update(kDelayedCallEndOfFrame);
+    }
+
+    DelayedCallManager* manager = nullptr;
+    Object* target = nullptr;
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Call>> calls;
+};
+}
+
+TEST_F(DelayedCallTest, CallsOfEqualTimeRunInTheOrderAdded)
+{
+    Add("a", kDelayedCallFrame, 1.0f);
+    Add("b", kDelayedCallFrame, 1.0f);
+    Add("c", kDelayedCallFrame, 0.5f);
+    Time().SetFrameTime(1.0);
+    manager->Update(kDelayedCallFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "~c", "a", "~a", "b", "~b"}));
+    EXPECT_EQ(manager->GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, CallsAddedDuringAPassWaitForALaterPass)
+{
+    Time().SetFrameTime(10.0);
+    Call& first = Add("first", kDelayedCallFrame, 0.0f);
+    first.action = [&] { Add("sameFrame", kDelayedCallFrame, 0.0f); Add("yield", 10, 0.0f); };
+    manager->Update(kDelayedCallFrame);   // after Update
+    log.push_back("|late");
+    manager->Update(kDelayedCallFrame);   // after LateUpdate: mode 2 runs, the plain yield waits
+    Frame(10.02, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "~first", "|late", "sameFrame", "~sameFrame", "|update",
+                                             "yield", "~yield", "|late"}));
+}
+
+TEST_F(DelayedCallTest, EndOfFrameAndFixedStepCallsRunInTheirOwnPasses)
+{
+    Time().SetFrameTime(5.0);
+    Time().SetFixedTime(4.98);
+    Add("endOfFrame", kDelayedCallEndOfFrame, -1.0f);
+    Add("fixed", kDelayedCallFixedStep, 0.0f);
+    Frame(5.0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"|update", "|late", "endOfFrame", "~endOfFrame"}));
+    Time().SetInsideFixedStep(true);
+    Time().SetFixedTime(5.0);
+    manager->Update(kDelayedCallFixedStep);
+    EXPECT_EQ(log.back(), "~fixed");
+}
+
+TEST_F(DelayedCallTest, RepeatingCallRunsAgainWhenItsNewTimeSortsAfterThePassPosition)
+{
+    Time().SetFrameTime(1.0);
+    Add("A", kDelayedCallFrame, -0.35f, 0.3f);
+    Add("B", kDelayedCallFrame, -0.1f);
+    manager->Update(kDelayedCallFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "~B", "A"}));
+    ASSERT_EQ(manager->GetCallCount(), 1u);
+    log.clear();
+    Time().SetFrameTime(1.24);
+    manager->Update(kDelayedCallFrame);
+    EXPECT_TRUE(log.empty());
+    Time().SetFrameTime(1.26);
+    manager->Update(kDelayedCallFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"A"}));
+}
+
+TEST_F(DelayedCallTest, RepeatWithNegativeRateAndNextFrameBitRunsOncePerFrame)
+{
+    Time().SetFrameTime(1.0);
+    Add("download", 10, 0.0f, -1.0f);
+    for (int frame = 1; frame <= 3; ++frame)
+        Frame(1.0 + frame * 0.02, frame);
+    EXPECT_EQ(log, (std::vector<std::string>{"|update", "download", "|late", "|update", "download", "|late",
+                                             "|update", "download", "|late"}));
+}
+
+TEST_F(DelayedCallTest, CancellingTheNextRecordFromACallbackKeepsThePassValid)
+{
+    Time().SetFrameTime(1.0);
+    Call& first = Add("first", kDelayedCallFrame, 0.0f);
+    Add("second", kDelayedCallFrame, 0.0f);
+    Add("third", kDelayedCallFrame, 0.0f);
+    first.action = [&] { manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                                    [](void* data, void*) { return static_cast<Call*>(data)->name == "second"; },
+                                                    nullptr); };
+    manager->Update(kDelayedCallFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "~second", "~first", "third", "~third"}));
+}
+
+TEST_F(DelayedCallTest, CallOfAGoneObjectOnlyReleasesItsData)
+{
+    Object& doomed = New<TestTexture>();
+    Add("gone", kDelayedCallFrame, 0.5f, 0.0f, doomed.GetInstanceID());
+    Add("none", kDelayedCallFrame, 0.5f, 0.0f, 0);
+    DestroyObjectByInstanceID(doomed.GetInstanceID());
+    Time().SetFrameTime(0.4);
+    manager->Update(kDelayedCallFrame);
+    EXPECT_TRUE(log.empty());
+    Time().SetFrameTime(0.5);
+    manager->Update(kDelayedCallFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"~gone", "~none"}));
+}
+
+TEST_F(DelayedCallTest, CallsWithoutAFiniteDelayOrRateAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { float delay; float rate; };
+    for (Case c : {Case{nan, 0.0f}, Case{inf, 0.0f}, Case{-inf, 0.0f}, Case{0.0f, nan}, Case{0.0f, inf}})
+    {
+        LogCapture capture;
+        Call call{"bad", nullptr, &log};
+        EXPECT_FALSE(manager->AddDelayedCall(RunCall, target->GetInstanceID(), &call, CleanupCall, kDelayedCallFrame,
+                                             c.delay, c.rate));
+        EXPECT_EQ(capture.messages.size(), 1u);
+    }
+    EXPECT_EQ(manager->GetCallCount(), 0u);
+    EXPECT_EQ(log, std::vector<std::string>(5, "~bad"));
+    // A later call is still found and run.
+    Add("good", kDelayedCallFrame, 0.0f);
+    manager->Update(kDelayedCallFrame);
+    EXPECT_EQ(log.back(), "~good");
+}
+
+TEST_F(DelayedCallTest, DelayedDestroyRunsInTheFirstPassAfterItIsDue)
+{
+    Object& doomed = New<TestTexture>();
+    int id = doomed.GetInstanceID();
+    Time().SetFrameTime(2.0);
+    Time().SetFixedTime(1.98);
+    DestroyObjectDelayed(&doomed, 0.0f);
+    manager->Update(kDelayedCallEndOfFrame);
+    EXPECT_NE(FindLoadedObject(id), nullptr);
+    manager->Update(kDelayedCallFixedStep);
+    EXPECT_EQ(FindLoadedObject(id), nullptr);
+}
+
+TEST_F(DelayedCallTest, TeardownDestroysPendingObjectsAndSurvivesCallbacksThatCancelOtherCalls)
+{
+    Object& doomed = New<TestTexture>();
+    int id = doomed.GetInstanceID();
+    Call& stopper = Add("stopper", kDelayedCallAtTeardown | kDelayedCallFrame, 5.0f);
+    Add("coroutine1", kDelayedCallFrame, 6.0f);
+    Add("coroutine2", kDelayedCallFrame, 7.0f);
+    Add("unmatched", kDelayedCallFrame, 8.0f);
+    // A destroyed script stops its coroutines: the records after it go away
+    // while the teardown walks.
+    stopper.action = [&] {
+        manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                   [](void* data, void*) { return static_cast<Call*>(data)->name.rfind("coroutine", 0) == 0; },
+                                   nullptr);
+    };
+    DestroyObjectDelayed(&doomed, 100.0f);
+    DestroyObjectByInstanceID(manager->GetInstanceID());
+    EXPECT_EQ(GetManagerContext().GetManager(kDelayedCallManagerSlot), nullptr);
+    EXPECT_EQ(FindLoadedObject(id), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"stopper", "~coroutine1", "~coroutine2", "~stopper", "~unmatched"}));
+}
+
+TEST_F(DelayedCallTest, CallsMatchingNoPassStayUntilTeardown)
+{
+    Add("never", kDelayedCallWaitForNextFrame, 0.0f);
+    Frame(100.0, 10);
+    EXPECT_EQ(manager->GetCallCount(), 1u);
+    DestroyObjectByInstanceID(manager->GetInstanceID());
+    EXPECT_EQ(log, (std::vector<std::string>{"|update", "|late", "~never"}));
+}

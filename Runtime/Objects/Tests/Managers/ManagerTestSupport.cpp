@@ -1,0 +1,48 @@
+#include "Runtime/Objects/Tests/Managers/ManagerTestSupport.h"
+
+#include "Runtime/Objects/Managers/BuildSettings.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
+#include "Runtime/Objects/Managers/NamedObject.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Objects/Tags/TagManager.h"
+
+void RegisterManagerClassesForTests()
+{
+    GameManager::RegisterClass();
+    GlobalGameManager::RegisterClass();
+    LevelGameManager::RegisterClass();
+    NamedObject::RegisterClass();
+    DelayedCallManager::RegisterClass();
+    BuildSettings::RegisterClass();
+    TagManager::RegisterClass();
+    QualitySettings::RegisterClass();
+}
+
+void ManagerTest::SetUp()
+{
+    ObjectModelTest::SetUp();
+    ManagerContext& context = GetManagerContext();
+    context.InitializeClassIDs();
+    for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
+    {
+        m_SavedSlots[slot] = context.GetManager(slot);
+        context.SetManager(slot, nullptr);
+    }
+    m_Time = NewObject<TimeManager>(kMemBaseObject, 0);
+    context.SetManager(kTimeManagerSlot, m_Time);
+}
+
+void ManagerTest::TearDown()
+{
+    ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
+    {
+        Object* manager = context.GetManager(slot);
+        if (manager && manager != m_Time && FindLoadedObject(manager->GetInstanceID()) == manager)
+            DestroyObjectByInstanceID(manager->GetInstanceID());
+        context.SetManager(slot, m_SavedSlots[slot]);
+    }
+    m_Time->~TimeManager();
+    FreeObjectMemory(m_Time, kMemBaseObject);
+    ObjectModelTest::TearDown();
+}

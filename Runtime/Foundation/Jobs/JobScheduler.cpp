@@ -1,0 +1,709 @@
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+
+#include <algorithm>
+#include <new>
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Atomic.h"
+#include "Runtime/Platform/ProcessorCount.h"
+
+// Memory-order notes. Records are recycled, so a thread holding an old fence
+// or a stale stack/queue top may read a record while its next owner rewrites
+// it. Every field such readers may touch (the state pair, the pending count,
+// the schedule type, record and node links, node payload words) is therefore
+// accessed atomically; the remaining fields are only touched by the thread
+// that owns the record at that moment.
+
+namespace
+{
+typedef unsigned __int128 StateBits;
+
+AtomicStack* g_GroupPool = nullptr; // nodes whose data[0] is a free group record
+AtomicStack* g_JobPool = nullptr; // free job records
+JobScheduler* g_JobScheduler = nullptr;
+
+constexpr int32_t kMaxWorkers = 128;
+
+JobGroupState LoadState(const JobGroup* group)
+{
+  // A torn read only makes the following compare-and-swap fail.
+  JobGroupState state;
+  state.version = __atomic_load_n(&group->state.version, __ATOMIC_ACQUIRE);
+  state.first = __atomic_load_n(&group->state.first, __ATOMIC_ACQUIRE);
+  return state;
+}
+
+uint32_t LoadVersion(const JobGroup* group)
+{
+  return static_cast<uint32_t>(__atomic_load_n(&group->state.version, __ATOMIC_ACQUIRE));
+}
+
+bool CompareAndSwapState(JobGroup* group, JobGroupState expected, JobGroupState desired)
+{
+  StateBits expectedBits, desiredBits;
+  __builtin_memcpy(&expectedBits, &expected, sizeof(StateBits));
+  __builtin_memcpy(&desiredBits, &desired, sizeof(StateBits));
+  return __sync_bool_compare_and_swap(reinterpret_cast<StateBits*>(&group->state), expectedBits, desiredBits);
+}
+
+// True while the fence's group has unclaimed or running jobs.
+bool IsPending(const JobGroup* group, uint32_t fenceVersion)
+{
+  uint32_t version = LoadVersion(group);
+  return version == fenceVersion - 2 || version == fenceVersion - 1;
+}
+
+int32_t LoadScheduleType(const JobGroup* group)
+{
+  return __atomic_load_n(&group->scheduleType, __ATOMIC_RELAXED);
+}
+
+JobInfo* NextJob(const JobInfo* job)
+{
+  return __atomic_load_n(&job->next, __ATOMIC_ACQUIRE);
+}
+
+void SetNextJob(JobInfo* job, JobInfo* next)
+{
+  __atomic_store_n(&job->next, next, __ATOMIC_RELAXED);
+}
+
+AtomicNode* AsNode(JobInfo* job)
+{
+  return reinterpret_cast<AtomicNode*>(job);
+}
+
+JobGroup* GroupOfNode(AtomicNode* node)
+{
+  return static_cast<JobGroup*>(__atomic_load_n(&node->data[0], __ATOMIC_RELAXED));
+}
+
+void PushGroupNode(JobGroup* group)
+{
+  g_GroupPool->Push(group->node);
+}
+
+void* AllocateRecord(size_t size)
+{
+  return AllocateMemory(size, 16, kMemThread, 0, __FILE__, __LINE__);
+}
+
+JobInfo* PopJobRecord()
+{
+  if (AtomicNode* node = g_JobPool->Pop())
+    return reinterpret_cast<JobInfo*>(node);
+  return new (AllocateRecord(sizeof(JobInfo))) JobInfo();
+}
+
+void CreateJobPools()
+{
+  if (g_GroupPool == nullptr)
+    g_GroupPool = CreateAtomicStack();
+  if (g_JobPool == nullptr)
+    g_JobPool = CreateAtomicStack();
+}
+
+void FreePooledRecords()
+{
+  while (AtomicNode* node = g_GroupPool->Pop())
+  {
+    FreeMemory(GroupOfNode(node), kMemThread);
+    FreeMemory(node, kMemThread);
+  }
+  while (AtomicNode* job = g_JobPool->Pop())
+    FreeMemory(job, kMemThread);
+}
+
+void DestroyJobPools()
+{
+  if (g_GroupPool == nullptr)
+    return;
+  FreePooledRecords();
+  DestroyAtomicStack(g_GroupPool);
+  DestroyAtomicStack(g_JobPool);
+  g_GroupPool = nullptr;
+  g_JobPool = nullptr;
+}
+
+void FillJob(JobInfo* job, void* function, void* userData, uint32_t index)
+{
+  job->function = function;
+  job->userData = userData;
+  job->index = index;
+}
+
+void SetScheduleType(JobGroup* group, int32_t type)
+{
+  __atomic_store_n(&group->scheduleType, type, __ATOMIC_RELAXED);
+}
+} // namespace
+
+JobScheduler::JobScheduler(int32_t workerCount, int32_t processorBase, const char* workerName)
+  : m_WorkerCount(workerCount), m_WakeUp(workerCount)
+{
+  CreateJobPools();
+  m_ReadyStack = CreateAtomicStack();
+  m_WorkerQueue = CreateAtomicQueue();
+  m_MainThreadQueue = CreateAtomicQueue();
+  JobGroup* defaultGroup = AllocateGroup(0, nullptr, 0);
+  m_DefaultDependency.group = defaultGroup;
+  m_DefaultDependency.version = LoadVersion(defaultGroup) + 2;
+  if (workerCount <= 0)
+    return;
+  m_Workers = new Thread[workerCount];
+  for (int32_t i = 0; i < workerCount; ++i)
+  {
+    m_Workers[i].SetName(workerName);
+    int32_t hint = processorBase < 0 ? -1 : static_cast<int32_t>(1u << ((processorBase + i) & 31));
+    m_Workers[i].Run(&JobScheduler::WorkerLoop, this, 0, hint);
+  }
+}
+
+JobScheduler::~JobScheduler()
+{
+  Shutdown(kQuitImmediately);
+}
+
+void JobScheduler::Shutdown(QuitMode mode)
+{
+  if (m_ShutDown)
+    return;
+  m_ShutDown = true;
+  AtomicStore(&m_QuitMode, mode);
+  for (int32_t i = 0; i < m_WorkerCount; ++i)
+    m_WakeUp.Signal();
+  for (int32_t i = 0; i < m_WorkerCount; ++i)
+    m_Workers[i].WaitForExit(true);
+  delete[] m_Workers;
+  m_Workers = nullptr;
+
+  while (RunMainThreadGroup())
+  {
+  }
+  PushGroupNode(m_DefaultDependency.group);
+  m_DefaultDependency = JobFence();
+  FreePooledRecords();
+  DestroyAtomicQueue(m_WorkerQueue);
+  DestroyAtomicStack(m_ReadyStack);
+  DestroyAtomicQueue(m_MainThreadQueue);
+  m_WorkerQueue = m_MainThreadQueue = nullptr;
+  m_ReadyStack = nullptr;
+}
+
+void JobScheduler::SetWorkerPriority(ThreadPriority priority)
+{
+  for (int32_t i = 0; i < m_WorkerCount; ++i)
+    m_Workers[i].SetPriority(priority);
+}
+
+JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyVersion)
+{
+  JobGroup* group;
+  AtomicNode* node = g_GroupPool->Pop();
+  if (node != nullptr)
+  {
+    group = GroupOfNode(node);
+    __atomic_store_n(&node->data[1], nullptr, __ATOMIC_RELAXED);
+    __atomic_store_n(&node->data[2], nullptr, __ATOMIC_RELAXED);
+  }
+  else
+  {
+    node = new (AllocateRecord(sizeof(AtomicNode))) AtomicNode();
+    group = new (AllocateRecord(sizeof(JobGroup))) JobGroup();
+    __atomic_store_n(&node->data[0], static_cast<void*>(group), __ATOMIC_RELAXED);
+  }
+  __atomic_store_n(&node->next, nullptr, __ATOMIC_RELAXED);
+  group->node = node;
+  group->combine = nullptr;
+  group->combineData = nullptr;
+  __atomic_store_n(&group->dependency, dependency, __ATOMIC_RELAXED);
+  __atomic_store_n(&group->dependencyVersion, dependencyVersion, __ATOMIC_RELAXED);
+  SetScheduleType(group, JobScheduleQueued);
+
+  JobInfo* first = nullptr;
+  JobInfo* last = nullptr;
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    JobInfo* job = PopJobRecord();
+    job->group = group;
+    SetNextJob(job, nullptr);
+    if (last != nullptr)
+      SetNextJob(last, job);
+    else
+      first = job;
+    last = job;
+  }
+  group->last = last;
+  __atomic_store_n(&group->pending, count, __ATOMIC_RELAXED);
+  // The version carries over from the record's previous life.
+  __atomic_store_n(&group->state.first, first, __ATOMIC_RELEASE);
+  return group;
+}
+
+void JobScheduler::ResolveDependency(const JobFence& dependsOn, int32_t flags, JobGroup*& group,
+                                     uint32_t& version) const
+{
+  if (dependsOn.HasGroup())
+  {
+    group = dependsOn.group;
+    version = dependsOn.version;
+  }
+  else if (flags & JobScheduleNoDefaultDependency)
+  {
+    group = nullptr;
+    version = 0;
+  }
+  else
+  {
+    group = m_DefaultDependency.group;
+    version = m_DefaultDependency.version;
+  }
+}
+
+JobFence JobScheduler::ScheduleGroup(JobGroup* group, int32_t type)
+{
+  uint32_t jobCount = __atomic_load_n(&group->pending, __ATOMIC_RELAXED);
+  if (type == JobScheduleDirect)
+  {
+    JobGroupState state = LoadState(group);
+    SetScheduleType(group, type);
+    CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1});
+    m_ReadyStack->PushAll(AsNode(state.first), AsNode(group->last));
+    WakeWorkers(jobCount);
+    return JobFence{group, static_cast<uint32_t>(state.version) + 2};
+  }
+  JobFence fence = PrepareQueuedGroup(group, type);
+  // Read everything needed first: once queued the group may complete.
+  AtomicNode* node = group->node;
+  if (type == JobScheduleMainThread)
+  {
+    m_MainThreadQueue->Enqueue(node);
+    return fence;
+  }
+  m_WorkerQueue->Enqueue(node);
+  WakeWorkers(jobCount);
+  return fence;
+}
+
+JobFence JobScheduler::PrepareQueuedGroup(JobGroup* group, int32_t type)
+{
+  SetScheduleType(group, type);
+  __atomic_or_fetch(&group->pending, kJobQueueReference, __ATOMIC_RELAXED);
+  return JobFence{group, LoadVersion(group) + 2};
+}
+
+void JobScheduler::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t jobCount)
+{
+  m_WorkerQueue->EnqueueAll(first->node, last->node);
+  WakeWorkers(jobCount);
+}
+
+void JobScheduler::WakeWorkers(uint32_t count)
+{
+  uint32_t wakeUps = std::min<uint32_t>(count, static_cast<uint32_t>(m_WorkerCount));
+  for (uint32_t i = 0; i < wakeUps; ++i)
+    m_WakeUp.Signal();
+}
+
+void* JobScheduler::WorkerLoop(void* scheduler)
+{
+  static_cast<JobScheduler*>(scheduler)->RunWorker();
+  return nullptr;
+}
+
+void JobScheduler::RunWorker()
+{
+  while (AtomicLoad(&m_QuitMode) != kQuitImmediately)
+  {
+    if (RunOneReadyJob() || TakeGroupFromWorkerQueue())
+      continue;
+    // Another worker is taking a group: its jobs are about to appear.
+    if (AtomicLoad(&m_ActiveDispatchCount) != 0)
+    {
+      CpuYield();
+      continue;
+    }
+    if (AtomicLoad(&m_QuitMode) == kQuitWhenIdle)
+      break;
+    m_WakeUp.WaitForSignal();
+  }
+}
+
+bool JobScheduler::RunOneReadyJob()
+{
+  JobInfo* job = reinterpret_cast<JobInfo*>(m_ReadyStack->Pop());
+  if (job == nullptr)
+    return false;
+  RunJob(job, 1);
+  return true;
+}
+
+bool JobScheduler::HelpWithOneJob()
+{
+  return RunOneReadyJob() || TakeGroupFromWorkerQueue();
+}
+
+bool JobScheduler::TakeGroupFromWorkerQueue()
+{
+  AtomicIncrement(&m_ActiveDispatchCount);
+  AtomicNode* node = m_WorkerQueue->Dequeue();
+  if (node == nullptr)
+  {
+    AtomicDecrement(&m_ActiveDispatchCount);
+    return false;
+  }
+  JobGroup* group = GroupOfNode(node);
+  group->node = node; // the dequeue hands back a different node than was queued
+  JobInfo* first = Claim(group, LoadState(group));
+  // The rest of the group is on the ready stack now; idle workers need not
+  // spin for the first job, which may run long.
+  AtomicDecrement(&m_ActiveDispatchCount);
+  if (first != nullptr)
+    RunJob(first, kJobQueueReference | 1);
+  else
+    ReleaseQueueReference(group); // a waiting thread claimed it meanwhile
+  return true;
+}
+
+JobInfo* JobScheduler::Claim(JobGroup* group, JobGroupState expected)
+{
+  if (expected.first == nullptr ||
+      !CompareAndSwapState(group, expected, JobGroupState{nullptr, expected.version + 1}))
+    return nullptr;
+  if (JobInfo* second = NextJob(expected.first))
+    m_ReadyStack->PushAll(AsNode(second), AsNode(group->last));
+  return expected.first;
+}
+
+JobScheduler::ClaimResult JobScheduler::ClaimAndRun(JobGroup* group, JobGroupState expected)
+{
+  JobInfo* first = Claim(group, expected);
+  if (first == nullptr)
+    return kNotClaimed;
+  bool single = NextJob(first) == nullptr;
+  RunJob(first, 1);
+  return single ? kClaimedAndCompleted : kClaimedOthersPending;
+}
+
+void JobScheduler::ReleaseQueueReference(JobGroup* group)
+{
+  uint32_t left = __atomic_add_fetch(&group->pending, kJobQueueReference, __ATOMIC_SEQ_CST);
+  if (left != 0)
+    return;
+  // The last job may still be storing the final version.
+  while (LoadVersion(group) & 1)
+    CpuYield();
+  PushGroupNode(group);
+}
+
+bool JobScheduler::RunJob(JobInfo* job, uint32_t decrement)
+{
+  JobGroup* group = job->group;
+  JobFunc combine = group->combine;
+  void* combineData = group->combineData;
+  JobGroup* dependency = group->dependency;
+  if (dependency != nullptr && dependency != m_DefaultDependency.group)
+    WaitForDependency(dependency, static_cast<uint32_t>(group->dependencyVersion));
+
+  if (job->index & kJobForEachBit)
+    reinterpret_cast<JobForEachFunc>(job->function)(job->userData, job->index & ~kJobForEachBit);
+  else
+    reinterpret_cast<JobFunc>(job->function)(job->userData);
+
+  uint32_t left = __atomic_sub_fetch(&group->pending, decrement, __ATOMIC_SEQ_CST);
+  bool completed = (left & ~kJobQueueReference) == 0;
+  if (completed)
+  {
+    if (combine != nullptr)
+      combine(combineData);
+    JobGroupState state = LoadState(group);
+    while (!CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1}))
+      state = LoadState(group);
+    if (left == 0)
+      PushGroupNode(group);
+  }
+  g_JobPool->Push(AsNode(job));
+  return completed;
+}
+
+void JobScheduler::WaitForDependency(JobGroup* dependency, uint32_t fenceVersion)
+{
+  if (LoadScheduleType(dependency) == JobScheduleMainThread)
+  {
+    // Only the main thread runs it; when the main thread is the one waiting
+    // here it must run its queue, or it would wait for itself.
+    while (IsPending(dependency, fenceVersion))
+    {
+      if (!(Thread::CurrentThreadIsMainThread() && RunMainThreadGroup()))
+        CpuYield();
+    }
+    return;
+  }
+  HelpUntilComplete(dependency, fenceVersion, false);
+}
+
+void JobScheduler::HelpUntilComplete(JobGroup* group, uint32_t fenceVersion, bool helpWithMainThreadQueue)
+{
+  bool onMainThread = Thread::CurrentThreadIsMainThread();
+  for (;;)
+  {
+    JobGroupState state = LoadState(group);
+    uint32_t version = static_cast<uint32_t>(state.version);
+    if (version == fenceVersion - 2)
+    {
+      if (ClaimAndRun(group, state) == kClaimedAndCompleted)
+        return;
+      continue;
+    }
+    if (version != fenceVersion - 1)
+      return;
+    if (onMainThread && (helpWithMainThreadQueue || WaitsForMainThreadGroup(group)))
+      RunMainThreadGroup();
+    JobInfo* job = TakeJobOfGroup(group, fenceVersion);
+    if (job == nullptr)
+      CpuYield();
+    else if (RunJob(job, 1))
+      return;
+  }
+}
+
+bool JobScheduler::WaitsForMainThreadGroup(const JobGroup* group) const
+{
+  // A worker may be running one of the group's jobs that waits for a
+  // main-thread group: the main thread, waiting here, must run that group.
+  // The group may be recycled meanwhile: read its fields atomically.
+  const JobGroup* dependency = __atomic_load_n(&group->dependency, __ATOMIC_RELAXED);
+  uint64_t dependencyVersion = __atomic_load_n(&group->dependencyVersion, __ATOMIC_RELAXED);
+  return dependency != nullptr && LoadScheduleType(dependency) == JobScheduleMainThread &&
+         IsPending(dependency, static_cast<uint32_t>(dependencyVersion));
+}
+
+JobInfo* JobScheduler::TakeJobOfGroup(JobGroup* group, uint32_t fenceVersion)
+{
+  JobInfo* found = nullptr;
+  JobInfo* asideFirst = nullptr;
+  JobInfo* asideLast = nullptr;
+  uint32_t asideCount = 0;
+  while (LoadVersion(group) == fenceVersion - 1)
+  {
+    JobInfo* job = reinterpret_cast<JobInfo*>(m_ReadyStack->Pop());
+    if (job == nullptr)
+      break;
+    if (job->group == group)
+    {
+      found = job;
+      break;
+    }
+    SetNextJob(job, asideFirst);
+    asideFirst = job;
+    if (asideLast == nullptr)
+      asideLast = job;
+    ++asideCount;
+  }
+  if (asideFirst != nullptr)
+  {
+    m_ReadyStack->PushAll(AsNode(asideFirst), AsNode(asideLast));
+    WakeWorkers(asideCount);
+  }
+  return found;
+}
+
+void JobScheduler::WaitForGroup(JobGroup* group, uint32_t fenceVersion, bool helpWithMainThreadQueue)
+{
+  if (group != nullptr)
+  {
+    if (LoadScheduleType(group) == JobScheduleMainThread)
+      WaitForMainThreadGroup(group, fenceVersion);
+    else
+      HelpUntilComplete(group, fenceVersion, helpWithMainThreadQueue);
+  }
+  if (m_WorkerCount == 0)
+    RetireQueueEntryWithoutRunning();
+}
+
+void JobScheduler::WaitForMainThreadGroup(JobGroup* group, uint32_t fenceVersion)
+{
+  bool onMainThread = Thread::CurrentThreadIsMainThread();
+  while (IsPending(group, fenceVersion))
+  {
+    if (onMainThread)
+    {
+      if (!RunMainThreadGroup())
+        CpuYield();
+      continue;
+    }
+    JobInfo* job = TakeJobOfGroup(group, fenceVersion);
+    if (job == nullptr)
+      CpuYield();
+    else if (RunJob(job, 1))
+      return;
+  }
+}
+
+void JobScheduler::RetireQueueEntryWithoutRunning()
+{
+  // Without workers nobody else empties the worker queue: each wait retires
+  // one entry, claiming the group when still unclaimed so its jobs can be
+  // found on the ready stack by whoever waits for it.
+  AtomicNode* node = m_WorkerQueue->Dequeue();
+  if (node == nullptr)
+    return;
+  JobGroup* group = GroupOfNode(node);
+  group->node = node;
+  JobGroupState state = LoadState(group);
+  if (state.first != nullptr && CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1}))
+    m_ReadyStack->PushAll(AsNode(state.first), AsNode(group->last));
+  ReleaseQueueReference(group);
+}
+
+bool JobScheduler::RunMainThreadGroup()
+{
+  AtomicNode* node = m_MainThreadQueue->Dequeue();
+  if (node == nullptr)
+    return false;
+  JobGroup* group = GroupOfNode(node);
+  group->node = node;
+  // Nobody else claims main-thread groups; the claim marks it running.
+  JobInfo* first = Claim(group, LoadState(group));
+  RunJob(first, kJobQueueReference | 1);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The engine scheduler and the scheduling functions.
+
+int32_t JobWorkerCountForProcessors(int32_t processorCount)
+{
+  return std::max(0, std::min(processorCount - 1, kMaxWorkers));
+}
+
+void CreateJobScheduler()
+{
+  CreateJobScheduler(JobWorkerCountForProcessors(GetProcessorCountForJobs()));
+}
+
+void CreateJobScheduler(int32_t workerCount)
+{
+  CreateJobPools();
+  g_JobScheduler = KYVEX_NEW(JobScheduler, kMemThread)(workerCount, -1, "KyvexWorker");
+}
+
+void DestroyJobScheduler()
+{
+  KYVEX_DELETE(g_JobScheduler, kMemThread);
+  g_JobScheduler = nullptr;
+  DestroyJobPools();
+}
+
+JobScheduler& GetJobScheduler()
+{
+  return *g_JobScheduler;
+}
+
+bool IsJobSchedulerCreated()
+{
+  return g_JobScheduler != nullptr;
+}
+
+int32_t GetJobWorkerThreadCount()
+{
+  return g_JobScheduler != nullptr ? g_JobScheduler->GetWorkerCount() : 0;
+}
+
+bool IsJobFenceComplete(const JobFence& fence)
+{
+  return !fence.HasGroup() || !IsPending(fence.group, fence.version);
+}
+
+void SyncJobFence(JobFence& fence)
+{
+  if (fence.HasGroup())
+    GetJobScheduler().WaitForGroup(fence.group, fence.version, false);
+  fence = JobFence();
+}
+
+void ClearJobFence(JobFence& fence)
+{
+  fence = JobFence();
+}
+
+namespace
+{
+// Syncs the fence, allocates a group of count jobs with the dependency the
+// arguments ask for, lets fill set up each job record, schedules it.
+template <class Fill>
+void ScheduleGroupOfJobs(JobFence& fence, uint32_t count, const JobFence& dependsOn, int32_t flags,
+                         JobFunc combine, void* combineData, Fill fill)
+{
+  if (fence.HasGroup())
+    SyncJobFence(fence);
+  if (count == 0)
+  {
+    fence = JobFence();
+    return;
+  }
+  JobScheduler& scheduler = GetJobScheduler();
+  JobGroup* dependency;
+  uint32_t dependencyVersion;
+  scheduler.ResolveDependency(dependsOn, flags, dependency, dependencyVersion);
+  JobGroup* group = scheduler.AllocateGroup(count, dependency, dependencyVersion);
+  group->combine = combine;
+  group->combineData = combineData;
+  uint32_t index = 0;
+  for (JobInfo* job = group->state.first; job != nullptr; job = job->next)
+    fill(job, index++);
+  fence = scheduler.ScheduleGroup(group, flags & ~JobScheduleNoDefaultDependency);
+}
+} // namespace
+
+void ScheduleJob(JobFence& fence, JobFunc function, void* userData, int32_t flags)
+{
+  ScheduleJobDepends(fence, function, userData, JobFence(), flags);
+}
+
+void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, const JobFence& dependsOn, int32_t flags)
+{
+  ScheduleGroupOfJobs(fence, 1, dependsOn, flags, nullptr, nullptr, [&](JobInfo* job, uint32_t) {
+    FillJob(job, reinterpret_cast<void*>(function), userData, 0);
+  });
+}
+
+void ScheduleDifferentJobsConcurrent(JobFence& fence, const JobFunctionAndData* jobs, uint32_t count,
+                                     const JobFence& dependsOn, int32_t flags)
+{
+  if (count == 0)
+    return;
+  ScheduleGroupOfJobs(fence, count, dependsOn, flags, nullptr, nullptr, [&](JobInfo* job, uint32_t i) {
+    FillJob(job, reinterpret_cast<void*>(jobs[i].function), jobs[i].userData, 0);
+  });
+}
+
+void ScheduleDifferentJobsConcurrentNoDepends(JobFence& fence, const JobFunctionAndData* jobs, uint32_t count,
+                                              int32_t flags)
+{
+  ScheduleDifferentJobsConcurrent(fence, jobs, count, JobFence(), flags);
+}
+
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
+                        int32_t flags)
+{
+  ScheduleJobForEachDepends(fence, function, userData, count, JobFence(), combine, flags);
+}
+
+void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,
+                               const JobFence& dependsOn, JobFunc combine, int32_t flags)
+{
+  ScheduleGroupOfJobs(fence, count, dependsOn, flags, combine, userData, [&](JobInfo* job, uint32_t i) {
+    FillJob(job, reinterpret_cast<void*>(function), userData, i | kJobForEachBit);
+  });
+}
+
+bool ExecuteMainThreadJobs()
+{
+  return IsJobSchedulerCreated() && GetJobScheduler().RunMainThreadGroup();
+}
+
+bool HelpWithJobs()
+{
+  return IsJobSchedulerCreated() && GetJobScheduler().HelpWithOneJob();
+}

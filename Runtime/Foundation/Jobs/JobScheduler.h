@@ -1,0 +1,145 @@
+#pragma once
+// The job scheduler: short functions (jobs) run on a pool of worker threads
+// ("KyvexWorker"), scheduled in groups - one job, several different jobs, or
+// one function per index followed by an optional combine step. A group may
+// depend on another group's fence. A thread that waits for a fence runs the
+// awaited group's unstarted jobs itself instead of sleeping.
+//
+// Threading: lock-free. Any thread may schedule and wait (workers schedule
+// follow-up groups from inside jobs). A fence is synced or cleared only by
+// the thread that owns it; main-thread groups hold a single job.
+// Ownership: group and job records live in two process-wide pools and are
+// never freed while a scheduler runs.
+#include <cstdint>
+
+#include "Runtime/Foundation/Jobs/JobTypes.h"
+#include "Runtime/Foundation/Threads/CappedSemaphore.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+
+struct JobFunctionAndData
+{
+  JobFunc function;
+  void* userData;
+};
+
+class JobScheduler
+{
+public:
+  // workerCount may be 0: queued jobs then run on the threads that wait for
+  // them. processorBase < 0 gives the workers no processor hint.
+  JobScheduler(int32_t workerCount, int32_t processorBase, const char* workerName);
+  ~JobScheduler(); // Shutdown(kQuitImmediately)
+
+  enum QuitMode : int32_t
+  {
+    kRunning = 0,
+    kQuitImmediately = 1, // workers leave at their next check; queued work is abandoned
+    kQuitWhenIdle = 2, // workers finish all work first
+  };
+  // Only the first call has an effect.
+  void Shutdown(QuitMode mode);
+
+  int32_t GetWorkerCount() const { return m_WorkerCount; }
+  void SetWorkerPriority(ThreadPriority priority);
+
+  // Allocates a group of count jobs (all for-each jobs when forEach), not yet
+  // scheduled. With count 0 the group has no jobs.
+  JobGroup* AllocateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyVersion);
+  // The dependency a new group gets from a depends-on fence and the flags.
+  void ResolveDependency(const JobFence& dependsOn, int32_t flags, JobGroup*& group, uint32_t& version) const;
+  // Schedules a group that has jobs; its fence comes back.
+  JobFence ScheduleGroup(JobGroup* group, int32_t type);
+  // Marks a group as referenced by a queue it has not entered yet; its fence
+  // comes back.
+  JobFence PrepareQueuedGroup(JobGroup* group, int32_t type = JobScheduleQueued);
+  // Hands a chain of unclaimed queued groups (linked through their nodes) to
+  // the workers at once; wakes min(jobs, workers) workers.
+  void EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t jobCount);
+
+  void WaitForGroup(JobGroup* group, uint32_t fenceVersion, bool helpWithMainThreadQueue);
+  // Runs at most one group of the main-thread queue; answers whether it ran one.
+  bool RunMainThreadGroup();
+  // Runs one ready job, or else takes one group from the worker queue.
+  bool HelpWithOneJob();
+
+  JobGroup* GetDefaultDependencyGroup() const { return m_DefaultDependency.group; }
+  uint32_t GetDefaultDependencyVersion() const { return m_DefaultDependency.version; }
+
+private:
+  enum ClaimResult
+  {
+    kNotClaimed,
+    kClaimedAndCompleted, // the group had one job, now run
+    kClaimedOthersPending, // the first job ran; the others are on the ready stack
+  };
+
+  static void* WorkerLoop(void* scheduler);
+  void RunWorker();
+  void WakeWorkers(uint32_t count);
+  bool RunOneReadyJob();
+  bool TakeGroupFromWorkerQueue();
+  void RetireQueueEntryWithoutRunning();
+  // Claims an unclaimed group: all but its first job go onto the ready
+  // stack and the first comes back (null when another thread claimed it).
+  JobInfo* Claim(JobGroup* group, JobGroupState expected);
+  ClaimResult ClaimAndRun(JobGroup* group, JobGroupState expected);
+  void ReleaseQueueReference(JobGroup* group);
+  // Runs a job and subtracts decrement from its group's pending count;
+  // answers whether that completed the group.
+  bool RunJob(JobInfo* job, uint32_t decrement);
+  void WaitForDependency(JobGroup* dependency, uint32_t fenceVersion);
+  void HelpUntilComplete(JobGroup* group, uint32_t fenceVersion, bool helpWithMainThreadQueue);
+  void WaitForMainThreadGroup(JobGroup* group, uint32_t fenceVersion);
+  bool WaitsForMainThreadGroup(const JobGroup* group) const;
+  JobInfo* TakeJobOfGroup(JobGroup* group, uint32_t fenceVersion);
+
+  AtomicStack* m_ReadyStack;
+  AtomicQueue* m_WorkerQueue;
+  AtomicQueue* m_MainThreadQueue;
+  JobFence m_DefaultDependency;
+  int32_t m_WorkerCount;
+  Thread* m_Workers = nullptr;
+  CappedSemaphore m_WakeUp;
+  int32_t m_QuitMode = kRunning;
+  int32_t m_ActiveDispatchCount = 0; // workers taking a group from the worker queue
+  bool m_ShutDown = false;
+};
+
+// The engine's scheduler. CreateJobScheduler() starts
+// JobWorkerCountForProcessors(processor count) workers named "KyvexWorker".
+void CreateJobScheduler();
+void CreateJobScheduler(int32_t workerCount);
+void DestroyJobScheduler();
+JobScheduler& GetJobScheduler();
+bool IsJobSchedulerCreated();
+int32_t GetJobWorkerThreadCount(); // 0 without a scheduler
+// min(processors - 1, 128), never below 0.
+int32_t JobWorkerCountForProcessors(int32_t processorCount);
+
+// Fences.
+void SyncJobFence(JobFence& fence);
+void ClearJobFence(JobFence& fence);
+bool IsJobFenceComplete(const JobFence& fence);
+
+// Scheduling. Each first syncs the fence argument when it holds a group,
+// then stores the new group's fence in it. flags: a JobScheduleType, with
+// JobScheduleNoDefaultDependency or'ed in as wanted.
+void ScheduleJob(JobFence& fence, JobFunc function, void* userData, int32_t flags = 0);
+void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, const JobFence& dependsOn,
+                        int32_t flags = 0);
+// count 0 does nothing at all, not even the sync of the fence.
+void ScheduleDifferentJobsConcurrent(JobFence& fence, const JobFunctionAndData* jobs, uint32_t count,
+                                     const JobFence& dependsOn, int32_t flags = 0);
+void ScheduleDifferentJobsConcurrentNoDepends(JobFence& fence, const JobFunctionAndData* jobs, uint32_t count,
+                                              int32_t flags = 0);
+// function(userData, i) for i in [0, count), then combine(userData) once.
+// count 0 schedules nothing: the fence comes back empty, combine never runs.
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,
+                        JobFunc combine = nullptr, int32_t flags = 0);
+void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,
+                               const JobFence& dependsOn, JobFunc combine = nullptr, int32_t flags = 0);
+
+// Runs at most one group of the engine scheduler's main-thread queue.
+bool ExecuteMainThreadJobs();
+// Runs one ready job or takes one queued group; false without a scheduler.
+bool HelpWithJobs();

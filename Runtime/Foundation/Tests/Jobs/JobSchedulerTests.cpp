@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Tests/Jobs/JobTestScheduler.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+
+namespace
+{
+struct Counter
+{
+  std::atomic<int> runs{0};
+};
+
+void CountRun(void* userData)
+{
+  static_cast<Counter*>(userData)->runs.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A for-each loop that records every index and checks, in its combine step,
+// that all indices ran before it.
+struct ForEachRecord
+{
+  explicit ForEachRecord(uint32_t count) : hits(count) {}
+  std::vector<std::atomic<int>> hits;
+  std::atomic<int> combines{0};
+  std::atomic<int> combineSawAll{0};
+};
+
+void HitIndex(void* userData, uint32_t index)
+{
+  static_cast<ForEachRecord*>(userData)->hits[index].fetch_add(1, std::memory_order_relaxed);
+}
+
+void CombineRecord(void* userData)
+{
+  ForEachRecord* record = static_cast<ForEachRecord*>(userData);
+  bool all = true;
+  for (auto& hit : record->hits)
+    all = all && hit.load() == 1;
+  record->combineSawAll.fetch_add(all ? 1 : 0);
+  record->combines.fetch_add(1);
+}
+
+void ExpectRanOnce(const ForEachRecord& record)
+{
+  for (size_t i = 0; i < record.hits.size(); ++i)
+    ASSERT_EQ(1, record.hits[i].load()) << "index " << i;
+  EXPECT_EQ(1, record.combines.load());
+  EXPECT_EQ(1, record.combineSawAll.load());
+}
+
+class JobSchedulerTest : public JobTestScheduler
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Workers, JobSchedulerTest, ::testing::Values(0, 1, 7));
+
+TEST_P(JobSchedulerTest, SingleJobRunsOnceAndSyncEmptiesTheFence)
+{
+  Counter counter;
+  JobFence fence;
+  ScheduleJob(fence, &CountRun, &counter);
+  ASSERT_TRUE(fence.HasGroup());
+  SyncJobFence(fence);
+  EXPECT_FALSE(fence.HasGroup());
+  EXPECT_EQ(1, counter.runs.load());
+  SyncJobFence(fence); // an empty fence returns at once
+  EXPECT_EQ(1, counter.runs.load());
+}
+
+TEST_P(JobSchedulerTest, ForEachRunsEveryIndexOnceThenCombineOnce)
+{
+  for (int32_t flags : {int32_t(JobScheduleQueued), int32_t(JobScheduleDirect)})
+  {
+    ForEachRecord record(500);
+    JobFence fence;
+    ScheduleJobForEach(fence, &HitIndex, &record, 500, &CombineRecord, flags);
+    SyncJobFence(fence);
+    ExpectRanOnce(record);
+  }
+}
+
+TEST_P(JobSchedulerTest, EmptyGroupsScheduleNothing)
+{
+  ForEachRecord record(0);
+  JobFence fence;
+  ScheduleJobForEach(fence, &HitIndex, &record, 0, &CombineRecord);
+  EXPECT_FALSE(fence.HasGroup());
+  EXPECT_EQ(0, record.combines.load());
+
+  // Zero different jobs leave the fence as it was, not even synced.
+  Counter counter;
+  ScheduleJob(fence, &CountRun, &counter);
+  JobFence before = fence;
+  ScheduleDifferentJobsConcurrentNoDepends(fence, nullptr, 0);
+  EXPECT_EQ(before.group, fence.group);
+  EXPECT_EQ(before.version, fence.version);
+  SyncJobFence(fence);
+  EXPECT_EQ(1, counter.runs.load());
+}
+
+TEST_P(JobSchedulerTest, DifferentJobsEachRunOnce)
+{
+  Counter counters[5];
+  JobFunctionAndData jobs[5];
+  for (int i = 0; i < 5; ++i)
+    jobs[i] = JobFunctionAndData{&CountRun, &counters[i]};
+  JobFence fence;
+  ScheduleDifferentJobsConcurrentNoDepends(fence, jobs, 5);
+  SyncJobFence(fence);
+  for (Counter& counter : counters)
+    EXPECT_EQ(1, counter.runs.load());
+}
+
+// The dependent job checks, when it starts, that the whole dependency ran.
+struct DependencyCheck
+{
+  ForEachRecord before{200};
+  std::atomic<int> sawComplete{0};
+  std::atomic<int> runs{0};
+};
+
+void CheckDependencyDone(void* userData)
+{
+  DependencyCheck* check = static_cast<DependencyCheck*>(userData);
+  check->sawComplete.store(check->before.combines.load());
+  check->runs.fetch_add(1);
+}
+
+TEST_P(JobSchedulerTest, DependentJobStartsAfterTheDependencyFinished)
+{
+  DependencyCheck check;
+  JobFence first, second;
+  ScheduleJobForEach(first, &HitIndex, &check.before, 200, &CombineRecord);
+  ScheduleJobDepends(second, &CheckDependencyDone, &check, first);
+  SyncJobFence(second);
+  EXPECT_EQ(1, check.runs.load());
+  EXPECT_EQ(1, check.sawComplete.load());
+  SyncJobFence(first);
+  ExpectRanOnce(check.before);
+}
+
+TEST_P(JobSchedulerTest, CompletedFenceStaysCompleteAfterItsRecordIsReused)
+{
+  Counter counter;
+  JobFence old;
+  ScheduleJob(old, &CountRun, &counter);
+  JobFence kept = old;
+  SyncJobFence(old);
+  ASSERT_TRUE(IsJobFenceComplete(kept));
+  // Later groups take the recycled record (once the queue let go of it);
+  // the old fence still reads done.
+  int scheduled = 1;
+  bool reused = false;
+  while (!reused && scheduled < 10000)
+  {
+    JobFence next;
+    ScheduleJob(next, &CountRun, &counter);
+    ++scheduled;
+    reused = next.group == kept.group;
+    EXPECT_TRUE(IsJobFenceComplete(kept));
+    SyncJobFence(next);
+  }
+  EXPECT_TRUE(reused);
+  JobFence again = kept;
+  SyncJobFence(again); // returns at once
+  EXPECT_EQ(scheduled, counter.runs.load());
+}
+
+// Jobs that schedule and wait for follow-up groups from inside a job.
+struct Nested
+{
+  ForEachRecord inner{16};
+};
+
+void ScheduleInner(void* userData)
+{
+  Nested* nested = static_cast<Nested*>(userData);
+  JobFence fence;
+  ScheduleJobForEach(fence, &HitIndex, &nested->inner, 16, &CombineRecord);
+  SyncJobFence(fence);
+}
+
+TEST_P(JobSchedulerTest, JobsScheduleAndWaitForFollowUpGroups)
+{
+  Nested nested[8];
+  JobFence fences[8];
+  for (int i = 0; i < 8; ++i)
+    ScheduleJob(fences[i], &ScheduleInner, &nested[i]);
+  for (JobFence& fence : fences)
+    SyncJobFence(fence);
+  for (Nested& one : nested)
+    ExpectRanOnce(one.inner);
+}
+
+TEST_P(JobSchedulerTest, MainThreadGroupRunsOnlyOnTheMainThread)
+{
+  struct Record
+  {
+    std::atomic<int> runs{0};
+    std::atomic<bool> onMain{false};
+  } record;
+  auto job = [](void* userData) {
+    Record* r = static_cast<Record*>(userData);
+    r->onMain.store(Thread::CurrentThreadIsMainThread());
+    r->runs.fetch_add(1);
+  };
+  JobFence fence;
+  ScheduleJob(fence, job, &record, JobScheduleMainThread);
+  EXPECT_TRUE(ExecuteMainThreadJobs());
+  EXPECT_FALSE(ExecuteMainThreadJobs());
+  SyncJobFence(fence);
+  EXPECT_EQ(1, record.runs.load());
+  EXPECT_TRUE(record.onMain.load());
+
+  // Syncing from the main thread runs it there too.
+  ScheduleJob(fence, job, &record, JobScheduleMainThread);
+  SyncJobFence(fence);
+  EXPECT_EQ(2, record.runs.load());
+}
+
+TEST_P(JobSchedulerTest, MainThreadWaitingForAJobThatDependsOnAMainThreadGroupDoesNotHang)
+{
+  Counter mainThreadRuns, dependentRuns;
+  JobFence mainThreadFence, dependent;
+  ScheduleJob(mainThreadFence, &CountRun, &mainThreadRuns, JobScheduleMainThread);
+  ScheduleJobDepends(dependent, &CountRun, &dependentRuns, mainThreadFence);
+  SyncJobFence(dependent);
+  EXPECT_EQ(1, mainThreadRuns.runs.load());
+  EXPECT_EQ(1, dependentRuns.runs.load());
+  SyncJobFence(mainThreadFence);
+}
+
+TEST_P(JobSchedulerTest, HelpWithJobsRunsQueuedWork)
+{
+  Counter counter;
+  JobFence fence;
+  ScheduleJob(fence, &CountRun, &counter);
+  while (!IsJobFenceComplete(fence))
+    HelpWithJobs();
+  EXPECT_EQ(1, counter.runs.load());
+  SyncJobFence(fence);
+}
+
+// Many producers' worth of mixed work; every job must run exactly once.
+TEST_P(JobSchedulerTest, StressMixedGroupsRunExactlyOnce)
+{
+  constexpr int kRounds = 300;
+  Counter singles;
+  std::vector<ForEachRecord*> loops;
+  for (int round = 0; round < kRounds; ++round)
+  {
+    ForEachRecord* loop = new ForEachRecord(1 + round % 37);
+    loops.push_back(loop);
+    JobFence single, each, after;
+    ScheduleJob(single, &CountRun, &singles, round % 2 ? JobScheduleDirect : JobScheduleQueued);
+    ScheduleJobForEachDepends(each, &HitIndex, loop, uint32_t(loop->hits.size()), single, &CombineRecord);
+    ScheduleJobDepends(after, &CountRun, &singles, each);
+    // Sync in varying order so some waits find work claimed by others.
+    if (round % 3 == 0)
+      SyncJobFence(single);
+    SyncJobFence(after);
+    SyncJobFence(each);
+    SyncJobFence(single);
+  }
+  EXPECT_EQ(2 * kRounds, singles.runs.load());
+  for (ForEachRecord* loop : loops)
+  {
+    ExpectRanOnce(*loop);
+    delete loop;
+  }
+}
+
+TEST(JobSchedulerCreation, WorkerCountFollowsProcessorCount)
+{
+  struct Case
+  {
+    int32_t processors, workers;
+  };
+  for (Case c : {Case{1, 0}, Case{0, 0}, Case{2, 1}, Case{8, 7}, Case{129, 128}, Case{400, 128}})
+    EXPECT_EQ(c.workers, JobWorkerCountForProcessors(c.processors)) << c.processors;
+}
+
+TEST(JobSchedulerCreation, WithoutSchedulerNothingHelps)
+{
+  ASSERT_FALSE(IsJobSchedulerCreated());
+  EXPECT_FALSE(HelpWithJobs());
+  EXPECT_FALSE(ExecuteMainThreadJobs());
+  EXPECT_EQ(0, GetJobWorkerThreadCount());
+}
+
+int CountThreadsNamed(const std::string& name)
+{
+  int count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  while (dirent* entry = readdir(tasks))
+  {
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name)
+      ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+TEST(JobSchedulerCreation, WorkersAreNamedAndLeaveOnDestroy)
+{
+  CreateJobScheduler(3);
+  EXPECT_EQ(3, GetJobWorkerThreadCount());
+  // Each worker names itself once it starts.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (CountThreadsNamed("KyvexWorker") < 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_EQ(3, CountThreadsNamed("KyvexWorker"));
+  DestroyJobScheduler();
+  EXPECT_EQ(0, CountThreadsNamed("KyvexWorker"));
+  EXPECT_FALSE(IsJobSchedulerCreated());
+}
+
+TEST(JobSchedulerShutdown, QuitWhenIdleFinishesQueuedWork)
+{
+  JobScheduler scheduler(2, -1, "KyvexWorker");
+  std::atomic<int> runs{0};
+  JobGroup* group = scheduler.AllocateGroup(100, nullptr, 0);
+  for (JobInfo* job = group->state.first; job != nullptr; job = job->next)
+  {
+    job->function = reinterpret_cast<void*>(+[](void* r) { static_cast<std::atomic<int>*>(r)->fetch_add(1); });
+    job->userData = &runs;
+    job->index = 0;
+  }
+  scheduler.ScheduleGroup(group, JobScheduleQueued);
+  scheduler.Shutdown(JobScheduler::kQuitWhenIdle);
+  EXPECT_EQ(100, runs.load());
+  scheduler.Shutdown(JobScheduler::kQuitImmediately); // a second call does nothing
+}
+} // namespace

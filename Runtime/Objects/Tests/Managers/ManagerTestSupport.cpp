@@ -34,14 +34,14 @@ void ManagerTest::SetUp()
 
 void ManagerTest::TearDown()
 {
+    for (int instanceID : m_Managers)
+    {
+        if (FindLoadedObject(instanceID))
+            DestroyObjectByInstanceID(instanceID);
+    }
     ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
-    {
-        Object* manager = context.GetManager(slot);
-        if (manager && manager != m_Time && FindLoadedObject(manager->GetInstanceID()) == manager)
-            DestroyObjectByInstanceID(manager->GetInstanceID());
         context.SetManager(slot, m_SavedSlots[slot]);
-    }
     m_Time->~TimeManager();
     FreeObjectMemory(m_Time, kMemBaseObject);
     ObjectModelTest::TearDown();

@@ -23,12 +23,16 @@ protected:
         T& manager = *static_cast<T*>(Object::CreateByClassID(T::kClassID, 0, kMemBaseObject));
         manager.ResetToDefaults();
         GetManagerContext().SetManager(slot, &manager);
+        m_Managers.push_back(manager.GetInstanceID());
         return manager;
     }
 
     TimeManager& Time() { return *m_Time; }
+    // Remembers an object for destruction at the end of the test.
+    void Own(Object& object) { m_Managers.push_back(object.GetInstanceID()); }
 
 private:
     TimeManager* m_Time = nullptr;  // outside the registry, slot 7
     Object* m_SavedSlots[ManagerContext::kSlotCount] = {};
+    std::vector<int> m_Managers;  // instance IDs of the objects made here
 };

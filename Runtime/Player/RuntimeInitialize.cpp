@@ -1,35 +1,20 @@
 #include "Runtime/Player/RuntimeInitialize.h"
 
+#include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Foundation/Init/InitRegistry.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
-// The file-system registry belongs to the file layer; the player links it
-// when that layer is part of the build.
-#if __has_include("Runtime/Files/VFS/FileSystem.h")
-#include "Runtime/Files/VFS/FileSystem.h"
-#define KYVEX_HAS_FILE_SYSTEM 1
-#endif
-
 namespace
 {
 bool gRuntimeInitialized = false;
 
-void CreateFileSystemRegistry()
-{
-#if KYVEX_HAS_FILE_SYSTEM
-  CreateFileSystem();
-#endif
-}
-
 void DestroyFileSystemRegistry()
 {
-#if KYVEX_HAS_FILE_SYSTEM
   if (FileSystem* fileSystem = GetFileSystem())
     fileSystem->SetCurrentDirectory("");
   DestroyFileSystem();
-#endif
 }
 } // namespace
 
@@ -40,7 +25,7 @@ bool RuntimeInitialize()
   gRuntimeInitialized = true;
   Thread::SetCurrentThreadAsMainThread();
   InitializeMemory();
-  CreateFileSystemRegistry();
+  CreateFileSystem();
   RunInitializers();
   return true;
 }

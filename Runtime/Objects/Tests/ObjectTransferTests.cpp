@@ -3,6 +3,7 @@
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 namespace
 {
@@ -157,4 +158,37 @@ TEST_F(ObjectTransferTest, RemappingWithWriteBackMovesTheReferences)
     ObjectTransferTarget(component).TransferRemapPPtrs(transfer);
     EXPECT_EQ(component.GetGameObject(), &second);
     component.SetGameObjectInternal(&first);
+}
+
+TEST_F(ObjectTransferTest, StoredGameObjectsOfOlderVersionsReadAsActive)
+{
+    Kyvex::GameObject& stored = NewGameObject("Stored", false);
+    std::vector<UInt8> bytes = Write(stored);
+    TypeTree tree;
+    stored.BuildTypeTree(tree, 0);
+
+    struct Case
+    {
+        SInt16 storedVersion;
+        bool persistent;
+        bool active;
+    } cases[] = {{3, true, true}, {4, true, false}, {3, false, false}};
+    for (const Case& c : cases)
+    {
+        tree.GetNode(0).m_Version = c.storedVersion;
+        Kyvex::GameObject& loaded = NewBareGameObject("");
+        loaded.SetPersistentFlag(c.persistent);
+        MemoryCacheReader reader(bytes);
+        SafeReadTransfer transfer;
+        transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), 0);
+        transfer.GetReader().InitRead(reader, 0, bytes.size());
+        ObjectTransferTarget(loaded).TransferSafeRead(transfer);
+        transfer.GetReader().EndRead();
+        EXPECT_STREQ(loaded.GetName(), "Stored");
+        EXPECT_EQ(loaded.IsSelfActive(), c.active) << c.storedVersion << " " << c.persistent;
+        EXPECT_EQ(loaded.GetComponentCount(), 1);
+        while (loaded.GetComponentCount() > 0)
+            loaded.RemoveComponentAtIndex(0);  // the Transform belongs to the stored object
+        loaded.SetPersistentFlag(false);
+    }
 }

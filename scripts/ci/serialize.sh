@@ -3,7 +3,9 @@
 # under ASan and UBSan (clang only; skipped when clang is absent). Seeds come
 # from the data builder, so nothing binary is committed.
 # Only the serialization sources are built with clang and instrumented; the
-# foundation libraries below them come from a plain build (its own folder).
+# foundation libraries below them, and the one serialization source that
+# includes the engine log's header (which needs a newer clang), come from a
+# plain build in their own folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -15,14 +17,15 @@ fi
 deps=build-fuzz-serialize-deps
 out=build-fuzz-serialize
 cmake -S . -B "$deps" -G Ninja -DKYVEX_BENCH=OFF > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_foundation kyvex_platform kyvex-databuilder
+cmake --build "$deps" --target kyvex_serialize kyvex_foundation kyvex_platform kyvex-databuilder
 mkdir -p "$out"
 
-mapfile -t sources < <(find Runtime/Serialize -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)
+mapfile -t sources < <(find Runtime/Serialize -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' \
+  -not -name SerializeLog.cpp | sort)
 clang++ -std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   "${sources[@]}" Runtime/Serialize/Fuzz/SerializedFileFuzz.cpp \
-  "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
+  "$deps/lib/libkyvex_serialize.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/serialized_file_fuzz"
 
 corpus="$out/corpus"
@@ -30,5 +33,5 @@ rm -rf "$corpus" && mkdir -p "$corpus"
 "$deps/bin/kyvex-databuilder" --fuzz-seeds "$corpus"
 
 # The memory limits make any allocation a file can cause beyond the bound a failure.
-"$out/serialized_file_fuzz" -runs=20000 -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=128 \
+"$out/serialized_file_fuzz" -runs=50000 -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=128 \
   -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus"

@@ -80,8 +80,10 @@ int SerializedFile::OpenForReading(std::unique_ptr<CacheReaderBase> reader, UInt
 {
     m_Reader = std::move(reader);
     size_t length = m_Reader->GetStreamLength();
+    if (offset > length)
+        return kSerializedFileOpenFailed;
     m_Position = offset;
-    m_Available = static_cast<UInt32>(size == -1 ? std::min<size_t>(length, UINT32_MAX) : size);
+    m_Available = static_cast<UInt32>(size == -1 ? std::min<size_t>(length - offset, UINT32_MAX) : std::min<SInt64>(size, UINT32_MAX));
     m_Options = options | kSerializedFileRead;
     m_Swapped = (options & kSwapEndianess) != 0;
     // The window must lie inside the stream, whatever the caller claims.
@@ -111,7 +113,7 @@ int SerializedFile::ReadHeader()
     UInt8 byteOrder;
     if (m_Version >= 9)
     {
-        if (dataOffsetField > fileSize || UInt64(m_Position) + fileSize > UInt64(m_Position) + m_Available)
+        if (dataOffsetField > fileSize || fileSize > m_Available)
             return kSerializedFileOpenFailed;
         byteOrder = header[16];
         metadataStart = kSerializedFileHeaderSize;

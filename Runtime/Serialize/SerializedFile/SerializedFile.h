@@ -83,7 +83,8 @@ public:
     // resource images (null entries allowed). size -1: up to the stream's end.
     int OpenForReading(const std::string& path, std::unique_ptr<ResourceImage> resourceImages[kResourceImageCount],
                        size_t blockSize, int cacheCount, UInt32 options, UInt32 offset = 0, SInt64 size = -1);
-    // Opens over any block source (memory, a bundle's data).
+    // Opens over any block source (memory, a bundle's data); the file starts at
+    // offset and has size bytes available (-1: up to the end of the stream).
     int OpenForReading(std::unique_ptr<CacheReaderBase> reader, UInt32 options, UInt32 offset = 0, SInt64 size = -1);
 
     bool HasObject(SInt64 localIdentifier) const;

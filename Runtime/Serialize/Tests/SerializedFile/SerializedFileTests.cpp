@@ -478,3 +478,31 @@ TEST(ObjectBytes, CopyObjectDataCopiesSameClassesOnly)
     EXPECT_FALSE(CopyObjectData(from, other));
     EXPECT_TRUE(log.Contains("Source and Destination Types do not match"));
 }
+
+TEST(SerializedFile, OpensInsideALargerStream)
+{
+    for (int version : {15, 8})
+    {
+        SerializedFileWriteOptions options;
+        options.version = version;
+        std::vector<UInt8> file = EverythingFile(options);
+        std::vector<UInt8> stream(100, 0xEE);
+        stream.insert(stream.end(), file.begin(), file.end());
+        for (SInt64 size : {SInt64(-1), static_cast<SInt64>(file.size())})
+        {
+            OpenedFile opened;
+            opened.result = opened->OpenForReading(std::make_unique<OwningMemoryCacheReader>(stream), 0, 100, size);
+            ASSERT_EQ(opened.result, kSerializedFileOpened) << version;
+            TestEverything read;
+            TransferTargetFor<TestEverything> target(read, kEverythingClassID, "Everything");
+            opened->ReadObjectData(1, 1, true, nullptr, nullptr, target);
+            EXPECT_TRUE(read == TestEverything::Sample());
+        }
+        OpenedFile tooShort;
+        tooShort.result = tooShort->OpenForReading(std::make_unique<OwningMemoryCacheReader>(stream), 0, 100, file.size() - 1);
+        EXPECT_EQ(tooShort.result, kSerializedFileOpenFailed);
+        OpenedFile pastTheEnd;
+        pastTheEnd.result = pastTheEnd->OpenForReading(std::make_unique<OwningMemoryCacheReader>(stream), 0, 100, file.size() + 1);
+        EXPECT_EQ(pastTheEnd.result, kSerializedFileOpenFailed);
+    }
+}

@@ -135,8 +135,9 @@ AtomicNode* AtomicQueue::Dequeue()
     if (CompareAndSwapPair(&m_Head, head, AtomicTaggedPointer{next, head.tag + 1}))
     {
       // The old dummy leaves carrying the payload; `next` is the new dummy.
+      // Atomic stores: a dequeuer holding a stale head may still read them.
       for (int i = 0; i < 3; ++i)
-        head.pointer->data[i] = payload[i];
+        __atomic_store_n(&head.pointer->data[i], payload[i], __ATOMIC_RELAXED);
       return head.pointer;
     }
   }

@@ -30,10 +30,10 @@ void NameCurrentThread(const char* name)
 
 void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_t processorHint)
 {
-  m_Quit = false;
+  __atomic_store_n(&m_Quit, false, __ATOMIC_RELEASE);
   m_Entry = entry;
   m_UserData = userData;
-  m_Running = true;
+  __atomic_store_n(&m_Running, true, __ATOMIC_RELEASE);
 
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -43,7 +43,7 @@ void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_
   pthread_attr_destroy(&attributes);
   if (error != 0)
   {
-    m_Running = false;
+    __atomic_store_n(&m_Running, false, __ATOMIC_RELEASE);
     m_HasHandle = false;
     ErrorString(FormatString("Error creating thread '%s': %d", m_Name ? m_Name : "", error));
     return;
@@ -67,7 +67,7 @@ void* Thread::RunThreadWrapper(void* argument)
     NameCurrentThread(thread->m_Name);
   void* result = thread->m_Entry(thread->m_UserData);
   // The owner may destroy the Thread as soon as it sees this flag cleared.
-  thread->m_Running = false;
+  __atomic_store_n(&thread->m_Running, false, __ATOMIC_RELEASE);
   MemoryBarrier();
   GetMemoryManager().ThreadCleanup();
   return result;
@@ -75,9 +75,9 @@ void* Thread::RunThreadWrapper(void* argument)
 
 void Thread::WaitForExit(bool signalQuit)
 {
-  if (m_Running && signalQuit)
+  if (IsRunning() && signalQuit)
   {
-    m_Quit = true;
+    __atomic_store_n(&m_Quit, true, __ATOMIC_RELEASE);
     MemoryBarrier();
   }
   if (m_HasHandle)
@@ -90,12 +90,12 @@ void Thread::WaitForExit(bool signalQuit)
     m_HasHandle = false;
     m_Handle = 0;
   }
-  m_Running = false;
+  __atomic_store_n(&m_Running, false, __ATOMIC_RELEASE);
 }
 
 void Thread::SignalQuit()
 {
-  m_Quit = true;
+  __atomic_store_n(&m_Quit, true, __ATOMIC_RELEASE);
   MemoryBarrier();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // SerializedFileWriter: writes whole serialized files in any format version
-// the engine reads (5 to 15), either byte order, with or without type trees.
+// the engine reads (2 to 15), either byte order, with or without type trees.
 // Objects are added as ready bytes with their type tree, or as values whose
 // trees and bytes come from the engine's own transfer routines. Used for test
 // fixtures and to build data folders; the engine itself never writes files.
@@ -14,7 +14,7 @@
 
 struct SerializedFileWriteOptions
 {
-    int version = 15;                                  // 5..15
+    int version = 15;                                  // 2..15
     bool bigEndian = false;                            // metadata and object data
     bool typeTrees = true;
     std::string engineVersion = kSerializedFileEngineVersion;

@@ -251,9 +251,11 @@ bool TypeTree::ReadNestedNode(BoundedByteReader& reader, int formatVersion, int 
         reader.Read(metaFlag);
     }
     reader.Read(childCount);
-    // Every nested node takes at least 22 bytes, which bounds the count by the bytes left.
+    // Every nested node takes at least two one-byte names, its size and its
+    // integer fields, which bounds the count by the bytes left.
+    const UInt64 minimumNodeSize = 2 + 4 + (formatVersion == 3 ? 12 : formatVersion == 2 ? 24 : 20);
     if (reader.Failed() || childCount < 0 || childCount > kMaxTypeTreeChildren ||
-        static_cast<UInt64>(childCount) * 22 > reader.Remaining())
+        static_cast<UInt64>(childCount) * minimumNodeSize > reader.Remaining())
         return reader.Fail();
 
     if (type == "SInt32")

@@ -67,7 +67,7 @@ const size_t kSmallFileSize = kSmallFileEntry + 8;
 
 TEST(SerializedFile, EveryVersionAndByteOrderOpensAndReadsBack)
 {
-    for (int version = 5; version <= 15; ++version)
+    for (int version = 2; version <= 15; ++version)
         for (bool bigEndian : {false, true})
             for (bool typeTrees : {true, false})
             {
@@ -93,6 +93,11 @@ TEST(SerializedFile, EveryVersionAndByteOrderOpensAndReadsBack)
                 ASSERT_EQ(opened->GetObjects().size(), 3u);
                 EXPECT_EQ(opened->GetLastLocalID(), 7);
 
+                // Version 3 trees store no meta flags, so they cannot describe the
+                // alignment of today's data: such a file opens, but its objects
+                // are not read back here.
+                if (version == 3 && typeTrees)
+                    continue;
                 LogCapture log;
                 TestEverything read;
                 TransferTargetFor<TestEverything> target(read, kEverythingClassID, "Everything");

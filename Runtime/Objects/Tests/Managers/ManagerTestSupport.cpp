@@ -41,7 +41,13 @@ void ManagerTest::TearDown()
     }
     ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
+    {
+        // Managers the code under test created on its own.
+        Object* manager = context.GetManager(slot);
+        if (manager && manager != m_Time && FindLoadedObject(manager->GetInstanceID()) == manager)
+            DestroyObjectByInstanceID(manager->GetInstanceID());
         context.SetManager(slot, m_SavedSlots[slot]);
+    }
     m_Time->~TimeManager();
     FreeObjectMemory(m_Time, kMemBaseObject);
     ObjectModelTest::TearDown();

@@ -51,9 +51,16 @@ struct SmallObject
     }
 };
 
+// The benchmark's file, written once and removed at exit.
+struct BenchFileHolder
+{
+    std::string path;
+    ~BenchFileHolder() { std::remove(path.c_str()); }
+};
+
 const std::string& BenchFile()
 {
-    static const std::string path = [] {
+    static const BenchFileHolder holder{[] {
         char name[] = "/tmp/kyvex-serialize-bench-XXXXXX";
         close(mkstemp(name));
         SerializedFileWriter writer;
@@ -68,8 +75,8 @@ const std::string& BenchFile()
         }
         writer.WriteToFile(name);
         return std::string(name);
-    }();
-    return path;
+    }()};
+    return holder.path;
 }
 
 size_t FileSize()

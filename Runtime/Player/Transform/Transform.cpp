@@ -184,6 +184,22 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
     return Scale(ReciprocalScale(m_LocalScale), unrotated);
 }
 
+Matrix4x4f Transform::GetLocalToWorldMatrix() const
+{
+    Matrix4x4f local;
+    local.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    return m_Father ? m_Father->GetLocalToWorldMatrix() * local : local;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f inverseScale, inverseTR;
+    inverseScale.SetScale(ReciprocalScale(m_LocalScale));
+    inverseTR.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    Matrix4x4f local = inverseScale * inverseTR;
+    return m_Father ? local * m_Father->GetWorldToLocalMatrix() : local;
+}
+
 Vector3f Transform::GetPosition() const
 {
     return m_Father ? m_Father->TransformPoint(m_LocalPosition) : m_LocalPosition;

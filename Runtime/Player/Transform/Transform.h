@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Objects/Component.h"
@@ -34,12 +35,10 @@ enum TransformChangeMask : unsigned
     kAwakeFromCodeChanged = kTransformResetChanged | kLayoutIgnoredChange,         // 0x4b
 };
 
-// Classification of the local scale, with tolerance 1e-4.
-enum TransformScaleType
+// Classification of the local scale, with tolerance 1e-4: the values of
+// TransformScaleType (Matrix4x4.h) and, for a mirroring scale, this one.
+enum : int
 {
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
     kOddNegativeScaleTransform = 6,
 };
 
@@ -76,7 +75,7 @@ public:
     void SetLocalScale(const Vector3f& scale);
     // Sets local values without any message (cloning, merging).
     void CopyLocalTRS(const Transform& source);
-    TransformScaleType GetScaleType() const { return TransformScaleType(m_ScaleType); }
+    int GetScaleType() const { return m_ScaleType; }
     void UpdateScaleType();
     // Change bits written without notification, sent with the next one.
     unsigned GetPendingChanges() const { return m_PendingChanges; }
@@ -90,6 +89,10 @@ public:
     void SetRotationSafe(const Quaternionf& rotation);
     // The product of the local scales up the chain (exact without rotations).
     Vector3f GetLossyScale() const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    // The inverse of the local-to-world matrix; a scale component under 1e-5
+    // inverts to 0.
+    Matrix4x4f GetWorldToLocalMatrix() const;
     Vector3f TransformPoint(const Vector3f& localPoint) const;
     Vector3f InverseTransformPoint(const Vector3f& worldPoint) const;
 

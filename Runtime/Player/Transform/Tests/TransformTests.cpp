@@ -166,6 +166,27 @@ TEST_F(TransformTest, KeepingTheWorldPoseRestoresPositionRotationAndScale)
     EXPECT_TRUE(CompareApproximately(TransformOf(child).GetLocalScale(), Vector3f(0.5f, 0.5f, 0.5f), kEpsilon));
 }
 
+TEST_F(TransformTest, WorldMatricesInvertEachOther)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    TransformOf(parent).SetLocalPosition(Vector3f(3, -1, 2));
+    TransformOf(parent).SetLocalRotation(QuarterTurnAroundY());
+    TransformOf(parent).SetLocalScale(Vector3f(1, 2, 4));
+    SetParent(child, parent);
+    TransformOf(child).SetLocalPosition(Vector3f(1, 1, 1));
+    TransformOf(child).SetLocalRotation(AxisAngleToQuaternion(Vector3f::xAxis, 0.3f));
+
+    Matrix4x4f toWorld = TransformOf(child).GetLocalToWorldMatrix();
+    EXPECT_TRUE(CompareApproximately(toWorld.MultiplyPoint3(Vector3f::zero), TransformOf(child).GetPosition(), kEpsilon));
+    EXPECT_TRUE((TransformOf(child).GetWorldToLocalMatrix() * toWorld).IsIdentity(kEpsilon));
+
+    TransformOf(parent).SetLocalScale(Vector3f(0, 2, 4));  // a flattened axis inverts to 0, not infinity
+    Matrix4x4f toLocal = TransformOf(parent).GetWorldToLocalMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(std::isfinite(toLocal[i])) << i;
+}
+
 TEST_F(TransformTest, SetRotationSafeSetsTheWorldRotation)
 {
     Kyvex::GameObject& parent = NewGameObject("Parent");
@@ -184,7 +205,7 @@ TEST(TransformScale, ScaleTypesFollowTheLocalScale)
     struct Case
     {
         Vector3f scale;
-        TransformScaleType type;
+        int type;
     } cases[] = {
         {{1, 1, 1}, kNoScaleTransform},
         {{1.00005f, 1, 1}, kNoScaleTransform},

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the concurrency test of loading (a main-thread dereference while the
+# preload thread loads) under ThreadSanitizer, in its own build folder, so
+# that a lock-order inversion or a data race between the two threads fails CI.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+out=build-loading-tsan
+cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
+  || { cat "$out.configure.log"; exit 1; }
+cmake --build "$out" --target kyvex_assets_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 detect_deadlocks=1 suppressions=$PWD/scripts/ci/loading.tsan-suppressions" \
+  "$out/bin/kyvex_assets_tests" --gtest_filter='PreloadTest.MainThreadDereferencesRunConcurrentlyWithAPreloadThreadLoad' \
+  --gtest_repeat=3

@@ -180,6 +180,7 @@ void JobScheduler::Shutdown(QuitMode mode)
   while (RunMainThreadGroup())
   {
   }
+  DiscardAbandonedWork();
   PushGroupNode(m_DefaultDependency.group);
   m_DefaultDependency = JobFence();
   FreePooledRecords();
@@ -409,7 +410,12 @@ bool JobScheduler::RunJob(JobInfo* job, uint32_t decrement)
     reinterpret_cast<JobForEachFunc>(job->function)(job->userData, job->index & ~kJobForEachBit);
   else
     reinterpret_cast<JobFunc>(job->function)(job->userData);
+  return FinishJob(job, decrement, combine, combineData);
+}
 
+bool JobScheduler::FinishJob(JobInfo* job, uint32_t decrement, JobFunc combine, void* combineData)
+{
+  JobGroup* group = job->group;
   uint32_t left = __atomic_sub_fetch(&group->pending, decrement, __ATOMIC_SEQ_CST);
   bool completed = (left & ~kJobQueueReference) == 0;
   if (completed)
@@ -554,6 +560,30 @@ void JobScheduler::RetireQueueEntryWithoutRunning()
   if (state.first != nullptr && CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1}))
     m_ReadyStack->PushAll(AsNode(state.first), AsNode(group->last));
   ReleaseQueueReference(group);
+}
+
+void JobScheduler::DiscardAbandonedWork()
+{
+  // Work left by a quit-at-once shutdown, and queue entries that no worker
+  // retired, end without running so that every record returns to the pools.
+  while (JobInfo* job = reinterpret_cast<JobInfo*>(m_ReadyStack->Pop()))
+    FinishJob(job, 1, nullptr, nullptr);
+  while (AtomicNode* node = m_WorkerQueue->Dequeue())
+  {
+    JobGroup* group = GroupOfNode(node);
+    group->node = node;
+    JobGroupState state = LoadState(group);
+    if (state.first != nullptr && CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1}))
+    {
+      for (JobInfo* job = state.first; job != nullptr;)
+      {
+        JobInfo* next = NextJob(job);
+        FinishJob(job, 1, nullptr, nullptr);
+        job = next;
+      }
+    }
+    ReleaseQueueReference(group);
+  }
 }
 
 bool JobScheduler::RunMainThreadGroup()

@@ -87,6 +87,10 @@ private:
   // Runs a job and subtracts decrement from its group's pending count;
   // answers whether that completed the group.
   bool RunJob(JobInfo* job, uint32_t decrement);
+  // The bookkeeping after a job: completes the group when it was the last
+  // (running combine first) and returns the record to its pool.
+  bool FinishJob(JobInfo* job, uint32_t decrement, JobFunc combine, void* combineData);
+  void DiscardAbandonedWork();
   void WaitForDependency(JobGroup* dependency, uint32_t fenceVersion);
   void HelpUntilComplete(JobGroup* group, uint32_t fenceVersion, bool helpWithMainThreadQueue);
   void WaitForMainThreadGroup(JobGroup* group, uint32_t fenceVersion);

@@ -35,6 +35,8 @@ void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_
   m_UserData = userData;
   __atomic_store_n(&m_Running, true, __ATOMIC_RELEASE);
 
+  // Set before the thread exists: the thread itself may join (and read it) at once.
+  m_HasHandle = true;
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   if (stackSize != 0)
@@ -48,7 +50,6 @@ void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_
     ErrorString(FormatString("Error creating thread '%s': %d", m_Name ? m_Name : "", error));
     return;
   }
-  m_HasHandle = true;
 
   int policy;
   sched_param parameters;

@@ -24,12 +24,6 @@ const char* const kRecursiveLoadError =
 typedef std::unique_lock<std::recursive_mutex> ManagerLock;
 typedef std::lock_guard<std::recursive_mutex> ScopedLock;
 
-// Enters the objects into the instance-ID map and wakes them in class order.
-void RegisterAndAwake(ObjectAwakeQueue& queue)
-{
-    queue.RegisterObjects();
-    queue.AwakeAllLoaded();
-}
 }
 
 void SetScriptSetupCallback(ScriptSetupCallback callback)
@@ -193,10 +187,13 @@ void PersistentManager::LoadAndIntegrateAllPending(ManagerLock& managerLock)
     ReadRemainingPlaceholders();
     ObjectAwakeQueue queue(kMemTempAlloc);
     TakeAllPendingObjects(queue);
+    // Registered before the manager lock is released, so that no other
+    // thread finds them neither pending nor loaded and reads them again.
+    queue.RegisterObjects();
     // Awakes run script code that may load synchronously (and wait for the
     // preload thread); they must not run under the manager lock.
     managerLock.unlock();
-    RegisterAndAwake(queue);
+    queue.AwakeAllLoaded();
 }
 
 void PersistentManager::ClearLoadedInstanceIDs(std::vector<SInt32>& instanceIDs)
@@ -288,9 +285,10 @@ bool PersistentManager::ReloadFromDisk(Object& object)
     ReadRemainingPlaceholders();
     ObjectAwakeQueue queue(kMemTempAlloc);
     TakeAllPendingObjects(queue);
+    queue.RegisterObjects();
     lock.unlock();
     object.AwakeAfterLoad(kDidLoadFromFile);
-    RegisterAndAwake(queue);
+    queue.AwakeAllLoaded();
     return true;
 }
 

@@ -60,33 +60,40 @@ public:
     static constexpr int kClassID = 9;
 };
 
+bool s_JournalEnabled = true;
+}
+
+void StartLoadingTestClasses()
+{
+    Kyvex::GameObject::RegisterClass();
+    Behaviour::RegisterClass();
+    RegisterTestClass<TestTransform, Kyvex::Component>("Transform");
+    RegisterTestClass<TestMeshFilter, Kyvex::Component>("MeshFilter");
+    RegisterTestClass<TestRigidbody, Kyvex::Component>("Rigidbody");
+    RegisterTestClass<TestMesh, EditorExtension>("Mesh");
+    RegisterClassInfo(GameManagerStandIn::kClassID, kClassID_Object, "GameManager", 0, ProduceNothing, true);
+    RegisterTestClass<TestManager, GameManagerStandIn>("TimeManager");
+    RegisterObjectModelClasses();
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    CallClassInitCallbacks();
+    CallClassPostInitCallbacks();
+    InitializeMessageForwarders();
+
+    HierarchyServices hierarchy;
+    hierarchy.getParent = [](Kyvex::Component& transform) -> Kyvex::Component* {
+        return static_cast<TestTransform&>(transform).father;
+    };
+    SetHierarchyServices(hierarchy);
+    SetLogEntryHandler(RecordLog, true);
+}
+
+namespace
+{
 class LoadingEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        Kyvex::GameObject::RegisterClass();
-        Behaviour::RegisterClass();
-        RegisterTestClass<TestTransform, Kyvex::Component>("Transform");
-        RegisterTestClass<TestMeshFilter, Kyvex::Component>("MeshFilter");
-        RegisterTestClass<TestRigidbody, Kyvex::Component>("Rigidbody");
-        RegisterTestClass<TestMesh, EditorExtension>("Mesh");
-        RegisterClassInfo(GameManagerStandIn::kClassID, kClassID_Object, "GameManager", 0, ProduceNothing, true);
-        RegisterTestClass<TestManager, GameManagerStandIn>("TimeManager");
-        RegisterObjectModelClasses();
-        InitializeClassRegistry();
-        CreateMessageHandler();
-        CallClassInitCallbacks();
-        CallClassPostInitCallbacks();
-        InitializeMessageForwarders();
-
-        HierarchyServices hierarchy;
-        hierarchy.getParent = [](Kyvex::Component& transform) -> Kyvex::Component* {
-            return static_cast<TestTransform&>(transform).father;
-        };
-        SetHierarchyServices(hierarchy);
-        SetLogEntryHandler(RecordLog, true);
-    }
+    void SetUp() override { StartLoadingTestClasses(); }
     void TearDown() override { CallClassCleanupCallbacks(); }
 };
 
@@ -105,8 +112,15 @@ void ClearJournal()
     s_Journal.clear();
 }
 
+void SetJournalEnabled(bool enabled)
+{
+    s_JournalEnabled = enabled;
+}
+
 void Record(const std::string& entry)
 {
+    if (!s_JournalEnabled)
+        return;
     std::lock_guard<std::mutex> lock(s_JournalLock);
     s_Journal.push_back(entry);
 }

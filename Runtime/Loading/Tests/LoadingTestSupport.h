@@ -22,6 +22,12 @@
 std::vector<std::string> JournalSnapshot();
 void ClearJournal();
 void Record(const std::string& entry);
+// Benchmarks turn the journal off.
+void SetJournalEnabled(bool enabled);
+
+// Registers the object model and the test classes (the test environment
+// does it for test executables; benchmarks call it themselves).
+void StartLoadingTestClasses();
 
 // Every test class carries a label (a stored field) and records its awakes.
 template<class Base>

@@ -69,7 +69,8 @@ void Transform::InitializeClass()
 void RegisterTransformClasses()
 {
     RegisterClassCallbacks(kClassID_Transform, Transform::RegisterClass, Transform::InitializeClass, nullptr, nullptr);
-    RegisterClassCallbacks(kClassID_RectTransform, UI::RectTransform::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassID_RectTransform, UI::RectTransform::RegisterClass, UI::RectTransform::InitializeClass,
+                           nullptr, nullptr);
 }
 
 // Local values, then (except for copies in memory) the hierarchy links.

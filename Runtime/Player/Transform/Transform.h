@@ -128,6 +128,8 @@ public:
 protected:
     // Hook for subclasses that keep layout data in step with merged values.
     virtual void DidCopyMergedValues(const Transform& from) {}
+    // For subclasses that announce the change themselves, with their own mask.
+    void SetLocalPositionWithoutNotification(const Vector3f& position) { m_LocalPosition = position; }
 
 private:
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);

@@ -137,13 +137,11 @@ Object* PersistentManager::ReadPendingObject(SInt32 instanceID)
             return found->second.object;
     }
     LocalSerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    SerializedFile* file = FindAvailableFile(instanceID, identifier);
+    if (!file)
         return nullptr;
     const SInt32 fileIndex = identifier.serializedFileIndex;
     const SInt64 localID = identifier.localIdentifierInFile;
-    SerializedFile* file = GetSerializedFileIfObjectAvailable(fileIndex, localID);
-    if (!file)
-        return nullptr;
     PendingObject* entry = FindOrProducePending(*file, fileIndex, localID, instanceID, true);
     if (!entry)
         return nullptr;
@@ -309,9 +307,7 @@ Object* PersistentManager::FindOrProduceObjectThreaded(SInt32 instanceID)
     if (found != m_Pending.end())
         return found->second.object;
     LocalSerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file = GetSerializedFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = FindAvailableFile(instanceID, identifier);
     if (!file)
         return nullptr;
     PendingObject* entry = FindOrProducePending(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile,
@@ -333,9 +329,7 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
         if (progress)
             progress->Step();
         LocalSerializedObjectIdentifier identifier;
-        if (instanceID == 0 || !m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-            continue;
-        SerializedFile* file = GetSerializedFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+        SerializedFile* file = instanceID == 0 ? nullptr : FindAvailableFile(instanceID, identifier);
         if (!file)
             continue;
         PendingObject* entry = FindOrProducePending(*file, identifier.serializedFileIndex,

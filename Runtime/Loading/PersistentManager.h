@@ -160,6 +160,9 @@ private:
     };
 
     void PostLoadStream(SInt32 fileIndex);
+    // The file that holds the object of a stored instance ID, when the file
+    // and the object are available; null otherwise.
+    SerializedFile* FindAvailableFile(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier);
     void CloseStream(SInt32 fileIndex, bool freeDestroyedList);
     void GetCreatableFileIDs(SInt32 fileIndex, std::vector<SInt64>& outLocalIDs);
 

@@ -5,6 +5,13 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 
+SerializedFile* PersistentManager::FindAvailableFile(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier)
+{
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    return GetSerializedFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+}
+
 SInt32 PersistentManager::GetInstanceIDFromPath(const std::string& path, SInt64 localID)
 {
     std::lock_guard<std::recursive_mutex> lock(m_ManagerLock);
@@ -108,9 +115,7 @@ bool PersistentManager::IsObjectAvailable(SInt32 instanceID)
 {
     std::lock_guard<std::recursive_mutex> lock(m_ManagerLock);
     LocalSerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return false;
-    SerializedFile* file = GetSerializedFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = FindAvailableFile(instanceID, identifier);
     if (!file)
         return false;
     const ClassInfo* info = FindClassInfo(file->GetClassIDOf(identifier.localIdentifierInFile));
@@ -121,9 +126,7 @@ SInt32 PersistentManager::GetSerializedClassID(SInt32 instanceID)
 {
     std::lock_guard<std::recursive_mutex> lock(m_ManagerLock);
     LocalSerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return -1;
-    SerializedFile* file = GetSerializedFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = FindAvailableFile(instanceID, identifier);
     return file ? file->GetClassIDOf(identifier.localIdentifierInFile) : -1;
 }
 

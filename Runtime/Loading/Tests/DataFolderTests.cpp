@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
-#include "Runtime/Objects/ObjectAwakeQueue.h"
 
 namespace
 {
@@ -50,18 +49,9 @@ TEST_F(DataFolderTest, ASceneWithAHierarchyAndSharedAssetsArrivesIntact)
 {
     WriteDataFolder();
     Manager().SeparateInstanceIDRanges();
-    std::vector<SInt64> localIDs;
-    std::vector<SInt32> ids;
-    ObjectAwakeQueue queue(kMemSerialization);
-    Manager().Lock();
     ASSERT_EQ(Manager().GetStreamLoadError("level0"), "");
-    ASSERT_EQ(Manager().LoadFileCompletelyThreaded("level0", localIDs, ids, -1, true, nullptr), 0);
-    Manager().ExtractPendingObjects(ids.data(), int(ids.size()), queue);
-    if (!Manager().IsExternalStream("level0"))
-        Manager().UnloadStream("level0", true);
-    Manager().Unlock();
-    queue.RegisterObjects();
-    queue.AwakeAllLoaded();
+    std::vector<SInt64> localIDs;
+    const std::vector<SInt32> ids = LoadWholeFile("level0", localIDs);
 
     ASSERT_EQ(ids.size(), 9u);
     EXPECT_EQ(ids.front(), 10004);  // first of the reserved range + 2 x local ID 1

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/ObjectServices.h"
 
 namespace
@@ -261,6 +262,22 @@ void LoadingTest::TearDown()
     CleanupPersistentManager();
     DestroyFileSystem();
     ::nftw(m_Folder.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::vector<SInt32> LoadingTest::LoadWholeFile(const std::string& path, std::vector<SInt64>& localIDs,
+                                              LoadProgress* progress)
+{
+    std::vector<SInt32> ids;
+    ObjectAwakeQueue queue(kMemSerialization);
+    Manager().Lock();
+    EXPECT_EQ(Manager().LoadFileCompletelyThreaded(path, localIDs, ids, -1, true, progress), 0);
+    Manager().ExtractPendingObjects(ids.data(), int(ids.size()), queue);
+    if (!Manager().IsExternalStream(path))
+        Manager().UnloadStream(path, true);
+    Manager().Unlock();
+    queue.RegisterObjects();
+    queue.AwakeAllLoaded();
+    return ids;
 }
 
 void LoadingTest::DestroyAllObjects()

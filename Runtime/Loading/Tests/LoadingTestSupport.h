@@ -143,6 +143,9 @@ protected:
 
     std::string Temp(const std::string& name) const { return m_Folder + "/" + name; }
     PersistentManager& Manager() { return *GetPersistentManager(); }
+    // Loads every object of the file with preallocated IDs, then registers
+    // and wakes them, as a scene load does; answers their instance IDs.
+    std::vector<SInt32> LoadWholeFile(const std::string& path, std::vector<SInt64>& localIDs, LoadProgress* progress = nullptr);
     // Frees every object alive (templates and loaded objects).
     static void DestroyAllObjects();
     // Messages logged since SetUp.

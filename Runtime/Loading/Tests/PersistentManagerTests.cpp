@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
-#include "Runtime/Objects/ObjectAwakeQueue.h"
 
 namespace
 {
@@ -161,21 +160,14 @@ TEST_F(PersistentManagerTest, WholeFileLoadWithPreallocatedIDs)
 
     Manager().GetRemapper().SetLastAssignedInstanceID(10000);
     std::vector<SInt64> localIDs;
-    std::vector<SInt32> ids;
     float progressValue = -1;
     LoadProgress progress;
     progress.output = &progressValue;
-    Manager().Lock();
-    ASSERT_EQ(Manager().LoadFileCompletelyThreaded(Temp("level0"), localIDs, ids, -1, true, &progress), 0);
-    ObjectAwakeQueue queue(kMemTempAlloc);
-    Manager().ExtractPendingObjects(ids.data(), int(ids.size()), queue);
-    Manager().Unlock();
+    const std::vector<SInt32> ids = LoadWholeFile(Temp("level0"), localIDs, &progress);
     EXPECT_EQ(localIDs, (std::vector<SInt64>{1, 2, 5}));
     EXPECT_EQ(ids, (std::vector<SInt32>{10004, 10006, 10012}));
     EXPECT_FLOAT_EQ(progressValue, 1.0f);
     EXPECT_EQ(Manager().PendingCount(), 0u);
-    queue.RegisterObjects();
-    queue.AwakeAllLoaded();
 
     auto* loadedOne = dynamic_cast<TestMesh*>(FindLoadedObject(10004));
     ASSERT_NE(loadedOne, nullptr);
@@ -198,14 +190,7 @@ TEST_F(PersistentManagerTest, LocalIDsTooLargeForARangeFallBackToOrdinaryMapping
 
     Manager().GetRemapper().SetLastAssignedInstanceID(10000);
     std::vector<SInt64> localIDs;
-    std::vector<SInt32> ids;
-    Manager().Lock();
-    ASSERT_EQ(Manager().LoadFileCompletelyThreaded(Temp("level1"), localIDs, ids, -1, true, nullptr), 0);
-    ObjectAwakeQueue queue(kMemTempAlloc);
-    Manager().ExtractPendingObjects(ids.data(), int(ids.size()), queue);
-    Manager().Unlock();
-    queue.RegisterObjects();
-    queue.AwakeAllLoaded();
+    const std::vector<SInt32> ids = LoadWholeFile(Temp("level1"), localIDs);
 
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(ids, (std::vector<SInt32>{10002, 10004}));

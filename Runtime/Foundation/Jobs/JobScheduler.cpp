@@ -475,13 +475,23 @@ void JobScheduler::HelpUntilComplete(JobGroup* group, uint32_t fenceVersion, boo
 
 bool JobScheduler::WaitsForMainThreadGroup(const JobGroup* group) const
 {
-  // A worker may be running one of the group's jobs that waits for a
-  // main-thread group: the main thread, waiting here, must run that group.
-  // The group may be recycled meanwhile: read its fields atomically.
-  const JobGroup* dependency = __atomic_load_n(&group->dependency, __ATOMIC_RELAXED);
-  uint64_t dependencyVersion = __atomic_load_n(&group->dependencyVersion, __ATOMIC_RELAXED);
-  return dependency != nullptr && LoadScheduleType(dependency) == JobScheduleMainThread &&
-         IsPending(dependency, static_cast<uint32_t>(dependencyVersion));
+  // Workers may be running jobs of the group (or of its dependencies) that
+  // wait for a main-thread group: the main thread, waiting here, must run
+  // it. Follows the chain of unfinished dependencies; the groups may be
+  // recycled meanwhile, so their fields are read atomically.
+  constexpr int kMaxChainDepth = 64;
+  for (int depth = 0; depth < kMaxChainDepth; ++depth)
+  {
+    const JobGroup* dependency = __atomic_load_n(&group->dependency, __ATOMIC_RELAXED);
+    uint64_t dependencyVersion = __atomic_load_n(&group->dependencyVersion, __ATOMIC_RELAXED);
+    if (dependency == nullptr || dependency == m_DefaultDependency.group ||
+        !IsPending(dependency, static_cast<uint32_t>(dependencyVersion)))
+      return false;
+    if (LoadScheduleType(dependency) == JobScheduleMainThread)
+      return true;
+    group = dependency;
+  }
+  return false;
 }
 
 JobInfo* JobScheduler::TakeJobOfGroup(JobGroup* group, uint32_t fenceVersion)

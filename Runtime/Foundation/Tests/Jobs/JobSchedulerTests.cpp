@@ -235,14 +235,21 @@ TEST_P(JobSchedulerTest, MainThreadGroupRunsOnlyOnTheMainThread)
 
 TEST_P(JobSchedulerTest, MainThreadWaitingForAJobThatDependsOnAMainThreadGroupDoesNotHang)
 {
-  Counter mainThreadRuns, dependentRuns;
-  JobFence mainThreadFence, dependent;
-  ScheduleJob(mainThreadFence, &CountRun, &mainThreadRuns, JobScheduleMainThread);
-  ScheduleJobDepends(dependent, &CountRun, &dependentRuns, mainThreadFence);
-  SyncJobFence(dependent);
-  EXPECT_EQ(1, mainThreadRuns.runs.load());
-  EXPECT_EQ(1, dependentRuns.runs.load());
-  SyncJobFence(mainThreadFence);
+  // The main-thread group directly below the awaited job, or two levels down.
+  for (int chain : {1, 2})
+  {
+    Counter mainThreadRuns, dependentRuns;
+    JobFence mainThreadFence, middle, dependent;
+    ScheduleJob(mainThreadFence, &CountRun, &mainThreadRuns, JobScheduleMainThread);
+    ScheduleJobDepends(middle, &CountRun, &dependentRuns, mainThreadFence);
+    if (chain == 2)
+      ScheduleJobDepends(dependent, &CountRun, &dependentRuns, middle);
+    SyncJobFence(chain == 2 ? dependent : middle);
+    EXPECT_EQ(1, mainThreadRuns.runs.load());
+    EXPECT_EQ(chain, dependentRuns.runs.load());
+    SyncJobFence(middle);
+    SyncJobFence(mainThreadFence);
+  }
 }
 
 TEST_P(JobSchedulerTest, HelpWithJobsRunsQueuedWork)

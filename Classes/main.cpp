@@ -7,6 +7,7 @@
 
 #include "Runtime/Foundation/Init/InitRegistry.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/RuntimeInitialize.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     return 2;
 
   RuntimeInitialize();
+  SetupCommandLine(argc, argv);
   MemoryManager& memory = GetMemoryManager();
   ConsolePrintf("Runtime initialised: memory manager with %d allocators, %d initialisers run\n",
                 memory.GetAllocatorCount(), GetInitCleanupEntryCount());

@@ -54,6 +54,9 @@ struct HierarchyServices
     // `into` takes over `from`'s place in the hierarchy (and, with
     // copyValues, its local position, rotation and scale).
     void (*mergeTransform)(Kyvex::Component& from, Kyvex::Component& into, bool copyValues) = nullptr;
+    // Cloning: `clone` takes `source`'s local pose and, without messages,
+    // becomes the last child of `cloneParent` (null: it stays a root).
+    void (*placeClone)(Kyvex::Component& source, Kyvex::Component& clone, Kyvex::Component* cloneParent) = nullptr;
 };
 
 // The component rules of the player layer.

@@ -63,6 +63,15 @@ void Transform::InitializeClass()
     hierarchy.mergeTransform = [](Kyvex::Component& from, Kyvex::Component& into, bool copyValues) {
         MergeTransform(AsTransform(from), AsTransform(into), copyValues);
     };
+    hierarchy.placeClone = [](Kyvex::Component& source, Kyvex::Component& clone, Kyvex::Component* cloneParent) {
+        Transform& cloneTransform = AsTransform(clone);
+        cloneTransform.CopyLocalTRS(AsTransform(source));
+        if (!cloneParent)
+            return;
+        Transform& parent = AsTransform(*cloneParent);
+        parent.m_Children.push_back(&cloneTransform);
+        cloneTransform.m_Father = &parent;
+    };
     SetHierarchyServices(hierarchy);
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Objects/Managers/NamedObject.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Objects/Tags/TagManager.h"
+#include "Runtime/Objects/Tests/Cloning/CloneTestSupport.h"
 
 void RegisterManagerClassesForTests()
 {
@@ -16,6 +17,7 @@ void RegisterManagerClassesForTests()
     BuildSettings::RegisterClass();
     TagManager::RegisterClass();
     QualitySettings::RegisterClass();
+    TestReferrer::RegisterClass();
 }
 
 void ManagerTest::SetUp()

@@ -1,6 +1,7 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/ManagerClasses.h"
 
 void RegisterObjectModelClasses()
 {
@@ -10,4 +11,5 @@ void RegisterObjectModelClasses()
     RegisterClassCallbacks(kClassID_Behaviour, Behaviour::RegisterClass, Behaviour::InitializeClass, nullptr,
                            Behaviour::CleanupClass);
     RegisterClassCallbacks(kClassID_EditorExtension, EditorExtension::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterManagerClasses();
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 class Object;
+struct Quaternionf;
+struct Vector3f;
 namespace Kyvex
 {
 class Component;
@@ -57,6 +59,8 @@ struct HierarchyServices
     // Cloning: `clone` takes `source`'s local pose and, without messages,
     // becomes the last child of `cloneParent` (null: it stays a root).
     void (*placeClone)(Kyvex::Component& source, Kyvex::Component& clone, Kyvex::Component* cloneParent) = nullptr;
+    // Sets the world position, then the world rotation, of a hierarchy component.
+    void (*setWorldPose)(Kyvex::Component& transform, const Vector3f& position, const Quaternionf& rotation) = nullptr;
 };
 
 // The component rules of the player layer.

@@ -104,6 +104,12 @@ void CollectClonedObjects(Object& source, TempRemapTable& table)
     std::sort(table.begin(), table.end());
 }
 
+void AppendCloneSuffix(Object& clone)
+{
+    std::string name = std::string(clone.GetName()) + "(Clone)";
+    clone.SetName(name.c_str());
+}
+
 void CopySerializedData(Object& source, Object& clone, std::vector<UInt8>& buffer)
 {
     buffer.clear();
@@ -174,10 +180,33 @@ Object* CloneObject(Object& source)
     TempRemapTable table;
     Object* clone = CloneObjectImpl(source, table);
     if (clone)
+        AppendCloneSuffix(*clone);
+    AwakeClonedObjects(table);
+    return clone;
+}
+
+Object* CloneObjectAndPlace(Object& source, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& table)
+{
+    Object* clone = CloneObjectImpl(source, table);
+    if (!clone)
+        return nullptr;
+    Kyvex::GameObject* gameObject = RootGameObject(*clone);
+    Kyvex::Component* transform = gameObject ? gameObject->QueryTransform() : nullptr;
+    AppendCloneSuffix(*clone);
+    const HierarchyServices& hierarchy = GetHierarchyServices();
+    if (transform && hierarchy.setWorldPose)
     {
-        std::string name = std::string(clone->GetName()) + "(Clone)";
-        clone->SetName(name.c_str());
+        if (transform->GetClassID() == kClassID_RectTransform)
+            transform->AwakeAfterLoad(kDidLoadFromCode);
+        hierarchy.setWorldPose(*transform, position, rotation);
     }
+    return clone;
+}
+
+Object* CloneObjectWithPose(Object& source, const Vector3f& position, const Quaternionf& rotation)
+{
+    TempRemapTable table;
+    Object* clone = CloneObjectAndPlace(source, position, rotation, table);
     AwakeClonedObjects(table);
     return clone;
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 class Object;
+struct Quaternionf;
+struct Vector3f;
 
 // (source instance ID, clone instance ID), sorted by source ID after collection.
 typedef std::vector<std::pair<int32_t, int32_t>> TempRemapTable;
@@ -31,6 +33,10 @@ void SetCloneServices(const CloneServices& services);
 
 // Clones, renames and wakes; the clone of `source` (null when nothing was made).
 Object* CloneObject(Object& source);
+// Clones, renames, places the clone's hierarchy component in world space and
+// wakes (a RectTransform is woken with mode 0 before it is placed).
+Object* CloneObjectWithPose(Object& source, const Vector3f& position, const Quaternionf& rotation);
+Object* CloneObjectAndPlace(Object& source, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& table);
 // Collects, produces and copies; answers the clone of `source`. Not woken.
 Object* CloneObjectImpl(Object& source, TempRemapTable& table);
 // Clears the clones' hide flags and wakes them with mode 4 in bucket order.

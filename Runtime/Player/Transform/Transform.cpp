@@ -72,6 +72,10 @@ void Transform::InitializeClass()
         parent.m_Children.push_back(&cloneTransform);
         cloneTransform.m_Father = &parent;
     };
+    hierarchy.setWorldPose = [](Kyvex::Component& transform, const Vector3f& position, const Quaternionf& rotation) {
+        AsTransform(transform).SetPosition(position);
+        AsTransform(transform).SetRotationSafe(rotation);
+    };
     SetHierarchyServices(hierarchy);
 }
 

@@ -176,3 +176,28 @@ TEST_F(CloneTest, ScriptSetUpRunsWithoutTheInstanceIDMapLock)
     Keep(CloneObject(scripted));
     EXPECT_EQ(adopted, 1);
 }
+
+TEST_F(CloneTest, CloneWithPoseIsPlacedInWorldSpace)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    TransformOf(parent).SetLocalPosition(Vector3f(10, 0, 0));
+    Object* clone = CloneObjectWithPose(child, Vector3f(1, 2, 3), Quaternionf::identity());
+    Kyvex::GameObject& placed = Keep(clone);
+    EXPECT_STREQ(placed.GetName(), "Child(Clone)");
+    EXPECT_EQ(TransformOf(placed).GetParent(), nullptr);
+    EXPECT_EQ(TransformOf(placed).GetPosition(), Vector3f(1, 2, 3));
+}
+
+TEST_F(CloneTest, RectTransformIsLaidOutBeforeItIsPlaced)
+{
+    Kyvex::GameObject& panel = NewBareGameObject("Panel");
+    UI::RectTransform& rect = Add<UI::RectTransform>(panel);
+    rect.SetSizeDelta(Vector2f(30, 40));
+    Kyvex::GameObject& clone = Keep(CloneObjectWithPose(panel, Vector3f(7, 8, 0), Quaternionf::identity()));
+    auto& cloneRect = static_cast<UI::RectTransform&>(clone.GetComponentAtIndex(0));
+    EXPECT_EQ(cloneRect.GetPosition(), Vector3f(7, 8, 0));
+    EXPECT_EQ(cloneRect.GetAnchoredPosition(), Vector2f(7, 8));  // the move is folded into the layout
+    EXPECT_FLOAT_EQ(cloneRect.GetRect().width, 30.0f);
+}

@@ -124,6 +124,17 @@ const char* FindCommonString(const CommonStringTable* table, const char* text)
   return nullptr;
 }
 
+const char* FindCommonStringAnyTime(const CommonStringTable* table, const char* text)
+{
+  if (table != nullptr || text == nullptr || IsCommonStringPointer(text))
+    return FindCommonString(table, text);
+  // About a hundred names: a scan costs little and only happens before start-up.
+  for (const char* entry = CommonStringBufferBegin(); entry < CommonStringBufferEnd(); entry += std::strlen(entry) + 1)
+    if (std::strcmp(entry, text) == 0)
+      return entry;
+  return nullptr;
+}
+
 bool CommonStringNamesEqual(const char* a, const char* b)
 {
   if (a == b)

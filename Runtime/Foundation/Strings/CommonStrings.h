@@ -75,6 +75,12 @@ CommonStringTable* GetCommonStringTable();
 // the buffer, or null (also for a null text or a null table).
 const char* FindCommonString(const CommonStringTable* table, const char* text);
 
+// As FindCommonString, but a null table (before the initialisers ran) falls
+// back to a scan of the buffer, so the answer never depends on start-up order.
+// For callers that store offsets into the buffer, such as type trees built by
+// static initialisers.
+const char* FindCommonStringAnyTime(const CommonStringTable* table, const char* text);
+
 // Name equality: the same pointer, or, when either lies outside the buffer,
 // equal characters.
 bool CommonStringNamesEqual(const char* a, const char* b);

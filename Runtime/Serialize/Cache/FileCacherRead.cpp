@@ -1,70 +1,154 @@
 #include "Runtime/Serialize/Cache/FileCacherRead.h"
 
+#include "Runtime/Files/VFS/FileFunctions.h"
+#include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Serialize/SerializeLog.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <mutex>
+
+namespace
+{
+// Starts the file-system registry and the read thread unless the engine's
+// start-up already did; cachers may be made on several loading threads.
+void EnsureFileServices()
+{
+    static std::mutex startLock;
+    std::lock_guard<std::mutex> lock(startLock);
+    if (GetFileSystem() == nullptr)
+        CreateFileSystem();
+    if (GetAsyncReadManager() == nullptr)
+        CreateAsyncReadManager();
+}
+
+// Hands the command to the read thread; without one (cleaned up while this
+// cacher lived) the read fails at once instead of waiting forever.
+void Request(AsyncReadCommand& command)
+{
+    if (GetAsyncReadManager() != nullptr)
+        AsyncReadRequest(command);
+    else
+        command.status = kAsyncReadFailed;
+}
+
+void WaitDone(AsyncReadCommand& command)
+{
+    if (GetAsyncReadManager() != nullptr)
+        AsyncReadWaitDone(command);
+}
+
+// The failed read's bytes are undefined: hand out zeros so the parser sees
+// a wrong size rather than stale data, and say what failed.
+void ReportFailedRead(const AsyncReadCommand& command)
+{
+    SerializeLogError(SerializeFormat("Reading %llu bytes at position %llu of '%s' failed",
+                                      static_cast<unsigned long long>(command.size),
+                                      static_cast<unsigned long long>(command.offset), command.path.c_str()));
+    std::memset(command.destination, 0, command.size);
+}
+
+void PrepareRead(AsyncReadCommand& command, const std::string& path, void* destination, size_t position,
+                 size_t size)
+{
+    command.path = path;
+    command.destination = destination;
+    command.offset = position;
+    command.size = size;
+}
+}
+
+void* FileCacherRead::operator new(size_t size)
+{
+    return KYVEX_MALLOC_ALIGNED(kMemFile, size, alignof(FileCacherRead));
+}
+
+void FileCacherRead::operator delete(void* pointer) noexcept
+{
+    FreeMemoryNoexcept(pointer, kMemFile);
+}
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize)
-    : m_Path(path), m_File(-1), m_BlockSize(blockSize), m_FileSize(0), m_BlockReadCount(0)
+    : m_BlockSize(blockSize), m_FileSize(0), m_Exists(false), m_BlockReadCount(0)
 {
-    m_File = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (m_File >= 0 && ::fstat(m_File, &info) == 0)
-        m_FileSize = static_cast<size_t>(info.st_size);
+    EnsureFileServices();
+    m_Path = ToAbsoluteFilePath(path);
+    m_Exists = IsFileCreated(m_Path);
+    if (m_Exists)
+        m_FileSize = static_cast<size_t>(GetFileLength(m_Path));
     for (Slot& slot : m_Slots)
-        slot.buffer.resize(blockSize);
+        slot.buffer.resize_uninitialized(blockSize);
 }
 
 FileCacherRead::~FileCacherRead()
 {
-    if (m_File >= 0)
-        ::close(m_File);
+    for (Slot& slot : m_Slots)
+        if (slot.inFlight)
+            WaitDone(slot.command);
+    if (GetAsyncReadManager() != nullptr)
+        AsyncReadCloseFile(m_Path);
 }
 
-static size_t ReadFully(int file, UInt8* destination, size_t size, size_t position)
+FileCacherRead::Slot* FileCacherRead::FindSlot(size_t block)
 {
-    size_t done = 0;
-    while (file >= 0 && done < size)
-    {
-        ssize_t got = ::pread(file, destination + done, size - done, static_cast<off_t>(position + done));
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    std::memset(destination + done, 0, size - done);
-    return done;
+    for (Slot& slot : m_Slots)
+        if (slot.block == static_cast<SInt64>(block) && !slot.failed)
+            return &slot;
+    return nullptr;
 }
 
-void FileCacherRead::Fill(Slot& slot, size_t block)
+FileCacherRead::Slot& FileCacherRead::TakeSlot()
+{
+    // The last free slot; when both are busy, the first once its read is done.
+    for (int i = 1; i >= 0; --i)
+        if (!m_Slots[i].inFlight && !m_Slots[i].locked)
+            return m_Slots[i];
+    FinishBlockRead(m_Slots[0]);
+    return m_Slots[0];
+}
+
+void FileCacherRead::StartBlockRead(Slot& slot, size_t block)
 {
     slot.block = static_cast<SInt64>(block);
+    slot.failed = false;
     slot.readSize = 0;
     size_t offset = block * m_BlockSize;
     if (offset >= m_FileSize)
         return;
     slot.readSize = std::min(m_BlockSize, m_FileSize - offset);
-    ReadFully(m_File, slot.buffer.data(), slot.readSize, offset);
+    PrepareRead(slot.command, m_Path, slot.buffer.data(), offset, slot.readSize);
+    slot.inFlight = true;
     ++m_BlockReadCount;
+    Request(slot.command);
+}
+
+void FileCacherRead::FinishBlockRead(Slot& slot)
+{
+    if (!slot.inFlight)
+        return;
+    WaitDone(slot.command);
+    slot.inFlight = false;
+    if (slot.command.status != kAsyncReadDone)
+    {
+        ReportFailedRead(slot.command);
+        // Handed out zero-filled this once; the next lock of the block reads again.
+        slot.failed = true;
+    }
 }
 
 void FileCacherRead::LockBlock(size_t index, UInt8*& begin, UInt8*& end)
 {
-    Slot* taken = nullptr;
-    for (Slot& slot : m_Slots)
-        if (slot.block == static_cast<SInt64>(index))
-            taken = &slot;
+    Slot* taken = FindSlot(index);
     if (taken == nullptr)
     {
-        taken = m_Slots[1].locked ? &m_Slots[0] : &m_Slots[1];
-        Fill(*taken, index);
+        taken = &TakeSlot();
+        StartBlockRead(*taken, index);
     }
     Slot& other = taken == &m_Slots[0] ? m_Slots[1] : m_Slots[0];
-    if (!other.locked && other.block != static_cast<SInt64>(index + 1) && (index + 1) * m_BlockSize < m_FileSize)
-        Fill(other, index + 1);
+    size_t next = index + 1;
+    if (!other.inFlight && !other.locked && other.block != static_cast<SInt64>(next) && next * m_BlockSize < m_FileSize)
+        StartBlockRead(other, next);
+    FinishBlockRead(*taken);
     taken->locked = true;
     begin = taken->buffer.data();
     end = begin + taken->readSize;
@@ -81,5 +165,9 @@ void FileCacherRead::ReadUncached(void* destination, size_t position, size_t siz
 {
     if (m_FileSize < position || m_FileSize - position < size)
         SerializeLogError("m_FileSize - position < size", kSerializeLogModeCorruption);
-    ReadFully(m_File, static_cast<UInt8*>(destination), size, position);
+    PrepareRead(m_UncachedCommand, m_Path, destination, position, size);
+    Request(m_UncachedCommand);
+    WaitDone(m_UncachedCommand);
+    if (m_UncachedCommand.status != kAsyncReadDone)
+        ReportFailedRead(m_UncachedCommand);
 }

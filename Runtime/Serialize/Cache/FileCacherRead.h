@@ -1,50 +1,75 @@
 #pragma once
-// FileCacherRead: a file read through two cache blocks with read-ahead: locking
-// block b also fills the other slot with block b + 1, so sequential parsing
-// finds the next block ready. Large reads bypass the slots (ReadUncached).
-// Reads are synchronous positional reads on the calling thread; the reader is
-// used by one thread at a time (the persistent manager's lock). Owns its file
-// descriptor and buffers.
+// FileCacherRead: a file read through two cache blocks with read-ahead.
+// Locking block b also starts a read of block b + 1 into the other slot, so
+// sequential parsing finds the next block read (or being read) while it
+// parses the current one. Large reads bypass the slots (ReadUncached).
+//
+// Reads go through the file-system registry (so "mem:" and archive paths
+// work) and run on the asynchronous read manager's thread: each slot owns
+// its read command and one more serves uncached reads. When the engine has
+// not started the registry or the read thread (tools, tests), the first
+// cacher starts them.
+//
+// Threading: the cacher is used by one thread at a time (the persistent
+// manager's lock); only the read thread runs concurrently, filling a slot's
+// buffer between its request and its wait. Owns its buffers and commands;
+// the object and the buffers live under the memory label "File".
+// Destruction waits for the slots' reads, then closes the read thread's
+// cached handle of the file.
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Serialize/Cache/CacheReaderBase.h"
-
-#include <vector>
 
 const size_t kSerializedFileBlockSize = 7168;
 
 class FileCacherRead : public CacheReaderBase
 {
 public:
+    // Resolves the path to its absolute form and reads the file size once.
     FileCacherRead(const std::string& path, size_t blockSize);
     ~FileCacherRead() override;
     FileCacherRead(const FileCacherRead&) = delete;
     FileCacherRead& operator=(const FileCacherRead&) = delete;
 
-    bool IsOpen() const { return m_File >= 0; }
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer) noexcept;
 
+    // Whether the file existed when the cacher was made.
+    bool IsOpen() const { return m_Exists; }
+
+    // Logs and zero-fills the destination when the read fails.
     void ReadUncached(void* destination, size_t position, size_t size) override;
+    // A block whose read failed is logged and handed out zero-filled.
     void LockBlock(size_t index, UInt8*& begin, UInt8*& end) override;
     void UnlockBlock(size_t index) override;
     size_t GetBlockSize() const override { return m_BlockSize; }
     std::string GetStreamName() const override { return m_Path; }
     size_t GetStreamLength() const override { return m_FileSize; }
 
-    // Block reads issued so far (cache fills and read-ahead, not uncached reads).
+    // Block reads requested so far (cache fills and read-ahead, not uncached reads).
     int BlockReadCount() const { return m_BlockReadCount; }
 
 private:
     struct Slot
     {
-        std::vector<UInt8> buffer;
-        SInt64 block = -1;     // -1 empty
-        size_t readSize = 0;
+        dynamic_array<UInt8> buffer{kMemFile}; // one block
+        SInt64 block = -1;                     // -1 empty
+        size_t readSize = 0;                   // bytes of the block, <= block size
         bool locked = false;
+        bool inFlight = false;                 // requested and not yet waited for
+        bool failed = false;                   // the last read failed: never a cache hit
+        AsyncReadCommand command;
     };
-    void Fill(Slot& slot, size_t block);
+    Slot* FindSlot(size_t block);
+    Slot& TakeSlot();
+    void StartBlockRead(Slot& slot, size_t block);
+    void FinishBlockRead(Slot& slot);
 
-    std::string m_Path;
-    int m_File;
-    size_t m_BlockSize;
-    size_t m_FileSize;
+    std::string m_Path;      // absolute
+    size_t m_BlockSize;      // bytes, > 0
+    size_t m_FileSize;       // bytes, read at construction
+    bool m_Exists;
     Slot m_Slots[2];
+    AsyncReadCommand m_UncachedCommand;
     int m_BlockReadCount;
 };

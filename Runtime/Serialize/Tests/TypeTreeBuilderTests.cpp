@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/TimeUtility.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
-#include "Runtime/Serialize/TypeTree/TypeTreeStrings.h"
+#include "Runtime/Foundation/Strings/CommonStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -131,9 +131,9 @@ TEST(TypeTree, CommonStringOffsetsMatchTheStoredTable)
     const Case cases[] = {{"AABB", 0}, {"AnimationClip", 5}, {"Array", 49}, {"Base", 55}, {"char", 81}, {"data", 106},
                           {"int", 222}, {"m_Name", 427}, {"size", 795}, {"string", 840}};
     for (const Case& c : cases)
-        EXPECT_EQ(FindTypeTreeCommonString(c.text) - CommonStringBufferBegin(), static_cast<ptrdiff_t>(c.offset)) << c.text;
+        EXPECT_EQ(FindCommonStringAnyTime(GetCommonStringTable(), c.text) - CommonStringBufferBegin(), static_cast<ptrdiff_t>(c.offset)) << c.text;
     EXPECT_EQ(CommonStringBufferEnd() - CommonStringBufferBegin(), 1043);
-    EXPECT_EQ(FindTypeTreeCommonString("m_FileID"), nullptr);
+    EXPECT_EQ(FindCommonStringAnyTime(GetCommonStringTable(), "m_FileID"), nullptr);
 }
 
 TEST(TypeTree, EqualityIgnoresIndexAndOtherFlagsButNotAlignment)

@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
-#include "Runtime/Serialize/TypeTree/TypeTreeStrings.h"
+#include "Runtime/Foundation/Strings/CommonStrings.h"
 
 #include <cstring>
 #include <string>
@@ -119,7 +119,7 @@ void TypeTree::SetByteOffset(int nodeIndex, SInt32 offset)
 
 UInt32 TypeTree::Intern(const char* text)
 {
-    if (const char* common = FindTypeTreeCommonString(text))
+    if (const char* common = FindCommonStringAnyTime(GetCommonStringTable(), text))
         return kCommonStringOffsetBit | static_cast<UInt32>(common - CommonStringBufferBegin());
     std::string_view wanted(text);
     for (size_t offset = 0; offset < m_StringBuffer.size();)

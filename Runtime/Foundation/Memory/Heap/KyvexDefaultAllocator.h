@@ -5,7 +5,8 @@
 //
 // Statistics: per block, its size is used (and reserved) bytes, and 23
 // bytes are counted as bookkeeping (header and alignment slack).
-// Threading: any thread; the map and the statistics are lock-free.
+// Threading: any thread; the map and the statistics are lock-free (the
+// statistics are sharded per thread, see AllocationStatistics.h).
 // LLAlloc supplies the system blocks (Malloc/Realloc/Free).
 #include <atomic>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/Heap/AddressOwnershipMap.h"
 #include "Runtime/Foundation/Memory/Heap/AllocationHeader.h"
+#include "Runtime/Foundation/Memory/Heap/AllocationStatistics.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
 template <class LLAlloc>
@@ -30,42 +32,27 @@ public:
   bool Contains(const void* pointer) override { return pointer != nullptr && m_Owned.IsMarked(pointer); }
   size_t GetPtrSize(const void* pointer) override;
 
-  size_t GetAllocatedMemorySize() override { return m_Used.load(std::memory_order_relaxed); }
+  size_t GetAllocatedMemorySize() override { return m_Stats.GetUsed(); }
   size_t GetReservedMemorySize() override;
-  size_t GetPeakAllocatedMemorySize() override { return m_Peak.load(std::memory_order_relaxed); }
+  size_t GetPeakAllocatedMemorySize() override { return m_Stats.GetPeak(); }
   size_t GetBookKeepingMemorySize() override;
-  uint32_t GetNumberOfAllocations() override { return m_Live.load(std::memory_order_relaxed); }
+  uint32_t GetNumberOfAllocations() override { return m_Stats.GetLive(); }
 
 private:
   // Writes the header into a raw system block and records it; frees the
   // block and answers null when it cannot be recorded.
   void* Adopt(void* raw, size_t size, size_t alignment);
-  void Record(void* user, size_t size);
   void Forget(void* user, size_t size);
 
   AddressOwnershipMap m_Owned;
-  std::atomic<size_t> m_Used{0};
-  std::atomic<size_t> m_Peak{0};
-  std::atomic<uint32_t> m_Live{0};
+  AllocationStatistics m_Stats;
 };
-
-template <class LLAlloc>
-void KyvexDefaultAllocator<LLAlloc>::Record(void* user, size_t size)
-{
-  size_t used = m_Used.fetch_add(size, std::memory_order_relaxed) + size;
-  size_t peak = m_Peak.load(std::memory_order_relaxed);
-  while (used > peak && !m_Peak.compare_exchange_weak(peak, used, std::memory_order_relaxed))
-  {
-  }
-  m_Live.fetch_add(1, std::memory_order_relaxed);
-}
 
 template <class LLAlloc>
 void KyvexDefaultAllocator<LLAlloc>::Forget(void* user, size_t size)
 {
   m_Owned.Clear(user);
-  m_Used.fetch_sub(size, std::memory_order_relaxed);
-  m_Live.fetch_sub(1, std::memory_order_relaxed);
+  m_Stats.Remove(size);
 }
 
 template <class LLAlloc>
@@ -86,7 +73,7 @@ void* KyvexDefaultAllocator<LLAlloc>::Adopt(void* raw, size_t size, size_t align
     LLAlloc::Free(raw);
     return nullptr;
   }
-  Record(user, size);
+  m_Stats.Add(size);
   return user;
 }
 
@@ -105,8 +92,7 @@ bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
   // One walk of the map both answers ownership and forgets the block.
   if (pointer == nullptr || !m_Owned.TestAndClear(pointer))
     return false;
-  m_Used.fetch_sub(AllocationHeader::GetSize(pointer), std::memory_order_relaxed);
-  m_Live.fetch_sub(1, std::memory_order_relaxed);
+  m_Stats.Remove(AllocationHeader::GetSize(pointer));
   LLAlloc::Free(AllocationHeader::GetRaw(pointer));
   return true;
 }
@@ -125,7 +111,7 @@ void* KyvexDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
   if (raw == nullptr)
   {
     m_Owned.Mark(pointer); // the old block stays as it was
-    Record(pointer, oldSize);
+    m_Stats.Add(oldSize);
     return nullptr;
   }
   size_t newPadding = AllocationHeader::PaddingFor(raw, alignment);

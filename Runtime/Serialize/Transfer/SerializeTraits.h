@@ -5,6 +5,7 @@
 // `static const char* GetTypeString()` and `template<class TransferFunction>
 // void Transfer(TransferFunction&)`; references (PPtr) specialise the trait and
 // call `transfer.TransferPPtrData(instanceID)`.
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Serialize/SerializeTypes.h"
 
 #include <string>
@@ -47,16 +48,28 @@ KYVEX_BASIC_SERIALIZE_TRAITS(UInt64, "UInt64")
 KYVEX_BASIC_SERIALIZE_TRAITS(double, "double")
 #undef KYVEX_BASIC_SERIALIZE_TRAITS
 
-// Any dynamic container: "vector" holding an "Array".
-template<class T>
-struct SerializeTraits<std::vector<T>>
+// Any dynamic container, the engine's own arrays and the standard vector
+// alike: "vector" holding an "Array".
+template<class Container>
+struct VectorSerializeTraits
 {
+    typedef typename Container::value_type Element;
     static const char* GetTypeString() { return "vector"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kAlignAfterTransfer = false;
-    static constexpr bool kMightContainPPtr = SerializeTraits<T>::kMightContainPPtr;
+    static constexpr bool kMightContainPPtr = SerializeTraits<Element>::kMightContainPPtr;
     template<class TransferFunction>
-    static void Transfer(std::vector<T>& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data, kNoTransferFlags); }
+    static void Transfer(Container& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data, kNoTransferFlags); }
+};
+
+template<class T>
+struct SerializeTraits<std::vector<T>> : VectorSerializeTraits<std::vector<T>>
+{
+};
+
+template<class T, size_t Align>
+struct SerializeTraits<dynamic_array<T, Align>> : VectorSerializeTraits<dynamic_array<T, Align>>
+{
 };
 
 // A string: "string" holding an "Array" of "char" (meta flag 1); the stream is

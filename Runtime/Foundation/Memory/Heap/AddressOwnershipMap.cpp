@@ -104,7 +104,10 @@ std::atomic<uint32_t>* AddressOwnershipMap::FindLeafWord(const void* pointer, bo
 
 bool AddressOwnershipMap::Mark(const void* pointer)
 {
-  std::atomic<uint32_t>* word = FindLeafWord(pointer, true);
+  // Tables are created once and then only read: walk without creating first.
+  std::atomic<uint32_t>* word = FindLeafWord(pointer, false);
+  if (word == nullptr)
+    word = FindLeafWord(pointer, true);
   if (word == nullptr)
     return false;
   word->fetch_or(uint32_t(1) << ((reinterpret_cast<uintptr_t>(pointer) >> 4) & 31), std::memory_order_release);

@@ -51,3 +51,40 @@ void AllocationStatistics::RaisePeak(size_t used)
   {
   }
 }
+
+namespace
+{
+// Bit i set: owned shard i is free. The shared shard is never leased.
+std::atomic<uint32_t> gFreeShards{(uint32_t(1) << AllocationStatistics::kSharedShard) - 1};
+
+// Gives the thread's shard back when the thread ends.
+struct ShardLease
+{
+  size_t* index;
+  ~ShardLease()
+  {
+    const size_t owned = *index;
+    *index = AllocationStatistics::kSharedShard; // later frees of this thread go shared
+    gFreeShards.fetch_or(uint32_t(1) << owned, std::memory_order_release);
+  }
+};
+} // namespace
+
+size_t AllocationStatistics::LeaseShard()
+{
+  size_t& index = ThreadShardIndex();
+  index = kSharedShard; // also covers allocations made while the lease is set up
+  uint32_t free = gFreeShards.load(std::memory_order_relaxed);
+  while (free != 0)
+  {
+    const uint32_t bit = free & (~free + 1);
+    if (gFreeShards.compare_exchange_weak(free, free & ~bit, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+      static thread_local ShardLease lease{nullptr};
+      lease.index = &index;
+      index = static_cast<size_t>(__builtin_ctz(bit));
+      break;
+    }
+  }
+  return index;
+}

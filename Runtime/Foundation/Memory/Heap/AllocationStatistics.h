@@ -1,9 +1,12 @@
 #pragma once
 // Used bytes, live block count and peak of one heap allocator, kept in
 // cache-line-sized shards so that threads allocating at once do not fight
-// over one counter. The first threads each own a shard and update it with
-// plain stores; later threads share the last shard and update it
-// atomically. Readers fold the shards together.
+// over one counter. A thread leases a shard of its own and updates it with
+// plain stores; when none is free it uses the last, shared shard and
+// updates it atomically. A thread's lease ends with the thread (its later
+// updates go to the shared shard); the shard keeps its counts for the next
+// owner. Shard indices are common to every allocator. Readers fold the
+// shards together.
 //
 // Used bytes and live count are exact at any quiet moment. The peak is
 // exact for a single allocating thread; while several threads allocate it
@@ -19,6 +22,9 @@
 class AllocationStatistics
 {
 public:
+  static constexpr size_t kShardCount = 16;
+  static constexpr size_t kSharedShard = kShardCount - 1; // the others are leased to one thread each
+
   AllocationStatistics();
   ~AllocationStatistics();
   AllocationStatistics(const AllocationStatistics&) = delete;
@@ -49,7 +55,6 @@ public:
   size_t GetPeak();
 
 private:
-  static constexpr size_t kShardCount = 16;
   // Blocks freed on another thread than the one that took them make a
   // shard's counts negative; only the sums mean anything.
   struct alignas(64) Shard
@@ -59,9 +64,17 @@ private:
     std::atomic<int64_t> high{0};  // largest `used` this shard reached, bytes
   };
 
-  static constexpr size_t kSharedShard = kShardCount - 1;
+  static constexpr size_t kUnassigned = SIZE_MAX;
 
   static size_t CurrentShardIndex();
+  static size_t& ThreadShardIndex()
+  {
+    static thread_local size_t index __attribute__((tls_model("initial-exec"))) = kUnassigned;
+    return index;
+  }
+  // Takes a free owned shard for the calling thread (returned when the
+  // thread ends), or the shared one when all are taken.
+  static size_t LeaseShard();
   Shard& CurrentShard() { return m_Shards[CurrentShardIndex()]; }
   // Adds `delta` to a counter of the calling thread's shard; answers the new value.
   static int64_t Change(std::atomic<int64_t>& counter, int64_t delta)
@@ -83,14 +96,8 @@ private:
 
 inline size_t AllocationStatistics::CurrentShardIndex()
 {
-  static std::atomic<size_t> nextThread{0};
-  static thread_local size_t index __attribute__((tls_model("initial-exec"))) = SIZE_MAX;
-  if (__builtin_expect(index == SIZE_MAX, 0))
-  {
-    // Shard indices are never handed out twice, so an owned shard stays
-    // owned by one thread even after that thread ends.
-    const size_t thread = nextThread.fetch_add(1, std::memory_order_relaxed);
-    index = thread < kSharedShard ? thread : kSharedShard;
-  }
+  size_t& index = ThreadShardIndex();
+  if (__builtin_expect(index == kUnassigned, 0))
+    index = LeaseShard();
   return index;
 }

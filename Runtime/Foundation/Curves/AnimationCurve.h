@@ -85,20 +85,6 @@ enum CurveWrapMode
     kCurveWrapClamp = 2,
 };
 
-// Presents a dynamic_array to a transfer as a "vector" field (count, then the
-// elements), the serialized form of every engine array.
-template <class Container>
-struct TransferredVector
-{
-    Container& data;
-    static const char* GetTypeString() { return "vector"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.TransferSTLStyleArray(data, 0);
-    }
-};
-
 template <class T>
 class AnimationCurveTpl
 {
@@ -183,8 +169,7 @@ template <class TransferFunction>
 void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    TransferredVector<Keyframes> keys{m_Curve};
-    transfer.Transfer(keys, "m_Curve", 1);
+    transfer.Transfer(m_Curve, "m_Curve", 1);
     transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
     transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
     if (transfer.IsReading())

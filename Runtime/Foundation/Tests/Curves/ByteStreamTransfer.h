@@ -1,8 +1,9 @@
 #pragma once
 // A minimal byte-stream transfer for these tests: fields in declaration
-// order, basic values in native or swapped byte order, arrays as a 32-bit
-// count and their elements, Align to 4. It lets the curve and gradient
-// serialization routines round-trip without the serialization library.
+// order, basic values in native or swapped byte order, arrays (any resizable
+// container field) as a 32-bit count and their elements, Align to 4. It lets
+// the curve and gradient serialization routines round-trip without the
+// serialization library.
 
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,8 @@ public:
     {
         if constexpr (std::is_arithmetic_v<T>)
             TransferBasicData(data);
+        else if constexpr (requires { data.resize(size_t(0)); data.data(); })
+            TransferSTLStyleArray(data, 0);
         else
             data.Transfer(*this);
     }

@@ -78,36 +78,44 @@ void* AddressOwnershipMap::GetOrCreate(std::atomic<void*>& slot, size_t bytes)
   return table;
 }
 
-std::atomic<uint32_t>* AddressOwnershipMap::FindLeafWord(const void* pointer, bool create)
+std::atomic<uint32_t>* AddressOwnershipMap::LeafWordIn(void* leaf, uintptr_t address)
 {
-  uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+  return static_cast<std::atomic<uint32_t>*>(leaf) + ((address >> 9) & (kLeafWords - 1));
+}
+
+std::atomic<uint32_t>* AddressOwnershipMap::LookupLeafWord(const void* pointer) const
+{
+  // The hot path of every test: a fixed chain of loads, unrolled.
+  const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
   if (!InRange(address))
     return nullptr;
-  void* table;
-  if (create)
+  void* table = m_Directory.load(std::memory_order_acquire);
+  for (const Level& level : kLevels)
   {
-    table = GetOrCreate(m_Directory, (size_t(1) << kDirectoryBits) * sizeof(std::atomic<void*>));
+    if (table == nullptr)
+      return nullptr;
+    table = static_cast<std::atomic<void*>*>(table)[IndexAt(address, level)].load(std::memory_order_acquire);
   }
-  else
-  {
-    table = m_Directory.load(std::memory_order_acquire);
-  }
-  for (int level = 0; level < kLevelCount && table != nullptr; ++level)
-  {
-    std::atomic<void*>& slot = static_cast<std::atomic<void*>*>(table)[IndexAt(address, kLevels[level])];
-    table = create ? GetOrCreate(slot, TableBytes(level)) : slot.load(std::memory_order_acquire);
-  }
-  if (table == nullptr)
+  return table != nullptr ? LeafWordIn(table, address) : nullptr;
+}
+
+std::atomic<uint32_t>* AddressOwnershipMap::CreateLeafWord(const void* pointer)
+{
+  const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+  if (!InRange(address))
     return nullptr;
-  return static_cast<std::atomic<uint32_t>*>(table) + ((address >> 9) & (kLeafWords - 1));
+  void* table = GetOrCreate(m_Directory, (size_t(1) << kDirectoryBits) * sizeof(std::atomic<void*>));
+  for (int level = 0; level < kLevelCount && table != nullptr; ++level)
+    table = GetOrCreate(static_cast<std::atomic<void*>*>(table)[IndexAt(address, kLevels[level])], TableBytes(level));
+  return table != nullptr ? LeafWordIn(table, address) : nullptr;
 }
 
 bool AddressOwnershipMap::Mark(const void* pointer)
 {
   // Tables are created once and then only read: walk without creating first.
-  std::atomic<uint32_t>* word = FindLeafWord(pointer, false);
+  std::atomic<uint32_t>* word = LookupLeafWord(pointer);
   if (word == nullptr)
-    word = FindLeafWord(pointer, true);
+    word = CreateLeafWord(pointer);
   if (word == nullptr)
     return false;
   word->fetch_or(uint32_t(1) << ((reinterpret_cast<uintptr_t>(pointer) >> 4) & 31), std::memory_order_release);
@@ -121,7 +129,7 @@ void AddressOwnershipMap::Clear(const void* pointer)
 
 bool AddressOwnershipMap::TestAndClear(const void* pointer)
 {
-  std::atomic<uint32_t>* word = FindLeafWord(pointer, false);
+  std::atomic<uint32_t>* word = LookupLeafWord(pointer);
   if (word == nullptr)
     return false;
   const uint32_t bit = uint32_t(1) << ((reinterpret_cast<uintptr_t>(pointer) >> 4) & 31);
@@ -130,7 +138,7 @@ bool AddressOwnershipMap::TestAndClear(const void* pointer)
 
 bool AddressOwnershipMap::IsMarked(const void* pointer) const
 {
-  const std::atomic<uint32_t>* word = const_cast<AddressOwnershipMap*>(this)->FindLeafWord(pointer, false);
+  const std::atomic<uint32_t>* word = LookupLeafWord(pointer);
   return word != nullptr &&
          (word->load(std::memory_order_acquire) >> ((reinterpret_cast<uintptr_t>(pointer) >> 4) & 31)) & 1;
 }

@@ -34,7 +34,11 @@ public:
   size_t GetBookKeepingBytes() const { return m_TableBytes.load(std::memory_order_relaxed); }
 
 private:
-  std::atomic<uint32_t>* FindLeafWord(const void* pointer, bool create);
+  // The leaf word holding the pointer's bit; null when its tables do not
+  // exist (lookup) or cannot be made (create).
+  std::atomic<uint32_t>* LookupLeafWord(const void* pointer) const;
+  std::atomic<uint32_t>* CreateLeafWord(const void* pointer);
+  static std::atomic<uint32_t>* LeafWordIn(void* leaf, uintptr_t address);
   void* GetOrCreate(std::atomic<void*>& slot, size_t bytes);
 
   std::atomic<void*> m_Directory{nullptr};

@@ -211,7 +211,8 @@ private:
 
 // The process-wide manager: created at start-up once "mainData" is known to
 // exist, destroyed at shutdown. Creation installs it as the object model's
-// persistence service and as the transfers' reference mapping.
+// persistence service, as the transfers' reference mapping and as the file
+// services of the manager loading.
 PersistentManager* CreatePersistentManager();
 PersistentManager* GetPersistentManager();
 void CleanupPersistentManager();

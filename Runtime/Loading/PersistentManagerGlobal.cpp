@@ -1,6 +1,7 @@
 // The process-wide persistent manager and the hooks through which the object
 // model and the transfers reach it.
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Loading/ManagerFileServices.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/ObjectServices.h"
 #include "Runtime/Serialize/Transfer/PPtrFileMapping.h"
@@ -44,6 +45,7 @@ PersistentManager* CreatePersistentManager()
     RegisterBasicTypeConverters();
     SetPersistenceServices(ManagerServices());
     SetGlobalPPtrFileMapping(&s_FileMapping);
+    InstallManagerFileServices();
     return s_Manager;
 }
 

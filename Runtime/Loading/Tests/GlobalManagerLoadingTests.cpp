@@ -1,4 +1,3 @@
-#include "Runtime/Loading/ManagerFileServices.h"
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -36,7 +35,8 @@ enum StoredManager
 };
 
 // A "mainData" written by the data builder and loaded through the
-// persistent manager, as the player does at start-up.
+// persistent manager, as the player does at start-up: creating the manager
+// is all it takes for the manager loading to reach the file.
 class GlobalManagerLoadingTest : public LoadingTest
 {
 protected:
@@ -49,11 +49,9 @@ protected:
         RegisterStandIn<300>("RuntimeInitializeOnLoadManager");
         InitializeClassRegistry();  // the class hierarchy table takes in the stand-ins
         GetManagerContext().InitializeClassIDs();
-        InstallManagerFileServices();
     }
     void TearDown() override
     {
-        SetManagerFileServices(ManagerFileServices());
         for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
             GetManagerContext().SetManager(slot, nullptr);
         LoadingTest::TearDown();

@@ -3,9 +3,9 @@
 # under ASan and UBSan (clang only; skipped when clang is absent). Seeds come
 # from the data builder, so nothing binary is committed.
 # Only the serialization sources are built with clang and instrumented; the
-# foundation libraries below them, and the one serialization source that
-# includes the engine log's header (which needs a newer clang), come from a
-# plain build in their own folder.
+# libraries below them, and the one serialization source that includes the
+# engine log's header (which needs a newer clang), come from the plain build
+# that `make test` made in build/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -14,10 +14,10 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 
-deps=build-fuzz-serialize-deps
+deps=build
 out=build-fuzz-serialize
-cmake -S . -B "$deps" -G Ninja -DKYVEX_BENCH=OFF > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_serialize kyvex_foundation kyvex_platform kyvex-databuilder
+cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
+cmake --build "$deps" --target kyvex_serialize kyvex_files kyvex_foundation kyvex_platform kyvex-databuilder
 mkdir -p "$out"
 
 mapfile -t sources < <(find Runtime/Serialize -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' \
@@ -25,7 +25,7 @@ mapfile -t sources < <(find Runtime/Serialize -name '*.cpp' -not -path '*/Tests/
 clang++ -std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   "${sources[@]}" Runtime/Serialize/Fuzz/SerializedFileFuzz.cpp \
-  "$deps/lib/libkyvex_serialize.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
+  "$deps/lib/libkyvex_serialize.a" "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/serialized_file_fuzz"
 
 corpus="$out/corpus"

@@ -13,7 +13,7 @@
 
 #include <google/dense_hash_map>
 
-#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/STLAllocator.h"
 
 class Object;
 
@@ -32,35 +32,9 @@ struct InstanceIDHash
     }
 };
 
-// The map's storage, charged to the "BaseObject" label. The hash map asks for
-// the full classic allocator interface.
-template<class T>
-struct InstanceIDMapAllocator
-{
-    typedef T value_type;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    template<class U> struct rebind { typedef InstanceIDMapAllocator<U> other; };
-
-    InstanceIDMapAllocator() = default;
-    template<class U> InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) {}
-
-    pointer allocate(size_type count)
-    {
-        return static_cast<pointer>(AllocateMemory(count * sizeof(T), alignof(T), kMemBaseObject, 0, __FILE__, __LINE__));
-    }
-    void deallocate(pointer memory, size_type) { FreeMemory(memory, kMemBaseObject); }
-    size_type max_size() const { return size_type(-1) / sizeof(T); }
-    template<class U> bool operator==(const InstanceIDMapAllocator<U>&) const { return true; }
-    template<class U> bool operator!=(const InstanceIDMapAllocator<U>&) const { return false; }
-};
-
+// The map's storage is charged to the "BaseObject" label.
 typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
-                               InstanceIDMapAllocator<std::pair<const int32_t, Object*>>>
+                               stl_allocator<std::pair<const int32_t, Object*>, kMemBaseObject>>
     InstanceIDMap;
 
 enum : int32_t

@@ -3,6 +3,7 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 
 namespace Kyvex
 {
@@ -52,5 +53,10 @@ void Component::SendMessage(const MessageIdentifier& message, MessageData& data)
 {
     if (m_GameObject)
         m_GameObject->SendMessage(message, data);
+}
+
+void Component::ReportGameObjectToCollector(GenerateIDFunctor& collector) const
+{
+    collector.GenerateInstanceID(GetGameObjectInstanceID(), kNoTransferFlags);
 }
 }

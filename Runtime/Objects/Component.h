@@ -11,6 +11,8 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 
+class GenerateIDFunctor;
+
 namespace Kyvex
 {
 class GameObject;
@@ -44,6 +46,9 @@ public:
     int GetGameObjectInstanceID() const;
     // Delivers to every component of the owner; nothing when detached.
     void SendMessage(const MessageIdentifier& message, MessageData& data);
+    // Reports the owner's instance ID (0 while detached) to the collector
+    // that unloads objects nothing references any more.
+    void ReportGameObjectToCollector(GenerateIDFunctor& collector) const;
 
     // Sets the owner reference only; GameObject keeps its list in step.
     void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }

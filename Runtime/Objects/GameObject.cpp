@@ -6,6 +6,7 @@
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Objects/ObjectServices.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 
 namespace Kyvex
 {
@@ -256,6 +257,12 @@ void GameObject::CopyGameObjectFields(GameObject& destination) const
     destination.m_IsActive = m_IsActive;
     destination.m_Name = m_Name;
     destination.m_ActiveCache = kActiveNotComputed;
+}
+
+void GameObject::ReportComponentsToCollector(GenerateIDFunctor& collector) const
+{
+    for (const ComponentPair& entry : m_Component)
+        collector.GenerateInstanceID(entry.component ? entry.component->GetInstanceID() : 0, kNoTransferFlags);
 }
 
 // Activation.

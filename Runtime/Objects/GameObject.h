@@ -16,6 +16,7 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ListNode.h"
 
+class GenerateIDFunctor;
 class ObjectAwakeQueue;
 
 namespace Kyvex
@@ -86,6 +87,9 @@ public:
     void AppendComponentRaw(Component* component);
     void RemoveComponentAtIndex(int index);
     void CopyGameObjectFields(GameObject& destination) const;
+    // Reports every component's instance ID (0 for a missing one) to the
+    // collector that unloads objects nothing references any more.
+    void ReportComponentsToCollector(GenerateIDFunctor& collector) const;
 
     // Activation.
     bool IsActive() const;            // active in the hierarchy

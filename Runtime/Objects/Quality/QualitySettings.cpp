@@ -1,6 +1,7 @@
 #include "Runtime/Objects/Quality/QualitySettings.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -8,6 +9,9 @@
 namespace
 {
 QualityServices gServices;
+
+// Type-tree meta flag that stored files carry on small vector values.
+const UInt32 kVectorValueMetaFlag = 0x200000;
 
 struct DefaultLevel
 {
@@ -90,7 +94,7 @@ void QualitySetting::Transfer(TransferFunction& transfer)
     transfer.Transfer(shadowDistance, "shadowDistance", 0x800);
     transfer.Transfer(shadowNearPlaneOffset, "shadowNearPlaneOffset", 0x800);
     transfer.Transfer(shadowCascade2Split, "shadowCascade2Split", 0x800);
-    transfer.Transfer(shadowCascade4Split, "shadowCascade4Split", 0x800);
+    transfer.Transfer(shadowCascade4Split, "shadowCascade4Split", 0x800 | kVectorValueMetaFlag);
     transfer.Transfer(blendWeights, "blendWeights", 0x800);
     transfer.Transfer(textureQuality, "textureQuality", 0x800);
     transfer.Transfer(anisotropicTextures, "anisotropicTextures", 0x800);
@@ -104,6 +108,22 @@ void QualitySetting::Transfer(TransferFunction& transfer)
     transfer.Transfer(lodBias, "lodBias", 0x800);
     transfer.Transfer(maximumLODLevel, "maximumLODLevel", 0x800);
     transfer.Transfer(particleRaycastBudget, "particleRaycastBudget", 0x800);
+    transfer.Align();
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        if (transfer.IsVersionSmallerOrEqual(1))
+            ReadSyncToVBL(transfer);
+    }
+}
+
+// Version 1 stored a vertical-sync switch in place of the interval; a record
+// without it keeps its interval.
+void QualitySetting::ReadSyncToVBL(SafeReadTransfer& transfer)
+{
+    bool syncToVBL = false;
+    transfer.Transfer(syncToVBL, "syncToVBL");
+    if (transfer.DidReadLastField())
+        vSyncCount = syncToVBL ? 1 : 0;
 }
 
 void QualitySetting::Clamp()
@@ -206,11 +226,53 @@ void QualitySettings::Transfer(TransferFunction& transfer)
     if (transfer.IsRemapPPtrTransfer())
         return;
     transfer.SetVersion(5);
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        if (transfer.IsVersionSmallerOrEqual(4))
+        {
+            ReadOlderVersion(transfer);
+            return;
+        }
+    }
     transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", 0x800);
     transfer.Transfer(m_QualitySettings, "m_QualitySettings", 0x800);
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(QualitySettings)
+
+// Up to version 4 the current level was not stored: a default level per
+// platform was, and the player starts at the mobile one. Up to version 3 the
+// levels were the six fixed fields named after the default levels, each
+// stored over its default; before version 3 there was no shadow projection
+// choice, which means projection 0. The standalone, web-player and editor
+// defaults of that data have no use here and are not read.
+void QualitySettings::ReadOlderVersion(SafeReadTransfer& transfer)
+{
+    if (transfer.IsVersionSmallerOrEqual(3))
+    {
+        const bool withoutShadowProjection = transfer.IsVersionSmallerOrEqual(2);
+        std::vector<QualitySetting> levels = DefaultLevels();
+        for (int index = 0; index < kDefaultLevelCount; ++index)
+        {
+            transfer.Transfer(levels[index], kDefaultLevels[index].name);
+            if (withoutShadowProjection)
+                levels[index].shadowProjection = 0;
+        }
+        m_QualitySettings = std::move(levels);
+    }
+    else
+        transfer.Transfer(m_QualitySettings, "m_QualitySettings");
+
+    int defaultMobileQuality = 2;
+    transfer.Transfer(defaultMobileQuality, "m_DefaultMobileQuality");
+    m_CurrentQuality = defaultMobileQuality;
+    if (GetLevelCount() == kDefaultLevelCount)
+    {
+        for (int index = 0; index < kDefaultLevelCount; ++index)
+            m_QualitySettings[index].name = kDefaultLevels[index].name;
+    }
+    transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
+}
 
 void QualitySettings::RegisterClass()
 {

@@ -4,7 +4,8 @@
 // frame-rate limiter and the drawing surface read the current level's
 // values; applying a level pushes its texture and level-of-detail values to
 // those systems. At load the level stored in the preferences becomes
-// current.
+// current. Data stored by class versions 1-4 (fixed named levels, a default
+// level per platform, a vertical-sync switch) is read into the same form.
 // Threading: main thread only.
 
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Objects/Managers/GameManager.h"
+
+class SafeReadTransfer;
 
 struct QualitySetting
 {
@@ -42,6 +45,9 @@ struct QualitySetting
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
     // Brings every value into its range.
     void Clamp();
+
+private:
+    void ReadSyncToVBL(SafeReadTransfer& transfer);
 };
 
 // Where applying a level sends its values; entries left null are systems
@@ -96,6 +102,8 @@ public:
     static std::vector<QualitySetting> DefaultLevels();
 
 private:
+    // Data of versions 1-4, which only the safe reader meets.
+    void ReadOlderVersion(SafeReadTransfer& transfer);
     bool HasCurrentLevel() const { return m_CurrentQuality >= 0 && m_CurrentQuality < GetLevelCount(); }
 
     std::vector<QualitySetting> m_QualitySettings;  // index 0 is the lowest level

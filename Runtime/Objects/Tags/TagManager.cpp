@@ -1,6 +1,7 @@
 #include "Runtime/Objects/Tags/TagManager.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -124,24 +125,70 @@ void TagManager::Transfer(TransferFunction& transfer)
              it != m_TagToString.end() && it->first <= uint32_t(kLastStoredUserTag); ++it)
             tags.push_back(it->second);
     }
-    std::vector<std::string> layers(m_LayerNames, m_LayerNames + kLayerCount);
     transfer.Transfer(tags, "tags", 0x800);
-    transfer.Transfer(layers, "layers", 0x800);
-    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
-    if (!transfer.IsReading())
-        return;
+    if (transfer.IsReading())
+        RegisterStoredTags(tags);
 
+    TransferLayers(transfer);
+    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+    if (transfer.IsReading())
+        EnsureDefaultSortingLayer();
+}
+
+// A reader that meets no stored layers (only the safe reader can) leaves the
+// built-in ones alone.
+template<class TransferFunction>
+void TagManager::TransferLayers(TransferFunction& transfer)
+{
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        if (transfer.IsVersionSmallerOrEqual(1))
+        {
+            ReadVersion1Layers(transfer);
+            return;
+        }
+    }
+    std::vector<std::string> layers(m_LayerNames, m_LayerNames + kLayerCount);
+    transfer.Transfer(layers, "layers", 0x800);
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        if (!transfer.DidReadLastField())
+            return;
+    }
+    if (transfer.IsReading())
+        RegisterStoredLayers(layers);
+}
+
+// Version 1 stored each layer as a field of its own; the built-in ones keep
+// their built-in names, so only the project's are read.
+void TagManager::ReadVersion1Layers(SafeReadTransfer& transfer)
+{
+    for (int index = kFirstUserLayer; index < kLayerCount; ++index)
+    {
+        std::string name;
+        const std::string field = "User Layer " + std::to_string(index);
+        transfer.Transfer(name, field.c_str());
+        if (transfer.DidReadLastField())
+            RegisterLayer(index, name);
+    }
+}
+
+void TagManager::RegisterStoredTags(const std::vector<std::string>& tags)
+{
     uint32_t number = kFirstUserTag;
     for (const std::string& name : tags)
     {
         if (!name.empty())
             RegisterTag(number++, name);
     }
+}
+
+void TagManager::RegisterStoredLayers(const std::vector<std::string>& layers)
+{
     // Stored data may list any number of layers: only the 32 that exist are taken.
     int storedLayers = std::min<int>(int(layers.size()), kLayerCount);
     for (int index = kFirstUserLayer; index < storedLayers; ++index)
         RegisterLayer(index, layers[index]);
-    EnsureDefaultSortingLayer();
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(TagManager)
 

@@ -2,7 +2,9 @@
 // TagManager: the names of the project's tags, layers and sorting layers.
 // Game objects store a tag number and a layer index; renderers and canvases
 // store a sorting-layer identifier. Built-in tags are numbered 0-7, project
-// tags from 20000 on; layers 0-7 are built-in, 8-31 the project's.
+// tags from 20000 on; layers 0-7 are built-in, 8-31 the project's. Stored
+// data of version 1 (one field per layer) is read too; a reader that finds a
+// part missing from the stored data keeps the built-in state for it.
 // Threading: main thread only.
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "Runtime/Objects/Managers/GameManager.h"
+
+class SafeReadTransfer;
 
 struct SortingLayerEntry
 {
@@ -23,6 +27,7 @@ struct SortingLayerEntry
     {
         transfer.Transfer(name, "name");
         transfer.Transfer(uniqueID, "uniqueID");
+        transfer.Align();
     }
 };
 
@@ -66,6 +71,12 @@ public:
     static void RegisterClass();
 
 private:
+    template<class TransferFunction> void TransferLayers(TransferFunction& transfer);
+    void ReadVersion1Layers(SafeReadTransfer& transfer);
+    // Stored project tags take the numbers from 20000 on, empty names none.
+    void RegisterStoredTags(const std::vector<std::string>& tags);
+    // Stored names of layers 8-31; entries past 31 are ignored.
+    void RegisterStoredLayers(const std::vector<std::string>& layers);
     // Puts "Default" (identifier 0) first when the list lacks it, and finds its index.
     void EnsureDefaultSortingLayer();
 

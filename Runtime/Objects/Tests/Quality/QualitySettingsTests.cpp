@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Objects/Tests/Managers/ManagerTestSupport.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 
 namespace
 {
@@ -185,4 +188,214 @@ TEST_F(QualitySettingsTest, LevelsRoundTripThroughTheirStreamForm)
     EXPECT_EQ(copy.GetShadowDistance(), 77.0f);
     EXPECT_EQ(copy.GetLevels()[4].name, "Beautiful");
     EXPECT_EQ(copy.GetLevels()[4].softParticles, true);
+}
+
+namespace
+{
+// One level as older data stored it: a few of the fields, in the record
+// version the row gives; syncToVBL is stored only when it is 0 or 1.
+struct StoredLevel
+{
+    int version = 2;
+    std::string name;
+    int pixelLightCount = 0;
+    float shadowDistance = 0.0f;
+    int syncToVBL = -1;
+
+    static const char* GetTypeString() { return "QualitySetting"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(name, "name");
+        transfer.Transfer(pixelLightCount, "pixelLightCount");
+        transfer.Transfer(shadowDistance, "shadowDistance");
+        if (syncToVBL >= 0)
+        {
+            bool stored = syncToVBL == 1;
+            transfer.Transfer(stored, "syncToVBL");
+            transfer.Align();
+        }
+    }
+};
+
+// QualitySettings as versions 2-4 stored it: up to version 3 a field per
+// named level, in version 4 the list; the default level of each platform,
+// the mobile one only when the row gives it.
+struct StoredQuality
+{
+    int version = 4;
+    std::vector<std::pair<const char*, StoredLevel>> namedLevels;
+    std::vector<StoredLevel> levels;
+    int defaultMobileQuality = -1;
+    int defaultStandaloneQuality = 0, defaultWebPlayerQuality = 1, editorQuality = 5;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(defaultStandaloneQuality, "m_DefaultStandaloneQuality");
+        transfer.Transfer(defaultWebPlayerQuality, "m_DefaultWebPlayerQuality");
+        if (defaultMobileQuality >= 0)
+            transfer.Transfer(defaultMobileQuality, "m_DefaultMobileQuality");
+        transfer.Transfer(editorQuality, "m_EditorQuality");
+        if (version <= 3)
+        {
+            for (auto& [name, level] : namedLevels)
+                transfer.Transfer(level, name);
+        }
+        else
+            transfer.Transfer(levels, "m_QualitySettings");
+    }
+};
+
+StoredLevel Level(const char* name, int pixelLightCount, float shadowDistance)
+{
+    StoredLevel level;
+    level.name = name;
+    level.pixelLightCount = pixelLightCount;
+    level.shadowDistance = shadowDistance;
+    return level;
+}
+
+// The default levels with the given changes made to them.
+std::vector<QualitySetting> DefaultsWith(const std::function<void(std::vector<QualitySetting>&)>& change)
+{
+    std::vector<QualitySetting> levels = QualitySettings::DefaultLevels();
+    change(levels);
+    return levels;
+}
+}
+
+TEST_F(QualitySettingsTest, OlderStoredVersionsBecomeTheLevelList)
+{
+    struct Case
+    {
+        const char* what;
+        StoredQuality stored;
+        std::vector<QualitySetting> expected;
+        int expectedCurrent;
+    };
+    StoredQuality onlyGood;
+    onlyGood.version = 3;
+    onlyGood.namedLevels = {{"Good", Level("", 7, 99.0f)}};
+    StoredQuality beforeProjection = onlyGood;
+    beforeProjection.version = 2;
+    StoredQuality sixLevels;
+    sixLevels.defaultMobileQuality = 4;
+    for (int i = 0; i < 6; ++i)
+        sixLevels.levels.push_back(Level("", i, 10.0f * i));
+    StoredQuality twoLevels;
+    twoLevels.defaultMobileQuality = 1;
+    twoLevels.levels = {Level("Low", 1, 5.0f), Level("High", 3, 50.0f)};
+
+    const Case cases[] = {
+        {"version 3 with only Good", onlyGood,
+         DefaultsWith([](auto& levels) { levels[3].pixelLightCount = 7; levels[3].shadowDistance = 99.0f; }), 2},
+        {"version 2 has no shadow projection", beforeProjection,
+         DefaultsWith([](auto& levels) {
+             levels[3].pixelLightCount = 7;
+             levels[3].shadowDistance = 99.0f;
+             for (QualitySetting& level : levels)
+                 level.shadowProjection = 0;
+         }),
+         2},
+        {"version 4 with six levels", sixLevels,
+         DefaultsWith([](auto& levels) {
+             for (int i = 0; i < 6; ++i)
+             {
+                 levels[i].pixelLightCount = i;
+                 levels[i].shadowDistance = 10.0f * i;
+             }
+         }),
+         4},
+        {"version 4 with two levels keeps their names", twoLevels,
+         DefaultsWith([](auto& levels) {
+             levels.resize(2);
+             levels[0].name = "Low";
+             levels[0].pixelLightCount = 1;
+             levels[0].shadowDistance = 5.0f;
+             levels[1].name = "High";
+             levels[1].pixelLightCount = 3;
+             levels[1].shadowDistance = 50.0f;
+         }),
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QualitySettings& quality = NewManager<QualitySettings>(kQualitySettingsSlot);
+        StoredQuality stored = c.stored;
+        SafeReadStored(stored, quality);
+        EXPECT_EQ(quality.GetCurrentIndex(), c.expectedCurrent);
+        ASSERT_EQ(quality.GetLevelCount(), int(c.expected.size()));
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            const QualitySetting& level = quality.GetLevels()[i];
+            const QualitySetting& expected = c.expected[i];
+            EXPECT_EQ(level.name, expected.name) << i;
+            EXPECT_EQ(level.pixelLightCount, expected.pixelLightCount) << i;
+            EXPECT_EQ(level.shadowDistance, expected.shadowDistance) << i;
+            EXPECT_EQ(level.shadowProjection, expected.shadowProjection) << i;
+            EXPECT_EQ(level.shadowCascades, expected.shadowCascades) << i;
+            EXPECT_EQ(level.vSyncCount, expected.vSyncCount) << i;
+            EXPECT_EQ(level.lodBias, expected.lodBias) << i;
+        }
+    }
+}
+
+TEST_F(QualitySettingsTest, VersionOneLevelsTakeVerticalSyncFromTheirSwitch)
+{
+    struct Case
+    {
+        int recordVersion;
+        const char* level;  // "Good" syncs by default, "Fast" does not
+        int syncToVBL;      // -1: not stored
+        int expected;
+    };
+    const Case cases[] = {
+        {1, "Good", 0, 0}, {1, "Fast", 1, 1}, {1, "Good", -1, 1}, {1, "Fast", -1, 0}, {2, "Fast", 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        StoredQuality stored;
+        stored.version = 3;
+        StoredLevel level = Level(c.level, 1, 20.0f);
+        level.version = c.recordVersion;
+        level.syncToVBL = c.syncToVBL;
+        stored.namedLevels = {{c.level, level}};
+        QualitySettings& quality = NewManager<QualitySettings>(kQualitySettingsSlot);
+        SafeReadStored(stored, quality);
+        const int index = std::string(c.level) == "Good" ? 3 : 1;
+        EXPECT_EQ(quality.GetLevels()[index].vSyncCount, c.expected)
+            << "version " << c.recordVersion << " " << c.level << " syncToVBL " << c.syncToVBL;
+    }
+}
+
+TEST_F(QualitySettingsTest, CurrentVersionReadsThroughTheSafeReaderAsStored)
+{
+    QualitySettings& source = NewManager<QualitySettings>(kQualitySettingsSlot);
+    source.SetLevels({QualitySettings::DefaultLevels()[1], QualitySettings::DefaultLevels()[4]}, 1);
+    source.SetStrippedMaximumLODLevel(3);
+    QualitySettings& copy = NewManager<QualitySettings>(kQualitySettingsSlot);
+    SafeReadStored(source, copy);
+    ASSERT_EQ(copy.GetLevelCount(), 2);
+    EXPECT_EQ(copy.GetCurrentIndex(), 1);
+    EXPECT_EQ(copy.GetLevels()[0].name, "Fast");
+    EXPECT_EQ(copy.GetLevels()[1].softParticles, true);
+}
+
+TEST_F(QualitySettingsTest, StoredLayoutOfALevel)
+{
+    QualitySettings& quality = NewManager<QualitySettings>(kQualitySettingsSlot);
+    TypeTree tree;
+    quality.BuildTypeTree(tree, 0);
+    TypeTreeIterator level = FindTypeTreeNodeByPath(tree.Root(), "m_QualitySettings.Array.data");
+    ASSERT_FALSE(level.IsNull());
+    EXPECT_EQ(level.GetNode().m_Version, 2);
+    EXPECT_EQ(FindTypeTreeNodeByPath(level, "shadowCascade4Split").GetNode().m_MetaFlag, 0x200800u);
+    EXPECT_EQ(FindTypeTreeNodeByPath(level, "softVegetation").GetNode().m_MetaFlag, 0x801u);
+    // Aligned after the name, the four booleans and the record.
+    for (const char* aligned : {"name", "billboardsFaceCameraPosition", "particleRaycastBudget"})
+        EXPECT_TRUE(FindTypeTreeNodeByPath(level, aligned).GetNode().m_MetaFlag & kAlignBytesFlag) << aligned;
 }

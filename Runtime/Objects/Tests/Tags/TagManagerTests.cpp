@@ -3,6 +3,7 @@
 #include "Runtime/Objects/Tags/TagManager.h"
 #include "Runtime/Objects/Tests/Managers/ManagerTestSupport.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 
 namespace
 {
@@ -141,4 +142,97 @@ TEST_F(TagManagerTest, SortingLayerValuesCountFromTheDefaultLayer)
     EXPECT_TRUE(tags.IsSortingLayerIDValid(0));
     EXPECT_FALSE(tags.IsSortingLayerIDValid(12345));
     EXPECT_EQ(tags.GetSortingLayers()[1].name, "Default");
+}
+
+namespace
+{
+// TagManager data of another layout: version 1 kept each layer in a field of
+// its own ("Builtin Layer %d", "User Layer %d"); any of the fields may be
+// missing from what was stored.
+struct OlderStoredTags
+{
+    int version = 2;
+    bool hasTags = false, hasLayers = false, hasSortingLayers = false;
+    std::vector<std::string> tags;
+    std::vector<std::string> layers = std::vector<std::string>(32);
+    std::vector<std::pair<std::string, std::string>> layerFields;  // field name, layer name
+    std::vector<SortingLayerEntry> sortingLayers;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        if (hasTags)
+            transfer.Transfer(tags, "tags", 0x800);
+        if (hasLayers)
+            transfer.Transfer(layers, "layers", 0x800);
+        for (auto& [field, name] : layerFields)
+            transfer.Transfer(name, field.c_str());
+        if (hasSortingLayers)
+            transfer.Transfer(sortingLayers, "m_SortingLayers");
+    }
+};
+}
+
+TEST_F(TagManagerTest, SafeReaderTakesOnlyTheStoredParts)
+{
+    struct Case
+    {
+        const char* what;
+        OlderStoredTags stored;
+        std::vector<std::pair<int, std::string>> layerNames;  // index -> expected name
+        int layerOfEmptyName;  // an empty layer name is registered only when layers were stored
+        size_t sortingLayerCount;
+    };
+    OlderStoredTags version1;
+    version1.version = 1;
+    version1.hasTags = true;
+    version1.tags = {"Enemy"};
+    version1.layerFields = {{"Builtin Layer 0", "Renamed"}, {"User Layer 8", "Ground"},
+                            {"User Layer 12", "Props"}, {"User Layer 31", "Last"}};
+    OlderStoredTags withoutSortingLayers;
+    withoutSortingLayers.hasTags = withoutSortingLayers.hasLayers = true;
+    withoutSortingLayers.tags = {"Enemy"};
+    withoutSortingLayers.layers[8] = "Ground";
+    OlderStoredTags nothingStored;
+    OlderStoredTags onlySortingLayers;
+    onlySortingLayers.hasSortingLayers = true;
+    onlySortingLayers.sortingLayers = {{"Back", 3}, {"Default", 0}};
+
+    const Case cases[] = {
+        {"version 1 layer fields", version1, {{0, "Default"}, {8, "Ground"}, {9, ""}, {12, "Props"}, {31, "Last"}}, -1, 1},
+        {"version 2 without sorting layers", withoutSortingLayers, {{8, "Ground"}, {9, ""}}, 9, 1},
+        {"nothing stored", nothingStored, {{0, "Default"}, {8, ""}}, -1, 1},
+        {"only sorting layers", onlySortingLayers, {{5, "UI"}, {8, ""}}, -1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OlderStoredTags stored = c.stored;
+        TagManager& tags = NewManager<TagManager>(kTagManagerSlot);
+        SafeReadStored(stored, tags);
+        for (const auto& [index, name] : c.layerNames)
+            EXPECT_EQ(tags.LayerToName(index), name) << index;
+        EXPECT_EQ(tags.NameToLayer(""), c.layerOfEmptyName);
+        EXPECT_EQ(tags.NameToLayer("Renamed"), -1);
+        EXPECT_EQ(tags.StringToTag("Enemy"), stored.hasTags ? 20000 : -1);
+        EXPECT_EQ(tags.StringToTag("Player"), 6);
+        ASSERT_EQ(tags.GetSortingLayers().size(), c.sortingLayerCount);
+        EXPECT_EQ(tags.SortingLayerIDToValue(0), 0);
+    }
+    TagManager& tags = NewManager<TagManager>(kTagManagerSlot);
+    SafeReadStored(onlySortingLayers, tags);
+    EXPECT_EQ(tags.SortingLayerIDToValue(3), -1);
+}
+
+TEST_F(TagManagerTest, SortingLayerEntriesAreAlignedAfterTheNameAndTheEntry)
+{
+    TagManager& tags = NewManager<TagManager>(kTagManagerSlot);
+    TypeTree tree;
+    tags.BuildTypeTree(tree, 0);
+    TypeTreeIterator entry = FindTypeTreeNodeByPath(tree.Root(), "m_SortingLayers.Array.data");
+    ASSERT_FALSE(entry.IsNull());
+    EXPECT_EQ(std::string(FindTypeTreeNodeByPath(entry, "uniqueID").Type()), "unsigned int");
+    for (const char* aligned : {"name", "uniqueID"})
+        EXPECT_TRUE(FindTypeTreeNodeByPath(entry, aligned).GetNode().m_MetaFlag & kAlignBytesFlag) << aligned;
 }

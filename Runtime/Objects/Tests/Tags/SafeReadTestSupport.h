@@ -1,0 +1,35 @@
+#pragma once
+// Reading stored data of another layout (an older class version, fields left
+// out) into a manager, the way a serialized file whose type tree differs from
+// the running code's is read: the stored record's own routine gives the
+// stored type tree and bytes, the object is reset to its defaults, then the
+// safe reader fills it guided by that tree.
+
+#include <vector>
+
+#include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+
+// The stored type tree of a record written as an object of className.
+template<class Stored>
+TypeTree StoredTypeTree(Stored& stored, const char* className)
+{
+    TypeTree tree;
+    BuildTypeTreeOf(stored, className, tree, 0);
+    return tree;
+}
+
+template<class Stored>
+void SafeReadStored(Stored& stored, Object& object)
+{
+    const TypeTree tree = StoredTypeTree(stored, object.GetClassName());
+    const std::vector<UInt8> bytes = WriteStream(stored);
+    MemoryCacheReader reader(bytes);
+    SafeReadTransfer transfer;
+    transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), 0);
+    transfer.GetReader().InitRead(reader, 0, bytes.size());
+    ObjectTransferTarget target(object);
+    target.ResetToDefaults();
+    target.TransferSafeRead(transfer);
+    transfer.GetReader().EndRead();
+}

@@ -1,29 +1,178 @@
 #include "Runtime/Player/PlayerLoop.h"
 
+#include <chrono>
+
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
+#include "Runtime/Objects/Managers/GameManager.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Player/Startup/PlayerAssetServices.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
 
 namespace
 {
 bool gInPlayerLoop = false;
 int gFrameCount = 0;
+std::chrono::steady_clock::time_point gClockStart = std::chrono::steady_clock::now();
+
+void CallHook(int slot)
+{
+    if (PlayerLoopHookFunction hook = GetPlayerLoopHooks().slots[slot])
+        hook();
+}
+
+void CallHooks(std::initializer_list<int> slots)
+{
+    for (int slot : slots)
+        CallHook(slot);
+}
+
+void RunDelayedCalls(int mask)
+{
+    if (GetManagerContext().HasManager(kDelayedCallManagerSlot))
+        GetDelayedCallManager().Update(mask);
+}
+
+// The update lists exist from the engine's class initialisation to its
+// clean-up; a frame outside that window has no behaviours to update.
+void UpdateBehaviours(BaseBehaviourManager& (*getManager)())
+{
+    if (IsEngineInitialized())
+        getManager().Update();
+}
+BaseBehaviourManager& Behaviours() { return GetBehaviourManager(); }
+BaseBehaviourManager& FixedBehaviours() { return GetFixedBehaviourManager(); }
+BaseBehaviourManager& LateBehaviours() { return GetLateBehaviourManager(); }
+BaseBehaviourManager& LateUpdateManager() { return GetUpdateManager(); }
+
+// The frame clock follows real time; the frame count steps once per frame.
+void AdvanceFrameClock(TimeManager& time)
+{
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - gClockStart;
+    time.SetFrameTime(elapsed.count());
+    time.SetFrameCount(time.GetFrameCount() + 1);
+    if (time.GetFrameTime() - time.GetFixedTime() > kMaximumFixedTimeLag)
+        time.SetFixedTime(time.GetFrameTime() - kMaximumFixedTimeLag);
+}
+
+// Advances the fixed clock by one step when it lags the frame clock.
+bool StepFixedTime(TimeManager* time)
+{
+    if (!time || time->GetFixedTime() + kFixedTimeStep > time->GetFrameTime())
+        return false;
+    time->SetFixedTime(time->GetFixedTime() + kFixedTimeStep);
+    return true;
+}
+
+void RunFixedSteps(TimeManager* time)
+{
+    bool first = true;
+    while (StepFixedTime(time))
+    {
+        time->SetInsideFixedStep(true);
+        CallHook(kHookDirectorPrepareFixedStep);
+        if (first)
+            CallHook(kHookPhysicsRestorePoses);
+        first = false;
+        UpdateBehaviours(FixedBehaviours);
+        CallHooks({kHookDirectorAfterFixedUpdate, kHookLegacyAnimationUpdate, kHookPhysicsFixedUpdate,
+                   kHookPhysics2DFixedUpdate, kHookDirectorEndOfFixedStep});
+        RunDelayedCalls(kDelayedCallFixedStep);
+        time->SetInsideFixedStep(false);
+    }
+}
+
+void UpdateNetworkManagers()
+{
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    {
+        if (GameManager* manager = GetGameManagerFromContext(slot))
+            manager->NetworkUpdate();
+    }
+}
+
+void RunFrame()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time)
+        AdvanceFrameClock(*time);
+    CallHooks({kHookFrameStartB, kHookFrameStartA, kHookVRApplyDeviceChange, kHookCloudServicesUpdate});
+
+    if (void (*updatePreloading)() = GetPlayerAssetServices().updatePreloading)
+        updatePreloading();
+    CallHooks({kHookFontHousekeeping, kHookCanvasUpdate});
+    RunDelayedCalls(kDelayedCallFrameStart);
+    CallHook(kHookDirectorPrepareFixedFrame);
+
+    RunFixedSteps(time);
+    CallHooks({kHookPhysicsInterpolate, kHookPhysics2DInterpolate, kHookGUIProcessEvents});
+
+    CallHooks({kHookNavigationUpdate, kHookWindUpdate});
+    UpdateBehaviours(Behaviours);
+    CallHook(kHookDirectorAfterUpdate);
+    RunDelayedCalls(kDelayedCallFrame);
+    CallHook(kHookNavigationObstacles);
+
+    CallHooks({kHookDirectorBeforeAnimation, kHookLegacyAnimationUpdate, kHookDirectorAfterAnimation});
+    UpdateNetworkManagers();
+
+    CallHook(kHookParticlesFirstStage);
+    UpdateBehaviours(LateBehaviours);
+    CallHooks({kHookCanvasUpdate, kHookCanvasUpdateKind, kHookCanvasWillRender, kHookVRAfterLateUpdateA,
+               kHookVRAfterLateUpdateB, kHookDirectorAfterLateUpdate});
+    RunDelayedCalls(kDelayedCallFrame);
+
+    CallHooks({kHookLegacyParticles, kHookParticlesSecondStage, kHookGlobalIlluminationUpdate});
+    UpdateBehaviours(LateUpdateManager);
+    CallHook(kHookCanvasPassA);
+    ExecuteMainThreadJobs();
+    CallHook(kHookCanvasPassB);
+
+    RunDelayedCalls(kDelayedCallEndOfFrame);
+    CallHook(kHookVREndOfFrame);
+
+    ProcessDeferredLogs();
+    GetMemoryManager().FrameMaintenance(false);
+}
 } // namespace
+
+PlayerLoopHooks& GetPlayerLoopHooks()
+{
+    static PlayerLoopHooks hooks;
+    return hooks;
+}
 
 void PlayerLoop()
 {
-  if (gInPlayerLoop)
-  {
-    ErrorString("PlayerLoop called recursively!");
-    return;
-  }
-  gInPlayerLoop = true;
-  ProcessDeferredLogs();
-  GetMemoryManager().FrameMaintenance(false);
-  ++gFrameCount;
-  gInPlayerLoop = false;
+    // Refused before the clocks move, so a nested call changes nothing.
+    if (gInPlayerLoop)
+    {
+        ErrorString("PlayerLoop called recursively!");
+        return;
+    }
+    gInPlayerLoop = true;
+    RunFrame();
+    ++gFrameCount;
+    gInPlayerLoop = false;
 }
 
 int GetPlayerLoopFrameCount()
 {
-  return gFrameCount;
+    return gFrameCount;
+}
+
+void ResetPlayerClocks()
+{
+    gClockStart = std::chrono::steady_clock::now();
+    if (TimeManager* time = GetTimeManagerPtr())
+    {
+        time->SetFrameTime(0.0);
+        time->SetFixedTime(0.0);
+        time->SetFrameCount(0);
+        time->SetInsideFixedStep(false);
+    }
 }

@@ -1,0 +1,268 @@
+#include "Runtime/Player/Startup/PlayerStartup.h"
+
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/Paths/PathNameUtility.h"
+#include "Runtime/Files/VFS/FileFunctions.h"
+#include "Runtime/Files/VFS/FileSystem.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/GameManager.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/ManagerLoading.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectAwakeQueue.h"
+#include "Runtime/Objects/Scene/SceneManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Player/Startup/PlayerAssetServices.h"
+#include "Runtime/Player/Startup/PreloadedManagers.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+const char* const kMainDataFile = "mainData";
+const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
+const char* const kEngineVersion = "5.2.1f1 (44735ea161b3)";
+
+namespace
+{
+const unsigned kHideFlagDontDestroyOnLoad = 4;
+
+bool gEngineInitialized = false;
+bool gGraphicsInitialized = false;
+
+void CallAssetService(void (*PlayerAssetServices::*entry)())
+{
+    if (void (*service)() = GetPlayerAssetServices().*entry)
+        service();
+}
+
+bool KeptAcrossLoads(const Object& object)
+{
+    return (object.GetHideFlags() & kHideFlagDontDestroyOnLoad) != 0;
+}
+
+// Destroys every loaded game object that `destroyable` accepts. Objects are looked up again one by one, as
+// destroying a parent takes its children with it.
+template<class Predicate>
+void DestroyGameObjectsWhere(Predicate destroyable)
+{
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfType(kClassID_GameObject, ids, false);
+    for (int instanceID : ids)
+    {
+        Object* object = FindLoadedObject(instanceID);
+        if (object && destroyable(*object))
+            DestroyObjectByInstanceID(object->GetInstanceID());
+    }
+}
+
+// Deletes, without messages, every loaded object that `deletable` accepts.
+// The caller holds the instance-ID map lock.
+template<class Predicate>
+void DeleteObjectsWhereNoLock(Predicate deletable)
+{
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfType(kClassID_Object, ids, false);
+    for (int instanceID : ids)
+    {
+        Object* object = FindLoadedObject(instanceID);
+        if (object && deletable(*object))
+            DeleteObjectNoLock(object);
+    }
+}
+
+bool IsGameManager(const Object& object)
+{
+    return object.IsDerivedFromClassID(GameManager::kClassID);
+}
+
+// Slots 24 down to 1 are forgotten by the persistent manager and deleted;
+// the player settings of slot 0 go with the remaining objects after them.
+void DeleteManagersNoLock()
+{
+    ManagerContext& context = GetManagerContext();
+    for (int slot = ManagerContext::kSlotCount - 1; slot >= 1; --slot)
+    {
+        Object* manager = context.GetManager(slot);
+        if (!manager)
+            continue;
+        if (PersistentManager* persistent = GetPersistentManager())
+            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
+        DeleteObjectNoLock(manager);
+        context.SetManager(slot, nullptr);
+    }
+}
+
+void NotifyNetworkManagersOfQuit()
+{
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    {
+        if (GameManager* manager = GetGameManagerFromContext(slot))
+            manager->NetworkOnApplicationQuit();
+    }
+}
+} // namespace
+
+void RegisterAllClasses()
+{
+    RegisterObjectModelClasses();  // the manager classes included
+    RegisterPreloadedManagerClasses();
+    RegisterTransformClasses();
+    GetModuleLifecycleCallbacks().registerClasses.Invoke();
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsPath)
+{
+    std::string mainData = AppendPathComponent(dataFolder, kMainDataFile);
+    if (!IsFileCreated(mainData))
+    {
+        ConsolePrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    CreatePersistentManager()->SetDataFolder(dataFolder);
+    GetFileSystem()->SetCurrentDirectory(dataFolder);
+    PlayerSetupResourcePaths(contentsPath);
+
+    if (!InitializeEngine())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    std::string error = PreloadGlobalManagers(kMainDataFile);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PlayerSetupResourcePaths(const std::string& contentsPath)
+{
+    PersistentManager& manager = *GetPersistentManager();
+    manager.SetPathRemap(kDefaultResourcesPath, AppendPathComponent(contentsPath, "Data/kyvex default resources"));
+    manager.SetPathRemap("resources/kyvex_builtin_extra", "Resources/kyvex_builtin_extra");
+}
+
+bool InitializeEngine()
+{
+    Thread::SetCurrentThreadAsMainThread();
+    CallAssetService(&PlayerAssetServices::startBatchDelete);
+    RegisterAllClasses();
+    InitializeClassRegistry();
+    CreateAsyncReadManager();
+    CreateMessageHandler();
+    GetManagerContext().InitializeClassIDs();
+    GetModuleLifecycleCallbacks().initialize.Invoke();
+    CallClassInitCallbacks();
+    gEngineInitialized = true;
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (gGraphicsInitialized)
+        return true;
+    ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
+    CreateJobScheduler();
+    CallClassPostInitCallbacks();
+    InitializeMessageForwarders();
+    gGraphicsInitialized = true;
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    std::string error = PlayerLoadGlobalManagers(kMainDataFile, -1);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PlayerStartFirstScene()
+{
+    ObjectAwakeQueue managers(kMemTempAlloc);
+    CollectLevelManagers(managers);
+    PlayerLoadFirstLevel();
+}
+
+void PlayerLoadFirstLevel()
+{
+    SceneManager& scenes = GetSceneManager();
+    scenes.Reset(0);
+    ResetPlayerClocks();
+    scenes.LoadScene(kMainDataFile, kFirstSharedAssetsFile, 0, kSceneLoadStartupLevel);
+}
+
+bool PlayerCleanup(bool)
+{
+    NotifyNetworkManagersOfQuit();
+    CallAssetService(&PlayerAssetServices::destroyPreloadManager);
+    CleanupEngine();
+    CleanupPersistentManager();
+    return true;
+}
+
+void CleanupEngine()
+{
+    CleanupAllObjects();
+    CallClassCleanupCallbacks();
+    GetModuleLifecycleCallbacks().cleanup.Invoke();
+    gEngineInitialized = false;
+    CleanupEngineGraphics();
+    CallAssetService(&PlayerAssetServices::stopBatchDelete);
+    DestroyJobScheduler();
+    CleanupMessageHandler();
+    CleanupClassRegistry();
+}
+
+void CleanupEngineGraphics()
+{
+    gGraphicsInitialized = false;
+}
+
+void CleanupAllObjects()
+{
+    DestroyGameObjectsWhere([](const Object& object) { return !object.IsPersistent() && !KeptAcrossLoads(object); });
+    DestroyGameObjectsWhere([](const Object& object) { return !object.IsPersistent(); });
+
+    Object::LockInstanceIDMap();
+    DeleteObjectsWhereNoLock([](const Object& object) { return !IsGameManager(object) && !KeptAcrossLoads(object); });
+    DeleteObjectsWhereNoLock([](const Object& object) { return !IsGameManager(object); });
+    DeleteManagersNoLock();
+    DeleteObjectsWhereNoLock([](const Object&) { return true; });
+    Object::UnlockInstanceIDMap();
+}
+
+bool IsEngineInitialized()
+{
+    return gEngineInitialized;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return gGraphicsInitialized;
+}
+
+void CollectSceneGameObjectIDs(std::vector<int>& outIDs)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(kClassID_GameObject, gameObjects, false);
+    for (Object* object : gameObjects)
+    {
+        if (!object->IsPersistent() && !KeptAcrossLoads(*object))
+            outIDs.push_back(object->GetInstanceID());
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Player start-up and shutdown: brings the engine from a started runtime to
+// a running first scene and back down, in a fixed order.
+//
+//   PlayerInitEngineNoGraphics(data folder, contents path)
+//     requires "mainData" in the data folder, creates the persistent manager,
+//     enters the data folder, registers the resource path remaps, runs
+//     InitializeEngine and preloads the six start-up managers from "mainData".
+//   InitializeEngine
+//     main thread recorded; batch deleter started; classes registered and the
+//     registry built; asynchronous read manager; message handler; manager
+//     context class IDs; module initialise callbacks; class init callbacks.
+//   PlayerInitEngineGraphics
+//     InitializeEngineGraphics (job scheduler, class post-init callbacks,
+//     message forwarders), then every other global manager from "mainData".
+//   PlayerStartFirstScene
+//     level managers collected (created from code), then the start-up level:
+//     "mainData" with "sharedassets0.assets", loaded synchronously.
+//   PlayerCleanup
+//     the network managers are told of the quit, the preload manager goes,
+//     CleanupEngine (all objects, class and module clean-ups, batch deleter,
+//     job scheduler, object model tables), then the persistent manager.
+//
+// Every failed step prints its message to the console and answers false; the
+// caller ends the process. The runtime (RuntimeInitialize) must be started
+// first. Threading: main thread only.
+
+#include <string>
+#include <vector>
+
+// The file names of the start-up level and its shared assets.
+extern const char* const kMainDataFile;          // "mainData"
+extern const char* const kFirstSharedAssetsFile; // "sharedassets0.assets"
+extern const char* const kEngineVersion;         // "5.2.1f1 (44735ea161b3)"
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsPath);
+// Points the built-in resource names at the files of the contents path.
+void PlayerSetupResourcePaths(const std::string& contentsPath);
+bool InitializeEngine();
+bool PlayerInitEngineGraphics();
+// Once per process until CleanupEngineGraphics; a second call prints nothing.
+bool InitializeEngineGraphics();
+void PlayerStartFirstScene();
+void PlayerLoadFirstLevel();
+
+// Shutdown. forceQuit is always true in this program.
+bool PlayerCleanup(bool forceQuit);
+void CleanupEngine();
+void CleanupEngineGraphics();
+// Destroys every object: scene game objects with their messages first, then
+// the rest without messages, the managers slot by slot, then what is left.
+void CleanupAllObjects();
+
+// Between InitializeEngine's class initialisation and CleanupEngine's class
+// clean-up: the update lists and the class tables exist.
+bool IsEngineInitialized();
+bool IsEngineGraphicsInitialized();
+
+// Registers every engine class this build links (the object model, the
+// managers, the hierarchy components, and what the modules register).
+void RegisterAllClasses();
+
+// Appends the instance ID of every loaded game object that is neither
+// stored in a file nor kept alive across loads (hide flag 4): the objects
+// of the scene a replacing load takes down.
+void CollectSceneGameObjectIDs(std::vector<int>& outIDs);

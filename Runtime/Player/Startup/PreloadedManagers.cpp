@@ -1,0 +1,44 @@
+#include "Runtime/Player/Startup/PreloadedManagers.h"
+
+#include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+
+void PlayerSettings::RegisterClass()
+{
+    RegisterClassAfterBase<PlayerSettings, GlobalGameManager>("PlayerSettings", false);
+}
+
+void InputManager::RegisterClass()
+{
+    RegisterClassAfterBase<InputManager, GlobalGameManager>("InputManager", false);
+}
+
+void GraphicsSettings::RegisterClass()
+{
+    RegisterClassAfterBase<GraphicsSettings, GlobalGameManager>("GraphicsSettings", false);
+}
+
+void RuntimeInitializeOnLoadManager::RegisterClass()
+{
+    RegisterClassAfterBase<RuntimeInitializeOnLoadManager, GlobalGameManager>("RuntimeInitializeOnLoadManager",
+                                                                              false);
+}
+
+void RegisterPreloadedManagerClasses()
+{
+    RegisterClassCallbacks(PlayerSettings::kClassID, PlayerSettings::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(InputManager::kClassID, InputManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(GraphicsSettings::kClassID, GraphicsSettings::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(RuntimeInitializeOnLoadManager::kClassID, RuntimeInitializeOnLoadManager::RegisterClass,
+                           nullptr, nullptr, nullptr);
+}
+
+PlayerSettings* GetPlayerSettingsPtr()
+{
+    return static_cast<PlayerSettings*>(GetManagerContext().GetManager(kPlayerSettingsSlot));
+}
+
+InputManager* GetInputManagerPtr()
+{
+    return static_cast<InputManager*>(GetManagerContext().GetManager(kInputManagerSlot));
+}

@@ -1,0 +1,244 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Scene/SceneManager.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Player/Startup/PlayerAssetServices.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/PreloadedManagers.h"
+#include "Runtime/Player/Tests/Startup/StartupTestSupport.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace
+{
+std::vector<std::string> gJournal;
+
+void Record(const std::string& entry)
+{
+    gJournal.push_back(entry);
+}
+
+bool SlotFilled(int slot)
+{
+    return GetManagerContext().HasManager(slot);
+}
+
+// A network manager (slot 13) registered by a test module: it records the
+// quit notice and when it is deleted, with the state of slot 0 at that time.
+class RecordingNetworkManager : public GlobalGameManager
+{
+public:
+    static constexpr int kClassID = 149;
+    RecordingNetworkManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    void NetworkOnApplicationQuit() override { Record("network quit"); }
+    void CleanupBeforeDestroy() override
+    {
+        Record(SlotFilled(kPlayerSettingsSlot) ? "network deleted, player settings alive" : "network deleted");
+        GlobalGameManager::CleanupBeforeDestroy();
+    }
+    static void RegisterClass()
+    {
+        RegisterClassAfterBase<RecordingNetworkManager, GlobalGameManager>("NetworkManager", false);
+    }
+};
+
+void InstallRecordingModule()
+{
+    ModuleLifecycleCallbacks& module = GetModuleLifecycleCallbacks();
+    module.registerClasses.Register([] {
+        Record("module registers classes");
+        RegisterClassCallbacks(RecordingNetworkManager::kClassID, RecordingNetworkManager::RegisterClass, nullptr,
+                               nullptr, nullptr);
+    });
+    module.initialize.Register([] {
+        Record(GetManagerContext().GetClassID(kNetworkManagerSlot) == RecordingNetworkManager::kClassID
+                   ? "module initialise, context knows its classes"
+                   : "module initialise");
+    });
+    module.cleanup.Register([] {
+        std::vector<int> alive;
+        Object::FindInstanceIDsOfType(kClassID_Object, alive, false);
+        Record("module clean-up, " + std::to_string(alive.size()) + " objects alive");
+    });
+    PlayerAssetServices assets;
+    assets.startBatchDelete = [] { Record("batch delete started"); };
+    assets.stopBatchDelete = [] { Record("batch delete stopped"); };
+    assets.destroyPreloadManager = [] { Record("preload manager destroyed"); };
+    SetPlayerAssetServices(assets);
+}
+
+Kyvex::GameObject& MakeGameObject(const char* name, Transform* parent)
+{
+    auto* gameObject = static_cast<Kyvex::GameObject*>(Object::CreateByClassID(kClassID_GameObject, 0, kMemBaseObject));
+    gameObject->ResetToDefaults();
+    gameObject->SetName(name);
+    auto* transform = static_cast<Transform*>(Object::CreateByClassID(kClassID_Transform, 0, kMemBaseObject));
+    transform->ResetToDefaults();
+    gameObject->AddComponentInternal(transform);
+    if (parent)
+        transform->SetParent(parent);
+    return *gameObject;
+}
+
+int LoadedCount(int classID)
+{
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfType(classID, ids, false);
+    return int(ids.size());
+}
+
+bool StartEngine(const std::string& data, const std::string& contents)
+{
+    return PlayerInitEngineNoGraphics(data, contents) && PlayerInitEngineGraphics();
+}
+
+class PlayerStartupTest : public StartupTest
+{
+};
+
+TEST_F(PlayerStartupTest, AMissingMainDataStopsStartUpBeforeAnythingIsCreated)
+{
+    struct Case
+    {
+        const char* what;
+        bool mainDataIsFolder;
+    };
+    for (const Case& c : {Case{"no mainData", false}, Case{"mainData is a folder", true}})
+    {
+        SCOPED_TRACE(c.what);
+        if (c.mainDataIsFolder)
+            std::filesystem::create_directory(DataFolder() + "/mainData");
+        ConsoleCapture console;
+        EXPECT_FALSE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+        EXPECT_EQ(console.Text(), "No mainData file was found, quitting player!\n");
+        EXPECT_EQ(GetPersistentManager(), nullptr);
+        EXPECT_FALSE(IsEngineInitialized());
+    }
+}
+
+TEST_F(PlayerStartupTest, FailedManagerLoadingPrintsTheStepsText)
+{
+    struct Case
+    {
+        const char* what;
+        std::string mainData;
+        bool failsWithoutGraphics;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"QualitySettings missing", MainDataDescription("", false), true,
+         "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #11   i=4\n"},
+        {"a global manager neither stored nor creatable", MainDataDescription(), false,
+         "PlayerInitEngineGraphics: PlayerLoadGlobalManagers:  Missing NetworkManager\n\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteData(c.mainData);
+        RunWithFreshEngine([&] {
+            // A module whose network manager class is abstract: nothing can make one.
+            GetModuleLifecycleCallbacks().registerClasses.Register([] {
+                RegisterClassCallbacks(RecordingNetworkManager::kClassID, [] {
+                    RegisterClassAfterBase<RecordingNetworkManager, GlobalGameManager>("NetworkManager", true);
+                }, nullptr, nullptr, nullptr);
+            });
+            ConsoleCapture console;
+            bool withoutGraphics = PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder());
+            EXPECT_EQ(withoutGraphics, !c.failsWithoutGraphics);
+            if (withoutGraphics)
+                EXPECT_FALSE(PlayerInitEngineGraphics());
+            EXPECT_NE(console.Text().find(c.expected), std::string::npos) << console.Text();
+        });
+    }
+}
+
+TEST_F(PlayerStartupTest, StartsOnABuiltDataFolderAndCleansUpInOrder)
+{
+    WriteData(MainDataDescription("object 7 78 TagManager\n  string[] tags \"Enemy\" flags 0x800\nend\n"));
+    RunWithFreshEngine([&] {
+        InstallRecordingModule();
+        ConsoleCapture console;
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+        EXPECT_TRUE(IsEngineInitialized());
+        for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot,
+                         kQualitySettingsSlot, kRuntimeInitializeOnLoadManagerSlot})
+            EXPECT_TRUE(SlotFilled(slot)) << "slot " << slot;
+        EXPECT_FALSE(SlotFilled(kTagManagerSlot));  // loaded with the rest, after graphics
+        EXPECT_TRUE(GetPlayerSettingsPtr()->IsPersistent());
+        EXPECT_EQ(GetPersistentManager()->GetDataFolder(), DataFolder());
+
+        ASSERT_TRUE(PlayerInitEngineGraphics());
+        EXPECT_TRUE(IsEngineGraphicsInitialized());
+        EXPECT_TRUE(GetManagerContext().GetManager(kTagManagerSlot)->IsPersistent());
+        EXPECT_TRUE(SlotFilled(kTimeManagerSlot));  // created from code
+        EXPECT_NE(console.Text().find("Initialize engine version: 5.2.1f1 (44735ea161b3)\n"), std::string::npos);
+        EXPECT_NE(console.Text().find("Loading manager failed, creating from code 5\n"), std::string::npos);
+        EXPECT_NE(console.Text().find("Loading manager failed, creating from code 149\n"), std::string::npos);
+        console.Clear();
+        EXPECT_TRUE(InitializeEngineGraphics());  // once only
+        EXPECT_EQ(console.Text(), "");
+
+        PlayerStartFirstScene();
+        EXPECT_EQ(GetSceneManager().GetLoadedLevel(), 0);
+        ASSERT_FALSE(GetSceneManager().GetScenes().empty());
+        EXPECT_EQ(GetSceneManager().GetScenes().back()->path, "mainData");
+        EXPECT_EQ(GetSceneManager().GetScenes().back()->sharedAssetsPath, "sharedassets0.assets");
+        EXPECT_EQ(GetTimeManagerPtr()->GetFrameCount(), 0);
+
+        Kyvex::GameObject& root = MakeGameObject("Root", nullptr);
+        MakeGameObject("Child", static_cast<Transform*>(root.QueryComponentOfClass(kClassID_Transform)));
+        MakeGameObject("Kept", nullptr).SetHideFlags(4);
+
+        EXPECT_TRUE(PlayerCleanup(true));
+        EXPECT_FALSE(IsEngineInitialized());
+        EXPECT_FALSE(IsEngineGraphicsInitialized());
+        EXPECT_EQ(GetPersistentManager(), nullptr);
+        for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
+            EXPECT_FALSE(SlotFilled(slot)) << "slot " << slot;
+        EXPECT_EQ(LoadedCount(kClassID_Object), 0);
+        const std::vector<std::string> expected = {
+            "batch delete started",
+            "module registers classes",
+            "module initialise, context knows its classes",
+            "network quit",
+            "preload manager destroyed",
+            "network deleted, player settings alive",
+            "module clean-up, 0 objects alive",
+            "batch delete stopped",
+        };
+        EXPECT_EQ(gJournal, expected);
+    });
+}
+
+TEST_F(PlayerStartupTest, SceneGameObjectsAreThoseNeitherStoredNorKeptAcrossLoads)
+{
+    WriteData(MainDataDescription());
+    RunWithFreshEngine([&] {
+        ASSERT_TRUE(StartEngine(DataFolder(), ContentsFolder()));
+        Kyvex::GameObject& plain = MakeGameObject("Plain", nullptr);
+        Kyvex::GameObject& child = MakeGameObject("Child", static_cast<Transform*>(plain.QueryComponentOfClass(kClassID_Transform)));
+        MakeGameObject("Kept", nullptr).SetHideFlags(4);
+
+        std::vector<int> ids;
+        CollectSceneGameObjectIDs(ids);
+        std::sort(ids.begin(), ids.end());
+        std::vector<int> expected = {plain.GetInstanceID(), child.GetInstanceID()};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ids, expected);
+
+        CleanupAllObjects();
+        EXPECT_EQ(LoadedCount(kClassID_Object), 0);
+        PlayerCleanup(true);
+    });
+}
+} // namespace

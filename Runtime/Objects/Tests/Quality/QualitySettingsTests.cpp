@@ -388,14 +388,11 @@ TEST_F(QualitySettingsTest, CurrentVersionReadsThroughTheSafeReaderAsStored)
 TEST_F(QualitySettingsTest, StoredLayoutOfALevel)
 {
     QualitySettings& quality = NewManager<QualitySettings>(kQualitySettingsSlot);
-    TypeTree tree;
-    quality.BuildTypeTree(tree, 0);
-    TypeTreeIterator level = FindTypeTreeNodeByPath(tree.Root(), "m_QualitySettings.Array.data");
-    ASSERT_FALSE(level.IsNull());
-    EXPECT_EQ(level.GetNode().m_Version, 2);
-    EXPECT_EQ(FindTypeTreeNodeByPath(level, "shadowCascade4Split").GetNode().m_MetaFlag, 0x200800u);
-    EXPECT_EQ(FindTypeTreeNodeByPath(level, "softVegetation").GetNode().m_MetaFlag, 0x801u);
+    const std::string level = "m_QualitySettings.Array.data";
+    EXPECT_EQ(FindRunningField(quality, level).version, 2);
+    EXPECT_EQ(FindRunningField(quality, level + ".shadowCascade4Split").metaFlags, 0x200800u);
+    EXPECT_EQ(FindRunningField(quality, level + ".softVegetation").metaFlags, 0x801u);
     // Aligned after the name, the four booleans and the record.
-    for (const char* aligned : {"name", "billboardsFaceCameraPosition", "particleRaycastBudget"})
-        EXPECT_TRUE(FindTypeTreeNodeByPath(level, aligned).GetNode().m_MetaFlag & kAlignBytesFlag) << aligned;
+    for (const char* aligned : {".name", ".billboardsFaceCameraPosition", ".particleRaycastBudget"})
+        EXPECT_TRUE(FindRunningField(quality, level + aligned).metaFlags & kAlignBytesFlag) << aligned;
 }

@@ -5,6 +5,7 @@
 // stored type tree and bytes, the object is reset to its defaults, then the
 // safe reader fills it guided by that tree.
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Objects/ObjectTransfer.h"
@@ -32,4 +33,24 @@ void SafeReadStored(Stored& stored, Object& object)
     target.ResetToDefaults();
     target.TransferSafeRead(transfer);
     transfer.GetReader().EndRead();
+}
+
+// A field of an object's running type tree, found by its path of names
+// joined by '.' ("m_List.Array.data.name"); found is false when there is none.
+struct RunningField
+{
+    bool found = false;
+    std::string type;
+    UInt32 metaFlags = 0;
+    int version = 0;
+};
+
+inline RunningField FindRunningField(Object& object, const std::string& path)
+{
+    TypeTree tree;
+    object.BuildTypeTree(tree, 0);
+    TypeTreeIterator node = FindTypeTreeNodeByPath(tree.Root(), path.c_str());
+    if (node.IsNull())
+        return RunningField();
+    return RunningField{true, node.Type(), node.GetNode().m_MetaFlag, node.GetNode().m_Version};
 }

@@ -88,6 +88,21 @@ TEST_F(TagManagerTest, StoredTagWithABuiltInNameKeepsTheBuiltInNumberAndIsWritte
     EXPECT_EQ(again.TagToString(20000), "Player");
 }
 
+TEST_F(TagManagerTest, TagsNumberedAbove30000AreRegisteredButNotWrittenBack)
+{
+    StoredTags stored;
+    for (int i = 0; i < 10002; ++i)
+        stored.tags.push_back("T" + std::to_string(i));
+    TagManager& tags = Load(stored);
+    EXPECT_EQ(tags.StringToTag("T10000"), 30000);
+    EXPECT_EQ(tags.StringToTag("T10001"), 30001);
+
+    TagManager& again = Load(StoredTags());
+    ReadStream(WriteStream(tags), again);
+    EXPECT_EQ(again.StringToTag("T10000"), 30000);
+    EXPECT_EQ(again.StringToTag("T10001"), -1);
+}
+
 TEST_F(TagManagerTest, UserLayersAreReadAndBuiltInLayersKept)
 {
     StoredTags stored;
@@ -228,11 +243,8 @@ TEST_F(TagManagerTest, SafeReaderTakesOnlyTheStoredParts)
 TEST_F(TagManagerTest, SortingLayerEntriesAreAlignedAfterTheNameAndTheEntry)
 {
     TagManager& tags = NewManager<TagManager>(kTagManagerSlot);
-    TypeTree tree;
-    tags.BuildTypeTree(tree, 0);
-    TypeTreeIterator entry = FindTypeTreeNodeByPath(tree.Root(), "m_SortingLayers.Array.data");
-    ASSERT_FALSE(entry.IsNull());
-    EXPECT_EQ(std::string(FindTypeTreeNodeByPath(entry, "uniqueID").Type()), "unsigned int");
-    for (const char* aligned : {"name", "uniqueID"})
-        EXPECT_TRUE(FindTypeTreeNodeByPath(entry, aligned).GetNode().m_MetaFlag & kAlignBytesFlag) << aligned;
+    const std::string entry = "m_SortingLayers.Array.data";
+    EXPECT_EQ(FindRunningField(tags, entry + ".uniqueID").type, "unsigned int");
+    for (const char* aligned : {".name", ".uniqueID"})
+        EXPECT_TRUE(FindRunningField(tags, entry + aligned).metaFlags & kAlignBytesFlag) << aligned;
 }

@@ -1,63 +1,150 @@
-// The player's entry point: starts the runtime, runs the requested number
-// of frames, cleans up and reports what it did.
-//   kyvex-player [--frames N]
+// The player's entry point: starts the runtime; given a data folder, starts
+// the engine on it, loads the global managers and the first level and says
+// what it loaded; runs the requested number of frames; cleans up and exits 0.
+//   kyvex-player [--data FOLDER] [--home FOLDER] [--frames N]
+// Without --data the runtime runs empty frames. A failed start-up step
+// prints its own message, then the host's line, and exits 1.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include "Classes/EngineModules.h"
+#include "Runtime/Files/CommandLine/CommandLine.h"
+#include "Runtime/Files/Host/HostFolders.h"
+#include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Foundation/Init/InitRegistry.h"
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/Managers/BuildSettings.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/RuntimeInitialize.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
 
 namespace
 {
 constexpr int kDefaultFrames = 1;
+constexpr const char* kUsage = "Usage: kyvex-player [--data FOLDER] [--home FOLDER] [--frames N]\n";
 
-// Answers false (after printing why) for an unusable command line.
-bool ParseFrameCount(int argc, char** argv, int* frames)
+struct Options
 {
-  *frames = kDefaultFrames;
-  for (int i = 1; i < argc; ++i)
-  {
-    if (std::strcmp(argv[i], "--frames") != 0)
-    {
-      std::fprintf(stderr, "Unknown argument '%s'. Usage: kyvex-player [--frames N]\n", argv[i]);
-      return false;
-    }
+    int frames = kDefaultFrames;
+    std::string dataFolder;  // empty: no data, empty frames
+    std::string homeFolder;  // empty: the "-home" switch or none
+};
+
+bool ParseFrameCount(const char* text, int* frames)
+{
     char* end = nullptr;
-    long value = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : -1;
-    if (end == nullptr || *end != '\0' || value < 0 || value > 1000000)
+    long value = text ? std::strtol(text, &end, 10) : -1;
+    if (end == nullptr || end == text || *end != '\0' || value < 0 || value > 1000000)
     {
-      std::fprintf(stderr, "--frames needs a count between 0 and 1000000\n");
-      return false;
+        std::fprintf(stderr, "--frames needs a count between 0 and 1000000\n");
+        return false;
     }
     *frames = static_cast<int>(value);
-    ++i;
-  }
-  return true;
+    return true;
+}
+
+// Answers false (after printing why) for an unusable command line.
+bool ParseOptions(int argc, char** argv, Options* options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool known = true;
+        if (std::strcmp(argv[i], "--frames") == 0)
+            known = ParseFrameCount(value, &options->frames);
+        else if (std::strcmp(argv[i], "--data") == 0 && value)
+            options->dataFolder = value;
+        else if (std::strcmp(argv[i], "--home") == 0 && value)
+            options->homeFolder = value;
+        else
+        {
+            std::fprintf(stderr, "Unknown or incomplete argument '%s'. %s", argv[i], kUsage);
+            return false;
+        }
+        if (!known)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+[[noreturn]] void ExitWithStartupFailure(const char* hostMessage)
+{
+    ConsolePrintf("   %s\n", hostMessage);
+    std::exit(1);
+}
+
+int CountLoadedObjects(int classID)
+{
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfType(classID, ids, false);
+    return int(ids.size());
+}
+
+void ReportLoadedLevel()
+{
+    const SceneManager& scenes = GetSceneManager();
+    const BuildSettings* build = GetBuildSettingsPtr();
+    ConsolePrintf("Loaded level %d \"%s\" of %d: %d game objects, %d transforms, %d managers\n",
+                  scenes.GetLoadedLevel(), scenes.GetLoadedLevelName().c_str(), build ? build->GetLevelCount() : 0,
+                  CountLoadedObjects(kClassID_GameObject), CountLoadedObjects(kClassID_Transform),
+                  CountLoadedObjects(kClassID_GameManager));
+}
+
+// The host's start-up of the engine on a data folder; the folder holding it
+// stands for the application bundle.
+void StartEngine(const std::string& dataFolder)
+{
+    std::string data = std::filesystem::absolute(dataFolder).lexically_normal().string();
+    if (data.size() > 1 && data.back() == '/')
+        data.pop_back();
+    std::string bundle = RemoveLastPathComponent(data);
+    SetHostFolders(bundle, "");
+    InstallEngineModules();
+    if (!PlayerInitEngineNoGraphics(data, bundle))
+        ExitWithStartupFailure("engine intialization failed");
+    if (!PlayerInitEngineGraphics())
+        ExitWithStartupFailure("gfx intialization failed");
+    PlayerStartFirstScene();
+    ReportLoadedLevel();
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-  int frames;
-  if (!ParseFrameCount(argc, argv, &frames))
-    return 2;
+    Options options;
+    if (!ParseOptions(argc, argv, &options))
+        return 2;
 
-  RuntimeInitialize();
-  SetupCommandLine(argc, argv);
-  MemoryManager& memory = GetMemoryManager();
-  ConsolePrintf("Runtime initialised: memory manager with %d allocators, %d initialisers run\n",
-                memory.GetAllocatorCount(), GetInitCleanupEntryCount());
+    RuntimeInitialize();
+    SetupCommandLine(argc, argv);
+    if (!options.homeFolder.empty())
+        SetHostFolders("", options.homeFolder);
+    MemoryManager& memory = GetMemoryManager();
+    ConsolePrintf("Runtime initialised: memory manager with %d allocators, %d initialisers run\n",
+                  memory.GetAllocatorCount(), GetInitCleanupEntryCount());
 
-  for (int frame = 0; frame < frames; ++frame)
-    PlayerLoop();
-  ConsolePrintf("Ran %d frames\n", GetPlayerLoopFrameCount());
+    const bool withData = !options.dataFolder.empty();
+    if (withData)
+        StartEngine(options.dataFolder);
 
-  RuntimeCleanup();
-  ConsolePrintf("Runtime cleaned up\n");
-  return 0;
+    for (int frame = 0; frame < options.frames; ++frame)
+        PlayerLoop();
+    ConsolePrintf("Ran %d frames\n", GetPlayerLoopFrameCount());
+
+    if (withData)
+    {
+        PlayerCleanup(true);
+        ConsolePrintf("Engine cleaned up\n");
+    }
+    RuntimeCleanup();
+    ConsolePrintf("Runtime cleaned up\n");
+    return 0;
 }

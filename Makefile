@@ -8,7 +8,7 @@ FRAMES   ?= 60
 .PHONY: run test deps configure build clean
 
 run: build
-	$(BUILD)/bin/kyvex-player --frames $(FRAMES)
+	$(BUILD)/bin/kyvex-player --data $(BUILD)/Data --frames $(FRAMES)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

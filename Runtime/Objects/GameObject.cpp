@@ -23,6 +23,13 @@ bool IsTransformClass(int classID)
     return classID == kClassID_Transform || classID == kClassID_RectTransform;
 }
 
+// The instance ID an entry refers to: its component's, or the stored
+// reference of a component that could not be found (0 for none).
+int ReferencedInstanceID(const GameObject::ComponentPair& entry)
+{
+    return entry.component ? entry.component->GetInstanceID() : entry.unresolvedInstanceID;
+}
+
 // Hide flags given to a component that another game object claims.
 const unsigned kOrphanedComponentHideFlags = 61;
 
@@ -91,13 +98,16 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
     Container components;
     for (size_t i = 0; i < stored.size(); ++i)
     {
-        Component* component = i < before.size() ? m_Component[i].component : nullptr;
+        ComponentPair entry = i < before.size() ? m_Component[i] : ComponentPair{0, nullptr};
+        entry.classID = stored[i].classID;
         if (i >= before.size() || !(stored[i].component == before[i].component))
         {
-            Object* object = ResolveInstanceIDForRead(stored[i].component.GetInstanceID(), threaded);
-            component = object && object->IsDerivedFromClassID(kClassID_Component) ? static_cast<Component*>(object) : nullptr;
+            int instanceID = stored[i].component.GetInstanceID();
+            Object* object = ResolveInstanceIDForRead(instanceID, threaded);
+            entry.component = object && object->IsDerivedFromClassID(kClassID_Component) ? static_cast<Component*>(object) : nullptr;
+            entry.unresolvedInstanceID = entry.component ? 0 : instanceID;
         }
-        components.push_back(ComponentPair{stored[i].classID, component});
+        components.push_back(entry);
     }
     m_Component.swap(components);
 }
@@ -518,10 +528,10 @@ void GameObject::RepairDuplicateEntries()
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        int id = m_Component[i].component ? m_Component[i].component->GetInstanceID() : 0;
+        int id = ReferencedInstanceID(m_Component[i]);
         for (size_t j = i + 1; j < m_Component.size();)
         {
-            int other = m_Component[j].component ? m_Component[j].component->GetInstanceID() : 0;
+            int other = ReferencedInstanceID(m_Component[j]);
             if (other != id)
             {
                 ++j;
@@ -540,7 +550,7 @@ void GameObject::RepairMissingComponents()
     for (size_t i = 0; i < m_Component.size();)
     {
         const ComponentPair& entry = m_Component[i];
-        int id = entry.component ? entry.component->GetInstanceID() : 0;
+        int id = ReferencedInstanceID(entry);
         if (DoesObjectWithInstanceIDExist(id))
         {
             ++i;

@@ -52,6 +52,9 @@ public:
     {
         int classID;           // the component's class ID
         Component* component;  // may be null in a broken stored list
+        // The stored reference of an entry whose object could not be found
+        // when the list was read (0 otherwise), so repair can name it.
+        int unresolvedInstanceID = 0;
     };
     typedef std::vector<ComponentPair> Container;
 

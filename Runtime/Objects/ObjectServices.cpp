@@ -6,7 +6,11 @@ PersistenceServices gPersistence;
 ScriptingServices gScripting;
 HierarchyServices gHierarchy;
 ComponentRuleServices gComponentRules;
+ObjectDestroyedHook gObjectDestroyedHook = nullptr;
 }
+
+void SetObjectDestroyedHook(ObjectDestroyedHook hook) { gObjectDestroyedHook = hook; }
+ObjectDestroyedHook GetObjectDestroyedHook() { return gObjectDestroyedHook; }
 
 void SetHierarchyServices(const HierarchyServices& services) { gHierarchy = services; }
 const HierarchyServices& GetHierarchyServices() { return gHierarchy; }

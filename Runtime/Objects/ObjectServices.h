@@ -7,7 +7,10 @@
 // Threading: installed on the main thread during start-up, read-only after.
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
 struct Quaternionf;
@@ -34,7 +37,19 @@ struct PersistenceServices
     void (*makeObjectUnpersistent)(int instanceID, int mode) = nullptr;
 };
 
-// What the scripting layer offers for managed wrappers of engine objects.
+// What the component rules need to know of a script asset.
+struct ScriptDescription
+{
+    // 0 a usable behaviour; -1 not compiled yet; -3 file and class names
+    // differ; -4 abstract; -5 interface; -6 generic; any other negative
+    // value: not a behaviour.
+    int scriptType = 0;
+    bool isEditorScript = false;
+    std::string name;  // the script asset's name
+};
+
+// What the scripting layer offers: managed wrappers of engine objects, the
+// script component (class 114) and its script asset, and managed types.
 struct ScriptingServices
 {
     uint32_t (*createStrongHandle)(void* wrapper) = nullptr;
@@ -43,6 +58,42 @@ struct ScriptingServices
     void (*setWrapperNativeObject)(void* wrapper, Object* object) = nullptr;
     // The execution order of a script component's script (0 when none).
     int (*getScriptExecutionOrder)(Object& scriptComponent) = nullptr;
+    // The object's managed wrapper, created on demand; null for null.
+    ScriptingObjectPtr (*wrapperFor)(Object* object) = nullptr;
+
+    // Managed types.
+    // Whether the class derives from the managed script base class.
+    bool (*derivesFromScriptBase)(ScriptingClassPtr klass) = nullptr;
+    // The class is `parent` or derives from it.
+    bool (*isSubclassOf)(ScriptingClassPtr klass, ScriptingClassPtr parent) = nullptr;
+    // The simple (namespace-less) name and the namespace of a class.
+    const char* (*getClassName)(ScriptingClassPtr klass) = nullptr;
+    const char* (*getClassNamespace)(ScriptingClassPtr klass) = nullptr;
+    // The managed class of an engine class; null when it has none.
+    ScriptingClassPtr (*classIDToScriptingClass)(int classID) = nullptr;
+
+    // Script assets, named by instance ID (0: none).
+    // The script asset of a class; with `create`, one is made when missing.
+    int (*findScriptOfClass)(ScriptingClassPtr klass, bool create) = nullptr;
+    // The class of the script asset whose class has this name; null when none.
+    ScriptingClassPtr (*findScriptClassByName)(const char* className) = nullptr;
+    // False when the ID names no script asset.
+    bool (*describeScript)(int scriptInstanceID, ScriptDescription& out) = nullptr;
+    // The class (itself or a base) that allows one component of it per game
+    // object; null when none does.
+    ScriptingClassPtr (*getParentTypeDisallowingMultipleInclusion)(ScriptingClassPtr klass) = nullptr;
+    // The types the class requires on its game object, in declared order.
+    void (*getRequiredComponents)(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& out) = nullptr;
+
+    // Script components.
+    // Its managed class; null while its script is missing.
+    ScriptingClassPtr (*getScriptComponentClass)(Object& scriptComponent) = nullptr;
+    // Gives it its script: through the script asset when `scriptInstanceID`
+    // is not 0, else through the managed class. Script code may run (and may
+    // destroy the component).
+    void (*setScriptComponentScript)(Object& scriptComponent, int scriptInstanceID, ScriptingClassPtr klass) = nullptr;
+    // Its own being-destroyed flag (set while its tear-down runs).
+    bool (*isScriptComponentBeingDestroyed)(Object& scriptComponent) = nullptr;
 };
 
 // What the hierarchy component (the Transform, in the player layer) offers:
@@ -72,6 +123,12 @@ struct ComponentRuleServices
     void (*getConflictingClasses)(int classID, std::vector<int>& out) = nullptr;
 };
 
+// Runs for each game object of a hierarchy that is about to be destroyed;
+// null: nothing runs.
+typedef void (*ObjectDestroyedHook)(Object& gameObject);
+
+void SetObjectDestroyedHook(ObjectDestroyedHook hook);
+ObjectDestroyedHook GetObjectDestroyedHook();
 void SetHierarchyServices(const HierarchyServices& services);
 const HierarchyServices& GetHierarchyServices();
 void SetComponentRuleServices(const ComponentRuleServices& services);

@@ -158,6 +158,9 @@ TEST_F(PlayerStartupTest, FailedManagerLoadingPrintsTheStepsText)
             if (withoutGraphics)
                 EXPECT_FALSE(PlayerInitEngineGraphics());
             EXPECT_NE(console.Text().find(c.expected), std::string::npos) << console.Text();
+            // Shutdown takes down what a failed start-up left.
+            EXPECT_TRUE(PlayerCleanup(true));
+            EXPECT_EQ(GetPersistentManager(), nullptr);
         });
     }
 }

@@ -80,6 +80,7 @@ bool IsNeverUnloadedClass(int classID)
 
 GenericSlowGarbageCollector::GenericSlowGarbageCollector(UnusedAssetsCollectionState& state)
     : m_State(state),
+      m_WorkStack(kMemTempAlloc),
       m_Transfer(kReferenceWalkOptions, false),
       m_FollowScriptReferences(state.includeScriptReferences &&
                                GetUnusedAssetsScriptingHooks().CanFollowScriptReferences())

@@ -39,8 +39,11 @@ struct UnusedAssetCandidate
 
 struct UnusedAssetsCollectionState
 {
-    dynamic_array<UnusedAssetCandidate> candidates{kMemTempAlloc};
-    dynamic_array<uint32_t> roots{kMemDynamicArray};  // candidate indices
+    // (Labels go through parentheses: braces would make them array elements.)
+    UnusedAssetsCollectionState() : candidates(kMemTempAlloc), roots(kMemDynamicArray) {}
+
+    dynamic_array<UnusedAssetCandidate> candidates;
+    dynamic_array<uint32_t> roots;                    // candidate indices
     UnusedAssetsObjectMapping mapping;                // unreached candidates only
     std::atomic<int32_t> rootsRemaining{0};           // taken from the end of roots
     bool includeScriptReferences = false;
@@ -80,7 +83,7 @@ private:
     static void MarkReachedFromScripts(int instanceID, void* collector);
 
     UnusedAssetsCollectionState& m_State;
-    dynamic_array<uint32_t> m_WorkStack{kMemTempAlloc};
+    dynamic_array<uint32_t> m_WorkStack;  // candidate indices still to walk
     PPtrRemapTransfer m_Transfer;
     bool m_FollowScriptReferences;
     void* m_Liveness = nullptr;   // the scripting layer's pass while marking

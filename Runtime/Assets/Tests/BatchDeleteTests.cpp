@@ -1,0 +1,62 @@
+#include <string>
+#include <vector>
+
+#include "Runtime/Assets/BatchDelete.h"
+#include "Runtime/Assets/Tests/UnusedAssetsTestSupport.h"
+#include "Runtime/Loading/Tests/LoadingTestSupport.h"
+
+namespace
+{
+class BatchDeleteTest : public LoadingTest
+{
+protected:
+    void SetUp() override
+    {
+        LoadingTest::SetUp();
+        DestroyedObjects::Reset();
+    }
+    void TearDown() override
+    {
+        ShutdownBatchDelete();
+        LoadingTest::TearDown();
+    }
+
+    static std::vector<int32_t> MakeAssets(int count)
+    {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back(MakeTemplate<TestAsset>("").GetInstanceID());
+        return ids;
+    }
+};
+}
+
+TEST_F(BatchDeleteTest, ObjectsLeaveTheMapAtOnceAndAreFreedOnTheDeletingThread)
+{
+    // More than two full batches, with an ID listed twice and one not loaded.
+    std::vector<int32_t> ids = MakeAssets(600);
+    ids.push_back(ids[10]);
+    ids.push_back(-123456);
+
+    BatchDeleteObjects(ids.data(), ids.size());
+    for (int32_t id : ids)
+        EXPECT_EQ(FindLoadedObject(id), nullptr) << id;
+
+    ShutdownBatchDelete();
+    EXPECT_EQ(DestroyedObjects::count.load(), 600);
+    EXPECT_FALSE(DestroyedObjects::onMainThreadOnly.load());
+    // The name as Linux keeps it (15 bytes).
+    EXPECT_EQ(DestroyedObjects::OtherThreadName(), std::string("BatchDeleteObjects").substr(0, 15));
+}
+
+TEST_F(BatchDeleteTest, TheDeleterStartsAgainAfterAShutdown)
+{
+    ShutdownBatchDelete();  // never started: nothing to do
+    for (int round = 1; round <= 2; ++round)
+    {
+        std::vector<int32_t> ids = MakeAssets(3);
+        BatchDeleteObjects(ids.data(), ids.size());
+        ShutdownBatchDelete();
+        EXPECT_EQ(DestroyedObjects::count.load(), 3 * round);
+    }
+}

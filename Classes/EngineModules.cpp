@@ -3,6 +3,7 @@
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 
 void InstallEngineModules()
@@ -14,4 +15,5 @@ void InstallEngineModules()
     assets.destroyPreloadManager = DestroyPreloadManager;
     SetPlayerAssetServices(assets);
     InstallSceneLoadServices();
+    InstallComponentRules();
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
@@ -45,7 +46,8 @@ bool KeptAcrossLoads(const Object& object)
     return (object.GetHideFlags() & kHideFlagDontDestroyOnLoad) != 0;
 }
 
-// Destroys every loaded game object that `destroyable` accepts. Objects are looked up again one by one, as
+// Destroys, with the destroy's checks and messages, every loaded game object
+// that `destroyable` accepts. Objects are looked up again one by one, as
 // destroying a parent takes its children with it.
 template<class Predicate>
 void DestroyGameObjectsWhere(Predicate destroyable)
@@ -56,7 +58,7 @@ void DestroyGameObjectsWhere(Predicate destroyable)
     {
         Object* object = FindLoadedObject(instanceID);
         if (object && destroyable(*object))
-            DestroyObjectByInstanceID(object->GetInstanceID());
+            DestroyObjectWithChecks(object);
     }
 }
 

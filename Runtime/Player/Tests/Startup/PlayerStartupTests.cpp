@@ -223,24 +223,36 @@ TEST_F(PlayerStartupTest, StartsOnABuiltDataFolderAndCleansUpInOrder)
     });
 }
 
-TEST_F(PlayerStartupTest, SceneGameObjectsAreThoseNeitherStoredNorKeptAcrossLoads)
+TEST_F(PlayerStartupTest, CleanupForgetsTheStoredManagersOfSlotsOneUpAndDeletesEverything)
 {
-    WriteData(MainDataDescription());
+    WriteData(MainDataDescription("object 7 78 TagManager\nend\n"));
     RunWithFreshEngine([&] {
         ASSERT_TRUE(StartEngine(DataFolder(), ContentsFolder()));
         Kyvex::GameObject& plain = MakeGameObject("Plain", nullptr);
-        Kyvex::GameObject& child = MakeGameObject("Child", static_cast<Transform*>(plain.QueryComponentOfClass(kClassID_Transform)));
+        Kyvex::GameObject& child =
+            MakeGameObject("Child", static_cast<Transform*>(plain.QueryComponentOfClass(kClassID_Transform)));
         MakeGameObject("Kept", nullptr).SetHideFlags(4);
+        PersistentManager& persistent = *GetPersistentManager();
+        const int playerSettingsID = persistent.GetInstanceIDFromPath("mainData", 1);
+        const int tagManagerID = persistent.GetInstanceIDFromPath("mainData", 7);
+        ASSERT_EQ(GetManagerContext().GetManager(kTagManagerSlot)->GetInstanceID(), tagManagerID);
 
-        std::vector<int> ids;
-        CollectSceneGameObjectIDs(ids);
-        std::sort(ids.begin(), ids.end());
+        std::vector<int> sceneObjects;
+        CollectSceneGameObjectIDs(sceneObjects);
+        std::sort(sceneObjects.begin(), sceneObjects.end());
         std::vector<int> expected = {plain.GetInstanceID(), child.GetInstanceID()};
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(ids, expected);
+        EXPECT_EQ(sceneObjects, expected);
 
         CleanupAllObjects();
         EXPECT_EQ(LoadedCount(kClassID_Object), 0);
+        for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
+            EXPECT_FALSE(SlotFilled(slot)) << "slot " << slot;
+        // The stored tag manager (slot 2) was forgotten by the persistent
+        // manager: its object would come back under a new ID. The player
+        // settings (slot 0) were deleted with the rest and keep theirs.
+        EXPECT_NE(persistent.GetInstanceIDFromPath("mainData", 7), tagManagerID);
+        EXPECT_EQ(persistent.GetInstanceIDFromPath("mainData", 1), playerSettingsID);
         PlayerCleanup(true);
     });
 }

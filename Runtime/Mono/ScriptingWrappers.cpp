@@ -158,5 +158,17 @@ void InstallScriptingObjectServices()
     services.freeHandle = [](uint32_t handle) { ScriptingGCHandleFree(handle); };
     services.setWrapperInstanceID = [](void* wrapper, int instanceID) { ScriptingObjectSetInstanceID(AsManaged(wrapper), instanceID); };
     services.setWrapperNativeObject = [](void* wrapper, Object* object) { ScriptingObjectSetCachedPtr(AsManaged(wrapper), object); };
+    services.wrapperFor = ScriptingWrapperFor;
+    services.derivesFromScriptBase = [](ScriptingClassPtr klass) {
+        // Looked up on each call: rare, and the engine image loads after start-up.
+        ScriptingClassPtr scriptBase = ScriptingFindClass("KyvexEngine.dll", "KyvexEngine", "MonoBehaviour");
+        return scriptBase && ScriptingClassIsSubclassOf(klass, scriptBase);
+    };
+    services.isSubclassOf = ScriptingClassIsSubclassOf;
+    services.getClassName = ScriptingClassGetName;
+    services.getClassNamespace = ScriptingClassGetNamespace;
+    services.classIDToScriptingClass = [](int classID) -> ScriptingClassPtr {
+        return FindClassInfo(classID) ? g_ClassIDTable.ClassIDToScriptingClass(classID) : nullptr;
+    };
     SetScriptingServices(services);
 }

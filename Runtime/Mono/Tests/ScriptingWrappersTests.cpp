@@ -13,6 +13,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectServices.h"
 
 namespace
 {
@@ -148,6 +149,26 @@ TEST_F(ScriptingWrappers, ClassTablesInBothDirections)
     EXPECT_EQ(table.ScriptingClassToClassID(ScriptingFindClass("", "KyvexEngine", "MonoBehaviour")), kClassID_MonoBehaviour);
     EXPECT_EQ(table.ClassIDToScriptingClass(100000), nullptr);
     EXPECT_EQ(FindEngineScriptingClass(kNotAnEngineObjectClassID, ScriptingFindClass("", "KyvexEngine", "Object")), nullptr);
+}
+
+// What the component rules ask of managed types, answered by the runtime.
+TEST_F(ScriptingWrappers, ObjectModelServicesAnswerTypeQueries)
+{
+    const ScriptingServices& services = GetScriptingServices();
+    ScriptingClassPtr userScript = TestClass("UserScript");
+    EXPECT_TRUE(services.derivesFromScriptBase(userScript));
+    EXPECT_FALSE(services.derivesFromScriptBase(TestClass("Derived")));
+    EXPECT_TRUE(services.isSubclassOf(TestClass("Derived"), TestClass("Base")));
+    EXPECT_FALSE(services.isSubclassOf(TestClass("Base"), TestClass("Derived")));
+    EXPECT_STREQ(services.getClassName(userScript), "UserScript");
+    EXPECT_STREQ(services.getClassNamespace(userScript), "KyvexTests");
+    EXPECT_EQ(services.classIDToScriptingClass(kProbeClassID), ScriptingFindClass("", "KyvexEngine", "WrapperProbe"));
+    EXPECT_EQ(services.classIDToScriptingClass(4242), nullptr);
+
+    Probe* probe = Make(kProbeClassID);
+    EXPECT_EQ(services.wrapperFor(probe), ScriptingWrapperFor(probe));
+    EXPECT_EQ(services.wrapperFor(nullptr), nullptr);
+    DeleteSingleObject(probe);
 }
 
 TEST_F(ScriptingWrappers, RacingConnectionsEndWithOneWrapper)

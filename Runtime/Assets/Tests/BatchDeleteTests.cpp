@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         LoadingTest::SetUp();
+        // Objects an earlier test queued are freed before counting starts.
+        ShutdownBatchDelete();
         DestroyedObjects::Reset();
     }
     void TearDown() override

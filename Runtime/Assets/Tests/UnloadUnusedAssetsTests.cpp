@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         LoadingTest::SetUp();
+        // Objects an earlier test queued are freed before counting starts.
+        ShutdownBatchDelete();
         DestroyedObjects::Reset();
     }
     void TearDown() override
@@ -221,4 +223,69 @@ TEST_F(UnloadUnusedAssetsTest, UnreachedObjectsGoAndEverythingReachableFromARoot
         GetManagerContext().SetManager(kManagerSlot, nullptr);
         DestroyAllObjects();
     }
+}
+
+TEST_F(UnloadUnusedAssetsTest, PrintsHowManyObjectsWentAndTheTimeOfEachPhase)
+{
+    New<TestAsset>(true);
+    New<TestAsset>(false);
+    New<TestAsset>(false, kHideFlagDontUnload);
+    ConsoleCapture console;
+    UnloadUnusedAssets(true);
+    UnloadUnusedAssets(true);  // nothing left to unload: reported all the same
+
+    const std::string ms = "[0-9]+\\.[0-9]{6} ms";
+    const std::string timing = "Total: " + ms + " \\(FindLiveObjects: " + ms + " CreateObjectMapping: " + ms +
+                               " MarkObjects: " + ms + "  DeleteObjects: " + ms + "\\)\n\n";
+    const std::regex expected("\nUnloading 2 unused Assets to reduce memory usage\\. Loaded Objects now: 1\\.\n" +
+                              timing +
+                              "\nUnloading 0 unused Assets to reduce memory usage\\. Loaded Objects now: 1\\.\n" +
+                              timing);
+    EXPECT_TRUE(std::regex_match(console.Text(), expected)) << console.Text();
+}
+
+TEST_F(UnloadUnusedAssetsTest, ObjectsLoadedWhileMarkingAreReportedAndNothingIsDeleted)
+{
+    if (!HasStandIn<LoadsWhenWalked>())
+        GTEST_SKIP() << "class 314 is registered by the engine";
+    Attach<TestReferrer>(NewGameObject(false), false).Refer(New<LoadsWhenWalked>(true));
+    const int unused = New<TestAsset>(true).GetInstanceID();
+
+    ConsoleCapture console;
+    UnloadUnusedAssets(true);
+    EXPECT_TRUE(LoggedContains(
+        "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."));
+    // What the new object refers to was never walked: nothing may go.
+    EXPECT_NE(FindLoadedObject(unused), nullptr);
+    ShutdownBatchDelete();
+    EXPECT_EQ(DestroyedObjects::count.load(), 0);
+}
+
+TEST_F(UnloadUnusedAssetsTest, TheQueuedOperationClosesUnusedFilesThenUnloadsAndAssetsLoadAgainLater)
+{
+    TestMesh& stored = MakeTemplate<TestMesh>("stored");
+    FixtureWriter fixture;
+    fixture.Add(1, stored);
+    ASSERT_TRUE(fixture.Write(Temp("assets")));
+    DestroyAllObjects();
+    const int instanceID = Manager().GetInstanceIDFromPath(Temp("assets"), 1);
+    ASSERT_NE(InstanceIDToObject(instanceID), nullptr);
+
+    ConsoleCapture console;
+    QueueUnloadUnusedAssetsOperation();
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    DestroyPreloadManager();
+
+    const std::string text = console.Text();
+    const size_t files = text.find("Unloading 1 Unused Serialized files (Serialized files now loaded: 0)\n");
+    const size_t assets = text.find("\nUnloading 1 unused Assets to reduce memory usage. Loaded Objects now: 0.\n");
+    ASSERT_NE(files, std::string::npos) << text;
+    ASSERT_NE(assets, std::string::npos) << text;
+    EXPECT_LT(files, assets);
+    EXPECT_EQ(FindLoadedObject(instanceID), nullptr);
+
+    // Unloading is not destroying: the file still gives the object.
+    auto* reloaded = dynamic_cast<TestMesh*>(InstanceIDToObject(instanceID));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->label, "stored");
 }

@@ -34,6 +34,12 @@ std::string DestroyedObjects::OtherThreadName()
     return s_OtherThreadName;
 }
 
+void LoadsWhenWalked::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
+{
+    ReferenceHolder::TransferRemapPPtrs(transfer);
+    Object::CreateByClassID(TestAsset::kClassID, 0, kMemBaseObject);
+}
+
 namespace
 {
 template<class T>
@@ -52,6 +58,7 @@ void RegisterTestClasses()
     RegisterStandIn<TestAssetBundle>("AssetBundle", kClassID_EditorExtension);
     RegisterStandIn<TestResourceManager>("ResourceManager", kClassID_EditorExtension);
     RegisterStandIn<TestMonoBehaviour>("MonoBehaviour", kClassID_Component);
+    RegisterStandIn<LoadsWhenWalked>("CollectionTestLoadsWhenWalked", kClassID_EditorExtension);
 }
 
 // Registered through the class callbacks so that the test environment's
@@ -76,3 +83,4 @@ template bool HasStandIn<TestTexture2D>();
 template bool HasStandIn<TestAssetBundle>();
 template bool HasStandIn<TestResourceManager>();
 template bool HasStandIn<TestMonoBehaviour>();
+template bool HasStandIn<LoadsWhenWalked>();

@@ -56,6 +56,14 @@ typedef ReferenceHolder<EditorExtension, 142> TestAssetBundle;     // never unlo
 typedef ReferenceHolder<EditorExtension, 147> TestResourceManager; // a container
 typedef ReferenceHolder<Kyvex::Component, 114> TestMonoBehaviour;  // a script component
 
+// An asset whose reference walk makes a new object, as a walk that loads would.
+class LoadsWhenWalked : public ReferenceHolder<EditorExtension, 314>
+{
+public:
+    using ReferenceHolder::ReferenceHolder;
+    void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
+};
+
 // Whether the class ID is registered with this file's stand-in class.
 template<class T>
 bool HasStandIn();

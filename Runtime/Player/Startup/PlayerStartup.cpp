@@ -46,35 +46,35 @@ bool KeptAcrossLoads(const Object& object)
     return (object.GetHideFlags() & kHideFlagDontDestroyOnLoad) != 0;
 }
 
-// Destroys, with the destroy's checks and messages, every loaded game object
-// that `destroyable` accepts. Objects are looked up again one by one, as
-// destroying a parent takes its children with it.
-template<class Predicate>
-void DestroyGameObjectsWhere(Predicate destroyable)
+// Calls `act` on every loaded object of the class (or derived) that `wanted`
+// accepts. Each object is looked up again just before, as acting on one (a
+// parent destroyed with its children) may take others with it.
+template<class Wanted, class Act>
+void ForEachLoadedObjectWhere(int classID, Wanted wanted, Act act)
 {
     std::vector<int> ids;
-    Object::FindInstanceIDsOfType(kClassID_GameObject, ids, false);
+    Object::FindInstanceIDsOfType(classID, ids, false);
     for (int instanceID : ids)
     {
         Object* object = FindLoadedObject(instanceID);
-        if (object && destroyable(*object))
-            DestroyObjectWithChecks(object);
+        if (object && wanted(*object))
+            act(object);
     }
 }
 
-// Deletes, without messages, every loaded object that `deletable` accepts.
-// The caller holds the instance-ID map lock.
-template<class Predicate>
-void DeleteObjectsWhereNoLock(Predicate deletable)
+// Destroys, with the destroy's checks and messages, the game objects `wanted` accepts.
+template<class Wanted>
+void DestroyGameObjectsWhere(Wanted wanted)
 {
-    std::vector<int> ids;
-    Object::FindInstanceIDsOfType(kClassID_Object, ids, false);
-    for (int instanceID : ids)
-    {
-        Object* object = FindLoadedObject(instanceID);
-        if (object && deletable(*object))
-            DeleteObjectNoLock(object);
-    }
+    ForEachLoadedObjectWhere(kClassID_GameObject, wanted, [](Object* object) { DestroyObjectWithChecks(object); });
+}
+
+// Deletes, without messages, the objects `wanted` accepts. The caller holds
+// the instance-ID map lock.
+template<class Wanted>
+void DeleteObjectsWhereNoLock(Wanted wanted)
+{
+    ForEachLoadedObjectWhere(kClassID_Object, wanted, DeleteObjectNoLock);
 }
 
 bool IsGameManager(const Object& object)

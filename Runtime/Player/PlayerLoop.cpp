@@ -101,6 +101,7 @@ void RunFrame()
     if (time)
         AdvanceFrameClock(*time);
     CallHooks({kHookFrameStartB, kHookFrameStartA, kHookVRApplyDeviceChange, kHookCloudServicesUpdate});
+    ProcessDeferredLogs();
 
     if (void (*updatePreloading)() = GetPlayerAssetServices().updatePreloading)
         updatePreloading();
@@ -135,7 +136,6 @@ void RunFrame()
     RunDelayedCalls(kDelayedCallEndOfFrame);
     CallHook(kHookVREndOfFrame);
 
-    ProcessDeferredLogs();
     GetMemoryManager().FrameMaintenance(false);
 }
 } // namespace

@@ -6,7 +6,7 @@
 // A frame, in order (absent modules and empty hooks are skipped):
 //   re-entry check ("PlayerLoop called recursively!" refuses a nested call
 //   before anything, time included, moves); the clocks advance; hooks 18, 17,
-//   37, 34; the preload manager integrates finished loads; hooks 19, 14;
+//   37, 34; messages logged by other threads are printed; the preload manager integrates finished loads; hooks 19, 14;
 //   delayed calls of mask 4; hook 30; every fixed step the clocks owe: hook
 //   31, hook 6 (first step only), FixedUpdate behaviours, hook 25, hook 10,
 //   hooks 2 and 8, hook 28, delayed calls of mask 1; hooks 3, 7, 41, 0, 32;
@@ -14,7 +14,7 @@
 //   27; the network managers' update; hook 20; LateUpdate behaviours; hooks
 //   14, 15, 16, 36, 38, 24; delayed calls of mask 2; hooks 22, 21, 33; the
 //   update manager; hook 11; one queued main-thread job; hook 12; delayed
-//   calls of mask 32; hook 39; deferred log messages; memory maintenance.
+//   calls of mask 32; hook 39; the allocators' end-of-frame maintenance.
 // Threading: main thread only; the table is written during start-up.
 
 enum PlayerLoopHook

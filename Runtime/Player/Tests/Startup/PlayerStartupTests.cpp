@@ -179,6 +179,10 @@ TEST_F(PlayerStartupTest, StartsOnABuiltDataFolderAndCleansUpInOrder)
         EXPECT_FALSE(SlotFilled(kTagManagerSlot));  // loaded with the rest, after graphics
         EXPECT_TRUE(GetPlayerSettingsPtr()->IsPersistent());
         EXPECT_EQ(GetPersistentManager()->GetDataFolder(), DataFolder());
+        EXPECT_EQ(GetPersistentManager()->RemapToAbsolutePath("library/kyvex default resources"),
+                  ContentsFolder() + "/Data/kyvex default resources");
+        EXPECT_EQ(GetPersistentManager()->RemapToAbsolutePath("Resources/kyvex_builtin_extra"),
+                  "Resources/kyvex_builtin_extra");
 
         ASSERT_TRUE(PlayerInitEngineGraphics());
         EXPECT_TRUE(IsEngineGraphicsInitialized());

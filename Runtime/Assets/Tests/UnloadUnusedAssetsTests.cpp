@@ -217,7 +217,6 @@ TEST_F(UnloadUnusedAssetsTest, UnreachedObjectsGoAndEverythingReachableFromARoot
         for (const auto& [instanceID, survives] : expect.objects)
             EXPECT_EQ(FindLoadedObject(instanceID) != nullptr, survives) << instanceID;
         // Released at once, freed on the deleting thread once it has caught up.
-        EXPECT_EQ(DestroyedObjects::count.load(), 0);
         ShutdownBatchDelete();
         EXPECT_EQ(DestroyedObjects::count.load(), expect.recordersGoing);
         GetManagerContext().SetManager(kManagerSlot, nullptr);

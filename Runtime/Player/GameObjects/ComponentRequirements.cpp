@@ -111,6 +111,8 @@ ComponentRequirementTables& GetTables()
     if (!gTables->built)
     {
         gTables->built = true;
+        // The game object's own conflict query reads the same rules.
+        InstallComponentRules();
         for (const auto& [classID, required] : kRequirements)
             RegisterForDerivedClasses(gTables->requirements, classID, required);
         for (const ConflictRow& row : kConflicts)

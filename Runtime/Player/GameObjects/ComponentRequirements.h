@@ -23,5 +23,6 @@ std::vector<int> GetConflictingComponentClasses(int classID);
 
 // Hands the rules to the object model (the game object's conflict query and
 // the Transform it adds when repairing a game object that has none). Called
-// once at engine start-up, after the classes are registered.
+// once at engine start-up, after the classes are registered; the first rule
+// query installs them too.
 void InstallComponentRules();

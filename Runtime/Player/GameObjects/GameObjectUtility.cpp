@@ -62,20 +62,13 @@ int FindScriptOfClass(ScriptingClassPtr klass, bool create)
     return klass && Scripting().findScriptOfClass ? Scripting().findScriptOfClass(klass, create) : 0;
 }
 
-// The first component of the game object that conflicts with the class:
-// components in list order, conflict classes in ascending order.
+// The first component of the game object that conflicts with the class: the
+// game object's own query over the rules (the table query installs them).
 Component* FindConflictingComponent(const GameObject& gameObject, int classID)
 {
-    const ClassIDSet& conflicting = FindConflictingComponentClasses(classID);
-    for (const GameObject::ComponentPair& entry : gameObject.GetComponentContainer())
-    {
-        for (int candidate : conflicting)
-        {
-            if (IsDerivedFrom(entry.classID, candidate))
-                return entry.component;
-        }
-    }
-    return nullptr;
+    if (FindConflictingComponentClasses(classID).empty())
+        return nullptr;
+    return gameObject.QueryComponentOfAnyClass(classID);
 }
 
 bool IsScheduled(const ComponentsToAdd& scheduled, int classID)

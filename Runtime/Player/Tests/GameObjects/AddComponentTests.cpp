@@ -147,6 +147,18 @@ TEST_F(AddComponentTest, CanvasBringsARectTransformThatReplacesThePlainTransform
     EXPECT_EQ(static_cast<Transform&>(*parent.QueryTransform()).GetChildren(), Transform::TransformList{&rect});
 }
 
+// A game object found without a Transform gets one through the rules, first.
+TEST_F(AddComponentTest, RepairAddsAMissingTransformThroughTheRules)
+{
+    GameObject& gameObject = Track(CreateGameObject("Bare", "Rigidbody", nullptr));
+    DestroyObjectWithChecks(gameObject.QueryTransform(), kDestroyIgnoreDependents);
+    ASSERT_EQ(ClassIDs(gameObject), std::vector<int>{54});
+    LogCapture log;
+    gameObject.CheckConsistency();
+    EXPECT_EQ(log.messages, std::vector<std::string>{"Transform component could not be found on game object. Adding one!"});
+    EXPECT_EQ(ClassIDs(gameObject), (std::vector<int>{4, 54}));
+}
+
 TEST_F(AddComponentTest, ProducingRefusesASecondTransformAndAClassWithoutInstances)
 {
     GameObject& gameObject = NewGameObject("G");

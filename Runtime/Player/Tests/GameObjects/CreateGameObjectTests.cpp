@@ -134,3 +134,25 @@ TEST_F(AddComponentFromScriptTypeTest, RefusalsAreLoggedWithTheGameObject)
     EXPECT_EQ(log.modes, (std::vector<int>{kObjectLogPlain, kObjectLogPlain}));
     EXPECT_EQ(log.instanceIDs, (std::vector<int>{gameObject.GetInstanceID(), gameObject.GetInstanceID()}));
 }
+
+// Script code destroyed the game object after an earlier creation failed:
+// the failure is logged without the game object.
+TEST_F(AddComponentFromScriptTypeTest, AFailureIsLoggedWithoutAGameObjectThatScriptCodeDestroyed)
+{
+    FakeClass particles{"ParticleSystem", "KyvexEngine"};
+    particles.isScript = false;
+    FakeClass destroyer{"Destroyer"};
+    destroyer.scriptID = 70020;
+    destroyer.onSetScript = [](TestScriptComponent& component) { DestroyObjectWithChecks(component.GetGameObject()); };
+    mover.required = {&particles, &destroyer};
+    FakeScripting withRequirements{{&mover, &particles, &destroyer}};
+    GameObject& gameObject = NewGameObject("G");
+    int gameObjectID = gameObject.GetInstanceID();
+
+    LogCapture log;
+    EXPECT_EQ(AddComponentFromScriptType(gameObject, Handle(mover)), nullptr);
+    EXPECT_EQ(log.messages, std::vector<std::string>{"Can't add component because the component 'ParticleSystem' can't be produced."});
+    EXPECT_EQ(log.modes, std::vector<int>{kObjectLogPlain});
+    EXPECT_EQ(log.instanceIDs, std::vector<int>{0});
+    EXPECT_EQ(FindLoadedObject(gameObjectID), nullptr);
+}

@@ -59,6 +59,12 @@ struct StandInRow
 template<int ID>
 constexpr ObjectFactory kComponent = ProduceObjectOfClass<StandIn<ID>>;
 
+// A concrete class whose instances cannot be made.
+Object* ProduceFailure(MemLabelIdentifier, int)
+{
+    return nullptr;
+}
+
 // Bases come before the classes derived from them.
 const StandInRow kStandIns[] = {
     {25, "Renderer", 2, ProduceNothing},
@@ -83,6 +89,7 @@ const StandInRow kStandIns[] = {
     {82, "AudioSource", 180, kComponent<82>},
     {169, "AudioLowPassFilter", 8, kComponent<169>},
     {223, "Canvas", 8, kComponent<223>},
+    {198, "ParticleSystem", 2, ProduceFailure},
     {114, "MonoBehaviour", 8, ProduceObjectOfClass<TestScriptComponent>},
     {28, "Texture2D", 18, ProduceObjectOfClass<StandInAsset<28>>},
     {142, "AssetBundle", 18, ProduceObjectOfClass<StandInAsset<142>>},

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/ObjectServices.h"
-#include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
-#include "Runtime/Serialize/Cache/MemoryCacher.h"
 
 namespace
 {
@@ -39,26 +38,6 @@ private:
 class GameObjectRepairTest : public ObjectModelTest
 {
 protected:
-    static std::vector<UInt8> Write(Object& object)
-    {
-        std::vector<UInt8> bytes;
-        MemoryCacheWriter writer(bytes);
-        StreamWriteTransfer transfer(0);
-        transfer.SetupWrite(writer);
-        ObjectTransferTarget(object).TransferStreamWrite(transfer);
-        transfer.CompleteWriting();
-        return bytes;
-    }
-
-    static void Read(const std::vector<UInt8>& bytes, Object& object)
-    {
-        MemoryCacheReader reader(bytes);
-        StreamReadTransfer transfer(0);
-        transfer.GetReader().InitRead(reader, 0, bytes.size());
-        ObjectTransferTarget(object).TransferStreamRead(transfer);
-        transfer.GetReader().EndRead();
-    }
-
     // The stored component list: a count, then per entry the class ID and
     // the reference (an instance ID in memory, then 8 bytes of path ID).
     static void SetStoredEntry(std::vector<UInt8>& bytes, int index, SInt32 classID, SInt32 instanceID)
@@ -78,12 +57,12 @@ TEST_F(GameObjectRepairTest, EntriesOfTheRetiredClassAreDroppedSilentlyAndForgot
     Kyvex::GameObject& gameObject = NewGameObject("Old");
     gameObject.AppendComponentRaw(&New<TestComponent>());
     gameObject.AppendComponentRaw(&New<TestRigidbody>());
-    std::vector<UInt8> bytes = Write(gameObject);
+    std::vector<UInt8> bytes = WriteStream(gameObject);
     SetStoredEntry(bytes, 1, kClassID_RetiredComponent, 90010);
     SetStoredEntry(bytes, 2, kClassID_Rigidbody, 90012);
 
     EmptyFiles files;
-    Read(bytes, gameObject);
+    ReadStream(bytes, gameObject);
     ASSERT_EQ(gameObject.GetComponentCount(), 3);
     EXPECT_EQ(gameObject.GetComponentClassIDAtIndex(1), kClassID_RetiredComponent);
 

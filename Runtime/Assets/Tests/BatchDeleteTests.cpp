@@ -3,26 +3,12 @@
 
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/Tests/UnusedAssetsTestSupport.h"
-#include "Runtime/Loading/Tests/LoadingTestSupport.h"
 
 namespace
 {
-class BatchDeleteTest : public LoadingTest
+class BatchDeleteTest : public UnusedAssetsTest
 {
 protected:
-    void SetUp() override
-    {
-        LoadingTest::SetUp();
-        // Objects an earlier test queued are freed before counting starts.
-        ShutdownBatchDelete();
-        DestroyedObjects::Reset();
-    }
-    void TearDown() override
-    {
-        ShutdownBatchDelete();
-        LoadingTest::TearDown();
-    }
-
     static std::vector<int32_t> MakeAssets(int count)
     {
         std::vector<int32_t> ids;

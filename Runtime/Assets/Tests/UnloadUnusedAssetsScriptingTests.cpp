@@ -8,7 +8,6 @@
 #include "Runtime/Assets/UnloadUnusedAssets.h"
 #include "Runtime/Assets/UnusedAssetsScriptingHooks.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Loading/Tests/LoadingTestSupport.h"
 
 namespace
 {
@@ -69,29 +68,15 @@ std::vector<std::string> FakeScripting::journal;
 UnusedAssetsScriptingHooks::ReachedCallback FakeScripting::reached = nullptr;
 void* FakeScripting::reachedUserData = nullptr;
 
-class UnloadUnusedAssetsScriptingTest : public LoadingTest
+class UnloadUnusedAssetsScriptingTest : public UnusedAssetsTest
 {
 protected:
     void SetUp() override
     {
-        LoadingTest::SetUp();
+        UnusedAssetsTest::SetUp();
         if (!HasStandIn<TestMonoBehaviour>())
             GTEST_SKIP() << "script components are registered by the engine";
-        ShutdownBatchDelete();
         FakeScripting::Reset();
-    }
-    void TearDown() override
-    {
-        SetUnusedAssetsScriptingHooks(UnusedAssetsScriptingHooks());
-        ShutdownBatchDelete();
-        LoadingTest::TearDown();
-    }
-    template<class T>
-    static T& New(bool stored)
-    {
-        T& object = MakeTemplate<T>("");
-        object.SetPersistentFlag(stored);
-        return object;
     }
 };
 }

@@ -10,7 +10,6 @@
 #include "Runtime/Assets/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Assets/UnusedAssetsScriptingHooks.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 
 namespace
@@ -18,33 +17,15 @@ namespace
 constexpr int kManagerSlot = 24;
 constexpr unsigned kHideFlagDontUnload = 32;
 
-class UnloadUnusedAssetsTest : public LoadingTest
+class UnloadUnusedAssetsTest : public UnusedAssetsTest
 {
 protected:
-    void SetUp() override
-    {
-        LoadingTest::SetUp();
-        // Objects an earlier test queued are freed before counting starts.
-        ShutdownBatchDelete();
-        DestroyedObjects::Reset();
-    }
     void TearDown() override
     {
         GetManagerContext().SetManager(kManagerSlot, nullptr);
-        SetUnusedAssetsScriptingHooks(UnusedAssetsScriptingHooks());
-        ShutdownBatchDelete();
-        LoadingTest::TearDown();
+        UnusedAssetsTest::TearDown();
     }
 
-    // An object as the collection sees it: stored (persistent) or made in code.
-    template<class T>
-    static T& New(bool stored, unsigned hideFlags = 0)
-    {
-        T& object = MakeTemplate<T>("");
-        object.SetPersistentFlag(stored);
-        object.SetHideFlags(hideFlags);
-        return object;
-    }
     // A game object with a hierarchy component, stored or in the scene.
     static Kyvex::GameObject& NewGameObject(bool stored)
     {

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include "Runtime/Assets/BatchDelete.h"
+#include "Runtime/Assets/UnusedAssetsScriptingHooks.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistration.h"
 
@@ -67,6 +69,20 @@ const bool s_Registered = [] {
     RegisterClassCallbacks(TestAsset::kClassID, RegisterTestClasses, nullptr, nullptr, nullptr);
     return true;
 }();
+}
+
+void UnusedAssetsTest::SetUp()
+{
+    LoadingTest::SetUp();
+    ShutdownBatchDelete();
+    DestroyedObjects::Reset();
+}
+
+void UnusedAssetsTest::TearDown()
+{
+    SetUnusedAssetsScriptingHooks(UnusedAssetsScriptingHooks());
+    ShutdownBatchDelete();
+    LoadingTest::TearDown();
 }
 
 template<class T>

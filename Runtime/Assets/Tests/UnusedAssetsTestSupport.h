@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/PPtr.h"
 
@@ -67,3 +68,23 @@ public:
 // Whether the class ID is registered with this file's stand-in class.
 template<class T>
 bool HasStandIn();
+
+// The base of these tests: objects an earlier test queued for deletion are
+// freed before counting starts, and everything queued is freed at the end;
+// the scripting hooks are removed.
+class UnusedAssetsTest : public LoadingTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An object as the collection sees it: stored (persistent) or made in code.
+    template<class T>
+    static T& New(bool stored, unsigned hideFlags = 0)
+    {
+        T& object = MakeTemplate<T>("");
+        object.SetPersistentFlag(stored);
+        object.SetHideFlags(hideFlags);
+        return object;
+    }
+};

@@ -183,7 +183,7 @@ GameObject& NewGameObject(const char* name, bool activate, unsigned hideFlags)
     auto* gameObject = static_cast<GameObject*>(Object::CreateByClassID(kClassID_GameObject, 0, kMemBaseObject));
     gameObject->SetHideFlags(hideFlags);
     gameObject->ResetToDefaults();
-    gameObject->SetName(name);
+    gameObject->SetName(name ? name : "");
     gameObject->AwakeAfterLoad(kDidLoadFilledByCode);
     if (activate)
         gameObject->Activate();

@@ -87,7 +87,7 @@ bool SceneManager::ResolveSceneToLoad(const std::string& name, int buildIndex, s
 void* SceneManager::LoadSceneAsync(const std::string& path, const std::string& sharedAssetsPath, int buildIndex,
                                    int loadMode, bool completeNextFrame, SceneRecord** outRecord)
 {
-    SceneRecord* record = new SceneRecord{m_NextHandle++, path, sharedAssetsPath, buildIndex, false};
+    SceneRecord* record = new SceneRecord{m_NextHandle++, path, sharedAssetsPath, buildIndex, false, {}};
     m_Scenes.push_back(record);
     if (outRecord)
         *outRecord = record;
@@ -169,9 +169,10 @@ void SceneManager::CollectKeepAliveObjects(std::set<int>& outIDs)
             m_KeepAliveRoots.pop_back();
             continue;
         }
-        outIDs.insert(object->GetInstanceID());
         if (gServices.collectStrongReferences)
             gServices.collectStrongReferences(*object, outIDs);
+        else
+            outIDs.insert(object->GetInstanceID());
         ++i;
     }
 }

@@ -5,7 +5,8 @@
 // the level loaded last, and the objects marked to survive the next load.
 // The reading and integration of a scene is the preload operation's work;
 // it reports back through SetIntegratingScene, DidReplaceLoadedScene and
-// FinishIntegratingScene.
+// FinishIntegratingScene. A record lives from the queueing of its load until
+// a later replacing load releases it; the load's operation refers to it.
 //
 // Threading: main thread only. The manager owns its records.
 
@@ -24,6 +25,7 @@ struct SceneRecord
     std::string sharedAssetsPath;  // its shared-assets file
     int buildIndex;                // -1 for a scene from an asset bundle
     bool loaded;                   // set once its objects are integrated
+    std::vector<int> roots;        // instance IDs of the root Transforms its load woke
 };
 
 enum SceneLoadMode
@@ -48,7 +50,8 @@ struct SceneLoadServices
     // Waits until the preload manager has completed every queued operation.
     void (*waitForAllOperations)() = nullptr;
     void (*releaseOperation)(void* operation) = nullptr;
-    // Adds the objects the object reaches through strong references.
+    // Adds the object and what it reaches through strong references; an
+    // object already in the set is not walked again.
     void (*collectStrongReferences)(Object& object, std::set<int>& inOutIDs) = nullptr;
 };
 void SetSceneLoadServices(const SceneLoadServices& services);

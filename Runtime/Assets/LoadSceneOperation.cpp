@@ -1,0 +1,309 @@
+#include "Runtime/Assets/LoadSceneOperation.h"
+
+#include <chrono>
+#include <set>
+
+#include "Runtime/Assets/PreloadData.h"
+#include "Runtime/Assets/UnloadOldWorld.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Strings/FormatString.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
+#include "Runtime/Objects/Managers/GameManager.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/ManagerLoading.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
+
+namespace
+{
+// Assets integrated as soon as they are read rather than woken at activation.
+const int kIntegratedWhenReadClasses[] = {27 /* Texture */, 43 /* Mesh */, 74 /* AnimationClip */};
+// Further asset classes a scene load leaves to integration.
+const int kIntegratedClasses[] = {27, 43, 74, 21 /* Material */, 213 /* Sprite */};
+// Level managers an additive load still takes from its scene.
+const int kLightmapSettingsClassID = 157;
+const int kNavMeshSettingsClassID = 196;
+const int kRootTransformBucket = 6;
+
+template<size_t N>
+bool DerivesFromAny(int classID, const int (&classes)[N])
+{
+    for (int base : classes)
+    {
+        if (IsDerivedFrom(classID, base))
+            return true;
+    }
+    return false;
+}
+
+bool IsSkippedBySceneLoad(int classID, int loadMode)
+{
+    if (IsDerivedFrom(classID, GlobalGameManager::kClassID))
+        return true;
+    return loadMode == kSceneLoadAdditive && IsDerivedFrom(classID, LevelGameManager::kClassID) &&
+           classID != kLightmapSettingsClassID && classID != kNavMeshSettingsClassID;
+}
+
+// Marks the objects that survive a replacing load; answers those marked here.
+std::vector<int> MarkKeepAliveObjects()
+{
+    std::set<int> keepAlive;
+    GetSceneManager().CollectKeepAliveObjects(keepAlive);
+    std::vector<int> marked;
+    for (int instanceID : keepAlive)
+    {
+        Object* object = FindLoadedObject(instanceID);
+        if (!object || (object->GetHideFlags() & kHideFlagKeepAlive))
+            continue;
+        // Each object is marked on its own, not through its game object.
+        object->Object::SetHideFlags(object->GetHideFlags() | kHideFlagKeepAlive);
+        marked.push_back(instanceID);
+    }
+    return marked;
+}
+
+void ClearKeepAliveMarks(const std::vector<int>& marked)
+{
+    for (int instanceID : marked)
+    {
+        if (Object* object = FindLoadedObject(instanceID))
+            object->Object::SetHideFlags(object->GetHideFlags() & ~unsigned(kHideFlagKeepAlive));
+    }
+}
+
+// What follows every completed replacing or start-up load.
+void RunAfterLoadSteps()
+{
+    ManagerContext& context = GetManagerContext();
+    if (Object* physics = context.GetManager(kPhysicsManagerSlot))
+        physics->AwakeAfterLoad(0);
+    if (Object* delayedCalls = context.GetManager(kDelayedCallManagerSlot))
+        static_cast<DelayedCallManager*>(delayedCalls)->Update(kDelayedCallAfterSceneLoad);
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings();
+}
+
+void SendLevelWasLoaded(int buildIndex)
+{
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfType(kClassID_GameObject, ids, true);
+    for (int instanceID : ids)
+    {
+        // A receiver may destroy other game objects: each is looked up again.
+        auto* gameObject = static_cast<Kyvex::GameObject*>(FindLoadedObject(instanceID));
+        if (!gameObject || !gameObject->IsActive())
+            continue;
+        MessageData data = MessageData::Int(buildIndex);
+        gameObject->SendMessage(kOnLevelWasLoaded, data);
+    }
+}
+}
+
+bool IntegrateQueuedObjects(InstanceIDQueue& queue, double budgetMs)
+{
+    PersistentManager& manager = *GetPersistentManager();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        if (budgetMs >= 0 &&
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > budgetMs)
+            return false;
+        if (!manager.TryLockIntegration())
+            return false;
+        SInt32 instanceID = 0;
+        if (!queue.Pop(instanceID))
+        {
+            manager.UnlockIntegration();
+            return true;
+        }
+        manager.IntegratePendingObject(instanceID);  // releases the integration lock
+    }
+}
+
+LoadSceneOperation::LoadSceneOperation(SceneRecord& record, const std::string& scenePath, int loadMode,
+                                       bool completeNextFrame)
+    : m_Record(record),
+      m_ScenePath(scenePath),
+      m_SharedAssetsPath(record.sharedAssetsPath),
+      m_LoadMode(loadMode),
+      m_AwakeQueue(kMemSerialization)
+{
+    SetCompleteNextFrame(completeNextFrame);
+}
+
+void LoadSceneOperation::ObjectWasRead(Object* object, void* operation)
+{
+    if (DerivesFromAny(object->GetClassID(), kIntegratedWhenReadClasses))
+        static_cast<LoadSceneOperation*>(operation)->m_IntegrationQueue.Push(object->GetInstanceID());
+}
+
+// Loading thread.
+
+void LoadSceneOperation::Perform()
+{
+    const std::string error = GetPersistentManager()->GetStreamLoadError(m_ScenePath);
+    if (!error.empty())
+        ErrorString(error);
+    ReadPreloadList();
+
+    std::vector<SInt64> localIDs;
+    std::vector<size_t> awakePositions;
+    ListSceneObjects(localIDs, awakePositions);
+
+    LoadProgress progress;
+    progress.output = &m_LoadProgress;
+    progress.scale = 0.9f;
+    progress.total = float(localIDs.size() + m_PreloadInstanceIDs.size());
+    progress.callbacks.push_back({ObjectWasRead, this});
+    LoadSharedAssets(progress);
+    LoadSceneObjects(localIDs, awakePositions, progress);
+    // A file that does not exist has no open error of its own, yet nothing
+    // of the scene can load: it is reported as unreadable.
+    if (!m_SceneFileRead && error.empty())
+        ErrorString(FormatString("Unknown error occurred while loading '%s'.", m_ScenePath.c_str()));
+    SetProgress(0.9f);
+}
+
+void LoadSceneOperation::ReadPreloadList()
+{
+    if (m_SharedAssetsPath.empty())
+        return;
+    PersistentManager& manager = *GetPersistentManager();
+    manager.Lock();
+    SInt32 instanceID = manager.GetInstanceIDFromPath(m_SharedAssetsPath, 1);
+    Object* object = InstanceIDToObjectThreadSafe(instanceID, kInstanceIDThreadSafeLookup);
+    if (!object)
+    {
+        manager.LoadObjectsThreaded(&instanceID, 1, nullptr);
+        object = manager.GetCompletedPendingObject(instanceID);
+    }
+    if (object && object->IsDerivedFromClassID(PreloadData::kClassID))
+    {
+        for (const PPtr<Object>& asset : static_cast<PreloadData*>(object)->GetAssets())
+            m_PreloadInstanceIDs.push_back(asset.GetInstanceID());
+    }
+    manager.Unlock();
+}
+
+void LoadSceneOperation::ListSceneObjects(std::vector<SInt64>& localIDs, std::vector<size_t>& awakePositions)
+{
+    std::vector<SInt64> allLocalIDs;
+    std::vector<SInt32> classIDs;
+    GetPersistentManager()->GetAllFileIDsAndClassIDs(m_ScenePath, allLocalIDs, classIDs);
+    for (size_t i = 0; i < allLocalIDs.size(); ++i)
+    {
+        if (IsSkippedBySceneLoad(classIDs[i], m_LoadMode))
+            continue;
+        if (!DerivesFromAny(classIDs[i], kIntegratedClasses))
+            awakePositions.push_back(localIDs.size());
+        localIDs.push_back(allLocalIDs[i]);
+    }
+}
+
+void LoadSceneOperation::LoadSharedAssets(LoadProgress& progress)
+{
+    PersistentManager& manager = *GetPersistentManager();
+    manager.Lock();
+    manager.LoadObjectsThreaded(m_PreloadInstanceIDs.data(), int(m_PreloadInstanceIDs.size()), &progress);
+    if (!m_SharedAssetsPath.empty())
+    {
+        std::vector<SInt64> localIDs;
+        std::vector<SInt32> instanceIDs;
+        manager.LoadFileCompletelyThreaded(m_SharedAssetsPath, localIDs, instanceIDs, -1, false, &progress);
+    }
+    manager.PushPendingInstanceIDs(m_IntegrationQueue);
+    manager.Unlock();
+}
+
+void LoadSceneOperation::LoadSceneObjects(std::vector<SInt64>& localIDs, const std::vector<size_t>& awakePositions,
+                                          LoadProgress& progress)
+{
+    PersistentManager& manager = *GetPersistentManager();
+    manager.Lock();
+    std::vector<SInt32> instanceIDs;
+    m_SceneFileRead =
+        manager.LoadFileCompletelyThreaded(m_ScenePath, localIDs, instanceIDs, int(localIDs.size()), true, &progress) == 0;
+    std::vector<SInt32> awakeIDs;
+    for (size_t position : awakePositions)
+    {
+        if (position < instanceIDs.size())
+            awakeIDs.push_back(instanceIDs[position]);
+    }
+    manager.ExtractPendingObjects(awakeIDs.data(), int(awakeIDs.size()), m_AwakeQueue);
+    manager.PushPendingInstanceIDs(m_IntegrationQueue);
+    CloseUnlessExternal(m_ScenePath);
+    CloseUnlessExternal(m_SharedAssetsPath);
+    manager.Unlock();
+}
+
+void LoadSceneOperation::CloseUnlessExternal(const std::string& path)
+{
+    PersistentManager& manager = *GetPersistentManager();
+    if (!path.empty() && !manager.IsExternalStream(path))
+        manager.UnloadStream(path, true);
+}
+
+// Main thread.
+
+bool LoadSceneOperation::IntegrateMainThread(double budgetMs)
+{
+    if (!IntegrateQueuedObjects(m_IntegrationQueue, budgetMs))
+        return false;
+    // Activation waits one further step after everything is integrated.
+    if (!m_ActivationDelayed)
+    {
+        m_ActivationDelayed = true;
+        return false;
+    }
+    Activate();
+    return true;
+}
+
+void LoadSceneOperation::Activate()
+{
+    SceneManager& scenes = GetSceneManager();
+    scenes.SetIntegratingScene(&m_Record);
+    if (m_SceneFileRead)
+    {
+        switch (m_LoadMode)
+        {
+        case kSceneLoadReplace:
+        {
+            const std::vector<int> marked = MarkKeepAliveObjects();
+            UnloadOldWorld();
+            ClearKeepAliveMarks(marked);
+            scenes.DidReplaceLoadedScene(m_Record);
+            ActivateObjects(true);
+            RunAfterLoadSteps();
+            SendLevelWasLoaded(m_Record.buildIndex);
+            break;
+        }
+        case kSceneLoadAdditive:
+            ActivateObjects(false);
+            break;
+        case kSceneLoadStartupLevel:
+            DestroyLevelManagers();
+            ActivateObjects(true);
+            RunAfterLoadSteps();
+            break;
+        }
+    }
+    m_AwakeQueue.Clear();
+    scenes.FinishIntegratingScene();
+    SetProgress(1.0f);
+    SetDone();
+}
+
+void LoadSceneOperation::ActivateObjects(bool collectManagers)
+{
+    m_AwakeQueue.RegisterObjects();
+    if (collectManagers)
+        CollectLevelManagers(m_AwakeQueue);
+    m_AwakeQueue.AwakeAllLoaded();
+    for (const ObjectAwakeQueue::Item& item : m_AwakeQueue.GetBucket(kRootTransformBucket))
+        m_Record.roots.push_back(item.instanceID);
+}

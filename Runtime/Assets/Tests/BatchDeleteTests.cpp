@@ -48,3 +48,18 @@ TEST_F(BatchDeleteTest, TheDeleterStartsAgainAfterAShutdown)
         EXPECT_EQ(DestroyedObjects::count.load(), 3 * round);
     }
 }
+
+TEST_F(BatchDeleteTest, BatchesKeepTheirShapeWhenTheStreamWrapsAround)
+{
+    // One-entry batches of an ID not in memory take 16 bytes each: enough
+    // of them go round the 1 MB stream more than once.
+    const int32_t notLoaded = -123456;
+    const size_t batches = 2 * kBatchDeleteStreamBytes / 16 + 100;
+    for (size_t i = 0; i < batches; ++i)
+        BatchDeleteObjects(&notLoaded, 1);
+
+    std::vector<int32_t> ids = MakeAssets(300);
+    BatchDeleteObjects(ids.data(), ids.size());
+    ShutdownBatchDelete();
+    EXPECT_EQ(DestroyedObjects::count.load(), 300);
+}

@@ -109,6 +109,20 @@ TEST_F(UnloadUnusedAssetsTest, UnreachedObjectsGoAndEverythingReachableFromARoot
              expect.Survives(prefabComponent);
              expect.Survives(asset);
          }},
+        {"a stored child used by a scene component keeps its parent through the hierarchy", Always,
+         [](Expectations& expect) {
+             Kyvex::GameObject& parent = NewGameObject(true);
+             Kyvex::GameObject& child = NewGameObject(true);
+             auto& parentTransform = static_cast<TestTransform&>(parent.GetComponentAtIndex(0));
+             auto& childTransform = static_cast<TestTransform&>(child.GetComponentAtIndex(0));
+             childTransform.father = &parentTransform;
+             parentTransform.children.push_back(&childTransform);
+             Attach<TestReferrer>(NewGameObject(false), false).Refer(child);
+             expect.Survives(child);
+             expect.Survives(childTransform);
+             expect.Survives(parentTransform);
+             expect.Survives(parent);
+         }},
         {"a component made in code is a root even without a game object", Always,
          [](Expectations& expect) {
              auto& detached = New<TestReferrer>(false);

@@ -65,31 +65,48 @@ void ShutdownBatchDelete()
     gDeleter = nullptr;
 }
 
-void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
+namespace
+{
+// Writes `count` objects as batches of at most kBatchDeleteMaxBatch; fill
+// puts the objects from position `first` into the batch's pointer slots.
+template<class Fill>
+void WriteBatches(size_t count, Fill fill)
 {
     if (count == 0)
         return;
     InitializeBatchDelete();
     CrossThreadStreamBuffer& stream = gDeleter->stream;
-    while (count > 0)
+    for (size_t first = 0; first < count;)
     {
-        const uint32_t batch = uint32_t(std::min<size_t>(count, kBatchDeleteMaxBatch));
+        const uint32_t batch = uint32_t(std::min<size_t>(count - first, kBatchDeleteMaxBatch));
         stream.WriteValue<uint32_t>(batch);
-        Object** objects = static_cast<Object**>(stream.GetWritePointer(batch * sizeof(Object*), kPointerAlignment));
+        fill(static_cast<Object**>(stream.GetWritePointer(batch * sizeof(Object*), kPointerAlignment)), first, batch);
+        stream.CommitWrite();
+        first += batch;
+    }
+}
+}
+
+void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
+{
+    WriteBatches(count, [instanceIDs](Object** slots, size_t first, uint32_t batch) {
         // Each object is looked up right before its release, so an ID listed
         // twice, or an object a clean-up destroyed meanwhile, is skipped
         // instead of being freed twice.
         Object::LockInstanceIDMap();
         for (uint32_t i = 0; i < batch; ++i)
         {
-            objects[i] = FindLoadedObject(instanceIDs[i]);
-            if (objects[i])
-                Object::ReleaseBeforeDelete(objects[i]);
+            slots[i] = FindLoadedObject(instanceIDs[first + i]);
+            if (slots[i])
+                Object::ReleaseBeforeDelete(slots[i]);
         }
         Object::UnlockInstanceIDMap();
-        stream.CommitWrite();
+    });
+}
 
-        instanceIDs += batch;
-        count -= batch;
-    }
+void DeleteReleasedObjects(std::vector<Object*>& releasedObjects)
+{
+    WriteBatches(releasedObjects.size(), [&releasedObjects](Object** slots, size_t first, uint32_t batch) {
+        std::copy_n(releasedObjects.begin() + ptrdiff_t(first), batch, slots);
+    });
 }

@@ -11,11 +11,14 @@
 //
 // Threading: every function here is for the main thread.
 // Lifetime: the thread starts on InitializeBatchDelete or on the first
-// BatchDeleteObjects and runs until ShutdownBatchDelete, which the player
+// batch queued and runs until ShutdownBatchDelete, which the player
 // calls at exit. Objects released stay allocated until the thread reaches
 // their batch; ShutdownBatchDelete returns once all of them are freed.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+class Object;
 
 // Starts the deleting thread unless it runs already.
 void InitializeBatchDelete();
@@ -25,6 +28,10 @@ void ShutdownBatchDelete();
 // Releases the objects of these instance IDs and queues them for freeing;
 // IDs whose object is not in memory are skipped (nothing is loaded).
 void BatchDeleteObjects(const int32_t* instanceIDs, size_t count);
+// Queues objects the caller has released already (Object::ReleaseBeforeDelete)
+// for freeing; the deleting thread owns them from here on. Null entries are
+// allowed. The list is left as it was.
+void DeleteReleasedObjects(std::vector<Object*>& releasedObjects);
 
 constexpr uint32_t kBatchDeleteStreamBytes = 0x100000;
 constexpr uint32_t kBatchDeleteMaxBatch = 256;  // objects per batch

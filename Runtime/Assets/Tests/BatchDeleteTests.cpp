@@ -63,3 +63,20 @@ TEST_F(BatchDeleteTest, BatchesKeepTheirShapeWhenTheStreamWrapsAround)
     ShutdownBatchDelete();
     EXPECT_EQ(DestroyedObjects::count.load(), 300);
 }
+
+TEST_F(BatchDeleteTest, ObjectsReleasedByTheCallerAreFreedOnTheDeletingThread)
+{
+    std::vector<Object*> released;
+    for (int32_t id : MakeAssets(300))
+    {
+        released.push_back(FindLoadedObject(id));
+        Object::ReleaseBeforeDelete(released.back());
+    }
+    released.push_back(nullptr);
+    DeleteReleasedObjects(released);
+    EXPECT_EQ(released.size(), 301u);
+
+    ShutdownBatchDelete();
+    EXPECT_EQ(DestroyedObjects::count.load(), 300);
+    EXPECT_FALSE(DestroyedObjects::onMainThreadOnly.load());
+}

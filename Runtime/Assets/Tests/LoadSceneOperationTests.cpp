@@ -161,9 +161,10 @@ Kyvex::GameObject& MakeActiveGameObject(const std::string& name, std::vector<Kyv
 // list four scenes, the fourth never built) and the start-up scene; "level0"
 // and "level1" are the scenes of build index 1 and 2. Each scene has its
 // render settings and a game object with a LevelListener named after the
-// scene; the start-up scene also a "Player" with a child "Hat" in a
-// two-level hierarchy; "Forest" and "Cave" bring lightmap settings too.
-// Each scene's shared-assets file starts with a PreloadData listing a mesh.
+// scene, with a child "<name>Child"; the start-up scene also a "Player"
+// with a child "Hat"; "Forest" and "Cave" bring lightmap settings too.
+// Each scene's shared-assets file starts with a PreloadData listing a mesh
+// and holds an inactive game object (a prefab) "<mesh>Prefab".
 class SceneLoadTest : public LoadingTest
 {
 protected:
@@ -208,6 +209,10 @@ protected:
         writer.Add(localID++, transform);
         writer.Add(localID++, listener);
         writer.Add(localID++, filter);
+        Transform& childTransform = MakeTemplate<Transform>("");
+        writer.Add(localID++, MakeActiveGameObject(name + "Child", {&childTransform}));
+        writer.Add(localID++, childTransform);
+        childTransform.SetParent(&transform);
         ASSERT_TRUE(writer.Write(Temp(file)));
     }
 
@@ -218,10 +223,13 @@ protected:
         PreloadData& preload = MakeTemplate<PreloadData>("");
         preload.SetAssets({PPtr<Object>(&listed)});
         preload.SetDependencies({"bundleA", "bundleB"});
+        Transform& prefabTransform = MakeTemplate<Transform>("");
         FixtureWriter writer;
         writer.Add(1, preload);
         writer.Add(2, listed);
         writer.Add(3, unlisted);
+        writer.Add(4, MakeGameObjectTemplate(meshLabel + "Prefab", {&prefabTransform}));
+        writer.Add(5, prefabTransform);
         ASSERT_TRUE(writer.Write(Temp(file)));
     }
 
@@ -362,6 +370,7 @@ TEST_F(SceneLoadTest, TheStartupLevelTakesOverTheLevelManagersAndWakesItsObjects
         EXPECT_FALSE(gameObject->IsPersistent()) << name;
     }
     EXPECT_EQ(record->roots.size(), 2u);  // the Player's and the Intro's transforms
+    EXPECT_NE(Find("IntroChild"), nullptr);
     ASSERT_NE(Find("Hat")->QueryTransform(), nullptr);
     EXPECT_EQ(static_cast<Transform*>(Find("Hat")->QueryTransform())->GetParent(), Find("Player")->QueryTransform());
     EXPECT_EQ(GetSceneManager().GetLoadedLevel(), 0);
@@ -398,6 +407,8 @@ TEST_F(SceneLoadTest, AReplacingLoadUnloadsTheOldWorldButWhatIsKeptAliveAndWhatI
 
     EXPECT_EQ(FindLoadedObject(introListener), nullptr);
     EXPECT_EQ(Find("Intro"), nullptr);
+    EXPECT_EQ(Find("IntroChild"), nullptr);  // went with its root, destroyed once
+    EXPECT_FALSE(LoggedContains("Destroying object multiple times"));
     for (const char* name : {"Player", "Hat", "Forest"})
     {
         Kyvex::GameObject* gameObject = Find(name);
@@ -474,6 +485,8 @@ TEST_F(SceneLoadTest, AnAsynchronousLoadActivatesOneFrameAfterItsObjectsAreInteg
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_NE(Find("Forest"), nullptr);
     EXPECT_EQ(Find("Intro"), nullptr);
+    ASSERT_NE(Find("IntroMeshPrefab"), nullptr);  // belongs to its file: not part of the old world
+    EXPECT_TRUE(Find("IntroMeshPrefab")->IsPersistent());
     EXPECT_TRUE(operation->GetSceneRecord().loaded);
     operation->Release();
 }

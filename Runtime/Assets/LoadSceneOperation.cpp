@@ -137,8 +137,10 @@ LoadSceneOperation::LoadSceneOperation(SceneRecord& record, const std::string& s
 
 void LoadSceneOperation::ObjectWasRead(Object* object, void* operation)
 {
+    auto& self = *static_cast<LoadSceneOperation*>(operation);
     if (DerivesFromAny(object->GetClassID(), kIntegratedWhenReadClasses))
-        static_cast<LoadSceneOperation*>(operation)->m_IntegrationQueue.Push(object->GetInstanceID());
+        self.m_IntegrationQueue.Push(object->GetInstanceID());
+    self.SetProgress(self.m_LoadProgress);
 }
 
 // Loading thread.

@@ -163,8 +163,8 @@ Kyvex::GameObject& MakeActiveGameObject(const std::string& name, std::vector<Kyv
 // render settings and a game object with a LevelListener named after the
 // scene, with a child "<name>Child"; the start-up scene also a "Player"
 // with a child "Hat"; "Forest" and "Cave" bring lightmap settings too.
-// Each scene's shared-assets file starts with a PreloadData listing a mesh
-// and holds an inactive game object (a prefab) "<mesh>Prefab".
+// Each scene's shared-assets file starts with a PreloadData listing one of
+// its meshes and one of another file ("<file>.other"), and holds an inactive game object (a prefab) "<mesh>Prefab".
 class SceneLoadTest : public LoadingTest
 {
 protected:
@@ -218,13 +218,20 @@ protected:
 
     void WriteSharedAssets(const std::string& file, const std::string& meshLabel)
     {
+        TestMesh& elsewhere = MakeTemplate<TestMesh>(meshLabel + "Elsewhere");
+        FixtureWriter other;
+        other.Add(1, elsewhere);
+        ASSERT_TRUE(other.Write(Temp(file + ".other")));
+
         TestMesh& listed = MakeTemplate<TestMesh>(meshLabel);
         TestMesh& unlisted = MakeTemplate<TestMesh>(meshLabel + "Extra");
         PreloadData& preload = MakeTemplate<PreloadData>("");
-        preload.SetAssets({PPtr<Object>(&listed)});
+        preload.SetAssets({PPtr<Object>(&listed), PPtr<Object>(&elsewhere)});
         preload.SetDependencies({"bundleA", "bundleB"});
         Transform& prefabTransform = MakeTemplate<Transform>("");
         FixtureWriter writer;
+        writer.AddExternal(file + ".other");
+        writer.MapExternal(elsewhere, 1, 1);
         writer.Add(1, preload);
         writer.Add(2, listed);
         writer.Add(3, unlisted);
@@ -381,12 +388,13 @@ TEST_F(SceneLoadTest, TheStartupLevelTakesOverTheLevelManagersAndWakesItsObjects
 
     // The shared-assets file's preload list and the file itself are loaded.
     const std::vector<std::string> journal = JournalSnapshot();
-    for (const char* awake : {"IntroMesh:3", "IntroMeshExtra:3", "IntroFilter:3"})
+    for (const char* awake : {"IntroMesh:3", "IntroMeshExtra:3", "IntroMeshElsewhere:3", "IntroFilter:3"})
         EXPECT_NE(std::find(journal.begin(), journal.end(), awake), journal.end()) << awake;
     auto* preload = dynamic_cast<PreloadData*>(FindLoadedObject(Manager().GetInstanceIDFromPath("sharedassets0.assets", 1)));
     ASSERT_NE(preload, nullptr);
-    ASSERT_EQ(preload->GetAssets().size(), 1u);
+    ASSERT_EQ(preload->GetAssets().size(), 2u);
     EXPECT_EQ(preload->GetAssets()[0].GetInstanceID(), Manager().GetInstanceIDFromPath("sharedassets0.assets", 2));
+    EXPECT_EQ(preload->GetAssets()[1].GetInstanceID(), Manager().GetInstanceIDFromPath("sharedassets0.assets.other", 1));
     EXPECT_EQ(preload->GetDependencies(), (std::vector<std::string>{"bundleA", "bundleB"}));
     EXPECT_EQ(Manager().PendingCount(), 0u);
     EXPECT_FALSE(Manager().IsStreamLoaded("mainData"));

@@ -1,7 +1,9 @@
 #include <cstdarg>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/LoadSceneOperation.h"
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/PreloadManager.h"
@@ -98,17 +100,21 @@ const bool s_Registered = [] {
     return true;
 }();
 
+// Console lines; the loading thread prints too.
+std::mutex s_ConsoleLock;
 std::vector<std::string> s_ConsoleLines;
 int CaptureConsole(int, const char* format, va_list arguments)
 {
     char line[512];
     std::vsnprintf(line, sizeof line, format, arguments);
+    std::lock_guard<std::mutex> lock(s_ConsoleLock);
     s_ConsoleLines.emplace_back(line);
     return 0;
 }
 
 bool ConsoleHas(const std::string& start)
 {
+    std::lock_guard<std::mutex> lock(s_ConsoleLock);
     for (const std::string& line : s_ConsoleLines)
     {
         if (line.rfind(start, 0) == 0)
@@ -177,7 +183,10 @@ protected:
         GetManagerContext().InitializeClassIDs();
         InstallSceneLoadServices();
         LevelListener::heard.clear();
-        s_ConsoleLines.clear();
+        {
+            std::lock_guard<std::mutex> lock(s_ConsoleLock);
+            s_ConsoleLines.clear();
+        }
         s_AfterLoadCalls = 0;
         SetConsolePrintfHook(CaptureConsole);
         WriteDataFolder();
@@ -187,6 +196,7 @@ protected:
     void TearDown() override
     {
         DestroyPreloadManager();
+        ShutdownBatchDelete();  // what the unused-asset collection released is freed
         SetConsolePrintfHook(nullptr);
         GetSceneManager().ReleaseLoadedScenes();
         SetSceneLoadServices(SceneLoadServices());

@@ -168,12 +168,20 @@ bool CollectScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptC
     return true;
 }
 
+// Script code run while a component is made may destroy its game object.
+bool StillExists(const GameObject& gameObject, int instanceID)
+{
+    return FindLoadedObject(instanceID) == &gameObject;
+}
+
 void AddComponentsByNameList(GameObject& gameObject, const char* firstClassName, va_list names)
 {
-    for (const char* name = firstClassName; name; name = va_arg(names, const char*))
+    const int gameObjectID = gameObject.GetInstanceID();
+    for (const char* name = firstClassName; name && StillExists(gameObject, gameObjectID);
+         name = va_arg(names, const char*))
     {
         std::string error;
-        if (!AddComponentByName(gameObject, name, &error))
+        if (!AddComponentByName(gameObject, name, &error) && !error.empty())
             ObjectLogError(error);
     }
 }
@@ -268,8 +276,7 @@ Component* AddComponentWithChecks(GameObject& gameObject, int classID, Scripting
     Component* last = nullptr;
     for (const ComponentToAdd& entry : collected)
     {
-        // Script code run by an earlier creation may have destroyed the game object.
-        if (FindLoadedObject(gameObjectID) != &gameObject || gameObject.IsBeingDestroyed())
+        if (!StillExists(gameObject, gameObjectID) || gameObject.IsBeingDestroyed())
             return nullptr;
         std::string creationError;
         last = AddComponentUnchecked(gameObject, entry.classID, entry.scriptClass, &creationError);
@@ -397,12 +404,11 @@ ScriptingObjectPtr AddComponentFromScriptType(GameObject& gameObject, ScriptingC
         }
     }
 
-    int gameObjectID = gameObject.GetInstanceID();
+    const int gameObjectID = gameObject.GetInstanceID();
     std::string error;
     if (Component* component = AddComponentWithChecks(gameObject, classID, scriptClass, &error))
         return scripting.wrapperFor ? scripting.wrapperFor(component) : nullptr;
-    // Script code run while adding may have destroyed the game object.
     if (!error.empty())
-        ObjectLog(kObjectLogPlain, error, FindLoadedObject(gameObjectID) ? gameObjectID : 0);
+        ObjectLog(kObjectLogPlain, error, StillExists(gameObject, gameObjectID) ? gameObjectID : 0);
     return nullptr;
 }

@@ -156,3 +156,19 @@ TEST_F(AddComponentFromScriptTypeTest, AFailureIsLoggedWithoutAGameObjectThatScr
     EXPECT_EQ(log.instanceIDs, std::vector<int>{0});
     EXPECT_EQ(FindLoadedObject(gameObjectID), nullptr);
 }
+
+// A script that destroys its game object while it is set up: the remaining
+// names are not added to the destroyed game object.
+TEST_F(CreateGameObjectTest, NamesAfterAScriptThatDestroyedTheGameObjectAreSkipped)
+{
+    mover.scriptID = 70030;
+    mover.onSetScript = [](TestScriptComponent& component) { DestroyObjectWithChecks(component.GetGameObject()); };
+    std::vector<int> before;
+    Object::FindInstanceIDsOfType(kClassID_Object, before, false);
+    LogCapture log;
+    CreateGameObject("Doomed", "Transform", "Mover", "Rigidbody", nullptr);
+    std::vector<int> after;
+    Object::FindInstanceIDsOfType(kClassID_Object, after, false);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(log.messages.empty());
+}

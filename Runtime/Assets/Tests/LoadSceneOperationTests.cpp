@@ -272,6 +272,10 @@ protected:
         mainData.Add(localID++, MakeActiveGameObject("Hat", {&hatTransform}));
         mainData.Add(localID++, hatTransform);
         hatTransform.SetParent(&playerTransform);
+        // Stored without its Transform: the repair before the awake adds one.
+        LevelListener& bareListener = MakeTemplate<LevelListener>("");
+        mainData.Add(localID++, MakeActiveGameObject("Bare", {&bareListener}));
+        mainData.Add(localID++, bareListener);
         WriteScene("mainData", "Intro", false, mainData, localID);
 
         FixtureWriter forest;
@@ -386,8 +390,10 @@ TEST_F(SceneLoadTest, TheStartupLevelTakesOverTheLevelManagersAndWakesItsObjects
         EXPECT_TRUE(gameObject->IsActive()) << name;
         EXPECT_FALSE(gameObject->IsPersistent()) << name;
     }
-    EXPECT_EQ(record->roots.size(), 2u);  // the Player's and the Intro's transforms
+    EXPECT_EQ(record->roots.size(), 2u);  // the Player's and the Intro's; Bare's was made by the repair
     EXPECT_NE(Find("IntroChild"), nullptr);
+    ASSERT_NE(Find("Bare"), nullptr);
+    EXPECT_NE(Find("Bare")->QueryTransform(), nullptr);
     ASSERT_NE(Find("Hat")->QueryTransform(), nullptr);
     EXPECT_EQ(static_cast<Transform*>(Find("Hat")->QueryTransform())->GetParent(), Find("Player")->QueryTransform());
     EXPECT_EQ(GetSceneManager().GetLoadedLevel(), 0);

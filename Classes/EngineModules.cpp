@@ -4,6 +4,7 @@
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
+#include "Runtime/Player/GameObjects/DeletionBatch.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 
 void InstallEngineModules()
@@ -11,6 +12,8 @@ void InstallEngineModules()
     PlayerAssetServices assets;
     assets.startBatchDelete = InitializeBatchDelete;
     assets.stopBatchDelete = ShutdownBatchDelete;
+    // Objects the guarded destroy releases are freed on the deleting thread.
+    SetBatchDeleter(DeleteReleasedObjects);
     assets.updatePreloading = [] { GetPreloadManager().UpdatePreloading(); };
     assets.destroyPreloadManager = DestroyPreloadManager;
     SetPlayerAssetServices(assets);

@@ -30,7 +30,7 @@ void LoadOperation::Perform()
     SetProgress(1.0f);
 }
 
-bool LoadOperation::IntegrateMainThread(double budgetMs)
+bool IntegrateQueuedObjects(InstanceIDQueue& queue, double budgetMs)
 {
     PersistentManager& manager = *GetPersistentManager();
     const auto start = std::chrono::steady_clock::now();
@@ -42,12 +42,19 @@ bool LoadOperation::IntegrateMainThread(double budgetMs)
         if (!manager.TryLockIntegration())
             return false;
         SInt32 instanceID = 0;
-        if (!m_IntegrationQueue.Pop(instanceID))
+        if (!queue.Pop(instanceID))
         {
             manager.UnlockIntegration();
-            SetDone();
             return true;
         }
-        manager.IntegratePendingObject(instanceID);
+        manager.IntegratePendingObject(instanceID);  // releases the integration lock
     }
+}
+
+bool LoadOperation::IntegrateMainThread(double budgetMs)
+{
+    if (!IntegrateQueuedObjects(m_IntegrationQueue, budgetMs))
+        return false;
+    SetDone();
+    return true;
 }

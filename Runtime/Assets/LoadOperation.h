@@ -26,3 +26,8 @@ private:
     float m_LoadProgress = 0.0f;        // written by the preload thread only
     InstanceIDQueue m_IntegrationQueue;  // filled by the preload thread, drained by the main thread
 };
+
+// Integrates the queued instance IDs one at a time within the budget
+// (milliseconds; < 0: no limit); false when time ran out or the loading
+// thread holds the integration lock. True once the queue is empty.
+bool IntegrateQueuedObjects(InstanceIDQueue& queue, double budgetMs);

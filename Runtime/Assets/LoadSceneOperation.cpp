@@ -1,8 +1,8 @@
 #include "Runtime/Assets/LoadSceneOperation.h"
 
-#include <chrono>
 #include <set>
 
+#include "Runtime/Assets/LoadOperation.h"
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/UnloadOldWorld.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -101,27 +101,6 @@ void SendLevelWasLoaded(int buildIndex)
         gameObject->SendMessage(kOnLevelWasLoaded, data);
     }
 }
-}
-
-bool IntegrateQueuedObjects(InstanceIDQueue& queue, double budgetMs)
-{
-    PersistentManager& manager = *GetPersistentManager();
-    const auto start = std::chrono::steady_clock::now();
-    for (;;)
-    {
-        if (budgetMs >= 0 &&
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > budgetMs)
-            return false;
-        if (!manager.TryLockIntegration())
-            return false;
-        SInt32 instanceID = 0;
-        if (!queue.Pop(instanceID))
-        {
-            manager.UnlockIntegration();
-            return true;
-        }
-        manager.IntegratePendingObject(instanceID);  // releases the integration lock
-    }
 }
 
 LoadSceneOperation::LoadSceneOperation(SceneRecord& record, const std::string& scenePath, int loadMode,

@@ -74,7 +74,3 @@ private:
     bool m_ActivationDelayed = false;         // main thread only
 };
 
-// Integrates the queued instance IDs one at a time within the budget
-// (milliseconds; < 0: no limit); false when time ran out or the loading
-// thread holds the integration lock. True once the queue is empty.
-bool IntegrateQueuedObjects(InstanceIDQueue& queue, double budgetMs);

@@ -45,31 +45,18 @@ void ReleaseOperation(void* operation)
     static_cast<AsyncOperation*>(operation)->Release();
 }
 
-// What the object owns, followed through owning references; a hierarchy
-// component also owns its children, whose game objects come with them.
+// What the object owns, followed through owning references (a hierarchy
+// component's children are owning references, so a kept root keeps its
+// whole subtree).
 void CollectStrongReferencesOf(Object& object, std::set<int>& inOutIDs)
 {
-    std::vector<int> children;
-    const IDCollectorFunctor::Resolver resolve = [&children](SInt32 instanceID) -> std::unique_ptr<TransferTarget> {
+    const IDCollectorFunctor::Resolver resolve = [](SInt32 instanceID) -> std::unique_ptr<TransferTarget> {
         Object* reached = InstanceIDToObject(instanceID);
         if (!reached)
             return nullptr;
-        const HierarchyServices& hierarchy = GetHierarchyServices();
-        if (reached->IsDerivedFromClassID(kClassID_Transform) && hierarchy.getChildCount && hierarchy.getChild)
-        {
-            auto& transform = static_cast<Kyvex::Component&>(*reached);
-            for (int i = 0; i < hierarchy.getChildCount(transform); ++i)
-                children.push_back(hierarchy.getChild(transform, i)->GetInstanceID());
-        }
         return std::make_unique<ObjectTransferTarget>(*reached);
     };
     CollectStrongReferences(object.GetInstanceID(), inOutIDs, resolve);
-    while (!children.empty())
-    {
-        const int child = children.back();
-        children.pop_back();
-        CollectStrongReferences(child, inOutIDs, resolve);
-    }
 }
 }
 

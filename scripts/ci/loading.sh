@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs the concurrency test of loading (a main-thread dereference while the
-# preload thread loads) under ThreadSanitizer, in its own build folder, so
-# that a lock-order inversion or a data race between the two threads fails CI.
+# Runs the loading and asset tests that cross threads under ThreadSanitizer,
+# in their own build folder, so that a lock-order inversion or a data race
+# fails CI: a main-thread dereference while the preload thread loads, scene
+# loads read on the preload thread and integrated on the main thread, the
+# batch deleter ("BatchDeleteObjects" thread) and the unused-asset collection
+# queued across the preload thread.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -10,5 +13,6 @@ cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.
   || { cat "$out.configure.log"; exit 1; }
 cmake --build "$out" --target kyvex_assets_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 detect_deadlocks=1 suppressions=$PWD/scripts/ci/loading.tsan-suppressions" \
-  "$out/bin/kyvex_assets_tests" --gtest_filter='PreloadTest.MainThreadDereferencesRunConcurrentlyWithAPreloadThreadLoad' \
+  "$out/bin/kyvex_assets_tests" \
+  --gtest_filter='PreloadTest.MainThreadDereferencesRunConcurrentlyWithAPreloadThreadLoad:SceneLoadTest.*:BatchDeleteTest.*:UnloadUnusedAssetsTest.*' \
   --gtest_repeat=3

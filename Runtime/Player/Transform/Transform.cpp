@@ -96,7 +96,7 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalScale, "m_LocalScale");
     if (!(transfer.GetFlags() & kPerformCopy))
     {
-        TransferObjectPointerList(transfer, m_Children, "m_Children", kNoTransferFlags);
+        TransferObjectPointerList(transfer, m_Children, "m_Children", kOwnerReferenceMetaFlags);
         TransferObjectPointer(transfer, m_Father, "m_Father", kNoTransferFlags);
     }
     if (transfer.IsReading())
@@ -178,9 +178,9 @@ void Transform::UpdateScaleType()
     if (uniform && std::fabs(s.x - 1.0f) <= kScaleTolerance)
         m_ScaleType = kNoScaleTransform;
     else if (uniform)
-        m_ScaleType = s.x < 0.0f ? kOddNegativeScaleTransform : kUniformScaleTransform;
+        m_ScaleType = s.x < 0.0f ? int(kOddNegativeScaleTransform) : int(kUniformScaleTransform);
     else
-        m_ScaleType = s.x * s.y * s.z < 0.0f ? kOddNegativeScaleTransform : kNonUniformScaleTransform;
+        m_ScaleType = s.x * s.y * s.z < 0.0f ? int(kOddNegativeScaleTransform) : int(kNonUniformScaleTransform);
 }
 
 // World values.

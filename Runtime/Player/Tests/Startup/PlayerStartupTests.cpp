@@ -156,7 +156,9 @@ TEST_F(PlayerStartupTest, FailedManagerLoadingPrintsTheStepsText)
             bool withoutGraphics = PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder());
             EXPECT_EQ(withoutGraphics, !c.failsWithoutGraphics);
             if (withoutGraphics)
+            {
                 EXPECT_FALSE(PlayerInitEngineGraphics());
+            }
             EXPECT_NE(console.Text().find(c.expected), std::string::npos) << console.Text();
             // Shutdown takes down what a failed start-up left.
             EXPECT_TRUE(PlayerCleanup(true));

@@ -22,6 +22,23 @@ function(kyvex_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# The one precompiled GoogleTest header every test executable reuses. It is
+# made by an executable of its own so that it is built with exactly the
+# options of the test executables.
+function(kyvex_test_pch)
+  if(TARGET kyvex_test_pch)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/kyvex_test_pch.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "int main() { return 0; }\n")
+  endif()
+  add_executable(kyvex_test_pch EXCLUDE_FROM_ALL ${stub})
+  target_link_libraries(kyvex_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+  target_compile_options(kyvex_test_pch PRIVATE -O1)
+  target_precompile_headers(kyvex_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 function(kyvex_tests target)
   cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
@@ -35,8 +52,12 @@ function(kyvex_tests target)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
-  # GoogleTest's headers dominate a test file's compile time: parse them once.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # Test code needs no heavy optimisation; -O1 halves its share of the build.
+  target_compile_options(${target} PRIVATE -O1)
+  # GoogleTest's headers dominate a test file's compile time: parse them once
+  # for all test executables.
+  kyvex_test_pch()
+  target_precompile_headers(${target} REUSE_FROM kyvex_test_pch)
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

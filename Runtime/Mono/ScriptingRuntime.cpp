@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingUnusedAssets.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
@@ -39,6 +40,7 @@ bool ScriptingStartRuntime(const std::string& managedFolder)
     char* arguments[] = {const_cast<char*>("")};
     mono_runtime_set_main_args(1, arguments);
     InstallScriptingObjectServices();
+    InstallUnusedAssetsScriptingHooks();
     return g_RootDomain != nullptr && ScriptingCheckRuntimeLayout();
 }
 
@@ -66,6 +68,7 @@ bool ScriptingBindEngineImage(ScriptingImagePtr engineImage)
 void ScriptingShutdownRuntime()
 {
     SetPreprocessLogHook(nullptr);
+    RemoveUnusedAssetsScriptingHooks();
     if (g_RootDomain)
         mono_jit_cleanup(g_RootDomain);
     g_RootDomain = nullptr;

@@ -210,19 +210,6 @@ const std::vector<std::string>& StartupLog()
     return MutableStartupLog();
 }
 
-LogCapture::LogCapture()
-{
-    m_Previous = SetObjectLogSink([this](int, const std::string& message, int instanceID) {
-        messages.push_back(message);
-        instanceIDs.push_back(instanceID);
-    });
-}
-
-LogCapture::~LogCapture()
-{
-    SetObjectLogSink(m_Previous);
-}
-
 // Test classes.
 
 TestScript::TestScript(MemLabelIdentifier label, int mode)

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Objects/Testing/ObjectLogCapture.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 // One row of the engine's class table.
@@ -32,19 +33,6 @@ std::vector<std::string>& Journal();
 
 // Log messages logged while the test environment started the object model.
 const std::vector<std::string>& StartupLog();
-
-// Captures every object-model message while alive.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> messages;
-    std::vector<int> instanceIDs;
-
-private:
-    ObjectLogSink m_Previous;
-};
 
 // Records its awakes (and, for components, deactivations) in the journal.
 template<int ID, class Base>

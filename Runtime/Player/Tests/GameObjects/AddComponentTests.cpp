@@ -175,8 +175,8 @@ TEST_F(AddComponentTest, ProducingRefusesASecondTransformAndAClassWithoutInstanc
 class AddScriptComponentTest : public GameObjectsTest
 {
 protected:
-    FakeClass base{"Base"};
-    FakeClass script{"Mover"};
+    FakeClass base{.name = "Base"};
+    FakeClass script{.name = "Mover"};
     FakeScripting scripting{{&base, &script}};
 
     std::string Refusal(GameObject& gameObject, FakeClass& klass)
@@ -232,14 +232,14 @@ TEST_F(AddScriptComponentTest, OnlyOneComponentOfASingleInstanceTypeAndItsSubcla
 
 TEST_F(AddScriptComponentTest, RequiredTypesBecomeEngineOrScriptComponentsFirst)
 {
-    FakeClass rigidbody{"Rigidbody", "KyvexEngine"};
+    FakeClass rigidbody{.name = "Rigidbody", .nameSpace = "KyvexEngine"};
     rigidbody.isScript = false;
     rigidbody.engineClassID = 54;
-    FakeClass vector{"Vector3", "KyvexEngine"};  // a value type: no component, no script
+    FakeClass vector{.name = "Vector3", .nameSpace = "KyvexEngine"};  // a value type: no component, no script
     vector.isScript = false;
-    FakeClass helper{"Helper"};
+    FakeClass helper{.name = "Helper"};
     helper.scriptID = 70002;
-    FakeClass unscripted{"Unscripted"};  // no script asset: skipped
+    FakeClass unscripted{.name = "Unscripted"};  // no script asset: skipped
     script.required = {&rigidbody, &vector, nullptr, &helper, &unscripted};
     FakeScripting withRequirements{{&base, &script, &rigidbody, &vector, &helper, &unscripted}};
 
@@ -259,7 +259,7 @@ TEST_F(AddScriptComponentTest, RequiredTypesBecomeEngineOrScriptComponentsFirst)
 
 TEST_F(AddScriptComponentTest, ARequiredTypeThatConflictsWithAnotherRequirementIsRefused)
 {
-    FakeClass rigidbody{"Rigidbody", "kyvexengine"};  // the namespace is matched ignoring case
+    FakeClass rigidbody{.name = "Rigidbody", .nameSpace = "kyvexengine"};  // the namespace is matched ignoring case
     rigidbody.isScript = false;
     FakeClass rigidbody2D{"Rigidbody2D", "KyvexEngine"};
     rigidbody2D.isScript = false;
@@ -288,7 +288,7 @@ TEST_F(AddScriptComponentTest, AComponentDestroyedByItsOwnScriptGivesNullWithout
 // remaining components are not created on the destroyed game object.
 TEST_F(AddScriptComponentTest, AdditionStopsWhenScriptCodeDestroysTheGameObject)
 {
-    FakeClass destroyer{"Destroyer"};
+    FakeClass destroyer{.name = "Destroyer"};
     destroyer.scriptID = 70004;
     destroyer.onSetScript = [](TestScriptComponent& component) { DestroyObjectWithChecks(component.GetGameObject()); };
     script.required = {&destroyer};

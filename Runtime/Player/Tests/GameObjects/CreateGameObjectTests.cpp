@@ -12,7 +12,7 @@ namespace
 class CreateGameObjectTest : public GameObjectsTest
 {
 protected:
-    FakeClass mover{"Mover"};
+    FakeClass mover{.name = "Mover"};
     FakeScripting scripting{{&mover}};
 };
 }
@@ -29,7 +29,7 @@ TEST_F(CreateGameObjectTest, ComponentsAreAddedByNameToAnActiveGameObject)
     EXPECT_TRUE(log.messages.empty());
     EXPECT_LT(gameObject.GetInstanceID(), 0);
 
-    GameObject& empty = Track(CreateGameObject("", nullptr));
+    GameObject& empty = Track(CreateGameObject("", static_cast<const char*>(nullptr), nullptr));  // no names
     EXPECT_STREQ(empty.GetName(), "");
     EXPECT_EQ(empty.GetComponentCount(), 0);
 }
@@ -78,9 +78,9 @@ TEST_F(CreateGameObjectTest, TheScriptConstructorNamesAndPlacesTheGameObject)
 class AddComponentFromScriptTypeTest : public CreateGameObjectTest
 {
 protected:
-    FakeClass rigidbody{"Rigidbody", "KyvexEngine"};
-    FakeClass texture{"Texture2D", "KyvexEngine"};
-    FakeClass stranger{"Stranger", "Somewhere"};
+    FakeClass rigidbody{.name = "Rigidbody", .nameSpace = "KyvexEngine"};
+    FakeClass texture{.name = "Texture2D", .nameSpace = "KyvexEngine"};
+    FakeClass stranger{.name = "Stranger", .nameSpace = "Somewhere"};
     FakeScripting types{{&mover, &rigidbody, &texture, &stranger}};
 
     void SetUp() override
@@ -139,9 +139,9 @@ TEST_F(AddComponentFromScriptTypeTest, RefusalsAreLoggedWithTheGameObject)
 // the failure is logged without the game object.
 TEST_F(AddComponentFromScriptTypeTest, AFailureIsLoggedWithoutAGameObjectThatScriptCodeDestroyed)
 {
-    FakeClass particles{"ParticleSystem", "KyvexEngine"};
+    FakeClass particles{.name = "ParticleSystem", .nameSpace = "KyvexEngine"};
     particles.isScript = false;
-    FakeClass destroyer{"Destroyer"};
+    FakeClass destroyer{.name = "Destroyer"};
     destroyer.scriptID = 70020;
     destroyer.onSetScript = [](TestScriptComponent& component) { DestroyObjectWithChecks(component.GetGameObject()); };
     mover.required = {&particles, &destroyer};

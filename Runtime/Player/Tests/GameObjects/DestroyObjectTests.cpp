@@ -132,7 +132,7 @@ TEST_F(DestroyObjectTest, ASecondComponentOfTheSameKindMayGo)
 
 TEST_F(DestroyObjectTest, ScriptComponentsAreNamedByTheirScriptClass)
 {
-    FakeClass mover{"Mover"};
+    FakeClass mover{.name = "Mover"};
     FakeScripting scripting{{&mover}};
     GameObject& gameObject = NewGameObject("G");
     Component& script = *AddComponentWithChecks(gameObject, kClassID_MonoBehaviour, Handle(mover));

@@ -230,20 +230,6 @@ FakeScripting::~FakeScripting()
     gCurrent = m_PreviousCurrent;
 }
 
-LogCapture::LogCapture()
-{
-    m_Previous = SetObjectLogSink([this](int mode, const std::string& message, int instanceID) {
-        modes.push_back(mode);
-        messages.push_back(message);
-        instanceIDs.push_back(instanceID);
-    });
-}
-
-LogCapture::~LogCapture()
-{
-    SetObjectLogSink(m_Previous);
-}
-
 void GameObjectsTest::TearDown()
 {
     SetDestroyImmediateForbidden(false);

@@ -13,6 +13,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Objects/Testing/ObjectLogCapture.h"
 #include "Runtime/Objects/ObjectServices.h"
 
 // Calls recorded by the stand-ins, in order: "Awake:<class>:<mode>",
@@ -53,17 +54,17 @@ public:
 // A managed class of the fake scripting layer.
 struct FakeClass
 {
-    std::string name;
-    std::string nameSpace;
+    std::string name{};
+    std::string nameSpace{};
     FakeClass* parent = nullptr;
     bool isScript = true;          // derives from the script base class
     int scriptID = 0;              // its script asset (0: none yet)
-    ScriptDescription script;      // what the asset says of itself
+    ScriptDescription script{};    // what the asset says of itself
     FakeClass* singleInstance = nullptr;  // the type allowing one component
-    std::vector<FakeClass*> required;
+    std::vector<FakeClass*> required{};
     int engineClassID = -1;        // the engine class it wraps, -1 for none
     // Runs when a script component is given this class (may destroy things).
-    std::function<void(TestScriptComponent&)> onSetScript;
+    std::function<void(TestScriptComponent&)> onSetScript{};
 };
 ScriptingClassPtr Handle(FakeClass& klass);
 
@@ -81,20 +82,6 @@ private:
     std::vector<FakeClass*> m_Classes;
     std::vector<FakeClass*>* m_PreviousClasses;
     FakeScripting* m_PreviousCurrent;
-};
-
-// Captures every object-model message while alive.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> messages;
-    std::vector<int> instanceIDs;
-    std::vector<int> modes;
-
-private:
-    ObjectLogSink m_Previous;
 };
 
 // Frees, after each test, every game object hierarchy the test made.

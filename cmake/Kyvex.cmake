@@ -53,11 +53,15 @@ function(kyvex_tests target)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
   # Test code needs no heavy optimisation; -O1 halves its share of the build.
-  target_compile_options(${target} PRIVATE -O1)
+  # Fixtures in anonymous namespaces are fine in a unity unit.
+  target_compile_options(${target} PRIVATE -O1 -Wno-subobject-linkage)
   # GoogleTest's headers dominate a test file's compile time: parse them once
   # for all test executables.
   kyvex_test_pch()
   target_precompile_headers(${target} REUSE_FROM kyvex_test_pch)
+  # Test files compiled four to a unit share their engine and GoogleTest
+  # template instances: a third less to compile.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

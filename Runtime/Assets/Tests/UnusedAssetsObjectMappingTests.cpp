@@ -77,7 +77,9 @@ TEST(UnusedAssetsObjectMapping, EveryEntryIsFoundAfterGrowthAndShrink)
         const bool found = mapping.Find(IDOf(i), index);
         EXPECT_EQ(found, i % 3 != 0) << i;
         if (found)
+        {
             EXPECT_EQ(index, uint32_t(i));
+        }
     }
 }
 

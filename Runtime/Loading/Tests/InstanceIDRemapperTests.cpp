@@ -57,7 +57,9 @@ TEST(InstanceIDRemapper, RangesThatWouldLeaveThePositiveIDsAreRefused)
         SInt32 first = remapper.ReserveRange(1, c.maxLocalID);
         EXPECT_EQ(first != 0, c.reserved) << c.maxLocalID;
         if (!c.reserved)
+        {
             EXPECT_EQ(remapper.GetLastAssignedInstanceID(), c.lastAssigned) << c.maxLocalID;
+        }
     }
 }
 

@@ -17,7 +17,7 @@ struct ByteThenInt
     }
 };
 
-struct Floats
+struct FloatsThenInt
 {
     std::vector<float> values;
     SInt32 after = 0;
@@ -108,7 +108,7 @@ TEST(StreamTransfer, HostileCountIsRejectedWithoutAllocating)
         std::vector<UInt8> bytes = {0, 0, 0, 0, 1, 0, 0, 0};
         std::memcpy(bytes.data(), &count, 4);
         LogCapture log;
-        Floats value;
+        FloatsThenInt value;
         ReadValue<false>(bytes, value);
         EXPECT_TRUE(value.values.empty()) << count;
         EXPECT_TRUE(log.Contains("is corrupted! Remove it and launch kyvex again!\n[Position out of bounds!]")) << count;

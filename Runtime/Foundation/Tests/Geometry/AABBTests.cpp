@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Geometry/RendererBounds.h"
 #include "Runtime/Foundation/Tests/Curves/ByteStreamTransfer.h"
+#include "Runtime/Foundation/Tests/Geometry/GeometryTestSupport.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 
 namespace
@@ -14,8 +15,6 @@ void ExpectBoxNear(const AABB& a, const AABB& b, float tolerance)
     EXPECT_TRUE(CompareApproximately(a.m_Center, b.m_Center, tolerance));
     EXPECT_TRUE(CompareApproximately(a.m_Extent, b.m_Extent, tolerance));
 }
-
-const AABB kUnitBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
 }
 
 TEST(AABB, ClosestPointAndDistance)

@@ -5,11 +5,7 @@
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Geometry/PlaneSets.h"
 #include "Runtime/Foundation/Math/Rotations.h"
-
-namespace
-{
-const AABB kUnitBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-}
+#include "Runtime/Foundation/Tests/Geometry/GeometryTestSupport.h"
 
 TEST(Intersection, TriangleAreaAndRays)
 {

@@ -171,7 +171,9 @@ TEST(AllocatorOwnership, EveryBlockIsClaimedOnlyByItsOwner)
     {
       BaseAllocator* other = manager.GetRegisteredAllocator(a);
       if (other != owner)
+      {
         EXPECT_FALSE(other->Contains(blocks[i])) << other->GetName();
+      }
     }
   }
   // Freed under the wrong label, each block still reaches its owner (the
@@ -185,7 +187,9 @@ TEST(AllocatorOwnership, EveryBlockIsClaimedOnlyByItsOwner)
     const uint32_t liveBefore = owner->GetNumberOfAllocations();
     FreeMemory(blocks[i], i == 0 ? kMemBaseObject : kMemDefault);
     if (std::strcmp(owner->GetName(), "IOS new_delete") != 0 && std::strcmp(owner->GetName(), "ALLOC_TEMP_JOB") != 0)
+    {
       EXPECT_EQ(owner->GetNumberOfAllocations(), liveBefore - 1) << owner->GetName();
+    }
   }
 }
 
@@ -273,7 +277,9 @@ TEST(Tlsf, RandomAllocationsStayConsistent)
       live.erase(live.begin() + static_cast<ptrdiff_t>(index));
     }
     if (step % 97 == 0)
+    {
       ASSERT_EQ(tlsf::Check(control), 0) << "step " << step;
+    }
   }
   for (const Live& block : live)
     tlsf::Free(control, block.pointer);

@@ -24,7 +24,9 @@ TEST(MemoryPool, BubblesHandOutBlocksInAddressOrder)
     char* block = static_cast<char*>(pool.Allocate());
     ASSERT_NE(block, nullptr);
     if (previous != nullptr)
+    {
       EXPECT_EQ(block, previous + 24);
+    }
     previous = block;
     seen.insert(block);
   }

@@ -98,10 +98,23 @@ bool WithBasicType(const std::string& type, Visit&& visit)
     return true;
 }
 
+bool IsBasicTypeName(const std::string& type)
+{
+    return WithBasicType(type, [](auto) {});
+}
+
 std::string ElementType(const std::string& type, bool& isArray)
 {
     isArray = type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0;
     return isArray ? type.substr(0, type.size() - 2) : type;
+}
+
+DescribedPPtr ReferenceAt(const std::vector<std::string>& values, size_t index)
+{
+    DescribedPPtr reference;
+    ParseValue(values[index], reference.fileID);
+    ParseValue(values[index + 1], reference.pathID);
+    return reference;
 }
 
 // Checks a field's type and values; the transfer below then parses them without failing.
@@ -109,9 +122,23 @@ bool ValidateField(const DescribedField& field, std::string& error)
 {
     if (field.type == "align")
         return true;
+    if (field.record)
+    {
+        for (const DescribedField& child : field.fields)
+            if (!ValidateField(child, error))
+                return false;
+        return true;
+    }
     bool isArray;
     std::string element = ElementType(field.type, isArray);
-    if (!isArray && field.values.size() != (IsReferenceType(element) ? 2u : 1u))
+    const bool reference = IsReferenceType(element);
+    if (!reference && element != "string" && !IsBasicTypeName(element))
+    {
+        error = "field '" + field.name + "' has the unknown type " + field.type;
+        return false;
+    }
+    const size_t valuesPerElement = reference ? 2 : 1;
+    if (isArray ? field.values.size() % valuesPerElement != 0 : field.values.size() != valuesPerElement)
     {
         error = "field '" + field.name + "' of type " + field.type + " has the wrong number of values";
         return false;
@@ -123,31 +150,115 @@ bool ValidateField(const DescribedField& field, std::string& error)
         error = "field '" + field.name + "': write a bool array as UInt8[]";
         return false;
     }
-    if (IsReferenceType(element))
+    if (reference)
     {
         SInt32 fileID;
         SInt64 pathID;
-        if (isArray || !ParseValue(field.values[0], fileID) || !ParseValue(field.values[1], pathID))
-        {
-            error = "field '" + field.name + "': a reference is two numbers, file ID and path ID";
-            return false;
-        }
+        for (size_t i = 0; i < field.values.size(); i += 2)
+            if (!ParseValue(field.values[i], fileID) || !ParseValue(field.values[i + 1], pathID))
+            {
+                error = "field '" + field.name + "': a reference is two numbers, file ID and path ID";
+                return false;
+            }
         return true;
     }
     bool valid = true;
-    if (!WithBasicType(element, [&](auto value) {
-            for (const std::string& text : field.values)
-                valid = valid && ParseValue(text, value);
-        }))
-    {
-        error = "field '" + field.name + "' has the unknown type " + field.type;
-        return false;
-    }
+    WithBasicType(element, [&](auto value) {
+        for (const std::string& text : field.values)
+            valid = valid && ParseValue(text, value);
+    });
     if (!valid)
         error = "field '" + field.name + "' has a value that is not a " + element;
     return valid;
 }
 
+template<class TransferFunction>
+void TransferField(TransferFunction& transfer, const DescribedField& field);
+
+// A described record as a value with a transfer routine: its version, then its fields.
+struct RecordValue
+{
+    const DescribedField* field;
+    static const char* GetTypeString() { return "record"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(field->record->version);
+        for (const DescribedField& child : field->fields)
+            TransferField(transfer, child);
+    }
+};
+
+// An array whose elements are records or references: a "vector" like any
+// container, but its element type name comes from the description.
+struct ElementArrayValue
+{
+    const DescribedField* field;
+};
+
+template<class TransferFunction>
+struct IsStreamWrite : std::false_type
+{
+};
+template<bool kSwap>
+struct IsStreamWrite<StreamWriteTransferT<kSwap>> : std::true_type
+{
+};
+}
+
+template<>
+struct SerializeTraits<ElementArrayValue>
+{
+    static const char* GetTypeString() { return "vector"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = false;
+    static constexpr bool kMightContainPPtr = true;
+
+    // The builder only builds type trees and writes; reading a description back is never asked for.
+    template<class TransferFunction>
+    static void Transfer(ElementArrayValue& data, TransferFunction& transfer)
+    {
+        const DescribedField& array = *data.field;
+        bool isArray;
+        const std::string element = ElementType(array.type, isArray);
+        if constexpr (std::is_same<TransferFunction, TypeTreeBuilder>::value)
+        {
+            // As for every container, one element of defaults describes the layout.
+            SInt32 size = 0;
+            transfer.BeginArrayTransfer("Array", "Array", &size, kNoTransferFlags);
+            if (array.record)
+            {
+                DescribedField prototype{element, "data", {}, 0, array.record, array.record->fields};
+                RecordValue value{&prototype};
+                transfer.TransferWithTypeString(value, "data", element.c_str());
+            }
+            else
+            {
+                DescribedPPtr reference;
+                transfer.TransferWithTypeString(reference, "data", element.c_str());
+            }
+            transfer.EndArrayTransfer();
+        }
+        else if constexpr (IsStreamWrite<TransferFunction>::value)
+        {
+            SInt32 count = static_cast<SInt32>(array.record ? array.fields.size() : array.values.size() / 2);
+            transfer.TransferBasicData(count);
+            for (const DescribedField& item : array.fields)
+            {
+                RecordValue value{&item};
+                transfer.Transfer(value, "data");
+            }
+            for (size_t i = 0; !array.record && i < array.values.size(); i += 2)
+            {
+                DescribedPPtr reference = ReferenceAt(array.values, i);
+                transfer.Transfer(reference, "data");
+            }
+        }
+    }
+};
+
+namespace
+{
 template<class TransferFunction>
 void TransferField(TransferFunction& transfer, const DescribedField& field)
 {
@@ -159,6 +270,18 @@ void TransferField(TransferFunction& transfer, const DescribedField& field)
     bool isArray;
     std::string element = ElementType(field.type, isArray);
     const char* name = field.name.c_str();
+    if (isArray && (field.record || IsReferenceType(element)))
+    {
+        ElementArrayValue value{&field};
+        transfer.TransferWithTypeString(value, name, "vector", field.metaFlags);
+        return;
+    }
+    if (field.record)
+    {
+        RecordValue value{&field};
+        transfer.TransferWithTypeString(value, name, element.c_str(), field.metaFlags);
+        return;
+    }
     if (element == "string")
     {
         if (isArray)
@@ -175,9 +298,7 @@ void TransferField(TransferFunction& transfer, const DescribedField& field)
     }
     if (IsReferenceType(element))
     {
-        DescribedPPtr reference;
-        ParseValue(field.values[0], reference.fileID);
-        ParseValue(field.values[1], reference.pathID);
+        DescribedPPtr reference = ReferenceAt(field.values, 0);
         transfer.TransferWithTypeString(reference, name, field.type.c_str(), field.metaFlags);
         return;
     }
@@ -211,6 +332,7 @@ struct DescribedValue
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(object->version);
         for (const DescribedField& field : object->fields)
             TransferField(transfer, field);
     }
@@ -218,9 +340,20 @@ struct DescribedValue
 
 // ---- tokens -----------------------------------------------------------------
 
-bool Tokenize(const std::string& line, std::vector<std::string>& tokens, std::string& error)
+// One line's tokens; quoted[i] tells a quoted text ("{" is a string, { a mark).
+struct Tokens
 {
-    tokens.clear();
+    std::vector<std::string> text;
+    std::vector<bool> quoted;
+    size_t size() const { return text.size(); }
+    bool empty() const { return text.empty(); }
+    const std::string& operator[](size_t i) const { return text[i]; }
+};
+
+bool Tokenize(const std::string& line, Tokens& tokens, std::string& error)
+{
+    tokens.text.clear();
+    tokens.quoted.clear();
     size_t i = 0;
     while (i < line.size())
     {
@@ -232,7 +365,8 @@ bool Tokenize(const std::string& line, std::vector<std::string>& tokens, std::st
         if (line[i] == '#')
             break;
         std::string token;
-        if (line[i] == '"')
+        const bool quoted = line[i] == '"';
+        if (quoted)
         {
             ++i;
             bool closed = false;
@@ -260,12 +394,22 @@ bool Tokenize(const std::string& line, std::vector<std::string>& tokens, std::st
         else
             while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
                 token += line[i++];
-        tokens.push_back(token);
+        tokens.text.push_back(token);
+        tokens.quoted.push_back(quoted);
     }
     return true;
 }
 
-bool ParseFileLine(const std::vector<std::string>& tokens, DescribedFile& file, std::string& error)
+// A layout version as type trees keep it.
+bool ParseVersion(const std::string& text, SInt16& version, std::string& error)
+{
+    if (ParseValue(text, version) && version >= 1)
+        return true;
+    error = "version '" + text + "' is out of range 1..32767";
+    return false;
+}
+
+bool ParseFileLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     if (tokens.size() < 2)
     {
@@ -302,7 +446,7 @@ bool ParseFileLine(const std::vector<std::string>& tokens, DescribedFile& file, 
     return true;
 }
 
-bool ParseExternalLine(const std::vector<std::string>& tokens, DescribedFile& file, std::string& error)
+bool ParseExternalLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     FileIdentifier external{};
     if (tokens.size() < 2)
@@ -329,18 +473,26 @@ bool ParseExternalLine(const std::vector<std::string>& tokens, DescribedFile& fi
     return true;
 }
 
-bool ParseObjectLine(const std::vector<std::string>& tokens, DescribedFile& file, std::string& error)
+bool ParseObjectLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedObject object;
     SInt16 scriptType = -1;
     bool valid = tokens.size() >= 4 && ParseValue(tokens[1], object.localIdentifier) && ParseValue(tokens[2], object.classID);
-    if (valid && tokens.size() == 6)
-        valid = tokens[4] == "script" && ParseValue(tokens[5], scriptType);
-    else if (tokens.size() != 4)
-        valid = false;
+    for (size_t i = 4; valid && i < tokens.size(); i += 2)
+    {
+        if (i + 1 == tokens.size())
+            valid = false;
+        else if (tokens[i] == "version")
+        {
+            if (!ParseVersion(tokens[i + 1], object.version, error))
+                return false;
+        }
+        else
+            valid = tokens[i] == "script" && ParseValue(tokens[i + 1], scriptType);
+    }
     if (!valid)
     {
-        error = "object needs: local ID, class ID, class name [script <index>]";
+        error = "object needs: local ID, class ID, class name [version <n>] [script <index>]";
         return false;
     }
     object.className = tokens[3];
@@ -350,7 +502,110 @@ bool ParseObjectLine(const std::vector<std::string>& tokens, DescribedFile& file
     return true;
 }
 
-bool ParseFieldLine(const std::vector<std::string>& tokens, DescribedObject& object, std::string& error)
+typedef std::vector<std::shared_ptr<const DescribedStruct>> DescribedStructs;
+
+std::shared_ptr<const DescribedStruct> FindStruct(const DescribedStructs& structs, const std::string& name)
+{
+    for (const auto& declared : structs)
+        if (declared->name == name)
+            return declared;
+    return nullptr;
+}
+
+// Walks the values of one field line, nested records in { } and nested arrays in [ ].
+struct ValueCursor
+{
+    const Tokens& tokens;
+    size_t position;
+    size_t end; // before a trailing "flags <n>"
+
+    bool AtEnd() const { return position >= end; }
+    bool AtMark() const
+    {
+        if (AtEnd() || tokens.quoted[position])
+            return false;
+        const std::string& token = tokens[position];
+        return token == "{" || token == "}" || token == "[" || token == "]";
+    }
+    bool Take(const char* mark)
+    {
+        if (!AtMark() || tokens[position] != mark)
+            return false;
+        ++position;
+        return true;
+    }
+};
+
+bool ExpectMark(ValueCursor& cursor, const char* mark, const DescribedField& field, std::string& error)
+{
+    if (cursor.Take(mark))
+        return true;
+    error = "field '" + field.name + "' of type " + field.type + " expects '" + mark + "'" +
+            (cursor.AtEnd() ? std::string(" at the end of the line") : " before '" + cursor.tokens[cursor.position] + "'");
+    return false;
+}
+
+// Reads field's values. At the top of a line a record's values and an array's
+// elements stand bare (a record without values takes its struct's defaults);
+// nested in a record or an array, a record goes in { } and an array in [ ].
+bool ReadValues(ValueCursor& cursor, const DescribedStructs& structs, DescribedField& field, bool nested, std::string& error)
+{
+    bool isArray;
+    const std::string element = ElementType(field.type, isArray);
+    field.record = FindStruct(structs, element);
+    if (isArray)
+    {
+        if (nested && !ExpectMark(cursor, "[", field, error))
+            return false;
+        while (!cursor.AtEnd() && !(nested && cursor.AtMark() && cursor.tokens[cursor.position] == "]"))
+        {
+            if (field.record)
+            {
+                DescribedField item{element, "data", {}, 0, nullptr, {}};
+                if (!ReadValues(cursor, structs, item, true, error))
+                    return false;
+                field.fields.push_back(std::move(item));
+            }
+            else if (cursor.AtMark())
+                return ExpectMark(cursor, "]", field, error);
+            else
+                field.values.push_back(cursor.tokens[cursor.position++]);
+        }
+        return !nested || ExpectMark(cursor, "]", field, error);
+    }
+    if (!field.record)
+    {
+        const size_t count = nested ? (IsReferenceType(element) ? 2 : 1) : cursor.end - cursor.position;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (cursor.AtEnd() || cursor.AtMark())
+            {
+                error = "field '" + field.name + "' of type " + field.type + " has the wrong number of values";
+                return false;
+            }
+            field.values.push_back(cursor.tokens[cursor.position++]);
+        }
+        return true;
+    }
+    if (!nested && cursor.AtEnd())
+    {
+        field.fields = field.record->fields;
+        return true;
+    }
+    if (nested && !ExpectMark(cursor, "{", field, error))
+        return false;
+    for (const DescribedField& declared : field.record->fields)
+    {
+        DescribedField child{declared.type, declared.name, {}, declared.metaFlags, nullptr, {}};
+        if (declared.type != "align" && !ReadValues(cursor, structs, child, true, error))
+            return false;
+        field.fields.push_back(std::move(child));
+    }
+    return !nested || ExpectMark(cursor, "}", field, error);
+}
+
+bool ParseFieldLine(const Tokens& tokens, const DescribedStructs& structs, std::vector<DescribedField>& fields,
+                    std::string& error)
 {
     DescribedField field;
     field.type = tokens[0];
@@ -362,21 +617,48 @@ bool ParseFieldLine(const std::vector<std::string>& tokens, DescribedObject& obj
             return false;
         }
         field.name = tokens[1];
-        field.values.assign(tokens.begin() + 2, tokens.end());
-        if (field.values.size() >= 2 && field.values[field.values.size() - 2] == "flags")
+        ValueCursor cursor{tokens, 2, tokens.size()};
+        if (tokens.size() >= 4 && tokens[tokens.size() - 2] == "flags")
         {
-            if (!ParseValue(field.values.back(), field.metaFlags))
+            if (!ParseValue(tokens[tokens.size() - 1], field.metaFlags))
             {
                 error = "flags need a number";
                 return false;
             }
-            field.values.resize(field.values.size() - 2);
+            cursor.end -= 2;
+        }
+        if (!ReadValues(cursor, structs, field, false, error))
+            return false;
+        if (!cursor.AtEnd())
+        {
+            error = "field '" + field.name + "' of type " + field.type + " has too many values";
+            return false;
         }
     }
     if (!ValidateField(field, error))
         return false;
-    object.fields.push_back(field);
+    fields.push_back(field);
     return true;
+}
+
+bool ParseStructLine(const Tokens& tokens, const DescribedStructs& structs, DescribedStruct& declared, std::string& error)
+{
+    if (tokens.size() != 2 && !(tokens.size() == 4 && tokens[2] == "version"))
+    {
+        error = "struct needs: type name [version <n>]";
+        return false;
+    }
+    declared = DescribedStruct();
+    declared.name = tokens[1];
+    bool isArray;
+    ElementType(declared.name, isArray);
+    if (isArray || IsBasicTypeName(declared.name) || IsReferenceType(declared.name) || declared.name == "string" ||
+        declared.name == "align" || FindStruct(structs, declared.name))
+    {
+        error = "struct name '" + declared.name + "' is taken or not a plain type name";
+        return false;
+    }
+    return tokens.size() == 2 || ParseVersion(tokens[3], declared.version, error);
 }
 }
 
@@ -384,8 +666,9 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
 {
     std::istringstream lines(text);
     std::string line;
-    std::vector<std::string> tokens;
-    bool inObject = false;
+    Tokens tokens;
+    enum { kTopLevel, kInObject, kInStruct } block = kTopLevel;
+    DescribedStruct openStruct;
     for (int number = 1; std::getline(lines, line); ++number)
     {
         std::string problem;
@@ -394,17 +677,26 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
         {
             const std::string& keyword = tokens[0];
             DescribedFile* file = description.files.empty() ? nullptr : &description.files.back();
-            if (inObject)
+            if (block != kTopLevel)
             {
-                if (keyword == "end")
-                    inObject = false;
-                else
-                    ok = ParseFieldLine(tokens, file->objects.back(), problem);
+                if (keyword != "end")
+                    ok = ParseFieldLine(tokens, description.structs,
+                                        block == kInObject ? file->objects.back().fields : openStruct.fields, problem);
+                else if (block == kInStruct)
+                    description.structs.push_back(std::make_shared<const DescribedStruct>(std::move(openStruct)));
+                if (ok && keyword == "end")
+                    block = kTopLevel;
             }
             else if (keyword == "file")
             {
                 description.files.emplace_back();
                 ok = ParseFileLine(tokens, description.files.back(), problem);
+            }
+            else if (keyword == "struct")
+            {
+                ok = ParseStructLine(tokens, description.structs, openStruct, problem);
+                if (ok)
+                    block = kInStruct;
             }
             else if (file == nullptr)
             {
@@ -412,7 +704,11 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 problem = "'" + keyword + "' before any file line";
             }
             else if (keyword == "object")
-                ok = inObject = ParseObjectLine(tokens, *file, problem);
+            {
+                ok = ParseObjectLine(tokens, *file, problem);
+                if (ok)
+                    block = kInObject;
+            }
             else if (keyword == "external")
                 ok = ParseExternalLine(tokens, *file, problem);
             else if (keyword == "script")
@@ -436,9 +732,14 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             return false;
         }
     }
-    if (inObject)
+    if (block == kInObject)
     {
         error = "the last object has no 'end'";
+        return false;
+    }
+    if (block == kInStruct)
+    {
+        error = "struct '" + openStruct.name + "' has no 'end'";
         return false;
     }
     return true;

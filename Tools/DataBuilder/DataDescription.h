@@ -6,15 +6,32 @@
 // trees and bytes as values transferred in code.
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+struct DescribedStruct;
+
 struct DescribedField
 {
-    std::string type;                // "int", "string", "float[]", "PPtr<GameObject>", "align", ...
+    std::string type;                // "int", "string", "float[]", "PPtr<GameObject>", "PPtr<Transform>[]",
+                                     // "Vector3f", "pair[]", "align", ...
     std::string name;
-    std::vector<std::string> values;
+    std::vector<std::string> values; // basic values and strings; a reference is two (file ID, path ID)
     UInt32 metaFlags = 0;
+    // A record or an array of records: the declared struct, and the record's
+    // own fields (a record) or one record named "data" per element (an array).
+    std::shared_ptr<const DescribedStruct> record;
+    std::vector<DescribedField> fields;
+};
+
+// A named record type (a nested structure such as "Vector3f" or "pair"): its
+// fields, whose values are the defaults of a record written without values.
+struct DescribedStruct
+{
+    std::string name;                // the type name in type trees
+    SInt16 version = 1;              // the record's layout version, 1..32767
+    std::vector<DescribedField> fields;
 };
 
 struct DescribedObject
@@ -22,6 +39,7 @@ struct DescribedObject
     SInt64 localIdentifier = 0;
     UInt16 classID = 0;
     std::string className;
+    SInt16 version = 1;              // the class's layout version in its type tree, 1..32767
     std::vector<DescribedField> fields;
 };
 
@@ -38,6 +56,7 @@ struct DescribedFile
 struct DataDescription
 {
     std::vector<DescribedFile> files;
+    std::vector<std::shared_ptr<const DescribedStruct>> structs; // in declaration order
 };
 
 // Parses text; on failure returns false and sets error ("line N: ...").

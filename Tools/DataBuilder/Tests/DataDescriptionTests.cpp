@@ -97,6 +97,21 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file ../escape\n", "line 1: a file name is one plain name inside the output folder"},
         {"file a\nobject 1 2 X\n", "the last object has no 'end'"},
         {"file a\nfrobnicate\n", "line 2: unknown keyword 'frobnicate'"},
+        {"file a\nobject 1 2 X\n  Vector3f p 1 2 3\nend\n", "line 3: field 'p' has the unknown type Vector3f"},
+        {"struct V\n  float x 0\n", "struct 'V' has no 'end'"},
+        {"struct V version 40000\nend\n", "line 1: version '40000' is out of range 1..32767"},
+        {"file a\nobject 1 2 X version 0\nend\n", "line 2: version '0' is out of range 1..32767"},
+        {"struct int\nend\n", "line 1: struct name 'int' is taken or not a plain type name"},
+        {"struct V\nend\nstruct V\nend\n", "line 3: struct name 'V' is taken or not a plain type name"},
+        {"struct P\n  int first 0\n  PPtr<Component> second 0 0\nend\nfile a\nobject 1 2 X\n  P[] c 4 0 2\nend\n",
+         "line 7: field 'data' of type P expects '{' before '4'"},
+        {"struct P\n  int first 0\n  PPtr<Component> second 0 0\nend\nfile a\nobject 1 2 X\n  P[] c { 4 0 }\nend\n",
+         "line 7: field 'second' of type PPtr<Component> has the wrong number of values"},
+        {"struct P\n  int first 0\n  PPtr<Component> second 0 0\nend\nfile a\nobject 1 2 X\n  P[] c { 4 0 2\nend\n",
+         "line 7: field 'data' of type P expects '}' at the end of the line"},
+        {"struct V\n  float x 0\nend\nfile a\nobject 1 2 X\n  V p 1 2\nend\n", "line 6: field 'p' of type V has too many values"},
+        {"file a\nobject 1 2 X\n  PPtr<Transform>[] c 0 1 0\nend\n",
+         "line 3: field 'c' of type PPtr<Transform>[] has the wrong number of values"},
     };
     for (const Case& c : cases)
     {

@@ -346,14 +346,20 @@ struct Tokens
     std::vector<std::string> text;
     std::vector<bool> quoted;
     size_t size() const { return text.size(); }
+    // A bare \ at the end of a line continues the statement on the next line.
+    bool Continues() const { return !text.empty() && !quoted.back() && text.back() == "\\"; }
+    void DropLast()
+    {
+        text.pop_back();
+        quoted.pop_back();
+    }
     bool empty() const { return text.empty(); }
     const std::string& operator[](size_t i) const { return text[i]; }
 };
 
+// Appends line's tokens to tokens.
 bool Tokenize(const std::string& line, Tokens& tokens, std::string& error)
 {
-    tokens.text.clear();
-    tokens.quoted.clear();
     size_t i = 0;
     while (i < line.size())
     {
@@ -672,7 +678,17 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
     for (int number = 1; std::getline(lines, line); ++number)
     {
         std::string problem;
+        const int first = number;
+        tokens = Tokens();
         bool ok = Tokenize(line, tokens, problem);
+        while (ok && tokens.Continues())
+        {
+            tokens.DropLast();
+            if (!std::getline(lines, line))
+                break;
+            ++number;
+            ok = Tokenize(line, tokens, problem);
+        }
         if (ok && !tokens.empty())
         {
             const std::string& keyword = tokens[0];
@@ -728,7 +744,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
         }
         if (!ok)
         {
-            error = "line " + std::to_string(number) + ": " + problem;
+            error = "line " + std::to_string(first) + ": " + problem;
             return false;
         }
     }

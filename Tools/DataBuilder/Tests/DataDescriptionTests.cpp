@@ -110,6 +110,7 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"struct P\n  int first 0\n  PPtr<Component> second 0 0\nend\nfile a\nobject 1 2 X\n  P[] c { 4 0 2\nend\n",
          "line 7: field 'data' of type P expects '}' at the end of the line"},
         {"struct V\n  float x 0\nend\nfile a\nobject 1 2 X\n  V p 1 2\nend\n", "line 6: field 'p' of type V has too many values"},
+        {"file a\nobject 1 2 X\n  int v \\\n    1 2\nend\n", "line 3: field 'v' of type int has the wrong number of values"},
         {"file a\nobject 1 2 X\n  PPtr<Transform>[] c 0 1 0\nend\n",
          "line 3: field 'c' of type PPtr<Transform>[] has the wrong number of values"},
     };

@@ -245,8 +245,9 @@ TEST(DescribedRecords, VersionedRecordArrayMatchesCode)
 {
     ExpectSameFileBothWays("object 3 47 QualitySettings version 5\n"
                            "  int m_CurrentQuality 1 flags 0x800\n"
-                           "  QualitySetting[] m_QualitySettings { \"Fast\" 0 { 0.1 0.2 0.3 } 0 1 0.5 }"
-                           " { \"{\" 2 { 0 0 0 } 1 0 2 } flags 0x800\n"
+                           "  QualitySetting[] m_QualitySettings \\\n" // continued on the next lines
+                           "    { \"Fast\" 0 { 0.1 0.2 0.3 } 0 1 0.5 } \\\n"
+                           "    { \"{\" 2 { 0 0 0 } 1 0 2 } flags 0x800\n"
                            "end\n"
                            "object 9 47 QualitySettings version 5\n"
                            "  int m_CurrentQuality 0 flags 0x800\n"

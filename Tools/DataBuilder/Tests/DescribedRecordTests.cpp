@@ -264,3 +264,48 @@ TEST(DescribedRecords, VersionedRecordArrayMatchesCode)
                                writer.AddValue(9, 47, "QualitySettings", none);
                            });
 }
+
+namespace
+{
+struct CodeBag
+{
+    std::string name;
+    std::vector<SInt32> weights;
+    static const char* GetTypeString() { return "Bag"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(weights, "weights");
+    }
+};
+
+struct CodeHold
+{
+    CodeBag spare;
+    std::vector<CodeBag> bags;
+    static const char* GetTypeString() { return "Hold"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(spare, "spare");
+        transfer.Transfer(bags, "bags");
+    }
+};
+}
+
+TEST(DescribedRecords, RecordsHoldingArraysMatchCode)
+{
+    ExpectSameFileBothWays("struct Bag\n"
+                           "  string m_Name \"spare\"\n"
+                           "  int[] weights\n"
+                           "end\n"
+                           "object 1 1001 Hold\n"
+                           "  Bag spare\n"
+                           "  Bag[] bags { \"a\" [ 1 2 3 ] } { \"]\" [ ] }\n"
+                           "end\n",
+                           [](SerializedFileWriter& writer) {
+                               CodeHold hold;
+                               hold.spare.name = "spare";
+                               hold.bags = {{"a", {1, 2, 3}}, {"]", {}}};
+                               writer.AddValue(1, 1001, "Hold", hold);
+                           });
+}

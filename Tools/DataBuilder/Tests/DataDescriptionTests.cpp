@@ -1,5 +1,5 @@
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
-#include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,11 @@ struct Opened
     SerializedFile* file = new SerializedFile();
     ~Opened() { file->Release(); }
 };
-
-std::vector<UInt8> Build(const std::string& text)
-{
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(text, description, error)) << error;
-    std::vector<UInt8> bytes;
-    if (!description.files.empty())
-        BuildDescribedFile(description.files[0], bytes, error);
-    return bytes;
-}
 }
 
 TEST(DataDescription, DescribedObjectMatchesTheSameObjectBuiltInCode)
 {
-    std::vector<UInt8> described = Build("file level0 version 15\n"
+    std::vector<UInt8> described = BuildDescribed("file level0 version 15\n"
                                          "object 1 8 Behaviour\n"
                                          "  PPtr<GameObject> m_GameObject 0 5 flags 0x10041\n"
                                          "  UInt8 m_Enabled 1 flags 0x101\n"
@@ -41,7 +30,7 @@ TEST(DataDescription, DescribedObjectMatchesTheSameObjectBuiltInCode)
 
 TEST(DataDescription, EveryFieldKindReadsBack)
 {
-    std::vector<UInt8> bytes = Build("# a comment\n"
+    std::vector<UInt8> bytes = BuildDescribed("# a comment\n"
                                      "file sharedassets0.assets version 9 big-endian\n"
                                      "object 4 1001 Everything\n"
                                      "  bool flag true\n"

@@ -4,7 +4,7 @@
 // children, and a settings object holding an array of versioned records.
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -144,17 +144,6 @@ const char* const kStructs = "struct Vector3f\n"
                              "  align\n"
                              "  float lodBias 1 flags 0x800\n"
                              "end\n";
-
-std::vector<UInt8> BuildDescribed(const std::string& text)
-{
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(text, description, error)) << error;
-    std::vector<UInt8> bytes;
-    if (!description.files.empty())
-        EXPECT_TRUE(BuildDescribedFile(description.files[0], bytes, error)) << error;
-    return bytes;
-}
 
 SerializedFileWriteOptions Options(bool bigEndian)
 {

@@ -11,6 +11,8 @@ inline std::vector<UInt8> BuildDescribed(const std::string& text)
     EXPECT_TRUE(ParseDataDescription(text, description, error)) << error;
     std::vector<UInt8> bytes;
     if (!description.files.empty())
+    {
         EXPECT_TRUE(BuildDescribedFile(description.files[0], bytes, error)) << error;
+    }
     return bytes;
 }

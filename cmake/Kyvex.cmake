@@ -52,7 +52,7 @@ function(kyvex_tests target)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
-  # Test code needs no heavy optimisation; -O1 halves its share of the build.
+  # Test code needs no heavy optimisation; -O1 compiles it about a quarter faster.
   # Fixtures in anonymous namespaces are fine in a unity unit.
   target_compile_options(${target} PRIVATE -O1 -Wno-subobject-linkage)
   # GoogleTest's headers dominate a test file's compile time: parse them once

@@ -10,7 +10,9 @@ namespace
 {
 QualityServices gServices;
 
-// Type-tree meta flag that stored files carry on small vector values.
+// Type-tree meta flags that stored files carry: the first on every stored
+// setting, the second on small vector values.
+const UInt32 kSettingMetaFlag = 0x800;
 const UInt32 kVectorValueMetaFlag = 0x200000;
 
 struct DefaultLevel
@@ -86,28 +88,28 @@ void QualitySetting::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(name, "name");
-    transfer.Transfer(pixelLightCount, "pixelLightCount", 0x800);
-    transfer.Transfer(shadows, "shadows", 0x800);
-    transfer.Transfer(shadowResolution, "shadowResolution", 0x800);
-    transfer.Transfer(shadowProjection, "shadowProjection", 0x800);
-    transfer.Transfer(shadowCascades, "shadowCascades", 0x800);
-    transfer.Transfer(shadowDistance, "shadowDistance", 0x800);
-    transfer.Transfer(shadowNearPlaneOffset, "shadowNearPlaneOffset", 0x800);
-    transfer.Transfer(shadowCascade2Split, "shadowCascade2Split", 0x800);
-    transfer.Transfer(shadowCascade4Split, "shadowCascade4Split", 0x800 | kVectorValueMetaFlag);
-    transfer.Transfer(blendWeights, "blendWeights", 0x800);
-    transfer.Transfer(textureQuality, "textureQuality", 0x800);
-    transfer.Transfer(anisotropicTextures, "anisotropicTextures", 0x800);
-    transfer.Transfer(antiAliasing, "antiAliasing", 0x800);
-    transfer.Transfer(softParticles, "softParticles", 0x800);
-    transfer.Transfer(softVegetation, "softVegetation", 0x801);
-    transfer.Transfer(realtimeReflectionProbes, "realtimeReflectionProbes", 0x800);
-    transfer.Transfer(billboardsFaceCameraPosition, "billboardsFaceCameraPosition", 0x800);
+    transfer.Transfer(pixelLightCount, "pixelLightCount", kSettingMetaFlag);
+    transfer.Transfer(shadows, "shadows", kSettingMetaFlag);
+    transfer.Transfer(shadowResolution, "shadowResolution", kSettingMetaFlag);
+    transfer.Transfer(shadowProjection, "shadowProjection", kSettingMetaFlag);
+    transfer.Transfer(shadowCascades, "shadowCascades", kSettingMetaFlag);
+    transfer.Transfer(shadowDistance, "shadowDistance", kSettingMetaFlag);
+    transfer.Transfer(shadowNearPlaneOffset, "shadowNearPlaneOffset", kSettingMetaFlag);
+    transfer.Transfer(shadowCascade2Split, "shadowCascade2Split", kSettingMetaFlag);
+    transfer.Transfer(shadowCascade4Split, "shadowCascade4Split", kSettingMetaFlag | kVectorValueMetaFlag);
+    transfer.Transfer(blendWeights, "blendWeights", kSettingMetaFlag);
+    transfer.Transfer(textureQuality, "textureQuality", kSettingMetaFlag);
+    transfer.Transfer(anisotropicTextures, "anisotropicTextures", kSettingMetaFlag);
+    transfer.Transfer(antiAliasing, "antiAliasing", kSettingMetaFlag);
+    transfer.Transfer(softParticles, "softParticles", kSettingMetaFlag);
+    transfer.Transfer(softVegetation, "softVegetation", kSettingMetaFlag | kHideInEditorMask);
+    transfer.Transfer(realtimeReflectionProbes, "realtimeReflectionProbes", kSettingMetaFlag);
+    transfer.Transfer(billboardsFaceCameraPosition, "billboardsFaceCameraPosition", kSettingMetaFlag);
     transfer.Align();
-    transfer.Transfer(vSyncCount, "vSyncCount", 0x800);
-    transfer.Transfer(lodBias, "lodBias", 0x800);
-    transfer.Transfer(maximumLODLevel, "maximumLODLevel", 0x800);
-    transfer.Transfer(particleRaycastBudget, "particleRaycastBudget", 0x800);
+    transfer.Transfer(vSyncCount, "vSyncCount", kSettingMetaFlag);
+    transfer.Transfer(lodBias, "lodBias", kSettingMetaFlag);
+    transfer.Transfer(maximumLODLevel, "maximumLODLevel", kSettingMetaFlag);
+    transfer.Transfer(particleRaycastBudget, "particleRaycastBudget", kSettingMetaFlag);
     transfer.Align();
     if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
     {
@@ -180,7 +182,7 @@ void QualitySettings::AwakeAfterLoad(int mode)
     int preferred = gServices.getIntPreference ? gServices.getIntPreference("KyvexGraphicsQuality", m_CurrentQuality)
                                                : m_CurrentQuality;
     // An empty list (never repaired) leaves level 0, which ApplySettings skips.
-    m_CurrentQuality = preferred < 0 ? 0 : std::max(0, std::min(preferred, GetLevelCount() - 1));
+    m_CurrentQuality = std::max(0, std::min(preferred, GetLevelCount() - 1));
     ApplySettings();
 }
 
@@ -234,8 +236,8 @@ void QualitySettings::Transfer(TransferFunction& transfer)
             return;
         }
     }
-    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", 0x800);
-    transfer.Transfer(m_QualitySettings, "m_QualitySettings", 0x800);
+    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kSettingMetaFlag);
+    transfer.Transfer(m_QualitySettings, "m_QualitySettings", kSettingMetaFlag);
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(QualitySettings)

@@ -39,15 +39,12 @@ void RunDelayedCalls(int mask)
 
 // The update lists exist from the engine's class initialisation to its
 // clean-up; a frame outside that window has no behaviours to update.
-void UpdateBehaviours(BaseBehaviourManager& (*getManager)())
+template<class Manager>
+void UpdateBehaviours(Manager& (*getManager)())
 {
     if (IsEngineInitialized())
         getManager().Update();
 }
-BaseBehaviourManager& Behaviours() { return GetBehaviourManager(); }
-BaseBehaviourManager& FixedBehaviours() { return GetFixedBehaviourManager(); }
-BaseBehaviourManager& LateBehaviours() { return GetLateBehaviourManager(); }
-BaseBehaviourManager& LateUpdateManager() { return GetUpdateManager(); }
 
 // The frame clock follows real time; the frame count steps once per frame.
 void AdvanceFrameClock(TimeManager& time)
@@ -78,7 +75,7 @@ void RunFixedSteps(TimeManager* time)
         if (first)
             CallHook(kHookPhysicsRestorePoses);
         first = false;
-        UpdateBehaviours(FixedBehaviours);
+        UpdateBehaviours(GetFixedBehaviourManager);
         CallHooks({kHookDirectorAfterFixedUpdate, kHookLegacyAnimationUpdate, kHookPhysicsFixedUpdate,
                    kHookPhysics2DFixedUpdate, kHookDirectorEndOfFixedStep});
         RunDelayedCalls(kDelayedCallFixedStep);
@@ -113,7 +110,7 @@ void RunFrame()
     CallHooks({kHookPhysicsInterpolate, kHookPhysics2DInterpolate, kHookGUIProcessEvents});
 
     CallHooks({kHookNavigationUpdate, kHookWindUpdate});
-    UpdateBehaviours(Behaviours);
+    UpdateBehaviours(GetBehaviourManager);
     CallHook(kHookDirectorAfterUpdate);
     RunDelayedCalls(kDelayedCallFrame);
     CallHook(kHookNavigationObstacles);
@@ -122,13 +119,13 @@ void RunFrame()
     UpdateNetworkManagers();
 
     CallHook(kHookParticlesFirstStage);
-    UpdateBehaviours(LateBehaviours);
+    UpdateBehaviours(GetLateBehaviourManager);
     CallHooks({kHookCanvasUpdate, kHookCanvasUpdateKind, kHookCanvasWillRender, kHookVRAfterLateUpdateA,
                kHookVRAfterLateUpdateB, kHookDirectorAfterLateUpdate});
     RunDelayedCalls(kDelayedCallFrame);
 
     CallHooks({kHookLegacyParticles, kHookParticlesSecondStage, kHookGlobalIlluminationUpdate});
-    UpdateBehaviours(LateUpdateManager);
+    UpdateBehaviours(GetUpdateManager);
     CallHook(kHookCanvasPassA);
     ExecuteMainThreadJobs();
     CallHook(kHookCanvasPassB);

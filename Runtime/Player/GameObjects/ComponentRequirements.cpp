@@ -161,8 +161,7 @@ void InstallComponentRules()
         return AddComponent(gameObject, classID, nullptr, 0, nullptr);
     };
     rules.getConflictingClasses = [](int classID, std::vector<int>& out) {
-        const ClassIDSet& conflicting = FindConflictingComponentClasses(classID);
-        out.assign(conflicting.begin(), conflicting.end());
+        out = GetConflictingComponentClasses(classID);
     };
     SetComponentRuleServices(rules);
 }

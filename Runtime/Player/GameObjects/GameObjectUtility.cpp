@@ -71,6 +71,13 @@ Component* FindConflictingComponent(const GameObject& gameObject, int classID)
     return gameObject.QueryComponentOfAnyClass(classID);
 }
 
+// A first component of the class always fits; a further one only where the
+// class allows several.
+bool HasRoomForAnother(const GameObject& gameObject, int classID)
+{
+    return gameObject.CountComponentsOfClass(classID) == 0 || DoesComponentAllowMultiple(classID);
+}
+
 bool IsScheduled(const ComponentsToAdd& scheduled, int classID)
 {
     for (const ComponentToAdd& entry : scheduled)
@@ -168,10 +175,10 @@ bool CollectScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptC
     return true;
 }
 
-// Script code run while a component is made may destroy its game object.
-bool StillExists(const GameObject& gameObject, int instanceID)
+// Script code run while a component is made may destroy it or its game object.
+bool StillExists(const Object& object, int instanceID)
 {
-    return FindLoadedObject(instanceID) == &gameObject;
+    return FindLoadedObject(instanceID) == &object;
 }
 
 void AddComponentsByNameList(GameObject& gameObject, const char* firstClassName, va_list names)
@@ -201,8 +208,7 @@ GameObject& NewGameObject(const char* name, bool activate, unsigned hideFlags)
 
 bool CanAddAnotherComponent(const GameObject& gameObject, int classID)
 {
-    bool roomForAnother = gameObject.CountComponentsOfClass(classID) == 0 || DoesComponentAllowMultiple(classID);
-    return roomForAnother && !FindConflictingComponent(gameObject, classID);
+    return HasRoomForAnother(gameObject, classID) && !FindConflictingComponent(gameObject, classID);
 }
 
 bool CheckRequiredClassIsConcrete(const GameObject& gameObject, int classID, std::string* error)
@@ -240,7 +246,8 @@ bool CollectComponentsToAdd(GameObject& gameObject, int classID, ScriptingClassP
                                                 className, gameObjectName, ClassIDToName(conflicting)));
         }
     }
-    if (!CanAddAnotherComponent(gameObject, classID))
+    // Conflicts were refused above; only the count is left to check.
+    if (!HasRoomForAnother(gameObject, classID))
         return Fail(error, ObjectFormat("Can't add component '%s' to %s because such a component is already added to the game object!",
                                         className, gameObjectName));
     if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kHideFlagGeneratedPrefab))
@@ -315,7 +322,7 @@ Component* ProduceComponent(GameObject& gameObject, int classID, ScriptingClassP
         int instanceID = component->GetInstanceID();
         Scripting().setScriptComponentScript(*component, scriptInstanceID, scriptInstanceID ? nullptr : scriptClass);
         // Script code run by the set-up may have destroyed the component.
-        if (FindLoadedObject(instanceID) != component)
+        if (!StillExists(*component, instanceID))
             return nullptr;
     }
     component->ResetToDefaults();

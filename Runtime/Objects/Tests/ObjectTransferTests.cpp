@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
@@ -10,26 +11,6 @@ namespace
 class ObjectTransferTest : public ObjectModelTest
 {
 protected:
-    static std::vector<UInt8> Write(Object& object, UInt32 options = 0)
-    {
-        std::vector<UInt8> bytes;
-        MemoryCacheWriter writer(bytes);
-        StreamWriteTransfer transfer(options);
-        transfer.SetupWrite(writer);
-        ObjectTransferTarget(object).TransferStreamWrite(transfer);
-        transfer.CompleteWriting();
-        return bytes;
-    }
-
-    static void Read(const std::vector<UInt8>& bytes, Object& object, UInt32 options = 0)
-    {
-        MemoryCacheReader reader(bytes);
-        StreamReadTransfer transfer(options);
-        transfer.GetReader().InitRead(reader, 0, bytes.size());
-        ObjectTransferTarget(object).TransferStreamRead(transfer);
-        transfer.GetReader().EndRead();
-    }
-
     // "name:type" of every node, indented by level.
     static std::vector<std::string> Describe(const TypeTree& tree)
     {
@@ -50,10 +31,10 @@ TEST_F(ObjectTransferTest, GameObjectRoundTripsItsComponentsAndFields)
     TestComponent& component = Add<TestComponent>(original);
     original.SetLayer(5);
     original.SetTag(3);
-    std::vector<UInt8> bytes = Write(original);
+    std::vector<UInt8> bytes = WriteStream(original);
 
     Kyvex::GameObject& copy = NewBareGameObject("");
-    Read(bytes, copy);
+    ReadStream(bytes, copy);
     EXPECT_STREQ(copy.GetName(), "Hero");
     EXPECT_EQ(copy.GetLayer(), 5u);
     EXPECT_EQ(copy.GetTag(), 3);
@@ -72,18 +53,18 @@ TEST_F(ObjectTransferTest, ComponentOwnerIsStoredUnlessCopyingInMemory)
     Kyvex::GameObject& owner = NewGameObject("Owner");
     TestScript& script = Add<TestScript>(owner);
     script.SetEnabled(false);
-    std::vector<UInt8> bytes = Write(script);
+    std::vector<UInt8> bytes = WriteStream(script);
     EXPECT_EQ(bytes.size(), 16u);  // reference (4 + 8), enabled byte, padding to 4
 
     TestScript& loaded = New<TestScript>();
-    Read(bytes, loaded);
+    ReadStream(bytes, loaded);
     EXPECT_EQ(loaded.GetGameObject(), &owner);
     EXPECT_FALSE(loaded.GetEnabled());
 
     TestScript& copied = New<TestScript>();
-    std::vector<UInt8> copyBytes = Write(script, kPerformCopy);
+    std::vector<UInt8> copyBytes = WriteStream(script, kPerformCopy);
     EXPECT_EQ(copyBytes.size(), 4u);
-    Read(copyBytes, copied, kPerformCopy);
+    ReadStream(copyBytes, copied, kPerformCopy);
     EXPECT_EQ(copied.GetGameObject(), nullptr);
     EXPECT_FALSE(copied.GetEnabled());
 }
@@ -98,14 +79,14 @@ TEST_F(ObjectTransferTest, TransformRoundTripsItsLinksExceptInMemoryCopies)
     source.SetLocalScale(Vector3f(1, 2, 3));
 
     Transform& loaded = New<Transform>();
-    Read(Write(source), loaded);
+    ReadStream(WriteStream(source), loaded);
     EXPECT_EQ(loaded.GetLocalPosition(), Vector3f(1, 2, 3));
     EXPECT_EQ(loaded.GetScaleType(), kNonUniformScaleTransform);
     EXPECT_EQ(loaded.GetGameObject(), &parent);
     EXPECT_EQ(loaded.GetChildren(), Transform::TransformList{&TransformOf(child)});
 
     Transform& copied = New<Transform>();
-    Read(Write(source, kPerformCopy), copied, kPerformCopy);
+    ReadStream(WriteStream(source, kPerformCopy), copied, kPerformCopy);
     EXPECT_EQ(copied.GetLocalPosition(), Vector3f(1, 2, 3));
     EXPECT_TRUE(copied.GetChildren().empty());
     EXPECT_EQ(copied.GetGameObject(), nullptr);
@@ -163,7 +144,7 @@ TEST_F(ObjectTransferTest, RemappingWithWriteBackMovesTheReferences)
 TEST_F(ObjectTransferTest, StoredGameObjectsOfOlderVersionsReadAsActive)
 {
     Kyvex::GameObject& stored = NewGameObject("Stored", false);
-    std::vector<UInt8> bytes = Write(stored);
+    std::vector<UInt8> bytes = WriteStream(stored);
     TypeTree tree;
     stored.BuildTypeTree(tree, 0);
 
@@ -178,12 +159,7 @@ TEST_F(ObjectTransferTest, StoredGameObjectsOfOlderVersionsReadAsActive)
         tree.GetNode(0).m_Version = c.storedVersion;
         Kyvex::GameObject& loaded = NewBareGameObject("");
         loaded.SetPersistentFlag(c.persistent);
-        MemoryCacheReader reader(bytes);
-        SafeReadTransfer transfer;
-        transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), 0);
-        transfer.GetReader().InitRead(reader, 0, bytes.size());
-        ObjectTransferTarget(loaded).TransferSafeRead(transfer);
-        transfer.GetReader().EndRead();
+        SafeReadObject(tree, bytes, loaded);
         EXPECT_STREQ(loaded.GetName(), "Stored");
         EXPECT_EQ(loaded.IsSelfActive(), c.active) << c.storedVersion << " " << c.persistent;
         EXPECT_EQ(loaded.GetComponentCount(), 1);

@@ -11,11 +11,11 @@
 
 // The stream form of a record with a Transfer routine (or of an object).
 template<class T>
-std::vector<UInt8> WriteStream(T& data)
+std::vector<UInt8> WriteStream(T& data, UInt32 options = 0)
 {
     std::vector<UInt8> bytes;
     MemoryCacheWriter writer(bytes);
-    StreamWriteTransfer transfer(0);
+    StreamWriteTransfer transfer(options);
     transfer.SetupWrite(writer);
     if constexpr (std::is_base_of_v<Object, T>)
         ObjectTransferTarget(data).TransferStreamWrite(transfer);
@@ -25,10 +25,10 @@ std::vector<UInt8> WriteStream(T& data)
     return bytes;
 }
 
-inline void ReadStream(const std::vector<UInt8>& bytes, Object& object)
+inline void ReadStream(const std::vector<UInt8>& bytes, Object& object, UInt32 options = 0)
 {
     MemoryCacheReader reader(bytes);
-    StreamReadTransfer transfer(0);
+    StreamReadTransfer transfer(options);
     transfer.GetReader().InitRead(reader, 0, bytes.size());
     ObjectTransferTarget(object).TransferStreamRead(transfer);
     transfer.GetReader().EndRead();

@@ -20,19 +20,24 @@ TypeTree StoredTypeTree(Stored& stored, const char* className)
     return tree;
 }
 
+// Reads bytes stored under tree into the object as it is, without resetting it.
+inline void SafeReadObject(const TypeTree& tree, const std::vector<UInt8>& bytes, Object& object)
+{
+    MemoryCacheReader reader(bytes);
+    SafeReadTransfer transfer;
+    transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), 0);
+    transfer.GetReader().InitRead(reader, 0, bytes.size());
+    ObjectTransferTarget(object).TransferSafeRead(transfer);
+    transfer.GetReader().EndRead();
+}
+
 template<class Stored>
 void SafeReadStored(Stored& stored, Object& object)
 {
     const TypeTree tree = StoredTypeTree(stored, object.GetClassName());
     const std::vector<UInt8> bytes = WriteStream(stored);
-    MemoryCacheReader reader(bytes);
-    SafeReadTransfer transfer;
-    transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), 0);
-    transfer.GetReader().InitRead(reader, 0, bytes.size());
-    ObjectTransferTarget target(object);
-    target.ResetToDefaults();
-    target.TransferSafeRead(transfer);
-    transfer.GetReader().EndRead();
+    ObjectTransferTarget(object).ResetToDefaults();
+    SafeReadObject(tree, bytes, object);
 }
 
 // A field of an object's running type tree, found by its path of names

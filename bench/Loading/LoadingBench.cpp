@@ -22,16 +22,6 @@ std::string ScenePath()
     return path;
 }
 
-void FreeAllObjects()
-{
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(kClassID_Object, objects, false);
-    for (Object* object : objects)
-        Object::ReleaseBeforeDelete(object);
-    for (Object* object : objects)
-        DestroyAndFreeObject(object);
-}
-
 void WriteScene()
 {
     FixtureWriter scene;

@@ -12,15 +12,9 @@ class DataFolderTest : public LoadingTest
 protected:
     void WriteDataFolder()
     {
-        TestMesh& sharedMesh = MakeTemplate<TestMesh>("sharedMesh");
-        TestMesh& detailMesh = MakeTemplate<TestMesh>("detailMesh");
-        sharedMesh.value = 7;
-        detailMesh.value = 8;
-        sharedMesh.other = &detailMesh;
-        FixtureWriter shared;
-        shared.Add(1, sharedMesh);
-        shared.Add(2, detailMesh);
-        ASSERT_TRUE(shared.Write(Temp("sharedassets0.assets")));
+        TestMesh& detailMesh = MakeMeshTemplate("detailMesh", 8);
+        TestMesh& sharedMesh = MakeMeshTemplate("sharedMesh", 7, &detailMesh);
+        ASSERT_TRUE(WriteFixture(Temp("sharedassets0.assets"), {{1, &sharedMesh}, {2, &detailMesh}}));
 
         FixtureWriter scene;
         scene.AddExternal("sharedassets0.assets");

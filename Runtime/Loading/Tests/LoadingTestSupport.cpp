@@ -222,6 +222,14 @@ void FixtureWriter::InstanceIDToFileAndPathID(SInt32 instanceID, SInt32& fileID,
     pathID = found == m_Places.end() ? 0 : found->second.second;
 }
 
+bool WriteFixture(const std::string& path, std::initializer_list<std::pair<SInt64, Object*>> objects)
+{
+    FixtureWriter fixture;
+    for (const auto& [localID, object] : objects)
+        fixture.Add(localID, *object);
+    return fixture.Write(path);
+}
+
 Kyvex::GameObject& MakeGameObjectTemplate(const std::string& name, std::vector<Kyvex::Component*> components)
 {
     auto* gameObject = static_cast<Kyvex::GameObject*>(Object::CreateByClassID(kClassID_GameObject, 0, kMemBaseObject));
@@ -280,7 +288,7 @@ std::vector<SInt32> LoadingTest::LoadWholeFile(const std::string& path, std::vec
     return ids;
 }
 
-void LoadingTest::DestroyAllObjects()
+void FreeAllObjects()
 {
     std::vector<Object*> objects;
     Object::FindObjectsOfType(kClassID_Object, objects, false);

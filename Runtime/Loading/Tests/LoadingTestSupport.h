@@ -6,9 +6,11 @@
 // gives each test a fresh file system, temporary folder and persistent manager.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Loading/PersistentManager.h"
@@ -123,6 +125,9 @@ private:
     std::vector<std::pair<SInt64, Object*>> m_Objects;
 };
 
+// A file of the given objects at their local IDs, referring to nothing outside.
+bool WriteFixture(const std::string& path, std::initializer_list<std::pair<SInt64, Object*>> objects);
+
 // Objects made in memory to be written as fixtures; freed by the test base.
 template<class T>
 T& MakeTemplate(const std::string& label)
@@ -133,7 +138,18 @@ T& MakeTemplate(const std::string& label)
         object->label = label;
     return *object;
 }
+// An asset template with a value and a reference to another asset.
+inline TestMesh& MakeMeshTemplate(const std::string& label, int value = 0, TestMesh* other = nullptr)
+{
+    TestMesh& mesh = MakeTemplate<TestMesh>(label);
+    mesh.value = value;
+    mesh.other = other;
+    return mesh;
+}
 Kyvex::GameObject& MakeGameObjectTemplate(const std::string& name, std::vector<Kyvex::Component*> components);
+
+// Frees every object alive (templates and loaded objects).
+void FreeAllObjects();
 
 class LoadingTest : public ::testing::Test
 {
@@ -147,7 +163,7 @@ protected:
     // and wakes them, as a scene load does; answers their instance IDs.
     std::vector<SInt32> LoadWholeFile(const std::string& path, std::vector<SInt64>& localIDs, LoadProgress* progress = nullptr);
     // Frees every object alive (templates and loaded objects).
-    static void DestroyAllObjects();
+    static void DestroyAllObjects() { FreeAllObjects(); }
     // Messages logged since SetUp.
     static std::vector<std::string> Logged();
     static bool LoggedContains(const std::string& text);

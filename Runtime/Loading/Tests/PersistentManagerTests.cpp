@@ -20,15 +20,9 @@ protected:
     // "assets": meshes a (1, refers to b) and b (2).
     std::string WriteTwoMeshes()
     {
-        TestMesh& a = MakeTemplate<TestMesh>("a");
-        TestMesh& b = MakeTemplate<TestMesh>("b");
-        a.value = 11;
-        b.value = 22;
-        a.other = &b;
-        FixtureWriter fixture;
-        fixture.Add(1, a);
-        fixture.Add(2, b);
-        EXPECT_TRUE(fixture.Write(Temp("assets")));
+        TestMesh& b = MakeMeshTemplate("b", 22);
+        TestMesh& a = MakeMeshTemplate("a", 11, &b);
+        EXPECT_TRUE(WriteFixture(Temp("assets"), {{1, &a}, {2, &b}}));
         return Temp("assets");
     }
 
@@ -44,14 +38,7 @@ protected:
         Kyvex::GameObject& child = MakeGameObjectTemplate("Child", {&childT, &body});
         childT.father = &rootT;
         rootT.children = {&childT};
-        FixtureWriter fixture;
-        fixture.Add(1, root);
-        fixture.Add(2, rootT);
-        fixture.Add(3, filter);
-        fixture.Add(4, child);
-        fixture.Add(5, childT);
-        fixture.Add(6, body);
-        EXPECT_TRUE(fixture.Write(Temp("scene")));
+        EXPECT_TRUE(WriteFixture(Temp("scene"), {{1, &root}, {2, &rootT}, {3, &filter}, {4, &child}, {5, &childT}, {6, &body}}));
         return Temp("scene");
     }
 };
@@ -130,10 +117,7 @@ TEST_F(PersistentManagerTest, DereferencingWhileReadingLogsTheRecursionAndGivesN
     TestMesh& mesh = MakeTemplate<TestMesh>("mesh");
     TestMeshFilter& filter = MakeTemplate<TestMeshFilter>("filter");
     filter.mesh = &mesh;
-    FixtureWriter fixture;
-    fixture.Add(1, filter);
-    fixture.Add(2, mesh);
-    ASSERT_TRUE(fixture.Write(Temp("file")));
+    ASSERT_TRUE(WriteFixture(Temp("file"), {{1, &filter}, {2, &mesh}}));
 
     TestMeshFilter::dereferenceWhileReading = true;
     auto* loaded = dynamic_cast<TestMeshFilter*>(InstanceIDToObject(Manager().GetInstanceIDFromPath(Temp("file"), 1)));
@@ -148,15 +132,10 @@ TEST_F(PersistentManagerTest, DereferencingWhileReadingLogsTheRecursionAndGivesN
 
 TEST_F(PersistentManagerTest, WholeFileLoadWithPreallocatedIDs)
 {
-    TestMesh& one = MakeTemplate<TestMesh>("one");
-    TestMesh& two = MakeTemplate<TestMesh>("two");
-    TestMesh& five = MakeTemplate<TestMesh>("five");
-    one.other = &five;
-    FixtureWriter fixture;
-    fixture.Add(1, one);
-    fixture.Add(2, two);
-    fixture.Add(5, five);
-    ASSERT_TRUE(fixture.Write(Temp("level0")));
+    TestMesh& five = MakeMeshTemplate("five");
+    TestMesh& one = MakeMeshTemplate("one", 0, &five);
+    TestMesh& two = MakeMeshTemplate("two");
+    ASSERT_TRUE(WriteFixture(Temp("level0"), {{1, &one}, {2, &two}, {5, &five}}));
 
     Manager().GetRemapper().SetLastAssignedInstanceID(10000);
     std::vector<SInt64> localIDs;
@@ -180,13 +159,9 @@ TEST_F(PersistentManagerTest, WholeFileLoadWithPreallocatedIDs)
 
 TEST_F(PersistentManagerTest, LocalIDsTooLargeForARangeFallBackToOrdinaryMappings)
 {
-    TestMesh& small = MakeTemplate<TestMesh>("small");
-    TestMesh& huge = MakeTemplate<TestMesh>("huge");
-    small.other = &huge;
-    FixtureWriter fixture;
-    fixture.Add(3, small);
-    fixture.Add(SInt64(1) << 40, huge);
-    ASSERT_TRUE(fixture.Write(Temp("level1")));
+    TestMesh& huge = MakeMeshTemplate("huge");
+    TestMesh& small = MakeMeshTemplate("small", 0, &huge);
+    ASSERT_TRUE(WriteFixture(Temp("level1"), {{3, &small}, {SInt64(1) << 40, &huge}}));
 
     Manager().GetRemapper().SetLastAssignedInstanceID(10000);
     std::vector<SInt64> localIDs;

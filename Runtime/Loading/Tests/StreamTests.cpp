@@ -56,11 +56,7 @@ TEST_F(StreamTest, RemapsKeepTheFirstTargetAndAreUsedAsStored)
 TEST_F(StreamTest, FilesOpenLazilyAndReopenAfterUnloading)
 {
     const std::string path = WriteMeshFile("lazy");
-    TestMesh& second = MakeTemplate<TestMesh>("second");
-    FixtureWriter fixture;
-    fixture.Add(1, MakeTemplate<TestMesh>("first"));
-    fixture.Add(2, second);
-    ASSERT_TRUE(fixture.Write(path));
+    ASSERT_TRUE(WriteFixture(path, {{1, &MakeTemplate<TestMesh>("first")}, {2, &MakeTemplate<TestMesh>("second")}}));
 
     const SInt32 first = Manager().GetInstanceIDFromPath(path, 1);
     EXPECT_FALSE(Manager().IsStreamLoaded(path));
@@ -123,9 +119,8 @@ TEST_F(StreamTest, LoadErrorsAreTurnedIntoText)
 
 TEST_F(StreamTest, ExternalReferencesGetIDsBeforeTheirFileIsOpened)
 {
-    TestMesh& local = MakeTemplate<TestMesh>("local");
-    TestMesh& elsewhere = MakeTemplate<TestMesh>("elsewhere");
-    local.other = &elsewhere;
+    TestMesh& elsewhere = MakeMeshTemplate("elsewhere");
+    TestMesh& local = MakeMeshTemplate("local", 0, &elsewhere);
     FixtureWriter fixture;
     fixture.AddExternal("sharedassets0.assets");
     fixture.AddExternal("sharedassets1.assets");
@@ -165,9 +160,8 @@ TEST_F(StreamTest, ExternalReferencesOutsideTheDataFolderAreRefused)
     // The file outside exists and is a valid serialized file.
     WriteMeshFile("outsideSource");
     ASSERT_EQ(std::rename(Temp("outsideSource").c_str(), outside.c_str()), 0);
-    TestMesh& referrer = MakeTemplate<TestMesh>("referrer");
-    TestMesh& target = MakeTemplate<TestMesh>("target");
-    referrer.other = &target;
+    TestMesh& target = MakeMeshTemplate("target");
+    TestMesh& referrer = MakeMeshTemplate("referrer", 0, &target);
     FixtureWriter fixture;
     for (const std::string& external : externals)
         fixture.AddExternal(external);

@@ -34,11 +34,33 @@ PathRemaps::iterator FindRemapPlace(PathRemaps& remaps, const std::string& sourc
                             });
 }
 
+// The remap of source, or the end when there is none.
+PathRemaps::iterator FindRemap(PathRemaps& remaps, const std::string& source)
+{
+    PathRemaps::iterator found = FindRemapPlace(remaps, source);
+    if (found != remaps.end() && StrICmp(found->first.c_str(), source.c_str()) == 0)
+        return found;
+    return remaps.end();
+}
+
 bool HasParentComponent(const std::string& path)
 {
     std::vector<std::string> parts;
     Split(path, '/', parts);
     return std::find(parts.begin(), parts.end(), "..") != parts.end();
+}
+
+// Opens a serialized file, answering it (one reference held) or null when
+// the open failed; loadResult gets the open's result either way.
+SerializedFile* OpenStreamFile(const std::string& realPath, std::unique_ptr<ResourceImage> images[kResourceImageCount],
+                               int cacheCount, UInt32 options, UInt32 offset, SInt64 size, SInt32& loadResult)
+{
+    SerializedFile* file = new SerializedFile();
+    loadResult = file->OpenForReading(realPath, images, kSerializedFileBlockSize, cacheCount, options, offset, size);
+    if (loadResult == kSerializedFileOpened)
+        return file;
+    file->Release();
+    return nullptr;
 }
 
 bool IsCreatableClass(int classID)
@@ -87,17 +109,10 @@ StreamRecord& PersistentManager::GetStream(SInt32 fileIndex)
         if (IsFileCreated(imagePath))
             images[slot] = std::make_unique<ResourceImage>(imagePath, slot == kResourceImageStream);
     }
-    SerializedFile* file = new SerializedFile();
     StreamRecord& record = m_Streams[fileIndex];
-    record.file = file;
-    record.loadResult = file->OpenForReading(real, images, kSerializedFileBlockSize, m_CacheCount, options);
-    if (record.loadResult != kSerializedFileOpened)
-    {
-        record.file = nullptr;
-        file->Release();
-        return m_Streams[fileIndex];
-    }
-    PostLoadStream(fileIndex);
+    record.file = OpenStreamFile(real, images, m_CacheCount, options, 0, -1, record.loadResult);
+    if (record.file)
+        PostLoadStream(fileIndex);
     return m_Streams[fileIndex];
 }
 
@@ -130,13 +145,8 @@ bool PersistentManager::IsExternalReferenceAllowed(const std::string& path)
 {
     if (BeginsWith(path, kArchivePrefix))
         return !HasParentComponent(path);
-    if (IsBuiltinResourcesName(path))
+    if (IsBuiltinResourcesName(path) || FindRemap(m_PathRemaps, path) != m_PathRemaps.end())
         return true;
-    {
-        PathRemaps::iterator found = FindRemapPlace(m_PathRemaps, path);
-        if (found != m_PathRemaps.end() && StrICmp(found->first.c_str(), path.c_str()) == 0)
-            return true;
-    }
     const std::string root = m_DataFolder.empty() ? NormalizePath(ToAbsoluteFilePath("."), false) : m_DataFolder;
     const std::string absolute = NormalizePath(ToAbsoluteFilePath(path), false);
     return root == "/" ? BeginsWith(absolute, "/") : BeginsWith(absolute, root + "/");
@@ -144,24 +154,21 @@ bool PersistentManager::IsExternalReferenceAllowed(const std::string& path)
 
 std::string PersistentManager::RemapToAbsolutePath(const std::string& path)
 {
-    PathRemaps::iterator found = FindRemapPlace(m_PathRemaps, path);
-    if (found != m_PathRemaps.end() && StrICmp(found->first.c_str(), path.c_str()) == 0)
-        return found->second;
-    return ToAbsoluteFilePath(path);
+    PathRemaps::iterator found = FindRemap(m_PathRemaps, path);
+    return found != m_PathRemaps.end() ? found->second : ToAbsoluteFilePath(path);
 }
 
 void PersistentManager::SetPathRemap(const std::string& source, const std::string& target)
 {
     std::lock_guard<std::recursive_mutex> lock(m_ManagerLock);
-    PathRemaps::iterator found = FindRemapPlace(m_PathRemaps, source);
-    const bool exists = found != m_PathRemaps.end() && StrICmp(found->first.c_str(), source.c_str()) == 0;
+    PathRemaps::iterator found = FindRemap(m_PathRemaps, source);
     if (target.empty())
     {
-        if (exists)
+        if (found != m_PathRemaps.end())
             m_PathRemaps.erase(found);
     }
-    else if (!exists)
-        m_PathRemaps.insert(found, {source, target});
+    else if (found == m_PathRemaps.end())
+        m_PathRemaps.insert(FindRemapPlace(m_PathRemaps, source), {source, target});
 }
 
 bool PersistentManager::LoadExternalStream(const std::string& pathName, const std::string& realPath, UInt32 options,
@@ -179,17 +186,11 @@ bool PersistentManager::LoadExternalStream(const std::string& pathName, const st
     if (!IsFileCreated(realPath))
         return false;
     std::unique_ptr<ResourceImage> noImages[kResourceImageCount];
-    SerializedFile* file = new SerializedFile();
     StreamRecord& record = m_Streams[index];
-    record.file = file;
-    record.loadResult = file->OpenForReading(realPath, noImages, kSerializedFileBlockSize, m_CacheCount, options, offset, size);
-    if (record.loadResult != kSerializedFileOpened)
-    {
-        record.file = nullptr;
-        file->Release();
+    record.file = OpenStreamFile(realPath, noImages, m_CacheCount, options, offset, size, record.loadResult);
+    if (!record.file)
         return false;
-    }
-    file->SetOpenedExternally(true);
+    record.file->SetOpenedExternally(true);
     PostLoadStream(index);
     std::lock_guard<std::mutex> externalLock(m_ExternalStreamLock);
     m_ExternalStreams.insert(pathName);

@@ -269,6 +269,14 @@ bool Transform::SetParent(Transform* parent, int options)
     MessageData none;
     SendMessageToHierarchy(kOnBeforeTransformParentChanged, none);
 
+    // A layout rectangle keeps its world size and place too when the world
+    // pose is kept; what it was is read before the parent changes.
+    auto* rectTransform = IsDerivedFromClassID(kClassID_RectTransform) ? static_cast<UI::RectTransform*>(this) : nullptr;
+    Vector3f rectPosition;
+    Rectf rect;
+    if (rectTransform)
+        rectTransform->GetRectAndPosition(rectPosition, rect);
+
     bool keepWorldPose = (options & kWorldPositionStays) != 0;
     Vector3f worldPosition = GetPosition();
     Quaternionf worldRotation = GetRotation();
@@ -287,6 +295,8 @@ bool Transform::SetParent(Transform* parent, int options)
         SetPositionAndRotationWithoutNotification(worldPosition, worldRotation);
         m_LocalScale = parent ? Scale(worldScale, ReciprocalScale(parent->GetLossyScale())) : worldScale;
         UpdateScaleType();
+        if (rectTransform)
+            rectTransform->KeepWorldRectAfterReparent(rectPosition, rect);
         mask = kParentChanged;
     }
     SendTransformChanged(mask);

@@ -68,6 +68,36 @@ TEST_F(RectTransformTest, StretchedChildFillsItsParent)
     EXPECT_EQ(child.GetLocalPosition(), Vector3f(100, 50, 0));
 }
 
+// Keeping the world pose on re-parenting keeps a stretched rectangle's world
+// size and place, although its anchors now stretch over another parent.
+TEST_F(RectTransformTest, ReparentingWithTheWorldPoseKeepsTheWorldRectangle)
+{
+    RectTransform& parent = NewParent();
+    RectTransform& child = NewRect("child", &parent);
+    child.SetAnchorMin(Vector2f(0, 0));
+    child.SetAnchorMax(Vector2f(1, 1));
+    child.SetSizeDelta(Vector2f(0, 0));
+    RectTransform& larger = NewRect("larger");
+    larger.SetPivot(Vector2f(0, 0));
+    larger.SetSizeDelta(Vector2f(400, 300));
+    larger.SetLocalPosition(Vector3f(-30, -20, 0));
+    const Vector3f worldPosition = child.GetPosition();
+
+    child.SetParent(&larger, kWorldPositionStays);
+    ExpectRect(child.GetRect(), -100, -50, 200, 100);
+    EXPECT_TRUE(CompareApproximately(child.GetPosition(), worldPosition, 1e-4f));
+    EXPECT_EQ(child.GetSizeDelta(), Vector2f(-200, -200));
+
+    // Keeping the local values instead lets the anchors stretch a rectangle
+    // over its new parent.
+    RectTransform& other = NewRect("other", &parent);
+    other.SetAnchorMin(Vector2f(0, 0));
+    other.SetAnchorMax(Vector2f(1, 1));
+    other.SetSizeDelta(Vector2f(0, 0));
+    other.SetParent(&larger, kLocalPositionStays);
+    ExpectRect(other.GetRect(), -200, -150, 400, 300);
+}
+
 TEST_F(RectTransformTest, CornerAnchoredChildSitsAtItsAnchor)
 {
     RectTransform& parent = NewParent();

@@ -80,9 +80,12 @@ struct ComponentRequirementTables
 };
 ComponentRequirementTables* gTables = nullptr;
 
+// Also reached from the first rule query when that comes before the
+// runtime's initialisers: tables made then are kept.
 void CreateTables(void*)
 {
-    gTables = new ComponentRequirementTables();
+    if (!gTables)
+        gTables = new ComponentRequirementTables();
 }
 
 void DestroyTables(void*)
@@ -106,8 +109,7 @@ void RegisterForDerivedClasses(std::map<int, ClassIDSet>& table, int classID, in
 
 ComponentRequirementTables& GetTables()
 {
-    if (!gTables)
-        CreateTables(nullptr);
+    CreateTables(nullptr);
     if (!gTables->built)
     {
         gTables->built = true;

@@ -127,6 +127,18 @@ void PersistentManager::CompletePendingObject(SInt32 instanceID)
     found->second.readCompleted = true;
 }
 
+Object* PersistentManager::ReadIntoPending(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID,
+                                           bool persistent)
+{
+    PendingObject* entry = FindOrProducePending(file, fileIndex, localID, instanceID, true);
+    if (!entry)
+        return nullptr;
+    Object* object = entry->object;
+    ReadObjectInto(file, fileIndex, localID, *object, persistent);
+    CompletePendingObject(instanceID);
+    return object;
+}
+
 Object* PersistentManager::ReadPendingObject(SInt32 instanceID)
 {
     ScopedLock lock(m_ManagerLock);
@@ -140,15 +152,7 @@ Object* PersistentManager::ReadPendingObject(SInt32 instanceID)
     SerializedFile* file = FindAvailableFile(instanceID, identifier);
     if (!file)
         return nullptr;
-    const SInt32 fileIndex = identifier.serializedFileIndex;
-    const SInt64 localID = identifier.localIdentifierInFile;
-    PendingObject* entry = FindOrProducePending(*file, fileIndex, localID, instanceID, true);
-    if (!entry)
-        return nullptr;
-    Object* object = entry->object;
-    ReadObjectInto(*file, fileIndex, localID, *object, true);
-    CompletePendingObject(instanceID);
-    return object;
+    return ReadIntoPending(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true);
 }
 
 void PersistentManager::ReadRemainingPlaceholders()
@@ -332,14 +336,9 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
         SerializedFile* file = instanceID == 0 ? nullptr : FindAvailableFile(instanceID, identifier);
         if (!file)
             continue;
-        PendingObject* entry = FindOrProducePending(*file, identifier.serializedFileIndex,
-                                                    identifier.localIdentifierInFile, instanceID, true);
-        if (!entry)
-            continue;
-        Object* object = entry->object;
-        ReadObjectInto(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true);
-        CompletePendingObject(instanceID);
-        if (progress)
+        Object* object =
+            ReadIntoPending(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true);
+        if (object && progress)
             progress->ObjectRead(object);
     }
     ReadRemainingPlaceholders();
@@ -391,13 +390,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
             progress->Step();
         if (outInstanceIDs[i] == 0)
             continue;
-        PendingObject* entry = FindOrProducePending(*file, index, localIDs[i], outInstanceIDs[i], true);
-        if (!entry)
-            continue;
-        Object* object = entry->object;
-        ReadObjectInto(*file, index, localIDs[i], *object, !preallocateIDs);
-        CompletePendingObject(outInstanceIDs[i]);
-        if (progress)
+        Object* object = ReadIntoPending(*file, index, localIDs[i], outInstanceIDs[i], !preallocateIDs);
+        if (object && progress)
             progress->ObjectRead(object);
     }
     ReadRemainingPlaceholders();

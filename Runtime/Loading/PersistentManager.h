@@ -171,6 +171,9 @@ private:
                                         bool requestRead);
     void ReadObjectInto(SerializedFile& file, SInt32 fileIndex, SInt64 localID, Object& object, bool persistent);
     void CompletePendingObject(SInt32 instanceID);
+    // Produces (or finds) the object's pending entry, reads its data and
+    // completes it; null when the object cannot be produced.
+    Object* ReadIntoPending(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID, bool persistent);
     Object* ReadPendingObject(SInt32 instanceID);
     void ReadRemainingPlaceholders();
     // Empties the pending table into the queue; the caller holds the manager lock.

@@ -1,5 +1,6 @@
 #include "Runtime/Assets/GarbageCollector.h"
 
+#include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/UnusedAssetsScriptingHooks.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
@@ -24,7 +25,6 @@ enum NeverTraversedClassID : int
     kClassID_AssetBundle = 142,
     kClassID_ResourceManager = 147,
     kClassID_NetworkManager = 149,
-    kClassID_PreloadData = 150,
     kClassID_WebCamTexture = 158,
     kClassID_SparseTexture = 171,
 };
@@ -64,7 +64,7 @@ bool IsNeverTraversedClass(int classID)
     case kClassID_AssetBundle:
     case kClassID_ResourceManager:
     case kClassID_NetworkManager:
-    case kClassID_PreloadData:
+    case PreloadData::kClassID:
     case kClassID_WebCamTexture:
     case kClassID_SparseTexture:
         return true;
@@ -135,14 +135,13 @@ void GenericSlowGarbageCollector::MarkFromRoots()
     }
 
     // Roots are taken from the end: managers first, the last slot first.
-    m_State.rootsRemaining.store(int32_t(m_State.roots.size()));
-    for (int32_t next = m_State.rootsRemaining.fetch_sub(1) - 1; next >= 0;
-         next = m_State.rootsRemaining.fetch_sub(1) - 1)
+    // Marking only ever adds to the work stack, so the root list stays as it is.
+    for (size_t next = m_State.roots.size(); next-- > 0;)
     {
-        Traverse(m_State.roots[size_t(next)]);
+        Traverse(m_State.roots[next]);
         DrainWorkStack();
     }
-    DrainWorkStack();
+    DrainWorkStack();  // what the statics reached when there are no roots
 
     if (m_FollowScriptReferences)
     {

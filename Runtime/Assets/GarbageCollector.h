@@ -8,7 +8,6 @@
 // Threading: main thread only, while the loading thread is held off.
 // Ownership: the collection state lives on the stack of one collection and
 // points at objects it does not own.
-#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Assets/UnusedAssetsObjectMapping.h"
@@ -45,7 +44,6 @@ struct UnusedAssetsCollectionState
     dynamic_array<UnusedAssetCandidate> candidates;
     dynamic_array<uint32_t> roots;                    // candidate indices
     UnusedAssetsObjectMapping mapping;                // unreached candidates only
-    std::atomic<int32_t> rootsRemaining{0};           // taken from the end of roots
     bool includeScriptReferences = false;
     size_t objectCountAtStart = 0;                    // instance-ID map entries
 };

@@ -22,8 +22,8 @@ namespace
 {
 // Assets integrated as soon as they are read rather than woken at activation.
 const int kIntegratedWhenReadClasses[] = {27 /* Texture */, 43 /* Mesh */, 74 /* AnimationClip */};
-// Further asset classes a scene load leaves to integration.
-const int kIntegratedClasses[] = {27, 43, 74, 21 /* Material */, 213 /* Sprite */};
+// Assets integrated after the whole scene is read, also not woken at activation.
+const int kIntegratedAfterReadClasses[] = {21 /* Material */, 213 /* Sprite */};
 // Level managers an additive load still takes from its scene.
 const int kLightmapSettingsClassID = 157;
 const int kNavMeshSettingsClassID = 196;
@@ -38,6 +38,11 @@ bool DerivesFromAny(int classID, const int (&classes)[N])
             return true;
     }
     return false;
+}
+
+bool IsIntegratedAsset(int classID)
+{
+    return DerivesFromAny(classID, kIntegratedWhenReadClasses) || DerivesFromAny(classID, kIntegratedAfterReadClasses);
 }
 
 bool IsSkippedBySceneLoad(int classID, int loadMode)
@@ -179,7 +184,7 @@ void LoadSceneOperation::ListSceneObjects(std::vector<SInt64>& localIDs, std::ve
     {
         if (IsSkippedBySceneLoad(classIDs[i], m_LoadMode))
             continue;
-        if (!DerivesFromAny(classIDs[i], kIntegratedClasses))
+        if (!IsIntegratedAsset(classIDs[i]))
             awakePositions.push_back(localIDs.size());
         localIDs.push_back(allLocalIDs[i]);
     }

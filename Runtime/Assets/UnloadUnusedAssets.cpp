@@ -19,8 +19,7 @@ constexpr unsigned kHideFlagDontUnload = 32;
 
 float Milliseconds(Clock::time_point start, Clock::time_point end)
 {
-    const double seconds = double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) * 1e-9;
-    return float(seconds) * 1000.0f;
+    return std::chrono::duration<float, std::milli>(end - start).count();
 }
 
 size_t LoadedObjectCount()

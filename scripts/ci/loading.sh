@@ -12,7 +12,7 @@ out=build-tsan
 cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
   || { cat "$out.configure.log"; exit 1; }
 cmake --build "$out" --target kyvex_assets_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 detect_deadlocks=1 suppressions=$PWD/scripts/ci/loading.tsan-suppressions" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 detect_deadlocks=1" \
   "$out/bin/kyvex_assets_tests" \
   --gtest_filter='PreloadTest.MainThreadDereferencesRunConcurrentlyWithAPreloadThreadLoad:SceneLoadTest.*:BatchDeleteTest.*:UnloadUnusedAssetsTest.*' \
   --gtest_repeat=3

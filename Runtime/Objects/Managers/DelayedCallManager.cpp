@@ -64,7 +64,6 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.time = BaseTime(clock, mode) + double(delay);
     record.frame = mode & kDelayedCallWaitForNextFrame ? clock.frameCount + 1 : -1;
     record.repeatRate = repeatRate;
-    record.repeat = repeatRate != 0.0f;
     record.userData = userData;
     record.callback = callback;
     record.cleanup = cleanup;
@@ -137,7 +136,7 @@ void DelayedCallManager::Update(int mask)
         {
             Record record = current;
             Object* object = FindLoadedObject(record.object);
-            if (object && record.repeat)
+            if (object && record.repeatRate != 0.0f)
             {
                 Record again = record;
                 again.time += record.repeatRate;

@@ -61,8 +61,7 @@ private:
     {
         double time;           // due time, seconds on the clock chosen at scheduling
         int frame;             // earliest frame count; -1 = any
-        float repeatRate;      // seconds added after each run
-        bool repeat;
+        float repeatRate;      // seconds added after each run; 0 runs once
         void* userData;        // owned by the caller, released by cleanup
         DelayedCallFunction callback;
         DelayedCallCleanup cleanup;  // may be null

@@ -55,7 +55,6 @@ public:
     void InitializeClassIDs();
 
     Object* GetManager(int slot) const { return m_Managers[slot]; }
-    Object* GetManagerPtr(int slot) const { return m_Managers[slot]; }
     bool HasManager(int slot) const { return m_Managers[slot] != nullptr; }
     void SetManager(int slot, Object* manager) { m_Managers[slot] = manager; }
     int GetClassID(int slot) const { return m_ClassIDs[slot]; }

@@ -183,7 +183,7 @@ TEST_F(ManagerLoadingTest, DestroyingAManagerEmptiesItsSlot)
     EXPECT_EQ(GetGameManagerFromContext(kInputManagerSlot), &input);
     DestroyObjectByInstanceID(input.GetInstanceID());
     EXPECT_FALSE(GetManagerContext().HasManager(kInputManagerSlot));
-    EXPECT_EQ(GetManagerContext().GetManagerPtr(kInputManagerSlot), nullptr);
+    EXPECT_EQ(GetManagerContext().GetManager(kInputManagerSlot), nullptr);
 }
 
 TEST_F(ManagerLoadingTest, NavigationSettingsAreFoundInTheSceneManagersInOrder)

@@ -24,6 +24,18 @@ public:
     int GetClassID() const override { return kCollectableProbeClassID; }
 };
 
+// Engine objects held from statics (directly and through a managed object),
+// an object whose only managed reference is its own wrapper, and one that
+// never had a wrapper.
+struct StaticWorld
+{
+    int direct = 0;
+    int throughNode = 0;
+    int wrapperOnly = 0;
+    int unmanaged = 0;
+    ScriptingObjectPtr wrapperOnlyWrapper = nullptr;
+};
+
 class ScriptingUnusedAssets : public testing::Test
 {
 protected:
@@ -64,34 +76,21 @@ protected:
 
     static bool Loaded(int instanceID) { return FindLoadedObject(instanceID) != nullptr; }
     static ScriptingObjectPtr Wrapper(int instanceID) { return ScriptingWrapperForInstanceID(instanceID); }
-};
 
-// Engine objects held from statics (directly and through a managed object),
-// an object whose only managed reference is its own wrapper, and one that
-// never had a wrapper.
-struct StaticWorld
-{
-    int direct = 0;
-    int throughNode = 0;
-    int wrapperOnly = 0;
-    int unmanaged = 0;
-    ScriptingObjectPtr wrapperOnlyWrapper = nullptr;
+    static StaticWorld BuildStaticWorld()
+    {
+        StaticWorld world{MakeProbe(), MakeProbe(), MakeProbe(), MakeProbe()};
+        CallStatic("AssetKeeper", "Keep", {Wrapper(world.direct), Wrapper(world.throughNode)});
+        world.wrapperOnlyWrapper = Wrapper(world.wrapperOnly);
+        return world;
+    }
 };
-
-StaticWorld BuildStaticWorld(int (*make)())
-{
-    StaticWorld world{make(), make(), make(), make()};
-    CallStatic("AssetKeeper", "Keep",
-               {ScriptingWrapperForInstanceID(world.direct), ScriptingWrapperForInstanceID(world.throughNode)});
-    world.wrapperOnlyWrapper = ScriptingWrapperForInstanceID(world.wrapperOnly);
-    return world;
-}
 }
 
 TEST_F(ScriptingUnusedAssets, AssetsReachedFromStaticsSurviveTheCollection)
 {
     ASSERT_TRUE(GetUnusedAssetsScriptingHooks().CanFollowScriptReferences()) << "installed when the runtime starts";
-    const StaticWorld world = BuildStaticWorld(MakeProbe);
+    const StaticWorld world = BuildStaticWorld();
 
     Collect(true);
 
@@ -117,7 +116,7 @@ TEST_F(ScriptingUnusedAssets, StaticsKeepNothingWhenLeftOutOrCleared)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const StaticWorld world = BuildStaticWorld(MakeProbe);
+        const StaticWorld world = BuildStaticWorld();
         if (c.clearStatics)
             CallStatic("AssetKeeper", "Clear");
 

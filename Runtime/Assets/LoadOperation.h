@@ -17,7 +17,6 @@ public:
 
     void Perform() override;
     bool IntegrateMainThread(double budgetMs) override;
-    const std::vector<int>& GetInstanceIDs() const { return m_InstanceIDs; }
 
 private:
     static void ObjectWasRead(Object* object, void* operation);

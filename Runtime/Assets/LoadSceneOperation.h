@@ -40,7 +40,6 @@ public:
     void Perform() override;
     bool IntegrateMainThread(double budgetMs) override;
 
-    int GetLoadMode() const { return m_LoadMode; }
     const SceneRecord& GetSceneRecord() const { return m_Record; }
 
 private:

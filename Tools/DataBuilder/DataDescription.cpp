@@ -784,12 +784,7 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
             if (entry.first == object.localIdentifier)
                 scriptType = entry.second;
         // One type record per class: the layout of its first object.
-        TypeTree tree;
-        target.BuildTypeTree(tree, 0);
-        if (!writer.HasType(object.classID))
-            writer.AddType(object.classID, &tree);
-        writer.AddObjectBytes(object.localIdentifier, object.classID, object.classID,
-                              WriteObjectBytes(target, kReadWriteFromSerializedFile, file.options.bigEndian, nullptr), scriptType);
+        writer.AddObject(object.localIdentifier, object.classID, target, scriptType);
     }
     for (const SerializedScriptType& script : file.scriptTypes)
         writer.AddScriptType(script.fileIndex, script.localIdentifier);

@@ -93,7 +93,8 @@ void SerializedFileWriter::AddObjectBytes(SInt64 localIdentifier, UInt16 classID
     m_Objects.insert(at, std::move(object));
 }
 
-void SerializedFileWriter::AddObject(SInt64 localIdentifier, UInt16 classID, TransferTarget& object)
+void SerializedFileWriter::AddObject(SInt64 localIdentifier, UInt16 classID, TransferTarget& object,
+                                     SInt16 scriptTypeIndex)
 {
     if (!HasType(classID))
     {
@@ -102,7 +103,7 @@ void SerializedFileWriter::AddObject(SInt64 localIdentifier, UInt16 classID, Tra
         AddType(classID, &tree);
     }
     AddObjectBytes(localIdentifier, classID, classID,
-                   WriteObjectBytes(object, kReadWriteFromSerializedFile, m_Options.bigEndian, m_Mapping));
+                   WriteObjectBytes(object, kReadWriteFromSerializedFile, m_Options.bigEndian, m_Mapping), scriptTypeIndex);
 }
 
 std::vector<UInt8> SerializedFileWriter::WriteMetadata(const std::vector<UInt32>& starts) const

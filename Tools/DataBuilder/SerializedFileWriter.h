@@ -42,7 +42,7 @@ public:
 
     // Adds object under classID with the tree and bytes its transfer routine
     // gives; the type record of classID is added on first use.
-    void AddObject(SInt64 localIdentifier, UInt16 classID, TransferTarget& object);
+    void AddObject(SInt64 localIdentifier, UInt16 classID, TransferTarget& object, SInt16 scriptTypeIndex = -1);
     template<class T>
     void AddValue(SInt64 localIdentifier, UInt16 classID, const char* className, T& value)
     {

@@ -162,7 +162,7 @@ protected:
     // Loads every object of the file with preallocated IDs, then registers
     // and wakes them, as a scene load does; answers their instance IDs.
     std::vector<SInt32> LoadWholeFile(const std::string& path, std::vector<SInt64>& localIDs, LoadProgress* progress = nullptr);
-    // Frees every object alive (templates and loaded objects).
+    // FreeAllObjects, under the name the tests built on this base use.
     static void DestroyAllObjects() { FreeAllObjects(); }
     // Messages logged since SetUp.
     static std::vector<std::string> Logged();

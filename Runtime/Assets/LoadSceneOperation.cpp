@@ -62,10 +62,10 @@ std::vector<int> MarkKeepAliveObjects()
     for (int instanceID : keepAlive)
     {
         Object* object = FindLoadedObject(instanceID);
-        if (!object || (object->GetHideFlags() & kHideFlagKeepAlive))
+        if (!object || (object->GetHideFlags() & kHideFlagDontDestroyOnLoad))
             continue;
         // Each object is marked on its own, not through its game object.
-        object->Object::SetHideFlags(object->GetHideFlags() | kHideFlagKeepAlive);
+        object->Object::SetHideFlags(object->GetHideFlags() | kHideFlagDontDestroyOnLoad);
         marked.push_back(instanceID);
     }
     return marked;
@@ -76,7 +76,7 @@ void ClearKeepAliveMarks(const std::vector<int>& marked)
     for (int instanceID : marked)
     {
         if (Object* object = FindLoadedObject(instanceID))
-            object->Object::SetHideFlags(object->GetHideFlags() & ~unsigned(kHideFlagKeepAlive));
+            object->Object::SetHideFlags(object->GetHideFlags() & ~unsigned(kHideFlagDontDestroyOnLoad));
     }
 }
 

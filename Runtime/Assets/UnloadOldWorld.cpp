@@ -29,7 +29,7 @@ std::vector<int> CollectDoomedGameObjects()
     for (int instanceID : ids)
     {
         Object* object = FindLoadedObject(instanceID);
-        if (object && !(object->GetHideFlags() & kHideFlagKeepAlive) && !object->IsPersistent())
+        if (object && !(object->GetHideFlags() & kHideFlagDontDestroyOnLoad) && !object->IsPersistent())
             doomed.push_back(instanceID);
     }
     std::stable_partition(doomed.begin(), doomed.end(), [](int instanceID) {

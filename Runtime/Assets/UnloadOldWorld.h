@@ -6,7 +6,4 @@
 // level managers. Prints "UnloadTime: <ms> ms".
 // Threading: main thread only.
 
-// Hide flag that spares an object from UnloadOldWorld.
-enum { kHideFlagKeepAlive = 4 };
-
 void UnloadOldWorld();

@@ -15,8 +15,6 @@ namespace
 {
 typedef std::chrono::steady_clock Clock;
 
-constexpr unsigned kHideFlagDontUnload = 32;
-
 float Milliseconds(Clock::time_point start, Clock::time_point end)
 {
     return std::chrono::duration<float, std::milli>(end - start).count();

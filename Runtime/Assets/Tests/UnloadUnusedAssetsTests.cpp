@@ -15,7 +15,6 @@
 namespace
 {
 constexpr int kManagerSlot = 24;
-constexpr unsigned kHideFlagDontUnload = 32;
 
 class UnloadUnusedAssetsTest : public UnusedAssetsTest
 {

@@ -30,8 +30,6 @@ const char* const kEngineVersion = "5.2.1f1 (44735ea161b3)";
 
 namespace
 {
-const unsigned kHideFlagDontDestroyOnLoad = 4;
-
 bool gEngineInitialized = false;
 bool gGraphicsInitialized = false;
 

@@ -12,23 +12,6 @@ namespace
 // The options the reference walk runs with.
 constexpr UInt32 kReferenceWalkOptions = 0x2002000;
 
-enum NeverTraversedClassID : int
-{
-    kClassID_Texture = 27,
-    kClassID_Texture2D = 28,
-    kClassID_Mesh = 43,
-    kClassID_TagManager = 78,
-    kClassID_RenderTexture = 84,
-    kClassID_Cubemap = 89,
-    kClassID_MonoScript = 115,
-    kClassID_Texture3D = 117,
-    kClassID_AssetBundle = 142,
-    kClassID_ResourceManager = 147,
-    kClassID_NetworkManager = 149,
-    kClassID_WebCamTexture = 158,
-    kClassID_SparseTexture = 171,
-};
-
 void MarkHierarchyNeighbours(Kyvex::Component& transform, GenerateIDFunctor& collector)
 {
     const HierarchyServices& hierarchy = GetHierarchyServices();

@@ -21,12 +21,9 @@
 namespace
 {
 // Assets integrated as soon as they are read rather than woken at activation.
-const int kIntegratedWhenReadClasses[] = {27 /* Texture */, 43 /* Mesh */, 74 /* AnimationClip */};
+const int kIntegratedWhenReadClasses[] = {kClassID_Texture, kClassID_Mesh, kClassID_AnimationClip};
 // Assets integrated after the whole scene is read, also not woken at activation.
-const int kIntegratedAfterReadClasses[] = {21 /* Material */, 213 /* Sprite */};
-// Level managers an additive load still takes from its scene.
-const int kLightmapSettingsClassID = 157;
-const int kNavMeshSettingsClassID = 196;
+const int kIntegratedAfterReadClasses[] = {kClassID_Material, kClassID_Sprite};
 const int kRootTransformBucket = 6;
 
 template<size_t N>
@@ -50,7 +47,7 @@ bool IsSkippedBySceneLoad(int classID, int loadMode)
     if (IsDerivedFrom(classID, GlobalGameManager::kClassID))
         return true;
     return loadMode == kSceneLoadAdditive && IsDerivedFrom(classID, LevelGameManager::kClassID) &&
-           classID != kLightmapSettingsClassID && classID != kNavMeshSettingsClassID;
+           classID != kClassID_LightmapSettings && classID != kClassID_NavMeshSettings;
 }
 
 // Marks the objects that survive a replacing load; answers those marked here.

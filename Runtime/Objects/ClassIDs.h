@@ -21,6 +21,27 @@ enum ClassIDType : int
     kClassID_Canvas = 223,
     kClassID_RectTransform = 224,
 
+    // Classes of other subsystems that loading, scene loads and the
+    // unused-asset collection treat apart.
+    kClassID_Material = 21,
+    kClassID_Texture = 27,
+    kClassID_Texture2D = 28,
+    kClassID_Mesh = 43,
+    kClassID_AnimationClip = 74,
+    kClassID_TagManager = 78,
+    kClassID_RenderTexture = 84,
+    kClassID_Cubemap = 89,
+    kClassID_MonoScript = 115,
+    kClassID_Texture3D = 117,
+    kClassID_AssetBundle = 142,
+    kClassID_ResourceManager = 147,
+    kClassID_NetworkManager = 149,
+    kClassID_LightmapSettings = 157,
+    kClassID_WebCamTexture = 158,
+    kClassID_SparseTexture = 171,
+    kClassID_NavMeshSettings = 196,
+    kClassID_Sprite = 213,
+
     // A class that stored game objects may still list but that this engine
     // no longer registers; repair drops such entries silently.
     kClassID_RetiredComponent = 17,

@@ -15,7 +15,6 @@ namespace
 {
 ManagerFileServices gFileServices;
 
-const int kNavMeshSettingsClassID = 196;
 const int kPreloadedSlots[] = {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot,
                                kGraphicsSettingsSlot, kQualitySettingsSlot,
                                kRuntimeInitializeOnLoadManagerSlot};
@@ -218,7 +217,7 @@ Object* FindLoadedNavMeshSettings(ObjectAwakeQueue& awakeQueue)
     for (const ObjectAwakeQueue::Item& item : awakeQueue.GetBucket(0))
     {
         Object* object = InstanceIDToObject(item.instanceID);
-        if (object && object->IsDerivedFromClassID(kNavMeshSettingsClassID))
+        if (object && object->IsDerivedFromClassID(kClassID_NavMeshSettings))
             return object;
     }
     return nullptr;

@@ -14,7 +14,6 @@ using Kyvex::GameObject;
 
 namespace
 {
-const int kClassID_AssetBundle = 142;
 // Component::Deactivate mode when this component alone is destroyed.
 const int kDeactivateDestroyedComponent = 1;
 

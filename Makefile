@@ -1,17 +1,22 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; `make bench`
+# (optional) runs every benchmark and prints its comparisons.
 # BUILD selects the build folder; SANITIZE builds with sanitizers there.
 BUILD    ?= build
 SANITIZE ?=
 JOBS     ?= $(shell nproc)
 FRAMES   ?= 60
+REPETITIONS ?= 1
 
-.PHONY: run test deps configure build clean
+.PHONY: run test bench deps configure build clean
 
 run: build
 	$(BUILD)/bin/kyvex-player --data $(BUILD)/Data --frames $(FRAMES)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	python3 scripts/bench.py $(BUILD) --repetitions $(REPETITIONS)
 
 deps:
 	@bash scripts/install-deps.sh

@@ -47,7 +47,13 @@ uint16_t FloatToHalf(FloatToHalfTables& tables, float value)
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     uint32_t e = (bits >> 23) & 0xff;
-    return uint16_t(tables.base[e] | ((bits >> 16) & 0x8000) | ((bits & 0x7fffff) >> tables.shift[e]));
+    uint32_t mantissa = bits & 0x7fffff;
+    uint16_t half = uint16_t(tables.base[e] | ((bits >> 16) & 0x8000) | (mantissa >> tables.shift[e]));
+    // A NaN whose payload lies only in the bits the shift drops would come
+    // out as infinity: it keeps the quiet bit so that it stays a NaN.
+    if (e == 0xff && mantissa != 0 && (half & 0x03ff) == 0)
+        half |= 0x0200;
+    return half;
 }
 
 void FloatToHalfArray(FloatToHalfTables& tables, const float* in, uint16_t* out, size_t count)

@@ -7,9 +7,10 @@
 
 namespace
 {
-// Zero at load (no constructor runs): registration happens during static
-// initialisation, possibly before this file's own initialisers.
-InitCleanupRegistry gRegistry;
+// Initialised at compile time (constinit: no constructor runs at load):
+// registration happens during static initialisation, possibly before this
+// file's own initialisers.
+constinit InitCleanupRegistry gRegistry;
 } // namespace
 
 void InitCleanupRegistry::Register(InitCallback initialiser, CleanupCallback cleanup, int order, void* userData)

@@ -36,8 +36,8 @@ private:
     CleanupCallback cleanup;  // may be null
     bool done;                // the initialiser ran
   };
-  int32_t m_Count;
-  Entry m_Entries[kMaxInitCleanupEntries];
+  int32_t m_Count = 0;
+  Entry m_Entries[kMaxInitCleanupEntries] = {};
 };
 
 // Appends an entry; the 351st stops the process (a build-time limit).

@@ -152,15 +152,22 @@ void Thread::ApplyPriority()
 
 timespec Thread::SleepInterval(double seconds)
 {
-  // Whole seconds go through a 32-bit float; negative values round down to
-  // the next whole number (the interval is then rejected by the system).
-  float wholeSeconds = static_cast<float>(seconds);
-  if (wholeSeconds < 0.0f)
-    wholeSeconds += -0.99999994f;
+  // The interval is truncated to whole microseconds and split with integer
+  // arithmetic, so the nanosecond field is always in [0, 1e9). A negative
+  // value goes down to the next whole second with a positive remainder (the
+  // interval is then rejected by the system).
+  const int64_t kMicrosecondsPerSecond = 1000000;
+  int64_t microseconds = static_cast<int64_t>(seconds * 1000000.0);
+  int64_t wholeSeconds = microseconds / kMicrosecondsPerSecond;
+  int64_t remainder = microseconds % kMicrosecondsPerSecond;
+  if (remainder < 0)
+  {
+    remainder += kMicrosecondsPerSecond;
+    wholeSeconds -= 1;
+  }
   timespec interval;
-  interval.tv_sec = static_cast<time_t>(static_cast<int32_t>(wholeSeconds));
-  long microseconds = static_cast<long>((seconds - static_cast<double>(interval.tv_sec)) * 1000000.0);
-  interval.tv_nsec = microseconds * 1000;
+  interval.tv_sec = static_cast<time_t>(wholeSeconds);
+  interval.tv_nsec = static_cast<long>(remainder * 1000);
   return interval;
 }
 

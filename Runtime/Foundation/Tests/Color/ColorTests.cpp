@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
@@ -66,6 +67,17 @@ TEST(Half, Cases)
         EXPECT_EQ(FloatToHalf(tables, c.value), c.half) << c.value;
     EXPECT_EQ(tables.built, 1);
     EXPECT_NE(FloatToHalf(GetFloatToHalfTables(), NAN) & 0x3ff, 0); // NaN keeps mantissa bits
+    // NaNs whose payload lies only in the low mantissa bits stay NaNs (exponent all ones, mantissa not 0).
+    for (uint32_t bits : {0x7F800001u, 0xFF800001u, 0x7F801FFFu})
+    {
+        float nan;
+        std::memcpy(&nan, &bits, sizeof nan);
+        uint16_t half = FloatToHalf(GetFloatToHalfTables(), nan);
+        EXPECT_EQ(half & 0x7c00, 0x7c00) << std::hex << bits;
+        EXPECT_NE(half & 0x3ff, 0) << std::hex << bits;
+        EXPECT_EQ(half & 0x8000, (bits >> 16) & 0x8000) << std::hex << bits;
+    }
+    EXPECT_EQ(FloatToHalf(GetFloatToHalfTables(), INFINITY), 0x7c00);
 
     const float in[3] = {1.0f, -2.0f, 0.5f};
     uint16_t out[3];

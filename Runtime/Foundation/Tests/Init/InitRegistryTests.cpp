@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Runtime/Foundation/Init/CallbackArray.h"
@@ -136,4 +138,19 @@ TEST(CallbackArray, The33rdRegistrationIsRefused)
   EXPECT_EQ(capture.Text().rfind("Callback registration failed. Increase kMaxCallback.", 0), 0u);
   for (uint32_t i = 0; i < callbacks.GetCount(); ++i)
     EXPECT_EQ(callbacks[i], &First);
+}
+
+TEST(InitRegistry, AnInstanceMadeWithoutValueInitialisationStartsEmpty)
+{
+  // Storage full of stale bytes, and a default-initialised (not value-
+  // initialised) registry over it: its count must still start at 0.
+  alignas(InitCleanupRegistry) unsigned char storage[sizeof(InitCleanupRegistry)];
+  std::memset(storage, 0xAB, sizeof storage);
+  InitCleanupRegistry* registry = new (storage) InitCleanupRegistry;
+  EXPECT_EQ(registry->GetCount(), 0);
+  gTrace.clear();
+  registry->Register(&Init, &Cleanup, 0, const_cast<char*>("only"));
+  registry->RunInitializers();
+  EXPECT_EQ(gTrace, "+only");
+  registry->~InitCleanupRegistry();
 }

@@ -133,6 +133,18 @@ TEST(Thread, SleepIntervals)
     EXPECT_EQ(interval.tv_nsec, c.nanoseconds) << c.seconds;
   }
   Thread::Sleep(-0.5); // rejected by the system: returns at once
+
+  // Just below a whole second the split stays in range (a float of the whole
+  // seconds would round up and leave a negative nanosecond field).
+  for (double seconds : {63.9999985, 1000.99998, 0.9999999})
+  {
+    timespec interval = Thread::SleepInterval(seconds);
+    EXPECT_EQ(interval.tv_sec, static_cast<time_t>(seconds)) << seconds;
+    EXPECT_GE(interval.tv_nsec, 0) << seconds;
+    EXPECT_LT(interval.tv_nsec, 1000000000) << seconds;
+    EXPECT_NEAR(interval.tv_sec + interval.tv_nsec * 1e-9, seconds, 1e-6) << seconds;
+    EXPECT_EQ(interval.tv_nsec % 1000, 0) << "whole microseconds";
+  }
 }
 
 TEST(Thread, MainThreadIdentity)

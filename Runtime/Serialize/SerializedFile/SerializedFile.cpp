@@ -442,6 +442,15 @@ void ReportSizeMismatch(const TransferTarget& object, size_t read, size_t expect
                                           object.GetClassName(), static_cast<int>(read), static_cast<int>(expected)));
 }
 
+// A stored count or size that reached past the object's bytes was refused
+// (the corrupted-file message says so); the read may still end where it
+// should, so this is not a size mismatch.
+void ReportOutOfBoundsRead(const TransferTarget& object, size_t expected)
+{
+    SerializeLogError(SerializeFormat("Out of bounds read in the builtin class '%s'. (A stored count or size reaches past the object's %d bytes)",
+                                      object.GetClassName(), static_cast<int>(expected)));
+}
+
 template<class StreamTransfer, class Run>
 void StreamReadObject(StreamTransfer& transfer, CacheReaderBase& reader, size_t start, size_t size, TransferTarget& object, Run run)
 {
@@ -449,8 +458,10 @@ void StreamReadObject(StreamTransfer& transfer, CacheReaderBase& reader, size_t 
     blocks.InitRead(reader, start, size);
     run(transfer);
     size_t read = blocks.EndRead() - start;
-    if (read != size || blocks.IsOutOfBounds())
+    if (read != size)
         ReportSizeMismatch(object, read, size);
+    else if (blocks.IsOutOfBounds())
+        ReportOutOfBoundsRead(object, size);
 }
 }
 

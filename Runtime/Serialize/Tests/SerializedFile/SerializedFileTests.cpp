@@ -438,6 +438,33 @@ TEST(SerializedFile, SizeMismatchIsReportedAndHostileCountsAreBounded)
     EXPECT_TRUE(log.Contains("Mismatched serialization in the builtin class 'Floats'. (Read 4 bytes but expected 12 bytes)"));
 }
 
+TEST(SerializedFile, RefusedStoredSizeWithTheRightLengthIsReportedAsAnOutOfBoundsRead)
+{
+    // An item with an empty name (8 bytes) whose name length claims 100
+    // bytes: the name is refused and the read still ends after 8 bytes.
+    TestItem item;
+    item.weight = 7;
+    SerializedFileWriter writer;
+    writer.AddValue(1, 601, "Item", item);
+    std::vector<UInt8> bytes = writer.Write();
+    OpenedFile probe;
+    Open(probe, bytes);
+    ASSERT_EQ(probe.result, kSerializedFileOpened);
+    ASSERT_EQ(probe->GetObjects()[0].byteSize, 8u);
+    bytes[probe->GetObjects()[0].byteStart] = 100;
+
+    LogCapture log;
+    OpenedFile opened;
+    Open(opened, bytes);
+    TestItem read;
+    TransferTargetFor<TestItem> target(read, 601, "Item");
+    opened->ReadObjectData(1, 1, true, nullptr, nullptr, target);
+    EXPECT_EQ(read.name, "");
+    EXPECT_TRUE(log.Contains("[Position out of bounds!]"));
+    EXPECT_TRUE(log.Contains("Out of bounds read in the builtin class 'Item'. (A stored count or size reaches past the object's 8 bytes)"));
+    EXPECT_FALSE(log.Contains("Mismatched serialization"));
+}
+
 TEST(SerializedFile, OpensFromDiskThroughTheFileCacher)
 {
     SerializedFileWriter writer;

@@ -33,6 +33,21 @@ MonoClass* BoxingClass(ScriptingArguments::Type type, MonoMethod* method, int in
     }
 }
 
+// A value passed without data (a null struct pointer) is a zeroed value of
+// the parameter's type; a reference type without data stays null.
+MonoObject* ZeroedBox(MonoDomain* domain, MonoClass* klass)
+{
+    return mono_class_is_valuetype(klass) ? mono_object_new(domain, klass) : nullptr;
+}
+
+bool HasNullStruct(ScriptingArguments& arguments)
+{
+    for (int i = 0; i < arguments.Count(); ++i)
+        if (arguments.TypeAt(i) == ScriptingArguments::kStruct && arguments.ArgumentPointers()[i] == nullptr)
+            return true;
+    return false;
+}
+
 ScriptingObjectPtr InvokeWithObjectArray(MonoMethod* method, MonoObject* target, ScriptingArguments& arguments,
                                          ScriptingExceptionPtr* exception)
 {
@@ -42,7 +57,9 @@ ScriptingObjectPtr InvokeWithObjectArray(MonoMethod* method, MonoObject* target,
     {
         void* pointer = arguments.ArgumentPointers()[i];
         MonoClass* boxingClass = BoxingClass(arguments.TypeAt(i), method, i);
-        MonoObject* element = boxingClass ? mono_value_box(domain, boxingClass, pointer) : static_cast<MonoObject*>(pointer);
+        MonoObject* element = static_cast<MonoObject*>(pointer);
+        if (boxingClass)
+            element = pointer ? mono_value_box(domain, boxingClass, pointer) : ZeroedBox(domain, boxingClass);
         ScriptingArraySetObject(reinterpret_cast<MonoObject*>(boxed), i, element);
     }
     return mono_runtime_invoke_array(method, target, boxed, exception);
@@ -119,7 +136,9 @@ ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObj
                                          ScriptingExceptionPtr* exception, int flags)
 {
     *exception = nullptr;
-    if (flags & kScriptingInvokeConvertArguments)
+    // The runtime reads a by-value argument through its pointer: a null one
+    // goes the boxing way, where it becomes a zeroed value.
+    if ((flags & kScriptingInvokeConvertArguments) || HasNullStruct(arguments))
         return InvokeWithObjectArray(method, target, arguments, exception);
     return mono_runtime_invoke(method, target, arguments.ArgumentPointers(), exception);
 }

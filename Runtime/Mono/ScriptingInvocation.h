@@ -38,7 +38,7 @@ public:
     void AddString(const char* utf8);
     void AddString(const std::string& utf8);
     void AddObject(ScriptingObjectPtr object);
-    void AddStruct(void* value);
+    void AddStruct(void* value);  // null: the parameter type's zeroed value
     void AddArray(ScriptingArrayPtr array);
     void AddEnum(int value);
     void AddIntPtr(void* value);

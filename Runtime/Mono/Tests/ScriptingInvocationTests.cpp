@@ -67,6 +67,20 @@ TEST(ScriptingInvocation, TypedArgumentsWithAndWithoutConversion)
     }
 }
 
+TEST(ScriptingInvocation, NullStructIsPassedAsAZeroedValue)
+{
+    for (bool convert : {false, true})
+    {
+        ScriptingExceptionPtr exception;
+        ScriptingInvocation sum(TestClass("Calls"), "SumMixed");
+        sum.arguments.AddStruct(nullptr);
+        ScriptingObjectPtr result = sum.Invoke(&exception, convert);
+        EXPECT_EQ(exception, nullptr) << convert;
+        ASSERT_NE(result, nullptr) << convert;
+        EXPECT_EQ(Unbox<int>(result), 0) << convert;
+    }
+}
+
 TEST(ScriptingInvocation, InstanceMethodsAndObjectArguments)
 {
     ScriptingObjectPtr calls = ScriptingObjectNew(TestClass("Calls"));

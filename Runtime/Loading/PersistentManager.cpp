@@ -226,13 +226,31 @@ void PersistentManager::ClearLoadedInstanceIDs(std::vector<SInt32>& instanceIDs)
 
 Object* PersistentManager::LoadObject(SInt32 instanceID)
 {
+    // An object a background load has read alone is integrated at once. One
+    // read together with others (a game object and its components) must not
+    // wake before they are registered: it is integrated with everything
+    // pending, through the awake queue, below.
     m_IntegrationLock.lock();
-    if (Object* integrated = IntegratePendingObject(instanceID))
-        return integrated;
+    const bool readWithOthers = IsCompletedPendingAmongOthers(instanceID);
+    if (!readWithOthers)
+    {
+        if (Object* integrated = IntegratePendingObject(instanceID))
+            return integrated;
+    }
+    else
+        m_IntegrationLock.unlock();
 
     ManagerLock lock(m_ManagerLock);
     if (m_ActiveReadFile != -1)
     {
+        // Inside a read on this thread nothing may be woken in bulk; an
+        // object that is already read is still handed over alone.
+        if (readWithOthers)
+        {
+            m_IntegrationLock.lock();
+            if (Object* integrated = IntegratePendingObject(instanceID))
+                return integrated;
+        }
         ErrorString(kRecursiveLoadError);
         return nullptr;
     }
@@ -240,6 +258,12 @@ Object* PersistentManager::LoadObject(SInt32 instanceID)
     if (object)
         LoadAndIntegrateAllPending(lock);
     return object;
+}
+
+bool PersistentManager::IsCompletedPendingAmongOthers(SInt32 instanceID)
+{
+    auto found = m_Pending.find(instanceID);
+    return found != m_Pending.end() && found->second.readCompleted && m_Pending.size() > 1;
 }
 
 Object* PersistentManager::IntegratePendingObject(SInt32 instanceID)

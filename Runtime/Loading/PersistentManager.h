@@ -175,6 +175,9 @@ private:
     // completes it; null when the object cannot be produced.
     Object* ReadIntoPending(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID, bool persistent);
     Object* ReadPendingObject(SInt32 instanceID);
+    // A pending object whose read has completed while others are pending;
+    // the caller holds the integration lock.
+    bool IsCompletedPendingAmongOthers(SInt32 instanceID);
     void ReadRemainingPlaceholders();
     // Empties the pending table into the queue; the caller holds the manager lock.
     void TakeAllPendingObjects(ObjectAwakeQueue& queue);

@@ -112,6 +112,33 @@ TEST_F(PersistentManagerTest, OneObjectOfAHierarchyBringsTheWholeHierarchyReadBe
     EXPECT_LT(IndexOf(journal, "body:3"), IndexOf(journal, "filter:3"));
 }
 
+TEST_F(PersistentManagerTest, LoadingAnObjectABackgroundLoadReadWithOthersWakesItAfterTheyAreRegistered)
+{
+    const std::string path = WriteHierarchy();
+    const SInt32 rootID = Manager().GetInstanceIDFromPath(path, 1);
+    Manager().LoadObjectsThreaded(&rootID, 1, nullptr);
+    ASSERT_GT(Manager().PendingCount(), 1u);  // the root with its hierarchy, read together
+    const size_t readsBefore = JournalSnapshot().size();
+
+    auto* root = dynamic_cast<Kyvex::GameObject*>(Manager().LoadObject(rootID));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Manager().PendingCount(), 0u);
+    ASSERT_EQ(root->GetComponentCount(), 2);
+    auto& rootT = static_cast<TestTransform&>(root->GetComponentAtIndex(0));
+    EXPECT_EQ(FindLoadedObject(rootT.GetInstanceID()), &rootT);
+    EXPECT_EQ(FindLoadedObject(rootID), root);
+
+    // Nothing read again; every component woken once, in class order.
+    const std::vector<std::string> journal = JournalSnapshot();
+    const std::vector<std::string> awakes(journal.begin() + readsBefore, journal.end());
+    for (const char* label : {"rootT", "childT", "filter", "body"})
+    {
+        EXPECT_EQ(CountOf(journal, std::string("threaded:") + label), 1u) << label;
+        EXPECT_EQ(CountOf(awakes, std::string(label) + ":3"), 1u) << label;
+    }
+    EXPECT_EQ(awakes.back(), "rootT:3");
+}
+
 TEST_F(PersistentManagerTest, DereferencingWhileReadingLogsTheRecursionAndGivesNull)
 {
     TestMesh& mesh = MakeTemplate<TestMesh>("mesh");

@@ -40,6 +40,7 @@ enum ClassIDType : int
     kClassID_WebCamTexture = 158,
     kClassID_SparseTexture = 171,
     kClassID_NavMeshSettings = 196,
+    kClassID_SpriteRenderer = 212,
     kClassID_Sprite = 213,
 
     // A class that stored game objects may still list but that this engine

@@ -6,12 +6,14 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Serialize/Transfer/FieldRenames.h"
 
 namespace UI
 {
 namespace
 {
 void (*gReapplyDrivenProperties)(RectTransform&) = nullptr;
+RectTransform::SpriteGeometryHook gSpriteGeometry = nullptr;
 
 bool ApproximatelyEqual(float a, float b)
 {
@@ -54,6 +56,28 @@ void RectTransform::ResetToDefaults()
     m_AnchoredPosition = Vector2f(0.0f, 0.0f);
     m_SizeDelta = Vector2f(100.0f, 100.0f);
     m_Pivot = Vector2f(0.5f, 0.5f);
+}
+
+void RectTransform::ResetUsingContext()
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    Kyvex::Component* spriteRenderer = gameObject ? gameObject->QueryComponentExact(kClassID_SpriteRenderer) : nullptr;
+    if (!spriteRenderer)
+        return;
+    Vector2f size, boundsMin;
+    if (!gSpriteGeometry || !gSpriteGeometry(*spriteRenderer, size, boundsMin))
+    {
+        SetSizeDelta(Vector2f(1.0f, 1.0f));
+        return;
+    }
+    SetSizeDelta(size);
+    if (size.x != 0.0f && size.y != 0.0f)
+        SetPivot(Vector2f(-boundsMin.x / size.x, -boundsMin.y / size.y));
+}
+
+void RectTransform::SetSpriteGeometryHook(SpriteGeometryHook hook)
+{
+    gSpriteGeometry = hook;
 }
 
 void RectTransform::AwakeAfterLoad(int mode)
@@ -222,6 +246,8 @@ void RectTransform::RegisterClass()
 
 void RectTransform::InitializeClass()
 {
+    // Older data stored the anchored position under its former name.
+    RegisterFieldRename("RectTransform", "m_Position", "m_AnchoredPosition");
     RegisterMessageCallback(
         kClassID, kOnTransformChanged,
         [](Object* receiver, int, MessageData& data) {

@@ -26,6 +26,9 @@ public:
     int GetClassID() const override { return kClassID; }
     void AwakeAfterLoad(int mode) override;
     void ResetToDefaults() override;
+    // Added from code beside a sprite renderer: sized to its sprite and
+    // pivoted on the sprite's origin, or 1 x 1 when it shows no sprite.
+    void ResetUsingContext() override;
     KYVEX_DECLARE_OBJECT_TRANSFERS
     // Always listens to its own transform changes.
     void SupportedMessagesDidChange(unsigned mask) override;
@@ -61,6 +64,13 @@ public:
     // Called with the RectTransform whose driven properties the script
     // layer must apply again; null while no scripting runs.
     static void SetReapplyDrivenPropertiesHook(void (*hook)(RectTransform&));
+
+    // Answers the sprite a sprite renderer shows: its rectangle in world
+    // units (pixels / pixels-to-units) and the lower corner of its bounds;
+    // false when it shows none. Filled by the sprite subsystem; without it
+    // every sprite renderer counts as showing none.
+    typedef bool (*SpriteGeometryHook)(Kyvex::Component& spriteRenderer, Vector2f& outSize, Vector2f& outBoundsMin);
+    static void SetSpriteGeometryHook(SpriteGeometryHook hook);
 
     static void RegisterClass();
     static void InitializeClass();

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 
+#include "Runtime/Foundation/Init/InitRegistry.h"
+
 namespace
 {
 FieldRenameMap& Renames()
@@ -7,6 +9,14 @@ FieldRenameMap& Renames()
     static FieldRenameMap renames;
     return renames;
 }
+
+// The built-in renames are in place from the runtime's start-up (before
+// any load) and dropped at its clean-up; classes add theirs when they
+// initialise.
+void RegisterBuiltinFieldRenamesAtStartup(void*) { RegisterBuiltinFieldRenames(); }
+void ClearFieldRenamesAtCleanup(void*) { ClearFieldRenames(); }
+int gBuiltinRenamesRegistered =
+    RegisterInitAndCleanupStatic(0, &RegisterBuiltinFieldRenamesAtStartup, &ClearFieldRenamesAtCleanup, 0, nullptr);
 }
 
 void RegisterFieldRename(const char* typeName, const char* oldName, const char* newName)

@@ -15,7 +15,8 @@ void RegisterFieldRename(const char* typeName, const char* oldName, const char* 
 void ClearFieldRenames();
 const FieldRenameMap& GetFieldRenames();
 
-// The renames of the engine's built-in classes.
+// The renames of the engine's built-in classes; the runtime's start-up
+// registers them (through the initialisation registry).
 void RegisterBuiltinFieldRenames();
 
 // The former names of (typeName, name) in map, or null.

@@ -3,6 +3,7 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Tests/GameObjects/GameObjectsTestSupport.h"
+#include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 using Kyvex::GameObject;
@@ -145,6 +146,45 @@ TEST_F(AddComponentTest, CanvasBringsARectTransformThatReplacesThePlainTransform
     EXPECT_EQ(rect.GetParent(), parent.QueryTransform());
     EXPECT_EQ(static_cast<Transform&>(*child.QueryTransform()).GetParent(), &rect);
     EXPECT_EQ(static_cast<Transform&>(*parent.QueryTransform()).GetChildren(), Transform::TransformList{&rect});
+}
+
+// Added beside a sprite renderer, a RectTransform is sized to the sprite it
+// shows and pivoted on the sprite's origin; beside one without a sprite it is
+// 1 x 1; elsewhere it keeps its defaults.
+TEST_F(AddComponentTest, RectTransformAddedBesideASpriteRendererTakesTheSpritesSize)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<int> existing;
+        UI::RectTransform::SpriteGeometryHook sprites;
+        Vector2f sizeDelta, pivot;
+    };
+    const UI::RectTransform::SpriteGeometryHook noSprite = [](Kyvex::Component&, Vector2f&, Vector2f&) { return false; };
+    const UI::RectTransform::SpriteGeometryHook sprite = [](Kyvex::Component&, Vector2f& size, Vector2f& boundsMin) {
+        size = Vector2f(2, 4);
+        boundsMin = Vector2f(-0.5f, -1);
+        return true;
+    };
+    const Row rows[] = {
+        {"no sprite renderer", {23}, sprite, Vector2f(100, 100), Vector2f(0.5f, 0.5f)},
+        {"a sprite renderer, no sprite subsystem", {212}, nullptr, Vector2f(1, 1), Vector2f(0.5f, 0.5f)},
+        {"a sprite renderer without a sprite", {212}, noSprite, Vector2f(1, 1), Vector2f(0.5f, 0.5f)},
+        {"a sprite renderer with a sprite", {212}, sprite, Vector2f(2, 4), Vector2f(0.25f, 0.25f)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        UI::RectTransform::SetSpriteGeometryHook(row.sprites);
+        GameObject& gameObject = NewGameObject("G");
+        AddAll(gameObject, row.existing);
+        AddAll(gameObject, {224});
+        auto* rect = dynamic_cast<UI::RectTransform*>(gameObject.QueryTransform());
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->GetSizeDelta(), row.sizeDelta);
+        EXPECT_EQ(rect->GetPivot(), row.pivot);
+    }
+    UI::RectTransform::SetSpriteGeometryHook(nullptr);
 }
 
 // A game object found without a Transform gets one through the rules, first.

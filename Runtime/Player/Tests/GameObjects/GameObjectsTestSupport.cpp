@@ -69,6 +69,7 @@ Object* ProduceFailure(MemLabelIdentifier, int)
 const StandInRow kStandIns[] = {
     {25, "Renderer", 2, ProduceNothing},
     {23, "MeshRenderer", 25, kComponent<23>},
+    {212, "SpriteRenderer", 25, kComponent<212>},
     {33, "MeshFilter", 2, kComponent<33>},
     {102, "TextMesh", 2, kComponent<102>},
     {20, "Camera", 8, kComponent<20>},

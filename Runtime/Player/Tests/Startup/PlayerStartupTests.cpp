@@ -16,7 +16,9 @@
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/PreloadedManagers.h"
 #include "Runtime/Player/Tests/Startup/StartupTestSupport.h"
+#include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Serialize/Transfer/FieldRenames.h"
 
 namespace
 {
@@ -226,6 +228,53 @@ TEST_F(PlayerStartupTest, StartsOnABuiltDataFolderAndCleansUpInOrder)
             "batch delete stopped",
         };
         EXPECT_EQ(gJournal, expected);
+    });
+}
+
+// Data stored before a field was renamed keeps its value: the built-in
+// renames are registered by the runtime's start-up, a class's own by its
+// class initialisation in the engine's start-up.
+TEST_F(PlayerStartupTest, AFieldStoredUnderItsFormerNameIsReadAfterStartUp)
+{
+    WriteData(MainDataDescription(
+        "struct Vector2f\n  float x 0\n  float y 0\nend\n"
+        "struct Vector3f\n  float x 0\n  float y 0\n  float z 0\nend\n"
+        "struct Quaternionf\n  float x 0\n  float y 0\n  float z 0\n  float w 1\nend\n"
+        "struct pair\n  int first 0\n  PPtr<Component> second 0 0\nend\n"
+        "object 8 1 GameObject version 4\n"
+        "  pair[] m_Component { 224 0 9 } flags 0x10041\n"
+        "  UInt32 m_Layer 5\n"
+        "  string m_Name \"Panel\"\n"
+        "  UInt16 m_Tag 0\n"
+        "  bool m_IsActive 1\n"
+        "end\n"
+        "object 9 224 RectTransform\n"
+        "  PPtr<GameObject> m_GameObject 0 8 flags 0x10041\n"
+        "  Quaternionf m_LocalRotation\n"
+        "  Vector3f m_LocalPosition\n"
+        "  Vector3f m_LocalScale 1 1 1\n"
+        "  PPtr<Transform>[] m_Children flags 0x10041\n"
+        "  PPtr<Transform> m_Father 0 0\n"
+        "  Vector2f m_AnchorMin 0.5 0.5\n"
+        "  Vector2f m_AnchorMax 0.5 0.5\n"
+        "  Vector2f m_Position 3 4\n"
+        "  Vector2f m_SizeDelta 20 10\n"
+        "  Vector2f m_Pivot 0.5 0.5\n"
+        "end\n"));
+    RunWithFreshEngine([&] {
+        const std::vector<const char*>* former = FindFormerFieldNames(GetFieldRenames(), "PhysicsManager", "m_BounceThreshold");
+        ASSERT_NE(former, nullptr);
+        EXPECT_STREQ(former->at(0), "m_BounceTreshold");
+        // From here on only the engine's start-up can register RectTransform's rename.
+        ClearFieldRenames();
+        ASSERT_TRUE(StartEngine(DataFolder(), ContentsFolder()));
+        const int id = GetPersistentManager()->GetInstanceIDFromPath("mainData", 9);
+        auto* rect = dynamic_cast<UI::RectTransform*>(InstanceIDToObject(id));
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->GetAnchoredPosition(), Vector2f(3, 4));
+        EXPECT_EQ(rect->GetSizeDelta(), Vector2f(20, 10));
+        EXPECT_EQ(rect->GetLocalPosition(), Vector3f(3, 4, 0));
+        PlayerCleanup(true);
     });
 }
 

@@ -1,0 +1,93 @@
+#include "Runtime/Foundation/Geometry/CollisionCache.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Foundation/Hash/MurmurHash.h"
+
+namespace
+{
+const uint64_t kCellHashSeed = 0xDEADBEEF186726FEull;
+
+int32_t SaturateToInt32(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (value < -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+uint64_t HashCell(const CollisionCacheCell& cell)
+{
+    const int32_t values[3] = {cell.x, cell.y, cell.z};
+    unsigned char bytes[12];
+    std::memcpy(bytes, values, sizeof bytes);  // little-endian on every target
+    return MurmurHash64A(bytes, sizeof bytes, kCellHashSeed);
+}
+} // namespace
+
+CollisionCacheCell CalculateCollisionCacheCell(const Vector3f& position, float cellSize)
+{
+    return CollisionCacheCell{SaturateToInt32(std::floor(position.x / cellSize)),
+                              SaturateToInt32(std::floor(position.y / (4.0f * cellSize))),
+                              SaturateToInt32(std::floor(position.z / cellSize))};
+}
+
+int CalculateCollisionCacheDirectionClass(const Vector3f& direction)
+{
+    const float ax = std::fabs(direction.x);
+    const float ay = std::fabs(direction.y);
+    const float az = std::fabs(direction.z);
+    if (ax >= ay && ax >= az)
+        return direction.x > 0.0f ? 0 : 1;
+    if (ay >= az)
+        return direction.y > 0.0f ? 2 : 3;
+    return direction.z > 0.0f ? 4 : 5;
+}
+
+uint64_t CalculateCollisionCacheKey(const Vector3f& position, const Vector3f& direction, float cellSize)
+{
+    return HashCell(CalculateCollisionCacheCell(position, cellSize)) ^
+           uint64_t(CalculateCollisionCacheDirectionClass(direction));
+}
+
+uint64_t CollisionCache::GetEmptyKey()
+{
+    const int32_t top = std::numeric_limits<int32_t>::max();
+    static const uint64_t emptyKey = HashCell(CollisionCacheCell{top, top, top});
+    return emptyKey;
+}
+
+CollisionCache::CollisionCache()
+{
+    m_Entries.set_empty_key(GetEmptyKey());
+}
+
+bool CollisionCache::Find(const Vector3f& position, const Vector3f& direction, Plane& plane, int32_t& colliderID,
+                          int32_t& bodyID, float cellSize) const
+{
+    const uint64_t key = CalculateCollisionCacheKey(position, direction, cellSize);
+    if (key == GetEmptyKey())
+        return false;
+    EntryMap::const_iterator found = m_Entries.find(key);
+    if (found == m_Entries.end())
+        return false;
+    plane = found->second.plane;
+    colliderID = found->second.colliderInstanceID;
+    bodyID = found->second.bodyInstanceID;
+    return true;
+}
+
+bool CollisionCache::Store(const Vector3f& position, const Vector3f& direction, const Plane& plane, int32_t colliderID,
+                           int32_t bodyID, float cellSize)
+{
+    const uint64_t key = CalculateCollisionCacheKey(position, direction, cellSize);
+    if (key == GetEmptyKey())
+        return true;
+    m_Entries[key] = CollisionCacheEntry{plane, colliderID, bodyID};
+    return true;
+}

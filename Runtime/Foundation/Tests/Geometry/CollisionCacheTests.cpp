@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Foundation/Geometry/CollisionCache.h"
+#include "Runtime/Foundation/Hash/MurmurHash.h"
+
+namespace
+{
+const float kVoxel = 0.5f;
+
+uint64_t CellHash(int32_t x, int32_t y, int32_t z)
+{
+    const int32_t cell[3] = {x, y, z};
+    return MurmurHash64A(cell, sizeof cell, 0xDEADBEEF186726FEull);
+}
+
+bool SameCell(const CollisionCacheCell& a, const CollisionCacheCell& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+} // namespace
+
+TEST(CollisionCache, CellsAreSWideAndFourSTallWithSaturation)
+{
+    struct Case
+    {
+        Vector3f position;
+        CollisionCacheCell cell;
+    };
+    const float huge = 1e20f;
+    const Case cases[] = {
+        {{0.1f, 1.9f, 0.1f}, {0, 0, 0}},
+        {{0.4f, 0.0f, 0.2f}, {0, 0, 0}},
+        {{-0.1f, 0.0f, 0.0f}, {-1, 0, 0}},
+        {{0.0f, 2.0f, 0.0f}, {0, 1, 0}},
+        {{huge, -huge, std::numeric_limits<float>::quiet_NaN()}, {2147483647, -2147483647 - 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        CollisionCacheCell cell = CalculateCollisionCacheCell(c.position, kVoxel);
+        EXPECT_TRUE(SameCell(cell, c.cell)) << c.position.x << " " << c.position.y << " -> " << cell.x << " " << cell.y
+                                            << " " << cell.z;
+    }
+}
+
+TEST(CollisionCache, DirectionClassesPreferXThenY)
+{
+    struct Case
+    {
+        Vector3f direction;
+        int directionClass;
+    };
+    const Case cases[] = {{{1, -1, 1}, 0}, {{-2, 2, 0}, 1}, {{0, 2, -2}, 2}, {{0, -3, 1}, 3},
+                          {{1, 0, 3}, 4},  {{0, 1, -3}, 5}, {{0, 0, 0}, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CalculateCollisionCacheDirectionClass(c.direction), c.directionClass)
+            << c.direction.x << " " << c.direction.y << " " << c.direction.z;
+}
+
+TEST(CollisionCache, KeyIsTheCellHashMixedWithTheDirectionClass)
+{
+    EXPECT_EQ(CalculateCollisionCacheKey(Vector3f(-0.1f, 0, 0), Vector3f(0, -3, 1), kVoxel), CellHash(-1, 0, 0) ^ 3u);
+    EXPECT_EQ(CollisionCache::GetEmptyKey(), CellHash(2147483647, 2147483647, 2147483647));
+}
+
+TEST(CollisionCache, StoreAndFindShareEntriesPerCellAndDirection)
+{
+    CollisionCache cache;
+    Plane plane(Vector3f(9, 9, 9), 9);
+    int32_t collider = 77, body = 78;
+    // A new cache misses and leaves the outputs alone.
+    EXPECT_FALSE(cache.Find(Vector3f(0.1f, 0.1f, 0.1f), Vector3f(1, 0, 0), plane, collider, body, kVoxel));
+    EXPECT_EQ(plane.distance, 9.0f);
+    EXPECT_EQ(collider, 77);
+    EXPECT_EQ(body, 78);
+
+    const Plane floor(Vector3f(0, 1, 0), -0.0f);
+    EXPECT_TRUE(cache.Store(Vector3f(0.1f, 1.9f, 0.1f), Vector3f(3, -1, 0), floor, 10, 11, kVoxel));
+    // Same cell, same dominant axis and sign: the same entry.
+    ASSERT_TRUE(cache.Find(Vector3f(0.4f, 0, 0.2f), Vector3f(0.5f, 0.1f, -0.2f), plane, collider, body, kVoxel));
+    EXPECT_EQ(plane.normal, Vector3f(0, 1, 0));
+    EXPECT_EQ(collider, 10);
+    EXPECT_EQ(body, 11);
+    // Another axis, another sign, another cell: other keys.
+    for (const Vector3f& direction : {Vector3f(0, 1, 0), Vector3f(-1, 0, 0)})
+        EXPECT_FALSE(cache.Find(Vector3f(0.2f, 0, 0.2f), direction, plane, collider, body, kVoxel));
+    EXPECT_FALSE(cache.Find(Vector3f(-0.1f, 0, 0), Vector3f(1, 0, 0), plane, collider, body, kVoxel));
+
+    // Storing again under the key overwrites the one entry.
+    const Plane wall(Vector3f(-1, 0, 0), 2);
+    cache.Store(Vector3f(0.3f, 0.3f, 0.3f), Vector3f(1, 0, 0), wall, 20, 21, kVoxel);
+    EXPECT_EQ(cache.GetEntryCount(), 1u);
+    ASSERT_TRUE(cache.Find(Vector3f(0.1f, 0.1f, 0.1f), Vector3f(1, 0, 0), plane, collider, body, kVoxel));
+    EXPECT_EQ(plane.distance, 2.0f);
+    EXPECT_EQ(collider, 20);
+    EXPECT_EQ(body, 21);
+}
+
+TEST(CollisionCache, TheDeletedMarkersKeyIsStorableAndTheEmptyMarkersIsNot)
+{
+    CollisionCache cache;
+    Plane plane;
+    int32_t collider = 0, body = 0;
+    // Cell (0, 0, 0) with class 0: the cell hash alone, the table's deleted marker.
+    ASSERT_EQ(CalculateCollisionCacheKey(Vector3f(0.1f, 0.1f, 0.1f), Vector3f(1, 0, 0), kVoxel), CellHash(0, 0, 0));
+    EXPECT_TRUE(cache.Store(Vector3f(0.1f, 0.1f, 0.1f), Vector3f(1, 0, 0), Plane(Vector3f(1, 0, 0), 0), 5, 6, kVoxel));
+    EXPECT_TRUE(cache.Find(Vector3f(0.1f, 0.1f, 0.1f), Vector3f(1, 0, 0), plane, collider, body, kVoxel));
+    EXPECT_EQ(collider, 5);
+
+    // The saturated cell with class 0 is the empty marker: never kept, never found.
+    const Vector3f far(1e20f, 1e20f, 1e20f);
+    EXPECT_TRUE(cache.Store(far, Vector3f(1, 0, 0), Plane(Vector3f(1, 0, 0), 0), 7, 8, kVoxel));
+    EXPECT_EQ(cache.GetEntryCount(), 1u);
+    EXPECT_FALSE(cache.Find(far, Vector3f(1, 0, 0), plane, collider, body, kVoxel));
+    EXPECT_EQ(collider, 5);
+}

@@ -67,7 +67,7 @@ bool SceneManager::ResolveSceneToLoad(const std::string& name, int buildIndex, s
             m_PendingBundleSceneName = name;
             return true;
         }
-        index = build ? build->GetBuildIndexOfScene(name) : -1;
+        index = build ? build->GetSceneIndexByName(name) : -1;
     }
     std::string path = build ? build->GetLevelPathName(index) : std::string();
     if (path.empty())

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Serialize/SerializeTypes.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,52 @@ struct SerializeTraits<std::vector<T>> : VectorSerializeTraits<std::vector<T>>
 template<class T, size_t Align>
 struct SerializeTraits<dynamic_array<T, Align>> : VectorSerializeTraits<dynamic_array<T, Align>>
 {
+};
+
+// One entry of a stored map: "pair" of "first" (the key) and "second".
+template<class Key, class Value>
+struct MapEntryRecord
+{
+    Key first{};
+    Value second{};
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+// A sorted map: "map" holding an "Array" of "pair" entries in ascending key
+// order. Entries are read in stored order and the map sorts them, so data
+// stored out of order still answers lookups right; of entries with equal keys
+// the first stored one is kept.
+template<class Key, class Value>
+struct SerializeTraits<std::map<Key, Value>>
+{
+    typedef MapEntryRecord<Key, Value> Entry;
+    static const char* GetTypeString() { return "map"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = false;
+    static constexpr bool kMightContainPPtr = SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
+    template<class TransferFunction>
+    static void Transfer(std::map<Key, Value>& data, TransferFunction& transfer)
+    {
+        std::vector<Entry> entries;
+        if (!transfer.IsReading())
+        {
+            entries.reserve(data.size());
+            for (const auto& [key, value] : data)
+                entries.push_back(Entry{key, value});
+        }
+        transfer.TransferSTLStyleArray(entries, kNoTransferFlags);
+        if (!transfer.IsReading() && !transfer.IsRemapPPtrTransfer())
+            return;
+        data.clear();
+        for (Entry& entry : entries)
+            data.emplace(std::move(entry.first), std::move(entry.second));
+    }
 };
 
 // A string: "string" holding an "Array" of "char" (meta flag 1); the stream is

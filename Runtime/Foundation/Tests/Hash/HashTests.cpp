@@ -195,3 +195,23 @@ TEST(Hash, SpookyHashReferenceVectors)
         EXPECT_EQ(h2, c.hash2) << c.length;
     }
 }
+
+TEST(Hash, Hash128OrdersByUnsignedLittleEndianWords)
+{
+    Hash128 low, high, tie;
+    low.bytes()[0] = 0x01;                 // first word 1
+    for (int i = 0; i < 8; ++i)
+        high.bytes()[i] = 0xFF;            // first word 2^64 - 1
+    tie = low;
+    tie.bytes()[8] = 0x01;                 // same first word, larger second word
+    EXPECT_TRUE(low < high);
+    EXPECT_FALSE(high < low);
+    EXPECT_TRUE(low < tie);
+    EXPECT_FALSE(low < low);
+
+    Hash128 byteOrder; // byte 7 weighs more than byte 0
+    byteOrder.bytes()[7] = 0x01;
+    Hash128 firstByte;
+    firstByte.bytes()[0] = 0xFF;
+    EXPECT_TRUE(firstByte < byteOrder);
+}

@@ -1,35 +1,73 @@
 #pragma once
 // Writing and reading objects and plain stored records through the stream
-// transfers, for tests that build stored data by hand.
+// transfers, the safe reader and the type-tree builder, for tests that build
+// stored data by hand or compare layouts with a table.
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
 
-// The stream form of a record with a Transfer routine (or of an object).
-template<class T>
+// The stream form of a record with a Transfer routine (or of an object), in
+// native or swapped byte order.
+template<class T, bool kSwap = false>
 std::vector<UInt8> WriteStream(T& data, UInt32 options = 0)
 {
     std::vector<UInt8> bytes;
     MemoryCacheWriter writer(bytes);
-    StreamWriteTransfer transfer(options);
+    StreamWriteTransferT<kSwap> transfer(options);
     transfer.SetupWrite(writer);
-    if constexpr (std::is_base_of_v<Object, T>)
-        ObjectTransferTarget(data).TransferStreamWrite(transfer);
-    else
+    if constexpr (!std::is_base_of_v<Object, T>)
         data.Transfer(transfer);
+    else if constexpr (kSwap)
+        ObjectTransferTarget(data).TransferStreamWriteSwap(transfer);
+    else
+        ObjectTransferTarget(data).TransferStreamWrite(transfer);
     transfer.CompleteWriting();
     return bytes;
 }
 
-inline void ReadStream(const std::vector<UInt8>& bytes, Object& object, UInt32 options = 0)
+// Reads an object's stream form; answers the bytes consumed.
+template<bool kSwap = false>
+size_t ReadStream(const std::vector<UInt8>& bytes, Object& object, UInt32 options = 0)
 {
     MemoryCacheReader reader(bytes);
-    StreamReadTransfer transfer(options);
+    StreamReadTransferT<kSwap> transfer(options);
     transfer.GetReader().InitRead(reader, 0, bytes.size());
-    ObjectTransferTarget(object).TransferStreamRead(transfer);
-    transfer.GetReader().EndRead();
+    if constexpr (kSwap)
+        ObjectTransferTarget(object).TransferStreamReadSwap(transfer);
+    else
+        ObjectTransferTarget(object).TransferStreamRead(transfer);
+    return transfer.GetReader().EndRead();
+}
+
+// One line per node in pre-order: indentation by depth, name, type, byte
+// size, "align" when the stream is aligned after the node, and other meta
+// flags in hex.
+inline std::vector<std::string> DescribeTypeTree(const TypeTree& tree)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < tree.NodeCount(); ++i)
+    {
+        TypeTreeIterator node(&tree, i);
+        const TypeTreeNode& n = node.GetNode();
+        std::string line(n.m_Level * 2, ' ');
+        line += std::string(node.Name()) + " " + node.Type() + " " + std::to_string(n.m_ByteSize);
+        if (n.m_MetaFlag & kAlignBytesFlag)
+            line += " align";
+        const UInt32 other = n.m_MetaFlag & ~UInt32(kAlignBytesFlag | kAnyChildUsesAlignBytesFlag);
+        if (other != 0)
+        {
+            char hex[16];
+            snprintf(hex, sizeof(hex), " 0x%x", other);
+            line += hex;
+        }
+        lines.push_back(line);
+    }
+    return lines;
 }

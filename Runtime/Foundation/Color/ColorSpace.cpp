@@ -10,6 +10,11 @@ void SetActiveColorSpaceHooks(const ActiveColorSpaceHooks& hooks)
     g_ColorSpaceHooks = hooks;
 }
 
+const ActiveColorSpaceHooks& GetActiveColorSpaceHooks()
+{
+    return g_ColorSpaceHooks;
+}
+
 ColorSpace GetActiveColorSpace()
 {
     int colorSpace = kUninitializedColorSpace;

@@ -22,4 +22,6 @@ struct ActiveColorSpaceHooks
 };
 
 void SetActiveColorSpaceHooks(const ActiveColorSpaceHooks& hooks);
+// The hooks installed so far (each layer sets its own and keeps the others').
+const ActiveColorSpaceHooks& GetActiveColorSpaceHooks();
 ColorSpace GetActiveColorSpace();

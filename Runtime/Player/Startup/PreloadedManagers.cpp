@@ -3,11 +3,6 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 
-void PlayerSettings::RegisterClass()
-{
-    RegisterClassAfterBase<PlayerSettings, GlobalGameManager>("PlayerSettings", false);
-}
-
 void InputManager::RegisterClass()
 {
     RegisterClassAfterBase<InputManager, GlobalGameManager>("InputManager", false);
@@ -26,16 +21,11 @@ void RuntimeInitializeOnLoadManager::RegisterClass()
 
 void RegisterPreloadedManagerClasses()
 {
-    RegisterClassCallbacks(PlayerSettings::kClassID, PlayerSettings::RegisterClass, nullptr, nullptr, nullptr);
+    PlayerSettings::RegisterClassCallbacksForPlayer();
     RegisterClassCallbacks(InputManager::kClassID, InputManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(GraphicsSettings::kClassID, GraphicsSettings::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(RuntimeInitializeOnLoadManager::kClassID, RuntimeInitializeOnLoadManager::RegisterClass,
                            nullptr, nullptr, nullptr);
-}
-
-PlayerSettings* GetPlayerSettingsPtr()
-{
-    return static_cast<PlayerSettings*>(GetManagerContext().GetManager(kPlayerSettingsSlot));
 }
 
 InputManager* GetInputManagerPtr()

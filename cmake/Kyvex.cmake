@@ -1,8 +1,9 @@
 # Helpers every folder uses to declare itself.
 #
-# kyvex_library(<target> [DEPS <targets or libs>...] [PRIVATE_DEPS ...])
+# kyvex_library(<target> [DEPS <targets or libs>...] [PRIVATE_DEPS ...]
+#               [EXCLUDE_DIRS <subfolders>...])
 #   A static library from every .cpp/.c under the calling folder, except
-#   those under a Tests/ folder. The folder's parent of Runtime/ etc. is on
+#   those under a Tests/ folder or a listed subfolder (a library of its own). The folder's parent of Runtime/ etc. is on
 #   the include path, so headers are included as "Runtime/Foundation/X.h".
 #
 # kyvex_tests(<target> [DEPS ...] [SOURCES ...])
@@ -12,10 +13,13 @@
 #   main() instead of GoogleTest's.
 
 function(kyvex_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER sources EXCLUDE REGEX "/Tests/")
+  foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "/Fuzz/")
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -15,6 +15,8 @@ std::unique_ptr<Device>& deviceSlot() {
   return device;
 }
 
+}  // namespace
+
 std::string makeUuid() {
   std::random_device random;
   unsigned char bytes[16];
@@ -28,7 +30,6 @@ std::string makeUuid() {
   }
   return text;
 }
-}  // namespace
 
 Device::Device(const DeviceProfile& profile) : profile_(profile) {
   if (profile_.screens.empty()) profile_.screens.emplace_back();

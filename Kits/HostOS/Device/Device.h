@@ -13,6 +13,9 @@
 
 namespace hostos {
 
+// A new random (version 4) UUID in upper-case text form.
+std::string makeUuid();
+
 class Device {
  public:
   static bool boot(const DeviceProfile& profile, const std::string& homeFolder, std::string& error);

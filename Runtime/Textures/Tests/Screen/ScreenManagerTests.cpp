@@ -1,0 +1,68 @@
+// The screen manager's base: pending resolution requests completed from the
+// current state, allowed orientations passed to the host, and the factory.
+#include <gtest/gtest.h>
+
+#include "Runtime/Textures/Screen/ScreenManager.h"
+
+namespace
+{
+class FixedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 800; }
+    int GetHeight() const override { return 600; }
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
+    {
+        applied = Resolution{width, height, refreshRate};
+        appliedFullscreen = fullscreen;
+        return true;
+    }
+    Resolution applied{};
+    bool appliedFullscreen = false;
+};
+
+unsigned gReportedMask = 0;
+}
+
+TEST(ScreenManager, PendingRequestIsAppliedOnceWithMissingPartsFilledIn)
+{
+    FixedScreen screen;
+    EXPECT_FALSE(screen.ApplyPendingResolution());
+    screen.RequestResolution(-1, 480, true, -1);
+    EXPECT_TRUE(screen.HasPendingResolution());
+    EXPECT_TRUE(screen.ApplyPendingResolution());
+    EXPECT_EQ(screen.applied.width, 800);
+    EXPECT_EQ(screen.applied.height, 480);
+    EXPECT_EQ(screen.applied.refreshRate, 0);
+    EXPECT_TRUE(screen.appliedFullscreen);
+    EXPECT_FALSE(screen.ApplyPendingResolution());
+    EXPECT_EQ(screen.GetPendingResolution().width, -1);
+}
+
+TEST(ScreenManager, AllowedOrientationsReachTheHost)
+{
+    FixedScreen screen;
+    SetAllowedOrientationsChangedHook([](unsigned mask) { gReportedMask = mask; });
+    screen.SetAllowedOrientation(0, true);
+    screen.SetAllowedOrientation(3, true);
+    EXPECT_EQ(gReportedMask, 0x9u);
+    screen.SetAllowedOrientation(0, false);
+    EXPECT_EQ(gReportedMask, 0x8u);
+    EXPECT_TRUE(screen.GetAllowedOrientation(3));
+    EXPECT_FALSE(screen.GetAllowedOrientation(4));
+    SetAllowedOrientationsChangedHook(nullptr);
+}
+
+TEST(ScreenManager, FactoryMakesTheOneInstance)
+{
+    SetScreenManagerFactory([]() -> ScreenManager* { return new FixedScreen(); });
+    InitScreenManager();
+    ScreenManager* first = GetScreenManagerPtr();
+    ASSERT_NE(first, nullptr);
+    InitScreenManager();
+    EXPECT_EQ(GetScreenManagerPtr(), first);
+    EXPECT_EQ(GetScreenManager().GetWidth(), 800);
+    ReleaseScreenManager();
+    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+    SetScreenManagerFactory(nullptr);
+}

@@ -3,6 +3,7 @@
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
@@ -19,4 +20,5 @@ void InstallEngineModules()
     SetPlayerAssetServices(assets);
     InstallSceneLoadServices();
     InstallComponentRules();
+    RegisterPlatformEngineModule();
 }

@@ -154,3 +154,14 @@ TEST_F(ScreenManagerIPhoneTest, TargetResolutionOnProfiledDevices)
     }
     EXPECT_EQ(screen.GetDPI(), 326.0f);
 }
+
+TEST_F(ScreenManagerIPhoneTest, FactoryTakesAllowedOrientationsFromThePlayerSettings)
+{
+    Settings().allowedAutorotateToLandscapeRight = false;
+    RegisterScreenManagerIPhone();
+    InitScreenManager();
+    ASSERT_NE(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(GetScreenManager().GetAllowedOrientationMask(), 0xBu);
+    ReleaseScreenManager();
+    SetScreenManagerFactory(nullptr);
+}

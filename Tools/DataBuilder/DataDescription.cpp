@@ -103,10 +103,20 @@ bool IsBasicTypeName(const std::string& type)
     return WithBasicType(type, [](auto) {});
 }
 
+// "T[]" is an array of T (a "vector"), "T{}" a map whose entries are records
+// T (a "map"); anything else a single T.
 std::string ElementType(const std::string& type, bool& isArray)
 {
-    isArray = type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0;
+    isArray = type.size() > 2 && (type.compare(type.size() - 2, 2, "[]") == 0 || type.compare(type.size() - 2, 2, "{}") == 0);
     return isArray ? type.substr(0, type.size() - 2) : type;
+}
+
+bool IsMapType(const std::string& type) { return type.size() > 2 && type.compare(type.size() - 2, 2, "{}") == 0; }
+
+// The type name a field's element has in type trees: a record's stored type name, else the element's own.
+const char* StoredElementType(const DescribedField& field, const std::string& element)
+{
+    return field.record ? field.record->typeName.c_str() : element.c_str();
 }
 
 DescribedPPtr ReferenceAt(const std::vector<std::string>& values, size_t index)
@@ -132,6 +142,11 @@ bool ValidateField(const DescribedField& field, std::string& error)
     bool isArray;
     std::string element = ElementType(field.type, isArray);
     const bool reference = IsReferenceType(element);
+    if (IsMapType(field.type))
+    {
+        error = "field '" + field.name + "': a map holds records of a declared struct";
+        return false;
+    }
     if (!reference && element != "string" && !IsBasicTypeName(element))
     {
         error = "field '" + field.name + "' has the unknown type " + field.type;
@@ -230,7 +245,7 @@ struct SerializeTraits<ElementArrayValue>
             {
                 DescribedField prototype{element, "data", {}, 0, array.record, array.record->fields};
                 RecordValue value{&prototype};
-                transfer.TransferWithTypeString(value, "data", element.c_str());
+                transfer.TransferWithTypeString(value, "data", array.record->typeName.c_str());
             }
             else
             {
@@ -273,13 +288,13 @@ void TransferField(TransferFunction& transfer, const DescribedField& field)
     if (isArray && (field.record || IsReferenceType(element)))
     {
         ElementArrayValue value{&field};
-        transfer.TransferWithTypeString(value, name, "vector", field.metaFlags);
+        transfer.TransferWithTypeString(value, name, IsMapType(field.type) ? "map" : "vector", field.metaFlags);
         return;
     }
     if (field.record)
     {
         RecordValue value{&field};
-        transfer.TransferWithTypeString(value, name, element.c_str(), field.metaFlags);
+        transfer.TransferWithTypeString(value, name, StoredElementType(field, element), field.metaFlags);
         return;
     }
     if (element == "string")
@@ -649,13 +664,26 @@ bool ParseFieldLine(const Tokens& tokens, const DescribedStructs& structs, std::
 
 bool ParseStructLine(const Tokens& tokens, const DescribedStructs& structs, DescribedStruct& declared, std::string& error)
 {
-    if (tokens.size() != 2 && !(tokens.size() == 4 && tokens[2] == "version"))
+    declared = DescribedStruct();
+    bool valid = tokens.size() >= 2 && tokens.size() % 2 == 0;
+    for (size_t i = 2; valid && i < tokens.size(); i += 2)
     {
-        error = "struct needs: type name [version <n>]";
+        if (tokens[i] == "version")
+        {
+            if (!ParseVersion(tokens[i + 1], declared.version, error))
+                return false;
+        }
+        else
+            valid = tokens[i] == "type" && !(declared.typeName = tokens[i + 1]).empty();
+    }
+    if (!valid)
+    {
+        error = "struct needs: name [version <n>] [type <stored type name>]";
         return false;
     }
-    declared = DescribedStruct();
     declared.name = tokens[1];
+    if (declared.typeName.empty())
+        declared.typeName = declared.name;
     bool isArray;
     ElementType(declared.name, isArray);
     if (isArray || IsBasicTypeName(declared.name) || IsReferenceType(declared.name) || declared.name == "string" ||
@@ -664,7 +692,7 @@ bool ParseStructLine(const Tokens& tokens, const DescribedStructs& structs, Desc
         error = "struct name '" + declared.name + "' is taken or not a plain type name";
         return false;
     }
-    return tokens.size() == 2 || ParseVersion(tokens[3], declared.version, error);
+    return true;
 }
 }
 

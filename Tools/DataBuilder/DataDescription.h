@@ -16,7 +16,7 @@ struct DescribedStruct;
 struct DescribedField
 {
     std::string type;                // "int", "string", "float[]", "PPtr<GameObject>", "PPtr<Transform>[]",
-                                     // "Vector3f", "pair[]", "align", ...
+                                     // "Vector3f", "pair[]" (vector), "ClassHash{}" (map), "align", ...
     std::string name;
     std::vector<std::string> values; // basic values and strings; a reference is two (file ID, path ID)
     UInt32 metaFlags = 0;
@@ -30,7 +30,8 @@ struct DescribedField
 // fields, whose values are the defaults of a record written without values.
 struct DescribedStruct
 {
-    std::string name;                // the type name in type trees
+    std::string name;                // the name fields of the description use
+    std::string typeName;            // the type name in type trees (the name unless given)
     SInt16 version = 1;              // the record's layout version, 1..32767
     std::vector<DescribedField> fields;
 };

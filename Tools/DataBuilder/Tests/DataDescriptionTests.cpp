@@ -100,6 +100,8 @@ TEST(DataDescription, ErrorsNameTheirLine)
          "line 7: field 'data' of type P expects '}' at the end of the line"},
         {"struct V\n  float x 0\nend\nfile a\nobject 1 2 X\n  V p 1 2\nend\n", "line 6: field 'p' of type V has too many values"},
         {"file a\nobject 1 2 X\n  int v \\\n    1 2\nend\n", "line 3: field 'v' of type int has the wrong number of values"},
+        {"file a\nobject 1 2 X\n  int{} m 1 2\nend\n", "line 3: field 'm': a map holds records of a declared struct"},
+        {"struct P type\nend\n", "line 1: struct needs: name [version <n>] [type <stored type name>]"},
         {"file a\nobject 1 2 X\n  PPtr<Transform>[] c 0 1 0\nend\n",
          "line 3: field 'c' of type PPtr<Transform>[] has the wrong number of values"},
     };

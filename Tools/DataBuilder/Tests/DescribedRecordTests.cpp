@@ -2,6 +2,7 @@
 // the same type trees and bytes as the engine's own shapes transferred in code:
 // a game object's component list, a transform's rotation, position, scale and
 // children, and a settings object holding an array of versioned records.
+#include "Runtime/Foundation/Hash/Hash128.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
@@ -296,5 +297,39 @@ TEST(DescribedRecords, RecordsHoldingArraysMatchCode)
                                hold.spare.name = "spare";
                                hold.bags = {{"a", {1, 2, 3}}, {"]", {}}};
                                writer.AddValue(1, 1001, "Hold", hold);
+                           });
+}
+
+namespace
+{
+struct CodeHashes
+{
+    std::map<SInt32, Hash128> byClass;
+    static const char* GetTypeString() { return "Hashes"; }
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(byClass, "byClass"); }
+};
+}
+
+TEST(DescribedRecords, MapsOfRecordsStoredUnderAnotherTypeNameMatchCode)
+{
+    std::string hashStruct = "struct Hash128\n";
+    for (int i = 0; i < 16; ++i)
+        hashStruct += "  UInt8 bytes[" + std::to_string(i) + "] 0\n";
+    hashStruct += "end\n";
+    ExpectSameFileBothWays(hashStruct +
+                               "struct ClassHash type pair\n"
+                               "  int first 0\n"
+                               "  Hash128 second\n"
+                               "end\n"
+                               "object 1 141 Hashes\n"
+                               "  ClassHash{} byClass { -2 { 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 9 } } \\\n"
+                               "    { 4 { 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 } }\n"
+                               "end\n",
+                           [](SerializedFileWriter& writer) {
+                               CodeHashes hashes;
+                               hashes.byClass[-2].bytes()[0] = 1;
+                               hashes.byClass[-2].bytes()[15] = 9;
+                               hashes.byClass[4] = Hash128();
+                               writer.AddValue(1, 141, "Hashes", hashes);
                            });
 }

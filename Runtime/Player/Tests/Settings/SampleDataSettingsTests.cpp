@@ -1,0 +1,98 @@
+// The sample data folder describes the player and build settings with the
+// managers' real fields: its stored type trees equal the ones the managers'
+// own transfers build, so "mainData" is read with the fast stream reader and
+// gives the described values.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Runtime/Objects/Managers/BuildSettings.h"
+#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Tools/DataBuilder/DataDescription.h"
+
+namespace
+{
+class SampleDataSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PlayerSettings::RegisterClass();
+        BuildSettings::RegisterClass();
+        std::ifstream file(KYVEX_SAMPLE_DESCRIPTION);
+        std::stringstream text;
+        text << file.rdbuf();
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
+        for (const DescribedFile& described : description.files)
+            if (described.name == "mainData")
+                ASSERT_TRUE(BuildDescribedFile(described, m_Bytes, error)) << error;
+        ASSERT_FALSE(m_Bytes.empty());
+        ASSERT_EQ(m_File->OpenForReading(std::make_unique<OwningMemoryCacheReader>(m_Bytes), 0), kSerializedFileOpened);
+    }
+    void TearDown() override
+    {
+        m_File->Release();
+        for (Object* object : m_Made)
+            DestroyObjectByInstanceID(object->GetInstanceID());
+    }
+
+    // Reads the sample's object of class T; expects the stored tree to equal
+    // the running one node for node.
+    template<class T>
+    T& ReadSampleObject(SInt64 localIdentifier)
+    {
+        T& object = *static_cast<T*>(Object::CreateByClassID(T::kClassID, 0, kMemBaseObject));
+        m_Made.push_back(&object);
+        object.ResetToDefaults();
+        ObjectTransferTarget target(object);
+        const TypeTree* stored = nullptr;
+        bool safeRead = true;
+        m_File->ReadObjectData(localIdentifier, 0, true, &stored, &safeRead, target);
+        EXPECT_FALSE(safeRead) << T::GetTypeString() << ": the stored layout differs from the running one";
+        TypeTree running;
+        object.BuildTypeTree(running, 0);
+        EXPECT_NE(stored, nullptr);
+        if (stored != nullptr)
+        {
+            EXPECT_EQ(DescribeTypeTree(*stored), DescribeTypeTree(running)) << T::GetTypeString();
+            EXPECT_EQ(stored->Root().GetNode().m_Version, running.Root().GetNode().m_Version);
+        }
+        return object;
+    }
+
+    std::vector<UInt8> m_Bytes;
+    SerializedFile* m_File = new SerializedFile();
+    std::vector<Object*> m_Made;
+};
+}
+
+TEST_F(SampleDataSettingsTest, PlayerSettingsMatchTheManagersLayout)
+{
+    PlayerSettings& settings = ReadSampleObject<PlayerSettings>(1);
+    EXPECT_EQ(settings.companyName, "Kyvex");
+    EXPECT_EQ(settings.productName, "Island");
+    EXPECT_EQ(settings.bundleIdentifier, "com.kyvex.island");
+    EXPECT_EQ(settings.bundleVersion, "1.0");
+    EXPECT_EQ(settings.defaultScreenOrientation, 4);
+    EXPECT_EQ(settings.accelerometerFrequency, 60);
+    EXPECT_TRUE(settings.m_SupportedAspectRatios.others);
+}
+
+TEST_F(SampleDataSettingsTest, BuildSettingsMatchTheManagersLayout)
+{
+    BuildSettings& build = ReadSampleObject<BuildSettings>(8);
+    build.AwakeAfterLoad(0);
+    EXPECT_EQ(build.GetLevelCount(), 2);
+    EXPECT_EQ(build.GetLevelPathName(1), "level0");
+    EXPECT_EQ(build.m_Version, "5.2.1f1");
+    ASSERT_EQ(build.m_GraphicsAPIs.size(), 1u);
+    EXPECT_EQ(build.m_GraphicsAPIs[0], 8);
+    EXPECT_TRUE(build.usesOnMouseEvents);
+    EXPECT_TRUE(build.m_RuntimeClassHashes.empty());
+}

@@ -20,9 +20,24 @@ struct ObjectSetDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+// The font configuration, loaded on first use; released with fontconfig's
+// own caches when the process ends.
+class Configuration {
+ public:
+  Configuration() : config_(FcInitLoadConfigAndFonts()) {}
+  ~Configuration() {
+    FcConfigDestroy(config_);
+    FcFini();
+  }
+  FcConfig* get() const { return config_; }
+
+ private:
+  FcConfig* config_;
+};
+
 FcConfig* configuration() {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
-  return config;
+  static Configuration configuration;
+  return configuration.get();
 }
 
 std::string stringOf(const FcPattern* pattern, const char* object, int index = 0) {

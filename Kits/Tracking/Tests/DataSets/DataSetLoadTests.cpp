@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "Kits/Tracking/DataSets/DataSet.h"
 #include "Kits/Tracking/DataSets/DataSetFiles.h"
 #include "Kits/Tracking/ObjectTracker.h"
@@ -93,6 +95,11 @@ TEST_F(DataSetLoad, BrokenDataSetsFailWithAClearLoggedError)
                                            "<Target name='inside' width='1' height='1'/></TargetSet>";
     std::filesystem::copy_file(Path("magazine.dat"), Path("badxml.dat"));
     std::ofstream(Path("badxml.xml")) << "<TargetSet><Target name='cover' width='wide' height='1'/></TargetSet>";
+    // A FIFO must not stall the load waiting for a writer; a folder is not "too large".
+    std::filesystem::copy_file(Path("magazine.dat"), Path("fifo.dat"));
+    ASSERT_EQ(::mkfifo(Path("fifo.xml").c_str(), 0600), 0);
+    std::filesystem::copy_file(Path("magazine.xml"), Path("folder.xml"));
+    std::filesystem::create_directory(Path("folder.dat"));
 
     struct Case
     {
@@ -106,6 +113,8 @@ TEST_F(DataSetLoad, BrokenDataSetsFailWithAClearLoggedError)
         {Path("truncated.xml"), kStorageAbsolute, "checksum"},
         {Path("mismatch.xml"), kStorageAbsolute, "target 'inside' has no image"},
         {Path("badxml.xml"), kStorageAbsolute, "positive width"},
+        {Path("fifo.xml"), kStorageAbsolute, "fifo.xml' is not a regular file"},
+        {Path("folder.xml"), kStorageAbsolute, "folder.dat' is not a regular file"},
         {"relative/magazine.xml", kStorageAbsolute, "not an absolute path"},
         {Path("magazine.xml"), kStorageAppResources, "unsupported storage type"},
     };

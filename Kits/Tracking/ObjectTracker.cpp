@@ -238,11 +238,10 @@ void ObjectTracker::Report(DataSetTarget& target, const TargetObservation& seen,
     bool found = seen.found && EstimatePose(seen.homography, target.model, trackable.GetWidth(),
                                             trackable.GetHeight(), intrinsics, &pose);
     // A rough fit is never passed off as a confident pose: a page that was
-    // found and still partly aligns stays extended-tracked; one that does not
-    // align at all is reported lost (it is still followed, and comes back as
-    // detected), and a new page is not announced on a rough fit.
-    bool partlyAligned = seen.fit.alignedPoints >= FitQuality::kMinGoodAlignedPoints;
-    if (!found || (!seen.fit.good && !(trackable.IsFound() && partlyAligned)))
+    // found and is still roughly placed stays extended-tracked; one whose
+    // place is unsure is reported lost (it is still followed, and comes back
+    // as detected), and a new page is not announced on a rough fit.
+    if (!found || (!seen.fit.good && !(trackable.IsFound() && seen.roughlyPlaced)))
     {
         if (!found)
             target.tracker.Reset();

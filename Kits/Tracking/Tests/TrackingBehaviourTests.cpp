@@ -269,6 +269,46 @@ TEST_F(Tracking, PoseMatchesThePagePlacement)
     }
 }
 
+TEST_F(Tracking, SmearedFramesAreNeverReportedAsAConfidentPose)
+{
+    DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
+    Trackable* cover = dataSet->GetTrackable(0);
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    cv::Mat background = MakeBackground(3, kFrameSize);
+    auto smeared = [](int i) { return i >= 5 && i < 9; };
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 13; ++i)
+    {
+        Effects effects{.motionBlur = smeared(i) ? 24.0 + 4 * (i - 5) : 0, .motionAngle = 30.0 * i};
+        frames.push_back(RenderFrame(background, {{MakePage(1), ModerateMotion(i)}}, k, effects, i));
+    }
+    StartCamera(frames);
+    int roughOrLost = 0;
+    for (int i = 0; i < 13; ++i)
+    {
+        Step();
+        const FitQuality& fit = cover->GetFitQuality();
+        int status = cover->GetStatus();
+        double error = CornerError(cover->GetImageCorners(), TrueCorners(ModerateMotion(i), k));
+        if (status == kStatusDetected || status == kStatusTracked)
+        {
+            EXPECT_LE(error, 5.0) << "frame " << i;
+            EXPECT_TRUE(fit.good) << "frame " << i;
+            EXPECT_LE(fit.error, FitQuality::kMaxGoodError) << "frame " << i;
+            EXPECT_GE(fit.alignedShare, FitQuality::kMinGoodAlignedShare) << "frame " << i;
+        }
+        else if (status == kStatusExtendedTracked)
+        {
+            EXPECT_FALSE(fit.good) << "frame " << i;  // the page is in full view: only a rough fit extends
+        }
+        if (smeared(i))
+            roughOrLost += status != kStatusTracked;
+        else if (i > 0 && i != 9)
+            EXPECT_EQ(status, kStatusTracked) << "frame " << i;
+    }
+    EXPECT_GT(roughOrLost, 0);  // the smear was strong enough to matter
+}
+
 TEST_F(Tracking, PagePartlyOutOfViewIsExtendedTracked)
 {
     DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});

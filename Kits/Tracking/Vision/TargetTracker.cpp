@@ -17,6 +17,7 @@ constexpr int kMaxFollowPoints = 200;
 constexpr int kRedetectInterval = 15;      // frames
 constexpr int kAlignPasses = 2;
 constexpr float kSettledAlignedShare = 0.6f;  // an alignment reaching this share is not repeated
+constexpr double kMaxRoughCornerGap = 3.0;  // pixels between two estimates of a roughly placed page's corners
 constexpr int kMaxRoughFrames = 5;         // frames in a row with a poor fit before the page counts as lost
 constexpr double kMinPageArea = 400.0;     // pixels^2 in the frame
 constexpr double kMinSide = 8.0;           // pixels
@@ -38,6 +39,16 @@ std::vector<cv::Point2f> Transform(const std::vector<cv::Point2f>& points, const
     std::vector<cv::Point2f> out;
     cv::perspectiveTransform(points, out, cv::Mat(h));
     return out;
+}
+
+// Largest distance between where two homographies put the page's corners.
+double LargestCornerGap(const cv::Matx33d& a, const cv::Matx33d& b, const TargetModel& model)
+{
+    std::vector<cv::Point2f> byA = Transform(ModelCorners(model), a), byB = Transform(ModelCorners(model), b);
+    double gap = 0;
+    for (size_t i = 0; i < byA.size(); ++i)
+        gap = std::max(gap, double(cv::norm(byA[i] - byB[i])));
+    return gap;
 }
 
 // Keeps at most kMaxFollowPoints, spread evenly over the list.
@@ -182,7 +193,10 @@ void TargetTracker::Align(FrameContext& frame, TargetObservation* observation)
                fit.alignedPoints >= FitQuality::kMinGoodAlignedPoints;
     observation->fit = fit;
     if (!fit.good)
+    {
+        observation->roughlyPlaced = LargestCornerGap(aligned, observation->homography, *m_Model) <= kMaxRoughCornerGap;
         return;
+    }
     observation->homography = aligned;
     Adopt(points);  // the aligned corners are the best points to follow
 }

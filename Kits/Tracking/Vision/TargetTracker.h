@@ -31,6 +31,10 @@ struct TargetObservation
     bool followed = false;   // found by following the previous frame's points rather than detected afresh
     cv::Matx33d homography;  // model coordinates -> frame pixels, valid when found
     FitQuality fit;          // of the homography; fit.good only when it aligned within the limits
+    // With a poor fit: part of the page aligned, and where it puts the page
+    // agrees with where following or detection put it, so the place is
+    // roughly known even though the fit is not good.
+    bool roughlyPlaced = false;
 };
 
 // Matched points of one target in one frame: model coordinates and frame pixels, pairwise.

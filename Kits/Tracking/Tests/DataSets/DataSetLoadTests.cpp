@@ -32,6 +32,8 @@ protected:
         SetLogHandler([this](LogLevel level, const std::string& message) {
             if (level == LogLevel::kError)
                 m_Errors.push_back(message);
+            if (level == LogLevel::kWarning)
+                m_Warnings.push_back(message);
         });
     }
     void TearDown() override
@@ -56,6 +58,7 @@ protected:
     std::string m_Folder;
     ObjectTracker m_Tracker;
     std::vector<std::string> m_Errors;
+    std::vector<std::string> m_Warnings;
 };
 
 TEST_F(DataSetLoad, FindsBothFilesByBaseNameAndListsTargetsWithTheirSizes)
@@ -126,6 +129,24 @@ TEST_F(DataSetLoad, BrokenDataSetsFailWithAClearLoggedError)
         ASSERT_EQ(m_Errors.size(), 1u) << c.path;
         EXPECT_EQ(m_Errors[0], error);
     }
+}
+
+TEST_F(DataSetLoad, WarnsOfATargetWhoseFeaturesCoverLittleOfThePage)
+{
+    // Texture in one corner, blank elsewhere; the faint shapes of the
+    // crowded page still give every region something to align on.
+    cv::Mat corner(300, 400, CV_8UC1, cv::Scalar(235));
+    MakePage(5)(cv::Rect(0, 0, 130, 100)).copyTo(corner(cv::Rect(0, 0, 130, 100)));
+    std::string error;
+    ASSERT_TRUE(WriteDataSetFiles(Path("coverage.xml"),
+                                  {MakeTargetRecord("corner", corner), MakeTargetRecord("full", MakePage(1)),
+                                   MakeTargetRecord("crowded", testing::MakeConcentratedPage(2))},
+                                  &error))
+        << error;
+    EXPECT_EQ(LoadError(Path("coverage.xml")), "");
+    ASSERT_EQ(m_Warnings.size(), 1u);
+    EXPECT_NE(m_Warnings[0].find("Target 'corner' has features over only "), std::string::npos) << m_Warnings[0];
+    EXPECT_NE(m_Warnings[0].find("% of its area"), std::string::npos) << m_Warnings[0];
 }
 
 TEST_F(DataSetLoad, ADataSetLoadsOnceAndOnlyLoadedOnesActivate)

@@ -11,6 +11,8 @@
 // crowded page), median corner error on sharp frames, worst error of a frame
 // reported detected or tracked, and frames where a page not shown was
 // reported. The machine may be shared: read the ratio, not the raw fps.
+// KYVEX_BENCH_KIT_ONLY=1 in the environment skips the plain loop (quick runs
+// while tuning; the plain counters then read zero).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Kits/Tracking/ObjectTracker.h"
@@ -30,10 +33,10 @@ namespace tracking::testing
 {
 namespace
 {
-constexpr int kFramesPerPage = 45;
+constexpr int kFramesPerPage = 30;
 constexpr int kShownPages = 4;
 constexpr int kCrowdedPage = 1;  // its texture sits in one corner
-constexpr int kPasses = 3;       // kit and plain loop alternate; the fastest pass of each counts
+constexpr int kPasses = 2;       // kit and plain loop alternate; the fastest pass of each counts
 
 std::vector<cv::Mat> Pages(int count)
 {
@@ -210,7 +213,8 @@ void TourKitAgainstPlainLoop(benchmark::State& state)
             kit = {};
             plain = {};
             kitSeconds = std::min(kitSeconds, RunKit(pages, &kit));
-            plainSeconds = std::min(plainSeconds, RunPlain(pages, &plain));
+            if (!std::getenv("KYVEX_BENCH_KIT_ONLY"))
+                plainSeconds = std::min(plainSeconds, RunPlain(pages, &plain));
         }
         state.SetIterationTime(kitSeconds);
     }

@@ -2,15 +2,23 @@
 
 #include <opencv2/flann.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tracking
 {
 namespace
 {
 constexpr float kRatioTest = 0.8f;      // best match must beat the second best by this factor
-constexpr int kMaxExactRows = 6000;     // descriptors; larger sets are hashed
-constexpr int kHashTables = 10;
-constexpr int kHashKeyBits = 20;
-constexpr int kHashProbeLevel = 2;      // neighbouring buckets searched as well
+constexpr int kHashTables = 8;
+constexpr int kHashProbeLevel = 1;  // buckets one bit away from the query's are searched as well
+
+// Key bits grow with the set so that buckets stay nearly empty: a few
+// descriptors per bucket keep lookups cheap without losing neighbours.
+int HashKeyBits(int rows)
+{
+    return std::clamp(int(std::ceil(std::log2(std::max(rows, 1)))) + 2, 12, 24);
+}
 }  // namespace
 
 void DescriptorIndex::Build(const std::vector<const TargetModel*>& models)
@@ -30,14 +38,11 @@ void DescriptorIndex::Build(const std::vector<const TargetModel*>& models)
             m_RowKeypoint.push_back(k);
         }
     }
-    m_Hashed = all.rows > kMaxExactRows;
-    if (m_Hashed)
-        m_Matcher = cv::makePtr<cv::FlannBasedMatcher>(
-            cv::makePtr<cv::flann::LshIndexParams>(kHashTables, kHashKeyBits, kHashProbeLevel));
-    else
-        m_Matcher = cv::makePtr<cv::BFMatcher>(cv::NORM_HAMMING);
+    m_Matcher.release();
     if (all.empty())
         return;
+    m_Matcher = cv::makePtr<cv::FlannBasedMatcher>(
+        cv::makePtr<cv::flann::LshIndexParams>(kHashTables, HashKeyBits(all.rows), kHashProbeLevel));
     m_Matcher->add(std::vector<cv::Mat>{all});
     m_Matcher->train();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // One index over the ORB descriptors of every target being searched for, so
 // that a frame's features are matched once against all targets instead of
-// once per target: the cost of a search grows with the frame's features and
-// only slowly with the number of targets. Small sets are matched exactly
-// (brute force); larger ones through locality-sensitive hashing, whose cost
-// hardly grows with the set.
+// once per target. Matching goes through locality-sensitive hashing (several
+// hash tables keyed on bits of the binary descriptors, buckets one bit away
+// searched too), so a search costs about the same for one target as for
+// dozens, where a brute-force search grows with every target's features.
 // Built by the object tracker when the active data sets change; main thread
 // only; reads the models, never owns them.
 
@@ -33,13 +33,10 @@ public:
     // each model feature keeps at most its closest frame feature.
     std::vector<Correspondences> Match(FrameContext& frame) const;
 
-    bool UsesHashing() const { return m_Hashed; }
-
 private:
     std::vector<const TargetModel*> m_Models;
     std::vector<int> m_RowModel;     // per index row: which model
     std::vector<int> m_RowKeypoint;  // per index row: which of its keypoints
-    cv::Ptr<cv::DescriptorMatcher> m_Matcher;
-    bool m_Hashed = false;
+    cv::Ptr<cv::DescriptorMatcher> m_Matcher;  // null while empty
 };
 }  // namespace tracking

@@ -29,6 +29,7 @@ bool AllInside(const std::array<Point2, 4>& corners, const CameraIntrinsics& int
         return p.x >= 0 && p.y >= 0 && p.x <= intrinsics.width && p.y <= intrinsics.height;
     });
 }
+
 // Runs one target's vision step; a frame the vision code cannot take counts
 // as one without the page.
 template <typename Step>

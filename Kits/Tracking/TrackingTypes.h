@@ -84,10 +84,11 @@ struct CameraIntrinsics
 };
 
 // How well a found page's own appearance fits where the tracker put it,
-// measured on the frame's aligned page points. A page is reported detected
-// or tracked only while its fit is good; one that is still followed but fits
-// poorly (heavy motion blur, say) is reported extended-tracked, so callers
-// can tell a confident pose from a rough one and read how rough it is.
+// measured on the page points aligned in the frame. A page is reported
+// detected or tracked only while its fit is good. One that is still followed
+// but fits poorly (heavy motion blur, say) is reported extended-tracked while
+// its place is roughly known, and lost while it is not; callers can tell a
+// confident pose from a rough one and read how rough it is.
 struct FitQuality
 {
     bool good = false;         // within the tracker's limits below

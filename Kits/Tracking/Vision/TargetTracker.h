@@ -13,8 +13,9 @@
 // kMaxRoughFrames frames in a row is lost; one followed for
 // kRedetectInterval frames asks for a fresh detection, which guards
 // against settling on a wrong alignment.
-// Range: a page is detected from about 130 pixels across in the frame; once
-// found it is followed down to about 80.
+// Range at 640x480: a page is detected from about 130 pixels across in the
+// frame; once found it is followed down to about 80, a washed-out one too,
+// and up to about 60 degrees of tilt.
 // One tracker per target; main thread only; reads the model, never owns it.
 
 #include <opencv2/core.hpp>

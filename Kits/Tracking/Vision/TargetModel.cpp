@@ -51,7 +51,10 @@ TargetModel BuildTargetModel(const TargetImage& image)
 {
     TargetModel model;
     cv::Mat source(image.height, image.width, CV_8UC1, const_cast<std::uint8_t*>(image.pixels.data()));
-    double scale = std::min(1.0, double(kModelMaxSide) / std::max(image.width, image.height));
+    // Scaled down to the working size, but a long thin page keeps its short
+    // side at the smallest the kit takes, where feature detection still works.
+    double scale = std::min(1.0, std::max(double(kModelMaxSide) / std::max(image.width, image.height),
+                                          double(kMinImageSide) / std::min(image.width, image.height)));
     if (scale < 1.0)
         cv::resize(source, model.image, cv::Size(), scale, scale, cv::INTER_AREA);
     else

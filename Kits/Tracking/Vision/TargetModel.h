@@ -14,7 +14,8 @@ namespace tracking
 {
 struct TargetModel
 {
-    cv::Mat image;                       // 8-bit grey, longer side <= kModelMaxSide pixels
+    cv::Mat image;                       // 8-bit grey, longer side <= kModelMaxSide pixels unless
+                                         // that would take the shorter below kMinImageSide
     std::vector<cv::Point2f> keypoints;  // model coordinates of the features
     cv::Mat descriptors;                 // one ORB descriptor (32 bytes) per keypoint row
     std::vector<cv::Mat> pyramid;        // contrast-normalised image, halved per level

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include "Kits/Tracking/DataSets/DataSet.h"
 #include "Kits/Tracking/DataSets/DataSetFiles.h"
 #include "Kits/Tracking/ObjectTracker.h"
@@ -147,6 +149,21 @@ TEST_F(DataSetLoad, WarnsOfATargetWhoseFeaturesCoverLittleOfThePage)
     ASSERT_EQ(m_Warnings.size(), 1u);
     EXPECT_NE(m_Warnings[0].find("Target 'corner' has features over only "), std::string::npos) << m_Warnings[0];
     EXPECT_NE(m_Warnings[0].find("% of its area"), std::string::npos) << m_Warnings[0];
+}
+
+TEST_F(DataSetLoad, PagesOfEveryShapeTheFileAllowsLoad)
+{
+    // A long thin page once made feature detection fail on a model one or two pixels tall.
+    std::vector<TargetRecord> records;
+    for (cv::Size size : {cv::Size(16, 16), cv::Size(4096, 16), cv::Size(16, 4096)})
+    {
+        cv::Mat page;
+        cv::resize(MakePage(1), page, size, 0, 0, cv::INTER_AREA);
+        records.push_back(MakeTargetRecord(std::to_string(size.width) + "x" + std::to_string(size.height), page));
+    }
+    std::string error;
+    ASSERT_TRUE(WriteDataSetFiles(Path("shapes.xml"), records, &error)) << error;
+    EXPECT_EQ(LoadError(Path("shapes.xml")), "");
 }
 
 TEST_F(DataSetLoad, ADataSetLoadsOnceAndOnlyLoadedOnesActivate)

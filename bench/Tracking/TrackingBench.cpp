@@ -6,13 +6,16 @@
 // target in turn, RANSAC homography for each target with enough matches.
 // The data set holds the four shown pages (one with its texture crowded in a
 // corner, one washed out) plus other pages up to 4, 16 or 64 targets.
-// Counters: fps of both, their ratio, and for both the share of frames with
-// the page found, precision at 5 px of found frames (overall and for the
-// crowded page), median corner error on sharp frames, worst error of a frame
-// reported detected or tracked, and frames where a page not shown was
-// reported. The machine may be shared: read the ratio, not the raw fps.
-// KYVEX_BENCH_KIT_ONLY=1 in the environment skips the plain loop (quick runs
-// while tuning; the plain counters then read zero).
+// One iteration is one frame, and one run is the whole tour, so items per
+// second is frames per second. Counters: the share of frames with the page
+// found, precision at 5 px of found frames (overall and for the crowded
+// page), median corner error on sharp frames, worst error of a frame
+// reported as a sure pose (detected or tracked; every plain-loop result
+// counts as sure), and pages reported that the frame does not show.
+// Both run on one thread, so CPU time is the time on one core; items per
+// second (frames per second) is counted on it too. The machine may be
+// shared: compare the kit with the plain loop of the same run (make bench
+// prints the ratio), not raw frame rates across runs.
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +24,6 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 
 #include "Kits/Tracking/ObjectTracker.h"
@@ -36,7 +37,6 @@ namespace
 constexpr int kFramesPerPage = 30;
 constexpr int kShownPages = 4;
 constexpr int kCrowdedPage = 1;  // its texture sits in one corner
-constexpr int kPasses = 2;       // kit and plain loop alternate; the fastest pass of each counts
 
 std::vector<cv::Mat> Pages(int count)
 {
@@ -90,27 +90,22 @@ struct Score
             sharp.push_back(error);
     }
 
-    void Report(benchmark::State& state, const std::string& prefix)
+    void Report(benchmark::State& state)
     {
         std::nth_element(sharp.begin(), sharp.begin() + sharp.size() / 2, sharp.end());
-        state.counters[prefix + "found_share"] = double(found) / shown;
-        state.counters[prefix + "precision_5px"] = found ? double(within) / found : 0;
-        state.counters[prefix + "crowded_precision_5px"] = crowdedFound ? double(crowdedWithin) / crowdedFound : 0;
-        state.counters[prefix + "median_sharp_px"] = sharp.empty() ? 0 : sharp[sharp.size() / 2];
-        state.counters[prefix + "worst_confident_px"] = worstConfident;
-        state.counters[prefix + "false_reports"] = falseReports;
+        state.counters["found_share"] = double(found) / shown;
+        state.counters["precision_5px"] = found ? double(within) / found : 0;
+        state.counters["crowded_precision_5px"] = crowdedFound ? double(crowdedWithin) / crowdedFound : 0;
+        state.counters["median_sharp_px"] = sharp.empty() ? 0 : sharp[sharp.size() / 2];
+        state.counters["worst_sure_px"] = worstConfident;
+        state.counters["false_reports"] = falseReports;
     }
 };
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// The kit through the object tracker, as the AR camera drives it.
-double RunKit(const std::vector<cv::Mat>& pages, Score* score)
+void KitTour(benchmark::State& state)
 {
     Fixture& f = Shared();
+    std::vector<cv::Mat> pages = Pages(int(state.range(0)));
     std::string folder = MakeTempFolder("bench");
     std::vector<TargetRecord> records;
     for (size_t i = 0; i < pages.size(); ++i)
@@ -124,27 +119,31 @@ double RunKit(const std::vector<cv::Mat>& pages, Score* score)
     std::filesystem::remove_all(folder);
 
     CameraIntrinsics k = CameraIntrinsics::ForFrameSize(640, 480);
-    double busy = 0;
-    for (size_t i = 0; i < f.frames.size(); ++i)
+    Score score;
+    size_t i = 0;
+    for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        tracker.ProcessFrame(f.images[i], k);
-        busy += Seconds(start);
-        Trackable* page = dataSet->GetTrackable(size_t(f.frames[i].target));
+        const SequenceFrame& frame = f.frames[i % f.frames.size()];
+        tracker.ProcessFrame(f.images[i++ % f.frames.size()], k);
+        state.PauseTiming();
+        Trackable* page = dataSet->GetTrackable(size_t(frame.target));
         int others = 0;
         for (size_t t = 0; t < dataSet->GetTrackableCount(); ++t)
             others += dataSet->GetTrackable(t) != page && dataSet->GetTrackable(t)->IsFound();
         int status = page->GetStatus();
-        score->Add(f.frames[i], page->IsFound() ? &page->GetImageCorners() : nullptr,
-                   status == kStatusDetected || status == kStatusTracked, others);
+        score.Add(frame, page->IsFound() ? &page->GetImageCorners() : nullptr,
+                  status == kStatusDetected || status == kStatusTracked, others);
+        state.ResumeTiming();
     }
-    return busy;
+    state.SetItemsProcessed(state.iterations());
+    score.Report(state);
 }
 
 // The plain loop: every frame, every target, no following.
-double RunPlain(const std::vector<cv::Mat>& pages, Score* score)
+void PlainLoopTour(benchmark::State& state)
 {
     Fixture& f = Shared();
+    std::vector<cv::Mat> pages = Pages(int(state.range(0)));
     cv::Ptr<cv::ORB> orb = cv::ORB::create(1000);
     cv::BFMatcher matcher(cv::NORM_HAMMING);
     std::vector<std::vector<cv::KeyPoint>> pageKeypoints(pages.size());
@@ -152,11 +151,13 @@ double RunPlain(const std::vector<cv::Mat>& pages, Score* score)
     for (size_t p = 0; p < pages.size(); ++p)
         orb->detectAndCompute(pages[p], cv::noArray(), pageKeypoints[p], pageDescriptors[p]);
 
-    double busy = 0;
-    for (size_t i = 0; i < f.frames.size(); ++i)
+    Score score;
+    size_t i = 0;
+    for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        cv::Mat rgb(f.images[i].height, f.images[i].width, CV_8UC3, f.images[i].pixels.data()), gray;
+        const SequenceFrame& frame = f.frames[i % f.frames.size()];
+        const Image& image = f.images[i++ % f.frames.size()];
+        cv::Mat rgb(image.height, image.width, CV_8UC3, const_cast<std::uint8_t*>(image.pixels.data())), gray;
         cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
         std::vector<cv::KeyPoint> keypoints;
         cv::Mat descriptors;
@@ -181,52 +182,31 @@ double RunPlain(const std::vector<cv::Mat>& pages, Score* score)
             if (!found[p].empty() && cv::countNonZero(inliers) < kMinDetectInliers)
                 found[p].release();
         }
-        busy += Seconds(start);
-
-        int shown = f.frames[i].target, others = 0;
+        state.PauseTiming();
+        size_t shown = size_t(frame.target);
+        int others = 0;
         for (size_t p = 0; p < pages.size(); ++p)
-            others += int(p) != shown && !found[p].empty();
+            others += p != shown && !found[p].empty();
         std::array<Point2, 4> corners{};
-        if (!found[size_t(shown)].empty())
+        if (!found[shown].empty())
         {
-            const cv::Mat& page = pages[size_t(shown)];
+            const cv::Mat& page = pages[shown];
             std::vector<cv::Point2f> quad = {{0, 0}, {float(page.cols), 0}, {float(page.cols), float(page.rows)},
                                              {0, float(page.rows)}};
-            cv::perspectiveTransform(quad, quad, found[size_t(shown)]);
-            for (int c = 0; c < 4; ++c)
-                corners[size_t(c)] = {quad[size_t(c)].x, quad[size_t(c)].y};
+            cv::perspectiveTransform(quad, quad, found[shown]);
+            for (size_t c = 0; c < 4; ++c)
+                corners[c] = {quad[c].x, quad[c].y};
         }
-        score->Add(f.frames[i], found[size_t(shown)].empty() ? nullptr : &corners, true, others);
+        score.Add(frame, found[shown].empty() ? nullptr : &corners, true, others);
+        state.ResumeTiming();
     }
-    return busy;
+    state.SetItemsProcessed(state.iterations());
+    score.Report(state);
 }
 
-void TourKitAgainstPlainLoop(benchmark::State& state)
-{
-    std::vector<cv::Mat> pages = Pages(int(state.range(0)));
-    double kitSeconds = 1e9, plainSeconds = 1e9;
-    Score kit, plain;
-    for (auto _ : state)
-    {
-        for (int pass = 0; pass < kPasses; ++pass)
-        {
-            kit = {};
-            plain = {};
-            kitSeconds = std::min(kitSeconds, RunKit(pages, &kit));
-            if (!std::getenv("KYVEX_BENCH_KIT_ONLY"))
-                plainSeconds = std::min(plainSeconds, RunPlain(pages, &plain));
-        }
-        state.SetIterationTime(kitSeconds);
-    }
-    double frames = double(Shared().frames.size());
-    state.counters["kit_fps"] = frames / kitSeconds;
-    state.counters["plain_fps"] = frames / plainSeconds;
-    state.counters["kit_to_plain_speed"] = plainSeconds / kitSeconds;
-    kit.Report(state, "kit_");
-    plain.Report(state, "plain_");
-}
-
-BENCHMARK(TourKitAgainstPlainLoop)->Arg(4)->Arg(16)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+const int kTourFrames = kShownPages * kFramesPerPage;
+BENCHMARK(KitTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLoopTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tracking::testing
 

@@ -184,6 +184,39 @@ TEST_F(Tracking, SeveralTargetsInSeveralActiveDataSetsAreToldApart)
     }
 }
 
+TEST_F(Tracking, APageComingIntoViewWhileAnotherIsFollowedIsFoundWithinFourFrames)
+{
+    // While a page is followed, the others are searched for every fourth frame.
+    DataSet* dataSet = ActiveDataSet("pages", {{"one", 1}, {"two", 2}});
+    Trackable* one = dataSet->FindTrackable("one");
+    Trackable* two = dataSet->FindTrackable("two");
+    const cv::Size size(640, 480);  // two pages side by side, each well above the smallest detected
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(size.width, size.height);
+    cv::Mat background = MakeBackground(4, size);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 12; ++i)
+    {
+        Placement left{.tiltX = 10, .x = -0.11 + 0.001 * i, .z = 0.5};
+        Placement right{.tiltY = -10, .x = 0.11, .z = 0.5};
+        std::vector<std::pair<cv::Mat, Placement>> pages = {{MakePage(1), left}};
+        if (i >= 6)
+            pages.push_back({MakePage(2), right});
+        frames.push_back(RenderFrame(background, pages, k, {}, i));
+    }
+    StartCamera(frames);
+    int firstSeen = -1;
+    for (int i = 0; i < 12; ++i)
+    {
+        Step();
+        EXPECT_EQ(one->GetStatus(), i == 0 ? kStatusDetected : kStatusTracked) << "frame " << i;
+        if (two->IsFound() && firstSeen < 0)
+            firstSeen = i;
+    }
+    EXPECT_GE(firstSeen, 6);
+    EXPECT_LT(firstSeen, 10);
+    EXPECT_TRUE(two->IsFound());
+}
+
 TEST_F(Tracking, PagesOutsideTheDataSetAreNeverReported)
 {
     // Other printed pages, near and far, over several backgrounds.

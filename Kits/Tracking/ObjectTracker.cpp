@@ -6,6 +6,7 @@
 
 #include "Kits/Tracking/DataSets/DataSetTarget.h"
 #include "Kits/Tracking/TrackingLog.h"
+#include "Kits/Tracking/Vision/DescriptorIndex.h"
 #include "Kits/Tracking/Vision/FrameContext.h"
 #include "Kits/Tracking/Vision/PoseEstimation.h"
 
@@ -14,6 +15,13 @@ namespace tracking
 namespace
 {
 constexpr int kMinFrameSide = 32;  // pixels; smaller frames cannot show a findable page
+constexpr int kSearchInterval = 4; // frames between searches while some page is followed well
+
+bool SameModel(const TargetModel& a, const TargetModel& b)
+{
+    return a.descriptors.size() == b.descriptors.size() && a.keypoints == b.keypoints &&
+           (a.descriptors.empty() || cv::norm(a.descriptors, b.descriptors, cv::NORM_HAMMING) == 0);
+}
 
 bool AllInside(const std::array<Point2, 4>& corners, const CameraIntrinsics& intrinsics)
 {
@@ -21,9 +29,29 @@ bool AllInside(const std::array<Point2, 4>& corners, const CameraIntrinsics& int
         return p.x >= 0 && p.y >= 0 && p.x <= intrinsics.width && p.y <= intrinsics.height;
     });
 }
+
+// Runs one target's vision step; a frame the vision code cannot take counts
+// as one without the page.
+template <typename Step>
+auto Guarded(DataSetTarget& target, Step step) -> decltype(step())
+{
+    try
+    {
+        return step();
+    }
+    catch (const cv::Exception& e)
+    {
+        Log(LogLevel::kError, "Tracking target '" + target.trackable.GetName() + "' failed on a frame: " + e.what());
+        target.tracker.Reset();
+        return {};
+    }
+}
 }  // namespace
 
-ObjectTracker::ObjectTracker() : m_Frame(std::make_unique<FrameContext>()) {}
+ObjectTracker::ObjectTracker()
+    : m_Frame(std::make_unique<FrameContext>()), m_Index(std::make_unique<DescriptorIndex>())
+{
+}
 ObjectTracker::~ObjectTracker() = default;
 
 DataSet* ObjectTracker::CreateDataSet()
@@ -45,6 +73,7 @@ bool ObjectTracker::DestroyDataSet(DataSet* dataSet)
         return false;
     }
     std::erase_if(m_DataSets, [&](const auto& d) { return d.get() == dataSet; });
+    m_IndexStale = true;
     return true;
 }
 
@@ -56,6 +85,7 @@ bool ObjectTracker::ActivateDataSet(DataSet* dataSet)
         return false;
     }
     dataSet->m_Active = true;
+    m_IndexStale = true;
     return true;
 }
 
@@ -64,6 +94,7 @@ bool ObjectTracker::DeactivateDataSet(DataSet* dataSet)
     if (!Owns(dataSet) || !dataSet->IsActive())
         return false;
     dataSet->m_Active = false;
+    m_IndexStale = true;
     for (auto& target : dataSet->m_Targets)
         target->tracker.Reset();
     return true;
@@ -84,6 +115,7 @@ void ObjectTracker::Reset()
 {
     m_DataSets.clear();
     m_Frame->Clear();
+    m_IndexStale = true;
 }
 
 void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& intrinsics)
@@ -99,40 +131,130 @@ void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& int
     cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
     m_Frame->NewFrame(gray);
 
+    std::vector<DataSetTarget*> targets = ActiveTargets();
+    if (m_IndexStale)
+        RebuildIndex(targets);
+    std::vector<TargetObservation> observations(targets.size());
+    bool lostOne = false, anyGood = false;
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        if (!targets[i]->tracker.IsFollowing())
+            continue;
+        observations[i] = Guarded(*targets[i], [&] { return targets[i]->tracker.Follow(*m_Frame); });
+        lostOne |= !observations[i].found;
+        anyGood |= observations[i].fit.good;
+    }
+    if (SearchIsDue(targets, lostOne, anyGood))
+        Search(targets, observations);
+    for (size_t i = 0; i < targets.size(); ++i)
+        Report(*targets[i], observations[i], intrinsics);
+}
+
+std::vector<DataSetTarget*> ObjectTracker::ActiveTargets() const
+{
+    std::vector<DataSetTarget*> targets;
     for (DataSet* dataSet : GetActiveDataSets())
     {
         for (auto& target : dataSet->m_Targets)
-            ProcessTarget(*target, intrinsics);
+            targets.push_back(target.get());
     }
+    return targets;
 }
 
-void ObjectTracker::ProcessTarget(DataSetTarget& target, const CameraIntrinsics& intrinsics)
+void ObjectTracker::RebuildIndex(const std::vector<DataSetTarget*>& targets)
 {
-    Trackable& trackable = target.trackable;
-    Pose pose;
-    bool found = false;
+    m_IndexedGroups.clear();
+    std::vector<const TargetModel*> models;
+    for (DataSetTarget* target : targets)
+    {
+        auto same = std::find_if(m_IndexedGroups.begin(), m_IndexedGroups.end(),
+                                 [&](const auto& group) { return SameModel(group[0]->model, target->model); });
+        if (same != m_IndexedGroups.end())
+        {
+            same->push_back(target);
+            continue;
+        }
+        m_IndexedGroups.push_back({target});
+        models.push_back(&target->model);
+    }
+    m_Index->Build(models);
+    m_IndexStale = false;
+    m_SearchNow = true;
+}
+
+bool ObjectTracker::SearchIsDue(const std::vector<DataSetTarget*>& targets, bool lostOne, bool anyGood)
+{
+    bool wanted = std::any_of(targets.begin(), targets.end(), [](const DataSetTarget* t) {
+        return !t->tracker.IsFollowing() || t->tracker.WantsDetection();
+    });
+    ++m_FramesSinceSearch;
+    if (!wanted || !(m_SearchNow || lostOne || !anyGood || m_FramesSinceSearch >= kSearchInterval))
+        return false;
+    m_SearchNow = false;
+    m_FramesSinceSearch = 0;
+    return true;
+}
+
+void ObjectTracker::Search(const std::vector<DataSetTarget*>& targets, std::vector<TargetObservation>& observations)
+{
+    std::vector<Correspondences> candidates;
     try
     {
-        TargetObservation seen = target.tracker.Process(*m_Frame);
-        found = seen.found && EstimatePose(seen.homography, target.model, trackable.GetWidth(),
-                                           trackable.GetHeight(), intrinsics, &pose);
+        candidates = m_Index->Match(*m_Frame);
     }
     catch (const cv::Exception& e)
     {
-        // A frame the vision code cannot take counts as one without the page.
-        Log(LogLevel::kError, "Tracking target '" + trackable.GetName() + "' failed on a frame: " + e.what());
+        Log(LogLevel::kError, std::string("Searching a frame for targets failed: ") + e.what());
+        return;
     }
-    if (!found)
+    for (size_t g = 0; g < m_IndexedGroups.size(); ++g)
     {
-        target.tracker.Reset();
+        const std::vector<DataSetTarget*>& group = m_IndexedGroups[g];
+        bool wanted = std::any_of(group.begin(), group.end(), [](const DataSetTarget* t) {
+            return !t->tracker.IsFollowing() || t->tracker.WantsDetection();
+        });
+        Detection detection;
+        if (!wanted || int(candidates[g].model.size()) < kMinDetectInliers ||
+            !Guarded(*group[0], [&] {
+                return FitDetection(group[0]->model, m_Frame->Gray().size(), std::move(candidates[g]), &detection);
+            }))
+            continue;
+        for (DataSetTarget* target : group)
+        {
+            if (target->tracker.IsFollowing() && !target->tracker.WantsDetection())
+                continue;
+            size_t i = size_t(std::find(targets.begin(), targets.end(), target) - targets.begin());
+            TargetObservation seen =
+                Guarded(*target, [&] { return target->tracker.AcceptDetection(*m_Frame, detection); });
+            if (seen.found)
+                observations[i] = seen;
+        }
+    }
+}
+
+void ObjectTracker::Report(DataSetTarget& target, const TargetObservation& seen, const CameraIntrinsics& intrinsics)
+{
+    Trackable& trackable = target.trackable;
+    Pose pose;
+    bool found = seen.found && EstimatePose(seen.homography, target.model, trackable.GetWidth(),
+                                            trackable.GetHeight(), intrinsics, &pose);
+    // A rough fit is never passed off as a confident pose: a page that was
+    // found and is still roughly placed stays extended-tracked; one whose
+    // place is unsure is reported lost (it is still followed, and comes back
+    // as detected), and a new page is not announced on a rough fit.
+    if (!found || (!seen.fit.good && !(trackable.IsFound() && seen.roughlyPlaced)))
+    {
+        if (!found)
+            target.tracker.Reset();
         trackable.SetStatus(kStatusNotFound);
         return;
     }
     std::array<Point2, 4> corners = ProjectPageCorners(pose, trackable.GetWidth(), trackable.GetHeight(), intrinsics);
-    int status = !trackable.IsFound()            ? kStatusDetected
+    int status = !seen.fit.good                  ? kStatusExtendedTracked
+                 : !trackable.IsFound()           ? kStatusDetected
                  : AllInside(corners, intrinsics) ? kStatusTracked
                                                   : kStatusExtendedTracked;
-    trackable.SetFound(pose, corners, status);
+    trackable.SetFound(pose, corners, seen.fit, status);
 }
 
 std::vector<DataSet*> ObjectTracker::AllDataSets() const

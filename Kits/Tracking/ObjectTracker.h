@@ -1,8 +1,14 @@
 #pragma once
 // The tracker of image targets: owns the data sets, keeps which of them are
-// active, and searches every frame for the targets of the active ones. Any
+// active, and searches the frames for the targets of the active ones. Any
 // number of data sets may be active at once; a target is reported by every
 // active data set that holds it.
+// Found pages are followed every frame. Pages not found are searched for all
+// at once through one index over every active target's features: every
+// frame while nothing is followed well, and every kSearchInterval frames
+// while some page is, so a large data set costs little while the camera
+// looks at one of its pages. A search also runs at once when a followed page
+// is lost or the active data sets change.
 //
 // Thread rule: main thread only; ARCamera::Update feeds it frames. Reached
 // through TrackerManager::Instance().GetObjectTracker(). Status handlers may
@@ -17,8 +23,10 @@
 
 namespace tracking
 {
+class DescriptorIndex;
 class FrameContext;
 struct DataSetTarget;
+struct TargetObservation;
 
 class ObjectTracker
 {
@@ -48,9 +56,20 @@ private:
     // A snapshot, so handlers called during a walk may add data sets.
     std::vector<DataSet*> AllDataSets() const;
     void LoseInactive();
-    void ProcessTarget(DataSetTarget& target, const CameraIntrinsics& intrinsics);
+    std::vector<DataSetTarget*> ActiveTargets() const;
+    void RebuildIndex(const std::vector<DataSetTarget*>& targets);
+    bool SearchIsDue(const std::vector<DataSetTarget*>& targets, bool lostOne, bool anyGood);
+    void Search(const std::vector<DataSetTarget*>& targets, std::vector<TargetObservation>& observations);
+    void Report(DataSetTarget& target, const TargetObservation& seen, const CameraIntrinsics& intrinsics);
 
     std::vector<std::unique_ptr<DataSet>> m_DataSets;
     std::unique_ptr<FrameContext> m_Frame;
+    std::unique_ptr<DescriptorIndex> m_Index;
+    // Active targets by model, in index order: a page held by several active
+    // data sets has one model in the index and is detected for all of them.
+    std::vector<std::vector<DataSetTarget*>> m_IndexedGroups;
+    bool m_IndexStale = true;  // the active data sets changed since the index was built
+    bool m_SearchNow = true;
+    int m_FramesSinceSearch = 0;
 };
 }  // namespace tracking

@@ -19,10 +19,11 @@ bool Trackable::UnregisterStatusHandler(int id)
     return m_Handlers.Remove(id);
 }
 
-void Trackable::SetFound(const Pose& pose, const std::array<Point2, 4>& corners, int status)
+void Trackable::SetFound(const Pose& pose, const std::array<Point2, 4>& corners, const FitQuality& fit, int status)
 {
     m_Pose = pose;
     m_ImageCorners = corners;
+    m_Fit = fit;
     SetStatus(status);
 }
 

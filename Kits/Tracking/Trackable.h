@@ -35,13 +35,16 @@ public:
     // Pose and projected corners of the last frame in which the page was found.
     const Pose& GetPose() const { return m_Pose; }
     const std::array<Point2, 4>& GetImageCorners() const { return m_ImageCorners; }
+    // Of that frame; see FitQuality. Not good when the page was only roughly
+    // followed (status extended-tracked).
+    const FitQuality& GetFitQuality() const { return m_Fit; }
 
     // Returns an id for UnregisterStatusHandler.
     int RegisterStatusHandler(StatusHandler handler);
     bool UnregisterStatusHandler(int id);
 
     // Kit-internal: applies one frame's result and calls handlers on a change.
-    void SetFound(const Pose& pose, const std::array<Point2, 4>& corners, int status);
+    void SetFound(const Pose& pose, const std::array<Point2, 4>& corners, const FitQuality& fit, int status);
     void SetStatus(int status);
 
 private:
@@ -51,6 +54,7 @@ private:
     int m_Status = kStatusNotFound;
     Pose m_Pose;
     std::array<Point2, 4> m_ImageCorners{};
+    FitQuality m_Fit;
     CallbackList<int, int> m_Handlers;
 };
 }  // namespace tracking

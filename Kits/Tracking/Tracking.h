@@ -5,7 +5,8 @@
 //   TrackerManager::Instance().GetObjectTracker()   data sets: create, load
 //                                                     (absolute paths), activate
 //   DataSet::Exists / Load, GetTrackable             the targets of a data set
-//   Trackable                                         status, pose, status handlers
+//   Trackable                                         status, pose, fit quality,
+//                                                     status handlers
 //   ARCamera                                          runs the kit: Start with a
 //                                                     FrameSource, Update each frame,
 //                                                     trackables-updated callbacks

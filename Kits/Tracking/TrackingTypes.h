@@ -83,6 +83,24 @@ struct CameraIntrinsics
     static CameraIntrinsics ForFrameSize(int width, int height);
 };
 
+// How well a found page's own appearance fits where the tracker put it,
+// measured on the page points aligned in the frame. A page is reported
+// detected or tracked only while its fit is good. One that is still followed
+// but fits poorly (heavy motion blur, say) is reported extended-tracked while
+// its place is roughly known, and lost while it is not; callers can tell a
+// confident pose from a rough one and read how rough it is.
+struct FitQuality
+{
+    bool good = false;         // within the tracker's limits below
+    float error = 0;           // pixels, RMS distance of the aligned points from the fitted page
+    float alignedShare = 0;    // 0..1, share of the page's alignment points in view that aligned
+    int alignedPoints = 0;     // how many aligned
+
+    static constexpr float kMaxGoodError = 1.0f;        // pixels
+    static constexpr float kMinGoodAlignedShare = 0.3f;
+    static constexpr int kMinGoodAlignedPoints = 12;
+};
+
 // Pose of a target in camera space: a point p of the target maps to
 // rotation * p + translation. Camera space: x right, y down, z forward along
 // the viewing direction. Target space: origin at the page centre, x to the

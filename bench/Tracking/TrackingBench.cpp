@@ -1,9 +1,21 @@
-// Frames per second of the kit on 640x480 frames of a moving page, one core:
-//   KitDetection   - every frame searched afresh (the page is not yet tracked)
-//   KitTracking    - the page followed from frame to frame, as while it stays in view
-//   PlainOrbHomography - ORB on the frame, ratio-tested matches, RANSAC homography
-// Items per second is frames per second. The sequence's precision at 5 px and
-// false positives (frames with another page) are reported as counters.
+// Frames per second and precision of the kit on a 640x480 tour of four
+// printed pages (hand-held motion, tilt, scale change, noise, lighting drift,
+// a hand over part of the page now and then, motion blur on every sixth
+// frame), on one core, against a plain OpenCV loop on the same frames in the
+// same run: ORB on the frame, brute-force ratio-tested matches against each
+// target in turn, RANSAC homography for each target with enough matches.
+// The data set holds the four shown pages (one with its texture crowded in a
+// corner, one washed out) plus other pages up to 4, 16 or 64 targets.
+// One iteration is one frame, and one run is the whole tour, so items per
+// second is frames per second. Counters: the share of frames with the page
+// found, precision at 5 px of found frames (overall and for the crowded
+// page), median corner error on sharp frames, worst error of a frame
+// reported as a sure pose (detected or tracked; every plain-loop result
+// counts as sure), and pages reported that the frame does not show.
+// Both run on one thread, so CPU time is the time on one core; items per
+// second (frames per second) is counted on it too. The machine may be
+// shared: compare the kit with the plain loop of the same run (make bench
+// prints the ratio), not raw frame rates across runs.
 
 #include <benchmark/benchmark.h>
 
@@ -12,34 +24,38 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <filesystem>
+
+#include "Kits/Tracking/ObjectTracker.h"
 #include "Kits/Tracking/Tests/Support/SequenceRunner.h"
-#include "Kits/Tracking/Vision/FrameContext.h"
-#include "Kits/Tracking/Vision/TargetModel.h"
 #include "Kits/Tracking/Vision/TargetTracker.h"
 
 namespace tracking::testing
 {
 namespace
 {
-constexpr int kFrames = 90;
+constexpr int kFramesPerPage = 30;
+constexpr int kShownPages = 4;
+constexpr int kCrowdedPage = 1;  // its texture sits in one corner
+
+std::vector<cv::Mat> Pages(int count)
+{
+    std::vector<cv::Mat> pages = {MakePage(1), MakeConcentratedPage(2), LowContrast(MakePage(3), 90, 170), MakePage(4)};
+    for (int i = kShownPages; i < count; ++i)
+        pages.push_back(MakePage(100 + i));
+    return pages;
+}
 
 struct Fixture
 {
-    cv::Mat page = MakePage(1);
-    std::vector<SequenceFrame> sequence = MovingPageSequence(page, kFrames, {640, 480}, {.noiseSigma = 3});
-    std::vector<cv::Mat> gray;
-    TargetModel model;
+    std::vector<SequenceFrame> frames = TourSequence(Pages(kShownPages), kFramesPerPage, {640, 480});
+    std::vector<Image> images;
 
     Fixture()
     {
         cv::setNumThreads(1);
-        for (const SequenceFrame& f : sequence)
-        {
-            cv::Mat g;
-            cv::cvtColor(f.bgr, g, cv::COLOR_BGR2GRAY);
-            gray.push_back(g);
-        }
-        model = BuildTargetModel(MakeTargetRecord("page", page).image);
+        for (const SequenceFrame& f : frames)
+            images.push_back(ToImage(f.bgr));
     }
 };
 
@@ -49,91 +65,148 @@ Fixture& Shared()
     return fixture;
 }
 
-void KitDetection(benchmark::State& state)
+struct Score
+{
+    int shown = 0, found = 0, within = 0, crowdedFound = 0, crowdedWithin = 0, falseReports = 0;
+    double worstConfident = 0;
+    std::vector<double> sharp;
+
+    // reported: corners where the page was found (null when not), confident:
+    // reported as a sure pose; others: pages reported that the frame does not show.
+    void Add(const SequenceFrame& f, const std::array<Point2, 4>* reported, bool confident, int others)
+    {
+        ++shown;
+        falseReports += others;
+        if (!reported)
+            return;
+        double error = CornerError(*reported, f.truth);
+        ++found;
+        within += error <= 5;
+        crowdedFound += f.target == kCrowdedPage;
+        crowdedWithin += f.target == kCrowdedPage && error <= 5;
+        if (confident)
+            worstConfident = std::max(worstConfident, error);
+        if (f.sharp)
+            sharp.push_back(error);
+    }
+
+    void Report(benchmark::State& state)
+    {
+        std::nth_element(sharp.begin(), sharp.begin() + sharp.size() / 2, sharp.end());
+        state.counters["found_share"] = double(found) / shown;
+        state.counters["precision_5px"] = found ? double(within) / found : 0;
+        state.counters["crowded_precision_5px"] = crowdedFound ? double(crowdedWithin) / crowdedFound : 0;
+        state.counters["median_sharp_px"] = sharp.empty() ? 0 : sharp[sharp.size() / 2];
+        state.counters["worst_sure_px"] = worstConfident;
+        state.counters["false_reports"] = falseReports;
+    }
+};
+
+void KitTour(benchmark::State& state)
 {
     Fixture& f = Shared();
-    FrameContext frame;
-    TargetTracker tracker(f.model);
-    size_t i = 0, found = 0;
+    std::vector<cv::Mat> pages = Pages(int(state.range(0)));
+    std::string folder = MakeTempFolder("bench");
+    std::vector<TargetRecord> records;
+    for (size_t i = 0; i < pages.size(); ++i)
+        records.push_back(MakeTargetRecord("page" + std::to_string(i), pages[i]));
+    std::string error;
+    WriteDataSetFiles(folder + "/pages.xml", records, &error);
+    ObjectTracker tracker;
+    DataSet* dataSet = tracker.CreateDataSet();
+    dataSet->Load(folder + "/pages.xml", kStorageAbsolute);
+    tracker.ActivateDataSet(dataSet);
+    std::filesystem::remove_all(folder);
+
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(640, 480);
+    Score score;
+    size_t i = 0;
     for (auto _ : state)
     {
-        tracker.Reset();
-        frame.NewFrame(f.gray[i++ % f.gray.size()]);
-        found += tracker.Process(frame).found;
+        const SequenceFrame& frame = f.frames[i % f.frames.size()];
+        tracker.ProcessFrame(f.images[i++ % f.frames.size()], k);
+        state.PauseTiming();
+        Trackable* page = dataSet->GetTrackable(size_t(frame.target));
+        int others = 0;
+        for (size_t t = 0; t < dataSet->GetTrackableCount(); ++t)
+            others += dataSet->GetTrackable(t) != page && dataSet->GetTrackable(t)->IsFound();
+        int status = page->GetStatus();
+        score.Add(frame, page->IsFound() ? &page->GetImageCorners() : nullptr,
+                  status == kStatusDetected || status == kStatusTracked, others);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["found_share"] = double(found) / double(state.iterations());
+    score.Report(state);
 }
 
-void KitTracking(benchmark::State& state)
+// The plain loop: every frame, every target, no following.
+void PlainLoopTour(benchmark::State& state)
 {
     Fixture& f = Shared();
-    FrameContext frame;
-    TargetTracker tracker(f.model);
-    size_t i = 0, found = 0, followed = 0;
-    for (auto _ : state)
-    {
-        frame.NewFrame(f.gray[i++ % f.gray.size()]);
-        TargetObservation seen = tracker.Process(frame);
-        found += seen.found;
-        followed += seen.followed;
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["found_share"] = double(found) / double(state.iterations());
-    state.counters["followed_share"] = double(followed) / double(state.iterations());
-}
-
-void PlainOrbHomography(benchmark::State& state)
-{
-    Fixture& f = Shared();
+    std::vector<cv::Mat> pages = Pages(int(state.range(0)));
     cv::Ptr<cv::ORB> orb = cv::ORB::create(1000);
     cv::BFMatcher matcher(cv::NORM_HAMMING);
-    size_t i = 0, found = 0;
+    std::vector<std::vector<cv::KeyPoint>> pageKeypoints(pages.size());
+    std::vector<cv::Mat> pageDescriptors(pages.size());
+    for (size_t p = 0; p < pages.size(); ++p)
+        orb->detectAndCompute(pages[p], cv::noArray(), pageKeypoints[p], pageDescriptors[p]);
+
+    Score score;
+    size_t i = 0;
     for (auto _ : state)
     {
+        const SequenceFrame& frame = f.frames[i % f.frames.size()];
+        const Image& image = f.images[i++ % f.frames.size()];
+        cv::Mat rgb(image.height, image.width, CV_8UC3, const_cast<std::uint8_t*>(image.pixels.data())), gray;
+        cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
         std::vector<cv::KeyPoint> keypoints;
         cv::Mat descriptors;
-        orb->detectAndCompute(f.gray[i++ % f.gray.size()], cv::noArray(), keypoints, descriptors);
-        std::vector<std::vector<cv::DMatch>> matches;
-        matcher.knnMatch(descriptors, f.model.descriptors, matches, 2);
-        std::vector<cv::Point2f> from, to;
-        for (const auto& m : matches)
+        orb->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
+        std::vector<cv::Mat> found(pages.size());
+        for (size_t p = 0; p < pages.size(); ++p)
         {
-            if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance)
+            std::vector<std::vector<cv::DMatch>> matches;
+            matcher.knnMatch(descriptors, pageDescriptors[p], matches, 2);
+            std::vector<cv::Point2f> from, to;
+            for (const auto& m : matches)
             {
-                from.push_back(f.model.keypoints[m[0].trainIdx]);
-                to.push_back(keypoints[m[0].queryIdx].pt);
+                if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance)
+                {
+                    from.push_back(pageKeypoints[p][size_t(m[0].trainIdx)].pt);
+                    to.push_back(keypoints[size_t(m[0].queryIdx)].pt);
+                }
             }
+            std::vector<unsigned char> inliers;
+            if (from.size() >= size_t(kMinDetectInliers))
+                found[p] = cv::findHomography(from, to, cv::RANSAC, 4.0, inliers);
+            if (!found[p].empty() && cv::countNonZero(inliers) < kMinDetectInliers)
+                found[p].release();
         }
-        if (from.size() >= 4)
-            found += !cv::findHomography(from, to, cv::RANSAC, 4.0).empty();
+        state.PauseTiming();
+        size_t shown = size_t(frame.target);
+        int others = 0;
+        for (size_t p = 0; p < pages.size(); ++p)
+            others += p != shown && !found[p].empty();
+        std::array<Point2, 4> corners{};
+        if (!found[shown].empty())
+        {
+            const cv::Mat& page = pages[shown];
+            std::vector<cv::Point2f> quad = {{0, 0}, {float(page.cols), 0}, {float(page.cols), float(page.rows)},
+                                             {0, float(page.rows)}};
+            cv::perspectiveTransform(quad, quad, found[shown]);
+            for (size_t c = 0; c < 4; ++c)
+                corners[c] = {quad[c].x, quad[c].y};
+        }
+        score.Add(frame, found[shown].empty() ? nullptr : &corners, true, others);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["found_share"] = double(found) / double(state.iterations());
+    score.Report(state);
 }
 
-// The whole kit (colour conversion, pose, statuses) over the sequence, scored.
-void KitSequenceScore(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    cv::setNumThreads(1);
-    SequenceScore score;
-    for (auto _ : state)
-        score = RunSequence({f.page}, f.sequence);
-    std::vector<SequenceFrame> others = MovingPageSequence(MakePage(9), 30, {640, 480}, {.noiseSigma = 3});
-    for (SequenceFrame& o : others)
-        o.pageShown = false;
-    SequenceScore negative = RunSequence({f.page}, others);
-    state.SetItemsProcessed(state.iterations() * kFrames);
-    state.counters["precision_5px"] = score.Precision();
-    state.counters["worst_px"] = score.worstError;
-    state.counters["false_positive_frames"] = negative.falsePositives;
-}
-
-BENCHMARK(KitDetection)->Unit(benchmark::kMillisecond);
-BENCHMARK(KitTracking)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainOrbHomography)->Unit(benchmark::kMillisecond);
-BENCHMARK(KitSequenceScore)->Unit(benchmark::kMillisecond)->Iterations(1);
+const int kTourFrames = kShownPages * kFramesPerPage;
+BENCHMARK(KitTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLoopTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tracking::testing
 

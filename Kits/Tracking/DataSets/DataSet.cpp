@@ -55,10 +55,14 @@ bool DataSet::Load(const std::string& path, int storageType)
     for (const TargetRecord& record : records)
     {
         m_Targets.push_back(std::make_unique<DataSetTarget>(record));
-        if (m_Targets.back()->model.descriptors.rows < kMinUsefulFeatures)
+        const TargetModel& model = m_Targets.back()->model;
+        if (model.descriptors.rows < kMinUsefulFeatures)
             Log(LogLevel::kWarning, "Target '" + record.description.name + "' has only " +
-                                        std::to_string(m_Targets.back()->model.descriptors.rows) +
-                                        " features and may never be found");
+                                        std::to_string(model.descriptors.rows) + " features and may never be found");
+        else if (model.coverage < kMinModelCoverage)
+            Log(LogLevel::kWarning, "Target '" + record.description.name + "' has features over only " +
+                                        std::to_string(int(model.coverage * 100 + 0.5f)) +
+                                        "% of its area; its pose is less precise away from them");
     }
     m_Path = path;
     m_LastError.clear();

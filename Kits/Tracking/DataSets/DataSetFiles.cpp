@@ -1,8 +1,13 @@
 #include "Kits/Tracking/DataSets/DataSetFiles.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tracking
 {
@@ -16,28 +21,43 @@ bool EndsWith(const std::string& s, const char* suffix)
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error)
+// Reads exactly size bytes (the file's size) from an open descriptor.
+bool ReadAll(int fd, size_t size, std::vector<std::uint8_t>* bytes)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    bytes->resize(size);
+    size_t done = 0;
+    while (done < size)
     {
-        *error = "cannot open '" + path + "'";
-        return false;
-    }
-    std::streamoff size = in.tellg();
-    if (size < 0 || std::uintmax_t(size) > kMaxFileBytes)
-    {
-        *error = "'" + path + "' is too large";
-        return false;
-    }
-    bytes->resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes->data()), size))
-    {
-        *error = "cannot read '" + path + "'";
-        return false;
+        ssize_t n = ::read(fd, bytes->data() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
     }
     return true;
+}
+
+// Opens without blocking and checks the type on the open descriptor, so a
+// FIFO or device under the data set's name cannot stall the caller (opening
+// a FIFO for reading waits for a writer) and a folder is named for what it is.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info = {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        *error = "cannot open '" + path + "'";
+    else if (!S_ISREG(info.st_mode))
+        *error = "'" + path + "' is not a regular file";
+    else if (std::uintmax_t(info.st_size) > kMaxFileBytes)
+        *error = "'" + path + "' is too large";
+    else if (!ReadAll(fd, size_t(info.st_size), bytes))
+        *error = "cannot read '" + path + "'";
+    else
+        error->clear();
+    if (fd >= 0)
+        ::close(fd);
+    return error->empty();
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error)

@@ -184,6 +184,39 @@ TEST_F(Tracking, SeveralTargetsInSeveralActiveDataSetsAreToldApart)
     }
 }
 
+TEST_F(Tracking, APageComingIntoViewWhileAnotherIsFollowedIsFoundWithinFourFrames)
+{
+    // While a page is followed, the others are searched for every fourth frame.
+    DataSet* dataSet = ActiveDataSet("pages", {{"one", 1}, {"two", 2}});
+    Trackable* one = dataSet->FindTrackable("one");
+    Trackable* two = dataSet->FindTrackable("two");
+    const cv::Size size(640, 480);  // two pages side by side, each well above the smallest detected
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(size.width, size.height);
+    cv::Mat background = MakeBackground(4, size);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 12; ++i)
+    {
+        Placement left{.tiltX = 10, .x = -0.11 + 0.001 * i, .z = 0.5};
+        Placement right{.tiltY = -10, .x = 0.11, .z = 0.5};
+        std::vector<std::pair<cv::Mat, Placement>> pages = {{MakePage(1), left}};
+        if (i >= 6)
+            pages.push_back({MakePage(2), right});
+        frames.push_back(RenderFrame(background, pages, k, {}, i));
+    }
+    StartCamera(frames);
+    int firstSeen = -1;
+    for (int i = 0; i < 12; ++i)
+    {
+        Step();
+        EXPECT_EQ(one->GetStatus(), i == 0 ? kStatusDetected : kStatusTracked) << "frame " << i;
+        if (two->IsFound() && firstSeen < 0)
+            firstSeen = i;
+    }
+    EXPECT_GE(firstSeen, 6);
+    EXPECT_LT(firstSeen, 10);
+    EXPECT_TRUE(two->IsFound());
+}
+
 TEST_F(Tracking, PagesOutsideTheDataSetAreNeverReported)
 {
     // Other printed pages, near and far, over several backgrounds.
@@ -267,6 +300,46 @@ TEST_F(Tracking, PoseMatchesThePagePlacement)
         for (int i = 0; i < 9; ++i)
             EXPECT_NEAR(cover->GetPose().rotation[i], truth.rotation[i], 0.05) << "frame " << m_Frame;
     }
+}
+
+TEST_F(Tracking, SmearedFramesAreNeverReportedAsAConfidentPose)
+{
+    DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
+    Trackable* cover = dataSet->GetTrackable(0);
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    cv::Mat background = MakeBackground(3, kFrameSize);
+    auto smeared = [](int i) { return i >= 5 && i < 9; };
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 13; ++i)
+    {
+        Effects effects{.motionBlur = smeared(i) ? 24.0 + 4 * (i - 5) : 0, .motionAngle = 30.0 * i};
+        frames.push_back(RenderFrame(background, {{MakePage(1), ModerateMotion(i)}}, k, effects, i));
+    }
+    StartCamera(frames);
+    int roughOrLost = 0;
+    for (int i = 0; i < 13; ++i)
+    {
+        Step();
+        const FitQuality& fit = cover->GetFitQuality();
+        int status = cover->GetStatus();
+        double error = CornerError(cover->GetImageCorners(), TrueCorners(ModerateMotion(i), k));
+        if (status == kStatusDetected || status == kStatusTracked)
+        {
+            EXPECT_LE(error, 5.0) << "frame " << i;
+            EXPECT_TRUE(fit.good) << "frame " << i;
+            EXPECT_LE(fit.error, FitQuality::kMaxGoodError) << "frame " << i;
+            EXPECT_GE(fit.alignedShare, FitQuality::kMinGoodAlignedShare) << "frame " << i;
+        }
+        else if (status == kStatusExtendedTracked)
+        {
+            EXPECT_FALSE(fit.good) << "frame " << i;  // the page is in full view: only a rough fit extends
+        }
+        if (smeared(i))
+            roughOrLost += status != kStatusTracked;
+        else if (i > 0 && i != 9)
+            EXPECT_EQ(status, kStatusTracked) << "frame " << i;
+    }
+    EXPECT_GT(roughOrLost, 0);  // the smear was strong enough to matter
 }
 
 TEST_F(Tracking, PagePartlyOutOfViewIsExtendedTracked)

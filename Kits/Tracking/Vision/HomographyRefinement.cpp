@@ -37,7 +37,8 @@ cv::Matx33d LevelToModel(int level)
 }  // namespace
 
 bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, cv::Matx33d* homography,
-                      std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints)
+                      std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints,
+                      FitQuality* fit)
 {
     if (model.corners.size() < size_t(kMinAligned))
         return false;
@@ -98,6 +99,14 @@ bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, 
             framePoints->push_back(to[i]);
         }
     }
+    std::vector<cv::Point2f> fitted;
+    cv::perspectiveTransform(*modelPoints, fitted, refined);
+    double squares = 0;
+    for (size_t i = 0; i < fitted.size(); ++i)
+        squares += std::pow(cv::norm(fitted[i] - (*framePoints)[i]), 2);
+    fit->alignedPoints = int(fitted.size());
+    fit->alignedShare = float(fitted.size()) / float(starts.size());
+    fit->error = float(std::sqrt(squares / double(fitted.size())));
     return true;
 }
 }  // namespace tracking

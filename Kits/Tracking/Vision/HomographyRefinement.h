@@ -9,14 +9,17 @@
 
 #include <opencv2/core.hpp>
 
+#include "Kits/Tracking/TrackingTypes.h"
 #include "Kits/Tracking/Vision/TargetModel.h"
 
 namespace tracking
 {
 // Returns false and leaves the homography as it was when too few corners
 // align. On success also gives the aligned corners (model coordinates and
-// frame pixels), which are good points to follow into the next frame.
+// frame pixels), which are good points to follow into the next frame, and
+// how well they fit the refined homography (fit->good is left to the caller).
 // normalizedFrame: the frame through a ContrastNormalizer.
 bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, cv::Matx33d* homography,
-                      std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints);
+                      std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints,
+                      FitQuality* fit);
 }  // namespace tracking

@@ -7,11 +7,54 @@
 
 namespace tracking
 {
+namespace
+{
+constexpr double kMinCornerStrength = 0.002;  // of the page's strongest corner; weaker is print noise
+constexpr double kCellQuality = 0.05;         // of the cell's strongest corner
+constexpr double kMinCornerDistance = 6;      // pixels
+
+std::vector<cv::Point2f> SpreadCorners(const cv::Mat& image, float* coverage)
+{
+    cv::Mat strength;
+    cv::cornerMinEigenVal(image, strength, 3, 3);
+    double strongest = 0;
+    cv::minMaxLoc(strength, nullptr, &strongest);
+    const int perCell = (kModelAlignmentCorners + kModelGridColumns * kModelGridRows - 1) /
+                        (kModelGridColumns * kModelGridRows);
+    std::vector<cv::Point2f> corners;
+    int covered = 0;
+    for (int row = 0; row < kModelGridRows; ++row)
+    {
+        for (int column = 0; column < kModelGridColumns; ++column)
+        {
+            cv::Rect cell(column * image.cols / kModelGridColumns, row * image.rows / kModelGridRows, 0, 0);
+            cell.width = (column + 1) * image.cols / kModelGridColumns - cell.x;
+            cell.height = (row + 1) * image.rows / kModelGridRows - cell.y;
+            std::vector<cv::Point2f> found;
+            cv::goodFeaturesToTrack(image(cell), found, perCell, kCellQuality, kMinCornerDistance);
+            size_t before = corners.size();
+            for (const cv::Point2f& p : found)
+            {
+                cv::Point2f at = p + cv::Point2f(cell.tl());
+                if (strength.at<float>(cv::Point(at)) >= kMinCornerStrength * strongest)
+                    corners.push_back(at);
+            }
+            covered += corners.size() > before;
+        }
+    }
+    *coverage = float(covered) / float(kModelGridColumns * kModelGridRows);
+    return corners;
+}
+}  // namespace
+
 TargetModel BuildTargetModel(const TargetImage& image)
 {
     TargetModel model;
     cv::Mat source(image.height, image.width, CV_8UC1, const_cast<std::uint8_t*>(image.pixels.data()));
-    double scale = std::min(1.0, double(kModelMaxSide) / std::max(image.width, image.height));
+    // Scaled down to the working size, but a long thin page keeps its short
+    // side at the smallest the kit takes, where feature detection still works.
+    double scale = std::min(1.0, std::max(double(kModelMaxSide) / std::max(image.width, image.height),
+                                          double(kMinImageSide) / std::min(image.width, image.height)));
     if (scale < 1.0)
         cv::resize(source, model.image, cv::Size(), scale, scale, cv::INTER_AREA);
     else
@@ -29,7 +72,7 @@ TargetModel BuildTargetModel(const TargetImage& image)
     ContrastNormalizer normalizer;
     for (cv::Mat& level : model.pyramid)
         level = normalizer.Apply(level).clone();
-    cv::goodFeaturesToTrack(model.image, model.corners, kModelAlignmentCorners, 0.01, 8);
+    model.corners = SpreadCorners(model.image, &model.coverage);
     return model;
 }
 

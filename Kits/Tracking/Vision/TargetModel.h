@@ -14,11 +14,13 @@ namespace tracking
 {
 struct TargetModel
 {
-    cv::Mat image;                       // 8-bit grey, longer side <= kModelMaxSide pixels
+    cv::Mat image;                       // 8-bit grey, longer side <= kModelMaxSide pixels unless
+                                         // that would take the shorter below kMinImageSide
     std::vector<cv::Point2f> keypoints;  // model coordinates of the features
     cv::Mat descriptors;                 // one ORB descriptor (32 bytes) per keypoint row
     std::vector<cv::Mat> pyramid;        // contrast-normalised image, halved per level
-    std::vector<cv::Point2f> corners;    // strong corners for sub-pixel alignment, model coordinates
+    std::vector<cv::Point2f> corners;    // corners for sub-pixel alignment, model coordinates, spread over the page
+    float coverage = 0;                  // 0..1, share of the page's grid cells holding alignment corners
 
     cv::Size Size() const { return image.size(); }
 };
@@ -26,6 +28,13 @@ struct TargetModel
 constexpr int kModelMaxSide = 640;  // pixels; larger target images are scaled down
 constexpr int kModelPyramidLevels = 4;
 constexpr int kModelAlignmentCorners = 200;
+// Alignment corners are picked cell by cell on a grid over the page, each
+// cell's against its own strongest, so that a page whose texture crowds into
+// one region still has points near every textured part and its far corners
+// are measured, not extrapolated.
+constexpr int kModelGridColumns = 8;
+constexpr int kModelGridRows = 6;
+constexpr float kMinModelCoverage = 0.5f;  // below this the data set warns at load
 
 TargetModel BuildTargetModel(const TargetImage& image);
 

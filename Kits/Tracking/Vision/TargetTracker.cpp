@@ -1,7 +1,6 @@
 #include "Kits/Tracking/Vision/TargetTracker.h"
 
 #include <opencv2/calib3d.hpp>
-#include <opencv2/features2d.hpp>
 #include <opencv2/video/tracking.hpp>
 
 #include "Kits/Tracking/Vision/HomographyRefinement.h"
@@ -10,14 +9,16 @@ namespace tracking
 {
 namespace
 {
-constexpr float kRatioTest = 0.8f;         // best match must beat the second best by this factor
-constexpr int kMinDetectInliers = 15;      // fewer RANSAC inliers is no detection
 constexpr double kDetectRansacPixels = 4.0;
 constexpr int kMinFollowInliers = 12;      // fewer surviving points ends following
 constexpr double kFollowRansacPixels = 2.5;
 constexpr float kMaxFlowRoundTrip = 1.0f;  // pixels between a point and its backward-tracked self
 constexpr int kMaxFollowPoints = 200;
 constexpr int kRedetectInterval = 15;      // frames
+constexpr int kAlignPasses = 2;
+constexpr float kSettledAlignedShare = 0.6f;  // an alignment reaching this share is not repeated
+constexpr double kMaxRoughCornerGap = 3.0;  // pixels between two estimates of a roughly placed page's corners
+constexpr int kMaxRoughFrames = 5;         // frames in a row with a poor fit before the page counts as lost
 constexpr double kMinPageArea = 400.0;     // pixels^2 in the frame
 constexpr double kMinSide = 8.0;           // pixels
 
@@ -38,6 +39,16 @@ std::vector<cv::Point2f> Transform(const std::vector<cv::Point2f>& points, const
     std::vector<cv::Point2f> out;
     cv::perspectiveTransform(points, out, cv::Mat(h));
     return out;
+}
+
+// Largest distance between where two homographies put the page's corners.
+double LargestCornerGap(const cv::Matx33d& a, const cv::Matx33d& b, const TargetModel& model)
+{
+    std::vector<cv::Point2f> byA = Transform(ModelCorners(model), a), byB = Transform(ModelCorners(model), b);
+    double gap = 0;
+    for (size_t i = 0; i < byA.size(); ++i)
+        gap = std::max(gap, double(cv::norm(byA[i] - byB[i])));
+    return gap;
 }
 
 // Keeps at most kMaxFollowPoints, spread evenly over the list.
@@ -107,133 +118,129 @@ bool IsPlausiblePage(const cv::Matx33d& homography, const TargetModel& model, cv
     return true;
 }
 
-bool TargetTracker::Detect(const TargetModel& model, FrameContext& frame, cv::Matx33d* homography,
-                           std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints)
+bool FitDetection(const TargetModel& model, cv::Size frameSize, Correspondences candidates, Detection* detection)
 {
-    if (model.descriptors.rows < kMinDetectInliers || frame.Descriptors().rows < kMinDetectInliers)
+    if (!FitHomography(candidates.model, candidates.frame, kDetectRansacPixels, kMinDetectInliers,
+                       &detection->homography) ||
+        !IsPlausiblePage(detection->homography, model, frameSize))
         return false;
-    cv::BFMatcher matcher(cv::NORM_HAMMING);
-    std::vector<std::vector<cv::DMatch>> matches;
-    matcher.knnMatch(frame.Descriptors(), model.descriptors, matches, 2);
-
-    // Ratio test, then at most one frame point per model point (the closest).
-    std::vector<int> bestForModel(model.descriptors.rows, -1);
-    std::vector<float> bestDistance(model.descriptors.rows, 0);
-    for (const std::vector<cv::DMatch>& m : matches)
-    {
-        if (m.size() < 2 || m[0].distance >= kRatioTest * m[1].distance)
-            continue;
-        int t = m[0].trainIdx;
-        if (bestForModel[t] < 0 || m[0].distance < bestDistance[t])
-        {
-            bestForModel[t] = m[0].queryIdx;
-            bestDistance[t] = m[0].distance;
-        }
-    }
-    modelPoints->clear();
-    framePoints->clear();
-    for (int t = 0; t < model.descriptors.rows; ++t)
-    {
-        if (bestForModel[t] >= 0)
-        {
-            modelPoints->push_back(model.keypoints[t]);
-            framePoints->push_back(frame.Keypoints()[bestForModel[t]]);
-        }
-    }
-    return FitHomography(*modelPoints, *framePoints, kDetectRansacPixels, kMinDetectInliers, homography) &&
-           IsPlausiblePage(*homography, model, frame.Gray().size());
+    detection->inliers = std::move(candidates);
+    return true;
 }
 
-TargetObservation TargetTracker::Process(FrameContext& frame)
+bool TargetTracker::WantsDetection() const
+{
+    return m_Following && (m_RoughFrames > 0 || m_FramesSinceDetection >= kRedetectInterval);
+}
+
+TargetObservation TargetTracker::Follow(FrameContext& frame)
 {
     TargetObservation observation;
-    if (m_Following)
+    if (!m_Following || !FollowPoints(frame, &observation.homography))
     {
-        if (Follow(frame, &observation.homography) && Align(frame, &observation.homography))
-        {
-            observation.found = true;
-            observation.followed = true;
-            if (++m_FramesSinceDetection < kRedetectInterval)
-                return observation;
-            // Re-anchor on a fresh detection now and then; keep following when it fails.
-            m_FramesSinceDetection = 0;
-            cv::Matx33d detected;
-            if (DetectAndAlign(frame, &detected))
-                observation.homography = detected;
-            return observation;
-        }
-        m_Following = false;
+        Reset();
+        return observation;
     }
-    observation.found = DetectAndAlign(frame, &observation.homography);
+    observation.found = true;
+    observation.followed = true;
+    ++m_FramesSinceDetection;
+    Align(frame, &observation);
+    if (observation.fit.good)
+        m_RoughFrames = 0;
+    else if (++m_RoughFrames > kMaxRoughFrames)
+    {
+        Reset();
+        return {};
+    }
     return observation;
 }
 
-bool TargetTracker::DetectAndAlign(FrameContext& frame, cv::Matx33d* homography)
+TargetObservation TargetTracker::AcceptDetection(FrameContext& frame, const Detection& detection)
 {
-    std::vector<cv::Point2f> modelPoints, framePoints;
-    if (!Detect(*m_Model, frame, homography, &modelPoints, &framePoints))
-        return false;
-    Adopt(modelPoints, framePoints);
-    Align(frame, homography);  // a detection stands even where alignment fails (heavy blur)
-    return true;
+    m_FramesSinceDetection = 0;
+    TargetObservation observation;
+    observation.found = true;
+    observation.homography = detection.homography;
+    Align(frame, &observation);  // on a good fit, follows the aligned points from here
+    if (observation.fit.good)
+    {
+        m_RoughFrames = 0;
+        return observation;
+    }
+    if (m_Following)
+        return {};  // a rough detection does not replace a page already followed
+    // A detection that does not align is followed but not yet trusted.
+    Adopt(detection.inliers);
+    m_RoughFrames = 1;
+    return observation;
 }
 
-bool TargetTracker::Align(FrameContext& frame, cv::Matx33d* homography)
+void TargetTracker::Align(FrameContext& frame, TargetObservation* observation)
 {
-    cv::Matx33d aligned = *homography;
-    std::vector<cv::Point2f> modelPoints, framePoints;
-    if (!RefineHomography(*m_Model, frame.Normalized(), &aligned, &modelPoints, &framePoints) ||
-        !IsPlausiblePage(aligned, *m_Model, frame.Gray().size()))
-        return false;
-    *homography = aligned;
-    int sinceDetection = m_FramesSinceDetection;
-    Adopt(modelPoints, framePoints);  // the aligned corners are the best points to follow
-    m_FramesSinceDetection = sinceDetection;
-    return true;
+    cv::Matx33d aligned = observation->homography;
+    Correspondences points;
+    FitQuality fit;
+    // A guess far off at one end of the page (a detection resting on features
+    // from one region) aligns only near them at first; a second pass from the
+    // better guess reaches the rest.
+    for (int pass = 0; pass < kAlignPasses && fit.alignedShare < kSettledAlignedShare; ++pass)
+    {
+        if (!RefineHomography(*m_Model, frame.Normalized(), &aligned, &points.model, &points.frame, &fit) ||
+            !IsPlausiblePage(aligned, *m_Model, frame.Gray().size()))
+            return;
+    }
+    fit.good = fit.error <= FitQuality::kMaxGoodError && fit.alignedShare >= FitQuality::kMinGoodAlignedShare &&
+               fit.alignedPoints >= FitQuality::kMinGoodAlignedPoints;
+    observation->fit = fit;
+    if (!fit.good)
+    {
+        observation->roughlyPlaced = LargestCornerGap(aligned, observation->homography, *m_Model) <= kMaxRoughCornerGap;
+        return;
+    }
+    observation->homography = aligned;
+    Adopt(points);  // the aligned corners are the best points to follow
 }
 
 void TargetTracker::Reset()
 {
     m_Following = false;
-    m_ModelPoints.clear();
-    m_FramePoints.clear();
-}
-
-void TargetTracker::Adopt(const std::vector<cv::Point2f>& modelPoints, const std::vector<cv::Point2f>& framePoints)
-{
-    m_ModelPoints = modelPoints;
-    m_FramePoints = framePoints;
-    Thin(m_ModelPoints, m_FramePoints);
-    m_Following = true;
+    m_RoughFrames = 0;
     m_FramesSinceDetection = 0;
+    m_Points = {};
 }
 
-bool TargetTracker::Follow(FrameContext& frame, cv::Matx33d* homography)
+void TargetTracker::Adopt(const Correspondences& points)
 {
-    if (!frame.HasPrevious() || m_FramePoints.empty())
+    m_Points = points;
+    Thin(m_Points.model, m_Points.frame);
+    m_Following = true;
+}
+
+bool TargetTracker::FollowPoints(FrameContext& frame, cv::Matx33d* homography)
+{
+    if (!frame.HasPrevious() || m_Points.frame.empty())
         return false;
     std::vector<cv::Point2f> next, back;
     std::vector<unsigned char> status, backStatus;
     std::vector<float> error;
     const cv::Size window(21, 21);
     const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(frame.PreviousGray(), frame.Gray(), m_FramePoints, next, status, error, window, 3, stop);
+    cv::calcOpticalFlowPyrLK(frame.PreviousGray(), frame.Gray(), m_Points.frame, next, status, error, window, 3, stop);
     cv::calcOpticalFlowPyrLK(frame.Gray(), frame.PreviousGray(), next, back, backStatus, error, window, 3, stop);
 
-    std::vector<cv::Point2f> modelPoints, framePoints;
+    Correspondences kept;
     for (size_t i = 0; i < next.size(); ++i)
     {
-        if (status[i] && backStatus[i] && cv::norm(back[i] - m_FramePoints[i]) <= kMaxFlowRoundTrip)
+        if (status[i] && backStatus[i] && cv::norm(back[i] - m_Points.frame[i]) <= kMaxFlowRoundTrip)
         {
-            modelPoints.push_back(m_ModelPoints[i]);
-            framePoints.push_back(next[i]);
+            kept.model.push_back(m_Points.model[i]);
+            kept.frame.push_back(next[i]);
         }
     }
-    if (!FitHomography(modelPoints, framePoints, kFollowRansacPixels, kMinFollowInliers, homography) ||
+    if (!FitHomography(kept.model, kept.frame, kFollowRansacPixels, kMinFollowInliers, homography) ||
         !IsPlausiblePage(*homography, *m_Model, frame.Gray().size()))
         return false;
-    m_ModelPoints.swap(modelPoints);
-    m_FramePoints.swap(framePoints);
+    m_Points = std::move(kept);
     return true;
 }
 }  // namespace tracking

@@ -1,19 +1,26 @@
 #pragma once
-// Finds one target in successive frames and follows it. Detection matches
-// the frame's ORB features against the model (nearest two, ratio test) and
-// fits a homography by RANSAC; tracking follows the previous frame's points
-// with pyramidal optical flow (checked forwards and backwards) and refits the
+// Follows one target from frame to frame once it has been detected.
+// Detection itself runs for all targets at once (DescriptorIndex matches the
+// frame's ORB features against every target's, FitDetection fits each
+// candidate page by RANSAC); a detection handed to AcceptDetection starts
+// the following. Following tracks the previous frame's points with
+// pyramidal optical flow (checked forwards and backwards) and refits the
 // homography. Every result is then aligned on the model's own appearance
-// (HomographyRefinement), and the aligned corners are what the next frame
-// follows, so errors do not build up. A followed page that does not align
-// is searched for afresh; a detection every kRedetectInterval followed frames
-// guards against settling on a wrong alignment.
-// Range: a page is detected from about 130 pixels across in the frame; once
-// found it is followed down to about 80.
+// (HomographyRefinement) and its fit measured: the aligned points are what
+// the next frame follows, so errors do not build up, and a result whose fit
+// is poor (blur, say) is returned as found but not good, so it is never
+// passed off as a confident pose. A page that fits poorly for
+// kMaxRoughFrames frames in a row is lost; one followed for
+// kRedetectInterval frames asks for a fresh detection, which guards
+// against settling on a wrong alignment.
+// Range at 640x480: a page is detected from about 130 pixels across in the
+// frame; once found it is followed down to about 80, a washed-out one too,
+// and up to about 60 degrees of tilt.
 // One tracker per target; main thread only; reads the model, never owns it.
 
 #include <opencv2/core.hpp>
 
+#include "Kits/Tracking/TrackingTypes.h"
 #include "Kits/Tracking/Vision/FrameContext.h"
 #include "Kits/Tracking/Vision/TargetModel.h"
 
@@ -22,35 +29,61 @@ namespace tracking
 struct TargetObservation
 {
     bool found = false;
-    bool followed = false;  // found by following the previous frame's points rather than detected afresh
+    bool followed = false;   // found by following the previous frame's points rather than detected afresh
     cv::Matx33d homography;  // model coordinates -> frame pixels, valid when found
+    FitQuality fit;          // of the homography; fit.good only when it aligned within the limits
+    // With a poor fit: part of the page aligned, and where it puts the page
+    // agrees with where following or detection put it, so the place is
+    // roughly known even though the fit is not good.
+    bool roughlyPlaced = false;
 };
+
+// Matched points of one target in one frame: model coordinates and frame pixels, pairwise.
+struct Correspondences
+{
+    std::vector<cv::Point2f> model;
+    std::vector<cv::Point2f> frame;
+};
+
+// A page found by detection: its homography and the RANSAC inliers it rests on.
+struct Detection
+{
+    cv::Matx33d homography;
+    Correspondences inliers;
+};
+
+constexpr int kMinDetectInliers = 15;  // fewer RANSAC inliers is no detection
+
+// Fits a page to a target's candidate matches; false when none plausible.
+bool FitDetection(const TargetModel& model, cv::Size frameSize, Correspondences candidates, Detection* detection);
 
 class TargetTracker
 {
 public:
     explicit TargetTracker(const TargetModel& model) : m_Model(&model) {}
 
-    TargetObservation Process(FrameContext& frame);
-    // Forgets the followed points, so the next frame starts with a detection.
+    bool IsFollowing() const { return m_Following; }
+    // Following and either fitting poorly or followed long enough that a fresh detection should check it.
+    bool WantsDetection() const;
+
+    // Follows the page into this frame; not found when not following or the page was lost (then reset).
+    TargetObservation Follow(FrameContext& frame);
+    // Aligns a detection made in this frame and follows the page from here.
+    TargetObservation AcceptDetection(FrameContext& frame, const Detection& detection);
+    // Forgets the followed points, so the page must be detected again.
     void Reset();
 
-    // Detection alone, without any state (the benchmark times it separately).
-    static bool Detect(const TargetModel& model, FrameContext& frame, cv::Matx33d* homography,
-                       std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints);
-
 private:
-    bool DetectAndAlign(FrameContext& frame, cv::Matx33d* homography);
-    // Refines against the model; on success the aligned corners become the followed points.
-    bool Align(FrameContext& frame, cv::Matx33d* homography);
-    bool Follow(FrameContext& frame, cv::Matx33d* homography);
-    void Adopt(const std::vector<cv::Point2f>& modelPoints, const std::vector<cv::Point2f>& framePoints);
+    // Aligns on the model and measures the fit; on a good fit the aligned points become the followed ones.
+    void Align(FrameContext& frame, TargetObservation* observation);
+    bool FollowPoints(FrameContext& frame, cv::Matx33d* homography);
+    void Adopt(const Correspondences& points);
 
     const TargetModel* m_Model;
     bool m_Following = false;
     int m_FramesSinceDetection = 0;
-    std::vector<cv::Point2f> m_ModelPoints;  // model coordinates of the followed points
-    std::vector<cv::Point2f> m_FramePoints;  // their positions in the previous frame
+    int m_RoughFrames = 0;  // consecutive frames with a poor fit
+    Correspondences m_Points;  // model coordinates and positions in the previous frame of the followed points
 };
 
 // True when the homography maps the model onto a plausible page in the

@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
+#include <opencv2/imgproc.hpp>
+
 #include "Kits/Tracking/DataSets/DataSet.h"
 #include "Kits/Tracking/DataSets/DataSetFiles.h"
 #include "Kits/Tracking/ObjectTracker.h"
@@ -30,6 +34,8 @@ protected:
         SetLogHandler([this](LogLevel level, const std::string& message) {
             if (level == LogLevel::kError)
                 m_Errors.push_back(message);
+            if (level == LogLevel::kWarning)
+                m_Warnings.push_back(message);
         });
     }
     void TearDown() override
@@ -54,6 +60,7 @@ protected:
     std::string m_Folder;
     ObjectTracker m_Tracker;
     std::vector<std::string> m_Errors;
+    std::vector<std::string> m_Warnings;
 };
 
 TEST_F(DataSetLoad, FindsBothFilesByBaseNameAndListsTargetsWithTheirSizes)
@@ -93,6 +100,11 @@ TEST_F(DataSetLoad, BrokenDataSetsFailWithAClearLoggedError)
                                            "<Target name='inside' width='1' height='1'/></TargetSet>";
     std::filesystem::copy_file(Path("magazine.dat"), Path("badxml.dat"));
     std::ofstream(Path("badxml.xml")) << "<TargetSet><Target name='cover' width='wide' height='1'/></TargetSet>";
+    // A FIFO must not stall the load waiting for a writer; a folder is not "too large".
+    std::filesystem::copy_file(Path("magazine.dat"), Path("fifo.dat"));
+    ASSERT_EQ(::mkfifo(Path("fifo.xml").c_str(), 0600), 0);
+    std::filesystem::copy_file(Path("magazine.xml"), Path("folder.xml"));
+    std::filesystem::create_directory(Path("folder.dat"));
 
     struct Case
     {
@@ -106,6 +118,8 @@ TEST_F(DataSetLoad, BrokenDataSetsFailWithAClearLoggedError)
         {Path("truncated.xml"), kStorageAbsolute, "checksum"},
         {Path("mismatch.xml"), kStorageAbsolute, "target 'inside' has no image"},
         {Path("badxml.xml"), kStorageAbsolute, "positive width"},
+        {Path("fifo.xml"), kStorageAbsolute, "fifo.xml' is not a regular file"},
+        {Path("folder.xml"), kStorageAbsolute, "folder.dat' is not a regular file"},
         {"relative/magazine.xml", kStorageAbsolute, "not an absolute path"},
         {Path("magazine.xml"), kStorageAppResources, "unsupported storage type"},
     };
@@ -117,6 +131,39 @@ TEST_F(DataSetLoad, BrokenDataSetsFailWithAClearLoggedError)
         ASSERT_EQ(m_Errors.size(), 1u) << c.path;
         EXPECT_EQ(m_Errors[0], error);
     }
+}
+
+TEST_F(DataSetLoad, WarnsOfATargetWhoseFeaturesCoverLittleOfThePage)
+{
+    // Texture in one corner, blank elsewhere; the faint shapes of the
+    // crowded page still give every region something to align on.
+    cv::Mat corner(300, 400, CV_8UC1, cv::Scalar(235));
+    MakePage(5)(cv::Rect(0, 0, 130, 100)).copyTo(corner(cv::Rect(0, 0, 130, 100)));
+    std::string error;
+    ASSERT_TRUE(WriteDataSetFiles(Path("coverage.xml"),
+                                  {MakeTargetRecord("corner", corner), MakeTargetRecord("full", MakePage(1)),
+                                   MakeTargetRecord("crowded", testing::MakeConcentratedPage(2))},
+                                  &error))
+        << error;
+    EXPECT_EQ(LoadError(Path("coverage.xml")), "");
+    ASSERT_EQ(m_Warnings.size(), 1u);
+    EXPECT_NE(m_Warnings[0].find("Target 'corner' has features over only "), std::string::npos) << m_Warnings[0];
+    EXPECT_NE(m_Warnings[0].find("% of its area"), std::string::npos) << m_Warnings[0];
+}
+
+TEST_F(DataSetLoad, PagesOfEveryShapeTheFileAllowsLoad)
+{
+    // A long thin page once made feature detection fail on a model one or two pixels tall.
+    std::vector<TargetRecord> records;
+    for (cv::Size size : {cv::Size(16, 16), cv::Size(4096, 16), cv::Size(16, 4096)})
+    {
+        cv::Mat page;
+        cv::resize(MakePage(1), page, size, 0, 0, cv::INTER_AREA);
+        records.push_back(MakeTargetRecord(std::to_string(size.width) + "x" + std::to_string(size.height), page));
+    }
+    std::string error;
+    ASSERT_TRUE(WriteDataSetFiles(Path("shapes.xml"), records, &error)) << error;
+    EXPECT_EQ(LoadError(Path("shapes.xml")), "");
 }
 
 TEST_F(DataSetLoad, ADataSetLoadsOnceAndOnlyLoadedOnesActivate)

@@ -1,5 +1,7 @@
 #include "Kits/Tracking/Tests/Support/SequenceRunner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -8,11 +10,22 @@
 
 namespace tracking::testing
 {
+double SequenceScore::MedianSharpError() const
+{
+    if (sharpErrors.empty())
+        return 0;
+    std::vector<double> sorted = sharpErrors;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    return sorted[sorted.size() / 2];
+}
+
 std::string SequenceScore::Summary() const
 {
     std::ostringstream out;
     out << "precision@5px " << framesWithin5px << "/" << framesWithPage << " = " << Precision() * 100
-        << "%, false positives " << falsePositives << ", worst corner error " << worstError << " px";
+        << "% (of found " << PrecisionOfFound() * 100 << "%), false positives " << falsePositives
+        << ", worst corner error " << worstError << " px (detected/tracked " << worstTrackedError
+        << " px, its fit error " << worstFitError << " px), median sharp " << MedianSharpError() << " px";
     return out.str();
 }
 
@@ -43,7 +56,7 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
         bool anyFound = false;
         for (size_t i = 0; i < dataSet->GetTrackableCount(); ++i)
             anyFound |= dataSet->GetTrackable(i)->IsFound();
-        Trackable* page = dataSet->GetTrackable(0);
+        Trackable* page = dataSet->GetTrackable(size_t(f.target));
         if (!f.pageShown)
         {
             score.falsePositives += anyFound;
@@ -52,9 +65,17 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
         ++score.framesWithPage;
         if (!page->IsFound())
             continue;
+        ++score.framesFound;
         double error = CornerError(page->GetImageCorners(), f.truth);
         score.worstError = std::max(score.worstError, error);
         score.framesWithin5px += error <= 5.0;
+        if (f.sharp)
+            score.sharpErrors.push_back(error);
+        if (page->GetStatus() != kStatusExtendedTracked && error > score.worstTrackedError)
+        {
+            score.worstTrackedError = error;
+            score.worstFitError = page->GetFitQuality().error;
+        }
     }
     camera.Stop();
     tracker.Reset();
@@ -76,6 +97,37 @@ std::vector<SequenceFrame> MovingPageSequence(const cv::Mat& page, int n, cv::Si
         f.pageShown = true;
         f.truth = TrueCorners(p, k);
         frames.push_back(std::move(f));
+    }
+    return frames;
+}
+std::vector<SequenceFrame> TourSequence(const std::vector<cv::Mat>& pages, int framesPerPage, cv::Size frameSize)
+{
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(frameSize.width, frameSize.height);
+    cv::Mat background = MakeBackground(11, frameSize);
+    std::vector<SequenceFrame> frames;
+    for (size_t page = 0; page < pages.size(); ++page)
+    {
+        for (int i = 0; i < framesPerPage; ++i)
+        {
+            int n = int(page) * framesPerPage + i;
+            Placement p = ModerateMotion(n, 0.15);
+            p.tiltX *= 1.75;  // up to 35 degrees
+            Effects e{.noiseSigma = 4, .gain = 0.8 + 0.3 * std::sin(n * 0.21), .offset = 10 * std::sin(n * 0.13)};
+            if (n % 10 >= 7)
+                e.occludedShare = 0.25;
+            if (n % 6 == 5)
+            {
+                e.motionBlur = 12 + (n * 7) % 19;
+                e.motionAngle = (n * 37) % 180;
+            }
+            SequenceFrame f;
+            f.bgr = RenderFrame(background, {{pages[page], p}}, k, e, n);
+            f.pageShown = true;
+            f.target = int(page);
+            f.truth = TrueCorners(p, k);
+            f.sharp = e.motionBlur == 0;
+            frames.push_back(std::move(f));
+        }
     }
     return frames;
 }

@@ -14,24 +14,39 @@ namespace tracking::testing
 struct SequenceFrame
 {
     cv::Mat bgr;
-    bool pageShown = false;               // the data set's page is in the frame
+    bool pageShown = false;               // a page of the data set is in the frame
+    int target = 0;                       // which one (index in the data set) when shown
     std::array<cv::Point2f, 4> truth{};  // its true corners when shown
+    bool sharp = true;                    // no motion blur in this frame
 };
 
 struct SequenceScore
 {
     int framesWithPage = 0;
+    int framesFound = 0;      // page shown and reported found (any found status)
     int framesWithin5px = 0;  // page shown, reported found, all corners within 5 px
     int falsePositives = 0;   // page not shown but reported found
-    double worstError = 0;    // pixels, over frames within the count above and beyond
+    double worstError = 0;    // pixels, over found frames
+    double worstTrackedError = 0;  // pixels, over frames reported detected or tracked
+    double worstFitError = 0;      // pixels, the kit's own fit error of those frames
+    std::vector<double> sharpErrors;  // pixels, of found frames without motion blur
 
     double Precision() const { return framesWithPage ? double(framesWithin5px) / framesWithPage : 0; }
+    double PrecisionOfFound() const { return framesFound ? double(framesWithin5px) / framesFound : 0; }
+    double FoundShare() const { return framesWithPage ? double(framesFound) / framesWithPage : 0; }
+    double MedianSharpError() const;
     std::string Summary() const;
 };
 
 // Loads one data set holding the given pages (page i named "page<i>"), plays the
-// frames one per update and scores the first target.
+// frames one per update and scores the target each frame shows.
 SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<SequenceFrame>& frames);
+
+// A camera touring the pages in turn, framesPerPage frames each, at the given
+// frame size: hand-held motion with tilt up to 35 degrees and scale change,
+// noise, drifting lighting, a hand over part of the page now and then, and
+// motion blur of 12 to 30 pixels on every sixth frame.
+std::vector<SequenceFrame> TourSequence(const std::vector<cv::Mat>& pages, int framesPerPage, cv::Size frameSize);
 
 // A sequence of n frames of page 0 under moderate motion with the effects.
 std::vector<SequenceFrame> MovingPageSequence(const cv::Mat& page, int n, cv::Size frameSize, const Effects& effects,

@@ -31,6 +31,30 @@ cv::Mat MakePage(int seed)
     return page;
 }
 
+cv::Mat MakeConcentratedPage(int seed)
+{
+    cv::RNG rng(seed);
+    cv::Mat page(300, 400, CV_8UC1, cv::Scalar(225));
+    for (int i = 0; i < 40; ++i)  // faint shapes over the whole page
+    {
+        cv::Point a(rng.uniform(0, 400), rng.uniform(0, 300));
+        cv::rectangle(page, a, a + cv::Point(rng.uniform(10, 60), rng.uniform(10, 40)),
+                      cv::Scalar(rng.uniform(205, 245)), cv::FILLED);
+    }
+    cv::Mat patch = MakePage(seed + 500);
+    cv::resize(patch, patch, {133, 100}, 0, 0, cv::INTER_AREA);
+    patch.copyTo(page(cv::Rect(10, 10, patch.cols, patch.rows)));
+    cv::rectangle(page, {0, 0}, {399, 299}, cv::Scalar(40), 3);
+    return page;
+}
+
+cv::Mat LowContrast(const cv::Mat& page, int low, int high)
+{
+    cv::Mat out;
+    page.convertTo(out, CV_8U, (high - low) / 255.0, low);
+    return out;
+}
+
 cv::Mat MakeBackground(int seed, cv::Size size)
 {
     cv::RNG rng(seed + 1000);
@@ -128,6 +152,17 @@ cv::Mat RenderFrame(const cv::Mat& background, const std::vector<std::pair<cv::M
             std::vector<cv::Point> polygon(projected.begin(), projected.end());
             cv::fillConvexPoly(frame, polygon, cv::Scalar(70, 90, 110));
         }
+    }
+    if (effects.motionBlur > 1)
+    {
+        int side = int(std::ceil(effects.motionBlur)) | 1;
+        cv::Mat kernel(side, side, CV_32F, cv::Scalar(0));
+        cv::Point2f centre(side / 2.0f, side / 2.0f);
+        cv::Point2f reach(float(std::cos(effects.motionAngle * CV_PI / 180) * effects.motionBlur / 2),
+                          float(std::sin(effects.motionAngle * CV_PI / 180) * effects.motionBlur / 2));
+        cv::line(kernel, centre - reach, centre + reach, cv::Scalar(1), 1, cv::LINE_AA);
+        kernel /= cv::sum(kernel)[0];
+        cv::filter2D(frame, frame, -1, kernel);
     }
     if (effects.blurKernel > 1)
         cv::GaussianBlur(frame, frame, cv::Size(effects.blurKernel, effects.blurKernel), 0);

@@ -23,6 +23,11 @@ constexpr float kPageHeight = 0.15f;  // metres
 
 // A feature-rich grey page of 400 x 300 pixels; the seed picks the drawing.
 cv::Mat MakePage(int seed);
+// A page whose strong texture sits in its top-left third; the rest carries
+// only faint shapes (a few grey levels of contrast) and the border.
+cv::Mat MakeConcentratedPage(int seed);
+// The page's grey levels squeezed into [low, high]: a washed-out print.
+cv::Mat LowContrast(const cv::Mat& page, int low, int high);
 // A cluttered colour background (BGR) of the given size.
 cv::Mat MakeBackground(int seed, cv::Size size);
 
@@ -35,6 +40,8 @@ struct Effects
     double gain = 1.0;         // lighting: frame * gain + offset
     double offset = 0;
     double occludedShare = 0;  // share of the page's width hidden by a bar over its right side
+    double motionBlur = 0;     // pixels, length of a straight smear as from a moving camera; 0 for none
+    double motionAngle = 0;    // degrees, direction of the smear
 };
 
 // A page's placement: tilt about x and y, turn about the view axis (degrees)

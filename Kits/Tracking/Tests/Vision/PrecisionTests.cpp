@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Kits/Tracking/Tests/Support/SequenceRunner.h"
 
 namespace tracking::testing
@@ -34,6 +36,72 @@ TEST(TrackingPrecision, MovingPageStaysTrackedWithin5PixelsUnderEachCondition)
         std::printf("[ precision ] %-12s %s\n", c.name, score.Summary().c_str());
         EXPECT_GE(score.Precision(), 0.95) << c.name << ": " << score.Summary();
         EXPECT_EQ(score.falsePositives, 0) << c.name;
+    }
+}
+TEST(TrackingPrecision, TourOfHardPagesIsPreciseWhereverAPageIsReported)
+{
+    // Four pages in one data set: ordinary, texture crowded in a corner,
+    // washed out, ordinary; the camera visits each in turn at 640x480.
+    std::vector<cv::Mat> pages = {MakePage(1), MakeConcentratedPage(2), LowContrast(MakePage(3), 90, 170),
+                                  MakePage(4)};
+    SequenceScore score = RunSequence(pages, TourSequence(pages, 8, {640, 480}));
+    std::printf("[ precision ] tour         %s, found in %.0f%% of frames\n", score.Summary().c_str(),
+                score.FoundShare() * 100);
+    EXPECT_GE(score.PrecisionOfFound(), 0.95) << score.Summary();
+    EXPECT_LE(score.MedianSharpError(), 1.0) << score.Summary();
+    EXPECT_LE(score.worstTrackedError, 5.0) << score.Summary();
+    EXPECT_GE(score.FoundShare(), 0.7) << score.Summary();
+}
+
+TEST(TrackingPrecision, PageWithItsTextureInOneCornerIsPlacedWithinAPixel)
+{
+    cv::Mat page = MakeConcentratedPage(2);
+    SequenceScore score = RunSequence({page}, MovingPageSequence(page, 16, {640, 480}, {.noiseSigma = 3}));
+    std::printf("[ precision ] crowded page %s\n", score.Summary().c_str());
+    EXPECT_GE(score.Precision(), 0.95) << score.Summary();
+    EXPECT_LE(score.MedianSharpError(), 1.0) << score.Summary();
+}
+
+// The page glides from one placement to the other over the first two thirds
+// of the frames and stays at the second for the rest.
+std::vector<SequenceFrame> Glide(const cv::Mat& page, int n, const Placement& from, const Placement& to)
+{
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(640, 480);
+    cv::Mat background = MakeBackground(5, {640, 480});
+    std::vector<SequenceFrame> frames;
+    for (int i = 0; i < n; ++i)
+    {
+        double a = std::min(1.0, 1.5 * i / (n - 1));
+        auto mix = [a](double x, double y) { return x + (y - x) * a; };
+        Placement p{.tiltX = mix(from.tiltX, to.tiltX), .tiltY = mix(from.tiltY, to.tiltY) + 3 * std::sin(i * 0.5),
+                    .x = mix(from.x, to.x), .y = mix(from.y, to.y), .z = mix(from.z, to.z)};
+        SequenceFrame f;
+        f.bgr = RenderFrame(background, {{page, p}}, k, {.noiseSigma = 3}, i);
+        f.pageShown = true;
+        f.truth = TrueCorners(p, k);
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+TEST(TrackingPrecision, SmallLowContrastPagesAndSteepTiltStayTracked)
+{
+    struct Case
+    {
+        const char* name;
+        cv::Mat page;
+        Placement from, to;
+    };
+    const Case cases[] = {
+        // 0.2 m wide at 1.28 m under a 640-pixel focal length: 100 pixels across.
+        {"100 px wide", LowContrast(MakePage(3), 110, 150), {.z = 0.45}, {.z = 1.28}},
+        {"55 deg tilt", MakePage(1), {.tiltX = 20}, {.tiltX = 55}},
+    };
+    for (const Case& c : cases)
+    {
+        SequenceScore score = RunSequence({c.page}, Glide(c.page, 18, c.from, c.to));
+        std::printf("[ precision ] %-12s %s\n", c.name, score.Summary().c_str());
+        EXPECT_GE(score.Precision(), 0.95) << c.name << ": " << score.Summary();  // with 18 frames: every one
     }
 }
 }  // namespace

@@ -94,6 +94,16 @@ struct ScriptingServices
     void (*setScriptComponentScript)(Object& scriptComponent, int scriptInstanceID, ScriptingClassPtr klass) = nullptr;
     // Its own being-destroyed flag (set while its tear-down runs).
     bool (*isScriptComponentBeingDestroyed)(Object& scriptComponent) = nullptr;
+
+    // Static methods run by name (the start-up methods).
+    // The class of that assembly, namespace and name; null when none, without a message.
+    ScriptingClassPtr (*findClass)(const char* assemblyName, const char* nameSpace, const char* className) = nullptr;
+    // The method of that name taking `argumentCount` parameters (-1: any
+    // number), searched in the class and then its base classes; null when none.
+    ScriptingMethodPtr (*findMethod)(ScriptingClassPtr klass, const char* name, int argumentCount) = nullptr;
+    // Calls a static method without arguments. A managed exception it throws
+    // is logged by the call and answered; null when the method returned.
+    ScriptingExceptionPtr (*invokeStaticMethod)(ScriptingMethodPtr method) = nullptr;
 };
 
 // What the hierarchy component (the Transform, in the player layer) offers:

@@ -22,6 +22,7 @@
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 #include "Runtime/Player/Startup/PreloadedManagers.h"
+#include "Runtime/Player/Startup/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 const char* const kMainDataFile = "mainData";
@@ -195,7 +196,11 @@ void PlayerStartFirstScene()
 {
     ObjectAwakeQueue managers(kMemTempAlloc);
     CollectLevelManagers(managers);
+    RuntimeInitializeOnLoadManager::ExecuteMethods(GetRuntimeInitializeOnLoadManager(),
+                                                   RuntimeInitializeOnLoadManager::kBeforeSceneLoad);
     PlayerLoadFirstLevel();
+    RuntimeInitializeOnLoadManager::ExecuteMethods(GetRuntimeInitializeOnLoadManager(),
+                                                   RuntimeInitializeOnLoadManager::kAfterSceneLoad);
 }
 
 void PlayerLoadFirstLevel()

@@ -14,8 +14,10 @@
 //     InitializeEngineGraphics (job scheduler, class post-init callbacks,
 //     message forwarders), then every other global manager from "mainData".
 //   PlayerStartFirstScene
-//     level managers collected (created from code), then the start-up level:
-//     "mainData" with "sharedassets0.assets", loaded synchronously.
+//     level managers collected (created from code), the start-up script
+//     methods that run before the first scene, then the start-up level:
+//     "mainData" with "sharedassets0.assets", loaded synchronously, then
+//     the start-up script methods that run after it.
 //   PlayerCleanup
 //     the network managers are told of the quit, the preload manager goes,
 //     CleanupEngine (all objects, class and module clean-ups, batch deleter,

@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Player/Startup/RuntimeInitializeOnLoadManager.h"
 
 void InputManager::RegisterClass()
 {
@@ -11,12 +12,6 @@ void InputManager::RegisterClass()
 void GraphicsSettings::RegisterClass()
 {
     RegisterClassAfterBase<GraphicsSettings, GlobalGameManager>("GraphicsSettings", false);
-}
-
-void RuntimeInitializeOnLoadManager::RegisterClass()
-{
-    RegisterClassAfterBase<RuntimeInitializeOnLoadManager, GlobalGameManager>("RuntimeInitializeOnLoadManager",
-                                                                              false);
 }
 
 void RegisterPreloadedManagerClasses()

@@ -2,10 +2,10 @@
 // The global managers that start-up reads from "mainData" before the rest of
 // the engine starts, besides BuildSettings, QualitySettings and the player
 // settings (Runtime/Player/Settings): the input axes, the graphics settings
-// and the list of script methods to run at start-up. Start-up fails without
-// them, so their classes exist here now; they store no fields yet and take
-// their settings with the subsystems that read them (input axes, shaders,
-// scripting).
+// and the list of script methods to run at start-up
+// (RuntimeInitializeOnLoadManager.h). Start-up fails without them, so their
+// classes exist here now; the first two store no fields yet and take their
+// settings with the subsystems that read them (input axes, shaders).
 // Threading: main thread only.
 
 #include "Runtime/Objects/Managers/GameManager.h"
@@ -29,16 +29,7 @@ public:
     static void RegisterClass();
 };
 
-class RuntimeInitializeOnLoadManager : public GlobalGameManager
-{
-public:
-    static constexpr int kClassID = 300;
-    RuntimeInitializeOnLoadManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
-    int GetClassID() const override { return kClassID; }
-    static void RegisterClass();
-};
-
-// Enters the player settings' and these four classes' registration (part of RegisterAllClasses).
+// Enters the player settings' and these three classes' registration (part of RegisterAllClasses).
 void RegisterPreloadedManagerClasses();
 
 // The manager of context slot 1 (null before it is loaded).

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectServices.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
@@ -310,5 +311,65 @@ TEST_F(PlayerStartupTest, CleanupForgetsTheStoredManagersOfSlotsOneUpAndDeletesE
         EXPECT_EQ(persistent.GetInstanceIDFromPath("mainData", 1), playerSettingsID);
         PlayerCleanup(true);
     });
+}
+
+// The start-up methods stored in "mainData" run around the first level: the
+// before-lists while no scene is loaded, the after-lists once it is. The
+// stored lists read the same from either byte order.
+TEST_F(PlayerStartupTest, StoredStartupMethodsRunBeforeAndAfterTheFirstLevel)
+{
+    const std::string structs =
+        "struct ClassInfo\n  int m_AssemblyNameIndex 0\n  int m_NamespaceIndex 0\n  string m_ClassName \"\"\n"
+        "  int m_NumOfMethods 0\n  int m_MethodIndex 0\n  bool m_IsKyvexClass 0\n  align\nend\n"
+        "struct ClassMethodInfo\n  int m_ClassIndex 0\n  string m_MethodName \"\"\n  int m_OrderNumber 0\nend\n";
+    const std::string lists =
+        "  string[] m_AssemblyNames KyvexEngine.dll Assembly-CSharp.dll\n"
+        "  string[] m_NamespaceNames KyvexEngine \"\"\n"
+        "  align\n"
+        "  ClassInfo[] m_ClassInfos { 0 0 EngineBoot 1 0 1 } { 1 1 Boot 3 1 0 } { 1 1 Removed 1 4 0 }\n"
+        "  align\n"
+        "  ClassMethodInfo[] m_ClassMethodInfos { 0 EngineFirst 0 } { 1 Early 1 } { 2 Gone 2 } { 1 Late 3 }\n"
+        "  align\n"
+        "  int[] m_BeforeKyvexMethodExecutionOrders 0\n"
+        "  int[] m_AfterKyvexMethodExecutionOrders 3\n"
+        "  int[] m_BeforeMethodExecutionOrders 2 1\n"
+        "  int[] m_AfterMethodExecutionOrders 1\n"
+        "  align\n";
+    for (const char* fileOptions : {"", " big-endian"})
+    {
+        SCOPED_TRACE(fileOptions);
+        WriteData(structs + MainDataDescription("", true, fileOptions, lists));
+        RunWithFreshEngine([&] {
+            static std::vector<std::string> names;  // method handles are 1-based indices
+            ScriptingServices scripting;
+            scripting.findClass = [](const char* assembly, const char* nameSpace, const char* name) -> ScriptingClassPtr {
+                Record(std::string("class ") + assembly + "/" + nameSpace + "/" + name);
+                return std::string(name) == "Removed" ? nullptr : reinterpret_cast<ScriptingClassPtr>(1);
+            };
+            scripting.findMethod = [](ScriptingClassPtr, const char* name, int) {
+                names.push_back(name);
+                return reinterpret_cast<ScriptingMethodPtr>(names.size());
+            };
+            scripting.invokeStaticMethod = [](ScriptingMethodPtr method) -> ScriptingExceptionPtr {
+                const bool sceneLoaded = !GetSceneManager().GetScenes().empty();
+                Record("run " + names[reinterpret_cast<size_t>(method) - 1] + (sceneLoaded ? " after" : " before"));
+                return nullptr;
+            };
+            SetScriptingServices(scripting);
+            ASSERT_TRUE(StartEngine(DataFolder(), ContentsFolder()));
+
+            PlayerStartFirstScene();
+
+            const std::vector<std::string> expected = {
+                "class KyvexEngine.dll/KyvexEngine/EngineBoot", "run EngineFirst before",
+                "class Assembly-CSharp.dll//Removed",
+                "class Assembly-CSharp.dll//Boot",              "run Early before",
+                "class Assembly-CSharp.dll//Boot",              "run Late after",
+                "class Assembly-CSharp.dll//Boot",              "run Early after",
+            };
+            EXPECT_EQ(gJournal, expected);
+            PlayerCleanup(true);
+        });
+    }
 }
 } // namespace

@@ -8,14 +8,15 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
-std::string MainDataDescription(const std::string& extra, bool withQualitySettings)
+std::string MainDataDescription(const std::string& extra, bool withQualitySettings, const std::string& fileOptions,
+                                const std::string& startupMethods)
 {
     std::string text =
-        "file mainData\n"
+        "file mainData" + fileOptions + "\n"
         "object 1 129 PlayerSettings\nend\n"
         "object 2 13 InputManager\nend\n"
         "object 3 30 GraphicsSettings\nend\n"
-        "object 4 300 RuntimeInitializeOnLoadManager\nend\n"
+        "object 4 300 RuntimeInitializeOnLoadManager\n" + startupMethods + "end\n"
         "object 5 141 BuildSettings\n"
         "  string[] scenes \"Assets/Scenes/Intro.kyvex\" \"Assets/Scenes/Forest.kyvex\"\n"
         "end\n";

@@ -9,8 +9,11 @@
 #include <string>
 
 // The six managers start-up preloads, as "mainData" stores them; `extra`
-// lines (more objects) are added to the same file.
-std::string MainDataDescription(const std::string& extra = "", bool withQualitySettings = true);
+// lines (more objects) are added to the same file. `fileOptions` follow the
+// file's name (" big-endian"); `startupMethods` are the field lines of the
+// start-up method lists (struct declarations go in a line before "file").
+std::string MainDataDescription(const std::string& extra = "", bool withQualitySettings = true,
+                                const std::string& fileOptions = "", const std::string& startupMethods = "");
 
 class StartupTest : public ::testing::Test
 {

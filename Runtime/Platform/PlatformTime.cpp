@@ -32,3 +32,8 @@ double GetTimeSinceStartup()
   const ClockBase& base = GetClockBase();
   return double(hostos::absoluteTime() - base.originTicks) * base.secondsPerTick;
 }
+
+uint64_t GetHostAbsoluteTime()
+{
+  return hostos::absoluteTime();
+}

@@ -19,13 +19,14 @@ public:
     void CleanupBeforeDestroy() override;
     int GetClassID() const override { return kClassID; }
 
-    // Whether the manager carries data of its scene (false for scene
-    // settings without visibility or navigation data).
-    virtual bool HasSceneData() const { return true; }
+    // Whether the manager holds content of its scene: true unless a manager
+    // says otherwise (scene settings without visibility data, navigation
+    // settings without a mesh).
+    virtual bool HasContent() const { return true; }
     // Networking managers disconnect here when the application quits.
-    virtual void NetworkOnApplicationQuit() {}
+    virtual void CloseConnectionsOnQuit() {}
     // Networking managers poll here once per frame.
-    virtual void NetworkUpdate() {}
+    virtual void UpdateConnections() {}
 
     static void RegisterClass();
 };

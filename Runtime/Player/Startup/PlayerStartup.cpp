@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/ManagerLoading.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
@@ -103,7 +104,7 @@ void NotifyNetworkManagersOfQuit()
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
     {
         if (GameManager* manager = GetGameManagerFromContext(slot))
-            manager->NetworkOnApplicationQuit();
+            manager->CloseConnectionsOnQuit();
     }
 }
 } // namespace
@@ -207,7 +208,8 @@ void PlayerLoadFirstLevel()
 {
     SceneManager& scenes = GetSceneManager();
     scenes.Reset(0);
-    ResetPlayerClocks();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(true);
     scenes.LoadScene(kMainDataFile, kFirstSharedAssetsFile, 0, kSceneLoadStartupLevel);
 }
 

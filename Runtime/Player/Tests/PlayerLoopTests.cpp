@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,20 +7,30 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/StartupTestSupport.h"
 
 namespace
 {
-constexpr int kNetworkUpdateMark = 100;
-std::vector<int> gCalls;
+std::vector<std::string> gFrameJournal;
+double gLoopHostNow = 0.0;       // seconds: the clock the time manager reads
+bool gDeviceValid = true;
+bool gDeviceRecovers = false;
+bool gAxesResetRequested = false;
+
+void Journal(const std::string& entry)
+{
+    gFrameJournal.push_back(entry);
+}
 
 template<int Slot>
 void RecordHook()
 {
-    gCalls.push_back(Slot);
+    Journal(std::to_string(Slot));
 }
 
 template<int... Slots>
@@ -29,13 +39,86 @@ void FillEveryHook(std::integer_sequence<int, Slots...>)
     ((GetPlayerLoopHooks().slots[Slots] = RecordHook<Slots>), ...);
 }
 
+// A recording fake in every service slot. Queries answer a working,
+// ready device, a 100x50 screen at 60 Hz with the mouse inside.
+PlayerLoopServices RecordingServices()
+{
+    PlayerLoopServices s;
+    s.deviceIsValidState = [] { return gDeviceValid; };
+    s.deviceHandleInvalidState = [] {
+        Journal("recover device");
+        return gDeviceRecovers;
+    };
+    s.deviceIsReadyForFrame = [] { return true; };
+    s.deviceIsInsideFrame = [] { return false; };
+    s.deviceBeginFrame = [] { Journal("begin frame"); };
+    s.deviceEndFrame = [] { Journal("end frame"); };
+    s.devicePresentFrame = [] { Journal("present, fixed steps " + std::to_string(GetFrameStats().fixedStepCount)); };
+    s.deviceWaitForAllGeometryJobs = [] { Journal("geometry jobs"); };
+    s.deviceGetSRGBWrite = [] { return true; };
+    s.deviceSetSRGBWrite = [](bool on) { Journal(on ? "sRGB on" : "sRGB off"); };
+    s.deviceResetFrameStats = [] { Journal("reset frame stats"); };
+    s.deviceDynamicVBOFrameHook = [] { Journal("dynamic VBO"); };
+    s.renderOffscreenCameras = [] { Journal("offscreen cameras"); };
+    s.renderCameras = [] { Journal("cameras"); };
+    s.prepareCameras = [] { Journal("prepare cameras"); };
+    s.updateAllRenderers = [] { Journal("renderers"); };
+    s.applyPendingRendererUpdates = [] { Journal("pending renderer updates"); };
+    s.releaseTemporaryRenderers = [] { Journal("release temporary renderers"); };
+    s.updateTemporaryRenderTextures = [] { Journal("temporary render textures"); };
+    s.updateProceduralTextures = [] { Journal("procedural textures"); };
+    s.updateSkinnedMeshes = [] { Journal("skinning"); };
+    s.shaderEndOfFrame = [] { Journal("shader end of frame"); };
+    s.updateStreamedBundles = [] { Journal("streamed bundles"); };
+    s.processInput = [] { Journal("input"); };
+    s.clearInputFrameState = [] { Journal("clear input"); };
+    s.isInputAxesResetRequested = [] { return gAxesResetRequested; };
+    s.resetInputAxes = [] {
+        Journal("reset axes");
+        gAxesResetRequested = false;
+    };
+    s.getMousePosition = [](float& x, float& y) {
+        x = 100.0f;
+        y = 0.0f;
+        return true;
+    };
+    s.clearGUIEventQueue = [] { Journal("clear GUI events"); };
+    s.getScreenWidth = [] { return 100; };
+    s.getScreenHeight = [] { return 50; };
+    s.getScreenRefreshRate = [] { return 60; };
+    s.setCursorInsideScreen = [](bool inside) { Journal(inside ? "cursor inside" : "cursor outside"); };
+    s.takeResolutionChanged = [] { return false; };
+    s.processHostEvents = [] { Journal("host events"); };
+    s.drainGameCenterCallbacks = [] { Journal("game center"); };
+    s.sendMouseEvents = [] { Journal("mouse events"); };
+    s.updateNetworkIdentity = [] { Journal("network identity"); };
+    s.deliverQueuedScriptMessages = [] { Journal("plug-in messages"); };
+    return s;
+}
+
+class RecordingAudio : public IAudio
+{
+public:
+    void SetPaused(bool) override { Journal("audio pause"); }
+    void FixedUpdate() override { Journal("audio fixed update"); }
+    void Update() override { Journal("audio update"); }
+    void Quit() override { Journal("audio quit"); }
+    void UpdateVideoTextures() override { Journal("video textures"); }
+};
+
+class RecordingObserver : public PlayerLoopObserver
+{
+public:
+    void OnFrameStep() override { Journal("observer"); }
+};
+
 class PollingNetworkManager : public GlobalGameManager
 {
 public:
     static constexpr int kClassID = 149;
     PollingNetworkManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
     int GetClassID() const override { return kClassID; }
-    void NetworkUpdate() override { gCalls.push_back(kNetworkUpdateMark); }
+    void UpdateConnections() override { Journal("network update"); }
 };
 
 void RegisterNetworkModule()
@@ -47,11 +130,28 @@ void RegisterNetworkModule()
     });
 }
 
-void StartEngineWithFirstScene(const std::string& data, const std::string& contents)
+// A started engine with its first scene, every hook and service recorded,
+// and the time manager on the test's clock. The first frame after the
+// level's reset keeps time 0 and runs one fixed step; the second advances
+// one nominal 0.02 s frame; both are run here and forgotten.
+void StartRecordedEngine(const std::string& data, const std::string& contents)
 {
+    gLoopHostNow = 10.0;
+    TimeManager::SetHostClock([] { return gLoopHostNow; });
     ASSERT_TRUE(PlayerInitEngineNoGraphics(data, contents));
     ASSERT_TRUE(PlayerInitEngineGraphics());
     PlayerStartFirstScene();
+    FillEveryHook(std::make_integer_sequence<int, kPlayerLoopHookCount>());
+    SetPlayerLoopServices(RecordingServices());
+    PlayerLoop();
+    gLoopHostNow += 0.02;
+    PlayerLoop();
+    gFrameJournal.clear();
+}
+
+std::size_t CountOf(const std::string& entry)
+{
+    return std::size_t(std::count(gFrameJournal.begin(), gFrameJournal.end(), entry));
 }
 
 class PlayerLoopTest : public StartupTest
@@ -64,32 +164,103 @@ protected:
     }
 };
 
-TEST_F(PlayerLoopTest, AFrameCallsEveryHookAtItsPointAndEachFixedStepOwed)
+TEST_F(PlayerLoopTest, AFrameRunsEveryStepInOrderWithEachFixedStepOwed)
 {
     RunWithFreshEngine([&] {
         RegisterNetworkModule();
-        StartEngineWithFirstScene(DataFolder(), ContentsFolder());
-        FillEveryHook(std::make_integer_sequence<int, kPlayerLoopHookCount>());
-        // The fixed clock lags the frame clock by a little over three steps.
-        GetTimeManagerPtr()->SetFixedTime(-3.25 * kFixedTimeStep);
+        StartRecordedEngine(DataFolder(), ContentsFolder());
+        RecordingAudio audio;
+        SetIAudio(&audio);
+        RecordingObserver observer;
+        gLoopHostNow += 0.065;  // the fixed clock now lags by three steps
+
+        PlayerLoop(false, true, &observer);
+
+        std::vector<std::string> expected = {"18", "17", "37", "34", "cursor inside", "streamed bundles",
+                                             "pending renderer updates", "temporary render textures", "19", "14",
+                                             "input", "host events", "30"};
+        for (int step = 0; step < 3; ++step)
+        {
+            expected.push_back("31");
+            if (step == 0)
+                expected.push_back("6");
+            expected.insert(expected.end(), {"audio fixed update", "25", "10", "2", "8", "28"});
+        }
+        expected.insert(expected.end(), {
+            "3", "7", "41", "mouse events", "0", "32", "23", "1", "26", "10", "27", "network update",
+            "network identity", "20", "14", "15", "16", "36", "38", "24", "audio update", "22", "5", "21",
+            "procedural textures", "renderers", "33", "observer", "skinning", "plug-in messages", "observer",
+            "video textures", "29", "11", "12", "offscreen cameras", "cameras", "begin frame", "13", "sRGB off", "40",
+            "sRGB on", "geometry jobs", "39", "end frame", "present, fixed steps 3", "release temporary renderers",
+            "clear input", "clear GUI events", "shader end of frame", "game center", "dynamic VBO",
+            "reset frame stats"});
+        EXPECT_EQ(gFrameJournal, expected);
+        EXPECT_EQ(GetFrameStats().fixedStepCount, 0u);  // zeroed once presented
+        SetIAudio(nullptr);
+        PlayerCleanup(true);
+    });
+}
+
+TEST_F(PlayerLoopTest, ATimeScaleThatCountsAsZeroRunsHookFourAndNoFixedStep)
+{
+    RunWithFreshEngine([&] {
+        StartRecordedEngine(DataFolder(), ContentsFolder());
+        GetTimeManagerPtr()->SetTimeScale(0.0000005f);
+        gLoopHostNow += 0.5;
 
         PlayerLoop();
 
-        std::vector<int> expected = {18, 17, 37, 34, 19, 14, 30};
-        size_t fixedSteps = std::count(gCalls.begin(), gCalls.end(), 31);
-        EXPECT_GE(fixedSteps, 3u);
-        for (size_t step = 0; step < fixedSteps; ++step)
-        {
-            expected.push_back(31);
-            if (step == 0)
-                expected.push_back(6);
-            expected.insert(expected.end(), {25, 10, 2, 8, 28});
-        }
-        expected.insert(expected.end(), {3, 7, 41, 0, 32, 23, 1, 26, 10, 27, kNetworkUpdateMark, 20, 14, 15, 16,
-                                         36, 38, 24, 22, 21, 33, 11, 12, 39});
-        EXPECT_EQ(gCalls, expected);
-        EXPECT_EQ(GetTimeManagerPtr()->GetFrameCount(), 1);
-        EXPECT_FALSE(GetTimeManagerPtr()->IsInsideFixedStep());
+        EXPECT_EQ(CountOf("4"), 1u);
+        EXPECT_EQ(CountOf("31"), 0u);
+        EXPECT_EQ(CountOf("present, fixed steps 0"), 1u);
+        PlayerCleanup(true);
+    });
+}
+
+TEST_F(PlayerLoopTest, ALostDeviceThatCannotRecoverSkipsTheWholeFrame)
+{
+    RunWithFreshEngine([&] {
+        StartRecordedEngine(DataFolder(), ContentsFolder());
+        gDeviceValid = false;
+        ConsoleCapture console;
+
+        PlayerLoop();
+
+        EXPECT_NE(console.Text().find("Skipped frame because GfxDevice is in invalid state (device lost)"),
+                  std::string::npos);
+        EXPECT_EQ(gFrameJournal, (std::vector<std::string>{"18", "17", "37", "recover device"}));
+
+        gFrameJournal.clear();
+        gDeviceValid = true;
+        PlayerLoop();  // the next frame tries again
+        EXPECT_EQ(CountOf("input"), 1u);
+        PlayerCleanup(true);
+    });
+}
+
+TEST_F(PlayerLoopTest, AnAxesResetAskedDuringTheFrameHappensOnceAtItsEnd)
+{
+    RunWithFreshEngine([&] {
+        StartRecordedEngine(DataFolder(), ContentsFolder());
+        GetPlayerLoopHooks().slots[kHookDirectorAfterUpdate] = [] {
+            Journal("script asks for a reset");
+            gAxesResetRequested = true;
+        };
+
+        PlayerLoop();
+
+        EXPECT_EQ(CountOf("reset axes"), 1u);
+        auto asked = std::find(gFrameJournal.begin(), gFrameJournal.end(), "script asks for a reset");
+        auto reset = std::find(gFrameJournal.begin(), gFrameJournal.end(), "reset axes");
+        auto cleared = std::find(gFrameJournal.begin(), gFrameJournal.end(), "shader end of frame");
+        EXPECT_TRUE(asked < reset && cleared < reset);
+
+        // A request already standing when the frame started is the input step's.
+        GetPlayerLoopHooks().slots[kHookDirectorAfterUpdate] = nullptr;
+        gAxesResetRequested = true;
+        gFrameJournal.clear();
+        PlayerLoop();
+        EXPECT_EQ(CountOf("reset axes"), 0u);
         PlayerCleanup(true);
     });
 }
@@ -97,19 +268,66 @@ TEST_F(PlayerLoopTest, AFrameCallsEveryHookAtItsPointAndEachFixedStepOwed)
 TEST_F(PlayerLoopTest, ANestedCallIsRefusedBeforeTimeMoves)
 {
     RunWithFreshEngine([&] {
-        StartEngineWithFirstScene(DataFolder(), ContentsFolder());
-        GetPlayerLoopHooks().slots[kHookFontHousekeeping] = [] { PlayerLoop(); };
-        int framesBefore = GetPlayerLoopFrameCount();
+        StartRecordedEngine(DataFolder(), ContentsFolder());
+        const int framesBefore = GetPlayerLoopFrameCount();
+        const int countBefore = GetTimeManagerPtr()->GetFrameCount();
+        double nestedTime = -1.0;
+        static double* seen = &nestedTime;
+        GetPlayerLoopHooks().slots[kHookFontHousekeeping] = [] {
+            const double before = GetTimeManagerPtr()->GetFrameTime();
+            gLoopHostNow += 1.0;
+            PlayerLoop();
+            *seen = GetTimeManagerPtr()->GetFrameTime() - before;
+        };
         ConsoleCapture console;
 
         PlayerLoop();
 
         EXPECT_NE(console.Text().find("PlayerLoop called recursively!"), std::string::npos);
-        EXPECT_EQ(GetTimeManagerPtr()->GetFrameCount(), 1);
+        EXPECT_EQ(nestedTime, 0.0);
+        EXPECT_EQ(GetTimeManagerPtr()->GetFrameCount(), countBefore + 1);
         EXPECT_EQ(GetPlayerLoopFrameCount(), framesBefore + 1);
         GetPlayerLoopHooks().slots[kHookFontHousekeeping] = nullptr;
         PlayerCleanup(true);
     });
+}
+
+TEST(FrameRateLimitTest, VSyncDividesTheRefreshRateAndTheTargetIsBounded)
+{
+    struct Case
+    {
+        int vSyncCount, targetFrameRate, refreshRate;
+        float expected;
+    };
+    const Case cases[] = {
+        {2, -1, 60, 30.0f}, {1, -1, 60, 60.0f}, {0, -1, 60, 1000.0f}, {0, 45, 60, 45.0f},
+        {0, 5000, 60, 1000.0f}, {1, -1, 0, 60.0f}, {2, 45, 120, 60.0f},
+    };
+    static int refresh = 0;
+    PlayerLoopServices services;
+    services.getScreenRefreshRate = [] { return refresh; };
+    SetPlayerLoopServices(services);
+    for (const Case& c : cases)
+    {
+        refresh = c.refreshRate;
+        SetTargetFrameRate(c.targetFrameRate);
+        EXPECT_EQ(ComputeFrameRateLimit(c.vSyncCount), c.expected)
+            << c.vSyncCount << " " << c.targetFrameRate << " " << c.refreshRate;
+    }
+    SetTargetFrameRate(-1);
+    SetPlayerLoopServices(PlayerLoopServices());
+}
+
+TEST(FrameStatsTest, TheLoopsFieldsComeFirstInTheHostsLayout)
+{
+    EXPECT_EQ(sizeof(KyvexFrameStats), 144u);
+    EXPECT_EQ(offsetof(KyvexFrameStats, fixedBehaviourUpdateTime), 0u);
+    EXPECT_EQ(offsetof(KyvexFrameStats, renderTime), 48u);
+    EXPECT_EQ(offsetof(KyvexFrameStats, fixedStepCount), 56u);
+    EXPECT_EQ(offsetof(KyvexFrameStats, deviceCountsA), 72u);
+    EXPECT_EQ(offsetof(KyvexFrameStats, deviceValueA), 80u);
+    EXPECT_EQ(offsetof(KyvexFrameStats, deviceCountsB), 88u);
+    EXPECT_EQ(offsetof(KyvexFrameStats, deviceValueB), 104u);
 }
 
 TEST_F(PlayerLoopTest, FramesRunWithoutAnEngine)

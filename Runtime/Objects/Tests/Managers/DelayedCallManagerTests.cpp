@@ -100,8 +100,9 @@ TEST_F(DelayedCallTest, EndOfFrameAndFixedStepCallsRunInTheirOwnPasses)
     Add("fixed", kDelayedCallFixedStep, 0.0f);
     Frame(5.0, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"|update", "|late", "endOfFrame", "~endOfFrame"}));
-    Time().SetInsideFixedStep(true);
-    Time().SetFixedTime(5.0);
+    ASSERT_TRUE(Time().StepFixedTime());  // the first step after a reset stays at 4.98
+    ASSERT_TRUE(Time().StepFixedTime());  // the next catches up with the frame clock
+    ASSERT_TRUE(Time().IsInsideFixedStep());
     manager->Update(kDelayedCallFixedStep);
     EXPECT_EQ(log.back(), "~fixed");
 }

@@ -43,7 +43,7 @@ public:
     static constexpr int kClassID = 149;
     RecordingNetworkManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
     int GetClassID() const override { return kClassID; }
-    void NetworkOnApplicationQuit() override { Record("network quit"); }
+    void CloseConnectionsOnQuit() override { Record("network quit"); }
     void CleanupBeforeDestroy() override
     {
         Record(SlotFilled(kPlayerSettingsSlot) ? "network deleted, player settings alive" : "network deleted");

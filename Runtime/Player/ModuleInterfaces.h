@@ -1,0 +1,99 @@
+#pragma once
+// The registry of module interface objects: one pointer per optional module
+// that the player core drives without being linked against it. A module
+// stores its singleton here from its initialise callback (inside
+// InitializeEngine) and clears it from its clean-up callback; ownership
+// stays with the module. A null pointer means the module is absent, and
+// every caller skips the call.
+//
+// Only the operations the player core itself calls are declared; a module's
+// interface adds its own below them.
+//
+// Threading: main thread only; written during start-up and shutdown.
+
+namespace Kyvex
+{
+class Component;
+}
+
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+    virtual void SetPaused(bool paused) = 0;
+    virtual void FixedUpdate() = 0;
+    virtual void Update() = 0;
+    // Stops every video texture and re-creates its texture on the GPU.
+    virtual void Quit() = 0;
+    // Each playing video texture refreshes its frame.
+    virtual void UpdateVideoTextures() = 0;
+};
+
+class IVRDevice
+{
+public:
+    virtual ~IVRDevice() = default;
+    virtual void SetPausedByHost(bool paused) = 0;
+};
+
+class ITextRendering
+{
+public:
+    virtual ~ITextRendering() = default;
+    // Releases the module's data at shutdown.
+    virtual void ReleaseData() = 0;
+};
+
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+    virtual void SetCapsuleColliderHeight(Kyvex::Component& collider, float height) = 0;
+};
+
+// Interfaces whose operations only their modules and each other call.
+#define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
+    class Name                              \
+    {                                       \
+    public:                                 \
+        virtual ~Name() = default;          \
+    };
+KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
+KYVEX_OPAQUE_MODULE_INTERFACE(IAnimation)
+KYVEX_OPAQUE_MODULE_INTERFACE(IEnlighten)
+KYVEX_OPAQUE_MODULE_INTERFACE(IIMGUI)
+KYVEX_OPAQUE_MODULE_INTERFACE(IPhysics2D)
+KYVEX_OPAQUE_MODULE_INTERFACE(IRaycast)
+KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainManager)
+KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
+KYVEX_OPAQUE_MODULE_INTERFACE(IUmbra)
+KYVEX_OPAQUE_MODULE_INTERFACE(IParticleSystem)
+#undef KYVEX_OPAQUE_MODULE_INTERFACE
+
+// The slot of one interface: a process-wide pointer, null until set.
+template<class Interface>
+Interface*& ModuleInterfaceSlot()
+{
+    static Interface* slot = nullptr;
+    return slot;
+}
+
+// The getter and setter of each registry interface.
+#define KYVEX_MODULE_INTERFACE_ACCESSORS(Name)                                   \
+    inline Name* Get##Name() { return ModuleInterfaceSlot<Name>(); }            \
+    inline void Set##Name(Name* module) { ModuleInterfaceSlot<Name>() = module; }
+KYVEX_MODULE_INTERFACE_ACCESSORS(IAnimationStateNetworkProvider)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IAnimation)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IEnlighten)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IIMGUI)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IPhysics2D)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IPhysics)
+KYVEX_MODULE_INTERFACE_ACCESSORS(ITextRendering)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IRaycast)
+KYVEX_MODULE_INTERFACE_ACCESSORS(ITerrainManager)
+KYVEX_MODULE_INTERFACE_ACCESSORS(ITerrainPhysics)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IAudio)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IUmbra)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IParticleSystem)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IVRDevice)
+#undef KYVEX_MODULE_INTERFACE_ACCESSORS

@@ -10,13 +10,12 @@
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Managers/DelayedCallManager.h"
 #include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/ManagerLoading.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
 
 namespace
 {
@@ -75,18 +74,6 @@ void ClearKeepAliveMarks(const std::vector<int>& marked)
         if (Object* object = FindLoadedObject(instanceID))
             object->Object::SetHideFlags(object->GetHideFlags() & ~unsigned(kHideFlagDontDestroyOnLoad));
     }
-}
-
-// What follows every completed replacing or start-up load.
-void RunAfterLoadSteps()
-{
-    ManagerContext& context = GetManagerContext();
-    if (Object* physics = context.GetManager(kPhysicsManagerSlot))
-        physics->AwakeAfterLoad(0);
-    if (Object* delayedCalls = context.GetManager(kDelayedCallManagerSlot))
-        static_cast<DelayedCallManager*>(delayedCalls)->Update(kDelayedCallAfterSceneLoad);
-    if (QualitySettings* quality = GetQualitySettingsPtr())
-        quality->ApplySettings();
 }
 
 void SendLevelWasLoaded(int buildIndex)
@@ -261,7 +248,7 @@ void LoadSceneOperation::Activate()
             ClearKeepAliveMarks(marked);
             scenes.DidReplaceLoadedScene(m_Record);
             ActivateObjects(true);
-            RunAfterLoadSteps();
+            AfterLevelLoaded();
             SendLevelWasLoaded(m_Record.buildIndex);
             break;
         }
@@ -271,7 +258,7 @@ void LoadSceneOperation::Activate()
         case kSceneLoadStartupLevel:
             DestroyLevelManagers();
             ActivateObjects(true);
-            RunAfterLoadSteps();
+            AfterLevelLoaded();
             break;
         }
     }

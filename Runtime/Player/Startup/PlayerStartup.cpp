@@ -4,11 +4,14 @@
 #include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Files/VFS/FileSystem.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Managers/BuildSettings.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -17,11 +20,14 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Player/Startup/PreloadedManagers.h"
 #include "Runtime/Player/Startup/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -39,6 +45,18 @@ void CallAssetService(void (*PlayerAssetServices::*entry)())
 {
     if (void (*service)() = GetPlayerAssetServices().*entry)
         service();
+}
+
+void CallStartupService(void (*PlayerStartupServices::*entry)())
+{
+    if (void (*service)() = GetPlayerStartupServices().*entry)
+        service();
+}
+
+bool DeviceExists()
+{
+    bool (*exists)() = GetPlayerStartupServices().deviceExists;
+    return exists && exists();
 }
 
 bool KeptAcrossLoads(const Object& object)
@@ -99,14 +117,6 @@ void DeleteManagersNoLock()
     }
 }
 
-void NotifyNetworkManagersOfQuit()
-{
-    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
-    {
-        if (GameManager* manager = GetGameManagerFromContext(slot))
-            manager->CloseConnectionsOnQuit();
-    }
-}
 } // namespace
 
 void RegisterAllClasses()
@@ -140,6 +150,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    RunGlobalCallbacks(GlobalCallbacks::kInitializedEngineNoGraphics);
     return true;
 }
 
@@ -159,7 +170,9 @@ bool InitializeEngine()
     CreateAsyncReadManager();
     CreateMessageHandler();
     GetManagerContext().InitializeClassIDs();
+    CallStartupService(&PlayerStartupServices::createTemporaryRenderTexturePool);
     GetModuleLifecycleCallbacks().initialize.Invoke();
+    CallStartupService(&PlayerStartupServices::createScreenManager);
     CallClassInitCallbacks();
     gEngineInitialized = true;
     return true;
@@ -171,9 +184,18 @@ bool InitializeEngineGraphics()
         return true;
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
     CreateJobScheduler();
+    static bool shaderStateRuntimeReady = false;
+    if (!shaderStateRuntimeReady)
+        CallStartupService(&PlayerStartupServices::initializeShaderStateRuntime);
+    shaderStateRuntimeReady = true;
     CallClassPostInitCallbacks();
     InitializeMessageForwarders();
+    CallStartupService(&PlayerStartupServices::loadBuiltinResources);
+    CallStartupService(&PlayerStartupServices::loadErrorShader);
+    if (GetManagerContext().HasManager(kGraphicsSettingsSlot))
+        CallStartupService(&PlayerStartupServices::prepareAlwaysIncludedShaders);
     gGraphicsInitialized = true;
+    RunGlobalCallbacks(GlobalCallbacks::kInitializedEngineGraphics);
     return true;
 }
 
@@ -184,12 +206,21 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    const PlayerStartupServices& services = GetPlayerStartupServices();
+    const std::string unsupported = services.checkGPUSupport ? services.checkGPUSupport() : std::string();
+    if (!unsupported.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
+    CallStartupService(&PlayerStartupServices::startHardwareSurvey);
     std::string error = PlayerLoadGlobalManagers(kMainDataFile, -1);
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    CallStartupService(&PlayerStartupServices::updateShaderTimeValues);
     return true;
 }
 
@@ -213,44 +244,110 @@ void PlayerLoadFirstLevel()
     scenes.LoadScene(kMainDataFile, kFirstSharedAssetsFile, 0, kSceneLoadStartupLevel);
 }
 
-bool PlayerCleanup(bool)
+void NotifyApplicationQuit(bool)
 {
-    NotifyNetworkManagersOfQuit();
+    if (IAudio* audio = GetIAudio())
+        audio->Quit();
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+    {
+        if (GameManager* manager = GetGameManagerFromContext(slot))
+            manager->CloseConnectionsOnQuit();
+    }
+}
+
+bool PlayerCleanup(bool forceQuit)
+{
+    CallStartupService(&PlayerStartupServices::pauseForQuit);
+    NotifyApplicationQuit(forceQuit);
+    RunGlobalCallbacks(GlobalCallbacks::kPlayerQuit);
     CallAssetService(&PlayerAssetServices::destroyPreloadManager);
+    CallStartupService(&PlayerStartupServices::writeUserDefaults);
     CleanupEngine();
+    CallStartupService(&PlayerStartupServices::shutdownScripting);
+    CallStartupService(&PlayerStartupServices::shutdownInputLayer);
     CleanupPersistentManager();
+    CallStartupService(&PlayerStartupServices::releaseHardwareSurvey);
     return true;
 }
 
 void CleanupEngine()
 {
+    if (DeviceExists())
+        CallStartupService(&PlayerStartupServices::deviceFinishRendering);
     CleanupAllObjects();
     CallClassCleanupCallbacks();
     GetModuleLifecycleCallbacks().cleanup.Invoke();
     gEngineInitialized = false;
+    if (DeviceExists())
+        CallStartupService(&PlayerStartupServices::releaseSharedRenderBuffers);
+    CallStartupService(&PlayerStartupServices::destroyTemporaryRenderTexturePool);
     CleanupEngineGraphics();
     CallAssetService(&PlayerAssetServices::stopBatchDelete);
     DestroyJobScheduler();
     CleanupMessageHandler();
     CleanupClassRegistry();
+    CallStartupService(&PlayerStartupServices::destroyScreenManager);
+    CleanupLogging();
 }
 
 void CleanupEngineGraphics()
 {
+    if (!gGraphicsInitialized)
+        return;
+    CallStartupService(&PlayerStartupServices::unloadShaders);
+    CallStartupService(&PlayerStartupServices::unloadBuiltinResources);
     gGraphicsInitialized = false;
 }
 
 void CleanupAllObjects()
 {
+    RunGlobalCallbacks(GlobalCallbacks::kBeforeCleanupAllObjects);
     DestroyGameObjectsWhere([](const Object& object) { return !object.IsPersistent() && !KeptAcrossLoads(object); });
     DestroyGameObjectsWhere([](const Object& object) { return !object.IsPersistent(); });
 
     Object::LockInstanceIDMap();
+    if (ITextRendering* text = GetITextRendering())
+        text->ReleaseData();
+    CallStartupService(&PlayerStartupServices::deleteTemporaryRenderTextures);
+    CallStartupService(&PlayerStartupServices::resetShaderPropertySheetPool);
     DeleteObjectsWhereNoLock([](const Object& object) { return !IsGameManager(object) && !KeptAcrossLoads(object); });
     DeleteObjectsWhereNoLock([](const Object& object) { return !IsGameManager(object); });
     DeleteManagersNoLock();
     DeleteObjectsWhereNoLock([](const Object&) { return true; });
+    CallStartupService(&PlayerStartupServices::stopDownloadCacheThread);
     Object::UnlockInstanceIDMap();
+}
+
+void AfterLevelLoaded()
+{
+    RunGlobalCallbacks(GlobalCallbacks::kAfterLevelLoaded);
+    CallStartupService(&PlayerStartupServices::releaseUnusedTemporaryRenderTextures);
+    CallStartupService(&PlayerStartupServices::deviceInvalidateState);
+    ClearLogMessageOnce();
+    CallStartupService(&PlayerStartupServices::collectGarbage);
+    CallStartupService(&PlayerStartupServices::updateAllRenderers);
+    if (Object* physics = GetManagerContext().GetManager(kPhysicsManagerSlot))
+        physics->AwakeAfterLoad(0);
+    if (GetManagerContext().HasManager(kDelayedCallManagerSlot))
+        GetDelayedCallManager().Update(kDelayedCallAfterSceneLoad);
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings();
+}
+
+std::string GetLoadedLevelName()
+{
+    return GetSceneManager().GetLoadedLevelName();
+}
+
+int GetLevelCount()
+{
+    BuildSettings* build = GetBuildSettingsPtr();
+    return build ? build->GetLevelCount() : 0;
+}
+
+void DontDestroyOnLoad(Object& object)
+{
+    GetSceneManager().DontDestroyOnLoad(object);
 }
 
 bool IsEngineInitialized()

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+class Object;
+
 // The file names of the start-up level and its shared assets.
 extern const char* const kMainDataFile;          // "mainData"
 extern const char* const kFirstSharedAssetsFile; // "sharedassets0.assets"
@@ -52,6 +54,22 @@ void CleanupEngineGraphics();
 // Destroys every object: scene game objects with their messages first, then
 // the rest without messages, the managers slot by slot, then what is left.
 void CleanupAllObjects();
+// The quit notice of shutdown: audio quits, then the network managers close
+// their connections (an absent module or manager is skipped).
+void NotifyApplicationQuit(bool forceQuit);
+
+// The scene loader, once a loaded level is integrated: listeners of the
+// level load, render-texture and device caches, the once-only messages, a
+// managed collection, renderers, the physics manager, the after-load
+// delayed calls and the quality level.
+void AfterLevelLoaded();
+// The build settings' name of the level loaded by index (whatever name it
+// was loaded by), the name a level from an asset bundle was loaded by, else "".
+std::string GetLoadedLevelName();
+// Levels in the build.
+int GetLevelCount();
+// Keeps the object alive across the next level load.
+void DontDestroyOnLoad(Object& object);
 
 // Between InitializeEngine's class initialisation and CleanupEngine's class
 // clean-up: the update lists and the class tables exist.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/ClassRegistration.h"
@@ -14,7 +15,9 @@
 #include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Player/Startup/PreloadedManagers.h"
 #include "Runtime/Player/Tests/Startup/StartupTestSupport.h"
 #include "Runtime/Player/Transform/RectTransform.h"
@@ -55,6 +58,23 @@ public:
     }
 };
 
+int LoadedCount(int classID);
+
+class RecordingTextModule : public ITextRendering
+{
+public:
+    void ReleaseData() override { Record("text data released"); }
+};
+
+template<int List>
+void RecordList()
+{
+    Record("list " + std::to_string(List));
+}
+constexpr void (*kRecordList[])() = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RecordList<7>,
+                                     nullptr, RecordList<9>, nullptr, RecordList<11>, RecordList<12>, nullptr,
+                                     nullptr, nullptr, nullptr, RecordList<17>};
+
 void InstallRecordingModule()
 {
     ModuleLifecycleCallbacks& module = GetModuleLifecycleCallbacks();
@@ -78,6 +98,49 @@ void InstallRecordingModule()
     assets.stopBatchDelete = [] { Record("batch delete stopped"); };
     assets.destroyPreloadManager = [] { Record("preload manager destroyed"); };
     SetPlayerAssetServices(assets);
+
+    PlayerStartupServices s;
+    s.createTemporaryRenderTexturePool = [] { Record("render texture pool created"); };
+    s.destroyTemporaryRenderTexturePool = [] { Record("render texture pool destroyed"); };
+    s.createScreenManager = [] { Record("screen manager created"); };
+    s.destroyScreenManager = [] { Record("screen manager destroyed"); };
+    s.initializeShaderStateRuntime = [] { Record("shader state runtime"); };
+    s.loadBuiltinResources = [] { Record("built-in resources loaded"); };
+    s.loadErrorShader = [] { Record("error shader loaded"); };
+    s.prepareAlwaysIncludedShaders = [] { Record("always-included shaders"); };
+    s.unloadShaders = [] { Record("shaders unloaded"); };
+    s.unloadBuiltinResources = [] { Record("built-in resources unloaded"); };
+    s.checkGPUSupport = [] {
+        Record("GPU checked");
+        return std::string();
+    };
+    s.startHardwareSurvey = [] { Record("survey started"); };
+    s.releaseHardwareSurvey = [] { Record("survey released"); };
+    s.updateShaderTimeValues = [] { Record("shader time values"); };
+    s.deviceExists = [] { return true; };
+    s.deviceFinishRendering = [] { Record("device finished rendering"); };
+    s.releaseSharedRenderBuffers = [] { Record("shared render buffers released"); };
+    s.deleteTemporaryRenderTextures = [] { Record("temporary render textures deleted"); };
+    s.resetShaderPropertySheetPool = [] { Record("property sheets reset"); };
+    s.stopDownloadCacheThread = [] {
+        Record("download cache joined, " + std::to_string(LoadedCount(kClassID_Object)) + " objects alive");
+    };
+    s.pauseForQuit = [] { Record("paused for quit"); };
+    s.writeUserDefaults = [] { Record("user defaults written"); };
+    s.shutdownScripting = [] { Record("scripting shut down"); };
+    s.shutdownInputLayer = [] { Record("input layer shut down"); };
+    s.releaseUnusedTemporaryRenderTextures = [] { Record("unused render textures released"); };
+    s.deviceInvalidateState = [] { Record("device state forgotten"); };
+    s.collectGarbage = [] { Record("garbage collected"); };
+    s.updateAllRenderers = [] { Record("renderers updated"); };
+    SetPlayerStartupServices(s);
+
+    static RecordingTextModule text;
+    SetITextRendering(&text);
+    for (int list : {GlobalCallbacks::kAfterLevelLoaded, GlobalCallbacks::kInitializedEngineNoGraphics,
+                     GlobalCallbacks::kInitializedEngineGraphics, GlobalCallbacks::kBeforeCleanupAllObjects,
+                     GlobalCallbacks::kPlayerQuit})
+        GetGlobalCallbacks().lists[list].Register(kRecordList[list]);
 }
 
 Kyvex::GameObject& MakeGameObject(const char* name, Transform* parent)
@@ -206,6 +269,15 @@ TEST_F(PlayerStartupTest, StartsOnABuiltDataFolderAndCleansUpInOrder)
         EXPECT_EQ(GetSceneManager().GetScenes().back()->path, "mainData");
         EXPECT_EQ(GetSceneManager().GetScenes().back()->sharedAssetsPath, "sharedassets0.assets");
         EXPECT_EQ(GetTimeManagerPtr()->GetFrameCount(), 0);
+        EXPECT_EQ(GetLoadedLevelName(), "Intro");  // the build settings' name of level 0
+        EXPECT_EQ(GetLevelCount(), 2);
+        const std::vector<std::string> startup = gJournal;
+        gJournal.clear();
+        AfterLevelLoaded();  // what the scene loader calls once a level is integrated
+        EXPECT_EQ(gJournal, (std::vector<std::string>{"list 7", "unused render textures released",
+                                                      "device state forgotten", "garbage collected",
+                                                      "renderers updated"}));
+        gJournal = startup;
 
         Kyvex::GameObject& root = MakeGameObject("Root", nullptr);
         MakeGameObject("Child", static_cast<Transform*>(root.QueryComponentOfClass(kClassID_Transform)));
@@ -221,12 +293,40 @@ TEST_F(PlayerStartupTest, StartsOnABuiltDataFolderAndCleansUpInOrder)
         const std::vector<std::string> expected = {
             "batch delete started",
             "module registers classes",
+            "render texture pool created",
             "module initialise, context knows its classes",
+            "screen manager created",
+            "list 9",
+            "shader state runtime",
+            "built-in resources loaded",
+            "error shader loaded",
+            "always-included shaders",
+            "list 11",
+            "GPU checked",
+            "survey started",
+            "shader time values",
+            "paused for quit",
             "network quit",
+            "list 17",
             "preload manager destroyed",
+            "user defaults written",
+            "device finished rendering",
+            "list 12",
+            "text data released",
+            "temporary render textures deleted",
+            "property sheets reset",
             "network deleted, player settings alive",
+            "download cache joined, 0 objects alive",
             "module clean-up, 0 objects alive",
+            "shared render buffers released",
+            "render texture pool destroyed",
+            "shaders unloaded",
+            "built-in resources unloaded",
             "batch delete stopped",
+            "screen manager destroyed",
+            "scripting shut down",
+            "input layer shut down",
+            "survey released",
         };
         EXPECT_EQ(gJournal, expected);
     });

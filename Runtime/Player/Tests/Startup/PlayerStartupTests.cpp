@@ -472,4 +472,46 @@ TEST_F(PlayerStartupTest, StoredStartupMethodsRunBeforeAndAfterTheFirstLevel)
         });
     }
 }
+
+// The time manager's three settings read back from "mainData": as stored
+// (the native read) and in another order with one missing (the safe read by
+// name, which keeps the missing field's default).
+TEST_F(PlayerStartupTest, StoredTimeSettingsReadBackByEitherRead)
+{
+    struct Case
+    {
+        const char* what;
+        const char* fields;
+        float fixed, maximum, scale;
+    };
+    const Case cases[] = {
+        {"as stored",
+         "  float \"Fixed Timestep\" 0.05 flags 0x800\n  float \"Maximum Allowed Timestep\" 0.5 flags 0x800\n"
+         "  float m_TimeScale 0.25 flags 0x800\n",
+         0.05f, 0.5f, 0.25f},
+        {"another order, one missing",
+         "  float m_TimeScale 2 flags 0x800\n  float \"Fixed Timestep\" 0.04 flags 0x800\n",
+         0.04f, 1.0f / 3.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteData(MainDataDescription(std::string("object 7 5 TimeManager\n") + c.fields + "end\n"));
+        RunWithFreshEngine([&] {
+            ASSERT_TRUE(StartEngine(DataFolder(), ContentsFolder()));
+            TimeManager* time = GetTimeManagerPtr();
+            ASSERT_NE(time, nullptr);
+            EXPECT_EQ(time->GetFixedDeltaTime(), c.fixed);
+            EXPECT_EQ(time->GetMaximumAllowedTimestep(), c.maximum);
+            EXPECT_EQ(time->GetTimeScale(), c.scale);
+            EXPECT_EQ(time->GetFixedTimeRecord().inverseDeltaTime, 1.0f / c.fixed);
+
+            time->SetName("Clock");  // a manager is named after its class
+            EXPECT_STREQ(time->GetName(), "TimeManager");
+            DestroyObjectByInstanceID(time->GetInstanceID());
+            EXPECT_EQ(GetTimeManagerPtr(), nullptr);
+            PlayerCleanup(true);
+        });
+    }
+}
 } // namespace

@@ -72,7 +72,7 @@ const StandInRow kStandIns[] = {
     {212, "SpriteRenderer", 25, kComponent<212>},
     {33, "MeshFilter", 2, kComponent<33>},
     {102, "TextMesh", 2, kComponent<102>},
-    {20, "Camera", 8, kComponent<20>},
+    {20, "Camera", 8, ProduceObjectOfClass<TestCamera>},
     {124, "FlareLayer", 8, kComponent<124>},
     {54, "Rigidbody", 2, kComponent<54>},
     {56, "Collider", 2, ProduceNothing},

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
@@ -39,6 +40,17 @@ public:
     static constexpr int kClassID = ID;
     using StandInComponent::StandInComponent;
     int GetClassID() const override { return ID; }
+};
+
+// The camera: a behaviour, so that it can be switched off.
+class TestCamera : public Behaviour
+{
+public:
+    static constexpr int kClassID = 20;
+    using Behaviour::Behaviour;
+    int GetClassID() const override { return kClassID; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
 };
 
 // The script component: the fake scripting layer keeps its script here.

@@ -62,23 +62,36 @@ bool DeviceIsValid()
     return AskService(gServices.deviceIsValidState, true);
 }
 
+// Whether this frame's phases are timed: only while the device collects the
+// statistics they go to (a clock read per phase edge is the loop's largest cost).
+bool gTimingPhases = false;
+
 // Adds the duration of the enclosed calls to one statistics field.
 class TimedScope
 {
 public:
-    explicit TimedScope(uint64_t& field) : m_Field(field), m_Start(GetHostAbsoluteTime()) {}
-    ~TimedScope() { m_Field += GetHostAbsoluteTime() - m_Start; }
+    explicit TimedScope(uint64_t& field) : m_Field(gTimingPhases ? &field : nullptr)
+    {
+        if (m_Field)
+            m_Start = GetHostAbsoluteTime();
+    }
+    ~TimedScope()
+    {
+        if (m_Field)
+            *m_Field += GetHostAbsoluteTime() - m_Start;
+    }
 
 private:
-    uint64_t& m_Field;
-    uint64_t m_Start;
+    uint64_t* m_Field;
+    uint64_t m_Start = 0;
 };
 
 void RunDelayedCalls(int mask)
 {
+    if (!GetManagerContext().HasManager(kDelayedCallManagerSlot))
+        return;
     TimedScope timed(gFrameStats.delayedCallTime);
-    if (GetManagerContext().HasManager(kDelayedCallManagerSlot))
-        GetDelayedCallManager().Update(mask);
+    GetDelayedCallManager().Update(mask);
 }
 
 // The update lists exist from the engine's class initialisation to its
@@ -145,6 +158,7 @@ void NotifyObserver(PlayerLoopObserver* observer)
 void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* observer)
 {
     const bool playing = IsInPlayMode();
+    gTimingPhases = AskService(gServices.deviceIsCollectingFrameStats, false);
     const bool ready = AskService(gServices.deviceIsReadyForFrame, true);
     CallHook(kHookCloudServicesUpdate);
     if (!hostRenders)

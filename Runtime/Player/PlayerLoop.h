@@ -85,8 +85,9 @@ struct PlayerLoopHooks
 PlayerLoopHooks& GetPlayerLoopHooks();
 
 // The statistics of one frame, handed to the host with its present. Times
-// accumulate in host ticks (GetHostAbsoluteTime). The loop owns the first
-// eight fields and zeroes them after each present; the device fills the rest.
+// accumulate in host ticks (GetHostAbsoluteTime) while the device collects
+// statistics. The loop owns the first eight fields and zeroes them after
+// each present; the device fills the rest.
 struct KyvexFrameStats
 {
     uint64_t fixedBehaviourUpdateTime;

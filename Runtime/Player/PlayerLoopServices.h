@@ -24,6 +24,9 @@ struct PlayerLoopServices
     bool (*deviceGetSRGBWrite)() = nullptr;
     void (*deviceSetSRGBWrite)(bool enabled) = nullptr;
     void (*deviceResetFrameStats)() = nullptr;
+    // Whether the device collects frame statistics (from the first scene's
+    // load on); only then does the loop time its phases for them.
+    bool (*deviceIsCollectingFrameStats)() = nullptr;
     void (*deviceDynamicVBOFrameHook)() = nullptr;
 
     // Rendering.

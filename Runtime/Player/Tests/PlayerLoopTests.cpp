@@ -53,11 +53,16 @@ PlayerLoopServices RecordingServices()
     s.deviceIsInsideFrame = [] { return false; };
     s.deviceBeginFrame = [] { Journal("begin frame"); };
     s.deviceEndFrame = [] { Journal("end frame"); };
-    s.devicePresentFrame = [] { Journal("present, fixed steps " + std::to_string(GetFrameStats().fixedStepCount)); };
+    s.devicePresentFrame = [] {
+        const KyvexFrameStats& stats = GetFrameStats();
+        const bool timed = stats.updateTime > 0 && stats.fixedBehaviourUpdateTime > 0 && stats.fixedPhysicsTime > 0;
+        Journal("present, fixed steps " + std::to_string(stats.fixedStepCount) + (timed ? ", timed" : ""));
+    };
     s.deviceWaitForAllGeometryJobs = [] { Journal("geometry jobs"); };
     s.deviceGetSRGBWrite = [] { return true; };
     s.deviceSetSRGBWrite = [](bool on) { Journal(on ? "sRGB on" : "sRGB off"); };
     s.deviceResetFrameStats = [] { Journal("reset frame stats"); };
+    s.deviceIsCollectingFrameStats = [] { return true; };
     s.deviceDynamicVBOFrameHook = [] { Journal("dynamic VBO"); };
     s.renderOffscreenCameras = [] { Journal("offscreen cameras"); };
     s.renderCameras = [] { Journal("cameras"); };
@@ -191,7 +196,7 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStepInOrderWithEachFixedStepOwed)
             "network identity", "20", "14", "15", "16", "36", "38", "24", "audio update", "22", "5", "21",
             "procedural textures", "renderers", "33", "observer", "skinning", "plug-in messages", "observer",
             "video textures", "29", "11", "12", "offscreen cameras", "cameras", "begin frame", "13", "sRGB off", "40",
-            "sRGB on", "geometry jobs", "39", "end frame", "present, fixed steps 3", "release temporary renderers",
+            "sRGB on", "geometry jobs", "39", "end frame", "present, fixed steps 3, timed", "release temporary renderers",
             "clear input", "clear GUI events", "shader end of frame", "game center", "dynamic VBO",
             "reset frame stats"});
         EXPECT_EQ(gFrameJournal, expected);

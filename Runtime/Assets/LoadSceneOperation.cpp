@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/ManagerLoading.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
@@ -247,6 +248,8 @@ void LoadSceneOperation::Activate()
             UnloadOldWorld();
             ClearKeepAliveMarks(marked);
             scenes.DidReplaceLoadedScene(m_Record);
+            if (TimeManager* time = GetTimeManagerPtr())
+                time->DidLoadLevel();
             ActivateObjects(true);
             AfterLevelLoaded();
             SendLevelWasLoaded(m_Record.buildIndex);

@@ -330,14 +330,11 @@ void PlayerLoop(bool hostRenders, bool performRendering, PlayerLoopObserver* obs
 
 void PlayerRender(bool presentNow)
 {
-    while (!DeviceIsValid())
+    if (!DeviceIsValid() && !AskService(gServices.deviceHandleInvalidState, false))
     {
-        if (!AskService(gServices.deviceHandleInvalidState, false))
-        {
-            LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, __FILE__,
-                       __LINE__, kLogModeLog, 0);
-            return;
-        }
+        LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, __FILE__,
+                   __LINE__, kLogModeLog, 0);
+        return;
     }
     CallService(gServices.renderOffscreenCameras);
     CallService(gServices.renderCameras);

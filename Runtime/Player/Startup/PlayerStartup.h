@@ -5,23 +5,33 @@
 //   PlayerInitEngineNoGraphics(data folder, contents path)
 //     requires "mainData" in the data folder, creates the persistent manager,
 //     enters the data folder, registers the resource path remaps, runs
-//     InitializeEngine and preloads the six start-up managers from "mainData".
+//     InitializeEngine, preloads the six start-up managers from "mainData"
+//     and runs the engine-wide callback list 9.
 //   InitializeEngine
 //     main thread recorded; batch deleter started; classes registered and the
 //     registry built; asynchronous read manager; message handler; manager
-//     context class IDs; module initialise callbacks; class init callbacks.
+//     context class IDs; render-texture pool; module initialise callbacks;
+//     screen manager; class init callbacks.
 //   PlayerInitEngineGraphics
-//     InitializeEngineGraphics (job scheduler, class post-init callbacks,
-//     message forwarders), then every other global manager from "mainData".
+//     InitializeEngineGraphics (job scheduler, shader-state runtime, class
+//     post-init callbacks, message forwarders, built-in resources and error
+//     shader, always-included shaders, callback list 11), the GPU check, the
+//     hardware survey, every other global manager from "mainData", the
+//     shaders' time values.
 //   PlayerStartFirstScene
 //     level managers collected (created from code), the start-up script
 //     methods that run before the first scene, then the start-up level:
 //     "mainData" with "sharedassets0.assets", loaded synchronously, then
 //     the start-up script methods that run after it.
 //   PlayerCleanup
-//     the network managers are told of the quit, the preload manager goes,
-//     CleanupEngine (all objects, class and module clean-ups, batch deleter,
-//     job scheduler, object model tables), then the persistent manager.
+//     paused for the quit, the quit notice, callback list 17, the preload
+//     manager goes, preferences written, CleanupEngine (device finished, all
+//     objects, class and module clean-ups, render buffers and pool, shaders
+//     and built-in resources, batch deleter, job scheduler, object model
+//     tables, screen manager, logging state), scripting and input shut down,
+//     the persistent manager and the survey released.
+// Steps of subsystems above the player go through PlayerStartupServices and
+// the module interface registry; an absent one is skipped.
 //
 // Every failed step prints its message to the console and answers false; the
 // caller ends the process. The runtime (RuntimeInitialize) must be started

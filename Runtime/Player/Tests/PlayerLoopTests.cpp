@@ -234,6 +234,11 @@ TEST_F(PlayerLoopTest, ALostDeviceThatCannotRecoverSkipsTheWholeFrame)
         EXPECT_NE(console.Text().find("Skipped frame because GfxDevice is in invalid state (device lost)"),
                   std::string::npos);
         EXPECT_EQ(gFrameJournal, (std::vector<std::string>{"18", "17", "37", "recover device"}));
+        gFrameJournal.clear();
+        PlayerRender(true);
+        EXPECT_NE(console.Text().find("Skipped rendering frame because GfxDevice is in invalid state (device lost)"),
+                  std::string::npos);
+        EXPECT_EQ(gFrameJournal, std::vector<std::string>{"recover device"});
 
         gFrameJournal.clear();
         gDeviceValid = true;

@@ -162,7 +162,9 @@ TEST_F(GameObjectLookupsTest, ComponentSearchesAndTexts)
     EXPECT_EQ(DescribeObject(leaf), "Leaf (KyvexEngine.GameObject)");
     EXPECT_EQ(GetSceneHierarchyPath(*leafBody), "Root/Child/Leaf");
     EXPECT_EQ(FormatSceneHierarchyPath(*leaf), "Scene hierarchy path \"Root/Child/Leaf\"");
-    EXPECT_EQ(FormatSceneHierarchyPath(NewDetached(28)), "");
+    Object* asset = Object::CreateByClassID(28, 0, kMemBaseObject);
+    EXPECT_EQ(FormatSceneHierarchyPath(*asset), "");
+    DeleteSingleObject(asset);
     EXPECT_EQ(AsMonoBehaviour(leaf), nullptr);
     EXPECT_EQ(AsMonoBehaviour(nullptr), nullptr);
 }

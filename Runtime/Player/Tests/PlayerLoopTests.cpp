@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -20,6 +21,8 @@ std::vector<std::string> gFrameJournal;
 double gLoopHostNow = 0.0;       // seconds: the clock the time manager reads
 bool gDeviceValid = true;
 bool gDeviceRecovers = false;
+bool gDeviceReady = true;
+bool gResolutionChanged = false;
 bool gAxesResetRequested = false;
 
 void Journal(const std::string& entry)
@@ -49,7 +52,7 @@ PlayerLoopServices RecordingServices()
         Journal("recover device");
         return gDeviceRecovers;
     };
-    s.deviceIsReadyForFrame = [] { return true; };
+    s.deviceIsReadyForFrame = [] { return gDeviceReady; };
     s.deviceIsInsideFrame = [] { return false; };
     s.deviceBeginFrame = [] { Journal("begin frame"); };
     s.deviceEndFrame = [] { Journal("end frame"); };
@@ -92,7 +95,7 @@ PlayerLoopServices RecordingServices()
     s.getScreenHeight = [] { return 50; };
     s.getScreenRefreshRate = [] { return 60; };
     s.setCursorInsideScreen = [](bool inside) { Journal(inside ? "cursor inside" : "cursor outside"); };
-    s.takeResolutionChanged = [] { return false; };
+    s.takeResolutionChanged = [] { return std::exchange(gResolutionChanged, false); };
     s.processHostEvents = [] { Journal("host events"); };
     s.drainGameCenterCallbacks = [] { Journal("game center"); };
     s.sendMouseEvents = [] { Journal("mouse events"); };
@@ -244,6 +247,37 @@ TEST_F(PlayerLoopTest, ALostDeviceThatCannotRecoverSkipsTheWholeFrame)
         gDeviceValid = true;
         PlayerLoop();  // the next frame tries again
         EXPECT_EQ(CountOf("input"), 1u);
+        PlayerCleanup(true);
+    });
+}
+
+// While the device is not ready a rendered frame stays pending and is
+// presented first thing in the next frame; the first frame after a
+// resolution change is presented at once.
+TEST_F(PlayerLoopTest, AFrameRenderedWhileTheDeviceIsNotReadyIsPresentedAtTheNextFrame)
+{
+    RunWithFreshEngine([&] {
+        StartRecordedEngine(DataFolder(), ContentsFolder());
+        gDeviceReady = false;
+        auto isPresent = [](const std::string& entry) { return entry.rfind("present", 0) == 0; };
+        PlayerLoop();  // rendered, left pending
+        EXPECT_EQ(std::count_if(gFrameJournal.begin(), gFrameJournal.end(), isPresent), 0);
+        gFrameJournal.clear();
+
+        PlayerLoop();
+        auto present = std::find_if(gFrameJournal.begin(), gFrameJournal.end(), isPresent);
+        auto cameras = std::find(gFrameJournal.begin(), gFrameJournal.end(), "cameras");
+        ASSERT_NE(present, gFrameJournal.end());
+        EXPECT_LT(present, cameras);
+        EXPECT_EQ(std::count_if(gFrameJournal.begin(), gFrameJournal.end(), isPresent), 1);
+
+        gResolutionChanged = true;
+        PlayerLoop();  // the change clears the pending frame and the first-present mark
+        gFrameJournal.clear();
+        PlayerLoop();
+        present = std::find_if(gFrameJournal.begin(), gFrameJournal.end(), isPresent);
+        ASSERT_NE(present, gFrameJournal.end());
+        EXPECT_GT(present, std::find(gFrameJournal.begin(), gFrameJournal.end(), "cameras"));
         PlayerCleanup(true);
     });
 }

@@ -168,4 +168,18 @@ TEST_F(GameObjectLookupsTest, ComponentSearchesAndTexts)
     EXPECT_EQ(AsMonoBehaviour(leaf), nullptr);
     EXPECT_EQ(AsMonoBehaviour(nullptr), nullptr);
 }
+
+TEST_F(GameObjectLookupsTest, AScriptComponentIsDescribedByItsScriptsFullClassName)
+{
+    FakeClass enemy{.name = "Enemy", .nameSpace = "Game"};
+    FakeClass plain{.name = "Plain"};
+    FakeScripting scripting{{&enemy, &plain}};
+    Kyvex::Component* namespaced = AddComponentWithChecks(*leaf, kClassID_MonoBehaviour, Handle(enemy));
+    Kyvex::Component* global = AddComponentWithChecks(*child, kClassID_MonoBehaviour, Handle(plain));
+    ASSERT_NE(namespaced, nullptr);
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(DescribeObject(namespaced), "Leaf (Game.Enemy)");
+    EXPECT_EQ(DescribeObject(global), "Child (Plain)");
+    EXPECT_EQ(AsMonoBehaviour(namespaced), namespaced);
+}
 } // namespace

@@ -299,7 +299,7 @@ void SetPlayerLoopServices(const PlayerLoopServices& services)
     gServices = services;
 }
 
-const PlayerLoopServices& GetPlayerLoopServices()
+PlayerLoopServices& GetPlayerLoopServices()
 {
     return gServices;
 }

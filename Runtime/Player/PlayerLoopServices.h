@@ -77,5 +77,7 @@ struct PlayerLoopServices
     void (*deliverQueuedScriptMessages)() = nullptr;
 };
 
+// Replaces the whole table (tests).
 void SetPlayerLoopServices(const PlayerLoopServices& services);
-const PlayerLoopServices& GetPlayerLoopServices();
+// Each owner writes its own entries here when it registers.
+PlayerLoopServices& GetPlayerLoopServices();

@@ -1,25 +1,40 @@
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 
 #include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
-#include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 
 namespace
 {
-void InitializePlatformEngine()
+void CreatePlatformScreenManager()
 {
     RegisterScreenManagerIPhone();
     ResetScreenState();
     InitScreenManager();
 }
 
-void CleanupPlatformEngine()
+template<class Answer>
+Answer AskScreen(Answer (*question)(const ScreenManager&), Answer absent)
 {
-    ReleaseScreenManager();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen ? question(*screen) : absent;
 }
 }
 
 void RegisterPlatformEngineModule()
 {
-    GetModuleLifecycleCallbacks().initialize.Register(InitializePlatformEngine);
-    GetModuleLifecycleCallbacks().cleanup.Register(CleanupPlatformEngine);
+    PlayerStartupServices& startup = GetPlayerStartupServices();
+    startup.createScreenManager = CreatePlatformScreenManager;
+    startup.destroyScreenManager = ReleaseScreenManager;
+
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    loop.getScreenWidth = [] { return AskScreen<int>([](const ScreenManager& s) { return s.GetWidth(); }, 0); };
+    loop.getScreenHeight = [] { return AskScreen<int>([](const ScreenManager& s) { return s.GetHeight(); }, 0); };
+    loop.getScreenRefreshRate = [] {
+        return AskScreen<int>([](const ScreenManager& s) { return s.GetCurrentResolution().refreshRate; }, 0);
+    };
+    loop.setCursorInsideScreen = [](bool inside) {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetCursorInside(inside);
+    };
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The platform's engine-side services as a module of the player: at engine
-// start-up its screen manager becomes the engine's screen manager; at
-// clean-up it is destroyed. The host registers it before InitializeEngine.
+// The platform's engine-side services as a module of the player: engine
+// start-up makes its screen manager the engine's (the start-up step that
+// creates the screen manager) and clean-up destroys it; the frame loop asks
+// it for the screen's size and refresh rate and tells it whether the cursor
+// is inside. The host registers it before InitializeEngine.
 // Threading: main thread.
 
 void RegisterPlatformEngineModule();

@@ -10,7 +10,7 @@ void SetPlayerStartupServices(const PlayerStartupServices& services)
     gServices = services;
 }
 
-const PlayerStartupServices& GetPlayerStartupServices()
+PlayerStartupServices& GetPlayerStartupServices()
 {
     return gServices;
 }

@@ -58,5 +58,7 @@ struct PlayerStartupServices
     void (*updateAllRenderers)() = nullptr;
 };
 
+// Replaces the whole table (tests).
 void SetPlayerStartupServices(const PlayerStartupServices& services);
-const PlayerStartupServices& GetPlayerStartupServices();
+// Each owner writes its own entries here when it registers.
+PlayerStartupServices& GetPlayerStartupServices();

@@ -67,12 +67,12 @@ bool ScriptingBindEngineObjectLayout(ScriptingClassPtr engineObjectClass)
 {
     if (engineObjectClass == nullptr)
         return Fail("no managed engine object class");
-    const int instanceID = FindFieldOffset(engineObjectClass, "m_InstanceID", MONO_TYPE_I4);
-    const int cachedPtr = FindFieldOffset(engineObjectClass, "m_CachedPtr", MONO_TYPE_I);
+    const int instanceID = FindFieldOffset(engineObjectClass, "instanceID", MONO_TYPE_I4);
+    const int cachedPtr = FindFieldOffset(engineObjectClass, "cachedPtr", MONO_TYPE_I);
     if (instanceID < kScriptingObjectHeaderSize)
-        return Fail("KyvexEngine.Object has no int m_InstanceID field");
+        return Fail("KyvexEngine.Object has no int instanceID field");
     if (cachedPtr < kScriptingObjectHeaderSize || cachedPtr % alignof(void*) != 0)
-        return Fail("KyvexEngine.Object has no aligned IntPtr m_CachedPtr field");
+        return Fail("KyvexEngine.Object has no aligned IntPtr cachedPtr field");
     g_Layout.instanceIDOffset = instanceID;
     g_Layout.cachedPtrOffset = cachedPtr;
     return true;

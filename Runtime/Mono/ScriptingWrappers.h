@@ -5,8 +5,8 @@
 // instance of the managed class named like its engine class, holding the
 // object's instance ID and a pointer to it. The object holds the wrapper
 // and a strong GC handle on it, so the same wrapper comes back every time.
-// When the object is destroyed the wrapper keeps its instance ID and loses
-// its pointer; bindings called on it raise NullReferenceException.
+// When the object is released the wrapper loses both (instance ID 0,
+// pointer null) for good; bindings called on it raise NullReferenceException.
 //
 // Threading: wrappers may be asked for on any attached thread; the
 // instance-ID map lock (the object model's recursive lock) makes the

@@ -231,8 +231,8 @@ TEST(ScriptingFields, EngineObjectLayoutBoundByName)
 {
     const ScriptingLayout& layout = GetScriptingLayout();
     ScriptingClassPtr engineObject = ScriptingFindClass("", "KyvexEngine", "Object");
-    EXPECT_EQ(layout.instanceIDOffset, ScriptingFieldGetOffset(ScriptingClassGetFieldFromName(engineObject, "m_InstanceID")));
-    EXPECT_EQ(layout.cachedPtrOffset, ScriptingFieldGetOffset(ScriptingClassGetFieldFromName(engineObject, "m_CachedPtr")));
+    EXPECT_EQ(layout.instanceIDOffset, ScriptingFieldGetOffset(ScriptingClassGetFieldFromName(engineObject, "instanceID")));
+    EXPECT_EQ(layout.cachedPtrOffset, ScriptingFieldGetOffset(ScriptingClassGetFieldFromName(engineObject, "cachedPtr")));
     // A class without the two fields is refused and the bound layout kept.
     LogCapture log;
     EXPECT_FALSE(ScriptingBindEngineObjectLayout(TestClass("Derived")));

@@ -1,0 +1,65 @@
+#include "ScriptApi/Tests/ScriptApiTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/ScriptingAssemblies.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+// The collector scans stacks conservatively and keeps its memory until the
+// process ends: no fake stacks, no leak checks.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0:detect_stack_use_after_return=0";
+}
+
+namespace
+{
+ScriptingImagePtr LoadManagedAssembly(const char* fileName)
+{
+    ScriptingImagePtr image = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/" + fileName);
+    if (image == nullptr)
+        ADD_FAILURE() << "cannot load " << fileName << " from " << KYVEX_MANAGED_DIR;
+    return image;
+}
+
+class ScriptApiRuntimeEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ScriptingStartRuntime(KYVEX_MANAGED_DIR));
+        RegisterAllInternalCalls();
+        RegisterScriptApiTestBindings();
+        ScriptingImagePtr engine = LoadManagedAssembly("KyvexEngine.dll");
+        ScriptingImagePtr tests = LoadManagedAssembly("KyvexEngineTests.dll");
+        ScriptingSetLoadedImages({engine, tests});
+        ASSERT_TRUE(ScriptingBindEngineImage(engine));
+    }
+    // The runtime is left running: it cannot restart.
+};
+
+testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ScriptApiRuntimeEnvironment);
+}
+
+std::string RunCaseTable(const char* suite)
+{
+    ScriptingClassPtr klass = ScriptingFindClass("KyvexEngineTests.dll", "KyvexEngineTests", suite);
+    ScriptingMethodPtr run = klass ? ScriptingFindMethod(klass, "Run", 0, 0) : nullptr;
+    if (run == nullptr)
+        return std::string("no table ") + suite;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr report = ScriptingMethodInvokeRaw(run, nullptr, nullptr, &exception);
+    if (exception)
+        return std::string("the table ") + suite + " raised an exception";
+    return ScriptingStringToUTF8(report);
+}
+
+TEST(ScriptApi, EngineObject) { EXPECT_EQ(RunCaseTable("ObjectCases"), ""); }
+TEST(ScriptApi, VectorsAndMathf) { EXPECT_EQ(RunCaseTable("VectorCases"), ""); }
+TEST(ScriptApi, QuaternionAndMatrix) { EXPECT_EQ(RunCaseTable("RotationCases"), ""); }
+TEST(ScriptApi, ColorRectBoundsPlane) { EXPECT_EQ(RunCaseTable("ShapeCases"), ""); }

@@ -64,3 +64,4 @@ TEST(ScriptApi, VectorsAndMathf) { EXPECT_EQ(RunCaseTable("VectorCases"), ""); }
 TEST(ScriptApi, QuaternionAndMatrix) { EXPECT_EQ(RunCaseTable("RotationCases"), ""); }
 TEST(ScriptApi, ColorRectBoundsPlane) { EXPECT_EQ(RunCaseTable("ShapeCases"), ""); }
 TEST(ScriptApi, SerializedEvents) { EXPECT_EQ(RunCaseTable("EventCases"), ""); }
+TEST(ScriptApi, DeclarationAttributes) { EXPECT_EQ(RunCaseTable("DeclarationCases"), ""); }

@@ -80,6 +80,12 @@ namespace KyvexEngineTests
                 Probe other = NativeFixture.Live<Probe>("Other");
                 t.Raises<InvalidCastException>(() => Object.Instantiate<Probe>(other), "Instantiate<T> to a wrong T",
                                                "Unable to cast object of type 'KyvexEngineTests.OtherProbe' to type 'KyvexEngineTests.Probe'.");
+
+                // Finding (no live objects of the type).
+                t.That((object)Object.FindObjectOfType(typeof(Probe)) == null, "FindObjectOfType with none alive");
+                t.That((object)Object.FindObjectOfType<Probe>() == null, "FindObjectOfType<T> with none alive");
+                t.Same(Object.FindObjectsOfType<Probe>().Length, 0, "FindObjectsOfType<T> with none alive");
+                t.Raises<NullReferenceException>(() => Object.FindObjectOfType(typeof(string)), "FindObjectOfType of a non-engine type");
             });
         }
     }

@@ -2,7 +2,9 @@
 // the engine's bare binding names, plus a fixture that attaches and releases
 // managed wrappers the way the engine does.
 //
-// Stand-ins: KyvexEngine.Object::get_name, ToString, Internal_CloneSingle;
+// Stand-ins: KyvexEngine.Object::get_name, ToString, Internal_CloneSingle,
+// FindObjectsOfType (no live objects: an empty array, or no array for a
+// type that is not an engine object);
 // KyvexEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad and
 // INTERNAL_CALL_SlerpUnclamped; KyvexEngine.Matrix4x4::INTERNAL_CALL_Inverse
 // and INTERNAL_CALL_Invert (the math ones over the engine's own math).
@@ -77,6 +79,15 @@ ScriptingObjectPtr Object_Internal_CloneSingle(ScriptingObjectPtr source)
     return clone;
 }
 
+ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr systemType)
+{
+    ScriptingClassPtr engineObject = ScriptingFindClass("KyvexEngine.dll", "KyvexEngine", "Object");
+    ScriptingClassPtr klass = ScriptingClassFromSystemType(systemType);
+    if (klass == nullptr || !(klass == engineObject || ScriptingClassIsSubclassOf(klass, engineObject)))
+        return nullptr;
+    return ScriptingArrayNew(engineObject, sizeof(void*), 0);
+}
+
 Quaternionf Quaternion_FromEulerRad(const Vector3f* euler) { return EulerToQuaternion(*euler); }
 
 Quaternionf Quaternion_SlerpUnclamped(const Quaternionf* a, const Quaternionf* b, float t) { return Slerp(*a, *b, t); }
@@ -99,6 +110,7 @@ void RegisterScriptApiTestBindings()
     ScriptingAddInternalCall("KyvexEngine.Object::get_name", SCRIPTING_BINDING(Object_get_name));
     ScriptingAddInternalCall("KyvexEngine.Object::ToString", SCRIPTING_BINDING(Object_ToString));
     ScriptingAddInternalCall("KyvexEngine.Object::Internal_CloneSingle", SCRIPTING_BINDING(Object_Internal_CloneSingle));
+    ScriptingAddInternalCall("KyvexEngine.Object::FindObjectsOfType", SCRIPTING_BINDING(Object_FindObjectsOfType));
     ScriptingAddInternalCall("KyvexEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad", SCRIPTING_BINDING(Quaternion_FromEulerRad));
     ScriptingAddInternalCall("KyvexEngine.Quaternion::INTERNAL_CALL_SlerpUnclamped", SCRIPTING_BINDING(Quaternion_SlerpUnclamped));
     ScriptingAddInternalCall("KyvexEngine.Matrix4x4::INTERNAL_CALL_Inverse", SCRIPTING_BINDING(Matrix_Inverse));

@@ -35,10 +35,8 @@ namespace KyvexEngine
         public const string EventTextSeparator = " ";
         public const string WrongArgumentCount = "Passed argument 'args' is invalid size. Expected size is ";
         public const string WrongArgumentType = "Passed argument 'args[{2}]' is of the wrong type. Type:{0} Expected:{1}";
-        // Parts of an assembly-qualified type name that stored listeners drop:
-        // version, culture and public key token.
-        public const string TypeNameVersionPattern = @", Version=\d+.\d+.\d+.\d+";
-        public const string TypeNameCulturePattern = @", Culture=\w+";
-        public const string TypeNameTokenPattern = @", PublicKeyToken=\w+";
+        // Parts of an assembly-qualified type name that stored listeners drop,
+        // each with its value.
+        public static readonly string[] TypeNameDroppedParts = { ", Version=", ", Culture=", ", PublicKeyToken=" };
     }
 }

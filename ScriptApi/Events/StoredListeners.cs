@@ -1,7 +1,6 @@
 using System;
 using System.Collections.Generic;
 using System.Reflection;
-using System.Text.RegularExpressions;
 
 namespace KyvexEngine
 {
@@ -36,16 +35,26 @@ namespace KyvexEngine
         public string stringArgument { get { return m_StringArgument; } }
         public bool boolArgument { get { return m_BoolArgument; } }
 
-        // Drops version, culture and key token from the stored type name.
+        // Drops version, culture and key token from the stored type name, so
+        // that a type stored by another build of its assembly is still found.
         void TidyTypeName()
         {
             if (string.IsNullOrEmpty(m_ObjectArgumentAssemblyTypeName))
                 return;
             string name = m_ObjectArgumentAssemblyTypeName;
-            name = Regex.Replace(name, ScriptApiTexts.TypeNameVersionPattern, string.Empty);
-            name = Regex.Replace(name, ScriptApiTexts.TypeNameCulturePattern, string.Empty);
-            name = Regex.Replace(name, ScriptApiTexts.TypeNameTokenPattern, string.Empty);
+            foreach (string part in ScriptApiTexts.TypeNameDroppedParts)
+                name = RemoveNamePart(name, part);
             m_ObjectArgumentAssemblyTypeName = name;
+        }
+
+        // Removes `key` and its value (up to the next comma) from the name.
+        static string RemoveNamePart(string name, string key)
+        {
+            int start = name.IndexOf(key, StringComparison.Ordinal);
+            if (start < 0)
+                return name;
+            int end = name.IndexOf(',', start + key.Length);
+            return end < 0 ? name.Substring(0, start) : name.Remove(start, end - start);
         }
 
         public void OnBeforeSerialize() { TidyTypeName(); }

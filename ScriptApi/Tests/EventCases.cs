@@ -80,7 +80,57 @@ namespace KyvexEngineTests
                 StoredArguments(t);
                 MethodSearch(t);
                 Rebuilds(t);
+                CallChecks(t);
             });
+        }
+
+        // Invokes a listener call directly and gives what it raised.
+        static void InvokeCall(object call, object[] args)
+        {
+            try
+            {
+                call.GetType().GetMethod("Invoke").Invoke(call, new object[] { args });
+            }
+            catch (TargetInvocationException e)
+            {
+                throw e.InnerException;
+            }
+        }
+
+        static object MakeCall(Type definition, Type[] typeArguments, params object[] constructorArguments)
+        {
+            Type callType = definition.MakeGenericType(typeArguments);
+            try
+            {
+                return Activator.CreateInstance(callType, BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic, null,
+                                                constructorArguments, null);
+            }
+            catch (TargetInvocationException e)
+            {
+                throw e.InnerException;
+            }
+        }
+
+        static void CallChecks(CaseTable t)
+        {
+            Assembly engine = typeof(EngineEventBase).Assembly;
+            Type oneArgument = engine.GetType("KyvexEngine.ListenerCall`1");
+            EngineAction<float> record = value => Log.Add("float " + (int)value);
+            object call = MakeCall(oneArgument, new[] { typeof(float) }, record);
+            t.Same(Run(() => InvokeCall(call, new object[] { 4.0f })), "float 4", "a one-argument call");
+            t.Raises<ArgumentException>(() => InvokeCall(call, new object[0]), "argument array of the wrong length");
+            t.Raises<ArgumentException>(() => InvokeCall(call, new object[] { "text" }), "argument of the wrong type");
+            t.Raises<NullReferenceException>(() => InvokeCall(call, new object[] { null }), "null for a value-type argument");
+            MethodInfo ping = typeof(Recorder).GetMethod("Ping");
+            t.Raises<ArgumentNullException>(() => MakeCall(oneArgument, new[] { typeof(float) }, null, ping), "call with a null target");
+
+            Type argumentsType = engine.GetType("KyvexEngine.StoredListenerArguments");
+            object arguments = Activator.CreateInstance(argumentsType, true);
+            SetField(arguments, "m_ObjectArgumentAssemblyTypeName",
+                     "KyvexEngineTests.Probe, KyvexEngineTests, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null");
+            ((ISerializationCallbackReceiver)arguments).OnAfterDeserialize();
+            t.Same((string)Field(arguments, "m_ObjectArgumentAssemblyTypeName"), "KyvexEngineTests.Probe, KyvexEngineTests",
+                   "the stored type name drops version, culture and key token");
         }
 
         static void Order(CaseTable t)

@@ -21,6 +21,7 @@ namespace KyvexEngineTests
             t.That(bytes.r == 127 && bytes.g == 255 && bytes.b == 255 && bytes.a == 0, "Color32 of Color(0.5, 1, 1.5, -0.2)");
             Color32 nanBytes = new Color(float.NaN, -0.0f, 0, 0);
             t.That(nanBytes.r == 0 && nanBytes.g == 0, "NaN and -0 give 0");
+            t.Same(bytes.ToString(), "RGBA(127, 255, 255, 0)", "Color32 text");
             Color back = new Color32(255, 0, 128, 255);
             t.Bits(back.r, 1.0f, "r");
             t.Bits(back.g, 0.0f, "g");

@@ -353,17 +353,49 @@ bool JobScheduler::TakeGroupFromWorkerQueue()
     AtomicDecrement(&m_ActiveDispatchCount);
     return false;
   }
+  // The rest of the group goes onto the ready stack at the claim; idle
+  // workers need not spin for the first job, which may run long.
+  RunDequeuedGroup(node);
+  return true;
+}
+
+void JobScheduler::RunDequeuedGroup(AtomicNode* node)
+{
   JobGroup* group = GroupOfNode(node);
   group->node = node; // the dequeue hands back a different node than was queued
   JobInfo* first = Claim(group, LoadState(group));
-  // The rest of the group is on the ready stack now; idle workers need not
-  // spin for the first job, which may run long.
   AtomicDecrement(&m_ActiveDispatchCount);
   if (first != nullptr)
     RunJob(first, kJobQueueReference | 1);
   else
     ReleaseQueueReference(group); // a waiting thread claimed it meanwhile
-  return true;
+}
+
+void JobScheduler::TakeOwnQueueEntry(JobGroup* group)
+{
+  // Without this, the waiter claims the group itself and the entry keeps the
+  // record out of the pool until a worker gets round to dequeuing it: a
+  // burst of schedule/sync pairs then holds thousands of records.
+  if (m_WorkerQueue->PeekFirstPayload() != group)
+    return;
+  AtomicIncrement(&m_ActiveDispatchCount);
+  AtomicNode* node = m_WorkerQueue->Dequeue();
+  if (node == nullptr)
+  {
+    AtomicDecrement(&m_ActiveDispatchCount);
+    return;
+  }
+  if (GroupOfNode(node) == group)
+  {
+    RunDequeuedGroup(node);
+    return;
+  }
+  // Another thread took ours first: the entry goes back, at the end.
+  JobGroup* other = GroupOfNode(node);
+  other->node = node;
+  m_WorkerQueue->Enqueue(node);
+  AtomicDecrement(&m_ActiveDispatchCount);
+  WakeWorkers(1);
 }
 
 JobInfo* JobScheduler::Claim(JobGroup* group, JobGroupState expected)
@@ -528,10 +560,17 @@ void JobScheduler::WaitForGroup(JobGroup* group, uint32_t fenceVersion, bool hel
 {
   if (group != nullptr)
   {
-    if (LoadScheduleType(group) == JobScheduleMainThread)
+    const int32_t type = LoadScheduleType(group);
+    if (type == JobScheduleMainThread)
+    {
       WaitForMainThreadGroup(group, fenceVersion);
+    }
     else
+    {
+      if (type == JobScheduleQueued && LoadVersion(group) == fenceVersion - 2)
+        TakeOwnQueueEntry(group);
       HelpUntilComplete(group, fenceVersion, helpWithMainThreadQueue);
+    }
   }
   if (m_WorkerCount == 0)
     RetireQueueEntryWithoutRunning();

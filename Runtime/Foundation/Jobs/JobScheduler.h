@@ -78,6 +78,13 @@ private:
   void WakeWorkers(uint32_t count);
   bool RunOneReadyJob();
   bool TakeGroupFromWorkerQueue();
+  // Claims a dequeued group and runs its first job (the queue reference goes
+  // with it), or drops the reference when another thread claimed it. Ends
+  // the caller's count in m_ActiveDispatchCount once the claim is done.
+  void RunDequeuedGroup(AtomicNode* node);
+  // A waiter about to claim its own queued group takes its queue entry when
+  // it is first in the queue, so the record returns as soon as the group ends.
+  void TakeOwnQueueEntry(JobGroup* group);
   void RetireQueueEntryWithoutRunning();
   // Claims an unclaimed group: all but its first job go onto the ready
   // stack and the first comes back (null when another thread claimed it).

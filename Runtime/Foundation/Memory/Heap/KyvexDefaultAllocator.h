@@ -37,6 +37,7 @@ public:
   size_t GetPeakAllocatedMemorySize() override { return m_Stats.GetPeak(); }
   size_t GetBookKeepingMemorySize() override;
   uint32_t GetNumberOfAllocations() override { return m_Stats.GetLive(); }
+  void FrameMaintenance(bool cleanup) override { m_Owned.ReleaseEmptyLeaves(); }
 
 private:
   // Writes the header into a raw system block and records it; frees the

@@ -124,11 +124,6 @@ void MemoryManager::InitializeDefaultAllocators()
   m_Active = true;
 }
 
-bool MemoryManager::IsTempLabel(MemLabelIdentifier label) const
-{
-  return IsBuiltinMemoryLabel(label) && (m_Labels[label].flags & kTempLabelFlag) != 0;
-}
-
 BaseAllocator* MemoryManager::GetAllocator(MemLabelIdentifier label)
 {
   if (IsBuiltinMemoryLabel(label))
@@ -151,6 +146,15 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier 
   if (size == 0)
     size = 1;
   alignment = RoundAllocationAlignment(alignment);
+  if (BaseAllocator* heap = ActiveHeapOf(label))
+  {
+    // The common case: a built-in, non-temporary label while active.
+    if (void* pointer = heap->Allocate(size, alignment))
+      return pointer;
+    if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+      ReportOutOfMemory(size, alignment, label, line, file);
+    return nullptr;
+  }
   if (label == kMemTempAlloc && m_Active)
   {
     // The common case: a pointer bump on the calling thread's stack.
@@ -180,6 +184,12 @@ void MemoryManager::Deallocate(void* pointer, MemLabelIdentifier label)
 {
   if (pointer == nullptr)
     return;
+  if (BaseAllocator* heap = ActiveHeapOf(label))
+  {
+    if (!heap->TryDeallocate(pointer))
+      DeallocateFromOwner(pointer);
+    return;
+  }
   if (label == kMemTempAlloc && m_Active)
   {
     StackAllocator* stack = ThreadStackAllocatorSlot();

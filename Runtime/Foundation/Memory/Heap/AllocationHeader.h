@@ -21,6 +21,8 @@ inline size_t RawSize(size_t size, size_t alignment)
 inline size_t PaddingFor(const void* raw, size_t alignment)
 {
   uintptr_t afterHeader = reinterpret_cast<uintptr_t>(raw) + kHeaderSize;
+  if ((alignment & (alignment - 1)) == 0) // the usual case: no division
+    return (0 - afterHeader) & (alignment - 1);
   return (alignment - afterHeader % alignment) % alignment;
 }
 

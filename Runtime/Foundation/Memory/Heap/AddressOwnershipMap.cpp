@@ -121,20 +121,33 @@ std::atomic<int64_t> gSharedReaders{0};
 // is only used while the generation it was found in holds.
 std::atomic<uint64_t> gLeafGeneration{1};
 
-struct ThreadState
+// A leaf a thread used lately: its map, address bits 15-47 and the
+// generation it was found in.
+struct RememberedLeaf
 {
-  uint32_t slot;
-  const AddressOwnershipMap* map; // the remembered leaf: map, address bits 15-47, generation
+  const AddressOwnershipMap* map;
   uintptr_t key;
   uint64_t generation;
   Leaf* leaf;
 };
+constexpr size_t kRememberedLeaves = 16; // by map and key; several maps and heap regions interleave
+
+struct ThreadState
+{
+  uint32_t slot;
+  RememberedLeaf leaves[kRememberedLeaves];
+};
 
 ThreadState& CurrentThreadState()
 {
-  static thread_local ThreadState state __attribute__((tls_model("initial-exec"))) = {kUnassigned, nullptr, 0, 0,
-                                                                                       nullptr};
+  static thread_local ThreadState state __attribute__((tls_model("initial-exec"))) = {kUnassigned, {}};
   return state;
+}
+
+RememberedLeaf& RememberedLeafFor(const AddressOwnershipMap* map, uintptr_t key)
+{
+  const uintptr_t mix = key ^ (reinterpret_cast<uintptr_t>(map) >> 6);
+  return CurrentThreadState().leaves[(mix ^ (mix >> 4)) & (kRememberedLeaves - 1)];
 }
 
 // Gives the thread's slot back when the thread ends.
@@ -260,11 +273,11 @@ void* AddressOwnershipMap::GetOrCreate(std::atomic<void*>& slot, size_t bytes, b
 
 Leaf* AddressOwnershipMap::LookupLeaf(uintptr_t address) const
 {
-  ThreadState& state = CurrentThreadState();
   const uint64_t generation = gLeafGeneration.load(std::memory_order_acquire);
   const uintptr_t key = address >> kLeafShift;
-  if (state.map == this && state.key == key && state.generation == generation)
-    return state.leaf;
+  RememberedLeaf& remembered = RememberedLeafFor(this, key);
+  if (remembered.map == this && remembered.key == key && remembered.generation == generation)
+    return remembered.leaf;
   void* table = m_Directory.load(std::memory_order_acquire);
   for (const Level& level : kLevels)
   {
@@ -273,7 +286,7 @@ Leaf* AddressOwnershipMap::LookupLeaf(uintptr_t address) const
     table = static_cast<std::atomic<void*>*>(table)[IndexAt(address, level)].load(std::memory_order_acquire);
   }
   if (table != nullptr)
-    state = ThreadState{state.slot, this, key, generation, static_cast<Leaf*>(table)};
+    remembered = RememberedLeaf{this, key, generation, static_cast<Leaf*>(table)};
   return static_cast<Leaf*>(table);
 }
 

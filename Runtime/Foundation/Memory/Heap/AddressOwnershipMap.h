@@ -14,8 +14,8 @@
 // ReleaseEmptyLeaves), after every thread that might still be reading it has
 // left the map.
 //
-// Each thread keeps the last leaf it used, so a run of blocks from one heap
-// region skips the walk down the tree.
+// Each thread remembers the leaves it used lately (16, by map and address),
+// so blocks from the heap regions in use skip the walk down the tree.
 //
 // Threading: lock-free; any thread may mark, clear and test at once.
 // Releasing leaves waits for threads inside a map operation (a few stores

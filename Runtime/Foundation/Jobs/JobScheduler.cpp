@@ -301,9 +301,32 @@ void JobScheduler::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t j
 
 void JobScheduler::WakeWorkers(uint32_t count)
 {
+  // The work is published before this read; a polling worker rechecks for
+  // work after it stops polling, so one of the two sees the other.
   uint32_t wakeUps = std::min<uint32_t>(count, static_cast<uint32_t>(m_WorkerCount));
+  const uint32_t polling = static_cast<uint32_t>(AtomicLoad(&m_PollingWorkers));
+  wakeUps = wakeUps > polling ? wakeUps - polling : 0;
   for (uint32_t i = 0; i < wakeUps; ++i)
     m_WakeUp.Signal();
+}
+
+bool JobScheduler::HasQueuedWork() const
+{
+  return !m_ReadyStack->IsEmpty() || m_WorkerQueue->PeekFirstPayload() != nullptr;
+}
+
+bool JobScheduler::PollForWork()
+{
+  constexpr int kPolls = 2000; // a few tens of microseconds
+  AtomicIncrement(&m_PollingWorkers);
+  bool found = false;
+  for (int i = 0; i < kPolls && !found; ++i)
+  {
+    CpuYield();
+    found = HasQueuedWork() || AtomicLoad(&m_QuitMode) != kRunning;
+  }
+  AtomicDecrement(&m_PollingWorkers);
+  return found || HasQueuedWork();
 }
 
 void* JobScheduler::WorkerLoop(void* scheduler)
@@ -326,6 +349,8 @@ void JobScheduler::RunWorker()
     }
     if (AtomicLoad(&m_QuitMode) == kQuitWhenIdle)
       break;
+    if (PollForWork())
+      continue;
     m_WakeUp.WaitForSignal();
   }
 }

@@ -75,7 +75,13 @@ private:
 
   static void* WorkerLoop(void* scheduler);
   void RunWorker();
+  // Wakes min(count, workers) workers, less the ones polling for work.
   void WakeWorkers(uint32_t count);
+  // A worker out of work polls a short while before it sleeps (a sleeping
+  // worker costs the next scheduler a kernel wake-up); answers whether work
+  // (or a quit) came meanwhile.
+  bool PollForWork();
+  bool HasQueuedWork() const;
   bool RunOneReadyJob();
   bool TakeGroupFromWorkerQueue();
   // Claims a dequeued group and runs its first job (the queue reference goes
@@ -113,6 +119,7 @@ private:
   CappedSemaphore m_WakeUp;
   int32_t m_QuitMode = kRunning;
   int32_t m_ActiveDispatchCount = 0; // workers taking a group from the worker queue
+  int32_t m_PollingWorkers = 0;
   bool m_ShutDown = false;
 };
 

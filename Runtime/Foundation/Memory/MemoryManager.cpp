@@ -88,7 +88,7 @@ void MemoryManager::InitializeDefaultAllocators()
 {
   // System-heap allocators outlive the shut-down: their blocks stay valid
   // and must still be freed correctly by late frees.
-  BaseAllocator* defaultAllocator = PlaceInStaticRegion<DefaultAllocator>("ALLOC_DEFAULT");
+  BaseAllocator* defaultAllocator = PlaceInStaticRegion<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(defaultAllocator, true);
   PointAllLabelsAt(defaultAllocator);
 
@@ -105,17 +105,17 @@ void MemoryManager::InitializeDefaultAllocators()
   RegisterAllocator(newDelete, true);
   m_Labels[kMemNewDelete].allocator = newDelete;
 
-  BaseAllocator* gameObject = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GAMEOBJECT");
+  BaseAllocator* gameObject = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(gameObject, true);
   m_Labels[kMemBaseObject].allocator = gameObject;
 
-  BaseAllocator* gfx = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GFX");
+  BaseAllocator* gfx = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GFX", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(gfx, true);
   for (MemLabelIdentifier label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                                    kMemBatchedGeometry, kMemTexture})
     m_Labels[label].allocator = gfx;
 
-  BaseAllocator* profiler = PlaceInStaticRegion<DefaultAllocator>("ALLOC_PROFILER");
+  BaseAllocator* profiler = PlaceInStaticRegion<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(profiler, true);
   for (MemLabelIdentifier label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
     m_Labels[label].allocator = profiler;

@@ -374,7 +374,8 @@ bool AddressOwnershipMap::IsMarked(const void* pointer) const
 
 bool AddressOwnershipMap::AddEmptyLeaf(Leaf* leaf)
 {
-  if (leaf->queued.exchange(1, std::memory_order_acq_rel) != 0)
+  // A leaf that empties again and again while queued costs one load.
+  if (leaf->queued.load(std::memory_order_relaxed) != 0 || leaf->queued.exchange(1, std::memory_order_acq_rel) != 0)
     return false;
   Leaf* head = m_EmptyLeaves.load(std::memory_order_relaxed);
   do

@@ -55,6 +55,13 @@ inline size_t GetSize(const void* user)
   return static_cast<size_t>(ReadWord(user) >> 1);
 }
 
+// Rewrites the size in place; the padding flag stays.
+inline void SetSize(void* user, uint64_t size)
+{
+  const uint64_t word = (size << 1) | (ReadWord(user) & 1);
+  std::memcpy(static_cast<uint8_t*>(user) - kHeaderSize, &word, sizeof(word));
+}
+
 inline size_t GetPadding(const void* user)
 {
   if ((ReadWord(user) & 1) == 0)

@@ -317,12 +317,16 @@ bool JobScheduler::HasQueuedWork() const
 
 bool JobScheduler::PollForWork()
 {
-  constexpr int kPolls = 2000; // a few tens of microseconds
+  // A few tens of microseconds; the shared lines are read only every few
+  // pauses, so polling workers barely slow the threads that push work.
+  constexpr int kPolls = 128;
+  constexpr int kPausesPerPoll = 16;
   AtomicIncrement(&m_PollingWorkers);
   bool found = false;
   for (int i = 0; i < kPolls && !found; ++i)
   {
-    CpuYield();
+    for (int pause = 0; pause < kPausesPerPoll; ++pause)
+      CpuYield();
     found = HasQueuedWork() || AtomicLoad(&m_QuitMode) != kRunning;
   }
   AtomicDecrement(&m_PollingWorkers);

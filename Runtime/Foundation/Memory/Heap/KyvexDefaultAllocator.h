@@ -4,12 +4,12 @@
 // an address ownership map, so Contains answers exactly and cheaply.
 //
 // With small-block caching (the allocators the memory manager makes), a
-// freed block of up to 256 bytes waits in the freeing thread's cache for
+// freed block of up to 1024 bytes waits in the freeing thread's cache for
 // the next 16-byte-aligned request of its size class (SmallBlockCache.h)
 // instead of going back to the system heap. It stays marked in the map and
 // its header's size reads kCachedBlockSize meanwhile, so Contains stays
 // exact (a marked block is live unless its header says cached) and neither
-// the free nor the reuse writes to the map. Blocks of up to 256 bytes get
+// the free nor the reuse writes to the map. Blocks of up to 1024 bytes get
 // room for their whole class so that any of them can be cached. Sanitizer
 // builds never cache, so every free reaches the system heap.
 //

@@ -6,9 +6,10 @@
 // stay the owner's (its ownership map keeps them), and the owner's
 // statistics count them as freed.
 //
-// Classes: user sizes 1-256 in steps of 16 (class (size - 1) / 16); a cached
-// block has room for the largest size of its class. At most
-// kBlocksPerClass blocks per class; a full class refuses the block.
+// Classes: user sizes 1-256 in steps of 16, then up to 1024 in steps of 64
+// (engine objects); a cached block has room for the largest size of its
+// class. At most kBlocksPerClass blocks per class; a full class refuses the
+// block.
 //
 // Threading: each thread touches only its own caches. When a thread ends,
 // its caches go back to their owners (the release callback), and later
@@ -18,20 +19,26 @@
 
 namespace SmallBlockCache
 {
-constexpr size_t kLargestSize = 256;
-constexpr size_t kClassCount = kLargestSize / 16;
+constexpr size_t kFineLargestSize = 256; // classes of 16 bytes up to here
+constexpr size_t kLargestSize = 1024;    // then classes of 64 bytes
+constexpr size_t kClassCount = kFineLargestSize / 16 + (kLargestSize - kFineLargestSize) / 64;
 constexpr uint32_t kBlocksPerClass = 32;
 constexpr int kMaxOwners = 8;
 
+// For sizes 1..kLargestSize.
 inline size_t ClassOf(size_t size)
 {
-  return (size - 1) >> 4;
+  if (size <= kFineLargestSize)
+    return (size - 1) >> 4;
+  return kFineLargestSize / 16 + ((size - kFineLargestSize - 1) >> 6);
 }
 
 // The room a block of `size` bytes needs to serve its whole class later.
 inline size_t CapacityFor(size_t size)
 {
-  return size <= kLargestSize ? ((size + 15) & ~size_t(15)) : size;
+  if (size <= kFineLargestSize)
+    return (size + 15) & ~size_t(15);
+  return size <= kLargestSize ? (size + 63) & ~size_t(63) : size;
 }
 
 // Called with each cached block of an ending thread.

@@ -1,7 +1,7 @@
 #include "Runtime/Assets/UnusedAssetsObjectMapping.h"
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Foundation/Hash/IntegerHash.h"
 
 UnusedAssetsObjectMapping::UnusedAssetsObjectMapping(MemLabelIdentifier label) : m_Label(label)
 {
@@ -24,7 +24,7 @@ size_t UnusedAssetsObjectMapping::BucketCountFor(size_t entries)
 
 size_t UnusedAssetsObjectMapping::HomeBucket(int32_t instanceID) const
 {
-    return InstanceIDHash()(instanceID) & (m_BucketCount - 1);
+    return JenkinsIntegerHash(uint32_t(instanceID)) & (m_BucketCount - 1);
 }
 
 void UnusedAssetsObjectMapping::Reserve(size_t entries)

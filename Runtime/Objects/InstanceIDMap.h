@@ -1,8 +1,8 @@
 #pragma once
 // The global map from instance ID to live object: an open-addressing dense
-// hash map keyed by the signed 32-bit ID, hashed with Robert Jenkins' 32-bit
-// integer hash. -1 and -2 are the map's empty and deleted keys and are never
-// valid instance IDs (valid IDs are even).
+// hash map keyed by the signed 32-bit ID (see InstanceIDHash). -1 and -2 are
+// the map's empty and deleted keys and are never valid instance IDs (valid
+// IDs are even).
 //
 // Threading: writers hold the recursive instance-ID map lock
 // (Object::LockInstanceIDMap); plain lookups from the main thread read
@@ -17,19 +17,13 @@
 
 class Object;
 
+// Instance IDs are handed out in steps of two, so half the ID is a perfect
+// hash: objects made together sit in neighbouring buckets and a lookup
+// touches one cache line instead of a scattered one. The hash decides only
+// the map's internal order; nothing stored or shown depends on it.
 struct InstanceIDHash
 {
-    size_t operator()(int32_t instanceID) const
-    {
-        uint32_t a = uint32_t(instanceID);
-        a = (a + 0x7ed55d16u) + (a << 12);
-        a = (a ^ 0xc761c23cu) ^ (a >> 19);
-        a = (a + 0x165667b1u) + (a << 5);
-        a = (a + 0xd3a2646cu) ^ (a << 9);
-        a = (a + 0xfd7046c5u) + (a << 3);
-        a = (a ^ 0xb55a4f09u) ^ (a >> 16);
-        return a;
-    }
+    size_t operator()(int32_t instanceID) const { return uint32_t(instanceID) >> 1; }
 };
 
 // The map's storage is charged to the "BaseObject" label.

@@ -1,10 +1,14 @@
 // Allocate+free of 16..256-byte blocks: the default label and the temporary
-// stack against the system heap (malloc/free) in the same run. Each
-// iteration takes a batch of blocks of mixed sizes and frees them in
-// reverse order.
+// stack against the system heap (glibc malloc/free) and mimalloc in the same
+// run. Each iteration takes a batch of blocks of mixed sizes and frees them
+// in reverse order.
+//
+// mimalloc is opened privately (RTLD_LOCAL): linked normally, its exported
+// malloc would replace glibc's for the whole process, baseline included.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 #include "Runtime/Foundation/Init/InitRegistry.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -39,6 +43,38 @@ void Malloc(benchmark::State& state)
   RunBatches(state, [](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
 }
 
+struct Mimalloc
+{
+  void* (*allocate)(size_t) = nullptr;
+  void (*release)(void*) = nullptr;
+
+  Mimalloc()
+  {
+    if (void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL))
+    {
+      allocate = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
+      release = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
+    }
+  }
+};
+
+const Mimalloc& GetMimalloc()
+{
+  static const Mimalloc mimalloc;
+  return mimalloc;
+}
+
+void MimallocBaseline(benchmark::State& state)
+{
+  const Mimalloc& mimalloc = GetMimalloc();
+  if (mimalloc.allocate == nullptr || mimalloc.release == nullptr)
+  {
+    state.SkipWithError("libmimalloc.so.2 not found");
+    return;
+  }
+  RunBatches(state, mimalloc.allocate, mimalloc.release);
+}
+
 void DefaultLabel(benchmark::State& state)
 {
   RunBatches(
@@ -55,8 +91,10 @@ void TempAlloc(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Malloc);
+BENCHMARK(MimallocBaseline);
 BENCHMARK(DefaultLabel);
 BENCHMARK(Malloc)->Threads(4);
+BENCHMARK(MimallocBaseline)->Threads(4);
 BENCHMARK(DefaultLabel)->Threads(4);
 BENCHMARK(TempAlloc); // the main thread's stack
 

@@ -1,6 +1,8 @@
-// Per-job overhead: schedule and complete one empty job, and a parallel-for
-// over 1,000,000 indices, on the engine scheduler and on a plain
-// std::thread pool with a mutex-guarded queue, with the same worker count.
+// Per-job overhead: schedule and complete one empty job, a burst of empty
+// jobs, and a parallel-for over 1,000,000 indices, on the engine scheduler
+// against oneTBB (task_group, parallel_for) with 4 and 7 workers beside the
+// waiting thread, and against a plain std::thread pool with a mutex-guarded
+// queue.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,11 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
@@ -106,9 +113,17 @@ void EmptyJob(void*)
 {
 }
 
+// Worker counts of the oneTBB comparison; its arena also holds the waiting thread.
+#define KYVEX_WORKER_COUNTS ->Arg(4)->Arg(7)
+
+int32_t Workers(const benchmark::State& state)
+{
+  return static_cast<int32_t>(state.range(0));
+}
+
 void BM_SchedulerEmptyJob(benchmark::State& state)
 {
-  CreateJobScheduler(BenchWorkerCount());
+  CreateJobScheduler(Workers(state));
   for (auto _ : state)
   {
     JobFence fence;
@@ -117,7 +132,21 @@ void BM_SchedulerEmptyJob(benchmark::State& state)
   }
   DestroyJobScheduler();
 }
-BENCHMARK(BM_SchedulerEmptyJob);
+BENCHMARK(BM_SchedulerEmptyJob) KYVEX_WORKER_COUNTS;
+
+void BM_TbbEmptyJob(benchmark::State& state)
+{
+  tbb::task_arena arena(Workers(state) + 1);
+  arena.execute([&] {
+    tbb::task_group group;
+    for (auto _ : state)
+    {
+      group.run([] {});
+      group.wait();
+    }
+  });
+}
+BENCHMARK(BM_TbbEmptyJob) KYVEX_WORKER_COUNTS;
 
 void BM_MutexPoolEmptyJob(benchmark::State& state)
 {
@@ -137,7 +166,7 @@ constexpr int kBurst = 1000;
 
 void BM_SchedulerEmptyJobBurst(benchmark::State& state)
 {
-  CreateJobScheduler(BenchWorkerCount());
+  CreateJobScheduler(Workers(state));
   std::vector<JobFence> fences(kBurst);
   for (auto _ : state)
   {
@@ -149,7 +178,23 @@ void BM_SchedulerEmptyJobBurst(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kBurst);
   DestroyJobScheduler();
 }
-BENCHMARK(BM_SchedulerEmptyJobBurst)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SchedulerEmptyJobBurst)->Unit(benchmark::kMicrosecond) KYVEX_WORKER_COUNTS;
+
+void BM_TbbEmptyJobBurst(benchmark::State& state)
+{
+  tbb::task_arena arena(Workers(state) + 1);
+  arena.execute([&] {
+    tbb::task_group group;
+    for (auto _ : state)
+    {
+      for (int i = 0; i < kBurst; ++i)
+        group.run([] {});
+      group.wait();
+    }
+  });
+  state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_TbbEmptyJobBurst)->Unit(benchmark::kMicrosecond) KYVEX_WORKER_COUNTS;
 
 void BM_MutexPoolEmptyJobBurst(benchmark::State& state)
 {
@@ -183,7 +228,7 @@ void ScaleRange(void* userData, uint32_t index)
 
 void BM_SchedulerParallelFor(benchmark::State& state)
 {
-  CreateJobScheduler(BenchWorkerCount());
+  CreateJobScheduler(Workers(state));
   ParallelFor loop;
   for (auto _ : state)
   {
@@ -195,7 +240,22 @@ void BM_SchedulerParallelFor(benchmark::State& state)
   benchmark::DoNotOptimize(loop.values.data());
   DestroyJobScheduler();
 }
-BENCHMARK(BM_SchedulerParallelFor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SchedulerParallelFor)->Unit(benchmark::kMicrosecond) KYVEX_WORKER_COUNTS;
+
+void BM_TbbParallelFor(benchmark::State& state)
+{
+  tbb::task_arena arena(Workers(state) + 1);
+  ParallelFor loop;
+  arena.execute([&] {
+    for (auto _ : state)
+      tbb::parallel_for(tbb::blocked_range<uint32_t>(0, kIndices), [&](const tbb::blocked_range<uint32_t>& range) {
+        for (uint32_t i = range.begin(); i < range.end(); ++i)
+          loop.values[i] *= 1.0000001f;
+      });
+  });
+  benchmark::DoNotOptimize(loop.values.data());
+}
+BENCHMARK(BM_TbbParallelFor)->Unit(benchmark::kMicrosecond) KYVEX_WORKER_COUNTS;
 
 void BM_MutexPoolParallelFor(benchmark::State& state)
 {

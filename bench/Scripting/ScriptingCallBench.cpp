@@ -1,5 +1,7 @@
 // A C# loop of 10,000,000 calls to a trivial binding against the same loop
-// calling a trivial C# method; prints ns per call of each and their ratio.
+// calling a bare internal call registered without the binding wrapper (the
+// runtime's own floor) and calling a trivial C# method; prints ns per call
+// of each and the binding's ratios to the other two.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,12 +18,14 @@
 namespace
 {
 constexpr int kCallsPerLoop = 10'000'000;
-// ns per call of the binding loop [0] and the managed loop [1], in wall-clock
-// and in CPU time (the latter is steadier on a loaded machine).
-double g_WallNanoseconds[2];
-double g_CpuNanoseconds[2];
+// ns per call of the binding loop [0], the bare internal-call loop [1] and
+// the managed loop [2], in wall-clock and in CPU time (the latter is steadier
+// on a loaded machine).
+double g_WallNanoseconds[3];
+double g_CpuNanoseconds[3];
 
 int CallLoops_TrivialBinding(int x) { return x + 1; }
+int CallLoops_BareInternalCall(int x) { return x + 1; }
 
 void RunLoop(benchmark::State& state, const char* loopName)
 {
@@ -36,8 +40,10 @@ void RunLoop(benchmark::State& state, const char* loopName)
 }
 
 void BindingCalls(benchmark::State& state) { RunLoop(state, "CallBinding"); }
+void BareInternalCalls(benchmark::State& state) { RunLoop(state, "CallBare"); }
 void ManagedCalls(benchmark::State& state) { RunLoop(state, "CallManaged"); }
 BENCHMARK(BindingCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareInternalCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagedCalls)->Unit(benchmark::kMillisecond);
 
 // Keeps the ns per call of each loop for the ratio printed at the end.
@@ -48,7 +54,8 @@ public:
     {
         for (const Run& run : runs)
         {
-            const int slot = run.benchmark_name() == "BindingCalls" ? 0 : 1;
+            const std::string name = run.benchmark_name();
+            const int slot = name == "BindingCalls" ? 0 : name == "BareInternalCalls" ? 1 : 2;
             g_WallNanoseconds[slot] = run.GetAdjustedRealTime() * 1e6 / kCallsPerLoop;  // ms per loop -> ns per call
             g_CpuNanoseconds[slot] = run.GetAdjustedCPUTime() * 1e6 / kCallsPerLoop;
         }
@@ -63,6 +70,8 @@ bool StartRuntime()
         return false;
     RegisterAllInternalCalls();
     ScriptingAddInternalCall("KyvexBench.CallLoops::TrivialBinding", SCRIPTING_BINDING(CallLoops_TrivialBinding));
+    ScriptingAddInternalCall("KyvexBench.CallLoops::BareInternalCall",
+                             reinterpret_cast<const void*>(&CallLoops_BareInternalCall));
     ScriptingImagePtr engine = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/KyvexEngine.dll");
     ScriptingImagePtr bench = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/KyvexScriptingBench.dll");
     ScriptingSetLoadedImages({engine, bench});
@@ -83,9 +92,11 @@ int main(int argc, char** argv)
     const char* kinds[] = {"wall", "cpu"};
     const double* times[] = {g_WallNanoseconds, g_CpuNanoseconds};
     for (int k = 0; k < 2; ++k)
-        if (times[k][0] > 0 && times[k][1] > 0)
-            std::printf("%s: binding call %.2f ns, managed call %.2f ns, ratio binding/managed %.2f\n", kinds[k],
-                        times[k][0], times[k][1], times[k][0] / times[k][1]);
+        if (times[k][0] > 0 && times[k][1] > 0 && times[k][2] > 0)
+            std::printf("%s: binding call %.2f ns, bare internal call %.2f ns, managed call %.2f ns, "
+                        "ratio binding/bare %.2f, ratio binding/managed %.2f\n",
+                        kinds[k], times[k][0], times[k][1], times[k][2], times[k][0] / times[k][1],
+                        times[k][0] / times[k][2]);
     benchmark::Shutdown();
     return 0;
 }

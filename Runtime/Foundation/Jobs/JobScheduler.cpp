@@ -301,9 +301,36 @@ void JobScheduler::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t j
 
 void JobScheduler::WakeWorkers(uint32_t count)
 {
+  // The work is published before this read; a polling worker rechecks for
+  // work after it stops polling, so one of the two sees the other.
   uint32_t wakeUps = std::min<uint32_t>(count, static_cast<uint32_t>(m_WorkerCount));
+  const uint32_t polling = static_cast<uint32_t>(AtomicLoad(&m_PollingWorkers));
+  wakeUps = wakeUps > polling ? wakeUps - polling : 0;
   for (uint32_t i = 0; i < wakeUps; ++i)
     m_WakeUp.Signal();
+}
+
+bool JobScheduler::HasQueuedWork() const
+{
+  return !m_ReadyStack->IsEmpty() || m_WorkerQueue->PeekFirstPayload() != nullptr;
+}
+
+bool JobScheduler::PollForWork()
+{
+  // A few tens of microseconds; the shared lines are read only every few
+  // pauses, so polling workers barely slow the threads that push work.
+  constexpr int kPolls = 128;
+  constexpr int kPausesPerPoll = 16;
+  AtomicIncrement(&m_PollingWorkers);
+  bool found = false;
+  for (int i = 0; i < kPolls && !found; ++i)
+  {
+    for (int pause = 0; pause < kPausesPerPoll; ++pause)
+      CpuYield();
+    found = HasQueuedWork() || AtomicLoad(&m_QuitMode) != kRunning;
+  }
+  AtomicDecrement(&m_PollingWorkers);
+  return found || HasQueuedWork();
 }
 
 void* JobScheduler::WorkerLoop(void* scheduler)
@@ -326,6 +353,8 @@ void JobScheduler::RunWorker()
     }
     if (AtomicLoad(&m_QuitMode) == kQuitWhenIdle)
       break;
+    if (PollForWork())
+      continue;
     m_WakeUp.WaitForSignal();
   }
 }
@@ -353,17 +382,49 @@ bool JobScheduler::TakeGroupFromWorkerQueue()
     AtomicDecrement(&m_ActiveDispatchCount);
     return false;
   }
+  // The rest of the group goes onto the ready stack at the claim; idle
+  // workers need not spin for the first job, which may run long.
+  RunDequeuedGroup(node);
+  return true;
+}
+
+void JobScheduler::RunDequeuedGroup(AtomicNode* node)
+{
   JobGroup* group = GroupOfNode(node);
   group->node = node; // the dequeue hands back a different node than was queued
   JobInfo* first = Claim(group, LoadState(group));
-  // The rest of the group is on the ready stack now; idle workers need not
-  // spin for the first job, which may run long.
   AtomicDecrement(&m_ActiveDispatchCount);
   if (first != nullptr)
     RunJob(first, kJobQueueReference | 1);
   else
     ReleaseQueueReference(group); // a waiting thread claimed it meanwhile
-  return true;
+}
+
+void JobScheduler::TakeOwnQueueEntry(JobGroup* group)
+{
+  // Without this, the waiter claims the group itself and the entry keeps the
+  // record out of the pool until a worker gets round to dequeuing it: a
+  // burst of schedule/sync pairs then holds thousands of records.
+  if (m_WorkerQueue->PeekFirstPayload() != group)
+    return;
+  AtomicIncrement(&m_ActiveDispatchCount);
+  AtomicNode* node = m_WorkerQueue->Dequeue();
+  if (node == nullptr)
+  {
+    AtomicDecrement(&m_ActiveDispatchCount);
+    return;
+  }
+  if (GroupOfNode(node) == group)
+  {
+    RunDequeuedGroup(node);
+    return;
+  }
+  // Another thread took ours first: the entry goes back, at the end.
+  JobGroup* other = GroupOfNode(node);
+  other->node = node;
+  m_WorkerQueue->Enqueue(node);
+  AtomicDecrement(&m_ActiveDispatchCount);
+  WakeWorkers(1);
 }
 
 JobInfo* JobScheduler::Claim(JobGroup* group, JobGroupState expected)
@@ -528,10 +589,17 @@ void JobScheduler::WaitForGroup(JobGroup* group, uint32_t fenceVersion, bool hel
 {
   if (group != nullptr)
   {
-    if (LoadScheduleType(group) == JobScheduleMainThread)
+    const int32_t type = LoadScheduleType(group);
+    if (type == JobScheduleMainThread)
+    {
       WaitForMainThreadGroup(group, fenceVersion);
+    }
     else
+    {
+      if (type == JobScheduleQueued && LoadVersion(group) == fenceVersion - 2)
+        TakeOwnQueueEntry(group);
       HelpUntilComplete(group, fenceVersion, helpWithMainThreadQueue);
+    }
   }
   if (m_WorkerCount == 0)
     RetireQueueEntryWithoutRunning();

@@ -75,9 +75,22 @@ private:
 
   static void* WorkerLoop(void* scheduler);
   void RunWorker();
+  // Wakes min(count, workers) workers, less the ones polling for work.
   void WakeWorkers(uint32_t count);
+  // A worker out of work polls a short while before it sleeps (a sleeping
+  // worker costs the next scheduler a kernel wake-up); answers whether work
+  // (or a quit) came meanwhile.
+  bool PollForWork();
+  bool HasQueuedWork() const;
   bool RunOneReadyJob();
   bool TakeGroupFromWorkerQueue();
+  // Claims a dequeued group and runs its first job (the queue reference goes
+  // with it), or drops the reference when another thread claimed it. Ends
+  // the caller's count in m_ActiveDispatchCount once the claim is done.
+  void RunDequeuedGroup(AtomicNode* node);
+  // A waiter about to claim its own queued group takes its queue entry when
+  // it is first in the queue, so the record returns as soon as the group ends.
+  void TakeOwnQueueEntry(JobGroup* group);
   void RetireQueueEntryWithoutRunning();
   // Claims an unclaimed group: all but its first job go onto the ready
   // stack and the first comes back (null when another thread claimed it).
@@ -106,6 +119,7 @@ private:
   CappedSemaphore m_WakeUp;
   int32_t m_QuitMode = kRunning;
   int32_t m_ActiveDispatchCount = 0; // workers taking a group from the worker queue
+  int32_t m_PollingWorkers = 0;
   bool m_ShutDown = false;
 };
 

@@ -88,7 +88,7 @@ void MemoryManager::InitializeDefaultAllocators()
 {
   // System-heap allocators outlive the shut-down: their blocks stay valid
   // and must still be freed correctly by late frees.
-  BaseAllocator* defaultAllocator = PlaceInStaticRegion<DefaultAllocator>("ALLOC_DEFAULT");
+  BaseAllocator* defaultAllocator = PlaceInStaticRegion<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(defaultAllocator, true);
   PointAllLabelsAt(defaultAllocator);
 
@@ -105,28 +105,23 @@ void MemoryManager::InitializeDefaultAllocators()
   RegisterAllocator(newDelete, true);
   m_Labels[kMemNewDelete].allocator = newDelete;
 
-  BaseAllocator* gameObject = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GAMEOBJECT");
+  BaseAllocator* gameObject = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(gameObject, true);
   m_Labels[kMemBaseObject].allocator = gameObject;
 
-  BaseAllocator* gfx = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GFX");
+  BaseAllocator* gfx = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GFX", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(gfx, true);
   for (MemLabelIdentifier label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                                    kMemBatchedGeometry, kMemTexture})
     m_Labels[label].allocator = gfx;
 
-  BaseAllocator* profiler = PlaceInStaticRegion<DefaultAllocator>("ALLOC_PROFILER");
+  BaseAllocator* profiler = PlaceInStaticRegion<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(profiler, true);
   for (MemLabelIdentifier label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
     m_Labels[label].allocator = profiler;
 
   m_SetUpDone = true;
   m_Active = true;
-}
-
-bool MemoryManager::IsTempLabel(MemLabelIdentifier label) const
-{
-  return IsBuiltinMemoryLabel(label) && (m_Labels[label].flags & kTempLabelFlag) != 0;
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemLabelIdentifier label)
@@ -151,6 +146,15 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier 
   if (size == 0)
     size = 1;
   alignment = RoundAllocationAlignment(alignment);
+  if (BaseAllocator* heap = ActiveHeapOf(label))
+  {
+    // The common case: a built-in, non-temporary label while active.
+    if (void* pointer = heap->Allocate(size, alignment))
+      return pointer;
+    if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+      ReportOutOfMemory(size, alignment, label, line, file);
+    return nullptr;
+  }
   if (label == kMemTempAlloc && m_Active)
   {
     // The common case: a pointer bump on the calling thread's stack.
@@ -180,6 +184,12 @@ void MemoryManager::Deallocate(void* pointer, MemLabelIdentifier label)
 {
   if (pointer == nullptr)
     return;
+  if (BaseAllocator* heap = ActiveHeapOf(label))
+  {
+    if (!heap->TryDeallocate(pointer))
+      DeallocateFromOwner(pointer);
+    return;
+  }
   if (label == kMemTempAlloc && m_Active)
   {
     StackAllocator* stack = ThreadStackAllocatorSlot();

@@ -66,7 +66,10 @@ public:
   BaseAllocator* GetAllocatorContainingPtr(const void* pointer);
   void DeallocateFromOwner(void* pointer);
 
-  bool IsTempLabel(MemLabelIdentifier label) const;
+  bool IsTempLabel(MemLabelIdentifier label) const
+  {
+    return IsBuiltinMemoryLabel(label) && (m_Labels[label].flags & kTempLabelFlag) != 0;
+  }
   bool IsActive() const { return m_Active; }
   bool IsSetUp() const { return m_SetUpDone; }
   int GetAllocatorCount() const { return m_NumAllocators; }
@@ -94,6 +97,14 @@ private:
   };
   static constexpr uint32_t kTempLabelFlag = 2;
 
+  // The allocator of a built-in, non-temporary label while the manager is
+  // active; null otherwise (the caller takes the general path).
+  BaseAllocator* ActiveHeapOf(MemLabelIdentifier label) const
+  {
+    if (!IsBuiltinMemoryLabel(label) || !m_Active || m_Labels[label].flags != 0)
+      return nullptr;
+    return m_Labels[label].allocator;
+  }
   void InitializeDefaultAllocators();
   void RegisterAllocator(BaseAllocator* allocator, bool outlivesShutdown);
   void PointAllLabelsAt(BaseAllocator* allocator);

@@ -143,6 +143,12 @@ AtomicNode* AtomicQueue::Dequeue()
   }
 }
 
+void* AtomicQueue::PeekFirstPayload() const
+{
+  AtomicNode* next = LoadPair(&m_Head).pointer->Next();
+  return next != nullptr ? __atomic_load_n(&next->data[0], __ATOMIC_RELAXED) : nullptr;
+}
+
 AtomicQueue* CreateAtomicQueue()
 {
   AtomicNode* dummy = new (AllocateInThreadLabel<AtomicNode>()) AtomicNode();

@@ -55,6 +55,10 @@ public:
   void Enqueue(AtomicNode* node);
   void EnqueueAll(AtomicNode* first, AtomicNode* last);
   AtomicNode* Dequeue();
+  // The first payload word of the entry a dequeue would return now, or null
+  // when empty. Only a hint: another thread may dequeue it meanwhile (nodes
+  // must stay readable, as for Dequeue).
+  void* PeekFirstPayload() const;
   AtomicNode* GetTailNode() const { return m_Tail; }
 
 private:

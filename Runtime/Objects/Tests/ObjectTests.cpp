@@ -239,7 +239,9 @@ TEST(InstanceIDMap, UsesTheEngineHashAndKeys)
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->empty_key(), -1);
     EXPECT_EQ(map->deleted_key(), -2);
-    // Robert Jenkins' 32-bit integer hash.
-    EXPECT_EQ(InstanceIDHash()(0), 0x6B4ED927u);
-    EXPECT_EQ(InstanceIDHash()(1), 0xB48681B6u);
+    // Consecutive IDs (steps of two) take consecutive buckets.
+    EXPECT_EQ(InstanceIDHash()(0), 0u);
+    EXPECT_EQ(InstanceIDHash()(2), 1u);
+    EXPECT_EQ(InstanceIDHash()(4), 2u);
+    EXPECT_EQ(InstanceIDHash()(-4) + 1, InstanceIDHash()(-2));
 }

@@ -384,8 +384,12 @@ void SerializedFile::PatchRemappedClassIDs()
 
 const SerializedObjectEntry* SerializedFile::FindEntry(SInt64 localIdentifier) const
 {
-    // Objects are mostly read in table order: try the entry after the last one found.
+    // Objects are mostly read in table order, and one object's entry is asked
+    // for several times while it loads: try the last entry found (at hint - 1;
+    // the unsigned wrap of hint 0 fails the size check), then the one after it.
     size_t hint = m_LookupHint.load(std::memory_order_relaxed);
+    if (hint - 1 < m_Objects.size() && m_Objects[hint - 1].localIdentifier == localIdentifier)
+        return &m_Objects[hint - 1];
     if (hint < m_Objects.size() && m_Objects[hint].localIdentifier == localIdentifier)
     {
         m_LookupHint.store(hint + 1, std::memory_order_relaxed);

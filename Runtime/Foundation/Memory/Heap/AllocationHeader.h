@@ -21,6 +21,8 @@ inline size_t RawSize(size_t size, size_t alignment)
 inline size_t PaddingFor(const void* raw, size_t alignment)
 {
   uintptr_t afterHeader = reinterpret_cast<uintptr_t>(raw) + kHeaderSize;
+  if ((alignment & (alignment - 1)) == 0) // the usual case: no division
+    return (0 - afterHeader) & (alignment - 1);
   return (alignment - afterHeader % alignment) % alignment;
 }
 
@@ -51,6 +53,13 @@ inline uint64_t ReadWord(const void* user)
 inline size_t GetSize(const void* user)
 {
   return static_cast<size_t>(ReadWord(user) >> 1);
+}
+
+// Rewrites the size in place; the padding flag stays.
+inline void SetSize(void* user, uint64_t size)
+{
+  const uint64_t word = (size << 1) | (ReadWord(user) & 1);
+  std::memcpy(static_cast<uint8_t*>(user) - kHeaderSize, &word, sizeof(word));
 }
 
 inline size_t GetPadding(const void* user)

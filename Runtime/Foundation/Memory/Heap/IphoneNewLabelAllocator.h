@@ -21,6 +21,7 @@ public:
   bool TryDeallocate(void* pointer) override;
   bool Contains(const void* pointer) override { return pointer != nullptr && m_Owned.IsMarked(pointer); }
   size_t GetPtrSize(const void* pointer) override;
+  void FrameMaintenance(bool cleanup) override { m_Owned.ReleaseEmptyLeaves(); }
 
   // Whether a request of this alignment goes to posix_memalign (else malloc).
   static bool NeedsAlignedSystemBlock(size_t alignment);

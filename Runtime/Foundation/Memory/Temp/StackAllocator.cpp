@@ -23,6 +23,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name) : BaseAllocat
   m_Block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
   m_BlockSize = m_Block != nullptr ? blockSize : 0;
   m_ReservedBytes = m_BlockSize;
+  m_FreePosition = m_Block;
 }
 
 StackAllocator::~StackAllocator()
@@ -93,6 +94,8 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
       static_cast<ptrdiff_t>(oldSize) + space > static_cast<ptrdiff_t>(size))
   {
     RecordWord(pointer) = static_cast<uint32_t>(size << 1);
+    if (pointer == m_Top)
+      SetTop(m_Top);
     m_UsedBytes = m_UsedBytes - oldSize + size;
     if (m_UsedBytes > m_PeakUsedBytes)
       m_PeakUsedBytes = m_UsedBytes;
@@ -146,4 +149,5 @@ void StackAllocator::SetBlockSize(size_t size)
   m_Block = block;
   m_BlockSize = size;
   m_ReservedBytes = size;
+  SetTop(m_Top);
 }

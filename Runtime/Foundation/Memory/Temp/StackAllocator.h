@@ -10,6 +10,7 @@
 // Threading: used only by its own thread; no lock.
 // Ownership: the block comes from the system heap and is freed by the
 // destructor.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
@@ -42,6 +43,9 @@ public:
   bool Contains(const void* pointer) override;
   size_t GetPtrSize(const void* pointer) override;
   void FrameMaintenance(bool cleanup) override;
+  // One record per live allocation, counted at read time to keep the pointer
+  // bump short.
+  size_t GetBookKeepingMemorySize() override { return kRecordSize * m_NumAllocations; }
 
   // Replaces the block by one of `size` bytes; only while nothing is allocated.
   void SetBlockSize(size_t size);
@@ -61,13 +65,19 @@ public:
     char* position = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(FreePosition()) + alignment - 1) &
                                              ~(uintptr_t(alignment) - 1));
     const size_t needed = (size + recordArea + alignment - 1) & ~(alignment - 1);
-    if (size > kMaxSize || !InBlock(position) || static_cast<size_t>(m_Block + m_BlockSize - position) < needed)
+    // The free position never lies below the block, so one signed distance
+    // to the block's end checks the fit (also for a missing block).
+    if (size > kMaxSize || m_Block + m_BlockSize - position < static_cast<ptrdiff_t>(needed))
       return nullptr;
     char* user = position + recordArea;
     RecordPreviousTop(user) = m_Top;
     RecordWord(user) = static_cast<uint32_t>(size << 1);
     m_Top = user;
-    RegisterAllocation(size, kRecordSize);
+    m_FreePosition = user + size;
+    m_UsedBytes += size;
+    if (m_UsedBytes > m_PeakUsedBytes)
+      m_PeakUsedBytes = m_UsedBytes;
+    ++m_NumAllocations;
     return user;
   }
 
@@ -76,11 +86,19 @@ public:
   {
     if (!InBlock(pointer))
       return false;
-    RegisterDeallocation(RecordedSize(pointer), kRecordSize);
-    RecordWord(pointer) |= 1;
+    const uint32_t word = RecordWord(pointer);
+    m_UsedBytes -= word >> 1;
+    --m_NumAllocations;
+    if (pointer != m_Top)
+    {
+      RecordWord(pointer) = word | 1; // reclaimed when the allocations above it go
+      return true;
+    }
     // Popping the top also pops every freed allocation beneath it.
-    while (m_Top != nullptr && IsFreed(m_Top))
-      m_Top = RecordPreviousTop(m_Top);
+    char* top = RecordPreviousTop(pointer);
+    while (top != nullptr && IsFreed(top))
+      top = RecordPreviousTop(top);
+    SetTop(top);
     return true;
   }
 
@@ -90,7 +108,12 @@ private:
     const char* address = static_cast<const char*>(pointer);
     return address >= m_Block && address < m_Block + m_BlockSize;
   }
-  char* FreePosition() const { return m_Top != nullptr ? m_Top + RecordedSize(m_Top) : m_Block; }
+  char* FreePosition() const { return m_FreePosition; }
+  void SetTop(char* top)
+  {
+    m_Top = top;
+    m_FreePosition = top != nullptr ? top + RecordedSize(top) : m_Block;
+  }
   static uint32_t& RecordWord(const void* user)
   {
     return *reinterpret_cast<uint32_t*>(const_cast<char*>(static_cast<const char*>(user)) - 8);
@@ -107,6 +130,7 @@ private:
   char* m_Block = nullptr;
   size_t m_BlockSize = 0;
   char* m_Top = nullptr; // most recent live-or-pending allocation
+  char* m_FreePosition = nullptr; // the end of m_Top's bytes, or m_Block when empty
   size_t m_OverflowBytes = 0;
   size_t m_OverflowPeak = 0;
 };

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Hash/GUID.h"
 #include "Runtime/Foundation/Hash/Hash128.h"
+#include "Runtime/Foundation/Hash/IntegerHash.h"
 #include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Hash/StringHash.h"
@@ -24,6 +25,12 @@ TEST(Hash, CRC32CheckValue)
     chunked = CRC32Update(chunked, digits + 4, 5);
     EXPECT_EQ(CRC32End(chunked), 0xCBF43926u);
     EXPECT_EQ(CRC32End(CRC32Update(CRC32Begin(), "", 0)), 0u);
+}
+
+TEST(Hash, JenkinsIntegerHashVectors)
+{
+    EXPECT_EQ(JenkinsIntegerHash(0), 0x6B4ED927u);
+    EXPECT_EQ(JenkinsIntegerHash(1), 0xB48681B6u);
 }
 
 TEST(Hash, MurmurHash2AVectors)

@@ -5,6 +5,7 @@
 #include <thread>
 #include <dirent.h>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,24 @@ TEST_P(JobSchedulerTest, CompletedFenceStaysCompleteAfterItsRecordIsReused)
   JobFence again = kept;
   SyncJobFence(again); // returns at once
   EXPECT_EQ(scheduled, counter.runs.load());
+}
+
+TEST_P(JobSchedulerTest, ScheduleSyncBurstReusesAFewGroupRecords)
+{
+  // Records are pooled, never freed while the scheduler runs: distinct
+  // fence groups are the records the burst held.
+  Counter counter;
+  std::set<JobGroup*> records;
+  constexpr int kPairs = 20000;
+  for (int i = 0; i < kPairs; ++i)
+  {
+    JobFence fence;
+    ScheduleJob(fence, &CountRun, &counter);
+    records.insert(fence.group);
+    SyncJobFence(fence);
+  }
+  EXPECT_EQ(kPairs, counter.runs.load());
+  EXPECT_LE(records.size(), 8u);
 }
 
 // Jobs that schedule and wait for follow-up groups from inside a job.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Foundation/Memory/Heap/AddressOwnershipMap.h"
@@ -112,6 +114,64 @@ TEST(AddressOwnershipMap, MarksAcrossTheWholeAddressSpace)
   EXPECT_TRUE(map.IsMarked(reinterpret_cast<void*>(addresses[4])));
   EXPECT_FALSE(map.Mark(reinterpret_cast<void*>(uintptr_t(1) << 48)));
   EXPECT_GT(map.GetBookKeepingBytes(), 0u);
+}
+
+TEST(AddressOwnershipMap, IdleCostIsAFewKilobytesAndEmptiedLeavesAreReleased)
+{
+  AddressOwnershipMap map;
+  EXPECT_EQ(map.GetBookKeepingBytes(), 0u);
+  const uintptr_t base = 0x5555'0000'0000;
+  ASSERT_TRUE(map.Mark(reinterpret_cast<void*>(base)));
+  EXPECT_LE(map.GetBookKeepingBytes(), 8u * 1024);
+
+  // One block per 32 KB leaf; clearing them all empties every leaf but the
+  // first, which keeps its block at `base`.
+  constexpr uintptr_t kLeafSpan = 32768;
+  constexpr int kLeaves = 200;
+  auto blockOf = [&](int i) { return reinterpret_cast<void*>(base + i * kLeafSpan + 16); };
+  for (int i = 0; i < kLeaves; ++i)
+    ASSERT_TRUE(map.Mark(blockOf(i)));
+  const size_t spread = map.GetBookKeepingBytes();
+  for (int i = 0; i < kLeaves; ++i)
+    EXPECT_TRUE(map.TestAndClear(blockOf(i)));
+  map.ReleaseEmptyLeaves();
+  const size_t released = spread - map.GetBookKeepingBytes();
+  EXPECT_GE(released, (kLeaves - 1) * 64 * sizeof(uint32_t));
+
+  // Still exact, and released ranges can be marked again.
+  EXPECT_TRUE(map.IsMarked(reinterpret_cast<void*>(base)));
+  EXPECT_FALSE(map.IsMarked(blockOf(7)));
+  EXPECT_FALSE(map.TestAndClear(blockOf(7)));
+  ASSERT_TRUE(map.Mark(blockOf(7)));
+  EXPECT_TRUE(map.IsMarked(blockOf(7)));
+}
+
+TEST(AddressOwnershipMap, ThreadsMarkAndClearWhileLeavesAreReleased)
+{
+  // Each thread owns every fourth granule of a shared range, so threads
+  // share leaves; each batch empties them and releases them.
+  AddressOwnershipMap map;
+  constexpr int kThreads = 4;
+  constexpr int kBlocks = 512;
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      auto blockOf = [&](int i) { return reinterpret_cast<void*>(0x7F00'0000'0000 + (i * kThreads + t) * 1040); };
+      for (int round = 0; round < 40; ++round)
+      {
+        for (int i = 0; i < kBlocks; ++i)
+          if (!map.Mark(blockOf(i)) || !map.IsMarked(blockOf(i)))
+            wrong.fetch_add(1);
+        for (int i = 0; i < kBlocks; ++i)
+          if (!map.TestAndClear(blockOf(i)) || map.IsMarked(blockOf(i)))
+            wrong.fetch_add(1);
+        map.ReleaseEmptyLeaves();
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(IphoneNewLabelAllocator, AlignedBlocksAndOwnership)

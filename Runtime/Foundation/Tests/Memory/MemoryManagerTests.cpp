@@ -208,6 +208,38 @@ TEST(MemoryManager, Reallocate)
   EXPECT_EQ(Manager().GetAllocatorContainingPtr(moved), nullptr);
 }
 
+TEST(MemoryManager, FreedSmallBlocksAreReusedAndNotOwnedMeanwhile)
+{
+  BaseAllocator* heap = Manager().GetAllocator(kMemDefault);
+  const size_t usedBefore = heap->GetAllocatedMemorySize();
+  const uint32_t countBefore = heap->GetNumberOfAllocations();
+  void* first = AllocateMemory(100, 16, kMemDefault, 0, __FILE__, __LINE__);
+  std::memset(first, 0x5A, 100);
+  FreeMemory(first, kMemDefault);
+  EXPECT_EQ(Manager().GetAllocatorContainingPtr(first), nullptr);
+  EXPECT_EQ(heap->GetAllocatedMemorySize(), usedBefore);
+  EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore);
+
+  // Any size of the same 16-byte class may take the block again.
+  void* second = AllocateMemory(112, 16, kMemDefault, 0, __FILE__, __LINE__);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_EQ(second, first);
+#endif
+  std::memset(second, 0x33, 112);
+  EXPECT_EQ(heap->GetPtrSize(second), 112u);
+  EXPECT_EQ(heap->GetAllocatedMemorySize(), usedBefore + 112);
+  EXPECT_EQ(heap, Manager().GetAllocatorContainingPtr(second));
+  FreeMemory(second, kMemDefault);
+  EXPECT_FALSE(heap->Contains(second));
+
+  // A thread that frees blocks into its cache and ends leaves the counts exact.
+  std::thread([] {
+    for (int i = 0; i < 64; ++i)
+      FreeMemory(AllocateMemory(32, 16, kMemDefault, 0, __FILE__, __LINE__), kMemDefault);
+  }).join();
+  EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore);
+}
+
 TEST(MemoryManager, ReallocateTempBlockKeepsContents)
 {
   char* block = static_cast<char*>(AllocateMemory(16, 16, kMemTempAlloc, 0, __FILE__, __LINE__));

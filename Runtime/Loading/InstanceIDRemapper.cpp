@@ -42,7 +42,13 @@ SInt32 InstanceIDRemapper::SerializedObjectIdentifierToInstanceID(const LocalSer
     if (identifier.serializedFileIndex == -1)
         return 0;
     if (m_RangeFileIndex != -1 && identifier.serializedFileIndex == m_RangeFileIndex)
-        return SInt32(SInt64(m_RangeFirst) + 2 * identifier.localIdentifierInFile);
+    {
+        // A local ID outside the reserved range names no object of the file
+        // (and would compute an ID outside it, or overflow): unresolved.
+        const SInt64 maxLocalID = (SInt64(m_RangeLast) - m_RangeFirst) / 2;
+        const SInt64 localID = identifier.localIdentifierInFile;
+        return localID >= 0 && localID <= maxLocalID ? SInt32(m_RangeFirst + 2 * localID) : 0;
+    }
     auto found = m_Forward.find(identifier);
     if (found != m_Forward.end())
         return found->second;

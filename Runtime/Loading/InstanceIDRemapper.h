@@ -36,7 +36,8 @@ class InstanceIDRemapper
 {
 public:
     bool InstanceIDToSerializedObjectIdentifier(SInt32 instanceID, LocalSerializedObjectIdentifier& out) const;
-    // The ID of the identifier, assigning the next one when it is new.
+    // The ID of the identifier, assigning the next one when it is new. In
+    // the file of a reserved range, a local ID outside the range answers 0.
     SInt32 SerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier);
     void RemoveInstanceID(SInt32 instanceID);
     // Drops every pair of the file, appending their IDs in local-ID order.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "Runtime/Loading/InstanceIDRemapper.h"
 
@@ -28,6 +29,10 @@ TEST(InstanceIDRemapper, ReservedRangeComputesIDsWithoutEnteringThem)
     ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(10006, out));
     EXPECT_EQ(out, (LocalSerializedObjectIdentifier{3, 2}));
     EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({3, 5}), 10012);
+    // Local IDs the file cannot hold stay unresolved instead of computing
+    // an ID outside the range (or overflowing).
+    for (SInt64 outside : {SInt64(6), SInt64(-1), SInt64(9223372036854775807LL), SInt64(INT64_MIN)})
+        EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({3, outside}), 0) << outside;
 
     remapper.ClearRange();
     EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(10006, out));

@@ -30,6 +30,28 @@ int ReferencedInstanceID(const GameObject::ComponentPair& entry)
     return entry.component ? entry.component->GetInstanceID() : entry.unresolvedInstanceID;
 }
 
+// The game object of the parent Transform, null at a root.
+GameObject* ParentGameObject(const GameObject& gameObject)
+{
+    const HierarchyServices& hierarchy = GetHierarchyServices();
+    Component* transform = gameObject.QueryTransform();
+    Component* parent = transform && hierarchy.getParent ? hierarchy.getParent(*transform) : nullptr;
+    return parent ? parent->GetGameObject() : nullptr;
+}
+
+int ChildCount(Component* transform)
+{
+    const HierarchyServices& hierarchy = GetHierarchyServices();
+    return transform && hierarchy.getChildCount ? hierarchy.getChildCount(*transform) : 0;
+}
+
+// The game object of the Transform's index-th child (null for none).
+GameObject* ChildGameObject(Component& transform, int index)
+{
+    Component* child = GetHierarchyServices().getChild(transform, index);
+    return child ? child->GetGameObject() : nullptr;
+}
+
 // Hide flags given to a component that another game object claims.
 const unsigned kOrphanedComponentHideFlags = 61;
 
@@ -277,36 +299,41 @@ void GameObject::ReportComponentsToCollector(GenerateIDFunctor& collector) const
 
 // Activation.
 
+// Walks up until an ancestor whose state is known, one that is itself off,
+// or the root, then caches the answer in every game object passed on the
+// way. A game object on the walk is marked active while the walk goes on,
+// so a looping parent chain ends at it.
 bool GameObject::IsActive() const
 {
-    if (m_ActiveCache != kActiveNotComputed)
-        return m_ActiveCache != 0;
-    bool active = m_IsActive && !IsPersistent();
-    m_ActiveCache = active;
-    Component* transform = QueryTransform();
-    const HierarchyServices& hierarchy = GetHierarchyServices();
-    if (active && transform && hierarchy.getParent)
+    std::vector<const GameObject*> passed;
+    bool active = true;
+    for (const GameObject* gameObject = this; gameObject; gameObject = ParentGameObject(*gameObject))
     {
-        Component* parent = hierarchy.getParent(*transform);
-        if (parent && parent->GetGameObject())
+        if (gameObject->m_ActiveCache != kActiveNotComputed)
         {
-            active = parent->GetGameObject()->IsActive();
-            m_ActiveCache = active;
+            active = gameObject->m_ActiveCache != 0;
+            break;
         }
+        if (!gameObject->m_IsActive || gameObject->IsPersistent())
+        {
+            gameObject->m_ActiveCache = false;
+            active = false;
+            break;
+        }
+        gameObject->m_ActiveCache = true;
+        passed.push_back(gameObject);
     }
+    for (const GameObject* gameObject : passed)
+        gameObject->m_ActiveCache = active;
     return active;
 }
 
 bool GameObject::IsActiveUncached() const
 {
-    const HierarchyServices& hierarchy = GetHierarchyServices();
-    for (const GameObject* gameObject = this; gameObject;)
+    for (const GameObject* gameObject = this; gameObject; gameObject = ParentGameObject(*gameObject))
     {
         if (!gameObject->m_IsActive)
             return false;
-        Component* transform = gameObject->QueryTransform();
-        Component* parent = transform && hierarchy.getParent ? hierarchy.getParent(*transform) : nullptr;
-        gameObject = parent ? parent->GetGameObject() : nullptr;
     }
     return true;
 }
@@ -335,43 +362,61 @@ void GameObject::SetActive(bool active)
         Deactivate(kNormalDeactivate);
 }
 
+// Children are finished before their game object, so deactivation reaches
+// the deepest components first. The walk keeps its own stack: hierarchies
+// may be far deeper than the call stack allows.
 void GameObject::ApplyActiveState(int mode)
 {
+    struct Level
+    {
+        GameObject* gameObject;
+        Component* transform;
+        int nextChild;
+        bool changed;  // the state in the hierarchy changed
+        bool active;   // the state in the hierarchy now
+    };
     ObjectAwakeQueue queue(kMemTempAlloc);
-    ApplyActiveStateRecursive(mode, queue);
+    std::vector<Level> stack;
+    auto enter = [&stack](GameObject& gameObject) {
+        if (gameObject.m_IsActivating)
+        {
+            ObjectLogError("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
+            return;
+        }
+        gameObject.m_IsActivating = true;
+        bool changed = gameObject.BeginActiveStateChange();
+        stack.push_back(Level{&gameObject, gameObject.QueryTransform(), 0, changed, gameObject.IsActive()});
+    };
+    enter(*this);
+    while (!stack.empty())
+    {
+        Level& top = stack.back();
+        if (top.nextChild < ChildCount(top.transform))
+        {
+            if (GameObject* child = ChildGameObject(*top.transform, top.nextChild++))
+                enter(*child);
+            continue;
+        }
+        Level finished = top;
+        stack.pop_back();
+        finished.gameObject->FinishActiveStateChange(mode, finished.changed, finished.active, queue);
+    }
     queue.AwakeInBucketOrder(kDidLoadActivated);
 }
 
-void GameObject::ApplyActiveStateRecursive(int mode, ObjectAwakeQueue& queue)
+// Forgets the cached state; answers whether the state in the hierarchy changed.
+bool GameObject::BeginActiveStateChange()
 {
-    if (m_IsActivating)
-    {
-        ObjectLogError("GameObject is already being activated or deactivated.", GetInstanceID());
-        return;
-    }
-    m_IsActivating = true;
+    if (m_ActiveCache == kActiveNotComputed)
+        return true;
+    bool wasActive = m_ActiveCache != 0;
+    m_ActiveCache = kActiveNotComputed;
+    return wasActive != IsActive();
+}
 
-    bool changed = true;
-    if (m_ActiveCache != kActiveNotComputed)
-    {
-        bool wasActive = m_ActiveCache != 0;
-        m_ActiveCache = kActiveNotComputed;
-        changed = wasActive != IsActive();
-    }
-    bool active = IsActive();
-
-    // Children first, so deactivation reaches the deepest components first.
-    const HierarchyServices& hierarchy = GetHierarchyServices();
-    if (Component* transform = QueryTransform(); transform && hierarchy.getChildCount)
-    {
-        for (int i = 0; i < hierarchy.getChildCount(*transform); ++i)
-        {
-            Component* child = hierarchy.getChild(*transform, i);
-            if (child && child->GetGameObject())
-                child->GetGameObject()->ApplyActiveStateRecursive(mode, queue);
-        }
-    }
-
+// Wakes (into the queue) or deactivates the components when the state changed.
+void GameObject::FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue& queue)
+{
     if (changed)
     {
         for (size_t i = 0; i < m_Component.size(); ++i)

@@ -132,7 +132,8 @@ public:
 private:
     enum { kSerializedVersion = 4 };
     template<class TransferFunction> void TransferComponentList(TransferFunction& transfer);
-    void ApplyActiveStateRecursive(int mode, ObjectAwakeQueue& queue);
+    bool BeginActiveStateChange();
+    void FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue& queue);
     void RemoveComponentEntry(int index);
     void RepairDuplicateEntries();
     void RepairMissingComponents();

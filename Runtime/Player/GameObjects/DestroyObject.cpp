@@ -1,5 +1,8 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -146,49 +149,58 @@ void DestroyGameObjectWithChecks(GameObject& gameObject)
     DestroyGameObjectHierarchy(gameObject);
 }
 
+// The game objects of the Transform's children, in child order, as they are now.
+std::vector<GameObject*> ChildGameObjects(Transform* transform)
+{
+    std::vector<GameObject*> children;
+    if (!transform)
+        return children;
+    for (Transform* child : transform->GetChildren())
+    {
+        if (child && child->GetGameObject())
+            children.push_back(child->GetGameObject());
+    }
+    return children;
+}
+
+// Both hierarchy walks below keep their own stack (hierarchies may be far
+// deeper than the call stack allows) and take each game object once, so no
+// object is marked or queued for deletion twice whatever the links say.
+
 // Pre-order from the root; returns how many objects (game objects and their
 // components) were marked. A game object being activated keeps its subtree.
-int MarkHierarchyForDestruction(GameObject& gameObject)
+int MarkHierarchyForDestruction(GameObject& root)
 {
-    if (gameObject.IsActivating())
+    int count = 0;
+    std::unordered_set<GameObject*> visited;
+    std::vector<GameObject*> pending{&root};
+    while (!pending.empty())
     {
-        ObjectLogError(kGameObjectBeingActivated, gameObject.GetInstanceID());
-        return 0;
-    }
-    if (ObjectDestroyedHook hook = GetObjectDestroyedHook())
-        hook(gameObject);
-    gameObject.MarkAsBeingDestroyed();
-    int count = gameObject.GetComponentCount() + 1;
-    if (Transform* transform = TransformOf(gameObject))
-    {
-        Transform::TransformList children = transform->GetChildren();
-        for (Transform* child : children)
+        GameObject& gameObject = *pending.back();
+        pending.pop_back();
+        if (!visited.insert(&gameObject).second)
+            continue;
+        if (gameObject.IsActivating())
         {
-            if (child->GetGameObject())
-                count += MarkHierarchyForDestruction(*child->GetGameObject());
+            ObjectLogError(kGameObjectBeingActivated, gameObject.GetInstanceID());
+            continue;
         }
+        if (ObjectDestroyedHook hook = GetObjectDestroyedHook())
+            hook(gameObject);
+        gameObject.MarkAsBeingDestroyed();
+        count += gameObject.GetComponentCount() + 1;
+        std::vector<GameObject*> children = ChildGameObjects(TransformOf(gameObject));
+        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     return count;
 }
 
-// Children first, then the game object's components in list order, then the
-// game object. A game object being activated stays, detached, with its
-// components; the descendants collected under it leave its child list.
-void CollectHierarchyForDeletion(GameObject& gameObject, DeletionBatch& batch)
+// One game object of the walk below, its children already collected.
+void CollectGameObjectForDeletion(GameObject& gameObject, DeletionBatch& batch)
 {
-    Transform* transform = TransformOf(gameObject);
-    if (transform)
-    {
-        Transform::TransformList children = transform->GetChildren();
-        for (Transform* child : children)
-        {
-            if (child->GetGameObject())
-                CollectHierarchyForDeletion(*child->GetGameObject(), batch);
-        }
-    }
     if (gameObject.IsActivating())
     {
-        if (transform)
+        if (Transform* transform = TransformOf(gameObject))
         {
             transform->RemoveFromParent();
             Transform::TransformList collected = transform->GetChildren();
@@ -206,7 +218,38 @@ void CollectHierarchyForDeletion(GameObject& gameObject, DeletionBatch& batch)
     }
     batch.Add(gameObject);
 }
+
+// Children first, then the game object's components in list order, then the
+// game object. A game object being activated stays, detached, with its
+// components; the descendants collected under it leave its child list.
+void CollectHierarchyForDeletion(GameObject& root, DeletionBatch& batch)
+{
+    struct Level
+    {
+        GameObject* gameObject;
+        std::vector<GameObject*> children;  // taken when the game object was reached
+        size_t nextChild;
+    };
+    std::unordered_set<GameObject*> visited{&root};
+    std::vector<Level> stack;
+    stack.push_back(Level{&root, ChildGameObjects(TransformOf(root)), 0});
+    while (!stack.empty())
+    {
+        Level& top = stack.back();
+        if (top.nextChild < top.children.size())
+        {
+            GameObject* child = top.children[top.nextChild++];
+            if (visited.insert(child).second)
+                stack.push_back(Level{child, ChildGameObjects(TransformOf(*child)), 0});
+            continue;
+        }
+        GameObject* gameObject = top.gameObject;
+        stack.pop_back();
+        CollectGameObjectForDeletion(*gameObject, batch);
+    }
 }
+}
+
 
 void DestroyObjectWithChecks(Object* object, int forceFlags)
 {

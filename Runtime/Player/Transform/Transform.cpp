@@ -1,7 +1,10 @@
 #include "Runtime/Player/Transform/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -14,6 +17,20 @@ namespace
 const float kScaleTolerance = 1e-4f;
 const float kMinimumRotationLength = 1e-5f;
 const float kMinimumScale = 1e-5f;
+
+// Raised whenever a stored parent link is read: a parent chain found to end
+// at a root before may loop afterwards, so the marks of earlier checks stop
+// counting. Within one load's repair pass it stays put, so each chain is
+// walked once however deep the hierarchy is.
+std::atomic<unsigned> gParentLinkReadGeneration{1};
+
+const char kChildNotLoaded[] = "CheckConsistency: Transform child can't be loaded";
+const char kChildHasAnotherParent[] = "CheckConsistency: Transform child has another parent";
+const char kChildListedTwice[] =
+    "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
+const char kGameObjectHasAnotherTransform[] =
+    "CheckConsistency: GameObject lists another Transform; the hierarchy moves to it";
+const char kParentCycle[] = "CheckConsistency: Transform is its own ancestor; detached from its parent";
 
 Quaternionf Inverse(const Quaternionf& q)
 {
@@ -97,7 +114,10 @@ void Transform::Transfer(TransferFunction& transfer)
     if (!(transfer.GetFlags() & kPerformCopy))
     {
         TransferObjectPointerList(transfer, m_Children, "m_Children", kOwnerReferenceMetaFlags);
+        Transform* fatherBefore = m_Father;
         TransferObjectPointer(transfer, m_Father, "m_Father", kNoTransferFlags);
+        if (m_Father != fatherBefore)
+            gParentLinkReadGeneration.fetch_add(1, std::memory_order_relaxed);
     }
     if (transfer.IsReading())
         UpdateScaleType();
@@ -119,6 +139,110 @@ void Transform::AwakeAfterLoad(int mode)
         return;
     UpdateScaleType();
     SendTransformChanged(kAwakeFromCodeChanged);
+}
+
+void Transform::CheckConsistency()
+{
+    if (YieldToListedTransform())
+        return;
+    Kyvex::Component::CheckConsistency();
+    RepairLocalValues();
+    BreakParentCycle();
+    if (m_Father && std::find(m_Father->m_Children.begin(), m_Father->m_Children.end(), this) == m_Father->m_Children.end())
+        m_Father->m_Children.push_back(this);
+    RepairChildList();
+}
+
+// A Transform that names a game object which lists another Transform of its
+// own (one the game object's repair added) is not added as a second one: the
+// listed Transform takes over its place in the hierarchy and its children,
+// and this one is left without game object or links.
+bool Transform::YieldToListedTransform()
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    if (!gameObject || gameObject->GetComponentIndex(this) >= 0)
+        return false;
+    Kyvex::Component* listed = gameObject->QueryTransform();
+    if (!listed || listed->GetGameObject() != gameObject)
+        return false;
+    ObjectLogError(kGameObjectHasAnotherTransform, gameObject->GetInstanceID());
+    MergeTransform(*this, AsTransform(*listed), false);
+    SetGameObjectInternal(nullptr);
+    return true;
+}
+
+void Transform::RepairLocalValues()
+{
+    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+                       &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
+    for (float* value : values)
+    {
+        if (!std::isfinite(*value))
+            *value = 0.0f;
+    }
+    float length = Magnitude(m_LocalRotation);
+    m_LocalRotation = length < kMinimumRotationLength ? Quaternionf::identity() : m_LocalRotation * (1.0f / length);
+    UpdateScaleType();
+}
+
+// Walks up from this transform until a root or a chain already checked in
+// this generation. A parent that is already on the walked path closes a
+// loop: the transform pointing at it is detached, which makes it a root.
+void Transform::BreakParentCycle()
+{
+    const unsigned generation = gParentLinkReadGeneration.load(std::memory_order_relaxed);
+    std::vector<Transform*> path;
+    std::unordered_set<Transform*> onPath;
+    for (Transform* t = this; t && t->m_ParentChainCheckedGeneration != generation; t = t->m_Father)
+    {
+        path.push_back(t);
+        onPath.insert(t);
+        Transform* father = t->m_Father;
+        if (father && onPath.count(father))
+        {
+            ObjectLogError(kParentCycle, t->GetInstanceID());
+            TransformList& siblings = father->m_Children;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
+            t->m_Father = nullptr;
+            break;
+        }
+    }
+    for (Transform* t : path)
+        t->m_ParentChainCheckedGeneration = generation;
+}
+
+// One pass: unloaded children and children naming another parent leave the
+// list; of a child listed several times the first entry stays.
+void Transform::RepairChildList()
+{
+    std::unordered_map<Transform*, int> entries;
+    for (Transform* child : m_Children)
+        ++entries[child];
+    TransformList kept;
+    kept.reserve(m_Children.size());
+    for (Transform* child : m_Children)
+    {
+        int& count = entries[child];
+        if (!child)
+        {
+            ObjectLogError(kChildNotLoaded, GetInstanceID());
+            continue;
+        }
+        if (count == 0)
+            continue;  // a later entry of a child already kept
+        if (child->m_Father != this)
+        {
+            ObjectLogError(kChildHasAnotherParent, child->GetInstanceID());
+            count = 0;
+            continue;
+        }
+        if (count > 1)
+            ObjectLogError(kChildListedTwice, child->GetInstanceID());
+        count = 0;
+        kept.push_back(child);
+    }
+    m_Children.swap(kept);
 }
 
 void Transform::ResetToDefaults()
@@ -185,33 +309,58 @@ void Transform::UpdateScaleType()
 
 // World values.
 
+// The world values combine the local values up the parent chain; they are
+// computed in loops, as hierarchies may be far deeper than the stack allows.
+
 Vector3f Transform::TransformPoint(const Vector3f& localPoint) const
 {
-    Vector3f inParent = m_LocalPosition + RotateVectorByQuat(m_LocalRotation, Scale(m_LocalScale, localPoint));
-    return m_Father ? m_Father->TransformPoint(inParent) : inParent;
+    Vector3f point = localPoint;
+    for (const Transform* t = this; t; t = t->m_Father)
+        point = t->m_LocalPosition + RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, point));
+    return point;
 }
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
 {
-    Vector3f inParent = m_Father ? m_Father->InverseTransformPoint(worldPoint) : worldPoint;
-    Vector3f unrotated = RotateVectorByQuat(Inverse(m_LocalRotation), inParent - m_LocalPosition);
-    return Scale(ReciprocalScale(m_LocalScale), unrotated);
+    std::vector<const Transform*> chain;  // this transform, then its ancestors
+    for (const Transform* t = this; t; t = t->m_Father)
+        chain.push_back(t);
+    Vector3f point = worldPoint;
+    for (auto t = chain.rbegin(); t != chain.rend(); ++t)
+    {
+        Vector3f unrotated = RotateVectorByQuat(Inverse((*t)->m_LocalRotation), point - (*t)->m_LocalPosition);
+        point = Scale(ReciprocalScale((*t)->m_LocalScale), unrotated);
+    }
+    return point;
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
 {
-    Matrix4x4f local;
-    local.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
-    return m_Father ? m_Father->GetLocalToWorldMatrix() * local : local;
+    Matrix4x4f world;
+    world.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    for (const Transform* t = m_Father; t; t = t->m_Father)
+    {
+        Matrix4x4f local;
+        local.SetTRS(t->m_LocalPosition, t->m_LocalRotation, t->m_LocalScale);
+        world = local * world;
+    }
+    return world;
 }
 
 Matrix4x4f Transform::GetWorldToLocalMatrix() const
 {
-    Matrix4x4f inverseScale, inverseTR;
-    inverseScale.SetScale(ReciprocalScale(m_LocalScale));
-    inverseTR.SetTRInverse(m_LocalPosition, m_LocalRotation);
-    Matrix4x4f local = inverseScale * inverseTR;
-    return m_Father ? local * m_Father->GetWorldToLocalMatrix() : local;
+    Matrix4x4f result;
+    bool first = true;
+    for (const Transform* t = this; t; t = t->m_Father)
+    {
+        Matrix4x4f inverseScale, inverseTR;
+        inverseScale.SetScale(ReciprocalScale(t->m_LocalScale));
+        inverseTR.SetTRInverse(t->m_LocalPosition, t->m_LocalRotation);
+        Matrix4x4f local = inverseScale * inverseTR;
+        result = first ? local : result * local;
+        first = false;
+    }
+    return result;
 }
 
 Vector3f Transform::GetPosition() const
@@ -226,7 +375,10 @@ void Transform::SetPosition(const Vector3f& position)
 
 Quaternionf Transform::GetRotation() const
 {
-    return m_Father ? m_Father->GetRotation() * m_LocalRotation : m_LocalRotation;
+    Quaternionf rotation = m_LocalRotation;
+    for (const Transform* t = m_Father; t; t = t->m_Father)
+        rotation = t->m_LocalRotation * rotation;
+    return rotation;
 }
 
 void Transform::SetRotationSafe(const Quaternionf& rotation)
@@ -238,7 +390,10 @@ void Transform::SetRotationSafe(const Quaternionf& rotation)
 
 Vector3f Transform::GetLossyScale() const
 {
-    return m_Father ? Scale(m_Father->GetLossyScale(), m_LocalScale) : m_LocalScale;
+    Vector3f scale = m_LocalScale;
+    for (const Transform* t = m_Father; t; t = t->m_Father)
+        scale = Scale(t->m_LocalScale, scale);
+    return scale;
 }
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
@@ -377,7 +532,39 @@ int Transform::GetHierarchyDepth() const
 
 // Notification.
 
+template<class Visit>
+void Transform::ForEachInSubtree(unsigned inherited, Visit visit)
+{
+    unsigned forChildren = visit(*this, inherited);
+    if (m_Children.empty())
+        return;
+    struct Level
+    {
+        Transform* transform;
+        size_t nextChild;
+        unsigned forChildren;
+    };
+    std::vector<Level> stack{{this, 0, forChildren}};
+    while (!stack.empty())
+    {
+        Level& top = stack.back();
+        if (top.nextChild >= top.transform->m_Children.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        Transform* child = top.transform->m_Children[top.nextChild++];
+        unsigned childValue = visit(*child, top.forChildren);
+        stack.push_back(Level{child, 0, childValue});
+    }
+}
+
 void Transform::SendTransformChanged(unsigned mask)
+{
+    ForEachInSubtree(mask, [](Transform& transform, unsigned inherited) { return transform.NotifyTransformChanged(inherited); });
+}
+
+unsigned Transform::NotifyTransformChanged(unsigned mask)
 {
     unsigned combined = m_PendingChanges | mask;
     unsigned childMask = combined | kChangedThroughAncestor | kPositionChanged;
@@ -400,16 +587,16 @@ void Transform::SendTransformChanged(unsigned mask)
             gameObject->SendMessage(kOnTransformParentChanged, none);
         }
     }
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->SendTransformChanged(childMask);
+    return childMask;
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
-    if (Kyvex::GameObject* gameObject = GetGameObject())
-        gameObject->SendMessage(message, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->SendMessageToHierarchy(message, data);
+    ForEachInSubtree(0, [&](Transform& transform, unsigned) {
+        if (Kyvex::GameObject* gameObject = transform.GetGameObject())
+            gameObject->SendMessage(message, data);
+        return 0u;
+    });
 }
 
 void Transform::MergeTransform(Transform& from, Transform& into, bool copyValues)

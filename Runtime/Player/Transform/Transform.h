@@ -6,8 +6,11 @@
 // object's components (when one listens) and down the subtree.
 //
 // Invariants: every child in m_Children has m_Father pointing back and is
-// listed once; the parent chain has no cycle. A Transform does not own its
-// children or parent: the destroy code unlinks and frees them.
+// listed once; the parent chain has no cycle. Stored hierarchies are brought
+// back to these by the load repair (CheckConsistency) before anything wakes,
+// and every walk up or down the hierarchy is iterative, so depth is bounded
+// only by memory. A Transform does not own its children or parent: the
+// destroy code unlinks and frees them.
 // Threading: main thread only.
 
 #include <vector>
@@ -59,6 +62,13 @@ public:
     ~Transform() override;
 
     void AwakeAfterLoad(int mode) override;
+    // Load repair: a Transform whose game object lists another one hands
+    // its place in the hierarchy to that one (logged); otherwise non-finite
+    // local values become 0, the rotation is normalised, a parent chain
+    // that loops is cut (logged), the parent lists this transform, and the
+    // child list keeps only loaded children that name this transform as
+    // their parent, each once (logged).
+    void CheckConsistency() override;
     void ResetToDefaults() override;
     int GetClassID() const override { return kClassID; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
@@ -133,6 +143,17 @@ protected:
 
 private:
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    bool YieldToListedTransform();
+    void RepairLocalValues();
+    void BreakParentCycle();
+    void RepairChildList();
+    // Announces a change to this transform alone; answers the mask for its children.
+    unsigned NotifyTransformChanged(unsigned mask);
+    // Calls visit(transform, inherited) on this transform and every
+    // descendant, parents before children, in child order, without
+    // recursion; what a visit answers is what its children inherit. Child
+    // lists are re-read as the walk goes (visits may change them).
+    template<class Visit> void ForEachInSubtree(unsigned inherited, Visit visit);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
@@ -142,6 +163,9 @@ private:
     uint8_t m_ScaleType = kNoScaleTransform;
     TransformList m_Children;
     Transform* m_Father = nullptr;
+    // The read generation (see Transform.cpp) in which the parent chain above
+    // this transform was found to end at a root; 0: never checked.
+    unsigned m_ParentChainCheckedGeneration = 0;
 };
 
 // Registers the callbacks of Transform and RectTransform (part of

@@ -248,3 +248,20 @@ TEST_F(TransformTest, HierarchyQueries)
     EXPECT_TRUE(TransformOf(a).GetChildren().empty());
     TransformOf(c).SetParent(nullptr);  // RemoveFromParent keeps the old link for destruction
 }
+
+TEST_F(TransformTest, LoadRepairZeroesNonFiniteValuesAndNormalisesTheRotation)
+{
+    Transform& transform = TransformOf(NewGameObject("Stored"));
+    transform.SetLocalScale(Vector3f(std::nanf(""), 1, 1));
+    transform.SetLocalPosition(Vector3f(INFINITY, 2, 3));
+    transform.SetLocalRotation(Quaternionf(0, 0, 0, 0));
+    transform.CheckConsistency();
+    EXPECT_EQ(transform.GetLocalScale(), Vector3f(0, 1, 1));
+    EXPECT_EQ(transform.GetScaleType(), 2);
+    EXPECT_EQ(transform.GetLocalPosition(), Vector3f(0, 2, 3));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+
+    transform.SetLocalRotation(Quaternionf(0, 0, 0, 2));
+    transform.CheckConsistency();
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+}

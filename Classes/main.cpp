@@ -75,9 +75,13 @@ bool ParseOptions(int argc, char** argv, Options* options)
     return true;
 }
 
+// What a failed start-up step left is taken down as at a normal exit, so
+// nothing is left running or allocated when the process ends.
 [[noreturn]] void ExitWithStartupFailure(const char* hostMessage)
 {
     ConsolePrintf("   %s\n", hostMessage);
+    PlayerCleanup(true);
+    RuntimeCleanup();
     std::exit(1);
 }
 

@@ -1,5 +1,8 @@
 #include "Runtime/Player/Startup/PlayerStartup.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
@@ -7,6 +10,7 @@
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -117,6 +121,28 @@ void DeleteManagersNoLock()
     }
 }
 
+// Why the global managers could not be taken from the file, for the user:
+// the one line that follows the preload's own.
+std::string DescribeManagerFileProblem(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    std::string reason;
+    if (error)
+        reason = error.message();
+    else if (!std::filesystem::is_regular_file(status))
+        reason = "it is not a regular file";
+    else if (!std::ifstream(path, std::ios::binary))
+        reason = "it cannot be opened for reading";
+    else if (GetFileLength(path) == 0)
+        reason = "it is empty";
+    else if (!GetPersistentManager()->GetStreamLoadError(kMainDataFile).empty())
+        reason = FormatString("its header or type information is damaged or cut short (%llu bytes)",
+                              static_cast<unsigned long long>(GetFileLength(path)));
+    else
+        reason = "a global manager is missing from it, or its stored data is damaged or cut short";
+    return FormatString("The global managers could not be loaded from '%s': %s.", path.c_str(), reason.c_str());
+}
 } // namespace
 
 void RegisterAllClasses()
@@ -148,6 +174,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        ConsolePrintf("%s\n", DescribeManagerFileProblem(mainData).c_str());
         return false;
     }
     RunGlobalCallbacks(GlobalCallbacks::kInitializedEngineNoGraphics);

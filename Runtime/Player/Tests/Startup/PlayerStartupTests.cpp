@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,44 @@ TEST_F(PlayerStartupTest, FailedManagerLoadingPrintsTheStepsText)
             EXPECT_TRUE(PlayerCleanup(true));
             EXPECT_EQ(GetPersistentManager(), nullptr);
         });
+    }
+}
+
+TEST_F(PlayerStartupTest, AnUnreadableMainDataIsNamedWithTheReasonAfterThePreloadLine)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> spoil;  // given mainData's path
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string& path) { std::filesystem::resize_file(path, 0); }, "it is empty"},
+        {"cut inside its header", [](const std::string& path) { std::filesystem::resize_file(path, 12); },
+         "its header or type information is damaged or cut short (12 bytes)"},
+        {"cut inside its type trees", [](const std::string& path) { std::filesystem::resize_file(path, 200); },
+         "its header or type information is damaged or cut short (200 bytes)"},
+        {"a pipe",
+         [](const std::string& path) {
+             std::filesystem::remove(path);
+             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+         },
+         "it is not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteData(MainDataDescription());
+        const std::string mainData = DataFolder() + "/mainData";
+        c.spoil(mainData);
+        RunWithFreshEngine([&] {
+            ConsoleCapture console;
+            EXPECT_FALSE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+            EXPECT_EQ(console.Text(), "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0\n"
+                                      "The global managers could not be loaded from '" + mainData + "': " + c.reason + ".\n");
+            EXPECT_TRUE(PlayerCleanup(true));
+        });
+        std::filesystem::remove(mainData);
     }
 }
 

@@ -52,7 +52,8 @@ bool BlockReader::CheckBounds(size_t position, size_t n)
 {
     if (m_OutOfBounds)
         return false;
-    bool inside = m_Cacher->GetStreamLength() >= position + n && m_RangeEnd >= position + n && position >= m_RangeBegin;
+    const size_t end = std::min(m_Cacher->GetStreamLength(), m_RangeEnd);
+    bool inside = FitsBefore(position, n, end) && position >= m_RangeBegin;
     if (!inside)
     {
         SerializeLogError("The file '" + m_Cacher->GetStreamName() +
@@ -138,8 +139,9 @@ void BlockReader::ReadAcrossBlocks(void* destination, size_t n)
 void BlockReader::ReadAt(size_t position, void* destination, size_t n)
 {
     size_t blockStart = static_cast<size_t>(m_BlockIndex) * m_BlockSize;
-    if (m_BlockIndex >= 0 && position >= blockStart && position + n <= blockStart + (m_BlockEnd - m_BlockBegin) &&
-        position >= m_RangeBegin && position + n <= m_RangeEnd)
+    if (m_BlockIndex >= 0 && position >= blockStart &&
+        FitsBefore(position - blockStart, n, static_cast<size_t>(m_BlockEnd - m_BlockBegin)) &&
+        position >= m_RangeBegin && FitsBefore(position, n, m_RangeEnd))
     {
         std::memcpy(destination, m_BlockBegin + (position - blockStart), n);
         return;

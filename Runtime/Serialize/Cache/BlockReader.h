@@ -69,6 +69,9 @@ public:
 private:
     void ReadSlow(void* destination, size_t n);
     bool CheckBounds(size_t position, size_t n);
+    // Whether [position, position + n) ends at or before `end`, without the
+    // sum wrapping around for a hostile position or size.
+    static bool FitsBefore(size_t position, size_t n, size_t end) { return n <= end && position <= end - n; }
     void LockAt(size_t blockIndex);
     void Unlock();
 

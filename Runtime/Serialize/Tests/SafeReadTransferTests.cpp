@@ -289,3 +289,21 @@ TEST(FieldRenames, BuiltinRenamesAreRegisteredPerType)
     EXPECT_EQ(count, 38u);
     ClearFieldRenames();
 }
+
+TEST_F(SafeRead, AStoredSizeThatLeadsBeforeTheObjectReadsZeroInsteadOfWrappingAround)
+{
+    ReversedLayout stored;  // stored in the order b, a
+    stored.a = 5;
+    stored.b = 7;
+    TypeTree tree;
+    BuildTypeTreeOf(stored, ReversedLayout::GetTypeString(), tree, 0);
+    tree.GetNode(1).m_ByteSize = -1000;  // puts "a" 1000 bytes before the object
+    std::vector<UInt8> bytes = WriteValue<false>(stored);
+    LogCapture log;
+    ReversedLayout read;
+    read.a = 9;
+    SafeReadValue(tree, bytes, read, ReversedLayout::GetTypeString());
+    EXPECT_EQ(read.b, 7);
+    EXPECT_EQ(read.a, 0);
+    EXPECT_TRUE(log.Contains("[Position out of bounds!]"));
+}

@@ -52,7 +52,7 @@ void SafeReadTransfer::MarkCorrupted()
 bool SafeReadTransfer::CountFits(SInt64 count, size_t minimumSize, SInt64 position)
 {
     SInt64 end = m_Start + m_StoredSize;
-    SInt64 left = position < end ? end - position : 0;
+    SInt64 left = position >= m_Start && position < end ? end - position : 0;
     if (count >= 0 && static_cast<UInt64>(count) <= static_cast<UInt64>(left) / (minimumSize == 0 ? 1 : minimumSize))
         return true;
     MarkCorrupted();

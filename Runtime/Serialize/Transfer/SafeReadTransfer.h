@@ -82,9 +82,17 @@ public:
     template<class T>
     void TransferBasicData(T& data) { ReadStoredValue(CurrentPosition(), data); }
 
+    // A position before the stream (from hostile stored sizes) reads as 0
+    // and marks the object corrupted.
     template<class T>
     void ReadStoredValue(SInt64 position, T& data)
     {
+        if (position < 0)
+        {
+            data = T();
+            MarkCorrupted();
+            return;
+        }
         if constexpr (std::is_same<T, bool>::value)
         {
             // A stored bool byte may hold any value: every non-zero byte reads as true.

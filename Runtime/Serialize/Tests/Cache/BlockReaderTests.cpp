@@ -118,6 +118,25 @@ TEST(BlockReader, ReadingPastTheObjectLogsOnceAndYieldsZeros)
     EXPECT_TRUE(reader.IsOutOfBounds());
 }
 
+TEST(BlockReader, PositionsWhoseEndWrapsAroundAreOutOfBounds)
+{
+    // Each position plus 4 wraps around to a small number inside the range.
+    std::vector<UInt8> data = Pattern(256);
+    for (size_t position : {SIZE_MAX - 1, SIZE_MAX - 3, SIZE_MAX - 9})
+    {
+        MemoryCacheReader source(data);
+        LogCapture log;
+        BlockReader reader;
+        reader.InitRead(source, 0, 64);
+        UInt32 value = 0xFFFFFFFF;
+        reader.ReadAt(position, &value, sizeof(value));
+        EXPECT_EQ(value, 0u) << position;
+        EXPECT_TRUE(reader.IsOutOfBounds()) << position;
+        EXPECT_EQ(log.messages.size(), 1u) << position;
+        reader.EndRead();
+    }
+}
+
 TEST(FileCacherRead, LastBlockIsShortAndReadAheadServesTheNextLock)
 {
     std::vector<UInt8> data = Pattern(5 * 7168 + 100);

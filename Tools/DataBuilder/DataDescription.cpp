@@ -1,10 +1,13 @@
 #include "Tools/DataBuilder/DataDescription.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace
@@ -190,6 +193,12 @@ bool ValidateField(const DescribedField& field, std::string& error)
 template<class TransferFunction>
 void TransferField(TransferFunction& transfer, const DescribedField& field);
 
+// A record's fields: its own values, or its struct's defaults.
+const std::vector<DescribedField>& RecordFields(const DescribedField& field)
+{
+    return field.fields.empty() ? field.record->fields : field.fields;
+}
+
 // A described record as a value with a transfer routine: its version, then its fields.
 struct RecordValue
 {
@@ -199,7 +208,7 @@ struct RecordValue
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(field->record->version);
-        for (const DescribedField& child : field->fields)
+        for (const DescribedField& child : RecordFields(*field))
             TransferField(transfer, child);
     }
 };
@@ -243,7 +252,7 @@ struct SerializeTraits<ElementArrayValue>
             transfer.BeginArrayTransfer("Array", "Array", &size, kNoTransferFlags);
             if (array.record)
             {
-                DescribedField prototype{element, "data", {}, 0, array.record, array.record->fields};
+                DescribedField prototype{element, "data", {}, 0, array.record, {}};
                 RecordValue value{&prototype};
                 transfer.TransferWithTypeString(value, "data", array.record->typeName.c_str());
             }
@@ -438,7 +447,8 @@ bool ParseFileLine(const Tokens& tokens, DescribedFile& file, std::string& error
         return false;
     }
     file.name = tokens[1];
-    if (file.name.empty() || file.name.find('/') != std::string::npos || file.name == "." || file.name == "..")
+    if (file.name.empty() || file.name.find_first_of(std::string("/\0", 2)) != std::string::npos ||
+        file.name == "." || file.name == "..")
     {
         error = "a file name is one plain name inside the output folder";
         return false;
@@ -609,10 +619,7 @@ bool ReadValues(ValueCursor& cursor, const DescribedStructs& structs, DescribedF
         return true;
     }
     if (!nested && cursor.AtEnd())
-    {
-        field.fields = field.record->fields;
-        return true;
-    }
+        return true;  // the struct's defaults
     if (nested && !ExpectMark(cursor, "{", field, error))
         return false;
     for (const DescribedField& declared : field.record->fields)
@@ -625,8 +632,48 @@ bool ReadValues(ValueCursor& cursor, const DescribedStructs& structs, DescribedF
     return !nested || ExpectMark(cursor, "}", field, error);
 }
 
+// Records nest at most this deep, and one record or object expands to at most
+// this many fields, so that neither parsing nor building can exhaust the
+// stack or take exponential time and memory.
+const int kMaxRecordDepth = 64;
+const size_t kMaxExpandedFields = size_t(1) << 20;
+
+// How far a field's records nest and how many fields it expands to.
+void MeasureField(const DescribedField& field, int& depth, size_t& expandedFields)
+{
+    depth = field.record ? field.record->depth : 0;
+    if (!field.record)
+    {
+        expandedFields = 1;
+        return;
+    }
+    bool isArray;
+    ElementType(field.type, isArray);
+    // An array's type tree holds one element of defaults besides its elements.
+    const size_t records = isArray ? field.fields.size() + 1 : 1;
+    const size_t perRecord = std::max<size_t>(field.record->expandedFields, 1);
+    expandedFields = records > kMaxExpandedFields / perRecord ? kMaxExpandedFields + 1 : 1 + records * perRecord;
+}
+
+// Adds a parsed field to the totals of its struct or object; refuses what
+// passes the bounds.
+bool CountField(const DescribedField& field, int& depth, size_t& expandedFields, std::string& error)
+{
+    int fieldDepth;
+    size_t fieldExpanded;
+    MeasureField(field, fieldDepth, fieldExpanded);
+    depth = std::max(depth, 1 + fieldDepth);
+    expandedFields = std::min(expandedFields + fieldExpanded, kMaxExpandedFields + 1);
+    if (depth > kMaxRecordDepth)
+        error = "field '" + field.name + "': records nest deeper than " + std::to_string(kMaxRecordDepth) + " levels";
+    else if (expandedFields > kMaxExpandedFields)
+        error = "field '" + field.name + "': the fields expand to more than " + std::to_string(kMaxExpandedFields) +
+                " values";
+    return error.empty();
+}
+
 bool ParseFieldLine(const Tokens& tokens, const DescribedStructs& structs, std::vector<DescribedField>& fields,
-                    std::string& error)
+                    int& depth, size_t& expandedFields, std::string& error)
 {
     DescribedField field;
     field.type = tokens[0];
@@ -656,10 +703,32 @@ bool ParseFieldLine(const Tokens& tokens, const DescribedStructs& structs, std::
             return false;
         }
     }
-    if (!ValidateField(field, error))
+    if (!ValidateField(field, error) || !CountField(field, depth, expandedFields, error))
         return false;
-    fields.push_back(field);
+    fields.push_back(std::move(field));
     return true;
+}
+
+// The layout of an object's fields (types, names, meta flags), which decides
+// its class's one type record.
+std::string LayoutOf(const DescribedObject& object)
+{
+    std::string layout = std::to_string(object.version);
+    for (const DescribedField& field : object.fields)
+        layout += "\n" + field.type + " " + field.name + " " + std::to_string(field.metaFlags);
+    return layout;
+}
+
+// Each class has one type record per file: every object of a class must have
+// the layout of the first.
+bool CheckClassLayout(const DescribedObject& object, std::map<UInt16, std::string>& layoutOfClass, std::string& error)
+{
+    auto [first, inserted] = layoutOfClass.emplace(object.classID, LayoutOf(object));
+    if (inserted || first->second == LayoutOf(object))
+        return true;
+    error = "object " + std::to_string(object.localIdentifier) + " of class " + std::to_string(object.classID) +
+            " has another layout than the first object of its class in this file";
+    return false;
 }
 
 bool ParseStructLine(const Tokens& tokens, const DescribedStructs& structs, DescribedStruct& declared, std::string& error)
@@ -703,6 +772,10 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
     Tokens tokens;
     enum { kTopLevel, kInObject, kInStruct } block = kTopLevel;
     DescribedStruct openStruct;
+    int objectDepth = 0;              // of the open object's fields
+    size_t objectExpandedFields = 0;
+    std::set<SInt64> localIDs;        // of the current file
+    std::map<UInt16, std::string> layoutOfClass;  // of the current file's first object of each class
     for (int number = 1; std::getline(lines, line); ++number)
     {
         std::string problem;
@@ -724,10 +797,14 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             if (block != kTopLevel)
             {
                 if (keyword != "end")
-                    ok = ParseFieldLine(tokens, description.structs,
-                                        block == kInObject ? file->objects.back().fields : openStruct.fields, problem);
+                    ok = block == kInObject ? ParseFieldLine(tokens, description.structs, file->objects.back().fields,
+                                                             objectDepth, objectExpandedFields, problem)
+                                            : ParseFieldLine(tokens, description.structs, openStruct.fields,
+                                                             openStruct.depth, openStruct.expandedFields, problem);
                 else if (block == kInStruct)
                     description.structs.push_back(std::make_shared<const DescribedStruct>(std::move(openStruct)));
+                else
+                    ok = CheckClassLayout(file->objects.back(), layoutOfClass, problem);
                 if (ok && keyword == "end")
                     block = kTopLevel;
             }
@@ -735,6 +812,16 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             {
                 description.files.emplace_back();
                 ok = ParseFileLine(tokens, description.files.back(), problem);
+                for (size_t i = 0; ok && i + 1 < description.files.size(); ++i)
+                {
+                    if (description.files[i].name == description.files.back().name)
+                    {
+                        ok = false;
+                        problem = "file '" + description.files.back().name + "' is described twice";
+                    }
+                }
+                localIDs.clear();
+                layoutOfClass.clear();
             }
             else if (keyword == "struct")
             {
@@ -750,6 +837,14 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             else if (keyword == "object")
             {
                 ok = ParseObjectLine(tokens, *file, problem);
+                if (ok && !localIDs.insert(file->objects.back().localIdentifier).second)
+                {
+                    ok = false;
+                    problem = "local ID " + std::to_string(file->objects.back().localIdentifier) +
+                              " is used twice in file '" + file->name + "'";
+                }
+                objectDepth = 0;
+                objectExpandedFields = 0;
                 if (ok)
                     block = kInObject;
             }

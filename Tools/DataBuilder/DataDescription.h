@@ -22,6 +22,8 @@ struct DescribedField
     UInt32 metaFlags = 0;
     // A record or an array of records: the declared struct, and the record's
     // own fields (a record) or one record named "data" per element (an array).
+    // A record written without values keeps no fields of its own: it takes
+    // the struct's (its defaults), shared rather than copied.
     std::shared_ptr<const DescribedStruct> record;
     std::vector<DescribedField> fields;
 };
@@ -34,6 +36,8 @@ struct DescribedStruct
     std::string typeName;            // the type name in type trees (the name unless given)
     SInt16 version = 1;              // the record's layout version, 1..32767
     std::vector<DescribedField> fields;
+    int depth = 1;                   // levels of records, this one included (at most 64)
+    size_t expandedFields = 0;       // fields of one record, nested records' included (at most 2^20)
 };
 
 struct DescribedObject

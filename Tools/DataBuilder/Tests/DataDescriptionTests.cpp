@@ -104,6 +104,13 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"struct P type\nend\n", "line 1: struct needs: name [version <n>] [type <stored type name>]"},
         {"file a\nobject 1 2 X\n  PPtr<Transform>[] c 0 1 0\nend\n",
          "line 3: field 'c' of type PPtr<Transform>[] has the wrong number of values"},
+        {"file \"main\\0Data\"\n", "line 1: a file name is one plain name inside the output folder"},
+        {"file a\nfile b\nfile a\n", "line 3: file 'a' is described twice"},
+        {"file a\nobject 1 2 X\nend\nobject 1 3 Y\nend\n", "line 4: local ID 1 is used twice in file 'a'"},
+        {"file a\nobject 1 2 X\n  int v 1\nend\nobject 2 2 X\n  float v 1\nend\n",
+         "line 7: object 2 of class 2 has another layout than the first object of its class in this file"},
+        {"file a\nobject 1 2 X version 2\nend\nobject 2 2 X\nend\n",
+         "line 5: object 2 of class 2 has another layout than the first object of its class in this file"},
     };
     for (const Case& c : cases)
     {
@@ -111,6 +118,55 @@ TEST(DataDescription, ErrorsNameTheirLine)
         std::string error;
         EXPECT_FALSE(ParseDataDescription(c.text, description, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// Struct L0 of `fieldsPerLevel` floats, then L1 .. L<levels - 1>, each
+// holding that many records of the level below, and an object of the last.
+std::string NestedRecords(int levels, int fieldsPerLevel)
+{
+    std::string text;
+    for (int level = 0; level < levels; ++level)
+    {
+        text += "struct L" + std::to_string(level) + "\n";
+        for (int field = 0; field < fieldsPerLevel; ++field)
+        {
+            text += level == 0 ? "  float f" + std::to_string(field) + " 1\n"
+                               : "  L" + std::to_string(level - 1) + " f" + std::to_string(field) + "\n";
+        }
+        text += "end\n";
+    }
+    return text + "file a\nobject 1 2 X\n  L" + std::to_string(levels - 1) + " value\nend\n";
+}
+
+TEST(DataDescription, NestedRecordsAreBoundedInDepthAndSize)
+{
+    struct Case
+    {
+        int levels;
+        int fieldsPerLevel;
+        std::string error;  // empty: parses and builds
+    };
+    const int linesPerLevel2 = 4;  // struct line, two fields, end
+    const Case cases[] = {
+        {63, 1, ""},  // with the object, 64 levels
+        {2000, 1, "line 194: field 'f0': records nest deeper than 64 levels"},  // level 64's field
+        {12, 2, ""},
+        {22, 2, "line " + std::to_string(19 * linesPerLevel2 + 3) +
+                    ": field 'f1': the fields expand to more than 1048576 values"},  // level 19's second field
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        const bool parsed = ParseDataDescription(NestedRecords(c.levels, c.fieldsPerLevel), description, error);
+        EXPECT_EQ(error, c.error) << c.levels;
+        if (!parsed)
+            continue;
+        std::vector<UInt8> bytes;
+        ASSERT_TRUE(BuildDescribedFile(description.files[0], bytes, error)) << error;
+        // The object's values: every float of the expanded record.
+        EXPECT_GT(bytes.size(), size_t(c.fieldsPerLevel == 1 ? 4 : 4 << 11)) << c.levels;
     }
 }
 

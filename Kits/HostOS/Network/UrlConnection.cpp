@@ -4,8 +4,10 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 
 #include "Kits/HostOS/Network/ServerTrustChain.h"
 #include "Kits/HostOS/Core/SystemLog.h"
@@ -52,6 +54,18 @@ UrlError errorForCurl(CURLcode code, const char* detail) {
 
 bool isHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
+// The largest response header block accepted (status line and fields).
+const size_t kMaxHeaderBlockBytes = 256 * 1024;
+
+// An HTTP method is a token: one or more of the visible characters that are
+// not delimiters, so nothing else can ride along on the request line.
+bool isHttpToken(const std::string& text) {
+  static const std::string kTokenSymbols = "!#$%&'*+-.^_`|~";
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || kTokenSymbols.find(c) != std::string::npos;
+  });
+}
+
 // `realm="x"` out of a WWW-Authenticate value.
 std::string realmOf(const std::string& challenge) {
   const std::string lower = toLower(challenge);
@@ -79,6 +93,9 @@ struct UrlLoader::Transfer {
   // The header block being read, and the last complete one.
   int readingStatus = 0;
   HeaderList readingHeaders;
+  std::unordered_map<std::string, size_t> readingHeaderIndex;  // lower-case name -> entry of readingHeaders
+  size_t readingHeaderBytes = 0;
+  bool headerBlockTooLarge = false;
   bool haveBlock = false;
   int blockStatus = 0;
   HeaderList blockHeaders;
@@ -143,35 +160,40 @@ struct UrlLoader::Transfer {
     events.push_back(std::move(event));
   }
 
-  void headerLine(std::string_view line) {
+  // False (the transfer stops) once the header block passes its limit.
+  bool headerLine(std::string_view line) {
+    readingHeaderBytes += line.size();
     if (line.starts_with("HTTP/")) {
       readingHeaders.clear();
+      readingHeaderIndex.clear();
+      readingHeaderBytes = line.size();
       const auto words = split(trim(line), ' ');
       readingStatus = words.size() >= 2 ? static_cast<int>(parseInteger(words[1]).value_or(0)) : 0;
-      return;
+      return true;
+    }
+    if (readingHeaderBytes > kMaxHeaderBlockBytes) {
+      headerBlockTooLarge = true;
+      return false;
     }
     if (trim(line).empty()) {
       if (readingStatus == 401 && skipNegotiation401) {
         skipNegotiation401 = false;
-        return;
+        return true;
       }
       if (readingStatus >= 200 || readingStatus == 0) {
         haveBlock = true;
         blockStatus = readingStatus;
         blockHeaders = readingHeaders;
       }
-      return;
+      return true;
     }
     const size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return;
+    if (colon == std::string_view::npos) return true;
     HeaderField field{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
-    for (HeaderField& existing : readingHeaders) {
-      if (equalsIgnoringCase(existing.name, field.name)) {
-        existing.value += ", " + field.value;
-        return;
-      }
-    }
-    readingHeaders.push_back(std::move(field));
+    auto [entry, added] = readingHeaderIndex.emplace(toLower(field.name), readingHeaders.size());
+    if (added) readingHeaders.push_back(std::move(field));
+    else readingHeaders[entry->second].value += ", " + field.value;
+    return true;
   }
 
   void progress(curl_off_t uploadTotal, curl_off_t uploadNow) {
@@ -207,6 +229,8 @@ struct UrlLoader::Transfer {
     readingStatus = blockStatus = 0;
     haveBlock = holdingChallenge = false;
     readingHeaders.clear();
+    readingHeaderIndex.clear();
+    readingHeaderBytes = 0;
     blockHeaders.clear();
     heldBody.clear();
     uploaded = 0;
@@ -218,8 +242,8 @@ struct UrlLoader::Transfer {
 namespace {
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
-  static_cast<UrlLoader::Transfer*>(user)->headerLine(std::string_view(data, size * count));
-  return size * count;
+  const bool accepted = static_cast<UrlLoader::Transfer*>(user)->headerLine(std::string_view(data, size * count));
+  return accepted ? size * count : 0;
 }
 
 size_t onData(char* data, size_t size, size_t count, void* user) {
@@ -308,10 +332,12 @@ void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
   state_->transfers.push_back(std::move(transfer));
 
   const std::string& scheme = t.url.scheme();
-  if (!isHttpScheme(scheme) && scheme != "file") {
+  const bool supported = isHttpScheme(scheme) || scheme == "file";
+  if (!supported || !isHttpToken(request.httpMethod)) {
     t.done = true;
     Event failed(Event::Failed);
-    failed.error = makeError(UrlError::UnsupportedURL, "unsupported URL");
+    failed.error = supported ? makeError(UrlError::BadURL, "the request method is not an HTTP token")
+                             : makeError(UrlError::UnsupportedURL, "unsupported URL");
     t.events.push_back(std::move(failed));
     return;
   }
@@ -341,8 +367,11 @@ void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
   const long idle = static_cast<long>(std::max(request.timeoutInterval, 1.0));
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, idle);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max<int64_t>(request.minimumBytesPerSecond, 1)));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, idle);
+  if (request.timeoutIntervalForResource > 0)
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max(request.timeoutIntervalForResource * 1000.0, 1.0)));
 
   const std::string& method = request.httpMethod;
   if (method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -382,6 +411,8 @@ bool UrlLoader::pump() {
     else if (t->trust == Transfer::Trust::Cancelled) event.error = makeError(UrlError::UserCancelledAuthentication, "cancelled");
     else if (t->trust == Transfer::Trust::Refused)
       event.error = makeError(UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid.");
+    else if (t->headerBlockTooLarge)
+      event.error = makeError(UrlError::BadServerResponse, "the response's header block is larger than 256 KB");
     else event.error = errorForCurl(result, t->curlError);
     t->events.push_back(std::move(event));
   }
@@ -478,13 +509,28 @@ std::shared_ptr<UrlConnection> UrlConnection::start(const UrlRequest& request,
 }
 
 namespace {
+// Keeps the response and at most `limit` body bytes; more fails the load.
 struct CollectingDelegate : UrlConnectionDelegate {
+  explicit CollectingDelegate(size_t limit) : limit(limit) {}
+  size_t limit;
   UrlResponse response;
   std::vector<uint8_t> data;
   std::optional<UrlError> error;
   bool done = false;
-  void didReceiveResponse(UrlConnection&, const UrlResponse& r) override { response = r; }
-  void didReceiveData(UrlConnection&, const uint8_t* bytes, size_t length) override {
+  void refuseBody(UrlConnection& connection) {
+    error = makeError(UrlError::DataLengthExceedsMaximum, "resource exceeds maximum size");
+    done = true;
+    connection.cancel();
+  }
+  void didReceiveResponse(UrlConnection& connection, const UrlResponse& r) override {
+    response = r;
+    if (r.expectedContentLength > 0 && static_cast<uint64_t>(r.expectedContentLength) > limit) refuseBody(connection);
+  }
+  void didReceiveData(UrlConnection& connection, const uint8_t* bytes, size_t length) override {
+    if (length > limit - data.size()) {
+      refuseBody(connection);
+      return;
+    }
     data.insert(data.end(), bytes, bytes + length);
   }
   void didFailWithError(UrlConnection&, const UrlError& e) override {
@@ -499,7 +545,7 @@ bool UrlConnection::sendSynchronousRequest(const UrlRequest& request, UrlRespons
                                            std::vector<uint8_t>& data, UrlError& error) {
   RunLoop loop;
   UrlLoader loader(loop);
-  auto collector = std::make_shared<CollectingDelegate>();
+  auto collector = std::make_shared<CollectingDelegate>(request.synchronousBodyLimit);
   start(request, collector, loader);
   loop.runUntil([&] { return collector->done; }, 1e9);
   response = collector->response;

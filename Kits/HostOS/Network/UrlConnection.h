@@ -9,7 +9,8 @@
 // `didFailWithError`, and nothing after `cancel`.
 //
 // Only the http, https and file schemes load; redirects follow http and https
-// only. User information in a request URL is never sent by itself: a server's
+// only. The request method must be an HTTP token; a response's header block
+// is limited to 256 KB. User information in a request URL is never sent by itself: a server's
 // credential challenge goes to the delegate, which may answer it (the answer
 // resends the request with the credential to that host only; redirects do
 // not carry it to another host). TLS peers and host names are always
@@ -76,7 +77,8 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   static std::shared_ptr<UrlConnection> start(const UrlRequest& request,
                                               std::shared_ptr<UrlConnectionDelegate> delegate,
                                               UrlLoader& loader = UrlLoader::main());
-  // Loads on a private loop until done; false with `error` on failure.
+  // Loads on a private loop until done; false with `error` on failure. The
+  // body kept is bounded by the request's `synchronousBodyLimit`.
   static bool sendSynchronousRequest(const UrlRequest& request, UrlResponse& response, std::vector<uint8_t>& data,
                                      UrlError& error);
 

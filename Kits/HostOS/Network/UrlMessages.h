@@ -29,6 +29,13 @@ class UrlRequest {
   std::string httpMethod = "GET";
   std::vector<uint8_t> httpBody;
   double timeoutInterval = 60;  // seconds without progress before the request fails; > 0
+  // The slowest transfer accepted: a load that moves fewer bytes per second
+  // than this for `timeoutInterval` seconds fails as timed out.
+  int64_t minimumBytesPerSecond = 1;
+  double timeoutIntervalForResource = 0;  // seconds for the whole load; 0: no limit
+  // The most body bytes a synchronous request keeps; a longer body (or a
+  // Content-Length announcing one) fails it.
+  size_t synchronousBodyLimit = size_t(64) << 20;
 
   const HeaderList& allHeaderFields() const { return headers_; }
   void setAllHeaderFields(HeaderList fields) { headers_ = std::move(fields); }
@@ -59,7 +66,8 @@ struct UrlError {
     Unknown = -1, Cancelled = -999, BadURL = -1000, TimedOut = -1001, UnsupportedURL = -1002,
     CannotFindHost = -1003, CannotConnectToHost = -1004, NetworkConnectionLost = -1005,
     UserCancelledAuthentication = -1012, ResourceUnavailable = -1008, FileDoesNotExist = -1100,
-    ServerCertificateUntrusted = -1202, SecureConnectionFailed = -1200
+    ServerCertificateUntrusted = -1202, SecureConnectionFailed = -1200, BadServerResponse = -1011,
+    DataLengthExceedsMaximum = -1103
   };
   std::string domain = "NSURLErrorDomain";
   int code = Unknown;

@@ -1,6 +1,9 @@
 #include "Kits/HostOS/Network/UrlConnection.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <openssl/evp.h>
 
 #include "Kits/HostOS/Core/SystemLog.h"
@@ -272,6 +275,87 @@ TEST_F(UrlConnectionTest, RefusedConnectionFails) {
   EXPECT_FALSE(r->error.localizedDescription.empty());
 }
 
+TEST_F(UrlConnectionTest, OnlyATokenIsSentAsTheMethod) {
+  LoopbackServer server([](const HttpRequest& request) { return httpResponse(200, request.method); });
+  struct Case {
+    const char* method;
+    const char* trace;
+  };
+  for (const Case& c : {Case{"GET\r\nX-Injected: 1", "fail -1000"}, Case{"GET X", "fail -1000"}, Case{"", "fail -1000"},
+                        Case{"G\xC3\x89T", "fail -1000"}, Case{"PATCH", "finish"}, Case{"M-SEARCH", "finish"}}) {
+    UrlRequest request(*Url::parse(server.url("/")));
+    request.httpMethod = c.method;
+    auto r = load(request);
+    EXPECT_EQ(r->trace.back(), c.trace) << c.method;
+  }
+  const std::vector<HttpRequest> received = server.requests();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].method, "PATCH");
+  EXPECT_EQ(received[1].method, "M-SEARCH");
+}
+
+TEST_F(UrlConnectionTest, ManyHeaderFieldsAreReadInLinearTimeAndTheBlockIsBounded) {
+  struct Case {
+    int fields;
+    int repeats;  // times each field is repeated (joined with ", ")
+    const char* trace;
+  };
+  for (const Case& c : {Case{20000, 1, "finish"}, Case{2000, 10, "finish"}, Case{30000, 1, "fail -1011"}}) {
+    std::string headers;
+    for (int i = 0; i < c.fields; ++i)
+      for (int r = 0; r < c.repeats; ++r) headers += "H" + std::to_string(i) + ":1\r\n";
+    LoopbackServer server([&](const HttpRequest&) { return httpResponse(200, "ok", headers); });
+    auto r = get(server.url("/"));
+    EXPECT_EQ(r->trace.back(), c.trace) << c.fields;
+    if (r->trace.back() == "finish") {
+      EXPECT_EQ(r->response.allHeaderFields.size(), size_t(c.fields) + 2);  // and Content-Length, Connection
+      EXPECT_EQ(findHeader(r->response.allHeaderFields, "h7").value_or(""),
+                c.repeats == 1 ? "1" : "1, 1, 1, 1, 1, 1, 1, 1, 1, 1");
+    }
+  }
+}
+
+TEST_F(UrlConnectionTest, ASlowServerFailsAtTheCallersDeadline) {
+  LoopbackServer server([](const HttpRequest&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return httpResponse(200, "late");
+  });
+  UrlRequest request(*Url::parse(server.url("/")));
+  request.timeoutIntervalForResource = 0.1;
+  const auto started = std::chrono::steady_clock::now();
+  auto r = load(request);
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"fail -1001"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+}
+
+TEST_F(UrlConnectionTest, ASynchronousRequestKeepsNoMoreThanItsBodyLimit) {
+  const std::string body(100, 'b');
+  struct Case {
+    const char* what;
+    std::string response;
+    size_t limit;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"announced and within", httpResponse(200, body), 100, true},
+      {"announced beyond", httpResponse(200, body), 10, false},
+      {"unannounced beyond", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body, 10, false},
+  };
+  for (const Case& c : cases) {
+    LoopbackServer server([&](const HttpRequest&) { return c.response; });
+    UrlRequest request(*Url::parse(server.url("/")));
+    request.synchronousBodyLimit = c.limit;
+    UrlResponse response;
+    std::vector<uint8_t> data;
+    UrlError error;
+    EXPECT_EQ(UrlConnection::sendSynchronousRequest(request, response, data, error), c.loads) << c.what;
+    EXPECT_LE(data.size(), c.limit) << c.what;
+    if (!c.loads) {
+      EXPECT_EQ(error.code, UrlError::DataLengthExceedsMaximum) << c.what;
+    }
+  }
+}
+
 TEST(UrlMainLoopTest, ConnectionsStartedWithoutALoaderRunOnTheMainLoop) {
   LoopbackServer server([](const HttpRequest&) { return httpResponse(200, "main"); });
   auto r = std::make_shared<Recorder>();
@@ -322,6 +406,22 @@ TEST_F(TlsTest, AnExplicitAnchorMakesTheServerTrusted) {
   auto r = getWith(trustAnchors(certificate.certificatePem));
   EXPECT_EQ(r->trace, (std::vector<std::string>{"response 200", "data", "finish"}));
   EXPECT_EQ(r->body, "over tls");
+}
+
+TEST_F(TlsTest, AnAnchoredCertificateMustBeForServers) {
+  const Certificate clientOnly = hostos_test::makeSelfSignedCertificate("localhost", "DNS:localhost", "clientAuth");
+  LoopbackServer clientCertificateServer([](const HttpRequest&) { return httpResponse(200, "x"); }, &clientOnly);
+  auto r = std::make_shared<Recorder>();
+  r->answer = trustAnchors(clientOnly.certificatePem);
+  load(UrlRequest(*Url::parse(clientCertificateServer.url("/", "localhost"))), r);
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"fail -1202"}));
+
+  const Certificate serverOnly = hostos_test::makeSelfSignedCertificate("localhost", "DNS:localhost", "serverAuth");
+  LoopbackServer serverCertificateServer([](const HttpRequest&) { return httpResponse(200, "x"); }, &serverOnly);
+  auto accepted = std::make_shared<Recorder>();
+  accepted->answer = trustAnchors(serverOnly.certificatePem);
+  load(UrlRequest(*Url::parse(serverCertificateServer.url("/", "localhost"))), accepted);
+  EXPECT_EQ(accepted->trace.back(), "finish");
 }
 
 TEST_F(TlsTest, TrustIsNeverGivenBlindly) {

@@ -34,7 +34,8 @@ std::string httpResponse(int status, const std::string& body, const std::string&
          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-Certificate makeSelfSignedCertificate(const std::string& commonName, const std::string& altNames) {
+Certificate makeSelfSignedCertificate(const std::string& commonName, const std::string& altNames,
+                                      const std::string& extendedKeyUsage) {
   EVP_PKEY* key = EVP_EC_gen("P-256");
   X509* cert = X509_new();
   X509_set_version(cert, 2);
@@ -52,6 +53,11 @@ Certificate makeSelfSignedCertificate(const std::string& commonName, const std::
   for (auto [nid, value] : {std::pair{NID_subject_alt_name, altNames.c_str()},
                             std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
     X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    X509_add_ext(cert, extension, -1);
+    X509_EXTENSION_free(extension);
+  }
+  if (!extendedKeyUsage.empty()) {
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, NID_ext_key_usage, extendedKeyUsage.c_str());
     X509_add_ext(cert, extension, -1);
     X509_EXTENSION_free(extension);
   }

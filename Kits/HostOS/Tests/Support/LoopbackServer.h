@@ -31,8 +31,10 @@ std::string httpResponse(int status, const std::string& body, const std::string&
 struct Certificate {
   std::string certificatePem, keyPem;
 };
-// `altNames` as in "DNS:localhost,IP:127.0.0.1".
-Certificate makeSelfSignedCertificate(const std::string& commonName, const std::string& altNames);
+// `altNames` as in "DNS:localhost,IP:127.0.0.1"; `extendedKeyUsage` as in
+// "clientAuth" limits what the certificate is for ("": no limit).
+Certificate makeSelfSignedCertificate(const std::string& commonName, const std::string& altNames,
+                                      const std::string& extendedKeyUsage = "");
 
 class LoopbackServer {
  public:

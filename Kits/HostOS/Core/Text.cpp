@@ -103,8 +103,9 @@ bool readFile(const std::string& path, std::string& contents) {
 namespace hostos {
 
 bool writeFileAtomically(const std::string& path, const std::string& contents, std::string& error) {
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A fresh name of its own for every write, so writers never share a temporary file.
+  std::string temporary = path + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     error = "cannot create '" + temporary + "': " + std::strerror(errno);
     return false;

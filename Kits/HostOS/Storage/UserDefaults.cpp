@@ -1,7 +1,9 @@
 #include "Kits/HostOS/Storage/UserDefaults.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 
 #include "Kits/HostOS/Storage/Bundle.h"
@@ -51,7 +53,13 @@ bool unescape(std::string_view text, std::string& out) {
   return true;
 }
 
-std::string formatReal(double value) { return formatString("%.17g", value); }
+// "%.17g" reads back exactly; not-a-number is written "nan" whatever its sign.
+std::string formatReal(double value) { return std::isnan(value) ? "nan" : formatString("%.17g", value); }
+
+std::optional<double> parseStoredReal(std::string_view text) {
+  if (text == "nan" || text == "-nan") return std::numeric_limits<double>::quiet_NaN();
+  return parseReal(text);
+}
 
 std::unique_ptr<UserDefaults>& standardSlot() {
   static std::unique_ptr<UserDefaults> defaults;
@@ -85,26 +93,34 @@ void UserDefaults::resetStandard() {
   standardSlot().reset();
 }
 
+void UserDefaults::forgetUnreadable(const std::string& key) {
+  std::erase_if(unreadable_, [&](const UnreadableLine& line) { return line.key == key; });
+}
+
 void UserDefaults::setInteger(const std::string& key, int64_t value, char typeCode) {
   if (kIntegerCodes.find(typeCode) == std::string_view::npos) typeCode = 'q';
   std::lock_guard<std::mutex> lock(mutex_);
   values_[key] = DefaultsValue{typeCode, value};
+  forgetUnreadable(key);
 }
 
 void UserDefaults::setReal(const std::string& key, double value, char typeCode) {
   if (kRealCodes.find(typeCode) == std::string_view::npos) typeCode = 'd';
   std::lock_guard<std::mutex> lock(mutex_);
   values_[key] = DefaultsValue{typeCode, value};
+  forgetUnreadable(key);
 }
 
 void UserDefaults::setString(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(mutex_);
   values_[key] = DefaultsValue{'@', value};
+  forgetUnreadable(key);
 }
 
 void UserDefaults::removeObject(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   values_.erase(key);
+  forgetUnreadable(key);
 }
 
 std::optional<DefaultsValue> UserDefaults::valueForKey(const std::string& key) const {
@@ -127,7 +143,7 @@ double UserDefaults::realForKey(const std::string& key) const {
   if (!v) return 0;
   if (auto i = std::get_if<int64_t>(&v->value)) return static_cast<double>(*i);
   if (auto d = std::get_if<double>(&v->value)) return *d;
-  return parseReal(std::get<std::string>(v->value)).value_or(0);
+  return parseStoredReal(std::get<std::string>(v->value)).value_or(0);
 }
 
 std::string UserDefaults::stringForKey(const std::string& key) const {
@@ -138,7 +154,8 @@ std::string UserDefaults::stringForKey(const std::string& key) const {
   return std::get<std::string>(v->value);
 }
 
-std::string UserDefaults::encode(const std::map<std::string, DefaultsValue>& values) {
+std::string UserDefaults::encode(const std::map<std::string, DefaultsValue>& values,
+                                 const std::vector<UnreadableLine>& unreadable) {
   std::string text = std::string(kHeader) + "\n";
   for (const auto& [key, entry] : values) {
     std::string value;
@@ -148,48 +165,70 @@ std::string UserDefaults::encode(const std::map<std::string, DefaultsValue>& val
     text += entry.typeCode;
     text += ' ' + escape(key) + ' ' + value + '\n';
   }
+  for (const UnreadableLine& line : unreadable) text += line.text + '\n';
   return text;
 }
 
-bool UserDefaults::decode(const std::string& text, std::map<std::string, DefaultsValue>& values, std::string& error) {
+bool UserDefaults::decode(const std::string& text, std::map<std::string, DefaultsValue>& values,
+                          std::vector<UnreadableLine>& unreadable, std::string& error) {
+  values.clear();
+  unreadable.clear();
+  error.clear();
   const auto lines = split(text, '\n');
-  if (lines.empty() || lines[0] != kHeader) {
-    error = "not a defaults file (bad header)";
-    return false;
-  }
-  std::map<std::string, DefaultsValue> decoded;
-  for (size_t n = 1; n < lines.size(); ++n) {
-    const std::string_view line = lines[n];
-    if (line.empty()) continue;
-    const auto fail = [&](const char* what) {
-      error = "defaults line " + std::to_string(n + 1) + ": " + what;
-      return false;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    std::string_view line = lines[n];
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty() || (n == 0 && line == kHeader)) continue;
+    std::optional<std::string> key;
+    const auto skip = [&](const char* what) {
+      error += (error.empty() ? "" : "; ") + std::string("line ") + std::to_string(n + 1) + ": " + what;
+      unreadable.push_back({key, std::string(lines[n])});
     };
+    if (n == 0) {
+      skip("not a defaults file header");
+      continue;
+    }
     const auto fields = split(line, ' ');
-    if (fields.size() != 3 || fields[0].size() != 1) return fail("expected '<type> <key> <value>'");
+    if (fields.size() != 3 || fields[0].size() != 1) {
+      skip("expected '<type> <key> <value>'");
+      continue;
+    }
     const char code = fields[0][0];
-    std::string key;
-    if (!unescape(fields[1], key)) return fail("bad escape in key");
+    std::string decodedKey;
+    if (!unescape(fields[1], decodedKey)) {
+      skip("bad escape in key");
+      continue;
+    }
+    key = decodedKey;
     DefaultsValue entry{code, int64_t{0}};
     if (kIntegerCodes.find(code) != std::string_view::npos) {
       const auto v = parseInteger(fields[2]);
-      if (!v) return fail("bad integer");
+      if (!v) {
+        skip("bad integer");
+        continue;
+      }
       entry.value = static_cast<int64_t>(*v);
     } else if (kRealCodes.find(code) != std::string_view::npos) {
-      const auto v = parseReal(fields[2]);
-      if (!v) return fail("bad real number");
+      const auto v = parseStoredReal(fields[2]);
+      if (!v) {
+        skip("bad real number");
+        continue;
+      }
       entry.value = *v;
     } else if (code == '@') {
       std::string value;
-      if (!unescape(fields[2], value)) return fail("bad escape in value");
+      if (!unescape(fields[2], value)) {
+        skip("bad escape in value");
+        continue;
+      }
       entry.value = std::move(value);
     } else {
-      return fail("unknown type code");
+      skip("unknown type code");
+      continue;
     }
-    decoded[key] = std::move(entry);
+    values[decodedKey] = std::move(entry);
   }
-  values = std::move(decoded);
-  return true;
+  return unreadable.empty();
 }
 
 bool UserDefaults::reload(std::string& error) {
@@ -199,22 +238,18 @@ bool UserDefaults::reload(std::string& error) {
     return false;
   }
   std::map<std::string, DefaultsValue> decoded;
-  if (!decode(text, decoded, error)) {
-    error = "'" + path_ + "': " + error;
-    return false;
-  }
+  std::vector<UnreadableLine> unreadable;
+  const bool complete = decode(text, decoded, unreadable, error);
+  if (!complete) error = "'" + path_ + "': kept as they are, unread: " + error;
   std::lock_guard<std::mutex> lock(mutex_);
   values_ = std::move(decoded);
-  return true;
+  unreadable_ = std::move(unreadable);
+  return complete;
 }
 
 bool UserDefaults::synchronize(std::string& error) {
-  std::string text;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    text = encode(values_);
-  }
-  return writeFileAtomically(path_, text, error);
+  std::lock_guard<std::mutex> lock(mutex_);
+  return writeFileAtomically(path_, encode(values_, unreadable_), error);
 }
 
 bool UserDefaults::synchronize() {

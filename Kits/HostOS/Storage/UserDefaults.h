@@ -5,11 +5,15 @@
 // reals are 'f' or 'd'; strings are '@'.
 //
 // The file holds one "<code> <key> <value>" line per entry after a header
-// line, keys and values escaped. `synchronize` replaces it atomically (a
-// crash mid-write leaves the previous file). A malformed file is reported
-// and left alone; the store then starts empty.
+// line, keys and values escaped; reals are written so that they read back
+// exactly ("nan" and "inf" included). `synchronize` replaces it atomically
+// (a crash mid-write leaves the previous file). Reading keeps every line
+// that parses and logs the others; those are written back as they were
+// (until the caller sets or removes their key), so the file never loses
+// what it held. Line ends may be LF or CRLF.
 //
-// Thread-safe: every operation takes the store's lock.
+// Thread-safe: every operation takes the store's lock, `synchronize` for
+// the whole write.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace hostos {
 
@@ -50,19 +55,34 @@ class UserDefaults {
   double realForKey(const std::string& key) const;
   std::string stringForKey(const std::string& key) const;
 
-  // Reads the file again, replacing the store; false with a message when it is unreadable or malformed.
+  // Reads the file again, replacing the store; false with a message when it
+  // cannot be read or some lines could not be (the others are taken).
   bool reload(std::string& error);
   bool synchronize(std::string& error);
   bool synchronize();  // logs the failure
 
-  // Serialised form, and its parser (no side effects).
-  static std::string encode(const std::map<std::string, DefaultsValue>& values);
-  static bool decode(const std::string& text, std::map<std::string, DefaultsValue>& values, std::string& error);
+  // A line that could not be read, kept as it was; its key when that much was readable.
+  struct UnreadableLine {
+    std::optional<std::string> key;
+    std::string text;
+    bool operator==(const UnreadableLine&) const = default;
+  };
+
+  // Serialised form, and its parser (no side effects). `decode` fills
+  // `values` with every line that parses and `unreadable` with the others,
+  // and answers false (naming the lines in `error`) when there were any.
+  static std::string encode(const std::map<std::string, DefaultsValue>& values,
+                            const std::vector<UnreadableLine>& unreadable = {});
+  static bool decode(const std::string& text, std::map<std::string, DefaultsValue>& values,
+                     std::vector<UnreadableLine>& unreadable, std::string& error);
 
  private:
+  void forgetUnreadable(const std::string& key);  // the caller holds the lock
+
   std::string path_;
   mutable std::mutex mutex_;
   std::map<std::string, DefaultsValue> values_;
+  std::vector<UnreadableLine> unreadable_;
 };
 
 }  // namespace hostos

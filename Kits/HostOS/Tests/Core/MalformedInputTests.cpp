@@ -65,7 +65,8 @@ TEST(MalformedInputTest, DefaultsFiles) {
   expectClearFailures("kyvex-defaults 1\ni count -7\nd volume 0.25\n@ name\\swith\\sspace line\\none\n",
                       [](const std::string& text, std::string& error) {
                         std::map<std::string, DefaultsValue> values;
-                        return UserDefaults::decode(text, values, error);
+                        std::vector<UserDefaults::UnreadableLine> unreadable;
+                        return UserDefaults::decode(text, values, unreadable, error);
                       });
 }
 

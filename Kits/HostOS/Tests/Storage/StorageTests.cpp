@@ -1,5 +1,9 @@
 // Bundle, property lists, data assets and user defaults.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,19 +163,18 @@ TEST(UserDefaultsTest, TypedValuesRoundTripThroughASecondProcess) {
   EXPECT_FALSE(reader.valueForKey("count"));
 }
 
-TEST(UserDefaultsTest, MalformedFilesAreReportedAndLeftAlone) {
+TEST(UserDefaultsTest, UnreadableLinesAreReportedAndKeptWhileTheRestIsRead) {
   const struct {
     const char* text;
-    const char* message;
+    const char* message;  // the unread line is the first or the second
   } cases[] = {
-      {"", "bad header"},
-      {"something else\n", "bad header"},
-      {"kyvex-defaults 1\ni key\n", "line 2: expected"},
-      {"kyvex-defaults 1\ni key 12x\n", "line 2: bad integer"},
-      {"kyvex-defaults 1\nd key nan\n", "line 2: bad real number"},
-      {"kyvex-defaults 1\n@ key bad\\q\n", "line 2: bad escape in value"},
-      {"kyvex-defaults 1\nZ key 1\n", "line 2: unknown type code"},
-      {"kyvex-defaults 1\ni key 99999999999999999999\n", "line 2: bad integer"},
+      {"something else\ni good 5\n", "line 1: not a defaults file header"},
+      {"kyvex-defaults 1\ni key\ni good 5\n", "line 2: expected"},
+      {"kyvex-defaults 1\ni key 12x\ni good 5\n", "line 2: bad integer"},
+      {"kyvex-defaults 1\n@ key bad\\q\ni good 5\n", "line 2: bad escape in value"},
+      {"kyvex-defaults 1\n@ k\\ey x\ni good 5\n", "line 2: bad escape in key"},
+      {"kyvex-defaults 1\nZ key 1\ni good 5\n", "line 2: unknown type code"},
+      {"kyvex-defaults 1\ni key 99999999999999999999\ni good 5\n", "line 2: bad integer"},
   };
   hostos_test::TempFolder home;
   for (const auto& c : cases) {
@@ -181,10 +184,72 @@ TEST(UserDefaultsTest, MalformedFilesAreReportedAndLeftAlone) {
     EXPECT_FALSE(defaults.reload(error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
     EXPECT_FALSE(defaults.valueForKey("key"));
+    EXPECT_EQ(defaults.integerForKey("good"), 5) << c.text;
     std::string contents;
     readFile(home.file("prefs"), contents);
-    EXPECT_EQ(contents, c.text) << "the file stays as it was";
+    EXPECT_EQ(contents, c.text) << "reading leaves the file as it was";
+
+    // Writing keeps the unread line; setting its key replaces it.
+    defaults.setInteger("more", 1);
+    ASSERT_TRUE(defaults.synchronize());
+    readFile(home.file("prefs"), contents);
+    const bool firstLine = std::string(c.message).starts_with("line 1:");
+    const std::string unread(split(c.text, '\n')[firstLine ? 0 : 1]);
+    EXPECT_NE(contents.find(unread + "\n"), std::string::npos) << contents;
+    defaults.setInteger("key", 2);
+    ASSERT_TRUE(defaults.synchronize());
+    UserDefaults reread(home.file("prefs"));
+    EXPECT_EQ(reread.integerForKey("good"), 5) << c.text;
+    EXPECT_EQ(reread.integerForKey("more"), 1) << c.text;
+    EXPECT_EQ(reread.integerForKey("key"), 2) << c.text;
   }
+}
+
+TEST(UserDefaultsTest, CrlfLinesAndEveryRealReadBack) {
+  hostos_test::TempFolder home;
+  home.write("prefs", "kyvex-defaults 1\r\ni count 3\r\n@ name x\r\n");
+  UserDefaults crlf(home.file("prefs"));
+  EXPECT_EQ(crlf.integerForKey("count"), 3);
+  EXPECT_EQ(crlf.stringForKey("name"), "x");
+
+  UserDefaults writer(home.file("reals"));
+  const double reals[] = {std::nan(""), -std::nan(""), INFINITY, -INFINITY, 0.1, -0.0, 5e-324};
+  for (size_t i = 0; i < std::size(reals); ++i) writer.setReal("r" + std::to_string(i), reals[i]);
+  ASSERT_TRUE(writer.synchronize());
+  UserDefaults reader(home.file("reals"));
+  std::string error;
+  EXPECT_TRUE(reader.reload(error)) << error;
+  for (size_t i = 0; i < std::size(reals); ++i) {
+    const double read = reader.realForKey("r" + std::to_string(i));
+    if (std::isnan(reals[i])) {
+      EXPECT_TRUE(std::isnan(read)) << i;
+    } else {
+      EXPECT_EQ(std::memcmp(&read, &reals[i], sizeof(double)), 0) << i;
+    }
+  }
+}
+
+TEST(UserDefaultsTest, ConcurrentSynchronizeCallsAllSucceed) {
+  hostos_test::TempFolder home;
+  UserDefaults defaults(home.file("prefs"));
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        defaults.setInteger("thread" + std::to_string(t), i);
+        std::string error;
+        if (!defaults.synchronize(error)) ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  UserDefaults reread(home.file("prefs"));
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(reread.integerForKey("thread" + std::to_string(t)), 4);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);  // no temporary file left behind
 }
 
 TEST(UserDefaultsTest, SynchronizeReplacesTheFileAtomically) {

@@ -1,6 +1,7 @@
 // Bundle, property lists, data assets and user defaults.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -68,6 +69,63 @@ TEST(PropertyListTest, MalformedInputGivesAnErrorNotACrash) {
   EXPECT_FALSE(parsePropertyList("<plist><dict><key>a</key>", value, error));
   EXPECT_FALSE(loadPropertyList("/nonexistent.plist", value, error));
   EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// A binary list of `levels` arrays, each holding the next one twice (the
+// last holds `leaf` twice, or nothing): small, but 2^levels objects read out.
+std::string DoublingBinaryPlist(int levels, const std::string& leaf = "") {
+  std::string bytes = "bplist00";
+  std::vector<size_t> offsets;
+  for (int k = 0; k < levels; ++k) {
+    offsets.push_back(bytes.size());
+    bytes += {'\xA2', static_cast<char>(k + 1), static_cast<char>(k + 1)};
+  }
+  offsets.push_back(bytes.size());
+  bytes += leaf.empty() ? std::string("\xA0", 1) : leaf;
+  const size_t table = bytes.size();
+  for (size_t offset : offsets) bytes += {static_cast<char>(offset >> 8), static_cast<char>(offset)};
+  std::string trailer(32, '\0');
+  trailer[6] = 2;  // offset size
+  trailer[7] = 1;  // reference size
+  trailer[15] = static_cast<char>(offsets.size());
+  trailer[30] = static_cast<char>(table >> 8);
+  trailer[31] = static_cast<char>(table);
+  return bytes + trailer;
+}
+
+TEST(PropertyListTest, BinaryListsThatExpandBeyondTheBudgetAreRefused) {
+  struct Case {
+    int levels;
+    std::string leaf;
+    bool parses;
+  };
+  const std::string string100 = "\x5F\x10\x64" + std::string(100, 's');  // an ASCII string of 100 bytes
+  const std::string string60k = std::string("\x5F\x11\xEA\x60", 4) + std::string(60000, 's');
+  for (const Case& c : {Case{12, "", true}, Case{24, "", false}, Case{60, "", false}, Case{10, string100, true},
+                        Case{11, string60k, false}}) {
+    const std::string bytes = DoublingBinaryPlist(c.levels, c.leaf);
+    PlistValue value;
+    std::string error;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(parsePropertyList(bytes, value, error), c.parses) << c.levels << " " << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << c.levels;
+    if (!c.parses) {
+      EXPECT_NE(error.find("budget"), std::string::npos) << error;
+    }
+  }
+  // An array that holds itself is refused, not followed.
+  std::string loop = "bplist00\xA1";
+  loop += '\0';
+  const size_t table = loop.size();
+  loop += '\x08';
+  std::string trailer(32, '\0');
+  trailer[6] = trailer[7] = 1;
+  trailer[15] = 1;
+  trailer[31] = static_cast<char>(table);
+  PlistValue value;
+  std::string error;
+  EXPECT_FALSE(parsePropertyList(loop + trailer, value, error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(PropertyListTest, FindsThePlistInsideASignedProfile) {

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Plays data folders that differ from the sample one by a single edit, under
+# AddressSanitizer and UndefinedBehaviorSanitizer (the build-asan folder that
+# CI's sanitizer step made; built here when absent). Each edit is a row of
+# the table below: a changed line of the sample description (references,
+# hierarchy links), a truncated file or a stored number overwritten in a
+# built file (counts, sizes, offsets).
+#
+# Every run must end without a crash, a hang or a sanitizer report (leaks
+# included). A row marked "plays" must start and run its frames (exit 0); a
+# row marked "refused" must exit non-zero with a message; "either" rows may
+# do both, but a non-zero exit still needs a message.
+#   scripts/ci/hostile-data.sh [build folder]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${1:-build-asan}
+if [ ! -x "$build/bin/kyvex-player" ] || [ ! -x "$build/bin/kyvex-databuilder" ]; then
+  make build BUILD="$build" SANITIZE=address,undefined JOBS="${JOBS:-2}"
+fi
+player=$build/bin/kyvex-player
+builder=$build/bin/kyvex-databuilder
+sample=Samples/Data/SampleData.txt
+work=$(mktemp -d /tmp/kyvex-hostile-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=86:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=86:${UBSAN_OPTIONS:-}"
+
+# Description edits: expectation | what | sed expression on the sample description.
+description_edits=(
+  "plays|child with a missing path ID|s/m_Children 0 13 0 17 /m_Children 0 13 0 99 /"
+  "plays|child in a missing external file|s/m_Children 0 13 0 17 /m_Children 0 13 4 17 /"
+  "plays|child with file ID -1|s/m_Children 0 13 0 17 /m_Children 0 13 -1 17 /"
+  "plays|child with path ID 0|s/m_Children 0 13 0 17 /m_Children 0 13 0 0 /"
+  "plays|child with the largest path ID|s/m_Children 0 13 0 17 /m_Children 0 13 0 9223372036854775807 /"
+  "plays|child with a negative path ID|s/m_Children 0 13 0 17 /m_Children 0 13 0 -9223372036854775807 /"
+  "plays|child listed twice|s/m_Children 0 13 0 17 /m_Children 0 13 0 13 0 17 /"
+  "plays|child naming another parent|/m_LocalPosition 0 0.5 0/,/m_Father/s/m_Father 0 17/m_Father 0 13/"
+  "plays|parent that is a game object|/m_LocalPosition 0 0.5 0/,/m_Father/s/m_Father 0 17/m_Father 0 16/"
+  "plays|transform that is its own parent|/m_LocalPosition 2 0 1/,/m_Father/s/m_Father 0 11/m_Father 0 13/"
+  "plays|two transforms parenting each other|/m_LocalPosition 0 0 0/,/m_Father/s/m_Father 0 0/m_Father 0 13/"
+  "plays|game object listing another's Transform|s/pair\[\] m_Component { 4 0 13 }/pair[] m_Component { 4 0 17 }/"
+  "plays|game object listing a missing component|s/pair\[\] m_Component { 4 0 13 }/pair[] m_Component { 4 0 99 }/"
+  "plays|transform naming a missing game object|s/PPtr<GameObject> m_GameObject 0 12 /PPtr<GameObject> m_GameObject 0 98 /"
+  "plays|scene list naming a missing scene|s/\"Assets\/Scenes\/Lagoon.kyvex\"/\"Assets\/Scenes\/Nowhere.kyvex\"/"
+)
+
+# File edits on the built folder: expectation | what | file | edit
+# (truncate:<size> keeps the first bytes; poke:<offset>:<hex bytes> overwrites).
+file_edits=(
+  "refused|empty mainData|mainData|truncate:0"
+  "refused|mainData cut inside its header|mainData|truncate:12"
+  "refused|mainData cut inside its type trees|mainData|truncate:200"
+  "either|mainData cut inside its objects|mainData|truncate:-40"
+  "either|level0 cut in half|level0|truncate:half"
+  "either|shared assets cut inside its header|sharedassets0.assets|truncate:10"
+  "either|mainData metadata size huge|mainData|poke:0:7fffffff"
+  "either|mainData file size huge|mainData|poke:4:7fffffff"
+  "either|mainData data offset huge|mainData|poke:12:7fffffff"
+  "either|mainData type count huge|mainData|poke:40:ffffff7f"
+  "either|mainData bytes in the type trees|mainData|poke:120:ffffffff"
+  "either|mainData bytes in the object table|mainData|poke:-600:ffffffff"
+  "either|mainData last bytes of the objects|mainData|poke:-8:ffffffff"
+  "either|level0 array count huge|level0|poke:-60:ffffff7f"
+)
+
+failures=0
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+# Plays the folder and judges the run against the expectation.
+judge() {
+  local expect=$1 what=$2 data=$3 log=$work/run.log rc=0
+  timeout 60 "$player" --data "$data" --frames 3 > "$log" 2>&1 || rc=$?
+  if [ "$rc" -eq 124 ]; then fail "$what: hung"; return; fi
+  if grep -qE "Sanitizer|runtime error:" "$log" || [ "$rc" -eq 86 ] || [ "$rc" -ge 128 ]; then
+    fail "$what: crashed or reported (exit $rc)"; sed -n 1,40p "$log"; return
+  fi
+  case "$expect" in
+    plays) [ "$rc" -eq 0 ] || { fail "$what: exit $rc, expected to play"; cat "$log"; } ;;
+    refused) [ "$rc" -ne 0 ] || { fail "$what: played, expected a refusal"; cat "$log"; } ;;
+  esac
+  if [ "$rc" -ne 0 ] && ! grep -q . "$log"; then fail "$what: exit $rc without a message"; fi
+  echo "ok ($expect, exit $rc): $what"
+}
+
+build_folder() {
+  local description=$1 data=$2
+  rm -rf "$data" && mkdir -p "$data"
+  "$builder" "$description" "$data" > "$work/builder.log" 2>&1 || { cat "$work/builder.log"; return 1; }
+}
+
+for row in "${description_edits[@]}"; do
+  IFS='|' read -r expect what expression <<< "$row"
+  sed -e "$expression" "$sample" > "$work/edited.txt"
+  if cmp -s "$sample" "$work/edited.txt"; then fail "$what: the edit matched nothing"; continue; fi
+  build_folder "$work/edited.txt" "$work/Data" || { fail "$what: the builder refused the edit"; continue; }
+  judge "$expect" "$what" "$work/Data"
+done
+
+build_folder "$sample" "$work/Sample"
+for row in "${file_edits[@]}"; do
+  IFS='|' read -r expect what file edit <<< "$row"
+  rm -rf "$work/Data" && cp -r "$work/Sample" "$work/Data"
+  target=$work/Data/$file
+  size=$(stat -c %s "$target")
+  IFS=':' read -r kind where bytes <<< "$edit"
+  case "$where" in
+    half) where=$((size / 2)) ;;
+    -*) where=$((size + where)) ;;
+  esac
+  case "$kind" in
+    truncate) truncate -s "$where" "$target" ;;
+    poke) printf "$(echo "$bytes" | sed 's/../\\x&/g')" | dd of="$target" bs=1 seek="$where" conv=notrunc status=none ;;
+  esac
+  judge "$expect" "$what" "$work/Data"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "hostile data: $failures failure(s)"
+  exit 1
+fi
+echo "hostile data: every edit handled"

@@ -221,9 +221,16 @@ TEST_F(StoredHierarchyTest, AChainTwentyThousandDeepLoadsActivatesAndIsDestroyed
         EXPECT_FALSE(leaf->GetGameObject()->IsActive());
         root.SetActive(true);
         EXPECT_TRUE(leaf->GetGameObject()->IsActive());
-        DestroyObjectWithChecks(&root);
-        EXPECT_TRUE(LoadedGameObjects().empty());
+        // The lower half leaves its parent and goes in one walk; the clean-up
+        // takes the upper half from its root.
+        Transform* middle = leaf;
+        for (int step = 0; step < kDepth / 2 - 1; ++step)
+            middle = middle->GetParent();
+        ASSERT_EQ(middle->GetHierarchyDepth(), kDepth / 2);
+        DestroyObjectWithChecks(middle->GetGameObject());
+        EXPECT_EQ(LoadedGameObjects().size(), size_t(kDepth / 2));
         EXPECT_TRUE(PlayerCleanup(true));
+        EXPECT_TRUE(LoadedGameObjects().empty());
     });
 }
 } // namespace

@@ -442,10 +442,21 @@ void GameObject::FinishActiveStateChange(int mode, bool changed, bool active, Ob
     m_IsActivating = false;
 }
 
+// Only a state that actually changed is applied (to the whole subtree): a
+// move that keeps the state changes nothing below either, and every
+// descendant of a moved Transform is asked again, so walking each one's
+// subtree would take time quadratic in the depth.
 void GameObject::ReapplyActiveStateIfCached()
 {
-    if (m_ActiveCache != kActiveNotComputed)
-        ApplyActiveState(kNormalDeactivate);
+    if (m_ActiveCache == kActiveNotComputed)
+        return;
+    const uint8_t cached = m_ActiveCache;
+    m_ActiveCache = kActiveNotComputed;
+    const bool active = IsActive();
+    if (active == (cached != 0))
+        return;
+    m_ActiveCache = cached;  // what ApplyActiveState compares the new state with
+    ApplyActiveState(kNormalDeactivate);
 }
 
 void GameObject::UpdateActiveListMembership()

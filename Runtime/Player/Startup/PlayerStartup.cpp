@@ -84,11 +84,22 @@ void ForEachLoadedObjectWhere(int classID, Wanted wanted, Act act)
     }
 }
 
-// Destroys, with the destroy's checks and messages, the game objects `wanted` accepts.
+bool IsRootGameObject(const Object& object)
+{
+    const Kyvex::Component* transform = static_cast<const Kyvex::GameObject&>(object).QueryTransform();
+    return !transform || !static_cast<const Transform*>(transform)->GetParent();
+}
+
+// Destroys, with the destroy's checks and messages, the game objects `wanted`
+// accepts. Roots go first, each taking its hierarchy along: destroying from
+// the leaves up would walk a deep hierarchy once per level.
 template<class Wanted>
 void DestroyGameObjectsWhere(Wanted wanted)
 {
-    ForEachLoadedObjectWhere(kClassID_GameObject, wanted, [](Object* object) { DestroyObjectWithChecks(object); });
+    const auto destroy = [](Object* object) { DestroyObjectWithChecks(object); };
+    ForEachLoadedObjectWhere(kClassID_GameObject, [&](const Object& object) { return wanted(object) && IsRootGameObject(object); },
+                             destroy);
+    ForEachLoadedObjectWhere(kClassID_GameObject, wanted, destroy);
 }
 
 // Deletes, without messages, the objects `wanted` accepts. The caller holds

@@ -219,7 +219,9 @@ TEST_F(BuildSettingsTest, HostileCountsFailTheReadWithoutAllocating)
         EXPECT_NE(messages.texts[0].find("is corrupted!"), std::string::npos) << c.what;
         EXPECT_LE(read.m_Scenes.size(), 1u) << c.what;
         if (c.offset == 40)
+        {
             EXPECT_TRUE(read.m_RuntimeClassHashes.empty());
+        }
     }
 
     // The safe reader bounds the counts the same way.

@@ -1,13 +1,7 @@
 #include "Runtime/Player/Startup/PreloadedManagers.h"
 
 #include "Runtime/Objects/ClassRegistration.h"
-#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Player/Startup/RuntimeInitializeOnLoadManager.h"
-
-void InputManager::RegisterClass()
-{
-    RegisterClassAfterBase<InputManager, GlobalGameManager>("InputManager", false);
-}
 
 void GraphicsSettings::RegisterClass()
 {
@@ -17,13 +11,8 @@ void GraphicsSettings::RegisterClass()
 void RegisterPreloadedManagerClasses()
 {
     PlayerSettings::RegisterClassCallbacksForPlayer();
-    RegisterClassCallbacks(InputManager::kClassID, InputManager::RegisterClass, nullptr, nullptr, nullptr);
+    InputManager::RegisterClassCallbacksForPlayer();
     RegisterClassCallbacks(GraphicsSettings::kClassID, GraphicsSettings::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(RuntimeInitializeOnLoadManager::kClassID, RuntimeInitializeOnLoadManager::RegisterClass,
                            nullptr, nullptr, nullptr);
-}
-
-InputManager* GetInputManagerPtr()
-{
-    return static_cast<InputManager*>(GetManagerContext().GetManager(kInputManagerSlot));
 }

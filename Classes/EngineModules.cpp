@@ -3,6 +3,7 @@
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
@@ -21,4 +22,5 @@ void InstallEngineModules()
     InstallSceneLoadServices();
     InstallComponentRules();
     RegisterPlatformEngineModule();
+    RegisterGUIEventQueueServices();
 }

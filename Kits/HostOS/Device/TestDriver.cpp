@@ -48,7 +48,7 @@ void TestDriver::touches(const std::vector<TouchInput>& inputs) {
       View* hit = window ? window->hitTest(input.location) : nullptr;
       if (!hit) continue;
       auto& slot = fingers_[input.finger];
-      slot = std::make_unique<Touch>();
+      slot = std::make_shared<Touch>();
       slot->view_ = hit->weak_from_this();
       slot->location_ = slot->previousLocation_ = input.location;
       touch = slot.get();
@@ -62,9 +62,9 @@ void TestDriver::touches(const std::vector<TouchInput>& inputs) {
     touch->phase_ = input.phase;
     touch->tapCount_ = input.tapCount;
     touch->timestamp_ = eventTime_;
-    event.touches_.push_back(touch);
     if (View* view = touch->view()) add(input.phase, view, touch);
   }
+  for (auto& [finger, touch] : fingers_) event.touches_.push_back(touch.get());
   for (int phase = 0; phase < 5; ++phase) {
     for (auto& [view, list] : byView[phase]) {
       switch (static_cast<TouchPhase>(phase)) {

@@ -50,6 +50,8 @@ class TestDriver {
   // in it, grouped by phase. Touches of fingers that never began are dropped.
   void touches(const std::vector<TouchInput>& inputs);
   void touch(int finger, TouchPhase phase, Point location) { touches({TouchInput{finger, phase, location, 1}}); }
+  // The device loses a finger without ending it: later events no longer list it.
+  void forgetTouch(int finger) { fingers_.erase(finger); }
 
   // The device turns; the interface follows when the controllers allow it.
   bool rotate(InterfaceOrientation o);
@@ -66,7 +68,7 @@ class TestDriver {
 
  private:
   std::unique_ptr<Application> app_;
-  std::map<int, std::unique_ptr<Touch>> fingers_;
+  std::map<int, std::shared_ptr<Touch>> fingers_;
   double eventTime_ = 0;
 };
 

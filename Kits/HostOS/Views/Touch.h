@@ -1,7 +1,9 @@
 #pragma once
 // A finger on the screen and the event that carries the touches of one
 // injection. A touch keeps its identity from began to ended/cancelled; its
-// view is the one hit when it began. Main thread only.
+// view is the one hit when it began. Holders that must keep a touch beyond
+// its event retain it through shared_from_this. An event's allTouches are
+// every touch on the screen, changed or not. Main thread only.
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,7 @@ class View;
 
 enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Cancelled = 4 };
 
-class Touch {
+class Touch : public std::enable_shared_from_this<Touch> {
  public:
   View* view() const { return view_.lock().get(); }
   TouchPhase phase() const { return phase_; }

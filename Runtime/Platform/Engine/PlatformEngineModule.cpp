@@ -1,5 +1,6 @@
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 
+#include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
@@ -26,6 +27,7 @@ void RegisterPlatformEngineModule()
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.createScreenManager = CreatePlatformScreenManager;
     startup.destroyScreenManager = ReleaseScreenManager;
+    startup.shutdownInputLayer = ShutdownInputLayer;
 
     PlayerLoopServices& loop = GetPlayerLoopServices();
     loop.getScreenWidth = [] { return AskScreen<int>([](const ScreenManager& s) { return s.GetWidth(); }, 0); };

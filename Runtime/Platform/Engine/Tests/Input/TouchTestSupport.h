@@ -89,8 +89,11 @@ protected:
     {
         for (int finger : fingers)
             driver.touch(finger, hostos::TouchPhase::Ended, {1, 1});
-        UpdateTouchesForFrame();
-        UpdateTouchesForFrame();
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            UpdateTouchesForFrame();
+            input->ClearFrameState();
+        }
         GetGUIEventManager().Clear();
     }
 

@@ -7,7 +7,9 @@
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
+#include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 
 void InstallEngineModules()
 {
@@ -23,4 +25,5 @@ void InstallEngineModules()
     InstallComponentRules();
     RegisterPlatformEngineModule();
     RegisterGUIEventQueueServices();
+    GetPlayerStartupServices().pauseForQuit = StorePlayerPausedForQuit;
 }

@@ -54,12 +54,17 @@ struct PlayerLoopServices
     // The mouse position in screen pixels; false when there is none.
     bool (*getMousePosition)(float& x, float& y) = nullptr;
     void (*clearGUIEventQueue)() = nullptr;
+    // The input layer's hooks for focus loss and for leaving the pause.
+    void (*inputFocusLost)() = nullptr;
+    void (*inputUnpause)() = nullptr;
 
     // Screen manager.
     int (*getScreenWidth)() = nullptr;
     int (*getScreenHeight)() = nullptr;
     int (*getScreenRefreshRate)() = nullptr;  // Hz; 0 or less: unknown (60 assumed)
     void (*setCursorInsideScreen)(bool inside) = nullptr;
+    // Turns the screen's cursor flag off (pause and quit).
+    void (*hideScreenCursor)() = nullptr;
     // True once after the screen manager applied a pending resolution change.
     bool (*takeResolutionChanged)() = nullptr;
 

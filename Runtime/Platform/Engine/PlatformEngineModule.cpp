@@ -39,4 +39,10 @@ void RegisterPlatformEngineModule()
         if (ScreenManager* screen = GetScreenManagerPtr())
             screen->SetCursorInside(inside);
     };
+    loop.hideScreenCursor = [] {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetShowCursor(false);
+    };
+    loop.inputFocusLost = InputFocusLostHook;
+    loop.inputUnpause = InputUnpauseHook;
 }

@@ -29,6 +29,7 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
@@ -280,17 +281,6 @@ void PlayerLoadFirstLevel()
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(true);
     scenes.LoadScene(kMainDataFile, kFirstSharedAssetsFile, 0, kSceneLoadStartupLevel);
-}
-
-void NotifyApplicationQuit(bool)
-{
-    if (IAudio* audio = GetIAudio())
-        audio->Quit();
-    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
-    {
-        if (GameManager* manager = GetGameManagerFromContext(slot))
-            manager->CloseConnectionsOnQuit();
-    }
 }
 
 bool PlayerCleanup(bool forceQuit)

@@ -64,9 +64,6 @@ void CleanupEngineGraphics();
 // Destroys every object: scene game objects with their messages first, then
 // the rest without messages, the managers slot by slot, then what is left.
 void CleanupAllObjects();
-// The quit notice of shutdown: audio quits, then the network managers close
-// their connections (an absent module or manager is skipped).
-void NotifyApplicationQuit(bool forceQuit);
 
 // The scene loader, once a loaded level is integrated: listeners of the
 // level load, render-texture and device caches, the once-only messages, a

@@ -1,5 +1,6 @@
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 
+#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -45,4 +46,5 @@ void RegisterPlatformEngineModule()
     };
     loop.inputFocusLost = InputFocusLostHook;
     loop.inputUnpause = InputUnpauseHook;
+    loop.processHostEvents = ProcessHostEvents;
 }

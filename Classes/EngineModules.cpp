@@ -3,7 +3,9 @@
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Classes/Input/GameControllers.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
@@ -26,4 +28,5 @@ void InstallEngineModules()
     RegisterPlatformEngineModule();
     RegisterGUIEventQueueServices();
     GetPlayerStartupServices().pauseForQuit = StorePlayerPausedForQuit;
+    SetGameControllerPoll(PollGameControllers);
 }

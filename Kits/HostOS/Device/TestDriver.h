@@ -13,6 +13,7 @@
 #include "Kits/HostOS/Device/Application.h"
 #include "Kits/HostOS/Device/Device.h"
 #include "Kits/HostOS/Device/Keyboard.h"
+#include "Kits/HostOS/Device/Motion.h"
 #include "Kits/HostOS/Views/Touch.h"
 
 namespace hostos {
@@ -52,6 +53,12 @@ class TestDriver {
   void touch(int finger, TouchPhase phase, Point location) { touches({TouchInput{finger, phase, location, 1}}); }
   // The device loses a finger without ending it: later events no longer list it.
   void forgetTouch(int finger) { fingers_.erase(finger); }
+
+  // One accelerometer sample, delivered to every running motion manager on
+  // its operation queue (any thread may inject).
+  void accelerometer(double x, double y, double z, double timestamp) {
+    MotionManager::deliverAccelerometerSample(AccelerometerData{{x, y, z}, timestamp});
+  }
 
   // The device turns; the interface follows when the controllers allow it.
   bool rotate(InterfaceOrientation o);

@@ -30,8 +30,12 @@ protected:
         std::string error;
         ASSERT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
         for (const DescribedFile& described : description.files)
+        {
             if (described.name == "mainData")
+            {
                 ASSERT_TRUE(BuildDescribedFile(described, m_Bytes, error)) << error;
+            }
+        }
         ASSERT_FALSE(m_Bytes.empty());
         ASSERT_EQ(m_File->OpenForReading(std::make_unique<OwningMemoryCacheReader>(m_Bytes), 0), kSerializedFileOpened);
     }

@@ -17,7 +17,14 @@
 #define GLES_CALL_AS(layer, function, type) (reinterpret_cast<type>((layer).gl.function))
 
 class TranslationTablesGLES;
-struct DeviceStencilStateGLES;
+
+// The GL form of a stencil state object: GL values per face.
+struct DeviceStencilStateGLES
+{
+  bool enable = false;
+  uint8_t readMask = 0xFF, writeMask = 0xFF;
+  struct Face { GLenum compare = GL_ALWAYS, pass = GL_KEEP, fail = GL_KEEP, depthFail = GL_KEEP; } front, back;
+};
 
 // Names the layer hands out are set to this after deletion: "none".
 constexpr GLuint kGLNameNone = 0xFFFFFFFFu;
@@ -84,6 +91,63 @@ public:
   int Level() const { return m_Level; }
   void SetLevel(int level) { m_Level = level; }
 
+  // --- State cache: every call compares with the cache first ---------------
+  // Puts GL and the cache into a known state (context switch, invalidation).
+  void ResetState();
+  void Enable(int capability);
+  void Disable(int capability);
+  GLint GetInteger(GLenum name);
+  void SetCullMode(int mode);            // 0 none, 1 front, 2 back
+  void SetPolygonFill(bool wireframe);
+  void SetPatchVertices(int count);
+  void SetStencilState(const DeviceStencilStateGLES* state, int reference);
+  void UseProgram(GLuint program, bool usesPatches);
+  GLuint CreateShader(int stage, const char* source);
+  GLuint CreateProgram(GLuint vertex, GLuint hull, GLuint domain, GLuint geometry, GLuint fragment);
+  GLuint CreateComputeProgram(GLuint shader);
+  void LinkProgram(GLuint program);
+  void DeleteShader(GLuint& shader);
+  void DeleteProgram(GLuint& program);
+  // False, without a GL call, when the slot already holds the framebuffer.
+  bool BindFramebuffer(int slot, GLuint framebuffer);
+  GLuint GetBoundFramebuffer(int slot) const { return state.framebuffers[slot]; }
+  void DrawBuffers(int count, const GLenum* buffers);
+  void SetActiveTextureUnit(int unit);
+  void BindTexture(GLuint texture, int dimension);
+  void BindTextureOnUnit(int unit, GLuint texture, int dimension);
+  void BindSampler(int unit, GLuint sampler);
+  void DrawArrays(int topology, int first, int count, int instances);
+  void DrawElements(int topology, uintptr_t indexOffset, int count, int baseVertex, int instances);
+  void DrawArraysIndirect(int topology, uintptr_t offset);
+  void DrawCapture(int topology, int count);
+  void Clear(GLbitfield flags, const float color[4], float depth, int stencil);
+  void SetVertexAttribute(int index, GLuint buffer, int kind, int size, int componentType, int stride,
+                          uintptr_t offset);
+  void DisableVertexAttribute(int index);
+
+  // --- Objects ------------------------------------------------------------
+  GLuint CreateTextureName(int dimension);
+  GLuint CreateTexture(int dimension, int mipCount, int format, bool sRGB, int samples, int width, int height,
+                       int depth, bool generateMips);
+  void AllocateTextureStorage(GLuint texture, int dimension, int mipCount, int format, bool sRGB, int samples,
+                              int width, int height, int depth, bool generateMips);
+  void SetTextureSampling(int dimension, int filter, int wrap, int anisotropy, bool hasMipmaps, float lodBias);
+  void DeleteTexture(GLuint& texture);
+  GLenum BindBuffer(GLuint buffer, int targetIndex);
+  void BindElementArrayBuffer(GLuint buffer);
+  GLuint CreateBuffer(int targetIndex, size_t size, const void* data, GLenum usage);
+  void DeleteBuffer(GLuint& buffer);
+  GLuint CreateRenderbuffer(int samples, GLenum internalFormat, int width, int height);
+  void DeleteRenderbuffer(GLuint& renderbuffer);
+  void DeleteFramebuffer(GLuint& framebuffer);
+  struct FramebufferBits
+  {
+    GLint red, green, blue, alpha, depth, stencil, samples, sampleBuffers, coverageSamples, coverageBuffers;
+  };
+  FramebufferBits ReadDefaultFramebufferBits();
+  void BlitFramebuffer(GLuint source, int readBuffer, GLuint destination, GLuint scratch, int srcX, int srcY,
+                       int srcW, int srcH, int dstX, int dstY, int dstW, int dstH, int maskIndex);
+
   GLEntryPoints gl;
   TranslationTablesGLES* translation;        // owned
   const TranslationTablesGLES* tables;       // the same object, for lookups
@@ -92,6 +156,9 @@ public:
   GLStateCacheGLES state;
   void* nativeContext = nullptr;
   bool cacheValid = false;
+  // Set when the element-array binding really changed: the device's vertex
+  // layout must be bound again.
+  bool vertexLayoutDirty = false;
 
 private:
   int m_Level = kGfxLevelUninitialized;
@@ -99,6 +166,7 @@ private:
 
 // The layer every GL routine of the device uses; null before Init.
 ApiLayerGLES* GetCurrentApiLayerGLES();
+void SetCurrentApiLayerGLES(ApiLayerGLES* layer);
 
 // Start-up of the layer, once per device, in order: current context and
 // level, entry points, capabilities, translation tables, render-texture

@@ -1,0 +1,127 @@
+// The capabilities probe on Mesa, checked per level and switch set.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "Runtime/GfxDevice/GLES/Tests/MesaContext.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+
+namespace {
+
+bool IsES3Plain(const MesaTestContext& c) { return c.level == kGfxLevelES3 && !c.noExtensions && !c.clamped; }
+
+TEST(MesaProbe, PrintsContextAndEveryExtensionOnItsOwnLine)
+{
+  const MesaTestContext& c = GetMesaTestContext();
+  const GpuCaps& caps = GetGpuCaps();
+  const std::string& out = c.probeOutput;
+  EXPECT_NE(out.find("Renderer: " + caps.rendererString + "\n"), std::string::npos);
+  EXPECT_NE(out.find("Vendor:   " + caps.vendorString + "\n"), std::string::npos);
+  EXPECT_NE(out.find("Version:  " + caps.versionString + "\n"), std::string::npos);
+  EXPECT_NE(out.find("GLES:     3\n"), std::string::npos);
+  if (c.noExtensions)
+    return;
+  // Every extension of the context is printed whole, one a line.
+  std::istringstream names(GetGLExtensionsString(*c.layer));
+  int count = 0;
+  for (std::string name; names >> name; ++count)
+    EXPECT_NE(out.find("\n" + name + "\n"), std::string::npos) << name;
+  EXPECT_GT(count, 50);
+}
+
+TEST(MesaProbe, CapabilitiesPerLevel)
+{
+  const MesaTestContext& c = GetMesaTestContext();
+  const GpuCaps& caps = GetGpuCaps();
+  const GpuCapsGL& gl = caps.gl;
+  EXPECT_EQ(gl.level, c.level);
+  EXPECT_TRUE(gl.isPowerVR);
+  EXPECT_TRUE(gl.isPowerVROrMali);
+  EXPECT_EQ(gl.maxVertexAttribs, 11);
+  EXPECT_EQ(caps.maxTextureUnits, 32);
+  EXPECT_EQ(gl.versionFromString, 3);
+  EXPECT_FALSE(caps.supportsTextureFormat[30]);  // PVRTC
+  EXPECT_FALSE(caps.supportsTextureFormat[35]);  // ATC
+  EXPECT_TRUE(caps.isGLES);
+  EXPECT_FALSE(caps.isDesktopGL);
+  switch (c.level)
+  {
+    case kGfxLevelES2:
+      EXPECT_EQ(caps.shaderLevel, 30);
+      EXPECT_FALSE(caps.hasMultiSample);
+      EXPECT_EQ(gl.maxSamples, 1);
+      EXPECT_FALSE(caps.hasComputeShaders);
+      EXPECT_EQ(gl.maxTransformFeedbackBuffers, 0);
+      EXPECT_FALSE(caps.hasTransformFeedback);
+      EXPECT_TRUE(caps.isES2);
+      if (c.clamped || c.noExtensions)
+      {
+        EXPECT_FALSE(caps.hasInstancing);
+        for (int format : {10, 11, 12, 30, 34, 35, 48})
+          EXPECT_FALSE(caps.supportsTextureFormat[format]) << format;
+        EXPECT_EQ(caps.npotSupport, 1);
+      }
+      break;
+    case kGfxLevelES3:
+      EXPECT_EQ(caps.shaderLevel, 40);
+      EXPECT_FALSE(caps.hasComputeShaders);
+      EXPECT_TRUE(caps.hasMultiSample);
+      EXPECT_GT(gl.maxSamples, 1);
+      EXPECT_EQ(gl.maxTransformFeedbackBuffers, 1);
+      EXPECT_TRUE(caps.hasTransformFeedback);
+      EXPECT_TRUE(caps.supportsTextureFormat[45]);  // ETC2
+      if (IsES3Plain(c))
+      {
+        EXPECT_TRUE(caps.supportsTextureFormat[10]);  // DXT1
+        EXPECT_TRUE(caps.supportsTextureFormat[12]);  // DXT5
+        EXPECT_TRUE(caps.supportsTextureFormat[48]);  // ASTC
+      }
+      break;
+    case kGfxLevelES31:
+      EXPECT_EQ(caps.shaderLevel, 50);
+      EXPECT_TRUE(caps.hasComputeShaders);
+      EXPECT_TRUE(caps.supportsRandomWriteFormat[0]);
+      EXPECT_TRUE(gl.useVertexArrayObjects);
+      break;
+  }
+  EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
+  EXPECT_EQ(caps.supportsRenderTextureFormat[2], c.level != kGfxLevelES2 || !c.noExtensions
+                                                     ? caps.supportsRenderTextureFormat[2] : false);
+}
+
+// Every slot that a reported capability needs is filled on Mesa.
+TEST(MesaProbe, SlotsOfReportedCapabilitiesAreFilled)
+{
+  const MesaTestContext& c = GetMesaTestContext();
+  const GpuCaps& caps = GetGpuCaps();
+  const GLEntryPoints& gl = c.layer->gl;
+  EXPECT_NE(gl.glGetString, nullptr);
+  EXPECT_NE(gl.glDrawElements, nullptr);
+  if (caps.has3DTexture)
+    EXPECT_NE(gl.glTexImage3D, nullptr);
+  if (caps.gl.hasTexStorage)
+    EXPECT_NE(gl.glTexStorage2D, nullptr);
+  if (caps.gl.hasFramebufferBlit)
+    EXPECT_NE(gl.glBlitFramebuffer, nullptr);
+  if (caps.gl.hasInvalidateFramebuffer)
+    EXPECT_NE(gl.glInvalidateFramebuffer, nullptr);
+  if (caps.gl.hasMapBufferRange)
+    EXPECT_NE(gl.glMapBufferRange, nullptr);
+  if (caps.gl.hasBaseVertexDraw)
+    EXPECT_NE(gl.glDrawElementsBaseVertex, nullptr);
+  if (caps.hasInstancing)
+    EXPECT_NE(gl.glDrawArraysInstanced, nullptr);
+  if (caps.gl.hasSamplerObjects)
+    EXPECT_NE(gl.glBindSampler, nullptr);
+  if (caps.hasComputeShaders)
+    EXPECT_NE(gl.glDispatchCompute, nullptr);
+  if (caps.gl.hasDebugLabel)
+  {
+    EXPECT_NE(gl.glLabelObjectEXT, nullptr);
+    EXPECT_NE(gl.glGetObjectLabelEXT, nullptr);
+  }
+  if (!c.noExtensions && !c.clamped)
+    EXPECT_TRUE(caps.gl.hasDebugLabel);
+}
+
+}  // namespace

@@ -10,7 +10,7 @@ ApiLayerGLES* g_CurrentLayer = nullptr;
 }
 
 ApiLayerGLES::ApiLayerGLES()
-    : translation(new TranslationTablesGLES),
+    : translation(new TranslationTablesGLES()),
       tables(translation),
       debugOutput(new DebugOutputGLES),
       debugOutputLookup(debugOutput)

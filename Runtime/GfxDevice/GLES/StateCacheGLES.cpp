@@ -376,7 +376,8 @@ void ApiLayerGLES::ResetState()
   state.activeTextureUnit = kGLNameNone;
   for (int unit = std::min(caps.maxTextureUnits, kGLMaxTextureUnits) - 1; unit >= 0; --unit)
   {
-    state.textureUnits[unit].texture = 0;
+    // Forced: the first bind on each unit after a reset reaches GL, even of texture 0.
+    state.textureUnits[unit].texture = kGLNameNone;
     state.activeTextureUnit = unit;
     GLES_CALL(*this, glActiveTexture)(GL_TEXTURE0 + unit);
     GLES_CALL(*this, glBindTexture)(GL_TEXTURE_2D, 0);

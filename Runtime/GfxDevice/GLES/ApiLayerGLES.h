@@ -18,6 +18,8 @@
 
 class TranslationTablesGLES;
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 // The GL form of a stencil state object: GL values per face.
 struct DeviceStencilStateGLES
 {
@@ -25,6 +27,21 @@ struct DeviceStencilStateGLES
   uint8_t readMask = 0xFF, writeMask = 0xFF;
   struct Face { GLenum compare = GL_ALWAYS, pass = GL_KEEP, fail = GL_KEEP, depthFail = GL_KEEP; } front, back;
 };
+
+// The GL form of a blend state object.
+struct DeviceBlendStateGLES
+{
+  uint8_t descriptor[12];
+  uint16_t srcColor, dstColor, srcAlpha, dstAlpha;   // GL blend factors
+  uint16_t colorOperation, alphaOperation;           // GL blend equations
+  uint32_t flags;  // kBlendFlagMinMax when an operation is min or max, kBlendFlagAdvanced for 21..35
+};
+constexpr uint32_t kBlendFlagMinMax = 1;
+constexpr uint32_t kBlendFlagAdvanced = 2;
+
+// Built once when the device creates the state object.
+DeviceBlendStateGLES MakeBlendStateGLES(const GfxBlendState& descriptor);
+DeviceStencilStateGLES MakeStencilStateGLES(const GfxStencilState& descriptor);
 
 // Names the layer hands out are set to this after deletion: "none".
 constexpr GLuint kGLNameNone = 0xFFFFFFFFu;
@@ -140,6 +157,30 @@ public:
   GLuint CreateRenderbuffer(int samples, GLenum internalFormat, int width, int height);
   void DeleteRenderbuffer(GLuint& renderbuffer);
   void DeleteFramebuffer(GLuint& framebuffer);
+  void SetTextureSwizzle(int dimension, int swizzle);
+  void UploadTextureLevel(int dimension, GLenum target, int format, bool sRGB, int level, int width, int height,
+                          int depth, const void* data, size_t dataSize);
+  void UploadTextureRegion(GLuint texture, int dimension, int level, int format, bool sRGB, int x, int y, int z,
+                           int width, int height, int depth, const void* data, size_t dataSize);
+  void GenerateMipmaps(GLuint texture, int dimension);
+  GLuint CreateSampler(int filter, int wrap, int anisotropy);
+  void DeleteSampler(GLuint& sampler);
+  void BindUniformBufferBase(int index, GLuint buffer);
+  void BindTransformFeedbackBufferBase(int index, GLuint buffer);
+  void BindShaderStorageBufferBase(int index, GLuint buffer);
+  void BindAtomicCounterBufferBase(int index, GLuint buffer);
+  void BindDrawIndirectBuffer(GLuint buffer);
+  void BufferData(GLuint buffer, int targetIndex, size_t size, const void* data, GLenum usage);
+  void BufferSubData(GLuint buffer, int targetIndex, size_t offset, size_t size, const void* data);
+  void* MapBufferRange(GLuint buffer, int targetIndex, size_t offset, size_t length, GLbitfield access);
+  void UnmapBuffer(GLuint buffer, int targetIndex);
+  void FlushMappedBufferRange(GLuint buffer, int targetIndex, size_t offset, size_t length);
+  void CopyBufferSubData(GLuint source, GLuint destination, size_t sourceOffset, size_t destinationOffset,
+                         size_t size);
+  GLuint CreateVertexArray();
+  void DeleteVertexArray(GLuint& vertexArray);
+  void BindVertexArray(GLuint vertexArray);
+  void ResolveFramebuffer(GLuint source, int readBuffer, GLuint destination, int width, int height);
   struct FramebufferBits
   {
     GLint red, green, blue, alpha, depth, stencil, samples, sampleBuffers, coverageSamples, coverageBuffers;

@@ -274,3 +274,227 @@ void ApiLayerGLES::BlitFramebuffer(GLuint source, int readBuffer, GLuint destina
   if (toggleSRGB)
     Enable(kGLCapFramebufferSRGB);
 }
+
+void ApiLayerGLES::SetTextureSwizzle(int dimension, int swizzle)
+{
+  const GLenum target = tables->GetTextureTarget(dimension);
+  const uint32_t* values = GetSwizzleGLES(swizzle);
+  const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
+  for (int i = 0; i < 4; ++i)
+    GLES_CALL(*this, glTexParameteri)(target, names[i], values[i]);
+}
+
+void ApiLayerGLES::UploadTextureLevel(int dimension, GLenum target, int format, bool sRGB, int level, int width,
+                                      int height, int depth, const void* data, size_t dataSize)
+{
+  const GpuCaps& caps = GetGpuCaps();
+  const TextureFormatDescGLES& row = tables->GetTextureFormatDesc(format);
+  const bool compressed = row.flags & kTexFormatFlagCompressed;
+  const GLsizei size = static_cast<GLsizei>(dataSize);
+  if (caps.gl.hasTexStorage && (row.flags & kTexFormatFlagStorage))
+  {
+    const GLenum internal = sRGB ? row.srgbInternalFormat : row.sizedInternalFormat;
+    if (compressed)
+      GLES_CALL(*this, glCompressedTexSubImage2D)(target, level, 0, 0, width, height, internal, size, data);
+    else if (dimension == 3)
+      GLES_CALL(*this, glTexSubImage3D)(target, level, 0, 0, 0, width, height, depth, row.externalFormat, row.type,
+                                        data);
+    else
+      GLES_CALL(*this, glTexSubImage2D)(target, level, 0, 0, width, height, row.externalFormat, row.type, data);
+    return;
+  }
+  const GLenum internal = sRGB ? row.srgbInternalFormat : row.internalFormat;
+  if (compressed)
+    GLES_CALL(*this, glCompressedTexImage2D)(target, level, internal, width, height, 0, size, data);
+  else if (dimension == 3 && caps.has3DTexture)
+    GLES_CALL(*this, glTexImage3D)(target, level, internal, width, height, depth, 0, row.externalFormat, row.type,
+                                   data);
+  else if (dimension != 3)
+    GLES_CALL(*this, glTexImage2D)(target, level, internal, width, height, 0, row.externalFormat, row.type, data);
+}
+
+void ApiLayerGLES::UploadTextureRegion(GLuint texture, int dimension, int level, int format, bool sRGB, int x, int y,
+                                       int z, int width, int height, int depth, const void* data, size_t dataSize)
+{
+  const TextureFormatDescGLES& row = tables->GetTextureFormatDesc(format);
+  const GLenum target = tables->GetTextureTarget(dimension);
+  const GLStateCacheGLES::TextureUnit previous = state.textureUnits[state.activeTextureUnit];
+  BindTexture(texture, dimension);
+  if (row.flags & kTexFormatFlagCompressed)
+    GLES_CALL(*this, glCompressedTexSubImage2D)(target, level, x, y, width, height,
+                                                sRGB ? row.srgbInternalFormat : row.internalFormat,
+                                                static_cast<GLsizei>(dataSize), data);
+  else if (dimension == 3)
+  {
+    if (GetGpuCaps().has3DTexture)
+      GLES_CALL(*this, glTexSubImage3D)(target, level, x, y, z, width, height, depth, row.externalFormat, row.type,
+                                        data);
+  }
+  else
+    GLES_CALL(*this, glTexSubImage2D)(target, level, x, y, width, height, row.externalFormat, row.type, data);
+  BindTexture(previous.texture, previous.dimension);
+}
+
+void ApiLayerGLES::GenerateMipmaps(GLuint texture, int dimension)
+{
+  const GLStateCacheGLES::TextureUnit previous = state.textureUnits[state.activeTextureUnit];
+  BindTexture(texture, dimension);
+  GLES_CALL(*this, glGenerateMipmap)(tables->GetTextureTarget(dimension));
+  BindTexture(previous.texture, previous.dimension);
+}
+
+GLuint ApiLayerGLES::CreateSampler(int filter, int wrap, int anisotropy)
+{
+  const GpuCaps& caps = GetGpuCaps();
+  GLuint sampler = 0;
+  GLES_CALL(*this, glGenSamplers)(1, &sampler);
+  auto set = GLES_CALL(*this, glSamplerParameteri);
+  const GLenum wrapMode = GetWrapModeGLES(wrap);
+  set(sampler, GL_TEXTURE_WRAP_S, wrapMode);
+  set(sampler, GL_TEXTURE_WRAP_T, wrapMode);
+  if (caps.has3DTexture)
+    set(sampler, GL_TEXTURE_WRAP_R, wrapMode);
+  set(sampler, GL_TEXTURE_MAG_FILTER, GetMagFilterGLES(filter));
+  set(sampler, GL_TEXTURE_MIN_FILTER, GetMinFilterGLES(filter, false));
+  if (anisotropy > 0 && caps.hasAnisoFilter)
+    set(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(caps.maxAnisoLevel, anisotropy));
+  return sampler;
+}
+
+void ApiLayerGLES::DeleteSampler(GLuint& sampler)
+{
+  GLES_CALL(*this, glDeleteSamplers)(1, &sampler);
+  sampler = kGLNameNone;
+}
+
+namespace {
+void BindBase(ApiLayerGLES& layer, GLenum target, GLuint* cache, int index, GLuint buffer)
+{
+  if (layer.cacheValid && cache[index] == buffer)
+    return;
+  cache[index] = buffer;
+  GLES_CALL(layer, glBindBufferBase)(target, index, buffer);
+}
+}  // namespace
+
+void ApiLayerGLES::BindUniformBufferBase(int index, GLuint buffer)
+{
+  BindBase(*this, GL_UNIFORM_BUFFER, state.uniformBufferBindings, index, buffer);
+}
+void ApiLayerGLES::BindTransformFeedbackBufferBase(int index, GLuint buffer)
+{
+  BindBase(*this, GL_TRANSFORM_FEEDBACK_BUFFER, state.transformFeedbackBindings, index, buffer);
+}
+void ApiLayerGLES::BindShaderStorageBufferBase(int index, GLuint buffer)
+{
+  BindBase(*this, GL_SHADER_STORAGE_BUFFER, state.shaderStorageBindings, index, buffer);
+}
+void ApiLayerGLES::BindAtomicCounterBufferBase(int index, GLuint buffer)
+{
+  BindBase(*this, GL_ATOMIC_COUNTER_BUFFER, state.atomicCounterBindings, index, buffer);
+}
+
+void ApiLayerGLES::BindDrawIndirectBuffer(GLuint buffer)
+{
+  constexpr int kDrawIndirect = 7;
+  if (cacheValid && state.buffers[kDrawIndirect] == buffer)
+    return;
+  state.buffers[kDrawIndirect] = buffer;
+  GLES_CALL(*this, glBindBuffer)(GL_DRAW_INDIRECT_BUFFER, buffer);
+}
+
+void ApiLayerGLES::BufferData(GLuint buffer, int targetIndex, size_t size, const void* data, GLenum usage)
+{
+  GLES_CALL(*this, glBufferData)(BindBuffer(buffer, targetIndex), static_cast<GLsizeiptr>(size), data, usage);
+}
+
+void ApiLayerGLES::BufferSubData(GLuint buffer, int targetIndex, size_t offset, size_t size, const void* data)
+{
+  GLES_CALL(*this, glBufferSubData)(BindBuffer(buffer, targetIndex), static_cast<GLintptr>(offset),
+                                    static_cast<GLsizeiptr>(size), data);
+}
+
+void* ApiLayerGLES::MapBufferRange(GLuint buffer, int targetIndex, size_t offset, size_t length, GLbitfield access)
+{
+  return GLES_CALL(*this, glMapBufferRange)(BindBuffer(buffer, targetIndex), static_cast<GLintptr>(offset),
+                                            static_cast<GLsizeiptr>(length), access);
+}
+
+void ApiLayerGLES::UnmapBuffer(GLuint buffer, int targetIndex)
+{
+  GLES_CALL(*this, glUnmapBuffer)(BindBuffer(buffer, targetIndex));
+}
+
+void ApiLayerGLES::FlushMappedBufferRange(GLuint buffer, int targetIndex, size_t offset, size_t length)
+{
+  GLES_CALL(*this, glFlushMappedBufferRange)(BindBuffer(buffer, targetIndex), static_cast<GLintptr>(offset),
+                                             static_cast<GLsizeiptr>(length));
+}
+
+void ApiLayerGLES::CopyBufferSubData(GLuint source, GLuint destination, size_t sourceOffset,
+                                     size_t destinationOffset, size_t size)
+{
+  constexpr int kCopyWrite = 2, kCopyRead = 3;
+  if (!cacheValid || state.buffers[kCopyWrite] != destination)
+  {
+    state.buffers[kCopyWrite] = destination;
+    GLES_CALL(*this, glBindBuffer)(GL_COPY_WRITE_BUFFER, destination);
+  }
+  if (!cacheValid || state.buffers[kCopyRead] != source)
+  {
+    state.buffers[kCopyRead] = source;
+    GLES_CALL(*this, glBindBuffer)(GL_COPY_READ_BUFFER, source);
+  }
+  GLES_CALL(*this, glCopyBufferSubData)(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER,
+                                        static_cast<GLintptr>(sourceOffset), static_cast<GLintptr>(destinationOffset),
+                                        static_cast<GLsizeiptr>(size));
+}
+
+GLuint ApiLayerGLES::CreateVertexArray()
+{
+  GLuint name = 0;
+  GLES_CALL(*this, glGenVertexArrays)(1, &name);
+  return name;
+}
+
+void ApiLayerGLES::DeleteVertexArray(GLuint& vertexArray)
+{
+  if (state.vertexArray == vertexArray)
+    state.vertexArray = kGLNameNone;
+  GLES_CALL(*this, glDeleteVertexArrays)(1, &vertexArray);
+  vertexArray = 0;
+}
+
+void ApiLayerGLES::BindVertexArray(GLuint vertexArray)
+{
+  if (cacheValid && state.vertexArray == vertexArray)
+    return;
+  state.vertexArray = vertexArray;
+  GLES_CALL(*this, glBindVertexArray)(vertexArray);
+}
+
+void ApiLayerGLES::ResolveFramebuffer(GLuint source, int readBuffer, GLuint destination, int width, int height)
+{
+  const GpuCaps& caps = GetGpuCaps();
+  if (caps.hasMultiSample)
+  {
+    const GLuint savedDraw = state.framebuffers[kFramebufferDraw];
+    const GLuint savedRead = state.framebuffers[kFramebufferRead];
+    // GL_SAMPLES describes the draw framebuffer: ask with the source bound there.
+    BindFramebuffer(kFramebufferDraw, source);
+    const GLint samples = GetInteger(GL_SAMPLES);
+    BindFramebuffer(kFramebufferRead, source);
+    BindFramebuffer(kFramebufferDraw, destination);
+    // The APPLE resolve is the multisample path of contexts without a blit.
+    if (samples > 0 && !caps.gl.hasFramebufferBlit)
+      GLES_CALL(*this, glResolveMultisampleFramebufferAPPLE)();
+    else
+      BlitFramebuffer(source, readBuffer, destination, 0, 0, 0, width, height, 0, 0, width, height, 0);
+    BindFramebuffer(kFramebufferRead, savedRead);
+    BindFramebuffer(kFramebufferDraw, savedDraw);
+  }
+  else if (caps.gl.hasFramebufferBlit)
+  {
+    BlitFramebuffer(source, readBuffer, destination, 0, 0, 0, width, height, 0, 0, width, height, 0);
+  }
+}

@@ -439,3 +439,37 @@ void ApiLayerGLES::DisableVertexAttribute(int index)
   state.enabledAttributes &= ~bit;
   GLES_CALL(*this, glDisableVertexAttribArray)(index);
 }
+
+DeviceBlendStateGLES MakeBlendStateGLES(const GfxBlendState& descriptor)
+{
+  static_assert(sizeof(GfxBlendState) == 12);
+  DeviceBlendStateGLES state{};
+  std::memcpy(state.descriptor, &descriptor, sizeof(state.descriptor));
+  state.srcColor = uint16_t(GetBlendFactorGLES(descriptor.srcBlend));
+  state.dstColor = uint16_t(GetBlendFactorGLES(descriptor.dstBlend));
+  state.srcAlpha = uint16_t(GetBlendFactorGLES(descriptor.srcBlendAlpha));
+  state.dstAlpha = uint16_t(GetBlendFactorGLES(descriptor.dstBlendAlpha));
+  state.colorOperation = uint16_t(GetBlendEquationGLES(descriptor.blendOp));
+  state.alphaOperation = uint16_t(GetBlendEquationGLES(descriptor.blendOpAlpha));
+  auto isMinMax = [](int op) { return op == 3 || op == 4; };
+  auto isAdvanced = [](int op) { return op >= 21 && op <= 35; };
+  state.flags = 0;
+  if (isMinMax(descriptor.blendOp) || isMinMax(descriptor.blendOpAlpha))
+    state.flags += kBlendFlagMinMax;
+  if (isAdvanced(descriptor.blendOp) || isAdvanced(descriptor.blendOpAlpha))
+    state.flags += kBlendFlagAdvanced;
+  return state;
+}
+
+DeviceStencilStateGLES MakeStencilStateGLES(const GfxStencilState& d)
+{
+  DeviceStencilStateGLES state;
+  state.enable = d.stencilEnable;
+  state.readMask = d.readMask;
+  state.writeMask = d.writeMask;
+  state.front = {GetCompareFunctionGLES(d.stencilFuncFront), GetStencilOperationGLES(d.stencilPassOpFront),
+                 GetStencilOperationGLES(d.stencilFailOpFront), GetStencilOperationGLES(d.stencilZFailOpFront)};
+  state.back = {GetCompareFunctionGLES(d.stencilFuncBack), GetStencilOperationGLES(d.stencilPassOpBack),
+                GetStencilOperationGLES(d.stencilFailOpBack), GetStencilOperationGLES(d.stencilZFailOpBack)};
+  return state;
+}

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GLES/ApiLayerGLES.h"
 #include "Runtime/GfxDevice/GLES/CapsProbeGLES.h"
 #include "Runtime/GfxDevice/GLES/GLIncludes.h"
 #include "Runtime/GfxDevice/GLES/TranslationTablesGLES.h"
@@ -100,6 +101,41 @@ TEST(CapsProbeGLES, VersionStringsAndMemory)
   }
   EXPECT_EQ(VideoMemoryFromPhysicalMB(3000), 1024.0f);
   EXPECT_EQ(VideoMemoryFromPhysicalMB(2048), 512.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StateObjectsGLES, BlendAndStencilConversions)
+{
+  struct Case { uint8_t colorOp, alphaOp; uint32_t flags; };
+  const Case cases[] = {{0, 0, 0}, {3, 0, kBlendFlagMinMax}, {0, 4, kBlendFlagMinMax}, {21, 0, kBlendFlagAdvanced},
+                        {35, 3, kBlendFlagMinMax + kBlendFlagAdvanced}};
+  for (const Case& c : cases)
+  {
+    GfxBlendState descriptor;
+    descriptor.srcBlend = 5;
+    descriptor.dstBlend = 10;
+    descriptor.blendOp = c.colorOp;
+    descriptor.blendOpAlpha = c.alphaOp;
+    const DeviceBlendStateGLES state = MakeBlendStateGLES(descriptor);
+    EXPECT_EQ(state.flags, c.flags) << int(c.colorOp) << " " << int(c.alphaOp);
+    EXPECT_EQ(state.srcColor, GL_SRC_ALPHA);
+    EXPECT_EQ(state.dstColor, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(state.descriptor[8], c.colorOp);
+  }
+  GfxStencilState stencil;
+  stencil.stencilEnable = true;
+  stencil.stencilFuncFront = 3;
+  stencil.stencilPassOpFront = 2;
+  stencil.stencilZFailOpBack = 6;
+  const DeviceStencilStateGLES gl = MakeStencilStateGLES(stencil);
+  EXPECT_TRUE(gl.enable);
+  EXPECT_EQ(gl.front.compare, GLenum(GL_EQUAL));
+  EXPECT_EQ(gl.front.pass, GLenum(GL_REPLACE));
+  EXPECT_EQ(gl.back.depthFail, GLenum(GL_INCR_WRAP));
+  EXPECT_EQ(gl.back.compare, GLenum(GL_ALWAYS));
 }
 
 }  // namespace

@@ -181,3 +181,63 @@ TEST(MesaObjects, BlitFiltersBySize)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MesaObjects, BuffersRoundTripAndDeletionUnbinds)
+{
+  ApiLayerGLES& layer = Layer();
+  const GpuCaps& caps = GetGpuCaps();
+  const uint32_t values[4] = {1, 2, 3, 4};
+  GLuint buffer = layer.CreateBuffer(1, sizeof(values), values, GL_STATIC_DRAW);
+  layer.BufferSubData(buffer, 1, 4, 4, &values[3]);
+  if (caps.gl.hasMapBufferRange)
+  {
+    const auto* mapped = static_cast<const uint32_t*>(layer.MapBufferRange(buffer, 1, 0, sizeof(values),
+                                                                           GL_MAP_READ_BIT));
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(mapped[1], 4u);
+    EXPECT_EQ(mapped[2], 3u);
+    layer.UnmapBuffer(buffer, 1);
+  }
+  layer.BindElementArrayBuffer(buffer);
+  layer.vertexLayoutDirty = false;
+  layer.DeleteBuffer(buffer);
+  EXPECT_EQ(buffer, kGLNameNone);
+  EXPECT_TRUE(layer.vertexLayoutDirty);
+  EXPECT_EQ(layer.GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+  layer.DeleteBuffer(buffer);  // a second delete does nothing
+}
+
+TEST(MesaObjects, RenderbufferWithoutMultisamplingIsSingleSample)
+{
+  ApiLayerGLES& layer = Layer();
+  GLuint renderbuffer = layer.CreateRenderbuffer(4, GL_RGBA4, 8, 8);
+  GLES_CALL(layer, glBindRenderbuffer)(GL_RENDERBUFFER, renderbuffer);
+  GLint samples = -1;
+  // The device never reads renderbuffer parameters: the test looks the query up itself.
+  reinterpret_cast<decltype(&::glGetRenderbufferParameteriv)>(GetGLProcAddress("glGetRenderbufferParameteriv"))(
+      GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
+  GLES_CALL(layer, glBindRenderbuffer)(GL_RENDERBUFFER, 0);
+  if (GetGpuCaps().hasMultiSample)
+    EXPECT_GE(samples, 4);
+  else
+    EXPECT_EQ(samples, 0);
+  layer.DeleteRenderbuffer(renderbuffer);
+  EXPECT_EQ(renderbuffer, kGLNameNone);
+}
+
+TEST(MesaObjects, TextureRegionUploadKeepsTheBinding)
+{
+  ApiLayerGLES& layer = Layer();
+  ColorTarget target(2, 2, {0, 0, 0, 0});
+  layer.BindTextureOnUnit(0, 0, kDimension2D);
+  const uint32_t red = 0xFF0000FFu;
+  layer.UploadTextureRegion(target.texture, kDimension2D, 0, kTexFormatRGBA, false, 1, 1, 0, 1, 1, 1, &red, 4);
+  EXPECT_EQ(layer.state.textureUnits[0].texture, 0u);
+  EXPECT_EQ(layer.GetInteger(GL_TEXTURE_BINDING_2D), 0);
+  EXPECT_EQ(target.ReadPixel(1, 1), red);
+  EXPECT_EQ(target.ReadPixel(0, 0), 0u);
+}
+
+}  // namespace

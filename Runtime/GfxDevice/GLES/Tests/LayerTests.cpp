@@ -137,9 +137,13 @@ TEST(MesaTables, RowsOfThisContext)
     EXPECT_EQ(tables.GetTextureFormatDesc(3).srgbInternalFormat, GLenum(GL_SRGB_EXT));
   }
   if (c.level == kGfxLevelES3)
+  {
     EXPECT_EQ(tables.GetTextureFormatDesc(34).internalFormat, GLenum(GL_COMPRESSED_RGB8_ETC2));
+  }
   if (c.noExtensions)
+  {
     EXPECT_FALSE(GetGpuCaps().gl.hasTexStorage);
+  }
 }
 
 TEST(MesaObjects, DeletingABoundTextureUnbindsEveryUnitAndKeepsTheActiveOne)
@@ -220,7 +224,9 @@ TEST(MesaObjects, RenderbufferWithoutMultisamplingIsSingleSample)
       GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
   GLES_CALL(layer, glBindRenderbuffer)(GL_RENDERBUFFER, 0);
   if (GetGpuCaps().hasMultiSample)
+  {
     EXPECT_GE(samples, 4);
+  }
   else
     EXPECT_EQ(samples, 0);
   layer.DeleteRenderbuffer(renderbuffer);

@@ -85,8 +85,11 @@ TEST(MesaProbe, CapabilitiesPerLevel)
       break;
   }
   EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
-  EXPECT_EQ(caps.supportsRenderTextureFormat[2], c.level != kGfxLevelES2 || !c.noExtensions
-                                                     ? caps.supportsRenderTextureFormat[2] : false);
+  if (c.level != kGfxLevelES2)
+  {
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[2]);  // ARGBHalf
+    EXPECT_TRUE(caps.supportsRenderTextureFormat[16]);  // R8
+  }
 }
 
 // Every slot that a reported capability needs is filled on Mesa.
@@ -95,33 +98,29 @@ TEST(MesaProbe, SlotsOfReportedCapabilitiesAreFilled)
   const MesaTestContext& c = GetMesaTestContext();
   const GpuCaps& caps = GetGpuCaps();
   const GLEntryPoints& gl = c.layer->gl;
-  EXPECT_NE(gl.glGetString, nullptr);
-  EXPECT_NE(gl.glDrawElements, nullptr);
-  if (caps.has3DTexture)
-    EXPECT_NE(gl.glTexImage3D, nullptr);
-  if (caps.gl.hasTexStorage)
-    EXPECT_NE(gl.glTexStorage2D, nullptr);
-  if (caps.gl.hasFramebufferBlit)
-    EXPECT_NE(gl.glBlitFramebuffer, nullptr);
-  if (caps.gl.hasInvalidateFramebuffer)
-    EXPECT_NE(gl.glInvalidateFramebuffer, nullptr);
-  if (caps.gl.hasMapBufferRange)
-    EXPECT_NE(gl.glMapBufferRange, nullptr);
-  if (caps.gl.hasBaseVertexDraw)
-    EXPECT_NE(gl.glDrawElementsBaseVertex, nullptr);
-  if (caps.hasInstancing)
-    EXPECT_NE(gl.glDrawArraysInstanced, nullptr);
-  if (caps.gl.hasSamplerObjects)
-    EXPECT_NE(gl.glBindSampler, nullptr);
-  if (caps.hasComputeShaders)
-    EXPECT_NE(gl.glDispatchCompute, nullptr);
-  if (caps.gl.hasDebugLabel)
-  {
-    EXPECT_NE(gl.glLabelObjectEXT, nullptr);
-    EXPECT_NE(gl.glGetObjectLabelEXT, nullptr);
-  }
+  struct Slot { bool reported; const void* slot; const char* name; };
+  const Slot slots[] = {
+      {true, gl.glGetString, "glGetString"},
+      {true, gl.glDrawElements, "glDrawElements"},
+      {caps.has3DTexture, gl.glTexImage3D, "glTexImage3D"},
+      {caps.gl.hasTexStorage, gl.glTexStorage2D, "glTexStorage2D"},
+      {caps.gl.hasFramebufferBlit, gl.glBlitFramebuffer, "glBlitFramebuffer"},
+      {caps.gl.hasInvalidateFramebuffer, gl.glInvalidateFramebuffer, "glInvalidateFramebuffer"},
+      {caps.gl.hasMapBufferRange, gl.glMapBufferRange, "glMapBufferRange"},
+      {caps.gl.hasBaseVertexDraw, gl.glDrawElementsBaseVertex, "glDrawElementsBaseVertex"},
+      {caps.hasInstancing, gl.glDrawArraysInstanced, "glDrawArraysInstanced"},
+      {caps.gl.hasSamplerObjects, gl.glBindSampler, "glBindSampler"},
+      {caps.hasComputeShaders, gl.glDispatchCompute, "glDispatchCompute"},
+      {caps.gl.hasDrawBuffers, gl.glDrawBuffers, "glDrawBuffers"},
+      {caps.gl.hasDebugLabel, gl.glLabelObjectEXT, "glLabelObjectEXT"},
+      {caps.gl.hasDebugLabel, gl.glGetObjectLabelEXT, "glGetObjectLabelEXT"},
+  };
+  for (const Slot& slot : slots)
+    EXPECT_TRUE(!slot.reported || slot.slot) << slot.name;
   if (!c.noExtensions && !c.clamped)
+  {
     EXPECT_TRUE(caps.gl.hasDebugLabel);
+  }
 }
 
 }  // namespace

@@ -162,3 +162,38 @@ TEST_F(StateCacheGLESTest, FailuresWithoutLogsAreReportedAndDeleted)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StateCacheGLESTest, CullModeAndStencilAreCached)
+{
+  layer.SetCullMode(2);  // already set by the reset
+  EXPECT_TRUE(g_Calls.empty());
+  layer.SetCullMode(0);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{FormatString("glDisable %#x", GL_CULL_FACE)}));
+
+  GetGpuCaps().hasTwoSidedStencil = true;
+  GfxStencilState descriptor;
+  descriptor.stencilEnable = true;
+  const DeviceStencilStateGLES stencil = MakeStencilStateGLES(descriptor);
+  g_Calls.clear();
+  layer.SetStencilState(&stencil, 3);
+  layer.SetStencilState(&stencil, 3);
+  EXPECT_EQ(Count("glStencilFuncSeparate"), 2);
+  EXPECT_EQ(Count("glStencilMask"), 1);
+  layer.SetStencilState(&stencil, 4);
+  EXPECT_EQ(Count("glStencilMask"), 2);
+  GetGpuCaps().hasTwoSidedStencil = false;
+}
+
+TEST(DebugOutputGLES, MessagesNameSourceTypeAndSeverity)
+{
+  ConsoleCapture capture;
+  GLDebugMessageCallback(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DEBUG_TYPE_PERFORMANCE, 7, GL_DEBUG_SEVERITY_MEDIUM, 0,
+                         "slow path", nullptr);
+  GLDebugMessageCallback(0x1234, 0x1234, 8, 0x1234, 0, "odd", nullptr);
+  EXPECT_EQ(capture.Text(), "OPENGL DEBUG: Shader Compiler: performance(medium) 7: slow path (:0, )\n"
+                            "OPENGL DEBUG: : () 8: odd (:0, )\n");
+}
+
+}  // namespace

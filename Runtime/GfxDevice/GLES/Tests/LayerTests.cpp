@@ -247,3 +247,22 @@ TEST(MesaObjects, TextureRegionUploadKeepsTheBinding)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MesaDiagnostics, ObjectLabelsThroughTheExtensionEntries)
+{
+  ApiLayerGLES& layer = Layer();
+  if (!GetGpuCaps().gl.hasDebugLabel)
+    GTEST_SKIP() << "no debug labels reported";
+  GLuint texture = layer.CreateTexture(kDimension2D, 1, kTexFormatRGBA, false, 0, 2, 2, 1, false);
+  SetObjectLabel(layer, 8, texture, 0, "lightmap");
+  char label[32] = {};
+  GLsizei length = 0;
+  GetObjectLabel(layer, 8, texture, sizeof(label), &length, label);
+  EXPECT_STREQ(label, "lightmap");
+  EXPECT_EQ(length, 8);
+  layer.DeleteTexture(texture);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#pragma once
+// A small device for testing the base behaviours: state queries return what
+// was set, vertex buffers are kept in memory and every update is recorded.
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+class TestVertexBuffer : public VertexBuffer
+{
+public:
+  std::vector<uint8_t> contents;
+};
+
+class TestDynamicVBO : public DynamicVBO
+{
+public:
+  void HandleFrameEnd() override { ++frames; }
+  int frames = 0;
+};
+
+class TestGfxDevice : public GfxThreadableDevice
+{
+public:
+  ~TestGfxDevice() override
+  {
+    ReleaseDeviceResources();
+    ReleaseDynamicVBO();
+  }
+
+  void Clear(uint32_t, const float[4], float, int) override {}
+  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return &blend; }
+  DeviceDepthState* CreateDepthState(GfxDepthState state) override { return &depth; }
+  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return &stencil; }
+  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return &raster; }
+  void SetBlendState(const DeviceBlendState*) override {}
+  void SetRasterState(const DeviceRasterState*) override {}
+  void SetDepthState(const DeviceDepthState*) override {}
+  void SetStencilState(const DeviceStencilState*, int) override {}
+  void SetSRGBWrite(bool enable) override { srgbWrite = enable; }
+  bool GetSRGBWrite() override { return srgbWrite; }
+  void SetUserBackfaceMode(bool enable) override { m_UserBackfaceMode = enable; }
+  void SetForceCullMode(int mode) override { m_ForceCullMode = mode; }
+  void SetWireframe(bool wire) override { wireframe = wire; }
+  bool GetWireframe() const override { return wireframe; }
+  void SetWorldMatrix(const Matrix4x4f& m) override { world = m; }
+  void SetViewMatrix(const Matrix4x4f& m) override { view = m; }
+  void SetProjectionMatrix(const Matrix4x4f& m) override
+  {
+    m_BuiltinParamValues.Matrix(kBuiltinMatrixProjection) = m;
+  }
+  const Matrix4x4f& GetWorldViewMatrix() const override { return view; }
+  const Matrix4x4f& GetWorldMatrix() const override { return world; }
+  const Matrix4x4f& GetViewMatrix() const override { return view; }
+  const Matrix4x4f& GetProjectionMatrix() const override
+  {
+    return m_BuiltinParamValues.Matrix(kBuiltinMatrixProjection);
+  }
+  const Matrix4x4f& GetDeviceProjectionMatrix() const override { return GetProjectionMatrix(); }
+  void SetOddNegativeScale(bool odd) override { oddNegativeScale = odd; }
+  void SetViewport(const RectInt& rect) override { viewport = rect; }
+  RectInt GetViewport() const override { return viewport; }
+  void SetScissorRect(const RectInt& rect) override { scissor = rect; }
+  void DisableScissor() override {}
+  bool IsScissorEnabled() const override { return false; }
+  RectInt GetScissorRect() const override { return scissor; }
+  void SetTextures(ShaderStage, int, const TextureBinding*) override {}
+  void SetTextureParams(TextureID, int, int, int, int, bool, int, float) override {}
+  void SetShaderPropertyBlock(const ShaderPropertyBlock&) override {}
+  bool IsShaderActive(ShaderStage) const override { return false; }
+  void DestroySubProgram(SubProgram*) override {}
+  VertexBuffer* CreateVertexBuffer() override
+  {
+    auto* buffer = new TestVertexBuffer;
+    LinkVertexBuffer(buffer);
+    ++vertexBuffersCreated;
+    return buffer;
+  }
+  void UpdateVertexBuffer(VertexBuffer* buffer, uint32_t usage, uint32_t mode, size_t size, const void* data,
+                          uint32_t) override
+  {
+    auto* own = static_cast<TestVertexBuffer*>(buffer);
+    own->usage = usage;
+    own->mode = mode;
+    own->size = size;
+    own->contents.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  }
+  void DeleteVertexBuffer(VertexBuffer* buffer) override
+  {
+    if (!buffer)
+      return;
+    UnlinkVertexBuffer(buffer);
+    delete buffer;
+  }
+  void SetRenderTargets(const RenderTargetSetup&) override {}
+  RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
+  {
+    return nullptr;
+  }
+  RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
+  {
+    return nullptr;
+  }
+  void DestroyRenderSurface(RenderSurfaceHandle& surface) override { surface = nullptr; }
+  void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+  void DiscardContents(RenderSurfaceHandle&) override {}
+  RenderSurfaceHandle GetActiveRenderColorSurface(int) const override { return activeColor; }
+  RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return nullptr; }
+  int GetActiveRenderTargetCount() const override { return 1; }
+  RenderSurfaceBase* AllocRenderSurface(bool isColor) override
+  {
+    auto* surface = new RenderSurfaceBase;
+    surface->colorSurface = isColor;
+    return surface;
+  }
+  void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override
+  {
+    *destination = *source;
+  }
+  void DeallocRenderSurface(RenderSurfaceBase* surface) override { delete surface; }
+  void RenderTextureCreatedHint(RenderSurfaceHandle, int, int) override {}
+  void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override {}
+  void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override {}
+  void UploadTextureCube(TextureID, const uint8_t*, size_t, size_t, int, int, int, uint32_t, int) override {}
+  void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
+  void DeleteTexture(TextureID) override {}
+  bool IsReadyForFrame() const override { return true; }
+  void BeginFrame() override { m_InsideFrame = true; }
+  void EndFrame() override { m_InsideFrame = false; }
+  void PresentCurrentFrame() override { ++presents; }
+  bool IsValidState() override { return true; }
+  void FinishRendering() override {}
+  bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+  bool ReadbackTexture(ImageReference&, int, int, int, int, int, int) override { return false; }
+  void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+  void BeforeDrawCall() override {}
+  void ReloadAfterContextLoss() override {}
+  DynamicVBO* CreateDynamicVBO() override { return new TestDynamicVBO; }
+  void SetShadersThreadable(GpuProgram* const[kShaderStageCount], const GpuProgramParameters* const[kShaderStageCount],
+                            const uint8_t* const[kShaderStageCount]) override {}
+  bool Init(int) override { return true; }
+  void InvalidateState() override
+  {
+    GfxDevice::InvalidateState();
+    ++invalidations;
+  }
+
+  DeviceBlendState blend;
+  DeviceDepthState depth;
+  DeviceStencilState stencil;
+  DeviceRasterState raster;
+  Matrix4x4f world, view;
+  RectInt viewport, scissor;
+  RenderSurfaceBase* activeColor = nullptr;
+  bool srgbWrite = false, wireframe = false, oddNegativeScale = false;
+  int vertexBuffersCreated = 0;
+  int presents = 0;
+  int invalidations = 0;
+};

@@ -1,0 +1,79 @@
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
+namespace
+{
+struct NameLess
+{
+  bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
+using KeywordRegistry = std::map<const char*, int, NameLess>; // keys are owned copies
+KeywordRegistry* gKeywords = nullptr;
+
+const char* const kBuiltinKeywords[] = {
+    "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE", "SHADOWS_OFF", "SHADOWS_DEPTH",
+    "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE",
+    "SHADOWS_SINGLE_CASCADE", "LIGHTMAP_OFF", "LIGHTMAP_ON", "DIRLIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED",
+    "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON", "FOG_LINEAR", "FOG_EXP", "FOG_EXP2",
+    "_EMISSION", "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "HDR_LIGHT_PREPASS_ON", "ENABLE_LOD_FADE", "KYVEX_HDR_ON",
+    "LOD_FADE_PERCENTAGE", "LOD_FADE_CROSSFADE"};
+
+void ReportKeywordLimit(const char* name)
+{
+  char head[512];
+  std::snprintf(head, sizeof head,
+                "Maximum number (%i) of shader keywords exceeded, keyword %s will be ignored.\nYou will have to "
+                "delete some shaders or make them use less keywords.\nKeywords used in project now:",
+                kMaxShaderKeywords, name);
+  std::string message = head;
+  for (const auto& entry : *gKeywords)
+    message.append(" ").append(entry.first);
+  LogMessageOnce(message.c_str(), 1, 0);
+}
+} // namespace
+
+void InitializeShaderKeywords()
+{
+  if (gKeywords != nullptr)
+    return;
+  gKeywords = new KeywordRegistry();
+  for (const char* name : kBuiltinKeywords)
+    GetOrCreateShaderKeyword(name);
+}
+
+void CleanupShaderKeywords()
+{
+  if (gKeywords == nullptr)
+    return;
+  for (const auto& entry : *gKeywords)
+    KYVEX_FREE(kMemShader, const_cast<char*>(entry.first));
+  delete gKeywords;
+  gKeywords = nullptr;
+}
+
+int GetOrCreateShaderKeyword(const char* name)
+{
+  if (gKeywords == nullptr)
+    InitializeShaderKeywords();
+  auto found = gKeywords->find(name);
+  if (found != gKeywords->end())
+    return found->second;
+  const int count = static_cast<int>(gKeywords->size());
+  if (count >= kMaxShaderKeywords)
+  {
+    ReportKeywordLimit(name);
+    return kMaxShaderKeywords - 1;
+  }
+  const size_t length = std::strlen(name);
+  char* copy = static_cast<char*>(KYVEX_MALLOC(kMemShader, length + 1));
+  std::memcpy(copy, name, length + 1);
+  gKeywords->emplace(copy, count);
+  return count;
+}

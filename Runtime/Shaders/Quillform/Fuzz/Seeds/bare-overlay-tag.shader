@@ -1,0 +1,1 @@
+Shader "a" { SubShader { Tags { Queue = Overlay } Pass {} } }

@@ -1,0 +1,1 @@
+Shader "a" { SubShader { Stencil { Pass Replace Comp Always } Pass {} } }

@@ -1,0 +1,1 @@
+Shader "a" { SubShader { Pass { SetTexture [_A] { Combine Previous  Alpha } } } }

@@ -1,0 +1,3 @@
+Shader "a" { SubShader { Pass {
+ZTest [p]
+Less } } }

@@ -40,7 +40,8 @@ struct ParseContext
   StackAllocator* strings = nullptr; // the parse's temporary string arena
   ShaderStateStack* states = nullptr;
   void* scanner = nullptr;
-  int line = 1; // the scanner's current line
+  int line = 1;             // the scanner's current line
+  bool inputEnded = false;  // raw reading met the end of the text
 
   std::array<ParsedProgram*, kProgramSlotCount> pendingPrograms = {};
   ParsedProgram* currentProgram = nullptr;

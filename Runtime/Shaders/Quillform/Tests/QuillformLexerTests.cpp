@@ -161,6 +161,10 @@ TEST(QuillformLexer, Comments)
   EXPECT_EQ(open.Kinds(), (std::vector<int>{IDENTIFIER}));
   ASSERT_EQ(open.errors.Size(), 1u);
   EXPECT_EQ(open.errors.GetErrors().begin()->message, "Parse error: Block comment not closed (EOF in comment)");
+  // Raw reading that meets the end after a carriage return stops there.
+  EXPECT_EQ(Scan("a /* x\r").errors.Size(), 1u);
+  EXPECT_EQ(Scan("a #line 3\r").Kinds(), (std::vector<int>{IDENTIFIER}));
+  EXPECT_EQ(Scan("a #warning w\r").Kinds(), (std::vector<int>{IDENTIFIER}));
 }
 
 TEST(QuillformLexer, LineDirective)

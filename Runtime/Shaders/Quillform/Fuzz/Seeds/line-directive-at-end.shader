@@ -1,0 +1,1 @@
+Shader "a" { #line 12

@@ -1,0 +1,1 @@
+Shader "a" { #warning at end

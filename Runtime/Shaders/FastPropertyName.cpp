@@ -76,8 +76,16 @@ const char* BuiltinName(const BuiltinParamNameTable& table, int32_t position)
   return name != nullptr ? name : kNonInitName;
 }
 
-int sRegistered = RegisterInitAndCleanupStatic(0, &InitializePropertyNameRegistry, &CleanupPropertyNameRegistry, 0,
-                                               nullptr);
+} // namespace
+
+int RegisterPropertyNameRegistryCallbacks()
+{
+  return RegisterInitAndCleanupStatic(0, &InitializePropertyNameRegistry, &CleanupPropertyNameRegistry, 0, nullptr);
+}
+
+namespace
+{
+int sRegistered = RegisterPropertyNameRegistryCallbacks();
 } // namespace
 
 void FastPropertyName::Init(int32_t* cell, const char* name)

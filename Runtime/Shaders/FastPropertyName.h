@@ -48,5 +48,8 @@ uint32_t ComputePropertyNameHash(const char* name);
 // init/clean-up registry by this library; callable directly by tests).
 void InitializePropertyNameRegistry(void* userData = nullptr);
 void CleanupPropertyNameRegistry(void* userData = nullptr);
+// Registers the two above with the engine's init/clean-up registry (done by
+// a static initialiser of this library).
+int RegisterPropertyNameRegistryCallbacks();
 // Plain names interned so far.
 int32_t GetPlainPropertyNameCount();

@@ -18,11 +18,14 @@ ParseContext::~ParseContext()
   delete grabPass;
   for (void* block : parserStackBlocks)
     KYVEX_FREE(kMemShader, block);
+  for (void* block : scannerBlocks)
+    KYVEX_FREE(kMemShader, block);
 }
 
 char* ParseContext::CopyText(const char* text, size_t length)
 {
-  char* copy = static_cast<char*>(strings->Allocate(length + 1, 1));
+  // The arena keeps a pointer-sized record before each block.
+  char* copy = static_cast<char*>(strings->Allocate(length + 1, alignof(void*)));
   std::memcpy(copy, text, length);
   copy[length] = 0;
   return copy;

@@ -56,6 +56,7 @@ struct ParseContext
   VertexChannelBindings freshBindings;
   std::vector<std::string> keywordNames;
   std::vector<void*> parserStackBlocks; // grown parser stacks, freed on any exit
+  std::vector<void*> scannerBlocks;     // the scanner's live memory, freed on any exit
 
   // Text of a token, NUL-terminated, in the string arena.
   char* CopyText(const char* text, size_t length);

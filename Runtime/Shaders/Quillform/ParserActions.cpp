@@ -75,6 +75,15 @@ std::string UpperCase(std::string text)
   return text;
 }
 
+int32_t TruncateNumber(float number)
+{
+  if (number >= 2147483648.0f)
+    return INT32_MAX;
+  if (number <= -2147483648.0f)
+    return INT32_MIN;
+  return static_cast<int32_t>(number);
+}
+
 void SetShaderName(ParseContext& context, char* name)
 {
   context.shader->name = context.TakeText(name);

@@ -16,6 +16,8 @@ StateColor ToColor(const QfColor& color);
 // A bracketed property operand: {0, the name's FastPropertyName}.
 QfValue PropertyValue(ParseContext& context, char* name);
 std::string UpperCase(std::string text);
+// A number truncated to an integer, saturating at the int32 limits.
+int32_t TruncateNumber(float number);
 
 void SetShaderName(ParseContext& context, char* name);
 void BeginProperty(ParseContext& context, char* name, char* description);

@@ -234,7 +234,7 @@ state_list
   ;
 
 state_statement
-  : LOD NUMBER { Top(*context).lod = static_cast<int32_t>($2); }
+  : LOD NUMBER { Top(*context).lod = TruncateNumber($2); }
   | NAME STRING { Top(*context).name = UpperCase(context->TakeText($2)); }
   | tags_block { MergeTags(Top(*context).tags, context->pendingTags); }
   | BINDCHANNELS '{' { context->freshBindings.Reset(); } bindings '}'
@@ -268,7 +268,7 @@ state_statement
     { Block(*context).blendOperation = ToValue($2); Block(*context).blendOperationAlpha = ToValue($4); }
   | OFFSET value_or_property ',' value_or_property
     { Block(*context).offsetFactor = ToValue($2); Block(*context).offsetUnits = ToValue($4); }
-  | GPUPROGRAMID NUMBER { Block(*context).gpuProgramID = static_cast<int32_t>($2); }
+  | GPUPROGRAMID NUMBER { Block(*context).gpuProgramID = TruncateNumber($2); }
   | program
   ;
 

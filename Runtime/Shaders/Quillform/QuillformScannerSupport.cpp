@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Quillform/QuillformScannerSupport.h"
 
+#include <algorithm>
 #include <strings.h>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -33,20 +34,32 @@ void SetScannerAllocationFailure(int allocationsBeforeFailure) { gFailAllocation
 
 void ThrowScannerFailure(const char* message) { throw ScannerFailure{message}; }
 
-void* AllocateScannerMemory(size_t size)
+void* AllocateScannerMemory(ParseContext& context, size_t size)
 {
-  return AllocationFails() ? nullptr : KYVEX_MALLOC(kMemShader, size);
+  if (AllocationFails())
+    return nullptr;
+  void* block = KYVEX_MALLOC(kMemShader, size);
+  context.scannerBlocks.push_back(block);
+  return block;
 }
 
-void* ReallocateScannerMemory(void* pointer, size_t size)
+void* ReallocateScannerMemory(ParseContext& context, void* pointer, size_t size)
 {
-  return AllocationFails() ? nullptr : KYVEX_REALLOC(kMemShader, pointer, size);
+  if (pointer == nullptr)
+    return AllocateScannerMemory(context, size);
+  if (AllocationFails())
+    return nullptr;
+  void* block = KYVEX_REALLOC(kMemShader, pointer, size);
+  std::replace(context.scannerBlocks.begin(), context.scannerBlocks.end(), pointer, block);
+  return block;
 }
 
-void FreeScannerMemory(void* pointer)
+void FreeScannerMemory(ParseContext& context, void* pointer)
 {
-  if (pointer != nullptr)
-    KYVEX_FREE(kMemShader, pointer);
+  if (pointer == nullptr)
+    return;
+  std::erase(context.scannerBlocks, pointer);
+  KYVEX_FREE(kMemShader, pointer);
 }
 
 float ParseDecimalNumber(const char* text)

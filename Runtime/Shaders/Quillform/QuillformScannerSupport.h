@@ -18,9 +18,9 @@ namespace Quillform
 
 // The scanner's buffers; the allocation may be made to fail (see
 // SetScannerAllocationFailure) so that the failure path can be exercised.
-void* AllocateScannerMemory(size_t size);
-void* ReallocateScannerMemory(void* pointer, size_t size);
-void FreeScannerMemory(void* pointer);
+void* AllocateScannerMemory(ParseContext& context, size_t size);
+void* ReallocateScannerMemory(ParseContext& context, void* pointer, size_t size);
+void FreeScannerMemory(ParseContext& context, void* pointer);
 
 // Sign, digits, optional fraction, accumulated in double precision without
 // regard to the locale, then rounded to float.

@@ -162,6 +162,11 @@ TEST(ParseShaderText, RenderStateStatements)
   EXPECT_EQ(block.channels.targets[1], -1);
   EXPECT_TRUE(parse.HasMessage("Invalid channel binding (1 to 1)"));
 
+  Parse huge(InPass("LOD 99999999999 GpuProgramID -99999999999"));
+  ASSERT_NE(huge.parsed, nullptr);
+  EXPECT_EQ(huge.Pass().state.lod, INT32_MAX);
+  EXPECT_EQ(huge.Pass().state.block.gpuProgramID, INT32_MIN);
+
   Parse off(InPass("Blend Off"));
   ASSERT_NE(off.parsed, nullptr);
   const ShaderStateBlock& offBlock = off.Pass().state.block;

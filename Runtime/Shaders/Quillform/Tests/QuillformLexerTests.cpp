@@ -81,22 +81,23 @@ TEST(QuillformLexer, OperandContexts)
     int lastValue;
   } cases[] = {
       {"ZTest LEqual", {ZTEST, COMPARE_FUNCTION}, 4},
-      {"ZTest LEqual Less", {ZTEST, COMPARE_FUNCTION, IDENTIFIER}, 0},
+      {"ZTest LEqual Less", {ZTEST, COMPARE_FUNCTION, IDENTIFIER}, 4},
       {"ZTest [_ZTest] Less", {ZTEST, BRACKETED_NAME, COMPARE_FUNCTION}, 2},
       {"Less", {IDENTIFIER}, 0},
       {"Stencil { Comp Less", {STENCIL, '{', COMP, COMPARE_FUNCTION}, 2},
-      {"Stencil { Pass Replace }", {STENCIL, '{', PASS, STENCIL_OPERATION, '}'}, 0},
+      {"Stencil { Pass Replace }", {STENCIL, '{', PASS, STENCIL_OPERATION, '}'}, 2},
       {"ColorMask RGB", {COLORMASK, COLOR_MASK_VALUE}, 14},
       {"ColorMask 0", {COLORMASK, COLOR_MASK_VALUE}, 0},
       {"ColorMask RGBA", {COLORMASK, COLOR_MASK_VALUE}, 15},
       {"Blend One OneMinusConstantAlpha", {BLEND, BLEND_FACTOR, BLEND_FACTOR}, 0},
       {"Overlay Min", {BLEND_OPERATION, BLEND_OPERATION}, 3},
-      {"Bind \"n\", Color Color", {BIND, STRING, ',', CHANNEL_NAME, COLOR}, 0},
+      {"Bind \"n\", Color Color", {BIND, STRING, ',', CHANNEL_NAME, COLOR}, 1},
       {"Bind \"n\", TexCoord7", {BIND, STRING, ',', CHANNEL_NAME}, 11},
       {"Bind \"n\", Attr15", {BIND, STRING, ',', CHANNEL_NAME}, 27},
-      {"2D Color }", {TEXTURE_DIMENSION, IDENTIFIER, '}'}, 0},
+      {"2D Color }", {TEXTURE_DIMENSION, IDENTIFIER, '}'}, 2},
       {"SetTexture [_A] { Combine Previous Alpha", {SETTEXTURE, BRACKETED_NAME, '{', COMBINE, COMBINER_SOURCE}, 4},
       {"SetTexture Previous  Alpha", {SETTEXTURE, COMBINER_SOURCE, IDENTIFIER}, 0},
+      {"SetTexture Primary Alpha", {SETTEXTURE, COMBINER_SOURCE}, 7},
       {"SetTexture TexGen CubeNormal One", {SETTEXTURE, TEXGEN, TEXGEN_MODE, TEX_ONE}, 0},
       {"Fog { Mode Exp2", {FOG, '{', MODE, FOG_MODE}, 3},
       {"ColorMaterial x ( AmbientAndDiffuse Pass", {COLORMATERIAL, COLOR_MATERIAL_MODE, PASS}, 2},
@@ -105,9 +106,15 @@ TEST(QuillformLexer, OperandContexts)
   {
     Scan scan(c.text);
     EXPECT_EQ(scan.Kinds(), c.kinds) << c.text;
-    if (!scan.tokens.empty() && scan.tokens.back().kind >= TEXTURE_DIMENSION &&
-        scan.tokens.back().kind <= COMBINER_SOURCE)
-      EXPECT_EQ(scan.tokens.back().integer, c.lastValue) << c.text;
+    // The value of the last enumerated token.
+    for (auto token = scan.tokens.rbegin(); token != scan.tokens.rend(); ++token)
+    {
+      if (token->kind >= TEXTURE_DIMENSION && token->kind <= COMBINER_SOURCE)
+      {
+        EXPECT_EQ(token->integer, c.lastValue) << c.text;
+        break;
+      }
+    }
   }
 }
 

@@ -48,8 +48,10 @@ ParsedShader* ParseShaderText(const char* text, size_t length, const SubProgramP
     text += 3;
     length -= 3;
   }
+  if (GetShaderStateStack() == nullptr)
+    InitializeQuillform();
   ShaderStateStack* states = GetShaderStateStack();
-  if (states == nullptr || length > kMaxTextLength)
+  if (length > kMaxTextLength)
   {
     AddShaderError(errors, "Parse error: memory exhausted", 0, false);
     if (result != nullptr)

@@ -2,8 +2,8 @@
 // The parse driver: one parse of a Quillform text into a ParsedShader.
 //
 // Threading: main thread only; not re-entrant (one parse at a time; the
-// shader state stack is process-wide). Needs the shader subsystem's
-// start-up (InitializeQuillform) to have run.
+// shader state stack is process-wide). Runs the shader subsystem's start-up
+// (InitializeQuillform) first when it has not run.
 // Ownership: the caller owns the result (DestroyParsedShader).
 #include <cstddef>
 

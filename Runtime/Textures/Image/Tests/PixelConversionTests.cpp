@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Textures/Image/Tests/BlitterTestImage.h"
 #include "Runtime/Textures/Image/PixelConversion.h"
 
 namespace
 {
-template <class T>
-BlitterImage View(std::vector<T>& pixels, int64_t width, int64_t height, int layout)
-{
-    const int64_t bytes = GetPixelLayoutDesc(layout).BytesPerPixel();
-    return {width, height, bytes * width, layout, reinterpret_cast<uint8_t*>(pixels.data())};
-}
 
 std::vector<uint8_t> ConvertOnePixel(int from, int to, std::vector<uint8_t> pixel)
 {

@@ -121,10 +121,17 @@ int NearestWorkingLayout(int from, int to)
     return toBytes < fromBytes ? to : from;
 }
 
-void LogMissingConverter(int from, int to)
+bool LogError(const char* message)
 {
-    ErrorString(FormatString("Pixel conversion from layout %d to layout %d is not supported", from, to));
+    ErrorString(message);
+    return false;
 }
+
+bool LogMissingConverter(int from, int to)
+{
+    return LogError(FormatString("Pixel conversion from layout %d to layout %d is not supported", from, to).c_str());
+}
+
 
 // Caches converted source rows: two buffers, each remembering its row.
 class ConvertedRows
@@ -156,7 +163,7 @@ private:
     int64_t m_Rows[2] = {-1, -1};
 };
 
-void ScaleIntegerPixels(const BlitterImage& destination, const BlitterImage& source, int mode)
+bool ScaleIntegerPixels(const BlitterImage& destination, const BlitterImage& source, int mode)
 {
     const int working = mode == kBlitNearest ? NearestWorkingLayout(source.layout, destination.layout)
                                               : BilinearWorkingLayout(source.layout, destination.layout);
@@ -199,6 +206,7 @@ void ScaleIntegerPixels(const BlitterImage& destination, const BlitterImage& sou
         if (convertDestination)
             destinationConverter.Run({destination.Row(i), out, nullptr, destination.width, 0, 0, 0, destination.width});
     }
+    return true;
 }
 
 void CopyRows(const BlitterImage& destination, const BlitterImage& source)
@@ -255,84 +263,67 @@ BlitterRowFunction GetBilinearRowScaler(int layout)
     }
 }
 
-void BlitPixels(const BlitterImage& destination, const BlitterImage& source, int mode)
+bool BlitPixels(const BlitterImage& destination, const BlitterImage& source, int mode)
 {
     if (destination.IsEmpty() || source.IsEmpty())
-        return;
+        return false;
     const bool sameSize = destination.width == source.width && destination.height == source.height;
     const bool scale = !sameSize && (mode == kBlitNearest || mode == kBlitBilinear);
     if (destination.layout == source.layout && !scale)
-        return CopyRows(destination, source);
+    {
+        CopyRows(destination, source);
+        return true;
+    }
     if (IsFloatOrHalfLayout(destination.layout) || IsFloatOrHalfLayout(source.layout))
         return BlitFloatPixels(destination, source, mode);
     if (!scale)
-    {
-        if (!ConvertIntegerPixels(destination, source))
-            LogMissingConverter(source.layout, destination.layout);
-        return;
-    }
-    ScaleIntegerPixels(destination, source, mode);
+        return ConvertIntegerPixels(destination, source) || LogMissingConverter(source.layout, destination.layout);
+    return ScaleIntegerPixels(destination, source, mode);
 }
 
-void BlitFloatPixels(const BlitterImage& destination, const BlitterImage& source, int mode)
+bool BlitFloatPixels(const BlitterImage& destination, const BlitterImage& source, int mode)
 {
     if (destination.IsEmpty() || source.IsEmpty())
-        return;
+        return false;
     const bool sameSize = destination.width == source.width && destination.height == source.height;
     const bool scale = !sameSize && (mode == kBlitNearest || mode == kBlitBilinear);
-    const bool floatSource = IsFloatOrHalfLayout(source.layout);
-    const bool floatDestination = IsFloatOrHalfLayout(destination.layout);
-    if (!floatSource)
+    if (!IsFloatOrHalfLayout(source.layout))
     {
         if (!scale)
-        {
-            if (!ConvertToFloatPixels(destination, source))
-                LogMissingConverter(source.layout, destination.layout);
-            return;
-        }
+            return ConvertToFloatPixels(destination, source) || LogMissingConverter(source.layout, destination.layout);
         if (IsHalfLayout(destination.layout))
-            return ErrorString(kFloatOnlyRGBA);
+            return LogError(kFloatOnlyRGBA);
         BlitterTempImage converted(source.width, source.height, destination.layout);
         if (!ConvertToFloatPixels(converted, source))
             return LogMissingConverter(source.layout, destination.layout);
-        BlitBilinearFloat(destination, converted);
-        return;
+        return BlitBilinearFloat(destination, converted);
     }
-    if (floatDestination)
+    if (IsFloatOrHalfLayout(destination.layout))
     {
-        if (!scale)
-        {
-            if (source.layout == destination.layout)
-                CopyRows(destination, source);
-            else
-                ConvertFloatToFloatPixels(destination, source);
-            return;
-        }
-        BlitBilinearFloat(destination, source);
-        return;
+        if (scale)
+            return BlitBilinearFloat(destination, source);
+        if (source.layout == destination.layout)
+            CopyRows(destination, source);
+        else
+            ConvertFloatToFloatPixels(destination, source);
+        return true;
     }
     if (!scale)
-    {
-        if (!ConvertFromFloatPixels(destination, source))
-            LogMissingConverter(source.layout, destination.layout);
-        return;
-    }
+        return ConvertFromFloatPixels(destination, source) || LogMissingConverter(source.layout, destination.layout);
     if (!IsFloat128(source.layout))
-        return ErrorString(kFloatOnlyRGBA);
+        return LogError(kFloatOnlyRGBA);
+    // Refuse before scaling when the integer side cannot be written.
+    RowConverter probe;
+    if (!IsWholeByteLayout(destination.layout) && !GetRowConverter(kLayoutB8G8R8A8, destination.layout, probe))
+        return LogMissingConverter(source.layout, destination.layout);
     BlitterTempImage scaled(destination.width, destination.height, source.layout);
-    if (!BlitBilinearFloat(scaled, source))
-        return;
-    if (!ConvertFromFloatPixels(destination, scaled))
-        LogMissingConverter(source.layout, destination.layout);
+    return BlitBilinearFloat(scaled, source) && ConvertFromFloatPixels(destination, scaled);
 }
 
 bool BlitBilinearFloat(const BlitterImage& destination, const BlitterImage& source)
 {
     if (const char* refusal = FloatScaleRefusal(source.layout, destination.layout))
-    {
-        ErrorString(refusal);
-        return false;
-    }
+        return LogError(refusal);
     if (destination.IsEmpty() || source.IsEmpty())
         return false;
     const AxisStep ax = ComputeAxisStep(source.width, destination.width, kBlitBilinear);

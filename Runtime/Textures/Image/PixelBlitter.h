@@ -6,7 +6,8 @@
 //
 // Threading: a blit touches only its two images and its own buffers.
 // Failures (a float scaling the filter cannot do, a layout pair without a
-// converter) are logged as errors and leave the destination untouched.
+// converter) are logged as errors and leave the destination untouched;
+// BlitPixels and BlitFloatPixels then answer false.
 #include <cstdint>
 
 #include "Runtime/Textures/Image/PixelConversion.h"
@@ -23,8 +24,8 @@ struct RectInt
     int32_t x, y, width, height;
 };
 
-void BlitPixels(const BlitterImage& destination, const BlitterImage& source, int mode);
-void BlitFloatPixels(const BlitterImage& destination, const BlitterImage& source, int mode);
+bool BlitPixels(const BlitterImage& destination, const BlitterImage& source, int mode);
+bool BlitFloatPixels(const BlitterImage& destination, const BlitterImage& source, int mode);
 // Bilinear scaling between two images of the same 128-bit float layout.
 bool BlitBilinearFloat(const BlitterImage& destination, const BlitterImage& source);
 // Copies `source` unscaled with its pixel (0, 0) at (x, y) of `destination`;

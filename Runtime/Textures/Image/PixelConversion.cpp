@@ -211,20 +211,6 @@ constexpr std::array<std::array<BlitterRowFunction, 8>, 8> FloatConverterMatrix(
 
 constexpr auto kFloatConverters = FloatConverterMatrix(std::make_integer_sequence<int, 8>());
 
-bool IsWholeByteLayout(int layout)
-{
-    switch (layout)
-    {
-    case kLayoutL8:
-    case kLayoutB8G8R8:
-    case kLayoutR8G8B8:
-    case kLayoutB8G8R8A8:
-    case kLayoutA8R8G8B8:
-    case kLayoutA8B8G8R8: return true;
-    default: return false;
-    }
-}
-
 int64_t OverlapWidth(const BlitterImage& a, const BlitterImage& b) { return std::min(a.width, b.width); }
 int64_t OverlapHeight(const BlitterImage& a, const BlitterImage& b) { return std::min(a.height, b.height); }
 

@@ -72,6 +72,13 @@ const PixelLayoutDesc& GetPixelLayoutDesc(int layout);
 PixelLayout GetPixelLayoutForFormat(int textureFormat);
 
 inline bool IsFloatOrHalfLayout(int layout) { return layout >= kLayoutRF && layout <= kLayoutRGBAH; }
+// Layouts whose every channel is a whole byte (read and written in place
+// by the integer <-> float conversions).
+inline bool IsWholeByteLayout(int layout)
+{
+    return layout == kLayoutL8 || layout == kLayoutB8G8R8 || layout == kLayoutR8G8B8 || layout == kLayoutB8G8R8A8 ||
+           layout == kLayoutA8R8G8B8 || layout == kLayoutA8B8G8R8;
+}
 inline bool IsHalfLayout(int layout) { return layout >= kLayoutRH && layout <= kLayoutRGBAH; }
 
 // Half floats: exact expansion through a table of all 65,536 patterns, and

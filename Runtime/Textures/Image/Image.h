@@ -50,6 +50,9 @@ public:
     // Flags: bit 0 colour channels, bit 1 alpha.
     void ClearImage(ColorRGBA32 color, int flags = 3);
 
+    // The colour of pixel (x, y); the caller keeps (x, y) inside the image.
+    ColorRGBAf GetPixel(int x, int y) const;
+
     BlitterImage AsBlitterImage() const;
 
 protected:

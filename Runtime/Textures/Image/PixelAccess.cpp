@@ -361,6 +361,8 @@ void SetImagePixel(const ImageRef& image, int x, int y, bool clamp, const ColorR
 
 ColorRGBAf GetImagePixel(const uint8_t* data, int width, int height, int format, bool clamp, int x, int y)
 {
+    if (width <= 0 || height <= 0)
+        return ColorRGBAf();
     HandleRange(x, y, width, height, clamp);
     if (IsCompressedTextureFormat(format))
     {

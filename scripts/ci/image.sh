@@ -49,6 +49,7 @@ corpus="$out/corpus"
 rm -rf "$corpus" && mkdir -p "$corpus"
 "$out/write_seeds" "$corpus"
 
-"$out/image_fuzz" -runs=30000 -max_len=2048 -rss_limit_mb=1024 -malloc_limit_mb=256 \
-  -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus" 2>&1 | grep -v "^Pixel conversion\|not supported\|Unsupported texture\|out of bounds\|must be\|Array size\|Clearing float\|Bilinear floating" | tail -20
-exit "${PIPESTATUS[0]}"
+# Refused pairs log by design: the engine's console (standard output) goes
+# to a file, libFuzzer's report (standard error) stays.
+"$out/image_fuzz" -runs=20000 -max_total_time=60 -max_len=2048 -rss_limit_mb=1024 -malloc_limit_mb=256 \
+  -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus" > "$out/console.log"

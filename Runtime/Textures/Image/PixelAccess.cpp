@@ -28,7 +28,7 @@ constexpr float kInv255 = 0.003921569f;
 uint32_t Quantize(float v, int bits)
 {
     const uint32_t top = (1u << bits) - 1;
-    if (v < 0.0f)
+    if (!(v > 0.0f))
         return 0;
     if (v > 1.0f)
         return top;
@@ -199,7 +199,7 @@ bool ReadCompressedRectangle(const uint8_t* data, int width, int height, int for
 
 ColorRGBA32 ToColorRGBA32(const ColorRGBAf& color)
 {
-    auto channel = [](float v) { return uint8_t(std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f); };
+    auto channel = [](float v) { return uint8_t(Saturate(v) * 255.0f + 0.5f); };
     return ColorRGBA32(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
 }
 
@@ -384,8 +384,11 @@ ColorRGBAf GetImagePixel(const uint8_t* data, int width, int height, int format,
 
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, int format, bool clamp, float u, float v)
 {
-    const float x = float(width) * u;
-    const float y = float(height) * v;
+    // Coordinates beyond the int range (or NaN) are held inside it: they
+    // wrap or clamp like any other out-of-range coordinate.
+    constexpr float kLimit = 1073741824.0f;
+    const float x = std::isnan(u) ? 0.0f : std::clamp(float(width) * u, -kLimit, kLimit);
+    const float y = std::isnan(v) ? 0.0f : std::clamp(float(height) * v, -kLimit, kLimit);
     const int x0 = int(x < 0.0f ? x - 0.99999994f : x);
     const int y0 = int(y < 0.0f ? y - 0.99999994f : y);
     const float fx = x - float(x0);

@@ -375,7 +375,7 @@ bool ConvertFromFloatPixels(const BlitterImage& destinationImage, const BlitterI
                 uint8_t byte = 255;
                 if (from.HasChannel(c))
                 {
-                    const float v = std::clamp(ReadFloatChannel(s, from, half, c), 0.0f, 1.0f);
+                    const float v = Saturate(ReadFloatChannel(s, from, half, c));
                     byte = uint8_t(v * 255.0f + 0.5f);
                 }
                 d[to.topBits[c] / 8] = byte;

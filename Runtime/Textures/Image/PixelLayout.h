@@ -87,5 +87,11 @@ inline bool IsHalfLayout(int layout) { return layout >= kLayoutRH && layout <= k
 float HalfToFloat(uint16_t half);
 uint16_t FloatToHalfRounded(float value);
 
+// v clamped to 0..1; NaN gives 0, so the result always converts to an integer.
+inline float Saturate(float v)
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
 // Luminance of 8-bit r, g, b from the 0.299 / 0.587 / 0.114 weight table.
 uint8_t Luminance(uint8_t r, uint8_t g, uint8_t b);

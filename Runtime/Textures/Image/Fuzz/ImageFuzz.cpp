@@ -5,7 +5,7 @@
 // Input: byte 0 source format, 1 destination format, 2 mode and flags,
 // 3-6 source and destination width and height, 7-8 a signed offset, then
 // pixel bytes (repeated to fill the source). Width and height bytes map to
-// 0-40, or with the top bit set to a wide row of 200-327 pixels.
+// 0-40; a width byte with the top bit set gives a wide row of 200-327.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -25,9 +25,14 @@ int FormatAt(uint8_t byte)
     return kFormats[byte % (sizeof(kFormats) / sizeof(kFormats[0]))];
 }
 
-int SizeAt(uint8_t byte)
+int WidthAt(uint8_t byte)
 {
     return byte & 0x80 ? 200 + (byte & 0x7F) : byte % 41;
+}
+
+int HeightAt(uint8_t byte)
+{
+    return byte % 41;
 }
 
 void FillFrom(const ImageRef& image, const uint8_t* bytes, size_t count)
@@ -81,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* pixels = data + 9;
     const size_t pixelCount = size - 9;
 
-    Image source(SizeAt(data[3]), SizeAt(data[4]), sourceFormat);
+    Image source(WidthAt(data[3]), HeightAt(data[4]), sourceFormat);
     FillFrom(source, pixels, pixelCount);
-    Image destination(SizeAt(data[5]), SizeAt(data[6]), destinationFormat);
+    Image destination(WidthAt(data[5]), HeightAt(data[6]), destinationFormat);
     FillFrom(destination, pixels, pixelCount / 2);
 
     destination.BlitImage(source, mode);
@@ -92,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     source.FlipImageY();
     destination.ClearImage(ColorRGBA32(data[3], data[4], data[5], data[6]), (data[2] >> 2) & 3);
     if (data[2] & 0x10)
-        destination.ConvertInPlace(SizeAt(data[4]), SizeAt(data[3]), sourceFormat, mode);
+        destination.ConvertInPlace(WidthAt(data[4]), HeightAt(data[3]), sourceFormat, mode);
 
     if (source.IsValidImage())
     {

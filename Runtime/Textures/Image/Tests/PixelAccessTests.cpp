@@ -3,6 +3,7 @@
 // messages, and compressed reads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -65,6 +66,8 @@ TEST(PixelAccess, BilinearSampling)
     // u = 1 lands on texel 4, which wraps to texel 0 with weight 1.
     EXPECT_EQ(GetImagePixelBilinear(row, 4, 1, kTexFormatAlpha8, false, 1.0f, 0.0f).a, 0.0f);
     EXPECT_FLOAT_EQ(GetImagePixelBilinear(row, 4, 1, kTexFormatAlpha8, false, 0.375f, 0.0f).a, 150.0f / 255.0f);
+    EXPECT_EQ(GetImagePixelBilinear(row, 4, 1, kTexFormatAlpha8, false, std::nanf(""), 0.0f).a, 0.0f);
+    EXPECT_EQ(ToColorRGBA32(ColorRGBAf(std::nanf(""), 2.0f, -1.0f, 0.5f)), ColorRGBA32(0, 255, 0, 128));
     // Clamped, the right neighbour of the last texel is itself.
     EXPECT_FLOAT_EQ(GetImagePixelBilinear(row, 4, 1, kTexFormatAlpha8, true, 0.875f, 0.0f).a, 40.0f / 255.0f);
 }

@@ -3,6 +3,7 @@
 // float round trips, clearing and flipping.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -107,6 +108,11 @@ TEST(PixelConversion, FloatConversions)
     EXPECT_FLOAT_EQ(rgbaf[0], 10.0f / 255.0f);
     ASSERT_TRUE(ConvertFromFloatPixels(View(back, 1, 1, kLayoutR8G8B8A8), View(rgbaf, 1, 1, kLayoutRGBAF)));
     EXPECT_EQ(back, rgba8);
+
+    // NaN and out-of-range values saturate; NaN becomes 0.
+    std::vector<float> odd = {std::nanf(""), 2.0f, -1.0f, 0.5f};
+    ASSERT_TRUE(ConvertFromFloatPixels(View(back, 1, 1, kLayoutR8G8B8A8), View(odd, 1, 1, kLayoutRGBAF)));
+    EXPECT_EQ(back, (std::vector<uint8_t>{0, 255, 0, 128}));
 
     std::vector<uint16_t> halves(4, 0);
     ASSERT_TRUE(ConvertToFloatPixels(View(halves, 1, 1, kLayoutRGBAH), View(rgba8, 1, 1, kLayoutR8G8B8A8)));

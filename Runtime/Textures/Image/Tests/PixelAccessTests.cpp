@@ -127,6 +127,14 @@ TEST(PixelAccess, CompressedReads)
     EXPECT_TRUE(GetImagePixelBlock32(data, 8, 8, kTexFormatPVRTC_RGB_4BPP, 6, 6, 2, 2, block));
     EXPECT_EQ(block[3], ColorRGBA32(255, 255, 255, 255));
 
+    // A tall PVRTC image: a pixel is read from its own row, not its row
+    // modulo the width. Only block (0, 2), word 4, is white.
+    std::vector<uint64_t> tall(8, uint64_t(0x80008000u) << 32);
+    tall[4] = white;
+    const uint8_t* tallData = reinterpret_cast<const uint8_t*>(tall.data());
+    EXPECT_EQ(GetImagePixel(tallData, 8, 16, kTexFormatPVRTC_RGB_4BPP, true, 2, 10), ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(GetImagePixel(tallData, 8, 16, kTexFormatPVRTC_RGB_4BPP, true, 2, 2), ColorRGBAf(0, 0, 0, 1));
+
     // Other compressed formats read as zeros and say so.
     ConsoleCapture capture;
     std::vector<uint8_t> dxt(8 * 4, 0xFF);

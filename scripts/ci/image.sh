@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Fuzzes the CPU image code (conversion, scaling, resize, pixel access,
+# PVRTC) for a fixed number of runs with libFuzzer under ASan and UBSan
+# (clang only; skipped when clang is absent). The seeds are those the tests
+# replay, written by a small program, so nothing binary is committed.
+# Only the image sources are built with clang and instrumented; the
+# foundation library comes from the plain build that `make test` made in
+# build/. This clang lacks std::source_location's builtin, so the image
+# sources see a layout-compatible stand-in (Fuzz/ClangSourceLocation.h).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "image fuzz: clang++ not found, skipped"
+  exit 0
+fi
+
+deps=build
+out=build-fuzz-image
+cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
+cmake --build "$deps" --target kyvex_foundation
+mkdir -p "$out"
+
+mapfile -t sources < <(find Runtime/Textures/Image -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)
+flags=(-std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer -include Runtime/Textures/Image/Fuzz/ClangSourceLocation.h)
+clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  "${sources[@]}" Runtime/Textures/Image/Fuzz/ImageFuzz.cpp \
+  "$deps/lib/libkyvex_foundation.a" -lpthread -ldl -o "$out/image_fuzz"
+
+# The seed writer: the tests' seed list, one file per seed.
+cat > "$out/write_seeds.cpp" <<'CPP'
+#include <cstdio>
+#include <string>
+#include "Runtime/Textures/Image/Tests/ImageFuzzSeeds.h"
+int main(int, char** argv)
+{
+    int index = 0;
+    for (const auto& seed : MakeImageFuzzSeeds())
+    {
+        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(seed.data(), 1, seed.size(), file);
+        std::fclose(file);
+    }
+}
+CPP
+clang++ -std=c++20 -I. "$out/write_seeds.cpp" -o "$out/write_seeds"
+corpus="$out/corpus"
+rm -rf "$corpus" && mkdir -p "$corpus"
+"$out/write_seeds" "$corpus"
+
+# Refused pairs log by design: the engine's console (standard output) goes
+# to a file, libFuzzer's report (standard error) stays.
+"$out/image_fuzz" -runs=20000 -max_total_time=60 -max_len=2048 -rss_limit_mb=1024 -malloc_limit_mb=256 \
+  -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus" > "$out/console.log"

@@ -6,6 +6,7 @@
 
 #include "Runtime/Assets/Archives/ChunkBufferPool.h"
 #include "Runtime/Assets/Archives/CompressedFileStream.h"
+#include "Runtime/Assets/Archives/DiskCacheFileStreams.h"
 #include "Runtime/Assets/Archives/UncompressedFileStream.h"
 #include "Runtime/Foundation/Init/InitRegistry.h"
 
@@ -210,11 +211,18 @@ std::unique_ptr<FileStream> StreamedArchive::CreateFileStream() const
     std::unique_ptr<FileStream> stream;
     if (m_Header.compressed)
     {
-        stream = std::make_unique<CompressedFileStreamMemory>();
+        if (m_CacheName.empty())
+            stream = std::make_unique<CompressedFileStreamMemory>();
+        else
+            stream = std::make_unique<CompressedFileStreamDiskCache>(m_CacheName, m_CacheVersion);
     }
     else
     {
-        auto stored = std::make_unique<UncompressedFileStream>();
+        std::unique_ptr<UncompressedFileStream> stored;
+        if (m_CacheName.empty())
+            stored = std::make_unique<UncompressedFileStream>();
+        else
+            stored = std::make_unique<UncompressedFileStreamDiskCache>(m_CacheName, m_CacheVersion);
         stored->SetExpectedLength(m_Header.completeFileSize, m_Header.headerSize);
         stream = std::move(stored);
     }

@@ -28,17 +28,12 @@
 
 #include "Runtime/Assets/Archives/ArchiveHeader.h"
 #include "Runtime/Assets/Archives/FileStream.h"
+#include "Runtime/Assets/Cache/CacheVersion.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 // Most chunk buffers one archive holds at once (queued or being processed).
 constexpr int kMaxArchiveBuffersHeld = 9;
-
-struct CacheVersion
-{
-    uint64_t words[2] = {0, 0};
-    bool IsZero() const { return words[0] == 0 && words[1] == 0; }
-};
 
 class StreamedArchive
 {

@@ -105,6 +105,30 @@ TEST_F(DiskCacheArchiveTest, FinishedArchiveMovesIntoItsItemFolder)
     EXPECT_EQ(GetCachingManager().GetCurrentCache()->GetIndex().size(), 2u);
 }
 
+TEST_F(DiskCacheArchiveTest, TwoDownloadsOfOneURLAtOnceBothSucceed)
+{
+    const ArchiveBuilder builder = Bundle(true);
+    const std::vector<uint8_t> bytes = builder.Build();
+    StreamedArchive* first = new StreamedArchive(kURL, CacheVersion{}, Crc(builder));
+    StreamedArchive* second = new StreamedArchive(kURL, CacheVersion{}, Crc(builder));
+    first->Retain();
+    second->Retain();
+    for (size_t offset = 0; offset < bytes.size(); offset += 30000)
+    {
+        const size_t length = std::min<size_t>(30000, bytes.size() - offset);
+        first->Feed(bytes.data() + offset, length, offset + length == bytes.size());
+        second->Feed(bytes.data() + offset, length, offset + length == bytes.size());
+    }
+    first->WaitForCompletion();
+    second->WaitForCompletion();
+    EXPECT_EQ(first->GetErrorText(), "");
+    EXPECT_EQ(second->GetErrorText(), "");
+    EXPECT_EQ(ReadText(ItemFolder() + "/CAB-77aa.resS"),
+              std::string(builder.files[1].bytes.begin(), builder.files[1].bytes.end()));
+    first->Release();
+    second->Release();
+}
+
 TEST_F(DiskCacheArchiveTest, WrongCrcKeepsTheCachedCopy)
 {
     const ArchiveBuilder builder = Bundle(true);

@@ -226,6 +226,26 @@ TEST_F(StreamedArchiveTest, TwoArchivesOfPlainFilesGetNumberedFolders)
     EXPECT_EQ(second->GetFileStream()->entries[0].location, "mem:/KyvexWebStream-2/data.bin");
 }
 
+// Feeding outruns decoding: the feeder waits once nine buffers are held.
+TEST_F(StreamedArchiveTest, FeedingWaitsWhileNineBuffersAreHeld)
+{
+    ArchiveBuilder builder;
+    builder.files = {{"CAB-9", TestBytes(1536 << 10, 6)}};
+    const std::vector<uint8_t> bytes = builder.Build();
+    HeldArchive archive;
+    int most = 0;
+    for (size_t offset = 0; offset < bytes.size(); offset += kArchiveChunkSize)
+    {
+        const size_t length = std::min(kArchiveChunkSize, bytes.size() - offset);
+        archive->Feed(bytes.data() + offset, length, offset + length == bytes.size());
+        most = std::max(most, archive->GetBuffersHeld());
+    }
+    archive->WaitForCompletion();
+    EXPECT_EQ(archive->GetErrorText(), "");
+    EXPECT_EQ(most, kMaxArchiveBuffersHeld);
+    EXPECT_EQ(archive->GetBuffersHeld(), 0);
+}
+
 TEST_F(StreamedArchiveTest, ReleasingWhileDecodingGivesEveryBufferBack)
 {
     const std::vector<uint8_t> bytes = Bundle(true).Build();

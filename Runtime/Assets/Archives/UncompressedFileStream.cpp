@@ -71,8 +71,11 @@ bool UncompressedFileStream::PrepareFolder(std::string& folder)
 
 bool UncompressedFileStream::CreateMemoryFile(const std::string& path, uint64_t size)
 {
+    // An empty file is made when it is opened for writing.
+    if (size == 0)
+        return true;
     MemoryFileSystem* memory = GetFileSystem()->MountMemoryFileSystem();
-    void* buffer = KYVEX_MALLOC_NULL(kMemFile, std::max<uint64_t>(size, 1));
+    void* buffer = KYVEX_MALLOC_NULL(kMemFile, size);
     if (!buffer)
         return false;
     return memory->SetFileData(path.c_str(), buffer, size, true);

@@ -157,6 +157,21 @@ TEST_F(DiskCacheArchiveTest, CacheThatFailsOnTheFirstChunkFallsBackToMemory)
     EXPECT_EQ(entries[0].location.rfind("mem:/CAB-77aa", 0), 0u);
 }
 
+// A file where a later entry needs a folder: the failure comes after the
+// first chunk, so it is final and the cached copy is not made.
+TEST_F(DiskCacheArchiveTest, WriterFailureAfterTheFirstChunkFailsTheArchive)
+{
+    ArchiveBuilder builder = Bundle(false);
+    builder.files = {{"CAB-77aa", TestBytes(300000, 11)}, {"CAB-77aa/inside", TestBytes(10, 12)}};
+    FileStreamKind kind = kFileStreamStoredMemory;
+    EXPECT_EQ(Stream(builder.Build(), 0, nullptr, &kind), "Couldn't open the cache file!");
+    EXPECT_EQ(kind, kFileStreamStoredDiskCache);
+    EXPECT_FALSE(FileOrDirectoryExists(ItemFolder()));
+    std::set<std::string> temp;
+    GetFolderContentsAtPath(CacheRoot() + "/Temp", temp);
+    EXPECT_TRUE(temp.empty());
+}
+
 TEST_F(DiskCacheArchiveTest, LevelsCountOnlyOnceTheCacheIsComplete)
 {
     const ArchiveBuilder builder = Bundle(false);

@@ -13,8 +13,8 @@ struct ArchiveBuilderFile
 {
     std::string name;
     std::vector<uint8_t> bytes;
-    std::optional<uint32_t> offset;      // overrides the laid-out offset
-    std::optional<uint32_t> declaredSize;// overrides the size written in the directory
+    std::optional<uint32_t> offset = std::nullopt;       // overrides the laid-out offset
+    std::optional<uint32_t> declaredSize = std::nullopt; // overrides the size written in the directory
 };
 
 struct ArchiveBuilder

@@ -2,8 +2,9 @@
 // small one) compressed as one LZMA payload. The engine road feeds the
 // archive in 16 KiB batches, as a download would, and waits for its files
 // in memory; the limit decodes the same LZMA stream into one buffer with a
-// single liblzma call. Peak resident memory of each run (the fixture's own
-// 20 MB archive included) is reported beside it.
+// single liblzma call. Peak resident memory of each run (the fixture's
+// compressed archive, whose size is reported too, included) is reported
+// beside it.
 #include <benchmark/benchmark.h>
 
 #include <lzma.h>
@@ -96,6 +97,7 @@ void BM_StreamArchiveIntoMemoryFiles(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kBundleSize));
     state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+    state.counters["archive_mb"] = bytes.size() / 1048576.0;
 }
 BENCHMARK(BM_StreamArchiveIntoMemoryFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include "Classes/EngineModules.h"
 
+#include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
+#include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
@@ -23,6 +25,8 @@ void InstallEngineModules()
     assets.updatePreloading = [] { GetPreloadManager().UpdatePreloading(); };
     assets.destroyPreloadManager = DestroyPreloadManager;
     SetPlayerAssetServices(assets);
+    // Streamed bundle archives advance each frame, right before the preload step.
+    GetPlayerLoopServices().updateStreamedBundles = UpdateStreamedArchives;
     InstallSceneLoadServices();
     InstallComponentRules();
     RegisterPlatformEngineModule();

@@ -46,3 +46,13 @@ std::string GUIDToString(const GUID& guid)
             text[word * 8 + nibble] = kHexDigits[(guid.data[word] >> (28 - nibble * 4)) & 0xF];
     return text;
 }
+
+std::string UUIDToString(const GUID& guid)
+{
+    static const char kHexDigits[] = "0123456789abcdef";
+    std::string text(32, '0');
+    for (int word = 0; word < 4; ++word)
+        for (int nibble = 0; nibble < 8; ++nibble)
+            text[word * 8 + nibble] = kHexDigits[(guid.data[word] >> (nibble * 4)) & 0xF];
+    return text;
+}

@@ -21,3 +21,6 @@ struct GUID
 // 16 random bytes of a version-4 UUID from the system's random source.
 GUID GenerateGUID();
 std::string GUIDToString(const GUID& guid);
+// The UUID form of the host's folder names: 32 lower-case hex digits, the
+// four words in order, each written from its least significant nibble up.
+std::string UUIDToString(const GUID& guid);

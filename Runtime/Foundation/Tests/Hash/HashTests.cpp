@@ -116,6 +116,8 @@ TEST(Hash, GUIDTextReversesBytesWithinEachWord)
     GUID guid;
     std::memcpy(guid.data, bytes, 16);
     EXPECT_EQ(GUIDToString(guid), "03020100070605040b0a09080f0e0d0c");
+    // Each word from its least significant digit up.
+    EXPECT_EQ(UUIDToString(guid), "00102030405060708090a0b0c0d0e0f0");
 }
 
 TEST(Hash, GeneratedGUIDsAreRandomVersion4)

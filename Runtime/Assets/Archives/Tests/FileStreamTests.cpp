@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Assets/Archives/CompressedFileStream.h"
+#include "Runtime/Assets/Archives/FileStream.h"
+#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Files/Tests/FilesTestSupport.h"
+#include "Runtime/Files/VFS/FileFunctions.h"
+#include "Runtime/Files/VFS/FileSystem.h"
+
+namespace
+{
+    class DirectoryProbe : public CompressedFileStreamMemory
+    {
+    };
+
+    ArchiveDirectoryResult ParseDirectory(FileStream& stream, const std::vector<ArchiveBuilderFile>& files,
+                                          uint64_t payloadSize = 1 << 20)
+    {
+        ArchiveBuilder builder;
+        builder.files = files;
+        const std::vector<uint8_t> payload = builder.Payload();
+        return ParseArchiveDirectory(stream, payload.data(), payload.size(), payloadSize);
+    }
+
+    class ArchiveDirectoryTest : public FilesTest
+    {
+    };
+}
+
+TEST_F(ArchiveDirectoryTest, NamesAreNormalisedAsRelativePaths)
+{
+    DirectoryProbe stream;
+    ASSERT_EQ(ParseDirectory(stream, {{"./a//b\\c", {1, 2, 3}}, {"../up", {4}}}), kArchiveDirectoryRead);
+    ASSERT_EQ(stream.entries.size(), 2u);
+    EXPECT_EQ(stream.entries[0].name, "a/b/c");
+    EXPECT_EQ(stream.entries[0].end - stream.entries[0].start, 3u);
+    EXPECT_EQ(stream.entries[1].name, "up");
+    EXPECT_TRUE(stream.entries[0].location.empty());
+}
+
+TEST_F(ArchiveDirectoryTest, EveryShorterPrefixIsIncompleteNotAnError)
+{
+    ArchiveBuilder builder;
+    builder.files = {{"one", {1}}, {"two", {2, 2}}};
+    const std::vector<uint8_t> payload = builder.Payload();
+    const size_t directoryEnd = payload.size() - 3;
+    for (size_t length = 0; length < directoryEnd; ++length)
+    {
+        DirectoryProbe stream;
+        EXPECT_EQ(ParseArchiveDirectory(stream, payload.data(), length, payload.size()), kArchiveDirectoryIncomplete);
+        EXPECT_EQ(stream.errorText, "Invalid Kyvex Web File (Can't read Directory).");
+    }
+    DirectoryProbe stream;
+    EXPECT_EQ(ParseArchiveDirectory(stream, payload.data(), directoryEnd, payload.size()), kArchiveDirectoryRead);
+}
+
+TEST_F(ArchiveDirectoryTest, HostileDirectoriesAreRefusedWithAText)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<ArchiveBuilderFile> files;
+        uint64_t payloadSize;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"empty name", {{"", {1}}}, 100, "Bad entry name ''"},
+        {"dot only", {{"./.", {1}}}, 100, "Bad entry name './.'"},
+        {"info file", {{"x/../__info", {1}}}, 100, "Bad entry name 'x/../__info'"},
+        {"lock file", {{"__lock", {1}}}, 100, "Bad entry name '__lock'"},
+        {"dot dot prefix", {{"..hidden", {1}}}, 100, "Bad entry name '..hidden'"},
+        {"repeated", {{"a", {1}}, {"./a", {2}}}, 100, "Entry 'a' appears twice"},
+        {"past the payload", {{"big", {1}, std::nullopt, 0xFFFFFFFFu}}, 1 << 20, "Entry 'big' lies outside"},
+        {"inside the directory", {{"early", {1}, 2u}}, 100, "Entry 'early' lies outside"},
+        {"overlapping", {{"a", {1, 1, 1}}, {"b", {2}, 17u}}, 100, "Entry 'b' lies outside"},
+    };
+    for (const Case& c : cases)
+    {
+        DirectoryProbe stream;
+        EXPECT_EQ(ParseDirectory(stream, c.files, c.payloadSize), kArchiveDirectoryInvalid) << c.what;
+        EXPECT_NE(stream.errorText.find(c.text), std::string::npos) << c.what << ": " << stream.errorText;
+    }
+}
+
+TEST_F(ArchiveDirectoryTest, FileCountBeyondThePayloadIsRefusedAtOnce)
+{
+    DirectoryProbe stream;
+    const std::vector<uint8_t> bytes = {0x10, 0, 0, 0};
+    EXPECT_EQ(ParseArchiveDirectory(stream, bytes.data(), bytes.size(), 1 << 20), kArchiveDirectoryInvalid);
+    EXPECT_TRUE(stream.entries.empty());
+}
+
+TEST_F(ArchiveDirectoryTest, MemoryFolderIsNamedAfterABundleFileOrNumbered)
+{
+    GetFileSystem()->MountMemoryFileSystem();
+    DirectoryProbe cab;
+    ASSERT_EQ(ParseDirectory(cab, {{"archive/CAB-0f3a", {1}}}), kArchiveDirectoryRead);
+    EXPECT_EQ(MakeMemoryArchiveFolder(cab, "mem:/"), "mem:/CAB-0f3a");
+    EXPECT_TRUE(IsDirectoryCreated("mem:/CAB-0f3a"));
+
+    DirectoryProbe data;
+    ASSERT_EQ(ParseDirectory(data, {{"data.bin", {1}}}), kArchiveDirectoryRead);
+    EXPECT_EQ(MakeMemoryArchiveFolder(data, "mem:/"), "mem:/KyvexWebStream-1");
+    EXPECT_EQ(MakeMemoryArchiveFolder(data, "mem:/"), "mem:/KyvexWebStream-2");
+    // A taken bundle-file name falls back to the numbered folders.
+    EXPECT_EQ(MakeMemoryArchiveFolder(cab, "mem:/"), "mem:/KyvexWebStream-3");
+}

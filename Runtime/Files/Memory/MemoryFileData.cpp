@@ -116,7 +116,9 @@ void MultiBlocksMemoryFileData::UnlockData(void* pointer)
 
 SingleBlockMemoryFileData::SingleBlockMemoryFileData(void* buffer, uint64_t size, bool takeOwnership)
 {
-    if (buffer && size != 0)
+    // A given buffer is kept even when it holds no bytes: an owned one must be
+    // freed with this file.
+    if (buffer)
     {
         m_Bytes = static_cast<uint8_t*>(buffer);
         m_Size = m_Capacity = size;

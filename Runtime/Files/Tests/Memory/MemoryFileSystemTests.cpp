@@ -194,6 +194,17 @@ namespace
         EXPECT_EQ(GetFileLength("mem:/fresh"), 0u);
     }
 
+    TEST_F(MemoryFileSystemTest, AnOwnedBufferOfNoBytesIsFreedWithItsFile)
+    {
+        BaseAllocator* files = GetMemoryManager().GetAllocator(kMemFile);
+        const size_t before = files->GetAllocatedMemorySize();
+        EXPECT_TRUE(memory->SetFileData("mem:/empty", KYVEX_MALLOC(kMemFile, 16), 0, true));
+        EXPECT_EQ(GetFileLength("mem:/empty"), 0u);
+        EXPECT_EQ(Read("mem:/empty"), "");
+        EXPECT_TRUE(memory->SetFileData("mem:/empty", nullptr, 0, false)); // replaces the first
+        EXPECT_EQ(files->GetAllocatedMemorySize(), before);
+    }
+
     TEST_F(MemoryFileSystemTest, AppendAndWriteModes)
     {
         ASSERT_TRUE(WriteBytesToFile("abc", 3, "mem:/a"));

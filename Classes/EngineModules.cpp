@@ -6,6 +6,7 @@
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Classes/Input/GameControllers.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
@@ -33,4 +34,5 @@ void InstallEngineModules()
     RegisterGUIEventQueueServices();
     GetPlayerStartupServices().pauseForQuit = StorePlayerPausedForQuit;
     SetGameControllerPoll(PollGameControllers);
+    RegisterScriptingModule();
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Foundation/Init/InitRegistry.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/Object.h"
@@ -103,7 +104,8 @@ void ReportLoadedLevel()
 }
 
 // The host's start-up of the engine on a data folder; the folder holding it
-// stands for the application bundle.
+// stands for the application bundle. The scripting runtime starts first,
+// over the data folder's "Managed".
 void StartEngine(const std::string& dataFolder)
 {
     std::string data = std::filesystem::absolute(dataFolder).lexically_normal().string();
@@ -111,6 +113,11 @@ void StartEngine(const std::string& dataFolder)
         data.pop_back();
     std::string bundle = RemoveLastPathComponent(data);
     SetHostFolders(bundle, "");
+    std::string managed = AppendPathComponent(data, "Managed");
+    char emptyArgument[] = "";
+    char* runtimeArguments[] = {emptyArgument};
+    if (!InitializeScriptingRuntime(managed, managed, 1, runtimeArguments))
+        ExitWithStartupFailure("QORNIX intialization failed");
     InstallEngineModules();
     if (!PlayerInitEngineNoGraphics(data, bundle))
         ExitWithStartupFailure("engine intialization failed");
@@ -146,6 +153,7 @@ int main(int argc, char** argv)
     if (withData)
     {
         PlayerCleanup(true);
+        ScriptingCleanup();
         ConsolePrintf("Engine cleaned up\n");
     }
     RuntimeCleanup();

@@ -7,22 +7,32 @@
 #   target kyvex_cs_<Name>. A reference names another assembly made by this
 #   function (it may be declared in a folder configured later).
 #
-# The managed folder also gets mono/4.5, a link to the system's class
-# library, because the runtime looks for mscorlib relative to it.
+# The managed folder is also a complete runtime root: the class library, the
+# assembly cache, the runtime's configuration and dll map, and the native
+# helpers the class library calls, linked from the system (see
+# ManagedRuntimeRoot.cmake).
 
-set(KYVEX_MANAGED_DIR ${CMAKE_BINARY_DIR}/Managed)
+# The sample data folder's "Managed": the player runs it, the tests load from it.
+set(KYVEX_MANAGED_DIR ${CMAKE_BINARY_DIR}/Data/Managed)
 find_program(KYVEX_MCS mcs REQUIRED)
 find_path(KYVEX_MONO_CLASSLIB_DIR mscorlib.dll PATHS /usr/lib/mono/4.5 NO_DEFAULT_PATH REQUIRED)
+find_file(KYVEX_MONO_CONFIG config PATHS /etc/mono NO_DEFAULT_PATH REQUIRED)
+find_file(KYVEX_MONO_MACHINE_CONFIG machine.config PATHS /etc/mono/4.5 NO_DEFAULT_PATH REQUIRED)
+find_path(KYVEX_MONO_NATIVE_DIR libmono-native.so PATHS /usr/lib /usr/lib/x86_64-linux-gnu NO_DEFAULT_PATH REQUIRED)
+get_filename_component(KYVEX_MONO_GAC_DIR ${KYVEX_MONO_CLASSLIB_DIR}/../gac ABSOLUTE)
 
 if(NOT TARGET kyvex_managed_classlib)
-  # A stamp beside the link: the build tool would make a declared output's
-  # folder itself, which would stand in the link's way.
-  set(stamp ${KYVEX_MANAGED_DIR}/mono/classlib.stamp)
+  # A stamp beside the links: the build tool would make a declared output's
+  # folder itself, which would stand in a link's way.
+  set(stamp ${KYVEX_MANAGED_DIR}/mono/runtime-root.stamp)
+  set(script ${CMAKE_SOURCE_DIR}/Runtime/Mono/ManagedRuntimeRoot.cmake)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${KYVEX_MANAGED_DIR}/mono
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ${KYVEX_MONO_CLASSLIB_DIR} ${KYVEX_MANAGED_DIR}/mono/4.5
+    COMMAND ${CMAKE_COMMAND} -DMANAGED_DIR=${KYVEX_MANAGED_DIR} -DCLASSLIB_DIR=${KYVEX_MONO_CLASSLIB_DIR}
+            -DGAC_DIR=${KYVEX_MONO_GAC_DIR} -DCONFIG_FILE=${KYVEX_MONO_CONFIG}
+            -DMACHINE_CONFIG=${KYVEX_MONO_MACHINE_CONFIG} -DNATIVE_DIR=${KYVEX_MONO_NATIVE_DIR} -P ${script}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    COMMENT "Linking the class library into ${KYVEX_MANAGED_DIR}")
+    DEPENDS ${script} ${KYVEX_MONO_CONFIG}
+    COMMENT "Making ${KYVEX_MANAGED_DIR} a runtime root")
   add_custom_target(kyvex_managed_classlib ALL DEPENDS ${stamp})
 endif()
 

@@ -28,5 +28,8 @@ const std::vector<ScriptingImagePtr>& ScriptingGetLoadedImages()
 
 ScriptingImagePtr ScriptingGetEngineImage()
 {
-    return g_LoadedImages.empty() ? nullptr : g_LoadedImages.front();
+    for (ScriptingImagePtr image : g_LoadedImages)
+        if (image)
+            return image;
+    return nullptr;
 }

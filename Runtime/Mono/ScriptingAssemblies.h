@@ -14,5 +14,5 @@ ScriptingImagePtr ScriptingLoadAssemblyImage(const std::string& path);
 // Replaces the list; slots may be null (an assembly that did not load).
 void ScriptingSetLoadedImages(std::vector<ScriptingImagePtr> images);
 const std::vector<ScriptingImagePtr>& ScriptingGetLoadedImages();
-// The engine assembly's image (the first loaded image), or null.
+// The engine assembly's image (the first image that loaded), or null.
 ScriptingImagePtr ScriptingGetEngineImage();

@@ -19,6 +19,7 @@ namespace
 {
 std::atomic<bool> g_Started{false};
 MonoDomain* g_RootDomain = nullptr;
+std::string g_ManagedFolder;
 
 // Configuration that the runtime reads like its own config file: the legacy
 // unhandled-exception policy, under which an exception that ends a worker
@@ -27,21 +28,30 @@ const char kRuntimeConfiguration[] =
     "<configuration><legacyUnhandledExceptionPolicy enabled=\"1\"/></configuration>";
 }
 
-bool ScriptingStartRuntime(const std::string& managedFolder)
+bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& configFolder, int argc, char** argv)
 {
     if (g_Started.exchange(true))
         return false;
+    g_ManagedFolder = managedFolder;
     setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
-    mono_set_dirs(managedFolder.c_str(), managedFolder.c_str());
+    mono_set_dirs(managedFolder.c_str(), (configFolder.empty() ? managedFolder : configFolder).c_str());
     mono_set_assemblies_path(managedFolder.c_str());
     mono_config_parse(nullptr);
     mono_config_parse_memory(kRuntimeConfiguration);
     g_RootDomain = mono_jit_init_version("QORNIX Root Domain", "v4.0.30319");
-    char* arguments[] = {const_cast<char*>("")};
-    mono_runtime_set_main_args(1, arguments);
+    char* noArguments[] = {const_cast<char*>("")};
+    if (argv == nullptr)
+        mono_runtime_set_main_args(1, noArguments);
+    else
+        mono_runtime_set_main_args(argc, argv);
     InstallScriptingObjectServices();
     InstallUnusedAssetsScriptingHooks();
     return g_RootDomain != nullptr && ScriptingCheckRuntimeLayout();
+}
+
+const std::string& ScriptingGetManagedFolder()
+{
+    return g_ManagedFolder;
 }
 
 bool ScriptingBindEngineImage(ScriptingImagePtr engineImage)

@@ -10,12 +10,16 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 
 // Starts the runtime with the root domain "QORNIX Root Domain", looking for
-// the class library under `managedFolder`/mono/4.5 and for assemblies in
-// `managedFolder`. Sets preemptive thread suspension (collections that native
+// the class library under `managedFolder`/mono/4.5, for assemblies in
+// `managedFolder` and for its configuration under `configFolder`/mono (the
+// managed folder when empty); the command line goes to the runtime. Sets preemptive thread suspension (collections that native
 // code starts need it) and the legacy unhandled-exception policy (an
 // exception on a worker thread is reported, it does not end the process).
 // Returns false when the runtime was already started or its layouts differ.
-bool ScriptingStartRuntime(const std::string& managedFolder);
+bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& configFolder = std::string(),
+                           int argc = 0, char** argv = nullptr);
+// The folder the runtime was started with ("" before).
+const std::string& ScriptingGetManagedFolder();
 
 // Binds the engine assembly: checks the managed engine object's layout,
 // finds the stack-trace helpers and lets the assembly install its catcher

@@ -122,6 +122,7 @@ ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle)
 }
 
 ScriptingDomainPtr ScriptingGetDomain() { return mono_domain_get(); }
+ScriptingDomainPtr ScriptingGetRootDomain() { return mono_get_root_domain(); }
 
 ScriptingThreadPtr ScriptingThreadCurrent()
 {

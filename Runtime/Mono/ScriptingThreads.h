@@ -16,6 +16,8 @@ ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
 
 // The current domain; null on a thread that is not attached.
 ScriptingDomainPtr ScriptingGetDomain();
+// The root domain the runtime started with; null before it started.
+ScriptingDomainPtr ScriptingGetRootDomain();
 // The calling thread's runtime thread object; null when not attached.
 ScriptingThreadPtr ScriptingThreadCurrent();
 // Attaches the calling thread; null (and an error logged) when the collector

@@ -106,15 +106,32 @@ bool IsBasicTypeName(const std::string& type)
     return WithBasicType(type, [](auto) {});
 }
 
+// "set<T>": an array of records or references stored as a "set".
+bool IsSetType(const std::string& type)
+{
+    return type.size() > 5 && type.compare(0, 4, "set<") == 0 && type.back() == '>';
+}
+
 // "T[]" is an array of T (a "vector"), "T{}" a map whose entries are records
-// T (a "map"); anything else a single T.
+// T (a "map"), "set<T>" a set of T; anything else a single T.
 std::string ElementType(const std::string& type, bool& isArray)
 {
+    if (IsSetType(type))
+    {
+        isArray = true;
+        return type.substr(4, type.size() - 5);
+    }
     isArray = type.size() > 2 && (type.compare(type.size() - 2, 2, "[]") == 0 || type.compare(type.size() - 2, 2, "{}") == 0);
     return isArray ? type.substr(0, type.size() - 2) : type;
 }
 
 bool IsMapType(const std::string& type) { return type.size() > 2 && type.compare(type.size() - 2, 2, "{}") == 0; }
+
+// The type name of an array of records or references.
+const char* ContainerTypeName(const std::string& type)
+{
+    return IsMapType(type) ? "map" : IsSetType(type) ? "set" : "vector";
+}
 
 // The type name a field's element has in type trees: a record's stored type name, else the element's own.
 const char* StoredElementType(const DescribedField& field, const std::string& element)
@@ -153,6 +170,11 @@ bool ValidateField(const DescribedField& field, std::string& error)
     if (!reference && element != "string" && !IsBasicTypeName(element))
     {
         error = "field '" + field.name + "' has the unknown type " + field.type;
+        return false;
+    }
+    if (IsSetType(field.type) && !reference)
+    {
+        error = "field '" + field.name + "': a set holds records or references";
         return false;
     }
     const size_t valuesPerElement = reference ? 2 : 1;
@@ -297,7 +319,7 @@ void TransferField(TransferFunction& transfer, const DescribedField& field)
     if (isArray && (field.record || IsReferenceType(element)))
     {
         ElementArrayValue value{&field};
-        transfer.TransferWithTypeString(value, name, IsMapType(field.type) ? "map" : "vector", field.metaFlags);
+        transfer.TransferWithTypeString(value, name, ContainerTypeName(field.type), field.metaFlags);
         return;
     }
     if (field.record)

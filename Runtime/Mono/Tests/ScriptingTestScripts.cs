@@ -245,7 +245,6 @@ namespace KyvexEngine
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
         public extern int NativeValue();
     }
-    public class MonoBehaviour : Object {}
     // Named like an engine class but not an engine object: never used for wrappers.
     public class NotAnEngineObject {}
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The scripting module's start-up and shutdown as the host drives them:
+// the runtime starts before the engine (with every binding registered right
+// after it, as the runtime requires), the scripting classes enter through
+// the module lifecycle, and the runtime shuts down after the engine.
+//
+// Threading: main thread, once per process.
+#include <string>
+
+// Starts the managed runtime over `dataDirectory` (the data folder's
+// "Managed", a complete runtime root) with its configuration under
+// `configDirectory`, then registers every binding. False, before anything
+// starts, when the folder holds no class library (mono/4.5/mscorlib.dll);
+// the host then prints "QORNIX intialization failed" and exits 1.
+bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::string& configDirectory, int argc,
+                                char** argv);
+// Removes the log hook and shuts the runtime down (after the engine's clean-up).
+void ScriptingCleanup();
+
+// Enters the scripting classes (TextAsset, MonoScript, MonoManager) into
+// the module lifecycle. Called by the host before the engine initialises.
+void RegisterScriptingModule();

@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Mono/ScriptingLayout.h"
+#include "Runtime/Mono/Tests/ScriptingTestHost.h"
+
+// The managed folder is a complete runtime root: scripts format numbers and
+// load System and System.Core like any program on the runtime.
+TEST(ScriptingClassLibrary, ScriptsFormatNumbersAndUseSystemAndSystemCore)
+{
+    EXPECT_EQ(CallStaticForString("ClassLibraryUse", "FormatFloat"), "1.5");
+
+    ScriptingObjectPtr ran = CallStatic("ClassLibraryUse", "StopwatchRuns");
+    ASSERT_NE(ran, nullptr);
+    EXPECT_TRUE(*reinterpret_cast<const bool*>(reinterpret_cast<const char*>(ran) + kScriptingObjectHeaderSize));
+    EXPECT_EQ(UnboxInt(CallStatic("ClassLibraryUse", "SumWithLinq")), 30);
+}

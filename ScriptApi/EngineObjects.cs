@@ -1,0 +1,38 @@
+using System;
+
+// The engine object classes that native code looks up by name when the
+// scripting manager wakes, declared with their place in the class tree.
+// Their members arrive with the script API of each class.
+namespace KyvexEngine
+{
+    public class Component : Object {}
+    public class Behaviour : Component {}
+    public class MonoBehaviour : Behaviour {}
+    public class ScriptableObject : Object {}
+    public abstract class StateMachineBehaviour : ScriptableObject {}
+    public class Texture : Object {}
+    public class RenderTexture : Texture {}
+
+    public sealed class Camera : Behaviour
+    {
+        // The render loop's per-camera events.
+        static void FireOnPreCull(Camera cam) {}
+        static void FireOnPreRender(Camera cam) {}
+        static void FireOnPostRender(Camera cam) {}
+    }
+
+    public class Display
+    {
+        // The host's display list changed.
+        static void RecreateDisplayList(IntPtr[] nativeDisplay) {}
+        static void FireDisplaysUpdated() {}
+    }
+
+    public sealed class CullingGroup
+    {
+        // Visibility and distance changes of the group's spheres.
+        void SendEvents(IntPtr eventsPtr, int count) {}
+    }
+
+    public sealed class GameObject : Object {}
+}

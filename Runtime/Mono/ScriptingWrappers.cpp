@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingThreads.h"
@@ -169,6 +170,16 @@ void InstallScriptingObjectServices()
     services.getClassNamespace = ScriptingClassGetNamespace;
     services.classIDToScriptingClass = [](int classID) -> ScriptingClassPtr {
         return FindClassInfo(classID) ? g_ClassIDTable.ClassIDToScriptingClass(classID) : nullptr;
+    };
+    services.findClass = ScriptingFindClass;
+    services.findMethod = [](ScriptingClassPtr klass, const char* name, int argumentCount) {
+        return ScriptingFindMethod(klass, name, argumentCount, 0);
+    };
+    services.invokeStaticMethod = [](ScriptingMethodPtr method) {
+        ScriptingInvocationNoArgs invocation(method);
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception);
+        return exception;
     };
     SetScriptingServices(services);
 }

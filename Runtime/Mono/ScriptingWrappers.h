@@ -68,5 +68,6 @@ private:
 ScriptingClassIDTable& GetScriptingClassIDTable();
 
 // Lets the object model attach and detach wrappers (GC handles and the
-// wrapper's fields). Called once when the runtime starts.
+// wrapper's fields) and find and run static script methods by name (the
+// start-up methods). Called once when the runtime starts.
 void InstallScriptingObjectServices();

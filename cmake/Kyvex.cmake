@@ -10,7 +10,8 @@
 #   One GoogleTest executable from every .cpp under the folder's Tests/,
 #   registered with CTest as a single test (one process per subsystem, so
 #   process-wide runtimes start once). OWN_MAIN: the tests bring their own
-#   main() instead of GoogleTest's.
+#   main() instead of GoogleTest's. EXCLUDE: a regex of test sources that
+#   belong to another executable of the folder.
 
 function(kyvex_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE_DIRS" ${ARGN})
@@ -44,8 +45,11 @@ function(kyvex_test_pch)
 endfunction()
 
 function(kyvex_tests target)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "EXCLUDE" "DEPS;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
     return()

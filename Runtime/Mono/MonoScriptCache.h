@@ -14,6 +14,9 @@
 // (a script asset's threaded awake). One process-wide recursive mutex,
 // GetScriptCacheMutex(), serialises building, the registry and the
 // scripting manager's runtime script set; the reference count is atomic.
+// An owner builds and retains under that mutex (a registered cache that
+// BuildScriptCache returns could otherwise lose its last owner on another
+// thread before the retain).
 #include <atomic>
 #include <cstdint>
 #include <mutex>

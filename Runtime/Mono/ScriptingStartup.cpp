@@ -1,7 +1,8 @@
 #include "Runtime/Mono/ScriptingStartup.h"
 
+#include <filesystem>
+
 #include "Runtime/Files/Paths/PathNameUtility.h"
-#include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -25,7 +26,9 @@ bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::str
                                 char** argv)
 {
     // The runtime would end the process with its own message without one.
-    if (!IsFileCreated(AppendPathComponent(dataDirectory, "mono/4.5/mscorlib.dll")))
+    // (A plain file test: the engine's file system does not exist yet.)
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(AppendPathComponent(dataDirectory, "mono/4.5/mscorlib.dll"), error))
         return false;
     if (!ScriptingStartRuntime(dataDirectory, configDirectory, argc, argv))
         return false;

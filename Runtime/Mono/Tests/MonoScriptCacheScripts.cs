@@ -1,0 +1,43 @@
+// Script classes of the script-cache tests: one class per case of the
+// message slots, the script kinds and the cache keys, and the engine
+// classes the message checks name.
+using System.Collections;
+using KyvexEngine;
+
+namespace KyvexEngine
+{
+    // Twins of the engine classes the message tests register (Collider 56, BoxCollider 65).
+    public class Collider : Component {}
+    public class BoxCollider : Collider {}
+    public sealed class BitStream {}
+    public struct NetworkMessageInfo {}
+    public class Collision {}
+}
+
+namespace KyvexTests
+{
+    public class CoroutineStart : MonoBehaviour { IEnumerator Start() { yield break; } }
+    public class PlainStart : MonoBehaviour { void Start() {} }
+    public class CoroutineUpdate : MonoBehaviour { IEnumerator Update() { yield break; } }
+    public class UpdateWithParameter : MonoBehaviour { void Update(int frames) {} }
+    public class NetworkViewOneParameter : MonoBehaviour { void OnSerializeNetworkView(BitStream stream) {} }
+    public class NetworkViewWrongSecond : MonoBehaviour { void OnSerializeNetworkView(BitStream stream, int info) {} }
+    public class NetworkViewBoth : MonoBehaviour { void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info) {} }
+    public class CollisionAsInt : MonoBehaviour { void OnCollisionEnter(int collision) {} }
+    public class TriggerByCollider : MonoBehaviour { void OnTriggerEnter(Collider other) {} }
+    public class TriggerByComponent : MonoBehaviour { void OnTriggerEnter(Component other) {} }
+    public class TriggerByObject : MonoBehaviour { void OnTriggerEnter(object other) {} }
+    public class TriggerByBoxCollider : MonoBehaviour { void OnTriggerEnter(BoxCollider other) {} }
+    // A derived class's Update hides its base's; the base's Awake is inherited.
+    public class BaseScript : MonoBehaviour { void Update() {} void Awake() {} }
+    public class DerivedScript : BaseScript { new void Update() {} }
+    public class GenericScript<T> : MonoBehaviour { void Update() {} }
+    public abstract class AbstractScript : MonoBehaviour { void Update() {} }
+    public class NotAScript { void Update() {} }
+    public class ScriptableSettings : ScriptableObject { void Awake() {} }
+}
+
+namespace N
+{
+    public class Outer { public class Inner : MonoBehaviour {} }
+}

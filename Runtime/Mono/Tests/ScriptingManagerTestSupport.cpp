@@ -1,0 +1,46 @@
+#include "Runtime/Mono/Tests/ScriptingManagerTestSupport.h"
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Object.h"
+
+void ScriptingManagerTest::SetUpTestSuite()
+{
+    Object::RegisterClass();
+    if (!FindClassInfo(MonoManager::kClassID))
+    {
+        MonoManager::RegisterClass();
+        MonoScript::RegisterClass();
+        if (!FindClassInfo(kClassID_Component))
+            RegisterClassInfo(kClassID_Component, kClassID_Object, "Component", sizeof(Object), nullptr, true);
+        RegisterClassInfo(kColliderClassID, kClassID_Component, "Collider", sizeof(Object), nullptr, true);
+        RegisterClassInfo(kBoxColliderClassID, kColliderClassID, "BoxCollider", sizeof(Object), nullptr, false);
+    }
+    InitializeClassRegistry();
+    if (GetInstanceIDMap() == nullptr)
+        InitializeInstanceIDMap();
+    CreateMessageHandler();
+    FillCommonScriptingClasses(GetCommonScriptingClasses());
+    GetScriptingClassIDTable().Rebuild();
+}
+
+void ScriptingManagerTest::SetUp()
+{
+    manager = NewObject<MonoManager>(kMemBaseObject, 0);
+    Object::AssignNewInstanceID(manager);
+    GetManagerContext().SetManager(kMonoManagerSlot, manager);
+}
+
+void ScriptingManagerTest::TearDown()
+{
+    GetManagerContext().SetManager(kMonoManagerSlot, nullptr);
+    DeleteSingleObject(manager);
+    // Its destructor emptied the class-ID tables the other tests use.
+    GetScriptingClassIDTable().Rebuild();
+}

@@ -8,7 +8,8 @@
 #         -P ManagedRuntimeRoot.cmake
 #
 # It links from the system:
-#   mono/4.5/*             the class library (mscorlib, System, System.Core...)
+#   mono/4.5/*.dll         the class library scripts use: mscorlib, System and
+#                          System.Core
 #   mono/4.5/machine.config  the runtime's machine configuration
 #   mono/gac               the assembly cache, where references such as
 #                          "System, Version=4.0.0.0" are resolved
@@ -31,15 +32,11 @@ function(link_into target link)
 endfunction()
 
 set(version_dir ${MANAGED_DIR}/mono/4.5)
-# An earlier build linked the whole class-library folder here.
-if(IS_SYMLINK ${version_dir})
-  file(REMOVE ${version_dir})
-endif()
+# Made afresh: an earlier build may have linked the whole folder or more files.
+file(REMOVE_RECURSE ${version_dir})
 file(MAKE_DIRECTORY ${version_dir})
-
-file(GLOB classlib_entries RELATIVE ${CLASSLIB_DIR} ${CLASSLIB_DIR}/*)
-foreach(entry IN LISTS classlib_entries)
-  link_into(${CLASSLIB_DIR}/${entry} ${version_dir}/${entry})
+foreach(assembly mscorlib.dll System.dll System.Core.dll)
+  link_into(${CLASSLIB_DIR}/${assembly} ${version_dir}/${assembly})
 endforeach()
 link_into(${MACHINE_CONFIG} ${version_dir}/machine.config)
 link_into(${GAC_DIR} ${MANAGED_DIR}/mono/gac)

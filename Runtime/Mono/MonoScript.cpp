@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ObjectServices.h"
 
 namespace
 {
@@ -174,4 +175,48 @@ MonoScript* CreateMonoScriptFromClass(ScriptingClassPtr klass)
     script->InitFromClass(klass);
     script->AwakeAfterLoad(kDidLoadFilledByCode);
     return script;
+}
+
+namespace
+{
+// The component rules' script kinds: 0 a usable behaviour, -1 not compiled
+// (no class), -4 abstract, -6 generic, -2 anything else that is no behaviour.
+int ComponentRuleScriptType(int scriptType)
+{
+    switch (scriptType)
+    {
+    case kScriptTypeMonoBehaviour: return 0;
+    case kScriptTypeClassMissing: return -1;
+    case kScriptTypeClassIsAbstract:
+    case kScriptTypeClassIsGeneric: return scriptType;
+    default: return kScriptTypeNotInherited;
+    }
+}
+}
+
+void InstallScriptAssetServices()
+{
+    ScriptingServices services = GetScriptingServices();
+    services.findScriptOfClass = [](ScriptingClassPtr klass, bool create) {
+        ScriptingManager* manager = GetScriptingManager();
+        MonoScript* script = manager ? manager->FindRuntimeScript(klass) : nullptr;
+        if (script == nullptr && create && klass)
+            script = CreateMonoScriptFromClass(klass);
+        return script ? script->GetInstanceID() : 0;
+    };
+    services.findScriptClassByName = [](const char* className) -> ScriptingClassPtr {
+        ScriptingManager* manager = GetScriptingManager();
+        MonoScript* script = manager ? manager->FindRuntimeScriptByClassName(className) : nullptr;
+        return script ? script->GetClass() : nullptr;
+    };
+    services.describeScript = [](int scriptInstanceID, ScriptDescription& out) {
+        MonoScript* script = InstanceIDToObjectOfClass<MonoScript>(scriptInstanceID);
+        if (script == nullptr)
+            return false;
+        out.scriptType = ComponentRuleScriptType(script->GetScriptType());
+        out.isEditorScript = script->IsEditorScript();
+        out.name = script->GetName();
+        return true;
+    };
+    SetScriptingServices(services);
 }

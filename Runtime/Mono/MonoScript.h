@@ -65,3 +65,8 @@ private:
 
 // A new script asset for a class that has none (awake mode 4 builds its cache).
 MonoScript* CreateMonoScriptFromClass(ScriptingClassPtr klass);
+
+// Lets the component rules find script assets through the scripting
+// manager's runtime script set (by class, made when asked; by class name)
+// and describe them. Called once when the runtime starts.
+void InstallScriptAssetServices();

@@ -33,6 +33,7 @@ bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::str
     if (!ScriptingStartRuntime(dataDirectory, configDirectory, argc, argv))
         return false;
     RegisterAllInternalCalls();
+    InstallScriptAssetServices();
     return true;
 }
 

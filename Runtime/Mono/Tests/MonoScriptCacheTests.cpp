@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingLog.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
@@ -214,4 +215,25 @@ TEST_F(MonoScriptCacheTest, CachesAreBuiltOnTwoThreadsAtOnce)
     loading.join();
     for (ScriptingClassPtr klass : classes)
         EXPECT_EQ(manager->FindScriptCache(ScriptCacheKeyHash(klass)), nullptr);
+}
+
+// The runtime script set: found by class and by class name, made when asked;
+// a destroyed script drops out when a search meets it.
+TEST_F(MonoScriptCacheTest, RuntimeScriptsAreFoundByClassAndByName)
+{
+    ScriptingClassPtr klass = TestClass("PlainStart");
+    EXPECT_EQ(manager->FindRuntimeScript(klass), nullptr);
+    MonoScript* made = CreateMonoScriptFromClass(klass);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetClass(), klass);
+    EXPECT_EQ(made->GetAssemblyName(), "KyvexMonoTests.dll");
+    EXPECT_EQ(made->GetNameSpace(), "KyvexTests");
+    EXPECT_EQ(manager->FindRuntimeScript(klass), made);
+    EXPECT_EQ(manager->FindRuntimeScriptByClassName("PlainStart"), made);
+    EXPECT_EQ(manager->FindRuntimeScript(nullptr), nullptr);
+
+    const int id = made->GetInstanceID();
+    DeleteSingleObject(made);
+    EXPECT_EQ(manager->FindRuntimeScriptByClassName("PlainStart"), nullptr);
+    EXPECT_EQ(manager->GetScriptInstanceIDs().count(id), 0u);
 }

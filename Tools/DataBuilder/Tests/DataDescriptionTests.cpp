@@ -111,6 +111,7 @@ TEST(DataDescription, ErrorsNameTheirLine)
          "line 7: object 2 of class 2 has another layout than the first object of its class in this file"},
         {"file a\nobject 1 2 X version 2\nend\nobject 2 2 X\nend\n",
          "line 5: object 2 of class 2 has another layout than the first object of its class in this file"},
+        {"file a\nobject 1 2 X\n  set<int> s 1 2\nend\n", "line 3: field 's': a set holds records or references"},
     };
     for (const Case& c : cases)
     {

@@ -15,6 +15,7 @@ namespace
 struct ComponentClass { static constexpr const char* kType = "PPtr<Component>"; };
 struct GameObjectClass { static constexpr const char* kType = "PPtr<GameObject>"; };
 struct TransformClass { static constexpr const char* kType = "PPtr<Transform>"; };
+struct MonoScriptClass { static constexpr const char* kType = "PPtr<MonoScript>"; };
 template<class Class>
 struct CodeReference
 {
@@ -331,5 +332,36 @@ TEST(DescribedRecords, MapsOfRecordsStoredUnderAnotherTypeNameMatchCode)
                                hashes.byClass[-2].bytes()[15] = 9;
                                hashes.byClass[4] = Hash128();
                                writer.AddValue(1, 141, "Hashes", hashes);
+                           });
+}
+
+namespace
+{
+// The scripting manager's script list: a set of references.
+struct CodeScriptList
+{
+    std::vector<CodeReference<MonoScriptClass>> scripts;
+    std::vector<std::string> assemblies;
+    static const char* GetTypeString() { return "MonoManager"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.TransferWithTypeString(scripts, "m_Scripts", "set");
+        transfer.Transfer(assemblies, "m_AssemblyNames");
+    }
+};
+}
+
+TEST(DescribedRecords, SetOfReferencesMatchesCode)
+{
+    ExpectSameFileBothWays("object 1 116 MonoManager version 2\n"
+                           "  set<PPtr<MonoScript>> m_Scripts 0 2 0 3\n"
+                           "  string[] m_AssemblyNames \"KyvexEngine.dll\"\n"
+                           "end\n",
+                           [](SerializedFileWriter& writer) {
+                               CodeScriptList list;
+                               list.scripts = {{2}, {3}};
+                               list.assemblies = {"KyvexEngine.dll"};
+                               writer.AddValue(1, 116, "MonoManager", list);
                            });
 }

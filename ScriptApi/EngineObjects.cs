@@ -31,7 +31,7 @@ namespace KyvexEngine
     public sealed class CullingGroup
     {
         // Visibility and distance changes of the group's spheres.
-        void SendEvents(IntPtr eventsPtr, int count) {}
+        static void SendEvents(CullingGroup cullingGroup, IntPtr eventsPtr, int count) {}
     }
 
     public sealed class GameObject : Object {}

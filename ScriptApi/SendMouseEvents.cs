@@ -5,6 +5,6 @@ namespace KyvexEngine
     internal class SendMouseEvents
     {
         static void SetMouseMoved() {}
-        static void DoSendMouseEvents(int skipRTCameras) {}
+        static void DoSendMouseEvents(int skipRenderTextureCameras) {}
     }
 }

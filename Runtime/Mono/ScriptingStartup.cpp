@@ -39,8 +39,7 @@ bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::str
 
 void ScriptingCleanup()
 {
-    SetPreprocessLogHook(nullptr);
-    ScriptingShutdownRuntime();
+    ScriptingShutdownRuntime();  // the log hook first, then the runtime
 }
 
 void RegisterScriptingModule()

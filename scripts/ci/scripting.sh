@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the script-cache test that builds, shares and releases caches on two
+# threads at once (the loading thread and the main thread do) under
+# ThreadSanitizer, in its own build folder, so that a race on the cache
+# registry or the runtime script set fails CI. The managed runtime itself is
+# not instrumented; its collector's stop signals are not the engine's.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+out=build-tsan
+cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
+  || { cat "$out.configure.log"; exit 1; }
+cmake --build "$out" --target kyvex_mono_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0" \
+  "$out/bin/kyvex_mono_tests" --gtest_color=no \
+  --gtest_filter='MonoScriptCacheTest.CachesAreBuiltOnTwoThreadsAtOnce' --gtest_repeat=3

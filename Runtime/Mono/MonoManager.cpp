@@ -21,11 +21,9 @@ ScriptingManager::~ScriptingManager()
 {
     std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMutex());
     GetScriptingClassIDTable().Clear();
-    // The registry's references; caches other owners still hold live on.
-    std::map<uint32_t, MonoScriptCache*> caches;
-    caches.swap(m_ScriptCaches);
-    for (auto& entry : caches)
-        ReleaseScriptCache(entry.second);
+    // Every registered cache still has owners; the last one's release
+    // destroys it (the registry's reference goes with it).
+    m_ScriptCaches.clear();
 }
 
 void ScriptingManager::RebuildClassIDToScriptingClass()
@@ -53,10 +51,8 @@ void ScriptingManager::UnregisterScriptCache(MonoScriptCache* cache)
     std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMutex());
     auto found = m_ScriptCaches.find(cache->classNameHash);
     // Only this cache's entry: another class's cache may share the hash.
-    if (found == m_ScriptCaches.end() || found->second != cache || cache->refCount.load() >= 2)
-        return;
-    m_ScriptCaches.erase(found);
-    ReleaseScriptCache(cache);
+    if (found != m_ScriptCaches.end() && found->second == cache && cache->refCount.load() < 2)
+        m_ScriptCaches.erase(found);
 }
 
 void ScriptingManager::AddRuntimeScript(const MonoScript& script)

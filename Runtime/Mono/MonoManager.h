@@ -34,8 +34,8 @@ public:
     MonoScriptCache* FindScriptCache(uint32_t key) const;
     // Stores the cache under its key when the key is absent or holds null.
     void RegisterScriptCache(MonoScriptCache* cache);
-    // When the cache is the one registered under its key and only the
-    // registry holds it, drops the entry and releases the registry's reference.
+    // Drops the cache's entry when it is the one registered under its key
+    // and only the registry holds it (the caller releases that reference).
     void UnregisterScriptCache(MonoScriptCache* cache);
 
     // The build's script assets, by instance ID; entries of scripts that no

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -369,11 +370,15 @@ void ReleaseScriptCache(MonoScriptCache* cache)
     if (cache == nullptr)
         return;
     std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMutex());
-    if (cache->refCount.fetch_sub(1) - 1 != 0)
+    const int left = cache->refCount.fetch_sub(1) - 1;
+    if (left > 1)
+        return;
+    if (left == 1)
     {
+        // No owner is left, only the reference retaining took for the registry.
         if (MonoManager* manager = GetMonoManagerPtr())
             manager->UnregisterScriptCache(cache);
-        return;
+        cache->refCount.fetch_sub(1);
     }
     DestroyScriptCache(cache);
 }

@@ -93,10 +93,13 @@ uint32_t ScriptCacheKeyHash(ScriptingClassPtr klass);
 // The registered cache of the class, or a new unregistered one (count 1).
 // `context` only gives the instance ID attached to the script errors.
 MonoScriptCache* BuildScriptCache(ScriptingClassPtr klass, const Object* context);
-// One more owner; registers the cache unless its key holds another.
+// One more reference; registers the cache unless its key holds one. For a
+// new cache this is the registry's reference, for a registered one the
+// owner's (a new cache's first reference is its owner's).
 void RetainScriptCache(MonoScriptCache* cache);
-// One owner less; with only the registry left, it is dropped from the
-// registry too; at zero the cache is destroyed.
+// One owner less. When only the registry's reference is left, the cache
+// leaves the registry (if it is the one registered under its key) and is
+// destroyed, as it is at zero.
 void ReleaseScriptCache(MonoScriptCache* cache);
 
 bool IsValidScriptType(int scriptType);

@@ -177,11 +177,13 @@ TEST_F(MonoScriptCacheTest, OwnersShareOneCacheFreedWithTheLast)
     ReleaseScriptCache(rebuilt);
 }
 
-// A registry entry under the same hash for another class is neither reused nor released.
+// A registry entry under the same hash for another class is neither reused
+// nor dropped, and the cache built instead is freed with its owner.
 TEST_F(MonoScriptCacheTest, ACollidingEntryOfAnotherClassIsNotReused)
 {
     ScriptingClassPtr klass = TestClass("PlainStart");
-    auto* foreign = new MonoScriptCache;
+    auto* foreign = new MonoScriptCache;  // an owner and the registry hold it
+    foreign->refCount = 2;
     foreign->scriptClass = TestClass("CoroutineStart");
     foreign->classNameHash = ScriptCacheKeyHash(klass);
     manager->RegisterScriptCache(foreign);
@@ -191,7 +193,8 @@ TEST_F(MonoScriptCacheTest, ACollidingEntryOfAnotherClassIsNotReused)
     EXPECT_EQ(own->scriptClass, klass);
     ReleaseScriptCache(own);
     EXPECT_EQ(manager->FindScriptCache(foreign->classNameHash), foreign);
-    manager->UnregisterScriptCache(foreign);  // the registry's only reference: freed
+    EXPECT_EQ(foreign->refCount.load(), 2);
+    ReleaseScriptCache(foreign);  // its owner: the registry lets go too
     EXPECT_EQ(manager->FindScriptCache(ScriptCacheKeyHash(klass)), nullptr);
 }
 

@@ -28,9 +28,9 @@ namespace KyvexTests
     public class TriggerByComponent : MonoBehaviour { void OnTriggerEnter(Component other) {} }
     public class TriggerByObject : MonoBehaviour { void OnTriggerEnter(object other) {} }
     public class TriggerByBoxCollider : MonoBehaviour { void OnTriggerEnter(BoxCollider other) {} }
-    // A derived class's Update hides its base's; the base's Awake is inherited.
+    // A derived class declares Update again; the base's Awake is found in the base.
     public class BaseScript : MonoBehaviour { void Update() {} void Awake() {} }
-    public class DerivedScript : BaseScript { new void Update() {} }
+    public class DerivedScript : BaseScript { void Update() {} }
     public class GenericScript<T> : MonoBehaviour { void Update() {} }
     public abstract class AbstractScript : MonoBehaviour { void Update() {} }
     public class NotAScript { void Update() {} }

@@ -12,11 +12,15 @@
 
 void ScriptingManagerTest::SetUpTestSuite()
 {
-    Object::RegisterClass();
-    if (!FindClassInfo(MonoManager::kClassID))
+    static bool registered = false;
+    if (!registered)
     {
-        MonoManager::RegisterClass();
-        MonoScript::RegisterClass();
+        registered = true;
+        Object::RegisterClass();
+        // Entered as callbacks: the registry builds its derivation table
+        // only once it has some.
+        RegisterClassCallbacks(MonoManager::kClassID, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(MonoScript::kClassID, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
         if (!FindClassInfo(kClassID_Component))
             RegisterClassInfo(kClassID_Component, kClassID_Object, "Component", sizeof(Object), nullptr, true);
         RegisterClassInfo(kColliderClassID, kClassID_Component, "Collider", sizeof(Object), nullptr, true);

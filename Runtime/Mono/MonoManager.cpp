@@ -61,21 +61,27 @@ void ScriptingManager::AddRuntimeScript(const MonoScript& script)
     m_Scripts.insert(script.GetInstanceID());
 }
 
+// The scripts are looked up without the lock held: looking one up may load
+// it, and the loading thread takes the lock while it holds the loading lock.
 template<class Matches>
 MonoScript* ScriptingManager::FindRuntimeScriptWhere(Matches matches)
 {
-    std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMutex());
-    for (auto it = m_Scripts.begin(); it != m_Scripts.end();)
+    std::vector<int> scriptIDs;
     {
-        MonoScript* script = InstanceIDToObjectOfClass<MonoScript>(*it);
+        std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMutex());
+        scriptIDs.assign(m_Scripts.begin(), m_Scripts.end());
+    }
+    for (int scriptID : scriptIDs)
+    {
+        MonoScript* script = InstanceIDToObjectOfClass<MonoScript>(scriptID);
         if (script == nullptr)
         {
-            it = m_Scripts.erase(it);
+            std::lock_guard<std::recursive_mutex> lock(GetScriptCacheMutex());
+            m_Scripts.erase(scriptID);
             continue;
         }
         if (matches(*script))
             return script;
-        ++it;
     }
     return nullptr;
 }

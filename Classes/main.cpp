@@ -152,8 +152,7 @@ int main(int argc, char** argv)
 
     if (withData)
     {
-        PlayerCleanup(true);
-        ScriptingCleanup();
+        PlayerCleanup(true);  // the scripting runtime shuts down within it
         ConsolePrintf("Engine cleaned up\n");
     }
     RuntimeCleanup();

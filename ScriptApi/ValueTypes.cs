@@ -2,16 +2,7 @@
 // their fields and members arrive with the math and rendering script API.
 namespace KyvexEngine
 {
-    public struct Vector3 {}
-    public struct Vector4 {}
-    public struct Rect {}
-    public struct Quaternion {}
-    public struct Matrix4x4 {}
-    public struct Bounds {}
-    public struct Resolution {}
     public struct Particle {}
-    public struct Color {}
-    public struct LayerMask {}
     public struct Keyframe {}
     public struct BoneWeight {}
     public struct CacheIndex {}

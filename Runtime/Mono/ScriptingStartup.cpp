@@ -8,9 +8,11 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 
 namespace
 {
@@ -45,4 +47,7 @@ void ScriptingCleanup()
 void RegisterScriptingModule()
 {
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterScriptingClasses);
+    PlayerStartupServices& startup = GetPlayerStartupServices();
+    startup.shutdownScripting = ScriptingCleanup;
+    startup.collectGarbage = [] { ScriptingGCCollect(ScriptingGCMaxGeneration()); };
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The scripting module's start-up and shutdown as the host drives them:
-// the runtime starts before the engine (with every binding registered right
-// after it, as the runtime requires), the scripting classes enter through
-// the module lifecycle, and the runtime shuts down after the engine.
+// The scripting module's start-up and shutdown: the host starts the runtime
+// before the engine (with every binding registered right after it, as the
+// runtime requires); the scripting classes enter through the module
+// lifecycle; the player's shutdown stops the runtime after the engine's
+// clean-up, and a level load ends with a full managed collection, through
+// the player's start-up services.
 //
 // Threading: main thread, once per process.
 #include <string>
@@ -18,5 +20,7 @@ bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::str
 void ScriptingCleanup();
 
 // Enters the scripting classes (TextAsset, MonoScript, MonoManager) into
-// the module lifecycle. Called by the host before the engine initialises.
+// the module lifecycle and the shutdown and collection steps into the
+// player's start-up services. Called by the host before the engine
+// initialises.
 void RegisterScriptingModule();

@@ -5,12 +5,16 @@
 #include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/TextAsset.h"
+#include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 
@@ -21,6 +25,29 @@ void RegisterScriptingClasses()
     RegisterClassCallbacks(TextAsset::kClassID, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(MonoScript::kClassID, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(MonoManager::kClassID, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+// The frame's mouse step, when the build uses mouse events:
+// SendMouseEvents.DoSendMouseEvents(1) (an exception is logged).
+void SendMouseEventsToScripts()
+{
+    const BuildSettings* build = GetBuildSettingsPtr();
+    ScriptingMethodPtr method = GetCommonScriptingClasses().doSendMouseEvents;
+    if (build == nullptr || !build->usesOnMouseEvents || method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddInt(1);
+    InvokeDiscardingException(invocation);
+}
+
+// The frame's network step: the scripts' static network update, when they define one.
+void UpdateScriptNetworkIdentity()
+{
+    if (ScriptingMethodPtr method = GetCommonScriptingClasses().networkIdentityStaticUpdate)
+    {
+        ScriptingInvocationNoArgs invocation(method);
+        InvokeDiscardingException(invocation);
+    }
 }
 }
 
@@ -50,4 +77,7 @@ void RegisterScriptingModule()
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.shutdownScripting = ScriptingCleanup;
     startup.collectGarbage = [] { ScriptingGCCollect(ScriptingGCMaxGeneration()); };
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    loop.sendMouseEvents = SendMouseEventsToScripts;
+    loop.updateNetworkIdentity = UpdateScriptNetworkIdentity;
 }

@@ -20,7 +20,8 @@ bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::str
 void ScriptingCleanup();
 
 // Enters the scripting classes (TextAsset, MonoScript, MonoManager) into
-// the module lifecycle and the shutdown and collection steps into the
-// player's start-up services. Called by the host before the engine
-// initialises.
+// the module lifecycle, the shutdown and collection steps into the player's
+// start-up services, and the frame's mouse-event step (when the build uses
+// mouse events) and the scripts' network update into its loop services.
+// Called by the host before the engine initialises.
 void RegisterScriptingModule();

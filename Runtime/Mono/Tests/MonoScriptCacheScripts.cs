@@ -41,3 +41,14 @@ namespace N
 {
     public class Outer { public class Inner : MonoBehaviour {} }
 }
+
+namespace KyvexTests
+{
+    // Stands in for SendMouseEvents.DoSendMouseEvents: records its argument.
+    public static class MouseEventsProbe
+    {
+        public static string calls = "";
+        static void DoSendMouseEvents(int skipRenderTextureCameras) { calls += skipRenderTextureCameras + " "; }
+        public static string Take() { string taken = calls; calls = ""; return taken; }
+    }
+}

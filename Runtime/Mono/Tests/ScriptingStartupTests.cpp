@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingStartup.h"
+#include "Runtime/Mono/Tests/ScriptingManagerTestSupport.h"
+#include "Runtime/Mono/Tests/ScriptingTestHost.h"
+#include "Runtime/Objects/Managers/BuildSettings.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+
+// The frame's mouse step calls the mouse-event entry with 1, only when the
+// build uses mouse events.
+TEST_F(ScriptingManagerTest, MouseEventsReachScriptsOnlyWhenTheBuildUsesThem)
+{
+    RegisterScriptingModule();
+    CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptingMethodPtr engineEntry = common.doSendMouseEvents;
+    common.doSendMouseEvents = TestMethod("MouseEventsProbe", "DoSendMouseEvents");
+    auto* build = NewObject<BuildSettings>(kMemBaseObject, 0);
+    Object::AssignNewInstanceID(build);
+    GetManagerContext().SetManager(kBuildSettingsSlot, build);
+
+    for (bool uses : {true, false})
+    {
+        build->usesOnMouseEvents = uses;
+        GetPlayerLoopServices().sendMouseEvents();
+        EXPECT_EQ(CallStaticForString("MouseEventsProbe", "Take"), uses ? "1 " : "") << uses;
+    }
+    GetManagerContext().SetManager(kBuildSettingsSlot, nullptr);
+    DeleteSingleObject(build);
+    GetPlayerLoopServices().sendMouseEvents();  // without build settings: nothing
+    EXPECT_EQ(CallStaticForString("MouseEventsProbe", "Take"), "");
+    common.doSendMouseEvents = engineEntry;
+}

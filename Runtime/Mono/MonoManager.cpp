@@ -128,6 +128,9 @@ void MonoManager::AwakeAfterLoad(int mode)
 {
     ScriptingManager::AwakeAfterLoad(mode);
     m_AssemblyImages.assign(m_AssemblyNames.size(), nullptr);
+    // An engine started without the runtime (tools, tests) has no managed side.
+    if (!ScriptingIsRuntimeRunning())
+        return;
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
     {
         if (!m_AssemblyNames[i].empty())

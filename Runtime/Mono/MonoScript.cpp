@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectServices.h"
@@ -43,7 +44,7 @@ struct LoadingThreadAttachment
 
 bool JoinRuntimeOnThisThread()
 {
-    if (ScriptingThreadCurrent() != nullptr)
+    if (!ScriptingIsRuntimeRunning() || ScriptingThreadCurrent() != nullptr)
         return true;
     thread_local LoadingThreadAttachment attachment;
     return attachment.thread != nullptr;
@@ -139,7 +140,11 @@ void MonoScript::RebuildCache(ScriptingClassPtr klass)
 
 void MonoScript::RebuildFromNames()
 {
-    RebuildCache(ScriptingFindClass(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str()));
+    // Without the runtime no class exists: the script gets the missing-class cache.
+    ScriptingClassPtr klass = ScriptingIsRuntimeRunning()
+                                  ? ScriptingFindClass(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str())
+                                  : nullptr;
+    RebuildCache(klass);
 }
 
 void MonoScript::Init(const std::string& scriptText, const std::string& className, const std::string& nameSpace,

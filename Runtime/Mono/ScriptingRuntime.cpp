@@ -54,6 +54,11 @@ const std::string& ScriptingGetManagedFolder()
     return g_ManagedFolder;
 }
 
+bool ScriptingIsRuntimeRunning()
+{
+    return g_RootDomain != nullptr;
+}
+
 bool ScriptingBindEngineImage(ScriptingImagePtr engineImage)
 {
     if (!ScriptingBindEngineObjectLayout(ScriptingClassFromName(engineImage, "KyvexEngine", "Object")))

@@ -20,6 +20,8 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
                            int argc = 0, char** argv = nullptr);
 // The folder the runtime was started with ("" before).
 const std::string& ScriptingGetManagedFolder();
+// Whether the runtime runs (started and not yet shut down).
+bool ScriptingIsRuntimeRunning();
 
 // Binds the engine assembly: checks the managed engine object's layout,
 // finds the stack-trace helpers and lets the assembly install its catcher

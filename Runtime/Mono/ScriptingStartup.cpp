@@ -76,7 +76,10 @@ void RegisterScriptingModule()
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterScriptingClasses);
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.shutdownScripting = ScriptingCleanup;
-    startup.collectGarbage = [] { ScriptingGCCollect(ScriptingGCMaxGeneration()); };
+    startup.collectGarbage = [] {
+        if (ScriptingIsRuntimeRunning())
+            ScriptingGCCollect(ScriptingGCMaxGeneration());
+    };
     PlayerLoopServices& loop = GetPlayerLoopServices();
     loop.sendMouseEvents = SendMouseEventsToScripts;
     loop.updateNetworkIdentity = UpdateScriptNetworkIdentity;

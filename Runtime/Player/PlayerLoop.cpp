@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/MainThreadTasks.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
 #include "Runtime/Objects/Managers/GameManager.h"
@@ -185,6 +186,7 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     if (time && std::fabs(time->GetTimeScale()) <= 0.000001f)
         CallHook(kHookPhysicsZeroTimeScale);
     CallService(gServices.processHostEvents);
+    RunMainThreadTasks();
     CallHook(kHookDirectorPrepareFixedFrame);
     RunFixedSteps(time);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Foundation/Threads/MainThreadTasks.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -181,12 +182,13 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStepInOrderWithEachFixedStepOwed)
         SetIAudio(&audio);
         RecordingObserver observer;
         gLoopHostNow += 0.065;  // the fixed clock now lags by three steps
+        QueueMainThreadTask([] { Journal("main-thread task"); });
 
         PlayerLoop(false, true, &observer);
 
         std::vector<std::string> expected = {"18", "17", "37", "34", "cursor inside", "streamed bundles",
                                              "pending renderer updates", "temporary render textures", "19", "14",
-                                             "input", "host events", "30"};
+                                             "input", "host events", "main-thread task", "30"};
         for (int step = 0; step < 3; ++step)
         {
             expected.push_back("31");

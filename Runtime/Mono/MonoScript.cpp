@@ -214,6 +214,10 @@ void InstallScriptAssetServices()
         MonoScript* script = manager ? manager->FindRuntimeScriptByClassName(className) : nullptr;
         return script ? script->GetClass() : nullptr;
     };
+    services.getScriptClass = [](int scriptInstanceID) -> ScriptingClassPtr {
+        MonoScript* script = InstanceIDToObjectOfClass<MonoScript>(scriptInstanceID);
+        return script ? script->GetClass() : nullptr;
+    };
     services.describeScript = [](int scriptInstanceID, ScriptDescription& out) {
         MonoScript* script = InstanceIDToObjectOfClass<MonoScript>(scriptInstanceID);
         if (script == nullptr)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -171,6 +172,8 @@ void InstallScriptingObjectServices()
     services.classIDToScriptingClass = [](int classID) -> ScriptingClassPtr {
         return FindClassInfo(classID) ? g_ClassIDTable.ClassIDToScriptingClass(classID) : nullptr;
     };
+    services.raiseNullReferenceException = [](const char* message) { ScriptingRaiseNullException("%s", message); };
+    services.raiseKyvexException = [](const char* message) { ScriptingRaiseKyvexException("%s", message); };
     services.findClass = ScriptingFindClass;
     services.findMethod = [](ScriptingClassPtr klass, const char* name, int argumentCount) {
         return ScriptingFindMethod(klass, name, argumentCount, 0);

@@ -77,6 +77,9 @@ struct ScriptingServices
     int (*findScriptOfClass)(ScriptingClassPtr klass, bool create) = nullptr;
     // The class of the script asset whose class has this name; null when none.
     ScriptingClassPtr (*findScriptClassByName)(const char* className) = nullptr;
+    // The managed class of a script asset; null when the ID names none or
+    // its class is missing.
+    ScriptingClassPtr (*getScriptClass)(int scriptInstanceID) = nullptr;
     // False when the ID names no script asset.
     bool (*describeScript)(int scriptInstanceID, ScriptDescription& out) = nullptr;
     // The class (itself or a base) that allows one component of it per game
@@ -92,8 +95,16 @@ struct ScriptingServices
     // is not 0, else through the managed class. Script code may run (and may
     // destroy the component).
     void (*setScriptComponentScript)(Object& scriptComponent, int scriptInstanceID, ScriptingClassPtr klass) = nullptr;
+    // The class of its managed object; null while it has none.
+    ScriptingClassPtr (*getScriptComponentInstanceClass)(Object& scriptComponent) = nullptr;
     // Its own being-destroyed flag (set while its tear-down runs).
     bool (*isScriptComponentBeingDestroyed)(Object& scriptComponent) = nullptr;
+
+    // Exceptions raised into the script that called the engine: a
+    // NullReferenceException and the engine's own KyvexException with the
+    // message. Only below a script binding, on its thread; they do not return.
+    void (*raiseNullReferenceException)(const char* message) = nullptr;
+    void (*raiseKyvexException)(const char* message) = nullptr;
 
     // Static methods run by name (the start-up methods).
     // The class of that assembly, namespace and name; null when none, without a message.

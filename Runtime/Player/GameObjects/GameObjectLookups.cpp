@@ -3,8 +3,11 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Objects/ObjectServices.h"
+#include "Runtime/Objects/Tags/TagManager.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace
@@ -85,6 +88,26 @@ void CollectComponentsInChildren(Kyvex::GameObject& gameObject, bool testActivit
     }
 }
 
+// Raises the message into the calling script through `raise`; logs it when
+// the scripting layer offers no raiser.
+void RaiseIntoScript(void (*raise)(const char* message), const std::string& message)
+{
+    if (raise)
+        raise(message.c_str());
+    else
+        ObjectLogError(message);
+}
+
+bool IsScriptInstanceOf(Kyvex::Component& component, ScriptingClassPtr scriptClass)
+{
+    const ScriptingServices& scripting = GetScriptingServices();
+    if (!component.IsDerivedFromClassID(kClassID_MonoBehaviour) || !scripting.getScriptComponentInstanceClass)
+        return false;
+    ScriptingClassPtr instanceClass = scripting.getScriptComponentInstanceClass(component);
+    return instanceClass &&
+           (instanceClass == scriptClass || (scripting.isSubclassOf && scripting.isSubclassOf(instanceClass, scriptClass)));
+}
+
 Kyvex::GameObject* GameObjectOf(Object& object)
 {
     if (object.IsDerivedFromClassID(kClassID_GameObject))
@@ -158,6 +181,21 @@ Transform* FindGameObjectWithPath(std::string_view path)
         [&](Kyvex::GameObject& gameObject) { return FindActiveTransformWithPath(path, gameObject, absolute); });
 }
 
+int ScriptTagStringToTag(const char* name)
+{
+    const ScriptingServices& scripting = GetScriptingServices();
+    if (!name)
+    {
+        RaiseIntoScript(scripting.raiseNullReferenceException, "Tag: tag name is null.");
+        return -1;
+    }
+    auto* tags = static_cast<TagManager*>(GetManagerContext().GetManager(kTagManagerSlot));
+    const int64_t tag = tags ? tags->StringToTag(name) : -1;
+    if (tag < 0)
+        RaiseIntoScript(scripting.raiseKyvexException, ObjectFormat("Tag: %s is not defined.", name));
+    return int(tag);
+}
+
 Kyvex::GameObject* FindGameObjectWithTag(int tag)
 {
     for (auto* node = Kyvex::GameObject::GetFirstActive(Kyvex::GameObject::kActiveTagged); node;
@@ -193,6 +231,25 @@ Kyvex::Component* FindComponentInParents(Kyvex::GameObject& gameObject, int clas
         Transform* transform = TransformOf(*owner);
         Transform* parent = transform ? transform->GetParent() : nullptr;
         owner = parent ? parent->GetGameObject() : nullptr;
+    }
+    return nullptr;
+}
+
+Kyvex::Component* FindComponentByClassOrScript(Kyvex::GameObject& gameObject, int classID, int scriptInstanceID)
+{
+    ScriptingClassPtr scriptClass = nullptr;
+    if (classID == kClassID_MonoBehaviour)
+    {
+        const ScriptingServices& scripting = GetScriptingServices();
+        scriptClass = scriptInstanceID && scripting.getScriptClass ? scripting.getScriptClass(scriptInstanceID) : nullptr;
+        if (!scriptClass)
+            return nullptr;
+    }
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Kyvex::Component& component = gameObject.GetComponentAtIndex(i);
+        if (scriptClass ? IsScriptInstanceOf(component, scriptClass) : component.IsDerivedFromClassID(classID))
+            return &component;
     }
     return nullptr;
 }

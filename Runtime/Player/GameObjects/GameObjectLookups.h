@@ -34,12 +34,21 @@ Transform* FindRelativeTransformWithPath(Transform& transform, std::string_view 
 // "A/B" below any active game object named A (tagged ones first); "/A/B"
 // only below an active root named A. Null when none.
 Transform* FindGameObjectWithPath(std::string_view path);
+// The tag number of a tag name passed in by a script. A null name raises a
+// NullReferenceException, an undefined one a KyvexException, into the calling
+// script (logged when no scripting layer is installed); both answer -1.
+int ScriptTagStringToTag(const char* name);
 // The first active game object with the tag number; null when none.
 Kyvex::GameObject* FindGameObjectWithTag(int tag);
 // The first active game object tagged "MainCamera" whose camera is enabled.
 Behaviour* FindMainCamera();
 // The component of exactly the class on the game object or its nearest ancestor.
 Kyvex::Component* FindComponentInParents(Kyvex::GameObject& gameObject, int classID);
+// The first component of the game object deriving from the class. For the
+// script component the script asset (instance ID, 0: none) narrows it: the
+// first script component with a managed object of the script's class or a
+// subclass; null without a script or when the script's class is missing.
+Kyvex::Component* FindComponentByClassOrScript(Kyvex::GameObject& gameObject, int classID, int scriptInstanceID);
 // Components deriving from the class on the game object and its descendants,
 // depth first; without includeInactive an inactive game object adds none.
 void GetComponentsInChildren(Kyvex::GameObject& gameObject, bool includeInactive, int classID,

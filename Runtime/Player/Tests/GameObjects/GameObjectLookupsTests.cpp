@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Tags/TagManager.h"
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Tests/GameObjects/GameObjectsTestSupport.h"
@@ -181,5 +183,62 @@ TEST_F(GameObjectLookupsTest, AScriptComponentIsDescribedByItsScriptsFullClassNa
     EXPECT_EQ(DescribeObject(namespaced), "Leaf (Game.Enemy)");
     EXPECT_EQ(DescribeObject(global), "Child (Plain)");
     EXPECT_EQ(AsMonoBehaviour(namespaced), namespaced);
+}
+TEST_F(GameObjectLookupsTest, TagNamesFromScriptsAreLookedUpOrRaisedIntoTheScript)
+{
+    Object* previous = GetManagerContext().GetManager(kTagManagerSlot);
+    auto* tags = static_cast<TagManager*>(Object::CreateByClassID(TagManager::kClassID, 0, kMemBaseObject));
+    ASSERT_NE(tags, nullptr);
+    tags->ResetToDefaults();
+    tags->RegisterTag(20000, "Enemy");
+    GetManagerContext().SetManager(kTagManagerSlot, tags);
+    FakeScripting scripting{{}};
+
+    EXPECT_EQ(ScriptTagStringToTag("MainCamera"), 5);
+    EXPECT_EQ(ScriptTagStringToTag("Enemy"), 20000);
+    EXPECT_TRUE(scripting.raisedExceptions.empty());
+    EXPECT_EQ(ScriptTagStringToTag(nullptr), -1);
+    EXPECT_EQ(ScriptTagStringToTag("Boss"), -1);
+    EXPECT_EQ(scripting.raisedExceptions, (std::vector<std::string>{"NullReferenceException: Tag: tag name is null.",
+                                                                     "KyvexException: Tag: Boss is not defined."}));
+    GetManagerContext().SetManager(kTagManagerSlot, previous);
+    DeleteSingleObject(tags);
+}
+
+TEST_F(GameObjectLookupsTest, ScriptComponentsAreFoundByTheirScriptsClassOrASubclass)
+{
+    FakeClass base{.name = "Enemy", .scriptID = 40};
+    FakeClass boss{.name = "Boss", .parent = &base, .scriptID = 42};
+    FakeClass other{.name = "Other", .scriptID = 44};
+    FakeClass missing{.name = "Missing", .scriptID = 46};
+    FakeScripting scripting{{&base, &boss, &other, &missing}};
+    Kyvex::Component* otherScript = AddComponentWithChecks(*leaf, kClassID_MonoBehaviour, Handle(other));
+    Kyvex::Component* lifeless = AddComponentWithChecks(*leaf, kClassID_MonoBehaviour, Handle(boss));
+    Kyvex::Component* bossScript = AddComponentWithChecks(*leaf, kClassID_MonoBehaviour, Handle(boss));
+    Kyvex::Component* body = AddComponentWithChecks(*leaf, 54, nullptr, nullptr);
+    ASSERT_TRUE(otherScript && lifeless && bossScript && body);
+    static_cast<TestScriptComponent*>(lifeless)->hasManagedObject = false;
+    missing.scriptID = 0;  // its asset is gone: no class answers for ID 46
+
+    struct Case
+    {
+        const char* what;
+        int classID;
+        int scriptID;
+        Kyvex::Component* expected;
+    };
+    const Case cases[] = {
+        {"an engine class by derivation", kClassID_Component, 0, &TransformOf(*leaf)},
+        {"an engine class ignores the script", 54, 42, body},
+        {"a base script finds a subclass with a managed object", kClassID_MonoBehaviour, 40, bossScript},
+        {"the script's own class", kClassID_MonoBehaviour, 44, otherScript},
+        {"no script asset", kClassID_MonoBehaviour, 0, nullptr},
+        {"a script whose class is missing", kClassID_MonoBehaviour, 46, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindComponentByClassOrScript(*leaf, c.classID, c.scriptID), c.expected);
+    }
 }
 } // namespace

@@ -198,6 +198,10 @@ FakeScripting::FakeScripting(std::vector<FakeClass*> classes)
         FakeClass* found = FindFake([&](FakeClass* c) { return c->isScript && c->scriptID != 0 && c->name == name; });
         return found ? Handle(*found) : nullptr;
     };
+    services.getScriptClass = [](int scriptID) {
+        FakeClass* found = FindFake([&](FakeClass* c) { return scriptID != 0 && c->scriptID == scriptID; });
+        return found ? Handle(*found) : nullptr;
+    };
     services.describeScript = [](int scriptID, ScriptDescription& out) {
         FakeClass* found = FindFake([&](FakeClass* c) { return c->scriptID == scriptID; });
         if (found)
@@ -219,6 +223,15 @@ FakeScripting::FakeScripting(std::vector<FakeClass*> classes)
         script.scriptClass = fake ? Handle(*fake) : nullptr;
         if (fake && fake->onSetScript)
             fake->onSetScript(script);
+    };
+    services.getScriptComponentInstanceClass = [](Object& component) {
+        return AsScript(component).hasManagedObject ? AsScript(component).scriptClass : nullptr;
+    };
+    services.raiseNullReferenceException = [](const char* message) {
+        gCurrent->raisedExceptions.push_back(std::string("NullReferenceException: ") + message);
+    };
+    services.raiseKyvexException = [](const char* message) {
+        gCurrent->raisedExceptions.push_back(std::string("KyvexException: ") + message);
     };
     services.isScriptComponentBeingDestroyed = [](Object& component) { return AsScript(component).beingDestroyed; };
     SetScriptingServices(services);

@@ -61,6 +61,7 @@ public:
     ScriptingClassPtr scriptClass = nullptr;
     int scriptInstanceID = 0;  // the script asset it was given, 0 when set up by class
     bool beingDestroyed = false;
+    bool hasManagedObject = true;  // false: as if its managed object were never made
 };
 
 // A managed class of the fake scripting layer.
@@ -88,6 +89,8 @@ public:
     explicit FakeScripting(std::vector<FakeClass*> classes);
     ~FakeScripting();
     std::vector<std::string> createdScripts;  // classes whose asset was made on request
+    // Exceptions raised into scripts, "<exception class>: <message>"; the raisers return.
+    std::vector<std::string> raisedExceptions;
 
 private:
     ScriptingServices m_Previous;

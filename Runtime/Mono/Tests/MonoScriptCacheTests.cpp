@@ -7,12 +7,15 @@
 
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingLog.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Mono/Tests/ScriptingManagerTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptingTestHost.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectServices.h"
 
 namespace
 {
@@ -239,4 +242,40 @@ TEST_F(MonoScriptCacheTest, RuntimeScriptsAreFoundByClassAndByName)
     DeleteSingleObject(made);
     EXPECT_EQ(manager->FindRuntimeScriptByClassName("PlainStart"), nullptr);
     EXPECT_EQ(manager->GetScriptInstanceIDs().count(id), 0u);
+}
+
+// What the object model's lookups ask of script assets and exceptions, answered by the runtime.
+TEST_F(MonoScriptCacheTest, ScriptAssetClassesAndRaisedExceptionsReachTheObjectModel)
+{
+    InstallScriptAssetServices();
+    const ScriptingServices& services = GetScriptingServices();
+    ScriptingClassPtr klass = TestClass("PlainStart");
+    MonoScript* made = CreateMonoScriptFromClass(klass);
+    ASSERT_NE(made, nullptr);
+    const int id = made->GetInstanceID();
+    EXPECT_EQ(services.getScriptClass(id), klass);
+    EXPECT_EQ(services.getScriptClass(0), nullptr);
+    DeleteSingleObject(made);
+    EXPECT_EQ(services.getScriptClass(id), nullptr);
+
+    struct Case
+    {
+        void (*raise)(const char* message);
+        const char* exceptionClass;
+    };
+    for (const Case& c : {Case{services.raiseNullReferenceException, "NullReferenceException"},
+                          Case{services.raiseKyvexException, "KyvexException"}})
+    {
+        SCOPED_TRACE(c.exceptionClass);
+        try
+        {
+            c.raise("Tag: Boss is not defined.");
+            ADD_FAILURE() << "the raiser returned";
+        }
+        catch (const ScriptingExceptionCarrier& carrier)
+        {
+            ScriptingClassPtr raised = ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(carrier.GetException()));
+            EXPECT_STREQ(ScriptingClassGetName(raised), c.exceptionClass);
+        }
+    }
 }

@@ -1,10 +1,11 @@
 #include "Classes/EngineModules.h"
 
+#include "Classes/Input/GameControllers.h"
+#include "Classes/Input/MotionSensors.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
-#include "Classes/Input/GameControllers.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
@@ -35,4 +36,12 @@ void InstallEngineModules()
     GetPlayerStartupServices().pauseForQuit = StorePlayerPausedForQuit;
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
+}
+
+void UpdateInputForFrame()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    PollMotionSensors();
+    UpdateTouchesForFrame();
 }

@@ -4,3 +4,8 @@
 // component rules, the platform's screen manager). The entry point calls it
 // once, before InitializeEngine.
 void InstallEngineModules();
+
+// The host's input step before every frame: nothing while the player is
+// paused; else the motion sensors are read, then the touches advance (which
+// ends with the mouse made from them and the game-controller poll).
+void UpdateInputForFrame();

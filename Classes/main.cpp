@@ -11,6 +11,8 @@
 #include <string>
 
 #include "Classes/EngineModules.h"
+#include "Classes/Input/GameControllers.h"
+#include "Classes/Input/MotionSensors.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Files/Host/HostFolders.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
+#include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/RuntimeInitialize.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
@@ -123,6 +126,8 @@ void StartEngine(const std::string& dataFolder)
         ExitWithStartupFailure("engine intialization failed");
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure("gfx intialization failed");
+    StartMotionSensors();
+    InitializeInputLayer();
     PlayerStartFirstScene();
     ReportLoadedLevel();
 }
@@ -134,8 +139,10 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, &options))
         return 2;
 
+    LoadGameControllerFramework();
     RuntimeInitialize();
     SetupCommandLine(argc, argv);
+    EnableHostFeatures();
     if (!options.homeFolder.empty())
         SetHostFolders("", options.homeFolder);
     MemoryManager& memory = GetMemoryManager();
@@ -147,7 +154,11 @@ int main(int argc, char** argv)
         StartEngine(options.dataFolder);
 
     for (int frame = 0; frame < options.frames; ++frame)
+    {
+        if (withData)
+            UpdateInputForFrame();
         PlayerLoop();
+    }
     ConsolePrintf("Ran %d frames\n", GetPlayerLoopFrameCount());
 
     if (withData)
@@ -156,6 +167,8 @@ int main(int argc, char** argv)
         ConsolePrintf("Engine cleaned up\n");
     }
     RuntimeCleanup();
+    // The sensors stop once the engine is down: nothing reads them any more.
+    ShutdownMotionSensors();
     ConsolePrintf("Runtime cleaned up\n");
     return 0;
 }

@@ -24,8 +24,16 @@ namespace KyvexEngine
     public class Display
     {
         // The host's display list changed.
+        public delegate void DisplaysUpdatedDelegate();
+        // Raised on the main thread once a frame saw the display list change.
+        public static event DisplaysUpdatedDelegate onDisplaysUpdated;
+
         static void RecreateDisplayList(IntPtr[] nativeDisplay) {}
-        static void FireDisplaysUpdated() {}
+        static void FireDisplaysUpdated()
+        {
+            if (onDisplaysUpdated != null)
+                onDisplaysUpdated();
+        }
     }
 
     public sealed class CullingGroup

@@ -5,8 +5,8 @@
 #include "Classes/Input/ContentOrientation.h"
 #include "Kits/HostOS/Core/OperationQueue.h"
 #include "Kits/HostOS/Device/Motion.h"
+#include "Runtime/Platform/Engine/Input/HostSettingsQueries.h"
 #include "Runtime/Platform/Engine/Input/SensorInput.h"
-#include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -44,12 +44,6 @@ void HandVector(const hostos::MotionVector* vector, Setter set)
     set(x, y, z);
 }
 
-int AccelerometerFrequency()
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings ? settings->accelerometerFrequency : 0;
-}
-
 void AccelerometerHandler(const hostos::AccelerometerData* data, const void*)
 {
     float x = float(data->acceleration.x), y = float(data->acceleration.y);
@@ -82,7 +76,7 @@ void StartMotionSensors()
     }
     if (!created || !gMotionManager->isAccelerometerAvailable())
         return;
-    const int frequency = AccelerometerFrequency();
+    const int frequency = GetAccelerometerFrequency();
     if (frequency < 1)
         return;
     gMotionManager->startAccelerometerUpdatesToQueue(gAccelerometerQueue.get(), AccelerometerHandler);

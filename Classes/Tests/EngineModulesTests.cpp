@@ -1,7 +1,11 @@
 // What the player's installed modules give the frame loop.
 #include "Classes/EngineModules.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
+#include "Runtime/Platform/Engine/Input/SensorInput.h"
+#include "Runtime/Platform/Engine/Input/TouchInput.h"
+#include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/StartupTestSupport.h"
 
 namespace
@@ -15,6 +19,35 @@ TEST_F(EngineModulesTest, StreamedArchivesAdvanceInTheStreamedBundlesStep)
     RunWithFreshEngine([&] {
         InstallEngineModules();
         EXPECT_EQ(GetPlayerLoopServices().updateStreamedBundles, &UpdateStreamedArchives);
+    });
+}
+
+// The host's input step reads the sensors and advances the touches, and does
+// nothing while the player is paused.
+TEST_F(EngineModulesTest, HostInputStepReadsSensorsAndAdvancesTouchesUnlessPaused)
+{
+    WriteData(MainDataDescription());
+    RunWithFreshEngine([&] {
+        InstallEngineModules();
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+        ASSERT_TRUE(PlayerInitEngineGraphics());
+        InitializeInputLayer();
+        struct Case
+        {
+            int pause;
+            bool steps;
+        };
+        for (const Case& c : {Case{kPlayerPausedByHost, false}, Case{kPlayerRunning, true}})
+        {
+            SetGravity(5.0f, 5.0f, 5.0f);
+            const uint32_t touchFrame = GetTouchFrame();
+            SetPlayerPause(c.pause);
+            UpdateInputForFrame();
+            EXPECT_EQ(GetTouchFrame(), c.steps ? touchFrame + 1 : touchFrame) << c.pause;
+            // Without a motion manager a poll hands zero gravity.
+            EXPECT_EQ(GetGravity().x, c.steps ? 0.0f : 5.0f) << c.pause;
+        }
+        EXPECT_TRUE(PlayerCleanup(true));
     });
 }
 } // namespace

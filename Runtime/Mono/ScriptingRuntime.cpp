@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingHostEvents.h"
 #include "Runtime/Mono/ScriptingUnusedAssets.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
@@ -46,6 +47,7 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
         mono_runtime_set_main_args(argc, argv);
     InstallScriptingObjectServices();
     InstallUnusedAssetsScriptingHooks();
+    InstallHostEventScriptingHooks();
     return g_RootDomain != nullptr && ScriptingCheckRuntimeLayout();
 }
 

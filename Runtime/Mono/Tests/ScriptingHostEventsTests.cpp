@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Tests/ScriptingTestHost.h"
+#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
+
+// The drain reaches the managed methods the scripting manager looked up:
+// repeated raises call once, a throwing method is logged and the drain goes
+// on, and the interstitial class no loaded assembly declares is skipped.
+TEST(ScriptingHostEvents, DrainCallsTheManagedMethods)
+{
+    FillCommonScriptingClasses(GetCommonScriptingClasses());
+    ASSERT_EQ(GetCommonScriptingClasses().fireInterstitialWasLoaded, nullptr);
+    CallStatic("HostEventCalls", "Listen");
+
+    LogCapture capture;
+    RaiseDisplayListChanged();
+    RaiseBannerClicked();
+    RaiseBannerLoaded();
+    RaiseBannerLoaded();
+    RaiseBannerLoaded();
+    RaiseBannerFailedToLoad();
+    RaiseInterstitialLoaded();
+    ProcessHostEvents();
+    EXPECT_EQ(CallStaticForString("HostEventCalls", "Counts"), "1,1,1");
+
+    bool refusalLogged = false;
+    for (const CapturedLog& entry : capture.Entries())
+        refusalLogged |= entry.text.find("banner click refused") != std::string::npos;
+    EXPECT_TRUE(refusalLogged);
+
+    ProcessHostEvents();
+    EXPECT_EQ(CallStaticForString("HostEventCalls", "Counts"), "1,1,1");
+}

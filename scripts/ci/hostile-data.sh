@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${1:-build-asan}
-if [ ! -x "$build/bin/kyvex-player" ] || [ ! -x "$build/bin/kyvex-databuilder" ]; then
+if [ ! -x "$build/bin/kyvex-player" ] || [ ! -x "$build/bin/kyvex-databuilder" ] || [ ! -d "$build/Data/Managed" ]; then
   make build BUILD="$build" SANITIZE=address,undefined JOBS="${JOBS:-2}"
 fi
 player=$build/bin/kyvex-player
@@ -84,10 +84,14 @@ judge() {
   echo "ok ($expect, exit $rc): $what"
 }
 
+# Builds a data folder from a description; its scripts and class library come
+# from the build's own managed folder, which no edit touches.
+managed=$(realpath "$build/Data/Managed")
 build_folder() {
   local description=$1 data=$2
   rm -rf "$data" && mkdir -p "$data"
   "$builder" "$description" "$data" > "$work/builder.log" 2>&1 || { cat "$work/builder.log"; return 1; }
+  ln -s "$managed" "$data/Managed"
 }
 
 for row in "${description_edits[@]}"; do

@@ -58,6 +58,20 @@ namespace KyvexEngineTests
                 m_Failures.Add(what + ": got " + Hex(actual) + ", expected " + Hex(expected));
         }
 
+        public void Near(float actual, float expected, float tol, string what)
+        {
+            if (!(Math.Abs(actual - expected) <= tol))
+                m_Failures.Add(what + ": got " + Hex(actual) + ", expected " + Hex(expected));
+        }
+
+        public void Near(KyvexEngine.Quaternion actual, KyvexEngine.Quaternion expected, float tol, string what)
+        {
+            Near(actual.x, expected.x, tol, what + ".x");
+            Near(actual.y, expected.y, tol, what + ".y");
+            Near(actual.z, expected.z, tol, what + ".z");
+            Near(actual.w, expected.w, tol, what + ".w");
+        }
+
         // The exception type (and message, when given) that action raises.
         public void Raises<E>(Action action, string what, string message = null) where E : Exception
         {

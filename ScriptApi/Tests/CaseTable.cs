@@ -32,8 +32,8 @@ namespace KyvexEngineTests
                 m_Failures.Add(what + ": got " + Hex(actual) + ", expected " + Hex(expected));
         }
 
-        // Float text by bit pattern: formatting floats needs the runtime's native
-        // helper library, which the test runtime root does not map.
+        // Float text by bit pattern, so that failures tell -0 from +0 and show
+        // the exact value compared.
         public static string Hex(float value)
         {
             return "0x" + Bits(value).ToString("x8");

@@ -32,8 +32,8 @@ namespace KyvexEngineTests
                 m_Failures.Add(what + ": got " + Hex(actual) + ", expected " + Hex(expected));
         }
 
-        // Float text by bit pattern: formatting floats needs the runtime's native
-        // helper library, which the test runtime root does not map.
+        // Float text by bit pattern, so that failures tell -0 from +0 and show
+        // the exact value compared.
         public static string Hex(float value)
         {
             return "0x" + Bits(value).ToString("x8");
@@ -56,6 +56,20 @@ namespace KyvexEngineTests
         {
             if (Math.Abs(actual.x - expected.x) > tol || Math.Abs(actual.y - expected.y) > tol || Math.Abs(actual.z - expected.z) > tol)
                 m_Failures.Add(what + ": got " + Hex(actual) + ", expected " + Hex(expected));
+        }
+
+        public void Near(float actual, float expected, float tol, string what)
+        {
+            if (!(Math.Abs(actual - expected) <= tol))
+                m_Failures.Add(what + ": got " + Hex(actual) + ", expected " + Hex(expected));
+        }
+
+        public void Near(KyvexEngine.Quaternion actual, KyvexEngine.Quaternion expected, float tol, string what)
+        {
+            Near(actual.x, expected.x, tol, what + ".x");
+            Near(actual.y, expected.y, tol, what + ".y");
+            Near(actual.z, expected.z, tol, what + ".z");
+            Near(actual.w, expected.w, tol, what + ".w");
         }
 
         // The exception type (and message, when given) that action raises.

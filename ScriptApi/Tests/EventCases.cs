@@ -29,6 +29,8 @@ namespace KyvexEngineTests
         public void OnInt(int value) { EventCases.Log.Add(tag + " int " + value); }
         public void OnString(string value) { EventCases.Log.Add(tag + " string " + value); }
         public void OnBool(bool value) { EventCases.Log.Add(tag + " bool " + value); }
+        public void OnComponent(Component value) { EventCases.Log.Add(tag + " component " + value.name); }
+        public void OnObject(Object value) { EventCases.Log.Add(tag + " object " + value.name); }
         public void OnProbe(Probe value) { EventCases.Log.Add(tag + " probe " + ((object)value == null ? "null" : value.name)); }
     }
 
@@ -80,6 +82,8 @@ namespace KyvexEngineTests
                 StoredArguments(t);
                 MethodSearch(t);
                 Rebuilds(t);
+                NestedInvocations(t);
+                TypeNamesWithoutAssembly(t);
                 CallChecks(t);
             });
         }
@@ -214,6 +218,50 @@ namespace KyvexEngineTests
             t.That(EngineEventBase.FindValidMethod(r, "Take", new[] { typeof(int) }).DeclaringType == typeof(RecorderBase),
                    "FindValidMethod finds the base's int overload");
             t.Raises<NullReferenceException>(() => EngineEventBase.FindValidMethod(null, "Ping", new Type[0]), "FindValidMethod(null)");
+        }
+
+        static void NestedInvocations(CaseTable t)
+        {
+            FloatEvent floats = new FloatEvent();
+            Recorder b = Target("b");
+            floats.AddListener(value =>
+            {
+                Log.Add("a float " + (int)value);
+                if (value == 1)
+                    floats.Invoke(2);
+            });
+            floats.AddListener(b.OnFloat);
+            t.Same(Run(() => floats.Invoke(1)), "a float 1 a float 2 b float 2 b float 2",
+                   "the outer pass's later listeners get the nested argument");
+
+            EngineEvent e = new EngineEvent();
+            bool nested = false;
+            e.AddListener(() =>
+            {
+                Log.Add("one");
+                if (nested)
+                    return;
+                nested = true;
+                e.AddListener(() => Log.Add("three"));
+                e.Invoke();
+            });
+            e.AddListener(() => Log.Add("two"));
+            t.Same(Run(e.Invoke), "one one two three two three",
+                   "a nested invocation after a change rebuilds the shared copy; the outer pass goes on over it");
+        }
+
+        static void TypeNamesWithoutAssembly(CaseTable t)
+        {
+            Recorder r = Target("r");
+            EngineEvent e = new EngineEvent();
+            object engineType = AddStored(e, r, "OnComponent", StoredListenerMode.ObjectArgument);
+            SetArgument(engineType, "m_ObjectArgument", NativeFixture.Live<Component>("part"));
+            SetArgument(engineType, "m_ObjectArgumentAssemblyTypeName", "KyvexEngine.Component");
+            object elsewhere = AddStored(e, r, "OnObject", StoredListenerMode.ObjectArgument);
+            SetArgument(elsewhere, "m_ObjectArgument", NativeFixture.Live<OtherProbe>("other"));
+            SetArgument(elsewhere, "m_ObjectArgumentAssemblyTypeName", "KyvexEngineTests.Probe");
+            t.Same(Run(e.Invoke), "r component part r object other",
+                   "a bare name is found in the engine assembly; one found nowhere means the engine object class");
         }
 
         static void Rebuilds(CaseTable t)

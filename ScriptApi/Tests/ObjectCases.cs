@@ -17,6 +17,16 @@ namespace KyvexEngineTests
         public static extern void Release(Object wrapper);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CloneCalls();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int HideFlags(Object wrapper);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DestroyRequests(Object wrapper);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float DestroyDelay(Object wrapper);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool KeptOnLoad(Object wrapper);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Placement(Object wrapper, out Vector3 position, out Quaternion rotation);
 
         public static T Live<T>(string name) where T : Object, new()
         {
@@ -80,6 +90,46 @@ namespace KyvexEngineTests
                 Probe other = NativeFixture.Live<Probe>("Other");
                 t.Raises<InvalidCastException>(() => Object.Instantiate<Probe>(other), "Instantiate<T> to a wrong T",
                                                "Unable to cast object of type 'KyvexEngineTests.OtherProbe' to type 'KyvexEngineTests.Probe'.");
+
+                Quaternion turn = new Quaternion(0, 0.6f, 0, 0.8f);
+                Object placed = Object.Instantiate(live, new Vector3(1, 2, 3), turn);
+                Vector3 position;
+                Quaternion rotation;
+                NativeFixture.Placement(placed, out position, out rotation);
+                t.Same(placed.name, "Crate(Clone)", "positioned clone name");
+                t.That(placed is Probe, "positioned clone keeps the class");
+                t.Bits(position, new Vector3(1, 2, 3), "positioned clone: position");
+                t.That(rotation.Equals(turn), "positioned clone: rotation");
+
+                // Setters.
+                Probe renamed = NativeFixture.Live<Probe>("Before");
+                renamed.name = "Äfter";
+                t.Same(renamed.name, "Äfter", "set_name stores the name");
+                t.Same(renamed.ToString(), "Äfter (KyvexEngineTests.Probe)", "ToString after set_name");
+                renamed.hideFlags = HideFlags.HideInHierarchy | HideFlags.DontSaveInBuild;
+                t.Same(NativeFixture.HideFlags(renamed), 17, "set_hideFlags stores the flags");
+                t.Raises<NullReferenceException>(() => dead.name = "x", "dead set_name", "");
+
+                // Destruction and surviving loads; null and dead objects are ignored.
+                Probe doomed = NativeFixture.Live<Probe>("Doomed");
+                Object.Destroy(doomed);
+                t.Same(NativeFixture.DestroyRequests(doomed), 1, "Destroy requests once");
+                t.Bits(NativeFixture.DestroyDelay(doomed), 0.0f, "Destroy(obj) has no delay");
+                Object.Destroy(doomed, 2.5f);
+                t.Bits(NativeFixture.DestroyDelay(doomed), 2.5f, "Destroy(obj, t) passes t");
+                t.That((bool)doomed, "Destroy leaves the object alive until later");
+                Object.Destroy(nothing);
+                Object.Destroy(dead, 1);
+                Object.DestroyImmediate(nothing);
+                Object.DestroyImmediate(dead, true);
+                Object.DontDestroyOnLoad(nothing);
+                Object.DontDestroyOnLoad(dead);
+                Object.DestroyImmediate(doomed);
+                t.That(doomed == null && doomed.GetInstanceID() == 0, "DestroyImmediate releases at once");
+                Probe kept = NativeFixture.Live<Probe>("Kept");
+                t.That(!NativeFixture.KeptOnLoad(kept), "not marked before DontDestroyOnLoad");
+                Object.DontDestroyOnLoad(kept);
+                t.That(NativeFixture.KeptOnLoad(kept), "DontDestroyOnLoad marks the object");
 
                 // Finding (no live objects of the type).
                 t.That((object)Object.FindObjectOfType(typeof(Probe)) == null, "FindObjectOfType with none alive");

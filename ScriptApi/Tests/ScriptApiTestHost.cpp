@@ -63,5 +63,6 @@ TEST(ScriptApi, EngineObject) { EXPECT_EQ(RunCaseTable("ObjectCases"), ""); }
 TEST(ScriptApi, VectorsAndMathf) { EXPECT_EQ(RunCaseTable("VectorCases"), ""); }
 TEST(ScriptApi, QuaternionAndMatrix) { EXPECT_EQ(RunCaseTable("RotationCases"), ""); }
 TEST(ScriptApi, ColorRectBoundsPlane) { EXPECT_EQ(RunCaseTable("ShapeCases"), ""); }
+TEST(ScriptApi, ValueTypeTexts) { EXPECT_EQ(RunCaseTable("TextCases"), ""); }
 TEST(ScriptApi, SerializedEvents) { EXPECT_EQ(RunCaseTable("EventCases"), ""); }
 TEST(ScriptApi, DeclarationAttributes) { EXPECT_EQ(RunCaseTable("DeclarationCases"), ""); }

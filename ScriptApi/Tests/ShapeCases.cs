@@ -49,6 +49,33 @@ namespace KyvexEngineTests
             t.That(!(nan == nan) && nan.Equals(nan), "Rect with NaN: not == but Equals");
         }
 
+        // unit: centre 0, extents 1.
+        static void BoundsQueries(CaseTable t, Bounds unit)
+        {
+            t.That(unit.Contains(new Vector3(1, -1, 0.5f)), "Contains a point on the surface");
+            t.That(!unit.Contains(new Vector3(1.0001f, 0, 0)), "Contains not a point outside");
+            t.Bits(unit.SqrDistance(new Vector3(3, 0, -2)), 5.0f, "SqrDistance outside on two axes");
+            t.Bits(unit.SqrDistance(new Vector3(0.5f, 0, 0)), 0.0f, "SqrDistance inside");
+            t.Bits(unit.ClosestPoint(new Vector3(3, 0.5f, -4)), new Vector3(1, 0.5f, -1), "ClosestPoint clamps");
+            t.Bits(unit.ClosestPoint(new Vector3(0.25f, 0, 0)), new Vector3(0.25f, 0, 0), "ClosestPoint inside is the point");
+
+            var rays = new[] {
+                // origin, direction, hit, distance
+                Tuple.Create(new Vector3(-5, 0, 0), Vector3.right, true, 4.0f),
+                Tuple.Create(new Vector3(0, 0, 0), Vector3.right, true, -1.0f),
+                Tuple.Create(new Vector3(-5, 0, 0), Vector3.left, false, 7.0f),
+                Tuple.Create(new Vector3(-5, 2, 0), Vector3.right, false, 7.0f),
+            };
+            foreach (var row in rays)
+            {
+                float distance = 7;
+                Ray ray = new Ray(row.Item1, row.Item2);
+                t.Same(unit.IntersectRay(ray, out distance), row.Item3, "IntersectRay from " + CaseTable.Hex(row.Item1));
+                t.Bits(distance, row.Item4, "IntersectRay distance from " + CaseTable.Hex(row.Item1));
+                t.Same(unit.IntersectRay(ray), row.Item3, "IntersectRay(ray) from " + CaseTable.Hex(row.Item1));
+            }
+        }
+
         static void BoxesRaysPlanes(CaseTable t)
         {
             Bounds unit = new Bounds(Vector3.zero, new Vector3(2, 2, 2));
@@ -61,6 +88,7 @@ namespace KyvexEngineTests
             Bounds expanded = unit;
             expanded.Expand(2);
             t.Bits(expanded.extents, new Vector3(2, 2, 2), "Expand(2)");
+            BoundsQueries(t, unit);
 
             t.Bits(new Ray(Vector3.zero, Vector3.zero).direction, Vector3.zero, "zero ray direction");
             t.Bits(new Ray(Vector3.zero, new Vector3(0, 0, 5)).GetPoint(2), new Vector3(0, 0, 2), "GetPoint(2)");

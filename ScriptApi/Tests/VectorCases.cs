@@ -12,6 +12,7 @@ namespace KyvexEngineTests
             return CaseTable.Run(t =>
             {
                 Vectors(t);
+                Slerps(t);
                 ScalarMath(t);
             });
         }
@@ -56,6 +57,15 @@ namespace KyvexEngineTests
             t.Same((int)(LayerMask)37, 37, "LayerMask round trip");
         }
 
+        static void Slerps(CaseTable t)
+        {
+            const float half = 0.70710677f;
+            t.Near(Vector3.Slerp(Vector3.right, Vector3.forward, 0.5f), new Vector3(half, 0, half), 1e-6f, "Slerp halfway");
+            t.Near(Vector3.Slerp(Vector3.right, Vector3.forward * 3, 0.5f), new Vector3(2 * half, 0, 2 * half), 1e-5f, "Slerp blends the lengths");
+            t.Near(Vector3.Slerp(Vector3.right, Vector3.forward, 2), Vector3.forward, 1e-6f, "Slerp clamps t above 1");
+            t.Near(Vector3.Slerp(Vector3.right, Vector3.forward, -1), Vector3.right, 1e-6f, "Slerp clamps t below 0");
+        }
+
         static void ScalarMath(CaseTable t)
         {
             t.Same(CaseTable.Bits(Mathf.Epsilon), 0x00800000, "Epsilon bits");
@@ -91,6 +101,15 @@ namespace KyvexEngineTests
             };
             foreach (var row in approximately)
                 t.Same(Mathf.Approximately(row.Item1, row.Item2), row.Item3, "Approximately " + CaseTable.Hex(row.Item1) + ", " + CaseTable.Hex(row.Item2));
+
+            var repeats = new[] {
+                // t, length, result
+                Tuple.Create(5.5f, 2.0f, 1.5f), Tuple.Create(-0.5f, 2.0f, 1.5f), Tuple.Create(4.0f, 2.0f, 0.0f),
+                Tuple.Create(1.0f, -3.0f, -2.0f),
+            };
+            foreach (var row in repeats)
+                t.Bits(Mathf.Repeat(row.Item1, row.Item2), row.Item3, "Repeat(" + CaseTable.Hex(row.Item1) + ", " + CaseTable.Hex(row.Item2) + ")");
+            t.That(float.IsNaN(Mathf.Repeat(1, 0)), "Repeat(1, 0)");
 
             t.That(float.IsNaN(Mathf.Clamp01(float.NaN)), "Clamp01(NaN)");
             t.Bits(Mathf.Lerp(0, 10, 2), 10.0f, "Lerp(0, 10, 2)");

@@ -21,7 +21,8 @@ UTF16String::UTF16String(const char* utf8Text)
     m_Text = AllocateUnits(byteLength);
     m_Owns = true;
     size_t units = 0;
-    if (!ConvertUTF8toUTF16(utf8Text, byteLength, m_Text, units))
+    UTF8ToUTF16Text(utf8Text, byteLength, m_Text, units);
+    if (units == 0)
     {
         FreeOwned();
         return;

@@ -10,7 +10,8 @@ class UTF16String
 {
 public:
     UTF16String() = default;
-    // Converts UTF-8; invalid UTF-8 gives the empty text.
+    // Converts UTF-8 leniently: each illegal sequence becomes U+FFFD and a
+    // sequence cut short at the end is left out.
     explicit UTF16String(const char* utf8Text);
     UTF16String(const UTF16String& other);
     UTF16String& operator=(const UTF16String& other);

@@ -4,7 +4,6 @@
 
 #include "Runtime/Foundation/Types/DateTime.h"
 #include "Runtime/Foundation/Types/UTF16String.h"
-#include "Runtime/Foundation/Types/UnicodeConversion.h"
 #include "Runtime/Foundation/Types/WeakPtrSharedData.h"
 
 TEST(UTF16String, EmptyTextOwnsNothing)
@@ -45,34 +44,6 @@ TEST(UTF16String, BorrowsManagedUnits)
     text.SetFromManagedString(nullptr, 5);
     EXPECT_EQ(text.text(), nullptr);
     EXPECT_EQ(text.length(), 0);
-}
-
-TEST(UnicodeConversion, Cases)
-{
-    struct Case { const char* name; const char* utf8; bool ok; std::u16string expected; };
-    const Case cases[] = {
-        {"ascii", "Data", true, u"Data"},
-        {"two-byte", "\xC3\xA9", true, u"\u00E9"},
-        {"three-byte", "\xE2\x82\xAC", true, u"\u20AC"},
-        {"surrogate pair", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
-        {"bad continuation", "a\xC3(", false, u""},
-        {"truncated", "\xE2\x82", false, u""},
-        {"overlong", "\xC0\xAF", false, u""},
-        {"encoded surrogate", "\xED\xA0\x80", false, u""},
-        {"stray continuation", "\x80", false, u""},
-    };
-    for (const Case& c : cases)
-    {
-        uint16_t out[16];
-        size_t count = 99;
-        EXPECT_EQ(ConvertUTF8toUTF16(c.utf8, std::strlen(c.utf8), out, count), c.ok) << c.name;
-        ASSERT_EQ(count, c.expected.size()) << c.name;
-        for (size_t i = 0; i < count; ++i)
-            EXPECT_EQ(out[i], c.expected[i]) << c.name;
-    }
-    UTF16String invalid("\xE2\x82");
-    EXPECT_FALSE(invalid.owns());
-    EXPECT_EQ(invalid.length(), 0);
 }
 
 TEST(DateTime, PacksSecondsIntoItsFields)

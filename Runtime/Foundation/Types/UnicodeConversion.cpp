@@ -68,7 +68,14 @@ size_t LegalPrefixLength(const uint8_t* bytes, size_t available)
 
 bool IsLegalUTF8(const uint8_t* bytes, size_t length)
 {
-    return length <= 4 && LegalPrefixLength(bytes, length) == length;
+    switch (length)
+    {
+    case 4: if (!IsContinuation(bytes[3])) return false; [[fallthrough]];
+    case 3: if (!IsContinuation(bytes[2])) return false; [[fallthrough]];
+    case 2: return bytes[0] >= 0xC2 && bytes[0] <= 0xF4 && IsLegalSecondByte(bytes[0], bytes[1]);
+    case 1: return bytes[0] < 0x80;
+    default: return false;
+    }
 }
 
 bool IsSurrogate(uint32_t value) { return value >= kHighSurrogateFirst && value <= kLowSurrogateLast; }
@@ -89,27 +96,48 @@ void WriteUTF16(uint32_t codePoint, uint16_t*& target)
 UnicodeConversionResult DecodeUTF8ToUTF16(const uint8_t*& source, const uint8_t* sourceEnd, uint16_t*& target,
                                           bool strict)
 {
-    while (source < sourceEnd)
+    const uint8_t* in = source;
+    uint16_t* out = target;
+    UnicodeConversionResult result = kConversionOK;
+    while (in < sourceEnd)
     {
-        const size_t trailing = kTrailingBytes[*source];
-        if (trailing >= size_t(sourceEnd - source))
-            return kConversionSourceExhausted;
-        if (!IsLegalUTF8(source, trailing + 1))
-            return kConversionSourceIllegal;
-        uint32_t value = 0;
-        for (size_t i = 0; i <= trailing; ++i)
-            value = (value << 6) + source[i];
+        if (*in < 0x80) // the common case: a run of ASCII
+        {
+            do
+                *out++ = *in++;
+            while (in < sourceEnd && *in < 0x80);
+            continue;
+        }
+        const size_t trailing = kTrailingBytes[*in];
+        if (trailing >= size_t(sourceEnd - in))
+        {
+            result = kConversionSourceExhausted;
+            break;
+        }
+        if (!IsLegalUTF8(in, trailing + 1))
+        {
+            result = kConversionSourceIllegal;
+            break;
+        }
+        uint32_t value = in[0];
+        for (size_t i = 1; i <= trailing; ++i)
+            value = (value << 6) + in[i];
         value -= kOffsetsFromUTF8[trailing];
         if (IsSurrogate(value) || value > kMaxCodePoint)
         {
             if (strict)
-                return kConversionSourceIllegal;
+            {
+                result = kConversionSourceIllegal;
+                break;
+            }
             value = kReplacementCharacter;
         }
-        WriteUTF16(value, target);
-        source += trailing + 1;
+        WriteUTF16(value, out);
+        in += trailing + 1;
     }
-    return kConversionOK;
+    source = in;
+    target = out;
+    return result;
 }
 
 UnicodeConversionResult EncodeUTF16ToUTF8(const uint16_t*& source, const uint16_t* sourceEnd, uint8_t*& target,

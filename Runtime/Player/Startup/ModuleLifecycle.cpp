@@ -1,7 +1,45 @@
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
+#include "Runtime/Foundation/Init/InitRegistry.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
+namespace
+{
+// Reads the count again after each call, so a callback that registers a
+// further one gets it run in the same pass.
+void RunInRegistrationOrder(const CallbackArray& list)
+{
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+        list[i]();
+}
+}
+
 ModuleLifecycleCallbacks& GetModuleLifecycleCallbacks()
 {
-    static ModuleLifecycleCallbacks callbacks;
-    return callbacks;
+    // Made on first use under the manager label; kept until the process ends.
+    static ModuleLifecycleCallbacks* callbacks = KYVEX_NEW(ModuleLifecycleCallbacks, kMemManager)();
+    return *callbacks;
+}
+
+void RegisterModulesOnce(ModuleLifecycleCallbacks& callbacks)
+{
+    if (callbacks.registered)
+        return;
+    // Modules linked into the player register from their own initialisers.
+    RunInitializers();
+    for (uint32_t i = 0; i < callbacks.setupOnce.GetCount(); ++i)
+        callbacks.setupOnce[i](callbacks);
+    callbacks.registered = true;
+}
+
+void CallModuleInitializeCallbacks(ModuleLifecycleCallbacks& callbacks)
+{
+    RegisterModulesOnce(callbacks);
+    RunInRegistrationOrder(callbacks.initialize);
+}
+
+void CallModuleCleanupCallbacks(ModuleLifecycleCallbacks& callbacks)
+{
+    RegisterModulesOnce(callbacks);
+    RunInRegistrationOrder(callbacks.cleanup);
 }

@@ -1,19 +1,45 @@
 #pragma once
-// The callback arrays that modules fill when they register, so the engine's
+// The callback lists that modules fill when they register, so the engine's
 // start-up and shutdown reach modules it is not linked against. A module's
 // initialise callback installs its interfaces and its player-loop hooks; its
 // clean-up callback takes them down again.
 //
-// Threading: filled before InitializeEngine and invoked during start-up and
-// shutdown, all on the main thread.
+// The record is made on first use and lives until the process ends. Modules
+// are registered once, inside the first runner call (RegisterModulesOnce);
+// the runners keep no state of their own, so a second call runs the
+// callbacks again.
+//
+// Threading: filled and invoked during start-up and shutdown, all on the
+// main thread.
 
 #include "Runtime/Foundation/Init/CallbackArray.h"
+
+struct ModuleLifecycleCallbacks;
+using ModuleSetupCallback = void (*)(ModuleLifecycleCallbacks&);
 
 struct ModuleLifecycleCallbacks
 {
     CallbackArray registerClasses;  // part of RegisterAllClasses, before the registry is built
-    CallbackArray initialize;       // InitializeEngine, after the manager context knows its classes
-    CallbackArray cleanup;          // CleanupEngine, after the class clean-ups
+    CallbackArray initialize;       // list 0: CallModuleInitializeCallbacks, in registration order
+    CallbackArray afterInitialize;  // list 1: filled by registration, run by no runner of the player
+    CallbackArray cleanup;          // list 2: CallModuleCleanupCallbacks, in registration order too
+    CallbackArrayBase<ModuleSetupCallback> setupOnce; // list 3: run once by RegisterModulesOnce
+    bool registered = false;        // set by RegisterModulesOnce, never cleared
 };
 
 ModuleLifecycleCallbacks& GetModuleLifecycleCallbacks();
+
+// On its first call: registers the modules, runs the registered initialisers
+// that have not run yet, calls every one-time set-up callback with the record
+// and marks it registered. Later calls do nothing.
+void RegisterModulesOnce(ModuleLifecycleCallbacks& callbacks);
+
+// InitializeEngine, after the manager context knows its classes: registers
+// the modules once, then runs the initialise callbacks in registration
+// order; one registered during the pass runs in the same pass.
+void CallModuleInitializeCallbacks(ModuleLifecycleCallbacks& callbacks);
+
+// CleanupEngine, after the class clean-ups: registers the modules once (a
+// process that never initialised still cleans up), then runs the clean-up
+// callbacks in registration order.
+void CallModuleCleanupCallbacks(ModuleLifecycleCallbacks& callbacks);

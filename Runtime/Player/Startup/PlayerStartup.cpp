@@ -210,7 +210,7 @@ bool InitializeEngine()
     CreateMessageHandler();
     GetManagerContext().InitializeClassIDs();
     CallStartupService(&PlayerStartupServices::createTemporaryRenderTexturePool);
-    GetModuleLifecycleCallbacks().initialize.Invoke();
+    CallModuleInitializeCallbacks(GetModuleLifecycleCallbacks());
     CallStartupService(&PlayerStartupServices::createScreenManager);
     CallClassInitCallbacks();
     gEngineInitialized = true;
@@ -304,7 +304,7 @@ void CleanupEngine()
         CallStartupService(&PlayerStartupServices::deviceFinishRendering);
     CleanupAllObjects();
     CallClassCleanupCallbacks();
-    GetModuleLifecycleCallbacks().cleanup.Invoke();
+    CallModuleCleanupCallbacks(GetModuleLifecycleCallbacks());
     gEngineInitialized = false;
     if (DeviceExists())
         CallStartupService(&PlayerStartupServices::releaseSharedRenderBuffers);

@@ -30,6 +30,7 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
+#include "Runtime/Player/ScreenShotStore.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
@@ -343,6 +344,7 @@ void CleanupAllObjects()
     DeleteManagersNoLock();
     DeleteObjectsWhereNoLock([](const Object&) { return true; });
     CallStartupService(&PlayerStartupServices::stopDownloadCacheThread);
+    WaitForScreenShotStore();
     Object::UnlockInstanceIDMap();
 }
 

@@ -89,6 +89,11 @@ namespace KyvexTests
         public CountingConstructor() { constructed++; value = 9; }
     }
 
+    // Get-or-create of a field's object, in a class owner and in raw value-type data.
+    public class FieldOwner { public CountingConstructor held; public ThrowingConstructor throwing; }
+    public struct FieldOwnerValue { public long first; public CountingConstructor held; }
+    public static class FieldObjects { public static int Constructed() { return CountingConstructor.constructed; } }
+
     // Bindings, as scripts declare and call them.
     public class NativeCalls
     {

@@ -1,0 +1,64 @@
+#pragma once
+// A recorded list of rendering commands that cameras and lights run at their
+// events. While it runs, its get-temporary commands take render textures
+// from the temporary pool and its release-temporary commands give them back;
+// what is still taken after a camera render goes back in
+// ReleaseTemporaryTextures.
+//
+// Ownership: reference counted; every holder (a camera's or light's event
+// list, a managed wrapper) owns one reference and drops it with Release,
+// which deletes the buffer at 0. Threading: recorded, run and emptied on the
+// main thread; Release from any thread (exactly one caller sees 0).
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+
+class RenderTexture;
+
+class RenderingCommandBuffer
+{
+public:
+    struct TakenTemporaryTexture
+    {
+        int32_t nameID;           // shader property name ID the command used
+        RenderTexture* texture;
+    };
+
+    explicit RenderingCommandBuffer(std::string name) : m_Name(std::move(name)) {}
+    RenderingCommandBuffer(const RenderingCommandBuffer&) = delete;
+    RenderingCommandBuffer& operator=(const RenderingCommandBuffer&) = delete;
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Drops one reference; the last one deletes the buffer.
+    void Release();
+
+    // Appends encoded command bytes to the stream (memory under "Utility").
+    void AppendCommandBytes(const void* bytes, size_t length);
+    size_t GetCommandStreamSize() const { return m_CommandStreamSize; }
+
+    // The effects of the get- and release-temporary commands while running:
+    // take a pool texture under a name ID; give the one under the ID back
+    // (the last entry moves into its place).
+    void GetTemporaryTexture(int32_t nameID);
+    void ReleaseTemporaryTexture(int32_t nameID);
+
+    // After a camera render: gives every texture still taken back to the
+    // pool and frees the list's storage. An empty list leaves the pool alone.
+    void ReleaseTemporaryTextures();
+
+    const std::string& GetName() const { return m_Name; }
+    const dynamic_array<TakenTemporaryTexture>& GetTakenTemporaryTextures() const { return m_TakenTextures; }
+
+private:
+    // Frees the name, the list (without giving its textures back) and the stream.
+    ~RenderingCommandBuffer();
+
+    uint8_t* m_CommandStream = nullptr;  // kMemUtility
+    size_t m_CommandStreamSize = 0;      // bytes
+    dynamic_array<TakenTemporaryTexture> m_TakenTextures;
+    std::string m_Name;
+    std::atomic<int32_t> m_RefCount{1};
+};

@@ -285,6 +285,14 @@ TEST(MemoryManager, OutOfMemoryNamesCustomLabels)
   EXPECT_NE(capture.Text().find("MemoryLabel: Custom\n"), std::string::npos);
 }
 
+TEST(MemoryManager, OutOfMemoryNamesLabelsByTheirFixedNumbers)
+{
+  static_assert(kMemTempAlloc == 97 && kMemString == 59 && kMemDynamicArray == 61);
+  ConsoleCapture capture;
+  Manager().ReportOutOfMemory(64, 16, static_cast<MemLabelIdentifier>(97), 7, "Temp.cpp");
+  EXPECT_NE(capture.Text().find("MemoryLabel: TempAlloc\n"), std::string::npos);
+}
+
 TEST(MemoryManagerDeathTest, OperatorNewNeverReturnsNull)
 {
   EXPECT_DEATH(

@@ -16,7 +16,8 @@ void RunInRegistrationOrder(const CallbackArray& list)
 
 ModuleLifecycleCallbacks& GetModuleLifecycleCallbacks()
 {
-    // Made on first use under the manager label; kept until the process ends.
+    // Made on first use under the manager label (16-byte aligned); kept until
+    // the process ends.
     static ModuleLifecycleCallbacks* callbacks = KYVEX_NEW(ModuleLifecycleCallbacks, kMemManager)();
     return *callbacks;
 }

@@ -17,7 +17,7 @@
 struct ModuleLifecycleCallbacks;
 using ModuleSetupCallback = void (*)(ModuleLifecycleCallbacks&);
 
-struct ModuleLifecycleCallbacks
+struct alignas(16) ModuleLifecycleCallbacks
 {
     CallbackArray registerClasses;  // part of RegisterAllClasses, before the registry is built
     CallbackArray initialize;       // list 0: CallModuleInitializeCallbacks, in registration order

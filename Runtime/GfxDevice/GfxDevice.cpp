@@ -267,3 +267,18 @@ RectInt FlipRectInTarget(const RectInt& rect, int targetHeight)
   flipped.height = std::max(0, std::max(top, bottom) - flipped.y);
   return flipped;
 }
+
+void GfxDevice::ResetFrameStats() { m_Stats.ResetFrameCounters(); }
+void GfxDevice::BeginFrameStats() { m_Stats.BeginFrameTimer(); }
+void GfxDevice::EndFrameStats() { m_Stats.EndFrameTimer(); }
+void GfxDevice::SaveStats() { GfxDeviceStats::CopyCounters(m_SavedStats, m_Stats); }
+void GfxDevice::RestoreStats() { GfxDeviceStats::CopyCounters(m_Stats, m_SavedStats); }
+void GfxDevice::AddBatchStats(int primitives, int vertices, int objects)
+{
+  m_Stats.AddStaticBatch(primitives, vertices, objects);
+}
+void GfxDevice::AddBatchStats2(int primitives, int vertices, int objects)
+{
+  m_Stats.AddDynamicBatch(primitives, vertices, objects);
+}
+void GfxDevice::CountSetPassCall() { m_Stats.CountSetPassCall(); }

@@ -16,6 +16,7 @@
 
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GpuProgram;
@@ -134,7 +135,7 @@ public:
                                               void* chunkHandle) {}
   virtual void WaitForGeometryJob(GeometryJobFence fence) {}
   virtual void WaitForAllGeometryJobs() {}
-  virtual void AddBatchStats(int primitives, int vertices, int objects) {}
+  virtual void AddBatchStats(int primitives, int vertices, int objects);
   virtual void BeginDynamicBatching(const VertexChannelBindings& bindings, uint32_t channelMask, uint32_t stride,
                                     VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
                                     int topology) {}
@@ -146,8 +147,8 @@ public:
                                       int wordCount, size_t vertexCount, size_t indexCount) {}
   virtual void DynamicBatchSprite(const Matrix4x4f* matrix, const void* vertices, size_t vertexCount,
                                   const uint16_t* indices, size_t indexCount, uint32_t color) {}
-  virtual void AddBatchStats2(int primitives, int vertices, int objects) {}
-  virtual void CountSetPassCall() {}
+  virtual void AddBatchStats2(int primitives, int vertices, int objects);
+  virtual void CountSetPassCall();
   virtual void ReleaseSharedMeshData(GfxThreadSharedObject* shared) {}
   virtual void ReleaseSharedTextureData(GfxThreadSharedObject* shared) {}
   virtual void ReleaseAsyncCommandArg(GfxThreadSharedObject* argument) {}
@@ -242,11 +243,13 @@ public:
   virtual void ReinitBackBuffer(uint64_t contextKey) {}
 
   // --- Statistics ---------------------------------------------------------
-  virtual void ResetFrameStats() {}
-  virtual void BeginFrameStats() {}
-  virtual void EndFrameStats() {}
-  virtual void SaveStats() {}
-  virtual void RestoreStats() {}
+  virtual void ResetFrameStats();
+  virtual void BeginFrameStats();
+  virtual void EndFrameStats();
+  // Save before nested work (a shadow or reflection pass) and restore after
+  // it to keep that work out of the frame's figures.
+  virtual void SaveStats();
+  virtual void RestoreStats();
   virtual void SynchronizeStats() {}
 
   virtual void SetUserDepthBias(float bias, float slopeBias)
@@ -331,6 +334,8 @@ public:
   void ReleaseDynamicVBO();
 
   BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+  GfxDeviceStats& GetFrameStats() { return m_Stats; }
+  const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
   int GetRenderer() const { return m_Renderer; }
   bool IsInsideFrame() const { return m_InsideFrame; }
   bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
@@ -346,6 +351,8 @@ protected:
   static void UnlinkBuffer(GfxBuffer*& head, GfxBuffer* buffer);
 
   BuiltinShaderParamValues m_BuiltinParamValues;
+  GfxDeviceStats m_Stats;      // the current frame
+  GfxDeviceStats m_SavedStats; // SaveStats/RestoreStats
   bool m_InsideFrame = false;
   bool m_IsRecordingDisplayList = false;
   bool m_SupportsThreadableShaders = false;

@@ -93,6 +93,17 @@ public:
     UnlinkVertexBuffer(buffer);
     delete buffer;
   }
+  // Draws are logged range by range and counted in the frame statistics.
+  void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* ranges, int rangeCount,
+                   VertexDeclaration*, const VertexChannelBindings&) override
+  {
+    DrawRanges(ranges, rangeCount);
+  }
+  void DrawRanges(const DrawBuffersRange* ranges, int rangeCount)
+  {
+    drawnRanges.insert(drawnRanges.end(), ranges, ranges + rangeCount);
+    m_Stats.CountDrawBuffers(ranges, rangeCount);
+  }
   void SetRenderTargets(const RenderTargetSetup&) override {}
   RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
   {
@@ -156,5 +167,6 @@ public:
   bool srgbWrite = false, wireframe = false, oddNegativeScale = false;
   int vertexBuffersCreated = 0;
   int presents = 0;
+  std::vector<DrawBuffersRange> drawnRanges;
   int invalidations = 0;
 };

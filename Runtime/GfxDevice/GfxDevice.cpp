@@ -167,7 +167,7 @@ intptr_t FindNativeTexture(TextureID texture)
   return found == ids.map.end() ? 0 : found->second;
 }
 
-void GfxDevice::DynamicVBOFrameHook() { GetDynamicVBO().HandleFrameEnd(); }
+void GfxDevice::DynamicVBOFrameHook() { GetDynamicVBO().FrameHook(); }
 
 void GfxDevice::IssuePluginEvent(int eventID)
 {

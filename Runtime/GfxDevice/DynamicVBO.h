@@ -22,7 +22,6 @@
 
 class GfxDevice;
 class VertexDeclaration;
-struct VertexChannelBindings;
 
 // Owned by the caller and reused across frames; clear it (all three fields)
 // after drawing so that the next GetChunk takes a fresh record.

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/PluginEvents.h"
 
@@ -68,7 +69,7 @@ uint32_t GetPrimitiveCount(uint32_t n, int topology)
   }
 }
 
-GfxDevice::GfxDevice() = default;
+GfxDevice::GfxDevice() : m_Immediate(std::make_unique<ImmediateModeRecorder>(*this)) {}
 
 GfxDevice::~GfxDevice()
 {
@@ -78,6 +79,7 @@ GfxDevice::~GfxDevice()
 
 void GfxDevice::InvalidateState()
 {
+  m_Immediate->ResetCurrentVertex();
   m_UserBackfaceMode = false;
   m_ForceCullMode = -1;
 }
@@ -236,6 +238,7 @@ void GfxDevice::UnlinkBuffer(GfxBuffer*& head, GfxBuffer* buffer)
 
 void GfxDevice::ReleaseDeviceResources()
 {
+  m_Immediate->ReleaseResources();
   for (VertexBuffer*& buffer : m_DefaultVertexBuffers)
   {
     if (buffer)
@@ -282,3 +285,18 @@ void GfxDevice::AddBatchStats2(int primitives, int vertices, int objects)
   m_Stats.AddDynamicBatch(primitives, vertices, objects);
 }
 void GfxDevice::CountSetPassCall() { m_Stats.CountSetPassCall(); }
+
+void GfxDevice::ImmediateShape(float x, float y, float z, float size, int shape)
+{
+  m_Immediate->Shape(x, y, z, size, shape);
+}
+void GfxDevice::ImmediateVertex(float x, float y, float z) { m_Immediate->Vertex(x, y, z); }
+void GfxDevice::ImmediateNormal(float x, float y, float z) { m_Immediate->Normal(x, y, z); }
+void GfxDevice::ImmediateColor(float r, float g, float b, float a) { m_Immediate->Color(r, g, b, a); }
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z) { m_Immediate->TexCoordAll(x, y, z); }
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z) { m_Immediate->TexCoord(unit, x, y, z); }
+void GfxDevice::ImmediateBegin(int primitiveType, const VertexChannelBindings* bindings)
+{
+  m_Immediate->Begin(primitiveType, bindings);
+}
+void GfxDevice::ImmediateEnd() { m_Immediate->End(); }

@@ -13,6 +13,7 @@
 // default vertex buffers; callers never delete them.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
@@ -23,9 +24,9 @@ class GpuProgram;
 class GpuProgramParameters;
 class ShaderPropertyBlock;
 class DynamicVBO;
+class ImmediateModeRecorder;
 class VertexDeclaration;
 class ImageReference;
-struct VertexChannelBindings;
 struct PropertySheet;
 struct SubProgram;
 struct GpuProgramOutput;
@@ -223,14 +224,15 @@ public:
   virtual void ReleaseThreadContext() {}
 
   // --- Immediate mode -----------------------------------------------------
-  virtual void ImmediateShape(float x, float y, float z, float size, int shape) {}
-  virtual void ImmediateVertex(float x, float y, float z) {}
-  virtual void ImmediateNormal(float x, float y, float z) {}
-  virtual void ImmediateColor(float r, float g, float b, float a) {}
-  virtual void ImmediateTexCoordAll(float x, float y, float z) {}
-  virtual void ImmediateTexCoord(int unit, float x, float y, float z) {}
-  virtual void ImmediateBegin(int primitiveType, const VertexChannelBindings* bindings) {}
-  virtual void ImmediateEnd() {}
+  // Forwarded to the device's ImmediateModeRecorder.
+  virtual void ImmediateShape(float x, float y, float z, float size, int shape);
+  virtual void ImmediateVertex(float x, float y, float z);
+  virtual void ImmediateNormal(float x, float y, float z);
+  virtual void ImmediateColor(float r, float g, float b, float a);
+  virtual void ImmediateTexCoordAll(float x, float y, float z);
+  virtual void ImmediateTexCoord(int unit, float x, float y, float z);
+  virtual void ImmediateBegin(int primitiveType, const VertexChannelBindings* bindings);
+  virtual void ImmediateEnd();
 
   // --- Read-back ----------------------------------------------------------
   virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
@@ -353,6 +355,7 @@ protected:
   BuiltinShaderParamValues m_BuiltinParamValues;
   GfxDeviceStats m_Stats;      // the current frame
   GfxDeviceStats m_SavedStats; // SaveStats/RestoreStats
+  std::unique_ptr<ImmediateModeRecorder> m_Immediate; // created with the device
   bool m_InsideFrame = false;
   bool m_IsRecordingDisplayList = false;
   bool m_SupportsThreadableShaders = false;

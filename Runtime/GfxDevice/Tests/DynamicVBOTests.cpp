@@ -11,11 +11,10 @@
 namespace
 {
 
-// The test device never reads the channel assigns; any reference serves.
 const VertexChannelBindings& NoAssigns()
 {
-  alignas(8) static const unsigned char storage[8] = {};
-  return reinterpret_cast<const VertexChannelBindings&>(storage);
+  static const VertexChannelBindings none;
+  return none;
 }
 
 class DynamicVBOTest : public ::testing::Test

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 
@@ -121,6 +122,25 @@ TEST_F(ImmediateModeTest, Shapes)
   device.ImmediateShape(0, 0, 0, 1, 2);
   EXPECT_NE(console.Text().find("Unknown ImmediateShape"), std::string::npos);
   EXPECT_EQ(device.drawnRanges.size(), 2u);
+}
+
+// A device whose capabilities send immediate mode through its dynamic
+// vertex buffer draws the batch from a chunk.
+TEST(ImmediateModeDynamicTest, BatchesGoThroughTheDynamicVertexBuffer)
+{
+  GetGpuCaps().useDynamicVBOForImmediateMode = true;
+  {
+    TestGfxDevice device;
+    device.ImmediateBegin(kPrimitiveQuads, nullptr);
+    for (int i = 0; i < 8; ++i)
+      device.ImmediateVertex(static_cast<float>(i), 0, 0);
+    device.ImmediateEnd();
+    ASSERT_EQ(device.drawnRanges.size(), 1u);
+    EXPECT_EQ(device.drawnRanges[0].topology, kPrimitiveTriangles);
+    EXPECT_EQ(device.drawnRanges[0].indexCount, 12u);
+    EXPECT_EQ(device.drawnStreams[0].stride, ImmediateModeRecorder::kStride);
+  }
+  GetGpuCaps().useDynamicVBOForImmediateMode = false;
 }
 
 } // namespace

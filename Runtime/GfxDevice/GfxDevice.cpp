@@ -123,7 +123,10 @@ void GfxDevice::SetLODFade(float fade)
   v.w = 0.0f;
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramOutput& output) { return nullptr; }
+GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramOutput& output)
+{
+  return CreateGpuProgramFromSource(*this, source, output);
+}
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program) { delete program; }
 

@@ -106,6 +106,9 @@ public:
                                 bool hasMipMaps, int colorSpace, float mipBias) = 0;
   virtual void SetShaderPropertyBlock(const ShaderPropertyBlock& block) = 0;
   virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramOutput& output);
+  // Builds a program of a usable snippet's class from the text after its
+  // prefix; the devices that run programs override it.
+  virtual GpuProgram* BuildGpuProgram(int kind, const char* text, GpuProgramOutput& output) { return nullptr; }
   virtual void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
                                     const GpuProgramParameters* const params[kShaderStageCount],
                                     const PropertySheet* properties) = 0;

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 
 class TestVertexBuffer : public VertexBuffer
 {
@@ -196,6 +197,13 @@ public:
   void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
   void BeforeDrawCall() override {}
   void ReloadAfterContextLoss() override {}
+  // Programs are recorded by kind and text.
+  GpuProgram* BuildGpuProgram(int kind, const char* text, GpuProgramOutput&) override
+  {
+    builtPrograms.push_back({kind, text});
+    return new GpuProgram;
+  }
+  void SetRenderer(int renderer) { m_Renderer = renderer; }
   DynamicVBO* CreateDynamicVBO() override { return new TestDynamicVBO(*this, dynamicVBOMode, dynamicVBOMinBytes, dynamicVBOMinBytes); }
   void SetShadersThreadable(GpuProgram* const[kShaderStageCount], const GpuProgramParameters* const[kShaderStageCount],
                             const uint8_t* const[kShaderStageCount]) override {}
@@ -220,6 +228,7 @@ public:
   std::vector<IndexBuffer*> drawnIndexBuffers;
   std::vector<VertexStreamSource> drawnStreams;
   int dynamicVBOMode = 1;
+  std::vector<std::pair<int, std::string>> builtPrograms;
   size_t dynamicVBOMinBytes = 0; // both minimum buffer sizes
   int invalidations = 0;
 };

@@ -73,14 +73,23 @@ void ArrayWithBaseSoftware(const float* m, const float* p, const float* q, float
   ArrayWithBaseBody(m, p, q, out, count);
 }
 
-const bool kHardwareFMA = __builtin_cpu_supports("fma");
+const bool kCpuHasFMA = __builtin_cpu_supports("fma");
+bool gHardwareFMA = kCpuHasFMA;
 using MultiplyFunction = void (*)(const float*, const float*, float*);
 using ArrayWithBaseFunction = void (*)(const float*, const float*, const float*, float*, int);
-const MultiplyFunction gMultiply = kHardwareFMA ? &MultiplyHardware : &MultiplySoftware;
-const ArrayWithBaseFunction gArrayWithBase = kHardwareFMA ? &ArrayWithBaseHardware : &ArrayWithBaseSoftware;
+MultiplyFunction gMultiply = kCpuHasFMA ? &MultiplyHardware : &MultiplySoftware;
+ArrayWithBaseFunction gArrayWithBase = kCpuHasFMA ? &ArrayWithBaseHardware : &ArrayWithBaseSoftware;
+
+void SelectPath(bool hardware)
+{
+  gHardwareFMA = hardware && kCpuHasFMA;
+  gMultiply = gHardwareFMA ? &MultiplyHardware : &MultiplySoftware;
+  gArrayWithBase = gHardwareFMA ? &ArrayWithBaseHardware : &ArrayWithBaseSoftware;
+}
 #else
 // Other targets (the phone's 64-bit Arm among them) always have the instruction.
-const bool kHardwareFMA = true;
+bool gHardwareFMA = true;
+void SelectPath(bool) {}
 void gMultiply(const float* a, const float* b, float* out) { MultiplyBody(a, b, out); }
 void gArrayWithBase(const float* m, const float* p, const float* q, float* out, int count)
 {
@@ -118,4 +127,6 @@ void MultiplyMatrixArrayWithBase4x4NEON(const float* m, const float* p, const fl
   gArrayWithBase(m, p, q, out, count < 1 ? 1 : count);
 }
 
-bool MatrixKernelsUseHardwareFMA() { return kHardwareFMA; }
+bool MatrixKernelsUseHardwareFMA() { return gHardwareFMA; }
+
+void SetMatrixKernelsHardwareFMA(bool enable) { SelectPath(enable); }

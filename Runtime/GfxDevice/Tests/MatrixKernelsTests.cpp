@@ -44,7 +44,16 @@ M Reference(const M& a, const M& b)
 
 bool SameBits(const M& x, const M& y) { return x.size() == y.size() && std::memcmp(x.data(), y.data(), 4 * x.size()) == 0; }
 
-TEST(MatrixKernelsTest, ProductsAreBitExact)
+class MatrixKernelsTest : public ::testing::TestWithParam<bool>
+{
+protected:
+  void SetUp() override { SetMatrixKernelsHardwareFMA(GetParam()); }
+  void TearDown() override { SetMatrixKernelsHardwareFMA(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(HardwareAndSoftwareFMA, MatrixKernelsTest, ::testing::Bool());
+
+TEST_P(MatrixKernelsTest, ProductsAreBitExact)
 {
   const M a = Sample(1.0f), b = Sample(2.5f);
   const struct
@@ -66,7 +75,7 @@ TEST(MatrixKernelsTest, ProductsAreBitExact)
 
 // Column 0, row 0 of a product whose fused sum differs in the last bit from
 // the plainly rounded left-to-right sum.
-TEST(MatrixKernelsTest, FusedOrderShowsInTheLastBit)
+TEST_P(MatrixKernelsTest, FusedOrderShowsInTheLastBit)
 {
   M a(16, 0.0f), b = Identity();
   a[0] = 1.0f + std::ldexp(1.0f, -23);
@@ -82,7 +91,7 @@ TEST(MatrixKernelsTest, FusedOrderShowsInTheLastBit)
   EXPECT_EQ(out[0], fused);
 }
 
-TEST(MatrixKernelsTest, ArraysAndTheWithBaseArrayInPlace)
+TEST_P(MatrixKernelsTest, ArraysAndTheWithBaseArrayInPlace)
 {
   const M m = Sample(0.3f);
   M p, q;

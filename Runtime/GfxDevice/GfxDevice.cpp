@@ -10,12 +10,17 @@
 #include <vector>
 
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/PluginEvents.h"
 
 namespace {
+
+// The property-name registry learns the built-in names before it starts.
+const bool g_BuiltinNamesInstalled = (InstallBuiltinParamNameHooks(), true);
 
 // IDs 1..10 never come from the counter; the first texture ID is 11.
 std::atomic<uint32_t> g_TextureIDCounter{10};
@@ -64,7 +69,7 @@ uint32_t GetPrimitiveCount(uint32_t n, int topology)
   }
 }
 
-GfxDevice::GfxDevice() = default;
+GfxDevice::GfxDevice() : m_Immediate(std::make_unique<ImmediateModeRecorder>(*this)) {}
 
 GfxDevice::~GfxDevice()
 {
@@ -74,6 +79,7 @@ GfxDevice::~GfxDevice()
 
 void GfxDevice::InvalidateState()
 {
+  m_Immediate->ResetCurrentVertex();
   m_UserBackfaceMode = false;
   m_ForceCullMode = -1;
 }
@@ -117,7 +123,10 @@ void GfxDevice::SetLODFade(float fade)
   v.w = 0.0f;
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramOutput& output) { return nullptr; }
+GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramOutput& output)
+{
+  return CreateGpuProgramFromSource(*this, source, output);
+}
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program) { delete program; }
 
@@ -163,7 +172,7 @@ intptr_t FindNativeTexture(TextureID texture)
   return found == ids.map.end() ? 0 : found->second;
 }
 
-void GfxDevice::DynamicVBOFrameHook() { GetDynamicVBO().HandleFrameEnd(); }
+void GfxDevice::DynamicVBOFrameHook() { GetDynamicVBO().FrameHook(); }
 
 void GfxDevice::IssuePluginEvent(int eventID)
 {
@@ -232,6 +241,7 @@ void GfxDevice::UnlinkBuffer(GfxBuffer*& head, GfxBuffer* buffer)
 
 void GfxDevice::ReleaseDeviceResources()
 {
+  m_Immediate->ReleaseResources();
   for (VertexBuffer*& buffer : m_DefaultVertexBuffers)
   {
     if (buffer)
@@ -263,3 +273,33 @@ RectInt FlipRectInTarget(const RectInt& rect, int targetHeight)
   flipped.height = std::max(0, std::max(top, bottom) - flipped.y);
   return flipped;
 }
+
+void GfxDevice::ResetFrameStats() { m_Stats.ResetFrameCounters(); }
+void GfxDevice::BeginFrameStats() { m_Stats.BeginFrameTimer(); }
+void GfxDevice::EndFrameStats() { m_Stats.EndFrameTimer(); }
+void GfxDevice::SaveStats() { GfxDeviceStats::CopyCounters(m_SavedStats, m_Stats); }
+void GfxDevice::RestoreStats() { GfxDeviceStats::CopyCounters(m_Stats, m_SavedStats); }
+void GfxDevice::AddBatchStats(int primitives, int vertices, int objects)
+{
+  m_Stats.AddStaticBatch(primitives, vertices, objects);
+}
+void GfxDevice::AddBatchStats2(int primitives, int vertices, int objects)
+{
+  m_Stats.AddDynamicBatch(primitives, vertices, objects);
+}
+void GfxDevice::CountSetPassCall() { m_Stats.CountSetPassCall(); }
+
+void GfxDevice::ImmediateShape(float x, float y, float z, float size, int shape)
+{
+  m_Immediate->Shape(x, y, z, size, shape);
+}
+void GfxDevice::ImmediateVertex(float x, float y, float z) { m_Immediate->Vertex(x, y, z); }
+void GfxDevice::ImmediateNormal(float x, float y, float z) { m_Immediate->Normal(x, y, z); }
+void GfxDevice::ImmediateColor(float r, float g, float b, float a) { m_Immediate->Color(r, g, b, a); }
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z) { m_Immediate->TexCoordAll(x, y, z); }
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z) { m_Immediate->TexCoord(unit, x, y, z); }
+void GfxDevice::ImmediateBegin(int primitiveType, const VertexChannelBindings* bindings)
+{
+  m_Immediate->Begin(primitiveType, bindings);
+}
+void GfxDevice::ImmediateEnd() { m_Immediate->End(); }

@@ -13,18 +13,20 @@
 // default vertex buffers; callers never delete them.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GpuProgram;
 class GpuProgramParameters;
 class ShaderPropertyBlock;
 class DynamicVBO;
+class ImmediateModeRecorder;
 class VertexDeclaration;
 class ImageReference;
-struct VertexChannelBindings;
 struct PropertySheet;
 struct SubProgram;
 struct GpuProgramOutput;
@@ -104,6 +106,9 @@ public:
                                 bool hasMipMaps, int colorSpace, float mipBias) = 0;
   virtual void SetShaderPropertyBlock(const ShaderPropertyBlock& block) = 0;
   virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramOutput& output);
+  // Builds a program of a usable snippet's class from the text after its
+  // prefix; the devices that run programs override it.
+  virtual GpuProgram* BuildGpuProgram(int kind, const char* text, GpuProgramOutput& output) { return nullptr; }
   virtual void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
                                     const GpuProgramParameters* const params[kShaderStageCount],
                                     const PropertySheet* properties) = 0;
@@ -134,7 +139,7 @@ public:
                                               void* chunkHandle) {}
   virtual void WaitForGeometryJob(GeometryJobFence fence) {}
   virtual void WaitForAllGeometryJobs() {}
-  virtual void AddBatchStats(int primitives, int vertices, int objects) {}
+  virtual void AddBatchStats(int primitives, int vertices, int objects);
   virtual void BeginDynamicBatching(const VertexChannelBindings& bindings, uint32_t channelMask, uint32_t stride,
                                     VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
                                     int topology) {}
@@ -146,8 +151,8 @@ public:
                                       int wordCount, size_t vertexCount, size_t indexCount) {}
   virtual void DynamicBatchSprite(const Matrix4x4f* matrix, const void* vertices, size_t vertexCount,
                                   const uint16_t* indices, size_t indexCount, uint32_t color) {}
-  virtual void AddBatchStats2(int primitives, int vertices, int objects) {}
-  virtual void CountSetPassCall() {}
+  virtual void AddBatchStats2(int primitives, int vertices, int objects);
+  virtual void CountSetPassCall();
   virtual void ReleaseSharedMeshData(GfxThreadSharedObject* shared) {}
   virtual void ReleaseSharedTextureData(GfxThreadSharedObject* shared) {}
   virtual void ReleaseAsyncCommandArg(GfxThreadSharedObject* argument) {}
@@ -222,14 +227,15 @@ public:
   virtual void ReleaseThreadContext() {}
 
   // --- Immediate mode -----------------------------------------------------
-  virtual void ImmediateShape(float x, float y, float z, float size, int shape) {}
-  virtual void ImmediateVertex(float x, float y, float z) {}
-  virtual void ImmediateNormal(float x, float y, float z) {}
-  virtual void ImmediateColor(float r, float g, float b, float a) {}
-  virtual void ImmediateTexCoordAll(float x, float y, float z) {}
-  virtual void ImmediateTexCoord(int unit, float x, float y, float z) {}
-  virtual void ImmediateBegin(int primitiveType, const VertexChannelBindings* bindings) {}
-  virtual void ImmediateEnd() {}
+  // Forwarded to the device's ImmediateModeRecorder.
+  virtual void ImmediateShape(float x, float y, float z, float size, int shape);
+  virtual void ImmediateVertex(float x, float y, float z);
+  virtual void ImmediateNormal(float x, float y, float z);
+  virtual void ImmediateColor(float r, float g, float b, float a);
+  virtual void ImmediateTexCoordAll(float x, float y, float z);
+  virtual void ImmediateTexCoord(int unit, float x, float y, float z);
+  virtual void ImmediateBegin(int primitiveType, const VertexChannelBindings* bindings);
+  virtual void ImmediateEnd();
 
   // --- Read-back ----------------------------------------------------------
   virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
@@ -242,11 +248,13 @@ public:
   virtual void ReinitBackBuffer(uint64_t contextKey) {}
 
   // --- Statistics ---------------------------------------------------------
-  virtual void ResetFrameStats() {}
-  virtual void BeginFrameStats() {}
-  virtual void EndFrameStats() {}
-  virtual void SaveStats() {}
-  virtual void RestoreStats() {}
+  virtual void ResetFrameStats();
+  virtual void BeginFrameStats();
+  virtual void EndFrameStats();
+  // Save before nested work (a shadow or reflection pass) and restore after
+  // it to keep that work out of the frame's figures.
+  virtual void SaveStats();
+  virtual void RestoreStats();
   virtual void SynchronizeStats() {}
 
   virtual void SetUserDepthBias(float bias, float slopeBias)
@@ -331,6 +339,8 @@ public:
   void ReleaseDynamicVBO();
 
   BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+  GfxDeviceStats& GetFrameStats() { return m_Stats; }
+  const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
   int GetRenderer() const { return m_Renderer; }
   bool IsInsideFrame() const { return m_InsideFrame; }
   bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
@@ -346,6 +356,9 @@ protected:
   static void UnlinkBuffer(GfxBuffer*& head, GfxBuffer* buffer);
 
   BuiltinShaderParamValues m_BuiltinParamValues;
+  GfxDeviceStats m_Stats;      // the current frame
+  GfxDeviceStats m_SavedStats; // SaveStats/RestoreStats
+  std::unique_ptr<ImmediateModeRecorder> m_Immediate; // created with the device
   bool m_InsideFrame = false;
   bool m_IsRecordingDisplayList = false;
   bool m_SupportsThreadableShaders = false;

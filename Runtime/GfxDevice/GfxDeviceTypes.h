@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Shaders/Quillform/VertexChannelBindings.h"
+
 // A rectangle in pixels: x, y, width, height.
 struct RectInt
 {
@@ -176,6 +178,9 @@ struct ChannelInfo
   uint8_t stream = 0, offset = 0, format = 0, dimension = 0;
 };
 constexpr int kVertexChannelCount = 8;
+
+// Which vertex channels feed which program inputs: the shader library's record.
+using VertexChannelBindings = Quillform::VertexChannelBindings;
 
 // Present record: no caller passes one and no device reads it.
 struct GfxPresentRecord { uint8_t bytes[36]; };

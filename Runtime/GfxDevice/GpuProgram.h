@@ -1,8 +1,65 @@
 #pragma once
-// GpuProgram: a compiled program of one shader stage, created and destroyed
-// by the device (deleted through its virtual destructor).
+// GpuProgram: a compiled program, created and destroyed by the device
+// (deleted through its virtual destructor).
+//
+// A shader reaches the device as program snippets whose first characters
+// name the language and target. One prefix table decides whether the
+// current device can use a snippet and which program class it builds; the
+// device builds that class from the text after the prefix.
+//
+// Threading: main thread (the device's).
+#include <string>
+
+class GfxDevice;
+
+// Filled while a program is created.
+struct GpuProgramOutput
+{
+  std::string shaderName; // for messages
+};
+
 class GpuProgram
 {
 public:
   virtual ~GpuProgram() = default;
+  virtual bool IsSupported() const { return !m_NotSupported; }
+
+protected:
+  int m_ImplType = -1; // 6 GLSL (both stages), 1 Metal vertex, 2 Metal fragment
+  bool m_NotSupported = false;
 };
+
+// The program class a usable snippet builds.
+enum GpuProgramKind
+{
+  kGpuProgramNone = 0,  // usable or not, nothing is built
+  kGpuProgramGLSL = 1,  // an OpenGL ES GLSL program
+  kGpuProgramMetal = 2, // a Metal function
+};
+
+struct GpuProgramSnippetClass
+{
+  bool usable = true;
+  bool knownPrefix = false;
+  GpuProgramKind kind = kGpuProgramNone;
+  const char* text = nullptr; // what the program is built from
+};
+
+// How `snippet` fares on a device with `renderer` and the current
+// capability record (its OpenGL level and ES compatibility flags).
+GpuProgramSnippetClass ClassifyGpuProgramSnippet(const char* snippet, int renderer);
+
+// 0 when `device` can use the snippet, 1 when it cannot.
+int CheckGpuProgramSupport(const GfxDevice& device, const char* snippet);
+
+// The base CreateGpuProgram of every device: null (with the messages of a
+// bad snippet) unless the snippet is usable and of a buildable kind.
+GpuProgram* CreateGpuProgramFromSource(GfxDevice& device, const char* snippet, GpuProgramOutput& output);
+
+// The text of every "#ifdef <name>" block of `source` (to its matching
+// "#endif"), concatenated; `rest`, when given, receives everything else.
+std::string ExtractIfdefBlock(const char* name, const std::string& source, std::string* rest);
+
+// True for a name of at least 4 characters ending in "[0]", or an array
+// size above 1; `endsInZeroIndex` says whether the name ends in "[0]".
+bool IsArrayParameterName(const char* name, size_t length, int arraySize, bool& endsInZeroIndex);

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 
 class TestVertexBuffer : public VertexBuffer
 {
@@ -13,12 +14,36 @@ public:
   std::vector<uint8_t> contents;
 };
 
-class TestDynamicVBO : public DynamicVBO
+class TestIndexBuffer : public IndexBuffer
 {
 public:
-  void HandleFrameEnd() override { ++frames; }
+  std::vector<uint8_t> contents;
+};
+
+class TestDynamicVBO : public GenericDynamicVBO
+{
+public:
+  using GenericDynamicVBO::GenericDynamicVBO;
+  void FrameHook() override
+  {
+    GenericDynamicVBO::FrameHook();
+    ++frames;
+  }
   int frames = 0;
 };
+
+// Stores `size` bytes of `data` (or zeros) as the buffer's contents.
+template <typename Buffer>
+void StoreBufferContents(Buffer* buffer, uint32_t usage, uint32_t mode, size_t size, const void* data)
+{
+  buffer->usage = usage;
+  buffer->mode = mode;
+  buffer->size = size;
+  if (data != nullptr)
+    buffer->contents.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  else
+    buffer->contents.assign(size, 0);
+}
 
 class TestGfxDevice : public GfxThreadableDevice
 {
@@ -80,11 +105,33 @@ public:
   void UpdateVertexBuffer(VertexBuffer* buffer, uint32_t usage, uint32_t mode, size_t size, const void* data,
                           uint32_t) override
   {
-    auto* own = static_cast<TestVertexBuffer*>(buffer);
-    own->usage = usage;
-    own->mode = mode;
-    own->size = size;
-    own->contents.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    StoreBufferContents(static_cast<TestVertexBuffer*>(buffer), usage, mode, size, data);
+  }
+  void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t) override
+  {
+    return static_cast<TestVertexBuffer*>(buffer)->contents.data() + offset;
+  }
+  IndexBuffer* CreateIndexBuffer() override
+  {
+    auto* buffer = new TestIndexBuffer;
+    LinkIndexBuffer(buffer);
+    return buffer;
+  }
+  void UpdateIndexBuffer(IndexBuffer* buffer, uint32_t usage, uint32_t mode, size_t size, const void* data,
+                         uint32_t) override
+  {
+    StoreBufferContents(static_cast<TestIndexBuffer*>(buffer), usage, mode, size, data);
+  }
+  void* BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t) override
+  {
+    return static_cast<TestIndexBuffer*>(buffer)->contents.data() + offset;
+  }
+  void DeleteIndexBuffer(IndexBuffer* buffer) override
+  {
+    if (!buffer)
+      return;
+    UnlinkIndexBuffer(buffer);
+    delete buffer;
   }
   void DeleteVertexBuffer(VertexBuffer* buffer) override
   {
@@ -92,6 +139,20 @@ public:
       return;
     UnlinkVertexBuffer(buffer);
     delete buffer;
+  }
+  // Draws are logged range by range and counted in the frame statistics.
+  void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                   const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration*,
+                   const VertexChannelBindings&) override
+  {
+    drawnIndexBuffers.push_back(indexBuffer);
+    drawnStreams.insert(drawnStreams.end(), streams, streams + streamCount);
+    DrawRanges(ranges, rangeCount);
+  }
+  void DrawRanges(const DrawBuffersRange* ranges, int rangeCount)
+  {
+    drawnRanges.insert(drawnRanges.end(), ranges, ranges + rangeCount);
+    m_Stats.CountDrawBuffers(ranges, rangeCount);
   }
   void SetRenderTargets(const RenderTargetSetup&) override {}
   RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
@@ -136,7 +197,14 @@ public:
   void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
   void BeforeDrawCall() override {}
   void ReloadAfterContextLoss() override {}
-  DynamicVBO* CreateDynamicVBO() override { return new TestDynamicVBO; }
+  // Programs are recorded by kind and text.
+  GpuProgram* BuildGpuProgram(int kind, const char* text, GpuProgramOutput&) override
+  {
+    builtPrograms.push_back({kind, text});
+    return new GpuProgram;
+  }
+  void SetRenderer(int renderer) { m_Renderer = renderer; }
+  DynamicVBO* CreateDynamicVBO() override { return new TestDynamicVBO(*this, dynamicVBOMode, dynamicVBOMinBytes, dynamicVBOMinBytes); }
   void SetShadersThreadable(GpuProgram* const[kShaderStageCount], const GpuProgramParameters* const[kShaderStageCount],
                             const uint8_t* const[kShaderStageCount]) override {}
   bool Init(int) override { return true; }
@@ -156,5 +224,11 @@ public:
   bool srgbWrite = false, wireframe = false, oddNegativeScale = false;
   int vertexBuffersCreated = 0;
   int presents = 0;
+  std::vector<DrawBuffersRange> drawnRanges;
+  std::vector<IndexBuffer*> drawnIndexBuffers;
+  std::vector<VertexStreamSource> drawnStreams;
+  int dynamicVBOMode = 1;
+  std::vector<std::pair<int, std::string>> builtPrograms;
+  size_t dynamicVBOMinBytes = 0; // both minimum buffer sizes
   int invalidations = 0;
 };

@@ -1,0 +1,36 @@
+#pragma once
+// The fixed names of the engine state that the device feeds to every GPU
+// program, in four ordered tables whose positions are the built-in indices:
+// per-object matrices (computed at each draw), matrices, vectors and texture
+// environments. Matrices and vectors also answer to a few alias names.
+//
+// The lookup index is built once, process-wide, before the property-name
+// registry interns any name (the device installs it in the registry's hook
+// table, see InstallBuiltinParamNameHooks) and freed at clean-up.
+//
+// Threading: build, lookups and destroy on the main thread.
+#include <cstdint>
+
+constexpr int kBuiltinPerObjectMatrixCount = 6;
+
+// Builds the lookup index unless it exists; DestroyBuiltinParamNameIndex
+// frees it. Lookups before the build find nothing.
+void BuildBuiltinParamNameIndex();
+void DestroyBuiltinParamNameIndex();
+
+// Exact, case-sensitive lookups; `index` is written only when found.
+bool FindBuiltinPerObjectMatrix(const char* name, int& index);
+bool FindBuiltinVector(const char* name, int& index);
+bool FindBuiltinMatrix(const char* name, int& index);
+bool FindBuiltinTexEnv(const char* name, int& index);
+
+// The table name at `index` (never an alias); null outside the table.
+const char* GetBuiltinPerObjectMatrixName(int index);
+const char* GetBuiltinMatrixName(int index);
+const char* GetBuiltinVectorName(int index);
+const char* GetBuiltinTexEnvName(int index);
+
+// Hands the vector, matrix and texture tables to the shader property-name
+// registry, which lies below the device. Called once from a static
+// initialiser of the device library; safe to call again.
+void InstallBuiltinParamNameHooks();

@@ -295,6 +295,48 @@ void Transform::CopyLocalTRS(const Transform& source)
     m_ScaleType = source.m_ScaleType;
 }
 
+namespace
+{
+const float kDeferredTolerance = 1e-5f;
+
+bool WithinDeferredTolerance(const Vector3f& a, const Vector3f& b)
+{
+    return SqrMagnitude(a - b) <= kDeferredTolerance * kDeferredTolerance;
+}
+
+bool WithinDeferredTolerance(const Quaternionf& a, const Quaternionf& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z, dw = a.w - b.w;
+    return dx * dx + dy * dy + dz * dz + dw * dw <= kDeferredTolerance * kDeferredTolerance;
+}
+}
+
+void Transform::SetLocalPositionDeferred(const Vector3f& position)
+{
+    if (WithinDeferredTolerance(position, m_LocalPosition))
+        return;
+    m_LocalPosition = position;
+    AddPendingChanges(kPositionChanged);
+}
+
+void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
+{
+    const Quaternionf negated(-rotation.x, -rotation.y, -rotation.z, -rotation.w);
+    if (WithinDeferredTolerance(rotation, m_LocalRotation) || WithinDeferredTolerance(negated, m_LocalRotation))
+        return;
+    m_LocalRotation = rotation;
+    AddPendingChanges(kRotationChanged);
+}
+
+void Transform::SetLocalScaleDeferred(const Vector3f& scale)
+{
+    if (WithinDeferredTolerance(scale, m_LocalScale))
+        return;
+    m_LocalScale = scale;
+    AddPendingChanges(kScaleChanged);
+    UpdateScaleType();
+}
+
 void Transform::UpdateScaleType()
 {
     const Vector3f& s = m_LocalScale;
@@ -439,7 +481,7 @@ bool Transform::SetParent(Transform* parent, int options)
 
     Transform* oldParent = m_Father;
     if (oldParent)
-        oldParent->RemoveChild(this);
+        oldParent->RemoveChildEntry(this);
     if (parent)
         parent->m_Children.push_back(this);
     m_Father = parent;
@@ -474,7 +516,7 @@ void Transform::RemoveFromParent()
     if (!siblings.empty() && siblings.back() == this)
         siblings.pop_back();
     else
-        m_Father->RemoveChild(this);
+        m_Father->RemoveChildEntry(this);
     if (GetGameObject())
     {
         SendTransformChanged(kParentChanged);
@@ -497,9 +539,14 @@ void Transform::SetSiblingIndex(int index, bool notify)
         SendTransformChanged(kSiblingOrderChanged);
 }
 
-void Transform::RemoveChild(Transform* child)
+Transform::TransformList::iterator Transform::FindChildEntry(Transform* child)
 {
-    auto found = std::find(m_Children.begin(), m_Children.end(), child);
+    return std::find(m_Children.begin(), m_Children.end(), child);
+}
+
+void Transform::RemoveChildEntry(Transform* child)
+{
+    auto found = FindChildEntry(child);
     if (found != m_Children.end())
         m_Children.erase(found);
 }
@@ -528,6 +575,22 @@ int Transform::GetHierarchyDepth() const
     for (const Transform* t = m_Father; t; t = t->m_Father)
         ++depth;
     return depth;
+}
+
+std::string Transform::CalculateTransformPath(const Transform* root) const
+{
+    std::vector<const Transform*> chain;  // this transform, then up to below the root
+    for (const Transform* t = this; t && t != root; t = t->m_Father)
+        chain.push_back(t);
+    std::string path;
+    for (auto t = chain.rbegin(); t != chain.rend(); ++t)
+    {
+        if (t != chain.rbegin())
+            path += '/';
+        if (Kyvex::GameObject* gameObject = (*t)->GetGameObject())
+            path += gameObject->GetName();
+    }
+    return path;
 }
 
 // Notification.
@@ -590,6 +653,23 @@ unsigned Transform::NotifyTransformChanged(unsigned mask)
     return childMask;
 }
 
+void Transform::FlushPendingChanges()
+{
+    std::vector<Transform*> stack{this};
+    while (!stack.empty())
+    {
+        Transform* transform = stack.back();
+        stack.pop_back();
+        if (transform->m_PendingChanges != 0)
+        {
+            transform->SendTransformChanged(transform->m_PendingChanges);
+            continue;
+        }
+        // Reversed, so that siblings are visited in order.
+        stack.insert(stack.end(), transform->m_Children.rbegin(), transform->m_Children.rend());
+    }
+}
+
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
     ForEachInSubtree(0, [&](Transform& transform, unsigned) {
@@ -613,7 +693,7 @@ void Transform::MergeTransform(Transform& from, Transform& into, bool copyValues
         }
         else
         {
-            parent->RemoveChild(&from);
+            parent->RemoveChildEntry(&from);
         }
     }
     for (Transform* child : from.m_Children)

@@ -13,6 +13,7 @@
 // destroy code unlinks and frees them.
 // Threading: main thread only.
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Foundation/Math/Matrix4x4.h"
@@ -90,6 +91,17 @@ public:
     // Change bits written without notification, sent with the next one.
     unsigned GetPendingChanges() const { return m_PendingChanges; }
     void AddPendingChanges(unsigned mask) { m_PendingChanges = uint8_t(m_PendingChanges | mask); }
+    // Writes without a message, for writers of many transforms a frame
+    // (animation): a value within 1e-5 of the current one (for a rotation,
+    // of it or its negation) changes nothing; otherwise it is stored and its
+    // bit joins the pending mask, announced by FlushPendingChanges.
+    void SetLocalPositionDeferred(const Vector3f& position);
+    void SetLocalRotationDeferred(const Quaternionf& rotation);
+    void SetLocalScaleDeferred(const Vector3f& scale);
+    // Announces the pending changes of this subtree: a transform with
+    // pending bits is notified with them (which covers its own subtree);
+    // the walk goes deeper only below transforms without pending bits.
+    void FlushPendingChanges();
 
     // World values.
     Vector3f GetPosition() const;
@@ -117,11 +129,18 @@ public:
     // Unlinks from the parent on the way to destruction.
     void RemoveFromParent();
     void SetSiblingIndex(int index, bool notify);
-    // Takes a child out of the child list without messages.
-    void RemoveChild(Transform* child);
+    // The first entry of the child list equal to `child`, or the end.
+    TransformList::iterator FindChildEntry(Transform* child);
+    // Takes the first entry equal to `child` out of the child list without
+    // messages; nothing when absent.
+    void RemoveChildEntry(Transform* child);
     Transform& GetRoot();
     bool IsChildOf(const Transform& ancestor) const;
     int GetHierarchyDepth() const;
+    // The game-object names from just below `root` down to this transform,
+    // joined by "/"; empty for the root itself. When `root` is not an
+    // ancestor the path starts at the topmost transform, included.
+    std::string CalculateTransformPath(const Transform* root) const;
 
     // Announces a change of this transform and its subtree.
     void SendTransformChanged(unsigned mask);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -264,4 +265,93 @@ TEST_F(TransformTest, LoadRepairZeroesNonFiniteValuesAndNormalisesTheRotation)
     transform.SetLocalRotation(Quaternionf(0, 0, 0, 2));
     transform.CheckConsistency();
     EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+}
+
+TEST_F(TransformTest, DeferredWritesWithinToleranceLeaveThePendingMask)
+{
+    Transform& transform = TransformOf(NewGameObject("Animated"));
+    transform.SendTransformChanged(0);
+    transform.SetLocalRotation(QuarterTurnAroundY());
+    transform.SendTransformChanged(0);
+    const Quaternionf q = transform.GetLocalRotation();
+    const Quaternionf negated(-q.x, -q.y, -q.z, -q.w);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(Transform&)> write;
+        unsigned pending;
+    };
+    const Case cases[] = {
+        {"position within 1e-5", [](Transform& t) { t.SetLocalPositionDeferred(Vector3f(0.000005f, 0, 0)); }, 0},
+        {"position beyond 1e-5", [](Transform& t) { t.SetLocalPositionDeferred(Vector3f(0.001f, 0, 0)); }, kPositionChanged},
+        {"rotation -q over q", [&](Transform& t) { t.SetLocalRotationDeferred(negated); }, 0},
+        {"rotation changed", [](Transform& t) { t.SetLocalRotationDeferred(Quaternionf::identity()); }, kRotationChanged},
+        {"scale within 1e-5", [](Transform& t) { t.SetLocalScaleDeferred(Vector3f(1, 1.000001f, 1)); }, 0},
+        {"scale changed", [](Transform& t) { t.SetLocalScaleDeferred(Vector3f(2, 2, 2)); }, kScaleChanged},
+    };
+    for (const Case& c : cases)
+    {
+        c.write(transform);
+        EXPECT_EQ(transform.GetPendingChanges(), c.pending) << c.what;
+        transform.SendTransformChanged(0);
+    }
+    EXPECT_EQ(transform.GetScaleType(), kUniformScaleTransform);
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf::identity());
+}
+
+TEST_F(TransformTest, FlushingSendsOneNotificationPerChangedSubtree)
+{
+    TransformListener *rootListener, *movedListener, *belowListener, *siblingListener;
+    Kyvex::GameObject& root = Listened("Root", &rootListener);
+    Kyvex::GameObject& moved = Listened("Moved", &movedListener);
+    Kyvex::GameObject& below = Listened("Below", &belowListener);
+    Kyvex::GameObject& sibling = Listened("Sibling", &siblingListener);
+    SetParent(moved, root);
+    SetParent(below, moved);
+    SetParent(sibling, root);
+    for (TransformListener* listener : {rootListener, movedListener, belowListener, siblingListener})
+        listener->received.clear();
+
+    TransformOf(moved).SetLocalPositionDeferred(Vector3f(1, 0, 0));
+    TransformOf(below).SetLocalRotationDeferred(QuarterTurnAroundY());
+    TransformOf(sibling).SetLocalScaleDeferred(Vector3f(3, 3, 3));
+    EXPECT_TRUE(Changes(*movedListener).empty());
+    // Point conversions see the deferred values at once.
+    EXPECT_TRUE(CompareApproximately(TransformOf(below).GetPosition(), Vector3f(1, 0, 0), kEpsilon));
+
+    TransformOf(root).FlushPendingChanges();
+    EXPECT_TRUE(Changes(*rootListener).empty());
+    EXPECT_EQ(Changes(*movedListener), std::vector<std::string>{"OnTransformChanged:1"});
+    // Its own rotation joins what reached it through the parent; 0x100 dropped.
+    EXPECT_EQ(Changes(*belowListener), std::vector<std::string>{"OnTransformChanged:3"});
+    EXPECT_EQ(Changes(*siblingListener), std::vector<std::string>{"OnTransformChanged:8"});
+    for (Kyvex::GameObject* gameObject : {&root, &moved, &below, &sibling})
+        EXPECT_EQ(TransformOf(*gameObject).GetPendingChanges(), 0u);
+
+    TransformOf(root).FlushPendingChanges();
+    EXPECT_EQ(Changes(*movedListener).size(), 1u);
+}
+
+TEST_F(TransformTest, TransformPathsAndChildEntries)
+{
+    Kyvex::GameObject& root = NewGameObject("Root");
+    Kyvex::GameObject& arm = NewGameObject("Arm");
+    Kyvex::GameObject& hand = NewGameObject("Hand");
+    Kyvex::GameObject& other = NewGameObject("Other");
+    SetParent(arm, root);
+    SetParent(hand, arm);
+    Transform& rootTransform = TransformOf(root);
+    EXPECT_EQ(TransformOf(hand).CalculateTransformPath(&rootTransform), "Arm/Hand");
+    EXPECT_EQ(TransformOf(arm).CalculateTransformPath(&TransformOf(arm)), "");
+    EXPECT_EQ(TransformOf(hand).CalculateTransformPath(&TransformOf(other)), "Root/Arm/Hand");
+    EXPECT_EQ(TransformOf(hand).CalculateTransformPath(nullptr), "Root/Arm/Hand");
+
+    EXPECT_EQ(rootTransform.FindChildEntry(&TransformOf(arm)), rootTransform.GetChildren().begin());
+    EXPECT_EQ(rootTransform.FindChildEntry(&TransformOf(other)), rootTransform.GetChildren().end());
+    rootTransform.RemoveChildEntry(&TransformOf(other));  // absent: nothing
+    EXPECT_EQ(rootTransform.GetChildrenCount(), 1);
+    rootTransform.RemoveChildEntry(&TransformOf(arm));
+    EXPECT_TRUE(rootTransform.GetChildren().empty());
+    TransformOf(arm).SetParent(nullptr);  // the entry alone was removed; drop the link too
 }

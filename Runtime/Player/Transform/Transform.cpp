@@ -17,6 +17,7 @@ namespace
 const float kScaleTolerance = 1e-4f;
 const float kMinimumRotationLength = 1e-5f;
 const float kMinimumScale = 1e-5f;
+const float kMinimumAxisSqrLength = 1e-5f;
 
 // Raised whenever a stored parent link is read: a parent chain found to end
 // at a root before may loop afterwards, so the marks of earlier checks stop
@@ -35,6 +36,13 @@ const char kParentCycle[] = "CheckConsistency: Transform is its own ancestor; de
 Quaternionf Inverse(const Quaternionf& q)
 {
     return Conjugate(q) * (1.0f / Dot(q, q));
+}
+
+// Rotations shorter than 1e-5 become the identity.
+Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+{
+    float length = Magnitude(q);
+    return length < kMinimumRotationLength ? Quaternionf::identity() : q * (1.0f / length);
 }
 
 float ReciprocalOrZero(float value)
@@ -181,8 +189,7 @@ void Transform::RepairLocalValues()
         if (!std::isfinite(*value))
             *value = 0.0f;
     }
-    float length = Magnitude(m_LocalRotation);
-    m_LocalRotation = length < kMinimumRotationLength ? Quaternionf::identity() : m_LocalRotation * (1.0f / length);
+    m_LocalRotation = NormalizedOrIdentity(m_LocalRotation);
     UpdateScaleType();
 }
 
@@ -270,18 +277,24 @@ void Transform::SupportedMessagesDidChange(unsigned mask)
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
+    if (position == m_LocalPosition)
+        return;
     m_LocalPosition = position;
     SendTransformChanged(kPositionChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
+    if (rotation == m_LocalRotation)
+        return;
     m_LocalRotation = rotation;
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
+    if (scale == m_LocalScale)
+        return;
     m_LocalScale = scale;
     UpdateScaleType();
     SendTransformChanged(kTransformResetChanged);
@@ -370,22 +383,30 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
     Vector3f point = worldPoint;
     for (auto t = chain.rbegin(); t != chain.rend(); ++t)
     {
-        Vector3f unrotated = RotateVectorByQuat(Inverse((*t)->m_LocalRotation), point - (*t)->m_LocalPosition);
-        point = Scale(ReciprocalScale((*t)->m_LocalScale), unrotated);
+        point = RotateVectorByQuat(Inverse((*t)->m_LocalRotation), point - (*t)->m_LocalPosition);
+        if ((*t)->m_ScaleType != kNoScaleTransform)
+            point = Scale(ReciprocalScale((*t)->m_LocalScale), point);
     }
     return point;
 }
 
+// T.R.S, or T.R when the scale is within tolerance of one: matrices ignore
+// such a scale.
+Matrix4x4f Transform::CalculateLocalMatrix() const
+{
+    Matrix4x4f local;
+    if (m_ScaleType == kNoScaleTransform)
+        local.SetTR(m_LocalPosition, m_LocalRotation);
+    else
+        local.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    return local;
+}
+
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
 {
-    Matrix4x4f world;
-    world.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    Matrix4x4f world = CalculateLocalMatrix();
     for (const Transform* t = m_Father; t; t = t->m_Father)
-    {
-        Matrix4x4f local;
-        local.SetTRS(t->m_LocalPosition, t->m_LocalRotation, t->m_LocalScale);
-        world = local * world;
-    }
+        world = t->CalculateLocalMatrix() * world;
     return world;
 }
 
@@ -395,10 +416,14 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
     bool first = true;
     for (const Transform* t = this; t; t = t->m_Father)
     {
-        Matrix4x4f inverseScale, inverseTR;
-        inverseScale.SetScale(ReciprocalScale(t->m_LocalScale));
-        inverseTR.SetTRInverse(t->m_LocalPosition, t->m_LocalRotation);
-        Matrix4x4f local = inverseScale * inverseTR;
+        Matrix4x4f local;
+        local.SetTRInverse(t->m_LocalPosition, t->m_LocalRotation);
+        if (t->m_ScaleType != kNoScaleTransform)
+        {
+            Matrix4x4f inverseScale;
+            inverseScale.SetScale(ReciprocalScale(t->m_LocalScale));
+            local = inverseScale * local;
+        }
         result = first ? local : result * local;
         first = false;
     }
@@ -425,9 +450,7 @@ Quaternionf Transform::GetRotation() const
 
 void Transform::SetRotationSafe(const Quaternionf& rotation)
 {
-    Quaternionf local = m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation;
-    float length = Magnitude(local);
-    SetLocalRotation(length < kMinimumRotationLength ? Quaternionf::identity() : local * (1.0f / length));
+    SetLocalRotation(NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation));
 }
 
 Vector3f Transform::GetLossyScale() const
@@ -436,6 +459,36 @@ Vector3f Transform::GetLossyScale() const
     for (const Transform* t = m_Father; t; t = t->m_Father)
         scale = Scale(t->m_LocalScale, scale);
     return scale;
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    m_LocalPosition = m_Father ? m_Father->InverseTransformPoint(position) : position;
+    m_LocalRotation = NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
+    SendTransformChanged(kPositionAndRotationChanged);
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(Conjugate(GetRotation()), direction);
+}
+
+void Transform::RotateAround(const Vector3f& worldAxis, float angle)
+{
+    Vector3f axis = InverseTransformDirection(worldAxis);
+    float sqrLength = SqrMagnitude(axis);
+    if (sqrLength <= kMinimumAxisSqrLength)
+        return;
+    axis = axis * (1.0f / std::sqrt(sqrLength));
+    const float s = std::sin(angle * 0.5f);
+    const Quaternionf turned = m_LocalRotation * Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
+    m_LocalRotation = turned * (1.0f / Magnitude(turned));
+    SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)

@@ -77,7 +77,8 @@ public:
     unsigned GetSupportedMessages() override;
     void SupportedMessagesDidChange(unsigned mask) override;
 
-    // Local values. The setters announce the change.
+    // Local values. The setters announce a change; a value equal to the
+    // current one (exactly) changes nothing and sends nothing.
     const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
     const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
     const Vector3f& GetLocalScale() const { return m_LocalScale; }
@@ -115,8 +116,19 @@ public:
     // The inverse of the local-to-world matrix; a scale component under 1e-5
     // inverts to 0.
     Matrix4x4f GetWorldToLocalMatrix() const;
+    // Points: TransformPoint always applies the scales; the inverse (like
+    // the matrices) ignores a scale of type 0, within 1e-4 of one.
     Vector3f TransformPoint(const Vector3f& localPoint) const;
     Vector3f InverseTransformPoint(const Vector3f& worldPoint) const;
+    // Directions: the world rotation only, no scale.
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    // Sets the world pose (rotation normalised, a short one the identity)
+    // and always announces it, with mask 3.
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    // Turns around a world axis by `angle` radians; an axis whose local
+    // form has a squared length of 1e-5 or less changes nothing.
+    void RotateAround(const Vector3f& worldAxis, float angle);
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father; }
@@ -162,6 +174,7 @@ protected:
 
 private:
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    Matrix4x4f CalculateLocalMatrix() const;
     bool YieldToListedTransform();
     void RepairLocalValues();
     void BreakParentCycle();

@@ -355,3 +355,65 @@ TEST_F(TransformTest, TransformPathsAndChildEntries)
     EXPECT_TRUE(rootTransform.GetChildren().empty());
     TransformOf(arm).SetParent(nullptr);  // the entry alone was removed; drop the link too
 }
+
+TEST_F(TransformTest, ScalesWithinToleranceOfOneAreIgnoredByMatricesAndInversePoints)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    Transform& p = TransformOf(parent);
+    p.SetLocalScale(Vector3f(1.00005f, 1, 1));
+    ASSERT_EQ(p.GetScaleType(), kNoScaleTransform);
+    TransformOf(child).SetLocalPosition(Vector3f(10000, 0, 0));
+
+    EXPECT_FLOAT_EQ(p.TransformPoint(Vector3f(10000, 0, 0)).x, 10000.5f);
+    EXPECT_FLOAT_EQ(TransformOf(child).GetPosition().x, 10000.5f);
+    EXPECT_FLOAT_EQ(p.InverseTransformPoint(Vector3f(10000, 0, 0)).x, 10000.0f);
+    EXPECT_FLOAT_EQ(p.GetLocalToWorldMatrix().MultiplyPoint3(Vector3f(10000, 0, 0)).x, 10000.0f);
+    EXPECT_FLOAT_EQ(p.GetWorldToLocalMatrix().MultiplyPoint3(Vector3f(10000, 0, 0)).x, 10000.0f);
+
+    // A zero scale axis maps to 0 on the way back.
+    p.SetLocalScale(Vector3f(0, 2, 1));
+    EXPECT_EQ(p.InverseTransformPoint(Vector3f(5, 4, 3)), Vector3f(0, 2, 3));
+    EXPECT_EQ(p.GetWorldToLocalMatrix().MultiplyPoint3(Vector3f(5, 4, 3)), Vector3f(0, 2, 3));
+}
+
+TEST_F(TransformTest, SettingTheSameValueSendsNothing)
+{
+    TransformListener* listener;
+    Transform& transform = TransformOf(Listened("Moved", &listener));
+    transform.SetLocalPosition(Vector3f(1, 2, 3));
+    transform.SetLocalRotation(QuarterTurnAroundY());
+    transform.SetLocalScale(Vector3f(2, 2, 2));
+    listener->received.clear();
+
+    transform.SetLocalPosition(Vector3f(1, 2, 3));
+    transform.SetLocalRotation(QuarterTurnAroundY());
+    transform.SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_TRUE(Changes(*listener).empty());
+
+    // The world pose is always announced, changed or not.
+    transform.SetPositionAndRotation(Vector3f(1, 2, 3), transform.GetLocalRotation());
+    transform.SetPositionAndRotation(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0));
+    EXPECT_EQ(Changes(*listener), (std::vector<std::string>{"OnTransformChanged:3", "OnTransformChanged:3"}));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf::identity());
+
+    // A non-unit rotation is stored as given.
+    transform.SetLocalRotation(Quaternionf(0, 0, 0, 2));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 2));
+}
+
+TEST_F(TransformTest, RotateAroundIgnoresAShortAxis)
+{
+    TransformListener* listener;
+    Transform& transform = TransformOf(Listened("Turned", &listener));
+    transform.RotateAround(Vector3f(0, 0.003f, 0), float(M_PI / 2));  // squared length 9e-6
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf::identity());
+    EXPECT_TRUE(Changes(*listener).empty());
+
+    transform.RotateAround(Vector3f(0, 5, 0), float(M_PI / 2));
+    EXPECT_TRUE(CompareApproximately(transform.GetLocalRotation(), QuarterTurnAroundY(), kEpsilon));
+    EXPECT_EQ(Changes(*listener), std::vector<std::string>{"OnTransformChanged:2"});
+    EXPECT_TRUE(CompareApproximately(transform.TransformDirection(Vector3f(1, 0, 0)), Vector3f(0, 0, -1), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(transform.InverseTransformDirection(Vector3f(0, 0, -1)), Vector3f(1, 0, 0), kEpsilon));
+}

@@ -128,7 +128,10 @@ void Transform::Transfer(TransferFunction& transfer)
             gParentLinkReadGeneration.fetch_add(1, std::memory_order_relaxed);
     }
     if (transfer.IsReading())
+    {
         UpdateScaleType();
+        m_CacheValid = false;
+    }
 }
 
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Transform)
@@ -145,6 +148,7 @@ void Transform::AwakeAfterLoad(int mode)
     Kyvex::Component::AwakeAfterLoad(mode);
     if (mode != kDidLoadFromCode)
         return;
+    InvalidateCacheRecursive();
     UpdateScaleType();
     SendTransformChanged(kAwakeFromCodeChanged);
 }
@@ -258,6 +262,7 @@ void Transform::ResetToDefaults()
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
     UpdateScaleType();
+    m_CacheValid = false;
     if (GetGameObject())
         SendTransformChanged(kTransformResetChanged);
 }
@@ -404,10 +409,99 @@ Matrix4x4f Transform::CalculateLocalMatrix() const
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
 {
-    Matrix4x4f world = CalculateLocalMatrix();
-    for (const Transform* t = m_Father; t; t = t->m_Father)
-        world = t->CalculateLocalMatrix() * world;
+    Matrix4x4f world;
+    GetLocalToWorldMatrix(world);
     return world;
+}
+
+int Transform::GetLocalToWorldMatrix(Matrix4x4f& out) const
+{
+    if (!m_CacheValid)
+        RebuildWorldMatrixCaches();
+    out = m_CachedWorldMatrix;
+    return m_CachedTransformType;
+}
+
+// Rebuilds the stale caches of this transform and of up to 30 ancestors,
+// top down; a longer stale chain is closed by the iterative product at the
+// 31st ancestor, so the chain array stays fixed.
+void Transform::RebuildWorldMatrixCaches() const
+{
+    const Transform* chain[kMaxRebuiltAncestors + 1];
+    int count = 0;
+    chain[count++] = this;
+    const Transform* above = m_Father;
+    for (; above && !above->m_CacheValid && count <= kMaxRebuiltAncestors; above = above->m_Father)
+        chain[count++] = above;
+    if (above && !above->m_CacheValid)
+        above->ComputeWorldMatrixIterative();
+
+    int accumulated = 0;
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform& t = *chain[i];
+        const Matrix4x4f local = t.CalculateLocalMatrix();
+        accumulated |= t.m_ScaleType;
+        if (t.m_Father)
+        {
+            t.m_CachedWorldMatrix = t.m_Father->m_CachedWorldMatrix * local;
+            accumulated |= t.m_Father->m_CachedTransformType;
+        }
+        else
+        {
+            t.m_CachedWorldMatrix = local;
+        }
+        t.m_CachedTransformType = uint8_t(t.FinishTransformType(accumulated));
+        t.m_CacheValid = true;
+    }
+}
+
+void Transform::ComputeWorldMatrixIterative() const
+{
+    if (m_CacheValid)
+        return;
+    Matrix4x4f world = CalculateLocalMatrix();
+    int accumulated = m_ScaleType;
+    for (const Transform* t = m_Father; t; t = t->m_Father)
+    {
+        if (t->m_CacheValid)
+        {
+            world = t->m_CachedWorldMatrix * world;
+            accumulated |= t->m_CachedTransformType;
+            break;
+        }
+        world = t->CalculateLocalMatrix() * world;
+        accumulated |= t->m_ScaleType;
+    }
+    m_CachedWorldMatrix = world;
+    m_CachedTransformType = uint8_t(FinishTransformType(accumulated));
+    m_CacheValid = true;
+}
+
+// The mirroring bit is the parity of the mirroring scales up the chain; a
+// non-uniform scale anywhere makes the uniform bit moot.
+int Transform::FinishTransformType(int type) const
+{
+    if (type & kTransformTypeOddNegativeScale)
+    {
+        type &= ~kTransformTypeOddNegativeScale;
+        bool odd = false;
+        for (const Transform* t = this; t; t = t->m_Father)
+            odd ^= (t->m_ScaleType & kTransformTypeOddNegativeScale) != 0;
+        if (odd)
+            type |= kTransformTypeOddNegativeScale;
+    }
+    if (type & kTransformTypeNonUniformScale)
+        type &= ~kTransformTypeUniformScale;
+    return type;
+}
+
+void Transform::InvalidateCacheRecursive()
+{
+    ForEachInSubtree(0, [](Transform& transform, unsigned) {
+        transform.m_CacheValid = false;
+        return 0u;
+    });
 }
 
 Matrix4x4f Transform::GetWorldToLocalMatrix() const
@@ -555,6 +649,7 @@ bool Transform::SetParent(Transform* parent, int options)
         SendToGameObject(*oldParent, kOnTransformChildrenChanged);
     if (parent)
         SendToGameObject(*parent, kOnTransformChildrenChanged);
+    InvalidateCacheRecursive();
     return true;
 }
 
@@ -687,6 +782,7 @@ unsigned Transform::NotifyTransformChanged(unsigned mask)
     // A transform with changes of its own was not changed only through an ancestor.
     unsigned delivered = m_PendingChanges != 0 ? combined & ~unsigned(kChangedThroughAncestor) : combined;
     m_PendingChanges = 0;
+    m_CacheValid = false;
 
     Kyvex::GameObject* gameObject = GetGameObject();
     if (gameObject && (m_HasTransformChangedListener || (delivered & kParentChanged)))

@@ -46,6 +46,14 @@ enum : int
     kOddNegativeScaleTransform = 6,
 };
 
+// Bits of a world matrix's TransformType (0: rotation and translation only).
+enum TransformTypeBits : int
+{
+    kTransformTypeUniformScale = 0x1,
+    kTransformTypeNonUniformScale = 0x2,
+    kTransformTypeOddNegativeScale = 0x4,  // an odd number of mirroring scales
+};
+
 // Options of Transform::SetParent.
 enum SetParentOption
 {
@@ -113,6 +121,15 @@ public:
     // The product of the local scales up the chain (exact without rotations).
     Vector3f GetLossyScale() const;
     Matrix4x4f GetLocalToWorldMatrix() const;
+    // Fills `out` from the world-matrix cache (rebuilt when stale) and
+    // answers its TransformType: kTransformTypeUniformScale, kTransformTypeNonUniformScale
+    // (which clears the uniform bit) and kTransformTypeOddNegativeScale for an odd
+    // number of mirroring scales up the chain. Notifications invalidate the
+    // cache; deferred writes do not (until FlushPendingChanges).
+    int GetLocalToWorldMatrix(Matrix4x4f& out) const;
+    // Marks the caches of this subtree stale.
+    void InvalidateCacheRecursive();
+    bool HasValidWorldMatrixCache() const { return m_CacheValid; }
     // The inverse of the local-to-world matrix; a scale component under 1e-5
     // inverts to 0.
     Matrix4x4f GetWorldToLocalMatrix() const;
@@ -175,6 +192,13 @@ protected:
 private:
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
     Matrix4x4f CalculateLocalMatrix() const;
+    void RebuildWorldMatrixCaches() const;
+    // Fills this transform's cache alone from the product up to the first
+    // valid cache above (or the root).
+    void ComputeWorldMatrixIterative() const;
+    int FinishTransformType(int accumulated) const;
+    // Ancestors rebuilt with a transform at most, beyond which the iterative product takes over.
+    static constexpr int kMaxRebuiltAncestors = 30;
     bool YieldToListedTransform();
     void RepairLocalValues();
     void BreakParentCycle();
@@ -193,6 +217,10 @@ private:
     bool m_HasTransformChangedListener = false;
     uint8_t m_PendingChanges = kTransformResetChanged;
     uint8_t m_ScaleType = kNoScaleTransform;
+    // The world-matrix cache, filled by const getters.
+    mutable Matrix4x4f m_CachedWorldMatrix;
+    mutable uint8_t m_CachedTransformType = 0;
+    mutable bool m_CacheValid = false;
     TransformList m_Children;
     Transform* m_Father = nullptr;
     // The read generation (see Transform.cpp) in which the parent chain above

@@ -417,3 +417,96 @@ TEST_F(TransformTest, RotateAroundIgnoresAShortAxis)
     EXPECT_TRUE(CompareApproximately(transform.TransformDirection(Vector3f(1, 0, 0)), Vector3f(0, 0, -1), kEpsilon));
     EXPECT_TRUE(CompareApproximately(transform.InverseTransformDirection(Vector3f(0, 0, -1)), Vector3f(1, 0, 0), kEpsilon));
 }
+
+namespace
+{
+void ExpectMatrixNear(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a.m_Data[i], b.m_Data[i], 1e-3f) << "element " << i;
+}
+}
+
+TEST_F(TransformTest, DeferredWritesLeaveTheCachedMatrixUntilFlushed)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    Matrix4x4f before;
+    TransformOf(child).GetLocalToWorldMatrix(before);
+
+    TransformOf(parent).SetLocalPositionDeferred(Vector3f(5, 0, 0));
+    Matrix4x4f stale;
+    TransformOf(child).GetLocalToWorldMatrix(stale);
+    EXPECT_EQ(stale.GetPosition(), before.GetPosition());
+    EXPECT_EQ(TransformOf(child).GetPosition(), Vector3f(5, 0, 0));
+    EXPECT_EQ(TransformOf(child).TransformPoint(Vector3f(0, 1, 0)), Vector3f(5, 1, 0));
+
+    TransformOf(parent).FlushPendingChanges();
+    Matrix4x4f fresh;
+    TransformOf(child).GetLocalToWorldMatrix(fresh);
+    EXPECT_EQ(fresh.GetPosition(), Vector3f(5, 0, 0));
+}
+
+TEST_F(TransformTest, WorldMatrixTypesFollowTheScalesOfTheChain)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector3f> scales;  // root first
+        int type;
+    };
+    const Case cases[] = {
+        {"no scale", {{1, 1, 1}, {1.00005f, 1, 1}}, 0},
+        {"uniform", {{1, 1, 1}, {2, 2, 2}}, kTransformTypeUniformScale},
+        {"uniform under non-uniform", {{1, 2, 3}, {2, 2, 2}}, kTransformTypeNonUniformScale},
+        {"two mirrors", {{-1, 1, 1}, {1, -1, 1}}, kTransformTypeNonUniformScale},
+        {"three mirrors", {{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}},
+         kTransformTypeNonUniformScale | kTransformTypeOddNegativeScale},
+    };
+    for (const Case& c : cases)
+    {
+        Kyvex::GameObject* above = nullptr;
+        Kyvex::GameObject* last = nullptr;
+        for (const Vector3f& scale : c.scales)
+        {
+            last = &NewGameObject("Scaled");
+            TransformOf(*last).SetLocalScale(scale);
+            if (above)
+                ASSERT_TRUE(TransformOf(*last).SetParent(&TransformOf(*above), kLocalPositionStays));
+            above = last;
+        }
+        Matrix4x4f world;
+        EXPECT_EQ(TransformOf(*last).GetLocalToWorldMatrix(world), c.type) << c.what;
+    }
+}
+
+TEST_F(TransformTest, ALongStaleChainRebuildsThirtyAncestorsAndClosesWithTheThirtyFirst)
+{
+    std::vector<Transform*> chain;  // root first, 41 transforms: the last has 40 ancestors
+    for (int i = 0; i < 41; ++i)
+    {
+        Transform& t = TransformOf(NewGameObject("Link"));
+        t.SetLocalPosition(Vector3f(1, 0, 0.5f));
+        t.SetLocalRotation(AxisAngleToQuaternion(Vector3f::yAxis, 0.05f));
+        t.SetLocalScale(Vector3f(1.01f, 1.01f, 1.01f));
+        if (!chain.empty())
+            ASSERT_TRUE(t.SetParent(chain.back(), kLocalPositionStays));
+        chain.push_back(&t);
+    }
+    Matrix4x4f cached;
+    for (Transform* t : chain)
+        t->GetLocalToWorldMatrix(cached);  // root down: every cache valid
+
+    chain.front()->InvalidateCacheRecursive();
+    Matrix4x4f rebuilt;
+    EXPECT_EQ(chain.back()->GetLocalToWorldMatrix(rebuilt), kTransformTypeUniformScale);
+    ExpectMatrixNear(rebuilt, cached);
+    for (int i = 0; i < 41; ++i)
+    {
+        const int distance = 40 - i;  // levels above the last transform
+        const bool expected = distance <= 31;  // itself, its 30 nearest ancestors, then the 31st
+        EXPECT_EQ(chain[i]->HasValidWorldMatrixCache(), expected) << distance << " above the last";
+    }
+    ExpectMatrixNear(chain.back()->GetLocalToWorldMatrix(), cached);
+}

@@ -547,6 +547,35 @@ void Transform::SetRotationSafe(const Quaternionf& rotation)
     SetLocalRotation(NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation));
 }
 
+namespace
+{
+Matrix3x3f LocalRotationAndScale(const Quaternionf& rotation, const Vector3f& scale)
+{
+    Matrix3x3f r, s;
+    QuaternionToMatrix3x3(rotation, r);
+    s.SetScale(scale);
+    return r * s;
+}
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    Matrix3x3f world = LocalRotationAndScale(m_LocalRotation, m_LocalScale);
+    for (const Transform* t = m_Father; t; t = t->m_Father)
+        world = LocalRotationAndScale(t->m_LocalRotation, t->m_LocalScale) * world;
+    return world;
+}
+
+void Transform::RestoreWorldScale(const Matrix3x3f& saved)
+{
+    m_LocalScale = Vector3f::one;
+    Matrix3x3f inverse = GetWorldRotationAndScale();
+    inverse.Invert();  // a singular matrix becomes zero, and so does the scale
+    const Matrix3x3f local = inverse * saved;
+    m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    UpdateScaleType();
+}
+
 Vector3f Transform::GetLossyScale() const
 {
     Vector3f scale = m_LocalScale;
@@ -624,7 +653,7 @@ bool Transform::SetParent(Transform* parent, int options)
     bool keepWorldPose = (options & kWorldPositionStays) != 0;
     Vector3f worldPosition = GetPosition();
     Quaternionf worldRotation = GetRotation();
-    Vector3f worldScale = GetLossyScale();
+    Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
 
     Transform* oldParent = m_Father;
     if (oldParent)
@@ -637,8 +666,7 @@ bool Transform::SetParent(Transform* parent, int options)
     if (keepWorldPose)
     {
         SetPositionAndRotationWithoutNotification(worldPosition, worldRotation);
-        m_LocalScale = parent ? Scale(worldScale, ReciprocalScale(parent->GetLossyScale())) : worldScale;
-        UpdateScaleType();
+        RestoreWorldScale(worldRotationAndScale);
         if (rectTransform)
             rectTransform->KeepWorldRectAfterReparent(rectPosition, rect);
         mask = kParentChanged;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Math/Matrix3x3.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -120,6 +121,11 @@ public:
     void SetRotationSafe(const Quaternionf& rotation);
     // The product of the local scales up the chain (exact without rotations).
     Vector3f GetLossyScale() const;
+    // The world rotation-and-scale part: the parent's times this R.S.
+    Matrix3x3f GetWorldRotationAndScale() const;
+    // Sets the local scale (no message) so that the world rotation-and-scale
+    // matches `saved` along the diagonal; a singular parent gives (0, 0, 0).
+    void RestoreWorldScale(const Matrix3x3f& saved);
     Matrix4x4f GetLocalToWorldMatrix() const;
     // Fills `out` from the world-matrix cache (rebuilt when stale) and
     // answers its TransformType: kTransformTypeUniformScale, kTransformTypeNonUniformScale

@@ -510,3 +510,22 @@ TEST_F(TransformTest, ALongStaleChainRebuildsThirtyAncestorsAndClosesWithTheThir
     }
     ExpectMatrixNear(chain.back()->GetLocalToWorldMatrix(), cached);
 }
+
+TEST_F(TransformTest, KeepingTheWorldPoseUnderASingularParentLeavesZeroScale)
+{
+    Kyvex::GameObject& flat = NewGameObject("Flat");
+    Kyvex::GameObject& moved = NewGameObject("Moved");
+    TransformOf(flat).SetLocalScale(Vector3f(1, 0, 1));
+    TransformOf(moved).SetLocalScale(Vector3f(2, 3, 4));
+    ASSERT_TRUE(TransformOf(moved).SetParent(&TransformOf(flat), kWorldPositionStays));
+    EXPECT_EQ(TransformOf(moved).GetLocalScale(), Vector3f(0, 0, 0));
+
+    // Under a rotated, scaled parent the world scale comes back.
+    Kyvex::GameObject& turned = NewGameObject("Turned");
+    TransformOf(turned).SetLocalRotation(QuarterTurnAroundY());
+    TransformOf(turned).SetLocalScale(Vector3f(2, 2, 2));
+    Kyvex::GameObject& kept = NewGameObject("Kept");
+    TransformOf(kept).SetLocalScale(Vector3f(2, 3, 4));
+    ASSERT_TRUE(TransformOf(kept).SetParent(&TransformOf(turned), kWorldPositionStays));
+    EXPECT_TRUE(CompareApproximately(TransformOf(kept).GetLocalScale(), Vector3f(1, 1.5f, 2), kEpsilon));
+}

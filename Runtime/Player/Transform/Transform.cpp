@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -305,6 +306,30 @@ void Transform::SetLocalScale(const Vector3f& scale)
     SendTransformChanged(kTransformResetChanged);
 }
 
+void Transform::SetLocalRotationSafe(const Quaternionf& rotation)
+{
+    SetLocalRotation(NormalizedOrIdentity(rotation));
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees)
+{
+    const float kDegreesToRadians = 0.017453294f;  // a unit in the last place above pi/180
+    SetLocalRotationSafe(EulerToQuaternion(degrees * kDegreesToRadians));
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    const Quaternionf normalized = NormalizedOrIdentity(rotation);
+    if (position == m_LocalPosition && normalized == m_LocalRotation && scale == m_LocalScale)
+        return;
+    m_LocalPosition = position;
+    m_LocalRotation = normalized;
+    const bool scaleChanged = !(scale == m_LocalScale);
+    m_LocalScale = scale;
+    UpdateScaleType();
+    SendTransformChanged(scaleChanged ? unsigned(kTransformResetChanged) : unsigned(kPositionAndRotationChanged));
+}
+
 void Transform::CopyLocalTRS(const Transform& source)
 {
     m_LocalRotation = source.m_LocalRotation;
@@ -584,9 +609,62 @@ Vector3f Transform::GetLossyScale() const
     return scale;
 }
 
-void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    SetLocalRotation(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
+}
+
+void Transform::SetPositionWithoutNotification(const Vector3f& position)
 {
     m_LocalPosition = m_Father ? m_Father->InverseTransformPoint(position) : position;
+}
+
+void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
+{
+    m_LocalRotation = m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation;
+}
+
+Vector3f Transform::CalculatePositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint) const
+{
+    return worldPoint - TransformPoint(localPoint) + GetPosition();
+}
+
+void Transform::SetPositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint)
+{
+    SetPosition(CalculatePositionOfLocalPoint(worldPoint, localPoint));
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Matrix4x4f m;
+    m.SetTR(GetPosition(), GetRotation());
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Matrix4x4f m;
+    m.SetTRInverse(GetPosition(), GetRotation());
+    return m;
+}
+
+int Transform::GetWorldScaleMatrix(Matrix4x4f& out) const
+{
+    Matrix4x4f world;
+    const int type = GetLocalToWorldMatrix(world);
+    if ((type & (kTransformTypeUniformScale | kTransformTypeNonUniformScale)) == 0)
+    {
+        out.SetIdentity();
+        return type;
+    }
+    out = GetWorldToLocalMatrixNoScale() * world;
+    out.SetPosition(Vector3f::zero);
+    return type;
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionWithoutNotification(position);
     m_LocalRotation = NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
     SendTransformChanged(kPositionAndRotationChanged);
 }
@@ -616,8 +694,8 @@ void Transform::RotateAround(const Vector3f& worldAxis, float angle)
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
 {
-    m_LocalPosition = m_Father ? m_Father->InverseTransformPoint(position) : position;
-    m_LocalRotation = m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation;
+    SetPositionWithoutNotification(position);
+    SetRotationWithoutNotification(rotation);
 }
 
 // Hierarchy.

@@ -94,6 +94,12 @@ public:
     void SetLocalPosition(const Vector3f& position);
     void SetLocalRotation(const Quaternionf& rotation);
     void SetLocalScale(const Vector3f& scale);
+    // Normalised first; a rotation shorter than 1e-5 becomes the identity.
+    void SetLocalRotationSafe(const Quaternionf& rotation);
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    // Rotation normalised (1e-5 rule); nothing when all ten values are equal;
+    // else one notification: 11 when the scale changed, 3 otherwise.
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     // Sets local values without any message (cloning, merging).
     void CopyLocalTRS(const Transform& source);
     int GetScaleType() const { return m_ScaleType; }
@@ -146,6 +152,21 @@ public:
     // Directions: the world rotation only, no scale.
     Vector3f TransformDirection(const Vector3f& direction) const;
     Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    // Sets the world rotation as given (not normalised).
+    void SetRotation(const Quaternionf& rotation);
+    // Store the local equivalent of a world value; the caller notifies.
+    void SetPositionWithoutNotification(const Vector3f& position);
+    void SetRotationWithoutNotification(const Quaternionf& rotation);
+    // The position that puts `localPoint` of this transform on `worldPoint`,
+    // and the setter that moves there.
+    Vector3f CalculatePositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint) const;
+    void SetPositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint);
+    // T.R of the world position and rotation, and its inverse.
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    // The scale part of the world matrix (no translation); the identity
+    // when the chain has no scale. Answers the TransformType.
+    int GetWorldScaleMatrix(Matrix4x4f& out) const;
     // Sets the world pose (rotation normalised, a short one the identity)
     // and always announces it, with mask 3.
     void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);

@@ -529,3 +529,59 @@ TEST_F(TransformTest, KeepingTheWorldPoseUnderASingularParentLeavesZeroScale)
     ASSERT_TRUE(TransformOf(kept).SetParent(&TransformOf(turned), kWorldPositionStays));
     EXPECT_TRUE(CompareApproximately(TransformOf(kept).GetLocalScale(), Vector3f(1, 1.5f, 2), kEpsilon));
 }
+
+TEST_F(TransformTest, LocalTRSNotifiesOnceWithTheMaskOfWhatChanged)
+{
+    TransformListener* listener;
+    Transform& transform = TransformOf(Listened("Synchronised", &listener));
+    struct Case
+    {
+        const char* what;
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f scale;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"position and rotation", {1, 0, 0}, {0, 0, 0, 2}, {1, 1, 1}, {"OnTransformChanged:3"}},
+        {"nothing changed (rotation normalised first)", {1, 0, 0}, {0, 0, 0, 5}, {1, 1, 1}, {}},
+        {"scale", {1, 0, 0}, {0, 0, 0, 1}, {2, 2, 2}, {"OnTransformChanged:11"}},
+    };
+    for (const Case& c : cases)
+    {
+        listener->received.clear();
+        transform.SetLocalTRS(c.position, c.rotation, c.scale);
+        EXPECT_EQ(Changes(*listener), c.sent) << c.what;
+    }
+    EXPECT_EQ(transform.GetScaleType(), kUniformScaleTransform);
+
+    transform.SetLocalRotationSafe(Quaternionf(0, 0, 0, 0.000001f));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf::identity());
+    transform.SetLocalEulerAngles(Vector3f(0, 90, 0));
+    EXPECT_TRUE(CompareApproximately(transform.GetLocalRotation(), QuarterTurnAroundY(), kEpsilon));
+    transform.SetRotation(Quaternionf(0, 0, 0, 3));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 3));
+}
+
+TEST_F(TransformTest, ScaleMatricesAndPlacingByALocalPoint)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    TransformOf(parent).SetLocalPosition(Vector3f(3, 0, 0));
+    TransformOf(child).SetLocalPosition(Vector3f(0, 1, 0));
+
+    Matrix4x4f scaleMatrix;
+    EXPECT_EQ(TransformOf(child).GetWorldScaleMatrix(scaleMatrix), 0);
+    ExpectMatrixNear(scaleMatrix, Matrix4x4f());
+
+    TransformOf(parent).SetLocalScale(Vector3f(2, 3, 4));
+    TransformOf(parent).SetLocalRotation(QuarterTurnAroundY());
+    EXPECT_EQ(TransformOf(child).GetWorldScaleMatrix(scaleMatrix), kTransformTypeNonUniformScale);
+    EXPECT_EQ(scaleMatrix.GetPosition(), Vector3f(0, 0, 0));
+    EXPECT_TRUE(CompareApproximately(scaleMatrix.MultiplyPoint3(Vector3f(1, 1, 1)), Vector3f(2, 3, 4), kEpsilon));
+
+    // Putting the child's local point (1, 0, 0) on the world point (10, 10, 10).
+    TransformOf(child).SetPositionOfLocalPoint(Vector3f(10, 10, 10), Vector3f(1, 0, 0));
+    EXPECT_TRUE(CompareApproximately(TransformOf(child).TransformPoint(Vector3f(1, 0, 0)), Vector3f(10, 10, 10), kEpsilon));
+}

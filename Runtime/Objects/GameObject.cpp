@@ -554,10 +554,15 @@ void GameObject::UpdateSupportedMessages()
 
 void SendMessageToComponent(Component& component, const MessageIdentifier& message, MessageData& data)
 {
+    SendMessageToObject(component, message, data);
+}
+
+void SendMessageToObject(Object& receiver, const MessageIdentifier& message, MessageData& data)
+{
     const MessageHandler& handler = GetMessageHandler();
-    int classID = component.GetCachedClassID();
+    int classID = receiver.GetCachedClassID();
     if (handler.HasMessageCallback(classID, message.messageID))
-        handler.HandleMessage(&component, classID, message.messageID, data);
+        handler.HandleMessage(&receiver, classID, message.messageID, data);
 }
 
 // Load-time repair.

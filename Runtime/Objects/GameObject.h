@@ -156,4 +156,6 @@ private:
 
 // Delivers a message to one component.
 void SendMessageToComponent(Component& component, const MessageIdentifier& message, MessageData& data);
+// The same for any object: delivered only when the receiver's class handles it.
+void SendMessageToObject(Object& receiver, const MessageIdentifier& message, MessageData& data);
 }

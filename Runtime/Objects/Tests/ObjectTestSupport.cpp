@@ -279,7 +279,7 @@ void DestroyHierarchy(Kyvex::GameObject& gameObject)
                 DestroyHierarchy(*child->GetGameObject());
         }
         if (transform.GetParent())
-            transform.GetParent()->RemoveChild(&transform);
+            transform.GetParent()->RemoveChildEntry(&transform);
     }
     Kyvex::GameObject::Container components = gameObject.GetComponentContainer();
     for (const auto& entry : components)

@@ -91,7 +91,7 @@ TEST_F(ObjectTransferTest, TransformRoundTripsItsLinksExceptInMemoryCopies)
     EXPECT_TRUE(copied.GetChildren().empty());
     EXPECT_EQ(copied.GetGameObject(), nullptr);
     loaded.SetGameObjectInternal(nullptr);
-    loaded.RemoveChild(&TransformOf(child));
+    loaded.RemoveChildEntry(&TransformOf(child));
 }
 
 TEST_F(ObjectTransferTest, GameObjectTypeTreeNamesTheStoredFields)

@@ -205,7 +205,7 @@ void CollectGameObjectForDeletion(GameObject& gameObject, DeletionBatch& batch)
             transform->RemoveFromParent();
             Transform::TransformList collected = transform->GetChildren();
             for (Transform* child : collected)
-                transform->RemoveChild(child);
+                transform->RemoveChildEntry(child);
         }
         ObjectLogError(kGameObjectBeingActivated, gameObject.GetInstanceID());
         return;

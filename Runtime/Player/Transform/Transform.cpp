@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -17,6 +18,7 @@ namespace
 const float kScaleTolerance = 1e-4f;
 const float kMinimumRotationLength = 1e-5f;
 const float kMinimumScale = 1e-5f;
+const float kMinimumAxisSqrLength = 1e-5f;
 
 // Raised whenever a stored parent link is read: a parent chain found to end
 // at a root before may loop afterwards, so the marks of earlier checks stop
@@ -35,6 +37,13 @@ const char kParentCycle[] = "CheckConsistency: Transform is its own ancestor; de
 Quaternionf Inverse(const Quaternionf& q)
 {
     return Conjugate(q) * (1.0f / Dot(q, q));
+}
+
+// Rotations shorter than 1e-5 become the identity.
+Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+{
+    float length = Magnitude(q);
+    return length < kMinimumRotationLength ? Quaternionf::identity() : q * (1.0f / length);
 }
 
 float ReciprocalOrZero(float value)
@@ -120,7 +129,10 @@ void Transform::Transfer(TransferFunction& transfer)
             gParentLinkReadGeneration.fetch_add(1, std::memory_order_relaxed);
     }
     if (transfer.IsReading())
+    {
         UpdateScaleType();
+        m_CacheValid = false;
+    }
 }
 
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Transform)
@@ -137,6 +149,7 @@ void Transform::AwakeAfterLoad(int mode)
     Kyvex::Component::AwakeAfterLoad(mode);
     if (mode != kDidLoadFromCode)
         return;
+    InvalidateCacheRecursive();
     UpdateScaleType();
     SendTransformChanged(kAwakeFromCodeChanged);
 }
@@ -181,8 +194,7 @@ void Transform::RepairLocalValues()
         if (!std::isfinite(*value))
             *value = 0.0f;
     }
-    float length = Magnitude(m_LocalRotation);
-    m_LocalRotation = length < kMinimumRotationLength ? Quaternionf::identity() : m_LocalRotation * (1.0f / length);
+    m_LocalRotation = NormalizedOrIdentity(m_LocalRotation);
     UpdateScaleType();
 }
 
@@ -251,6 +263,7 @@ void Transform::ResetToDefaults()
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
     UpdateScaleType();
+    m_CacheValid = false;
     if (GetGameObject())
         SendTransformChanged(kTransformResetChanged);
 }
@@ -270,21 +283,51 @@ void Transform::SupportedMessagesDidChange(unsigned mask)
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
+    if (position == m_LocalPosition)
+        return;
     m_LocalPosition = position;
     SendTransformChanged(kPositionChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
+    if (rotation == m_LocalRotation)
+        return;
     m_LocalRotation = rotation;
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
+    if (scale == m_LocalScale)
+        return;
     m_LocalScale = scale;
     UpdateScaleType();
     SendTransformChanged(kTransformResetChanged);
+}
+
+void Transform::SetLocalRotationSafe(const Quaternionf& rotation)
+{
+    SetLocalRotation(NormalizedOrIdentity(rotation));
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees)
+{
+    const float kDegreesToRadians = 0.017453294f;  // a unit in the last place above pi/180
+    SetLocalRotationSafe(EulerToQuaternion(degrees * kDegreesToRadians));
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    const Quaternionf normalized = NormalizedOrIdentity(rotation);
+    if (position == m_LocalPosition && normalized == m_LocalRotation && scale == m_LocalScale)
+        return;
+    m_LocalPosition = position;
+    m_LocalRotation = normalized;
+    const bool scaleChanged = !(scale == m_LocalScale);
+    m_LocalScale = scale;
+    UpdateScaleType();
+    SendTransformChanged(scaleChanged ? unsigned(kTransformResetChanged) : unsigned(kPositionAndRotationChanged));
 }
 
 void Transform::CopyLocalTRS(const Transform& source)
@@ -293,6 +336,48 @@ void Transform::CopyLocalTRS(const Transform& source)
     m_LocalPosition = source.m_LocalPosition;
     m_LocalScale = source.m_LocalScale;
     m_ScaleType = source.m_ScaleType;
+}
+
+namespace
+{
+const float kDeferredTolerance = 1e-5f;
+
+bool WithinDeferredTolerance(const Vector3f& a, const Vector3f& b)
+{
+    return SqrMagnitude(a - b) <= kDeferredTolerance * kDeferredTolerance;
+}
+
+bool WithinDeferredTolerance(const Quaternionf& a, const Quaternionf& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z, dw = a.w - b.w;
+    return dx * dx + dy * dy + dz * dz + dw * dw <= kDeferredTolerance * kDeferredTolerance;
+}
+}
+
+void Transform::SetLocalPositionDeferred(const Vector3f& position)
+{
+    if (WithinDeferredTolerance(position, m_LocalPosition))
+        return;
+    m_LocalPosition = position;
+    AddPendingChanges(kPositionChanged);
+}
+
+void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
+{
+    const Quaternionf negated(-rotation.x, -rotation.y, -rotation.z, -rotation.w);
+    if (WithinDeferredTolerance(rotation, m_LocalRotation) || WithinDeferredTolerance(negated, m_LocalRotation))
+        return;
+    m_LocalRotation = rotation;
+    AddPendingChanges(kRotationChanged);
+}
+
+void Transform::SetLocalScaleDeferred(const Vector3f& scale)
+{
+    if (WithinDeferredTolerance(scale, m_LocalScale))
+        return;
+    m_LocalScale = scale;
+    AddPendingChanges(kScaleChanged);
+    UpdateScaleType();
 }
 
 void Transform::UpdateScaleType()
@@ -328,23 +413,120 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
     Vector3f point = worldPoint;
     for (auto t = chain.rbegin(); t != chain.rend(); ++t)
     {
-        Vector3f unrotated = RotateVectorByQuat(Inverse((*t)->m_LocalRotation), point - (*t)->m_LocalPosition);
-        point = Scale(ReciprocalScale((*t)->m_LocalScale), unrotated);
+        point = RotateVectorByQuat(Inverse((*t)->m_LocalRotation), point - (*t)->m_LocalPosition);
+        if ((*t)->m_ScaleType != kNoScaleTransform)
+            point = Scale(ReciprocalScale((*t)->m_LocalScale), point);
     }
     return point;
+}
+
+// T.R.S, or T.R when the scale is within tolerance of one: matrices ignore
+// such a scale.
+Matrix4x4f Transform::CalculateLocalMatrix() const
+{
+    Matrix4x4f local;
+    if (m_ScaleType == kNoScaleTransform)
+        local.SetTR(m_LocalPosition, m_LocalRotation);
+    else
+        local.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    return local;
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
 {
     Matrix4x4f world;
-    world.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    GetLocalToWorldMatrix(world);
+    return world;
+}
+
+int Transform::GetLocalToWorldMatrix(Matrix4x4f& out) const
+{
+    if (!m_CacheValid)
+        RebuildWorldMatrixCaches();
+    out = m_CachedWorldMatrix;
+    return m_CachedTransformType;
+}
+
+// Rebuilds the stale caches of this transform and of up to 30 ancestors,
+// top down; a longer stale chain is closed by the iterative product at the
+// 31st ancestor, so the chain array stays fixed.
+void Transform::RebuildWorldMatrixCaches() const
+{
+    const Transform* chain[kMaxRebuiltAncestors + 1];
+    int count = 0;
+    chain[count++] = this;
+    const Transform* above = m_Father;
+    for (; above && !above->m_CacheValid && count <= kMaxRebuiltAncestors; above = above->m_Father)
+        chain[count++] = above;
+    if (above && !above->m_CacheValid)
+        above->ComputeWorldMatrixIterative();
+
+    int accumulated = 0;
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform& t = *chain[i];
+        const Matrix4x4f local = t.CalculateLocalMatrix();
+        accumulated |= t.m_ScaleType;
+        if (t.m_Father)
+        {
+            t.m_CachedWorldMatrix = t.m_Father->m_CachedWorldMatrix * local;
+            accumulated |= t.m_Father->m_CachedTransformType;
+        }
+        else
+        {
+            t.m_CachedWorldMatrix = local;
+        }
+        t.m_CachedTransformType = uint8_t(t.FinishTransformType(accumulated));
+        t.m_CacheValid = true;
+    }
+}
+
+void Transform::ComputeWorldMatrixIterative() const
+{
+    if (m_CacheValid)
+        return;
+    Matrix4x4f world = CalculateLocalMatrix();
+    int accumulated = m_ScaleType;
     for (const Transform* t = m_Father; t; t = t->m_Father)
     {
-        Matrix4x4f local;
-        local.SetTRS(t->m_LocalPosition, t->m_LocalRotation, t->m_LocalScale);
-        world = local * world;
+        if (t->m_CacheValid)
+        {
+            world = t->m_CachedWorldMatrix * world;
+            accumulated |= t->m_CachedTransformType;
+            break;
+        }
+        world = t->CalculateLocalMatrix() * world;
+        accumulated |= t->m_ScaleType;
     }
-    return world;
+    m_CachedWorldMatrix = world;
+    m_CachedTransformType = uint8_t(FinishTransformType(accumulated));
+    m_CacheValid = true;
+}
+
+// The mirroring bit is the parity of the mirroring scales up the chain; a
+// non-uniform scale anywhere makes the uniform bit moot.
+int Transform::FinishTransformType(int type) const
+{
+    if (type & kTransformTypeOddNegativeScale)
+    {
+        type &= ~kTransformTypeOddNegativeScale;
+        bool odd = false;
+        for (const Transform* t = this; t; t = t->m_Father)
+            odd ^= (t->m_ScaleType & kTransformTypeOddNegativeScale) != 0;
+        if (odd)
+            type |= kTransformTypeOddNegativeScale;
+    }
+    if (type & kTransformTypeNonUniformScale)
+        type &= ~kTransformTypeUniformScale;
+    return type;
+}
+
+void Transform::InvalidateCacheRecursive()
+{
+    ForEachInSubtree(0, [](Transform& transform, unsigned) {
+        transform.m_CacheValid = false;
+        return 0u;
+    });
 }
 
 Matrix4x4f Transform::GetWorldToLocalMatrix() const
@@ -353,10 +535,14 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
     bool first = true;
     for (const Transform* t = this; t; t = t->m_Father)
     {
-        Matrix4x4f inverseScale, inverseTR;
-        inverseScale.SetScale(ReciprocalScale(t->m_LocalScale));
-        inverseTR.SetTRInverse(t->m_LocalPosition, t->m_LocalRotation);
-        Matrix4x4f local = inverseScale * inverseTR;
+        Matrix4x4f local;
+        local.SetTRInverse(t->m_LocalPosition, t->m_LocalRotation);
+        if (t->m_ScaleType != kNoScaleTransform)
+        {
+            Matrix4x4f inverseScale;
+            inverseScale.SetScale(ReciprocalScale(t->m_LocalScale));
+            local = inverseScale * local;
+        }
         result = first ? local : result * local;
         first = false;
     }
@@ -383,9 +569,36 @@ Quaternionf Transform::GetRotation() const
 
 void Transform::SetRotationSafe(const Quaternionf& rotation)
 {
-    Quaternionf local = m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation;
-    float length = Magnitude(local);
-    SetLocalRotation(length < kMinimumRotationLength ? Quaternionf::identity() : local * (1.0f / length));
+    SetLocalRotation(NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation));
+}
+
+namespace
+{
+Matrix3x3f LocalRotationAndScale(const Quaternionf& rotation, const Vector3f& scale)
+{
+    Matrix3x3f r, s;
+    QuaternionToMatrix3x3(rotation, r);
+    s.SetScale(scale);
+    return r * s;
+}
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    Matrix3x3f world = LocalRotationAndScale(m_LocalRotation, m_LocalScale);
+    for (const Transform* t = m_Father; t; t = t->m_Father)
+        world = LocalRotationAndScale(t->m_LocalRotation, t->m_LocalScale) * world;
+    return world;
+}
+
+void Transform::RestoreWorldScale(const Matrix3x3f& saved)
+{
+    m_LocalScale = Vector3f::one;
+    Matrix3x3f inverse = GetWorldRotationAndScale();
+    inverse.Invert();  // a singular matrix becomes zero, and so does the scale
+    const Matrix3x3f local = inverse * saved;
+    m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    UpdateScaleType();
 }
 
 Vector3f Transform::GetLossyScale() const
@@ -396,10 +609,93 @@ Vector3f Transform::GetLossyScale() const
     return scale;
 }
 
-void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    SetLocalRotation(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
+}
+
+void Transform::SetPositionWithoutNotification(const Vector3f& position)
 {
     m_LocalPosition = m_Father ? m_Father->InverseTransformPoint(position) : position;
+}
+
+void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
+{
     m_LocalRotation = m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation;
+}
+
+Vector3f Transform::CalculatePositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint) const
+{
+    return worldPoint - TransformPoint(localPoint) + GetPosition();
+}
+
+void Transform::SetPositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint)
+{
+    SetPosition(CalculatePositionOfLocalPoint(worldPoint, localPoint));
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Matrix4x4f m;
+    m.SetTR(GetPosition(), GetRotation());
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Matrix4x4f m;
+    m.SetTRInverse(GetPosition(), GetRotation());
+    return m;
+}
+
+int Transform::GetWorldScaleMatrix(Matrix4x4f& out) const
+{
+    Matrix4x4f world;
+    const int type = GetLocalToWorldMatrix(world);
+    if ((type & (kTransformTypeUniformScale | kTransformTypeNonUniformScale)) == 0)
+    {
+        out.SetIdentity();
+        return type;
+    }
+    out = GetWorldToLocalMatrixNoScale() * world;
+    out.SetPosition(Vector3f::zero);
+    return type;
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionWithoutNotification(position);
+    m_LocalRotation = NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
+    SendTransformChanged(kPositionAndRotationChanged);
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(Conjugate(GetRotation()), direction);
+}
+
+void Transform::RotateAround(const Vector3f& worldAxis, float angle)
+{
+    Vector3f axis = InverseTransformDirection(worldAxis);
+    float sqrLength = SqrMagnitude(axis);
+    if (sqrLength <= kMinimumAxisSqrLength)
+        return;
+    axis = axis * (1.0f / std::sqrt(sqrLength));
+    const float s = std::sin(angle * 0.5f);
+    const Quaternionf turned = m_LocalRotation * Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
+    m_LocalRotation = turned * (1.0f / Magnitude(turned));
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionWithoutNotification(position);
+    SetRotationWithoutNotification(rotation);
 }
 
 // Hierarchy.
@@ -435,11 +731,11 @@ bool Transform::SetParent(Transform* parent, int options)
     bool keepWorldPose = (options & kWorldPositionStays) != 0;
     Vector3f worldPosition = GetPosition();
     Quaternionf worldRotation = GetRotation();
-    Vector3f worldScale = GetLossyScale();
+    Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
 
     Transform* oldParent = m_Father;
     if (oldParent)
-        oldParent->RemoveChild(this);
+        oldParent->RemoveChildEntry(this);
     if (parent)
         parent->m_Children.push_back(this);
     m_Father = parent;
@@ -448,8 +744,7 @@ bool Transform::SetParent(Transform* parent, int options)
     if (keepWorldPose)
     {
         SetPositionAndRotationWithoutNotification(worldPosition, worldRotation);
-        m_LocalScale = parent ? Scale(worldScale, ReciprocalScale(parent->GetLossyScale())) : worldScale;
-        UpdateScaleType();
+        RestoreWorldScale(worldRotationAndScale);
         if (rectTransform)
             rectTransform->KeepWorldRectAfterReparent(rectPosition, rect);
         mask = kParentChanged;
@@ -460,6 +755,7 @@ bool Transform::SetParent(Transform* parent, int options)
         SendToGameObject(*oldParent, kOnTransformChildrenChanged);
     if (parent)
         SendToGameObject(*parent, kOnTransformChildrenChanged);
+    InvalidateCacheRecursive();
     return true;
 }
 
@@ -474,7 +770,7 @@ void Transform::RemoveFromParent()
     if (!siblings.empty() && siblings.back() == this)
         siblings.pop_back();
     else
-        m_Father->RemoveChild(this);
+        m_Father->RemoveChildEntry(this);
     if (GetGameObject())
     {
         SendTransformChanged(kParentChanged);
@@ -497,9 +793,14 @@ void Transform::SetSiblingIndex(int index, bool notify)
         SendTransformChanged(kSiblingOrderChanged);
 }
 
-void Transform::RemoveChild(Transform* child)
+Transform::TransformList::iterator Transform::FindChildEntry(Transform* child)
 {
-    auto found = std::find(m_Children.begin(), m_Children.end(), child);
+    return std::find(m_Children.begin(), m_Children.end(), child);
+}
+
+void Transform::RemoveChildEntry(Transform* child)
+{
+    auto found = FindChildEntry(child);
     if (found != m_Children.end())
         m_Children.erase(found);
 }
@@ -528,6 +829,22 @@ int Transform::GetHierarchyDepth() const
     for (const Transform* t = m_Father; t; t = t->m_Father)
         ++depth;
     return depth;
+}
+
+std::string Transform::CalculateTransformPath(const Transform* root) const
+{
+    std::vector<const Transform*> chain;  // this transform, then up to below the root
+    for (const Transform* t = this; t && t != root; t = t->m_Father)
+        chain.push_back(t);
+    std::string path;
+    for (auto t = chain.rbegin(); t != chain.rend(); ++t)
+    {
+        if (t != chain.rbegin())
+            path += '/';
+        if (Kyvex::GameObject* gameObject = (*t)->GetGameObject())
+            path += gameObject->GetName();
+    }
+    return path;
 }
 
 // Notification.
@@ -571,6 +888,7 @@ unsigned Transform::NotifyTransformChanged(unsigned mask)
     // A transform with changes of its own was not changed only through an ancestor.
     unsigned delivered = m_PendingChanges != 0 ? combined & ~unsigned(kChangedThroughAncestor) : combined;
     m_PendingChanges = 0;
+    m_CacheValid = false;
 
     Kyvex::GameObject* gameObject = GetGameObject();
     if (gameObject && (m_HasTransformChangedListener || (delivered & kParentChanged)))
@@ -588,6 +906,23 @@ unsigned Transform::NotifyTransformChanged(unsigned mask)
         }
     }
     return childMask;
+}
+
+void Transform::FlushPendingChanges()
+{
+    std::vector<Transform*> stack{this};
+    while (!stack.empty())
+    {
+        Transform* transform = stack.back();
+        stack.pop_back();
+        if (transform->m_PendingChanges != 0)
+        {
+            transform->SendTransformChanged(transform->m_PendingChanges);
+            continue;
+        }
+        // Reversed, so that siblings are visited in order.
+        stack.insert(stack.end(), transform->m_Children.rbegin(), transform->m_Children.rend());
+    }
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
@@ -613,7 +948,7 @@ void Transform::MergeTransform(Transform& from, Transform& into, bool copyValues
         }
         else
         {
-            parent->RemoveChild(&from);
+            parent->RemoveChildEntry(&from);
         }
     }
     for (Transform* child : from.m_Children)

@@ -13,8 +13,10 @@
 // destroy code unlinks and frees them.
 // Threading: main thread only.
 
+#include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Math/Matrix3x3.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -43,6 +45,14 @@ enum TransformChangeMask : unsigned
 enum : int
 {
     kOddNegativeScaleTransform = 6,
+};
+
+// Bits of a world matrix's TransformType (0: rotation and translation only).
+enum TransformTypeBits : int
+{
+    kTransformTypeUniformScale = 0x1,
+    kTransformTypeNonUniformScale = 0x2,
+    kTransformTypeOddNegativeScale = 0x4,  // an odd number of mirroring scales
 };
 
 // Options of Transform::SetParent.
@@ -76,13 +86,20 @@ public:
     unsigned GetSupportedMessages() override;
     void SupportedMessagesDidChange(unsigned mask) override;
 
-    // Local values. The setters announce the change.
+    // Local values. The setters announce a change; a value equal to the
+    // current one (exactly) changes nothing and sends nothing.
     const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
     const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
     const Vector3f& GetLocalScale() const { return m_LocalScale; }
     void SetLocalPosition(const Vector3f& position);
     void SetLocalRotation(const Quaternionf& rotation);
     void SetLocalScale(const Vector3f& scale);
+    // Normalised first; a rotation shorter than 1e-5 becomes the identity.
+    void SetLocalRotationSafe(const Quaternionf& rotation);
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    // Rotation normalised (1e-5 rule); nothing when all ten values are equal;
+    // else one notification: 11 when the scale changed, 3 otherwise.
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     // Sets local values without any message (cloning, merging).
     void CopyLocalTRS(const Transform& source);
     int GetScaleType() const { return m_ScaleType; }
@@ -90,6 +107,17 @@ public:
     // Change bits written without notification, sent with the next one.
     unsigned GetPendingChanges() const { return m_PendingChanges; }
     void AddPendingChanges(unsigned mask) { m_PendingChanges = uint8_t(m_PendingChanges | mask); }
+    // Writes without a message, for writers of many transforms a frame
+    // (animation): a value within 1e-5 of the current one (for a rotation,
+    // of it or its negation) changes nothing; otherwise it is stored and its
+    // bit joins the pending mask, announced by FlushPendingChanges.
+    void SetLocalPositionDeferred(const Vector3f& position);
+    void SetLocalRotationDeferred(const Quaternionf& rotation);
+    void SetLocalScaleDeferred(const Vector3f& scale);
+    // Announces the pending changes of this subtree: a transform with
+    // pending bits is notified with them (which covers its own subtree);
+    // the walk goes deeper only below transforms without pending bits.
+    void FlushPendingChanges();
 
     // World values.
     Vector3f GetPosition() const;
@@ -99,12 +127,52 @@ public:
     void SetRotationSafe(const Quaternionf& rotation);
     // The product of the local scales up the chain (exact without rotations).
     Vector3f GetLossyScale() const;
+    // The world rotation-and-scale part: the parent's times this R.S.
+    Matrix3x3f GetWorldRotationAndScale() const;
+    // Sets the local scale (no message) so that the world rotation-and-scale
+    // matches `saved` along the diagonal; a singular parent gives (0, 0, 0).
+    void RestoreWorldScale(const Matrix3x3f& saved);
     Matrix4x4f GetLocalToWorldMatrix() const;
+    // Fills `out` from the world-matrix cache (rebuilt when stale) and
+    // answers its TransformType: kTransformTypeUniformScale, kTransformTypeNonUniformScale
+    // (which clears the uniform bit) and kTransformTypeOddNegativeScale for an odd
+    // number of mirroring scales up the chain. Notifications invalidate the
+    // cache; deferred writes do not (until FlushPendingChanges).
+    int GetLocalToWorldMatrix(Matrix4x4f& out) const;
+    // Marks the caches of this subtree stale.
+    void InvalidateCacheRecursive();
+    bool HasValidWorldMatrixCache() const { return m_CacheValid; }
     // The inverse of the local-to-world matrix; a scale component under 1e-5
     // inverts to 0.
     Matrix4x4f GetWorldToLocalMatrix() const;
+    // Points: TransformPoint always applies the scales; the inverse (like
+    // the matrices) ignores a scale of type 0, within 1e-4 of one.
     Vector3f TransformPoint(const Vector3f& localPoint) const;
     Vector3f InverseTransformPoint(const Vector3f& worldPoint) const;
+    // Directions: the world rotation only, no scale.
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    // Sets the world rotation as given (not normalised).
+    void SetRotation(const Quaternionf& rotation);
+    // Store the local equivalent of a world value; the caller notifies.
+    void SetPositionWithoutNotification(const Vector3f& position);
+    void SetRotationWithoutNotification(const Quaternionf& rotation);
+    // The position that puts `localPoint` of this transform on `worldPoint`,
+    // and the setter that moves there.
+    Vector3f CalculatePositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint) const;
+    void SetPositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint);
+    // T.R of the world position and rotation, and its inverse.
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    // The scale part of the world matrix (no translation); the identity
+    // when the chain has no scale. Answers the TransformType.
+    int GetWorldScaleMatrix(Matrix4x4f& out) const;
+    // Sets the world pose (rotation normalised, a short one the identity)
+    // and always announces it, with mask 3.
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    // Turns around a world axis by `angle` radians; an axis whose local
+    // form has a squared length of 1e-5 or less changes nothing.
+    void RotateAround(const Vector3f& worldAxis, float angle);
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father; }
@@ -117,11 +185,18 @@ public:
     // Unlinks from the parent on the way to destruction.
     void RemoveFromParent();
     void SetSiblingIndex(int index, bool notify);
-    // Takes a child out of the child list without messages.
-    void RemoveChild(Transform* child);
+    // The first entry of the child list equal to `child`, or the end.
+    TransformList::iterator FindChildEntry(Transform* child);
+    // Takes the first entry equal to `child` out of the child list without
+    // messages; nothing when absent.
+    void RemoveChildEntry(Transform* child);
     Transform& GetRoot();
     bool IsChildOf(const Transform& ancestor) const;
     int GetHierarchyDepth() const;
+    // The game-object names from just below `root` down to this transform,
+    // joined by "/"; empty for the root itself. When `root` is not an
+    // ancestor the path starts at the topmost transform, included.
+    std::string CalculateTransformPath(const Transform* root) const;
 
     // Announces a change of this transform and its subtree.
     void SendTransformChanged(unsigned mask);
@@ -143,6 +218,14 @@ protected:
 
 private:
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    Matrix4x4f CalculateLocalMatrix() const;
+    void RebuildWorldMatrixCaches() const;
+    // Fills this transform's cache alone from the product up to the first
+    // valid cache above (or the root).
+    void ComputeWorldMatrixIterative() const;
+    int FinishTransformType(int accumulated) const;
+    // Ancestors rebuilt with a transform at most, beyond which the iterative product takes over.
+    static constexpr int kMaxRebuiltAncestors = 30;
     bool YieldToListedTransform();
     void RepairLocalValues();
     void BreakParentCycle();
@@ -161,6 +244,10 @@ private:
     bool m_HasTransformChangedListener = false;
     uint8_t m_PendingChanges = kTransformResetChanged;
     uint8_t m_ScaleType = kNoScaleTransform;
+    // The world-matrix cache, filled by const getters.
+    mutable Matrix4x4f m_CachedWorldMatrix;
+    mutable uint8_t m_CachedTransformType = 0;
+    mutable bool m_CacheValid = false;
     TransformList m_Children;
     Transform* m_Father = nullptr;
     // The read generation (see Transform.cpp) in which the parent chain above

@@ -41,7 +41,7 @@ protected:
         while (transform.GetChildrenCount() > 0)
         {
             Transform& child = transform.GetChild(transform.GetChildrenCount() - 1);
-            transform.RemoveChild(&child);
+            transform.RemoveChildEntry(&child);
             DestroyHierarchy(*child.GetGameObject());
         }
         gameObject.SetActive(false);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -264,4 +265,323 @@ TEST_F(TransformTest, LoadRepairZeroesNonFiniteValuesAndNormalisesTheRotation)
     transform.SetLocalRotation(Quaternionf(0, 0, 0, 2));
     transform.CheckConsistency();
     EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+}
+
+TEST_F(TransformTest, DeferredWritesWithinToleranceLeaveThePendingMask)
+{
+    Transform& transform = TransformOf(NewGameObject("Animated"));
+    transform.SendTransformChanged(0);
+    transform.SetLocalRotation(QuarterTurnAroundY());
+    transform.SendTransformChanged(0);
+    const Quaternionf q = transform.GetLocalRotation();
+    const Quaternionf negated(-q.x, -q.y, -q.z, -q.w);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(Transform&)> write;
+        unsigned pending;
+    };
+    const Case cases[] = {
+        {"position within 1e-5", [](Transform& t) { t.SetLocalPositionDeferred(Vector3f(0.000005f, 0, 0)); }, 0},
+        {"position beyond 1e-5", [](Transform& t) { t.SetLocalPositionDeferred(Vector3f(0.001f, 0, 0)); }, kPositionChanged},
+        {"rotation -q over q", [&](Transform& t) { t.SetLocalRotationDeferred(negated); }, 0},
+        {"rotation changed", [](Transform& t) { t.SetLocalRotationDeferred(Quaternionf::identity()); }, kRotationChanged},
+        {"scale within 1e-5", [](Transform& t) { t.SetLocalScaleDeferred(Vector3f(1, 1.000001f, 1)); }, 0},
+        {"scale changed", [](Transform& t) { t.SetLocalScaleDeferred(Vector3f(2, 2, 2)); }, kScaleChanged},
+    };
+    for (const Case& c : cases)
+    {
+        c.write(transform);
+        EXPECT_EQ(transform.GetPendingChanges(), c.pending) << c.what;
+        transform.SendTransformChanged(0);
+    }
+    EXPECT_EQ(transform.GetScaleType(), kUniformScaleTransform);
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf::identity());
+}
+
+TEST_F(TransformTest, FlushingSendsOneNotificationPerChangedSubtree)
+{
+    TransformListener *rootListener, *movedListener, *belowListener, *siblingListener;
+    Kyvex::GameObject& root = Listened("Root", &rootListener);
+    Kyvex::GameObject& moved = Listened("Moved", &movedListener);
+    Kyvex::GameObject& below = Listened("Below", &belowListener);
+    Kyvex::GameObject& sibling = Listened("Sibling", &siblingListener);
+    SetParent(moved, root);
+    SetParent(below, moved);
+    SetParent(sibling, root);
+    for (TransformListener* listener : {rootListener, movedListener, belowListener, siblingListener})
+        listener->received.clear();
+
+    TransformOf(moved).SetLocalPositionDeferred(Vector3f(1, 0, 0));
+    TransformOf(below).SetLocalRotationDeferred(QuarterTurnAroundY());
+    TransformOf(sibling).SetLocalScaleDeferred(Vector3f(3, 3, 3));
+    EXPECT_TRUE(Changes(*movedListener).empty());
+    // Point conversions see the deferred values at once.
+    EXPECT_TRUE(CompareApproximately(TransformOf(below).GetPosition(), Vector3f(1, 0, 0), kEpsilon));
+
+    TransformOf(root).FlushPendingChanges();
+    EXPECT_TRUE(Changes(*rootListener).empty());
+    EXPECT_EQ(Changes(*movedListener), std::vector<std::string>{"OnTransformChanged:1"});
+    // Its own rotation joins what reached it through the parent; 0x100 dropped.
+    EXPECT_EQ(Changes(*belowListener), std::vector<std::string>{"OnTransformChanged:3"});
+    EXPECT_EQ(Changes(*siblingListener), std::vector<std::string>{"OnTransformChanged:8"});
+    for (Kyvex::GameObject* gameObject : {&root, &moved, &below, &sibling})
+        EXPECT_EQ(TransformOf(*gameObject).GetPendingChanges(), 0u);
+
+    TransformOf(root).FlushPendingChanges();
+    EXPECT_EQ(Changes(*movedListener).size(), 1u);
+}
+
+TEST_F(TransformTest, TransformPathsAndChildEntries)
+{
+    Kyvex::GameObject& root = NewGameObject("Root");
+    Kyvex::GameObject& arm = NewGameObject("Arm");
+    Kyvex::GameObject& hand = NewGameObject("Hand");
+    Kyvex::GameObject& other = NewGameObject("Other");
+    SetParent(arm, root);
+    SetParent(hand, arm);
+    Transform& rootTransform = TransformOf(root);
+    EXPECT_EQ(TransformOf(hand).CalculateTransformPath(&rootTransform), "Arm/Hand");
+    EXPECT_EQ(TransformOf(arm).CalculateTransformPath(&TransformOf(arm)), "");
+    EXPECT_EQ(TransformOf(hand).CalculateTransformPath(&TransformOf(other)), "Root/Arm/Hand");
+    EXPECT_EQ(TransformOf(hand).CalculateTransformPath(nullptr), "Root/Arm/Hand");
+
+    EXPECT_EQ(rootTransform.FindChildEntry(&TransformOf(arm)), rootTransform.GetChildren().begin());
+    EXPECT_EQ(rootTransform.FindChildEntry(&TransformOf(other)), rootTransform.GetChildren().end());
+    rootTransform.RemoveChildEntry(&TransformOf(other));  // absent: nothing
+    EXPECT_EQ(rootTransform.GetChildrenCount(), 1);
+    rootTransform.RemoveChildEntry(&TransformOf(arm));
+    EXPECT_TRUE(rootTransform.GetChildren().empty());
+    TransformOf(arm).SetParent(nullptr);  // the entry alone was removed; drop the link too
+}
+
+TEST_F(TransformTest, ScalesWithinToleranceOfOneAreIgnoredByMatricesAndInversePoints)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    Transform& p = TransformOf(parent);
+    p.SetLocalScale(Vector3f(1.00005f, 1, 1));
+    ASSERT_EQ(p.GetScaleType(), kNoScaleTransform);
+    TransformOf(child).SetLocalPosition(Vector3f(10000, 0, 0));
+
+    EXPECT_FLOAT_EQ(p.TransformPoint(Vector3f(10000, 0, 0)).x, 10000.5f);
+    EXPECT_FLOAT_EQ(TransformOf(child).GetPosition().x, 10000.5f);
+    EXPECT_FLOAT_EQ(p.InverseTransformPoint(Vector3f(10000, 0, 0)).x, 10000.0f);
+    EXPECT_FLOAT_EQ(p.GetLocalToWorldMatrix().MultiplyPoint3(Vector3f(10000, 0, 0)).x, 10000.0f);
+    EXPECT_FLOAT_EQ(p.GetWorldToLocalMatrix().MultiplyPoint3(Vector3f(10000, 0, 0)).x, 10000.0f);
+
+    // A zero scale axis maps to 0 on the way back.
+    p.SetLocalScale(Vector3f(0, 2, 1));
+    EXPECT_EQ(p.InverseTransformPoint(Vector3f(5, 4, 3)), Vector3f(0, 2, 3));
+    EXPECT_EQ(p.GetWorldToLocalMatrix().MultiplyPoint3(Vector3f(5, 4, 3)), Vector3f(0, 2, 3));
+}
+
+TEST_F(TransformTest, SettingTheSameValueSendsNothing)
+{
+    TransformListener* listener;
+    Transform& transform = TransformOf(Listened("Moved", &listener));
+    transform.SetLocalPosition(Vector3f(1, 2, 3));
+    transform.SetLocalRotation(QuarterTurnAroundY());
+    transform.SetLocalScale(Vector3f(2, 2, 2));
+    listener->received.clear();
+
+    transform.SetLocalPosition(Vector3f(1, 2, 3));
+    transform.SetLocalRotation(QuarterTurnAroundY());
+    transform.SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_TRUE(Changes(*listener).empty());
+
+    // The world pose is always announced, changed or not.
+    transform.SetPositionAndRotation(Vector3f(1, 2, 3), transform.GetLocalRotation());
+    transform.SetPositionAndRotation(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0));
+    EXPECT_EQ(Changes(*listener), (std::vector<std::string>{"OnTransformChanged:3", "OnTransformChanged:3"}));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf::identity());
+
+    // A non-unit rotation is stored as given.
+    transform.SetLocalRotation(Quaternionf(0, 0, 0, 2));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 2));
+}
+
+TEST_F(TransformTest, RotateAroundIgnoresAShortAxis)
+{
+    TransformListener* listener;
+    Transform& transform = TransformOf(Listened("Turned", &listener));
+    transform.RotateAround(Vector3f(0, 0.003f, 0), float(M_PI / 2));  // squared length 9e-6
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf::identity());
+    EXPECT_TRUE(Changes(*listener).empty());
+
+    transform.RotateAround(Vector3f(0, 5, 0), float(M_PI / 2));
+    EXPECT_TRUE(CompareApproximately(transform.GetLocalRotation(), QuarterTurnAroundY(), kEpsilon));
+    EXPECT_EQ(Changes(*listener), std::vector<std::string>{"OnTransformChanged:2"});
+    EXPECT_TRUE(CompareApproximately(transform.TransformDirection(Vector3f(1, 0, 0)), Vector3f(0, 0, -1), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(transform.InverseTransformDirection(Vector3f(0, 0, -1)), Vector3f(1, 0, 0), kEpsilon));
+}
+
+namespace
+{
+void ExpectMatrixNear(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a.m_Data[i], b.m_Data[i], 1e-3f) << "element " << i;
+}
+}
+
+TEST_F(TransformTest, DeferredWritesLeaveTheCachedMatrixUntilFlushed)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    Matrix4x4f before;
+    TransformOf(child).GetLocalToWorldMatrix(before);
+
+    TransformOf(parent).SetLocalPositionDeferred(Vector3f(5, 0, 0));
+    Matrix4x4f stale;
+    TransformOf(child).GetLocalToWorldMatrix(stale);
+    EXPECT_EQ(stale.GetPosition(), before.GetPosition());
+    EXPECT_EQ(TransformOf(child).GetPosition(), Vector3f(5, 0, 0));
+    EXPECT_EQ(TransformOf(child).TransformPoint(Vector3f(0, 1, 0)), Vector3f(5, 1, 0));
+
+    TransformOf(parent).FlushPendingChanges();
+    Matrix4x4f fresh;
+    TransformOf(child).GetLocalToWorldMatrix(fresh);
+    EXPECT_EQ(fresh.GetPosition(), Vector3f(5, 0, 0));
+}
+
+TEST_F(TransformTest, WorldMatrixTypesFollowTheScalesOfTheChain)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector3f> scales;  // root first
+        int type;
+    };
+    const Case cases[] = {
+        {"no scale", {{1, 1, 1}, {1.00005f, 1, 1}}, 0},
+        {"uniform", {{1, 1, 1}, {2, 2, 2}}, kTransformTypeUniformScale},
+        {"uniform under non-uniform", {{1, 2, 3}, {2, 2, 2}}, kTransformTypeNonUniformScale},
+        {"two mirrors", {{-1, 1, 1}, {1, -1, 1}}, kTransformTypeNonUniformScale},
+        {"three mirrors", {{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}},
+         kTransformTypeNonUniformScale | kTransformTypeOddNegativeScale},
+    };
+    for (const Case& c : cases)
+    {
+        Kyvex::GameObject* above = nullptr;
+        Kyvex::GameObject* last = nullptr;
+        for (const Vector3f& scale : c.scales)
+        {
+            last = &NewGameObject("Scaled");
+            TransformOf(*last).SetLocalScale(scale);
+            if (above)
+                ASSERT_TRUE(TransformOf(*last).SetParent(&TransformOf(*above), kLocalPositionStays));
+            above = last;
+        }
+        Matrix4x4f world;
+        EXPECT_EQ(TransformOf(*last).GetLocalToWorldMatrix(world), c.type) << c.what;
+    }
+}
+
+TEST_F(TransformTest, ALongStaleChainRebuildsThirtyAncestorsAndClosesWithTheThirtyFirst)
+{
+    std::vector<Transform*> chain;  // root first, 41 transforms: the last has 40 ancestors
+    for (int i = 0; i < 41; ++i)
+    {
+        Transform& t = TransformOf(NewGameObject("Link"));
+        t.SetLocalPosition(Vector3f(1, 0, 0.5f));
+        t.SetLocalRotation(AxisAngleToQuaternion(Vector3f::yAxis, 0.05f));
+        t.SetLocalScale(Vector3f(1.01f, 1.01f, 1.01f));
+        if (!chain.empty())
+            ASSERT_TRUE(t.SetParent(chain.back(), kLocalPositionStays));
+        chain.push_back(&t);
+    }
+    Matrix4x4f cached;
+    for (Transform* t : chain)
+        t->GetLocalToWorldMatrix(cached);  // root down: every cache valid
+
+    chain.front()->InvalidateCacheRecursive();
+    Matrix4x4f rebuilt;
+    EXPECT_EQ(chain.back()->GetLocalToWorldMatrix(rebuilt), kTransformTypeUniformScale);
+    ExpectMatrixNear(rebuilt, cached);
+    for (int i = 0; i < 41; ++i)
+    {
+        const int distance = 40 - i;  // levels above the last transform
+        const bool expected = distance <= 31;  // itself, its 30 nearest ancestors, then the 31st
+        EXPECT_EQ(chain[i]->HasValidWorldMatrixCache(), expected) << distance << " above the last";
+    }
+    ExpectMatrixNear(chain.back()->GetLocalToWorldMatrix(), cached);
+}
+
+TEST_F(TransformTest, KeepingTheWorldPoseUnderASingularParentLeavesZeroScale)
+{
+    Kyvex::GameObject& flat = NewGameObject("Flat");
+    Kyvex::GameObject& moved = NewGameObject("Moved");
+    TransformOf(flat).SetLocalScale(Vector3f(1, 0, 1));
+    TransformOf(moved).SetLocalScale(Vector3f(2, 3, 4));
+    ASSERT_TRUE(TransformOf(moved).SetParent(&TransformOf(flat), kWorldPositionStays));
+    EXPECT_EQ(TransformOf(moved).GetLocalScale(), Vector3f(0, 0, 0));
+
+    // Under a rotated, scaled parent the world scale comes back.
+    Kyvex::GameObject& turned = NewGameObject("Turned");
+    TransformOf(turned).SetLocalRotation(QuarterTurnAroundY());
+    TransformOf(turned).SetLocalScale(Vector3f(2, 2, 2));
+    Kyvex::GameObject& kept = NewGameObject("Kept");
+    TransformOf(kept).SetLocalScale(Vector3f(2, 3, 4));
+    ASSERT_TRUE(TransformOf(kept).SetParent(&TransformOf(turned), kWorldPositionStays));
+    EXPECT_TRUE(CompareApproximately(TransformOf(kept).GetLocalScale(), Vector3f(1, 1.5f, 2), kEpsilon));
+}
+
+TEST_F(TransformTest, LocalTRSNotifiesOnceWithTheMaskOfWhatChanged)
+{
+    TransformListener* listener;
+    Transform& transform = TransformOf(Listened("Synchronised", &listener));
+    struct Case
+    {
+        const char* what;
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f scale;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"position and rotation", {1, 0, 0}, {0, 0, 0, 2}, {1, 1, 1}, {"OnTransformChanged:3"}},
+        {"nothing changed (rotation normalised first)", {1, 0, 0}, {0, 0, 0, 5}, {1, 1, 1}, {}},
+        {"scale", {1, 0, 0}, {0, 0, 0, 1}, {2, 2, 2}, {"OnTransformChanged:11"}},
+    };
+    for (const Case& c : cases)
+    {
+        listener->received.clear();
+        transform.SetLocalTRS(c.position, c.rotation, c.scale);
+        EXPECT_EQ(Changes(*listener), c.sent) << c.what;
+    }
+    EXPECT_EQ(transform.GetScaleType(), kUniformScaleTransform);
+
+    transform.SetLocalRotationSafe(Quaternionf(0, 0, 0, 0.000001f));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf::identity());
+    transform.SetLocalEulerAngles(Vector3f(0, 90, 0));
+    EXPECT_TRUE(CompareApproximately(transform.GetLocalRotation(), QuarterTurnAroundY(), kEpsilon));
+    transform.SetRotation(Quaternionf(0, 0, 0, 3));
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 3));
+}
+
+TEST_F(TransformTest, ScaleMatricesAndPlacingByALocalPoint)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    TransformOf(parent).SetLocalPosition(Vector3f(3, 0, 0));
+    TransformOf(child).SetLocalPosition(Vector3f(0, 1, 0));
+
+    Matrix4x4f scaleMatrix;
+    EXPECT_EQ(TransformOf(child).GetWorldScaleMatrix(scaleMatrix), 0);
+    ExpectMatrixNear(scaleMatrix, Matrix4x4f());
+
+    TransformOf(parent).SetLocalScale(Vector3f(2, 3, 4));
+    TransformOf(parent).SetLocalRotation(QuarterTurnAroundY());
+    EXPECT_EQ(TransformOf(child).GetWorldScaleMatrix(scaleMatrix), kTransformTypeNonUniformScale);
+    EXPECT_EQ(scaleMatrix.GetPosition(), Vector3f(0, 0, 0));
+    EXPECT_TRUE(CompareApproximately(scaleMatrix.MultiplyPoint3(Vector3f(1, 1, 1)), Vector3f(2, 3, 4), kEpsilon));
+
+    // Putting the child's local point (1, 0, 0) on the world point (10, 10, 10).
+    TransformOf(child).SetPositionOfLocalPoint(Vector3f(10, 10, 10), Vector3f(1, 0, 0));
+    EXPECT_TRUE(CompareApproximately(TransformOf(child).TransformPoint(Vector3f(1, 0, 0)), Vector3f(10, 10, 10), kEpsilon));
 }

@@ -1,0 +1,151 @@
+// The stored form of a Transform: links written as instance IDs outside
+// files, in-memory copies that leave the hierarchy alone, and the load
+// repair of stored child lists, hostile counts included.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Testing/ObjectLogCapture.h"
+#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace
+{
+// The game-object reference and the ten local floats.
+const size_t kLocalPartSize = 12 + 40;
+const size_t kReferenceSize = 4 + 8;
+
+void AppendInt32(std::vector<UInt8>& bytes, SInt32 value)
+{
+    const UInt8* raw = reinterpret_cast<const UInt8*>(&value);
+    bytes.insert(bytes.end(), raw, raw + 4);
+}
+
+// An instance-ID reference as written outside files: (instance ID, 0).
+void AppendReference(std::vector<UInt8>& bytes, int instanceID)
+{
+    AppendInt32(bytes, instanceID);
+    const SInt64 zero = 0;
+    const UInt8* raw = reinterpret_cast<const UInt8*>(&zero);
+    bytes.insert(bytes.end(), raw, raw + 8);
+}
+
+SInt32 Int32At(const std::vector<UInt8>& bytes, size_t offset)
+{
+    SInt32 value;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+// The transform's own local part followed by a stored child list and parent.
+std::vector<UInt8> StoredLinks(Transform& transform, SInt32 childCount, const std::vector<int>& children, int father)
+{
+    std::vector<UInt8> bytes = WriteStream(transform);
+    bytes.resize(kLocalPartSize);
+    AppendInt32(bytes, childCount);
+    for (int child : children)
+        AppendReference(bytes, child);
+    AppendReference(bytes, father);
+    return bytes;
+}
+
+class TransformTransferTest : public ObjectModelTest
+{
+protected:
+    Transform& NewTransform(const char* name) { return TransformOf(NewGameObject(name)); }
+};
+}
+
+TEST_F(TransformTransferTest, LinksAreWrittenAsInstanceIDsAndANullParentAsZero)
+{
+    Transform& parent = NewTransform("Parent");
+    Transform& child = NewTransform("Child");
+    ASSERT_TRUE(child.SetParent(&parent, kLocalPositionStays));
+
+    const std::vector<UInt8> parentBytes = WriteStream(parent);
+    ASSERT_EQ(parentBytes.size(), kLocalPartSize + 4 + 2 * kReferenceSize);
+    EXPECT_EQ(Int32At(parentBytes, kLocalPartSize), 1);
+    EXPECT_EQ(Int32At(parentBytes, kLocalPartSize + 4), child.GetInstanceID());
+    const std::vector<UInt8> nullFather(kReferenceSize, 0);
+    EXPECT_TRUE(std::equal(nullFather.begin(), nullFather.end(), parentBytes.end() - kReferenceSize));
+
+    const std::vector<UInt8> childBytes = WriteStream(child);
+    EXPECT_EQ(Int32At(childBytes, childBytes.size() - kReferenceSize), parent.GetInstanceID());
+}
+
+TEST_F(TransformTransferTest, AnInMemoryCopyChangesLocalValuesOnly)
+{
+    Transform& source = NewTransform("Source");
+    Transform& parent = NewTransform("Parent");
+    Transform& target = NewTransform("Target");
+    Transform& targetChild = NewTransform("TargetChild");
+    ASSERT_TRUE(target.SetParent(&parent, kLocalPositionStays));
+    ASSERT_TRUE(targetChild.SetParent(&target, kLocalPositionStays));
+    source.SetLocalPosition(Vector3f(1, 2, 3));
+    source.SetLocalScale(Vector3f(2, 2, 2));
+
+    // A copy holds the ten local floats only: no game object, no links.
+    const std::vector<UInt8> bytes = WriteStream(source, kPerformCopy);
+    EXPECT_EQ(bytes.size(), 40u);
+    EXPECT_EQ(ReadStream(bytes, target, kPerformCopy), 40u);
+
+    EXPECT_EQ(target.GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(target.GetLocalScale(), Vector3f(2, 2, 2));
+    EXPECT_EQ(target.GetParent(), &parent);
+    EXPECT_EQ(target.GetChildren(), Transform::TransformList{&targetChild});
+}
+
+TEST_F(TransformTransferTest, StoredChildListsAreRepairedWithOneMessagePerChild)
+{
+    const std::string kTwice =
+        "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
+    const std::string kOtherParent = "CheckConsistency: Transform child has another parent";
+    Transform& parent = NewTransform("Parent");
+    Transform& child = NewTransform("Child");
+    Transform& elsewhere = NewTransform("Elsewhere");
+    Transform& foreign = NewTransform("Foreign");
+    ASSERT_TRUE(child.SetParent(&parent, kLocalPositionStays));
+    ASSERT_TRUE(foreign.SetParent(&elsewhere, kLocalPositionStays));
+    const int id = child.GetInstanceID();
+    const int foreignID = foreign.GetInstanceID();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int> stored;
+        std::vector<std::string> messages;
+        std::vector<int> messageIDs;
+    };
+    const Case cases[] = {
+        {"listed three times", {id, id, id}, {kTwice}, {id}},
+        {"listed once beside a foreign child", {foreignID, id}, {kOtherParent}, {foreignID}},
+    };
+    for (const Case& c : cases)
+    {
+        ReadStream(StoredLinks(parent, SInt32(c.stored.size()), c.stored, 0), parent);
+        ASSERT_EQ(parent.GetChildrenCount(), int(c.stored.size())) << c.what;
+        LogCapture log;
+        parent.CheckConsistency();
+        EXPECT_EQ(parent.GetChildren(), Transform::TransformList{&child}) << c.what;
+        EXPECT_EQ(log.messages, c.messages) << c.what;
+        EXPECT_EQ(log.instanceIDs, c.messageIDs) << c.what;
+        EXPECT_EQ(foreign.GetParent(), &elsewhere) << c.what;
+    }
+}
+
+TEST_F(TransformTransferTest, AHostileChildCountFailsTheRead)
+{
+    Transform& parent = NewTransform("Parent");
+    Transform& child = NewTransform("Child");
+    ASSERT_TRUE(child.SetParent(&parent, kLocalPositionStays));
+    const std::vector<UInt8> bytes = StoredLinks(parent, 0x7fffffff, {child.GetInstanceID()}, 0);
+
+    MemoryCacheReader reader(bytes);
+    StreamReadTransfer transfer(0);
+    transfer.GetReader().InitRead(reader, 0, bytes.size());
+    parent.TransferStreamRead(transfer);
+    transfer.GetReader().EndRead();
+    EXPECT_TRUE(transfer.GetReader().IsOutOfBounds());
+    EXPECT_TRUE(parent.GetChildren().empty());
+}

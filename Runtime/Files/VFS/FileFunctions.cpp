@@ -35,7 +35,9 @@ bool IsDirectoryCreated(const std::string& path)
 bool IsFileCreated(const std::string& path)
 {
     FileEntry entry = AbsoluteEntry(path);
-    return !IsDirectory(entry) && Exists(entry);
+    // Existence first: a folder another thread makes between the two
+    // questions must not pass for a file.
+    return Exists(entry) && !IsDirectory(entry);
 }
 
 bool FileOrDirectoryExists(const std::string& path)
@@ -74,8 +76,8 @@ bool CreateDirectory(const std::string& path)
     FileEntry entry(absolute);
     if (Exists(entry))
         return IsDirectory(entry);
-    if (CreateDirectory(entry))
-        return true;
+    if (CreateDirectory(entry) || IsDirectoryCreated(absolute))
+        return true; // made here, or by another thread since the check
     FileSystem* fileSystem = GetFileSystem();
     const std::string reason = fileSystem ? fileSystem->GetLastErrorString() : std::string();
     ConsolePrintf("CreateDirectory '%s' failed: %s\n", absolute.c_str(), reason.c_str());

@@ -1,6 +1,9 @@
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Files/Tests/FilesTestSupport.h"
 #include "Runtime/Files/VFS/File.h"
@@ -53,6 +56,22 @@ namespace
         EXPECT_FALSE(CreateDirectoryRecursive("file"));
         EXPECT_FALSE(CreateDirectoryRecursive("file/below"));
         GetFileSystem()->SetCurrentDirectory("");
+    }
+
+    TEST_F(FileFunctionsTest, ThreadsMakingTheSameFoldersAllSucceed)
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            const std::string path = Temp("race" + std::to_string(round) + "/a/b/c");
+            std::atomic<int> succeeded{0};
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 4; ++i)
+                threads.emplace_back([&] { succeeded += CreateDirectoryRecursive(path) ? 1 : 0; });
+            for (std::thread& thread : threads)
+                thread.join();
+            EXPECT_EQ(succeeded.load(), 4) << path;
+        }
+        EXPECT_TRUE(Printed().empty());
     }
 
     TEST_F(FileFunctionsTest, ReadStringFromFile)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
-#include "Runtime/Shaders/BuiltinParamNames.h"
 
 namespace
 {
@@ -152,14 +151,6 @@ const char* NameAt(const char* const (&names)[N], int index)
   return index >= 0 && static_cast<size_t>(index) < N ? names[index] : nullptr;
 }
 
-// Adapters to the registry's hook shape: a position, or -1 when absent.
-template <bool (*Find)(const char*, int&)>
-int32_t FindPosition(const char* name)
-{
-  int index = -1;
-  return Find(name, index) ? index : -1;
-}
-
 } // namespace
 
 void BuildBuiltinParamNameIndex()
@@ -207,14 +198,3 @@ const char* GetBuiltinPerObjectMatrixName(int index) { return NameAt(kPerObjectM
 const char* GetBuiltinMatrixName(int index) { return NameAt(kMatrixNames, index); }
 const char* GetBuiltinVectorName(int index) { return NameAt(kVectorNames, index); }
 const char* GetBuiltinTexEnvName(int index) { return NameAt(kTexEnvNames, index); }
-
-void InstallBuiltinParamNameHooks()
-{
-  BuiltinParamNameHooks hooks;
-  hooks.ensureTables = &BuildBuiltinParamNameIndex;
-  hooks.releaseTables = &DestroyBuiltinParamNameIndex;
-  hooks.vectors = {&FindPosition<&FindBuiltinVector>, &GetBuiltinVectorName};
-  hooks.matrices = {&FindPosition<&FindBuiltinMatrix>, &GetBuiltinMatrixName};
-  hooks.textures = {&FindPosition<&FindBuiltinTexEnv>, &GetBuiltinTexEnvName};
-  SetBuiltinParamNameHooks(hooks);
-}

@@ -5,8 +5,8 @@
 // environments. Matrices and vectors also answer to a few alias names.
 //
 // The lookup index is built once, process-wide, before the property-name
-// registry interns any name (the device installs it in the registry's hook
-// table, see InstallBuiltinParamNameHooks) and freed at clean-up.
+// registry interns any name (the shaders library, above the device, puts
+// these tables in the registry's hook table) and freed at clean-up.
 //
 // Threading: build, lookups and destroy on the main thread.
 #include <cstdint>
@@ -29,8 +29,3 @@ const char* GetBuiltinPerObjectMatrixName(int index);
 const char* GetBuiltinMatrixName(int index);
 const char* GetBuiltinVectorName(int index);
 const char* GetBuiltinTexEnvName(int index);
-
-// Hands the vector, matrix and texture tables to the shader property-name
-// registry, which lies below the device. Called once from a static
-// initialiser of the device library; safe to call again.
-void InstallBuiltinParamNameHooks();

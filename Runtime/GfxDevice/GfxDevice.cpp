@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
@@ -18,9 +17,6 @@
 #include "Runtime/GfxDevice/PluginEvents.h"
 
 namespace {
-
-// The property-name registry learns the built-in names before it starts.
-const bool g_BuiltinNamesInstalled = (InstallBuiltinParamNameHooks(), true);
 
 // IDs 1..10 never come from the counter; the first texture ID is 11.
 std::atomic<uint32_t> g_TextureIDCounter{10};

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Shaders/Quillform/VertexChannelBindings.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 // A rectangle in pixels: x, y, width, height.
 struct RectInt
@@ -178,9 +178,6 @@ struct ChannelInfo
   uint8_t stream = 0, offset = 0, format = 0, dimension = 0;
 };
 constexpr int kVertexChannelCount = 8;
-
-// Which vertex channels feed which program inputs: the shader library's record.
-using VertexChannelBindings = Quillform::VertexChannelBindings;
 
 // Present record: no caller passes one and no device reads it.
 struct GfxPresentRecord { uint8_t bytes[36]; };

@@ -24,13 +24,6 @@ MeshVertexFormat MakeImmediateFormat()
   return MeshVertexFormat(channels);
 }
 
-void Bind(VertexChannelBindings& bindings, int source, int target)
-{
-  bindings.targets[target] = source;
-  bindings.targetMask |= 1u << target;
-  bindings.sourceMask |= 1u << source;
-}
-
 VertexChannelBindings MakeDefaultBindings(bool fixedSlots)
 {
   VertexChannelBindings bindings;
@@ -38,11 +31,11 @@ VertexChannelBindings MakeDefaultBindings(bool fixedSlots)
   const int color = fixedSlots ? 14 : 1;
   const int normal = fixedSlots ? 13 : 2;
   const int firstTexCoord = fixedSlots ? 15 : 4;
-  Bind(bindings, 0, position);
-  Bind(bindings, 1, normal);
-  Bind(bindings, 2, color);
+  bindings.Add(0, position);
+  bindings.Add(1, normal);
+  bindings.Add(2, color);
   for (int unit = 0; unit < 4; ++unit)
-    Bind(bindings, 3 + unit, firstTexCoord + unit);
+    bindings.Add(3 + unit, firstTexCoord + unit);
   return bindings;
 }
 

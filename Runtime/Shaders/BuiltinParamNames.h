@@ -1,8 +1,9 @@
 #pragma once
 // The graphics device's three built-in shader parameter name tables
 // (vectors, matrices, textures) as the property-name registry sees them.
-// The registry lies below the device, so the device fills this hook table
-// when it registers; until then no name is built in and every name is plain.
+// The device lies below the shaders library; this table holds the device's
+// tables from the start (see BuiltinShaderParamNames.h) and lets tests put
+// fake tables in their place. Empty hooks make every name plain.
 //
 // Threading: set once at start-up on the main thread, read on the main
 // thread.
@@ -34,6 +35,8 @@ struct BuiltinParamNameHooks
   BuiltinParamNameTable textures;
 };
 
-// Installs the device's tables (a copy is kept); empty hooks remove them.
+// Installs other tables (a copy is kept); empty hooks remove them.
 void SetBuiltinParamNameHooks(const BuiltinParamNameHooks& hooks);
+// Puts the device's tables back, as at start-up.
+void InstallBuiltinParamNameHooks();
 const BuiltinParamNameHooks& GetBuiltinParamNameHooks();

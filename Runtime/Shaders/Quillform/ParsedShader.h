@@ -12,7 +12,7 @@
 
 #include "Runtime/Shaders/Quillform/PassStateValue.h"
 #include "Runtime/Shaders/Quillform/ShaderTags.h"
-#include "Runtime/Shaders/Quillform/VertexChannelBindings.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace Quillform

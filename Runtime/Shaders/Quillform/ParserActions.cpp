@@ -3,6 +3,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "Runtime/Shaders/Quillform/ChannelBindingRules.h"
+
 namespace Quillform
 {
 namespace
@@ -221,7 +223,7 @@ void AddChannelBinding(ParseContext& context, VertexChannelBindings& bindings, c
 {
   const int32_t sourceIndex = FindChannelSource(source);
   context.ReleaseText(source);
-  bindings.Add(sourceIndex, target, validate, *context.errors);
+  BindChannel(bindings, sourceIndex, target, validate, *context.errors);
 }
 
 void BeginTexEnv(ParseContext& context, char* textureName)

@@ -35,7 +35,7 @@ protected:
   void TearDown() override
   {
     CleanupPropertyNameRegistry();
-    SetBuiltinParamNameHooks({});
+    InstallBuiltinParamNameHooks();
     InitializePropertyNameRegistry();
   }
 };

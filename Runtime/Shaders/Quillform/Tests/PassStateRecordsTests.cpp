@@ -2,7 +2,7 @@
 
 #include "Runtime/Shaders/Quillform/ShaderErrors.h"
 #include "Runtime/Shaders/Quillform/SubProgramPlatform.h"
-#include "Runtime/Shaders/Quillform/VertexChannelBindings.h"
+#include "Runtime/Shaders/Quillform/ChannelBindingRules.h"
 
 namespace Quillform
 {
@@ -34,15 +34,15 @@ TEST(ChannelBindings, AddAndMergeSetTargetsAndMasks)
 {
   ShaderErrors errors;
   VertexChannelBindings fresh;
-  fresh.Add(1, 2, true, errors);
-  fresh.Add(1, 9, true, errors); // rejected, not recorded
+  BindChannel(fresh, 1, 2, true, errors);
+  BindChannel(fresh, 1, 9, true, errors); // rejected, not recorded
   EXPECT_EQ(fresh.targets[2], 1);
   EXPECT_EQ(fresh.targets[9], -1);
   EXPECT_EQ(fresh.targetMask, 1u << 2);
   EXPECT_EQ(fresh.sourceMask, 1u << 1);
 
   VertexChannelBindings state;
-  state.Add(0, 0, false, errors);
+  BindChannel(state, 0, 0, false, errors);
   state.Merge(fresh);
   EXPECT_EQ(state.targets[0], 0);
   EXPECT_EQ(state.targets[2], 1);
@@ -56,8 +56,8 @@ TEST(ChannelBindings, UnknownSourceSetsNoBit)
   VertexChannelBindings bindings;
   EXPECT_EQ(FindChannelSource("Bogus"), -1);
   EXPECT_EQ(FindChannelSource("Normal"), 1);
-  bindings.Add(-1, 14, true, errors); // accepted by validation (Attr target), yet names no channel
-  bindings.Add(-1, 3, false, errors);
+  BindChannel(bindings, -1, 14, true, errors); // accepted by validation (Attr target), yet names no channel
+  BindChannel(bindings, -1, 3, false, errors);
   EXPECT_EQ(bindings.sourceMask, 0u);
   EXPECT_EQ(bindings.targetMask, 0u);
   EXPECT_EQ(bindings.targets[14], -1);

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/Quillform/VertexChannelBindings.h"
+#include "Runtime/Shaders/Quillform/ChannelBindingRules.h"
 
 #include <cstdio>
 #include <strings.h>
@@ -13,38 +13,12 @@ const char* const kSourceNames[kChannelSourceCount] = {"VERTEX",    "NORMAL",   
                                                        "TEXCOORD1", "TEXCOORD2", "TEXCOORD3", "TANGENT"};
 }
 
-void VertexChannelBindings::Reset()
-{
-  for (int32_t& target : targets)
-    target = -1;
-  targetMask = 0;
-  sourceMask = 0;
-}
-
-void VertexChannelBindings::Add(int32_t source, int32_t target, bool validate, ShaderErrors& errors)
+void BindChannel(VertexChannelBindings& bindings, int32_t source, int32_t target, bool validate,
+                 ShaderErrors& errors)
 {
   if (validate && !ValidateChannelBinding(source, target, errors))
     return;
-  if (source < 0 || source >= kChannelSourceCount || target >= kChannelTargetCount)
-    return;
-  if (target >= 0)
-  {
-    targets[target] = source;
-    targetMask |= 1u << target;
-  }
-  sourceMask |= 1u << source;
-}
-
-void VertexChannelBindings::Merge(const VertexChannelBindings& src)
-{
-  for (int target = 0; target < kChannelTargetCount; ++target)
-  {
-    if (src.targets[target] == -1)
-      continue;
-    targets[target] = src.targets[target];
-    targetMask |= 1u << target;
-    sourceMask |= 1u << src.targets[target];
-  }
+  bindings.Add(source, target);
 }
 
 bool ValidateChannelBinding(int32_t source, int32_t target, ShaderErrors& errors)

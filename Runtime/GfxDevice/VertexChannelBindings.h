@@ -1,14 +1,14 @@
 #pragma once
-// Which mesh vertex channel feeds each of the 28 shader inputs.
+// Which mesh vertex channel feeds each of the 28 program inputs: the record
+// the device binds vertex streams by, filled by the shader language for
+// each pass and by the device itself for immediate-mode drawing.
 //
 // Sources: 0 VERTEX, 1 NORMAL, 2 COLOR, 3 TEXCOORD, 4..6 TEXCOORD1..3,
 // 7 TANGENT (-1 unknown). Targets: 0 Vertex, 1 Color, 2 Normal,
 // 3 TexCoord, 4..11 TexCoord0..7, 12..27 Attr0..15.
+//
+// Threading: plain data; whoever holds a record owns it.
 #include <cstdint>
-
-namespace Quillform
-{
-class ShaderErrors;
 
 constexpr int kChannelTargetCount = 28;
 constexpr int kChannelSourceCount = 8;
@@ -21,18 +21,10 @@ struct VertexChannelBindings
 
   VertexChannelBindings() { Reset(); }
   void Reset();
-  // Records source -> target. With `validate`, a binding that
-  // ValidateChannelBinding rejects is dropped. A binding from an unknown
-  // source (-1) is dropped: it names no channel to feed.
-  void Add(int32_t source, int32_t target, bool validate, ShaderErrors& errors);
+  // Records source -> target. A source outside 0..7 (-1 is unknown) names
+  // no channel to feed and is dropped; target -1 marks the source used only.
+  void Add(int32_t source, int32_t target);
   // Copies every bound target of `src` over this record.
   void Merge(const VertexChannelBindings& src);
   bool operator==(const VertexChannelBindings& other) const = default;
 };
-
-// Accepts 0->0, any ->-1, any ->12..27, 1->2, 2->1, 3..7 -> 3..11; anything
-// else adds "Invalid channel binding (%d to %d)" (line 0) and fails.
-bool ValidateChannelBinding(int32_t source, int32_t target, ShaderErrors& errors);
-// The source index of an upper- or mixed-case name ("Normal" -> 1), or -1.
-int32_t FindChannelSource(const char* name);
-} // namespace Quillform

@@ -148,4 +148,8 @@ TEST_F(TransformTransferTest, AHostileChildCountFailsTheRead)
     transfer.GetReader().EndRead();
     EXPECT_TRUE(transfer.GetReader().IsOutOfBounds());
     EXPECT_TRUE(parent.GetChildren().empty());
+
+    // The refused read leaves links a load's repair would mend; put them back
+    // as stored before so that the fixture can take the hierarchy apart.
+    ReadStream(StoredLinks(parent, 1, {child.GetInstanceID()}, 0), parent);
 }

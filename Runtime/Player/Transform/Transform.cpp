@@ -567,6 +567,29 @@ Quaternionf Transform::GetRotation() const
     return rotation;
 }
 
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    GetPositionAndRotationWithTransformType(position, rotation);
+}
+
+// Scale bits combine by OR, the mirroring bit by parity.
+int Transform::GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    int type = m_ScaleType;
+    for (const Transform* t = m_Father; t; t = t->m_Father)
+    {
+        position = t->m_LocalPosition + RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, position));
+        rotation = t->m_LocalRotation * rotation;
+        type = ((type | t->m_ScaleType) & ~kTransformTypeOddNegativeScale) |
+               ((type ^ t->m_ScaleType) & kTransformTypeOddNegativeScale);
+    }
+    if (type & kTransformTypeNonUniformScale)
+        type &= ~kTransformTypeUniformScale;
+    return type;
+}
+
 void Transform::SetRotationSafe(const Quaternionf& rotation)
 {
     SetLocalRotation(NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation));
@@ -601,12 +624,17 @@ void Transform::RestoreWorldScale(const Matrix3x3f& saved)
     UpdateScaleType();
 }
 
-Vector3f Transform::GetLossyScale() const
+Matrix3x3f Transform::GetWorldScale() const
 {
-    Vector3f scale = m_LocalScale;
-    for (const Transform* t = m_Father; t; t = t->m_Father)
-        scale = Scale(t->m_LocalScale, scale);
-    return scale;
+    Matrix3x3f inverseRotation;
+    QuaternionToMatrix3x3(Conjugate(GetRotation()), inverseRotation);
+    return inverseRotation * GetWorldRotationAndScale();
+}
+
+Vector3f Transform::GetWorldScaleLossy() const
+{
+    const Matrix3x3f scale = GetWorldScale();
+    return Vector3f(scale[0], scale[4], scale[8]);
 }
 
 void Transform::SetRotation(const Quaternionf& rotation)

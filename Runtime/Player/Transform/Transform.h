@@ -125,10 +125,18 @@ public:
     Quaternionf GetRotation() const;
     // Sets the world rotation; a rotation shorter than 1e-5 becomes identity.
     void SetRotationSafe(const Quaternionf& rotation);
-    // The product of the local scales up the chain (exact without rotations).
-    Vector3f GetLossyScale() const;
+    // Both world values in one walk up the chain.
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    // The same walk, also answering the chain's TransformType (for skinning).
+    int GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const;
     // The world rotation-and-scale part: the parent's times this R.S.
     Matrix3x3f GetWorldRotationAndScale() const;
+    // The world rotation-and-scale with the world rotation taken out; under a
+    // rotated non-uniform parent it has off-diagonal (skew) elements.
+    Matrix3x3f GetWorldScale() const;
+    // The diagonal of GetWorldScale: the world scale as a vector, lossy
+    // where the chain skews.
+    Vector3f GetWorldScaleLossy() const;
     // Sets the local scale (no message) so that the world rotation-and-scale
     // matches `saved` along the diagonal; a singular parent gives (0, 0, 0).
     void RestoreWorldScale(const Matrix3x3f& saved);

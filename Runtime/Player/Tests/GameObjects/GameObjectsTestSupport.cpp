@@ -77,6 +77,8 @@ const StandInRow kStandIns[] = {
     {54, "Rigidbody", 2, kComponent<54>},
     {56, "Collider", 2, ProduceNothing},
     {65, "BoxCollider", 56, kComponent<65>},
+    {136, "CapsuleCollider", 56, kComponent<136>},
+    {64, "MeshCollider", 56, kComponent<64>},
     {57, "Joint", 2, ProduceNothing},
     {59, "HingeJoint", 57, kComponent<59>},
     {50, "Rigidbody2D", 2, kComponent<50>},

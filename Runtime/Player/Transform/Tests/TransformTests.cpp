@@ -478,7 +478,35 @@ TEST_F(TransformTest, WorldMatrixTypesFollowTheScalesOfTheChain)
         }
         Matrix4x4f world;
         EXPECT_EQ(TransformOf(*last).GetLocalToWorldMatrix(world), c.type) << c.what;
+        Vector3f position;
+        Quaternionf rotation;
+        EXPECT_EQ(TransformOf(*last).GetPositionAndRotationWithTransformType(position, rotation), c.type) << c.what;
     }
+}
+
+TEST_F(TransformTest, WorldScaleIsTakenFromTheWorldMatrixNotTheLocalScales)
+{
+    // A quarter turn under a stretched parent: the stretch lands on the
+    // child's own z axis, which multiplying the local scales would miss.
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    TransformOf(parent).SetLocalPosition(Vector3f(1, 2, 3));
+    TransformOf(parent).SetLocalScale(Vector3f(2, 1, 1));
+    SetParent(child, parent);
+    TransformOf(child).SetLocalPosition(Vector3f(1, 0, 0));
+    TransformOf(child).SetLocalRotation(QuarterTurnAroundY());
+
+    const Transform& transform = TransformOf(child);
+    EXPECT_TRUE(CompareApproximately(transform.GetWorldScaleLossy(), Vector3f(1, 1, 2), kEpsilon));
+    const Matrix3x3f scale = transform.GetWorldScale();
+    EXPECT_NEAR(scale[1] + scale[2] + scale[3] + scale[5] + scale[6] + scale[7], 0.0f, kEpsilon);
+
+    Vector3f position;
+    Quaternionf rotation;
+    transform.GetPositionAndRotation(position, rotation);
+    EXPECT_TRUE(CompareApproximately(position, Vector3f(3, 2, 3), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(position, transform.GetPosition(), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(rotation, transform.GetRotation(), kEpsilon));
 }
 
 TEST_F(TransformTest, ALongStaleChainRebuildsThirtyAncestorsAndClosesWithTheThirtyFirst)

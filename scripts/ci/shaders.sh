@@ -3,8 +3,9 @@
 # of runs with libFuzzer under ASan and UBSan (clang only; skipped when clang
 # is absent), seeded with the committed seed texts.
 # The Quillform sources and the generated scanner and parser are built with
-# clang and instrumented; the libraries below them come from the plain
-# build that `make test` made in build/.
+# clang and instrumented; the libraries below them (the shaders library and
+# the graphics device's name tables and channel-bindings record under it)
+# come from the plain build that `make test` made in build/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -16,7 +17,7 @@ fi
 deps=build
 out=build-fuzz-shaders
 cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_shaders kyvex_foundation kyvex_platform
+cmake --build "$deps" --target kyvex_shaders kyvex_gfxdevice kyvex_foundation kyvex_platform
 mkdir -p "$out"
 
 generated="$deps/Runtime/Shaders/Generated"
@@ -25,7 +26,7 @@ clang++ -std=c++20 -O1 -g -I. -I"$generated" -mcx16 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Wno-unused-function \
   "${sources[@]}" "$generated/QuillformGrammar.cpp" "$generated/QuillformScanner.cpp" \
   Runtime/Shaders/Quillform/Fuzz/ParseShaderTextFuzz.cpp \
-  "$deps/lib/libkyvex_shaders.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
+  "$deps/lib/libkyvex_shaders.a" "$deps/lib/libkyvex_gfxdevice.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/quillform_fuzz"
 
 corpus="$out/corpus"

@@ -438,16 +438,20 @@ bool SetImagePixelBlock(uint8_t* data, int width, int height, int format, int x,
     return true;
 }
 
-bool GetImagePixelBlock(const uint8_t* data, int width, int height, int format, int x, int y, int blockWidth,
-                        int blockHeight, ColorRGBAf* colors)
+namespace
+{
+// The block read both colour types share: compressed formats through their
+// decoded RGBA bytes (`fromRGBA`), the rest through `unpack` of each pixel.
+template <class Color, class FromRGBA, class Unpack>
+bool ReadPixelBlock(const uint8_t* data, int width, int height, int format, int x, int y, int blockWidth,
+                    int blockHeight, Color* colors, FromRGBA fromRGBA, Unpack unpack)
 {
     if (!CheckReadRectangle(x, y, blockWidth, blockHeight, width, height))
         return false;
     if (IsCompressedTextureFormat(format))
         return ReadCompressedRectangle(data, width, height, format, x, y, blockWidth, blockHeight,
                                        [&](int i, int j, const uint8_t* p) {
-                                           colors[int64_t(j) * blockWidth + i] = ColorRGBAf(
-                                               p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+                                           colors[int64_t(j) * blockWidth + i] = fromRGBA(p);
                                        });
     if (!HandledByBlockRead(format))
     {
@@ -456,29 +460,27 @@ bool GetImagePixelBlock(const uint8_t* data, int width, int height, int format, 
     }
     for (int j = 0; j < blockHeight; ++j)
         for (int i = 0; i < blockWidth; ++i)
-            colors[int64_t(j) * blockWidth + i] = UnpackPixel(PixelAddress(data, width, format, x + i, y + j), format);
+            colors[int64_t(j) * blockWidth + i] = unpack(PixelAddress(data, width, format, x + i, y + j), format);
     return true;
+}
+}
+
+bool GetImagePixelBlock(const uint8_t* data, int width, int height, int format, int x, int y, int blockWidth,
+                        int blockHeight, ColorRGBAf* colors)
+{
+    return ReadPixelBlock(
+        data, width, height, format, x, y, blockWidth, blockHeight, colors,
+        [](const uint8_t* p) { return ColorRGBAf(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f); },
+        [](const uint8_t* p, int f) { return UnpackPixel(p, f); });
 }
 
 bool GetImagePixelBlock32(const uint8_t* data, int width, int height, int format, int x, int y, int blockWidth,
                           int blockHeight, ColorRGBA32* colors)
 {
-    if (!CheckReadRectangle(x, y, blockWidth, blockHeight, width, height))
-        return false;
-    if (IsCompressedTextureFormat(format))
-        return ReadCompressedRectangle(data, width, height, format, x, y, blockWidth, blockHeight,
-                                       [&](int i, int j, const uint8_t* p) {
-                                           colors[int64_t(j) * blockWidth + i] = ColorRGBA32(p[0], p[1], p[2], p[3]);
-                                       });
-    if (!HandledByBlockRead(format))
-    {
-        ErrorString(kPixelReadFormatMessage);
-        return false;
-    }
-    for (int j = 0; j < blockHeight; ++j)
-        for (int i = 0; i < blockWidth; ++i)
-            colors[int64_t(j) * blockWidth + i] = UnpackPixel32(PixelAddress(data, width, format, x + i, y + j), format);
-    return true;
+    return ReadPixelBlock(
+        data, width, height, format, x, y, blockWidth, blockHeight, colors,
+        [](const uint8_t* p) { return ColorRGBA32(p[0], p[1], p[2], p[3]); },
+        [](const uint8_t* p, int f) { return UnpackPixel32(p, f); });
 }
 
 DecompressedBlock DecompressImageBlock(const uint8_t* data, int width, int height, int format, int x, int y, int w,

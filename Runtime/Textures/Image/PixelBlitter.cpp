@@ -6,25 +6,12 @@
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
+#include "Runtime/Textures/Image/PixelLayout.h"
 
 namespace
 {
 const char* const kFloatDifferentFormats = "Bilinear floating-point blitter is not supported for different pixel formats";
 const char* const kFloatOnlyRGBA = "Bilinear floating-point blitter is only supported for RGBA float formats";
-
-template <int Bytes>
-uint32_t ReadPixel(const uint8_t* p)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, p, Bytes);
-    return value;
-}
-
-template <int Bytes>
-void WritePixel(uint8_t* p, uint32_t value)
-{
-    std::memcpy(p, &value, Bytes);
-}
 
 int64_t SourceColumn(uint32_t x, int64_t sourceWidth)
 {

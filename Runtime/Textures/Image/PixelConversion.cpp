@@ -26,20 +26,6 @@ int IntegerListIndex(int layout)
     return -1;
 }
 
-template <int Bytes>
-uint32_t ReadPixel(const uint8_t* p)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, p, Bytes);
-    return value;
-}
-
-template <int Bytes>
-void WritePixel(uint8_t* p, uint32_t value)
-{
-    std::memcpy(p, &value, Bytes);
-}
-
 // A narrower channel widened to 8 bits by repeating its top bits below.
 uint32_t WidenTo8(uint32_t value, int width)
 {

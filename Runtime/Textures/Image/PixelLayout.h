@@ -7,6 +7,7 @@
 // Threading: every table is built once (at compile time, or on first use
 // under a function-local static) and is read-only afterwards; any thread.
 #include <cstdint>
+#include <cstring>
 
 enum PixelLayout : int32_t
 {
@@ -95,3 +96,18 @@ inline float Saturate(float v)
 
 // Luminance of 8-bit r, g, b from the 0.299 / 0.587 / 0.114 weight table.
 uint8_t Luminance(uint8_t r, uint8_t g, uint8_t b);
+
+// A pixel of `Bytes` bytes as the little-endian integer its masks describe.
+template <int Bytes>
+inline uint32_t ReadPixel(const uint8_t* p)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, p, Bytes);
+    return value;
+}
+
+template <int Bytes>
+inline void WritePixel(uint8_t* p, uint32_t value)
+{
+    std::memcpy(p, &value, Bytes);
+}

@@ -106,17 +106,8 @@ void KitTour(benchmark::State& state)
 {
     Fixture& f = Shared();
     std::vector<cv::Mat> pages = Pages(int(state.range(0)));
-    std::string folder = MakeTempFolder("bench");
-    std::vector<TargetRecord> records;
-    for (size_t i = 0; i < pages.size(); ++i)
-        records.push_back(MakeTargetRecord("page" + std::to_string(i), pages[i]));
-    std::string error;
-    WriteDataSetFiles(folder + "/pages.xml", records, &error);
     ObjectTracker tracker;
-    DataSet* dataSet = tracker.CreateDataSet();
-    dataSet->Load(folder + "/pages.xml", kStorageAbsolute);
-    tracker.ActivateDataSet(dataSet);
-    std::filesystem::remove_all(folder);
+    DataSet* dataSet = LoadPages(tracker, pages);
 
     CameraIntrinsics k = CameraIntrinsics::ForFrameSize(640, 480);
     Score score;

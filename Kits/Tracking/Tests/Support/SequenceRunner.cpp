@@ -29,19 +29,25 @@ std::string SequenceScore::Summary() const
     return out.str();
 }
 
-SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<SequenceFrame>& frames)
+DataSet* LoadPages(ObjectTracker& tracker, const std::vector<cv::Mat>& pages)
 {
-    std::string folder = MakeTempFolder("sequence");
+    std::string folder = MakeTempFolder("pages");
     std::vector<TargetRecord> records;
     for (size_t i = 0; i < pages.size(); ++i)
         records.push_back(MakeTargetRecord("page" + std::to_string(i), pages[i]));
     std::string error;
     WriteDataSetFiles(folder + "/pages.xml", records, &error);
-
-    ObjectTracker tracker;
     DataSet* dataSet = tracker.CreateDataSet();
     dataSet->Load(folder + "/pages.xml", kStorageAbsolute);
     tracker.ActivateDataSet(dataSet);
+    std::filesystem::remove_all(folder);
+    return dataSet;
+}
+
+SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<SequenceFrame>& frames)
+{
+    ObjectTracker tracker;
+    DataSet* dataSet = LoadPages(tracker, pages);
 
     std::vector<Image> images;
     for (const SequenceFrame& f : frames)
@@ -79,7 +85,6 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
     }
     camera.Stop();
     tracker.Reset();
-    std::filesystem::remove_all(folder);
     return score;
 }
 

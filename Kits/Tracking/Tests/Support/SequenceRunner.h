@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Kits/Tracking/ObjectTracker.h"
 #include "Kits/Tracking/Tests/Support/SyntheticScene.h"
 
 namespace tracking::testing
@@ -37,6 +38,10 @@ struct SequenceScore
     double MedianSharpError() const;
     std::string Summary() const;
 };
+
+// Writes the pages (page i named "page<i>") as one data set, loads it into
+// the tracker and activates it; the files are gone again on return.
+DataSet* LoadPages(ObjectTracker& tracker, const std::vector<cv::Mat>& pages);
 
 // Loads one data set holding the given pages (page i named "page<i>"), plays the
 // frames one per update and scores the target each frame shows.

@@ -21,18 +21,6 @@ protected:
     BuildSettings& MakeLoose() { return New<BuildSettings>(); }
 };
 
-// Collects the serialization layer's messages while alive.
-struct SerializeMessages
-{
-    SerializeMessages()
-    {
-        previous = SetSerializeLogSink([this](SerializeLogKind, const std::string& text) { texts.push_back(text); });
-    }
-    ~SerializeMessages() { SetSerializeLogSink(previous); }
-    std::vector<std::string> texts;
-    SerializeLogSink previous;
-};
-
 Hash128 HashOf(UInt8 first, UInt8 ninth = 0)
 {
     Hash128 hash;

@@ -8,10 +8,23 @@
 
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/SerializeLog.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
+
+// Collects the serialization layer's messages while alive.
+struct SerializeMessages
+{
+    SerializeMessages()
+    {
+        previous = SetSerializeLogSink([this](SerializeLogKind, const std::string& text) { texts.push_back(text); });
+    }
+    ~SerializeMessages() { SetSerializeLogSink(previous); }
+    std::vector<std::string> texts;
+    SerializeLogSink previous;
+};
 
 // The stream form of a record with a Transfer routine (or of an object), in
 // native or swapped byte order.

@@ -73,17 +73,6 @@ void ExpectSameAxes(const InputManager& a, const InputManager& b)
         EXPECT_EQ(x.joyNum, y.joyNum);
     }
 }
-
-struct SerializeMessages
-{
-    SerializeMessages()
-    {
-        previous = SetSerializeLogSink([this](SerializeLogKind, const std::string& text) { texts.push_back(text); });
-    }
-    ~SerializeMessages() { SetSerializeLogSink(previous); }
-    std::vector<std::string> texts;
-    SerializeLogSink previous;
-};
 }
 
 TEST_F(InputTest, DefaultsAreTheEighteenAxes)

@@ -198,3 +198,13 @@ const char* GetBuiltinPerObjectMatrixName(int index) { return NameAt(kPerObjectM
 const char* GetBuiltinMatrixName(int index) { return NameAt(kMatrixNames, index); }
 const char* GetBuiltinVectorName(int index) { return NameAt(kVectorNames, index); }
 const char* GetBuiltinTexEnvName(int index) { return NameAt(kTexEnvNames, index); }
+
+bool SetBuiltinPerObjectMatrixParam(BuiltinMatrixParam entries[kBuiltinPerObjectMatrixCount], const char* name,
+                                    int index, int rows, int columns, int32_t constantBuffer)
+{
+  int matrix = -1;
+  if (!FindBuiltinPerObjectMatrix(name, matrix))
+    return false;
+  entries[matrix] = {index, static_cast<int16_t>(rows), static_cast<int16_t>(columns), constantBuffer};
+  return true;
+}

@@ -29,3 +29,18 @@ const char* GetBuiltinPerObjectMatrixName(int index);
 const char* GetBuiltinMatrixName(int index);
 const char* GetBuiltinVectorName(int index);
 const char* GetBuiltinTexEnvName(int index);
+
+// Where a program takes one per-object matrix (filled by the device at each
+// draw, not from material properties). Index -1: the program has none.
+struct BuiltinMatrixParam
+{
+  int32_t index = -1;          // GPU location or offset
+  int16_t rows = 0;
+  int16_t columns = 0;
+  int32_t constantBuffer = 0;  // 0 the global set; else buffer name (low 16 bits), size (high 16 bits)
+};
+
+// When `name` is a per-object matrix, stores the place in its entry of
+// `entries` (per-object matrix order) and returns true.
+bool SetBuiltinPerObjectMatrixParam(BuiltinMatrixParam entries[kBuiltinPerObjectMatrixCount], const char* name,
+                                    int index, int rows, int columns, int32_t constantBuffer);

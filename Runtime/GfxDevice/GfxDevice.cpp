@@ -119,7 +119,7 @@ void GfxDevice::SetLODFade(float fade)
   v.w = 0.0f;
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramOutput& output)
+GpuProgram* GfxDevice::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
   return CreateGpuProgramFromSource(*this, source, output);
 }
@@ -255,7 +255,7 @@ void GfxDevice::ReleaseDynamicVBO()
 
 void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
                                                const GpuProgramParameters* const params[kShaderStageCount],
-                                               const PropertySheet* properties)
+                                               const Quillform::PropertySheet* properties)
 {
   ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }

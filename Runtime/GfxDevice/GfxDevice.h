@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
 
 class GpuProgram;
 class GpuProgramParameters;
@@ -27,9 +28,7 @@ class DynamicVBO;
 class ImmediateModeRecorder;
 class VertexDeclaration;
 class ImageReference;
-struct PropertySheet;
-struct SubProgram;
-struct GpuProgramOutput;
+class CreateGpuProgramOutput;
 struct GfxVertexDataLayout;
 struct GfxSkinSource;
 struct GfxSkinPoseBuffer;
@@ -100,20 +99,20 @@ public:
   virtual RectInt GetScissorRect() const = 0;
 
   // --- Textures and programs ----------------------------------------------
-  struct TextureBinding { int32_t textureUnit; int32_t samplerIndex; TextureID textureID; };
+  using TextureBinding = GfxTextureBinding;
   virtual void SetTextures(ShaderStage stage, int count, const TextureBinding* bindings) = 0;
   virtual void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
                                 bool hasMipMaps, int colorSpace, float mipBias) = 0;
   virtual void SetShaderPropertyBlock(const ShaderPropertyBlock& block) = 0;
-  virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramOutput& output);
+  virtual GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output);
   // Builds a program of a usable snippet's class from the text after its
   // prefix; the devices that run programs override it.
-  virtual GpuProgram* BuildGpuProgram(int kind, const char* text, GpuProgramOutput& output) { return nullptr; }
+  virtual GpuProgram* BuildGpuProgram(int kind, const char* text, CreateGpuProgramOutput& output) { return nullptr; }
   virtual void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
                                     const GpuProgramParameters* const params[kShaderStageCount],
-                                    const PropertySheet* properties) = 0;
+                                    const Quillform::PropertySheet* properties) = 0;
   virtual bool IsShaderActive(ShaderStage stage) const = 0;
-  virtual void DestroySubProgram(SubProgram* subProgram) = 0;
+  virtual void DestroySubProgram(Quillform::SubProgram* subProgram) = 0;
   virtual void DestroyGpuProgram(GpuProgram* program);
   virtual void RegisterConstantBuffer(int nameID, int size) {}
 
@@ -397,7 +396,7 @@ public:
   // Real devices bind programs on their own thread: this entry only reports misuse.
   void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
                             const GpuProgramParameters* const params[kShaderStageCount],
-                            const PropertySheet* properties) override;
+                            const Quillform::PropertySheet* properties) override;
 };
 
 // Converts a rectangle between bottom-left and top-left origin inside a

@@ -51,6 +51,15 @@ enum GfxPrimitiveType : int
 using TextureID = uint32_t;
 using ComputeBufferID = uint32_t;
 
+// One texture bound for a draw (12 bytes; packed values blocks hold them).
+struct GfxTextureBinding
+{
+  int32_t textureUnit;
+  int32_t samplerIndex;
+  TextureID textureID;
+};
+static_assert(sizeof(GfxTextureBinding) == 12, "packed values blocks hold bindings of 12 bytes");
+
 // State descriptors (the device interns one state object per distinct value).
 struct GfxBlendState
 {

@@ -110,7 +110,7 @@ int CheckGpuProgramSupport(const GfxDevice& device, const char* snippet)
   return ClassifyGpuProgramSnippet(snippet, device.GetRenderer()).usable ? 0 : 1;
 }
 
-GpuProgram* CreateGpuProgramFromSource(GfxDevice& device, const char* snippet, GpuProgramOutput& output)
+GpuProgram* CreateGpuProgramFromSource(GfxDevice& device, const char* snippet, CreateGpuProgramOutput& output)
 {
   const GpuProgramSnippetClass snippetClass = ClassifyGpuProgramSnippet(snippet, device.GetRenderer());
   if (snippetClass.kind != kGpuProgramNone)
@@ -197,4 +197,28 @@ bool IsArrayParameterName(const char* name, size_t length, int arraySize, bool& 
 {
   endsInZeroIndex = length >= 4 && std::string_view(name, length).ends_with("[0]");
   return endsInZeroIndex || arraySize > 1;
+}
+
+CreateGpuProgramOutput::~CreateGpuProgramOutput() { DestroyCreateGpuProgramOutput(*this); }
+
+GpuProgramParameters& CreateGpuProgramOutput::GetOrCreateParams()
+{
+  if (params == nullptr)
+    params = new GpuProgramParameters();
+  return *params;
+}
+
+VertexChannelBindings& CreateGpuProgramOutput::GetOrCreateChannelBindings()
+{
+  if (channelBindings == nullptr)
+    channelBindings = new VertexChannelBindings();
+  return *channelBindings;
+}
+
+void DestroyCreateGpuProgramOutput(CreateGpuProgramOutput& output)
+{
+  delete output.params;
+  output.params = nullptr;
+  delete output.channelBindings;
+  output.channelBindings = nullptr;
 }

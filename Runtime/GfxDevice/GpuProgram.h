@@ -8,20 +8,45 @@
 // device builds that class from the text after the prefix.
 //
 // Threading: main thread (the device's).
+#include <cstdint>
 #include <string>
+
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 class GfxDevice;
 
-// Filled while a program is created.
-struct GpuProgramOutput
+// Filled while a program is created: the program's parameters and its
+// vertex channel bindings, each created on first request. The sub-program
+// that keeps them takes the pointers (and nulls them here); whatever is
+// left is freed by DestroyCreateGpuProgramOutput or the destructor.
+class CreateGpuProgramOutput
 {
-  std::string shaderName; // for messages
+public:
+  CreateGpuProgramOutput() = default;
+  ~CreateGpuProgramOutput();
+  CreateGpuProgramOutput(const CreateGpuProgramOutput&) = delete;
+  CreateGpuProgramOutput& operator=(const CreateGpuProgramOutput&) = delete;
+
+  GpuProgramParameters& GetOrCreateParams();
+  VertexChannelBindings& GetOrCreateChannelBindings();
+
+  GpuProgramParameters* params = nullptr;          // owned until taken
+  VertexChannelBindings* channelBindings = nullptr; // owned until taken
+  int32_t gatherValue = 0;  // passed on to the device's parameter gathering
+  std::string shaderName;   // for messages
 };
+
+// Frees the parameters and channel bindings the output still holds.
+void DestroyCreateGpuProgramOutput(CreateGpuProgramOutput& output);
 
 class GpuProgram
 {
 public:
   virtual ~GpuProgram() = default;
+  // Binds the program for a draw with the packed values `buffer` (see
+  // GpuProgramParameters.h); returns the position after the values it read.
+  virtual const uint8_t* ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) = 0;
   virtual bool IsSupported() const { return !m_NotSupported; }
 
 protected:
@@ -54,7 +79,7 @@ int CheckGpuProgramSupport(const GfxDevice& device, const char* snippet);
 
 // The base CreateGpuProgram of every device: null (with the messages of a
 // bad snippet) unless the snippet is usable and of a buildable kind.
-GpuProgram* CreateGpuProgramFromSource(GfxDevice& device, const char* snippet, GpuProgramOutput& output);
+GpuProgram* CreateGpuProgramFromSource(GfxDevice& device, const char* snippet, CreateGpuProgramOutput& output);
 
 // The text of every "#ifdef <name>" block of `source` (to its matching
 // "#endif"), concatenated; `rest`, when given, receives everything else.

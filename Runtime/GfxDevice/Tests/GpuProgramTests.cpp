@@ -26,7 +26,7 @@ protected:
     device.SetRenderer(renderer);
     device.builtPrograms.clear();
     support = CheckGpuProgramSupport(device, snippet);
-    GpuProgramOutput output;
+    CreateGpuProgramOutput output;
     std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(snippet, output));
     EXPECT_EQ(program != nullptr, !device.builtPrograms.empty()) << snippet;
     return device.builtPrograms.empty() ? std::make_pair(-1, std::string()) : device.builtPrograms[0];

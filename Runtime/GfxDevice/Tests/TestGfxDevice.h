@@ -32,6 +32,13 @@ public:
   int frames = 0;
 };
 
+// A program that reads nothing from the packed values.
+class TestGpuProgram : public GpuProgram
+{
+public:
+  const uint8_t* ApplyGpuProgram(const GpuProgramParameters&, const uint8_t* buffer) override { return buffer; }
+};
+
 // Stores `size` bytes of `data` (or zeros) as the buffer's contents.
 template <typename Buffer>
 void StoreBufferContents(Buffer* buffer, uint32_t usage, uint32_t mode, size_t size, const void* data)
@@ -90,11 +97,15 @@ public:
   void DisableScissor() override {}
   bool IsScissorEnabled() const override { return false; }
   RectInt GetScissorRect() const override { return scissor; }
-  void SetTextures(ShaderStage, int, const TextureBinding*) override {}
+  void SetTextures(ShaderStage stage, int count, const TextureBinding* bindings) override
+  {
+    boundTextureStage = stage;
+    boundTextures.assign(bindings, bindings + count);
+  }
   void SetTextureParams(TextureID, int, int, int, int, bool, int, float) override {}
   void SetShaderPropertyBlock(const ShaderPropertyBlock&) override {}
   bool IsShaderActive(ShaderStage) const override { return false; }
-  void DestroySubProgram(SubProgram*) override {}
+  void DestroySubProgram(Quillform::SubProgram*) override {}
   VertexBuffer* CreateVertexBuffer() override
   {
     auto* buffer = new TestVertexBuffer;
@@ -198,10 +209,10 @@ public:
   void BeforeDrawCall() override {}
   void ReloadAfterContextLoss() override {}
   // Programs are recorded by kind and text.
-  GpuProgram* BuildGpuProgram(int kind, const char* text, GpuProgramOutput&) override
+  GpuProgram* BuildGpuProgram(int kind, const char* text, CreateGpuProgramOutput&) override
   {
     builtPrograms.push_back({kind, text});
-    return new GpuProgram;
+    return new TestGpuProgram;
   }
   void SetRenderer(int renderer) { m_Renderer = renderer; }
   DynamicVBO* CreateDynamicVBO() override { return new TestDynamicVBO(*this, dynamicVBOMode, dynamicVBOMinBytes, dynamicVBOMinBytes); }
@@ -224,6 +235,8 @@ public:
   bool srgbWrite = false, wireframe = false, oddNegativeScale = false;
   int vertexBuffersCreated = 0;
   int presents = 0;
+  ShaderStage boundTextureStage = kShaderStageNone;
+  std::vector<TextureBinding> boundTextures;
   std::vector<DrawBuffersRange> drawnRanges;
   std::vector<IndexBuffer*> drawnIndexBuffers;
   std::vector<VertexStreamSource> drawnStreams;

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Tests/FakeShaderSheet.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+
+namespace
+{
+
+template <typename T> T ReadAt(const std::vector<uint8_t>& block, size_t offset)
+{
+  T value;
+  std::memcpy(&value, block.data() + offset, sizeof(T));
+  return value;
+}
+
+class GpuProgramParametersTest : public ::testing::Test
+{
+protected:
+  FakeShaderSheet fake;
+  GpuProgramParameters params;
+};
+
+TEST_F(GpuProgramParametersTest, AddsRecordsSizesAndNameSet)
+{
+  GpuProgramParamNames names;
+  params.AddVectorParam("_Color", 3, kGpuParamFloat, 4, -1, &names);
+  params.AddMatrixParam("_Bones", 7, kGpuParamFloat, 4, 4, -1, &names);
+  params.AddTextureParam("_MainTex", 0, 0, 2, &names);
+  params.AddBufferParam(2, "_Data", 0, &names);
+  // Built-in names stay out of the name set; the per-object matrix only
+  // fills its entry.
+  params.AddVectorParam("_Time", 4, kGpuParamFloat, 4, -1, &names);
+  params.AddMatrixParam("glstate_matrix_mvp", 0, kGpuParamFloat, 4, 4, -1, &names);
+
+  EXPECT_EQ(params.GetValuesSize(), 16 + 68 + 12 + 4 + 16);
+  EXPECT_EQ(names.valuesSize, 16 + 68 + 12 + 4);
+  EXPECT_EQ(names.names, (std::vector<int32_t>{fake.Name("_Color"), fake.Name("_Bones"), fake.Name("_MainTex"),
+                                               fake.Name("_Data")}));
+  ASSERT_EQ(params.GetValueParams().size(), 3u);
+  const GpuProgramParameters::ValueParameter& matrix = params.GetValueParams()[1];
+  EXPECT_TRUE(matrix.isMatrix);
+  EXPECT_EQ(matrix.rows, 4);
+  EXPECT_EQ(params.GetBufferParams().size(), 1u); // appended off OpenGL ES
+  const BuiltinMatrixParam& mvp = params.GetBuiltinMatrixParam(0);
+  EXPECT_EQ(mvp.index, 0);
+  EXPECT_EQ(mvp.rows, 4);
+  EXPECT_EQ(params.GetBuiltinMatrixParam(1).index, -1);
+  EXPECT_EQ(params.GetStatus(), GpuProgramParameters::kStatusChanged);
+}
+
+TEST_F(GpuProgramParametersTest, MakeReadySortsEachSetAndTheIndexByName)
+{
+  const int buffer = params.AddConstantBuffer("PerMaterial", 48);
+  params.AddVectorParam("_C", 0, kGpuParamFloat, 4, -1, nullptr);
+  params.AddVectorParam("_B", 16, kGpuParamFloat, 4, buffer, nullptr);
+  params.AddVectorParam("_A", 1, kGpuParamFloat, 4, -1, nullptr);
+  params.AddMatrixParam("_World2Object", 32, kGpuParamFloat, 4, 4, buffer, nullptr); // built-in: entry only
+
+  int constantBuffer = 99;
+  EXPECT_EQ(params.FindValueParam(fake.Name("_A"), constantBuffer), nullptr); // not ready yet
+  params.MakeReady();
+  EXPECT_EQ(params.GetStatus(), GpuProgramParameters::kStatusReady);
+  ASSERT_EQ(params.GetNameIndex().size(), 3u);
+  for (size_t i = 1; i < params.GetNameIndex().size(); ++i)
+    EXPECT_LT(params.GetNameIndex()[i - 1].name, params.GetNameIndex()[i].name);
+  EXPECT_EQ(params.GetValueParams()[0].name, fake.Name("_C")); // _C interned first, sorts first
+
+  const GpuProgramParameters::ValueParameter* found = params.FindValueParam(fake.Name("_B"), constantBuffer);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->index, 16);
+  EXPECT_EQ(constantBuffer, buffer);
+  found = params.FindValueParam(fake.Name("_A"), constantBuffer);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->index, 1);
+  EXPECT_EQ(constantBuffer, -1);
+  // The built-in matrix refers to the buffer: its name low, its size high.
+  EXPECT_EQ(params.GetBuiltinMatrixParam(3).constantBuffer, (fake.Name("PerMaterial") & 0xFFFF) | (48 << 16));
+}
+
+TEST_F(GpuProgramParametersTest, FindTextureParamNeedsNameAndSampler)
+{
+  params.AddTextureParam("_MainTex", 2, 1, 2, nullptr);
+  EXPECT_EQ(params.FindTextureParam(fake.Name("_MainTex"), 1)->index, 2);
+  EXPECT_EQ(params.FindTextureParam(fake.Name("_MainTex"), 0), nullptr);
+  EXPECT_EQ(params.FindTextureParam(fake.Name("_Other"), 1), nullptr);
+}
+
+TEST_F(GpuProgramParametersTest, OpenGLESBuffersAreIndexedByBinding)
+{
+  params.SetBuffersIndexedByBinding(true);
+  params.AddBufferParam(2, "_Data", 5, nullptr);
+  ASSERT_EQ(params.GetBufferParams().size(), 3u);
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_EQ(params.GetBufferParams()[i].name, -1);
+    EXPECT_EQ(params.GetBufferParams()[i].index, -1);
+    EXPECT_EQ(params.GetBufferParams()[i].value, -1);
+  }
+  EXPECT_EQ(params.GetBufferParams()[2].value, 5);
+  EXPECT_EQ(params.GetValuesSize(), 4);
+}
+
+TEST_F(GpuProgramParametersTest, UnknownConstantBufferIsRefusedWithAMessage)
+{
+  ConsoleCapture capture;
+  params.AddVectorParam("_A", 0, kGpuParamFloat, 4, 3, nullptr);
+  EXPECT_TRUE(params.GetValueParams().empty());
+  EXPECT_EQ(params.GetValuesSize(), 0);
+  EXPECT_NE(capture.Text().find("no constant buffer 3"), std::string::npos);
+}
+
+TEST(CreateGpuProgramOutput, CreatesOnFirstRequestAndFreesBoth)
+{
+  CreateGpuProgramOutput output;
+  EXPECT_EQ(output.params, nullptr);
+  GpuProgramParameters& params = output.GetOrCreateParams();
+  EXPECT_EQ(&output.GetOrCreateParams(), &params);
+  output.GetOrCreateChannelBindings().Add(0, 0);
+  EXPECT_EQ(output.channelBindings->targetMask, 1u);
+  DestroyCreateGpuProgramOutput(output);
+  EXPECT_EQ(output.params, nullptr);
+  EXPECT_EQ(output.channelBindings, nullptr);
+}
+
+} // namespace

@@ -114,6 +114,91 @@ TEST_F(GpuProgramParametersTest, UnknownConstantBufferIsRefusedWithAMessage)
   EXPECT_NE(capture.Text().find("no constant buffer 3"), std::string::npos);
 }
 
+// Values from the sheet, the global sheet, the built-ins and nowhere, packed
+// after 8 bytes already in the block.
+TEST_F(GpuProgramParametersTest, PrepareValuesPacksTheBlockAndListsWhatMayChange)
+{
+  params.AddVectorParam("_Gloss", 0, kGpuParamFloat, 1, -1, nullptr);
+  params.AddVectorParam("_Color", 1, kGpuParamFloat, 4, -1, nullptr);
+  params.AddMatrixParam("_Custom", 2, kGpuParamFloat, 4, 4, -1, nullptr);
+  params.AddVectorParam("_Time", 6, kGpuParamFloat, 4, -1, nullptr);
+  params.AddTextureParam("_MainTex", 0, 0, 2, nullptr);
+  params.AddTextureParam("white", 1, 3, 2, nullptr);
+  params.AddTextureParam("_Missing", 2, 2, 2, nullptr);
+  params.AddBufferParam(0, "_Data", 0, nullptr);
+  fake.sheet.floats.push_back({fake.Name("_Gloss"), 0.5f});
+  fake.global.vectors.push_back({fake.Name("_Color"), {1, 2, 3, 4}});
+  fake.builtin.vectors.push_back({fake.Name("_Time"), {5, 6, 7, 8}});
+  fake.sheet.textures.push_back({fake.Name("_MainTex"), {7}});
+  fake.builtin.textures.push_back({fake.Name("white"), {8}});
+  fake.global.buffers.push_back({fake.Name("_Data"), 42});
+
+  std::vector<uint8_t> block(8, 0xEE);
+  GpuProgramPatchRecord patch;
+  bool missing = false;
+  const size_t end = params.PrepareValues(fake.Sheet(), nullptr, block, 8, &patch, &missing);
+
+  EXPECT_EQ(end, 8u + 16 + 16 + 68 + 16 + 3 * 12 + 4);
+  EXPECT_EQ(block.size(), end);
+  EXPECT_EQ(block[7], 0xEE);
+  // A float: its value and three zeros.
+  EXPECT_EQ(ReadAt<float>(block, 8), 0.5f);
+  for (int i = 1; i < 4; ++i)
+    EXPECT_EQ(ReadAt<float>(block, 8 + 4 * i), 0.0f);
+  EXPECT_EQ(ReadAt<float>(block, 24 + 12), 4.0f);
+  // A matrix: 16, then 64 bytes (the identity by default).
+  EXPECT_EQ(ReadAt<int32_t>(block, 40), 16);
+  EXPECT_EQ(ReadAt<Matrix4x4f>(block, 44).m_Data[0], 1.0f);
+  EXPECT_EQ(ReadAt<Matrix4x4f>(block, 44).m_Data[1], 0.0f);
+  EXPECT_EQ(ReadAt<float>(block, 108), 5.0f);
+  // Texture bindings {unit, sampler, texture}; nowhere gives the default.
+  const auto binding = [&](size_t offset) { return ReadAt<GfxTextureBinding>(block, offset); };
+  EXPECT_EQ(binding(124).textureID, 7u);
+  EXPECT_EQ(binding(136).samplerIndex, 3);
+  EXPECT_EQ(binding(136).textureID, 8u);
+  EXPECT_EQ(binding(148).textureUnit, 2);
+  EXPECT_EQ(binding(148).textureID, FakeShaderSheet::kDefaultTexture);
+  EXPECT_EQ(ReadAt<ComputeBufferID>(block, 160), 42u);
+
+  // Only values that did not come from the given sheet are listed.
+  EXPECT_TRUE(patch.floats.empty());
+  ASSERT_EQ(patch.vectors.size(), 2u);
+  EXPECT_EQ(patch.vectors[0].sourcePosition, 0);
+  EXPECT_EQ(patch.vectors[0].name, fake.Name("_Color"));
+  EXPECT_EQ(patch.vectors[0].offset, 24);
+  EXPECT_EQ(patch.vectors[1].sourcePosition, 70); // _Time's built-in position
+  EXPECT_EQ(patch.vectors[1].offset, 108);
+  ASSERT_EQ(patch.matrices.size(), 1u);
+  EXPECT_EQ(patch.matrices[0].sourcePosition, -1);
+  EXPECT_EQ(patch.matrices[0].offset, 40);
+  ASSERT_EQ(patch.textures.size(), 1u); // the built-in one; _Missing only sets the flag
+  EXPECT_EQ(static_cast<uint32_t>(patch.textures[0].name), 0xC0000000u);
+  EXPECT_EQ(patch.textures[0].offset, 136);
+  EXPECT_EQ(patch.textures[0].textureUnit, 1);
+  EXPECT_EQ(patch.textures[0].samplerIndex, 3);
+  EXPECT_TRUE(missing);
+  ASSERT_EQ(patch.buffers.size(), 1u);
+  EXPECT_EQ(patch.buffers[0].offset, 160);
+  EXPECT_EQ(params.GetStatus(), GpuProgramParameters::kStatusReady);
+}
+
+TEST_F(GpuProgramParametersTest, BindTexturesHandsTheBindingsToTheDevice)
+{
+  TestGfxDevice device;
+  const uint8_t none[1] = {};
+  EXPECT_EQ(params.BindTextures(device, kShaderStageFragment, none), none);
+  EXPECT_EQ(device.boundTextureStage, kShaderStageNone);
+
+  params.AddTextureParam("_MainTex", 0, 0, 2, nullptr);
+  params.AddTextureParam("_Detail", 1, 1, 2, nullptr);
+  std::vector<uint8_t> block;
+  params.PrepareValues(nullptr, nullptr, block, 0, nullptr, nullptr);
+  EXPECT_EQ(params.BindTextures(device, kShaderStageFragment, block.data()), block.data() + 24);
+  EXPECT_EQ(device.boundTextureStage, kShaderStageFragment);
+  ASSERT_EQ(device.boundTextures.size(), 2u);
+  EXPECT_EQ(device.boundTextures[1].textureUnit, 1);
+}
+
 TEST(CreateGpuProgramOutput, CreatesOnFirstRequestAndFreesBoth)
 {
   CreateGpuProgramOutput output;

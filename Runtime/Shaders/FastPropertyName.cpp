@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 
 #include <cstring>
 #include <map>
@@ -85,7 +86,8 @@ int RegisterPropertyNameRegistryCallbacks()
 
 namespace
 {
-int sRegistered = RegisterPropertyNameRegistryCallbacks();
+// The device's programs intern their names here from the start.
+int sRegistered = (InstallShaderDeviceServices(), RegisterPropertyNameRegistryCallbacks());
 } // namespace
 
 void FastPropertyName::Init(int32_t* cell, const char* name)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/BuiltinParamNames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -97,5 +98,15 @@ TEST_F(FastPropertyNameTest, FindByNameHashGivesTheMatchOrMinusOne)
   FastPropertyName::GetOrCreateIndex("_MainTex");
   EXPECT_EQ(FastPropertyName::FindByNameHash(ComputePropertyNameHash("_Color")), color);
   EXPECT_EQ(FastPropertyName::FindByNameHash(ComputePropertyNameHash("_Absent")), -1);
+}
+
+// The device's programs intern their parameter names in this registry.
+TEST_F(FastPropertyNameTest, ProgramParametersInternThroughTheRegistry)
+{
+  GpuProgramParameters params;
+  params.AddVectorParam("_Tint", 0, kGpuParamFloat, 4, -1, nullptr);
+  params.AddVectorParam("_SinTime", 1, kGpuParamFloat, 4, -1, nullptr);
+  EXPECT_EQ(params.GetValueParams()[0].name, FastPropertyName::GetOrCreateIndex("_Tint"));
+  EXPECT_EQ(params.GetValueParams()[1].name, static_cast<int32_t>(0x40000001u));
 }
 } // namespace

@@ -89,3 +89,22 @@ void GfxDeviceStats::AddDynamicBatch(int primitives, int vertices, int objects)
   m_DynamicBatchedPrimitives += primitives;
   m_DynamicBatchedVertices += vertices;
 }
+
+GfxPresentFrameStats GfxDeviceStats::GetPresentFrameStats() const
+{
+  return {m_DrawBuffersCalls,
+          m_DrawCalls,
+          m_Primitives,
+          m_Vertices,
+          m_DynamicBatches,
+          m_DynamicBatchedObjects,
+          m_DynamicBatchedPrimitives,
+          m_DynamicBatchedVertices,
+          m_StaticBatches,
+          m_StaticBatchedObjects,
+          m_StaticBatchedPrimitives,
+          m_StaticBatchedVertices,
+          m_FrameValue,
+          m_DynamicBatchingTime,
+          {m_FrameValues[0], m_FrameValues[1]}};
+}

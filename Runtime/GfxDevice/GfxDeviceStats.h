@@ -10,6 +10,17 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+// The figures a device hands to the host's present path with each frame.
+struct GfxPresentFrameStats
+{
+  uint32_t drawBuffersCalls, drawCalls, primitives, vertices;
+  uint32_t dynamicBatches, dynamicBatchedObjects, dynamicBatchedPrimitives, dynamicBatchedVertices;
+  uint32_t staticBatches, staticBatchedObjects, staticBatchedPrimitives, staticBatchedVertices;
+  uint64_t frameValue;
+  uint64_t dynamicBatchingTime; // host absolute-time ticks
+  uint64_t frameValues[2];
+};
+
 class GfxDeviceStats
 {
 public:
@@ -37,6 +48,8 @@ public:
   void AddDynamicBatchingTime(uint64_t ticks) { m_DynamicBatchingTime += ticks; }
   void CountSetPassCall() { ++m_SetPassCalls; }
   void CountRenderTargetChange() { ++m_RenderTargetChanges; }
+
+  GfxPresentFrameStats GetPresentFrameStats() const;
 
   uint32_t GetDrawBuffersCalls() const { return m_DrawBuffersCalls; }
   uint32_t GetDrawCalls() const { return m_DrawCalls; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/HostPresent.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 
 namespace
@@ -46,6 +47,37 @@ TEST(GfxDeviceStatsTest, DrawsCountCallsPrimitivesAndVertices)
   EXPECT_EQ(stats.GetDrawCalls(), 2u);
   EXPECT_EQ(stats.GetPrimitives(), 4u + 4u);
   EXPECT_EQ(stats.GetVertices(), 14u);
+}
+
+TEST(GfxDeviceStatsTest, PresentHandsTheFrameFiguresToTheHost)
+{
+  static GfxPresentFrameStats received;
+  static int calls;
+  calls = 0;
+  GfxHostPresentHooks hooks;
+  hooks.presentFrame = [](const GfxPresentFrameStats& stats) {
+    received = stats;
+    ++calls;
+  };
+  TestGfxDevice device;
+  device.PresentCurrentFrame(); // no host yet: nothing handed
+  SetGfxHostPresentHooks(hooks);
+  DrawTriangles(device, 6, 4);
+  device.AddBatchStats(10, 20, 3);
+  device.AddBatchStats2(5, 7, 2);
+  device.PresentCurrentFrame();
+  SetGfxHostPresentHooks({});
+
+  ASSERT_EQ(calls, 1);
+  EXPECT_EQ(received.drawBuffersCalls, 1u);
+  EXPECT_EQ(received.drawCalls, 1u);
+  EXPECT_EQ(received.primitives, 2u);
+  EXPECT_EQ(received.vertices, 4u);
+  EXPECT_EQ(received.staticBatches, 1u);
+  EXPECT_EQ(received.staticBatchedObjects, 3u);
+  EXPECT_EQ(received.staticBatchedVertices, 20u);
+  EXPECT_EQ(received.dynamicBatches, 1u);
+  EXPECT_EQ(received.dynamicBatchedPrimitives, 5u);
 }
 
 TEST(GfxDeviceStatsTest, SaveDrawRestoreLeavesTheCountersAsSaved)

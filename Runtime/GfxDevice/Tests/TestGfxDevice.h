@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/HostPresent.h"
 
 class TestVertexBuffer : public VertexBuffer
 {
@@ -200,7 +201,12 @@ public:
   bool IsReadyForFrame() const override { return true; }
   void BeginFrame() override { m_InsideFrame = true; }
   void EndFrame() override { m_InsideFrame = false; }
-  void PresentCurrentFrame() override { ++presents; }
+  // As the real devices: the frame figures go to the host's present path.
+  void PresentCurrentFrame() override
+  {
+    ++presents;
+    PresentFrameToHost(m_Stats);
+  }
   bool IsValidState() override { return true; }
   void FinishRendering() override {}
   bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }

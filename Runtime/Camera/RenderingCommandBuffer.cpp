@@ -47,7 +47,7 @@ void RenderingCommandBuffer::ReleaseTemporaryTexture(int32_t nameID)
     }
 }
 
-void RenderingCommandBuffer::ReleaseTemporaryTextures()
+void RenderingCommandBuffer::ReleaseTemporaries()
 {
     if (m_TakenTextures.empty())
         return;

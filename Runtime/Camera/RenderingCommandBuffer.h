@@ -3,7 +3,7 @@
 // events. While it runs, its get-temporary commands take render textures
 // from the temporary pool and its release-temporary commands give them back;
 // what is still taken after a camera render goes back in
-// ReleaseTemporaryTextures.
+// ReleaseTemporaries.
 //
 // Ownership: reference counted; every holder (a camera's or light's event
 // list, a managed wrapper) owns one reference and drops it with Release,
@@ -47,7 +47,7 @@ public:
 
     // After a camera render: gives every texture still taken back to the
     // pool and frees the list's storage. An empty list leaves the pool alone.
-    void ReleaseTemporaryTextures();
+    void ReleaseTemporaries();
 
     const std::string& GetName() const { return m_Name; }
     const dynamic_array<TakenTemporaryTexture>& GetTakenTemporaryTextures() const { return m_TakenTextures; }

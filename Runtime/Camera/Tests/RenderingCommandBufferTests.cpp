@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Camera/Tests/FakeRenderTextures.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
-RenderTexture* FakeTexture(uintptr_t n) { return reinterpret_cast<RenderTexture*>(n * 64); }
-
 // The engine's pool with two free textures, for one test.
 struct CommandBufferCase : testing::Test
 {
@@ -39,7 +38,7 @@ TEST_F(CommandBufferCase, TexturesStillTakenGoBackAfterTheCameraRender)
     EXPECT_EQ(buffer->GetTakenTemporaryTextures()[0].nameID, 11);
     EXPECT_EQ(pool->GetTakenCount(), 1u);
 
-    buffer->ReleaseTemporaryTextures();
+    buffer->ReleaseTemporaries();
     EXPECT_EQ(pool->GetTakenCount(), 0u);
     EXPECT_EQ(pool->GetFreeCount(), 2u);
     EXPECT_TRUE(buffer->GetTakenTemporaryTextures().empty());
@@ -50,7 +49,7 @@ TEST_F(CommandBufferCase, TexturesStillTakenGoBackAfterTheCameraRender)
 TEST_F(CommandBufferCase, AnEmptyListLeavesThePoolAlone)
 {
     ConsoleCapture capture;
-    buffer->ReleaseTemporaryTextures();
+    buffer->ReleaseTemporaries();
     EXPECT_EQ(pool->GetFreeCount(), 2u);
     EXPECT_EQ(pool->GetTakenCount(), 0u);
     EXPECT_EQ(capture.Text(), "");

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Tests/FakeRenderTextures.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
+
+namespace
+{
+constexpr int kAfterEverything = 20;
+
+// The engine's pool with three free textures and a camera running one
+// command buffer after everything.
+struct CameraRenderCase : testing::Test
+{
+    TempRenderTexturePool* pool = nullptr;
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Glow");
+    Camera camera;
+
+    void SetUp() override
+    {
+        CreateRenderTexturePool();
+        pool = GetRenderTexturePool();
+        for (uintptr_t i = 1; i <= 3; ++i)
+            pool->AddFreeBuffer(FakeTexture(i));
+        camera.AddCommandBuffer(kAfterEverything, buffer);
+        buffer->Release();  // the camera's list holds the only reference now
+    }
+    void TearDown() override
+    {
+        camera.CleanupBeforeDestroy();
+        DestroyRenderTexturePool();
+    }
+};
+}
+
+TEST_F(CameraRenderCase, TexturesStillTakenGoBackAfterTheCameraRender)
+{
+    buffer->GetTemporaryTexture(10);
+    buffer->GetTemporaryTexture(11);
+    buffer->ReleaseTemporaryTexture(10);
+    EXPECT_EQ(pool->GetTakenCount(), 1u);
+
+    camera.CleanupAfterRendering(nullptr);
+    EXPECT_EQ(pool->GetTakenCount(), 0u);
+    EXPECT_EQ(pool->GetFreeCount(), 3u);
+    EXPECT_TRUE(buffer->GetTakenTemporaryTextures().empty());
+    EXPECT_EQ(buffer->GetTakenTemporaryTextures().capacity(), 0u);
+    EXPECT_EQ(buffer->GetTakenTemporaryTextures().data(), nullptr);
+    ASSERT_EQ(camera.GetCommandBuffers().GetCommandBuffers(kAfterEverything).size(), 1u);
+}
+
+TEST_F(CameraRenderCase, EmptyListsLeaveThePoolUntouched)
+{
+    RenderTexture* heldElsewhere = pool->GetTempBuffer();
+    ConsoleCapture capture;
+    camera.CleanupAfterRendering(nullptr);
+    EXPECT_EQ(pool->GetTakenCount(), 1u);
+    EXPECT_EQ(pool->GetFreeCount(), 2u);
+    EXPECT_EQ(capture.Text(), "");
+    pool->ReleaseTempBuffer(heldElsewhere);
+}
+
+// The lights the camera rendered shadows for release theirs first.
+TEST_F(CameraRenderCase, LightsOfTheCullResultsReleaseTheirTemporariesToo)
+{
+    CommandBufferEventLists lightEvents(kLightEventCount);
+    RenderingCommandBuffer* shadowBuffer = new RenderingCommandBuffer("Shadow");
+    lightEvents.AddCommandBuffer(1, shadowBuffer);
+    shadowBuffer->Release();
+    shadowBuffer->GetTemporaryTexture(5);
+    buffer->GetTemporaryTexture(6);
+    CullResults results;
+    results.shadowCullData.push_back({0, &lightEvents});
+    results.shadowCullData.push_back({1, nullptr});
+
+    camera.CleanupAfterRendering(&results);
+    EXPECT_EQ(pool->GetTakenCount(), 0u);
+    EXPECT_TRUE(shadowBuffer->GetTakenTemporaryTextures().empty());
+}
+
+TEST_F(CameraRenderCase, CleanupBeforeDestroyGivesUpEveryBuffer)
+{
+    buffer->GetTemporaryTexture(7);
+    camera.CleanupBeforeDestroy();  // the last reference: the buffer is gone
+    for (int event = 0; event < kCameraEventCount; ++event)
+        EXPECT_TRUE(camera.GetCommandBuffers().GetCommandBuffers(event).empty());
+    // A destroyed buffer gives nothing back.
+    EXPECT_EQ(pool->GetTakenCount(), 1u);
+}

@@ -16,6 +16,7 @@
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 void InstallEngineModules()
 {
@@ -33,7 +34,11 @@ void InstallEngineModules()
     InstallComponentRules();
     RegisterPlatformEngineModule();
     RegisterGUIEventQueueServices();
-    GetPlayerStartupServices().pauseForQuit = StorePlayerPausedForQuit;
+    PlayerStartupServices& startup = GetPlayerStartupServices();
+    startup.pauseForQuit = StorePlayerPausedForQuit;
+    // The temporary render-texture pool lives from engine start-up to clean-up.
+    startup.createTemporaryRenderTexturePool = CreateRenderTexturePool;
+    startup.destroyTemporaryRenderTexturePool = DestroyRenderTexturePool;
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/StartupTestSupport.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -19,6 +20,19 @@ TEST_F(EngineModulesTest, StreamedArchivesAdvanceInTheStreamedBundlesStep)
     RunWithFreshEngine([&] {
         InstallEngineModules();
         EXPECT_EQ(GetPlayerLoopServices().updateStreamedBundles, &UpdateStreamedArchives);
+    });
+}
+
+TEST_F(EngineModulesTest, RenderTexturePoolLivesFromEngineStartUpToCleanUp)
+{
+    WriteData(MainDataDescription());
+    RunWithFreshEngine([&] {
+        InstallEngineModules();
+        EXPECT_EQ(GetRenderTexturePool(), nullptr);
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+        EXPECT_NE(GetRenderTexturePool(), nullptr);
+        EXPECT_TRUE(PlayerCleanup(true));
+        EXPECT_EQ(GetRenderTexturePool(), nullptr);
     });
 }
 

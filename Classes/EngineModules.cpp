@@ -33,7 +33,7 @@ void InstallEngineModules()
     InstallSceneLoadServices();
     InstallComponentRules();
     RegisterPlatformEngineModule();
-    RegisterGUIEventQueueServices();
+    RegisterIMGUIModule();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;
     // The temporary render-texture pool lives from engine start-up to clean-up.

@@ -23,7 +23,7 @@ TEST_F(EngineModulesTest, StreamedArchivesAdvanceInTheStreamedBundlesStep)
     });
 }
 
-TEST_F(EngineModulesTest, RenderTexturePoolLivesFromEngineStartUpToCleanUp)
+TEST_F(EngineModulesTest, PoolAndModulesLiveFromEngineStartUpToCleanUp)
 {
     WriteData(MainDataDescription());
     RunWithFreshEngine([&] {
@@ -31,8 +31,11 @@ TEST_F(EngineModulesTest, RenderTexturePoolLivesFromEngineStartUpToCleanUp)
         EXPECT_EQ(GetRenderTexturePool(), nullptr);
         ASSERT_TRUE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
         EXPECT_NE(GetRenderTexturePool(), nullptr);
+        // The immediate-mode GUI module's initialise callback ran.
+        EXPECT_NE(GetPlayerLoopServices().clearGUIEventQueue, nullptr);
         EXPECT_TRUE(PlayerCleanup(true));
         EXPECT_EQ(GetRenderTexturePool(), nullptr);
+        EXPECT_EQ(GetPlayerLoopServices().clearGUIEventQueue, nullptr);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
 
 namespace
 {
@@ -21,7 +22,10 @@ GUIEventManager& GetGUIEventManager()
     return manager;
 }
 
-void RegisterGUIEventQueueServices()
+void RegisterIMGUIModule()
 {
-    GetPlayerLoopServices().clearGUIEventQueue = [] { GetGUIEventManager().Clear(); };
+    DeclareEngineModule(
+        GetModuleLifecycleCallbacks(), kModuleIMGUI,
+        [] { GetPlayerLoopServices().clearGUIEventQueue = [] { GetGUIEventManager().Clear(); }; },
+        [] { GetPlayerLoopServices().clearGUIEventQueue = nullptr; });
 }

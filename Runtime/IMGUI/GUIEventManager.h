@@ -20,5 +20,6 @@ private:
 };
 
 GUIEventManager& GetGUIEventManager();
-// Enters the queue's clearing into the frame loop's table.
-void RegisterGUIEventQueueServices();
+// Declares the immediate-mode GUI module: its initialise callback enters the
+// queue's clearing into the frame loop's table, its clean-up takes it out.
+void RegisterIMGUIModule();

@@ -12,6 +12,30 @@ void RunInRegistrationOrder(const CallbackArray& list)
     for (uint32_t i = 0; i < list.GetCount(); ++i)
         list[i]();
 }
+
+void AfterModuleInitialize() {}
+
+void RegisterModule(ModuleLifecycleCallbacks& callbacks, const EngineModuleCallbacks& module)
+{
+    if (module.initialize != nullptr)
+        callbacks.initialize.Register(module.initialize);
+    callbacks.afterInitialize.Register(AfterModuleInitialize);
+    if (module.cleanup != nullptr)
+        callbacks.cleanup.Register(module.cleanup);
+}
+
+bool IsDeclared(const EngineModuleCallbacks& module) { return module.initialize != nullptr || module.cleanup != nullptr; }
+}
+
+void DeclareEngineModule(ModuleLifecycleCallbacks& callbacks, EngineModule module, void (*initialize)(),
+                         void (*cleanup)())
+{
+    EngineModuleCallbacks& declared = callbacks.modules[module];
+    if (IsDeclared(declared))
+        return;
+    declared = {initialize, cleanup};
+    if (callbacks.registered)
+        RegisterModule(callbacks, declared);
 }
 
 ModuleLifecycleCallbacks& GetModuleLifecycleCallbacks()
@@ -26,7 +50,9 @@ void RegisterModulesOnce(ModuleLifecycleCallbacks& callbacks)
 {
     if (callbacks.registered)
         return;
-    // Modules linked into the player register from their own initialisers.
+    for (const EngineModuleCallbacks& module : callbacks.modules)
+        if (IsDeclared(module))
+            RegisterModule(callbacks, module);
     RunInitializers();
     for (uint32_t i = 0; i < callbacks.setupOnce.GetCount(); ++i)
         callbacks.setupOnce[i](callbacks);

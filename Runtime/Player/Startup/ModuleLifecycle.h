@@ -17,6 +17,37 @@
 struct ModuleLifecycleCallbacks;
 using ModuleSetupCallback = void (*)(ModuleLifecycleCallbacks&);
 
+// The engine modules, in the fixed order in which they register.
+enum EngineModule : int
+{
+    kModuleNavigation,
+    kModuleAnimation,
+    kModuleAudio,
+    kModuleCloudWebServices,
+    kModuleIMGUI,
+    kModuleParticleSystem,
+    kModuleLegacyParticles,
+    kModulePhysics,
+    kModulePhysics2D,
+    kModuleTerrain,
+    kModuleTerrainPhysics,
+    kModuleTextRendering,
+    kModuleUI,
+    kModuleOcclusionCulling,
+    kModuleAdsSettings,
+    kModuleAnalyticsSettings,
+    kModuleVR,
+    kEngineModuleCount
+};
+
+// What a module linked into the player declares: its initialise and
+// clean-up callbacks (either may be null).
+struct EngineModuleCallbacks
+{
+    void (*initialize)() = nullptr;
+    void (*cleanup)() = nullptr;
+};
+
 struct alignas(16) ModuleLifecycleCallbacks
 {
     CallbackArray registerClasses;  // part of RegisterAllClasses, before the registry is built
@@ -25,13 +56,23 @@ struct alignas(16) ModuleLifecycleCallbacks
     CallbackArray cleanup;          // list 2: CallModuleCleanupCallbacks, in registration order too
     CallbackArrayBase<ModuleSetupCallback> setupOnce; // list 3: run once by RegisterModulesOnce
     bool registered = false;        // set by RegisterModulesOnce, never cleared
+    EngineModuleCallbacks modules[kEngineModuleCount]; // declared, by EngineModule
 };
 
 ModuleLifecycleCallbacks& GetModuleLifecycleCallbacks();
 
-// On its first call: registers the modules, runs the registered initialisers
-// that have not run yet, calls every one-time set-up callback with the record
-// and marks it registered. Later calls do nothing.
+// A module linked into the player declares itself before engine start-up
+// (the host installs it); a second declaration of the same module is
+// ignored. One declared after the modules were registered is registered at
+// once, after the others.
+void DeclareEngineModule(ModuleLifecycleCallbacks& callbacks, EngineModule module, void (*initialize)(),
+                         void (*cleanup)());
+
+// On its first call: registers the declared modules in the fixed module
+// order (each adds its callbacks to lists 0 and 2 and one that does nothing
+// to list 1), runs the registered initialisers that have not run yet, calls
+// every one-time set-up callback with the record and marks it registered.
+// Later calls do nothing.
 void RegisterModulesOnce(ModuleLifecycleCallbacks& callbacks);
 
 // InitializeEngine, after the manager context knows its classes: registers

@@ -65,3 +65,37 @@ TEST_F(ModuleLifecycle, CleanupWithoutInitialiseRegistersTheModulesOnceFirst)
     CallModuleInitializeCallbacks(record);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"init A", "init B", "init late"})); // no second set-up, no list 1
 }
+
+namespace
+{
+void InitializeNavigation() { gCalls.push_back("init navigation"); }
+void InitializeIMGUI() { gCalls.push_back("init imgui"); }
+void InitializeVR() { gCalls.push_back("init vr"); }
+void CleanupNavigation() { gCalls.push_back("cleanup navigation"); }
+void CleanupIMGUI() { gCalls.push_back("cleanup imgui"); }
+void InitializeAudio() { gCalls.push_back("init audio"); }
+}
+
+// Modules register in the fixed module order, whatever order they declare
+// themselves in; list 1 gets one callback per module and never runs.
+TEST(ModuleRegistration, DeclaredModulesRegisterInTheFixedOrder)
+{
+    gCalls.clear();
+    ModuleLifecycleCallbacks record;
+    DeclareEngineModule(record, kModuleVR, InitializeVR, nullptr);
+    DeclareEngineModule(record, kModuleIMGUI, InitializeIMGUI, CleanupIMGUI);
+    DeclareEngineModule(record, kModuleNavigation, InitializeNavigation, CleanupNavigation);
+    DeclareEngineModule(record, kModuleIMGUI, InitializeA, CleanupA); // a second declaration is ignored
+
+    CallModuleInitializeCallbacks(record);
+    CallModuleCleanupCallbacks(record);
+    EXPECT_EQ(record.afterInitialize.GetCount(), 3u);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"init navigation", "init imgui", "init vr", "cleanup navigation",
+                                                "cleanup imgui"}));
+
+    // Declared after registration: registered at once, after the others.
+    gCalls.clear();
+    DeclareEngineModule(record, kModuleAudio, InitializeAudio, nullptr);
+    CallModuleInitializeCallbacks(record);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"init navigation", "init imgui", "init vr", "init audio"}));
+}

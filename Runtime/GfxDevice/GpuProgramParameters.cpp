@@ -211,7 +211,7 @@ void GpuProgramParameters::AddBufferParam(int bindingIndex, const char* name, in
   m_ValuesSize += kBufferPackedSize;
 }
 
-int GpuProgramParameters::AddConstantBuffer(const char* name, int size)
+int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bindIndex)
 {
   int32_t interned = -1;
   if (const ShaderServiceHooks& services = GetShaderServiceHooks(); services.initPropertyName)
@@ -219,6 +219,7 @@ int GpuProgramParameters::AddConstantBuffer(const char* name, int size)
   ConstantBuffer buffer;
   buffer.name = interned;
   buffer.size = size;
+  buffer.bindIndex = bindIndex;
   m_ConstantBuffers.push_back(std::move(buffer));
   m_Status = kStatusChanged;
   return static_cast<int>(m_ConstantBuffers.size()) - 1;

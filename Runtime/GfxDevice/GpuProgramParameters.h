@@ -27,7 +27,7 @@
 class GfxDevice;
 
 // Value types of value parameters (bytes per component in a device's
-// constant memory: 4, 4, 1, 2, 2).
+// constant memory: 4, 4, 1, 2, 2; OpenGL ES also reports unsigned ones).
 enum GpuParamValueType : int32_t
 {
   kGpuParamFloat = 0,
@@ -35,6 +35,7 @@ enum GpuParamValueType : int32_t
   kGpuParamBool = 2,
   kGpuParamHalf = 3,
   kGpuParamShort = 4,
+  kGpuParamUnsigned = 5,
 };
 
 // The shader-wide set of property names its programs read, with the packed
@@ -118,9 +119,9 @@ public:
   // Programs of the OpenGL ES device keep buffers indexed by binding
   // (SetBuffersIndexedByBinding); others append.
   void AddBufferParam(int bindingIndex, const char* name, int value, GpuProgramParamNames* names);
-  // A constant buffer whose value parameters Add*Param can name by the
-  // returned index.
-  int AddConstantBuffer(const char* name, int size);
+  // A constant buffer (size in bytes, bind point) whose value parameters
+  // Add*Param can name by the returned index.
+  int AddConstantBuffer(const char* name, int size, int bindIndex = 0);
   void SetBuffersIndexedByBinding(bool byBinding) { m_BuffersByBinding = byBinding; }
 
   // Rebuilds the name index: each set sorted by name, then the whole index.

@@ -270,6 +270,7 @@ size_t GpuProgramParameters::PrepareValues(const Quillform::PropertySheet* sheet
                                            bool* missingTexture)
 {
   MakeReadyIfChanged();
+  block.reserve(start + static_cast<size_t>(m_ValuesSize));
   BlockWriter writer(block, start);
   for (const ValueParameter& param : m_ValueParams)
     WriteValueParam(writer, param, sheet, state, patch);

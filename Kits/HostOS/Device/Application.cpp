@@ -144,7 +144,7 @@ bool Application::rotateInterface(InterfaceOrientation to) {
     Size size = window->bounds().size;
     if (swap) size = {size.height, size.width};
     TransitionCoordinator coordinator(AffineTransform::rotation(rotationAngle(to) - rotationAngle(from)), duration);
-    for (ViewController* c : chain) c->viewWillTransitionToSize(size, coordinator);
+    for (ViewController* c : chain) c->sendWillTransition(size, coordinator);
     if (Screen* screen = window->screen()) screen->setLandscape(isLandscape(to));
     window->setFrame(makeRect(0, 0, size.width, size.height));
     for (ViewController* c : chain) {
@@ -159,7 +159,7 @@ bool Application::rotateInterface(InterfaceOrientation to) {
   }
 
   // Before system version 8 the window stays portrait; the root view turns.
-  for (ViewController* c : chain) c->willRotateToInterfaceOrientation(to, duration);
+  for (ViewController* c : chain) c->sendWillRotate(to, duration);
   const Size portrait = window->bounds().size;
   View& rootView = root->view();
   rootView.setTransform(AffineTransform::rotation(rotationAngle(to)));
@@ -173,7 +173,7 @@ bool Application::rotateInterface(InterfaceOrientation to) {
   statusBarOrientation_ = to;
   for (ViewController* c : chain) c->willAnimateRotationToInterfaceOrientation(to, duration);
   window->layoutIfNeeded();
-  for (ViewController* c : chain) c->didRotateFromInterfaceOrientation(from);
+  for (ViewController* c : chain) c->sendDidRotate(from);
   return true;
 }
 

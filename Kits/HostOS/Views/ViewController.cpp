@@ -1,5 +1,8 @@
 #include "Kits/HostOS/Views/ViewController.h"
 
+#include <mutex>
+#include <utility>
+
 #include "Kits/HostOS/Device/Application.h"
 #include "Kits/HostOS/Device/Device.h"
 #include "Kits/HostOS/Device/Screen.h"
@@ -19,8 +22,53 @@ void TransitionCoordinator::runCompletions() {
   for (auto& step : completions_) step(*this);
 }
 
-ViewController::ViewController() = default;
+namespace {
+// The platform's own rotation handling: the controller's virtuals.
+void declareViewControllerClass() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    MethodTable& table = MethodTable::shared();
+    table.declareClass(kViewControllerClassName, "");
+    table.addMethod(kViewControllerClassName, kWillRotateSelector,
+                    makeMethod<WillRotateImplementation>([](ViewController& self, InterfaceOrientation to, double d) {
+                      self.willRotateToInterfaceOrientation(to, d);
+                    }));
+    table.addMethod(kViewControllerClassName, kDidRotateSelector,
+                    makeMethod<DidRotateImplementation>([](ViewController& self, InterfaceOrientation from) {
+                      self.didRotateFromInterfaceOrientation(from);
+                    }));
+    table.addMethod(kViewControllerClassName, kWillTransitionSelector,
+                    makeMethod<WillTransitionImplementation>(
+                        [](ViewController& self, Size size, TransitionCoordinator& coordinator) {
+                          self.viewWillTransitionToSize(size, coordinator);
+                        }));
+  });
+}
+
+template <class Implementation, class... Arguments>
+void sendMessage(ViewController& self, const char* selector, Arguments&&... arguments) {
+  if (Implementation* implementation = MethodTable::shared().implementation<Implementation>(self.className(), selector))
+    implementation(self, std::forward<Arguments>(arguments)...);
+}
+}  // namespace
+
+ViewController::ViewController(std::string className) : className_(std::move(className)) {
+  declareViewControllerClass();
+  if (!MethodTable::shared().isDeclared(className_)) MethodTable::shared().declareClass(className_, kViewControllerClassName);
+}
 ViewController::~ViewController() = default;
+
+void ViewController::sendWillRotate(InterfaceOrientation to, double duration) {
+  sendMessage<WillRotateImplementation>(*this, kWillRotateSelector, to, duration);
+}
+
+void ViewController::sendDidRotate(InterfaceOrientation from) {
+  sendMessage<DidRotateImplementation>(*this, kDidRotateSelector, from);
+}
+
+void ViewController::sendWillTransition(Size size, TransitionCoordinator& coordinator) {
+  sendMessage<WillTransitionImplementation>(*this, kWillTransitionSelector, size, coordinator);
+}
 
 View& ViewController::view() { return *viewPointer(); }
 

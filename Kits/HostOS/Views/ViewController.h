@@ -2,12 +2,18 @@
 // Manages one view: its appearance callbacks, the orientations it supports
 // and the rotation callbacks (`willRotate…`/`didRotate…` before system version
 // 8, `viewWillTransitionToSize` from 8). Subclasses override the virtuals.
+// The system delivers the three rotation callbacks as messages through the
+// method table (MethodTable.h), looked up from the controller's runtime class
+// name: the class "UIViewController" answers them with the virtuals, and a
+// class may be given its own implementation at run time.
 // Modal presentation keeps one presented controller. Main thread only.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Kits/HostOS/Device/Orientation.h"
+#include "Kits/HostOS/Core/MethodTable.h"
 #include "Kits/HostOS/Views/View.h"
 
 namespace hostos {
@@ -31,10 +37,24 @@ class TransitionCoordinator {
   std::vector<Step> animations_, completions_;
 };
 
+class ViewController;
+
+// The rotation messages: selector names and implementation types (receiver first).
+inline constexpr const char* kWillRotateSelector = "willRotateToInterfaceOrientation:duration:";
+inline constexpr const char* kDidRotateSelector = "didRotateFromInterfaceOrientation:";
+inline constexpr const char* kWillTransitionSelector = "viewWillTransitionToSize:withTransitionCoordinator:";
+inline constexpr const char* kViewControllerClassName = "UIViewController";
+using WillRotateImplementation = void(ViewController& self, InterfaceOrientation to, double duration);
+using DidRotateImplementation = void(ViewController& self, InterfaceOrientation from);
+using WillTransitionImplementation = void(ViewController& self, Size size, TransitionCoordinator& coordinator);
+
 class ViewController : public std::enable_shared_from_this<ViewController> {
  public:
-  ViewController();
+  // `className`: the runtime class the controller's messages are looked up
+  // from; an undeclared name is declared under "UIViewController".
+  explicit ViewController(std::string className = kViewControllerClassName);
   virtual ~ViewController();
+  const std::string& className() const { return className_; }
 
   // The view, loaded with `loadView` on first use.
   View& view();
@@ -60,6 +80,11 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   virtual void didRotateFromInterfaceOrientation(InterfaceOrientation from) {}
   virtual void viewWillTransitionToSize(Size size, TransitionCoordinator& coordinator) {}
 
+  // What the system calls: the rotation messages, through the method table.
+  void sendWillRotate(InterfaceOrientation to, double duration);
+  void sendDidRotate(InterfaceOrientation from);
+  void sendWillTransition(Size size, TransitionCoordinator& coordinator);
+
   void presentViewController(std::shared_ptr<ViewController> controller, bool animated,
                              std::function<void()> completion = {});
   void dismissViewController(bool animated, std::function<void()> completion = {});
@@ -74,6 +99,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void setInterfaceOrientation(InterfaceOrientation o) { orientation_ = o; }
 
  private:
+  std::string className_;
   std::shared_ptr<View> view_;
   InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
   std::shared_ptr<ViewController> presented_;

@@ -1,10 +1,9 @@
 // Binding of KyvexEngine.UnhandledExceptionHandler: the native side of an
 // exception that no script caught, called after it has been logged.
-#include <cstdlib>
-
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Platform/AbortProcess.h"
 
 namespace
 {
@@ -13,7 +12,7 @@ namespace
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
 {
     if (Thread::CurrentThreadIsMainThread())
-        std::_Exit(EXIT_FAILURE);
+        AbortProcess();
 }
 }
 

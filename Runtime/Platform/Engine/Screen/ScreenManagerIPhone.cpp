@@ -138,6 +138,12 @@ int GetOrientationToApply()
 
 bool IsAutorotationRequested() { return gScreen.requestedOrientation == ScreenManager::kAutoRotation; }
 
+bool KyvexIsAutorotationEnabledFor(int orientation)
+{
+    const ScreenManager* manager = GetScreenManagerPtr();
+    return manager != nullptr && orientation >= 1 && orientation <= 4 && manager->GetAllowedOrientation(orientation - 1);
+}
+
 void GetTargetResolutionSize(int& width, int& height)
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();

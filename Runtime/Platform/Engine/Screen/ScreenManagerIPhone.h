@@ -50,6 +50,9 @@ int UpdateScreenSizeAndOrientation(unsigned surfaceWidth, unsigned surfaceHeight
 void SetScreenSize(int width, int height);
 int GetOrientationToApply();
 bool IsAutorotationRequested();
+// Whether autorotation may turn to screen orientation o (1 to 4): bit o - 1
+// of the screen manager's allowed set; false without a screen manager.
+bool KyvexIsAutorotationEnabledFor(int orientation);
 // The resolution the player settings' targetResolution asks for; 0 x 0 is native.
 void GetTargetResolutionSize(int& width, int& height);
 

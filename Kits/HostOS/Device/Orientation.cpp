@@ -7,8 +7,8 @@ namespace hostos {
 double rotationAngle(InterfaceOrientation o) {
   switch (o) {
     case InterfaceOrientation::PortraitUpsideDown: return std::numbers::pi;
-    case InterfaceOrientation::LandscapeLeft: return std::numbers::pi / 2;
-    case InterfaceOrientation::LandscapeRight: return -std::numbers::pi / 2;
+    case InterfaceOrientation::LandscapeRight: return std::numbers::pi / 2;
+    case InterfaceOrientation::LandscapeLeft: return -std::numbers::pi / 2;
     default: return 0;
   }
 }

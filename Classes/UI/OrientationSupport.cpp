@@ -9,6 +9,7 @@
 #include "Classes/UI/AppControllerInterface.h"
 #include "Classes/UI/MethodReplacement.h"
 #include "Kits/HostOS/Core/SystemLog.h"
+#include "Runtime/Textures/Screen/ScreenManager.h"
 
 int ToScreenOrientation(int interfaceOrientation)
 {
@@ -89,6 +90,11 @@ void InstallRotationHandlers(const std::string& className, hostos::WillRotateImp
 void AttemptRotationToDeviceOrientation()
 {
     hostos::ViewController::attemptRotationToDeviceOrientation();
+}
+
+void InstallOrientationSupport()
+{
+    SetAllowedOrientationsChangedHook([](unsigned) { AttemptRotationToDeviceOrientation(); });
 }
 
 namespace

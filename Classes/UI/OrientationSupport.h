@@ -46,6 +46,9 @@ void InstallRotationHandlers(const std::string& className, hostos::WillRotateImp
 // Asks the system to turn the interface to the device's orientation when the
 // controllers now allow it (the screen manager's orientation settings changed).
 void AttemptRotationToDeviceOrientation();
+// Makes every change of the screen manager's autorotation set call
+// AttemptRotationToDeviceOrientation (the application controller does it at launch).
+void InstallOrientationSupport();
 
 // A listener of the view controllers' notifications: each handler that is
 // set receives its notification (from any object).

@@ -3,6 +3,8 @@
 // storyboard, and the loading indicator.
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/Tests/UITestSupport.h"
@@ -118,6 +120,23 @@ TEST(SplashScreen, OnlyTheDevicesOwnStoryboardNameIsShown)
         ASSERT_NE(SplashScreen::Instance()->imageView(), nullptr);
         EXPECT_EQ(SplashScreen::Instance()->imageView()->image.width, 3);
     }
+}
+
+TEST(SplashScreen, ARotatingSplashShowsTheImageOfTheNewOrientation)
+{
+    const std::string orientations = std::string(kPortrait) + kLandscapes;
+    SplashDevice device({"iPhone 6 Plus, both", "model = iPhone7,1\nscreen = 414x736@3\n", orientations.c_str(), nullptr},
+                        "LaunchImage-800-Portrait-736h@3x");
+    hostos::Image landscape{5, 1, std::vector<uint8_t>(5 * 4, 255)};
+    std::string error;
+    ASSERT_TRUE(hostos::writePng(landscape, device.bundle.file("LaunchImage-800-Landscape-736h@3x.png"), error));
+    EXPECT_TRUE(GetSplashState().rotates);
+    EXPECT_EQ(SplashScreenController::Instance()->supportedInterfaceOrientations(), 2u + 8u + 16u);
+
+    hostos::TransitionCoordinator coordinator(hostos::AffineTransform::rotation(std::numbers::pi / 2), 0.3);
+    SplashScreenController::Instance()->sendWillTransition({736, 414}, coordinator);
+    coordinator.runCompletions();
+    EXPECT_EQ(SplashScreen::Instance()->imageView()->image.width, 5);
 }
 
 TEST(SplashScreen, AMissingImageLeavesAnEmptyImageView)

@@ -173,6 +173,18 @@ TEST_F(ViewControllersTest, RotatingTheDeviceRunsTheHandlerThroughTheSystem)
     EXPECT_NE(std::find(app.trace.begin(), app.trace.end(), "didChangeFrom 1, keyboard still"), app.trace.end());
 }
 
+TEST_F(ViewControllersTest, AllowingTheDevicesOrientationTurnsTheInterface)
+{
+    InstallOrientationSupport();
+    Allow({0});
+    window->setRootViewController(controller);
+    EXPECT_FALSE(driver.rotate(hostos::InterfaceOrientation::LandscapeRight));  // not allowed yet
+    EXPECT_EQ(controller->interfaceOrientation(), hostos::InterfaceOrientation::Portrait);
+    Allow({2});  // the engine's landscape left, the system's landscape right
+    EXPECT_EQ(controller->interfaceOrientation(), hostos::InterfaceOrientation::LandscapeRight);
+    SetAllowedOrientationsChangedHook(nullptr);
+}
+
 class ViewControllersBeforeSystem8Test : public ViewControllersTest
 {
 protected:

@@ -6,7 +6,6 @@
 #include "Classes/UI/AppControllerInterface.h"
 #include "Kits/HostOS/Core/SystemLog.h"
 #include "Kits/HostOS/Device/Application.h"
-#include "Kits/HostOS/Device/Device.h"
 #include "Kits/HostOS/Device/Keyboard.h"
 #include "Runtime/Platform/Device/DeviceInfo.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
@@ -99,6 +98,7 @@ void KeyboardDelegate::Initialize()
 {
     if (gInstance != nullptr)
         hostos::assertionFailure("[KeyboardDelegate Initialize] called after creating keyboard");
+    RegisterKeyboardHost();
     Instance();
 }
 

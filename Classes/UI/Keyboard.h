@@ -24,7 +24,8 @@ public:
     // The instance, made when missing; Existing answers null then instead.
     static KeyboardDelegate* Instance();
     static KeyboardDelegate* Existing();
-    // Makes the instance at launch; a programming error when it exists.
+    // At launch: connects the engine's keyboard entry points to the host
+    // keyboard and makes the instance; a programming error when it exists.
     static void Initialize();
     // Only one may exist: a second is a programming error that stops the process.
     KeyboardDelegate();
@@ -89,5 +90,6 @@ private:
     hostos::ObserverId _observers[3] = {};
 };
 
-// Connects the engine's keyboard entry points to the host keyboard.
+// Connects the engine's keyboard entry points to the host keyboard (which
+// they create on demand); Initialize does it too.
 void RegisterKeyboardHost();

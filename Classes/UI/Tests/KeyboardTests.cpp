@@ -220,7 +220,6 @@ TEST(KeyboardStartDeathTest, BeforeAnyRequestHideKeyboardStillSetsDone)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            RegisterKeyboardHost();
             KeyboardDelegate::Initialize();
             const bool quiet = !IsKeyboardActive() && !IsKeyboardDone() && !IsKeyboardCanceled();
             ShowKeyboard();  // no input to show

@@ -69,6 +69,10 @@ public:
     // Payload bytes handed to the file stream so far (the thread's count).
     uint64_t GetBytesConsumed() const { return m_BytesConsumed.load(std::memory_order_acquire); }
     const ArchiveHeader& GetHeader() const { return m_Header; }
+    // Whether the bundle's files go into the download cache (a cache name was given).
+    bool WritesToCache() const { return !m_CacheName.empty(); }
+    // The decompression thread's priority, applied at once to the running thread.
+    void SetThreadPriority(ThreadPriority priority) { m_Thread.SetPriority(priority); }
     // Read after WaitForCompletion (or once finished).
     FileStream* GetFileStream() const { return m_FileStream.get(); }
     int bundleInstanceID = 0;

@@ -1,0 +1,190 @@
+#include "Runtime/Assets/Downloads/WWW.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Assets/Archives/StreamedArchive.h"
+#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Files/Tests/FilesTestSupport.h"
+#include "Runtime/Platform/PlatformTime.h"
+
+namespace
+{
+// A platform download whose bytes the test hands over by hand.
+class MemoryWWW : public WWW
+{
+public:
+    MemoryWWW(std::string url, const WWWHeaders& headers, bool cache, CacheVersion version, uint32_t crc)
+        : WWW(cache, version, crc), url(std::move(url)), headers(headers)
+    {
+        ++live;
+    }
+    ~MemoryWWW() override { --live; }
+
+    void Arrive(const std::vector<uint8_t>& more, bool last)
+    {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        transferDone = last;
+        OnDataReceived(last);
+    }
+
+    const uint8_t* GetData() override { return bytes.empty() ? nullptr : bytes.data(); }
+    const uint8_t* GetPartialData() override { return GetData(); }
+    size_t GetSize() override { return bytes.size(); }
+    size_t GetPartialSize() override { return bytes.size(); }
+    double GetETA() override { return 0; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    void Cancel() override {}
+    float GetProgress() override { return 0; }
+    float GetUploadProgress() override { return 0; }
+    std::string GetUrl() override { return url; }
+    bool IsDownloaded() override { return transferDone; }
+    void WaitForArchive() override {}
+    int GetKind() override { return kWWWKindPlain; }
+    bool IsTransferDone() override { return transferDone; }
+    uint64_t GetExpectedSize() override { return GetArchiveFileSize(); }
+
+    std::string url;
+    WWWHeaders headers;
+    std::vector<uint8_t> bytes;
+    bool transferDone = false;
+    static int live;
+};
+int MemoryWWW::live = 0;
+
+WWW* MakeMemoryWWW(const char* url, const void*, int, const WWWHeaders& headers, bool cache, CacheVersion version,
+                   uint32_t crc)
+{
+    return new MemoryWWW(url, headers, cache, version, crc);
+}
+
+class WWWTest : public FilesTest
+{
+protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        SetWWWPlatformFactory(MakeMemoryWWW);
+    }
+    void TearDown() override
+    {
+        SetWWWPlatformFactory(nullptr);
+        UpdateStreamedArchives();
+        FilesTest::TearDown();
+    }
+    static MemoryWWW* Create(const char* url, const WWWHeaders& headers = {})
+    {
+        return static_cast<MemoryWWW*>(WWW::Create(url, nullptr, 0, headers, false, CacheVersion(), 0));
+    }
+};
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t to)
+{
+    return std::vector<uint8_t>(bytes.begin() + from, bytes.begin() + to);
+}
+}
+
+TEST_F(WWWTest, VersionHeaderGoesOnUrlsBeginningWithLowerCaseHttp)
+{
+    struct Case
+    {
+        const char* url;
+        const char* expected;  // null: no version header
+    };
+    for (const Case& c : {Case{"http://a/x", "5.2.1f1"}, Case{"https://a/x", "5.2.1f1"}, Case{"HTTP://a/x", "mine"},
+                          Case{"file:///tmp/x", "mine"}, Case{"htt", "mine"}})
+    {
+        MemoryWWW* www = Create(c.url, {{"X-Kyvex-Version", "mine"}, {"Accept", "*/*"}});
+        EXPECT_EQ(www->headers.at("X-Kyvex-Version"), c.expected) << c.url;
+        EXPECT_EQ(www->headers.at("Accept"), "*/*");
+        www->Release();
+    }
+    MemoryWWW* www = Create("https://a/x");
+    EXPECT_EQ(www->headers, (WWWHeaders{{"X-Kyvex-Version", "5.2.1f1"}}));
+    www->Release();
+}
+
+TEST_F(WWWTest, LastReleaseDeletesAndNoPlatformMakesNothing)
+{
+    MemoryWWW* www = Create("http://a/");
+    www->Retain();
+    www->Release();
+    EXPECT_EQ(MemoryWWW::live, 1);
+    www->Release();
+    EXPECT_EQ(MemoryWWW::live, 0);
+
+    SetWWWPlatformFactory(nullptr);
+    EXPECT_EQ(WWW::Create("http://a/", nullptr, 0, {}, false, CacheVersion(), 0), nullptr);
+    EXPECT_TRUE(LoggedContains("WWW: no download platform is installed"));
+}
+
+TEST_F(WWWTest, TimeLeftUsesTheAverageRateOverAtLeastATenthOfASecond)
+{
+    const double now = GetTimeSinceStartup();
+    // Started just now: the rate is taken over 0.1 s, so 100 bytes in give 1000 B/s.
+    EXPECT_NEAR(WWW::EstimateTimeLeft(100, 600, now), 0.5, 0.01);
+    EXPECT_EQ(WWW::EstimateTimeLeft(700, 600, now), 0.0);
+    EXPECT_EQ(WWW::EstimateTimeLeft(100, 0, now), 0.0);
+    EXPECT_EQ(WWW::EstimateTimeLeft(0, 600, now), 0.0);
+    EXPECT_NEAR(WWW::EstimateTimeLeft(100, 300, now - 10.0), 20.0, 0.05);
+}
+
+TEST_F(WWWTest, PlainBytesAreClassifiedOnceAndNeverFed)
+{
+    ArchiveBuilder builder;
+    builder.files = {{"archive/CAB-1", TestBytes(1000, 1)}};
+    const std::vector<uint8_t> archive = builder.Build();
+    for (const std::vector<uint8_t>& first : {std::vector<uint8_t>{'{', '"', 'a'}, std::vector<uint8_t>{'K', 'y', 'v', 'X'}})
+    {
+        MemoryWWW* www = Create("http://a/feed.json");
+        www->Arrive(first, false);
+        // Later bytes that look like an archive change nothing.
+        www->Arrive(archive, true);
+        EXPECT_EQ(www->GetArchive(), nullptr);
+        EXPECT_TRUE(www->IsDone());
+        EXPECT_EQ(www->GetError(), nullptr);
+        www->Release();
+    }
+}
+
+TEST_F(WWWTest, ArchiveHeaderSplitAcrossBatchesIsFedEverythingOnce)
+{
+    ArchiveBuilder builder;
+    builder.compressed = false;
+    builder.files = {{"archive/CAB-1", TestBytes(300000, 2)}};
+    const std::vector<uint8_t> bytes = builder.Build();
+    MemoryWWW* www = Create("http://a/bundle");
+    www->SetPriority(kLowPriority);
+    www->Arrive(Slice(bytes, 0, 12), false);
+    EXPECT_EQ(www->GetArchive(), nullptr);  // the signature so far: more bytes needed
+    www->Arrive(Slice(bytes, 12, 200000), false);
+    StreamedArchive* archive = www->GetArchive();
+    ASSERT_NE(archive, nullptr);
+    EXPECT_FALSE(www->UsesCache());
+    www->Arrive(Slice(bytes, 200000, bytes.size()), true);
+    archive->WaitForCompletion();
+    EXPECT_TRUE(www->IsDone());
+    EXPECT_EQ(www->GetError(), nullptr);
+    EXPECT_EQ(archive->GetBytesConsumed(), bytes.size() - builder.Header(0).size());
+    EXPECT_EQ(www->GetExpectedSize(), bytes.size());
+    www->Release();
+}
+
+TEST_F(WWWTest, ArchiveErrorIsTheDownloadErrorWithItsUrl)
+{
+    ArchiveBuilder builder;
+    builder.compressed = false;
+    builder.files = {{"archive/CAB-1", TestBytes(5000, 3)}};
+    std::vector<uint8_t> bytes = builder.Build();
+    bytes.resize(bytes.size() - 10);
+    MemoryWWW* www = Create("http://a/broken");
+    www->Arrive(bytes, true);
+    www->GetArchive()->WaitForCompletion();
+    ASSERT_NE(www->GetError(), nullptr);
+    EXPECT_STREQ(www->GetError(), "Bad file length. URL: http://a/broken");
+    www->SetError("replaced");
+    EXPECT_STREQ(www->GetError(), "replaced");
+    www->Release();
+}

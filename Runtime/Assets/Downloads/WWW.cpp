@@ -1,0 +1,185 @@
+#include "Runtime/Assets/Downloads/WWW.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Assets/Archives/ArchiveHeader.h"
+#include "Runtime/Assets/Archives/StreamedArchive.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Platform/PlatformTime.h"
+
+namespace
+{
+std::atomic<WWWPlatformFactory> g_PlatformFactory{nullptr};
+
+// Whether the bytes may still begin an archive: they agree with one of the
+// two signatures (with its zero byte) as far as they go. Anything else is
+// classified at once, so a long plain body is never searched again.
+bool MayBeArchive(const uint8_t* bytes, size_t size)
+{
+    static const char kSignatures[2][9] = {{'K', 'y', 'v', 'e', 'x', 'W', 'e', 'b', 0},
+                                           {'K', 'y', 'v', 'e', 'x', 'R', 'a', 'w', 0}};
+    const size_t count = std::min<size_t>(size, sizeof(kSignatures[0]));
+    return std::memcmp(bytes, kSignatures[0], count) == 0 || std::memcmp(bytes, kSignatures[1], count) == 0;
+}
+
+// Case-sensitive on purpose: "https" matches, "HTTP" does not.
+bool IsHttpURL(const char* url)
+{
+    return std::strlen(url) >= 4 && std::strncmp(url, "http", 4) == 0;
+}
+}
+
+void SetWWWPlatformFactory(WWWPlatformFactory factory)
+{
+    g_PlatformFactory.store(factory);
+}
+
+WWW* WWW::Create(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
+                 bool cacheRequested, CacheVersion cacheVersion, uint32_t crc)
+{
+    WWWPlatformFactory factory = g_PlatformFactory.load();
+    if (!factory)
+    {
+        ErrorString("WWW: no download platform is installed");
+        return nullptr;
+    }
+    WWWHeaders requestHeaders = headers;
+    if (url && IsHttpURL(url))
+        requestHeaders[kWWWVersionHeader] = kWWWEngineVersion;
+    return factory(url ? url : "", postData, postLength, requestHeaders, cacheRequested, cacheVersion, crc);
+}
+
+WWW::WWW(bool cacheRequested, CacheVersion cacheVersion, uint32_t crc)
+    : m_CacheRequested(cacheRequested), m_CacheVersion(cacheVersion), m_CRC(crc)
+{
+}
+
+WWW::~WWW()
+{
+    if (m_Archive)
+        m_Archive->Release();
+}
+
+void WWW::Retain()
+{
+    m_RefCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void WWW::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+double WWW::EstimateTimeLeft(int64_t received, int64_t expected, double startTime)
+{
+    const double elapsed = std::max(GetTimeSinceStartup() - startTime, 0.1);
+    const int64_t missing = std::max<int64_t>(expected - received, 0);
+    if (missing == 0)
+        return 0.0;
+    const double rate = double(received) / elapsed;
+    return rate > 0.0 ? double(missing) / rate : 0.0;
+}
+
+bool WWW::IsDone()
+{
+    return m_Archive ? m_Archive->IsDone() : IsTransferDone();
+}
+
+const char* WWW::GetError()
+{
+    if (m_Error.empty() && m_Archive && m_Archive->HasError())
+        m_Error = m_Archive->GetErrorText() + " URL: " + GetUrl();
+    return m_Error.empty() ? nullptr : m_Error.c_str();
+}
+
+void WWW::SetError(const std::string& error)
+{
+    m_Error = error;
+}
+
+std::string WWW::GetResponseHeaders()
+{
+    return m_ResponseHeaders;
+}
+
+int WWW::HasCrossDomainAccess()
+{
+    return 1;
+}
+
+StreamedArchive* WWW::GetArchive()
+{
+    return m_Archive;
+}
+
+bool WWW::UsesCache()
+{
+    return m_Archive ? m_Archive->WritesToCache() : m_CacheRequested;
+}
+
+ThreadPriority WWW::GetPriority()
+{
+    return m_Priority;
+}
+
+void WWW::SetPriority(ThreadPriority priority)
+{
+    m_Priority = priority;
+    if (m_Archive)
+        m_Archive->SetThreadPriority(priority);
+}
+
+void* WWW::GetStreamingClip()
+{
+    return m_StreamingClip;
+}
+
+void WWW::SetStreamingClip(void* clip)
+{
+    m_StreamingClip = clip;
+}
+
+uint64_t WWW::GetArchiveFileSize() const
+{
+    return m_Archive && m_Archive->IsReady() ? m_Archive->GetHeader().completeFileSize : 0;
+}
+
+void WWW::OnDataReceived(bool lastCall)
+{
+    if (!m_ArchiveClassified)
+    {
+        LockPartialData();
+        const uint8_t* bytes = GetPartialData();
+        const size_t size = GetPartialSize();
+        ArchiveHeader header;
+        ArchiveHeaderResult result = kArchiveHeaderNeedMore;
+        if (bytes && size > 0)
+            result = MayBeArchive(bytes, size) ? ParseArchiveHeader(header, bytes, bytes + size) : kArchiveHeaderInvalid;
+        UnlockPartialData();
+        if (result == kArchiveHeaderInvalid)
+            m_ArchiveClassified = true;
+        else if (result == kArchiveHeaderRead)
+        {
+            const std::string url = m_CacheRequested ? GetUrl() : std::string();
+            m_Archive = new StreamedArchive(url.c_str(), m_CacheRequested ? m_CacheVersion : CacheVersion(), m_CRC);
+            m_Archive->SetThreadPriority(m_Priority);
+            m_Archive->Retain();
+            m_ArchiveClassified = true;
+        }
+    }
+    if (!m_Archive)
+        return;
+    LockPartialData();
+    const uint8_t* bytes = GetPartialData();
+    const size_t size = GetPartialSize();
+    if (bytes && size > m_BytesFed)
+    {
+        m_Archive->Feed(bytes + m_BytesFed, size - m_BytesFed, lastCall);
+        m_BytesFed = size;
+    }
+    else if (lastCall)
+        m_Archive->Feed(nullptr, 0, true);
+    UnlockPartialData();
+}

@@ -100,5 +100,4 @@ void InstallWWWConnections()
     entries.getURL = GetWWWConnectionURL;
     entries.abort = AbortWWWConnection;
     SetWWWConnectionEntries(entries);
-    RegisterIPhoneWWW();
 }

@@ -21,5 +21,5 @@ std::string GetWWWConnectionURL(WWWConnection* connection);
 void AbortWWWConnection(WWWConnection* connection);
 
 // Registers the delegate and request-provider classes by name and gives the
-// engine these entries; makes the engine's downloads iPhoneWWW. Once, at start-up.
+// engine these entries. Once, at start-up.
 void InstallWWWConnections();

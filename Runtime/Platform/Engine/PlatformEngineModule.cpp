@@ -1,8 +1,10 @@
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 
+#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
 #include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/Platform/Engine/Survey/HardwareSurvey.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 
@@ -29,6 +31,9 @@ void RegisterPlatformEngineModule()
     startup.createScreenManager = CreatePlatformScreenManager;
     startup.destroyScreenManager = ReleaseScreenManager;
     startup.shutdownInputLayer = ShutdownInputLayer;
+    startup.startHardwareSurvey = SendHardwareSurvey;
+    startup.releaseHardwareSurvey = ReleaseHardwareSurvey;
+    RegisterIPhoneWWW();
 
     PlayerLoopServices& loop = GetPlayerLoopServices();
     loop.getScreenWidth = [] { return AskScreen<int>([](const ScreenManager& s) { return s.GetWidth(); }, 0); };

@@ -2,6 +2,7 @@
 
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
+#include "Classes/Kyvex/WWWConnection.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/PreloadManager.h"
@@ -33,6 +34,7 @@ void InstallEngineModules()
     InstallSceneLoadServices();
     InstallComponentRules();
     RegisterPlatformEngineModule();
+    InstallWWWConnections();
     RegisterIMGUIModule();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;

@@ -1,8 +1,10 @@
 // The player's entry point: starts the runtime; given a data folder, starts
 // the engine on it, loads the global managers and the first level and says
 // what it loaded; runs the requested number of frames; cleans up and exits 0.
-//   kyvex-player [--data FOLDER] [--home FOLDER] [--frames N]
-// Without --data the runtime runs empty frames. A failed start-up step
+//   kyvex-player [--data FOLDER] [--home FOLDER] [--frames N] [--survey-endpoint URL]
+// Without --data the runtime runs empty frames. Each frame is preceded by a
+// turn of the host's main run loop (queued host work and downloads). The
+// hardware survey is sent only to an endpoint given with --survey-endpoint. A failed start-up step
 // prints its own message, then the host's line, and exits 1.
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "Classes/EngineModules.h"
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
+#include "Kits/HostOS/Core/RunLoop.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Files/Host/HostFolders.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"
@@ -25,6 +28,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
+#include "Runtime/Platform/Engine/Survey/HardwareSurvey.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/RuntimeInitialize.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
@@ -32,13 +36,15 @@
 namespace
 {
 constexpr int kDefaultFrames = 1;
-constexpr const char* kUsage = "Usage: kyvex-player [--data FOLDER] [--home FOLDER] [--frames N]\n";
+constexpr const char* kUsage =
+    "Usage: kyvex-player [--data FOLDER] [--home FOLDER] [--frames N] [--survey-endpoint URL]\n";
 
 struct Options
 {
     int frames = kDefaultFrames;
     std::string dataFolder;  // empty: no data, empty frames
     std::string homeFolder;  // empty: the "-home" switch or none
+    std::string surveyEndpoint;  // empty: no hardware survey
 };
 
 bool ParseFrameCount(const char* text, int* frames)
@@ -67,6 +73,8 @@ bool ParseOptions(int argc, char** argv, Options* options)
             options->dataFolder = value;
         else if (std::strcmp(argv[i], "--home") == 0 && value)
             options->homeFolder = value;
+        else if (std::strcmp(argv[i], "--survey-endpoint") == 0 && value)
+            options->surveyEndpoint = value;
         else
         {
             std::fprintf(stderr, "Unknown or incomplete argument '%s'. %s", argv[i], kUsage);
@@ -149,12 +157,14 @@ int main(int argc, char** argv)
     ConsolePrintf("Runtime initialised: memory manager with %d allocators, %d initialisers run\n",
                   memory.GetAllocatorCount(), GetInitCleanupEntryCount());
 
+    SetHardwareSurveyEndpoint(options.surveyEndpoint);
     const bool withData = !options.dataFolder.empty();
     if (withData)
         StartEngine(options.dataFolder);
 
     for (int frame = 0; frame < options.frames; ++frame)
     {
+        hostos::RunLoop::main().runOnce(0);
         if (withData)
             UpdateInputForFrame();
         PlayerLoop();

@@ -72,8 +72,13 @@ void RunLoop::post(Task task) {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->tasks.push_back(std::move(task));
+    wakeSources();
   }
   state_->wake.notify_all();
+}
+
+void RunLoop::wakeSources() {
+  for (RunLoopSource* source : state_->sources) source->wakeUp();
 }
 
 TimerId RunLoop::postAfter(double delaySeconds, Task task) {
@@ -89,6 +94,7 @@ TimerId RunLoop::addTimer(double intervalSeconds, bool repeats, Task task) {
     const double interval = repeats ? std::max(intervalSeconds, 1e-6) : 0.0;
     state_->timers.emplace(TimerKey{due, id}, Timer{due, interval, std::move(task)});
     state_->dueOf[id] = due;
+    wakeSources();
   }
   state_->wake.notify_all();
   return id;
@@ -168,8 +174,15 @@ int RunLoop::runOnce(double maxWaitSeconds) {
   if (sourceWait >= 0) wait = std::min(wait, sourceWait);
   if (!state_->timers.empty() && !clock_->isManual())
     wait = std::min(wait, std::max(state_->timers.begin()->first.first - clock_->now(), 0.0));
-  if (state_->tasks.empty() && !state_->stopRequested && wait > 0)
-    state_->wake.wait_for(lock, std::chrono::duration<double>(wait));
+  if (!state_->tasks.empty() || state_->stopRequested || wait <= 0) return worked;
+  // A source that can sleep until its own work arrives waits for the loop.
+  for (RunLoopSource* source : sources) {
+    if (!source->canWaitForActivity()) continue;
+    lock.unlock();
+    source->waitForActivity(wait);
+    return worked;
+  }
+  state_->wake.wait_for(lock, std::chrono::duration<double>(wait));
   return worked;
 }
 
@@ -208,6 +221,7 @@ void RunLoop::stop() {
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (state_->runDepth == 0) return;  // only a running loop can be stopped
     state_->stopRequested = true;
+    wakeSources();
   }
   state_->wake.notify_all();
 }

@@ -49,6 +49,13 @@ class RunLoopSource {
   virtual bool pump() = 0;
   // The longest the loop may wait before pumping again, in seconds; < 0 means idle.
   virtual double maxWait() const = 0;
+  // A source whose work arrives on its own (sockets) may let the loop sleep
+  // inside it: `waitForActivity` returns when its work arrives, `wakeUp` is
+  // called, or the time passes. `wakeUp` may be called from any thread and
+  // is not lost when it comes before the wait.
+  virtual bool canWaitForActivity() const { return false; }
+  virtual void waitForActivity(double seconds) {}
+  virtual void wakeUp() {}
 };
 
 using TimerId = uint64_t;  // 0 is never a valid timer
@@ -91,6 +98,7 @@ class RunLoop {
 
  private:
   struct State;
+  void wakeSources();  // with the state's mutex held
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<State> state_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -84,6 +85,7 @@ std::once_flag curlInitialised;
 }  // namespace
 
 struct UrlLoader::Transfer {
+  UrlLoader* loader = nullptr;
   std::shared_ptr<UrlConnection> connection;
   Url url;  // what curl fetches: the request URL without user information
   CURL* easy = nullptr;
@@ -148,17 +150,19 @@ struct UrlLoader::Transfer {
     events.push_back(std::move(event));
   }
 
-  void received(const char* bytes, size_t length) {
+  // True when the bytes go to the delegate now (after what is queued before
+  // them); false when they are held with a credential challenge.
+  bool received(const char* bytes, size_t length) {
     if (!responseQueued && !holdingChallenge && isCredentialChallenge()) holdingChallenge = true;
     if (holdingChallenge) {
       heldBody.insert(heldBody.end(), bytes, bytes + length);
-      return;
+      return false;
     }
     queueResponseOnce();
-    Event event(Event::Data);
-    event.bytes.assign(bytes, bytes + length);
-    events.push_back(std::move(event));
+    return true;
   }
+
+  void deliverNow(const uint8_t* bytes, size_t length) { loader->deliverData(*this, bytes, length); }
 
   // False (the transfer stops) once the header block passes its limit.
   bool headerLine(std::string_view line) {
@@ -249,7 +253,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 size_t onData(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<UrlLoader::Transfer*>(user);
   if (transfer->cancelled()) return CURL_WRITEFUNC_ERROR;
-  transfer->received(data, size * count);
+  if (transfer->received(data, size * count))
+    transfer->deliverNow(reinterpret_cast<const uint8_t*>(data), size * count);
   return size * count;
 }
 
@@ -298,6 +303,16 @@ CURLcode onSslContext(CURL*, void* context, void* user) {
 struct UrlLoader::State {
   CURLM* multi = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers;
+  // Data reaches delegates from inside curl's transfer step, where no handle
+  // may be added: connections started meanwhile join after it.
+  bool performing = false;
+  bool deliveredData = false;  // during the last transfer step
+  std::vector<CURL*> waiting;
+
+  void attach(CURL* easy) {
+    if (performing) waiting.push_back(easy);
+    else curl_multi_add_handle(multi, easy);
+  }
 };
 
 UrlLoader::UrlLoader(RunLoop& loop) : loop_(loop), state_(std::make_unique<State>()) {
@@ -322,9 +337,18 @@ size_t UrlLoader::activeCount() const { return state_->transfers.size(); }
 
 double UrlLoader::maxWait() const { return state_->transfers.empty() ? -1.0 : 0.002; }
 
+bool UrlLoader::canWaitForActivity() const { return !state_->transfers.empty(); }
+
+void UrlLoader::waitForActivity(double seconds) {
+  curl_multi_poll(state_->multi, nullptr, 0, static_cast<int>(std::ceil(seconds * 1000.0)), nullptr);
+}
+
+void UrlLoader::wakeUp() { curl_multi_wakeup(state_->multi); }
+
 void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
   auto transfer = std::make_unique<Transfer>();
   Transfer& t = *transfer;
+  t.loader = this;
   t.connection = std::move(connection);
   const UrlRequest& request = t.connection->request_;
   t.url = request.url.withoutUserInfo();
@@ -389,13 +413,18 @@ void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
   }
   t.headers = curl_slist_append(t.headers, "Expect:");
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
-  curl_multi_add_handle(state_->multi, easy);
+  state_->attach(easy);
 }
 
 bool UrlLoader::pump() {
   if (state_->transfers.empty()) return false;
   int running = 0;
+  state_->deliveredData = false;
+  state_->performing = true;
   curl_multi_perform(state_->multi, &running);
+  state_->performing = false;
+  for (CURL* easy : state_->waiting) curl_multi_add_handle(state_->multi, easy);
+  state_->waiting.clear();
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(state_->multi, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -417,7 +446,7 @@ bool UrlLoader::pump() {
     t->events.push_back(std::move(event));
   }
 
-  bool worked = false;
+  bool worked = state_->deliveredData;
   // Delivery may start new connections; they join the list and wait for the next turn.
   const size_t count = state_->transfers.size();
   for (size_t i = 0; i < count && i < state_->transfers.size(); ++i) {
@@ -436,6 +465,12 @@ bool UrlLoader::pump() {
                                               std::make_move_iterator(state_->transfers.end()));
   state_->transfers.erase(finished, state_->transfers.end());
   return worked;
+}
+
+void UrlLoader::deliverData(Transfer& t, const uint8_t* bytes, size_t length) {
+  state_->deliveredData = true;
+  deliver(t);
+  if (!t.connection->cancelled_) t.connection->delegate().didReceiveData(*t.connection, bytes, length);
 }
 
 void UrlLoader::deliver(Transfer& t) {

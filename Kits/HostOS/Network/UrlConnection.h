@@ -58,6 +58,10 @@ class UrlLoader final : public RunLoopSource {
 
   bool pump() override;
   double maxWait() const override;
+  // While transfers run, the loop sleeps until one of their sockets is ready.
+  bool canWaitForActivity() const override;
+  void waitForActivity(double seconds) override;
+  void wakeUp() override;
   size_t activeCount() const;
 
   struct Transfer;  // one connection's curl state; internal
@@ -67,6 +71,8 @@ class UrlLoader final : public RunLoopSource {
   struct State;
   void add(std::shared_ptr<UrlConnection> connection);
   void deliver(Transfer& transfer);
+  // Delivers what is queued, then the bytes as they arrive (inside curl's transfer step).
+  void deliverData(Transfer& transfer, const uint8_t* bytes, size_t length);
   RunLoop& loop_;
   std::unique_ptr<State> state_;
 };

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 
@@ -61,11 +65,62 @@ inline void Store(const Matrix& m, float* destination) { std::memcpy(destination
 }
 
 #if defined(__x86_64__)
-[[gnu::target("fma")]] void MultiplyHardware(const float* a, const float* b, float* out) { MultiplyBody(a, b, out); }
+// The hardware path keeps a matrix as four column registers and computes a
+// whole output column per step: each lane takes exactly the scalar sequence
+// above (one multiply, then three fused multiply-adds), so the bits match.
+struct Columns
+{
+  __m128 c[4];
+};
+
+[[gnu::target("fma"), gnu::always_inline]] inline Columns LoadColumns(const float* source)
+{
+  return {{_mm_loadu_ps(source), _mm_loadu_ps(source + 4), _mm_loadu_ps(source + 8), _mm_loadu_ps(source + 12)}};
+}
+
+[[gnu::target("fma"), gnu::always_inline]] inline void StoreColumns(const Columns& m, float* destination)
+{
+  for (int j = 0; j < 4; ++j)
+    _mm_storeu_ps(destination + 4 * j, m.c[j]);
+}
+
+template <int Lane>
+[[gnu::target("fma"), gnu::always_inline]] inline __m128 Broadcast(__m128 column)
+{
+  return _mm_shuffle_ps(column, column, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+[[gnu::target("fma"), gnu::always_inline]] inline Columns ProductColumns(const Columns& a, const Columns& b)
+{
+  Columns out;
+  for (int j = 0; j < 4; ++j)
+  {
+    __m128 sum = _mm_mul_ps(a.c[0], Broadcast<0>(b.c[j]));
+    sum = _mm_fmadd_ps(a.c[1], Broadcast<1>(b.c[j]), sum);
+    sum = _mm_fmadd_ps(a.c[2], Broadcast<2>(b.c[j]), sum);
+    sum = _mm_fmadd_ps(a.c[3], Broadcast<3>(b.c[j]), sum);
+    out.c[j] = sum;
+  }
+  return out;
+}
+
+[[gnu::target("fma")]] void MultiplyHardware(const float* a, const float* b, float* out)
+{
+  StoreColumns(ProductColumns(LoadColumns(a), LoadColumns(b)), out);
+}
+
 [[gnu::target("fma")]] void ArrayWithBaseHardware(const float* m, const float* p, const float* q, float* out,
                                                   int count)
 {
-  ArrayWithBaseBody(m, p, q, out, count);
+  // The same read-ahead order as the portable body, so the two agree on aliasing.
+  const Columns base = LoadColumns(m);
+  Columns next = LoadColumns(p);
+  for (int i = 0; i < count; ++i)
+  {
+    const Columns current = next;
+    next = LoadColumns(p + 16 * (i + 1 < count ? i + 1 : i));
+    StoreColumns(ProductColumns(ProductColumns(base, current), LoadColumns(q + 16 * i)), out + 16 * i);
+  }
 }
 void MultiplySoftware(const float* a, const float* b, float* out) { MultiplyBody(a, b, out); }
 void ArrayWithBaseSoftware(const float* m, const float* p, const float* q, float* out, int count)

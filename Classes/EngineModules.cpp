@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
+#include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -34,6 +35,9 @@ void InstallEngineModules()
     InstallSceneLoadServices();
     InstallComponentRules();
     RegisterPlatformEngineModule();
+    // Engine preferences (the hardware survey's "StatsDone" among them) live in
+    // the player's prefs, so they last from one run to the next.
+    InstallPlayerPrefsAsPreferenceStore();
     InstallWWWConnections();
     RegisterIMGUIModule();
     PlayerStartupServices& startup = GetPlayerStartupServices();

@@ -249,3 +249,17 @@ namespace KyvexTests
 
     public class CallbackChild : CallbackOuter { public int childValue; }
 }
+
+namespace KyvexTests
+{
+    // A struct's callback runs on the struct's data in place.
+    [Serializable]
+    public struct CallbackStruct : ISerializationCallbackReceiver
+    {
+        public int v;
+        public void OnBeforeSerialize() { CallbackOuter.log += "struct.before(" + v + ") "; }
+        public void OnAfterDeserialize() { CallbackOuter.log += "struct.after(" + v + ") "; v += 1; }
+    }
+
+    public class StructCallbackHolder { public CallbackStruct s; }
+}

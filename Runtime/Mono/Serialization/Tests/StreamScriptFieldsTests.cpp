@@ -195,6 +195,13 @@ TEST_F(ScriptFieldTest, CallbackOrder)
     ScriptingObjectPtr target = ScriptingObjectNew(TestClass("CallbackOuter"));
     Read(Words({7, 8}), target);
     EXPECT_EQ(CallStaticForString("CallbackOuter", "TakeLog"), "inner.after(8) outer.after(7,8) ");
+
+    ScriptingObjectPtr holder = ScriptingObjectNew(TestClass("StructCallbackHolder"));
+    Read(Words({5}), holder);
+    EXPECT_EQ(CallStaticForString("CallbackOuter", "TakeLog"), "struct.after(5) ");
+    EXPECT_EQ(Field<int>(holder, "s"), 6);  // changed in place by its callback
+    EXPECT_EQ(Write(holder), Words({6}));
+    EXPECT_EQ(CallStaticForString("CallbackOuter", "TakeLog"), "struct.before(6) ");
 }
 
 // A stored reference to an object of another class reads as null.

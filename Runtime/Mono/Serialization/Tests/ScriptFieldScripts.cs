@@ -263,3 +263,22 @@ namespace KyvexTests
 
     public class StructCallbackHolder { public CallbackStruct s; }
 }
+
+namespace KyvexTests
+{
+    // C# cannot name a field with a dot; other compilers can. A class made at
+    // run time holds "a.b" and "c", both public ints.
+    public static class DottedFieldClass
+    {
+        public static Type Make()
+        {
+            var name = new System.Reflection.AssemblyName("DottedFields");
+            var assembly = System.Reflection.Emit.AssemblyBuilder.DefineDynamicAssembly(name, System.Reflection.Emit.AssemblyBuilderAccess.Run);
+            var module = assembly.DefineDynamicModule("DottedFields");
+            var type = module.DefineType("Dotted", System.Reflection.TypeAttributes.Public | System.Reflection.TypeAttributes.Class);
+            type.DefineField("a.b", typeof(int), System.Reflection.FieldAttributes.Public);
+            type.DefineField("c", typeof(int), System.Reflection.FieldAttributes.Public);
+            return type.CreateType();
+        }
+    }
+}

@@ -75,6 +75,15 @@ TEST_F(ScriptFieldTest, FieldSelectionTable)
     }
 }
 
+TEST_F(ScriptFieldTest, FieldsWithADotInTheNameAreNeverSerialized)
+{
+    ScriptingClassPtr dotted = ScriptingClassFromSystemType(CallStatic("DottedFieldClass", "Make"));
+    ASSERT_NE(dotted, nullptr);
+    SerializationCommandList list;
+    BuildSerializationCommands(dotted, kTransferKeyWrite, 0, list);
+    EXPECT_EQ(Describe(list), std::vector<std::string>{"c:5"});
+}
+
 TEST_F(ScriptFieldTest, UnsupportedEnumIsLoggedAndSkipped)
 {
     LogCapture capture;

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Mono/Serialization/TransferScriptFields.h"
 #include "Runtime/Serialize/Cache/CacheReaderBase.h"
 #include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
@@ -71,6 +72,7 @@ struct FieldSpan
 struct MixedFieldsFixture
 {
     ScriptingObjectPtr object = nullptr;
+    ScriptingGCHandle keepAlive = 0;  // the object is referenced from native memory only
     ScriptingClassPtr klass = nullptr;
     MonoScriptCache cache;
     std::vector<FieldSpan> fields;  // in declaration order, the array excluded
@@ -81,6 +83,7 @@ struct MixedFieldsFixture
         ScriptingInvocation make("KyvexScriptingBench.dll", "KyvexBench", "MixedFields", "Make");
         ScriptingExceptionPtr exception = nullptr;
         object = make.Invoke(&exception);
+        keepAlive = ScriptingGCHandleNew(object);
         klass = ScriptingObjectGetClass(object);
         cache.scriptClass = klass;
         std::vector<ScriptingFieldPtr> all;
@@ -96,6 +99,7 @@ struct MixedFieldsFixture
     }
     ~MixedFieldsFixture()
     {
+        ScriptingGCHandleFree(keepAlive);
         DestroySerializationCommandTable(static_cast<SerializationCommandTable*>(cache.serializationCommands.load()));
     }
 

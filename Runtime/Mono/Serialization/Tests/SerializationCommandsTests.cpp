@@ -70,7 +70,7 @@ TEST_F(ScriptFieldTest, FieldSelectionTable)
     for (const SerializationCommand& command : list.commands)
     {
         const std::string name = command.descriptor.name;
-        uint32_t extra = name == "flag" ? kScriptFieldMetaBoolean : name == "letter" ? kScriptFieldMetaChar : 0;
+        const uint32_t extra = name == "flag" ? uint32_t(kScriptFieldMetaBoolean) : name == "letter" ? uint32_t(kScriptFieldMetaChar) : 0u;
         EXPECT_EQ(command.descriptor.metaFlags, kScriptFieldMetaSerialized | extra) << name;
     }
 }

@@ -282,3 +282,12 @@ namespace KyvexTests
         }
     }
 }
+
+namespace KyvexTests
+{
+    public class NestedArrayHolder
+    {
+        public Nested[] items;
+        public static NestedArrayHolder WithFirstElementOnly() { return new NestedArrayHolder { items = new Nested[] { new Nested(), null } }; }
+    }
+}

@@ -97,7 +97,10 @@ TEST_F(ScriptFieldTest, AllKindsRoundTrip)
     EXPECT_EQ(Write(target), written);
     EXPECT_EQ(Field<ScriptingObjectPtr>(target, "probe"), probe);
     EXPECT_EQ(*WrapperNativeValue<GUIStyle>(Field<ScriptingObjectPtr>(target, "style")), style);
-    EXPECT_EQ(WrapperNativeValue<AnimationCurve>(Field<ScriptingObjectPtr>(target, "curve"))->GetKeyCount(), 2);
+    const AnimationCurve& curve = *WrapperNativeValue<AnimationCurve>(Field<ScriptingObjectPtr>(target, "curve"));
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    EXPECT_EQ(curve.GetKey(0).value, 5.0f);  // the keys were given out of time order
+    EXPECT_EQ(WrapperNativeValue<RectOffset>(ScriptingArrayGetObject(Field<ScriptingObjectPtr>(target, "offsets"), 1))->left, 9);
 }
 
 TEST_F(ScriptFieldTest, ArraysOfTheStoredLengthAreReusedOthersReplaced)
@@ -114,6 +117,24 @@ TEST_F(ScriptFieldTest, ArraysOfTheStoredLengthAreReusedOthersReplaced)
         EXPECT_EQ(ScriptingArrayElement<int>(after, 2), 9);
         EXPECT_EQ(ScriptingArrayElement<int>(before, 0), length == 3 ? 7 : 0) << "the old array keeps its values";
     }
+}
+
+// A class array of the stored length keeps its array and elements; a null
+// element gets a new object before its fields are read.
+TEST_F(ScriptFieldTest, ClassArraysReuseTheirElements)
+{
+    ScriptingObjectPtr target = CallStatic("NestedArrayHolder", "WithFirstElementOnly");
+    ScriptingArrayPtr items = Field<ScriptingArrayPtr>(target, "items");
+    ScriptingObjectPtr first = ScriptingArrayGetObject(items, 0);
+    Read(Words({2, 31, 32}), target);
+    ASSERT_EQ(Field<ScriptingArrayPtr>(target, "items"), items);
+    EXPECT_EQ(ScriptingArrayGetObject(items, 0), first);
+    EXPECT_EQ(Field<int>(first, "value"), 31);
+    ASSERT_NE(ScriptingArrayGetObject(items, 1), nullptr);
+    EXPECT_EQ(Field<int>(ScriptingArrayGetObject(items, 1), "value"), 32);
+
+    Read(Words({0}), target);  // no elements: a new empty array
+    EXPECT_EQ(ScriptingArrayLength(Field<ScriptingArrayPtr>(target, "items")), 0u);
 }
 
 // A list keeps its backing array (and capacity) when the count fits; the
@@ -204,19 +225,30 @@ TEST_F(ScriptFieldTest, CallbackOrder)
     EXPECT_EQ(CallStaticForString("CallbackOuter", "TakeLog"), "struct.before(6) ");
 }
 
-// A stored reference to an object of another class reads as null.
+// A stored reference to an object of another class reads as null, whether
+// the object is looked up as on the main thread or under the map lock as on
+// the loading thread.
 TEST_F(ScriptFieldTest, ReferencesToObjectsOfAnotherClassReadAsNull)
 {
     const int probe = MakeProbe()->GetInstanceID();
     const int other = MakeProbe(FieldProbeObject::kOtherProbeClassID)->GetInstanceID();
-    ScriptingObjectPtr target = ScriptingObjectNew(TestClass("ReferenceHolder"));
-    Read(Words({uint32_t(other), 0, 0, 3, uint32_t(probe), 0, 0, uint32_t(other), 0, 0, 0, 0, 0}), target);
-    EXPECT_EQ(Field<ScriptingObjectPtr>(target, "probe"), nullptr);
-    ScriptingArrayPtr probes = Field<ScriptingArrayPtr>(target, "probes");
-    ASSERT_EQ(ScriptingArrayLength(probes), 3u);
-    EXPECT_EQ(ScriptingArrayGetObject(probes, 0), ScriptingWrapperForInstanceID(probe));
-    EXPECT_EQ(ScriptingArrayGetObject(probes, 1), nullptr);
-    EXPECT_EQ(ScriptingArrayGetObject(probes, 2), nullptr);
+    const std::vector<UInt8> stored =
+        Words({uint32_t(other), 0, 0, 3, uint32_t(probe), 0, 0, uint32_t(other), 0, 0, 0, 0, 0});
+    for (UInt32 flags : {0u, UInt32(kLoadedByPersistentManager)})
+    {
+        ScriptingObjectPtr target = ScriptingObjectNew(TestClass("ReferenceHolder"));
+        MemoryCacheReader reader(stored);
+        StreamReadTransfer transfer(flags);
+        transfer.GetReader().InitRead(reader, 0, stored.size());
+        TransferScriptFields(transfer, target, ScriptingObjectGetClass(target), nullptr);
+        transfer.GetReader().EndRead();
+        EXPECT_EQ(Field<ScriptingObjectPtr>(target, "probe"), nullptr) << flags;
+        ScriptingArrayPtr probes = Field<ScriptingArrayPtr>(target, "probes");
+        ASSERT_EQ(ScriptingArrayLength(probes), 3u);
+        EXPECT_EQ(ScriptingArrayGetObject(probes, 0), ScriptingWrapperForInstanceID(probe)) << flags;
+        EXPECT_EQ(ScriptingArrayGetObject(probes, 1), nullptr);
+        EXPECT_EQ(ScriptingArrayGetObject(probes, 2), nullptr);
+    }
 }
 
 // A length or count the remaining bytes cannot hold: reported once, read

@@ -5,6 +5,9 @@
 #include "Runtime/Mono/ScriptingLog.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Mono/Serialization/Tests/ScriptFieldTestSupport.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
 
 namespace
 {
@@ -157,6 +160,26 @@ TEST_F(ScriptFieldTest, RacingFirstUsesInstallOneTable)
         EXPECT_EQ(FindSerializationCommandList(table, kTransferKeyWrite), seen[0]);
         DestroySerializationCommandTable(table);
     }
+}
+
+// Every transfer kind has its key; the kinds whose routines are not present
+// yet (swapped-order read, safe read, type tree, remap) transfer nothing.
+TEST_F(ScriptFieldTest, EveryTransferKindHasItsKey)
+{
+    static_assert(ScriptFieldTransferKey<StreamReadTransfer>::kKey == 1);
+    static_assert(ScriptFieldTransferKey<StreamReadTransferSwap>::kKey == 2);
+    static_assert(ScriptFieldTransferKey<StreamWriteTransfer>::kKey == 3);
+    static_assert(ScriptFieldTransferKey<SafeReadTransfer>::kKey == 5);
+    static_assert(ScriptFieldTransferKey<TypeTreeBuilder>::kKey == 6);
+    static_assert(ScriptFieldTransferKey<PPtrRemapTransfer>::kKey == 263);
+    const std::vector<UInt8> bytes = Words({1, 2});
+    ScriptingObjectPtr object = ScriptingObjectNew(TestClass("BoolThenInt"));
+    MemoryCacheReader reader(bytes);
+    StreamReadTransferSwap transfer(0);
+    transfer.GetReader().InitRead(reader, 0, bytes.size());
+    TransferScriptFields(transfer, object, TestClass("BoolThenInt"), nullptr);
+    EXPECT_EQ(transfer.GetReader().EndRead(), 0u);
+    EXPECT_EQ(Field<int>(object, "i"), 0);
 }
 
 // A cached list serves every later transfer; key 2 is never cached.

@@ -12,6 +12,7 @@ namespace KyvexEngine
     public abstract class StateMachineBehaviour : ScriptableObject {}
     public class Texture : Object {}
     public class RenderTexture : Texture {}
+    public class Texture2D : Texture {}
 
     public sealed class Camera : Behaviour
     {

@@ -3,13 +3,10 @@
 namespace KyvexEngine
 {
     public struct Particle {}
-    public struct Keyframe {}
     public struct BoneWeight {}
     public struct CacheIndex {}
     public struct GradientColorKey {}
     public struct GradientAlphaKey {}
-    public sealed class AnimationCurve {}
-    public sealed class Gradient {}
 }
 
 namespace KyvexEngine.Rendering

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingLog.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Serialization/TransferScriptFields.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Object.h"
@@ -291,6 +292,7 @@ int Classify(ScriptingClassPtr klass, const CommonScriptingClasses& common)
 
 void DestroyScriptCache(MonoScriptCache* cache)
 {
+    DestroySerializationCommandTable(static_cast<SerializationCommandTable*>(cache->serializationCommands.load()));
     delete cache;
 }
 }

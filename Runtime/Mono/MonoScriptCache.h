@@ -81,7 +81,7 @@ struct MonoScriptCache
     uint32_t classNameHash = 0;                          // registry key
     bool isStateMachineBehaviour = false;
     bool isSharedBetweenAnimators = false;
-    std::atomic<void*> serializationCommands{nullptr};   // installed once by field serialization
+    std::atomic<void*> serializationCommands{nullptr};   // SerializationCommandTable, installed once (TransferScriptFields.h)
 };
 
 // The key string of a class: "<image name>:<namespace>:<Outer+...+Name>"

@@ -193,6 +193,7 @@ uint32_t ScriptingClassGetFlags(ScriptingClassPtr klass) { return mono_class_get
 int ScriptingClassGetInstanceSize(ScriptingClassPtr klass) { return mono_class_instance_size(klass); }
 bool ScriptingClassIsValueType(ScriptingClassPtr klass) { return mono_class_is_valuetype(klass); }
 bool ScriptingClassIsEnum(ScriptingClassPtr klass) { return mono_class_is_enum(klass); }
+int ScriptingClassEnumBaseKind(ScriptingClassPtr enumClass) { return mono_type_get_type(mono_class_enum_basetype(enumClass)); }
 
 bool ScriptingClassIsAbstract(ScriptingClassPtr klass)
 {

@@ -37,6 +37,8 @@ uint32_t ScriptingClassGetFlags(ScriptingClassPtr klass);
 int ScriptingClassGetInstanceSize(ScriptingClassPtr klass);  // bytes, header included
 bool ScriptingClassIsValueType(ScriptingClassPtr klass);
 bool ScriptingClassIsEnum(ScriptingClassPtr klass);
+// The element-type code of an enum's underlying type (ScriptingTypeKind).
+int ScriptingClassEnumBaseKind(ScriptingClassPtr enumClass);
 bool ScriptingClassIsAbstract(ScriptingClassPtr klass);
 bool ScriptingClassIsInterface(ScriptingClassPtr klass);
 // A generic type definition or an instance of one.

@@ -37,3 +37,30 @@ namespace KyvexBench
         }
     }
 }
+
+namespace KyvexBench
+{
+    // Fifty fields of mixed value kinds and an int[1000]: what the script-field
+    // benchmark writes and reads.
+    public class MixedFields
+    {
+        public int i0, i1, i2, i3, i4, i5, i6, i7, i8, i9;
+        public float f0, f1, f2, f3, f4, f5, f6, f7, f8, f9;
+        public bool b0, b1, b2, b3, b4;
+        public short s0, s1, s2, s3, s4;
+        public long l0, l1, l2, l3, l4;
+        public double d0, d1, d2, d3, d4;
+        public KyvexEngine.Vector3 v0, v1, v2, v3, v4;
+        public KyvexEngine.Color c0, c1, c2, c3, c4;
+        public int[] values = new int[1000];
+
+        public static MixedFields Make()
+        {
+            var m = new MixedFields();
+            m.i3 = 3; m.f4 = 4.5f; m.b2 = true; m.s1 = -7; m.l4 = 1L << 40; m.d0 = 0.25;
+            m.v2 = new KyvexEngine.Vector3(1, 2, 3); m.c1 = new KyvexEngine.Color(0.5f, 0.5f, 0.5f, 1);
+            for (int i = 0; i < m.values.Length; ++i) m.values[i] = i * 3;
+            return m;
+        }
+    }
+}

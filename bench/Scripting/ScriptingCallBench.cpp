@@ -1,7 +1,8 @@
 // A C# loop of 10,000,000 calls to a trivial binding against the same loop
 // calling a bare internal call registered without the binding wrapper (the
 // runtime's own floor) and calling a trivial C# method; prints ns per call
-// of each and the binding's ratios to the other two.
+// of each and the binding's ratios to the other two. Its main starts the
+// runtime for every benchmark of this folder.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingAssemblies.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -55,7 +57,9 @@ public:
         for (const Run& run : runs)
         {
             const std::string name = run.benchmark_name();
-            const int slot = name == "BindingCalls" ? 0 : name == "BareInternalCalls" ? 1 : 2;
+            const int slot = name == "BindingCalls" ? 0 : name == "BareInternalCalls" ? 1 : name == "ManagedCalls" ? 2 : -1;
+            if (slot < 0)
+                continue;
             g_WallNanoseconds[slot] = run.GetAdjustedRealTime() * 1e6 / kCallsPerLoop;  // ms per loop -> ns per call
             g_CpuNanoseconds[slot] = run.GetAdjustedCPUTime() * 1e6 / kCallsPerLoop;
         }
@@ -75,7 +79,10 @@ bool StartRuntime()
     ScriptingImagePtr engine = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/KyvexEngine.dll");
     ScriptingImagePtr bench = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/KyvexScriptingBench.dll");
     ScriptingSetLoadedImages({engine, bench});
-    return engine && bench && ScriptingBindEngineImage(engine);
+    if (!engine || !bench || !ScriptingBindEngineImage(engine))
+        return false;
+    FillCommonScriptingClasses(GetCommonScriptingClasses());  // the classes script-field serialization compares
+    return true;
 }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the script-cache test that builds, shares and releases caches on two
-# threads at once (the loading thread and the main thread do) under
-# ThreadSanitizer, in its own build folder, so that a race on the cache
-# registry or the runtime script set fails CI. The managed runtime itself is
+# threads at once (the loading thread and the main thread do), and the
+# script-field test whose two threads race to install a class's command
+# table, under ThreadSanitizer, in its own build folder, so that a race on
+# the cache registry, the runtime script set or the table slot fails CI. The managed runtime itself is
 # not instrumented; its collector's stop signals are not the engine's.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,4 +14,5 @@ cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.
 cmake --build "$out" --target kyvex_mono_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0" \
   "$out/bin/kyvex_mono_tests" --gtest_color=no \
-  --gtest_filter='MonoScriptCacheTest.CachesAreBuiltOnTwoThreadsAtOnce' --gtest_repeat=3
+  --gtest_filter='MonoScriptCacheTest.CachesAreBuiltOnTwoThreadsAtOnce:ScriptFieldTest.RacingFirstUsesInstallOneTable' \
+  --gtest_repeat=3

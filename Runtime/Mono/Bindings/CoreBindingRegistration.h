@@ -1,11 +1,14 @@
 #pragma once
 // Registration of the bindings that the scripting layer itself provides
-// (script logging, the unhandled-exception report and the on-screen
-// keyboard). Called once after the runtime has started, before managed code
-// runs.
+// (script logging, the unhandled-exception report, the on-screen keyboard,
+// and the records behind curves, gradients, styles and offsets). Called
+// once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
 void RegisterUnhandledExceptionHandlerBindings();
 void RegisterTouchScreenKeyboardBindings();
+void RegisterAnimationCurveBindings();
+void RegisterGradientBindings();
+void RegisterGUIStyleBindings();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

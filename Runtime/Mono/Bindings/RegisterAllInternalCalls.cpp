@@ -5,4 +5,7 @@ void RegisterAllInternalCalls()
     RegisterDebugBindings();
     RegisterUnhandledExceptionHandlerBindings();
     RegisterTouchScreenKeyboardBindings();
+    RegisterAnimationCurveBindings();
+    RegisterGradientBindings();
+    RegisterGUIStyleBindings();
 }

@@ -1,0 +1,112 @@
+#pragma once
+// The native style records of the immediate-mode GUI: rectangle offsets, the
+// look of one interaction state, and a whole style (eight states, four
+// offsets, font and text settings, fixed and stretchable sizes). Managed
+// RectOffset and GUIStyle objects own one record each through their first
+// field; skins hold many.
+//
+// The serialized form (Transfer) lists the fields in their stored order,
+// which differs from the memory order below: name, the eight states, the
+// four offsets, font, font size, font style, alignment, word wrap, rich
+// text, text clipping, image position, content offset, fixed width and
+// height, stretch width and height. Texture and font references are
+// instance IDs (0 = none) and cross the stream as object references.
+//
+// Plain value types: no thread rules of their own.
+#include <string>
+
+#include "Runtime/Foundation/Color/Color.h"
+
+struct RectOffset
+{
+    int left = 0;    // pixels
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+
+    int horizontal() const { return left + right; }
+    int vertical() const { return top + bottom; }
+    bool operator==(const RectOffset&) const = default;
+
+    static const char* GetTypeString() { return "RectOffset"; }
+    // "m_Left", "m_Right", "m_Top", "m_Bottom".
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(left, "m_Left");
+        transfer.Transfer(right, "m_Right");
+        transfer.Transfer(top, "m_Top");
+        transfer.Transfer(bottom, "m_Bottom");
+    }
+};
+static_assert(sizeof(RectOffset) == 16, "a RectOffset is four ints");
+
+struct GUIStyleState
+{
+    int background = 0;  // instance ID of a Texture2D; 0 = none
+    ColorRGBAf textColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+
+    bool operator==(const GUIStyleState&) const = default;
+
+    // "m_Background" (reference), "m_TextColor" (r, g, b, a).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferPPtrData(background);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(textColor[i], "m_TextColor");
+    }
+};
+
+struct GUIStyle
+{
+    static constexpr int kStateCount = 8;   // normal, hover, active, focused, then their "on" forms
+    static constexpr int kOffsetCount = 4;  // border, margin, padding, overflow
+
+    std::string name;
+    GUIStyleState states[kStateCount];
+    RectOffset offsets[kOffsetCount];
+    int font = 0;                        // instance ID of a Font; 0 = the default font
+    int alignment = 0;                   // text anchor 0..8
+    bool wordWrap = false;
+    bool richText = true;
+    int textClipping = 0;                // 0 overflow, else clip
+    int imagePosition = 0;               // 0 left, 1 above, 2 image only, 3 text only
+    float contentOffset[2] = {0, 0};     // pixels
+    float clipOffset[2] = {0, 0};        // pixels; set by text fields, never stored
+    float fixedWidth = 0;                // pixels; 0 = measured
+    float fixedHeight = 0;
+    int fontSize = 0;                    // 0 = the font's own size
+    int fontStyle = 0;
+    bool stretchWidth = true;
+    bool stretchHeight = false;
+
+    bool operator==(const GUIStyle&) const = default;
+
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        for (GUIStyleState& state : states)
+            state.Transfer(transfer);
+        for (RectOffset& offset : offsets)
+            offset.Transfer(transfer);
+        transfer.TransferPPtrData(font);
+        transfer.Transfer(fontSize, "m_FontSize");
+        transfer.Transfer(fontStyle, "m_FontStyle");
+        transfer.Transfer(alignment, "m_Alignment");
+        transfer.Transfer(wordWrap, "m_WordWrap");
+        transfer.Transfer(richText, "m_RichText");
+        transfer.Align();
+        transfer.Transfer(textClipping, "m_TextClipping");
+        transfer.Transfer(imagePosition, "m_ImagePosition");
+        transfer.Transfer(contentOffset[0], "x");
+        transfer.Transfer(contentOffset[1], "y");
+        transfer.Transfer(fixedWidth, "m_FixedWidth");
+        transfer.Transfer(fixedHeight, "m_FixedHeight");
+        transfer.Transfer(stretchWidth, "m_StretchWidth");
+        transfer.Transfer(stretchHeight, "m_StretchHeight");
+        transfer.Align();
+    }
+};

@@ -1,0 +1,45 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace KyvexEngine
+{
+    // One key of a float curve, in the order of the engine's stored keys.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Keyframe
+    {
+        float m_Time;
+        float m_Value;
+        float m_InSlope;
+        float m_OutSlope;
+
+        public Keyframe(float time, float value)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InSlope = 0;
+            m_OutSlope = 0;
+        }
+
+        public float time { get { return m_Time; } }
+    }
+
+    // A float curve whose keys live in a native curve that this object owns
+    // through its one field.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AnimationCurve
+    {
+        internal IntPtr handle;
+
+        public AnimationCurve(params Keyframe[] keys) { Init(keys); }
+        public AnimationCurve() { Init(null); }
+
+        ~AnimationCurve() { Cleanup(); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init(Keyframe[] keys);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+    }
+}

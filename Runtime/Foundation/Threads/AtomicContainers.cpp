@@ -50,7 +50,10 @@ void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
   do
   {
     old = LoadPair(&m_Top);
-    __atomic_store_n(&last->next, old.pointer, __ATOMIC_RELAXED);
+    // Release: a popper or dequeuer holding a stale node may follow this link
+    // and read the node behind it before its compare-and-swap fails; the
+    // link must carry that node's initialisation with it.
+    __atomic_store_n(&last->next, old.pointer, __ATOMIC_RELEASE);
   } while (!CompareAndSwapPair(&m_Top, old, AtomicTaggedPointer{first, old.tag + 1}));
 }
 

@@ -11,6 +11,7 @@
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -65,7 +66,10 @@ uint32_t GetPrimitiveCount(uint32_t n, int topology)
   }
 }
 
-GfxDevice::GfxDevice() : m_Immediate(std::make_unique<ImmediateModeRecorder>(*this)) {}
+GfxDevice::GfxDevice()
+    : m_Immediate(std::make_unique<ImmediateModeRecorder>(*this)), m_GeometryJobs(std::make_unique<GeometryJobTable>())
+{
+}
 
 GfxDevice::~GfxDevice()
 {

@@ -127,6 +127,12 @@ uint32_t GetVertexChannelSize(const ChannelInfo& channel)
 
 bool IsDynamicBatchActive() { return g_Batch.active; }
 
+void AbandonDynamicBatch(const GfxDevice& device)
+{
+  if (g_Batch.device == &device)
+    g_Batch = DynamicBatchState();
+}
+
 void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& bindings, uint32_t channelMask, uint32_t stride,
                                      VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
                                      int topology)

@@ -15,6 +15,8 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class GfxDevice;
+
 // Vertex channel formats and their sizes in bytes.
 enum VertexChannelFormat : uint8_t
 {
@@ -69,3 +71,6 @@ constexpr uint32_t kBillboardVertexSize = 40; // instance words 0-3, image verte
 // Whether a batch is open (its chunk was granted); for tests and callers
 // that fall back to drawing one by one.
 bool IsDynamicBatchActive();
+// Forgets a batch left open on a device that goes away (its chunk goes with
+// the device's dynamic vertex buffer).
+void AbandonDynamicBatch(const GfxDevice& device);

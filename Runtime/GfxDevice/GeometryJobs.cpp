@@ -37,6 +37,19 @@ bool HaveJobSystem() { return IsJobSchedulerCreated(); }
 // Sort key: the vertex count the caller left in the output record.
 uint32_t SortKey(const GeometryJobData& job) { return job.output != nullptr ? job.output->vertexCount : 0; }
 
+// An insertion sort: few jobs, no allocation, equal keys keep their order.
+void SortLargestFirst(GeometryJobData* jobs, int count)
+{
+  for (int i = 1; i < count; ++i)
+  {
+    const GeometryJobData job = jobs[i];
+    int j = i;
+    for (; j > 0 && SortKey(jobs[j - 1]) < SortKey(job); --j)
+      jobs[j] = jobs[j - 1];
+    jobs[j] = job;
+  }
+}
+
 } // namespace
 
 GeometryJobFence GfxDevice::CreateGeometryJobFence() { return m_GeometryJobs->CreateFence(); }
@@ -102,8 +115,7 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, Geometr
   // Largest first; sizing and placement then walk the same order, so the
   // padding between blocks is the same in both and the chunk holds them all.
   if (count <= GeometryJobTable::kMaxSortedJobs)
-    std::sort(jobs, jobs + count,
-              [](const GeometryJobData& a, const GeometryJobData& b) { return SortKey(a) > SortKey(b); });
+    SortLargestFirst(jobs, count);
   uint64_t vertexEnd = 0, indexTotal = 0;
   for (int i = 0; i < count; ++i)
   {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
@@ -73,6 +74,7 @@ GfxDevice::GfxDevice()
 
 GfxDevice::~GfxDevice()
 {
+  AbandonDynamicBatch(*this);
   WaitForAllGeometryJobs();
   ReleaseDynamicVBO();
 }
@@ -253,6 +255,8 @@ void GfxDevice::ReleaseDeviceResources()
 
 void GfxDevice::ReleaseDynamicVBO()
 {
+  // Geometry jobs may still write into its chunks.
+  WaitForAllGeometryJobs();
   delete m_DynamicVBO;
   m_DynamicVBO = nullptr;
 }

@@ -346,6 +346,7 @@ public:
   GfxBuffer* GetFirstIndexBuffer() const { return m_IndexBuffers; }
   GfxBuffer* GetFirstVertexBuffer() const { return m_VertexBuffers; }
   void ReleaseDeviceResources();
+  // Waits for the geometry jobs (they may write into its chunks) first.
   void ReleaseDynamicVBO();
 
   BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/Tests/FakeMeshes.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 
-namespace
+namespace dynamic_batching_tests
 {
 
 VertexChannelBindings PassAssigns()
@@ -247,4 +247,4 @@ TEST_F(DynamicBatchingTest, BillboardsAreCheckedAgainstTheImageTable)
   EXPECT_EQ(device.GetFrameStats().GetDynamicBatchedObjects(), 2u);
 }
 
-} // namespace
+} // namespace dynamic_batching_tests

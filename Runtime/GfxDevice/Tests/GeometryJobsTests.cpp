@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 
-namespace
+namespace geometry_jobs_tests
 {
 
 // Records the locks and unlocks; buffers named "refuse" are never granted.
@@ -189,7 +189,9 @@ TEST_F(GeometryJobsTest, DynamicBufferJobsShareOneChunk)
                 row.jobs[i].expectedOffset);
       EXPECT_EQ(jobs[i].output.vertexCount, uint32_t(row.jobs[i].vertices));
       if (row.jobs[i].indices == 0)
+      {
         EXPECT_EQ(jobs[i].output.indices, nullptr);
+      }
     }
     // Index blocks follow each other in placement order.
     for (const GeometryJobData& job : data)
@@ -264,4 +266,4 @@ TEST_F(GeometryJobsTest, DestroyedDeviceWaitsForItsJobs)
   EXPECT_TRUE(job.ran);
 }
 
-} // namespace
+} // namespace geometry_jobs_tests

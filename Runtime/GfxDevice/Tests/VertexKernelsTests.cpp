@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/Kernels/VertexKernels.h"
 #include "Runtime/GfxDevice/VertexTransform.h"
 
-namespace
+namespace vertex_kernels_tests
 {
 
 using Bytes = std::vector<uint8_t>;
@@ -71,8 +71,9 @@ void ModelDirection(const float* m, const float* v, float* out)
     out[r] = std::fma(m[8 + r], v[2], std::fma(m[4 + r], v[1], m[r] * v[0]));
 }
 
-// A source of `count` vertices of `stride` bytes: position, normal at 12,
-// then wobbly floats; tangents (4 floats) at `tangentAt`.
+// A source of `count` vertices of `stride` bytes, all wobbly floats: the
+// runs read the position at 0, the normal at 12 and extras and tangents
+// where they say.
 Bytes MakeSource(size_t count, uint32_t stride)
 {
   Bytes source(count * stride);
@@ -254,8 +255,10 @@ TEST_P(VertexKernelsTest, SpriteMembersWriteColourNormalAndTangent)
       EXPECT_EQ(written, color);
       EXPECT_EQ(0, std::memcmp(out.data() + next + 4, source.data() + 20 * v + 12, 8));
       if (row.member == kSpriteVertexNormalTangent)
+      {
         EXPECT_EQ(FloatsAt(out, next + 12, 4),
                   (std::vector<float>{m.m_Data[0], m.m_Data[1], m.m_Data[2], -1.0f}));
+      }
     }
   }
 }
@@ -442,4 +445,4 @@ TEST_P(VertexKernelsTest, SpriteTangentNeedsTheNormal)
   EXPECT_EQ(color, 7u);
 }
 
-} // namespace
+} // namespace vertex_kernels_tests

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/BatchedMeshRendering.h"
+#include "Runtime/GfxDevice/Tests/FakeMeshServices.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+
+namespace batched_mesh_rendering_tests
+{
+
+// Position, normal and one texture coordinate.
+VertexChannelBindings PassAssigns()
+{
+  VertexChannelBindings assigns;
+  assigns.Add(0, 0);
+  assigns.Add(1, 2);
+  assigns.Add(3, 3);
+  return assigns;
+}
+
+// One node of a run to build.
+struct NodeSpec
+{
+  uint32_t vertices = 4;
+  uint32_t indices = 6;
+  int topology = kPrimitiveTriangles;
+  int staticBatchID = 0;
+  int32_t transformType = 0;
+};
+
+struct Expected
+{
+  uint32_t drawCalls;             // DrawBuffers calls
+  std::vector<int> rangesPerCall; // ranges of each call
+  uint32_t dynamicBatches;
+  uint32_t dynamicObjects;
+  uint32_t staticBatches;
+  uint32_t staticObjects;
+};
+
+struct RunCase
+{
+  std::string name;
+  std::vector<NodeSpec> nodes;
+  Expected expected;
+};
+
+NodeSpec Small() { return {}; }
+NodeSpec OddNegative() { return {4, 6, kPrimitiveTriangles, 0, kTransformOddNegativeScale}; }
+NodeSpec Static(int id) { return {4, 6, kPrimitiveTriangles, id, 0}; }
+NodeSpec Strip(uint32_t indices, int id = 0) { return {4, indices, kPrimitiveTriangleStrip, id, 0}; }
+
+std::vector<RunCase> Cases()
+{
+  return {
+      {"two meshes of 301 vertices are never batched", {{301, 6}, {301, 6}}, {2, {1, 1}, 0, 0, 0, 0}},
+      {"two meshes of 300 vertices with 3 channels (900 values) are", {{300, 6}, {300, 6}}, {1, {1}, 1, 2, 0, 0}},
+      {"an odd negative scale ends the stretch and draws alone",
+       {Small(), Small(), OddNegative(), Small(), Small()},
+       {3, {1, 1, 1}, 2, 4, 0, 0}},
+      {"a single small mesh draws by itself", {Small()}, {1, {1}, 0, 0, 0, 0}},
+      {"renderers of one static batch: one call, one range each",
+       {Static(1), Static(1), Static(1)},
+       {1, {3}, 0, 0, 1, 3}},
+      {"alternating static batches: each renderer a batch of one",
+       {Static(1), Static(2), Static(1), Static(2)},
+       {4, {1, 1, 1, 1}, 0, 0, 4, 4}},
+      {"dynamic strips within 32000: first + 1, further + 3", {Strip(16000), Strip(15996)}, {1, {1}, 1, 2, 0, 0}},
+      {"dynamic strips one index over", {Strip(16000), Strip(15997)}, {2, {1, 1}, 0, 0, 0, 0}},
+      {"static strips within 49152", {Strip(30000, 7), Strip(19148, 7)}, {1, {2}, 0, 0, 1, 2}},
+      {"static strips one index over", {Strip(30000, 7), Strip(19149, 7)}, {2, {1, 1}, 0, 0, 2, 2}},
+  };
+}
+
+TEST(BatchedMeshRendering, RunsBecomeDrawCallsAndStatistics)
+{
+  for (const RunCase& c : Cases())
+  {
+    SCOPED_TRACE(c.name);
+    TestGfxDevice device;
+    FakeMeshServices services;
+    std::vector<FakeRenderer> renderers(c.nodes.size());
+    std::vector<MeshRenderItem> run(c.nodes.size());
+    // Meshes of one static batch share one index buffer (one combined mesh).
+    std::vector<std::pair<int, IndexBuffer*>> shared;
+    for (size_t i = 0; i < c.nodes.size(); ++i)
+    {
+      const NodeSpec& spec = c.nodes[i];
+      IndexBuffer* indexBuffer = nullptr;
+      for (const auto& [id, buffer] : shared)
+        if (id == spec.staticBatchID)
+          indexBuffer = buffer;
+      FakeMesh& mesh = services.AddMesh(device, spec.vertices, spec.indices, spec.topology, indexBuffer);
+      if (spec.staticBatchID != 0 && indexBuffer == nullptr)
+        shared.push_back({spec.staticBatchID, mesh.indexBuffer});
+      renderers[i] = {&mesh, spec.staticBatchID, nullptr};
+      run[i].renderer = FakeMeshServices::Of(renderers[i]);
+      run[i].transformType = spec.transformType;
+      run[i].worldMatrix.SetTranslate(Vector3f(float(i), 0.0f, 0.0f));
+    }
+    RenderMultipleMeshes(device, run.data(), int(run.size()), true, PassAssigns());
+
+    const GfxDeviceStats& stats = device.GetFrameStats();
+    EXPECT_EQ(stats.GetDrawBuffersCalls(), c.expected.drawCalls);
+    EXPECT_EQ(stats.GetDrawCalls(), device.drawnRanges.size());
+    EXPECT_EQ(stats.GetDynamicBatches(), c.expected.dynamicBatches);
+    EXPECT_EQ(stats.GetDynamicBatchedObjects(), c.expected.dynamicObjects);
+    EXPECT_EQ(stats.GetStaticBatches(), c.expected.staticBatches);
+    EXPECT_EQ(stats.GetStaticBatchedObjects(), c.expected.staticObjects);
+    int ranges = 0;
+    for (int perCall : c.expected.rangesPerCall)
+      ranges += perCall;
+    EXPECT_EQ(device.drawnRanges.size(), size_t(ranges));
+    EXPECT_EQ(services.sharedDataAcquired, int(c.expected.dynamicObjects));
+  }
+}
+
+// With dynamic batching off, small meshes draw one by one, each with its own
+// matrix and transform type.
+TEST(BatchedMeshRendering, WithoutDynamicBatchingEachNodeDrawsAlone)
+{
+  TestGfxDevice device;
+  FakeMeshServices services;
+  FakeRenderer renderers[3];
+  MeshRenderItem run[3];
+  for (int i = 0; i < 3; ++i)
+  {
+    renderers[i].mesh = &services.AddMesh(device, 4, 6);
+    run[i].renderer = FakeMeshServices::Of(renderers[i]);
+    run[i].worldMatrix.SetTranslate(Vector3f(float(i + 1), 0.0f, 0.0f));
+  }
+  run[2].transformType = kTransformOddNegativeScale;
+  FakeRenderer meshless;
+  MeshRenderItem withoutMesh;
+  withoutMesh.renderer = FakeMeshServices::Of(meshless);
+  std::vector<MeshRenderItem> nodes = {run[0], withoutMesh, run[1], run[2]};
+  RenderMultipleMeshes(device, nodes.data(), int(nodes.size()), false, PassAssigns());
+  EXPECT_EQ(device.GetFrameStats().GetDrawBuffersCalls(), 3u);
+  EXPECT_EQ(device.GetWorldMatrix().m_Data[12], 3.0f) << "the last node's matrix";
+  EXPECT_TRUE(device.oddNegativeScale);
+}
+
+// A static batch of more than 70 renderers takes its ranges from temporary
+// memory and still draws once.
+TEST(BatchedMeshRendering, LargeStaticBatchIsOneCall)
+{
+  TestGfxDevice device;
+  FakeMeshServices services;
+  const int count = kStaticBatchStackRanges + 5;
+  std::vector<FakeRenderer> renderers(count);
+  std::vector<MeshRenderItem> run(count);
+  IndexBuffer* shared = nullptr;
+  for (int i = 0; i < count; ++i)
+  {
+    FakeMesh& mesh = services.AddMesh(device, 4, 6, kPrimitiveTriangles, shared, 6 * i);
+    shared = mesh.indexBuffer;
+    renderers[i] = {&mesh, 3, nullptr};
+    run[i].renderer = FakeMeshServices::Of(renderers[i]);
+  }
+  RenderMultipleMeshes(device, run.data(), count, true, PassAssigns());
+  EXPECT_EQ(device.GetFrameStats().GetDrawBuffersCalls(), 1u);
+  ASSERT_EQ(device.drawnRanges.size(), size_t(count));
+  EXPECT_EQ(device.drawnRanges[count - 1].firstIndexByte, 12u * (count - 1));
+  EXPECT_EQ(device.GetFrameStats().GetStaticBatchedPrimitives(), 2u * count);
+}
+
+} // namespace batched_mesh_rendering_tests

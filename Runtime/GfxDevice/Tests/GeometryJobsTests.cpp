@@ -30,7 +30,8 @@ public:
   std::vector<size_t> vertexUnlocks, indexUnlocks;
 };
 
-// The caller's job record begins with the output the job receives.
+// The caller's job record begins with the output the job receives. In the
+// buffer form (stride 0) the output's counts are byte sizes.
 struct FillJob
 {
   GeometryJobOutput output;
@@ -50,8 +51,9 @@ void Fill(void* data)
                                                                  : job.output.vertexCount);
   else
     job.sawNull = true;
+  const uint32_t indexCount = job.stride != 0 ? job.output.indexCount : job.output.indexCount / 2;
   if (job.output.indices != nullptr)
-    for (uint32_t i = 0; i < job.output.indexCount; ++i)
+    for (uint32_t i = 0; i < indexCount; ++i)
       static_cast<uint16_t*>(job.output.indices)[i] = static_cast<uint16_t>(job.value);
   job.ran = true;
 }

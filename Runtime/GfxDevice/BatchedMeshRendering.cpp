@@ -64,6 +64,8 @@ private:
   int ExtendDynamic(int start, const Node& first) const;
   bool CanStartDynamic(const Node& node, int index) const;
   bool PassesSizeTest(const Node& node) const;
+  // Whether the stretch has any vertices and indices to batch.
+  bool HasGeometry(int begin, int end) const;
   void DrawOneByOne(int begin, int end);
   void DrawStaticBatch(int begin, int end, const Node& first);
   void DrawDynamicBatch(int begin, int end, const Node& first);
@@ -133,7 +135,7 @@ void RunRenderer::Run(bool dynamicBatching)
     else if (dynamicBatching && CanStartDynamic(first, start))
     {
       end = ExtendDynamic(start, first);
-      if (end - start >= 2)
+      if (end - start >= 2 && HasGeometry(start, end))
         DrawDynamicBatch(start, end, first);
       else
         DrawOneByOne(start, end);
@@ -208,6 +210,21 @@ int RunRenderer::ExtendDynamic(int start, const Node& first) const
     indices += IndexCost(node, false);
   }
   return end;
+}
+
+bool RunRenderer::HasGeometry(int begin, int end) const
+{
+  uint32_t vertices = 0, indices = 0;
+  for (int i = begin; i < end; ++i)
+  {
+    Node node;
+    if (Describe(i, node))
+    {
+      vertices += node.record.vertexCount;
+      indices += node.record.indexCount;
+    }
+  }
+  return vertices != 0 && indices != 0;
 }
 
 void RunRenderer::DrawOneByOne(int begin, int end)

@@ -199,9 +199,17 @@ size_t GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const GfxVertexData
   uint32_t extraStride = 0, extraBytes = 0;
   if (firstExtra >= 0)
   {
-    extra = ChannelSource(layout, firstExtra, firstVertex, extraStride);
+    // One block of one stream; anything else cannot match the batch's layout.
+    const ChannelInfo& first = layout.channels[firstExtra];
     const ChannelInfo& last = layout.channels[lastExtra];
-    extraBytes = last.offset + GetVertexChannelSize(last) - layout.channels[firstExtra].offset;
+    if (last.stream != first.stream || last.offset < first.offset)
+    {
+      ErrorString("DynamicBatchMesh: the colour and texture coordinates do not lie in one stream in channel order; "
+                  "not appended");
+      return 0;
+    }
+    extra = ChannelSource(layout, firstExtra, firstVertex, extraStride);
+    extraBytes = last.offset + GetVertexChannelSize(last) - first.offset;
   }
   if (!StrideMatches("DynamicBatchMesh", TransformVerticesOutputSize(normalOffset >= 0, tangentOffset >= 0, extraBytes)))
     return 0;

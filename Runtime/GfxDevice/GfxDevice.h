@@ -138,7 +138,8 @@ public:
                            const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                            const VertexChannelBindings& bindings) {}
   // Geometry jobs (GeometryJobs.h): the buffer form locks each job's
-  // buffers; the dynamic-buffer form places every job in one shared chunk.
+  // buffers; the dynamic-buffer form places every job in one shared chunk
+  // (and sorts the caller's job array, largest first).
   virtual void ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count);
   virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count,
                                               int topology, DynamicVBOChunk* chunk);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <vector>
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/STLAllocator.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MeshVertexFormat.h"
@@ -18,9 +20,16 @@ BatchedMeshServices* g_Services = nullptr;
 
 constexpr uint32_t kExtraChannelBits = 0x7C; // colour and texture coordinates 0-3
 
-// What the walk needs of one node.
+// What the walk needs of one node, asked of the services once per run.
 struct Node
 {
+  enum State : uint8_t
+  {
+    kUnknown,
+    kDrawable, // has a mesh and a sub-mesh
+    kSkipped,
+  };
+  State state = kUnknown;
   const Mesh* mesh = nullptr;
   int staticBatchID = 0;
   const Mesh* additional = nullptr;
@@ -37,7 +46,7 @@ class RunRenderer
 public:
   RunRenderer(GfxDevice& device, const BatchedMeshServices& services, const MeshRenderItem* nodes, int count,
               const VertexChannelBindings& assigns)
-      : m_Device(device), m_Services(services), m_Items(nodes), m_Count(count), m_Assigns(assigns),
+      : m_Device(device), m_Services(services), m_Items(nodes), m_Count(count), m_Nodes(count), m_Assigns(assigns),
         m_PassMask(assigns.sourceMask), m_BatchMask(ContiguousExtraChannels(assigns.sourceMask)),
         m_Tessellation(device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain))
   {
@@ -59,6 +68,9 @@ private:
     return mask | (((2u << high) - 1) & ~((1u << low) - 1));
   }
 
+  // The node at `index`, described on first use; null when it has no mesh
+  // or sub-mesh to draw.
+  const Node* At(int index) const;
   bool Describe(int index, Node& node) const;
   int ExtendStatic(int start, const Node& first) const;
   int ExtendDynamic(int start, const Node& first) const;
@@ -80,6 +92,7 @@ private:
   const BatchedMeshServices& m_Services;
   const MeshRenderItem* m_Items;
   int m_Count;
+  mutable std::vector<Node, stl_allocator<Node, kMemTempAlloc>> m_Nodes;
   const VertexChannelBindings& m_Assigns;
   uint32_t m_PassMask;
   uint32_t m_BatchMask;
@@ -87,7 +100,14 @@ private:
   const ShaderPropertyBlock* m_PropertyBlock = nullptr;
 };
 
-// False when the node has no mesh or sub-mesh.
+const Node* RunRenderer::At(int index) const
+{
+  Node& node = m_Nodes[index];
+  if (node.state == Node::kUnknown)
+    node.state = Describe(index, node) ? Node::kDrawable : Node::kSkipped;
+  return node.state == Node::kDrawable ? &node : nullptr;
+}
+
 bool RunRenderer::Describe(int index, Node& node) const
 {
   const Renderer* renderer = m_Items[index].renderer;
@@ -117,12 +137,13 @@ void RunRenderer::Run(bool dynamicBatching)
   int start = 0;
   while (start < m_Count)
   {
-    Node first;
-    if (!Describe(start, first) || !first.hasBuffers)
+    const Node* found = At(start);
+    if (found == nullptr || !found->hasBuffers)
     {
       ++start;
       continue;
     }
+    const Node& first = *found;
     int end = start + 1;
     if (first.staticBatchID != 0)
     {
@@ -154,14 +175,14 @@ int RunRenderer::ExtendStatic(int start, const Node& first) const
   int end = start + 1;
   for (; end < m_Count; ++end)
   {
-    Node node;
-    if (!Describe(end, node) || node.staticBatchID != first.staticBatchID ||
-        node.record.topology != first.record.topology || !node.hasBuffers ||
-        node.buffers.indexBuffer != first.buffers.indexBuffer ||
-        (node.availableChannels & m_PassMask) != (first.availableChannels & m_PassMask) ||
-        indices + IndexCost(node, false) > kStaticBatchMaxIndices)
+    const Node* node = At(end);
+    if (node == nullptr || node->staticBatchID != first.staticBatchID ||
+        node->record.topology != first.record.topology || !node->hasBuffers ||
+        node->buffers.indexBuffer != first.buffers.indexBuffer ||
+        (node->availableChannels & m_PassMask) != (first.availableChannels & m_PassMask) ||
+        indices + IndexCost(*node, false) > kStaticBatchMaxIndices)
       break;
-    indices += IndexCost(node, false);
+    indices += IndexCost(*node, false);
   }
   return end;
 }
@@ -198,16 +219,16 @@ int RunRenderer::ExtendDynamic(int start, const Node& first) const
   int end = start + 1;
   for (; end < m_Count; ++end)
   {
-    Node node;
-    if ((m_Items[end].transformType & kTransformOddNegativeScale) || !Describe(end, node) ||
-        node.staticBatchID != 0 || node.additional != nullptr || node.record.topology != first.record.topology ||
-        !PassesSizeTest(node) || vertices + node.record.vertexCount > kDynamicBatchMaxVertices ||
-        indices + IndexCost(node, false) > kDynamicBatchMaxIndices || !node.hasBuffers ||
-        node.buffers.declaration == nullptr || !sameExtraFormats(node) ||
-        (node.availableChannels & m_BatchMask) != (first.availableChannels & m_BatchMask))
+    const Node* node = At(end);
+    if ((m_Items[end].transformType & kTransformOddNegativeScale) || node == nullptr ||
+        node->staticBatchID != 0 || node->additional != nullptr || node->record.topology != first.record.topology ||
+        !PassesSizeTest(*node) || vertices + node->record.vertexCount > kDynamicBatchMaxVertices ||
+        indices + IndexCost(*node, false) > kDynamicBatchMaxIndices || !node->hasBuffers ||
+        node->buffers.declaration == nullptr || !sameExtraFormats(*node) ||
+        (node->availableChannels & m_BatchMask) != (first.availableChannels & m_BatchMask))
       break;
-    vertices += node.record.vertexCount;
-    indices += IndexCost(node, false);
+    vertices += node->record.vertexCount;
+    indices += IndexCost(*node, false);
   }
   return end;
 }
@@ -217,11 +238,11 @@ bool RunRenderer::HasGeometry(int begin, int end) const
   uint32_t vertices = 0, indices = 0;
   for (int i = begin; i < end; ++i)
   {
-    Node node;
-    if (Describe(i, node))
+    const Node* node = At(i);
+    if (node != nullptr)
     {
-      vertices += node.record.vertexCount;
-      indices += node.record.indexCount;
+      vertices += node->record.vertexCount;
+      indices += node->record.indexCount;
     }
   }
   return vertices != 0 && indices != 0;
@@ -231,17 +252,17 @@ void RunRenderer::DrawOneByOne(int begin, int end)
 {
   for (int i = begin; i < end; ++i)
   {
-    Node node;
-    if (!Describe(i, node) || !node.hasBuffers)
+    const Node* node = At(i);
+    if (node == nullptr || !node->hasBuffers)
       continue;
     if (m_PropertyBlock != nullptr)
       m_Device.SetShaderPropertyBlock(*m_PropertyBlock);
     m_Device.SetWorldMatrixAndType(m_Items[i].worldMatrix, m_Items[i].transformType);
-    const DrawBuffersRange range = m_Services.GetSubMeshDrawRange(node.mesh, node.subMesh, m_Tessellation);
-    const bool empty = node.buffers.indexBuffer != nullptr ? range.indexCount == 0 : range.vertexCount == 0;
+    const DrawBuffersRange range = m_Services.GetSubMeshDrawRange(node->mesh, node->subMesh, m_Tessellation);
+    const bool empty = node->buffers.indexBuffer != nullptr ? range.indexCount == 0 : range.vertexCount == 0;
     if (!empty)
-      m_Device.DrawBuffers(node.buffers.indexBuffer, node.buffers.streams, node.buffers.streamCount, &range, 1,
-                           node.buffers.declaration, m_Assigns);
+      m_Device.DrawBuffers(node->buffers.indexBuffer, node->buffers.streams, node->buffers.streamCount, &range, 1,
+                           node->buffers.declaration, m_Assigns);
   }
 }
 
@@ -271,8 +292,7 @@ void RunRenderer::DrawStaticBatch(int begin, int end, const Node& first)
   uint32_t primitives = 0, vertices = 0;
   for (int i = 0; i < count; ++i)
   {
-    Node node;
-    Describe(begin + i, node);
+    const Node& node = *At(begin + i);
     ranges[i] = m_Services.GetSubMeshDrawRange(node.mesh, node.subMesh, m_Tessellation);
     primitives += StaticBatchPrimitives(ranges[i]);
     vertices += ranges[i].vertexCount;
@@ -295,8 +315,7 @@ void RunRenderer::DrawDynamicBatch(int begin, int end, const Node& first)
   uint32_t totalVertices = 0, totalIndices = 0;
   for (int i = begin; i < end; ++i)
   {
-    Node node;
-    Describe(i, node);
+    const Node& node = *At(i);
     totalVertices += node.record.vertexCount;
     totalIndices += IndexCost(node, i == begin);
   }
@@ -304,8 +323,7 @@ void RunRenderer::DrawDynamicBatch(int begin, int end, const Node& first)
   bool begun = false;
   for (int i = begin; i < end; ++i)
   {
-    Node node;
-    Describe(i, node);
+    const Node& node = *At(i);
     const uint16_t* indices = m_Services.GetSubMeshIndices16(node.mesh, node.subMesh);
     if (indices == nullptr || node.record.vertexCount == 0 || node.record.indexCount == 0)
       continue;

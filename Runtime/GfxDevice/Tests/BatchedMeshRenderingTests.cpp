@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,32 @@ TEST(BatchedMeshRendering, WithoutDynamicBatchingEachNodeDrawsAlone)
   EXPECT_EQ(device.GetFrameStats().GetDrawBuffersCalls(), 3u);
   EXPECT_EQ(device.GetWorldMatrix().m_Data[12], 3.0f) << "the last node's matrix";
   EXPECT_TRUE(device.oddNegativeScale);
+}
+
+// A non-uniformly scaled node's normals go through the inverse transpose
+// when the pass uses normals: the normal (0, 0, 1) under a z scale of 2
+// becomes (0, 0, 0.5), not (0, 0, 2).
+TEST(BatchedMeshRendering, NonUniformScaleTransformsBatchedNormalsByTheInverseTranspose)
+{
+  TestGfxDevice device;
+  FakeMeshServices services;
+  FakeRenderer renderers[2];
+  MeshRenderItem run[2];
+  for (int i = 0; i < 2; ++i)
+  {
+    renderers[i].mesh = &services.AddMesh(device, 3, 3);
+    run[i].renderer = FakeMeshServices::Of(renderers[i]);
+    run[i].worldMatrix.SetScale(Vector3f(1.0f, 1.0f, 2.0f));
+  }
+  run[1].transformType = kTransformNonUniformScale;
+  RenderMultipleMeshes(device, run, 2, true, PassAssigns());
+  ASSERT_EQ(device.GetFrameStats().GetDynamicBatches(), 1u);
+  const auto& written = static_cast<TestVertexBuffer*>(device.drawnStreams.at(0).buffer)->contents;
+  float plain, inverse;
+  std::memcpy(&plain, written.data() + 20, 4);                            // vertex 0, normal z
+  std::memcpy(&inverse, written.data() + 3 * FakeMeshData::kStride + 20, 4); // vertex 3, normal z
+  EXPECT_EQ(plain, 2.0f);
+  EXPECT_EQ(inverse, 0.5f);
 }
 
 // A static batch of more than 70 renderers takes its ranges from temporary

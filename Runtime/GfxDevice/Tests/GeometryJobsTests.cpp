@@ -123,6 +123,38 @@ TEST_F(GeometryJobsTest, JobsWriteLockedBuffersOnWorkerThreadsAndTheWaitUnlocks)
   EXPECT_EQ(device.vertexUnlocks.size(), 1u);
 }
 
+// A job with a dependency fence starts only after that job has finished.
+TEST_F(GeometryJobsTest, JobWaitsForItsDependency)
+{
+  struct Before
+  {
+    std::atomic<bool> done{false};
+  } before;
+  JobFence beforeFence;
+  ScheduleJob(beforeFence, [](void* data) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    static_cast<Before*>(data)->done = true;
+  }, &before);
+  struct AfterJob
+  {
+    GeometryJobOutput output;
+    Before* before = nullptr;
+    bool sawDone = false;
+  } after;
+  after.before = &before;
+  GeometryJobData data;
+  data.fence = device.CreateGeometryJobFence();
+  data.output = &after.output;
+  data.dependency = beforeFence;
+  device.ScheduleGeometryJobs([](void* output) {
+    auto& job = *static_cast<AfterJob*>(output);
+    job.sawDone = job.before->done;
+  }, &data, 1);
+  device.WaitForGeometryJob(data.fence);
+  EXPECT_TRUE(after.sawDone);
+  SyncJobFence(beforeFence);
+}
+
 TEST_F(GeometryJobsTest, RefusedLockHandsTheJobNull)
 {
   FillJob job;

@@ -164,7 +164,7 @@ size_t GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const GfxVertexData
                                    size_t vertexCount, const uint16_t* indices, size_t indexCount,
                                    uint32_t transformFlags)
 {
-  if (!g_Batch.active || !HasChannel(layout, kVertexChannelPosition))
+  if (!g_Batch.active || !HasChannel(layout, kGfxChannelPosition))
     return 0;
   if (firstVertex > layout.vertexCount || vertexCount > layout.vertexCount - firstVertex)
   {
@@ -178,18 +178,18 @@ size_t GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const GfxVertexData
   // Position, then normal and tangent when the batch asks for them, then
   // the colour and texture coordinates as one block of the source stream.
   uint32_t stride = 0;
-  const uint8_t* positions = ChannelSource(layout, kVertexChannelPosition, firstVertex, stride);
-  const ChannelInfo& position = layout.channels[kVertexChannelPosition];
+  const uint8_t* positions = ChannelSource(layout, kGfxChannelPosition, firstVertex, stride);
+  const ChannelInfo& position = layout.channels[kGfxChannelPosition];
   auto offsetOf = [&](int channel) {
     const ChannelInfo& info = layout.channels[channel];
     const bool wanted = (g_Batch.channelMask & (1u << channel)) && HasChannel(layout, channel) &&
                         info.stream == position.stream;
     return wanted ? int(info.offset) - int(position.offset) : -1;
   };
-  const int normalOffset = offsetOf(kVertexChannelNormal);
-  const int tangentOffset = offsetOf(kVertexChannelTangent);
+  const int normalOffset = offsetOf(kGfxChannelNormal);
+  const int tangentOffset = offsetOf(kGfxChannelTangent);
   int firstExtra = -1, lastExtra = -1;
-  for (int channel = kVertexChannelColor; channel <= kVertexChannelTexCoord3; ++channel)
+  for (int channel = kGfxChannelColor; channel <= kGfxChannelTexCoord3; ++channel)
     if ((g_Batch.channelMask & (1u << channel)) && HasChannel(layout, channel))
     {
       firstExtra = firstExtra < 0 ? channel : firstExtra;
@@ -285,8 +285,8 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const void* vertice
 {
   if (!g_Batch.active)
     return;
-  const bool normal = (g_Batch.channelMask & (1u << kVertexChannelNormal)) != 0;
-  const bool tangent = normal && (g_Batch.channelMask & (1u << kVertexChannelTangent)) != 0;
+  const bool normal = (g_Batch.channelMask & (1u << kGfxChannelNormal)) != 0;
+  const bool tangent = normal && (g_Batch.channelMask & (1u << kGfxChannelTangent)) != 0;
   if (!StrideMatches("DynamicBatchSprite", TransformVerticesOutputSize(normal, tangent, 12)) ||
       !Fits("DynamicBatchSprite", vertexCount, indexCount))
     return;

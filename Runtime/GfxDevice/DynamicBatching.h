@@ -18,24 +18,24 @@
 class GfxDevice;
 
 // Vertex channel formats and their sizes in bytes.
-enum VertexChannelFormat : uint8_t
+enum GfxVertexFormat : uint8_t
 {
-  kChannelFormatFloat = 0,
-  kChannelFormatHalf = 1,
-  kChannelFormatColor = 2,     // 4 unsigned bytes
-  kChannelFormatSignedByte = 3,
+  kGfxVertexFormatFloat = 0,      // 4 bytes per component
+  kGfxVertexFormatHalf = 1,       // 2 bytes per component
+  kGfxVertexFormatColor = 2,      // unsigned byte, value / 255
+  kGfxVertexFormatSignedByte = 3, // signed byte, value / 127
 };
 uint32_t GetVertexChannelSize(const ChannelInfo& channel);
 
 // Vertex channels and their mask bits.
-enum VertexChannel : int
+enum GfxVertexChannel : int
 {
-  kVertexChannelPosition = 0,
-  kVertexChannelNormal = 1,
-  kVertexChannelColor = 2,
-  kVertexChannelTexCoord0 = 3,
-  kVertexChannelTexCoord3 = 6,
-  kVertexChannelTangent = 7,
+  kGfxChannelPosition = 0,
+  kGfxChannelNormal = 1,
+  kGfxChannelColor = 2,
+  kGfxChannelTexCoord0 = 3,
+  kGfxChannelTexCoord3 = 6,
+  kGfxChannelTangent = 7,
 };
 
 struct GfxVertexStreamInfo

@@ -17,7 +17,7 @@
 
 class GfxDevice;
 
-// Vertex channel formats and their sizes in bytes.
+// Vertex channel formats; a channel takes component size x dimension bytes.
 enum GfxVertexFormat : uint8_t
 {
   kGfxVertexFormatFloat = 0,      // 4 bytes per component

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -37,6 +38,22 @@ bool HaveJobSystem() { return IsJobSchedulerCreated(); }
 // Sort key: the vertex count the caller left in the output record.
 uint32_t SortKey(const GeometryJobData& job) { return job.output != nullptr ? job.output->vertexCount : 0; }
 
+// Every job needs a live fence of this device: the fence picks its record.
+bool FencesAreLive(const GeometryJobTable& table, const char* operation, GeometryJobData* jobs, int count)
+{
+  for (int i = 0; i < count; ++i)
+    if (!table.IsValid(jobs[i].fence))
+    {
+      ErrorString(FormatString("%s: job %d has no live fence (take one with CreateGeometryJobFence); no job of the "
+                               "call is run",
+                               operation, i));
+      for (int k = 0; k < count; ++k)
+        *jobs[k].output = GeometryJobOutput();
+      return false;
+    }
+  return true;
+}
+
 // An insertion sort: few jobs, no allocation, equal keys keep their order.
 void SortLargestFirst(GeometryJobData* jobs, int count)
 {
@@ -57,6 +74,8 @@ GeometryJobFence GfxDevice::CreateGeometryJobFence() { return m_GeometryJobs->Cr
 void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count)
 {
   GeometryJobTable& table = *m_GeometryJobs;
+  if (!FencesAreLive(table, "ScheduleGeometryJobs", jobs, count))
+    return;
   table.Reserve();
   const bool jobSystem = HaveJobSystem();
   std::optional<JobBatchDispatcher> dispatcher;
@@ -100,7 +119,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* 
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count,
                                                int topology, DynamicVBOChunk* chunk)
 {
-  if (count <= 0)
+  if (count <= 0 || !FencesAreLive(*m_GeometryJobs, "ScheduleDynamicVBOGeometryJobs", jobs, count))
     return;
   // The job list: on the stack for the usual few jobs, temporary memory beyond.
   std::array<JobFunctionAndData, GeometryJobTable::kMaxStackJobs> stackJobs;

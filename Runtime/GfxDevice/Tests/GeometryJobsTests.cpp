@@ -8,6 +8,7 @@
 
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Memory/Temp/StackAllocator.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
@@ -169,6 +170,21 @@ TEST_F(GeometryJobsTest, RefusedLockHandsTheJobNull)
   EXPECT_TRUE(job.sawNull);
   EXPECT_TRUE(device.vertexUnlocks.empty()) << "nothing was locked";
   EXPECT_FALSE(device.CreateGeometryJobFence() == data.fence) << "all fences were freed and the version moved on";
+}
+
+TEST_F(GeometryJobsTest, JobWithoutLiveFenceIsNotRun)
+{
+  ConsoleCapture capture;
+  FillJob job;
+  job.output.vertices = &job; // a stale pointer the refusal must clear
+  GeometryJobData data;
+  data.fence = 0x00ABCDEFu;
+  data.output = &job.output;
+  device.ScheduleGeometryJobs(&Fill, &data, 1);
+  device.WaitForAllGeometryJobs();
+  EXPECT_FALSE(job.ran);
+  EXPECT_EQ(job.output.vertices, nullptr);
+  EXPECT_NE(capture.Text().find("has no live fence"), std::string::npos);
 }
 
 // Dynamic-buffer jobs share one chunk; each block starts at a multiple of its

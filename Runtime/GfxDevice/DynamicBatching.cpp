@@ -188,6 +188,17 @@ size_t GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const GfxVertexData
   };
   const int normalOffset = offsetOf(kGfxChannelNormal);
   const int tangentOffset = offsetOf(kGfxChannelTangent);
+  // The transform reads positions and normals as 3 floats, tangents as 4.
+  auto isFloats = [&](int channel, int dimension) {
+    const ChannelInfo& info = layout.channels[channel];
+    return info.format == kGfxVertexFormatFloat && info.dimension == dimension;
+  };
+  if (!isFloats(kGfxChannelPosition, 3) || (normalOffset >= 0 && !isFloats(kGfxChannelNormal, 3)) ||
+      (tangentOffset >= 0 && !isFloats(kGfxChannelTangent, 4)))
+  {
+    ErrorString("DynamicBatchMesh: positions and normals must be 3 floats and tangents 4; not appended");
+    return 0;
+  }
   int firstExtra = -1, lastExtra = -1;
   for (int channel = kGfxChannelColor; channel <= kGfxChannelTexCoord3; ++channel)
     if ((g_Batch.channelMask & (1u << channel)) && HasChannel(layout, channel))

@@ -169,6 +169,19 @@ TEST_F(DynamicBatchingTest, LayoutThatDoesNotMatchTheStrideIsRefused)
   EXPECT_NE(capture.Text().find("the batch's stride is 24"), std::string::npos);
 }
 
+// Positions the transform cannot read as 3 floats are refused, not misread.
+TEST_F(DynamicBatchingTest, HalfPositionsAreRefused)
+{
+  ConsoleCapture capture;
+  FakeMeshData mesh = FakeMeshData::Make(3, 3);
+  GfxVertexDataLayout layout = mesh.Layout();
+  layout.channels[kGfxChannelPosition].format = kGfxVertexFormatHalf;
+  Begin(kPrimitiveTriangles, 6, 6);
+  EXPECT_EQ(device.DynamicBatchMesh(Matrix4x4f(), layout, 0, 3, mesh.indices.data(), 3, 0), 0u);
+  device.EndDynamicBatching(0);
+  EXPECT_NE(capture.Text().find("must be 3 floats"), std::string::npos);
+}
+
 class RefusingDevice : public TestGfxDevice
 {
 public:

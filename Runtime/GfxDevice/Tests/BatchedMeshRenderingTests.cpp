@@ -22,7 +22,7 @@ VertexChannelBindings PassAssigns()
 }
 
 // One node of a run to build.
-struct NodeSpec
+struct NodePlan
 {
   uint32_t vertices = 4;
   uint32_t indices = 6;
@@ -44,14 +44,14 @@ struct Expected
 struct RunCase
 {
   std::string name;
-  std::vector<NodeSpec> nodes;
+  std::vector<NodePlan> nodes;
   Expected expected;
 };
 
-NodeSpec Small() { return {}; }
-NodeSpec OddNegative() { return {4, 6, kPrimitiveTriangles, 0, kTransformOddNegativeScale}; }
-NodeSpec Static(int id) { return {4, 6, kPrimitiveTriangles, id, 0}; }
-NodeSpec Strip(uint32_t indices, int id = 0) { return {4, indices, kPrimitiveTriangleStrip, id, 0}; }
+NodePlan Small() { return {}; }
+NodePlan OddNegative() { return {4, 6, kPrimitiveTriangles, 0, kTransformOddNegativeScale}; }
+NodePlan Static(int id) { return {4, 6, kPrimitiveTriangles, id, 0}; }
+NodePlan Strip(uint32_t indices, int id = 0) { return {4, indices, kPrimitiveTriangleStrip, id, 0}; }
 
 std::vector<RunCase> Cases()
 {
@@ -88,17 +88,17 @@ TEST(BatchedMeshRendering, RunsBecomeDrawCallsAndStatistics)
     std::vector<std::pair<int, IndexBuffer*>> shared;
     for (size_t i = 0; i < c.nodes.size(); ++i)
     {
-      const NodeSpec& spec = c.nodes[i];
+      const NodePlan& plan = c.nodes[i];
       IndexBuffer* indexBuffer = nullptr;
       for (const auto& [id, buffer] : shared)
-        if (id == spec.staticBatchID)
+        if (id == plan.staticBatchID)
           indexBuffer = buffer;
-      FakeMesh& mesh = services.AddMesh(device, spec.vertices, spec.indices, spec.topology, indexBuffer);
-      if (spec.staticBatchID != 0 && indexBuffer == nullptr)
-        shared.push_back({spec.staticBatchID, mesh.indexBuffer});
-      renderers[i] = {&mesh, spec.staticBatchID, nullptr};
+      FakeMesh& mesh = services.AddMesh(device, plan.vertices, plan.indices, plan.topology, indexBuffer);
+      if (plan.staticBatchID != 0 && indexBuffer == nullptr)
+        shared.push_back({plan.staticBatchID, mesh.indexBuffer});
+      renderers[i] = {&mesh, plan.staticBatchID, nullptr};
       run[i].renderer = FakeMeshServices::Of(renderers[i]);
-      run[i].transformType = spec.transformType;
+      run[i].transformType = plan.transformType;
       run[i].worldMatrix.SetTranslate(Vector3f(float(i), 0.0f, 0.0f));
     }
     RenderMultipleMeshes(device, run.data(), int(run.size()), true, PassAssigns());

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -65,10 +67,14 @@ uint32_t GetPrimitiveCount(uint32_t n, int topology)
   }
 }
 
-GfxDevice::GfxDevice() : m_Immediate(std::make_unique<ImmediateModeRecorder>(*this)) {}
+GfxDevice::GfxDevice()
+    : m_Immediate(std::make_unique<ImmediateModeRecorder>(*this)), m_GeometryJobs(std::make_unique<GeometryJobTable>())
+{
+}
 
 GfxDevice::~GfxDevice()
 {
+  AbandonDynamicBatch(*this);
   WaitForAllGeometryJobs();
   ReleaseDynamicVBO();
 }
@@ -249,6 +255,8 @@ void GfxDevice::ReleaseDeviceResources()
 
 void GfxDevice::ReleaseDynamicVBO()
 {
+  // Geometry jobs may still write into its chunks.
+  WaitForAllGeometryJobs();
   delete m_DynamicVBO;
   m_DynamicVBO = nullptr;
 }

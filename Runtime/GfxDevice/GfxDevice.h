@@ -33,13 +33,17 @@ struct GfxVertexDataLayout;
 struct GfxSkinSource;
 struct GfxSkinPoseBuffer;
 struct GfxBillboardImage;
+struct GeometryJobData;
+struct GeometryJobInstance;
+class GeometryJobTable;
+struct DynamicVBOChunk;
 struct GfxThreadSharedObject;
 struct GfxComputeKernelDesc;
 struct GfxComputeParamDesc;
 struct GfxComputeResources;
 using ComputeProgramHandle = void*;
 using ComputeConstantBufferHandle = void*;
-using GeometryJobFunc = void (*)(void* jobData);
+using GeometryJobFunc = void (*)(void* jobOutput); // receives the job's GeometryJobOutput
 using GeometryJobFence = uint32_t;
 using PluginCallback = void (*)(void* userData);
 
@@ -133,23 +137,29 @@ public:
   virtual void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                            const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                            const VertexChannelBindings& bindings) {}
-  virtual void ScheduleGeometryJobs(GeometryJobFunc function, void* jobData, int count) {}
-  virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, void* jobData, int count, int topology,
-                                              void* chunkHandle) {}
-  virtual void WaitForGeometryJob(GeometryJobFence fence) {}
-  virtual void WaitForAllGeometryJobs() {}
+  // Geometry jobs (GeometryJobs.h): the buffer form locks each job's
+  // buffers; the dynamic-buffer form places every job in one shared chunk
+  // (and sorts the caller's job array, largest first).
+  virtual void ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count);
+  virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count,
+                                              int topology, DynamicVBOChunk* chunk);
+  // A fence that is not live (already waited for, say) is ignored.
+  virtual void WaitForGeometryJob(GeometryJobFence fence);
+  virtual void WaitForAllGeometryJobs();
   virtual void AddBatchStats(int primitives, int vertices, int objects);
+  // Dynamic batching (DynamicBatching.h): one batch open at a time, in the
+  // whole process; appends without an open batch do nothing.
   virtual void BeginDynamicBatching(const VertexChannelBindings& bindings, uint32_t channelMask, uint32_t stride,
                                     VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
-                                    int topology) {}
+                                    int topology);
   virtual size_t DynamicBatchMesh(const Matrix4x4f& matrix, const GfxVertexDataLayout& layout, size_t firstVertex,
                                   size_t vertexCount, const uint16_t* indices, size_t indexCount,
-                                  uint32_t transformFlags) { return 0; }
-  virtual void EndDynamicBatching(int transformType) {}
+                                  uint32_t transformFlags);
+  virtual void EndDynamicBatching(int transformType);
   virtual void DynamicBatchBillboards(const GfxBillboardImage* images, int imageCount, const uint32_t* instanceData,
-                                      int wordCount, size_t vertexCount, size_t indexCount) {}
+                                      int wordCount, size_t vertexCount, size_t indexCount);
   virtual void DynamicBatchSprite(const Matrix4x4f* matrix, const void* vertices, size_t vertexCount,
-                                  const uint16_t* indices, size_t indexCount, uint32_t color) {}
+                                  const uint16_t* indices, size_t indexCount, uint32_t color);
   virtual void AddBatchStats2(int primitives, int vertices, int objects);
   virtual void CountSetPassCall();
   virtual void ReleaseSharedMeshData(GfxThreadSharedObject* shared) {}
@@ -323,6 +333,8 @@ public:
   virtual DynamicVBO* CreateDynamicVBO() = 0;
 
   // --- Non-virtual services ----------------------------------------------
+  // A new geometry-job fence; store it as the first field of the job's data.
+  GeometryJobFence CreateGeometryJobFence();
   DynamicVBO& GetDynamicVBO();
   // One cached buffer per kind (0: all-ones then zeros, 1: 00 00 FF 00 then
   // FF 00 00 00), 8 bytes per vertex, grown to a power of two.
@@ -335,6 +347,7 @@ public:
   GfxBuffer* GetFirstIndexBuffer() const { return m_IndexBuffers; }
   GfxBuffer* GetFirstVertexBuffer() const { return m_VertexBuffers; }
   void ReleaseDeviceResources();
+  // Waits for the geometry jobs (they may write into its chunks) first.
   void ReleaseDynamicVBO();
 
   BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
@@ -353,11 +366,14 @@ public:
 protected:
   static void LinkBuffer(GfxBuffer*& head, GfxBuffer* buffer);
   static void UnlinkBuffer(GfxBuffer*& head, GfxBuffer* buffer);
+  // Waits for the instance's job, unlocks its memory and clears it.
+  void FinishGeometryJobInstance(GeometryJobInstance& instance);
 
   BuiltinShaderParamValues m_BuiltinParamValues;
   GfxDeviceStats m_Stats;      // the current frame
   GfxDeviceStats m_SavedStats; // SaveStats/RestoreStats
   std::unique_ptr<ImmediateModeRecorder> m_Immediate; // created with the device
+  std::unique_ptr<GeometryJobTable> m_GeometryJobs;    // created with the device
   bool m_InsideFrame = false;
   bool m_IsRecordingDisplayList = false;
   bool m_SupportsThreadableShaders = false;

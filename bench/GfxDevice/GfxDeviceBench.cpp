@@ -1,5 +1,7 @@
-// The bit-exact matrix kernels beside the math library's product, on both
-// fused multiply-add paths, so one run gives both ratios.
+// The bit-exact matrix kernels beside the math library's product, and the
+// position-and-normal vertex-transform kernel beside a plain per-vertex loop
+// of the same products, each on both fused multiply-add paths, so one run
+// gives every ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Kernels/MatrixKernels.h"
+#include "Runtime/GfxDevice/Kernels/VertexKernels.h"
 
 namespace
 {
@@ -52,6 +55,65 @@ void Kernel(benchmark::State& state, bool hardware)
 }
 BENCHMARK_CAPTURE(Kernel, HardwareFMA, true)->Name("MultiplyMatrices4x4NEON/HardwareFMA");
 BENCHMARK_CAPTURE(Kernel, SoftwareFMA, false)->Name("MultiplyMatrices4x4NEON/SoftwareFMA");
+
+// 10,000 vertices of position, normal and uv (32 bytes) into packed
+// position-and-normal records (24 bytes).
+const size_t kVertexCount = 10000;
+const uint32_t kSourceStride = 32;
+
+struct VertexSet
+{
+  std::vector<float> source = std::vector<float>(kVertexCount * kSourceStride / 4);
+  std::vector<float> out = std::vector<float>(kVertexCount * 6);
+  Matrix4x4f matrix;
+  VertexSet()
+  {
+    for (size_t i = 0; i < source.size(); ++i)
+      source[i] = std::sin(0.01f * float(i));
+    for (int e = 0; e < 16; ++e)
+      matrix.m_Data[e] = std::cos(0.3f * float(e));
+  }
+};
+
+// The same products written plainly: position = M (x, y, z, 1), normal = M3 n.
+void PlainVertexLoop(benchmark::State& state)
+{
+  VertexSet set;
+  const float* m = set.matrix.m_Data;
+  for (auto _ : state)
+  {
+    const float* in = set.source.data();
+    float* out = set.out.data();
+    for (size_t v = 0; v < kVertexCount; ++v, in += kSourceStride / 4, out += 6)
+    {
+      for (int r = 0; r < 3; ++r)
+        out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r];
+      for (int r = 0; r < 3; ++r)
+        out[3 + r] = m[r] * in[3] + m[4 + r] * in[4] + m[8 + r] * in[5];
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kVertexCount);
+}
+BENCHMARK(PlainVertexLoop)->Name("TransformVertices10k/PlainLoop");
+
+void StridedKernel(benchmark::State& state, bool hardware)
+{
+  SetMatrixKernelsHardwareFMA(hardware);
+  VertexSet set;
+  const TransformVerticesStridedFunc member = TransformVerticesStridedNEON(6); // position, normal, no extra bytes
+  const auto* source = reinterpret_cast<const uint8_t*>(set.source.data());
+  for (auto _ : state)
+  {
+    member(source, source + kVertexCount * kSourceStride, nullptr, set.matrix.m_Data,
+           reinterpret_cast<uint8_t*>(set.out.data()), kSourceStride, nullptr);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kVertexCount);
+  SetMatrixKernelsHardwareFMA(true);
+}
+BENCHMARK_CAPTURE(StridedKernel, HardwareFMA, true)->Name("TransformVerticesStridedNEON10k/HardwareFMA");
+BENCHMARK_CAPTURE(StridedKernel, SoftwareFMA, false)->Name("TransformVerticesStridedNEON10k/SoftwareFMA");
 } // namespace
 
 BENCHMARK_MAIN();

@@ -20,7 +20,8 @@ void MultiplyMatrixArrayWithBase4x4NEON(const float* m, const float* p, const fl
 
 // True when the hardware fused multiply-add path is in use.
 bool MatrixKernelsUseHardwareFMA();
-// Chooses the hardware path (when the CPU has it) or the software one; for
-// tests and benchmarks that compare the two. Not thread-safe: call it while
+// Chooses the hardware path (when the CPU has it) or the software one, for
+// these kernels and the vertex kernels alike; for tests and benchmarks that
+// compare the two. Not thread-safe: call it while
 // no kernel runs.
 void SetMatrixKernelsHardwareFMA(bool enable);

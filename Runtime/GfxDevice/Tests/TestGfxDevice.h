@@ -56,10 +56,15 @@ void StoreBufferContents(Buffer* buffer, uint32_t usage, uint32_t mode, size_t s
 class TestGfxDevice : public GfxThreadableDevice
 {
 public:
+  // Buffers the tests left alive go with the device.
   ~TestGfxDevice() override
   {
     ReleaseDeviceResources();
     ReleaseDynamicVBO();
+    while (GfxBuffer* buffer = GetFirstVertexBuffer())
+      DeleteVertexBuffer(static_cast<VertexBuffer*>(buffer));
+    while (GfxBuffer* buffer = GetFirstIndexBuffer())
+      DeleteIndexBuffer(static_cast<IndexBuffer*>(buffer));
   }
 
   void Clear(uint32_t, const float[4], float, int) override {}

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -76,4 +78,67 @@ int GetOrCreateShaderKeyword(const char* name)
   std::memcpy(copy, name, length + 1);
   gKeywords->emplace(copy, count);
   return count;
+}
+
+const char* GetShaderKeywordName(int index)
+{
+  if (gKeywords == nullptr)
+    InitializeShaderKeywords();
+  for (const auto& entry : *gKeywords)
+    if (entry.second == index)
+      return entry.first;
+  return "";
+}
+
+ShaderKeywordSet ParseShaderKeywords(const std::string& keywords)
+{
+  ShaderKeywordSet set;
+  // Names are copied out one at a time into a zero-terminated buffer: on
+  // the stack for ordinary strings, in one temporary block for long ones.
+  constexpr size_t kStackBytes = 1984;
+  char stackBuffer[kStackBytes];
+  std::vector<char> heapBuffer;
+  char* buffer = stackBuffer;
+  if (keywords.size() >= kStackBytes)
+  {
+    heapBuffer.resize(keywords.size() + 1);
+    buffer = heapBuffer.data();
+  }
+  size_t start = 0;
+  while (start <= keywords.size())
+  {
+    size_t end = keywords.find(' ', start);
+    if (end == std::string::npos)
+      end = keywords.size();
+    if (end > start)
+    {
+      std::memcpy(buffer, keywords.data() + start, end - start);
+      buffer[end - start] = '\0';
+      set.Enable(GetOrCreateShaderKeyword(buffer));
+    }
+    start = end + 1;
+  }
+  return set;
+}
+
+std::vector<std::string> ShaderKeywordSetToNames(const ShaderKeywordSet& set)
+{
+  std::vector<std::string> names;
+  for (int index = 0; index < kMaxShaderKeywords; ++index)
+    if (set.IsEnabled(index))
+      names.emplace_back(GetShaderKeywordName(index));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ShaderKeywordSetToString(const ShaderKeywordSet& set)
+{
+  std::string text;
+  for (const std::string& name : ShaderKeywordSetToNames(set))
+  {
+    if (!text.empty())
+      text += ' ';
+    text += name;
+  }
+  return text;
 }

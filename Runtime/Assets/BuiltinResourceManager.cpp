@@ -1,6 +1,10 @@
 #include "Runtime/Assets/BuiltinResourceManager.h"
 
+#include <vector>
+
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Objects/Managers/NamedObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 
@@ -28,3 +32,24 @@ BuiltinResourceManager& GetBuiltinResourceManager()
   static BuiltinResourceManager manager;
   return manager;
 }
+
+void LoadBuiltinResources()
+{
+  PersistentManager* persistent = GetPersistentManager();
+  if (persistent == nullptr)
+    return;
+  std::vector<SInt64> localIDs;
+  std::vector<SInt32> classIDs;
+  persistent->GetAllFileIDsAndClassIDs(kDefaultResourcesPath, localIDs, classIDs);
+  for (size_t i = 0; i < localIDs.size(); ++i)
+  {
+    if (!IsDerivedFrom(classIDs[i], NamedObject::kClassID))
+      continue;
+    const SInt32 instanceID = persistent->GetInstanceIDFromPath(kDefaultResourcesPath, localIDs[i]);
+    if (Object* object = InstanceIDToObject(instanceID))
+      GetBuiltinResourceManager().RegisterResource(static_cast<NamedObject*>(object)->NamedObject::GetName(),
+                                                   classIDs[i], instanceID);
+  }
+}
+
+void UnloadBuiltinResources() { GetBuiltinResourceManager().Clear(); }

@@ -28,3 +28,10 @@ private:
 };
 
 BuiltinResourceManager& GetBuiltinResourceManager();
+
+// Graphics start-up: loads every object of the built-in resource file
+// ("library/kyvex default resources", remapped to the data folder) and
+// registers each named one under its stored name. A missing file registers
+// nothing. The clean-up forgets them all.
+void LoadBuiltinResources();
+void UnloadBuiltinResources();

@@ -32,7 +32,7 @@ struct SubShaderRecipe
   std::vector<PassRecipe> passes;
   int lod = 100;
   int shadowCasterIndex = -2; // -2: no shadow caster; -1: from elsewhere; else the pass
-  std::map<std::string, std::string> tags;
+  std::map<std::string, std::string> tags{};
 };
 
 // What the parse double answers for a text: the declared name, and the

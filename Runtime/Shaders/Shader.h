@@ -47,7 +47,7 @@ public:
   // The name the Quillform text declares (empty before a parse reached it).
   const char* GetName() const override { return m_ParsedName.c_str(); }
   // Stores the text, parses it and answers IsSupported.
-  bool SetScript(const std::string& text, bool flag = false) override;
+  bool SetScript(const std::string& text, bool flag) override;
   const std::string& GetScriptClassName() const override { return m_ParsedName; }
   const std::string& GetScriptName() const { return m_ParsedName; }
 

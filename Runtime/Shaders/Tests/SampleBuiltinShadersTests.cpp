@@ -36,8 +36,12 @@ protected:
     EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
     std::vector<UInt8> bytes;
     for (const DescribedFile& described : description.files)
+    {
       if (described.name == name)
+      {
         EXPECT_TRUE(BuildDescribedFile(described, bytes, error)) << error;
+      }
+    }
     SerializedFile* file = new SerializedFile();
     m_Files.push_back(file);
     EXPECT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
@@ -57,7 +61,9 @@ protected:
     TypeTree running;
     object.BuildTypeTree(running, 0);
     if (stored != nullptr)
+    {
       EXPECT_EQ(DescribeTypeTree(*stored), DescribeTypeTree(running));
+    }
     return object;
   }
 

@@ -121,7 +121,9 @@ TEST_F(ScriptMapperTest, ThePreloadFlagDecidesWhetherTheShaderMapTravels)
     EXPECT_EQ(read.GetPreloadShaders(), c.preload);
     EXPECT_EQ(read.FindShader("Diffuse"), c.mapTravels ? &diffuse : nullptr);
     if (!c.mapTravels)
+    {
       EXPECT_EQ(bytes.size(), 1u); // only the boolean
+    }
   }
 }
 } // namespace

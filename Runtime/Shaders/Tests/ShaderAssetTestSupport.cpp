@@ -177,7 +177,7 @@ Shader& ShaderAssetTest::NewShader(const std::string& text, const ShaderRecipe& 
 {
   Parses().recipes[text] = recipe;
   Shader& shader = New<Shader>();
-  shader.SetScript(text);
+  shader.SetScriptText(text);
   return shader;
 }
 

@@ -86,6 +86,9 @@ TEST_F(ShaderAssetTest, ParsedShaderAnswersFromItsOwnRuntimeShader)
   shader.SetMaximumLOD(250); // the current value: nothing is chosen again
   EXPECT_EQ(shader.GetActiveSubShaderIndex(), 0);
   EXPECT_EQ(shader.GetDependency("BaseMapShader"), nullptr); // named, but with no shader name
+
+  Shader& unbatched = NewShader("unbatched", {"Test/Unbatched", true, {{{{"ALWAYS"}}, 100, -2, {{"DisableBatching", "True"}}}}, {}, ""});
+  EXPECT_TRUE(unbatched.IsBatchingDisabled(0.0f));
 }
 
 TEST_F(ShaderAssetTest, QueuedShadersAreCheckedThenReset)

@@ -126,4 +126,26 @@ TEST_F(ScriptMapperTest, ThePreloadFlagDecidesWhetherTheShaderMapTravels)
     }
   }
 }
+TEST_F(ScriptMapperTest, StoredLayoutIsTheNameMapThenTheFlag)
+{
+  TypeTree tree;
+  NewScriptMapper().BuildTypeTree(tree, 0);
+  const std::vector<std::string> expected = {
+      "Base ScriptMapper -1",
+      "  m_Shaders NameToObjectMap -1",
+      "    m_ObjectToName map -1",
+      "      Array Array -1",
+      "        size int 4",
+      "        data pair -1",
+      "          first PPtr<Shader> 12",
+      "            m_FileID int 4 0x1",
+      "            m_PathID SInt64 8 0x1",
+      "          second string -1 align",
+      "            Array Array -1 0x1",
+      "              size int 4 0x1",
+      "              data char 1 0x1",
+      "  m_PreloadShaders bool 1",
+  };
+  EXPECT_EQ(DescribeTypeTree(tree), expected);
+}
 } // namespace

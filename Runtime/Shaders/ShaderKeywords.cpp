@@ -1,9 +1,9 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "Runtime/Foundation/Logging/Log.h"
@@ -18,6 +18,9 @@ struct NameLess
 
 using KeywordRegistry = std::map<const char*, int, NameLess>; // keys are owned copies
 KeywordRegistry* gKeywords = nullptr;
+// Names are registered by the main thread and by whichever thread reads
+// variant collections: one lock serializes every use of the registry.
+std::mutex gKeywordsLock;
 
 const char* const kBuiltinKeywords[] = {
     "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE", "SHADOWS_OFF", "SHADOWS_DEPTH",
@@ -29,41 +32,16 @@ const char* const kBuiltinKeywords[] = {
 
 void ReportKeywordLimit(const char* name)
 {
-  char head[512];
-  std::snprintf(head, sizeof head,
-                "Maximum number (%i) of shader keywords exceeded, keyword %s will be ignored.\nYou will have to "
-                "delete some shaders or make them use less keywords.\nKeywords used in project now:",
-                kMaxShaderKeywords, name);
-  std::string message = head;
+  std::string message = "Maximum number (" + std::to_string(kMaxShaderKeywords) + ") of shader keywords exceeded, keyword ";
+  message.append(name).append(" will be ignored.\nYou will have to delete some shaders or make them use less "
+                              "keywords.\nKeywords used in project now:");
   for (const auto& entry : *gKeywords)
     message.append(" ").append(entry.first);
   LogMessageOnce(message.c_str(), 1, 0);
 }
-} // namespace
 
-void InitializeShaderKeywords()
+int GetOrCreateKeywordLocked(const char* name)
 {
-  if (gKeywords != nullptr)
-    return;
-  gKeywords = new KeywordRegistry();
-  for (const char* name : kBuiltinKeywords)
-    GetOrCreateShaderKeyword(name);
-}
-
-void CleanupShaderKeywords()
-{
-  if (gKeywords == nullptr)
-    return;
-  for (const auto& entry : *gKeywords)
-    KYVEX_FREE(kMemShader, const_cast<char*>(entry.first));
-  delete gKeywords;
-  gKeywords = nullptr;
-}
-
-int GetOrCreateShaderKeyword(const char* name)
-{
-  if (gKeywords == nullptr)
-    InitializeShaderKeywords();
   auto found = gKeywords->find(name);
   if (found != gKeywords->end())
     return found->second;
@@ -80,10 +58,44 @@ int GetOrCreateShaderKeyword(const char* name)
   return count;
 }
 
+void CreateRegistryLocked()
+{
+  if (gKeywords != nullptr)
+    return;
+  gKeywords = new KeywordRegistry();
+  for (const char* name : kBuiltinKeywords)
+    GetOrCreateKeywordLocked(name);
+}
+} // namespace
+
+void InitializeShaderKeywords()
+{
+  std::lock_guard<std::mutex> lock(gKeywordsLock);
+  CreateRegistryLocked();
+}
+
+void CleanupShaderKeywords()
+{
+  std::lock_guard<std::mutex> lock(gKeywordsLock);
+  if (gKeywords == nullptr)
+    return;
+  for (const auto& entry : *gKeywords)
+    KYVEX_FREE(kMemShader, const_cast<char*>(entry.first));
+  delete gKeywords;
+  gKeywords = nullptr;
+}
+
+int GetOrCreateShaderKeyword(const char* name)
+{
+  std::lock_guard<std::mutex> lock(gKeywordsLock);
+  CreateRegistryLocked();
+  return GetOrCreateKeywordLocked(name);
+}
+
 const char* GetShaderKeywordName(int index)
 {
-  if (gKeywords == nullptr)
-    InitializeShaderKeywords();
+  std::lock_guard<std::mutex> lock(gKeywordsLock);
+  CreateRegistryLocked();
   for (const auto& entry : *gKeywords)
     if (entry.second == index)
       return entry.first;

@@ -14,9 +14,9 @@
 // Keyword strings read from asset files can fill the registry, so a project
 // must keep its total number of keyword names within the limit.
 //
-// Threading: main thread only; no lock. A loading thread that reads keyword
-// strings (variant collections) must not race the main thread's
-// registrations.
+// Threading: names are registered by the main thread and by whichever
+// thread reads variant collections, so the registry takes one lock per call.
+// A ShaderKeywordSet is plain data owned by its holder.
 #include <bit>
 #include <cstdint>
 #include <string>

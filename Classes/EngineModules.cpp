@@ -5,6 +5,7 @@
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
+#include "Runtime/Assets/BuiltinResourceManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
 void InstallEngineModules()
@@ -45,6 +47,9 @@ void InstallEngineModules()
     // The temporary render-texture pool lives from engine start-up to clean-up.
     startup.createTemporaryRenderTexturePool = CreateRenderTexturePool;
     startup.destroyTemporaryRenderTexturePool = DestroyRenderTexturePool;
+    startup.loadBuiltinResources = LoadBuiltinResources;
+    startup.unloadBuiltinResources = UnloadBuiltinResources;
+    RegisterShaderAssetModule();
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
 }

@@ -35,6 +35,8 @@ public:
     T& operator*() const { return *Resolve(); }
 
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
+    // Ordered by signed instance ID (the order of maps keyed by references).
+    bool operator<(const PPtr& other) const { return m_InstanceID < other.m_InstanceID; }
 
     // "PPtr<" + the registered name of T's class + ">".
     static const char* GetTypeString()

@@ -1,0 +1,7 @@
+#include "Runtime/Shaders/GlobalShaderState.h"
+
+GlobalShaderState& GetGlobalShaderState()
+{
+  static GlobalShaderState state;
+  return state;
+}

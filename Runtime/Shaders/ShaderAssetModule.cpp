@@ -1,0 +1,26 @@
+#include "Runtime/Shaders/ShaderAssetModule.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
+
+void RegisterShaderAssetClasses()
+{
+  RegisterClassCallbacks(Shader::kClassID, Shader::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(ScriptMapper::kClassID, ScriptMapper::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(ShaderVariantCollection::kClassID, ShaderVariantCollection::RegisterClass, nullptr, nullptr,
+                         nullptr);
+  RegisterClassCallbacks(CGProgram::kClassID, CGProgram::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void RegisterShaderAssetModule()
+{
+  GetModuleLifecycleCallbacks().registerClasses.Register(RegisterShaderAssetClasses);
+  PlayerStartupServices& startup = GetPlayerStartupServices();
+  startup.loadErrorShader = Shader::LoadDefaultShaders;
+  startup.unloadShaders = Shader::CleanupShaders;
+}

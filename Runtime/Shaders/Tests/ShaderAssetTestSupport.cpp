@@ -1,0 +1,189 @@
+#include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
+
+#include <algorithm>
+
+#include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+#include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Quillform/ShaderStateStack.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderAssetModule.h"
+#include "Runtime/Shaders/ShaderAssetServices.h"
+
+namespace
+{
+std::vector<LoggedMessages::Entry>* gLogTarget = nullptr;
+
+void RecordLog(const char* text, int, const char*, int, int mode, int instanceID, int, void*)
+{
+  if (gLogTarget == nullptr)
+    return;
+  std::string message = text; // the log ends each message with a line break
+  if (!message.empty() && message.back() == '\n')
+    message.pop_back();
+  gLogTarget->push_back({message, mode, instanceID});
+}
+
+Quillform::RuntimeShader* ParseWithDouble(const char* text, size_t length, std::vector<PPtr<Shader>>& dependencies,
+                                          bool baked, Quillform::ShaderErrors&, int renderer, Shader*)
+{
+  ParseDouble& parses = Parses();
+  parses.lastRenderer = renderer;
+  const auto found = parses.recipes.find(std::string(text, length));
+  if (found == parses.recipes.end())
+    return nullptr;
+  const ShaderRecipe& recipe = found->second;
+  Quillform::CurrentShaderName() = recipe.name;
+  ++parses.parses[recipe.name];
+  if (!recipe.resolveDuringParse.empty())
+  {
+    FindDependencyShader(recipe.resolveDuringParse, dependencies, baked);
+    parses.namesSeenAfterNestedParse.push_back(Quillform::CurrentShaderName());
+  }
+  return recipe.parses ? BuildRuntimeShader(recipe) : nullptr;
+}
+
+VertexChannelBindings gBindings;
+
+const VertexChannelBindings* RecordApply(Quillform::Pass& pass, uint32_t, const Quillform::PropertySheet*,
+                                         GlobalShaderState& state, Shader*, int passIndex)
+{
+  AppliedPasses().push_back({&pass, ShaderKeywordSetToString(state.keywords), passIndex});
+  return &gBindings;
+}
+
+void RegisterTestMaterial()
+{
+  RegisterClassAfterBase<TestMaterial, NamedObject>("Material", false);
+}
+
+class ShaderAssetEnvironment : public ::testing::Environment
+{
+public:
+  void SetUp() override
+  {
+    RegisterObjectModelClasses();
+    RegisterClassCallbacks(TextAsset::kClassID, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(TestMaterial::kClassID, RegisterTestMaterial, nullptr, nullptr, nullptr);
+    RegisterShaderAssetClasses();
+    InitializeClassRegistry();
+    CallClassInitCallbacks();
+    gBindings.Add(0, 0);
+    gBindings.Add(2, 1);
+  }
+  void TearDown() override { CallClassCleanupCallbacks(); }
+};
+
+::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ShaderAssetEnvironment);
+} // namespace
+
+Quillform::RuntimeShader* BuildRuntimeShader(const ShaderRecipe& recipe)
+{
+  auto* shader = new Quillform::RuntimeShader;
+  shader->dependencies = recipe.dependencies;
+  for (const SubShaderRecipe& subRecipe : recipe.subShaders)
+  {
+    auto subShader = std::make_unique<Quillform::SubShader>();
+    subShader->lod = subRecipe.lod;
+    subShader->hasShadowCaster = subRecipe.shadowCasterIndex != -2;
+    subShader->shadowCasterIndex = subRecipe.shadowCasterIndex;
+    for (const auto& [tag, value] : subRecipe.tags)
+      subShader->tags[Quillform::GetShaderTagID(tag.c_str())] = Quillform::GetShaderTagID(value.c_str());
+    for (const PassRecipe& passRecipe : subRecipe.passes)
+    {
+      auto pass = std::make_unique<Quillform::Pass>();
+      if (*passRecipe.lightMode != '\0')
+      {
+        pass->tags[Quillform::kTagLightMode] = Quillform::GetShaderTagID(passRecipe.lightMode);
+        pass->passType = Quillform::FindLightMode(passRecipe.lightMode);
+      }
+      pass->kind = passRecipe.kind;
+      pass->programsValid = passRecipe.valid;
+      subShader->passes.push_back(std::move(pass));
+    }
+    shader->subShaders.push_back(std::move(subShader));
+  }
+  return shader;
+}
+
+ParseDouble& Parses()
+{
+  static ParseDouble parses;
+  return parses;
+}
+
+std::vector<AppliedPass>& AppliedPasses()
+{
+  static std::vector<AppliedPass> applied;
+  return applied;
+}
+
+LoggedMessages::LoggedMessages()
+{
+  gLogTarget = &entries;
+  SetPostLogCallback(RecordLog);
+}
+
+LoggedMessages::~LoggedMessages()
+{
+  SetPostLogCallback(nullptr);
+  gLogTarget = nullptr;
+}
+
+void ShaderAssetTest::SetUp()
+{
+  Parses() = ParseDouble();
+  AppliedPasses().clear();
+  ShaderAssetServices services;
+  services.parseShader = ParseWithDouble;
+  services.currentRenderer = [] { return 11; };
+  services.applyPass = RecordApply;
+  services.markMaterialStateHashesDirty = [](Object& material) {
+    ++static_cast<TestMaterial&>(material).stateHashesDirtied;
+  };
+  SetShaderAssetServices(services);
+  ConsoleCapture quiet;
+  m_ErrorShader = &NewShader("error text", {"Hidden/InternalErrorShader", true, {{{{"ALWAYS"}}}}, {}, ""});
+  GetBuiltinResourceManager().RegisterResource(kErrorShaderResourceName, Shader::kClassID,
+                                               m_ErrorShader->GetInstanceID());
+  ASSERT_EQ(Shader::GetDefault(), m_ErrorShader);
+  ASSERT_EQ(Shader::GetDefaultRuntimeShader(), m_ErrorShader->GetRuntimeShader());
+}
+
+ScriptMapper& ShaderAssetTest::NewScriptMapper()
+{
+  ScriptMapper& mapper = New<ScriptMapper>();
+  GetManagerContext().SetManager(kScriptMapperSlot, &mapper);
+  return mapper;
+}
+
+void ShaderAssetTest::TearDown()
+{
+  GetManagerContext().SetManager(kScriptMapperSlot, nullptr);
+  for (auto id = m_Objects.rbegin(); id != m_Objects.rend(); ++id)
+    DestroyObjectByInstanceID(*id);
+  m_Objects.clear();
+  Shader::CleanupShaders();
+  GetBuiltinResourceManager().Clear();
+  GetGlobalShaderState() = GlobalShaderState();
+  SetShaderAssetServices(ShaderAssetServices());
+}
+
+Shader& ShaderAssetTest::NewShader(const std::string& text, const ShaderRecipe& recipe)
+{
+  Parses().recipes[text] = recipe;
+  Shader& shader = New<Shader>();
+  shader.SetScriptText(text);
+  return shader;
+}
+
+void ShaderAssetTest::Destroy(Object& object)
+{
+  const int id = object.GetInstanceID();
+  m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), id), m_Objects.end());
+  DestroyObjectByInstanceID(id);
+}

@@ -2,6 +2,8 @@
 // Conversion of 32-bit floats to 16-bit half floats by the table-driven
 // method (base and shift tables indexed by the float's exponent field). The
 // mantissa is truncated, not rounded. Pure once the tables are built.
+// HalfToFloat is exact (every half is a float): subnormals, signed zeros,
+// infinities and NaNs included; it needs no table.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,3 +24,6 @@ void FloatToHalfArray(FloatToHalfTables& tables, const float* in, uint16_t* out,
 
 // A process-wide table, built once on first call (safe from any thread).
 FloatToHalfTables& GetFloatToHalfTables();
+
+// The float of an IEEE 754 binary16 value. Pure; any thread.
+float HalfToFloat(uint16_t half);

@@ -39,6 +39,10 @@ template<class TransferFunction>
 bool ReadsSwappedData(TransferFunction& transfer) { return transfer.IsReading() && transfer.ConvertEndianess(); }
 inline bool ReadsSwappedData(StreamReadTransferSwap&) { return true; }
 inline bool ReadsSwappedData(StreamReadTransfer&) { return false; }
+// Whether a write produces data of the other byte order (the data builder's big-endian files).
+template<class TransferFunction>
+bool WritesSwappedData(TransferFunction&) { return false; }
+inline bool WritesSwappedData(StreamWriteTransferSwap&) { return true; }
 
 // Whether the last field was found (only the read by field name can miss one).
 template<class TransferFunction>
@@ -95,6 +99,13 @@ void Mesh::TransferMeshData(TransferFunction& transfer, bool rawBranch)
     CompressedMesh compressed;
     if (rawBranch)
     {
+        // A write in the other byte order stores what a swapped read turns back.
+        const bool swapForWrite = WritesSwappedData(transfer);
+        if (swapForWrite)
+        {
+            SwapIndexBytes();
+            shared.m_VertexData.SwapEndianData();
+        }
         transfer.Transfer(shared.m_IndexBuffer, "m_IndexBuffer", 1);
         transfer.Align();
         if (ReadsSwappedData(transfer))
@@ -105,9 +116,11 @@ void Mesh::TransferMeshData(TransferFunction& transfer, bool rawBranch)
         else
         {
             transfer.Transfer(shared.m_VertexData, "m_VertexData", 1);
-            if (ReadsSwappedData(transfer))
+            if (ReadsSwappedData(transfer) || swapForWrite)
                 shared.m_VertexData.SwapEndianData();
         }
+        if (swapForWrite)
+            SwapIndexBytes();
         transfer.Align();
         transfer.Transfer(compressed, "m_CompressedMesh", 1);
         return;

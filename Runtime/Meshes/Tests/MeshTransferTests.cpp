@@ -1,0 +1,381 @@
+// The stored record: round trips in every read kind, compression, older
+// layouts, byte order, baked physics meshes and records that must load empty.
+#include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Meshes/CompressedMesh.h"
+#include "Runtime/Meshes/Tests/MeshTestSupport.h"
+
+namespace
+{
+// Sub-meshes of two topologies, blend shapes, bones and flags.
+MeshPtr NewRichMesh(UInt8 compression = 0)
+{
+    MeshPtr mesh = NewFilledMesh(6, {0, 1, 2});
+    mesh->SetName("Rich");
+    mesh->SetSubMeshCount(2);
+    const UInt16 strip[4] = {2, 3, 4, 5};
+    mesh->SetIndices(strip, 4, 1, kPrimitiveTriangleStrip, Mesh::kIndices16Bit);
+    Matrix4x4f pose;
+    pose.Get(1, 3) = 2.5f;
+    pose.Get(0, 1) = 0.75f;
+    mesh->SetBindPoses({Matrix4x4f(), pose});
+    std::vector<BoneInfluence> skin(6);
+    for (int v = 0; v < 6; ++v)
+    {
+        skin[v].weight[0] = 0.75f;
+        skin[v].weight[1] = 0.25f;
+        skin[v].boneIndex[1] = 1;
+    }
+    mesh->SetBoneWeights(skin);
+    BlendShapeData& shapes = mesh->GetBlendShapeData();
+    BlendShapeVertex delta;
+    delta.vertex = Vector3f(0.5f, 0, 0);
+    delta.index = 4;
+    shapes.vertices = {delta, delta};
+    shapes.vertices[1].index = 5;
+    shapes.shapes = {MeshBlendShape{0, 2, true, false}};
+    shapes.channels = {MeshBlendShapeChannel{"smile", 77, 0, 1}};
+    shapes.fullWeights = {100.0f};
+    mesh->GetBoneNameHashes() = {11, 22};
+    mesh->SetRootBoneNameHash(33);
+    mesh->SetIsReadable(false);
+    mesh->SetMeshUsageFlags(0);
+    mesh->SetMeshCompression(compression);
+    mesh->NotifyBoundsChanged();
+    return mesh;
+}
+
+MeshPtr ReadBack(const std::vector<UInt8>& bytes, bool swap, UInt32 options = 0)
+{
+    MeshPtr mesh = NewMesh("");
+    ReadMesh(*mesh, bytes, swap, options);
+    return mesh;
+}
+
+size_t Find(const std::vector<UInt8>& bytes, const std::vector<UInt8>& pattern)
+{
+    auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    EXPECT_NE(at, bytes.end());
+    return size_t(at - bytes.begin());
+}
+}
+
+namespace
+{
+struct OldSubMesh
+{
+    UInt32 firstByte = 0, indexCount = 0, isTriStrip = 0;
+    static const char* GetTypeString() { return "SubMesh"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        transfer.Transfer(isTriStrip, "isTriStrip");
+    }
+};
+
+// Records with only some of the fields.
+struct CompressedWithoutPack
+{
+    std::string name = "NoPack";
+    UInt8 compression = 2;
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(8);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(compression, "m_MeshCompression");
+    }
+};
+
+struct BakedRecord
+{
+    std::string name = "Baked";
+    std::vector<UInt8> convex{'h', 'u', 'l', 'l'}, triangles{'s', 'o', 'u', 'p'};
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(8);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(convex, "m_BakedConvexCollisionMesh");
+        transfer.Transfer(triangles, "m_BakedTriangleCollisionMesh");
+    }
+};
+
+// A version-5 record: separate vertex arrays in place of the vertex data.
+struct OldMesh
+{
+    std::string name = "Old";
+    std::vector<OldSubMesh> subMeshes;
+    std::vector<UInt8> indices;
+    std::vector<Vector3f> vertices, normals;
+    std::vector<Vector2f> uv;
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(5);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(subMeshes, "m_SubMeshes");
+        transfer.Transfer(indices, "m_IndexBuffer");
+        transfer.Align();
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(uv, "m_UV");
+        transfer.Transfer(normals, "m_Normals");
+    }
+};
+
+// Reads a described record through the read by field name.
+template<class Record>
+void SafeReadRecord(Mesh& mesh, Record& record, bool swap)
+{
+    TypeTree tree;
+    BuildTypeTreeOf(record, "Mesh", tree, 0);
+    std::vector<UInt8> bytes;
+    MemoryCacheWriter writer(bytes);
+    if (swap)
+    {
+        StreamWriteTransferSwap out(0);
+        out.SetupWrite(writer);
+        record.Transfer(out);
+        out.CompleteWriting();
+    }
+    else
+    {
+        StreamWriteTransfer out(0);
+        out.SetupWrite(writer);
+        record.Transfer(out);
+        out.CompleteWriting();
+    }
+    SafeReadMesh(mesh, tree, bytes, swap ? kSwapEndianess : 0);
+}
+}
+
+TEST(MeshTransfer, RoundTripsBitExactInEveryKind)
+{
+    MeshPtr source = NewRichMesh();
+    const std::string expected = DescribeMesh(*source);
+    const std::vector<UInt8> native = WriteMesh(*source, false);
+    const std::vector<UInt8> swapped = WriteMesh(*source, true);
+    EXPECT_NE(native, swapped);
+
+    MeshPtr fromNative = ReadBack(native, false);
+    EXPECT_EQ(DescribeMesh(*fromNative), expected);
+    EXPECT_EQ(WriteMesh(*fromNative, false), native);
+
+    MeshPtr fromSwapped = ReadBack(swapped, true);
+    EXPECT_EQ(DescribeMesh(*fromSwapped), expected);
+    EXPECT_EQ(WriteMesh(*fromSwapped, true), swapped);
+
+    TypeTree tree;
+    source->BuildTypeTree(tree, 0);
+    MeshPtr byName = NewMesh("");
+    SafeReadMesh(*byName, tree, native);
+    EXPECT_EQ(DescribeMesh(*byName), expected);
+    EXPECT_EQ(WriteMesh(*byName, false), native);
+    MeshPtr byNameSwapped = NewMesh("");
+    SafeReadMesh(*byNameSwapped, tree, swapped, kSwapEndianess);
+    EXPECT_EQ(WriteMesh(*byNameSwapped, false), native);
+
+    MeshPtr clone = ReadBack(WriteMesh(*source, false, kPerformCopy), false, kPerformCopy);
+    EXPECT_EQ(WriteMesh(*clone, false), native);
+}
+
+TEST(MeshTransfer, CompressedRecordHoldsNoRawDataAndReadsWithinTheStep)
+{
+    MeshPtr source = NewRichMesh(2);
+    const std::vector<UInt8> bytes = WriteMesh(*source, false);
+    MeshPtr raw = NewRichMesh(0);
+    EXPECT_LT(bytes.size(), WriteMesh(*raw, false).size());
+
+    MeshPtr back = ReadBack(bytes, false);
+    EXPECT_EQ(back->GetMeshCompression(), 2);
+    EXPECT_EQ(back->GetSharedData().m_IndexBuffer, source->GetSharedData().m_IndexBuffer);
+    EXPECT_EQ(back->GetSubMesh(1).topology, kPrimitiveTriangleStrip);
+    std::vector<Vector3f> a(6), b(6);
+    source->GetVertices(a.data());
+    back->GetVertices(b.data());
+    for (int v = 0; v < 6; ++v)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(a[v][k], b[v][k], 5.0f / 65535.0f);
+    ASSERT_EQ(back->GetSkin().size(), 6u);
+    EXPECT_EQ(back->GetSkin()[0].weight[1], 8.0f / 31.0f); // 23 and 7, the last takes the rest
+
+    // A clone keeps the raw data bit for bit and holds an empty compressed record.
+    const std::vector<UInt8> copy = WriteMesh(*source, false, kPerformCopy);
+    MeshPtr clone = ReadBack(copy, false, kPerformCopy);
+    EXPECT_EQ(DescribeMesh(*clone), DescribeMesh(*source));
+}
+
+TEST(MeshTransfer, ByNameWithoutCompressedRecordKeepsTheMeshData)
+{
+    CompressedWithoutPack record;
+    MeshPtr mesh = NewFilledMesh(3, {0, 1, 2});
+    const std::vector<UInt8> indices = mesh->GetSharedData().m_IndexBuffer;
+    SafeReadRecord(*mesh, record, false);
+    EXPECT_STREQ(mesh->GetName(), "NoPack");
+    EXPECT_EQ(mesh->GetVertexCount(), 3u);
+    EXPECT_EQ(mesh->GetSharedData().m_IndexBuffer, indices);
+}
+
+
+TEST(MeshTransfer, VersionFiveRootReadsTheSeparateArrays)
+{
+    OldMesh record;
+    record.vertices = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    record.uv = {{0.25f, 0.5f}, {0.75f, 1.0f}};
+    record.subMeshes = {OldSubMesh{0, 3, 7}, OldSubMesh{6, 0, 0}};
+    for (bool swap : {false, true})
+    {
+        // Index bytes are stored in the file's byte order.
+        record.indices = swap ? std::vector<UInt8>{0, 0, 0, 1, 0, 2} : std::vector<UInt8>{0, 0, 1, 0, 2, 0};
+        MeshPtr mesh = NewMesh();
+        SafeReadRecord(*mesh, record, swap);
+        ASSERT_EQ(mesh->GetVertexCount(), 3u) << swap;
+        EXPECT_EQ(mesh->GetAvailableChannels(), 0x09u);
+        std::vector<Vector3f> positions(3);
+        mesh->GetVertices(positions.data());
+        EXPECT_EQ(positions[2], Vector3f(7, 8, 9));
+        std::vector<float> uv(6);
+        mesh->GetUv(0, uv.data(), 2);
+        EXPECT_EQ(uv, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 0.0f, 0.0f}));
+        ASSERT_EQ(mesh->GetSubMeshCount(), 2u);
+        EXPECT_EQ(mesh->GetSubMesh(0).topology, kPrimitiveTriangleStrip); // isTriStrip 7
+        EXPECT_EQ(mesh->GetSubMesh(1).topology, kPrimitiveTriangles);
+        std::vector<UInt32> indices;
+        mesh->GetIndices(indices, 0);
+        EXPECT_EQ(indices, (std::vector<UInt32>{0, 1, 2})) << swap;
+    }
+
+    OldMesh normalsOnly;
+    normalsOnly.normals = {{0, 0, 1}};
+    MeshPtr mesh = NewMesh();
+    SafeReadRecord(*mesh, normalsOnly, false);
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
+    EXPECT_EQ(mesh->GetAvailableChannels(), 0x02u);
+}
+
+TEST(MeshTransfer, SwappedIndexBytesReadAsTheirValues)
+{
+    MeshPtr source = NewFilledMesh(8, {});
+    const UInt16 indices[2] = {5, 7};
+    ASSERT_TRUE(source->SetIndices(indices, 2, 0, kPrimitiveLines, Mesh::kIndices16Bit));
+    const std::vector<UInt8> swapped = WriteMesh(*source, true);
+    Find(swapped, {0, 0, 0, 4, 0x00, 0x05, 0x00, 0x07}); // count 4, then big-endian indices
+    MeshPtr back = ReadBack(swapped, true);
+    std::vector<UInt32> read;
+    back->GetIndices(read, 0);
+    EXPECT_EQ(read, (std::vector<UInt32>{5, 7}));
+}
+
+TEST(MeshTransfer, ColourOrderMarkSurvivesEveryTransfer)
+{
+    MeshPtr source = NewFilledMesh(3, {0, 1, 2});
+    source->SetMeshFlags(source->GetMeshFlags() | Mesh::kColorsSwizzled);
+    const std::vector<UInt8> bytes = WriteMesh(*source, false);
+    EXPECT_NE(source->GetMeshFlags() & Mesh::kColorsSwizzled, 0);
+    MeshPtr plain = NewFilledMesh(3, {0, 1, 2});
+    EXPECT_EQ(bytes, WriteMesh(*plain, false));
+}
+
+TEST(MeshTransfer, BakedCollisionBytesReachPhysicsAndAreWrittenEmpty)
+{
+    BakedRecord record;
+    ScopedPhysics scope;
+    MeshPtr mesh = NewMesh();
+    SafeReadRecord(*mesh, record, false);
+    EXPECT_EQ(scope.physics.journal, (std::vector<std::string>{"baked convex hull", "baked triangle soup"}));
+    EXPECT_NE(mesh->GetCollisionCache().convexMesh, nullptr);
+    EXPECT_NE(mesh->GetCollisionCache().triangleMesh, nullptr);
+    const std::vector<UInt8> written = WriteMesh(*mesh, false);
+    EXPECT_EQ(std::vector<UInt8>(written.end() - 8, written.end()), std::vector<UInt8>(8, 0));
+
+    scope.physics.journal.clear();
+    MeshPtr plain = ReadBack(WriteMesh(*NewFilledMesh(3, {0, 1, 2}), false), false);
+    EXPECT_TRUE(scope.physics.journal.empty()); // empty baked arrays never reach physics
+}
+
+TEST(MeshTransfer, LevelsAboveThreeReadAsThreeWithAWarning)
+{
+    MeshPtr source = NewFilledMesh(3, {0, 1, 2});
+    source->SetMeshCompression(3);
+    std::vector<UInt8> bytes = WriteMesh(*source, false);
+    const size_t level = Find(bytes, {0, 0, 0, 0, 3, 1, 0, 0}) + 4; // root hash, then the level byte
+    bytes[level] = 9;
+    LogCapture log;
+    MeshPtr back = ReadBack(bytes, false);
+    EXPECT_EQ(back->GetMeshCompression(), 3);
+    EXPECT_EQ(back->GetVertexCount(), 3u);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0], "Mesh 'Test' has compression level 9; it is read as level 3.");
+}
+
+// One corrupt record per rule: each loads empty with one error naming the mesh.
+TEST(MeshTransfer, CorruptRecordsLoadEmpty)
+{
+    struct Case
+    {
+        const char* what;
+        UInt8 compression;
+        std::function<void(Mesh&)> corruptMesh;                  // before writing
+        std::function<void(std::vector<UInt8>&)> corruptBytes;   // after writing
+        const char* problem;
+    };
+    auto channelBytes = [](std::vector<UInt8>& bytes) { return Find(bytes, {0, 0, 0, 3, 0, 12, 0, 3}); };
+    const Case cases[] = {
+        {"format beyond the table", 0, nullptr, [&](std::vector<UInt8>& b) { b[channelBytes(b) + 2] = 9; },
+         "Vertex data does not match its channel layout"},
+        {"dimension above 4", 0, nullptr, [&](std::vector<UInt8>& b) { b[channelBytes(b) + 3] = 5; },
+         "Vertex data does not match its channel layout"},
+        {"stream above 3", 0, nullptr, [&](std::vector<UInt8>& b) { b[channelBytes(b)] = 4; },
+         "Vertex data does not match its channel layout"},
+        {"data size unlike the layout", 0, nullptr, [&](std::vector<UInt8>& b) { b[channelBytes(b) + 32] -= 4; },
+         "Vertex data does not match its channel layout"},
+        {"sub-mesh past the index buffer", 0, [](Mesh& m) { m.GetWritableSharedData().m_SubMeshes[0].indexCount = 300; },
+         nullptr, "Sub-mesh range lies outside the index buffer"},
+        {"index past the vertices", 0, [](Mesh& m) { m.GetWritableSharedData().m_IndexBuffer[2] = 40; }, nullptr,
+         "Index refers to a vertex beyond the vertex count"},
+        {"blend-shape vertex past the vertices", 0,
+         [](Mesh& m) { m.GetBlendShapeData().vertices.push_back(BlendShapeVertex{{}, {}, {}, 99}); }, nullptr,
+         "Blend-shape vertex refers to a vertex beyond the vertex count"},
+        {"blend-shape frame past its vertices", 0,
+         [](Mesh& m) { m.GetBlendShapeData().shapes.push_back(MeshBlendShape{0, 5, false, false}); }, nullptr,
+         "Blend-shape frame lies outside the blend-shape vertices"},
+        {"blend-shape channel past its frames", 0,
+         [](Mesh& m) { m.GetBlendShapeData().channels.push_back(MeshBlendShapeChannel{"x", 0, 0, 2}); }, nullptr,
+         "Blend-shape channel lies outside the blend-shape frames"},
+        {"packed bit size above 32", 2, nullptr,
+         [&](std::vector<UInt8>& b) {
+             const size_t numItems = Find(b, {9, 0, 0, 0, 0, 0, 0x80, 0x40}); // 3 x 3 positions, range 4
+             b[numItems + 12 + 4 + 24] = 40;                                   // 9 x 16 bits = 18 bytes, aligned to 20
+         },
+         "Corrupt compressed mesh"},
+        {"packed data shorter than its items", 2, nullptr,
+         [&](std::vector<UInt8>& b) { b[Find(b, {9, 0, 0, 0, 0, 0, 0x80, 0x40})] = 99; }, "Corrupt compressed mesh"},
+    };
+    for (const Case& c : cases)
+    {
+        MeshPtr source = NewFilledMesh(3, {0, 1, 2});
+        Vector3f corners[3] = {{0, 0, 0}, {4, 0, 0}, {0, 0, 4}};
+        source->SetVertices(corners, 3);
+        source->SetName("Broken");
+        source->SetMeshCompression(c.compression);
+        if (c.corruptMesh)
+            c.corruptMesh(*source);
+        std::vector<UInt8> bytes = WriteMesh(*source, false);
+        if (c.corruptBytes)
+            c.corruptBytes(bytes);
+        LogCapture log;
+        MeshPtr back = ReadBack(bytes, false);
+        ASSERT_EQ(log.messages.size(), 1u) << c.what;
+        EXPECT_EQ(log.messages[0], std::string(c.problem) + ": mesh 'Broken' is loaded empty.") << c.what;
+        EXPECT_EQ(log.instanceIDs[0], back->GetInstanceID());
+        EXPECT_EQ(back->GetVertexCount(), 0u) << c.what;
+        EXPECT_EQ(back->GetSubMeshCount(), 1u) << c.what;
+        EXPECT_TRUE(back->GetSharedData().m_IndexBuffer.empty()) << c.what;
+        EXPECT_TRUE(back->GetBlendShapeData().vertices.empty()) << c.what;
+    }
+}

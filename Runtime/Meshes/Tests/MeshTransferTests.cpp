@@ -3,6 +3,10 @@
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/Meshes/MeshFixtures.h"
+#include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 
 namespace
 {
@@ -313,69 +317,105 @@ TEST(MeshTransfer, LevelsAboveThreeReadAsThreeWithAWarning)
     EXPECT_EQ(log.messages[0], "Mesh 'Test' has compression level 9; it is read as level 3.");
 }
 
-// One corrupt record per rule: each loads empty with one error naming the mesh.
+namespace
+{
+// Reads the fixture file's mesh the way the loader does.
+void LoadFromFile(const std::vector<UInt8>& file, Mesh& mesh)
+{
+    SerializedFile* serialized = new SerializedFile();
+    ASSERT_EQ(serialized->OpenForReading(std::make_unique<OwningMemoryCacheReader>(file), 0), kSerializedFileOpened);
+    ObjectTransferTarget target(mesh);
+    serialized->ReadObjectData(kMeshFixtureLocalID, 0, false, nullptr, nullptr, target);
+    serialized->Release();
+}
+}
+
+// One corrupt record per rule: each loads empty with one error naming the
+// mesh, or (the rules that only bound a walk or a level) loads what fits.
 TEST(MeshTransfer, CorruptRecordsLoadEmpty)
 {
-    struct Case
+    for (const MeshFixture& fixture : MakeCorruptMeshFixtures())
     {
-        const char* what;
-        UInt8 compression;
-        std::function<void(Mesh&)> corruptMesh;                  // before writing
-        std::function<void(std::vector<UInt8>&)> corruptBytes;   // after writing
-        const char* problem;
-    };
-    auto channelBytes = [](std::vector<UInt8>& bytes) { return Find(bytes, {0, 0, 0, 3, 0, 12, 0, 3}); };
-    const Case cases[] = {
-        {"format beyond the table", 0, nullptr, [&](std::vector<UInt8>& b) { b[channelBytes(b) + 2] = 9; },
-         "Vertex data does not match its channel layout"},
-        {"dimension above 4", 0, nullptr, [&](std::vector<UInt8>& b) { b[channelBytes(b) + 3] = 5; },
-         "Vertex data does not match its channel layout"},
-        {"stream above 3", 0, nullptr, [&](std::vector<UInt8>& b) { b[channelBytes(b)] = 4; },
-         "Vertex data does not match its channel layout"},
-        {"data size unlike the layout", 0, nullptr, [&](std::vector<UInt8>& b) { b[channelBytes(b) + 32] -= 4; },
-         "Vertex data does not match its channel layout"},
-        {"sub-mesh past the index buffer", 0, [](Mesh& m) { m.GetWritableSharedData().m_SubMeshes[0].indexCount = 300; },
-         nullptr, "Sub-mesh range lies outside the index buffer"},
-        {"index past the vertices", 0, [](Mesh& m) { m.GetWritableSharedData().m_IndexBuffer[2] = 40; }, nullptr,
-         "Index refers to a vertex beyond the vertex count"},
-        {"blend-shape vertex past the vertices", 0,
-         [](Mesh& m) { m.GetBlendShapeData().vertices.push_back(BlendShapeVertex{{}, {}, {}, 99}); }, nullptr,
-         "Blend-shape vertex refers to a vertex beyond the vertex count"},
-        {"blend-shape frame past its vertices", 0,
-         [](Mesh& m) { m.GetBlendShapeData().shapes.push_back(MeshBlendShape{0, 5, false, false}); }, nullptr,
-         "Blend-shape frame lies outside the blend-shape vertices"},
-        {"blend-shape channel past its frames", 0,
-         [](Mesh& m) { m.GetBlendShapeData().channels.push_back(MeshBlendShapeChannel{"x", 0, 0, 2}); }, nullptr,
-         "Blend-shape channel lies outside the blend-shape frames"},
-        {"packed bit size above 32", 2, nullptr,
-         [&](std::vector<UInt8>& b) {
-             const size_t numItems = Find(b, {9, 0, 0, 0, 0, 0, 0x80, 0x40}); // 3 x 3 positions, range 4
-             b[numItems + 12 + 4 + 24] = 40;                                   // 9 x 16 bits = 18 bytes, aligned to 20
-         },
-         "Corrupt compressed mesh"},
-        {"packed data shorter than its items", 2, nullptr,
-         [&](std::vector<UInt8>& b) { b[Find(b, {9, 0, 0, 0, 0, 0, 0x80, 0x40})] = 99; }, "Corrupt compressed mesh"},
-    };
-    for (const Case& c : cases)
-    {
-        MeshPtr source = NewFilledMesh(3, {0, 1, 2});
-        Vector3f corners[3] = {{0, 0, 0}, {4, 0, 0}, {0, 0, 4}};
-        source->SetVertices(corners, 3);
-        source->SetName("Broken");
-        source->SetMeshCompression(c.compression);
-        if (c.corruptMesh)
-            c.corruptMesh(*source);
-        std::vector<UInt8> bytes = WriteMesh(*source, false);
-        if (c.corruptBytes)
-            c.corruptBytes(bytes);
+        MeshPtr mesh = NewMesh();
         LogCapture log;
-        MeshPtr back = ReadBack(bytes, false);
-        ASSERT_EQ(log.messages.size(), 1u) << c.what;
-        EXPECT_EQ(log.messages[0], std::string(c.problem) + ": mesh 'Broken' is loaded empty.") << c.what;
-        EXPECT_EQ(log.instanceIDs[0], back->GetInstanceID());
-        EXPECT_EQ(back->GetVertexCount(), 0u) << c.what;
-        EXPECT_EQ(back->GetSubMeshCount(), 1u) << c.what;
-        EXPECT_TRUE(back->GetSharedData().m_IndexBuffer.empty()) << c.what;
-        EXPECT_TRUE(back->GetBlendShapeData().vertices.empty()) << c.what;
+        LoadFromFile(fixture.file, *mesh);
+        std::vector<std::string> errors;
+        for (size_t i = 0; i < log.messages.size(); ++i)
+            if (log.modes[i] == kObjectLogError)
+                errors.push_back(log.messages[i]);
+        if (fixture.expectedError.empty())
+        {
+            EXPECT_TRUE(errors.empty()) << fixture.name;
+            EXPECT_EQ(mesh->GetVertexCount(), 3u) << fixture.name;
+            continue;
+        }
+        EXPECT_EQ(errors, std::vector<std::string>{fixture.expectedError}) << fixture.name;
+        EXPECT_EQ(log.instanceIDs[0], mesh->GetInstanceID());
+        EXPECT_EQ(mesh->GetVertexCount(), 0u) << fixture.name;
+        EXPECT_EQ(mesh->GetSubMeshCount(), 1u) << fixture.name;
+        EXPECT_TRUE(mesh->GetSharedData().m_IndexBuffer.empty()) << fixture.name;
+        EXPECT_TRUE(mesh->GetBlendShapeData().vertices.empty()) << fixture.name;
     }
+}
+
+TEST(MeshTransfer, WeightWalkOfAStoredRecordStopsAtTheLastVertex)
+{
+    for (const MeshFixture& fixture : MakeCorruptMeshFixtures())
+        if (fixture.name == "packed-weights-past-vertices")
+        {
+            MeshPtr mesh = NewMesh();
+            LoadFromFile(fixture.file, *mesh);
+            EXPECT_EQ(mesh->GetSkin().size(), 3u);
+        }
+}
+
+// Every built shape at every level, in both byte orders, through a file.
+TEST(MeshTransfer, ProceduralShapesLoadFromBuiltFiles)
+{
+    for (const std::string& shape : ProceduralMeshShapes())
+        for (int level = 0; level <= 3; ++level)
+            for (bool bigEndian : {false, true})
+            {
+                DataDescription description;
+                std::string error;
+                const std::string text = "file meshes" + std::string(bigEndian ? " big-endian" : "") + "\nmesh 1 " + shape +
+                                         " compression " + std::to_string(level) + "\n";
+                ASSERT_TRUE(ParseDataDescription(text, description, error)) << error;
+                std::vector<UInt8> file;
+                ASSERT_TRUE(BuildDescribedFile(description.files[0], file, error)) << error;
+                BuiltMesh source = MakeProceduralMesh(shape, level);
+                MeshPtr mesh = NewMesh("");
+                LogCapture log;
+                LoadFromFile(file, *mesh);
+                EXPECT_TRUE(log.messages.empty()) << shape;
+                EXPECT_EQ(mesh->GetVertexCount(), source->GetVertexCount()) << shape;
+                EXPECT_EQ(mesh->GetSharedData().m_IndexBuffer, source->GetSharedData().m_IndexBuffer) << shape;
+                EXPECT_EQ(mesh->GetSkin().size(), source->GetSkin().size()) << shape;
+                if (level == 0)
+                    EXPECT_EQ(DescribeMesh(*mesh), DescribeMesh(*source)) << shape << bigEndian;
+            }
+}
+
+TEST(MeshTransfer, LightVolumeShapesEncloseTheUnitSphere)
+{
+    for (const char* shape : {"icosahedron", "icosphere"})
+    {
+        BuiltMesh mesh = MakeProceduralMesh(shape);
+        std::vector<Vector3f> positions(mesh->GetVertexCount());
+        mesh->GetVertices(positions.data());
+        std::vector<UInt32> triangles;
+        mesh->GetTriangles(triangles);
+        float nearest = INFINITY;
+        for (size_t t = 0; t < triangles.size(); t += 3)
+        {
+            const Vector3f& a = positions[triangles[t]];
+            const Vector3f n = Normalize(Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a));
+            nearest = std::min(nearest, std::fabs(Dot(n, a)));
+        }
+        EXPECT_NEAR(nearest, 1.0f, 1e-5f) << shape;
+    }
+    EXPECT_EQ(MakeProceduralMesh("icosahedron")->GetVertexCount(), 12u);
+    BuiltMesh pyramid = MakeProceduralMesh("pyramid");
+    EXPECT_EQ(pyramid->GetBounds().GetMin(), Vector3f(-1, -1, 0));
+    EXPECT_EQ(pyramid->GetBounds().GetMax(), Vector3f(1, 1, 1));
 }

@@ -171,7 +171,8 @@ void CompressedMesh::Compress(Mesh& mesh, const MeshCompressionSettings& setting
 
     const std::vector<UInt8>& indexBytes = shared.m_IndexBuffer;
     std::vector<UInt16> indices(indexBytes.size() / 2);
-    std::memcpy(indices.data(), indexBytes.data(), indices.size() * 2);
+    if (!indices.empty())
+        std::memcpy(indices.data(), indexBytes.data(), indices.size() * 2);
     m_Triangles.PackInts(indices.data(), indices.size());
 
     std::vector<float> uvs;

@@ -154,7 +154,7 @@ void SafeReadRecord(Mesh& mesh, Record& record, bool swap)
         record.Transfer(out);
         out.CompleteWriting();
     }
-    SafeReadMesh(mesh, tree, bytes, swap ? kSwapEndianess : 0);
+    SafeReadMesh(mesh, tree, bytes, swap ? UInt32(kSwapEndianess) : 0u);
 }
 }
 
@@ -392,7 +392,9 @@ TEST(MeshTransfer, ProceduralShapesLoadFromBuiltFiles)
                 EXPECT_EQ(mesh->GetSharedData().m_IndexBuffer, source->GetSharedData().m_IndexBuffer) << shape;
                 EXPECT_EQ(mesh->GetSkin().size(), source->GetSkin().size()) << shape;
                 if (level == 0)
+                {
                     EXPECT_EQ(DescribeMesh(*mesh), DescribeMesh(*source)) << shape << bigEndian;
+                }
             }
 }
 

@@ -3,6 +3,10 @@
 // baked physics meshes, and the checks that keep a stored record from
 // reaching outside its own arrays (a record that fails one loads empty).
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Meshes/CompressedMesh.h"
@@ -48,6 +52,31 @@ inline bool WritesSwappedData(StreamWriteTransferSwap&) { return true; }
 template<class TransferFunction>
 bool FoundLastField(TransferFunction&) { return true; }
 inline bool FoundLastField(SafeReadTransfer& transfer) { return transfer.DidReadLastField(); }
+
+// The largest of count 16-bit indices; eight at a time where SSE2 is there
+// (loading a big mesh must not cost much more than copying its bytes).
+UInt32 LargestIndex(const UInt8* bytes, UInt32 count)
+{
+    UInt16 largest = 0;
+    UInt32 i = 0;
+#if defined(__SSE2__)
+    const __m128i bias = _mm_set1_epi16(SInt16(0x8000)); // unsigned order through the signed maximum
+    __m128i best = bias;
+    for (; i + 8 <= count; i += 8)
+        best = _mm_max_epi16(best, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * size_t(i))), bias));
+    alignas(16) UInt16 lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, bias));
+    for (UInt16 lane : lanes)
+        largest = std::max(largest, lane);
+#endif
+    for (; i < count; ++i)
+    {
+        UInt16 index;
+        std::memcpy(&index, bytes + 2 * size_t(i), 2);
+        largest = std::max(largest, index);
+    }
+    return largest;
+}
 
 template<class T, class Element>
 void CopyIntoChannel(StrideIterator<T> out, const std::vector<Element>& values, UInt32 count)
@@ -219,13 +248,8 @@ bool Mesh::ValidateLoadedData(std::string& problem)
         const UInt64 end = UInt64(record.firstByte) + 2 * UInt64(record.indexCount);
         if ((record.firstByte & 1) != 0 || end > shared.m_IndexBuffer.size())
             problem = "Sub-mesh range lies outside the index buffer";
-        else
-        {
-            const UInt8* bytes = shared.m_IndexBuffer.data() + record.firstByte;
-            for (UInt32 i = 0; i < record.indexCount && problem.empty(); ++i)
-                if (UInt32(bytes[2 * i] | (bytes[2 * i + 1] << 8)) >= vertexCount)
-                    problem = "Index refers to a vertex beyond the vertex count";
-        }
+        else if (record.indexCount != 0 && LargestIndex(shared.m_IndexBuffer.data() + record.firstByte, record.indexCount) >= vertexCount)
+            problem = "Index refers to a vertex beyond the vertex count";
     }
     for (const BlendShapeVertex& delta : m_Shapes.vertices)
         if (problem.empty() && delta.index >= vertexCount)

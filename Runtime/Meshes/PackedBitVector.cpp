@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/PackedBitVector.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -23,17 +24,21 @@ private:
     size_t m_Bit = 0;
 };
 
+// Reads a value from the (up to five) bytes that hold it in one load.
 class BitReader
 {
 public:
     BitReader(const std::vector<UInt8>& data, size_t firstBit) : m_Data(data), m_Bit(firstBit) {}
     UInt32 Read(int bits)
     {
-        UInt32 value = 0;
-        for (int b = 0; b < bits; ++b, ++m_Bit)
-            if (m_Data[m_Bit >> 3] & (1u << (m_Bit & 7)))
-                value |= 1u << b;
-        return value;
+        if (bits == 0)
+            return 0;
+        const size_t first = m_Bit >> 3;
+        UInt64 window = 0;
+        std::memcpy(&window, m_Data.data() + first, std::min<size_t>(8, m_Data.size() - first));
+        const UInt64 value = (window >> (m_Bit & 7)) & ((UInt64(1) << bits) - 1);
+        m_Bit += size_t(bits);
+        return UInt32(value);
     }
 
 private:

@@ -202,6 +202,7 @@ void VertexData::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_VertexCount, "m_VertexCount");
     std::vector<ChannelInfo> channels(m_Channels, m_Channels + kShaderChannelCount);
     transfer.Transfer(channels, "m_Channels");
+    const UInt32 blockSize = m_Data != nullptr ? m_DataSize : 0;
     if (transfer.IsReading())
         RebuildFromStoredChannels(channels);
 
@@ -223,8 +224,12 @@ void VertexData::Transfer(TransferFunction& transfer)
         Deallocate();
         return;
     }
-    Deallocate();
-    if (dataSize > 0)
-        AllocateData(size_t(dataSize));
+    // A block of the same size is read over (its padding is still zero).
+    if (blockSize != UInt32(dataSize) || dataSize == 0)
+    {
+        Deallocate();
+        if (dataSize > 0)
+            AllocateData(size_t(dataSize));
+    }
     transfer.TransferTypelessData(dataSize, m_Data);
 }

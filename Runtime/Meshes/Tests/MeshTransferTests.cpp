@@ -317,6 +317,24 @@ TEST(MeshTransfer, LevelsAboveThreeReadAsThreeWithAWarning)
     EXPECT_EQ(log.messages[0], "Mesh 'Test' has compression level 9; it is read as level 3.");
 }
 
+TEST(MeshTransfer, AnyIndexOfALongSubMeshIsChecked)
+{
+    std::vector<UInt32> triangles;
+    for (UInt32 i = 0; i < 30; ++i)
+        triangles.push_back(i % 20);
+    for (size_t bad : {0, 9, 17, 29})
+    {
+        MeshPtr source = NewFilledMesh(20, triangles);
+        source->GetWritableSharedData().m_IndexBuffer[2 * bad + 1] = 0x90; // index 0x90xx, above the signed range
+        LogCapture log;
+        MeshPtr back = ReadBack(WriteMesh(*source, false), false);
+        EXPECT_EQ(back->GetVertexCount(), 0u) << bad;
+        EXPECT_EQ(log.messages.size(), 1u) << bad;
+    }
+    MeshPtr valid = NewFilledMesh(20, triangles);
+    EXPECT_EQ(ReadBack(WriteMesh(*valid, false), false)->GetVertexCount(), 20u);
+}
+
 namespace
 {
 // Reads the fixture file's mesh the way the loader does.

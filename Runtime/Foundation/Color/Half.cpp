@@ -72,7 +72,9 @@ FloatToHalfTables& GetFloatToHalfTables()
     return *tables;
 }
 
-float HalfToFloat(uint16_t half)
+namespace
+{
+float DecodeHalf(uint16_t half)
 {
     uint32_t sign = uint32_t(half & 0x8000) << 16;
     uint32_t exponent = (half >> 10) & 0x1f;
@@ -98,4 +100,21 @@ float HalfToFloat(uint16_t half)
     float value;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
+}
+
+struct HalfToFloatTable
+{
+    float values[65536];
+    HalfToFloatTable()
+    {
+        for (uint32_t h = 0; h < 65536; ++h)
+            values[h] = DecodeHalf(uint16_t(h));
+    }
+};
+}
+
+float HalfToFloat(uint16_t half)
+{
+    static const HalfToFloatTable table;
+    return table.values[half];
 }

@@ -439,3 +439,33 @@ TEST(MeshTransfer, LightVolumeShapesEncloseTheUnitSphere)
     EXPECT_EQ(pyramid->GetBounds().GetMin(), Vector3f(-1, -1, 0));
     EXPECT_EQ(pyramid->GetBounds().GetMax(), Vector3f(1, 1, 1));
 }
+
+// The builder's description of an older record (as its README shows it),
+// little- and big-endian, reads through the conversion.
+TEST(MeshTransfer, DescribedOlderRecordLoads)
+{
+    for (const char* order : {"", " big-endian"})
+    {
+        const std::string text = std::string("struct Vector3f\n  float x 0\n  float y 0\n  float z 0\nend\n"
+                                             "struct SubMesh version 1\n  UInt32 firstByte 0\n  UInt32 indexCount 0\n"
+                                             "  UInt32 isTriStrip 0\nend\nfile old") + order +
+                                 "\nobject 1 43 Mesh version 5\n  string m_Name \"old\"\n  SubMesh[] m_SubMeshes { 0 3 1 }\n"
+                                 "  UInt8[] m_IndexBuffer " + (std::string(order).empty() ? "0 0 1 0 2 0" : "0 0 0 1 0 2") +
+                                 "\n  align\n"
+                                 "  Vector3f[] m_Vertices { 0 0 0 } { 1 0 0 } { 0 1 0 }\nend\n";
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(text, description, error)) << error;
+        std::vector<UInt8> file;
+        ASSERT_TRUE(BuildDescribedFile(description.files[0], file, error)) << error;
+        MeshPtr mesh = NewMesh("");
+        LoadFromFile(file, *mesh);
+        EXPECT_STREQ(mesh->GetName(), "old");
+        EXPECT_EQ(mesh->GetVertexCount(), 3u) << order;
+        EXPECT_EQ(mesh->GetSubMesh(0).topology, kPrimitiveTriangleStrip);
+        std::vector<UInt32> indices;
+        mesh->GetIndices(indices, 0);
+        // Index bytes are described in the file's byte order.
+        EXPECT_EQ(indices, (std::vector<UInt32>{0, 1, 2})) << order;
+    }
+}

@@ -386,6 +386,12 @@ private:
     const char* m_ReadProblem = nullptr; // during one read: why the record is refused
 };
 
+// The mesh a filter edits as its own: the given mesh when it was made for
+// this filter, else a copy of it named "<name> Instance" (a mesh without
+// vertices is reused, or one is made, and named like the filter). The
+// caller owns a new mesh.
+Mesh* GetInstantiatedMesh(Mesh* mesh, Object& filter);
+
 template<class TransferFunction>
 void SubMesh::Transfer(TransferFunction& transfer)
 {

@@ -158,3 +158,38 @@ TEST(Mesh, CollisionCacheCooksOnUseAndMarksDirtyOnlyWhenCooked)
     EXPECT_EQ(scope.physics.journal,
               (std::vector<std::string>{"cook triangle", "cook convex", "release triangle", "release convex"}));
 }
+
+TEST(Mesh, FilterInstanceIsACopyMadeOnce)
+{
+    auto filter = NewProbe();
+    filter->SetName("Filter");
+    MeshPtr shared = NewFilledMesh(3, {0, 1, 2});
+    MeshPtr instance(GetInstantiatedMesh(shared.get(), *filter));
+    ASSERT_NE(instance.get(), shared.get());
+    EXPECT_STREQ(instance->GetName(), "Test Instance");
+    EXPECT_EQ(instance->GetInstanceOwnerID(), filter->GetInstanceID());
+    EXPECT_EQ(instance->GetSharedData().m_IndexBuffer, shared->GetSharedData().m_IndexBuffer);
+    EXPECT_NE(instance->GetInternalMeshID(), 0u);
+    EXPECT_EQ(GetInstantiatedMesh(instance.get(), *filter), instance.get());
+
+    MeshPtr made(GetInstantiatedMesh(nullptr, *filter));
+    EXPECT_STREQ(made->GetName(), "Filter");
+    EXPECT_EQ(made->GetInstanceOwnerID(), filter->GetInstanceID());
+}
+
+TEST(Mesh, TransformedCopyMovesPositionsAndTurnsNormals)
+{
+    MeshPtr source = NewFilledMesh(3, {0, 1, 2});
+    Matrix4x4f matrix;
+    matrix.Get(0, 0) = 2.0f; // stretch x, then move by (0, 0, 5)
+    matrix.Get(2, 3) = 5.0f;
+    MeshPtr copy = NewMesh();
+    copy->CopyTransformed(*source, matrix);
+    std::vector<Vector3f> positions(3), normals(3);
+    copy->GetVertices(positions.data());
+    copy->GetNormals(normals.data());
+    EXPECT_EQ(positions[1], Vector3f(2.0f, 0.5f, 4.75f));
+    EXPECT_EQ(normals[1], Vector3f(0, 0, 1));
+    EXPECT_EQ(copy->GetSharedData().m_IndexBuffer, source->GetSharedData().m_IndexBuffer);
+    EXPECT_EQ(copy->GetBounds().m_Center, source->GetBounds().m_Center);
+}

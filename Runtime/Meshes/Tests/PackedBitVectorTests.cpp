@@ -2,6 +2,7 @@
 // compressed meshes, and the checks that keep stored packed data in bounds.
 #include <cmath>
 
+#include "Runtime/Meshes/CompressedAnimationCurve.h"
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
 
@@ -238,4 +239,41 @@ TEST(CompressedMesh, LevelTwoKeepsEveryChannelWithinItsStep)
     back->GetUv(0, ub.data(), 2);
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR(ua[i], ub[i], 1.0f / 1023.0f);
+}
+
+TEST(CompressedAnimationCurve, KeysComeBackWithinTheirSteps)
+{
+    QuaternionCurve curve;
+    const Quaternionf slope(0.5f, 0.0f, -0.25f, 0.0f);
+    curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf(0, 0, 0, 1), slope, slope));
+    curve.AddKey(KeyframeTpl<Quaternionf>(0.5f, Quaternionf(0, 0.6f, 0, 0.8f), slope, slope));
+    curve.AddKey(KeyframeTpl<Quaternionf>(1.25f, Quaternionf(0, 0, -1, 0), Quaternionf(), Quaternionf()));
+    curve.SetPostInfinity(kCurveWrapRepeat);
+    CompressedAnimationCurve compressed;
+    compressed.Compress(curve, "Root/Arm");
+    EXPECT_EQ(compressed.m_Slopes.m_NumItems, 12u); // equal in- and out-slopes: stored once
+    QuaternionCurve back;
+    std::string path;
+    ASSERT_TRUE(compressed.Decompress(back, path));
+    EXPECT_EQ(path, "Root/Arm");
+    ASSERT_EQ(back.GetKeyCount(), 3);
+    EXPECT_EQ(back.GetKey(2).time, 1.25f);
+    EXPECT_NEAR(back.GetKey(1).value.y, 0.6f, 4.0f / 1023.0f);
+    EXPECT_NEAR(back.GetKey(1).inSlope.x, 0.5f, 0.75f / 63.0f);
+    EXPECT_EQ(back.GetKey(1).outSlope.x, back.GetKey(1).inSlope.x);
+    EXPECT_EQ(back.GetPostInfinity(), kCurveWrapRepeat);
+
+    // A key before 0 comes back shifted to 0; differing slopes are stored twice.
+    QuaternionCurve early;
+    early.AddKey(KeyframeTpl<Quaternionf>(-0.5f, Quaternionf(), slope, Quaternionf()));
+    early.AddKey(KeyframeTpl<Quaternionf>(0.5f, Quaternionf(), slope, slope));
+    compressed.Compress(early, "");
+    EXPECT_EQ(compressed.m_Slopes.m_NumItems, 16u);
+    ASSERT_TRUE(compressed.Decompress(back, path));
+    EXPECT_EQ(back.GetKey(0).time, 0.0f);
+    EXPECT_EQ(back.GetKey(1).time, 1.0f);
+
+    compressed.m_Values.m_NumItems = 5; // keys and values disagree
+    EXPECT_FALSE(compressed.Decompress(back, path));
+    EXPECT_EQ(back.GetKeyCount(), 2);
 }

@@ -33,6 +33,22 @@ enum MeshTopology
     kPrimitivePoints = 5,
 };
 
+// Meta flag of every stored "Vector3f" node of the mesh record.
+constexpr UInt32 kVector3fMetaFlag = 0x200000;
+
+// A box stored as "AABB" whose two vectors carry the vector meta flag.
+struct StoredBounds
+{
+    AABB* box;
+    static const char* GetTypeString() { return "AABB"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(box->m_Center, "m_Center", kVector3fMetaFlag);
+        transfer.Transfer(box->m_Extent, "m_Extent", kVector3fMetaFlag);
+    }
+};
+
 // One sub-mesh; the first seven words are the device's draw range.
 struct SubMesh
 {
@@ -63,9 +79,9 @@ struct BlendShapeVertex
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(vertex, "vertex");
-        transfer.Transfer(normal, "normal");
-        transfer.Transfer(tangent, "tangent");
+        transfer.Transfer(vertex, "vertex", kVector3fMetaFlag);
+        transfer.Transfer(normal, "normal", kVector3fMetaFlag);
+        transfer.Transfer(tangent, "tangent", kVector3fMetaFlag);
         transfer.Transfer(index, "index");
     }
 };
@@ -401,7 +417,8 @@ void SubMesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(topology, "topology");
     transfer.Transfer(firstVertex, "firstVertex");
     transfer.Transfer(vertexCount, "vertexCount");
-    transfer.Transfer(localAABB, "localAABB");
+    StoredBounds bounds{&localAABB};
+    transfer.Transfer(bounds, "localAABB");
     if (transfer.IsReading() && transfer.IsVersionSmallerOrEqual(1))
     {
         // Older records store whether the sub-mesh is a strip.

@@ -211,7 +211,8 @@ void Mesh::TransferFields(TransferFunction& transfer)
     }
     TransferMeshData(transfer, m_MeshCompression == 0 || (transfer.GetFlags() & kPerformCopy) != 0);
 
-    transfer.Transfer(m_LocalAABB, "m_LocalAABB", 1);
+    StoredBounds bounds{&m_LocalAABB};
+    transfer.Transfer(bounds, "m_LocalAABB", 1);
     SInt32 usage = SInt32(m_MeshUsageFlags);
     transfer.Transfer(usage, "m_MeshUsageFlags", 1);
     m_MeshUsageFlags = UInt32(usage);

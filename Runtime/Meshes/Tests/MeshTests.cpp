@@ -47,6 +47,7 @@ TEST(Mesh, SecondHolderKeepsTheOldContentsAfterEveryKindOfChange)
         [](Mesh& m) { m.Clear(true); },
         [](Mesh& m) { ReadMesh(m, WriteMesh(m, false), false); },
         [](Mesh& m) { WriteMesh(m, false); },
+        [](Mesh& m) { PPtrRemapTransfer remap(0, true); m.TransferRemapPPtrs(remap); },
     };
     for (size_t e = 0; e < edits.size(); ++e)
     {

@@ -188,6 +188,40 @@ TEST(MeshTransfer, RoundTripsBitExactInEveryKind)
     EXPECT_EQ(WriteMesh(*clone, false), native);
 }
 
+TEST(MeshTransfer, TypeTreeMarksTheRecordsNodes)
+{
+    MeshPtr mesh = NewMesh();
+    TypeTree tree;
+    mesh->BuildTypeTree(tree, 0);
+    EXPECT_EQ(tree.Root().GetNode().m_Version, 8);
+    std::vector<std::string> fields;
+    int vectors = 0;
+    for (TypeTreeIterator child = tree.Root().Children(); child; child = child.Next())
+    {
+        fields.push_back(child.Name());
+        EXPECT_TRUE(child.GetNode().m_MetaFlag & 1) << child.Name();
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Name", "m_SubMeshes", "m_Shapes", "m_BindPose", "m_BoneNameHashes",
+                                                "m_RootBoneNameHash", "m_MeshCompression", "m_IsReadable", "m_KeepVertices",
+                                                "m_KeepIndices", "m_IndexBuffer", "m_Skin", "m_VertexData", "m_CompressedMesh",
+                                                "m_LocalAABB", "m_MeshUsageFlags", "m_BakedConvexCollisionMesh",
+                                                "m_BakedTriangleCollisionMesh"}));
+    for (int i = 0; i < tree.NodeCount(); ++i)
+    {
+        const std::string type = TypeTreeIterator(&tree, i).Type();
+        if (type == "Vector3f")
+        {
+            ++vectors;
+            EXPECT_TRUE(tree.GetNode(i).m_MetaFlag & kVector3fMetaFlag) << TypeTreeIterator(&tree, i).Name();
+        }
+        if (type == "SubMesh")
+        {
+            EXPECT_EQ(tree.GetNode(i).m_Version, 2);
+        }
+    }
+    EXPECT_EQ(vectors, 7); // sub-mesh bounds, blend-shape vertex, mesh bounds
+}
+
 TEST(MeshTransfer, CompressedRecordHoldsNoRawDataAndReadsWithinTheStep)
 {
     MeshPtr source = NewRichMesh(2);

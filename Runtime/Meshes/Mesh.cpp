@@ -295,8 +295,17 @@ void Mesh::LoadBakedCollisionMeshes(const std::vector<UInt8>& convex, const std:
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr)
         return;
+    // A mesh read again over itself gives up the physics meshes it had.
     if (!convex.empty())
+    {
+        if (m_CollisionCache.convexMesh != nullptr)
+            physics->ReleaseConvexMesh(m_CollisionCache.convexMesh);
         m_CollisionCache.convexMesh = physics->CreateMeshFromBakedData(true, convex.data(), convex.size());
+    }
     if (!triangles.empty())
+    {
+        if (m_CollisionCache.triangleMesh != nullptr)
+            physics->ReleaseTriangleMesh(m_CollisionCache.triangleMesh);
         m_CollisionCache.triangleMesh = physics->CreateMeshFromBakedData(false, triangles.data(), triangles.size());
+    }
 }

@@ -1,7 +1,9 @@
 // The bundle object: its stored forms (type tree, native and swapped
 // stream, older versions through the safe reader), the rule by which names
 // select container entries, preload slices and their load order.
+#include <atomic>
 #include <climits>
+#include <thread>
 
 #include "Runtime/Assets/Bundles/AssetBundleLoading.h"
 #include "Runtime/Assets/Bundles/AssetBundleManager.h"
@@ -310,4 +312,42 @@ TEST_F(AssetBundleTest, LoadingAnAssetLoadsItsSliceScriptsFirstThenByPlaceInTheF
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(static_cast<TestMesh*>(asset)->label, "cube");
     EXPECT_EQ(Labels(JournalSnapshot()), (std::vector<std::string>{"s2", "s1", "cube", "o", "n"}));
+}
+
+TEST_F(AssetBundleTest, PreloadOrderingReadsTheRegistryWhileTheMainThreadChangesIt)
+{
+    TestMesh& x = MakeMeshTemplate("x");
+    TestMesh& y = MakeMeshTemplate("y");
+    AssetBundle& dep = MakeBundle("dep", {});
+    dep.m_Container.emplace("assets/x", AssetInfo{0, 1, PPtr<Object>(&x)});
+    dep.m_PreloadTable = {PPtr<Object>(&y)};
+    AssetBundle& other = MakeBundle("other", {{"assets/scenes/intro.unity", nullptr}});
+    other.m_IsStreamedSceneAssetBundle = true;
+    AssetBundleManager& registry = GetAssetBundleManager();
+    registry.RegisterAssetBundle(dep);
+
+    // The loading thread orders slices while the main thread registers and
+    // unregisters another bundle (a scene load beside bundle loads).
+    std::vector<RefCountedString> needs(1);
+    needs[0].Set("dep", kMemString);
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread loading([&] {
+        while (!stop.load())
+        {
+            std::vector<SInt32> ids{x.GetInstanceID()};
+            registry.OrderPreloadSet(ids, needs, false);
+            if (ids.size() != 2)
+                ++wrong;
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+    {
+        registry.RegisterAssetBundle(other);
+        registry.UnregisterAssetBundle(other);
+    }
+    stop = true;
+    loading.join();
+    EXPECT_EQ(wrong.load(), 0);
+    registry.UnregisterAssetBundle(dep);
 }

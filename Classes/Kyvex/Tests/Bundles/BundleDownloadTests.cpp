@@ -109,6 +109,13 @@ TEST_F(BundleDownloadTest, TheServerSeesTheEngineVersionOnlyForLowerCaseHttpSche
         ASSERT_EQ(c.server->requests().size(), before + 1) << c.url;
         EXPECT_EQ(c.server->requests().back().header("X-Kyvex-Version"), c.seen) << c.url;
     }
+    // A header that would split the request: refused, nothing reaches the server.
+    const size_t before = plain.requests().size();
+    EXPECT_EQ(WWW::Create(plain.url("/split").c_str(), nullptr, 0, {{"X-Note", "a\r\nX-Injected: 1"}}, false,
+                          CacheVersion(), 0),
+              nullptr);
+    hostos::RunLoop::main().runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(plain.requests().size(), before);
     KyvexWWWConnectionSelfSignedCertDelegate::SetAnchorCertificates("");
 }
 

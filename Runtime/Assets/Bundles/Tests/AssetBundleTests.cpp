@@ -9,6 +9,7 @@
 #include "Runtime/Assets/Bundles/AssetBundleManager.h"
 #include "Runtime/Assets/Bundles/Tests/BundleTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 
 namespace
 {
@@ -149,6 +150,27 @@ TEST_F(AssetBundleTest, StreamsRoundTripInBothByteOrdersAndReplaceTheContainer)
     EXPECT_EQ(mark, 0x01020304u);
     const std::vector<UInt8> swapped = WriteStream<AssetBundle, true>(small);
     EXPECT_EQ(swapped[76], 0x01);
+}
+
+TEST_F(AssetBundleTest, RemappingVisitsTheTableTheContainerAndTheMainAsset)
+{
+    struct Shift : GenerateIDFunctor
+    {
+        SInt32 GenerateInstanceID(SInt32 instanceID, UInt32) override { return instanceID + 1000; }
+    } shift;
+    TestMesh& a = MakeMeshTemplate("a");
+    AssetBundle& bundle = MakeBundle("", {{"assets/a", &a}, {"assets/b", &a}});
+    bundle.m_PreloadTable = {PPtr<Object>(&a)};
+    bundle.m_MainAsset.asset = PPtr<Object>(&a);
+    PPtrRemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&shift);
+    ObjectTransferTarget(bundle).TransferRemapPPtrs(transfer);
+    const SInt32 moved = a.GetInstanceID() + 1000;
+    EXPECT_EQ(bundle.m_PreloadTable[0].GetInstanceID(), moved);
+    for (const auto& [key, info] : bundle.m_Container)
+        EXPECT_EQ(info.asset.GetInstanceID(), moved) << key;
+    EXPECT_EQ(bundle.m_Container.size(), 2u);
+    EXPECT_EQ(bundle.m_MainAsset.asset.GetInstanceID(), moved);
 }
 
 TEST_F(AssetBundleTest, OlderStoredVersionsReadSafelyWithoutTheRuntimeMark)

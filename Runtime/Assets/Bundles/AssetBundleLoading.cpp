@@ -131,7 +131,9 @@ std::vector<FileStreamEntry> CopyEntries(FileStream& stream)
 
 AssetBundle* GetAssetBundleFromWWW(WWW& www)
 {
-    if (!www.IsTransferDone())
+    // A failed transfer (an HTTP error status ends it before its body has
+    // all arrived) gives no bundle and is never waited for.
+    if (!www.IsTransferDone() || www.GetError())
         return nullptr;
     www.WaitForArchive();
     return LoadAssetBundleFromArchive(www.GetArchive(), www.GetUrl(), true);

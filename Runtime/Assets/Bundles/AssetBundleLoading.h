@@ -19,7 +19,8 @@ class WWW;
 // The bundle of a download whose transfer has ended, or null: while the
 // transfer runs (the bytes still to come arrive through the main thread,
 // so waiting for the archive here could never end), when the download
-// held no bundle archive, or after a logged failure. Asking twice gives
+// failed (its error text says why), when it held no bundle archive, or
+// after a logged failure. Asking twice gives
 // the same bundle.
 AssetBundle* GetAssetBundleFromWWW(WWW& www);
 // displayName: the download's URL, used in the messages.

@@ -123,7 +123,7 @@ TEST_F(BundleDownloadTest, ArchiveAndTransferErrorsReachTheErrorTextThroughTheHo
 {
     const std::string archive = Text(CubeArchive());
     LoopbackServer server([&](const HttpRequest& request) {
-        return request.target == "/absent" ? httpResponse(404, "gone") : httpResponse(200, archive);
+        return httpResponse(request.target == "/absent" ? 404 : 200, archive);
     });
     WWW* wrongCRC = Fetch(server.url("/crc"), 0xdeadbeef);
     wrongCRC->WaitForArchive();
@@ -134,6 +134,8 @@ TEST_F(BundleDownloadTest, ArchiveAndTransferErrorsReachTheErrorTextThroughTheHo
     EXPECT_NE(error.find(" URL: " + server.url("/crc")), std::string::npos) << error;
     EXPECT_EQ(GetAssetBundleFromWWW(*wrongCRC), nullptr);
 
+    // The error status ends the transfer before the (archive) body has all
+    // arrived: no bundle, and no wait for bytes that only this thread feeds.
     WWW* missing = Fetch(server.url("/absent"));
     EXPECT_STREQ(missing->GetError(), "404: not found");
     EXPECT_EQ(GetAssetBundleFromWWW(*missing), nullptr);

@@ -24,10 +24,8 @@ namespace
 const bool s_Registered = [] {
     RegisterBundleClasses();
     RegisterClassCallbacks(
-        TestScript::kClassID,
-        [] { RegisterClassInfo(TestScript::kClassID, NamedObject::kClassID, "MonoScript", int(sizeof(TestScript)),
-                               ProduceObjectOfClass<TestScript>, false); },
-        nullptr, nullptr, nullptr);
+        TestScript::kClassID, [] { RegisterClassAfterBase<TestScript, NamedObject>("MonoScript", false); }, nullptr,
+        nullptr, nullptr);
     return true;
 }();
 
@@ -76,8 +74,6 @@ void BundleTest::TearDown()
     for (WWW* www : m_Downloads)
         www->Release();
     m_Downloads.clear();
-    // Waits still pending only clean up.
-    m_DelayedCalls->CancelDelayedCalls(0, nullptr, nullptr);
     for (int slot : {int(kTimeManagerSlot), int(kDelayedCallManagerSlot), int(kBuildSettingsSlot)})
         GetManagerContext().SetManager(slot, nullptr);
     DestroyAndFreeObject(m_DelayedCalls);

@@ -7,7 +7,7 @@
 #include "Classes/Kyvex/Tests/Surfaces/SurfacesTestSupport.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
-#include "Runtime/Files/VFS/FileFunctions.h"
+#include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 #include "Runtime/GfxDevice/GLES/HostSurfacesGLES.h"
@@ -120,10 +120,11 @@ int main(int argc, char** argv)
     }
     SetCurrentApiLayerGLES(layer.get());
     layer->ResetState();
-    // The file system resolves nothing on its very first use in this test
-    // runtime; one throw-away write makes the store thread's writes real.
-    WriteBytesToFile("", 0, home.path() + "/probe");
+    // Screen shots are stored through the engine's file system, which the
+    // player's start-up makes and the test runtime does not.
+    CreateFileSystem();
     const int result = RUN_ALL_TESTS();
+    DestroyFileSystem();
     ReleaseBlitterGLES();
     layer.reset();
     hostos::EaglContext::setCurrentContext(nullptr);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Classes/Kyvex/DisplaySurfaceGLES.h"
+#include "Classes/Kyvex/DisplaySurfaceMTL.h"
 #include "Classes/Kyvex/Tests/Surfaces/SurfacesTestSupport.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
@@ -22,7 +23,7 @@ const SurfacesTestContext& GetSurfacesTestContext() { return g_Context; }
 void DisplayFixture::SetUp()
 {
     HostRenderingState& host = GetHostRenderingState();
-    host.api = g_Context.api;
+    host.api = Api();
     host.engineReady = host.renderingInited = host.skipPresent = false;
     host.renderDelegate = nullptr;
     host.repaint = nullptr;
@@ -31,7 +32,10 @@ void DisplayFixture::SetUp()
     ResetScreenState();
     InstallHostDisplayHooks();
     KyvexRenderingView::InitializeForAPI(host.api);
-    InitRenderingGLES();
+    if (host.api == apiMetal)
+        InitRenderingMTL();
+    else
+        InitRenderingGLES();
     DisplayManager::Initialize();
     hostos::Screen* screen = hostos::Screen::mainScreen();
     m_Window = std::make_shared<hostos::Window>(screen->bounds());
@@ -40,6 +44,8 @@ void DisplayFixture::SetUp()
     m_Window->makeKeyAndVisible();
     Main().createWithWindow(m_Window, m_View);
 }
+
+int DisplayFixture::Api() const { return g_Context.api; }
 
 void DisplayFixture::TearDown()
 {

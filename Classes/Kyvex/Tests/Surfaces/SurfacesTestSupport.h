@@ -22,12 +22,15 @@ struct SurfacesTestContext
 const SurfacesTestContext& GetSurfacesTestContext();
 
 // A display manager whose main display has a window and an engine view on
-// the main screen; the host's flags start cleared.
+// the main screen; the host's flags start cleared. A fixture for another
+// API overrides Api().
 class DisplayFixture : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The rendering API of the host: the process's OpenGL ES level.
+    virtual int Api() const;
     ApiLayerGLES& Gl() { return *GetCurrentApiLayerGLES(); }
     DisplayConnection& Main() { return *DisplayManager::Instance().mainDisplay(); }
     // Clears what the cameras render into on the main display.

@@ -58,6 +58,7 @@ class EaglContext {
   std::unique_ptr<Native> native_;
   Layer* drawable_ = nullptr;
   unsigned renderbuffer_ = 0;
+  std::vector<unsigned char> readback_;  // the last present's rows, bottom first
 };
 
 // Groups contexts that share GL objects.

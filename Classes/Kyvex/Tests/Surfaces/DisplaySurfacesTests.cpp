@@ -39,6 +39,7 @@ TEST_F(Surfaces, DecisionTable)
         {"MSAA 1 means none", {1, -1, -1, 0, 0, 0}, false, false, true, false},
         {"MSAA 4 with a target", {4, 160, 90, 0, 0, 0}, true, true, true, true},
         {"no depth and stencil", {0, -1, -1, 0, 1, 0}, false, false, false, false},
+        {"texture cache at system size", {0, -1, -1, 0, 0, 1}, true, false, true, true},
     };
     ASSERT_TRUE(GetGLESSurfaceCaps().discard && GetGLESSurfaceCaps().packedDepthStencil && IsMultisamplingSupported());
     for (const Case& c : cases)
@@ -55,6 +56,9 @@ TEST_F(Surfaces, DecisionTable)
         EXPECT_EQ(s.systemDepthBuffer != nullptr, c.systemSurfaces);
         EXPECT_EQ(s.resolvedColorBuffer != nullptr, c.target && c.msaa);
         EXPECT_TRUE(AllFramebuffersComplete(s));
+        EXPECT_EQ(s.textureCacheEntry != nullptr, c.params.useTextureCache != 0);
+        if (s.textureCacheEntry)
+            EXPECT_EQ(s.targetColorTexture, GetGLTextureFromCVTextureCache(s.textureCacheEntry));
         if (c.depth)
             EXPECT_EQ(s.depthFormat, 0x88F0u);
         else
@@ -230,6 +234,27 @@ TEST_F(Surfaces, ExternalScreenIsMadeOnFirstUseAndItsSizeRequestWaitsForAPresent
     EXPECT_EQ(DisplayManager::Instance().display(external), nullptr);
     ASSERT_EQ(published.size(), 2u);
     EXPECT_EQ(published[1], std::vector<void*>{hostos::Screen::mainScreen()});
+    SetDisplayListPublisher(nullptr);
+}
+
+TEST_F(Surfaces, TheDisplayListFollowsTheScreenOrder)
+{
+    std::vector<std::vector<void*>> published;
+    SetDisplayListPublisher([&](const std::vector<void*>& screens) { published.push_back(screens); });
+    hostos::TestDriver& driver = *GetSurfacesTestContext().driver;
+    hostos::ScreenProfile profile;
+    profile.points = {64, 48};
+    profile.modes = {{64, 48}};
+    hostos::Screen* main = hostos::Screen::mainScreen();
+    hostos::Screen* first = driver.connectScreen(profile);
+    hostos::Screen* second = driver.connectScreen(profile);
+    driver.disconnectScreen(first);
+    ASSERT_EQ(published.size(), 3u);
+    EXPECT_EQ(published[1], (std::vector<void*>{main, first, second}));
+    EXPECT_EQ(published[2], (std::vector<void*>{main, second}));
+    EXPECT_EQ(GetDisplayCount(), 2);
+    driver.disconnectScreen(second);
+    EXPECT_EQ(published.back(), std::vector<void*>{main});
     SetDisplayListPublisher(nullptr);
 }
 

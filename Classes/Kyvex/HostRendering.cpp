@@ -6,6 +6,25 @@
 #include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
 
+namespace {
+// What a capture asks that the host can answer: the screen's size as the
+// engine's screen manager sees it and a read-back of the frame about to be
+// presented (on OpenGL ES from the read framebuffer the present bound; the
+// Metal stand-in keeps no pixels to read). Cameras, textures and the
+// re-render of super-size tiles keep their defaults until their owners
+// answer them.
+class HostScreenShotServices : public ScreenShotServices
+{
+public:
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
+    {
+        return KyvexSelectedRenderingAPI() != apiMetal && CaptureScreenshotGLES(x, y, width, height, rgba32);
+    }
+    int ScreenWidth() override { return GetScreenState().width; }
+    int ScreenHeight() override { return GetScreenState().height; }
+};
+}  // namespace
+
 HostRenderingState& GetHostRenderingState()
 {
     static HostRenderingState state;
@@ -41,4 +60,6 @@ void InstallHostDisplayHooks()
         height = state.requestedHeight > 0 ? state.requestedHeight : state.height;
     };
     SetHostDisplayHooks(hooks);
+    static HostScreenShotServices screenShots;
+    SetScreenShotServices(&screenShots);
 }

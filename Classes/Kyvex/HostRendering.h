@@ -54,5 +54,6 @@ bool IsHostPlayerPaused();
 // Runs one repaint unless the player is paused.
 void RepaintOneFrame();
 // Fills the engine's display hooks with the host's answers (API, display
-// frame start) and the engine services (screen manager, screenshots).
+// frame start) and the engine services (screen manager, screenshots), and
+// answers the screen shots' questions about the screen and its read-back.
 void InstallHostDisplayHooks();

@@ -226,6 +226,19 @@ TEST_F(ScreenShots, SuperSizeInterleavesOffsetTilesAndRestoresWhatItChanged)
     EXPECT_EQ(m_Scene.anisoMax, 8);
 }
 
+TEST_F(ScreenShots, TheHostAnswersTheScreenSizeAndTheReadBack)
+{
+    InstallHostDisplayHooks();
+    KyvexApplyMainDisplaySurfaces(Main().surface()->renderColorBuffer, Main().surface()->renderDepthBuffer);
+    const std::string path = m_Folder.file("host.png");
+    RequestScreenshot(path, 0);
+    RenderAndPresent();
+    hostos::Image image = Stored(path);
+    ASSERT_EQ(image.width, 100);
+    ASSERT_EQ(image.height, 50);
+    EXPECT_EQ(image.pixel(3, 50 - 1 - 2)[2], 255);
+}
+
 TEST_F(ScreenShots, FailuresAreLoggedAndTheNextCaptureWorks)
 {
     ConsoleCapture capture;

@@ -183,10 +183,18 @@ TEST_F(Surfaces, AFractionalSystemSizeAlwaysRebuilds)
 
 TEST_F(Surfaces, RequestingNativeResolutionPrintsAndPassesZero)
 {
+    static std::vector<std::array<int, 4>> s_Requests;
+    s_Requests.clear();
+    HostDisplayHooks hooks = GetHostDisplayHooks();
+    hooks.requestResolution = [](int width, int height, bool fullscreen, int rate) {
+        s_Requests.push_back({width, height, fullscreen, rate});
+    };
+    SetHostDisplayHooks(hooks);
     ConsoleCapture capture;
     KyvexRequestResolution(0, 0);
     KyvexRequestResolution(640, 360);
     EXPECT_EQ(capture.Text(), "Requesting Native Resolution\nRequesting Resolution: 640x360\n");
+    EXPECT_EQ(s_Requests, (std::vector<std::array<int, 4>>{{0, 0, 1, -1}, {640, 360, 1, -1}}));
 }
 
 TEST_F(Surfaces, ExternalScreenIsMadeOnFirstUseAndItsSizeRequestWaitsForAPresent)

@@ -2,7 +2,9 @@
 
 #include "Classes/Kyvex/DisplaySurfaceMTL.h"
 #include "Classes/Kyvex/Tests/Surfaces/SurfacesTestSupport.h"
+#include "Classes/Kyvex/TextureCache.h"
 #include "Kits/HostOS/Storage/Bundle.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Metal/HostSurfacesMetal.h"
 
 namespace {
@@ -172,4 +174,30 @@ TEST_F(MetalSurfaces, ADrawableWithoutATextureSendsTheCamerasBack)
     ASSERT_NE(frameDrawable, nullptr);
     EXPECT_EQ(frameDrawable->texture(), nullptr);
     EXPECT_EQ(s_Detached, std::vector<RenderSurfaceBase*>{Surface().renderColorBuffer});
+}
+
+TEST_F(MetalSurfaces, TextureCachesMakeMetalTexturesAndKeepTheirMessages)
+{
+    Main().recreateSurface({0, -1, -1, 0, 0, 1});
+    ASSERT_NE(Surface().textureCacheEntry, nullptr);
+    EXPECT_EQ(Surface().targetColorTexture, GetMetalTextureFromCVTextureCache(Surface().textureCacheEntry));
+    EXPECT_EQ(Surface().targetColorTexture->label, "targetColorRT");
+
+    TextureCache* cache = CreateTextureCache();
+    ASSERT_NE(cache, nullptr);
+    PixelBuffer buffer(2, 1);
+    buffer.bytes = {10, 20, 200, 255, 1, 2, 3, 4};
+    CacheTexture* entry = CreateTextureFromImageBuffer(cache, &buffer, 2, 1);
+    ASSERT_NE(entry, nullptr);
+    const mtl::TextureRef texture = GetMetalTextureFromCVTextureCache(entry);
+    EXPECT_EQ(texture->pixelFormat(), mtl::PixelFormatBGRA8Unorm);
+    EXPECT_EQ(texture->bytes, buffer.bytes);
+    EXPECT_EQ(TextureHandleFromCacheEntry(entry), intptr_t(texture.get()));
+    delete entry;
+    delete cache;
+
+    ConsoleCapture capture;
+    GetHostRenderingState().metalDevice.reset();
+    EXPECT_EQ(CreateTextureCache(), nullptr);
+    EXPECT_EQ(capture.Text(), "Error at CVOpenGLESTextureCacheCreate: -6661") << "the OpenGL ES name on Metal too";
 }

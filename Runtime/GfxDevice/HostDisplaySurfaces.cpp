@@ -33,7 +33,20 @@ bool KyvexHasGLESExtension(const char* name)
   return layer && HasGLExtension(*layer, name);
 }
 
-void KyvexBindFramebuffer(int slot, unsigned framebuffer) { GetCurrentApiLayerGLES()->BindFramebuffer(slot, framebuffer); }
+void KyvexBindFramebuffer(int slot, unsigned framebuffer)
+{
+  ApiLayerGLES& gl = *GetCurrentApiLayerGLES();
+  if (slot != 0)
+  {
+    gl.BindFramebuffer(slot, framebuffer);
+    return;
+  }
+  // GL_FRAMEBUFFER: what the host builds or draws through is also read from.
+  if (gl.GetBoundFramebuffer(0) == framebuffer && gl.GetBoundFramebuffer(1) == framebuffer)
+    return;
+  GLES_CALL(gl, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
+  gl.state.framebuffers[0] = gl.state.framebuffers[1] = framebuffer;
+}
 
 RenderSurfaceBase* KyvexWrapGLESBuffer(RenderSurfaceBase* existing, bool isColor, unsigned texture,
                                        unsigned renderbuffer, unsigned format, const SurfaceBufferDesc& desc)

@@ -52,8 +52,8 @@ struct DisplayBlitTexture
 const DisplayBlitTexture& GetDisplayBlitTexture();
 
 bool KyvexHasGLESExtension(const char* name);
-// Slot 0: the draw binding (both bindings where GL has no separate read and
-// draw framebuffers); slot 1: the read binding.
+// Slot 0: GL_FRAMEBUFFER, the draw and the read binding; slot 1: the read
+// binding. A binding the state cache already holds is skipped.
 void KyvexBindFramebuffer(int slot, unsigned framebuffer);
 RenderSurfaceBase* KyvexWrapGLESBuffer(RenderSurfaceBase* existing, bool isColor, unsigned texture,
                                        unsigned renderbuffer, unsigned format, const SurfaceBufferDesc& desc);

@@ -129,6 +129,20 @@ TEST_F(Surfaces, OpenGLES2WithoutExtensions)
     EXPECT_EQ(AttachmentType(Gl(), s.targetFramebuffer, GL_STENCIL_ATTACHMENT), GL_NONE);
 }
 
+TEST_F(Surfaces, SlotZeroBindsForDrawingAndReading)
+{
+    Main().recreateSurface({0, 160, 90, 0, 0, 0});
+    const KyvexDisplaySurfaceGLES& s = *Main().surfaceGLES();
+    GLESContextScope scope(&s);
+    KyvexBindFramebuffer(1, s.targetFramebuffer);
+    KyvexBindFramebuffer(0, s.systemFramebuffer);
+    EXPECT_EQ(GLuint(Gl().GetInteger(GL_FRAMEBUFFER_BINDING)), s.systemFramebuffer);
+    if (Es3())
+        EXPECT_EQ(GLuint(Gl().GetInteger(GL_READ_FRAMEBUFFER_BINDING)), s.systemFramebuffer);
+    EXPECT_EQ(Gl().GetBoundFramebuffer(1), s.systemFramebuffer);
+    Gl().ResetState();
+}
+
 TEST_F(Surfaces, AGLErrorIsReportedAndTheSequenceGoesOn)
 {
     ConsoleCapture capture;

@@ -200,6 +200,8 @@ void DestroySystemBuffersGLES(KyvexDisplaySurfaceGLES* s)
     GLESContextScope scope(s);
     GLES_CHK(glBindRenderbuffer, GL_RENDERBUFFER, 0);
     KyvexBindFramebuffer(0, 0);
+    if (s->systemColorRenderbuffer && s->context)
+        s->context->detachDrawable();
     DeleteRenderbuffer(s->systemColorRenderbuffer);
     // Without a target or multisample framebuffer the depth buffer was the system framebuffer's.
     if (!s->targetFramebuffer && !s->msaaFramebuffer)

@@ -144,6 +144,11 @@ bool EaglContext::renderbufferStorageFromDrawable(Layer& layer) {
   return true;
 }
 
+void EaglContext::detachDrawable() {
+  drawable_ = nullptr;
+  renderbuffer_ = 0;
+}
+
 bool EaglContext::presentRenderbuffer() {
   if (current != this || !drawable_ || !glIsRenderbuffer(renderbuffer_)) return false;
   const int width = drawable_->pixelWidth(), height = drawable_->pixelHeight();

@@ -1,5 +1,6 @@
 #include "Classes/EngineModules.h"
 
+#include "Classes/GraphicsHost.h"
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Kyvex/WWWConnection.h"
@@ -43,6 +44,7 @@ void InstallEngineModules()
     startup.destroyTemporaryRenderTexturePool = DestroyRenderTexturePool;
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
+    InstallGraphicsHost();
 }
 
 void UpdateInputForFrame()

@@ -278,6 +278,9 @@ void GlslGpuProgramGLES::BindAttributeLocations(const std::string& text, VertexC
   auto bind = [&](int location, const char* name) {
     GLES_CALL(layer, glBindAttribLocation)(m_Program, GLuint(location), name);
   };
+  // Inputs whose location a name took, with or without a mesh channel: the
+  // tangent must not share their location.
+  uint32_t takenInputs = 0;
   for (const AttributeRow& row : kAttributeRows)
   {
     for (const char* name : {row.olderName, row.translatedName})
@@ -290,6 +293,7 @@ void GlslGpuProgramGLES::BindAttributeLocations(const std::string& text, VertexC
         return;
       }
       bind(row.location, name);
+      takenInputs |= 1u << row.input;
       if (row.channel >= 0)
         bindings.Add(row.channel, row.input);
     }
@@ -303,7 +307,7 @@ void GlslGpuProgramGLES::BindAttributeLocations(const std::string& text, VertexC
   {
     for (int input = kFirstTangentInput; input <= kLastTangentInput; ++input)
     {
-      if (bindings.targetMask & (1u << input))
+      if ((bindings.targetMask | takenInputs) & (1u << input))
         continue;
       bindings.Add(kChannelTangent, input);
       bind(input - 1, text.find("in_TANGENT0") != std::string::npos ? "in_TANGENT0" : "_glesTANGENT");

@@ -285,6 +285,27 @@ DrawBufferGLES<Base>::~DrawBufferGLES()
     m_Data->Release();
 }
 
+namespace {
+// Copies what `from` holds to the start of `to`: on the GPU when buffers can
+// be copied, else through a read mapping.
+void CarryContents(DataBufferGLES& from, DataBufferGLES& to, bool canCopy)
+{
+  const int bytes = std::min(from.GetSize(), to.GetSize());
+  to.EnsureStorage(to.GetSize());
+  if (canCopy)
+  {
+    to.CopyFrom(from, 0, 0, bytes);
+    return;
+  }
+  if (!GetGpuCaps().gl.hasMapBufferRange)
+    return;  // nothing can read the old bytes back
+  const void* old = from.Map(0, bytes, GL_MAP_READ_BIT);
+  if (old)
+    to.Upload(0, bytes, old);
+  from.Unmap();
+}
+}  // namespace
+
 template <class Base>
 void DrawBufferGLES<Base>::Ensure(int size, bool keepContents)
 {
@@ -296,20 +317,13 @@ void DrawBufferGLES<Base>::Ensure(int size, bool keepContents)
     // right size writes in place (the driver waits) rather than lose the rest.
     if (keepContents && !canCopy && old->GetSize() >= size)
       return;
-    m_Data = BufferPoolGLES::Get().Acquire(size, m_DataUsage);
-    m_FreshData = true;
-    if (keepContents && canCopy)
-    {
-      m_Data->EnsureStorage(std::max(size, m_Data->GetSize()));
-      m_Data->CopyFrom(*old, 0, 0, std::min(old->GetSize(), m_Data->GetSize()));
-    }
+    m_Data = BufferPoolGLES::Get().Acquire(keepContents ? std::max(size, old->GetSize()) : size, m_DataUsage);
+    if (keepContents && old->IsAllocated())
+      CarryContents(*old, *m_Data, canCopy);
     old->Release();
   }
   if (!m_Data)
-  {
     m_Data = BufferPoolGLES::Get().Acquire(size, m_DataUsage);
-    m_FreshData = true;
-  }
   if (m_DataUsage == kUsageTransformFeedback)
     m_Data->EnsureStorage(size);
 }
@@ -333,7 +347,6 @@ void DrawBufferGLES<Base>::Update(uint32_t usage, uint32_t mode, size_t size, co
   this->size = size;
   Ensure(int(size), false);
   m_Data->Upload(0, int(size), data);
-  m_FreshData = false;
 }
 
 template <class Base>
@@ -350,7 +363,6 @@ void* DrawBufferGLES<Base>::BeginWrite(size_t offset, size_t size)
     const bool whole = offset == 0 && (!m_Data || int(size) >= m_Data->GetSize());
     Ensure(int(end), !whole);
     m_Data->EnsureStorage(int(end));
-    m_FreshData = false;
     const GLbitfield invalidate = whole ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT;
     return m_Data->Map(int(offset), int(size), GL_MAP_WRITE_BIT | invalidate | GL_MAP_FLUSH_EXPLICIT_BIT);
   }
@@ -370,19 +382,8 @@ void DrawBufferGLES<Base>::EndWrite(size_t written)
     m_MappedForWriting = false;
     return;
   }
-  const int end = m_WriteOffset + int(written);
-  Ensure(end, false);
-  if (m_FreshData || !m_Data->IsAllocated())
-  {
-    // A new data buffer holds nothing yet: it gets every byte the shadow holds.
-    m_Data->EnsureStorage(int(m_Shadow.size()));
-    m_Data->Upload(0, int(m_Shadow.size()), m_Shadow.data());
-    m_FreshData = false;
-  }
-  else
-  {
-    m_Data->Upload(m_WriteOffset, int(written), m_Shadow.data() + m_WriteOffset);
-  }
+  Ensure(m_WriteOffset + int(written), true);
+  m_Data->Upload(m_WriteOffset, int(written), m_Shadow.data() + m_WriteOffset);
   if (this->usage == 0)
   {
     m_Shadow.clear();

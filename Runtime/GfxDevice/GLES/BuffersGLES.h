@@ -127,7 +127,6 @@ private:
   std::vector<uint8_t> m_Shadow;  // writes without buffer mapping
   bool m_MappedForWriting = false;
   int m_WriteOffset = 0;
-  bool m_FreshData = false;  // the data buffer was replaced since its last upload
 };
 using IndexBufferGLES = DrawBufferGLES<IndexBuffer>;
 using VertexBufferGLES = DrawBufferGLES<VertexBuffer>;

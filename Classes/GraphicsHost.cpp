@@ -69,6 +69,10 @@ void InstallGraphicsHost()
     loop.deviceBeginFrame = [] { if (Device()) Device()->BeginFrame(); };
     loop.deviceEndFrame = [] { if (Device()) Device()->EndFrame(); };
     loop.devicePresentFrame = [] { if (Device()) Device()->PresentFrame(nullptr); };
+    loop.deviceWaitForAllGeometryJobs = [] { if (Device()) Device()->WaitForAllGeometryJobs(); };
+    loop.deviceGetSRGBWrite = [] { return Device() && Device()->GetSRGBWrite(); };
+    loop.deviceSetSRGBWrite = [](bool enabled) { if (Device()) Device()->SetSRGBWrite(enabled); };
+    loop.deviceResetFrameStats = [] { if (Device()) Device()->ResetFrameStats(); };
     loop.deviceDynamicVBOFrameHook = [] { if (Device()) Device()->DynamicVBOFrameHook(); };
 }
 

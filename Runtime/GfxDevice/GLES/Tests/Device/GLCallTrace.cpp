@@ -75,6 +75,17 @@ GLCallTrace::GLCallTrace()
     Record(FormatString("glUniform4fv %d", location));
     ORIGINAL(glUniform4fv)(location, count, value);
   };
+  gl.glInvalidateFramebuffer = (void*)+[](GLenum target, GLsizei count, const GLenum* attachments) {
+    std::string call = "glInvalidateFramebuffer";
+    for (GLsizei i = 0; i < count; ++i)
+      call += FormatString(" %#x", attachments[i]);
+    Record(call);
+    ORIGINAL(glInvalidateFramebuffer)(target, count, attachments);
+  };
+  gl.glClear = (void*)+[](GLbitfield bits) {
+    Record(FormatString("glClear %#x", bits));
+    ORIGINAL(glClear)(bits);
+  };
   gl.glProgramBinary = (void*)+[](GLuint program, GLenum format, const void* binary, GLsizei length) {
     Record("glProgramBinary");
     ORIGINAL(glProgramBinary)(program, format, binary, length);

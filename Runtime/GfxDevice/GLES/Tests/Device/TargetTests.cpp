@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "Runtime/Files/CommandLine/CommandLine.h"
+#include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/GLCallTrace.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace {
@@ -142,6 +144,95 @@ TEST(DeviceSetup, The33rdDeviceEventCallbackIsRefusedWithOneMessage)
   EXPECT_EQ(callbacks[1], &DeviceEvent<2>);
   for (uint32_t i = callbacks.GetCount(); i > 0; --i)
     callbacks.Unregister(callbacks[i - 1]);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kTexFormatRGBA32 = 4;
+
+TEST(DeviceTargets, SetupsDifferingInTheCubeFaceGetTheirOwnFramebuffer)
+{
+  GfxDeviceGLES& device = Device();
+  ApiLayerGLES& layer = device.GetApiLayer();
+  const TextureID texture = device.CreateTextureID();
+  device.RegisterNativeTexture(texture, layer.CreateTexture(4, 1, kTexFormatRGBA32, false, 0, 4, 4, 1, false));
+  FindTextureRecordGLES(texture)->dimension = 4;
+  auto* surface = static_cast<RenderSurfaceGLES*>(device.AllocRenderSurface(true));
+  surface->textureID = texture;
+  surface->width = surface->height = 4;
+  surface->internalFormat = GL_RGBA8;
+  surface->dimension = 4;
+  FramebufferCacheGLES& framebuffers = device.GetFramebufferCache();
+  const size_t before = framebuffers.GetFramebufferCount();
+  RenderTargetSetup setup;
+  InitRenderTargetSetup(setup, surface, nullptr);
+  for (const auto& [face, attached] : {std::pair{1, GL_TEXTURE_CUBE_MAP_NEGATIVE_X}, std::pair{7, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z},
+                                       std::pair{-3, GL_TEXTURE_CUBE_MAP_POSITIVE_X}})
+  {
+    setup.cubemapFace = face;
+    const GLuint framebuffer = framebuffers.GetOrCreateFramebuffer(setup);
+    EXPECT_EQ(framebuffers.GetOrCreateFramebuffer(setup), framebuffer);
+    const GLuint previous = layer.GetBoundFramebuffer(0);
+    layer.BindFramebuffer(0, framebuffer);
+    GLint value = 0;
+    GLES_CALL(layer, glGetFramebufferAttachmentParameteriv)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                            GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, &value);
+    layer.BindFramebuffer(0, previous);
+    EXPECT_EQ(GLenum(value), GLenum(attached)) << face;
+  }
+  EXPECT_EQ(framebuffers.GetFramebufferCount(), before + 3);
+  RenderSurfaceHandle handle = surface;
+  device.DestroyRenderSurface(handle);
+  EXPECT_EQ(framebuffers.GetFramebufferCount(), before);
+}
+
+TEST(DeviceTargets, DiscardedContentsAreInvalidatedWhenTheTargetIsLeft)
+{
+  GfxDeviceGLES& device = Device();
+  if (!GetGpuCaps().gl.hasInvalidateFramebuffer)
+    GTEST_SKIP() << "no framebuffer invalidation";
+  TestRenderTexture first(4, 4), second(4, 4);
+  RenderTargetSetup toFirst, toSecond;
+  InitRenderTargetSetup(toFirst, first.surface, nullptr);
+  InitRenderTargetSetup(toSecond, second.surface, nullptr);
+  device.BeginFrame();
+  device.SetRenderTargets(toFirst);
+  device.Clear(1, kRed, 1.0f, 0);
+  device.DiscardContents(first.surface);
+  GLCallTrace trace;
+  device.SetRenderTargets(toSecond);
+  EXPECT_EQ(trace.Count("glInvalidateFramebuffer 0x8ce0"), 1);  // colour attachment 0
+  device.SetRenderTargets(BackBufferSetup());
+  device.EndFrame();
+}
+
+TEST(DeviceTargets, StencilIsNotClearedOnADepthFormatWithoutStencil)
+{
+  GfxDeviceGLES& device = Device();
+  ApiLayerGLES& layer = device.GetApiLayer();
+  TestRenderTexture color(4, 4);
+  auto* depth = static_cast<RenderSurfaceGLES*>(device.AllocRenderSurface(false));
+  depth->width = depth->height = 4;
+  depth->samples = 1;
+  for (const auto& [format, stencilCleared] : {std::pair{GLenum(GL_DEPTH_COMPONENT16), false},
+                                               std::pair{GLenum(GL_DEPTH24_STENCIL8), true}})
+  {
+    depth->internalFormat = format;
+    depth->renderbuffer = layer.CreateRenderbuffer(1, format, 4, 4);
+    RenderTargetSetup setup;
+    InitRenderTargetSetup(setup, color.surface, depth);
+    device.SetRenderTargets(setup);
+    GLCallTrace trace;
+    device.Clear(7, kRed, 1.0f, 0);
+    const GLbitfield bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (stencilCleared ? GL_STENCIL_BUFFER_BIT : 0);
+    EXPECT_EQ(trace.Count(FormatString("glClear %#x", bits)), 1) << format;
+    device.SetRenderTargets(BackBufferSetup());
+    RenderSurfaceHandle handle = depth;
+    device.GetFramebufferCache().DestroySurface(handle, false);
+  }
+  device.DeallocRenderSurface(depth);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // states, clears, targets and multi-range draws.
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 
 namespace {
@@ -169,6 +171,77 @@ TEST_F(DeviceDraw, FirstBindOfTheBackBufferInAFrameClearsItToBlack)
   constexpr float kGreen[4] = {0, 1, 0, 1};
   device.Clear(1, kGreen, 1.0f, 0);
   EXPECT_EQ(ReadPixel(kBackBufferSize - 2, 1), Rgba(0, 255, 0));
+}
+
+}  // namespace
+
+namespace {
+
+class DeviceInputs : public DeviceDraw
+{
+};
+
+// A channel whose stream is the stream count reads the device's default
+// vertex buffer (colour: all ones); program input 3 names no attribute.
+TEST_F(DeviceInputs, ChannelsOfTheStreamCountReadTheDefaultVertexBuffer)
+{
+  const bool es2 = GetDeviceTestContext().level == kGfxLevelES2;
+  const std::string snippet =
+      es2 ? "!!GLES\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\nattribute lowp vec4 _glesColor;\n"
+            "varying lowp vec4 c;\nvoid main() { gl_Position = _glesVertex; c = _glesColor; }\n#endif\n"
+            "#ifdef FRAGMENT\nvarying lowp vec4 c;\nvoid main() { gl_FragColor = c; }\n#endif\n"
+          : "!!GLES3\n#ifdef VERTEX\n#version 300 es\nin highp vec4 in_POSITION0;\nin lowp vec4 in_COLOR0;\n"
+            "out lowp vec4 c;\nvoid main() { gl_Position = in_POSITION0; c = in_COLOR0; }\n#endif\n"
+            "#ifdef FRAGMENT\n#version 300 es\nin lowp vec4 c;\nout lowp vec4 color;\n"
+            "void main() { color = c; }\n#endif\n";
+  TestProgram colored(snippet);
+  ASSERT_TRUE(colored.Built());
+  TestMesh quad(FullQuad());
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  channels[2] = {1, 0, 2, 4};  // Color from stream 1, the stream count: the default buffer
+  VertexDeclaration* declaration = Device().GetVertexDeclaration(channels);
+  colored.Apply();
+  VertexChannelBindings bindings = *colored.output.channelBindings;
+  bindings.Add(0, 3);  // input 3, a placeholder, fed by a present channel
+  const VertexStreamSource stream{quad.vertices, 12, 0};
+  DrawBuffersRange range;
+  range.vertexCount = 6;
+  ConsoleCapture console;
+  Device().DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 255, 255));
+  EXPECT_EQ(console.Text(), "Warning: unspecified texcoord bound\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Values and the built-in MVP inside a uniform block go through the
+// device's constant buffers.
+TEST_F(DeviceDraw, UniformBlockValuesReachTheDraw)
+{
+  if (!GetGpuCaps().gl.hasUniformBuffers)
+    GTEST_SKIP() << "no uniform blocks at this level";
+  TestProgram blocks("!!GLES3\n#ifdef VERTEX\n#version 300 es\nlayout(std140) uniform PerDraw {\n"
+                     "  highp mat4 glstate_matrix_mvp;\n  lowp vec4 _Color;\n};\nin highp vec4 in_POSITION0;\n"
+                     "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n#endif\n"
+                     "#ifdef FRAGMENT\n#version 300 es\nlayout(std140) uniform PerDraw {\n"
+                     "  highp mat4 glstate_matrix_mvp;\n  lowp vec4 _Color;\n};\nout lowp vec4 color;\n"
+                     "void main() { color = _Color; }\n#endif\n");
+  ASSERT_TRUE(blocks.Built());
+  const GpuProgramParameters& params = *blocks.output.params;
+  ASSERT_EQ(params.GetConstantBuffers().size(), 1u);
+  EXPECT_EQ(params.GetBuiltinMatrixParam(0).constantBuffer, 1);  // the first buffer of the list
+  Matrix4x4f world;
+  world.SetScale({0.5f, 0.5f, 1});
+  Device().SetWorldMatrix(world);
+  TestMesh quad(FullQuad());
+  SetColor(0, 1, 1, 1);
+  blocks.Apply();
+  quad.Draw(*blocks.output.channelBindings);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(0, 255, 255));
+  EXPECT_EQ(ReadPixel(1, 1), kBluePixel);  // the world matrix halved the quad
 }
 
 }  // namespace

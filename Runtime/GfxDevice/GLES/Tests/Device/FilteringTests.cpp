@@ -167,3 +167,75 @@ TEST_F(DeviceFiltering, TwoFramesOfASceneMakeNoRedundantCalls)
 }
 
 }  // namespace
+
+namespace {
+
+// Asking for the world-view matrix between a world change and the draw does
+// not keep the draw from sending the matrices the change made stale.
+TEST_F(DeviceFiltering, AWorldViewQueryBeforeTheDrawLeavesItsMatricesDirty)
+{
+  GfxDeviceGLES& device = Device();
+  TestProgram program(MatricesSnippet());
+  ASSERT_TRUE(program.Built());
+  TestMesh quad(FullQuad());
+  device.BeginFrame();
+  program.Apply();
+  quad.Draw(*program.output.channelBindings);
+  Matrix4x4f world;
+  world.SetTranslate({0.25f, 0, 0});
+  device.SetWorldMatrix(world);
+  EXPECT_EQ(device.GetWorldViewMatrix().Get(0, 3), 0.25f);
+  GLCallTrace trace;
+  quad.Draw(*program.output.channelBindings);
+  EXPECT_EQ(trace.Count("glUniformMatrix4fv"), 3);
+  device.SetViewMatrix(Matrix4x4f());
+  EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 0.0f);  // a view change resets the world matrix
+  device.EndFrame();
+}
+
+TEST_F(DeviceFiltering, ForcedCullModeOverridesTheRasterStateUntilLifted)
+{
+  GfxDeviceGLES& device = Device();
+  device.SetRasterState(device.CreateRasterState(GfxRasterState{2, 0, 0}));
+  GLCallTrace trace;
+  device.SetForceCullMode(1);
+  EXPECT_EQ(trace.Count("glCullFace"), 1);
+  device.SetRasterState(device.CreateRasterState(GfxRasterState{2, 0, 0}));
+  EXPECT_EQ(trace.Count("glCullFace"), 1);  // still forced: nothing changes
+  device.SetForceCullMode(-1);
+  EXPECT_EQ(trace.Count("glCullFace"), 2);
+}
+
+TEST_F(DeviceFiltering, TextureUnitsForgetADeletedTexturesName)
+{
+  GfxDeviceGLES& device = Device();
+  ApiLayerGLES& layer = device.GetApiLayer();
+  const TextureID first = device.CreateTextureID();
+  device.RegisterNativeTexture(first, layer.CreateTexture(2, 1, kTexFormatRGBA32, false, 0, 2, 2, 1, false));
+  const GfxTextureBinding binding{0, -1, first};
+  device.SetTextures(kShaderStageFragment, 1, &binding);
+  const GLuint name = GLuint(device.GetNativeTexturePointer(first));
+  device.DeleteTexture(first);
+  EXPECT_EQ(device.GetNativeTexturePointer(first), 0);
+  // A new texture handed the same GL name is bound again.
+  const TextureID second = device.CreateTextureID();
+  device.RegisterNativeTexture(second, name);
+  GLCallTrace trace;
+  const GfxTextureBinding again{0, -1, second};
+  device.SetTextures(kShaderStageFragment, 1, &again);
+  EXPECT_EQ(trace.Count("glBindTexture"), 1);
+  device.UnregisterNativeTexture(second);
+}
+
+TEST_F(DeviceFiltering, TrilinearFilteringWithoutMipMapsBecomesBilinear)
+{
+  GfxDeviceGLES& device = Device();
+  const TextureID texture = device.CreateTextureID();
+  device.SetTextureParams(texture, 2, 2, 0, 1, false, 0, 0.0f);
+  GLint filter = 0;
+  GLES_CALL(device.GetApiLayer(), glGetTexParameteriv)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(filter, GL_LINEAR);
+  device.DeleteTexture(texture);
+}
+
+}  // namespace

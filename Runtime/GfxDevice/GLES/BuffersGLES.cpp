@@ -332,10 +332,9 @@ template <class Base>
 void DrawBufferGLES<Base>::Update(uint32_t usage, uint32_t mode, size_t size, const void* data)
 {
   this->mode = mode;
-  if (usage != this->usage || !m_HasEngineUsage)
+  if (usage != this->usage)
   {
     this->usage = usage;
-    m_HasEngineUsage = true;
     const int dataUsage = MapUsage<Base>(usage);
     if (dataUsage != m_DataUsage && m_Data)
     {

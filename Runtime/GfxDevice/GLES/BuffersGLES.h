@@ -123,7 +123,6 @@ private:
 
   DataBufferGLES* m_Data = nullptr;
   int m_DataUsage;
-  bool m_HasEngineUsage = false;
   std::vector<uint8_t> m_Shadow;  // writes without buffer mapping
   bool m_MappedForWriting = false;
   int m_WriteOffset = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GLES/DiagnosticsGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/GLCallTrace.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -233,6 +234,34 @@ TEST(DeviceTargets, StencilIsNotClearedOnADepthFormatWithoutStencil)
     device.GetFramebufferCache().DestroySurface(handle, false);
   }
   device.DeallocRenderSurface(depth);
+}
+
+}  // namespace
+
+namespace {
+
+// A framebuffer takes its attachments' label when they all share one.
+TEST(DeviceTargets, FramebuffersTakeTheLabelTheirAttachmentsShare)
+{
+  if (!GetGpuCaps().gl.hasDebugLabel)
+    GTEST_SKIP() << "no debug labels";
+  GfxDeviceGLES& device = Device();
+  ApiLayerGLES& layer = device.GetApiLayer();
+  for (const auto& [second, expected] : {std::pair{"Shadows", "Shadows"}, std::pair{"Reflections", ""}})
+  {
+    TestRenderTexture a(4, 4), b(4, 4);
+    device.SetRenderSurfaceName(a.surface, "Shadows");
+    device.SetRenderSurfaceName(b.surface, second);
+    RenderTargetSetup setup;
+    InitRenderTargetSetup(setup, a.surface, nullptr);
+    setup.color[1] = b.surface;
+    setup.colorCount = 2;
+    const GLuint framebuffer = device.GetFramebufferCache().GetOrCreateFramebuffer(setup);
+    char label[128] = {};
+    GLsizei length = 0;
+    GetObjectLabel(layer, 10, framebuffer, sizeof(label), &length, label);
+    EXPECT_EQ(std::string(label, size_t(length)), expected) << second;
+  }
 }
 
 }  // namespace

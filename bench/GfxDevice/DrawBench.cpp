@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "Kits/HostOS/Graphics/EaglContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -39,11 +41,23 @@ std::vector<Matrix4x4f> WorldMatrices()
 GfxDeviceGLES& Device()
 {
   static std::shared_ptr<hostos::EaglContext> context;
+  static hostos::Layer drawable;
   if (!IsGfxDevice())
   {
+    // Rasterizing on the calling thread keeps other processes' load from
+    // timing the rasterizer threads' hand-offs instead of the draws.
+    setenv("LP_NUM_THREADS", "0", 0);
     context = hostos::EaglContext::create(hostos::RenderingApi::GLES3);
     hostos::EaglContext::setCurrentContext(context.get());
+    // A renderbuffer given the drawable's storage sizes the pbuffer with it.
+    drawable.bounds.size = {double(kTargetSize), double(kTargetSize)};
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    context->renderbufferStorageFromDrawable(drawable);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     InitializeGfxDevice();
+    BuildBuiltinParamNameIndex();  // programs find their built-in matrices by name
     static_cast<GfxDeviceGLES&>(GetGfxDevice()).DescribeBackBuffer(kTargetSize, kTargetSize);
   }
   return static_cast<GfxDeviceGLES&>(GetGfxDevice());
@@ -70,6 +84,8 @@ void ThroughDevice(benchmark::State& state)
   GpuProgram* programs[kShaderStageCount] = {nullptr, program.get()};
   const GpuProgramParameters* params[kShaderStageCount] = {nullptr, output.params};
   const uint8_t* buffers[kShaderStageCount] = {nullptr, values.data()};
+  device.SetViewMatrix(Matrix4x4f());
+  device.SetProjectionMatrix(Matrix4x4f());
   for (auto _ : state)
   {
     device.BeginFrame();

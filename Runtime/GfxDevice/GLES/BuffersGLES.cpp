@@ -133,7 +133,6 @@ void DataBufferGLES::CopyFrom(const DataBufferGLES& source, int sourceOffset, in
 }
 
 void DataBufferGLES::MarkUpdated() { m_UpdatedFrame = m_Pool.GetFrame(); }
-void DataBufferGLES::MarkUsed() { m_LastUseFrame = m_Pool.GetFrame(); }
 bool DataBufferGLES::IsBusy() const { return m_Pool.GetFrame() - m_LastUseFrame < kBufferBusyFrames; }
 void DataBufferGLES::Release() { m_Pool.Release(this); }
 
@@ -388,13 +387,6 @@ void DrawBufferGLES<Base>::EndWrite(size_t written)
     m_Shadow.clear();
     m_Shadow.shrink_to_fit();
   }
-}
-
-template <class Base>
-void DrawBufferGLES<Base>::MarkUsed()
-{
-  if (m_Data)
-    m_Data->MarkUsed();
 }
 
 template class DrawBufferGLES<IndexBuffer>;

@@ -45,7 +45,7 @@ public:
   void Unmap();
   void CopyFrom(const DataBufferGLES& source, int sourceOffset, int offset, int size);
   void MarkUpdated();
-  void MarkUsed();
+  void MarkUsed();  // defined below the pool
   bool IsBusy() const;
   // Back to the pool (the caller gives up the pointer).
   void Release();
@@ -99,6 +99,8 @@ private:
   std::multimap<int, DataBufferGLES*> m_Free[kDataBufferUsageCount];
 };
 
+inline void DataBufferGLES::MarkUsed() { m_LastUseFrame = m_Pool.GetFrame(); }
+
 // The device's index and vertex buffers.
 template <class Base>
 class DrawBufferGLES final : public Base
@@ -112,7 +114,11 @@ public:
   void* BeginWrite(size_t offset, size_t size);
   void EndWrite(size_t written);
   // Stamps the data buffer as read by the GPU this frame.
-  void MarkUsed();
+  void MarkUsed()
+  {
+    if (m_Data)
+      m_Data->MarkUsed();
+  }
   GLuint GetGLName() const { return m_Data ? m_Data->GetName() : 0; }
   DataBufferGLES* GetDataBuffer() const { return m_Data; }
 

@@ -510,6 +510,7 @@ void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
   m_BuiltinParamValues.Matrix(kBuiltinMatrixView) = matrix;
   m_BuiltinParamValues.Matrix(kBuiltinMatrixViewProjection) = m_Projection * matrix;
   m_World.SetIdentity();
+  m_ProjectionViewDirty = true;
 }
 
 void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -517,6 +518,7 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
   m_Projection = matrix;
   m_BuiltinParamValues.Matrix(kBuiltinMatrixProjection) = matrix;
   m_MatrixDirty |= 4;
+  m_ProjectionViewDirty = true;
 }
 
 const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const { return m_BuiltinParamValues.Matrix(kBuiltinMatrixView); }
@@ -734,16 +736,22 @@ void GfxDeviceGLES::BeforeDrawCall()
 {
   GetFramebufferCache().ApplyTargets();
   const uint32_t dirty = m_MatrixDirty;
-  if (dirty & 3)
-  {
-    UpdateWorldView();
-    m_MatrixDirty &= ~3u;
-  }
+  m_MatrixDirty &= ~3u;
   if (m_Program && m_MatrixSlots)
   {
     auto present = [this](int slot) { return m_MatrixSlots[slot].index != -1; };
+    if ((dirty & 3) && (present(kSlotModelView) || present(kSlotTransposeMV) || present(kSlotInvTransMV)))
+      UpdateWorldView();
     if ((dirty & 7) && present(kSlotMVP))
-      WriteBuiltinMatrix(kSlotMVP, m_Projection * m_WorldView);
+    {
+      // (P * V) * W: one product per object while the camera stays.
+      if (m_ProjectionViewDirty)
+      {
+        m_ProjectionView = m_Projection * GetViewMatrix();
+        m_ProjectionViewDirty = false;
+      }
+      WriteBuiltinMatrix(kSlotMVP, m_ProjectionView * m_World);
+    }
     if ((dirty & 3) && present(kSlotModelView))
       WriteBuiltinMatrix(kSlotModelView, m_WorldView);
     if ((dirty & 3) && present(kSlotTransposeMV))

@@ -237,6 +237,8 @@ private:
   mutable Matrix4x4f m_WorldView;
   mutable uint32_t m_MatrixDirty = 7;  // what the next draw must write
   mutable uint32_t m_WorldViewDirty = 3;  // what GetWorldViewMatrix must recompute
+  Matrix4x4f m_ProjectionView;            // P * V, for the MVP
+  bool m_ProjectionViewDirty = true;
 
   struct TextureUnit
   {

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GLES/VertexInputGLES.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -99,9 +100,11 @@ void SetVertexStateGLES(GfxDevice& device, const VertexChannelBindings& bindings
                              info.format, stride, offset);
     used |= 1u << index;
   }
-  for (int index = 1; index < maxAttributes; ++index)
-    if (!(used & (1u << index)))
-      layer.DisableVertexAttribute(index);
+  // Only attributes the layer has enabled can need disabling.
+  const uint32_t all = (1u << maxAttributes) - 1;
+  uint32_t unused = (layer.cacheValid ? layer.state.enabledAttributes : all) & all & ~used & ~1u;
+  for (; unused != 0; unused &= unused - 1)
+    layer.DisableVertexAttribute(std::countr_zero(unused));
 }
 
 void GLUniformCache::Init(GpuProgramParameters& params)

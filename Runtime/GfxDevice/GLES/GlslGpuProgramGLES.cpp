@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GLES/DiagnosticsGLES.h"
@@ -337,6 +339,24 @@ void GlslGpuProgramGLES::ReadParameters(GpuProgramParameters& params)
     }
   }
 
+  // Bindings of the atomic-counter buffers, by buffer index.
+  std::vector<GLint> counterBufferBindings;
+  if (caps.hasComputeShaders)
+  {
+    GLint buffers = 0;
+    GLES_CALL(layer, glGetProgramInterfaceiv)(m_Program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
+    for (GLint i = 0; i < buffers; ++i)
+    {
+      const GLenum property = GL_BUFFER_BINDING;
+      GLint binding = -1;
+      GLES_CALL(layer, glGetProgramResourceiv)(m_Program, GL_ATOMIC_COUNTER_BUFFER, GLuint(i), 1, &property, 1,
+                                               nullptr, &binding);
+      counterBufferBindings.push_back(binding);
+    }
+  }
+  // Atomic counters named "<buffer>_counter": the buffer's name and binding.
+  std::vector<std::pair<std::string, GLint>> counters;
+
   GLint uniforms = 0;
   GLES_CALL(layer, glGetProgramiv)(m_Program, GL_ACTIVE_UNIFORMS, &uniforms);
   int textureUnit = 0;
@@ -362,6 +382,11 @@ void GlslGpuProgramGLES::ReadParameters(GpuProgramParameters& params)
       const GLuint index = GLuint(i);
       GLES_CALL(layer, glGetActiveUniformsiv)(m_Program, 1, &index, GL_UNIFORM_OFFSET, &location);
       GLES_CALL(layer, glGetActiveUniformsiv)(m_Program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
+      if (block < 0 && caps.hasComputeShaders)
+      {
+        const GLenum property = GL_ATOMIC_COUNTER_BUFFER_INDEX;
+        GLES_CALL(layer, glGetProgramResourceiv)(m_Program, GL_UNIFORM, index, 1, &property, 1, nullptr, &block);
+      }
     }
     bool endsInZero = false;
     const bool isArray = IsArrayParameterName(registered.c_str(), registered.size(), size, endsInZero);
@@ -422,6 +447,43 @@ void GlslGpuProgramGLES::ReadParameters(GpuProgramParameters& params)
       params.AddTextureParam(registered.c_str(), textureUnit, -1, dimension, nullptr);
       ++textureUnit;
     }
+    else if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER && caps.hasComputeShaders)
+    {
+      constexpr std::string_view kCounterSuffix = "_counter";
+      const bool named = registered.size() >= kCounterSuffix.size() + 1 &&
+                         registered.compare(registered.size() - kCounterSuffix.size(), std::string::npos,
+                                            kCounterSuffix) == 0;
+      if (named && block >= 0 && size_t(block) < counterBufferBindings.size())
+        counters.emplace_back(registered.substr(0, registered.size() - kCounterSuffix.size()),
+                              counterBufferBindings[size_t(block)]);
+    }
+  }
+  if (caps.hasComputeShaders)
+    ReadStorageBlocks(params, counters);
+}
+
+void GlslGpuProgramGLES::ReadStorageBlocks(GpuProgramParameters& params,
+                                           const std::vector<std::pair<std::string, GLint>>& counters)
+{
+  ApiLayerGLES& layer = *GetCurrentApiLayerGLES();
+  GLint blocks = 0;
+  GLES_CALL(layer, glGetProgramInterfaceiv)(m_Program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+  char name[kNameBufferSize];
+  for (GLint i = 0; i < blocks; ++i)
+  {
+    GLsizei length = 0;
+    GLES_CALL(layer, glGetProgramResourceName)(m_Program, GL_SHADER_STORAGE_BLOCK, GLuint(i), kNameBufferSize,
+                                               &length, name);
+    const GLenum property = GL_BUFFER_BINDING;
+    GLint binding = 0;
+    GLES_CALL(layer, glGetProgramResourceiv)(m_Program, GL_SHADER_STORAGE_BLOCK, GLuint(i), 1, &property, 1,
+                                             nullptr, &binding);
+    const std::string blockName(name, size_t(length));
+    GLint counterBinding = -1;
+    for (const auto& [counterName, counterBufferBinding] : counters)
+      if (counterName == blockName)
+        counterBinding = counterBufferBinding;
+    params.AddBufferParam(binding, blockName.c_str(), counterBinding, nullptr);
   }
 }
 

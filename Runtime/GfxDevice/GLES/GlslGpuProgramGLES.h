@@ -10,6 +10,8 @@
 // Threading: created and applied on the device thread. Ownership: kept by
 // the sub-program that created it; its GL objects live as long as it does.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/GfxDevice/GLES/ApiLayerGLES.h"
 #include "Runtime/GfxDevice/GLES/VertexInputGLES.h"
@@ -40,6 +42,9 @@ private:
   bool CompileAndLink(const std::string texts[kShaderStageCount], VertexChannelBindings& bindings);
   void BindAttributeLocations(const std::string& vertexText, VertexChannelBindings& bindings);
   void ReadParameters(GpuProgramParameters& params);
+  // Shader-storage blocks, each with the binding of the atomic counter of
+  // its name (-1 without one).
+  void ReadStorageBlocks(GpuProgramParameters& params, const std::vector<std::pair<std::string, GLint>>& counters);
 
   GfxDeviceGLES& m_Device;
   GLUniformCache m_UniformCache;

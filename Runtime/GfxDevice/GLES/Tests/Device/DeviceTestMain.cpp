@@ -46,10 +46,16 @@ int main(int argc, char** argv)
 {
   StartTestRuntime();
   ::testing::InitGoogleTest(&argc, argv);
-  const int api = argc > 1 && std::strcmp(argv[1], "ES2") == 0 ? 2 : argc > 1 && std::strcmp(argv[1], "ES3") == 0 ? 3 : 0;
+  // The host API of each level: ES31 is API 4, which the player's device
+  // creation gives to Metal, so that level is created directly.
+  const char* levels[] = {"ES2", "ES3", "ES31"};
+  int api = 0;
+  for (int i = 0; i < 3; ++i)
+    if (argc > 1 && std::strcmp(argv[1], levels[i]) == 0)
+      api = i + 2;
   if (!api)
   {
-    std::fprintf(stderr, "usage: %s ES2|ES3\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ES2|ES3|ES31\n", argv[0]);
     return 2;
   }
   SetupCommandLine(argc, argv);
@@ -64,7 +70,17 @@ int main(int argc, char** argv)
   g_Sheet = sheet.get();
   {
     ConsoleCapture capture;
-    const bool created = InitializeGfxDevice();
+    bool created = false;
+    if (api == 4)
+    {
+      GfxDevice* device = CreateGfxDeviceGLES(kGfxLevelES31Ext);
+      SetGfxDevice(device);
+      created = device != nullptr;
+    }
+    else
+    {
+      created = InitializeGfxDevice();
+    }
     g_Context.startupOutput = capture.Text();
     if (!created)
     {

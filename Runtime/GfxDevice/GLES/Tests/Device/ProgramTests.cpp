@@ -169,3 +169,28 @@ TEST(DeviceProgram, UniformCacheSendsChangedValuesOnlyAndPassesUncountedLocation
 }
 
 }  // namespace
+
+namespace {
+
+// At ES 3.1 storage blocks become buffer parameters at their binding, each
+// paired with the binding of the atomic counter named after it.
+TEST(DeviceProgram, StorageBlocksAndTheirCountersBecomeBufferParameters)
+{
+  if (!GetGpuCaps().hasComputeShaders)
+    GTEST_SKIP() << "no storage buffers at this level";
+  TestProgram program("!!GLES31\n#ifdef VERTEX\n#version 310 es\nin highp vec4 in_POSITION0;\n"
+                      "void main() { gl_Position = in_POSITION0; }\n#endif\n#ifdef FRAGMENT\n#version 310 es\n"
+                      "precision highp float;\nlayout(std430, binding = 2) buffer Particles { vec4 values[]; };\n"
+                      "layout(binding = 1, offset = 0) uniform atomic_uint Particles_counter;\n"
+                      "out vec4 color;\nvoid main() { uint n = atomicCounterIncrement(Particles_counter);\n"
+                      "  color = values[n % 4u]; }\n#endif\n");
+  ASSERT_TRUE(program.Built());
+  const auto& buffers = program.output.params->GetBufferParams();
+  ASSERT_EQ(buffers.size(), 3u);  // indexed by binding
+  EXPECT_EQ(buffers[2].name, Sheet().Name("Particles"));
+  EXPECT_EQ(buffers[2].index, 2);
+  EXPECT_EQ(buffers[2].value, 1);  // the counter's binding
+  EXPECT_EQ(buffers[0].name, -1);
+}
+
+}  // namespace

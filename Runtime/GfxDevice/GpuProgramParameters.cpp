@@ -207,6 +207,14 @@ void GpuProgramParameters::AddBufferParam(int bindingIndex, const char* name, in
   m_ValuesSize += kBufferPackedSize;
 }
 
+void GpuProgramParameters::AddImageParam(const char* name, int unit)
+{
+  int32_t interned = -1;
+  if (GetShaderServiceHooks().initPropertyName)
+    GetShaderServiceHooks().initPropertyName(&interned, name);
+  m_ImageParams.push_back({interned, unit});
+}
+
 int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bindIndex)
 {
   int32_t interned = -1;

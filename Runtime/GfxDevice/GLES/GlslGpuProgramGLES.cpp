@@ -133,6 +133,26 @@ int SamplerDimension(GLenum type)
   }
 }
 
+bool IsImageType(GLenum type)
+{
+  switch (type)
+  {
+  case GL_IMAGE_2D:
+  case GL_IMAGE_3D:
+  case GL_IMAGE_CUBE:
+  case GL_IMAGE_2D_ARRAY:
+  case GL_INT_IMAGE_2D:
+  case GL_INT_IMAGE_3D:
+  case GL_INT_IMAGE_CUBE:
+  case GL_INT_IMAGE_2D_ARRAY:
+  case GL_UNSIGNED_INT_IMAGE_2D:
+  case GL_UNSIGNED_INT_IMAGE_3D:
+  case GL_UNSIGNED_INT_IMAGE_CUBE:
+  case GL_UNSIGNED_INT_IMAGE_2D_ARRAY: return true;
+  default: return false;
+  }
+}
+
 }  // namespace
 
 std::string PatchFragmentTextGLES(const std::string& text, int level, bool highPrecision)
@@ -446,6 +466,12 @@ void GlslGpuProgramGLES::ReadParameters(GpuProgramParameters& params)
       GLES_CALL(layer, glUniform1i)(location, textureUnit);
       params.AddTextureParam(registered.c_str(), textureUnit, -1, dimension, nullptr);
       ++textureUnit;
+    }
+    else if (IsImageType(type))
+    {
+      GLint unit = 0;
+      GLES_CALL(layer, glGetUniformiv)(m_Program, location, &unit);
+      params.AddImageParam(registered.c_str(), unit);
     }
     else if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER && caps.hasComputeShaders)
     {

@@ -173,7 +173,8 @@ TEST(DeviceProgram, UniformCacheSendsChangedValuesOnlyAndPassesUncountedLocation
 namespace {
 
 // At ES 3.1 storage blocks become buffer parameters at their binding, each
-// paired with the binding of the atomic counter named after it.
+// paired with the binding of the atomic counter named after it; images are
+// listed with their unit.
 TEST(DeviceProgram, StorageBlocksAndTheirCountersBecomeBufferParameters)
 {
   if (!GetGpuCaps().hasComputeShaders)
@@ -182,8 +183,9 @@ TEST(DeviceProgram, StorageBlocksAndTheirCountersBecomeBufferParameters)
                       "void main() { gl_Position = in_POSITION0; }\n#endif\n#ifdef FRAGMENT\n#version 310 es\n"
                       "precision highp float;\nlayout(std430, binding = 2) buffer Particles { vec4 values[]; };\n"
                       "layout(binding = 1, offset = 0) uniform atomic_uint Particles_counter;\n"
+                      "layout(rgba8, binding = 3) uniform readonly highp image2D _Lookup;\n"
                       "out vec4 color;\nvoid main() { uint n = atomicCounterIncrement(Particles_counter);\n"
-                      "  color = values[n % 4u]; }\n#endif\n");
+                      "  color = values[n % 4u] + imageLoad(_Lookup, ivec2(0)); }\n#endif\n");
   ASSERT_TRUE(program.Built());
   const auto& buffers = program.output.params->GetBufferParams();
   ASSERT_EQ(buffers.size(), 3u);  // indexed by binding
@@ -191,6 +193,10 @@ TEST(DeviceProgram, StorageBlocksAndTheirCountersBecomeBufferParameters)
   EXPECT_EQ(buffers[2].index, 2);
   EXPECT_EQ(buffers[2].value, 1);  // the counter's binding
   EXPECT_EQ(buffers[0].name, -1);
+  const auto& images = program.output.params->GetImageParams();
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].name, Sheet().Name("_Lookup"));
+  EXPECT_EQ(images[0].unit, 3);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Classes/EngineModules.h"
 
+#include "Classes/GraphicsHost.h"
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Kyvex/WWWConnection.h"
@@ -52,6 +53,7 @@ void InstallEngineModules()
     RegisterShaderAssetModule();
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
+    InstallGraphicsHost();
 }
 
 void UpdateInputForFrame()

@@ -1,7 +1,8 @@
 // The sample data folder describes the player and build settings with the
-// managers' real fields: its stored type trees equal the ones the managers'
-// own transfers build, so "mainData" is read with the fast stream reader and
-// gives the described values.
+// managers' real fields: "mainData" is stored without type trees and read
+// with the stream reader alone, so its described layouts must equal the ones
+// the managers' own transfers build. Built here with type trees, the stored
+// trees equal the running ones and the read gives the described values.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,7 +34,9 @@ protected:
         {
             if (described.name == "mainData")
             {
-                ASSERT_TRUE(BuildDescribedFile(described, m_Bytes, error)) << error;
+                DescribedFile withTypeTrees = described;
+                withTypeTrees.options.typeTrees = true;
+                ASSERT_TRUE(BuildDescribedFile(withTypeTrees, m_Bytes, error)) << error;
             }
         }
         ASSERT_FALSE(m_Bytes.empty());

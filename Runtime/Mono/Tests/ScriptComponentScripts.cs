@@ -89,3 +89,13 @@ namespace KyvexTests
     public class ScriptComponentArgument {}
     public class OtherArgument {}
 }
+
+namespace KyvexTests
+{
+    // A script component with one stored field.
+    public class StoredValueProbe : MonoBehaviour
+    {
+        public int m_Value;
+        void Awake() { LifecycleHooks.Step(this, "Awake " + m_Value); }
+    }
+}

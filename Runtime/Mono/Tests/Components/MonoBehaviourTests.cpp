@@ -8,6 +8,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingLog.h"
@@ -16,6 +17,8 @@
 #include "Runtime/Mono/Tests/ScriptingManagerTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptingTestHost.h"
 #include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/Cloning/CloneObject.h"
+#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
@@ -376,6 +379,100 @@ TEST_F(MonoBehaviourTest, SupportedMessageMask)
     EXPECT_EQ(NewBehaviour("CollisionExitProbe", &NewGameObject(true)).GetSupportedMessages(),
               unsigned(Kyvex::kHasCollisionEnterExit));
     EXPECT_EQ(NewBehaviour("LifecycleProbe", &NewGameObject(true)).GetSupportedMessages(), 0u);
+}
+
+namespace
+{
+int& StoredValue(MonoBehaviour& behaviour)
+{
+    ScriptingFieldPtr field = ScriptingClassGetFieldFromName(behaviour.GetClass(), "m_Value");
+    return *reinterpret_cast<int*>(reinterpret_cast<char*>(behaviour.GetInstance()) + ScriptingFieldGetOffset(field));
+}
+}
+
+TEST_F(MonoBehaviourTest, StreamedFormCarriesTheScriptAndItsFields)
+{
+    MonoScript* script = CreateMonoScriptFromClass(TestClass("StoredValueProbe"));
+    m_Made.push_back(script->GetInstanceID());
+    MonoBehaviour& source = NewBehaviour("StoredValueProbe", nullptr);
+    EXPECT_EQ(source.GetScript().GetInstanceID(), script->GetInstanceID());  // found through its script asset
+    StoredValue(source) = 25;
+    const std::vector<UInt8> bytes = WriteStream(source);
+
+    MonoBehaviour& copy = NewBehaviour("LifecycleProbe", nullptr);
+    EXPECT_EQ(ReadStream(bytes, copy), bytes.size());
+    ASSERT_NE(copy.GetInstance(), nullptr);
+    EXPECT_EQ(copy.GetClass(), TestClass("StoredValueProbe"));
+    EXPECT_EQ(StoredValue(copy), 25);
+
+    // The script asset is deleted: the read finds no class and makes no instance.
+    DestroyObjectByInstanceID(script->GetInstanceID());
+    MonoBehaviour& orphan = NewBehaviour("LifecycleProbe", nullptr);
+    LogCapture log;
+    ReadStream(bytes, orphan);
+    EXPECT_EQ(orphan.GetInstance(), nullptr);
+    ASSERT_NE(orphan.GetScriptCache(), nullptr);
+    EXPECT_EQ(orphan.GetScriptType(), kScriptTypeClassMissing);
+    EXPECT_EQ(ScriptCacheKey(orphan.GetScriptCache()->scriptClass), "ClassNotFound");
+    bool warned = false;
+    for (const CapturedLog& entry : log.WithMode(kScriptingLogWarning))
+        warned |= entry.text.rfind("The referenced script on this Behaviour is missing!", 0) == 0 &&
+                  entry.instanceID == orphan.GetInstanceID();
+    EXPECT_TRUE(warned);
+}
+
+TEST_F(MonoBehaviourTest, AbstractClassIsWarnedAboutWithItsFullName)
+{
+    LogCapture log;
+    MonoBehaviour& abstract = NewBehaviour("AbstractProbe", &NewGameObject(true));
+    auto warnings = log.WithMode(kScriptingLogWarning);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings[0].text.rfind("The class named 'KyvexTests.AbstractProbe' is abstract. The script class can't be abstract!", 0), 0u);
+    EXPECT_EQ(warnings[0].instanceID, abstract.GetInstanceID());
+}
+
+TEST_F(MonoBehaviourTest, CloneWithoutScriptAssetKeepsTheClass)
+{
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    MonoBehaviour& source = NewBehaviour("StoredValueProbe", &gameObject);  // no script asset
+    StoredValue(source) = 7;
+    gSteps.clear();
+    Object* clone = CloneObject(source);
+    ASSERT_NE(clone, nullptr);
+    auto& copy = static_cast<MonoBehaviour&>(*clone);
+    m_Made.push_back(copy.GetGameObject()->GetInstanceID());
+    EXPECT_EQ(copy.GetScript().GetInstanceID(), 0);
+    EXPECT_EQ(copy.GetClass(), TestClass("StoredValueProbe"));
+    EXPECT_EQ(StoredValue(copy), 7);
+    EXPECT_EQ(Joined(gSteps), "Awake 7");
+}
+
+TEST_F(MonoBehaviourTest, EngineMessages)
+{
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    MonoBehaviour& behaviour = NewBehaviour("ControllerHitProbe", &gameObject);
+    auto send = [&](const MessageIdentifier& message, ScriptingObjectPtr argument) {
+        MessageData data;
+        data.type = message.parameterType;
+        data.managedObject = argument;
+        gameObject.SendMessage(message, data);
+    };
+    send(kOnControllerColliderHit, nullptr);
+    send(kOnControllerColliderHit, ScriptingObjectNew(TestClass("ScriptComponentArgument")));
+    send(kOnPreCull, nullptr);
+    behaviour.SetEnabled(false);
+    send(kOnPreCull, nullptr);                  // not sent to disabled behaviours
+    send(kOnControllerColliderHit, nullptr);    // sent to them too
+    EXPECT_EQ(Joined(gSteps), "Hit null Hit object OnPreCull Hit null");
+
+    LogCapture log;
+    send(kOnControllerColliderHit, ScriptingObjectNew(TestClass("OtherArgument")));
+    auto errors = log.WithMode(kScriptingLogError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text.rfind("OnControllerColliderHit couldn't be called because the expected parameter "
+                                   "ScriptComponentArgument doesn't match OtherArgument.", 0), 0u);
+    EXPECT_EQ(errors[0].instanceID, behaviour.GetInstanceID());
+    EXPECT_EQ(Joined(gSteps), "Hit null Hit object OnPreCull Hit null");
 }
 
 void RegisterTestBindings()

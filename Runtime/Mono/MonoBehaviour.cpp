@@ -72,22 +72,9 @@ ScriptingClassPtr MonoBehaviour::GetClass() const
     return m_ScriptCache ? m_ScriptCache->scriptClass : nullptr;
 }
 
-ScriptingMethodPtr MonoBehaviour::GetMethod(int slot) const
-{
-    if (!m_Methods || slot < 0 || size_t(slot) >= m_ScriptCache->methods.size())
-        return nullptr;
-    return m_Methods[slot];
-}
-
 bool MonoBehaviour::InstanceLives() const
 {
     return GetInstance() && Lives(GetInstance());
-}
-
-bool MonoBehaviour::IsRunnable() const
-{
-    return !(m_ScriptCache && m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->isSharedBetweenAnimators &&
-             IsPersistent());
 }
 
 bool MonoBehaviour::HasActiveGameObject() const
@@ -176,9 +163,12 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     ScriptingObjectPtr instance = GetInstance();
     if (!instance || !IsRunnable())
         return;
-    CallStartMethods();
-    if (!Lives(instance))
-        return;
+    if (!m_StartCalled)
+    {
+        CallStartMethods();
+        if (!Lives(instance))
+            return;
+    }
     ScriptingMethodPtr method = GetMethod(slot);
     if (!method || !HasActiveGameObject())
         return;
@@ -342,6 +332,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
     ReleaseScriptCache(m_ScriptCache);
     m_ScriptCache = nullptr;
     m_Methods = nullptr;
+    m_MethodCount = 0;
     Behaviour::CleanupBeforeDestroy();
 }
 

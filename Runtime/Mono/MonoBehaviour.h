@@ -95,11 +95,17 @@ public:
     ScriptingObjectPtr GetInstance() const { return static_cast<ScriptingObjectPtr>(GetCachedScriptingObject()); }
     // The instance exists and is still connected to this behaviour.
     bool InstanceLives() const;
-    bool IsRunnable() const;
+    // False for a state-machine behaviour stored in an asset that is not
+    // shared between animators (its run-time copies run).
+    bool IsRunnable() const { return !(m_UnsharedStateMachine && IsPersistent()); }
     bool IsAwakeCalled() const { return m_AwakeCalled; }
     bool IsStartCalled() const { return m_StartCalled; }
     bool IsWillDestroyCalled() const { return m_WillDestroyCalled; }
-    ScriptingMethodPtr GetMethod(int slot) const;
+    // The method of a slot of the cache's table; null when empty or out of range.
+    ScriptingMethodPtr GetMethod(int slot) const
+    {
+        return unsigned(slot) < unsigned(m_MethodCount) ? m_Methods[slot] : nullptr;
+    }
 
     // Audio filter (nothing without an audio module).
     void* GetOrCreateAudioFilterDSP();
@@ -121,20 +127,23 @@ private:
     void RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr existing);
     ScriptingObjectPtr EngineMessageArgument(int messageID, MessageData& data, ScriptingMethodPtr method, bool& matches);
 
-    PPtr<MonoScript> m_Script;                  // the script asset; 0 for none
-    std::string m_Name;                         // own name, used without a game object
-    MonoScriptCache* m_ScriptCache = nullptr;   // one reference owned; null without a class
+    // What the per-frame call reads comes first, to share cache lines.
     const ScriptingMethodPtr* m_Methods = nullptr;  // the cache's table; null while the kind is unusable
+    int m_MethodCount = 0;                      // slots of m_Methods
+    bool m_UnsharedStateMachine = false;        // the cache's state-machine flags, copied for the runnable test
+    bool m_StartCalled = false;
+    bool m_AwakeCalled = false;
+    bool m_WillDestroyCalled = false;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    PPtr<MonoScript> m_Script;                  // the script asset; 0 for none
+    bool m_GUILayoutEnabled = true;
+    MonoScriptCache* m_ScriptCache = nullptr;   // one reference owned; null without a class
     BehaviourListNode m_GUINode;                // the GUI module's list (no GUI module yet)
     BehaviourListNode m_RenderObjectNode;       // the render manager's list (no render manager yet)
     void* m_AudioFilter = nullptr;              // the audio module's custom filter
-    bool m_AwakeCalled = false;
-    bool m_StartCalled = false;
-    bool m_GUILayoutEnabled = true;
-    bool m_WillDestroyCalled = false;
+    std::string m_Name;                         // own name, used without a game object
 };
 
 // Resets, resets with the script and wakes (mode 4) an object made from script code.

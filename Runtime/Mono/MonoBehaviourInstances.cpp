@@ -113,6 +113,8 @@ void MonoBehaviour::ReleaseMonoInstance()
     if (GetInstance())
         SetCachedScriptingObject(nullptr);
     m_Methods = nullptr;
+    m_MethodCount = 0;
+    m_UnsharedStateMachine = false;
     ReleaseScriptCache(m_ScriptCache);
     m_ScriptCache = nullptr;
 }
@@ -125,12 +127,14 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         m_ScriptCache = BuildScriptCache(script ? script->GetClass() : klass, this);
         RetainScriptCache(m_ScriptCache);
     }
+    m_UnsharedStateMachine = m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->isSharedBetweenAnimators;
     const bool valid = IsValidScriptType(m_ScriptCache->scriptType);
     if (!valid && IsInPlayMode())
         WarningStringObject(GetScriptTypeWarning(m_ScriptCache->scriptType, GetScriptFullClassName()), GetInstanceID());
     if (!valid)
         return;
     m_Methods = m_ScriptCache->methods.data();
+    m_MethodCount = int(m_ScriptCache->methods.size());
     if (existing)
     {
         ConnectScriptingWrapperToObject(existing, this);

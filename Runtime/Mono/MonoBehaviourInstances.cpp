@@ -258,6 +258,12 @@ void InstallMonoBehaviourServices()
     services.isScriptComponentBeingDestroyed = [](Object& behaviour) {
         return AsBehaviour(behaviour).IsWillDestroyCalled();
     };
+    services.getRequiredComponents = [](ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& out) {
+        ScriptingArrayPtr types = GetRequiredComponentTypes(klass);
+        for (uint32_t i = 0; i < ScriptingArrayLength(types); ++i)
+            if (ScriptingObjectPtr type = ScriptingArrayGetObject(types, i))
+                out.push_back(ScriptingClassFromSystemType(type));
+    };
     SetScriptingServices(services);
 
     CloneServices clone;

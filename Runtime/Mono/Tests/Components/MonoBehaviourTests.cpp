@@ -475,6 +475,23 @@ TEST_F(MonoBehaviourTest, EngineMessages)
     EXPECT_EQ(Joined(gSteps), "Hit null Hit object OnPreCull Hit null");
 }
 
+TEST_F(MonoBehaviourTest, CreatedScriptableObjectWakesAndDisablesForUnloadWithItsScript)
+{
+    auto* asset = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+    m_Made.push_back(asset->GetInstanceID());
+    asset->SetClass(TestClass("AssetProbe"));
+    InitializeCreatedObject(*asset);
+    EXPECT_TRUE(asset->DisableForUnload());  // no script asset: nothing runs
+    EXPECT_EQ(Joined(gSteps), "Awake OnEnable");
+
+    MonoScript* script = CreateMonoScriptFromClass(TestClass("AssetProbe"));
+    m_Made.push_back(script->GetInstanceID());
+    asset->SetScript(PPtr<MonoScript>(script));
+    gSteps.clear();
+    EXPECT_TRUE(asset->DisableForUnload());
+    EXPECT_EQ(Joined(gSteps), "OnDisable");
+}
+
 void RegisterTestBindings()
 {
     ScriptingAddInternalCall("KyvexTests.LifecycleHooks::Step", SCRIPTING_BINDING(LifecycleHooks_Step));

@@ -79,7 +79,9 @@ public:
     static void HandleEngineMessage(Object* receiver, int messageID, MessageData& data);
 
     // Script and instance.
-    void SetScript(PPtr<MonoScript> script, ScriptingObjectPtr existing = nullptr);
+    // `threaded`: called by a read on the loading thread, which resolves the
+    // script asset through the persistent manager's locked path.
+    void SetScript(PPtr<MonoScript> script, ScriptingObjectPtr existing = nullptr, bool threaded = false);
     void SetClass(ScriptingClassPtr klass, ScriptingObjectPtr existing = nullptr);
     void CopyScriptFrom(const MonoBehaviour& source);
     void RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script);
@@ -124,7 +126,7 @@ private:
     bool CanEnableWithoutGameObject() const;
     void AddToUpdateLists();
     void UnlinkListNodes();
-    void RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr existing);
+    void RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script);
     ScriptingObjectPtr EngineMessageArgument(int messageID, MessageData& data, ScriptingMethodPtr method, bool& matches);
 
     // What the per-frame call reads comes first, to share cache lines.

@@ -48,7 +48,7 @@ void MonoBehaviour::CheckScriptMissing() const
         WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
 }
 
-void MonoBehaviour::SetScript(PPtr<MonoScript> script, ScriptingObjectPtr existing)
+void MonoBehaviour::SetScript(PPtr<MonoScript> script, ScriptingObjectPtr existing, bool threaded)
 {
     if (script == m_Script)
     {
@@ -56,16 +56,17 @@ void MonoBehaviour::SetScript(PPtr<MonoScript> script, ScriptingObjectPtr existi
         return;
     }
     m_Script = script;
-    MonoScript* asset = m_Script.Resolve();
-    RebuildWithClass(asset ? asset->GetClass() : nullptr, existing);
+    Object* object = ResolveInstanceIDForRead(m_Script.GetInstanceID(), threaded);
+    MonoScript* asset = object && object->IsDerivedFromClassID(MonoScript::kClassID) ? static_cast<MonoScript*>(object) : nullptr;
+    RebuildWithClass(asset ? asset->GetClass() : nullptr, existing, asset);
 }
 
-void MonoBehaviour::RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr existing)
+void MonoBehaviour::RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script)
 {
     const bool wasAdded = IsAddedToManager();
     if (wasAdded)
         RemoveFromManager();
-    RebuildMonoInstance(klass, existing, m_Script.Resolve());
+    RebuildMonoInstance(klass, existing, script);
     if (wasAdded)
         AddToManager();
 }
@@ -97,7 +98,7 @@ void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr existin
                         " couldn't be created. The the script class needs to derive from ScriptableObject.");
         }
     }
-    RebuildWithClass(klass, existing);
+    RebuildWithClass(klass, existing, m_Script.Resolve());
 }
 
 void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& source)
@@ -192,7 +193,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Name, "m_Name", kNameMetaFlags);
     transfer.Align();
     if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && !(script == m_Script)))
-        SetScript(script);
+        SetScript(script, nullptr, (transfer.GetFlags() & kLoadedByPersistentManager) != 0);
     // Script fields have no swapped-order writer: such data is never written.
     if constexpr (requires { ScriptFieldTransferKey<TransferFunction>::kKey; })
     {

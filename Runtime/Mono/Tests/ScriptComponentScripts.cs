@@ -99,3 +99,11 @@ namespace KyvexTests
         void Awake() { LifecycleHooks.Step(this, "Awake " + m_Value); }
     }
 }
+
+namespace KyvexTests
+{
+    public class AudioFilterProbe : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) {}
+    }
+}

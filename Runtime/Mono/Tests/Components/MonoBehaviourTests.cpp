@@ -358,10 +358,72 @@ TEST_F(MonoBehaviourTest, ArgumentMatching)
     EXPECT_EQ(errors[0].instanceID, behaviour.GetInstanceID());
 }
 
+namespace
+{
+// The animation module's side of custom bindings.
+class FakeAnimation : public IAnimation
+{
+public:
+    void RegisterCustomBinding(int classID, int bindingType, IAnimationBinding* binding) override
+    {
+        registered.push_back({classID, bindingType, binding});
+    }
+    struct Registration
+    {
+        int classID;
+        int bindingType;
+        IAnimationBinding* binding;
+    };
+    std::vector<Registration> registered;
+};
+
+// An audio module that records what script components ask of their filters.
+class FakeAudio : public IAudio
+{
+public:
+    void SetPaused(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void Quit() override {}
+    void UpdateVideoTextures() override {}
+    void* CreateCustomFilter(Kyvex::Component&) override
+    {
+        calls.push_back("create");
+        return &filter;
+    }
+    void DestroyCustomFilter(void* destroyed) override { calls.push_back(destroyed ? "destroy" : "destroy null"); }
+    void* GetCustomFilterDSP(void*) override { return &dsp; }
+    void SetDSPBypass(void*, bool bypass) override { calls.push_back(bypass ? "bypass" : "through"); }
+    int filter = 0;
+    int dsp = 0;
+    std::vector<std::string> calls;
+};
+}
+
+TEST_F(MonoBehaviourTest, AudioFilterIsMadeOnEnableAndBypassedOnDisable)
+{
+    FakeAudio audio;
+    SetIAudio(&audio);
+    MonoBehaviour& filtered = NewBehaviour("AudioFilterProbe", &NewGameObject(true));
+    filtered.SetEnabled(false);
+    MonoBehaviour& plain = NewBehaviour("LifecycleProbe", &NewGameObject(true));
+    DestroyObjectWithChecks(&plain);
+    DestroyObjectWithChecks(filtered.GetGameObject());
+    SetIAudio(nullptr);
+    EXPECT_EQ(Joined(audio.calls), "create through bypass destroy null destroy");
+}
+
 TEST_F(MonoBehaviourTest, EnabledAnimationBinding)
 {
     MonoBehaviour& behaviour = NewBehaviour("LifecycleProbe", &NewGameObject(true));
-    MonoBehaviourPropertyBinding binding;
+    FakeAnimation animation;
+    SetIAnimation(&animation);
+    RegisterEnabledPropertyBinding();
+    SetIAnimation(nullptr);
+    ASSERT_EQ(animation.registered.size(), 1u);
+    EXPECT_EQ(animation.registered[0].classID, kClassID_MonoBehaviour);
+    EXPECT_EQ(animation.registered[0].bindingType, 24);
+    const IAnimationBinding& binding = *animation.registered[0].binding;
     const std::vector<std::pair<float, bool>> rows = {{0.5f, true}, {0.0005f, false}, {-1.0f, true}, {0.0f, false}};
     for (auto [value, enabled] : rows)
     {
@@ -372,6 +434,7 @@ TEST_F(MonoBehaviourTest, EnabledAnimationBinding)
     EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false));
     EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true));
     EXPECT_EQ(binding.BindValueType(behaviour), 100001);
+    DestroyEnabledPropertyBinding();
 }
 
 TEST_F(MonoBehaviourTest, SupportedMessageMask)

@@ -72,11 +72,6 @@ ScriptingClassPtr MonoBehaviour::GetClass() const
     return m_ScriptCache ? m_ScriptCache->scriptClass : nullptr;
 }
 
-bool MonoBehaviour::InstanceLives() const
-{
-    return GetInstance() && Lives(GetInstance());
-}
-
 bool MonoBehaviour::HasActiveGameObject() const
 {
     return GetGameObject() && GetGameObject()->IsActive();

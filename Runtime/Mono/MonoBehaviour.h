@@ -95,8 +95,6 @@ public:
     ScriptingClassPtr GetClass() const;
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     ScriptingObjectPtr GetInstance() const { return static_cast<ScriptingObjectPtr>(GetCachedScriptingObject()); }
-    // The instance exists and is still connected to this behaviour.
-    bool InstanceLives() const;
     // False for a state-machine behaviour stored in an asset that is not
     // shared between animators (its run-time copies run).
     bool IsRunnable() const { return !(m_UnsharedStateMachine && IsPersistent()); }

@@ -393,6 +393,7 @@ public:
     }
     void DestroyCustomFilter(void* destroyed) override { calls.push_back(destroyed ? "destroy" : "destroy null"); }
     void* GetCustomFilterDSP(void*) override { return &dsp; }
+    void* GetFilterDSP(void*) override { return &dsp; }
     void SetDSPBypass(void*, bool bypass) override { calls.push_back(bypass ? "bypass" : "through"); }
     int filter = 0;
     int dsp = 0;
@@ -405,8 +406,10 @@ TEST_F(MonoBehaviourTest, AudioFilterIsMadeOnEnableAndBypassedOnDisable)
     FakeAudio audio;
     SetIAudio(&audio);
     MonoBehaviour& filtered = NewBehaviour("AudioFilterProbe", &NewGameObject(true));
+    EXPECT_EQ(filtered.GetAudioFilterDSP(), &audio.dsp);
     filtered.SetEnabled(false);
     MonoBehaviour& plain = NewBehaviour("LifecycleProbe", &NewGameObject(true));
+    EXPECT_EQ(plain.GetAudioFilterDSP(), nullptr);  // no OnAudioFilterRead: no filter
     DestroyObjectWithChecks(&plain);
     DestroyObjectWithChecks(filtered.GetGameObject());
     SetIAudio(nullptr);

@@ -21,6 +21,7 @@
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Textures/TextureClasses.h"
 
 void InstallEngineModules()
 {
@@ -50,6 +51,7 @@ void InstallEngineModules()
     startup.loadBuiltinResources = LoadBuiltinResources;
     startup.unloadBuiltinResources = UnloadBuiltinResources;
     RegisterShaderAssetModule();
+    RegisterTextureModule();
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Textures/TextureClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture3D.h"
 
@@ -13,3 +14,5 @@ void RegisterTextureClasses()
   RegisterClassCallbacks(Texture3D::kClassID, Texture3D::RegisterClass, nullptr, nullptr, nullptr);
   RegisterClassCallbacks(SparseTexture::kClassID, SparseTexture::RegisterClass, nullptr, nullptr, nullptr);
 }
+
+void RegisterTextureModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses); }

@@ -11,10 +11,14 @@
 //
 // Threading: main thread only; written during start-up and shutdown.
 
+#include <cstddef>
+
 namespace Kyvex
 {
 class Component;
 }
+class Matrix4x4f;
+class Mesh;
 
 class IAudio
 {
@@ -49,6 +53,16 @@ class IPhysics
 public:
     virtual ~IPhysics() = default;
     virtual void SetCapsuleColliderHeight(Kyvex::Component& collider, float height) = 0;
+
+    // Physics meshes of the mesh asset's collision cache; handles are opaque
+    // to the mesh. A module without mesh support answers null.
+    // Cooks the mesh's positions and triangles (convex: a convex hull).
+    virtual void* CookCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int flags) { return nullptr; }
+    // Creates a physics mesh from cooked bytes stored with the mesh; the bytes
+    // are only read during the call.
+    virtual void* CreateMeshFromBakedData(bool convex, const void* bytes, size_t size) { return nullptr; }
+    virtual void ReleaseTriangleMesh(void* mesh) {}
+    virtual void ReleaseConvexMesh(void* mesh) {}
 };
 
 // Interfaces whose operations only their modules and each other call.

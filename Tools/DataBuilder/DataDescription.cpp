@@ -1,5 +1,10 @@
 #include "Tools/DataBuilder/DataDescription.h"
 
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ObjectTransfer.h"
+#include "Tools/DataBuilder/Meshes/MeshFixtures.h"
+#include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -526,6 +531,37 @@ bool ParseExternalLine(const Tokens& tokens, DescribedFile& file, std::string& e
     return true;
 }
 
+// mesh <local ID> <shape> [compression <0-3>] [name "<text>"]
+bool ParseMeshLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedMesh mesh;
+    bool ok = tokens.size() >= 3 && ParseValue(tokens[1], mesh.localIdentifier);
+    if (ok)
+    {
+        const std::vector<std::string>& shapes = ProceduralMeshShapes();
+        mesh.shape = tokens[2];
+        ok = std::find(shapes.begin(), shapes.end(), mesh.shape) != shapes.end();
+    }
+    for (size_t i = 3; ok && i < tokens.size(); i += 2)
+    {
+        ok = i + 1 < tokens.size();
+        if (ok && tokens[i] == "compression")
+            ok = ParseValue(tokens[i + 1], mesh.compression) && mesh.compression >= 0 && mesh.compression <= 3;
+        else if (ok && tokens[i] == "name")
+            mesh.name = tokens[i + 1];
+        else
+            ok = false;
+    }
+    if (!ok)
+    {
+        error = "mesh needs: local ID, a shape (quad, cube, sphere, icosahedron, icosphere, pyramid, skinned-cylinder), "
+                "then optionally compression 0-3 and name \"<text>\"";
+        return false;
+    }
+    file.meshes.push_back(mesh);
+    return true;
+}
+
 bool ParseObjectLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedObject object;
@@ -870,6 +906,16 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                     block = kInObject;
             }
+            else if (keyword == "mesh")
+            {
+                ok = ParseMeshLine(tokens, *file, problem);
+                if (ok && !localIDs.insert(file->meshes.back().localIdentifier).second)
+                {
+                    ok = false;
+                    problem = "local ID " + std::to_string(file->meshes.back().localIdentifier) +
+                              " is used twice in file '" + file->name + "'";
+                }
+            }
             else if (keyword == "external")
                 ok = ParseExternalLine(tokens, *file, problem);
             else if (keyword == "script")
@@ -930,6 +976,19 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
                 scriptType = entry.second;
         // One type record per class: the layout of its first object.
         writer.AddObject(object.localIdentifier, object.classID, target, scriptType);
+    }
+    if (!file.meshes.empty() && writer.HasType(Mesh::kClassID))
+    {
+        error = "file '" + file.name + "' holds described Mesh records and mesh lines; a file takes one of them";
+        return false;
+    }
+    for (const DescribedMesh& described : file.meshes)
+    {
+        BuiltMesh mesh = MakeProceduralMesh(described.shape, described.compression);
+        if (!described.name.empty())
+            mesh->SetName(described.name.c_str());
+        ObjectTransferTarget target(*mesh);
+        writer.AddObject(described.localIdentifier, Mesh::kClassID, target);
     }
     for (const SerializedScriptType& script : file.scriptTypes)
         writer.AddScriptType(script.fileIndex, script.localIdentifier);
@@ -992,5 +1051,7 @@ std::vector<std::vector<UInt8>> MakeFuzzSeedFiles()
         if (BuildDescribedFile(description.files[0], bytes, error))
             seeds.push_back(bytes);
     }
+    for (std::vector<UInt8>& mesh : MakeMeshSeedFiles())
+        seeds.push_back(std::move(mesh));
     return seeds;
 }

@@ -49,11 +49,22 @@ struct DescribedObject
     std::vector<DescribedField> fields;
 };
 
+// A mesh made in code (a procedural shape) and written through the mesh's
+// own transfer.
+struct DescribedMesh
+{
+    SInt64 localIdentifier = 0;
+    std::string shape;               // one of ProceduralMeshShapes()
+    std::string name;                // the mesh's name (the shape's when not given)
+    int compression = 0;             // 0-3
+};
+
 struct DescribedFile
 {
     std::string name;
     SerializedFileWriteOptions options;
     std::vector<DescribedObject> objects;
+    std::vector<DescribedMesh> meshes;    // written after the objects
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
     std::vector<std::pair<SInt64, SInt16>> scriptTypeOfObject; // local identifier -> script type index

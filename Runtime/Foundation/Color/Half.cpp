@@ -71,3 +71,50 @@ FloatToHalfTables& GetFloatToHalfTables()
     }();
     return *tables;
 }
+
+namespace
+{
+float DecodeHalf(uint16_t half)
+{
+    uint32_t sign = uint32_t(half & 0x8000) << 16;
+    uint32_t exponent = (half >> 10) & 0x1f;
+    uint32_t mantissa = half & 0x03ff;
+    uint32_t bits;
+    if (exponent == 0x1f)
+        bits = sign | 0x7f800000u | (mantissa << 13);
+    else if (exponent != 0)
+        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+    else if (mantissa == 0)
+        bits = sign;
+    else
+    {
+        // Subnormal: normalise the mantissa into the float's wider exponent.
+        exponent = 113;
+        while ((mantissa & 0x0400) == 0)
+        {
+            mantissa <<= 1;
+            --exponent;
+        }
+        bits = sign | (exponent << 23) | ((mantissa & 0x03ff) << 13);
+    }
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+struct HalfToFloatTable
+{
+    float values[65536];
+    HalfToFloatTable()
+    {
+        for (uint32_t h = 0; h < 65536; ++h)
+            values[h] = DecodeHalf(uint16_t(h));
+    }
+};
+}
+
+float HalfToFloat(uint16_t half)
+{
+    static const HalfToFloatTable table;
+    return table.values[half];
+}

@@ -26,6 +26,18 @@ public:
     float& operator[](int index) { return m_Data[index]; }
     float operator[](int index) const { return m_Data[index]; }
 
+    // Serialized form: "e<row><column>" floats row by row ("e00", "e01", ...),
+    // while memory holds the matrix column by column.
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int n = 0; n < 16; ++n)
+            transfer.Transfer(m_Data[(n % 4) * 4 + n / 4], kNames[n]);
+    }
+
     Matrix4x4f& SetIdentity();
     Matrix4x4f& SetZero();
     Matrix4x4f& SetScale(const Vector3f& scale);

@@ -102,42 +102,12 @@ static_assert(kDescs.entries[kLayoutRGBAF].BytesPerPixel() == 16);
 
 struct HalfFloatTables
 {
-    float halfToFloat[65536];
     uint16_t exponentBase[512]; // by a float's sign and exponent: its half sign | exponent << 10
 };
-
-float DecodeHalf(uint16_t half)
-{
-    const uint32_t sign = uint32_t(half & 0x8000) << 16;
-    const uint32_t exponent = (half >> 10) & 0x1F;
-    uint32_t mantissa = half & 0x3FF;
-    uint32_t bits;
-    if (exponent == 31)
-        bits = sign | 0x7F800000 | mantissa << 13;
-    else if (exponent != 0)
-        bits = sign | (exponent + 112) << 23 | mantissa << 13;
-    else if (mantissa == 0)
-        bits = sign;
-    else
-    {
-        int e = 113;
-        while ((mantissa & 0x400) == 0)
-        {
-            mantissa <<= 1;
-            --e;
-        }
-        bits = sign | uint32_t(e) << 23 | (mantissa & 0x3FF) << 13;
-    }
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
 
 HalfFloatTables* InitializeHalfFloatTables()
 {
     static HalfFloatTables tables;
-    for (uint32_t h = 0; h < 65536; ++h)
-        tables.halfToFloat[h] = DecodeHalf(uint16_t(h));
     for (uint32_t i = 0; i < 512; ++i)
     {
         const uint32_t exponent = i & 0xFF;
@@ -236,11 +206,6 @@ PixelLayout GetPixelLayoutForFormat(int format)
     case kTexFormatABGR32: return kLayoutA8B8G8R8;
     default: return kLayoutNone;
     }
-}
-
-float HalfToFloat(uint16_t half)
-{
-    return GetHalfFloatTables().halfToFloat[half];
 }
 
 uint16_t FloatToHalfRounded(float value)

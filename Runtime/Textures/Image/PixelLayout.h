@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Foundation/Color/Half.h"
+
 enum PixelLayout : int32_t
 {
     kLayoutNone = 0,
@@ -82,10 +84,9 @@ inline bool IsWholeByteLayout(int layout)
 }
 inline bool IsHalfLayout(int layout) { return layout >= kLayoutRH && layout <= kLayoutRGBAH; }
 
-// Half floats: exact expansion through a table of all 65,536 patterns, and
-// rounding compression (table path for the normal range, the general path
-// for zero, denormals, overflow and special values).
-float HalfToFloat(uint16_t half);
+// Half floats: exact expansion (HalfToFloat, the foundation's), and rounding
+// compression (table path for the normal range, the general path for zero,
+// denormals, overflow and special values).
 uint16_t FloatToHalfRounded(float value);
 
 // v clamped to 0..1; NaN gives 0, so the result always converts to an integer.

@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,14 +175,19 @@ TEST(DataDescription, NestedRecordsAreBoundedInDepthAndSize)
 TEST(DataDescription, FuzzSeedsAreValidFiles)
 {
     std::vector<std::vector<UInt8>> seeds = MakeFuzzSeedFiles();
-    EXPECT_EQ(seeds.size(), 7u);
-    for (const std::vector<UInt8>& seed : seeds)
+    // Seven described files, then the mesh files.
+    EXPECT_EQ(seeds.size(), 7u + MakeMeshSeedFiles().size());
+    for (size_t i = 0; i < seeds.size(); ++i)
     {
         Opened opened;
-        EXPECT_EQ(opened.file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(seed), 0), kSerializedFileOpened);
+        EXPECT_EQ(opened.file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(seeds[i]), 0), kSerializedFileOpened);
+        if (i >= 7)
+        {
+            EXPECT_EQ(opened.file->GetClassIDOf(kMeshFixtureLocalID), 43);
+        }
         // The script component refers to the built-in resources' script 12000
         // (old versions keep 32-bit path IDs, which these seeds do not write).
-        if (opened.file->GetVersion() >= 11)
+        else if (opened.file->GetVersion() >= 11)
         {
             EXPECT_EQ(opened.file->GetClassIDOf(2), 218);
         }

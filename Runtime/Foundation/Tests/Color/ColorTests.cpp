@@ -45,6 +45,31 @@ TEST(ColorString, Cases)
     }
 }
 
+TEST(Half, ToFloat)
+{
+    struct Case { uint16_t half; float value; };
+    const Case cases[] = {
+        {0x3c00, 1.0f},
+        {0xc000, -2.0f},
+        {0x7bff, 65504.0f},
+        {0x0001, std::ldexp(1.0f, -24)}, // smallest subnormal
+        {0x03ff, std::ldexp(1023.0f, -24)}, // largest subnormal
+        {0x0400, std::ldexp(1.0f, -14)},
+        {0x7c00, INFINITY},
+        {0xfc00, -INFINITY},
+        {0x3555, 0.333251953125f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HalfToFloat(c.half), c.value) << std::hex << c.half;
+    EXPECT_TRUE(std::signbit(HalfToFloat(0x8000)) && HalfToFloat(0x8000) == 0.0f);
+    EXPECT_TRUE(std::isnan(HalfToFloat(0x7e00)));
+    // Every finite half survives the round trip through float.
+    FloatToHalfTables tables{};
+    for (uint32_t h = 0; h < 0x10000; ++h)
+        if ((h & 0x7c00) != 0x7c00)
+            EXPECT_EQ(FloatToHalf(tables, HalfToFloat(uint16_t(h))), h);
+}
+
 TEST(Half, Cases)
 {
     struct Case { float value; uint16_t half; };

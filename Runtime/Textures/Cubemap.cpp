@@ -10,7 +10,7 @@
 #include "Runtime/Textures/Image/Image.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 Cubemap::Cubemap(MemLabelIdentifier label, int mode) : Texture2D(label, mode), m_SourceTextures(kFaceCount) {}
 
@@ -51,7 +51,7 @@ void Cubemap::UploadTexture(bool force)
       ObjectLogError("No texture data available to upload", GetInstanceID());
     return;
   }
-  GfxDevice* device = GetTextureGfxDevice();
+  GfxDevice* device = GetGfxDeviceNoCheck();
   if (device == nullptr)
     return;
   MakeImageDataUnique();

@@ -9,7 +9,7 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
-#include "Runtime/Textures/TextureDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -56,15 +56,15 @@ int GLTextureSettings::GetDeviceAnisoLevel() const
 
 void GLTextureSettings::Apply(TextureID texture, int dimension, bool hasMipMap, int colorSpace) const
 {
-  if (GfxDevice* device = GetTextureGfxDevice())
+  if (GfxDevice* device = GetGfxDeviceNoCheck())
     device->SetTextureParams(texture, dimension, m_FilterMode, m_WrapMode, GetDeviceAnisoLevel(), hasMipMap,
                              colorSpace, m_MipBias);
 }
 
 Texture::Texture(MemLabelIdentifier label, int mode) : NamedObject(label, mode)
 {
-  if (GfxDevice* device = GetTextureGfxDevice())
-    m_TexID = device->CreateTextureID();
+  if (IsGfxDevice())
+    m_TexID = GetThreadableGfxDevice().CreateTextureID();
 }
 
 template<class TransferFunction>
@@ -77,7 +77,7 @@ KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Texture)
 void Texture::CleanupBeforeDestroy()
 {
   TextureIdMap::Remove(m_TexID);
-  if (GfxDevice* device = GetTextureGfxDevice())
+  if (GfxDevice* device = GetGfxDeviceNoCheck())
     device->FreeTextureID(m_TexID);
   m_TexID = 0;
   NamedObject::CleanupBeforeDestroy();
@@ -129,7 +129,7 @@ void Texture::SetColorSpace(int colorSpace) { StoreAndApply(*this, m_ColorSpace,
 
 intptr_t Texture::GetNativeTextureID() const
 {
-  GfxDevice* device = GetTextureGfxDevice();
+  GfxDevice* device = GetGfxDeviceNoCheck();
   return device != nullptr ? device->GetNativeTexturePointer(m_TexID) : 0;
 }
 

@@ -7,6 +7,9 @@
 // master texture limit (top mip levels skipped at upload), with the bulk
 // unload and reload of all textures.
 //
+// Without a current graphics device (GetGfxDevice) every device step is
+// skipped, so textures can still be built, read and edited on the CPU.
+//
 // Threading: construction may run on the loading thread (texture IDs come
 // from an atomic counter); everything else runs on the main thread.
 // Ownership: a texture owns its device textures; the image data it points

@@ -17,7 +17,7 @@
 #include "Runtime/Textures/Image/Image.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -57,8 +57,8 @@ void ByteSwapImageData(uint8_t* data, size_t size, int format)
 
 Texture2D::Texture2D(MemLabelIdentifier label, int mode) : Texture(label, mode)
 {
-  if (GfxDevice* device = GetTextureGfxDevice())
-    m_UnscaledTexID = device->CreateTextureID();
+  if (IsGfxDevice())
+    m_UnscaledTexID = GetThreadableGfxDevice().CreateTextureID();
 }
 
 Texture2D::~Texture2D() { DestroyTexture(); }
@@ -120,7 +120,7 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     return false;
   if (nativeTexture != 0)
   {
-    if (GfxDevice* device = GetTextureGfxDevice())
+    if (GfxDevice* device = GetGfxDeviceNoCheck())
       device->RegisterNativeTexture(m_TexID, nativeTexture);
     flags |= kTextureInitNoCPUData;
   }

@@ -14,7 +14,7 @@
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -102,7 +102,7 @@ void Texture2D::PrepareUploadData(SharedTextureData*& upload, SharedTextureData*
 void Texture2D::UploadTexture2DData(TextureID id, const uint8_t* data, size_t size, int width, int height, int format,
                                     int mips, uint32_t flags, int usage, int colorSpace, int skip)
 {
-  GfxDevice* device = GetTextureGfxDevice();
+  GfxDevice* device = GetGfxDeviceNoCheck();
   if (device == nullptr)
     return;
   const int maxSize = GetGpuCaps().maxTextureSize;
@@ -142,7 +142,7 @@ void Texture2D::UploadTexture(bool force)
   }
   if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0)
     return;
-  GfxDevice* device = GetTextureGfxDevice();
+  GfxDevice* device = GetGfxDeviceNoCheck();
   if (device == nullptr)
     return;
   SharedTextureData* upload = nullptr;
@@ -252,7 +252,7 @@ void Texture2D::UploadToGfxDevice()
 
 void Texture2D::DeleteGfxTextures()
 {
-  GfxDevice* device = GetTextureGfxDevice();
+  GfxDevice* device = GetGfxDeviceNoCheck();
   if (m_Uploaded && device != nullptr)
     device->DeleteTexture(m_TexID);
   m_Uploaded = false;
@@ -271,7 +271,7 @@ void Texture2D::CleanupBeforeDestroy()
 {
   DeleteGfxTextures();
   TextureIdMap::Remove(m_UnscaledTexID);
-  if (GfxDevice* device = GetTextureGfxDevice())
+  if (GfxDevice* device = GetGfxDeviceNoCheck())
     device->FreeTextureID(m_UnscaledTexID);
   m_UnscaledTexID = 0;
   RemoveFromPendingUploads();

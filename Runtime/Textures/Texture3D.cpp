@@ -15,7 +15,7 @@
 #include "Runtime/Textures/Image/Image.h"
 #include "Runtime/Textures/Image/PixelAccess.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/TextureDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -134,7 +134,7 @@ bool Texture3D::InitTexture(int width, int height, int depth, int format, bool m
 
 void Texture3D::UploadTexture(bool force)
 {
-  GfxDevice* device = GetTextureGfxDevice();
+  GfxDevice* device = GetGfxDeviceNoCheck();
   if (device == nullptr || !GetGpuCaps().has3DTexture || m_Data == nullptr)
     return;
   const uint32_t flags = (force || !m_Uploaded) ? 0x02 : 0;
@@ -197,7 +197,7 @@ void Texture3D::DeleteGfxTexture()
 {
   if (!m_Uploaded)
     return;
-  if (GfxDevice* device = GetTextureGfxDevice())
+  if (GfxDevice* device = GetGfxDeviceNoCheck())
     device->DeleteTexture(m_TexID);
   m_Uploaded = false;
 }
@@ -300,7 +300,7 @@ void SparseTexture::DeleteGfxTexture()
 {
   if (!m_IsCreated)
     return;
-  if (GfxDevice* device = GetTextureGfxDevice())
+  if (GfxDevice* device = GetGfxDeviceNoCheck())
     device->DeleteTexture(m_TexID);
   m_IsCreated = false;
 }

@@ -8,7 +8,7 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -96,7 +96,7 @@ public:
 TEST_F(TextureTest, WritingPixelsAfterAnUploadLeavesTheDataTheDeviceHolds)
 {
   HoldingDevice holding;
-  SetTextureGfxDevice(&holding);
+  SetGfxDevice(&holding);
   {
     Texture2D& texture = New<Texture2D>();
     ASSERT_TRUE(texture.InitTexture(4, 4, kTexFormatRGBA32, 0));
@@ -110,7 +110,7 @@ TEST_F(TextureTest, WritingPixelsAfterAnUploadLeavesTheDataTheDeviceHolds)
     EXPECT_EQ(texture.GetImageData()->GetData()[0], 0x22);
     Destroy(texture);
   }
-  SetTextureGfxDevice(&device);
+  SetGfxDevice(&device);
 }
 
 TEST_F(TextureTest, ApplyOnACompressedTextureUploadsWithoutARebuild)

@@ -6,7 +6,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureClasses.h"
-#include "Runtime/Textures/TextureDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -79,7 +79,7 @@ void TextureTest::SetUp()
   GpuCaps& caps = GetGpuCaps();
   m_SavedCaps = {caps.npotSupport, caps.maxTextureSize, caps.has3DTexture};
   SetCaps(DeviceCaps());
-  SetTextureGfxDevice(&device);
+  SetGfxDevice(&device);
   Texture::SetGlobalAnisoMode(1, true);
   Texture::SetMasterTextureLimit(0, false);
   log = new LogCapture();
@@ -90,7 +90,7 @@ void TextureTest::TearDown()
   for (int id : m_Objects)
     DestroyObjectByInstanceID(id);
   delete log;
-  SetTextureGfxDevice(nullptr);
+  SetGfxDevice(nullptr);
   SetCaps(m_SavedCaps);
 }
 

@@ -116,7 +116,7 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
   const uint64_t imageSize =
       uint64_t(mips ? CalculateImageSizeWithMips(width, height, format) : CalculateImageSize(width, height, format));
   const uint64_t total = imageSize * uint64_t(std::max(imageCount, 0));
-  if (total > UINT32_MAX || total + uint64_t(GetExtraPixelBytes(format)) > UINT32_MAX)
+  if (imageCount < 1 || total > UINT32_MAX || total + uint64_t(GetExtraPixelBytes(format)) > UINT32_MAX)
     return false;
   if (nativeTexture != 0)
   {

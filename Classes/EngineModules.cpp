@@ -11,6 +11,7 @@
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/ScriptingStartup.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
@@ -22,6 +23,8 @@
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/TextureClasses.h"
 
 void InstallEngineModules()
 {
@@ -51,6 +54,11 @@ void InstallEngineModules()
     startup.loadBuiltinResources = LoadBuiltinResources;
     startup.unloadBuiltinResources = UnloadBuiltinResources;
     RegisterShaderAssetModule();
+    RegisterTextureModule();
+    // A quality level's anisotropy and texture limit go to the textures.
+    QualityServices quality;
+    Texture::FillQualityServices(quality);
+    SetQualityServices(quality);
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
     InstallGraphicsHost();

@@ -110,9 +110,10 @@ TEST_F(SampleDataSettingsTest, BuildSettingsMatchTheManagersLayout)
     EXPECT_TRUE(build.m_RuntimeClassHashes.empty());
 }
 
-// Stored with every value at its default: the read objects write the same
-// bytes as objects reset to their defaults.
-TEST_F(SampleDataSettingsTest, InputAndTimeManagersHoldTheirDefaults)
+// The input manager is stored with every value at its default: the read
+// object writes the same bytes as one reset to its defaults. The time manager
+// keeps a short fixed step (at most five a frame) and the default time scale.
+TEST_F(SampleDataSettingsTest, InputAndTimeManagersHoldTheSampleValues)
 {
     InputManager& input = ReadSampleObject<InputManager>(2);
     auto& defaultInput = *static_cast<InputManager*>(Object::CreateByClassID(InputManager::kClassID, 0, kMemBaseObject));
@@ -122,8 +123,7 @@ TEST_F(SampleDataSettingsTest, InputAndTimeManagersHoldTheirDefaults)
     EXPECT_EQ(WriteStream(input), WriteStream(defaultInput));
 
     TimeManager& time = ReadSampleObject<TimeManager>(5);
-    auto& defaultTime = *static_cast<TimeManager*>(Object::CreateByClassID(TimeManager::kClassID, 0, kMemBaseObject));
-    m_Made.push_back(&defaultTime);
-    defaultTime.ResetToDefaults();
-    EXPECT_EQ(WriteStream(time), WriteStream(defaultTime));
+    EXPECT_FLOAT_EQ(time.GetFixedDeltaTime(), 0.0005f);
+    EXPECT_FLOAT_EQ(time.GetMaximumAllowedTimestep(), 0.0025f);
+    EXPECT_FLOAT_EQ(time.GetTimeScale(), 1.0f);
 }

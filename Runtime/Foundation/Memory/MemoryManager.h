@@ -25,6 +25,8 @@ template <class LLAlloc>
 class DynamicHeapAllocator;
 template <class ThreadAllocator>
 class TLSAllocator;
+template <class LLAlloc>
+class KyvexDefaultAllocator;
 
 // Options of AllocateMemory/ReallocateMemory.
 enum AllocateOptions : int
@@ -90,10 +92,15 @@ public:
   StackAllocator* GetCurrentThreadStackAllocator() const;
 
 private:
+  typedef KyvexDefaultAllocator<LowLevelAllocator> DefaultAllocator;
   struct LabelEntry
   {
     BaseAllocator* allocator;
     uint32_t flags; // kTempLabelFlag marks a temporary label
+    // The same allocator while it is a caching default heap and the manager
+    // is active: the common requests skip the general path (and its
+    // virtual calls). Null otherwise.
+    DefaultAllocator* cachingHeap;
   };
   static constexpr uint32_t kTempLabelFlag = 2;
 
@@ -108,6 +115,7 @@ private:
   void InitializeDefaultAllocators();
   void RegisterAllocator(BaseAllocator* allocator, bool outlivesShutdown);
   void PointAllLabelsAt(BaseAllocator* allocator);
+  void PointLabelAt(MemLabelIdentifier label, DefaultAllocator* heap);
   void* ReallocateAcrossAllocators(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label,
                                    int options, const char* file, int line);
   BaseAllocator* FindCustomOwner(const void* pointer);

@@ -109,8 +109,9 @@ void KyvexDefaultAllocator<LLAlloc>::ReleaseCachedBlock(void* allocator, void* p
   LLAlloc::Free(AllocationHeader::GetRaw(pointer));
 }
 
+// Inline (as TryDeallocate): the free path of the caching heaps.
 template <class LLAlloc>
-void KyvexDefaultAllocator<LLAlloc>::Recycle(void* pointer)
+inline void KyvexDefaultAllocator<LLAlloc>::Recycle(void* pointer)
 {
   const size_t size = AllocationHeader::GetSize(pointer);
   m_Stats.Remove(size);
@@ -171,7 +172,7 @@ void KyvexDefaultAllocator<LLAlloc>::Deallocate(void* pointer)
 }
 
 template <class LLAlloc>
-bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
+inline bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
 {
   if (m_CacheOwner >= 0)
   {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Runtime/Foundation/Memory/STLAllocator.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -261,6 +262,11 @@ void GameObject::AddComponentInternal(Component* component)
 
 void GameObject::AppendComponentRaw(Component* component)
 {
+    // Room for a typical game object's components at once, instead of
+    // growing one, two, four.
+    constexpr size_t kInitialComponentCapacity = 4;
+    if (m_Component.capacity() == 0)
+        m_Component.reserve(kInitialComponentCapacity);
     m_Component.push_back(ComponentPair{component->GetCachedClassID(), component});
     component->SetGameObjectInternal(this);
 }
@@ -376,7 +382,10 @@ void GameObject::ApplyActiveState(int mode)
         bool active;   // the state in the hierarchy now
     };
     ObjectAwakeQueue queue(kMemTempAlloc);
-    std::vector<Level> stack;
+    // Local to this call and thread: the temporary stack serves it.
+    constexpr size_t kTypicalDepth = 16;
+    std::vector<Level, stl_allocator<Level, kMemTempAlloc>> stack;
+    stack.reserve(kTypicalDepth);
     auto enter = [&stack](GameObject& gameObject) {
         if (gameObject.m_IsActivating)
         {

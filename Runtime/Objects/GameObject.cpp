@@ -311,25 +311,27 @@ void GameObject::ReportComponentsToCollector(GenerateIDFunctor& collector) const
 // so a looping parent chain ends at it.
 bool GameObject::IsActive() const
 {
-    std::vector<const GameObject*> passed;
+    // Up to the first game object whose state is known, then down the same
+    // path again to cache the answer on every game object passed (a second
+    // walk instead of a list of them: no allocation on this path).
     bool active = true;
-    for (const GameObject* gameObject = this; gameObject; gameObject = ParentGameObject(*gameObject))
+    const GameObject* known = this;
+    for (; known; known = ParentGameObject(*known))
     {
-        if (gameObject->m_ActiveCache != kActiveNotComputed)
+        if (known->m_ActiveCache != kActiveNotComputed)
         {
-            active = gameObject->m_ActiveCache != 0;
+            active = known->m_ActiveCache != 0;
             break;
         }
-        if (!gameObject->m_IsActive || gameObject->IsPersistent())
+        if (!known->m_IsActive || known->IsPersistent())
         {
-            gameObject->m_ActiveCache = false;
+            known->m_ActiveCache = false;
             active = false;
             break;
         }
-        gameObject->m_ActiveCache = true;
-        passed.push_back(gameObject);
+        known->m_ActiveCache = true;
     }
-    for (const GameObject* gameObject : passed)
+    for (const GameObject* gameObject = this; gameObject != known; gameObject = ParentGameObject(*gameObject))
         gameObject->m_ActiveCache = active;
     return active;
 }

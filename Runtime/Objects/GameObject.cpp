@@ -1,5 +1,6 @@
 #include "Runtime/Objects/GameObject.h"
 
+#include <optional>
 #include <utility>
 
 #include "Runtime/Foundation/Memory/STLAllocator.h"
@@ -383,7 +384,9 @@ void GameObject::ApplyActiveState(int mode)
         bool changed;  // the state in the hierarchy changed
         bool active;   // the state in the hierarchy now
     };
-    ObjectAwakeQueue queue(kMemTempAlloc);
+    // Made when the first game object becomes active: a deactivation wakes
+    // nothing.
+    std::optional<ObjectAwakeQueue> queue;
     // Local to this call and thread: the temporary stack serves it.
     constexpr size_t kTypicalDepth = 16;
     std::vector<Level, stl_allocator<Level, kMemTempAlloc>> stack;
@@ -410,9 +413,13 @@ void GameObject::ApplyActiveState(int mode)
         }
         Level finished = top;
         stack.pop_back();
-        finished.gameObject->FinishActiveStateChange(mode, finished.changed, finished.active, queue);
+        if (finished.changed && finished.active && !queue)
+            queue.emplace(kMemTempAlloc);
+        finished.gameObject->FinishActiveStateChange(mode, finished.changed, finished.active,
+                                                     queue ? &*queue : nullptr);
     }
-    queue.AwakeInBucketOrder(kDidLoadActivated);
+    if (queue)
+        queue->AwakeInBucketOrder(kDidLoadActivated);
 }
 
 // Forgets the cached state; answers whether the state in the hierarchy changed.
@@ -426,7 +433,7 @@ bool GameObject::BeginActiveStateChange()
 }
 
 // Wakes (into the queue) or deactivates the components when the state changed.
-void GameObject::FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue& queue)
+void GameObject::FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue* queue)
 {
     if (changed)
     {
@@ -438,7 +445,7 @@ void GameObject::FinishActiveStateChange(int mode, bool changed, bool active, Ob
             if (active)
             {
                 component->SetGameObjectInternal(this);
-                queue.Add(*component);
+                queue->Add(*component);
             }
             else
             {

@@ -154,13 +154,21 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelIdentifier label)
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier label, int options,
                               const char* file, int line)
 {
-  if (size == 0)
-    size = 1;
-  alignment = RoundAllocationAlignment(alignment);
-  if (IsBuiltinMemoryLabel(label) && alignment == 16 && size <= SmallBlockCache::kLargestSize)
+  // The common case first, with nothing else in this function so that it
+  // stays a short leaf: a small block from the thread's cache.
+  if (IsBuiltinMemoryLabel(label) && alignment <= 16 && size - 1 < SmallBlockCache::kLargestSize)
     if (DefaultAllocator* heap = m_Labels[label].cachingHeap)
       if (void* pointer = heap->AllocateCached(size))
         return pointer;
+  return AllocateGeneral(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateGeneral(size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                                     const char* file, int line)
+{
+  if (size == 0)
+    size = 1;
+  alignment = RoundAllocationAlignment(alignment);
   if (BaseAllocator* heap = ActiveHeapOf(label))
   {
     // The common case: a built-in, non-temporary label while active.
@@ -206,6 +214,11 @@ void MemoryManager::Deallocate(void* pointer, MemLabelIdentifier label)
         DeallocateFromOwner(pointer);
       return;
     }
+  DeallocateGeneral(pointer, label);
+}
+
+void MemoryManager::DeallocateGeneral(void* pointer, MemLabelIdentifier label)
+{
   if (BaseAllocator* heap = ActiveHeapOf(label))
   {
     if (!heap->TryDeallocate(pointer))

@@ -112,6 +112,11 @@ private:
       return nullptr;
     return m_Labels[label].allocator;
   }
+  // Everything but the small cached blocks; kept apart from Allocate and
+  // Deallocate so that their common path stays short.
+  __attribute__((noinline)) void* AllocateGeneral(size_t size, size_t alignment, MemLabelIdentifier label,
+                                                  int options, const char* file, int line);
+  __attribute__((noinline)) void DeallocateGeneral(void* pointer, MemLabelIdentifier label);
   void InitializeDefaultAllocators();
   void RegisterAllocator(BaseAllocator* allocator, bool outlivesShutdown);
   void PointAllLabelsAt(BaseAllocator* allocator);

@@ -4,7 +4,7 @@
 //                [--survey-endpoint URL] [--rendering-api N] [engine arguments]
 // The bundle holds the player's "Data" (with "Managed"); --data names a data
 // folder directly (a folder not called "Data" is reached through a
-// temporary bundle). With --frames N (default 1) the display link ticks N
+// temporary bundle). Without --home the home is a temporary folder. With --frames N (default 1) the display link ticks N
 // times after the --events script, then the application resigns and
 // terminates; --realtime runs until a script quits. --present-dir writes
 // every presented frame as frame-NNNN.png. The hardware survey goes only to
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Classes/App/HostSession.h"
 #include "Classes/App/HostShell.h"
@@ -99,6 +100,23 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
     return true;
 }
 
+// A folder of its own under the temporary folder, removed at exit; empty when none could be made.
+std::string TemporaryFolder(const char* prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return {};
+    static std::vector<std::string> folders;
+    if (folders.empty())
+        std::atexit([] {
+            std::error_code ignored;
+            for (const std::string& folder : folders)
+                std::filesystem::remove_all(folder, ignored);
+        });
+    folders.push_back(pattern);
+    return pattern;
+}
+
 // The bundle of a data folder: its parent when it is called "Data", else a
 // temporary bundle whose "Data" links to it (removed at exit).
 std::string BundleForDataFolder(const std::string& dataFolder)
@@ -108,18 +126,12 @@ std::string BundleForDataFolder(const std::string& dataFolder)
     const fs::path folder = data.has_filename() ? data : data.parent_path();
     if (folder.filename() == "Data")
         return folder.parent_path().string();
-    std::string pattern = (fs::temp_directory_path() / "kyvex-bundle-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
+    const std::string bundle = TemporaryFolder("kyvex-bundle");
+    if (bundle.empty())
         return folder.parent_path().string();
-    static std::string temporaryBundle;
-    temporaryBundle = pattern;
     std::error_code ignored;
-    fs::create_directory_symlink(folder, fs::path(temporaryBundle) / "Data", ignored);
-    std::atexit([] {
-        std::error_code ignoredAtExit;
-        std::filesystem::remove_all(temporaryBundle, ignoredAtExit);
-    });
-    return temporaryBundle;
+    fs::create_directory_symlink(folder, fs::path(bundle) / "Data", ignored);
+    return bundle;
 }
 }  // namespace
 
@@ -131,8 +143,9 @@ int main(int argc, char** argv)
     if (!options.dataFolder.empty())
         options.host.app = BundleForDataFolder(options.dataFolder);
     options.host.app = std::filesystem::absolute(options.host.app).lexically_normal().string();
+    // Without a home the run keeps nothing (preferences, identifiers) afterwards.
     if (options.host.home.empty())
-        options.host.home = ".";
+        options.host.home = TemporaryFolder("kyvex-home");
 
     std::string error;
     if (!BootHostDevice(options.host, error))

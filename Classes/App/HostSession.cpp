@@ -14,7 +14,9 @@
 
 namespace
 {
-std::unique_ptr<hostos::TestDriver> g_Driver;
+// Kept past static destruction: a run that ends inside the engine (exit on a
+// failed start-up or a script's quit) leaves the device to the process end.
+hostos::TestDriver* g_Driver = nullptr;
 HostOptions g_Options;
 
 void Tick()
@@ -157,7 +159,7 @@ bool BootHostDevice(const HostOptions& options, std::string& error)
     hostos::DeviceProfile profile;
     if (!options.device.empty() && !profile.loadFile(options.device, error))
         return false;
-    g_Driver = std::make_unique<hostos::TestDriver>(profile, options.home);
+    g_Driver = new hostos::TestDriver(profile, options.home);
     hostos::Bundle::setMainBundle(std::make_shared<hostos::Bundle>(options.app));
     SetDisplayLinkPacing(options.realtime ? hostos::DisplayLink::Pacing::Timed : hostos::DisplayLink::Pacing::Stepped);
     SetPresentedFrameFolder(options.presentDir);
@@ -193,4 +195,8 @@ int RunApplicationMain(const char* delegateClassName)
     return 0;
 }
 
-void ShutdownHostDevice() { g_Driver.reset(); }
+void ShutdownHostDevice()
+{
+    delete g_Driver;
+    g_Driver = nullptr;
+}

@@ -69,19 +69,23 @@ bool KyvexAppController::didFinishLaunching(hostos::Application& app, const host
     // Without a usable API the device creation stops the start-up, with its message.
     KyvexRenderingView::InitializeForAPI(KyvexSelectedRenderingAPI());
 
-    hostos::Screen* screen = hostos::Screen::mainScreen();
-    _window = std::make_shared<hostos::Window>(screen->bounds());
-    _window->setScreen(screen);
-    _kyvexView = createKyvexView();
-
-    DisplayManager::Initialize();
-    _mainDisplay = DisplayManager::Instance().mainDisplay();
-    _mainDisplay->createWithWindow(_window, _kyvexView);
-
+    createWindowAndMainDisplay();
     createUI();
     preStartKyvex();
     KeyboardDelegate::Initialize();
     return true;
+}
+
+void KyvexAppController::createWindowAndMainDisplay()
+{
+    SetAppController(this);
+    hostos::Screen* screen = hostos::Screen::mainScreen();
+    _window = std::make_shared<hostos::Window>(screen->bounds());
+    _window->setScreen(screen);
+    _kyvexView = createKyvexView();
+    DisplayManager::Initialize();
+    _mainDisplay = DisplayManager::Instance().mainDisplay();
+    _mainDisplay->createWithWindow(_window, _kyvexView);
 }
 
 void KyvexAppController::didBecomeActive(hostos::Application& app)

@@ -81,6 +81,8 @@ public:
     void didRegisterForRemoteNotifications(hostos::Application& app, const std::vector<uint8_t>& deviceToken) override;
     void didFailToRegisterForRemoteNotifications(hostos::Application& app, const std::string& error) override;
 
+    // The window on the main screen, the engine view and the main display (launch).
+    void createWindowAndMainDisplay();
     // The deferred engine start (first activation, one run-loop turn later).
     void startKyvex();
 

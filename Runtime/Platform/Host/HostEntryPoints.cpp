@@ -5,7 +5,6 @@
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Files/Host/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"
-#include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -26,8 +25,6 @@
 
 namespace
 {
-AssetCatalogFileSystemHandler* g_AssetCatalog = nullptr;
-
 // What a failed start-up step left is taken down as at a normal exit, so
 // nothing is left running or allocated when the process ends.
 [[noreturn]] void ExitWithStartupFailure(const char* hostMessage)
@@ -36,16 +33,6 @@ AssetCatalogFileSystemHandler* g_AssetCatalog = nullptr;
     PlayerCleanup(true);
     RuntimeCleanup();
     std::exit(1);
-}
-
-void UnmountAssetCatalog()
-{
-    if (!g_AssetCatalog)
-        return;
-    if (FileSystem* files = GetFileSystem())
-        files->Unmount(g_AssetCatalog);
-    delete g_AssetCatalog;
-    g_AssetCatalog = nullptr;
 }
 
 void ApplyOrientationSettings()
@@ -98,9 +85,7 @@ void KyvexInitEngineNoGraphics(const char* bundlePath)
         ExitWithStartupFailure("QORNIX intialization failed");
     if (GetHostEntryServices().installEngineModules)
         GetHostEntryServices().installEngineModules();
-    g_AssetCatalog = new AssetCatalogFileSystemHandler("res:", AppendPathComponent(bundle, "DataAssets"));
-    if (FileSystem* files = GetFileSystem())
-        files->Mount(g_AssetCatalog);
+    MountAssetCatalogFileSystem(AppendPathComponent(bundle, "DataAssets"));
     if (!PlayerInitEngineNoGraphics(data, bundle))
         ExitWithStartupFailure("engine intialization failed");
     ApplyOrientationSettings();
@@ -163,7 +148,7 @@ void KyvexProcessPendingKeyboardShow() { TouchScreenKeyboardNative::ShowPendingK
 
 void KyvexCleanupEngine()
 {
-    UnmountAssetCatalog();
+    UnmountAssetCatalogFileSystem();
     PlayerCleanup(true);
     RuntimeCleanup();
 }

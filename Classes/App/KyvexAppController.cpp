@@ -53,7 +53,6 @@ KyvexAppController* KyvexAppController::Current()
 bool KyvexAppController::didFinishLaunching(hostos::Application& app, const hostos::LaunchOptions& options)
 {
     Say("-> applicationDidFinishLaunching()");
-    SetAppController(this);
     if (options.localNotification.has_value())
         AddLocalNotification(options.localNotification);
     if (options.remoteNotification)

@@ -10,7 +10,7 @@ REPETITIONS ?= 1
 .PHONY: run test bench deps configure build clean
 
 run: build
-	$(BUILD)/bin/kyvex-player --data $(BUILD)/Data --frames $(FRAMES)
+	mkdir -p $(BUILD)/Home && $(BUILD)/bin/kyvex-player --app $(BUILD)/Sample.app --home $(BUILD)/Home --frames $(FRAMES)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,6 +1,6 @@
 #include "Classes/EngineModules.h"
 
-#include "Classes/GraphicsHost.h"
+#include "Classes/App/GraphicsHost.h"
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Kyvex/WWWConnection.h"

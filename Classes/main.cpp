@@ -1,56 +1,46 @@
-// The player's entry point: starts the runtime; given a data folder, starts
-// the engine on it, loads the global managers and the first level and says
-// what it loaded; runs the requested number of frames; cleans up and exits 0.
-//   kyvex-player [--data FOLDER] [--home FOLDER] [--frames N] [--survey-endpoint URL] [--rendering-api N]
-// Without --data the runtime runs empty frames. With data the graphics
-// device is created for the rendering API (2 OpenGL ES 2, 3 OpenGL ES 3, the
-// default; 4 Metal, which this platform lacks) before the engine's graphics
-// start. Each frame is preceded by a
-// turn of the host's main run loop (queued host work and downloads). The
-// hardware survey is sent only to an endpoint given with --survey-endpoint. A failed start-up step
-// prints its own message, then the host's line, and exits 1.
+// The player: runs an application bundle on the headless device.
+//   kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE]
+//                [--frames N | --realtime] [--events FILE] [--present-dir FOLDER]
+//                [--survey-endpoint URL] [--rendering-api N] [engine arguments]
+// The bundle holds the player's "Data" (with "Managed"); --data names a data
+// folder directly (a folder not called "Data" is reached through a
+// temporary bundle). Without --home the home is a temporary folder. With --frames N (default 1) the display link ticks N
+// times after the --events script, then the application resigns and
+// terminates; --realtime runs until a script quits. --present-dir writes
+// every presented frame as frame-NNNN.png. The hardware survey goes only to
+// an endpoint given with --survey-endpoint. --rendering-api replaces the
+// build settings' preferred rendering APIs with one (2 OpenGL ES 2, 3 OpenGL
+// ES 3, 4 Metal). Unknown arguments starting with '-' and one dash are the
+// engine's (-batchmode, -automated, ...).
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Classes/App/HostSession.h"
+#include "Classes/App/HostShell.h"
+#include "Classes/App/KyvexAppController.h"
 #include "Classes/EngineModules.h"
-#include "Classes/GraphicsHost.h"
-#include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
-#include "Kits/HostOS/Core/RunLoop.h"
-#include "Runtime/Files/CommandLine/CommandLine.h"
-#include "Runtime/Files/Host/HostFolders.h"
-#include "Runtime/Files/Paths/PathNameUtility.h"
-#include "Runtime/Foundation/Init/InitRegistry.h"
-#include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Mono/ScriptingStartup.h"
-#include "Runtime/Objects/ClassIDs.h"
-#include "Runtime/Objects/Managers/BuildSettings.h"
-#include "Runtime/Objects/Object.h"
-#include "Runtime/Objects/Scene/SceneManager.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/Survey/HardwareSurvey.h"
-#include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/RuntimeInitialize.h"
-#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Platform/Host/HostEntryPoints.h"
 
 namespace
 {
-constexpr int kDefaultFrames = 1;
 constexpr const char* kUsage =
-    "Usage: kyvex-player [--data FOLDER] [--home FOLDER] [--frames N] [--survey-endpoint URL] [--rendering-api N]\n";
-constexpr int kDefaultRenderingAPI = 3;
+    "Usage: kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE] [--frames N | --realtime]\n"
+    "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]\n";
 
-struct Options
+struct PlayerOptions
 {
-    int frames = kDefaultFrames;
-    std::string dataFolder;  // empty: no data, empty frames
-    std::string homeFolder;  // empty: the "-home" switch or none
-    std::string surveyEndpoint;  // empty: no hardware survey
-    int renderingAPI = kDefaultRenderingAPI;
+    HostOptions host;
+    std::string dataFolder;
+    std::string surveyEndpoint;
+    int renderingAPI = 0;  // 0: the build settings' choice
 };
 
 bool ParseCount(const char* option, const char* text, long limit, int* count)
@@ -67,128 +57,110 @@ bool ParseCount(const char* option, const char* text, long limit, int* count)
 }
 
 // Answers false (after printing why) for an unusable command line.
-bool ParseOptions(int argc, char** argv, Options* options)
+bool ParseOptions(int argc, char** argv, PlayerOptions* options)
 {
+    HostOptions& host = options->host;
+    const struct { const char* name; std::string* value; } texts[] = {
+        {"--app", &host.app}, {"--data", &options->dataFolder}, {"--home", &host.home},
+        {"--device", &host.device}, {"--events", &host.events}, {"--present-dir", &host.presentDir},
+        {"--survey-endpoint", &options->surveyEndpoint},
+    };
     for (int i = 1; i < argc; ++i)
     {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool known = true;
+        if (std::strcmp(argv[i], "--realtime") == 0)
+        {
+            host.realtime = true;
+            continue;
+        }
+        if (argv[i][0] == '-' && argv[i][1] != '-')
+            continue;  // an engine argument, read from the command line by the engine
+        bool known = false, valid = true;
         if (std::strcmp(argv[i], "--frames") == 0)
-            known = ParseCount("--frames", value, 1000000, &options->frames);
+            known = true, valid = ParseCount("--frames", value, 1000000, &host.frames);
         else if (std::strcmp(argv[i], "--rendering-api") == 0)
-            known = ParseCount("--rendering-api", value, 100, &options->renderingAPI);
-        else if (std::strcmp(argv[i], "--data") == 0 && value)
-            options->dataFolder = value;
-        else if (std::strcmp(argv[i], "--home") == 0 && value)
-            options->homeFolder = value;
-        else if (std::strcmp(argv[i], "--survey-endpoint") == 0 && value)
-            options->surveyEndpoint = value;
-        else
+            known = true, valid = ParseCount("--rendering-api", value, 100, &options->renderingAPI);
+        for (const auto& text : texts)
+            if (std::strcmp(argv[i], text.name) == 0 && value)
+                known = true, *text.value = value;
+        if (!known)
         {
             std::fprintf(stderr, "Unknown or incomplete argument '%s'. %s", argv[i], kUsage);
             return false;
         }
-        if (!known)
+        if (!valid)
             return false;
         ++i;
+    }
+    if (host.app.empty() == options->dataFolder.empty())
+    {
+        std::fprintf(stderr, "Give one of --app and --data. %s", kUsage);
+        return false;
     }
     return true;
 }
 
-// What a failed start-up step left is taken down as at a normal exit, so
-// nothing is left running or allocated when the process ends.
-[[noreturn]] void ExitWithStartupFailure(const char* hostMessage)
+// A folder of its own under the temporary folder, removed at exit; empty when none could be made.
+std::string TemporaryFolder(const char* prefix)
 {
-    ConsolePrintf("   %s\n", hostMessage);
-    PlayerCleanup(true);
-    RuntimeCleanup();
-    std::exit(1);
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return {};
+    static std::vector<std::string> folders;
+    if (folders.empty())
+        std::atexit([] {
+            std::error_code ignored;
+            for (const std::string& folder : folders)
+                std::filesystem::remove_all(folder, ignored);
+        });
+    folders.push_back(pattern);
+    return pattern;
 }
 
-int CountLoadedObjects(int classID)
+// The bundle of a data folder: its parent when it is called "Data", else a
+// temporary bundle whose "Data" links to it (removed at exit).
+std::string BundleForDataFolder(const std::string& dataFolder)
 {
-    std::vector<int> ids;
-    Object::FindInstanceIDsOfType(classID, ids, false);
-    return int(ids.size());
+    namespace fs = std::filesystem;
+    const fs::path data = fs::absolute(dataFolder).lexically_normal();
+    const fs::path folder = data.has_filename() ? data : data.parent_path();
+    if (folder.filename() == "Data")
+        return folder.parent_path().string();
+    const std::string bundle = TemporaryFolder("kyvex-bundle");
+    if (bundle.empty())
+        return folder.parent_path().string();
+    std::error_code ignored;
+    fs::create_directory_symlink(folder, fs::path(bundle) / "Data", ignored);
+    return bundle;
 }
-
-void ReportLoadedLevel()
-{
-    const SceneManager& scenes = GetSceneManager();
-    const BuildSettings* build = GetBuildSettingsPtr();
-    ConsolePrintf("Loaded level %d \"%s\" of %d: %d game objects, %d transforms, %d managers\n",
-                  scenes.GetLoadedLevel(), scenes.GetLoadedLevelName().c_str(), build ? build->GetLevelCount() : 0,
-                  CountLoadedObjects(kClassID_GameObject), CountLoadedObjects(kClassID_Transform),
-                  CountLoadedObjects(kClassID_GameManager));
-}
-
-// The host's start-up of the engine on a data folder; the folder holding it
-// stands for the application bundle. The scripting runtime starts first,
-// over the data folder's "Managed".
-void StartEngine(const std::string& dataFolder, int renderingAPI)
-{
-    std::string data = std::filesystem::absolute(dataFolder).lexically_normal().string();
-    if (data.size() > 1 && data.back() == '/')
-        data.pop_back();
-    std::string bundle = RemoveLastPathComponent(data);
-    SetHostFolders(bundle, "");
-    std::string managed = AppendPathComponent(data, "Managed");
-    char emptyArgument[] = "";
-    char* runtimeArguments[] = {emptyArgument};
-    if (!InitializeScriptingRuntime(managed, managed, 1, runtimeArguments))
-        ExitWithStartupFailure("QORNIX intialization failed");
-    InstallEngineModules();
-    if (!PlayerInitEngineNoGraphics(data, bundle))
-        ExitWithStartupFailure("engine intialization failed");
-    if (!StartGraphicsDevice(renderingAPI))
-        ExitWithStartupFailure("gfx device intialization failed");
-    if (!PlayerInitEngineGraphics())
-        ExitWithStartupFailure("gfx intialization failed");
-    StartMotionSensors();
-    InitializeInputLayer();
-    PlayerStartFirstScene();
-    ReportLoadedLevel();
-}
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    Options options;
+    PlayerOptions options;
     if (!ParseOptions(argc, argv, &options))
         return 2;
+    if (!options.dataFolder.empty())
+        options.host.app = BundleForDataFolder(options.dataFolder);
+    options.host.app = std::filesystem::absolute(options.host.app).lexically_normal().string();
+    // Without a home the run keeps nothing (preferences, identifiers) afterwards.
+    if (options.host.home.empty())
+        options.host.home = TemporaryFolder("kyvex-home");
 
-    LoadGameControllerFramework();
-    RuntimeInitialize();
-    SetupCommandLine(argc, argv);
-    EnableHostFeatures();
-    if (!options.homeFolder.empty())
-        SetHostFolders("", options.homeFolder);
-    MemoryManager& memory = GetMemoryManager();
-    ConsolePrintf("Runtime initialised: memory manager with %d allocators, %d initialisers run\n",
-                  memory.GetAllocatorCount(), GetInitCleanupEntryCount());
-
+    std::string error;
+    if (!BootHostDevice(options.host, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    HostEntryServices& services = GetHostEntryServices();
+    services.installEngineModules = InstallEngineModules;
+    services.startMotionSensors = StartMotionSensors;
     SetHardwareSurveyEndpoint(options.surveyEndpoint);
-    const bool withData = !options.dataFolder.empty();
-    if (withData)
-        StartEngine(options.dataFolder, options.renderingAPI);
+    if (options.renderingAPI != 0)
+        SetPreferredRenderingAPIOverride(options.renderingAPI);
 
-    for (int frame = 0; frame < options.frames; ++frame)
-    {
-        hostos::RunLoop::main().runOnce(0);
-        if (withData)
-            UpdateInputForFrame();
-        PlayerLoop();
-    }
-    ConsolePrintf("Ran %d frames\n", GetPlayerLoopFrameCount());
-
-    if (withData)
-    {
-        PlayerCleanup(true);  // the scripting runtime shuts down within it
-        ConsolePrintf("Engine cleaned up\n");
-    }
-    RuntimeCleanup();
-    // The sensors stop once the engine is down: nothing reads them any more.
-    ShutdownMotionSensors();
-    ConsolePrintf("Runtime cleaned up\n");
-    return 0;
+    const int status = KyvexMain(argc, argv);
+    ShutdownHostDevice();
+    return status;
 }

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 
 #include "Classes/Kyvex/DisplaySurfaceGLES.h"
 #include "Classes/Kyvex/DisplaySurfaceMTL.h"
@@ -237,6 +238,10 @@ void DisplayManager::Initialize()
     assert(!g_Manager && "[DisplayManager Initialize] called after creating handler");
     if (!g_Manager)
         g_Manager.reset(new DisplayManager);
+    // A process that exits with the manager alive ends it before the
+    // notification centre it observes (registered after the centre exists).
+    static const bool endsAtExit = std::atexit([] { DisplayManager::Shutdown(); }) == 0;
+    (void)endsAtExit;
 }
 
 void DisplayManager::Shutdown() { g_Manager.reset(); }

@@ -1,7 +1,8 @@
 // The host's graphics start-up: device creation for the rendering API and
 // the GPU version check that follows in the engine's graphics start-up.
 #include "Classes/EngineModules.h"
-#include "Classes/GraphicsHost.h"
+#include "Classes/App/GraphicsHost.h"
+#include "Classes/Kyvex/HostRendering.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -20,7 +21,8 @@ TEST_F(GraphicsHostTest, AnAPINoDeviceTakesCreatesNoDevice)
     InstallGraphicsHost();
     for (int api : {0, 4, 5})
     {
-        EXPECT_FALSE(StartGraphicsDevice(api)) << api;
+        GetHostRenderingState().api = api;
+        EXPECT_FALSE(CreateGraphicsDeviceForHostAPI()) << api;
         EXPECT_FALSE(IsGfxDevice()) << api;
     }
 }
@@ -33,9 +35,12 @@ TEST_F(GraphicsHostTest, AnES3DriverReportingVersion2StopsGraphicsStartUp)
     RunWithFreshEngine([&] {
         InstallEngineModules();
         ASSERT_TRUE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+        HostRenderingState& host = GetHostRenderingState();
+        host.api = 3;
+        host.engineContext = hostos::EaglContext::create(hostos::RenderingApi::GLES3);
         {
             ConsoleCapture quiet;
-            ASSERT_TRUE(StartGraphicsDevice(3));
+            ASSERT_TRUE(CreateGraphicsDeviceForHostAPI());
         }
         EXPECT_EQ(GetGfxDevice().GetRenderer(), 11);
         GpuCapsGL& gl = GetGpuCaps().gl;
@@ -53,6 +58,8 @@ TEST_F(GraphicsHostTest, AnES3DriverReportingVersion2StopsGraphicsStartUp)
         gl.minorVersion = minor;
         EXPECT_TRUE(PlayerCleanup(true));
         DestroyGfxDevice();
+        host.api = 0;
+        host.engineContext.reset();
     });
 }
 } // namespace

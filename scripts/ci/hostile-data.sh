@@ -71,7 +71,8 @@ fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
 # Plays the folder and judges the run against the expectation.
 judge() {
   local expect=$1 what=$2 data=$3 log=$work/run.log rc=0
-  timeout 60 "$player" --data "$data" --frames 3 > "$log" 2>&1 || rc=$?
+  mkdir -p "$work/home"
+  timeout 60 "$player" --data "$data" --home "$work/home" --frames 3 > "$log" 2>&1 || rc=$?
   if [ "$rc" -eq 124 ]; then fail "$what: hung"; return; fi
   if grep -qE "Sanitizer|runtime error:" "$log" || [ "$rc" -eq 86 ] || [ "$rc" -ge 128 ]; then
     fail "$what: crashed or reported (exit $rc)"; sed -n 1,40p "$log"; return

@@ -1,0 +1,202 @@
+#include "Classes/App/HostSession.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Classes/App/KyvexAppController.h"
+#include "Kits/HostOS/Core/ClassRegistry.h"
+#include "Kits/HostOS/Device/DeviceProfile.h"
+#include "Kits/HostOS/Device/TestDriver.h"
+#include "Kits/HostOS/Network/Url.h"
+#include "Kits/HostOS/Storage/Bundle.h"
+
+namespace
+{
+// Kept past static destruction: a run that ends inside the engine (exit on a
+// failed start-up or a script's quit) leaves the device to the process end.
+hostos::TestDriver* g_Driver = nullptr;
+HostOptions g_Options;
+
+void Tick()
+{
+    if (KyvexAppController* controller = KyvexAppController::Current())
+        if (hostos::DisplayLink* link = controller->displayLink())
+            link->step(1);
+    hostos::RunLoop::main().runOnce(0);
+}
+
+bool ParseTouchPhase(const std::string& text, hostos::TouchPhase& phase)
+{
+    static const char* const kNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
+    for (int i = 0; i < 5; ++i)
+        if (text == kNames[i])
+        {
+            phase = hostos::TouchPhase(i);
+            return true;
+        }
+    return false;
+}
+
+double Number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+// Checks a command's shape; the values are read when it runs.
+bool ValidEvent(const HostEvent& e)
+{
+    const size_t n = e.arguments.size();
+    hostos::TouchPhase phase;
+    if (e.command == "frames" || e.command == "rotate")
+        return n == 1;
+    if (e.command == "resign" || e.command == "activate" || e.command == "background" ||
+        e.command == "foreground" || e.command == "memory-warning")
+        return n == 0;
+    if (e.command == "touch")
+        return n == 4 && ParseTouchPhase(e.arguments[1], phase);
+    if (e.command == "keyboard")
+        return n == 4 || (n == 1 && e.arguments[0] == "hide");
+    if (e.command == "screen")
+        return (n == 2 && e.arguments[0] == "connect") || (n == 1 && e.arguments[0] == "disconnect");
+    if (e.command == "url")
+        return n == 1 || n == 2;
+    return false;
+}
+
+void RunEvent(const HostEvent& e)
+{
+    hostos::TestDriver& driver = *g_Driver;
+    const auto& a = e.arguments;
+    if (e.command == "frames")
+        for (int i = 0, n = std::atoi(a[0].c_str()); i < n; ++i)
+            Tick();
+    else if (e.command == "resign")
+        driver.resign();
+    else if (e.command == "activate")
+        driver.activate();
+    else if (e.command == "background")
+        driver.enterBackground();
+    else if (e.command == "foreground")
+        driver.enterForeground();
+    else if (e.command == "memory-warning")
+        driver.memoryWarning();
+    else if (e.command == "touch")
+    {
+        hostos::TouchPhase phase;
+        ParseTouchPhase(a[1], phase);
+        driver.touch(std::atoi(a[0].c_str()), phase, {Number(a[2]), Number(a[3])});
+    }
+    else if (e.command == "rotate")
+        driver.rotate(hostos::InterfaceOrientation(std::atoi(a[0].c_str())));
+    else if (e.command == "keyboard" && a.size() == 1)
+        driver.hideKeyboard();
+    else if (e.command == "keyboard")
+        driver.showKeyboard({{Number(a[0]), Number(a[1])}, {Number(a[2]), Number(a[3])}});
+    else if (e.command == "screen" && a[0] == "connect")
+    {
+        hostos::ScreenProfile screen;
+        if (hostos::parseScreenSize(a[1], screen.points, screen.scale))
+            driver.connectScreen(screen);
+    }
+    else if (e.command == "screen")
+    {
+        const auto& screens = hostos::Screen::screens();
+        if (screens.size() > 1)
+            driver.disconnectScreen(screens.back());
+    }
+    else if (e.command == "url")
+        if (auto url = hostos::Url::parse(a[0]))
+            driver.application().openURL(*url, a.size() > 1 ? std::optional<std::string>(a[1]) : std::nullopt, {});
+}
+
+bool LoadEvents(std::vector<HostEvent>& events)
+{
+    if (g_Options.events.empty())
+        return true;
+    std::ifstream file(g_Options.events);
+    if (!file)
+    {
+        std::fprintf(stderr, "Cannot read the event script '%s'\n", g_Options.events.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!ParseEventScript(text.str(), events, error))
+    {
+        std::fprintf(stderr, "%s: %s\n", g_Options.events.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool ParseEventScript(const std::string& text, std::vector<HostEvent>& events, std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+    {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        HostEvent event;
+        if (!(words >> event.command))
+            continue;
+        for (std::string word; words >> word;)
+            event.arguments.push_back(word);
+        if (!ValidEvent(event))
+        {
+            error = "line " + std::to_string(number) + " is not an event: " + line;
+            return false;
+        }
+        events.push_back(std::move(event));
+    }
+    return true;
+}
+
+bool BootHostDevice(const HostOptions& options, std::string& error)
+{
+    g_Options = options;
+    hostos::DeviceProfile profile;
+    if (!options.device.empty() && !profile.loadFile(options.device, error))
+        return false;
+    g_Driver = new hostos::TestDriver(profile, options.home);
+    hostos::Bundle::setMainBundle(std::make_shared<hostos::Bundle>(options.app));
+    SetDisplayLinkPacing(options.realtime ? hostos::DisplayLink::Pacing::Timed : hostos::DisplayLink::Pacing::Stepped);
+    SetPresentedFrameFolder(options.presentDir);
+    return true;
+}
+
+int RunApplicationMain(const char* delegateClassName)
+{
+    std::vector<HostEvent> events;
+    if (!LoadEvents(events))
+        return 2;
+    auto delegate = hostos::ClassRegistry<hostos::ApplicationDelegate>::instance().create(delegateClassName);
+    if (!delegate)
+    {
+        std::fprintf(stderr, "Unable to instantiate the application delegate class '%s'\n", delegateClassName);
+        return 1;
+    }
+    g_Driver->start(delegate);
+    g_Driver->launch();
+    g_Driver->activate();
+    hostos::RunLoop::main().runOnce(0);  // the deferred engine start
+    if (g_Options.realtime)
+    {
+        hostos::RunLoop::main().run();
+        return 0;
+    }
+    for (const HostEvent& event : events)
+        RunEvent(event);
+    for (int i = 0; i < g_Options.frames; ++i)
+        Tick();
+    g_Driver->resign();
+    g_Driver->terminate();
+    return 0;
+}
+
+void ShutdownHostDevice()
+{
+    delete g_Driver;
+    g_Driver = nullptr;
+}

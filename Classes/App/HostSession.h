@@ -1,0 +1,46 @@
+#pragma once
+// The player's run of the application on the headless device: the host
+// options of the command line, booting the device with them, and the
+// application main that launches and activates the application, then drives
+// it: with a frame count the display link is stepped that many ticks (after
+// the scripted events), then the application resigns and terminates; in
+// real time the main run loop runs until a script quits.
+//
+// Event script (--events), one command per line, '#' starts a comment:
+//   frames N                      N display-link ticks
+//   resign | activate | background | foreground | memory-warning
+//   touch FINGER PHASE X Y        PHASE: began moved stationary ended cancelled; points
+//   rotate O                      interface orientation 1 to 4
+//   keyboard X Y W H | keyboard hide
+//   screen connect WxH@S | screen disconnect
+//   url TEXT [SOURCE]             the system opens a URL in the app
+//
+// Threading: main thread only.
+#include <string>
+#include <vector>
+
+struct HostOptions
+{
+    std::string app;          // the application bundle folder
+    std::string home;         // the sandbox home folder
+    std::string device;       // device profile file; empty: the default device
+    int frames = 1;           // display-link ticks after the events
+    bool realtime = false;    // run in real time until a script quits
+    std::string events;       // event script file; empty: none
+    std::string presentDir;   // presented frames as PNG; empty: none
+};
+
+// Boots the device and names the main bundle; false with a message.
+bool BootHostDevice(const HostOptions& options, std::string& error);
+// Parses an event script; false with the line's number and text on the first bad line.
+struct HostEvent
+{
+    std::string command;
+    std::vector<std::string> arguments;
+};
+bool ParseEventScript(const std::string& text, std::vector<HostEvent>& events, std::string& error);
+// Launches, activates and drives the application whose delegate class is
+// registered under `delegateClassName`; answers the exit status.
+int RunApplicationMain(const char* delegateClassName);
+// Ends the device (after the application has terminated).
+void ShutdownHostDevice();

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "Classes/App/HostSession.h"
+
+TEST(HostSession, EventScripts)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        size_t events;
+        const char* error;
+    } cases[] = {
+        {"frames 2\nresign\n\n# a comment\nactivate   # back\n", true, 3, ""},
+        {"touch 1 began 10 20\ntouch 1 ended 10 20\nrotate 3\n", true, 3, ""},
+        {"keyboard 0 400 320 80\nkeyboard hide\nscreen connect 640x480@1\nscreen disconnect\n", true, 4, ""},
+        {"url kyvex://open?id=1 com.example.source\nbackground\nforeground\nmemory-warning\n", true, 4, ""},
+        {"frames 1\nfly away\n", false, 0, "line 2 is not an event: fly away"},
+        {"touch 1 hovered 10 20\n", false, 0, "line 1 is not an event: touch 1 hovered 10 20"},
+        {"resign now\n", false, 0, "line 1 is not an event: resign now"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::vector<HostEvent> events;
+        std::string error;
+        EXPECT_EQ(ParseEventScript(c.text, events, error), c.valid);
+        if (c.valid)
+            EXPECT_EQ(events.size(), c.events);
+        else
+            EXPECT_EQ(error, c.error);
+    }
+    std::vector<HostEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseEventScript("touch 2 moved 5.5 6\n", events, error));
+    EXPECT_EQ(events[0].command, "touch");
+    EXPECT_EQ(events[0].arguments, (std::vector<std::string>{"2", "moved", "5.5", "6"}));
+}

@@ -110,7 +110,7 @@ const Node* RunRenderer::At(int index) const
 
 bool RunRenderer::Describe(int index, Node& node) const
 {
-  const Renderer* renderer = m_Items[index].renderer;
+  const BaseRenderer* renderer = m_Items[index].renderer;
   node.mesh = m_Services.GetRendererMesh(renderer);
   if (node.mesh == nullptr)
     return false;

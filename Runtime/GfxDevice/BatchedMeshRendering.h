@@ -52,7 +52,7 @@ public:
 
   // Meshes. GetMeshBuffers brings the device buffers up to date and answers
   // whether the result has an index buffer or a stream.
-  virtual bool GetMeshBuffers(const Mesh* mesh, MeshBuffers& buffers, uint32_t channelMask,
+  virtual bool GetMeshBuffers(GfxDevice& device, const Mesh* mesh, MeshBuffers& buffers, uint32_t channelMask,
                               const Mesh* additionalStreams) const = 0;
   virtual int GetSubMeshCount(const Mesh* mesh) const = 0;
   // The sub-mesh record's first seven fields, as stored.

@@ -70,7 +70,7 @@ public:
     return reinterpret_cast<const Mesh*>(Fake(renderer).additional);
   }
   const ShaderPropertyBlock* GetPropertyBlock(const BaseRenderer*) const override { return nullptr; }
-  bool GetMeshBuffers(const Mesh* mesh, MeshBuffers& buffers, uint32_t, const Mesh*) const override
+  bool GetMeshBuffers(GfxDevice&, const Mesh* mesh, MeshBuffers& buffers, uint32_t, const Mesh*) const override
   {
     const FakeMesh& fake = Fake(mesh);
     buffers = MeshBuffers();

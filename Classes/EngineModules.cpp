@@ -9,6 +9,7 @@
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
@@ -50,6 +51,7 @@ void InstallEngineModules()
     startup.loadBuiltinResources = LoadBuiltinResources;
     startup.unloadBuiltinResources = UnloadBuiltinResources;
     RegisterShaderAssetModule();
+    RegisterMeshRendererModule();
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
 }

@@ -27,7 +27,6 @@ MeshRenderer::MeshRenderer(MemLabelIdentifier label, int mode)
 void MeshRenderer::RegisterClass()
 {
     RegisterClassAfterBase<MeshRenderer, Renderer>("MeshRenderer", false);
-    RegisterClassCallbacks(kClassID, nullptr, InitializeClass, nullptr, nullptr);
 }
 
 void MeshRenderer::InitializeClass()
@@ -153,7 +152,6 @@ void MeshRenderer::MeshChanged()
 void MeshFilter::RegisterClass()
 {
     RegisterClassAfterBase<MeshFilter, Kyvex::Component>("MeshFilter", false);
-    RegisterClassCallbacks(kClassID, nullptr, InitializeClass, nullptr, nullptr);
 }
 
 void MeshFilter::InitializeClass()

@@ -76,3 +76,9 @@ private:
 // Installs the services through which batched mesh drawing reaches mesh
 // renderers, intermediate renderers and meshes.
 void InstallMeshRendererBatchingServices();
+// The class callbacks of Renderer, MeshRenderer and MeshFilter (before the
+// class registry is built).
+void RegisterRendererClasses();
+// The player's module: the mesh, material and renderer classes, and the
+// batching services.
+void RegisterMeshRendererModule();

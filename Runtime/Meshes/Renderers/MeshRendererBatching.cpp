@@ -1,9 +1,12 @@
 // The services through which batched mesh drawing (in the graphics device
-// library) reaches renderers and meshes.
+// library) reaches renderers and meshes, and the player module of the mesh
+// and renderer classes.
 #include <algorithm>
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
 
 namespace
 {
@@ -86,4 +89,23 @@ void InstallMeshRendererBatchingServices()
 {
     static MeshRendererBatchingServices services;
     SetBatchedMeshServices(&services);
+}
+
+void RegisterRendererClasses()
+{
+    RegisterClassCallbacks(Renderer::kClassID, Renderer::RegisterClass, Renderer::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(MeshRenderer::kClassID, MeshRenderer::RegisterClass, MeshRenderer::InitializeClass, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, MeshFilter::InitializeClass, nullptr,
+                           nullptr);
+}
+
+void RegisterMeshRendererModule()
+{
+    GetModuleLifecycleCallbacks().registerClasses.Register([] {
+        RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterRendererClasses();
+    });
+    InstallMeshRendererBatchingServices();
 }

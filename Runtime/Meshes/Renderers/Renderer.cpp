@@ -48,7 +48,6 @@ Renderer::~Renderer() { m_DirtyListNode.RemoveFromList(); }
 void Renderer::RegisterClass()
 {
     RegisterClassAfterBase<Renderer, Kyvex::Component>("Renderer", true);
-    RegisterClassCallbacks(kClassID, nullptr, InitializeClass, nullptr, nullptr);
 }
 
 void Renderer::InitializeClass()

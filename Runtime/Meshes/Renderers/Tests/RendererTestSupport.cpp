@@ -24,8 +24,7 @@ public:
         Transform::RegisterClass();
         Mesh::RegisterClass();
         Kyvex::Material::RegisterClass();
-        MeshFilter::RegisterClass();
-        MeshRenderer::RegisterClass();
+        RegisterRendererClasses();
         VisibilityProbe::RegisterClass();
         HookedMeshRenderer::RegisterClass();
         RegisterObjectModelClasses();

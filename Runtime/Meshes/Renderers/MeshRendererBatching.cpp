@@ -93,7 +93,8 @@ void InstallMeshRendererBatchingServices()
 
 void RegisterRendererClasses()
 {
-    RegisterClassCallbacks(Renderer::kClassID, Renderer::RegisterClass, Renderer::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(Renderer::kClassID, Renderer::RegisterClass, Renderer::InitializeClass,
+                           nullptr, Renderer::CleanupClass);
     RegisterClassCallbacks(MeshRenderer::kClassID, MeshRenderer::RegisterClass, MeshRenderer::InitializeClass, nullptr,
                            nullptr);
     RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, MeshFilter::InitializeClass, nullptr,

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Tags/TagManager.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace
@@ -56,7 +57,19 @@ void Renderer::InitializeClass()
     RegisterMessageCallback(kClassID, kOnLayersChanged, OnLayersChanged, 0);
 }
 
-void Renderer::SetIdentityTransform(Transform* transform) { gIdentityTransform = transform; }
+// Hidden and kept out of saving (hide flags 61); made when first needed so
+// that scenes without orphaned static batches do not carry it.
+static Transform* IdentityTransform()
+{
+    if (gIdentityTransform == nullptr)
+    {
+        Kyvex::GameObject& holder = CreateGameObjectWithHideFlags("", true, 61, "Transform", nullptr);
+        gIdentityTransform = static_cast<Transform*>(holder.QueryTransform());
+    }
+    return gIdentityTransform;
+}
+
+void Renderer::CleanupClass() { gIdentityTransform = nullptr; }
 
 template<class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
@@ -166,7 +179,7 @@ Transform* Renderer::GetTransformForRendering() const
         return GetGameObject() != nullptr ? static_cast<Transform*>(GetGameObject()->QueryTransform()) : nullptr;
     if (Transform* root = m_StaticBatchRoot.Resolve())
         return root;
-    return gIdentityTransform;
+    return IdentityTransform();
 }
 
 void Renderer::SetEnabled(bool enabled)

@@ -31,6 +31,9 @@ public:
     KYVEX_DECLARE_OBJECT_TRANSFERS
     static void RegisterClass();
     static void InitializeClass();
+    // Forgets the hidden identity transform statically batched renderers
+    // draw with when their root is gone.
+    static void CleanupClass();
 
     // Object-model operations.
     void AwakeAfterLoad(int mode) override;
@@ -90,10 +93,6 @@ public:
     void SetLightProbeUsage(int32_t usage) { m_LightProbeUsage = usage; }
     void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
     void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
-
-    // The hidden identity transform statically batched renderers draw with
-    // when their root is gone (made at class post-initialisation).
-    static void SetIdentityTransform(Transform* transform);
 
 protected:
     void UpdateSceneNode();

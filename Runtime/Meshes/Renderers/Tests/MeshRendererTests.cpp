@@ -5,6 +5,7 @@
 #include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
+#include "Runtime/Player/Transform/Transform.h"
 
 namespace
 {
@@ -61,6 +62,24 @@ TEST_F(RendererTest, StaticBatchBoundsAreTheUnionOfItsSubMeshes)
     renderer.SetMaterialCount(1);
     EXPECT_EQ(LocalBounds(renderer).GetMin(), Vector3f(3, 3, 3));
     EXPECT_EQ(LocalBounds(renderer).GetMax(), Vector3f(4, 4, 4));
+}
+
+TEST_F(RendererTest, StaticBatchDrawsWithItsRootOrTheIdentity)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("MeshRenderer");
+    MeshRenderer& renderer = Get<MeshRenderer>(gameObject);
+    Transform* own = static_cast<Transform*>(gameObject.QueryTransform());
+    EXPECT_EQ(renderer.GetTransformForRendering(), own);
+    Kyvex::GameObject& root = NewGameObject("MeshFilter");
+    renderer.SetMaterialCount(1);
+    renderer.SetSubsetIndex(0, 0);
+    renderer.SetStaticBatchRoot(root.QueryTransform()->GetInstanceID());
+    EXPECT_EQ(renderer.GetTransformForRendering(), root.QueryTransform());
+    renderer.SetStaticBatchRoot(0);
+    Transform* identity = renderer.GetTransformForRendering();
+    ASSERT_NE(identity, nullptr);
+    EXPECT_NE(identity, own);
+    EXPECT_EQ(identity->GetGameObject()->GetHideFlags(), 61u);
 }
 
 TEST_F(RendererTest, SubsetBeyondTheMeshIsSkippedWithOneError)

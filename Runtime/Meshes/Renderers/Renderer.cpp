@@ -89,7 +89,7 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 1);
     bool useLightProbes = m_LightProbeUsage == 1;
     transfer.Transfer(useLightProbes, "m_UseLightProbes");
-    if (transfer.IsReading())
+    if (transfer.IsReading() || transfer.IsRemapPPtrTransfer())
         m_LightProbeUsage = useLightProbes ? 1 : 0;
     transfer.Align();
     transfer.Transfer(m_ReflectionProbeUsage, "m_ReflectionProbeUsage");

@@ -92,6 +92,8 @@ public:
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
     void SetLightProbeUsage(int32_t usage) { m_LightProbeUsage = usage; }
     void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
+    // Copies the block's entries into the renderer's own block (made on first use).
+    void SetPropertyBlock(const ShaderPropertyBlock& block) { GetOrCreateCustomProperties().CopyFrom(block); }
     void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
 
 protected:

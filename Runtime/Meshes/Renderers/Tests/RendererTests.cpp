@@ -177,6 +177,7 @@ TEST_F(RendererTest, RecordRoundTripsInEveryTransferKind)
     remap.SetGenerateIDFunctor(&collect);
     ObjectTransferTarget(stored).TransferRemapPPtrs(remap);
     EXPECT_NE(std::find(collect.ids.begin(), collect.ids.end(), material.GetInstanceID()), collect.ids.end());
+    EXPECT_EQ(stored.GetLightProbeUsage(), 0); // the walk normalises the usage as a load would
 }
 
 } // namespace

@@ -85,6 +85,34 @@ TEST(IntermediateRenderers, ADeletedMeshDrawsNothing)
     scene.Clear(0);
 }
 
+TEST(IntermediateRenderers, CanvasBatchDrawsEachRangeAfterItsProperties)
+{
+    TestGfxDevice device;
+    VertexBuffer* vertices = device.CreateVertexBuffer();
+    IndexBuffer* indices = device.CreateIndexBuffer();
+    Camera camera;
+    CanvasBatchIntermediateRenderer* canvas = AddCanvasBatchIntermediateRenderer(
+        vertices, nullptr, 24, indices, Scaled(1, 1, 1), 3, AABB::zero, 9, 5, 0, false, &camera);
+    DrawBuffersRange first, second;
+    first.indexCount = 6;
+    second.firstIndexByte = 12;
+    second.indexCount = 3;
+    canvas->AddBatch(first, nullptr);
+    canvas->AddBatch(second, nullptr);
+    VertexChannelBindings channels;
+    canvas->Render(device, 0, channels);
+    ASSERT_EQ(device.drawnRanges.size(), 2u);
+    EXPECT_EQ(device.drawnRanges[1].firstIndexByte, 12u);
+    EXPECT_EQ(device.drawnStreams[0].buffer, vertices);
+    EXPECT_EQ(device.drawnStreams[0].stride, 24u);
+    EXPECT_EQ(canvas->GetCanvasDepth(), 3);
+    EXPECT_FALSE(canvas->CanBatch());
+    canvas->OnAssetDeleted();
+    canvas->Render(device, 0, channels);
+    EXPECT_EQ(device.drawnRanges.size(), 2u);
+    camera.GetIntermediateRenderers().Clear(0);
+}
+
 TEST(IntermediateRenderers, TransformTypeFlagsScaleAndMirroring)
 {
     struct Case { Matrix4x4f matrix; int type; };

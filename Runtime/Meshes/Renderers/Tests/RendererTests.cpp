@@ -34,6 +34,39 @@ TEST_F(RendererTest, EnablingWaitsForTheUpdateAndDisablingRemovesAtOnce)
               (std::vector<std::string>{"OnBecameVisible", "OnBecameInvisible"}));
 }
 
+TEST_F(RendererTest, SceneMovesTheLastNodeIntoARemovedPlace)
+{
+    RendererScene& scene = GetRendererScene();
+    MeshRenderer& first = Get<MeshRenderer>(NewGameObject("MeshRenderer"));
+    MeshRenderer& second = Get<MeshRenderer>(NewGameObject("MeshRenderer"));
+    MeshRenderer& third = Get<MeshRenderer>(NewGameObject("MeshRenderer"));
+    Renderer::UpdateAllRenderers(true);
+    // The most recently queued renderer is handled first.
+    ASSERT_EQ(third.GetSceneHandle(), 0);
+    ASSERT_EQ(second.GetSceneHandle(), 1);
+    ASSERT_EQ(first.GetSceneHandle(), 2);
+    first.SetDirty();
+    third.SetEnabled(false);
+    EXPECT_EQ(scene.GetRendererCount(), 2);
+    EXPECT_EQ(first.GetSceneHandle(), 0);
+    EXPECT_EQ(scene.GetNode(0).renderer, &first);
+    EXPECT_EQ(scene.GetDirtyBounds(), (std::vector<int>{0})); // the dirty state moved with the node
+
+    // While locked, additions are refused and removals wait for the unlock.
+    scene.SetLocked(true);
+    second.SetEnabled(false);
+    EXPECT_EQ(second.GetSceneHandle(), -1);
+    EXPECT_EQ(scene.GetRendererCount(), 2);
+    third.SetEnabled(true);
+    Renderer::UpdateAllRenderers(true);
+    EXPECT_EQ(third.GetSceneHandle(), -1);
+    scene.SetLocked(false);
+    EXPECT_EQ(scene.GetRendererCount(), 1);
+    EXPECT_EQ(first.GetSceneHandle(), 0);
+    scene.UpdateDirtyBounds();
+    EXPECT_TRUE(scene.GetDirtyBounds().empty());
+}
+
 TEST_F(RendererTest, RendererQueuedDuringTheWalkWaitsForTheNextCall)
 {
     Kyvex::GameObject& first = NewGameObject("HookedMeshRenderer");

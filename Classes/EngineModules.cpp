@@ -1,5 +1,6 @@
 #include "Classes/EngineModules.h"
 
+#include "Classes/GraphicsHost.h"
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Kyvex/WWWConnection.h"
@@ -54,6 +55,7 @@ void InstallEngineModules()
     RegisterMeshRendererModule();
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
+    InstallGraphicsHost();
 }
 
 void UpdateInputForFrame()

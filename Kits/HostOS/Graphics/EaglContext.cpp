@@ -144,6 +144,11 @@ bool EaglContext::renderbufferStorageFromDrawable(Layer& layer) {
   return true;
 }
 
+void EaglContext::detachDrawable() {
+  drawable_ = nullptr;
+  renderbuffer_ = 0;
+}
+
 bool EaglContext::presentRenderbuffer() {
   if (current != this || !drawable_ || !glIsRenderbuffer(renderbuffer_)) return false;
   const int width = drawable_->pixelWidth(), height = drawable_->pixelHeight();
@@ -155,24 +160,24 @@ bool EaglContext::presentRenderbuffer() {
   glGenFramebuffers(1, &reader);
   glBindFramebuffer(GL_FRAMEBUFFER, reader);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
-  Image frame;
-  frame.width = width;
-  frame.height = height;
-  frame.rgba.resize(static_cast<size_t>(width) * height * 4);
+  const size_t row = static_cast<size_t>(width) * 4;
+  readback_.resize(row * height);
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (complete) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   glDeleteFramebuffers(1, &reader);
   if (!complete || glGetError() != GL_NO_ERROR) return false;
-  // GL rows run bottom to top; images top to bottom.
-  const size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height / 2; ++y)
-    std::swap_ranges(frame.rgba.begin() + y * row, frame.rgba.begin() + (y + 1) * row,
-                     frame.rgba.begin() + (height - 1 - y) * row);
-  drawable_->frontBuffer = std::move(frame);
+  // GL rows run bottom to top; images top to bottom. The front buffer keeps
+  // its storage from frame to frame: a present copies each row once.
+  Image& front = drawable_->frontBuffer;
+  front.width = width;
+  front.height = height;
+  front.rgba.resize(row * height);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(front.rgba.data() + y * row, readback_.data() + (height - 1 - y) * row, row);
   return true;
 }
 

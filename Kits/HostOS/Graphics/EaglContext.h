@@ -45,6 +45,9 @@ class EaglContext {
   // layer's pixel size. This context must be current. False with a log line
   // when no renderbuffer is bound or the size is empty or too large.
   bool renderbufferStorageFromDrawable(Layer& layer);
+  // Takes the layer's storage back from the renderbuffer: later presents
+  // show nothing until storage is given again.
+  void detachDrawable();
   // Copies that renderbuffer into the layer's front buffer (top row first).
   bool presentRenderbuffer();
 
@@ -58,6 +61,7 @@ class EaglContext {
   std::unique_ptr<Native> native_;
   Layer* drawable_ = nullptr;
   unsigned renderbuffer_ = 0;
+  std::vector<unsigned char> readback_;  // the last present's rows, bottom first
 };
 
 // Groups contexts that share GL objects.

@@ -6,6 +6,8 @@
 #include "Runtime/Assets/Archives/ArchiveHeader.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Platform/PlatformTime.h"
 
 namespace
@@ -21,6 +23,21 @@ bool MayBeArchive(const uint8_t* bytes, size_t size)
                                            {'K', 'y', 'v', 'e', 'x', 'R', 'a', 'w', 0}};
     const size_t count = std::min<size_t>(size, sizeof(kSignatures[0]));
     return std::memcmp(bytes, kSignatures[0], count) == 0 || std::memcmp(bytes, kSignatures[1], count) == 0;
+}
+
+// A header whose name or value holds CR or LF would end the header line
+// early and let the rest pass for further headers or a second request.
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+const char* FindHeaderWithLineBreak(const WWWHeaders& headers)
+{
+    for (const auto& [name, value] : headers)
+        if (HasLineBreak(name) || HasLineBreak(value))
+            return name.c_str();
+    return nullptr;
 }
 
 // Case-sensitive on purpose: "https" matches, "HTTP" does not.
@@ -42,6 +59,12 @@ WWW* WWW::Create(const char* url, const void* postData, int postLength, const WW
     if (!factory)
     {
         ErrorString("WWW: no download platform is installed");
+        return nullptr;
+    }
+    if (const char* name = FindHeaderWithLineBreak(headers))
+    {
+        ErrorString(std::string("WWW: the request header '") + name +
+                    "' holds a line break; the request is not sent");
         return nullptr;
     }
     WWWHeaders requestHeaders = headers;
@@ -182,4 +205,55 @@ void WWW::OnDataReceived(bool lastCall)
     else if (lastCall)
         m_Archive->Feed(nullptr, 0, true);
     UnlockPartialData();
+}
+
+namespace
+{
+// One wait of WWW::CallWhenDone; the delayed call owns it.
+struct DoneWait
+{
+    WWW* www;  // one reference held
+    WWW::DoneContinuation continuation;
+    int behaviourID;
+    void* userData;
+    WWW::DoneCleanup cleanup;
+};
+
+void CheckDoneWait(Object* behaviour, void* userData);
+
+bool IsThisWait(void* userData, void* wait)
+{
+    return userData == wait;
+}
+
+// Runs however the delayed call ends: after the continuation, when the
+// behaviour went away, or when the manager drops it.
+void EndDoneWait(void* userData)
+{
+    DoneWait* wait = static_cast<DoneWait*>(userData);
+    wait->www->Release();
+    if (wait->cleanup)
+        wait->cleanup(wait->userData);
+    delete wait;
+}
+
+// Runs every frame until the download is done.
+void CheckDoneWait(Object* behaviour, void* userData)
+{
+    DoneWait* wait = static_cast<DoneWait*>(userData);
+    if (!wait->www->IsDone())
+        return;
+    wait->continuation(behaviour, wait->userData);
+    GetDelayedCallManager().CancelDelayedCall(wait->behaviourID, CheckDoneWait, IsThisWait, wait);
+}
+}
+
+void WWW::CallWhenDone(DoneContinuation continuation, Object* behaviour, void* userData, DoneCleanup cleanup)
+{
+    Retain();
+    DoneWait* wait = new DoneWait{this, continuation, behaviour ? behaviour->GetInstanceID() : 0, userData, cleanup};
+    // Repeat rate -1: due again at once, but the wait-for-next-frame bit
+    // holds each run back to the following frame.
+    GetDelayedCallManager().AddDelayedCall(CheckDoneWait, wait->behaviourID, wait, EndDoneWait,
+                                           kDelayedCallFrame | kDelayedCallWaitForNextFrame, 0.0f, -1.0f);
 }

@@ -25,6 +25,7 @@
 #include "Runtime/Assets/Cache/CacheVersion.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
+class Object;
 class StreamedArchive;
 
 // Request headers: name to value, ordered byte-wise by name.
@@ -48,8 +49,10 @@ public:
     WWW& operator=(const WWW&) = delete;
 
     // A new download with one reference, its transfer already started by the
-    // platform; null (with a logged error) when no platform is installed.
-    // A body of length 0 or below, or none, makes a GET.
+    // platform; null (with a logged error) when no platform is installed or
+    // when a header name or value holds a line break (it could split the
+    // request: nothing is sent). A body of length 0 or below, or none, makes
+    // a GET.
     static WWW* Create(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
                        bool cacheRequested, CacheVersion cacheVersion, uint32_t crc);
     void Retain();
@@ -57,8 +60,19 @@ public:
     void Release();
 
     // Seconds left: the bytes still missing over the average rate so far
-    // (measured over at least 0.1 s); 0 when nothing more is expected.
+    // (measured over at least 0.1 s); 0 when nothing more is expected and
+    // before the first byte (never infinite or NaN).
     static double EstimateTimeLeft(int64_t received, int64_t expected, double startTime);
+
+    // Runs continuation(behaviour, userData) once, in a frame after this
+    // call (never at once), when the download is done; then cleanup(userData).
+    // The wait is a delayed call bound to the behaviour (instance ID 0 when
+    // null): when the behaviour is destroyed first, or the manager drops the
+    // call, only the clean-up runs. Holds one reference on the download
+    // until then. Main thread.
+    using DoneContinuation = void (*)(Object* behaviour, void* userData);
+    using DoneCleanup = void (*)(void* userData);
+    void CallWhenDone(DoneContinuation continuation, Object* behaviour, void* userData, DoneCleanup cleanup);
 
     virtual const uint8_t* GetData() = 0;         // all bytes received so far; null before the first
     virtual const uint8_t* GetPartialData() = 0;  // the same while the transfer runs

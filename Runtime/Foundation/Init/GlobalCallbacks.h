@@ -5,6 +5,7 @@
 // business; only when each list runs is fixed:
 //   7  first in AfterLevelLoaded (a loaded level was integrated);
 //   9  at the end of PlayerInitEngineNoGraphics;
+//   10 in InitializeGfxDevice, before the graphics device is created;
 //   11 at the end of InitializeEngineGraphics;
 //   12 first in CleanupAllObjects;
 //   17 in PlayerCleanup, after the quit notification.
@@ -19,6 +20,7 @@ struct GlobalCallbacks
     {
         kAfterLevelLoaded = 7,
         kInitializedEngineNoGraphics = 9,
+        kBeforeGfxDeviceCreation = 10,
         kInitializedEngineGraphics = 11,
         kBeforeCleanupAllObjects = 12,
         kPlayerQuit = 17,

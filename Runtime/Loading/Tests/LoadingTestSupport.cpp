@@ -180,7 +180,7 @@ KYVEX_IMPLEMENT_OBJECT_TRANSFERS(TestManager)
 
 // Fixtures.
 
-FixtureWriter::FixtureWriter()
+FixtureWriter::FixtureWriter(const SerializedFileWriteOptions& options) : m_Writer(options)
 {
     m_Writer.SetPPtrFileMapping(this);
 }

@@ -108,7 +108,7 @@ public:
 class FixtureWriter : public PPtrFileMapping
 {
 public:
-    FixtureWriter();
+    explicit FixtureWriter(const SerializedFileWriteOptions& options = SerializedFileWriteOptions());
     void Add(SInt64 localID, Object& object);
     // file ID n is the n-th AddExternal path.
     void AddExternal(const std::string& path);

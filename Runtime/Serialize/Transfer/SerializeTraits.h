@@ -6,9 +6,11 @@
 // void Transfer(TransferFunction&)`; references (PPtr) specialise the trait and
 // call `transfer.TransferPPtrData(instanceID)`.
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Strings/RefCountedString.h"
 #include "Runtime/Serialize/SerializeTypes.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,55 @@ struct SerializeTraits<std::map<Key, Value>>
     }
 };
 
+// A sorted multimap: stored like a map; entries with equal keys are all kept,
+// in stored order (written in container order, so equal keys keep their
+// insertion order through a round trip).
+template<class Key, class Value>
+struct SerializeTraits<std::multimap<Key, Value>>
+{
+    typedef MapEntryRecord<Key, Value> Entry;
+    static const char* GetTypeString() { return "map"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = false;
+    static constexpr bool kMightContainPPtr = SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
+    template<class TransferFunction>
+    static void Transfer(std::multimap<Key, Value>& data, TransferFunction& transfer)
+    {
+        std::vector<Entry> entries;
+        if (!transfer.IsReading())
+        {
+            entries.reserve(data.size());
+            for (const auto& [key, value] : data)
+                entries.push_back(Entry{key, value});
+        }
+        transfer.TransferSTLStyleArray(entries, kNoTransferFlags);
+        if (!transfer.IsReading() && !transfer.IsRemapPPtrTransfer())
+            return;
+        data.clear();
+        for (Entry& entry : entries)
+            data.emplace_hint(data.end(), std::move(entry.first), std::move(entry.second));
+    }
+};
+
+// A sorted set: "set" holding an "Array" of its elements in ascending order.
+template<class T>
+struct SerializeTraits<std::set<T>>
+{
+    static const char* GetTypeString() { return "set"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = false;
+    static constexpr bool kMightContainPPtr = SerializeTraits<T>::kMightContainPPtr;
+    template<class TransferFunction>
+    static void Transfer(std::set<T>& data, TransferFunction& transfer)
+    {
+        std::vector<T> elements(data.begin(), data.end());
+        transfer.TransferSTLStyleArray(elements, kNoTransferFlags);
+        if (!transfer.IsReading())
+            return;
+        data = std::set<T>(elements.begin(), elements.end());
+    }
+};
+
 // A string: "string" holding an "Array" of "char" (meta flag 1); the stream is
 // aligned after the string field, so the string node carries 0x4000.
 template<>
@@ -139,3 +190,22 @@ constexpr size_t MinimumStoredElementSize()
 {
     return SerializeTraits<T>::kIsBasicType ? sizeof(T) : 1;
 }
+
+// A shared constant name stored as a string; a read makes it a shared
+// constant string of its own.
+template<>
+struct SerializeTraits<RefCountedString>
+{
+    static const char* GetTypeString() { return "string"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = true;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(RefCountedString& data, TransferFunction& transfer)
+    {
+        std::string text = data.c_str() ? data.c_str() : "";
+        transfer.TransferSTLStyleArray(text, kHideInEditorMask);
+        if (transfer.IsReading())
+            data.Set(text.c_str(), kMemString);
+    }
+};

@@ -84,6 +84,8 @@ TEST_F(EaglTest, PresentKeepsTheLastFrameAtTheLayersPixelSizeAndWritesPng) {
   Image reread;
   ASSERT_TRUE(readPng(folder.file("frame.png"), reread, error)) << error;
   EXPECT_EQ(reread.rgba, frame.rgba);
+  context->detachDrawable();
+  EXPECT_FALSE(context->presentRenderbuffer()) << "the layer's storage was taken back";
   glDeleteRenderbuffers(1, &renderbuffer);
   glDeleteFramebuffers(1, &framebuffer);
 }

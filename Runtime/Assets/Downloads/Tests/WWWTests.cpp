@@ -106,6 +106,18 @@ TEST_F(WWWTest, VersionHeaderGoesOnUrlsBeginningWithLowerCaseHttp)
     www->Release();
 }
 
+TEST_F(WWWTest, HeadersWithLineBreaksAreRefusedAndNothingIsSent)
+{
+    for (const WWWHeaders& headers : {WWWHeaders{{"X-Evil", "a\r\nHost: elsewhere"}}, WWWHeaders{{"X-Evil\n", "a"}},
+                                      WWWHeaders{{"Accept", "*/*"}, {"X-Evil", "a\rb"}}})
+    {
+        EXPECT_EQ(Create("http://a/x", headers), nullptr);
+        EXPECT_EQ(MemoryWWW::live, 0);
+    }
+    EXPECT_TRUE(LoggedContains("WWW: the request header 'X-Evil' holds a line break; the request is not sent"));
+    EXPECT_TRUE(LoggedContains("WWW: the request header 'X-Evil\n' holds a line break"));
+}
+
 TEST_F(WWWTest, LastReleaseDeletesAndNoPlatformMakesNothing)
 {
     MemoryWWW* www = Create("http://a/");
@@ -123,8 +135,8 @@ TEST_F(WWWTest, LastReleaseDeletesAndNoPlatformMakesNothing)
 TEST_F(WWWTest, TimeLeftUsesTheAverageRateOverAtLeastATenthOfASecond)
 {
     const double now = GetTimeSinceStartup();
-    // Started just now: the rate is taken over 0.1 s, so 100 bytes in give 1000 B/s.
-    EXPECT_NEAR(WWW::EstimateTimeLeft(100, 600, now), 0.5, 0.01);
+    // Started 0.01 s ago: the rate is taken over 0.1 s, so 100 bytes in give 1000 B/s.
+    EXPECT_NEAR(WWW::EstimateTimeLeft(100, 600, now - 0.01), 0.5, 0.01);
     EXPECT_EQ(WWW::EstimateTimeLeft(700, 600, now), 0.0);
     EXPECT_EQ(WWW::EstimateTimeLeft(100, 0, now), 0.0);
     EXPECT_EQ(WWW::EstimateTimeLeft(0, 600, now), 0.0);

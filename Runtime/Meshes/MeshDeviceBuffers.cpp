@@ -268,6 +268,7 @@ void Mesh::ReleaseGfxResources()
         m_IndexBufferGPU = nullptr;
         m_BufferDevice = nullptr;
     }
+    m_VertexFormat = nullptr;
     m_MeshFlags |= kVerticesDirty | kIndicesDirty;
 }
 

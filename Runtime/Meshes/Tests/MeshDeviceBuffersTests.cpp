@@ -50,6 +50,15 @@ TEST_F(MeshDeviceBuffersTest, UploadsLazilyAndOnlyTheDirtyParts)
     EXPECT_EQ(device.vertexUploads, 1);
     EXPECT_EQ(device.indexUploads, 2);
     EXPECT_EQ(IndexContents(buffers.indexBuffer), (std::vector<UInt16>{3, 2, 1}));
+
+    // A release drops the buffers and the format; the next draw uploads everything again.
+    mesh->ReleaseGfxResources();
+    EXPECT_EQ(mesh->GetIndexBufferGPU(), nullptr);
+    EXPECT_EQ(mesh->GetVertexStreamGPU(0).buffer, nullptr);
+    EXPECT_EQ(mesh->GetVertexFormat(), nullptr);
+    ASSERT_TRUE(mesh->GetMeshBuffers(device, buffers, kPositionUV0));
+    EXPECT_EQ(device.vertexUploads, 2);
+    EXPECT_EQ(device.indexUploads, 3);
 }
 
 TEST_F(MeshDeviceBuffersTest, StripsAndQuadsAreUploadedWithTriangleLists)

@@ -12,6 +12,7 @@
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingStartup.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
@@ -23,6 +24,8 @@
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/TextureClasses.h"
 
 void InstallEngineModules()
 {
@@ -53,6 +56,11 @@ void InstallEngineModules()
     startup.unloadBuiltinResources = UnloadBuiltinResources;
     RegisterShaderAssetModule();
     RegisterMeshRendererModule();
+    RegisterTextureModule();
+    // A quality level's anisotropy and texture limit go to the textures.
+    QualityServices quality;
+    Texture::FillQualityServices(quality);
+    SetQualityServices(quality);
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
     InstallGraphicsHost();

@@ -14,7 +14,7 @@ namespace
 // Queued renderers, and those queued while the queue was being walked.
 List<Renderer> gUpdateList;
 List<Renderer> gPendingList;
-Transform* gIdentityTransform = nullptr;
+PPtr<Transform> gIdentityTransform; // by ID: it may be destroyed with every object
 
 constexpr UInt32 kLightmapMetaFlags = 0x800001;
 constexpr UInt32 kLightmapVectorMetaFlags = 0x800001 | 0x200000;
@@ -61,15 +61,14 @@ void Renderer::InitializeClass()
 // that scenes without orphaned static batches do not carry it.
 static Transform* IdentityTransform()
 {
-    if (gIdentityTransform == nullptr)
-    {
-        Kyvex::GameObject& holder = CreateGameObjectWithHideFlags("", true, 61, "Transform", nullptr);
-        gIdentityTransform = static_cast<Transform*>(holder.QueryTransform());
-    }
-    return gIdentityTransform;
+    if (Transform* transform = gIdentityTransform.Resolve())
+        return transform;
+    Kyvex::GameObject& holder = CreateGameObjectWithHideFlags("", true, 61, "Transform", nullptr);
+    gIdentityTransform.SetInstanceID(holder.QueryTransform()->GetInstanceID());
+    return gIdentityTransform.Resolve();
 }
 
-void Renderer::CleanupClass() { gIdentityTransform = nullptr; }
+void Renderer::CleanupClass() { gIdentityTransform.SetInstanceID(0); }
 
 template<class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)

@@ -80,6 +80,7 @@ TEST_F(RendererTest, StaticBatchDrawsWithItsRootOrTheIdentity)
     ASSERT_NE(identity, nullptr);
     EXPECT_NE(identity, own);
     EXPECT_EQ(identity->GetGameObject()->GetHideFlags(), 61u);
+    EXPECT_EQ(renderer.GetTransformForRendering(), identity);
 }
 
 TEST_F(RendererTest, SubsetBeyondTheMeshIsSkippedWithOneError)

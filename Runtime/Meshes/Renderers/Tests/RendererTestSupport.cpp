@@ -66,6 +66,12 @@ void RendererTest::TearDown()
             DeleteSingleObject(object);
     }
     EXPECT_EQ(GetRendererScene().GetRendererCount(), 0);
+    // The hidden identity transform a statically batched renderer may have made.
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(Kyvex::GameObject::kClassID, gameObjects, false);
+    for (Object* object : gameObjects)
+        if (object->GetHideFlags() == 61)
+            DestroyGameObjectHierarchy(*static_cast<Kyvex::GameObject*>(object));
 }
 
 Kyvex::GameObject& RendererTest::NewGameObject(const char* componentClass, const char* second)

@@ -10,6 +10,7 @@
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
@@ -54,6 +55,7 @@ void InstallEngineModules()
     startup.loadBuiltinResources = LoadBuiltinResources;
     startup.unloadBuiltinResources = UnloadBuiltinResources;
     RegisterShaderAssetModule();
+    RegisterMeshRendererModule();
     RegisterTextureModule();
     // A quality level's anisotropy and texture limit go to the textures.
     QualityServices quality;

@@ -4,8 +4,9 @@
 // gives the temporary render textures those buffers (and the buffers of the
 // lights it rendered) took back to the pool.
 //
-// Ownership: the camera owns its event lists. Threading: main thread.
+// Ownership: the camera owns its event lists and one-frame renderers. Threading: main thread.
 #include "Runtime/Camera/CommandBufferEventLists.h"
+#include "Runtime/Camera/Effects/IntermediateRenderers.h"
 
 struct CullResults;
 
@@ -17,6 +18,8 @@ public:
     // Takes a reference to `buffer` for event `event` (0..22).
     void AddCommandBuffer(int event, RenderingCommandBuffer* buffer) { m_RenderEvents.AddCommandBuffer(event, buffer); }
     const CommandBufferEventLists& GetCommandBuffers() const { return m_RenderEvents; }
+    // The one-frame renderers only this camera draws (cleared after its render).
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
     // End of a camera render: first the command buffers of the light of each
     // shadow-culling record of `cullResults` (when given), then the camera's
@@ -28,4 +31,5 @@ public:
 
 private:
     CommandBufferEventLists m_RenderEvents;
+    IntermediateRenderers m_IntermediateRenderers;
 };

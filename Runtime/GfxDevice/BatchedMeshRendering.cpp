@@ -110,7 +110,7 @@ const Node* RunRenderer::At(int index) const
 
 bool RunRenderer::Describe(int index, Node& node) const
 {
-  const Renderer* renderer = m_Items[index].renderer;
+  const BaseRenderer* renderer = m_Items[index].renderer;
   node.mesh = m_Services.GetRendererMesh(renderer);
   if (node.mesh == nullptr)
     return false;
@@ -121,7 +121,7 @@ bool RunRenderer::Describe(int index, Node& node) const
   node.additional = m_Services.GetAdditionalVertexStreams(renderer);
   node.subMesh = std::clamp(m_Items[index].subMeshIndex, 0, subMeshes - 1);
   node.record = m_Services.GetSubMeshRecord(node.mesh, node.subMesh);
-  node.hasBuffers = m_Services.GetMeshBuffers(node.mesh, node.buffers, m_PassMask, node.additional);
+  node.hasBuffers = m_Services.GetMeshBuffers(m_Device, node.mesh, node.buffers, m_PassMask, node.additional);
   m_Services.GetVertexDataLayout(node.mesh, node.layout);
   node.availableChannels = 0;
   for (int channel = 0; channel < kVertexChannelCount; ++channel)

@@ -16,12 +16,12 @@
 
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/MeshVertexFormat.h"
 
 class GfxDevice;
 class Mesh;
-class Renderer;
+class BaseRenderer;
 class ShaderPropertyBlock;
-class MeshVertexFormat;
 class VertexDeclaration;
 struct GfxVertexDataLayout;
 struct GfxThreadSharedObject;
@@ -30,24 +30,13 @@ struct GfxThreadSharedObject;
 struct MeshRenderItem
 {
   Matrix4x4f worldMatrix;
-  const Renderer* renderer = nullptr;
+  const BaseRenderer* renderer = nullptr;
   int32_t subMeshIndex = 0;
   int32_t transformType = 0; // kTransformNonUniformScale, kTransformOddNegativeScale
 };
 constexpr int32_t kTransformNonUniformScale = 1 << 1;
 constexpr int32_t kTransformOddNegativeScale = 1 << 2;
 
-// What a draw of a mesh needs: its index buffer, its vertex streams (and
-// those of an additional-streams mesh) and the declaration of the channels
-// asked for.
-struct MeshBuffers
-{
-  static constexpr int kMaxStreams = 8;
-  IndexBuffer* indexBuffer = nullptr;
-  VertexStreamSource streams[kMaxStreams];
-  int32_t streamCount = 0;
-  VertexDeclaration* declaration = nullptr;
-};
 
 class BatchedMeshServices
 {
@@ -56,14 +45,14 @@ public:
 
   // Renderers: the mesh drawn (null: none), the static-batch ID (0: not
   // statically batched), the additional-streams mesh, the property block.
-  virtual const Mesh* GetRendererMesh(const Renderer* renderer) const = 0;
-  virtual int GetStaticBatchID(const Renderer* renderer) const = 0;
-  virtual const Mesh* GetAdditionalVertexStreams(const Renderer* renderer) const = 0;
-  virtual const ShaderPropertyBlock* GetPropertyBlock(const Renderer* renderer) const = 0;
+  virtual const Mesh* GetRendererMesh(const BaseRenderer* renderer) const = 0;
+  virtual int GetStaticBatchID(const BaseRenderer* renderer) const = 0;
+  virtual const Mesh* GetAdditionalVertexStreams(const BaseRenderer* renderer) const = 0;
+  virtual const ShaderPropertyBlock* GetPropertyBlock(const BaseRenderer* renderer) const = 0;
 
   // Meshes. GetMeshBuffers brings the device buffers up to date and answers
   // whether the result has an index buffer or a stream.
-  virtual bool GetMeshBuffers(const Mesh* mesh, MeshBuffers& buffers, uint32_t channelMask,
+  virtual bool GetMeshBuffers(GfxDevice& device, const Mesh* mesh, MeshBuffers& buffers, uint32_t channelMask,
                               const Mesh* additionalStreams) const = 0;
   virtual int GetSubMeshCount(const Mesh* mesh) const = 0;
   // The sub-mesh record's first seven fields, as stored.

@@ -1,7 +1,5 @@
 #include "Runtime/GfxDevice/DefaultVertexFormat.h"
 
-#include <map>
-#include <memory>
 
 namespace
 {
@@ -24,22 +22,20 @@ uint32_t GetDefaultVertexStride(uint32_t channelMask)
   return stride;
 }
 
+void BuildDefaultVertexLayout(uint32_t channelMask, ChannelInfo (&channels)[kVertexChannelCount])
+{
+  uint8_t offset = 0;
+  for (int channel = 0; channel < kVertexChannelCount; ++channel)
+  {
+    channels[channel] = {};
+    if (!(channelMask & (1u << channel)))
+      continue;
+    channels[channel] = {0, offset, kFormats[channel], kDimensions[channel]};
+    offset = static_cast<uint8_t>(offset + ChannelBytes(channel));
+  }
+}
+
 const MeshVertexFormat& GetDefaultVertexFormat(uint32_t channelMask)
 {
-  static std::map<uint32_t, std::unique_ptr<MeshVertexFormat>> formats;
-  std::unique_ptr<MeshVertexFormat>& format = formats[channelMask];
-  if (!format)
-  {
-    ChannelInfo channels[kVertexChannelCount];
-    uint8_t offset = 0;
-    for (int channel = 0; channel < kVertexChannelCount; ++channel)
-    {
-      if (!(channelMask & (1u << channel)))
-        continue;
-      channels[channel] = {0, offset, kFormats[channel], kDimensions[channel]};
-      offset = static_cast<uint8_t>(offset + ChannelBytes(channel));
-    }
-    format = std::make_unique<MeshVertexFormat>(channels);
-  }
-  return *format;
+  return *GetMeshVertexFormatManager().GetDefaultVertexFormat(channelMask);
 }

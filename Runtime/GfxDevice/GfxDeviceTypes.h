@@ -182,11 +182,28 @@ struct VertexStreamSource
 };
 
 // One vertex channel of a layout; dimension 0 means the channel is absent.
+// Stored in mesh records as "ChannelInfo" (four bytes).
 struct ChannelInfo
 {
   uint8_t stream = 0, offset = 0, format = 0, dimension = 0;
+
+  bool IsValid() const { return dimension != 0; }
+  bool operator==(const ChannelInfo&) const = default;
+  static const char* GetTypeString() { return "ChannelInfo"; }
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer)
+  {
+    transfer.Transfer(stream, "stream");
+    transfer.Transfer(offset, "offset");
+    transfer.Transfer(format, "format");
+    transfer.Transfer(dimension, "dimension");
+  }
 };
+static_assert(sizeof(ChannelInfo) == 4, "channel records are 4 bytes");
 constexpr int kVertexChannelCount = 8;
+// At most this many vertex streams feed one draw (a mesh's own, those of
+// its additional-streams mesh, then default streams).
+constexpr int kMaxVertexStreams = 4;
 
 // Present record: no caller passes one and no device reads it.
 struct GfxPresentRecord { uint8_t bytes[36]; };

@@ -35,6 +35,7 @@ PersistenceServices ManagerServices()
     services.findOrProduceObjectThreaded = [](int instanceID) { return s_Manager->FindOrProduceObjectThreaded(instanceID); };
     services.isObjectAvailable = [](int instanceID) { return s_Manager->IsObjectAvailable(instanceID); };
     services.makeObjectUnpersistent = [](int instanceID, int mode) { s_Manager->MakeObjectUnpersistent(instanceID, mode); };
+    services.reloadFromDisk = [](Object& object) { return s_Manager->ReloadFromDisk(object); };
     return services;
 }
 }

@@ -127,11 +127,6 @@ void Mesh::AwakeAfterLoadThreaded()
         m_CollisionCache.convexMesh = physics->CookCollisionMesh(*this, true, Matrix4x4f(), 0);
 }
 
-void Mesh::ReleaseGfxResources()
-{
-    m_MeshFlags |= kVerticesDirty | kIndicesDirty;
-}
-
 void Mesh::UnshareMeshData()
 {
     if (m_Shared->GetRefCount() == 1)

@@ -18,20 +18,13 @@
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Types/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/MeshVertexFormat.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Objects/ListNode.h"
 #include "Runtime/Objects/Managers/NamedObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 
-enum MeshTopology
-{
-    kPrimitiveTriangles = 0,
-    kPrimitiveTriangleStrip = 1,
-    kPrimitiveQuads = 2,
-    kPrimitiveLines = 3,
-    kPrimitiveLineStrip = 4,
-    kPrimitivePoints = 5,
-};
 
 // Meta flag of every stored "Vector3f" node of the mesh record.
 constexpr UInt32 kVector3fMetaFlag = 0x200000;
@@ -217,6 +210,8 @@ struct StrideIterator
     bool IsNull() const { return pointer == nullptr; }
 };
 
+class GfxDevice;
+
 class Mesh : public NamedObject
 {
 public:
@@ -251,8 +246,29 @@ public:
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int mode) override;
     void AwakeAfterLoadThreaded() override;
-    // Drops device resources and marks everything for upload again.
+    // Drops device resources and marks everything for upload again; a mesh
+    // whose CPU copies were freed rereads them from its file first.
     void ReleaseGfxResources();
+
+    // Device buffers (uploaded lazily, dirty parts only). GetMeshBuffers
+    // flags: kMeshBuffersStreamsOnly fills only the streams; any flag keeps
+    // the caller's index buffer and appends to its streams.
+    enum { kMeshBuffersStreamsOnly = 1 << 0, kMeshBuffersAppend = 1 << 1 };
+    bool GetMeshBuffers(GfxDevice& device, MeshBuffers& out, UInt32 requiredChannels,
+                        const Mesh* additionalStreams = nullptr, int flags = 0);
+    // The range of a sub-mesh as the device draws it (quads, and strips when
+    // `stripsAsTriangles`, over their triangle-list indices).
+    DrawBuffersRange GetSubMeshForDraw(int subMesh, bool stripsAsTriangles) const;
+    void CreateMesh(GfxDevice& device);
+    void UploadMeshData(GfxDevice& device, bool markNoLongerReadable);
+    // Skin data for the device: 4 bones (the skin), 2 (normalised pairs) or 1 (bone index).
+    const void* GetSkinInfluences(int bonesPerVertex);
+    VertexBuffer* GetSkinBuffer(GfxDevice& device, int bonesPerVertex);
+    void DestroySkinBuffers();
+    const MeshVertexFormat* GetVertexFormat() const { return m_VertexFormat; }
+    IndexBuffer* GetIndexBufferGPU() const { return m_IndexBufferGPU; }
+    const VertexStreamSource& GetVertexStreamGPU(int stream) const { return m_VertexStreamsGPU[stream]; }
+    bool HasFreedCpuData() const { return m_CpuDataFreed; }
 
     // Shared data and change marking.
     void UnshareMeshData();
@@ -399,6 +415,14 @@ private:
     List<Object> m_ObjectUsers;
     List<MeshIntermediateUser> m_IntermediateUsers;
     SInt32 m_InstanceOwnerID = 0;
+    // Device side: the device that made the buffers, the buffers, the
+    // shared format of the uploaded layout, the GPU skin buffers (4, 2, 1 bones).
+    GfxDevice* m_BufferDevice = nullptr;
+    IndexBuffer* m_IndexBufferGPU = nullptr;
+    VertexStreamSource m_VertexStreamsGPU[kMaxVertexStreams];
+    MeshVertexFormat* m_VertexFormat = nullptr;
+    VertexBuffer* m_SkinBuffers[3] = {nullptr, nullptr, nullptr};
+    bool m_CpuDataFreed = false; // a non-readable mesh dropped its vertices or indices after upload
     const char* m_ReadProblem = nullptr; // during one read: why the record is refused
 };
 

@@ -179,7 +179,7 @@ void VertexData::UpdateStreams(UInt32 vertexCount, UInt32 addChannels, UInt32 re
                 channel.format = formats.channels[c].format;
                 channel.dimension = formats.channels[c].dimension;
             }
-            stride += channel.Size();
+            stride += GetChannelSize(channel);
         }
         stream.stride = UInt8(stride);
         running = RoundUp16(running);
@@ -419,7 +419,7 @@ void FillDefaultVertexValues(UInt32 firstVertex, UInt32 count, UInt32 channelMas
         UInt8* base = data.GetChannelPointer(c);
         if ((channelMask & (1u << c)) == 0 || base == nullptr)
             continue;
-        const UInt32 stride = data.GetChannelStride(c), size = data.GetChannel(c).Size();
+        const UInt32 stride = data.GetChannelStride(c), size = GetChannelSize(data.GetChannel(c));
         const int value = c == kShaderChannelColor ? 0xFF : 0;
         for (UInt32 v = firstVertex; v < firstVertex + count && v < data.GetVertexCount(); ++v)
             std::memset(base + size_t(v) * stride, value, size);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Serialize/SerializeTypes.h"
 #include "Runtime/Serialize/Transfer/SerializeTraits.h"
 
@@ -43,35 +44,17 @@ enum VertexChannelFormat
     kChannelFormatCount = 4,
 };
 
-constexpr int kMaxVertexStreams = 4;
 constexpr UInt32 kAllChannelsMask = 0xFF;
 constexpr int kMaxChannelDimension = 4;
 
 // Bytes per component of a format (0 for an unknown format).
 int GetVertexFormatSize(int format);
 
-struct ChannelInfo
+// Bytes of one channel: component size times dimension.
+inline UInt32 GetChannelSize(const ChannelInfo& channel)
 {
-    UInt8 stream = 0;
-    UInt8 offset = 0;    // bytes inside the stream's vertex
-    UInt8 format = 0;    // VertexChannelFormat
-    UInt8 dimension = 0; // components 0-4; 0 = absent
-
-    bool IsValid() const { return dimension != 0; }
-    UInt32 Size() const { return UInt32(GetVertexFormatSize(format)) * dimension; }
-    bool operator==(const ChannelInfo& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
-
-    static const char* GetTypeString() { return "ChannelInfo"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(stream, "stream");
-        transfer.Transfer(offset, "offset");
-        transfer.Transfer(format, "format");
-        transfer.Transfer(dimension, "dimension");
-    }
-};
-static_assert(sizeof(ChannelInfo) == 4, "channel records are 4 bytes");
+    return UInt32(GetVertexFormatSize(channel.format)) * channel.dimension;
+}
 
 struct StreamInfo
 {

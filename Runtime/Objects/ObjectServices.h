@@ -35,6 +35,8 @@ struct PersistenceServices
     bool (*isObjectAvailable)(int instanceID) = nullptr;
     // Mode 1 records the object as destroyed in its file; mode 0 only forgets.
     void (*makeObjectUnpersistent)(int instanceID, int mode) = nullptr;
+    // Reads a stored object over itself again from its file; false when it has none.
+    bool (*reloadFromDisk)(Object& object) = nullptr;
 };
 
 // What the component rules need to know of a script asset.

@@ -33,7 +33,7 @@ public:
   FakeMeshServices() { SetBatchedMeshServices(this); }
   ~FakeMeshServices() override { SetBatchedMeshServices(nullptr); }
 
-  static const Renderer* Of(const FakeRenderer& renderer) { return reinterpret_cast<const Renderer*>(&renderer); }
+  static const BaseRenderer* Of(const FakeRenderer& renderer) { return reinterpret_cast<const BaseRenderer*>(&renderer); }
 
   // A mesh of `vertices` vertices with one sub-mesh over all of `indices`
   // indices; its buffers are made on `device` (the index buffer given when
@@ -60,17 +60,17 @@ public:
     return mesh;
   }
 
-  const Mesh* GetRendererMesh(const Renderer* renderer) const override
+  const Mesh* GetRendererMesh(const BaseRenderer* renderer) const override
   {
     return reinterpret_cast<const Mesh*>(Fake(renderer).mesh);
   }
-  int GetStaticBatchID(const Renderer* renderer) const override { return Fake(renderer).staticBatchID; }
-  const Mesh* GetAdditionalVertexStreams(const Renderer* renderer) const override
+  int GetStaticBatchID(const BaseRenderer* renderer) const override { return Fake(renderer).staticBatchID; }
+  const Mesh* GetAdditionalVertexStreams(const BaseRenderer* renderer) const override
   {
     return reinterpret_cast<const Mesh*>(Fake(renderer).additional);
   }
-  const ShaderPropertyBlock* GetPropertyBlock(const Renderer*) const override { return nullptr; }
-  bool GetMeshBuffers(const Mesh* mesh, MeshBuffers& buffers, uint32_t, const Mesh*) const override
+  const ShaderPropertyBlock* GetPropertyBlock(const BaseRenderer*) const override { return nullptr; }
+  bool GetMeshBuffers(GfxDevice&, const Mesh* mesh, MeshBuffers& buffers, uint32_t, const Mesh*) const override
   {
     const FakeMesh& fake = Fake(mesh);
     buffers = MeshBuffers();
@@ -127,7 +127,7 @@ public:
   mutable int sharedDataAcquired = 0;
 
 private:
-  static const FakeRenderer& Fake(const Renderer* renderer) { return *reinterpret_cast<const FakeRenderer*>(renderer); }
+  static const FakeRenderer& Fake(const BaseRenderer* renderer) { return *reinterpret_cast<const FakeRenderer*>(renderer); }
   static const FakeMesh& Fake(const Mesh* mesh) { return *reinterpret_cast<const FakeMesh*>(mesh); }
 
   std::vector<std::unique_ptr<FakeMesh>> m_Meshes;

@@ -1,6 +1,8 @@
 #pragma once
 // A small device for testing the base behaviours: state queries return what
 // was set, vertex buffers are kept in memory and every update is recorded.
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -123,6 +125,7 @@ public:
                           uint32_t) override
   {
     StoreBufferContents(static_cast<TestVertexBuffer*>(buffer), usage, mode, size, data);
+    ++vertexUploads;
   }
   void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t) override
   {
@@ -138,6 +141,7 @@ public:
                          uint32_t) override
   {
     StoreBufferContents(static_cast<TestIndexBuffer*>(buffer), usage, mode, size, data);
+    ++indexUploads;
   }
   void* BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t) override
   {
@@ -156,6 +160,17 @@ public:
       return;
     UnlinkVertexBuffer(buffer);
     delete buffer;
+  }
+  // Every declaration asked for is kept; the handle is its place + 1.
+  VertexDeclaration* GetVertexDeclaration(const ChannelInfo channels[kVertexChannelCount]) override
+  {
+    declarations.emplace_back();
+    std::copy(channels, channels + kVertexChannelCount, declarations.back().begin());
+    return reinterpret_cast<VertexDeclaration*>(declarations.size());
+  }
+  const std::array<ChannelInfo, kVertexChannelCount>& Declaration(const VertexDeclaration* handle) const
+  {
+    return declarations.at(reinterpret_cast<size_t>(handle) - 1);
   }
   // Draws are logged range by range and counted in the frame statistics.
   void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
@@ -245,9 +260,11 @@ public:
   RenderSurfaceBase* activeColor = nullptr;
   bool srgbWrite = false, wireframe = false, oddNegativeScale = false;
   int vertexBuffersCreated = 0;
+  int vertexUploads = 0, indexUploads = 0;
   int presents = 0;
   ShaderStage boundTextureStage = kShaderStageNone;
   std::vector<TextureBinding> boundTextures;
+  std::vector<std::array<ChannelInfo, kVertexChannelCount>> declarations;
   std::vector<DrawBuffersRange> drawnRanges;
   std::vector<IndexBuffer*> drawnIndexBuffers;
   std::vector<VertexStreamSource> drawnStreams;

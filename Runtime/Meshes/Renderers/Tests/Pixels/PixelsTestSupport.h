@@ -1,0 +1,3 @@
+#pragma once
+// The back buffer of the mesh renderer pixel tests: 64x64 pixels.
+constexpr int kPixelTargetSize = 64;

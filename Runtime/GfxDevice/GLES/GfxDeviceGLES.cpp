@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/TextureUploadGLES.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,9 @@ constexpr int kBuiltinMatrixView = 0;
 constexpr int kBuiltinMatrixViewProjection = 2;
 constexpr int kSamplerNone = 4;
 constexpr int kDimension2D = 2;
+constexpr int kDimension3D = 3;
+constexpr int kDimensionCube = 4;
+constexpr int kColorSpaceSRGB = 1;
 constexpr int kFilterBilinear = 1, kFilterTrilinear = 2;
 constexpr int kLabelKindBuffer = 0, kLabelKindProgram = 2, kLabelKindTexture = 8, kLabelKindRenderbuffer = 9;
 constexpr int kRTFormatARGBHalf = 2;
@@ -658,6 +662,79 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
   GfxDevice::UnregisterNativeTexture(texture);
   m_Api.DeleteTexture(record->name);
   delete record;
+}
+
+GLuint GfxDeviceGLES::BindTextureForUpload(TextureID texture, int dimension)
+{
+  TextureRecordGLES& record = GetOrCreateTextureRecord(*this, texture);
+  if (record.name == 0 || record.dimension != dimension)
+  {
+    if (record.name != 0)
+      m_Api.DeleteTexture(record.name);
+    record.name = m_Api.CreateTextureName(dimension);
+    record.dimension = dimension;
+  }
+  BindTextureToUnit(record.name, dimension, 0, kSamplerNone);
+  return record.name;
+}
+
+void GfxDeviceGLES::UploadTexture(TextureID texture, const TextureUploadDescGLES& desc)
+{
+  BindTextureForUpload(texture, desc.dimension);
+  UploadTextureGLES(m_Api, desc);
+}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
+                                    int height, int format, int mipCount, uint32_t, int colorSpace)
+{
+  TextureUploadDescGLES desc;
+  desc.dimension = dimension;
+  desc.format = format;
+  desc.data = data;
+  desc.dataSize = dataSize;
+  desc.mipCount = mipCount;
+  desc.width = width;
+  desc.height = height;
+  desc.sRGB = colorSpace == kColorSpaceSRGB;
+  UploadTexture(texture, desc);
+}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
+                                      int width, int format, int mipCount, uint32_t, int colorSpace)
+{
+  TextureUploadDescGLES desc;
+  desc.dimension = kDimensionCube;
+  desc.format = format;
+  desc.data = data;
+  desc.dataSize = dataSize;
+  desc.faceStride = faceDataSize;
+  desc.mipCount = mipCount;
+  desc.width = desc.height = width;
+  desc.sRGB = colorSpace == kColorSpaceSRGB;
+  UploadTexture(texture, desc);
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                                    int depth, int format, int mipCount, uint32_t)
+{
+  TextureUploadDescGLES desc;
+  desc.dimension = kDimension3D;
+  desc.format = format;
+  desc.data = data;
+  desc.dataSize = dataSize;
+  desc.mipCount = mipCount;
+  desc.width = width;
+  desc.height = height;
+  desc.depth = depth;
+  UploadTexture(texture, desc);
+}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mip, int x,
+                                           int y, int width, int height, int format, int colorSpace)
+{
+  const GLuint name = BindTextureForUpload(texture, kDimension2D);
+  UploadTextureSubImageGLES(m_Api, name, format, data, dataSize, mip, x, y, width, height,
+                            colorSpace == kColorSpaceSRGB);
 }
 
 // --- Programs ---------------------------------------------------------------

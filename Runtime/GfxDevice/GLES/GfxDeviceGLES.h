@@ -157,10 +157,14 @@ public:
   void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
   void UnregisterNativeTexture(TextureID texture) override;
   intptr_t GetNativeTexturePointer(TextureID texture) override;
-  void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override {}
-  void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override {}
-  void UploadTextureCube(TextureID, const uint8_t*, size_t, size_t, int, int, int, uint32_t, int) override {}
-  void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
+  void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
+                       int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+  void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mip, int x, int y,
+                              int width, int height, int format, int colorSpace) override;
+  void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int width,
+                         int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+  void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
+                       int format, int mipCount, uint32_t uploadFlags) override;
   void DeleteTexture(TextureID texture) override;
 
   // --- Frames and read-back -----------------------------------------------
@@ -169,7 +173,7 @@ public:
   void EndFrame() override;
   void PresentCurrentFrame() override;
   bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-  bool ReadbackTexture(ImageReference&, int, int, int, int, int, int) override { return false; }
+  bool ReadbackTexture(ImageRef&, int, int, int, int, int, int) override { return false; }
   void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
   int GetDefaultRenderTextureFormat() override;
   int GetDefaultHDRRenderTextureFormat() override;
@@ -225,6 +229,9 @@ private:
   void WriteBuiltinMatrix(int slot, const Matrix4x4f& matrix);
   void UpdateWorldView() const;
   void ResetTextureUnits();
+  // The GL texture of an ID (made on first use), bound on unit 0.
+  GLuint BindTextureForUpload(TextureID texture, int dimension);
+  void UploadTexture(TextureID texture, const struct TextureUploadDescGLES& desc);
   RenderSurfaceBase* CurrentColor0() const;
 
   ContextTable m_Contexts;

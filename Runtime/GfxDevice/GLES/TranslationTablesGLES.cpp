@@ -112,7 +112,7 @@ TextureFormatDescGLES MakeRow(const FormatRow& row, const GpuCaps& caps, int lev
       }
       desc.srgbInternalFormat = gl.hasSRGBTextures ? gl.srgbAlphaInternalFormat : desc.internalFormat;
       break;
-    case kTexFormatETC_RGB4:
+    case kTexFormatETC1_RGB:
       if (es2)
         desc.internalFormat = desc.srgbInternalFormat = GL_ETC1_RGB8_OES;
       break;

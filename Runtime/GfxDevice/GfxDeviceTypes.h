@@ -51,6 +51,17 @@ enum GfxPrimitiveType : int
 using TextureID = uint32_t;
 using ComputeBufferID = uint32_t;
 
+// One value parameter of a compute kernel as its program resolved it.
+struct GfxComputeParamDesc
+{
+  int nameID = -1;
+  int valueType = 0;   // 0 float, 1 int, other: unsigned int
+  int location = -1;   // uniform location in the kernel's program
+  int arraySize = 1;
+  int rows = 1;
+  int columns = 1;
+};
+
 // One texture bound for a draw (12 bytes; packed values blocks hold them).
 struct GfxTextureBinding
 {

@@ -178,6 +178,24 @@ public:
   int GetDefaultRenderTextureFormat() override;
   int GetDefaultHDRRenderTextureFormat() override;
 
+  // --- Compute (contexts with compute shaders only) -----------------------
+  void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+  void DestroyComputeBuffer(ComputeBufferID id) override;
+  void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+  void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+  void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+  void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+  void ClearRandomWriteTargets() override;
+  ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+  void DestroyComputeProgram(ComputeProgramHandle& program) override;
+  void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                    ComputeConstantBufferHandle* outHandles) override;
+  void SetComputeUniform(ComputeProgramHandle program, const GfxComputeParamDesc& param, size_t byteSize,
+                         const void* data) override;
+  void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
+  // Binds a compute buffer's storage to a shader-storage binding.
+  void BindComputeBuffer(ComputeBufferID id, int binding);
+
   // --- Debug labels -------------------------------------------------------
   void SetTextureName(TextureID texture, const char* name) override;
   void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
@@ -273,6 +291,22 @@ private:
   std::map<std::array<uint8_t, 12>, std::unique_ptr<DeviceRasterStateObjGLES>> m_RasterStates;
   const DeviceDepthStateObjGLES* m_DefaultDepth = nullptr;
   const DeviceBlendStateObjGLES* m_DefaultBlend = nullptr;
+
+  struct ComputeBufferGLES
+  {
+    GLuint contents = 0;
+    size_t size = 0;       // bytes
+    size_t count = 0, stride = 0;
+    uint32_t flags = 0;
+  };
+  std::map<ComputeBufferID, ComputeBufferGLES> m_ComputeBuffers;
+  struct RandomWriteTargets
+  {
+    TextureID textures[8] = {};
+    ComputeBufferID buffers[8] = {};
+    int highest = -1;
+  } m_RandomWrite;
+  bool SetRandomWriteSlot(int index);
 
   RectInt m_Viewport{}, m_Scissor{};
   bool m_ScissorEnabled = false;

@@ -1,0 +1,215 @@
+// Compute on the OpenGL ES device: compute programs, compute buffers and
+// random-write targets. Every operation does nothing (or returns null) on
+// contexts without compute shaders.
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/GLES/DiagnosticsGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+
+namespace {
+constexpr int kBufferTargetStorage = 12;
+constexpr int kStageCompute = 5;
+constexpr int kMaxRandomWriteTargets = 8;
+
+bool HasCompute() { return GetGpuCaps().hasComputeShaders; }
+}  // namespace
+
+void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
+{
+  if (!HasCompute() || id == 0)
+    return;
+  DestroyComputeBuffer(id);
+  ComputeBufferGLES buffer{0, count * stride, count, stride, flags};
+  // Storage starts zeroed so that a kernel never reads stale memory.
+  std::vector<uint8_t> zeros(buffer.size);
+  buffer.contents = m_Api.CreateBuffer(kBufferTargetStorage, buffer.size, zeros.data(), GL_DYNAMIC_DRAW);
+  m_ComputeBuffers[id] = buffer;
+}
+
+void GfxDeviceGLES::DestroyComputeBuffer(ComputeBufferID id)
+{
+  auto it = m_ComputeBuffers.find(id);
+  if (it == m_ComputeBuffers.end())
+    return;
+  m_Api.DeleteBuffer(it->second.contents);
+  m_ComputeBuffers.erase(it);
+}
+
+void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
+{
+  auto it = m_ComputeBuffers.find(id);
+  if (id == 0 || it == m_ComputeBuffers.end() || !data)
+    return;
+  ComputeBufferGLES& buffer = it->second;
+  if (size > buffer.size)
+  {
+    m_Api.BufferData(buffer.contents, kBufferTargetStorage, size, data, GL_DYNAMIC_DRAW);
+    buffer.size = size;
+    return;
+  }
+  m_Api.BufferSubData(buffer.contents, kBufferTargetStorage, 0, size, data);
+}
+
+void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size)
+{
+  auto it = m_ComputeBuffers.find(id);
+  if (id == 0 || it == m_ComputeBuffers.end() || !destination)
+    return;
+  size = std::min(size, it->second.size);
+  // Kernel writes become visible to mapping only after this barrier.
+  GLES_CALL(m_Api, glMemoryBarrier)(GL_BUFFER_UPDATE_BARRIER_BIT);
+  void* mapped = m_Api.MapBufferRange(it->second.contents, kBufferTargetStorage, 0, size, GL_MAP_READ_BIT);
+  if (!mapped)
+    return;
+  std::memcpy(destination, mapped, size);
+  m_Api.UnmapBuffer(it->second.contents, kBufferTargetStorage);
+}
+
+void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int binding)
+{
+  auto it = m_ComputeBuffers.find(id);
+  if (id == 0 || it == m_ComputeBuffers.end())
+    return;
+  m_Api.BindShaderStorageBufferBase(binding, it->second.contents);
+}
+
+bool GfxDeviceGLES::SetRandomWriteSlot(int index)
+{
+  if (index < 0 || index >= kMaxRandomWriteTargets)
+  {
+    WarningString("Random write target index out of bounds");
+    return false;
+  }
+  m_RandomWrite.highest = std::max(m_RandomWrite.highest, index);
+  return true;
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+  if (!SetRandomWriteSlot(index))
+    return;
+  m_RandomWrite.textures[index] = texture;
+  m_RandomWrite.buffers[index] = 0;
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
+{
+  if (!SetRandomWriteSlot(index))
+    return;
+  m_RandomWrite.buffers[index] = buffer;
+  m_RandomWrite.textures[index] = 0;
+}
+
+void GfxDeviceGLES::ClearRandomWriteTargets() { m_RandomWrite = RandomWriteTargets{}; }
+
+ComputeProgramHandle GfxDeviceGLES::CreateComputeProgram(const uint8_t* code, size_t codeSize)
+{
+  if (!HasCompute() || !code)
+    return nullptr;
+  const std::string source(reinterpret_cast<const char*>(code), codeSize);
+  GLuint shader = m_Api.CreateShader(kStageCompute, source.c_str());
+  if (!CheckShaderCompileGLES(m_Api, shader))
+  {
+    m_Api.DeleteShader(shader);
+    return nullptr;
+  }
+  GLuint program = m_Api.CreateComputeProgram(shader);
+  m_Api.DeleteShader(shader);
+  if (!CheckProgramLinkGLES(m_Api, program))
+  {
+    ErrorString("ERROR: Unable to link compute shader!");
+    m_Api.DeleteProgram(program);
+    return nullptr;
+  }
+  return new GLuint(program);
+}
+
+void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& program)
+{
+  if (!program)
+    return;
+  GLuint* name = static_cast<GLuint*>(program);
+  m_Api.DeleteProgram(*name);
+  delete name;
+  program = nullptr;
+}
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                                 ComputeConstantBufferHandle* outHandles)
+{
+  // Kernels on OpenGL ES take their values as uniforms: no buffer is made.
+  (void)sizes;
+  for (unsigned i = 0; i < count; ++i)
+    outHandles[i] = nullptr;
+}
+
+void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle program, const GfxComputeParamDesc& param, size_t byteSize,
+                                      const void* data)
+{
+  if (!program)
+    return;
+  const long expected = long(param.rows) * param.columns * param.arraySize;
+  const long given = long(byteSize / 4);
+  if (given > expected)
+    WarningString(FormatString("ComputeShader: Trying to set uniform with %i elements whereas only %i were expected. "
+                               "The excess data is being discarded.",
+                               int(given), int(expected)));
+  else if (given < expected)
+  {
+    ErrorString(FormatString("ComputeShader: Trying to set uniform with %i elements whereas %i were expected. Could "
+                             "not set uniform.",
+                             int(given), int(expected)));
+    return;
+  }
+  const GLuint name = *static_cast<GLuint*>(program);
+  const GLint location = param.location;
+  const GLsizei count = param.arraySize;
+  const auto* f = static_cast<const GLfloat*>(data);
+  const auto* i = static_cast<const GLint*>(data);
+  const auto* u = static_cast<const GLuint*>(data);
+  if (param.rows == 1)
+  {
+    const int c = param.columns;
+    if (param.valueType == 0)
+      c == 1 ? GLES_CALL(m_Api, glProgramUniform1fv)(name, location, count, f)
+      : c == 2 ? GLES_CALL(m_Api, glProgramUniform2fv)(name, location, count, f)
+      : c == 3 ? GLES_CALL(m_Api, glProgramUniform3fv)(name, location, count, f)
+               : GLES_CALL(m_Api, glProgramUniform4fv)(name, location, count, f);
+    else if (param.valueType == 1)
+      c == 1 ? GLES_CALL(m_Api, glProgramUniform1iv)(name, location, count, i)
+      : c == 2 ? GLES_CALL(m_Api, glProgramUniform2iv)(name, location, count, i)
+      : c == 3 ? GLES_CALL(m_Api, glProgramUniform3iv)(name, location, count, i)
+               : GLES_CALL(m_Api, glProgramUniform4iv)(name, location, count, i);
+    else
+      c == 1 ? GLES_CALL(m_Api, glProgramUniform1uiv)(name, location, count, u)
+      : c == 2 ? GLES_CALL(m_Api, glProgramUniform2uiv)(name, location, count, u)
+      : c == 3 ? GLES_CALL(m_Api, glProgramUniform3uiv)(name, location, count, u)
+               : GLES_CALL(m_Api, glProgramUniform4uiv)(name, location, count, u);
+    return;
+  }
+  using MatrixSetter = void (*)(GLuint, GLint, GLsizei, GLboolean, const GLfloat*);
+  const MatrixSetter setters[3][3] = {
+      {(MatrixSetter)m_Api.gl.glProgramUniformMatrix2fv, (MatrixSetter)m_Api.gl.glProgramUniformMatrix2x3fv,
+       (MatrixSetter)m_Api.gl.glProgramUniformMatrix2x4fv},
+      {(MatrixSetter)m_Api.gl.glProgramUniformMatrix3x2fv, (MatrixSetter)m_Api.gl.glProgramUniformMatrix3fv,
+       (MatrixSetter)m_Api.gl.glProgramUniformMatrix3x4fv},
+      {(MatrixSetter)m_Api.gl.glProgramUniformMatrix4x2fv, (MatrixSetter)m_Api.gl.glProgramUniformMatrix4x3fv,
+       (MatrixSetter)m_Api.gl.glProgramUniformMatrix4fv}};
+  const int c = std::clamp(param.columns, 2, 4) - 2, r = std::clamp(param.rows, 2, 4) - 2;
+  if (setters[c][r])
+    setters[c][r](name, location, count, GL_FALSE, f);
+}
+
+void GfxDeviceGLES::DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z)
+{
+  if (!program)
+    return;
+  m_Api.UseProgram(*static_cast<GLuint*>(program), false);
+  for (int index = 0; index <= m_RandomWrite.highest; ++index)
+    if (m_RandomWrite.buffers[index])
+      BindComputeBuffer(m_RandomWrite.buffers[index], index);
+  GLES_CALL(m_Api, glDispatchCompute)(x, y, z);
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+
+namespace {
+const char kFillKernel[] =
+    "#version 310 es\nlayout(local_size_x = 4) in;\nlayout(std430, binding = 0) buffer Out { uint v[]; };\n"
+    "void main() { v[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * 3u + 1u; }\n";
+const char kUniformKernel[] =
+    "#version 310 es\nlayout(local_size_x = 1) in;\nlayout(std430, binding = 0) buffer Out { float v[]; };\n"
+    "uniform vec4 scale;\nvoid main() { v[0] = scale.x + scale.w; }\n";
+
+ComputeProgramHandle Build(const char* source)
+{
+  return Device().CreateComputeProgram(reinterpret_cast<const uint8_t*>(source), std::strlen(source));
+}
+ComputeProgramHandle BuildFillKernel() { return Build(kFillKernel); }
+}  // namespace
+
+TEST(DeviceCompute, AKernelWritesABufferThatReadsBack)
+{
+  if (GetDeviceTestContext().level < kGfxLevelES31)
+  {
+    EXPECT_EQ(BuildFillKernel(), nullptr);
+    return;
+  }
+  GfxDeviceGLES& device = Device();
+  ComputeProgramHandle program = BuildFillKernel();
+  ASSERT_NE(program, nullptr);
+  const ComputeBufferID buffer = device.CreateComputeBufferID();
+  device.CreateComputeBuffer(buffer, 8, 4, 0);
+  device.SetRandomWriteTargetBuffer(0, buffer);
+  device.DispatchComputeProgram(program, 2, 1, 1);
+  device.ClearRandomWriteTargets();
+  uint32_t values[8] = {};
+  device.GetComputeBufferData(buffer, values, sizeof(values));
+  for (uint32_t i = 0; i < 8; ++i)
+    EXPECT_EQ(values[i], i * 3 + 1);
+  device.DestroyComputeBuffer(buffer);
+  device.DestroyComputeProgram(program);
+  EXPECT_EQ(program, nullptr);
+}
+
+TEST(DeviceCompute, RandomWriteIndicesPastSevenAreRefused)
+{
+  ConsoleCapture console;
+  Device().SetRandomWriteTargetTexture(8, 5);
+  EXPECT_NE(console.Text().find("Random write target index out of bounds"), std::string::npos);
+  Device().ClearRandomWriteTargets();
+}
+
+TEST(DeviceCompute, UniformSizesAreCheckedAgainstTheParameter)
+{
+  if (GetDeviceTestContext().level < kGfxLevelES31)
+    GTEST_SKIP() << "no compute at this level";
+  ComputeProgramHandle program = Build(kUniformKernel);
+  ASSERT_NE(program, nullptr);
+  GfxComputeParamDesc param;
+  param.location = glGetUniformLocation(*static_cast<GLuint*>(program), "scale");
+  param.columns = 4;
+  const float five[5] = {1, 2, 3, 4, 5}, three[3] = {7, 7, 7};
+  {
+    ConsoleCapture console;
+    Device().SetComputeUniform(program, param, sizeof(five), five);
+    EXPECT_NE(console.Text().find("ComputeShader: Trying to set uniform with 5 elements whereas only 4 were expected. "
+                                  "The excess data is being discarded."),
+              std::string::npos);
+  }
+  {
+    ConsoleCapture console;
+    Device().SetComputeUniform(program, param, sizeof(three), three);
+    EXPECT_NE(console.Text().find("ComputeShader: Trying to set uniform with 3 elements whereas 4 were expected. "
+                                  "Could not set uniform."),
+              std::string::npos);
+  }
+  float set[4] = {};
+  glGetUniformfv(*static_cast<GLuint*>(program), param.location, set);
+  EXPECT_EQ(set[0], 1.0f);
+  EXPECT_EQ(set[3], 4.0f);
+  Device().DestroyComputeProgram(program);
+}

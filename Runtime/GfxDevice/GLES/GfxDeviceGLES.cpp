@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/TextureUploadGLES.h"
+#include "Runtime/GfxDevice/GLES/BlitProgramGLES.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +57,11 @@ TextureRecordGLES& GetOrCreateTextureRecord(GfxDevice& device, TextureID texture
 TextureRecordGLES* FindTextureRecordGLES(TextureID texture)
 {
   return reinterpret_cast<TextureRecordGLES*>(FindNativeTexture(texture));
+}
+
+TextureRecordGLES* FindOrCreateTextureRecordGLES(GfxDevice& device, TextureID texture)
+{
+  return &GetOrCreateTextureRecord(device, texture);
 }
 
 GfxDeviceGLES* CreateGfxDeviceGLES(int level)

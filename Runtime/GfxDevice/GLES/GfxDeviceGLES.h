@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class GlslGpuProgramGLES;
+struct RenderSurfaceGLES;
 
 struct DeviceBlendStateObjGLES : DeviceBlendState { DeviceBlendStateGLES gl; };
 struct DeviceDepthStateObjGLES : DeviceDepthState { GLenum compare = 0; };  // 0: test off
@@ -133,17 +134,15 @@ public:
 
   // --- Render surfaces ----------------------------------------------------
   void SetRenderTargets(const RenderTargetSetup& setup) override;
-  // Surface storage is made by the render-surface code; without it no surface is created.
-  RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
-  {
-    return nullptr;
-  }
-  RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
-  {
-    return nullptr;
-  }
+  // A surface with a texture ID is backed by that GL texture (sampled
+  // render textures); without one by a renderbuffer. Flag bit 6 makes a
+  // placeholder without GL storage.
+  RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                               int dimension, int format, uint32_t flags) override;
+  RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                               int dimension, int depthFormat, uint32_t flags) override;
   void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
-  void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+  void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
   void DiscardContents(RenderSurfaceHandle& surface) override;
   RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
   RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
@@ -173,8 +172,9 @@ public:
   void EndFrame() override;
   void PresentCurrentFrame() override;
   bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-  bool ReadbackTexture(ImageRef&, int, int, int, int, int, int) override { return false; }
-  void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+  bool ReadbackTexture(ImageRef& image, int left, int bottom, int width, int height, int destX, int destY) override;
+  void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                             int height) override;
   int GetDefaultRenderTextureFormat() override;
   int GetDefaultHDRRenderTextureFormat() override;
 
@@ -307,6 +307,16 @@ private:
     int highest = -1;
   } m_RandomWrite;
   bool SetRandomWriteSlot(int index);
+
+  RenderSurfaceGLES* InitSurface(bool isColor, TextureID texture, GLenum internalFormat, int dimension,
+                                 uint32_t flags, int width, int height, int depth, int samples);
+  void CreateSurfaceStorage(RenderSurfaceGLES& surface);
+  void CreateSurfaceTexture(const RenderSurfaceGLES& surface);
+  // A single-sample copy of a multisampled source (null when none is needed);
+  // its framebuffer is bound for reading.
+  RenderSurfaceGLES* ResolveToTemporary(RenderSurfaceGLES& source);
+  GLenum SurfaceFormat(const RenderSurfaceGLES& surface) const;
+  std::unique_ptr<class BlitProgramGLES> m_Blit;
 
   RectInt m_Viewport{}, m_Scissor{};
   bool m_ScissorEnabled = false;

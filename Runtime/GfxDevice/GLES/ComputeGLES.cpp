@@ -7,12 +7,20 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GLES/DiagnosticsGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/GLES/TranslationTablesGLES.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Textures/Image/RenderTextureLookup.h"
 
 namespace {
 constexpr int kBufferTargetStorage = 12;
 constexpr int kStageCompute = 5;
 constexpr int kMaxRandomWriteTargets = 8;
+constexpr int kBarrierTextureFetch = 3;
+constexpr int kBarrierShaderImage = 4;
+constexpr int kBarrierBufferUpdate = 8;
+constexpr int kBarrierShaderStorage = 12;
+constexpr int kBarrierKindCount = 13;
 
 bool HasCompute() { return GetGpuCaps().hasComputeShaders; }
 }  // namespace
@@ -50,6 +58,8 @@ void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, s
     buffer.size = size;
     return;
   }
+  // Kernels that wrote the buffer must finish before the CPU data lands.
+  IssueMemoryBarrier(buffer.writeCounter, kBarrierBufferUpdate);
   m_Api.BufferSubData(buffer.contents, kBufferTargetStorage, 0, size, data);
 }
 
@@ -59,8 +69,7 @@ void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, 
   if (id == 0 || it == m_ComputeBuffers.end() || !destination)
     return;
   size = std::min(size, it->second.size);
-  // Kernel writes become visible to mapping only after this barrier.
-  GLES_CALL(m_Api, glMemoryBarrier)(GL_BUFFER_UPDATE_BARRIER_BIT);
+  IssueMemoryBarrier(it->second.writeCounter, kBarrierBufferUpdate);
   void* mapped = m_Api.MapBufferRange(it->second.contents, kBufferTargetStorage, 0, size, GL_MAP_READ_BIT);
   if (!mapped)
     return;
@@ -68,12 +77,76 @@ void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, 
   m_Api.UnmapBuffer(it->second.contents, kBufferTargetStorage);
 }
 
-void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int binding)
+void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int binding, bool written)
 {
   auto it = m_ComputeBuffers.find(id);
   if (id == 0 || it == m_ComputeBuffers.end())
     return;
-  m_Api.BindShaderStorageBufferBase(binding, it->second.contents);
+  ComputeBufferGLES& buffer = it->second;
+  m_Api.BindShaderStorageBufferBase(binding, buffer.contents);
+  MarkPending(buffer.writeCounter, kBarrierShaderStorage);
+  if (written)
+    buffer.writeCounter = m_Barriers.counter;
+}
+
+void GfxDeviceGLES::BindImageTexture(TextureID texture, int unit)
+{
+  if (texture == 0)
+    return;
+  const int format = ::FindRenderTextureFormat(texture);
+  TextureRecordGLES* record = FindTextureRecordGLES(texture);
+  if (format < 0 || format >= kRTFormatCount || !GetGpuCaps().supportsRandomWriteFormat[format] || !record)
+  {
+    WarningString("Bad render texture format for random writes: Not supported as GL image unit format.");
+    return;
+  }
+  MarkPending(record->writeCounter, kBarrierShaderImage);
+  // Writes of this epoch are ordered for later reads by the next barrier.
+  record->writeCounter = m_Barriers.counter;
+  GLES_CALL(m_Api, glBindImageTexture)(unit, record->name, 0, GL_TRUE, 0, GL_WRITE_ONLY,
+                                       m_Api.tables->GetRenderTextureInternalFormat(format));
+}
+
+void GfxDeviceGLES::MarkPending(uint64_t writeCounter, int kind)
+{
+  if (writeCounter > m_Barriers.lastIssued[kind])
+    m_Barriers.pending |= GetMemoryBarrierBitsGLES(kind);
+}
+
+void GfxDeviceGLES::IssueMemoryBarrier(uint64_t writeCounter, int kind)
+{
+  if (m_Barriers.lastIssued[kind] >= writeCounter)
+    return;
+  const uint32_t bit = GetMemoryBarrierBitsGLES(kind);
+  GLES_CALL(m_Api, glMemoryBarrier)(bit);
+  m_Barriers.lastIssued[kind] = m_Barriers.counter++;
+  m_Barriers.pending &= ~bit;
+}
+
+void GfxDeviceGLES::FlushMemoryBarriers()
+{
+  if (!m_Barriers.pending)
+    return;
+  const uint32_t issue = m_Barriers.pending & m_Barriers.needed;
+  if (issue)
+    GLES_CALL(m_Api, glMemoryBarrier)(issue);
+  for (int kind = 0; kind < kBarrierKindCount; ++kind)
+    if (issue & GetMemoryBarrierBitsGLES(kind))
+      m_Barriers.lastIssued[kind] = m_Barriers.counter;
+  m_Barriers.pending &= ~issue;
+  ++m_Barriers.counter;
+  m_Barriers.needed = kDrawBarriers;
+}
+
+void GfxDeviceGLES::BindRandomWriteTargets()
+{
+  for (int index = 0; index <= m_RandomWrite.highest; ++index)
+  {
+    if (m_RandomWrite.textures[index])
+      BindImageTexture(m_RandomWrite.textures[index], index);
+    else if (m_RandomWrite.buffers[index])
+      BindComputeBuffer(m_RandomWrite.buffers[index], index, true);
+  }
 }
 
 bool GfxDeviceGLES::SetRandomWriteSlot(int index)
@@ -208,8 +281,8 @@ void GfxDeviceGLES::DispatchComputeProgram(ComputeProgramHandle program, unsigne
   if (!program)
     return;
   m_Api.UseProgram(*static_cast<GLuint*>(program), false);
-  for (int index = 0; index <= m_RandomWrite.highest; ++index)
-    if (m_RandomWrite.buffers[index])
-      BindComputeBuffer(m_RandomWrite.buffers[index], index);
+  BindRandomWriteTargets();
+  m_Barriers.needed = kDispatchBarriers;
+  FlushMemoryBarriers();
   GLES_CALL(m_Api, glDispatchCompute)(x, y, z);
 }

@@ -25,6 +25,7 @@ constexpr int kDimension2D = 2;
 constexpr int kDimension3D = 3;
 constexpr int kDimensionCube = 4;
 constexpr int kColorSpaceSRGB = 1;
+constexpr int kBarrierTextureFetch = 3;
 constexpr int kFilterBilinear = 1, kFilterTrilinear = 2;
 constexpr int kLabelKindBuffer = 0, kLabelKindProgram = 2, kLabelKindTexture = 8, kLabelKindRenderbuffer = 9;
 constexpr int kRTFormatARGBHalf = 2;
@@ -614,6 +615,8 @@ void GfxDeviceGLES::SetTextures(ShaderStage, int count, const TextureBinding* bi
   for (int i = 0; i < count; ++i)
   {
     const TextureRecordGLES* record = FindTextureRecordGLES(bindings[i].textureID);
+    if (record)
+      MarkPending(record->writeCounter, kBarrierTextureFetch);
     BindTextureToUnit(record ? record->name : 0, record ? record->dimension : kDimension2D, bindings[i].textureUnit,
                       kSamplerNone);
   }
@@ -818,6 +821,8 @@ void GfxDeviceGLES::WriteBuiltinMatrix(int slot, const Matrix4x4f& matrix)
 void GfxDeviceGLES::BeforeDrawCall()
 {
   GetFramebufferCache().ApplyTargets();
+  BindRandomWriteTargets();
+  FlushMemoryBarriers();
   const uint32_t dirty = m_MatrixDirty;
   m_MatrixDirty &= ~3u;
   if (m_Program && m_MatrixSlots)

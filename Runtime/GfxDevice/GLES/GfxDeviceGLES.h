@@ -193,8 +193,17 @@ public:
   void SetComputeUniform(ComputeProgramHandle program, const GfxComputeParamDesc& param, size_t byteSize,
                          const void* data) override;
   void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
-  // Binds a compute buffer's storage to a shader-storage binding.
-  void BindComputeBuffer(ComputeBufferID id, int binding);
+  // Binds a compute buffer's storage to a shader-storage binding; with
+  // written, the buffer counts as written by the GPU from now on.
+  void BindComputeBuffer(ComputeBufferID id, int binding, bool written);
+  // Binds a render texture as a write-only image on a unit.
+  void BindImageTexture(TextureID texture, int unit);
+
+  // --- Memory barriers: issued only when a resource about to be read was
+  // written by the GPU after the last barrier of that kind (kinds 0..12,
+  // the GL barrier bits in that order).
+  void IssueMemoryBarrier(uint64_t writeCounter, int kind);
+  void FlushMemoryBarriers();
 
   // --- Debug labels -------------------------------------------------------
   void SetTextureName(TextureID texture, const char* name) override;
@@ -292,12 +301,25 @@ private:
   const DeviceDepthStateObjGLES* m_DefaultDepth = nullptr;
   const DeviceBlendStateObjGLES* m_DefaultBlend = nullptr;
 
+  static constexpr uint32_t kDrawBarriers = 0x3C2F;
+  static constexpr uint32_t kDispatchBarriers = 0x382C;
+  struct MemoryBarrierState
+  {
+    uint64_t lastIssued[13] = {};
+    uint64_t counter = 1;
+    uint32_t pending = 0;          // GL barrier bits
+    uint32_t needed = kDrawBarriers;
+  } m_Barriers;
+  void MarkPending(uint64_t writeCounter, int kind);
+  void BindRandomWriteTargets();
+
   struct ComputeBufferGLES
   {
     GLuint contents = 0;
     size_t size = 0;       // bytes
     size_t count = 0, stride = 0;
     uint32_t flags = 0;
+    uint64_t writeCounter = 0;  // barrier counter of the last GPU write
   };
   std::map<ComputeBufferID, ComputeBufferGLES> m_ComputeBuffers;
   struct RandomWriteTargets

@@ -5,6 +5,8 @@
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/GLCallTrace.h"
+#include "Runtime/Textures/Image/RenderTextureLookup.h"
 
 namespace {
 const char kFillKernel[] =
@@ -82,4 +84,48 @@ TEST(DeviceCompute, UniformSizesAreCheckedAgainstTheParameter)
   EXPECT_EQ(set[0], 1.0f);
   EXPECT_EQ(set[3], 4.0f);
   Device().DestroyComputeProgram(program);
+}
+
+TEST(DeviceCompute, AnImageWrittenByADispatchIsFencedOnceForTheDrawsThatSampleIt)
+{
+  if (GetDeviceTestContext().level < kGfxLevelES31)
+    GTEST_SKIP() << "no compute at this level";
+  GfxDeviceGLES& device = Device();
+  const char kernel[] =
+      "#version 310 es\nlayout(local_size_x = 1) in;\nlayout(rgba8, binding = 0) writeonly uniform highp image2D img;\n"
+      "void main() { imageStore(img, ivec2(gl_GlobalInvocationID.xy), vec4(0.0, 1.0, 0.0, 1.0)); }\n";
+  ComputeProgramHandle program = Build(kernel);
+  ASSERT_NE(program, nullptr);
+  const TextureID id = device.CreateTextureID();
+  RenderSurfaceHandle surface = device.CreateRenderColorSurface(id, 4, 4, 1, 1, 2, 0, 0);
+  RegisterRenderTextureFormat(id, 0);
+  device.SetRandomWriteTargetTexture(0, id);
+  device.DispatchComputeProgram(program, 4, 4, 1);
+  device.ClearRandomWriteTargets();
+  GLCallTrace trace;
+  const GfxTextureBinding binding{0, 4, id};
+  for (int draw = 0; draw < 2; ++draw)
+  {
+    device.SetTextures(kShaderStageFragment, 1, &binding);
+    device.BeforeDrawCall();
+  }
+  EXPECT_EQ(trace.Count("glMemoryBarrier"), 1);
+  EXPECT_EQ(trace.Count("glMemoryBarrier 0x8"), 1);
+  RenderTargetSetup setup;
+  InitRenderTargetSetup(setup, surface, nullptr);
+  device.SetRenderTargets(setup);
+  EXPECT_EQ(ReadPixel(2, 3), Rgba(0, 255, 0));
+  device.SetRenderTargets(BackBufferSetup());
+  UnregisterRenderTextureFormat(id);
+  device.DestroyRenderSurface(surface);
+  device.DestroyComputeProgram(program);
+}
+
+TEST(DeviceCompute, ATextureWithoutARenderTextureIsNotBoundAsAnImage)
+{
+  ConsoleCapture console;
+  const TextureID id = Device().CreateTextureID();
+  Device().BindImageTexture(id, 0);
+  EXPECT_NE(console.Text().find("Bad render texture format for random writes: Not supported as GL image unit format."),
+            std::string::npos);
 }

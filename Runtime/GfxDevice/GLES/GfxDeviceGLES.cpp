@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/TextureUploadGLES.h"
 #include "Runtime/GfxDevice/GLES/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,6 +88,11 @@ GfxDeviceGLES::GfxDeviceGLES() = default;
 GfxDeviceGLES::~GfxDeviceGLES()
 {
   ReleaseDeviceResources();
+  ClearSkinningProgramsGLES(m_Api);
+  m_Blit.reset();
+  for (auto& [id, buffer] : m_ComputeBuffers)
+    m_Api.DeleteBuffer(buffer.contents);
+  m_ComputeBuffers.clear();
   m_ConstantBuffers.Clear();
   ReleaseDynamicVBO();
   BufferPoolGLES::Destroy();
@@ -227,6 +233,7 @@ bool GfxDeviceGLES::HandleInvalidState()
 
 void GfxDeviceGLES::ReloadAfterContextLoss()
 {
+  ClearSkinningProgramsGLES(m_Api);
   BufferPoolGLES::Get().ForgetAll();
   ReleaseDynamicVBO();
   GetDynamicVBO();
@@ -744,6 +751,39 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
   const GLuint name = BindTextureForUpload(texture, kDimension2D);
   UploadTextureSubImageGLES(m_Api, name, format, data, dataSize, mip, x, y, width, height,
                             colorSpace == kColorSpaceSRGB);
+}
+
+// --- GPU skinning -----------------------------------------------------------
+
+GfxSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+  return GetGpuCaps().hasTransformFeedback ? new TransformFeedbackSkinPoseBuffer : nullptr;
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GfxSkinPoseBuffer* buffer) { delete buffer; }
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount)
+{
+  if (buffer && bones && boneCount > 0)
+    static_cast<TransformFeedbackSkinPoseBuffer*>(buffer)->Update(bones, boneCount);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const GfxSkinSource& source, VertexBuffer* secondSource, GfxSkinPoseBuffer* poses,
+                              VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                              bool flush)
+{
+  SkinJobGLES job;
+  job.source = source.vertices;
+  job.influences = secondSource;
+  job.poses = static_cast<TransformFeedbackSkinPoseBuffer*>(poses);
+  job.destination = destination;
+  job.vertexCount = vertexCount;
+  job.bonesPerVertex = bonesPerVertex;
+  job.channelMask = channelMask;
+  SkinOnGPUGLES(m_Api, job, flush);
+  // The texture transport binds unit 0 behind the device's back.
+  if (flush)
+    m_TextureUnits[0] = TextureUnit{};
 }
 
 // --- Programs ---------------------------------------------------------------

@@ -131,6 +131,13 @@ public:
   void BeforeDrawCall() override;
   void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
   DynamicVBO* CreateDynamicVBO() override;
+  // GPU skinning through transform feedback; null pose buffers without it.
+  GfxSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+  void DeleteGPUSkinPoseBuffer(GfxSkinPoseBuffer* buffer) override;
+  void UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+  void SkinOnGPU(const GfxSkinSource& source, VertexBuffer* secondSource, GfxSkinPoseBuffer* poses,
+                 VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                 bool flush) override;
 
   // --- Render surfaces ----------------------------------------------------
   void SetRenderTargets(const RenderTargetSetup& setup) override;

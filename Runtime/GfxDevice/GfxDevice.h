@@ -429,3 +429,8 @@ RectInt FlipRectInTarget(const RectInt& rect, int targetHeight);
 
 // The process-wide map from texture IDs to the devices' native textures.
 intptr_t FindNativeTexture(TextureID texture);
+// Sets (0: removes) the entry of a texture ID; for code that owns textures
+// beside the device (the host's display surfaces).
+void SetNativeTexture(TextureID texture, intptr_t nativeTexture);
+// A new texture ID from the process-wide counter every device uses.
+TextureID AllocateTextureID();

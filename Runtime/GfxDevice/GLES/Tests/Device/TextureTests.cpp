@@ -164,19 +164,19 @@ TEST(DeviceTextures, PVRTCIsDecodedOnTheCPUWithItsWarning)
 
 TEST(DeviceTextures, FamiliesWithoutADecoderUploadZerosWithTheirWarning)
 {
-  const uint8_t block[8] = {0xAB, 0xCD, 0xEF, 0x12, 0x34, 0x56, 0x78, 0x9A};
+  // ATC on Mesa; DXT and ETC when the process runs with -force-clamped.
   const struct { int format; const char* warning; } cases[] = {
       {kTexFormatATC_RGBA, "WARNING: ATC texture format is not supported, decompressing texture\n"},
       {kTexFormatASTC_RGB_4x4, "WARNING: Compressed texture format (48) is not supported, decompressing texture\n"},
+      {kTexFormatDXT1, "WARNING: DXT texture format is not supported, decompressing texture\n"},
+      {kTexFormatETC1_RGB, "WARNING: ETC texture format is not supported, decompressing texture\n"},
   };
   for (const auto& c : cases)
   {
     if (GetGpuCaps().supportsTextureFormat[c.format])
       continue;
     SCOPED_TRACE(c.format);
-    // ATC RGBA and ASTC 4x4 hold 16 bytes per block.
-    std::vector<uint8_t> data = RepeatBlock(block);
-    data.insert(data.end(), data.begin(), data.end());
+    const std::vector<uint8_t> data(size_t(CalculateImageSize(kSize, kSize, c.format)), 0xAB);
     ConsoleCapture console;
     const TextureID texture = Upload(c.format, data);
     EXPECT_NE(console.Text().find(c.warning), std::string::npos) << console.Text();

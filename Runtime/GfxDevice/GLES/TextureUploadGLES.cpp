@@ -200,7 +200,12 @@ size_t UploadTextureGLES(ApiLayerGLES& layer, const TextureUploadDescGLES& desc)
   const int upload = decompress ? int(kTexFormatRGBA32) : PickUploadFormatGLES(desc.format);
   const TextureFormatDescGLES& uploadRow = layer.tables->GetTextureFormatDesc(upload);
   int levels = desc.mipCount;
-  const GLenum storageFormat = desc.sRGB ? uploadRow.srgbInternalFormat : uploadRow.sizedInternalFormat;
+  GLenum storageFormat = desc.sRGB ? uploadRow.srgbInternalFormat : uploadRow.sizedInternalFormat;
+  // With texture swizzles the BGRA row uploads its bytes as RGBA and reads
+  // them back through the swizzle: the storage must then be RGBA8 too (a
+  // BGRA8 store takes no RGBA data and the texture would stay empty).
+  if (storageFormat == GL_BGRA8_EXT && caps.gl.textureSwizzleSupport == 2)
+    storageFormat = GL_RGBA8;
   if (caps.gl.hasTexStorage && (uploadRow.flags & kTexFormatFlagStorage) && CanUseTextureStorageGLES(storageFormat))
     levels = std::min(levels, AllocateStorageForUploadGLES(layer, desc.dimension, storageFormat, desc.width,
                                                            desc.height, desc.depth, desc.mipCount));

@@ -100,6 +100,7 @@ TEST(DeviceTextures, UncompressedUploadsDrawTexelForTexelAsTheImageLibraryReadsT
       {"RGBA4444", kTexFormatRGBA4444, Bytes<uint16_t>({0xF00F}), Bytes<uint16_t>({0x0FF0})},
       {"ARGB4444", kTexFormatARGB4444, Bytes<uint16_t>({0xFF00}), Bytes<uint16_t>({0x00FF})},
       {"ARGB32", kTexFormatARGB32, {255, 255, 0, 0}, {0, 0, 255, 255}},
+      {"BGRA32", kTexFormatBGRA32, {255, 0, 0, 255}, {0, 0, 255, 0}},
       {"RGBAHalf", kTexFormatRGBAHalf, Bytes<uint16_t>({Half(1), 0, Half(1), Half(1)}),
        Bytes<uint16_t>({0, Half(1), 0, Half(1)})},
       {"RGBAFloat", kTexFormatRGBAFloat, Bytes<float>({1, 0, 0, 1}), Bytes<float>({0, 1, 1, 1})},

@@ -14,6 +14,8 @@
 
 namespace {
 constexpr int kBufferTargetStorage = 12;
+constexpr int kBufferTargetAtomicCounter = 13;
+constexpr uint32_t kCounterFlags = 2 | 4;  // append and counter buffers
 constexpr int kStageCompute = 5;
 constexpr int kMaxRandomWriteTargets = 8;
 constexpr int kBarrierTextureFetch = 3;
@@ -30,10 +32,19 @@ void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t
   if (!HasCompute() || id == 0)
     return;
   DestroyComputeBuffer(id);
-  ComputeBufferGLES buffer{0, count * stride, count, stride, flags};
+  ComputeBufferGLES buffer;
+  buffer.size = count * stride;
+  buffer.count = count;
+  buffer.stride = stride;
+  buffer.flags = flags;
   // Storage starts zeroed so that a kernel never reads stale memory.
   std::vector<uint8_t> zeros(buffer.size);
   buffer.contents = m_Api.CreateBuffer(kBufferTargetStorage, buffer.size, zeros.data(), GL_DYNAMIC_DRAW);
+  if (flags & kCounterFlags)
+  {
+    const uint32_t zero = 0;
+    buffer.counter = m_Api.CreateBuffer(kBufferTargetAtomicCounter, sizeof(zero), &zero, GL_DYNAMIC_DRAW);
+  }
   m_ComputeBuffers[id] = buffer;
 }
 
@@ -43,7 +54,21 @@ void GfxDeviceGLES::DestroyComputeBuffer(ComputeBufferID id)
   if (it == m_ComputeBuffers.end())
     return;
   m_Api.DeleteBuffer(it->second.contents);
+  if (it->second.counter)
+    m_Api.DeleteBuffer(it->second.counter);
   m_ComputeBuffers.erase(it);
+}
+
+void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset)
+{
+  auto from = m_ComputeBuffers.find(source);
+  auto to = m_ComputeBuffers.find(destination);
+  if (from == m_ComputeBuffers.end() || to == m_ComputeBuffers.end() || !from->second.counter ||
+      size_t(offset) + 4 > to->second.size)
+    return;
+  IssueMemoryBarrier(from->second.writeCounter, kBarrierBufferUpdate);
+  IssueMemoryBarrier(to->second.writeCounter, kBarrierBufferUpdate);
+  m_Api.CopyBufferSubData(from->second.counter, to->second.contents, 0, offset, 4);
 }
 
 void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)

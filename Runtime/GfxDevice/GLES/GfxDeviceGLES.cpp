@@ -90,9 +90,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
   ReleaseDeviceResources();
   ClearSkinningProgramsGLES(m_Api);
   m_Blit.reset();
-  for (auto& [id, buffer] : m_ComputeBuffers)
-    m_Api.DeleteBuffer(buffer.contents);
-  m_ComputeBuffers.clear();
+  while (!m_ComputeBuffers.empty())
+    DestroyComputeBuffer(m_ComputeBuffers.begin()->first);
   m_ConstantBuffers.Clear();
   ReleaseDynamicVBO();
   BufferPoolGLES::Destroy();

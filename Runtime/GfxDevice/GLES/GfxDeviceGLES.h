@@ -190,6 +190,7 @@ public:
   void DestroyComputeBuffer(ComputeBufferID id) override;
   void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
   void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+  void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
   void SetRandomWriteTargetTexture(int index, TextureID texture) override;
   void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
   void ClearRandomWriteTargets() override;
@@ -323,6 +324,7 @@ private:
   struct ComputeBufferGLES
   {
     GLuint contents = 0;
+    GLuint counter = 0;    // 32-bit hidden counter of append and counter buffers; 0: none
     size_t size = 0;       // bytes
     size_t count = 0, stride = 0;
     uint32_t flags = 0;

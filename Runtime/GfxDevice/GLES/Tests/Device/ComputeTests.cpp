@@ -129,3 +129,27 @@ TEST(DeviceCompute, ATextureWithoutARenderTextureIsNotBoundAsAnImage)
   EXPECT_NE(console.Text().find("Bad render texture format for random writes: Not supported as GL image unit format."),
             std::string::npos);
 }
+
+TEST(DeviceCompute, TheHiddenCounterCopiesIntoAnotherBuffer)
+{
+  if (GetDeviceTestContext().level < kGfxLevelES31)
+    GTEST_SKIP() << "no compute at this level";
+  GfxDeviceGLES& device = Device();
+  const ComputeBufferID counted = device.CreateComputeBufferID(), plain = device.CreateComputeBufferID(),
+                        target = device.CreateComputeBufferID();
+  device.CreateComputeBuffer(counted, 4, 4, 2);
+  device.CreateComputeBuffer(plain, 4, 4, 0);
+  device.CreateComputeBuffer(target, 4, 4, 0);
+  const uint32_t ones[4] = {~0u, ~0u, ~0u, ~0u};
+  device.SetComputeBufferData(target, ones, sizeof(ones));
+  device.CopyComputeBufferCount(plain, target, 0);    // no counter: nothing
+  device.CopyComputeBufferCount(counted, target, 4);
+  device.CopyComputeBufferCount(counted, target, 16);  // past the end: nothing
+  uint32_t values[4] = {};
+  device.GetComputeBufferData(target, values, sizeof(values));
+  EXPECT_EQ(values[0], ~0u);
+  EXPECT_EQ(values[1], 0u);
+  EXPECT_EQ(values[2], ~0u);
+  for (ComputeBufferID id : {counted, plain, target})
+    device.DestroyComputeBuffer(id);
+}

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 
 namespace {
 bool IsOpenGLRenderer(int renderer)
@@ -45,6 +46,102 @@ bool FitsTables(const ComputeShaderVariant& variant)
   return true;
 }
 }  // namespace
+
+namespace {
+// A property name is stored as its string, in a node of type
+// "FastPropertyName" holding the field "name"; reading interns it.
+struct StoredPropertyName
+{
+  std::string name;
+  static const char* GetTypeString() { return "FastPropertyName"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer)
+  {
+    transfer.Transfer(name, "name");
+  }
+};
+
+template<class TransferFunction>
+void TransferPropertyName(TransferFunction& transfer, FastPropertyName& value, const char* field)
+{
+  StoredPropertyName stored;
+  if (!transfer.IsReading())
+    stored.name = FastPropertyName::GetName(value.index);
+  transfer.Transfer(stored, field);
+  bool read = transfer.IsReading();
+  if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    read = transfer.DidReadLastField();
+  if (read)
+    value = FastPropertyName(stored.name.c_str());
+}
+}  // namespace
+
+template<class TransferFunction>
+void ComputeShaderResource::Transfer(TransferFunction& transfer)
+{
+  TransferPropertyName(transfer, name, "name");
+  TransferPropertyName(transfer, generatedName, "generatedName");
+  transfer.Transfer(bindPoint, "bindPoint");
+  transfer.Transfer(secondaryBindPoint, "secondaryBindPoint");
+}
+
+template<class TransferFunction>
+void ComputeShaderBuiltinSampler::Transfer(TransferFunction& transfer)
+{
+  transfer.Transfer(sampler, "sampler");
+  transfer.Transfer(bindPoint, "bindPoint");
+}
+
+template<class TransferFunction>
+void ComputeShaderKernel::Transfer(TransferFunction& transfer)
+{
+  TransferPropertyName(transfer, name, "name");
+  transfer.Transfer(cbs, "cbs");
+  transfer.Transfer(textures, "textures");
+  transfer.Transfer(builtinSamplers, "builtinSamplers");
+  transfer.Transfer(inBuffers, "inBuffers");
+  transfer.Transfer(outBuffers, "outBuffers");
+  transfer.Transfer(code, "code");
+  transfer.Align();
+}
+
+template<class TransferFunction>
+void ComputeShaderParam::Transfer(TransferFunction& transfer)
+{
+  TransferPropertyName(transfer, name, "name");
+  transfer.Transfer(type, "type");
+  transfer.Transfer(offset, "offset");
+  transfer.Transfer(arraySize, "arraySize");
+  transfer.Transfer(rowCount, "rowCount");
+  transfer.Transfer(colCount, "colCount");
+}
+
+template<class TransferFunction>
+void ComputeShaderCB::Transfer(TransferFunction& transfer)
+{
+  TransferPropertyName(transfer, name, "name");
+  transfer.Transfer(byteSize, "byteSize");
+  transfer.Transfer(params, "params");
+}
+
+template<class TransferFunction>
+void ComputeShaderVariant::Transfer(TransferFunction& transfer)
+{
+  transfer.Transfer(targetRenderer, "targetRenderer");
+  transfer.Transfer(targetLevel, "targetLevel");
+  transfer.Transfer(kernels, "kernels");
+  transfer.Transfer(constantBuffers, "constantBuffers");
+  transfer.Transfer(resourcesResolved, "resourcesResolved");
+  transfer.Align();
+}
+
+template<class TransferFunction>
+void ComputeShader::Transfer(TransferFunction& transfer)
+{
+  NamedObject::Transfer(transfer);
+  transfer.Transfer(m_Variants, "variants");
+}
+KYVEX_IMPLEMENT_OBJECT_TRANSFERS(ComputeShader)
 
 ComputeShader::~ComputeShader() { FreeKernelStates(); }
 

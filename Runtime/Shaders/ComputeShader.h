@@ -18,6 +18,9 @@
 
 struct ComputeShaderResource
 {
+  static const char* GetTypeString() { return "ComputeShaderResource"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer);
   FastPropertyName name;
   FastPropertyName generatedName;
   int32_t bindPoint = -1;
@@ -26,12 +29,18 @@ struct ComputeShaderResource
 
 struct ComputeShaderBuiltinSampler
 {
+  static const char* GetTypeString() { return "ComputeShaderBuiltinSampler"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer);
   int32_t sampler = 0;
   int32_t bindPoint = 0;
 };
 
 struct ComputeShaderKernel
 {
+  static const char* GetTypeString() { return "ComputeShaderKernel"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer);
   FastPropertyName name;
   std::vector<ComputeShaderResource> cbs, textures;
   std::vector<ComputeShaderBuiltinSampler> builtinSamplers;
@@ -41,12 +50,18 @@ struct ComputeShaderKernel
 
 struct ComputeShaderParam
 {
+  static const char* GetTypeString() { return "ComputeShaderParam"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer);
   FastPropertyName name;
   int32_t type = 0, offset = 0, arraySize = 1, rowCount = 1, colCount = 1;
 };
 
 struct ComputeShaderCB
 {
+  static const char* GetTypeString() { return "ComputeShaderCB"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer);
   FastPropertyName name;
   int32_t byteSize = 0;
   std::vector<ComputeShaderParam> params;
@@ -54,6 +69,9 @@ struct ComputeShaderCB
 
 struct ComputeShaderVariant
 {
+  static const char* GetTypeString() { return "ComputeShaderVariant"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer);
   int32_t targetRenderer = 0;
   int32_t targetLevel = 0;  // OpenGL renderers: the context level
   std::vector<ComputeShaderKernel> kernels;
@@ -83,6 +101,7 @@ public:
   ComputeShader(MemLabelIdentifier label, int mode) : NamedObject(label, mode) {}
   ~ComputeShader() override;
   int GetClassID() const override { return kClassID; }
+  KYVEX_DECLARE_OBJECT_TRANSFERS
   void AwakeAfterLoad(int mode) override;
   void ReleaseRuntimeData() override;
   void CleanupBeforeDestroy() override;

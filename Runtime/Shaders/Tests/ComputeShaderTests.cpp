@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
@@ -185,4 +187,41 @@ TEST_F(ComputeShaderTest, BufferSizesThatDoNotFitAreRefusedAtCreation)
   EXPECT_EQ(device.buffersCreated, 0);
   std::unique_ptr<ComputeBuffer> fine(ComputeBuffer::Create(8, 4, 0));
   EXPECT_NE(fine, nullptr);
+}
+
+TEST_F(ComputeShaderTest, VariantsRoundTripThroughTheStoredForm)
+{
+  ComputeShader& stored = New<ComputeShader>();
+  stored.SetName("Blur");
+  ComputeShaderVariant variant = Variant(kGfxRendererOpenGLES3x, kGfxLevelES31, "abcde");
+  variant.kernels[0].outBuffers.push_back({FastPropertyName("Result"), FastPropertyName("Result"), 2, 5});
+  variant.kernels[0].builtinSamplers.push_back({4, 1});
+  variant.constantBuffers.push_back({FastPropertyName("Params"), 32, {{FastPropertyName("_Size"), 0, 16, 1, 1, 4}}});
+  variant.resourcesResolved = true;
+  stored.GetVariants() = {variant};
+  const std::vector<UInt8> bytes = WriteStream(stored);
+  ComputeShader& read = New<ComputeShader>();
+  EXPECT_EQ(ReadStream(bytes, read), bytes.size());
+  EXPECT_EQ(bytes.size() % 4, 0u);
+  ASSERT_EQ(read.GetVariants().size(), 1u);
+  const ComputeShaderVariant& back = read.GetVariants()[0];
+  EXPECT_EQ(back.targetLevel, kGfxLevelES31);
+  EXPECT_TRUE(back.resourcesResolved);
+  ASSERT_EQ(back.kernels.size(), 1u);
+  EXPECT_STREQ(FastPropertyName::GetName(back.kernels[0].name.index), "CSMain");
+  EXPECT_EQ(std::string(back.kernels[0].code.begin(), back.kernels[0].code.end()), "abcde");
+  ASSERT_EQ(back.kernels[0].outBuffers.size(), 1u);
+  EXPECT_EQ(back.kernels[0].outBuffers[0].secondaryBindPoint, 5);
+  ASSERT_EQ(back.constantBuffers.size(), 1u);
+  EXPECT_EQ(back.constantBuffers[0].params[0].colCount, 4);
+  EXPECT_EQ(WriteStream(read), bytes);
+  TypeTree tree;
+  read.BuildTypeTree(tree, 0);
+  const std::vector<std::string> lines = DescribeTypeTree(tree);
+  const auto has = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("name FastPropertyName"));
+  EXPECT_TRUE(has("data ComputeShaderVariant"));
+  EXPECT_TRUE(has("resourcesResolved bool 1"));
 }

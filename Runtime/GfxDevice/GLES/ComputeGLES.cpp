@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/GLES/BuffersGLES.h"
 #include "Runtime/GfxDevice/GLES/DiagnosticsGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
@@ -20,6 +21,8 @@ constexpr int kStageCompute = 5;
 constexpr int kMaxRandomWriteTargets = 8;
 constexpr int kBarrierTextureFetch = 3;
 constexpr int kBarrierShaderImage = 4;
+constexpr int kBarrierCommand = 5;
+constexpr int kUsageUniformData = 6;
 constexpr int kBarrierBufferUpdate = 8;
 constexpr int kBarrierShaderStorage = 12;
 constexpr int kBarrierKindCount = 13;
@@ -238,10 +241,84 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& program)
 void GfxDeviceGLES::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
                                                  ComputeConstantBufferHandle* outHandles)
 {
-  // Kernels on OpenGL ES take their values as uniforms: no buffer is made.
-  (void)sizes;
   for (unsigned i = 0; i < count; ++i)
-    outHandles[i] = nullptr;
+    outHandles[i] = HasCompute() ? BufferPoolGLES::Get().Acquire(int(sizes[i]), kUsageUniformData) : nullptr;
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles)
+{
+  for (unsigned i = 0; i < count; ++i)
+    if (handles[i])
+    {
+      BufferPoolGLES::Get().Release(static_cast<DataBufferGLES*>(handles[i]));
+      handles[i] = nullptr;
+    }
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles,
+                                                 uint32_t dirtyMask, const uint8_t* data, const uint32_t* sizes,
+                                                 const uint32_t* offsets, const int* bindPoints)
+{
+  for (unsigned i = 0; i < count; ++i)
+  {
+    if (bindPoints[i] < 0 || !handles[i])
+      continue;
+    auto* buffer = static_cast<DataBufferGLES*>(handles[i]);
+    if (dirtyMask & (1u << i))
+    {
+      // The GPU may still read the old contents: take a fresh buffer then.
+      if (buffer->IsBusy())
+      {
+        BufferPoolGLES::Get().Release(buffer);
+        buffer = BufferPoolGLES::Get().Acquire(int(sizes[i]), kUsageUniformData);
+        handles[i] = buffer;
+      }
+      buffer->Upload(0, int(sizes[i]), data + offsets[i]);
+    }
+    m_Api.BindUniformBufferBase(bindPoints[i], buffer->GetName());
+  }
+}
+
+void GfxDeviceGLES::UpdateComputeResources(unsigned textureCount, const TextureID* textures,
+                                           const int* textureDimensions, const int* textureUnits,
+                                           const uint32_t* samplers, unsigned bufferCount,
+                                           const ComputeBufferID* buffers, const int* bufferBindings,
+                                           const int*, unsigned randomWriteCount,
+                                           const ComputeBufferID* randomWriteBuffers,
+                                           const TextureID* randomWriteTextures, const uint32_t* randomWriteBindings,
+                                           const int*)
+{
+  for (unsigned i = 0; i < textureCount; ++i)
+  {
+    const TextureRecordGLES* record = textures[i] ? FindTextureRecordGLES(textures[i]) : nullptr;
+    if (!record)
+      continue;
+    MarkPending(record->writeCounter, kBarrierTextureFetch);
+    BindTextureToUnit(record->name, textureDimensions[i], textureUnits[i], int(samplers[i]));
+  }
+  for (unsigned i = 0; i < bufferCount; ++i)
+    BindComputeBuffer(buffers[i], bufferBindings[i], false);
+  for (unsigned i = 0; i < randomWriteCount; ++i)
+  {
+    // The high bit marks an image unit; otherwise a storage-buffer binding.
+    if (randomWriteBindings[i] & 0x80000000u)
+      BindImageTexture(randomWriteTextures[i], int(randomWriteBindings[i] & 0x7FFFFFFFu));
+    else
+      BindComputeBuffer(randomWriteBuffers[i], int(randomWriteBindings[i]), true);
+  }
+}
+
+void GfxDeviceGLES::DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t byteOffset)
+{
+  auto it = m_ComputeBuffers.find(buffer);
+  if (buffer == 0 || it == m_ComputeBuffers.end())
+    return;
+  // Arguments written by a kernel must land before the draw reads them.
+  MarkPending(it->second.writeCounter, kBarrierCommand);
+  m_Barriers.needed = kIndirectDrawBarriers;
+  BeforeDrawCall();
+  m_Api.BindDrawIndirectBuffer(it->second.contents);
+  m_Api.DrawArraysIndirect(topology, byteOffset);
 }
 
 void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle program, const GfxComputeParamDesc& param, size_t byteSize,

@@ -198,6 +198,17 @@ public:
   void DestroyComputeProgram(ComputeProgramHandle& program) override;
   void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
                                     ComputeConstantBufferHandle* outHandles) override;
+  void DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles) override;
+  void UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
+                                    const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                    const int* bindPoints) override;
+  void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int* textureDimensions,
+                              const int* textureUnits, const uint32_t* samplers, unsigned bufferCount,
+                              const ComputeBufferID* buffers, const int* bufferBindings,
+                              const int* bufferCounterBindings, unsigned randomWriteCount,
+                              const ComputeBufferID* randomWriteBuffers, const TextureID* randomWriteTextures,
+                              const uint32_t* randomWriteBindings, const int* randomWriteCounterBindings) override;
+  void DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t byteOffset) override;
   void SetComputeUniform(ComputeProgramHandle program, const GfxComputeParamDesc& param, size_t byteSize,
                          const void* data) override;
   void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
@@ -311,6 +322,7 @@ private:
 
   static constexpr uint32_t kDrawBarriers = 0x3C2F;
   static constexpr uint32_t kDispatchBarriers = 0x382C;
+  static constexpr uint32_t kIndirectDrawBarriers = 0x3C6F;
   struct MemoryBarrierState
   {
     uint64_t lastIssued[13] = {};

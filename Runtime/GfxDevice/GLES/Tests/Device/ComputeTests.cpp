@@ -153,3 +153,45 @@ TEST(DeviceCompute, TheHiddenCounterCopiesIntoAnotherBuffer)
   for (ComputeBufferID id : {counted, plain, target})
     device.DestroyComputeBuffer(id);
 }
+
+TEST(DeviceCompute, KernelResourcesBindBuffersReadAndWritten)
+{
+  GfxDeviceGLES& device = Device();
+  ComputeConstantBufferHandle handles[2] = {};
+  const uint32_t sizes[2] = {16, 64};
+  device.CreateComputeConstantBuffers(2, sizes, handles);
+  if (GetDeviceTestContext().level < kGfxLevelES31)
+  {
+    EXPECT_EQ(handles[0], nullptr);
+    EXPECT_EQ(handles[1], nullptr);
+    return;
+  }
+  EXPECT_NE(handles[0], nullptr);
+  device.DestroyComputeConstantBuffers(2, handles);
+  EXPECT_EQ(handles[1], nullptr);
+  const char kernel[] =
+      "#version 310 es\nlayout(local_size_x = 4) in;\n"
+      "layout(std430, binding = 1) readonly buffer In { uint a[]; };\n"
+      "layout(std430, binding = 2) buffer Out { uint b[]; };\n"
+      "void main() { uint i = gl_GlobalInvocationID.x; b[i] = a[i] * 2u; }\n";
+  ComputeProgramHandle program = Build(kernel);
+  ASSERT_NE(program, nullptr);
+  const ComputeBufferID in = device.CreateComputeBufferID(), out = device.CreateComputeBufferID();
+  device.CreateComputeBuffer(in, 4, 4, 0);
+  device.CreateComputeBuffer(out, 4, 4, 0);
+  const uint32_t values[4] = {1, 2, 3, 40};
+  device.SetComputeBufferData(in, values, sizeof(values));
+  const int inBinding = 1;
+  const uint32_t outBinding = 2;
+  const TextureID noTexture = 0;
+  device.UpdateComputeResources(0, nullptr, nullptr, nullptr, nullptr, 1, &in, &inBinding, nullptr, 1, &out,
+                                &noTexture, &outBinding, nullptr);
+  device.DispatchComputeProgram(program, 1, 1, 1);
+  uint32_t doubled[4] = {};
+  device.GetComputeBufferData(out, doubled, sizeof(doubled));
+  EXPECT_EQ(doubled[0], 2u);
+  EXPECT_EQ(doubled[3], 80u);
+  device.DestroyComputeBuffer(in);
+  device.DestroyComputeBuffer(out);
+  device.DestroyComputeProgram(program);
+}

@@ -14,8 +14,8 @@
 #include "Runtime/Textures/Image/RenderTextureLookup.h"
 
 namespace {
-constexpr int kBufferTargetStorage = 12;
-constexpr int kBufferTargetAtomicCounter = 13;
+constexpr int kUsageComputeContents = 7;
+constexpr int kUsageComputeCounter = 8;
 constexpr uint32_t kCounterFlags = 2 | 4;  // append and counter buffers
 constexpr int kStageCompute = 5;
 constexpr int kMaxRandomWriteTargets = 8;
@@ -40,13 +40,15 @@ void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t
   buffer.count = count;
   buffer.stride = stride;
   buffer.flags = flags;
-  // Storage starts zeroed so that a kernel never reads stale memory.
-  std::vector<uint8_t> zeros(buffer.size);
-  buffer.contents = m_Api.CreateBuffer(kBufferTargetStorage, buffer.size, zeros.data(), GL_DYNAMIC_DRAW);
+  // Pooled storage may hold an earlier user's bytes: start from zeros.
+  buffer.contents = BufferPoolGLES::Get().Acquire(int(buffer.size), kUsageComputeContents);
+  const std::vector<uint8_t> zeros(size_t(buffer.contents->GetSize()));
+  buffer.contents->Upload(0, int(zeros.size()), zeros.data());
   if (flags & kCounterFlags)
   {
     const uint32_t zero = 0;
-    buffer.counter = m_Api.CreateBuffer(kBufferTargetAtomicCounter, sizeof(zero), &zero, GL_DYNAMIC_DRAW);
+    buffer.counter = BufferPoolGLES::Get().Acquire(sizeof(zero), kUsageComputeCounter);
+    buffer.counter->Upload(0, sizeof(zero), &zero);
   }
   m_ComputeBuffers[id] = buffer;
 }
@@ -56,9 +58,9 @@ void GfxDeviceGLES::DestroyComputeBuffer(ComputeBufferID id)
   auto it = m_ComputeBuffers.find(id);
   if (it == m_ComputeBuffers.end())
     return;
-  m_Api.DeleteBuffer(it->second.contents);
+  BufferPoolGLES::Get().Release(it->second.contents);
   if (it->second.counter)
-    m_Api.DeleteBuffer(it->second.counter);
+    BufferPoolGLES::Get().Release(it->second.counter);
   m_ComputeBuffers.erase(it);
 }
 
@@ -71,7 +73,7 @@ void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBuffer
     return;
   IssueMemoryBarrier(from->second.writeCounter, kBarrierBufferUpdate);
   IssueMemoryBarrier(to->second.writeCounter, kBarrierBufferUpdate);
-  m_Api.CopyBufferSubData(from->second.counter, to->second.contents, 0, offset, 4);
+  to->second.contents->CopyFrom(*from->second.counter, 0, int(offset), 4);
 }
 
 void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
@@ -80,15 +82,21 @@ void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, s
   if (id == 0 || it == m_ComputeBuffers.end() || !data)
     return;
   ComputeBufferGLES& buffer = it->second;
-  if (size > buffer.size)
+  if (buffer.contents->IsBusy() || size_t(buffer.contents->GetSize()) < size)
   {
-    m_Api.BufferData(buffer.contents, kBufferTargetStorage, size, data, GL_DYNAMIC_DRAW);
-    buffer.size = size;
-    return;
+    // The GPU may still read the old data: write a fresh buffer instead of waiting.
+    BufferPoolGLES::Get().Release(buffer.contents);
+    buffer.contents = BufferPoolGLES::Get().Acquire(int(size), kUsageComputeContents);
+    buffer.size = std::max(buffer.size, size);
   }
-  // Kernels that wrote the buffer must finish before the CPU data lands.
-  IssueMemoryBarrier(buffer.writeCounter, kBarrierBufferUpdate);
-  m_Api.BufferSubData(buffer.contents, kBufferTargetStorage, 0, size, data);
+  else
+  {
+    // Kernels that wrote the buffer must finish before the CPU data lands.
+    IssueMemoryBarrier(buffer.writeCounter, kBarrierBufferUpdate);
+  }
+  buffer.contents->Upload(0, int(size), data);
+  buffer.writeCounter = m_Barriers.counter;
+  MarkPending(buffer.writeCounter, kBarrierBufferUpdate);
 }
 
 void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size)
@@ -96,13 +104,13 @@ void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, 
   auto it = m_ComputeBuffers.find(id);
   if (id == 0 || it == m_ComputeBuffers.end() || !destination)
     return;
-  size = std::min(size, it->second.size);
+  size = std::min(size, size_t(it->second.contents->GetSize()));
   IssueMemoryBarrier(it->second.writeCounter, kBarrierBufferUpdate);
-  void* mapped = m_Api.MapBufferRange(it->second.contents, kBufferTargetStorage, 0, size, GL_MAP_READ_BIT);
+  void* mapped = it->second.contents->Map(0, int(size), GL_MAP_READ_BIT);
   if (!mapped)
     return;
   std::memcpy(destination, mapped, size);
-  m_Api.UnmapBuffer(it->second.contents, kBufferTargetStorage);
+  it->second.contents->Unmap();
 }
 
 void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int binding, bool written)
@@ -111,10 +119,14 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int binding, bool writ
   if (id == 0 || it == m_ComputeBuffers.end())
     return;
   ComputeBufferGLES& buffer = it->second;
-  m_Api.BindShaderStorageBufferBase(binding, buffer.contents);
+  m_Api.BindShaderStorageBufferBase(binding, buffer.contents->GetName());
+  buffer.contents->MarkUsed();
   MarkPending(buffer.writeCounter, kBarrierShaderStorage);
   if (written)
+  {
     buffer.writeCounter = m_Barriers.counter;
+    buffer.contents->MarkUpdated();
+  }
 }
 
 void GfxDeviceGLES::BindImageTexture(TextureID texture, int unit)
@@ -317,7 +329,7 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(int topology, ComputeBufferID buffe
   MarkPending(it->second.writeCounter, kBarrierCommand);
   m_Barriers.needed = kIndirectDrawBarriers;
   BeforeDrawCall();
-  m_Api.BindDrawIndirectBuffer(it->second.contents);
+  m_Api.BindDrawIndirectBuffer(it->second.contents->GetName());
   m_Api.DrawArraysIndirect(topology, byteOffset);
 }
 

@@ -335,9 +335,9 @@ private:
 
   struct ComputeBufferGLES
   {
-    GLuint contents = 0;
-    GLuint counter = 0;    // 32-bit hidden counter of append and counter buffers; 0: none
-    size_t size = 0;       // bytes
+    DataBufferGLES* contents = nullptr;  // pooled; swapped for a fresh one when busy
+    DataBufferGLES* counter = nullptr;   // 32-bit hidden counter of append and counter buffers
+    size_t size = 0;                     // bytes the buffer holds
     size_t count = 0, stride = 0;
     uint32_t flags = 0;
     uint64_t writeCounter = 0;  // barrier counter of the last GPU write

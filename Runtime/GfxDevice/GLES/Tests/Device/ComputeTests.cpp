@@ -195,3 +195,25 @@ TEST(DeviceCompute, KernelResourcesBindBuffersReadAndWritten)
   device.DestroyComputeBuffer(out);
   device.DestroyComputeProgram(program);
 }
+
+TEST(DeviceCompute, NewDataForABufferTheGPUJustUsedTakesAFreshBufferWithoutABarrier)
+{
+  if (GetDeviceTestContext().level < kGfxLevelES31)
+    GTEST_SKIP() << "no compute at this level";
+  GfxDeviceGLES& device = Device();
+  ComputeProgramHandle program = BuildFillKernel();
+  const ComputeBufferID buffer = device.CreateComputeBufferID();
+  device.CreateComputeBuffer(buffer, 8, 4, 0);
+  device.SetRandomWriteTargetBuffer(0, buffer);
+  device.DispatchComputeProgram(program, 2, 1, 1);
+  device.ClearRandomWriteTargets();
+  const uint32_t values[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  GLCallTrace trace;
+  device.SetComputeBufferData(buffer, values, sizeof(values));
+  EXPECT_EQ(trace.Count("glMemoryBarrier"), 0);
+  uint32_t read[8] = {};
+  device.GetComputeBufferData(buffer, read, sizeof(read));
+  EXPECT_EQ(read[7], 9u);
+  device.DestroyComputeBuffer(buffer);
+  device.DestroyComputeProgram(program);
+}

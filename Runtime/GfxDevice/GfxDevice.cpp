@@ -152,21 +152,26 @@ bool GfxDevice::IsRenderTextureSizeSupported(int width, int height) const
   return width <= maxSize && height <= maxSize;
 }
 
-TextureID GfxDevice::CreateTextureID() { return g_TextureIDCounter.fetch_add(1) + 1; }
+TextureID AllocateTextureID() { return g_TextureIDCounter.fetch_add(1) + 1; }
+
+TextureID GfxDevice::CreateTextureID() { return AllocateTextureID(); }
+
+void SetNativeTexture(TextureID texture, intptr_t nativeTexture)
+{
+  NativeTextureMap& ids = GetNativeTextureMap();
+  std::lock_guard<std::mutex> hold(ids.lock);
+  if (nativeTexture)
+    ids.map[texture] = nativeTexture;
+  else
+    ids.map.erase(texture);
+}
 
 void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
 {
-  NativeTextureMap& ids = GetNativeTextureMap();
-  std::lock_guard<std::mutex> hold(ids.lock);
-  ids.map[texture] = nativeTexture;
+  SetNativeTexture(texture, nativeTexture);
 }
 
-void GfxDevice::UnregisterNativeTexture(TextureID texture)
-{
-  NativeTextureMap& ids = GetNativeTextureMap();
-  std::lock_guard<std::mutex> hold(ids.lock);
-  ids.map.erase(texture);
-}
+void GfxDevice::UnregisterNativeTexture(TextureID texture) { SetNativeTexture(texture, 0); }
 
 intptr_t FindNativeTexture(TextureID texture)
 {

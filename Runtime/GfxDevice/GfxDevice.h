@@ -27,7 +27,7 @@ class ShaderPropertyBlock;
 class DynamicVBO;
 class ImmediateModeRecorder;
 class VertexDeclaration;
-class ImageReference;
+class ImageRef;
 class CreateGpuProgramOutput;
 struct GfxVertexDataLayout;
 struct GfxSkinSource;
@@ -204,6 +204,12 @@ public:
   virtual void FreeTextureID(TextureID texture) {}
   virtual void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture);
   virtual void UnregisterNativeTexture(TextureID texture);
+  // Uploads: `data` holds dataSize bytes of levels 0..mipCount-1 back to back
+  // in the texture format `format` (TextureFormat), each level max(1, size >>
+  // level) per side; a cube holds six such chains faceDataSize bytes apart.
+  // Data smaller than its levels need is refused with a logged error.
+  // colorSpace 1 samples the texture as sRGB. The texture is created on
+  // first upload under its ID; uploading again replaces its levels.
   virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
                                int height, int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
   virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mip, int x, int y,
@@ -248,7 +254,9 @@ public:
 
   // --- Read-back ----------------------------------------------------------
   virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
-  virtual bool ReadbackTexture(ImageReference& image, int left, int bottom, int width, int height, int destX,
+  // Reads (left, bottom, width, height) of the current target into the
+  // image at (destX, destY); false, with a log, for a region outside the image.
+  virtual bool ReadbackTexture(ImageRef& image, int left, int bottom, int width, int height, int destX,
                                int destY) = 0;
   virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                      int height) = 0;
@@ -421,3 +429,8 @@ RectInt FlipRectInTarget(const RectInt& rect, int targetHeight);
 
 // The process-wide map from texture IDs to the devices' native textures.
 intptr_t FindNativeTexture(TextureID texture);
+// Sets (0: removes) the entry of a texture ID; for code that owns textures
+// beside the device (the host's display surfaces).
+void SetNativeTexture(TextureID texture, intptr_t nativeTexture);
+// A new texture ID from the process-wide counter every device uses.
+TextureID AllocateTextureID();

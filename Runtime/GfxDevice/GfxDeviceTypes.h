@@ -51,6 +51,32 @@ enum GfxPrimitiveType : int
 using TextureID = uint32_t;
 using ComputeBufferID = uint32_t;
 
+// GPU skinning: the bind-pose vertices of a job (stream 0: float3
+// position, then a float3 normal and a float4 tangent when the channel mask
+// has them) and the bone matrices a device keeps for a skinned mesh.
+class VertexBuffer;
+struct GfxSkinSource
+{
+  VertexBuffer* vertices = nullptr;
+};
+struct GfxSkinPoseBuffer
+{
+  virtual ~GfxSkinPoseBuffer() = default;
+  // Bone slots the buffer holds (the count rounded up to a multiple of 8).
+  virtual int GetBoneCount() const = 0;
+};
+
+// One value parameter of a compute kernel as its program resolved it.
+struct GfxComputeParamDesc
+{
+  int nameID = -1;
+  int valueType = 0;   // 0 float, 1 int, other: unsigned int
+  int location = -1;   // uniform location in the kernel's program
+  int arraySize = 1;
+  int rows = 1;
+  int columns = 1;
+};
+
 // One texture bound for a draw (12 bytes; packed values blocks hold them).
 struct GfxTextureBinding
 {

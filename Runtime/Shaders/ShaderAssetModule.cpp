@@ -4,6 +4,7 @@
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
@@ -15,6 +16,7 @@ void RegisterShaderAssetClasses()
   RegisterClassCallbacks(ShaderVariantCollection::kClassID, ShaderVariantCollection::RegisterClass, nullptr, nullptr,
                          nullptr);
   RegisterClassCallbacks(CGProgram::kClassID, CGProgram::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(ComputeShader::kClassID, ComputeShader::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterShaderAssetModule()

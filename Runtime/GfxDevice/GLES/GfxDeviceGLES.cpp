@@ -1,4 +1,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/TextureUploadGLES.h"
+#include "Runtime/GfxDevice/GLES/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +23,10 @@ constexpr int kBuiltinMatrixView = 0;
 constexpr int kBuiltinMatrixViewProjection = 2;
 constexpr int kSamplerNone = 4;
 constexpr int kDimension2D = 2;
+constexpr int kDimension3D = 3;
+constexpr int kDimensionCube = 4;
+constexpr int kColorSpaceSRGB = 1;
+constexpr int kBarrierTextureFetch = 3;
 constexpr int kFilterBilinear = 1, kFilterTrilinear = 2;
 constexpr int kLabelKindBuffer = 0, kLabelKindProgram = 2, kLabelKindTexture = 8, kLabelKindRenderbuffer = 9;
 constexpr int kRTFormatARGBHalf = 2;
@@ -54,6 +61,11 @@ TextureRecordGLES* FindTextureRecordGLES(TextureID texture)
   return reinterpret_cast<TextureRecordGLES*>(FindNativeTexture(texture));
 }
 
+TextureRecordGLES* FindOrCreateTextureRecordGLES(GfxDevice& device, TextureID texture)
+{
+  return &GetOrCreateTextureRecord(device, texture);
+}
+
 GfxDeviceGLES* CreateGfxDeviceGLES(int level)
 {
   if (level == kGfxLevelES31Ext)
@@ -76,6 +88,10 @@ GfxDeviceGLES::GfxDeviceGLES() = default;
 GfxDeviceGLES::~GfxDeviceGLES()
 {
   ReleaseDeviceResources();
+  ClearSkinningProgramsGLES(m_Api);
+  m_Blit.reset();
+  while (!m_ComputeBuffers.empty())
+    DestroyComputeBuffer(m_ComputeBuffers.begin()->first);
   m_ConstantBuffers.Clear();
   ReleaseDynamicVBO();
   BufferPoolGLES::Destroy();
@@ -216,6 +232,7 @@ bool GfxDeviceGLES::HandleInvalidState()
 
 void GfxDeviceGLES::ReloadAfterContextLoss()
 {
+  ClearSkinningProgramsGLES(m_Api);
   BufferPoolGLES::Get().ForgetAll();
   ReleaseDynamicVBO();
   GetDynamicVBO();
@@ -604,6 +621,8 @@ void GfxDeviceGLES::SetTextures(ShaderStage, int count, const TextureBinding* bi
   for (int i = 0; i < count; ++i)
   {
     const TextureRecordGLES* record = FindTextureRecordGLES(bindings[i].textureID);
+    if (record)
+      MarkPending(record->writeCounter, kBarrierTextureFetch);
     BindTextureToUnit(record ? record->name : 0, record ? record->dimension : kDimension2D, bindings[i].textureUnit,
                       kSamplerNone);
   }
@@ -658,6 +677,112 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
   GfxDevice::UnregisterNativeTexture(texture);
   m_Api.DeleteTexture(record->name);
   delete record;
+}
+
+GLuint GfxDeviceGLES::BindTextureForUpload(TextureID texture, int dimension)
+{
+  TextureRecordGLES& record = GetOrCreateTextureRecord(*this, texture);
+  if (record.name == 0 || record.dimension != dimension)
+  {
+    if (record.name != 0)
+      m_Api.DeleteTexture(record.name);
+    record.name = m_Api.CreateTextureName(dimension);
+    record.dimension = dimension;
+  }
+  BindTextureToUnit(record.name, dimension, 0, kSamplerNone);
+  return record.name;
+}
+
+void GfxDeviceGLES::UploadTexture(TextureID texture, const TextureUploadDescGLES& desc)
+{
+  BindTextureForUpload(texture, desc.dimension);
+  UploadTextureGLES(m_Api, desc);
+}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
+                                    int height, int format, int mipCount, uint32_t, int colorSpace)
+{
+  TextureUploadDescGLES desc;
+  desc.dimension = dimension;
+  desc.format = format;
+  desc.data = data;
+  desc.dataSize = dataSize;
+  desc.mipCount = mipCount;
+  desc.width = width;
+  desc.height = height;
+  desc.sRGB = colorSpace == kColorSpaceSRGB;
+  UploadTexture(texture, desc);
+}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
+                                      int width, int format, int mipCount, uint32_t, int colorSpace)
+{
+  TextureUploadDescGLES desc;
+  desc.dimension = kDimensionCube;
+  desc.format = format;
+  desc.data = data;
+  desc.dataSize = dataSize;
+  desc.faceStride = faceDataSize;
+  desc.mipCount = mipCount;
+  desc.width = desc.height = width;
+  desc.sRGB = colorSpace == kColorSpaceSRGB;
+  UploadTexture(texture, desc);
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                                    int depth, int format, int mipCount, uint32_t)
+{
+  TextureUploadDescGLES desc;
+  desc.dimension = kDimension3D;
+  desc.format = format;
+  desc.data = data;
+  desc.dataSize = dataSize;
+  desc.mipCount = mipCount;
+  desc.width = width;
+  desc.height = height;
+  desc.depth = depth;
+  UploadTexture(texture, desc);
+}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mip, int x,
+                                           int y, int width, int height, int format, int colorSpace)
+{
+  const GLuint name = BindTextureForUpload(texture, kDimension2D);
+  UploadTextureSubImageGLES(m_Api, name, format, data, dataSize, mip, x, y, width, height,
+                            colorSpace == kColorSpaceSRGB);
+}
+
+// --- GPU skinning -----------------------------------------------------------
+
+GfxSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+  return GetGpuCaps().hasTransformFeedback ? new TransformFeedbackSkinPoseBuffer : nullptr;
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GfxSkinPoseBuffer* buffer) { delete buffer; }
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount)
+{
+  if (buffer && bones && boneCount > 0)
+    static_cast<TransformFeedbackSkinPoseBuffer*>(buffer)->Update(bones, boneCount);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const GfxSkinSource& source, VertexBuffer* secondSource, GfxSkinPoseBuffer* poses,
+                              VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                              bool flush)
+{
+  SkinJobGLES job;
+  job.source = source.vertices;
+  job.influences = secondSource;
+  job.poses = static_cast<TransformFeedbackSkinPoseBuffer*>(poses);
+  job.destination = destination;
+  job.vertexCount = vertexCount;
+  job.bonesPerVertex = bonesPerVertex;
+  job.channelMask = channelMask;
+  SkinOnGPUGLES(m_Api, job, flush);
+  // The texture transport binds unit 0 behind the device's back.
+  if (flush)
+    m_TextureUnits[0] = TextureUnit{};
 }
 
 // --- Programs ---------------------------------------------------------------
@@ -735,6 +860,8 @@ void GfxDeviceGLES::WriteBuiltinMatrix(int slot, const Matrix4x4f& matrix)
 void GfxDeviceGLES::BeforeDrawCall()
 {
   GetFramebufferCache().ApplyTargets();
+  BindRandomWriteTargets();
+  FlushMemoryBarriers();
   const uint32_t dirty = m_MatrixDirty;
   m_MatrixDirty &= ~3u;
   if (m_Program && m_MatrixSlots)

@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class GlslGpuProgramGLES;
+struct RenderSurfaceGLES;
 
 struct DeviceBlendStateObjGLES : DeviceBlendState { DeviceBlendStateGLES gl; };
 struct DeviceDepthStateObjGLES : DeviceDepthState { GLenum compare = 0; };  // 0: test off
@@ -130,20 +131,25 @@ public:
   void BeforeDrawCall() override;
   void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
   DynamicVBO* CreateDynamicVBO() override;
+  // GPU skinning through transform feedback; null pose buffers without it.
+  GfxSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+  void DeleteGPUSkinPoseBuffer(GfxSkinPoseBuffer* buffer) override;
+  void UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+  void SkinOnGPU(const GfxSkinSource& source, VertexBuffer* secondSource, GfxSkinPoseBuffer* poses,
+                 VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                 bool flush) override;
 
   // --- Render surfaces ----------------------------------------------------
   void SetRenderTargets(const RenderTargetSetup& setup) override;
-  // Surface storage is made by the render-surface code; without it no surface is created.
-  RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
-  {
-    return nullptr;
-  }
-  RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
-  {
-    return nullptr;
-  }
+  // A surface with a texture ID is backed by that GL texture (sampled
+  // render textures); without one by a renderbuffer. Flag bit 6 makes a
+  // placeholder without GL storage.
+  RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                               int dimension, int format, uint32_t flags) override;
+  RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                               int dimension, int depthFormat, uint32_t flags) override;
   void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
-  void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+  void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
   void DiscardContents(RenderSurfaceHandle& surface) override;
   RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
   RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
@@ -157,10 +163,14 @@ public:
   void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
   void UnregisterNativeTexture(TextureID texture) override;
   intptr_t GetNativeTexturePointer(TextureID texture) override;
-  void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override {}
-  void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override {}
-  void UploadTextureCube(TextureID, const uint8_t*, size_t, size_t, int, int, int, uint32_t, int) override {}
-  void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
+  void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
+                       int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+  void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mip, int x, int y,
+                              int width, int height, int format, int colorSpace) override;
+  void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int width,
+                         int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+  void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
+                       int format, int mipCount, uint32_t uploadFlags) override;
   void DeleteTexture(TextureID texture) override;
 
   // --- Frames and read-back -----------------------------------------------
@@ -169,10 +179,50 @@ public:
   void EndFrame() override;
   void PresentCurrentFrame() override;
   bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-  bool ReadbackTexture(ImageReference&, int, int, int, int, int, int) override { return false; }
-  void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+  bool ReadbackTexture(ImageRef& image, int left, int bottom, int width, int height, int destX, int destY) override;
+  void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                             int height) override;
   int GetDefaultRenderTextureFormat() override;
   int GetDefaultHDRRenderTextureFormat() override;
+
+  // --- Compute (contexts with compute shaders only) -----------------------
+  void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+  void DestroyComputeBuffer(ComputeBufferID id) override;
+  void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+  void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+  void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+  void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+  void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+  void ClearRandomWriteTargets() override;
+  ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+  void DestroyComputeProgram(ComputeProgramHandle& program) override;
+  void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                    ComputeConstantBufferHandle* outHandles) override;
+  void DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles) override;
+  void UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
+                                    const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                    const int* bindPoints) override;
+  void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int* textureDimensions,
+                              const int* textureUnits, const uint32_t* samplers, unsigned bufferCount,
+                              const ComputeBufferID* buffers, const int* bufferBindings,
+                              const int* bufferCounterBindings, unsigned randomWriteCount,
+                              const ComputeBufferID* randomWriteBuffers, const TextureID* randomWriteTextures,
+                              const uint32_t* randomWriteBindings, const int* randomWriteCounterBindings) override;
+  void DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t byteOffset) override;
+  void SetComputeUniform(ComputeProgramHandle program, const GfxComputeParamDesc& param, size_t byteSize,
+                         const void* data) override;
+  void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
+  // Binds a compute buffer's storage to a shader-storage binding; with
+  // written, the buffer counts as written by the GPU from now on.
+  void BindComputeBuffer(ComputeBufferID id, int binding, bool written);
+  // Binds a render texture as a write-only image on a unit.
+  void BindImageTexture(TextureID texture, int unit);
+
+  // --- Memory barriers: issued only when a resource about to be read was
+  // written by the GPU after the last barrier of that kind (kinds 0..12,
+  // the GL barrier bits in that order).
+  void IssueMemoryBarrier(uint64_t writeCounter, int kind);
+  void FlushMemoryBarriers();
 
   // --- Debug labels -------------------------------------------------------
   void SetTextureName(TextureID texture, const char* name) override;
@@ -225,6 +275,9 @@ private:
   void WriteBuiltinMatrix(int slot, const Matrix4x4f& matrix);
   void UpdateWorldView() const;
   void ResetTextureUnits();
+  // The GL texture of an ID (made on first use), bound on unit 0.
+  GLuint BindTextureForUpload(TextureID texture, int dimension);
+  void UploadTexture(TextureID texture, const struct TextureUploadDescGLES& desc);
   RenderSurfaceBase* CurrentColor0() const;
 
   ContextTable m_Contexts;
@@ -266,6 +319,47 @@ private:
   std::map<std::array<uint8_t, 12>, std::unique_ptr<DeviceRasterStateObjGLES>> m_RasterStates;
   const DeviceDepthStateObjGLES* m_DefaultDepth = nullptr;
   const DeviceBlendStateObjGLES* m_DefaultBlend = nullptr;
+
+  static constexpr uint32_t kDrawBarriers = 0x3C2F;
+  static constexpr uint32_t kDispatchBarriers = 0x382C;
+  static constexpr uint32_t kIndirectDrawBarriers = 0x3C6F;
+  struct MemoryBarrierState
+  {
+    uint64_t lastIssued[13] = {};
+    uint64_t counter = 1;
+    uint32_t pending = 0;          // GL barrier bits
+    uint32_t needed = kDrawBarriers;
+  } m_Barriers;
+  void MarkPending(uint64_t writeCounter, int kind);
+  void BindRandomWriteTargets();
+
+  struct ComputeBufferGLES
+  {
+    DataBufferGLES* contents = nullptr;  // pooled; swapped for a fresh one when busy
+    DataBufferGLES* counter = nullptr;   // 32-bit hidden counter of append and counter buffers
+    size_t size = 0;                     // bytes the buffer holds
+    size_t count = 0, stride = 0;
+    uint32_t flags = 0;
+    uint64_t writeCounter = 0;  // barrier counter of the last GPU write
+  };
+  std::map<ComputeBufferID, ComputeBufferGLES> m_ComputeBuffers;
+  struct RandomWriteTargets
+  {
+    TextureID textures[8] = {};
+    ComputeBufferID buffers[8] = {};
+    int highest = -1;
+  } m_RandomWrite;
+  bool SetRandomWriteSlot(int index);
+
+  RenderSurfaceGLES* InitSurface(bool isColor, TextureID texture, GLenum internalFormat, int dimension,
+                                 uint32_t flags, int width, int height, int depth, int samples);
+  void CreateSurfaceStorage(RenderSurfaceGLES& surface);
+  void CreateSurfaceTexture(const RenderSurfaceGLES& surface);
+  // A single-sample copy of a multisampled source (null when none is needed);
+  // its framebuffer is bound for reading.
+  RenderSurfaceGLES* ResolveToTemporary(RenderSurfaceGLES& source);
+  GLenum SurfaceFormat(const RenderSurfaceGLES& surface) const;
+  std::unique_ptr<class BlitProgramGLES> m_Blit;
 
   RectInt m_Viewport{}, m_Scissor{};
   bool m_ScissorEnabled = false;

@@ -6,15 +6,14 @@
 #include <utility>
 
 #include "Runtime/GfxDevice/GLES/TranslationTablesGLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 
 namespace {
 constexpr int kDrawSlot = 0;
 
-std::map<TextureID, GLuint> g_ExternalTextures;
 std::map<std::pair<const RenderSurfaceBase*, const RenderSurfaceBase*>, GLuint> g_AttachedFramebuffers;
 HostRenderTargetsGLES g_Targets;
-std::atomic<TextureID> g_NextTextureID{0x40000000u};  // apart from the device's own IDs
 
 struct Blitter
 {
@@ -76,20 +75,39 @@ RenderSurfaceGLES* Reuse(RenderSurfaceBase* surface, bool isColor, const Surface
 }
 }  // namespace
 
+namespace {
+// The host's texture leaves the texture ID map; the GL texture stays the host's.
+void ForgetExternalTexture(RenderSurfaceBase* surface)
+{
+  if (TextureRecordGLES* record = surface->textureID ? FindTextureRecordGLES(surface->textureID) : nullptr)
+  {
+    SetNativeTexture(surface->textureID, 0);
+    delete record;
+  }
+}
+}  // namespace
+
 TextureID RegisterExternalGLTexture(RenderSurfaceBase* surface, GLuint texture)
 {
   if (!texture)
     return 0;
   if (!surface->textureID)
-    surface->textureID = g_NextTextureID++;
-  g_ExternalTextures[surface->textureID] = texture;
+    surface->textureID = AllocateTextureID();
+  TextureRecordGLES* record = FindTextureRecordGLES(surface->textureID);
+  if (!record)
+  {
+    record = new TextureRecordGLES;
+    SetNativeTexture(surface->textureID, reinterpret_cast<intptr_t>(record));
+  }
+  record->name = texture;
+  record->dimension = 2;
   return surface->textureID;
 }
 
 GLuint GetRegisteredGLTexture(TextureID texture)
 {
-  auto found = g_ExternalTextures.find(texture);
-  return found == g_ExternalTextures.end() ? 0 : found->second;
+  const TextureRecordGLES* record = FindTextureRecordGLES(texture);
+  return record ? record->name : 0;
 }
 
 RenderSurfaceBase* FillRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColor, GLuint texture,
@@ -98,14 +116,14 @@ RenderSurfaceBase* FillRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColo
   RenderSurfaceGLES* s = Reuse(surface, isColor, desc);
   const int maxSamples = std::max(1, GetGpuCaps().gl.maxSamples);
   s->samples = std::clamp(int(desc.samples), 1, maxSamples);
-  s->texture = texture;
   s->renderbuffer = renderbuffer;
-  s->format = format;
+  s->internalFormat = format;
+  s->dimension = 2;
   if (texture)
     RegisterExternalGLTexture(s, texture);
   else if (s->textureID)
   {
-    g_ExternalTextures.erase(s->textureID);
+    ForgetExternalTexture(s);
     s->textureID = 0;
   }
   return s;
@@ -116,8 +134,8 @@ RenderSurfaceBase* NewEmptyRenderSurfaceGLES(RenderSurfaceBase* surface, bool is
   RenderSurfaceGLES* s = Reuse(surface, isColor, desc);
   s->samples = 1;
   s->flags = kSurfaceCreateNeverUsed;
-  s->texture = s->renderbuffer = 0;
-  s->format = 0;
+  s->renderbuffer = 0;
+  s->internalFormat = 0;
   return s;
 }
 
@@ -127,7 +145,7 @@ void FreeRenderSurfaceGLES(RenderSurfaceBase* surface)
     return;
   std::erase_if(g_AttachedFramebuffers,
                 [surface](const auto& entry) { return entry.first.first == surface || entry.first.second == surface; });
-  g_ExternalTextures.erase(surface->textureID);
+  ForgetExternalTexture(surface);
   for (RenderSurfaceBase** slot : {&g_Targets.backColor, &g_Targets.backDepth, &g_Targets.activeColor,
                                    &g_Targets.activeDepth})
     if (*slot == surface)

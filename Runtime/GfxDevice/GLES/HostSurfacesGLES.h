@@ -5,8 +5,7 @@
 // buffer and active target they form, the texture IDs registered for host
 // textures, and the textured-quad blitter that shows one surface on another.
 // This is what the host's display surfaces need of the OpenGL ES device; the
-// device keeps its own surfaces beside these and reaches these through the
-// same functions.
+// device reaches these through the same records and texture IDs.
 //
 // Threading: main thread, with a context of the engine's share group
 // current. Ownership: surfaces made here are freed with FreeRenderSurfaceGLES;
@@ -14,6 +13,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GLES/ApiLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // The description the host gives when it wraps a buffer.
@@ -26,13 +26,10 @@ struct SurfaceBufferDesc
   uint32_t backBuffer = 1;
 };
 
-// A surface over a host texture or renderbuffer (either may be 0: no storage).
-struct RenderSurfaceGLES : RenderSurfaceBase
-{
-  GLuint texture = 0;
-  GLuint renderbuffer = 0;
-  GLenum format = 0;  // GL internal format of the storage
-};
+// Surfaces over host textures and renderbuffers are the device's
+// RenderSurfaceGLES records: a host texture is an entry of the process-wide
+// texture ID map (a TextureRecordGLES under an ID from the shared counter),
+// so the device's framebuffers, blits and copies reach it like its own.
 
 // The texture ID of a host texture: the surface's own, or a new one when it
 // has none, mapped to the GL name; 0 when there is no texture.

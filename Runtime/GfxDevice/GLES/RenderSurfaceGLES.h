@@ -26,6 +26,8 @@ struct TextureRecordGLES
 
 // The record of a texture ID; null when the ID is not in the map.
 TextureRecordGLES* FindTextureRecordGLES(TextureID texture);
+// The record of a texture ID, added to the map (without a GL name) when missing.
+TextureRecordGLES* FindOrCreateTextureRecordGLES(class GfxDevice& device, TextureID texture);
 
 // A surface marked as placeholder has no GL storage (and counts as absent
 // for clears and state tests).

@@ -112,7 +112,7 @@ TextureFormatDescGLES MakeRow(const FormatRow& row, const GpuCaps& caps, int lev
       }
       desc.srgbInternalFormat = gl.hasSRGBTextures ? gl.srgbAlphaInternalFormat : desc.internalFormat;
       break;
-    case kTexFormatETC_RGB4:
+    case kTexFormatETC1_RGB:
       if (es2)
         desc.internalFormat = desc.srgbInternalFormat = GL_ETC1_RGB8_OES;
       break;
@@ -276,7 +276,10 @@ constexpr uint32_t kSwizzles[9][4] = {
 constexpr uint32_t kBarriers[] = {GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT, GL_ELEMENT_ARRAY_BARRIER_BIT,
                                   GL_UNIFORM_BARRIER_BIT, GL_TEXTURE_FETCH_BARRIER_BIT,
                                   GL_SHADER_IMAGE_ACCESS_BARRIER_BIT, GL_COMMAND_BARRIER_BIT,
-                                  GL_PIXEL_BUFFER_BARRIER_BIT, GL_TEXTURE_UPDATE_BARRIER_BIT};
+                                  GL_PIXEL_BUFFER_BARRIER_BIT, GL_TEXTURE_UPDATE_BARRIER_BIT,
+                                  GL_BUFFER_UPDATE_BARRIER_BIT, GL_FRAMEBUFFER_BARRIER_BIT,
+                                  GL_TRANSFORM_FEEDBACK_BARRIER_BIT, GL_ATOMIC_COUNTER_BARRIER_BIT,
+                                  GL_SHADER_STORAGE_BARRIER_BIT};
 
 }  // namespace
 

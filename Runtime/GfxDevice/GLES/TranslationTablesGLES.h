@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
 
 constexpr uint32_t kGLInvalidEnum = 0xBEEFBEEFu;
 
@@ -39,15 +40,6 @@ constexpr int kGLTextureDimensionCount = 3;
 constexpr int kGLObjectLabelKindCount = 11;
 constexpr int kGLCapabilityCount = 27;
 
-// Engine texture-format values the GL code names.
-enum : int
-{
-  kTexFormatAlpha8 = 1,
-  kTexFormatRGB24 = 3,
-  kTexFormatRGBA32 = 4,
-  kTexFormatBGRA32 = 14,
-  kTexFormatETC_RGB4 = 34,
-};
 
 // Capability indices of the state cache's enable bits.
 enum GLCapabilityIndex : int

@@ -230,7 +230,7 @@ public:
   bool IsValidState() override { return true; }
   void FinishRendering() override {}
   bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-  bool ReadbackTexture(ImageReference&, int, int, int, int, int, int) override { return false; }
+  bool ReadbackTexture(ImageRef&, int, int, int, int, int, int) override { return false; }
   void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
   void BeforeDrawCall() override {}
   void ReloadAfterContextLoss() override {}

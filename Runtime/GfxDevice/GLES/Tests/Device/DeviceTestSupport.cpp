@@ -11,6 +11,13 @@ constexpr int kTexFormatRGBA32 = 4;
 
 GfxDeviceGLES& Device() { return static_cast<GfxDeviceGLES&>(GetGfxDevice()); }
 
+RenderTargetSetup BackBufferSetup()
+{
+  RenderTargetSetup setup;
+  InitRenderTargetSetup(setup, Device().GetBackBufferColorSurface(), Device().GetBackBufferDepthSurface());
+  return setup;
+}
+
 uint32_t ReadPixel(int x, int y)
 {
   uint32_t pixel = 0;

@@ -78,3 +78,5 @@ public:
 };
 
 void SetColor(float r, float g, float b, float a);
+// The back buffer's colour and depth surfaces as a target setup.
+RenderTargetSetup BackBufferSetup();

@@ -98,6 +98,33 @@ GLCallTrace::GLCallTrace()
     Record("glProgramParameteri");
     ORIGINAL(glProgramParameteri)(program, name, value);
   };
+  gl.glLinkProgram = (void*)+[](GLuint program) {
+    Record("glLinkProgram");
+    ORIGINAL(glLinkProgram)(program);
+  };
+  gl.glTexStorage2D = (void*)+[](GLenum target, GLsizei levels, GLenum format, GLsizei w, GLsizei h) {
+    Record(FormatString("glTexStorage2D %d", levels));
+    ORIGINAL(glTexStorage2D)(target, levels, format, w, h);
+  };
+  gl.glTexImage2D = (void*)+[](GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                               GLenum format, GLenum type, const void* data) {
+    Record(FormatString("glTexImage2D %d", level));
+    ORIGINAL(glTexImage2D)(target, level, internal, w, h, border, format, type, data);
+  };
+  gl.glTexSubImage2D = (void*)+[](GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                                  GLenum type, const void* data) {
+    Record(FormatString("glTexSubImage2D %d", level));
+    ORIGINAL(glTexSubImage2D)(target, level, x, y, w, h, format, type, data);
+  };
+  gl.glCopyTexSubImage2D = (void*)+[](GLenum target, GLint level, GLint dx, GLint dy, GLint x, GLint y, GLsizei w,
+                                      GLsizei h) {
+    Record("glCopyTexSubImage2D");
+    ORIGINAL(glCopyTexSubImage2D)(target, level, dx, dy, x, y, w, h);
+  };
+  gl.glMemoryBarrier = (void*)+[](GLbitfield bits) {
+    Record(FormatString("glMemoryBarrier %#x", bits));
+    ORIGINAL(glMemoryBarrier)(bits);
+  };
 }
 
 GLCallTrace::~GLCallTrace() { Device().GetApiLayer().gl = g_Original; }

@@ -17,12 +17,6 @@ namespace {
 
 constexpr float kRed[4] = {1, 0, 0, 1};
 
-RenderTargetSetup BackBufferSetup()
-{
-  RenderTargetSetup setup;
-  InitRenderTargetSetup(setup, Device().GetBackBufferColorSurface(), Device().GetBackBufferDepthSurface());
-  return setup;
-}
 
 TEST(DeviceTargets, AnEqualSetupCountsNoChange)
 {

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/GLCallTrace.h"
+#include "Runtime/Textures/Image/Image.h"
+
+namespace {
+constexpr int kRTFormatARGB32 = 0;
+constexpr int kRTFormatARGBHalf = 2;
+constexpr float kRed[4] = {1, 0, 0, 1};
+constexpr float kGreen[4] = {0, 1, 0, 1};
+
+// A render texture's colour surface: a texture (or, with texture false,
+// a renderbuffer) made by the device.
+struct Surface
+{
+  Surface(int size, int format, int samples = 1, bool texture = true)
+  {
+    id = texture ? Device().CreateTextureID() : 0;
+    handle = Device().CreateRenderColorSurface(id, size, size, samples, 1, 2, format, 0);
+  }
+  ~Surface() { Device().DestroyRenderSurface(handle); }
+  void Bind()
+  {
+    RenderTargetSetup setup;
+    InitRenderTargetSetup(setup, handle, nullptr);
+    Device().SetRenderTargets(setup);
+  }
+  TextureID id = 0;
+  RenderSurfaceHandle handle = nullptr;
+};
+
+std::vector<uint32_t> ReadAll(int size)
+{
+  Image image(size, size, kTexFormatRGBA32);
+  EXPECT_TRUE(Device().ReadbackTexture(image, 0, 0, size, size, 0, 0));
+  const auto* pixels = reinterpret_cast<const uint32_t*>(image.GetImageData());
+  return std::vector<uint32_t>(pixels, pixels + size * size);
+}
+}  // namespace
+
+TEST(DeviceSurfaces, DrawingIntoAColourSurfaceReadsBackExactly)
+{
+  Surface target(4, kRTFormatARGB32);
+  ASSERT_NE(target.handle, nullptr);
+  target.Bind();
+  Device().Clear(1, kRed, 1.0f, 0);
+  EXPECT_EQ(ReadAll(4), std::vector<uint32_t>(16, Rgba(255, 0, 0)));
+  Image rgb565(4, 4, kTexFormatRGB565);
+  EXPECT_TRUE(Device().ReadbackTexture(rgb565, 1, 1, 2, 2, 2, 2));
+  const auto* texels = reinterpret_cast<const uint16_t*>(rgb565.GetRowPtr(3));
+  EXPECT_EQ(texels[3], 0xF800);
+  Device().SetRenderTargets(BackBufferSetup());
+}
+
+TEST(DeviceSurfaces, AReadBackOutsideTheImageIsRefused)
+{
+  Image image(4, 4, kTexFormatRGBA32);
+  const struct { int width, height, x, y; } regions[] = {{4, 4, 1, 0}, {2, 2, -1, 0}, {2, 5, 0, 0}, {0, 1, 0, 0}};
+  for (const auto& r : regions)
+  {
+    ConsoleCapture console;
+    EXPECT_FALSE(Device().ReadbackTexture(image, 0, 0, r.width, r.height, r.x, r.y));
+    EXPECT_NE(console.Text().find("does not fit"), std::string::npos);
+  }
+}
+
+TEST(DeviceSurfaces, AMultisampledSurfaceResolvesIntoATexture)
+{
+  if (!GetGpuCaps().hasMultiSample || GetGpuCaps().gl.maxSamples < 4)
+    GTEST_SKIP() << "no multisampling at this level";
+  Surface multisampled(4, kRTFormatARGB32, 4, false);
+  Surface resolved(4, kRTFormatARGB32);
+  EXPECT_EQ(multisampled.handle->samples, 4);
+  multisampled.Bind();
+  Device().Clear(1, kGreen, 1.0f, 0);
+  Device().ResolveColorSurface(multisampled.handle, resolved.handle);
+  resolved.Bind();
+  EXPECT_EQ(ReadAll(4), std::vector<uint32_t>(16, Rgba(0, 255, 0)));
+  Device().SetRenderTargets(BackBufferSetup());
+}
+
+TEST(DeviceSurfaces, AShadowMapDepthTextureComparesLessOrEqual)
+{
+  if (GetDeviceTestContext().level == kGfxLevelES2)
+    GTEST_SKIP() << "no depth comparison at this level";
+  const TextureID id = Device().CreateTextureID();
+  RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(id, 4, 4, 1, 2, 2, kSurfaceCreateShadowmap);
+  GLint mode = 0, function = 0;
+  glBindTexture(GL_TEXTURE_2D, FindTextureRecordGLES(id)->name);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &mode);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, &function);
+  EXPECT_EQ(mode, GL_COMPARE_REF_TO_TEXTURE);
+  EXPECT_EQ(function, GL_LEQUAL);
+  Device().InvalidateState();
+  Device().DestroyRenderSurface(depth);
+}
+
+TEST(DeviceSurfaces, APlaceholderMakesNoGLObject)
+{
+  const TextureID id = Device().CreateTextureID();
+  RenderSurfaceHandle surface =
+      Device().CreateRenderColorSurface(id, 8, 8, 1, 1, 2, kRTFormatARGB32, kSurfaceCreateNeverUsed);
+  auto* gles = static_cast<RenderSurfaceGLES*>(surface);
+  EXPECT_EQ(gles->flags, kSurfaceCreateNeverUsed);
+  EXPECT_EQ(gles->textureID, 0u);
+  EXPECT_EQ(gles->renderbuffer, 0u);
+  EXPECT_EQ(FindTextureRecordGLES(id), nullptr);
+  EXPECT_EQ(gles->width, 8);
+  Device().DeallocRenderSurface(surface);
+}
+
+TEST(DeviceSurfaces, GrabbingTheBackBufferCopiesOrReportsTheFormat)
+{
+  GfxDeviceGLES& device = Device();
+  device.SetRenderTargets(BackBufferSetup());
+  device.Clear(1, kRed, 1.0f, 0);
+  Surface rgba8(4, kRTFormatARGB32);
+  {
+    GLCallTrace trace;
+    device.GrabIntoRenderTexture(rgba8.handle, nullptr, 0, 0, 4, 4);
+    EXPECT_EQ(trace.Count("glCopyTexSubImage2D"), 1);
+  }
+  rgba8.Bind();
+  EXPECT_EQ(ReadAll(4), std::vector<uint32_t>(16, Rgba(255, 0, 0)));
+  device.SetRenderTargets(BackBufferSetup());
+  if (!GetGpuCaps().supportsRenderTextureFormat[kRTFormatARGBHalf])
+    return;
+  Surface half(4, kRTFormatARGBHalf);
+  bool& blit = GetGpuCaps().gl.hasFramebufferBlit;
+  const bool hadBlit = blit;
+  blit = false;
+  ConsoleCapture console;
+  device.GrabIntoRenderTexture(half.handle, nullptr, 0, 0, 4, 4);
+  blit = hadBlit;
+  EXPECT_NE(console.Text().find("Unsupported render texture format :" + std::to_string(GL_RGBA16F)),
+            std::string::npos)
+      << console.Text();
+}

@@ -1,0 +1,30 @@
+#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+
+std::vector<std::string> gSteps;
+std::map<std::string, std::function<bool(MonoBehaviour&)>> gActions;
+
+namespace
+{
+uint8_t LifecycleHooks_Step(ScriptingObjectPtr self, ScriptingStringPtr step)
+{
+    const std::string name = ScriptingStringToUTF8(step);
+    gSteps.push_back(name);
+    auto action = gActions.find(name);
+    auto* behaviour = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(self));
+    return action != gActions.end() && behaviour && action->second(*behaviour);
+}
+
+}
+
+std::string Joined(const std::vector<std::string>& steps)
+{
+    std::string text;
+    for (const std::string& step : steps)
+        text += (text.empty() ? "" : " ") + step;
+    return text;
+}
+
+void RegisterTestBindings()
+{
+    ScriptingAddInternalCall("KyvexTests.LifecycleHooks::Step", SCRIPTING_BINDING(LifecycleHooks_Step));
+}

@@ -19,7 +19,11 @@ namespace KyvexEngine
     {
         internal IntPtr m_Ptr;
     }
-    public class AsyncOperation : YieldInstruction {}
+    public class AsyncOperation : YieldInstruction
+    {
+        // Read by the engine as the object's first field: the native operation.
+        internal IntPtr m_Ptr;
+    }
     public class AssetBundleRequest : AsyncOperation {}
     public class AssetBundleCreateRequest : AsyncOperation {}
     public class ResourceRequest : AsyncOperation {}

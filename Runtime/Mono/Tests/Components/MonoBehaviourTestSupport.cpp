@@ -1,5 +1,8 @@
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingLayout.h"
+
 std::vector<std::string> gSteps;
 std::map<std::string, std::function<bool(MonoBehaviour&)>> gActions;
 
@@ -12,6 +15,20 @@ uint8_t LifecycleHooks_Step(ScriptingObjectPtr self, ScriptingStringPtr step)
     auto action = gActions.find(name);
     auto* behaviour = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(self));
     return action != gActions.end() && behaviour && action->second(*behaviour);
+}
+
+ScriptingObjectPtr CoroutineHooks_PendingOperation()
+{
+    ScriptingObjectPtr handle = ScriptingObjectNew(GetCommonScriptingClasses().asyncOperation);
+    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) =
+        &PendingOperation::Get();
+    return handle;
+}
+
+void CoroutineHooks_ReleaseHandle(ScriptingObjectPtr handle)
+{
+    if (Coroutine* coroutine = Coroutine::FromManaged(handle))
+        Coroutine::ReleaseFromManaged(coroutine);
 }
 
 }
@@ -27,4 +44,7 @@ std::string Joined(const std::vector<std::string>& steps)
 void RegisterTestBindings()
 {
     ScriptingAddInternalCall("KyvexTests.LifecycleHooks::Step", SCRIPTING_BINDING(LifecycleHooks_Step));
+    ScriptingAddInternalCall("KyvexTests.CoroutineHooks::PendingOperation",
+                             SCRIPTING_BINDING(CoroutineHooks_PendingOperation));
+    ScriptingAddInternalCall("KyvexTests.CoroutineHooks::ReleaseHandle", SCRIPTING_BINDING(CoroutineHooks_ReleaseHandle));
 }

@@ -30,6 +30,7 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
+#include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 
 // What the probes reported, and what the test makes a step do (true: throw).
@@ -37,6 +38,20 @@ extern std::vector<std::string> gSteps;
 extern std::map<std::string, std::function<bool(MonoBehaviour&)>> gActions;
 
 std::string Joined(const std::vector<std::string>& steps);
+
+// The one native operation behind CoroutineHooks.PendingOperation: never
+// done; the test process keeps it (its creation reference is never given up).
+class PendingOperation : public AsyncOperation
+{
+public:
+    static PendingOperation& Get()
+    {
+        static PendingOperation* operation = new PendingOperation;
+        return *operation;
+    }
+    void Perform() override {}
+    bool IntegrateMainThread(double) override { return false; }
+};
 
 class MonoBehaviourTest : public ScriptingManagerTest
 {

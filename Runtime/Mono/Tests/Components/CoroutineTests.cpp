@@ -2,46 +2,10 @@
 // behaviour and delayed-call passes.
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
+
 namespace
 {
-class CoroutineTest : public MonoBehaviourTest
-{
-protected:
-    void TearDown() override
-    {
-        MonoBehaviourTest::TearDown();
-        EXPECT_EQ(Coroutine::GetLiveCount(), 0) << "a coroutine record outlived its behaviour";
-        EXPECT_FALSE(PendingOperation::Get().HasCompletionCallback());
-    }
-
-    MonoBehaviour& NewProbe(const char* className = "CoroutineProbe")
-    {
-        return NewBehaviour(className, &NewGameObject(true));
-    }
-
-    // Starts the named coroutine from the probe's first Update, then runs
-    // marked frames; the answer leaves out the probe's own Update steps.
-    std::string RunFrames(MonoBehaviour& probe, const char* coroutine, int frames)
-    {
-        bool started = false;
-        gActions["Update"] = [&started, coroutine](MonoBehaviour& behaviour) {
-            // As a sent message would: the returned enumerator becomes a coroutine.
-            if (!std::exchange(started, true))
-                behaviour.InvokeMethodOrCoroutineChecked(behaviour.FindMessageMethod(coroutine), nullptr);
-            return false;
-        };
-        for (int frame = 0; frame < frames; ++frame)
-            RunFrame(true);
-        std::vector<std::string> steps;
-        for (const std::string& step : gSteps)
-        {
-            if (step != "Update")
-                steps.push_back(step);
-        }
-        return Joined(steps);
-    }
-};
-
 struct ResumeCase
 {
     const char* coroutine;
@@ -50,7 +14,7 @@ struct ResumeCase
 };
 }
 
-TEST_F(CoroutineTest, ResumesInTheFrameAndPassOfItsYield)
+TEST_F(MonoBehaviourTest, Coroutine_ResumesInTheFrameAndPassOfItsYield)
 {
     const ResumeCase cases[] = {
         // Three consecutive frames, each after the Update calls.
@@ -76,7 +40,7 @@ TEST_F(CoroutineTest, ResumesInTheFrameAndPassOfItsYield)
         gSteps.clear();
         m_Frame = 0;
         MonoBehaviour& probe = NewProbe();
-        EXPECT_EQ(RunFrames(probe, row.coroutine, row.frames), row.expected);
+        EXPECT_EQ(RunFrames(row.coroutine, row.frames), row.expected);
         EXPECT_TRUE(probe.GetCoroutines().empty());
         EXPECT_EQ(m_DelayedCalls->GetCallCount(), 0u);
         DestroyMade();
@@ -84,7 +48,7 @@ TEST_F(CoroutineTest, ResumesInTheFrameAndPassOfItsYield)
     }
 }
 
-TEST_F(CoroutineTest, ACoroutineThatEndsAtOnceHasNoHandleAndNoRecord)
+TEST_F(MonoBehaviourTest, Coroutine_ACoroutineThatEndsAtOnceHasNoHandleAndNoRecord)
 {
     MonoBehaviour& probe = NewProbe();
     EXPECT_EQ(probe.StartCoroutineByName("EndsAtOnce", nullptr), nullptr);  // no handle
@@ -93,11 +57,11 @@ TEST_F(CoroutineTest, ACoroutineThatEndsAtOnceHasNoHandleAndNoRecord)
     EXPECT_EQ(m_DelayedCalls->GetCallCount(), 0u);
 }
 
-TEST_F(CoroutineTest, ASecondWaiterForACoroutineIsLoggedAndNeverResumed)
+TEST_F(MonoBehaviourTest, Coroutine_ASecondWaiterForACoroutineIsLoggedAndNeverResumed)
 {
     MonoBehaviour& probe = NewProbe();
     LogCapture log;
-    const std::string steps = RunFrames(probe, "TwoWaiters", 3);
+    const std::string steps = RunFrames("TwoWaiters", 3);
     EXPECT_EQ(steps, "f1 fixed b0 update late end f2 fixed b1 w1 update late end f3 fixed update late end");
     auto plain = log.WithMode(kScriptingLogPlain);
     ASSERT_EQ(plain.size(), 1u);
@@ -110,11 +74,11 @@ TEST_F(CoroutineTest, ASecondWaiterForACoroutineIsLoggedAndNeverResumed)
     CallStatic("CoroutineProbe", "ReleaseShared");
 }
 
-TEST_F(CoroutineTest, ASecondYieldOfOneOperationIsLoggedAndResumesNextFrame)
+TEST_F(MonoBehaviourTest, Coroutine_ASecondYieldOfOneOperationIsLoggedAndResumesNextFrame)
 {
     MonoBehaviour& probe = NewProbe();
     LogCapture log;
-    EXPECT_EQ(RunFrames(probe, "TwoOperationWaiters", 2), "f1 fixed x0 y0 update late end f2 fixed y1 update late end");
+    EXPECT_EQ(RunFrames("TwoOperationWaiters", 2), "f1 fixed x0 y0 update late end f2 fixed y1 update late end");
     auto errors = log.WithMode(kScriptingLogError);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text.rfind("This asynchronous operation is already being yielded from another coroutine. An "
@@ -123,4 +87,133 @@ TEST_F(CoroutineTest, ASecondYieldOfOneOperationIsLoggedAndResumesNextFrame)
               0u);
     EXPECT_EQ(errors[0].instanceID, 0);
     EXPECT_TRUE(PendingOperation::Get().HasCompletionCallback());  // x still waits; destroying the probe ends it
+}
+
+TEST_F(MonoBehaviourTest, Coroutine_StoppingAnotherBehavioursCoroutineFailsItsPendingContinuation)
+{
+    MonoBehaviour& owner = NewProbe();
+    MonoBehaviour& other = NewProbe();
+    owner.InvokeMethodOrCoroutineChecked(owner.FindMessageMethod("StartByEnumerator"), nullptr);
+    other.InvokeMethodOrCoroutineChecked(other.FindMessageMethod("StopShared"), nullptr);
+    EXPECT_TRUE(owner.GetCoroutines().empty());
+    LogCapture log;
+    RunFrame();
+    auto errors = log.WithMode(kScriptingLogError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text.rfind("Coroutine continue failure", 0), 0u);
+    EXPECT_EQ(Joined(gSteps), "a0 Update Update");
+    CallStatic("CoroutineProbe", "ReleaseShared");
+}
+
+TEST_F(MonoBehaviourTest, Coroutine_StopsEndTheCoroutineForGood)
+{
+    struct StopCase
+    {
+        const char* name;
+        const char* coroutine;
+        std::function<void(MonoBehaviour&)> afterFirstFrame;
+        const char* expected;
+    };
+    const StopCase cases[] = {
+        {"StopAllCoroutines inside a step ends it after that step", "StopsAll", nullptr,
+         "f1 fixed a0 a1 update late end f2 fixed update late end f3 fixed update late end"},
+        {"deactivation stops, reactivation does not resume", "YieldNullThrice",
+         [](MonoBehaviour& probe) {
+             probe.GetGameObject()->Deactivate(Kyvex::kNormalDeactivate);
+             probe.GetGameObject()->Activate();
+         },
+         "f1 fixed a0 update late end f2 fixed update late end f3 fixed update late end"},
+        {"StopCoroutine by enumerator", "StartByEnumerator",
+         [](MonoBehaviour& probe) { probe.InvokeMethodOrCoroutineChecked(probe.FindMessageMethod("StopByEnumerator"), nullptr); },
+         "f1 fixed a0 update late end f2 fixed update late end f3 fixed update late end"},
+    };
+    for (const StopCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        gSteps.clear();
+        m_Frame = 0;
+        MonoBehaviour& probe = NewProbe();
+        RunFrames(row.coroutine, 1);
+        if (row.afterFirstFrame)
+            row.afterFirstFrame(probe);
+        EXPECT_TRUE(probe.GetCoroutines().empty());
+        EXPECT_EQ(RunFrames(2), row.expected);
+        CallStatic("CoroutineProbe", "ReleaseShared");
+        DestroyMade();
+        EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+    }
+}
+
+TEST_F(MonoBehaviourTest, Coroutine_AThrowingStepIsLoggedOnceAndNeverResumed)
+{
+    MonoBehaviour& probe = NewProbe();
+    LogCapture log;
+    EXPECT_EQ(RunFrames("Throws", 3), "f1 fixed a0 update late end f2 fixed update late end f3 fixed update late end");
+    auto exceptions = log.WithMode(kScriptingLogException);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].text.find("step failed"), std::string::npos);
+    EXPECT_EQ(exceptions[0].instanceID, probe.GetInstanceID());
+    EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+}
+
+// A loop yielding a finished coroutine goes on at once each time; the
+// continuation loops instead of recursing, so the stack stays flat.
+TEST_F(MonoBehaviourTest, Coroutine_YieldingAFinishedCoroutineOverAndOverDoesNotGrowTheStack)
+{
+    MonoBehaviour& probe = NewProbe();
+    EXPECT_EQ(RunFrames("YieldsFinishedForever", 3),
+              "f1 fixed b0 update late end f2 fixed b1 update late end f3 fixed a1 update late end");
+}
+
+TEST_F(MonoBehaviourTest, Coroutine_ReleasingTheHandleOfAListedRecordIsReportedAndUnlinksIt)
+{
+    List<Coroutine> list;
+    auto* coroutine = new Coroutine;
+    coroutine->refCount = 0;
+    coroutine->managedRef = true;
+    list.push_back(coroutine->node);
+    LogCapture log;
+    Coroutine::ReleaseFromManaged(coroutine);
+    EXPECT_TRUE(list.empty());
+    auto asserts = log.WithMode(kLogModeAssert);
+    ASSERT_EQ(asserts.size(), 1u);
+    EXPECT_EQ(asserts[0].text.rfind("coroutine->IsInList()", 0), 0u);
+}
+
+namespace
+{
+std::string CallApi(ScriptingObjectPtr target, const char* what)
+{
+    return CallStaticForString("CoroutineApiProbe", "Call", {target, ScriptingStringNew(what)});
+}
+}
+
+TEST_F(MonoBehaviourTest, Coroutine_BindingsCheckTheArgumentThenTheReceiver)
+{
+    MonoBehaviour& doomed = NewBehaviour("CoroutineApiProbe", &NewGameObject(true));
+    ScriptingObjectPtr dead = doomed.GetInstance();
+    DestroyObjectWithChecks(&doomed);
+    EXPECT_EQ(CallApi(dead, "start null"), "NullReferenceException '(null)'");
+    EXPECT_EQ(CallApi(dead, "stop null handle"), "NullReferenceException '(null)'");
+
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    ScriptingObjectPtr impostor = ScriptingObjectNew(GetCommonScriptingClasses().monoBehaviour);
+    ScriptingObjectSetCachedPtr(impostor, &gameObject);
+    EXPECT_EQ(CallApi(impostor, "start"), "ArgumentException 'Coroutines can only be started from a MonoBehaviour'");
+    EXPECT_EQ(CallApi(impostor, "stop"), "ArgumentException 'Coroutines can only be stopped on a MonoBehaviour'");
+    ScriptingObjectSetCachedPtr(impostor, nullptr);
+
+    MonoBehaviour& sleeping = NewBehaviour("CoroutineApiProbe", &NewGameObject(false));
+    LogCapture log;
+    EXPECT_EQ(CallApi(sleeping.GetInstance(), "start"), "null");
+    auto errors = log.WithMode(kScriptingLogError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text.rfind("Coroutine couldn't be started because the the game object 'Probe' is inactive!", 0), 0u);
+    EXPECT_EQ(CallApi(sleeping.GetInstance(), "active and enabled"), "false");
+
+    MonoBehaviour& awake = NewBehaviour("CoroutineApiProbe", &NewGameObject(true));
+    EXPECT_EQ(CallApi(awake.GetInstance(), "active and enabled"), "true");
+    gSteps.clear();
+    EXPECT_EQ(CallApi(awake.GetInstance(), "enable"), "ok");
+    EXPECT_TRUE(gSteps.empty());  // already enabled: no OnEnable
 }

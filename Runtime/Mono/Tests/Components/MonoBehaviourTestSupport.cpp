@@ -14,7 +14,10 @@ uint8_t LifecycleHooks_Step(ScriptingObjectPtr self, ScriptingStringPtr step)
     gSteps.push_back(name);
     auto action = gActions.find(name);
     auto* behaviour = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(self));
-    return action != gActions.end() && behaviour && action->second(*behaviour);
+    if (action == gActions.end() || !behaviour)
+        return false;
+    auto run = action->second;  // a copy: the action may remove itself
+    return run(*behaviour);
 }
 
 ScriptingObjectPtr CoroutineHooks_PendingOperation()

@@ -107,6 +107,8 @@ protected:
         GetManagerContext().SetManager(kTimeManagerSlot, nullptr);
         DeleteSingleObject(m_Time);
         TimeManager::SetHostClock(nullptr);
+        EXPECT_EQ(Coroutine::GetLiveCount(), 0) << "a coroutine record outlived its behaviour";
+        EXPECT_FALSE(PendingOperation::Get().HasCompletionCallback());
         ScriptingManagerTest::TearDown();
     }
 
@@ -174,6 +176,43 @@ public:
         mark("late");
         m_DelayedCalls->Update(kDelayedCallEndOfFrame);
         mark("end");
+    }
+
+    // Coroutine probes (CoroutineScripts.cs).
+    MonoBehaviour& NewProbe(const char* className = "CoroutineProbe")
+    {
+        return NewBehaviour(className, &NewGameObject(true));
+    }
+
+    // Starts the named coroutine from the probe's next Update.
+    void StartInUpdate(const char* coroutine)
+    {
+        gActions["Update"] = [coroutine](MonoBehaviour& behaviour) {
+            // As a sent message would: the returned enumerator becomes a coroutine.
+            behaviour.InvokeMethodOrCoroutineChecked(behaviour.FindMessageMethod(coroutine), nullptr);
+            gActions.erase("Update");
+            return false;
+        };
+    }
+
+    // Runs marked frames; the answer is every step so far except the probe's Update.
+    std::string RunFrames(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame)
+            RunFrame(true);
+        std::vector<std::string> steps;
+        for (const std::string& step : gSteps)
+        {
+            if (step != "Update")
+                steps.push_back(step);
+        }
+        return Joined(steps);
+    }
+
+    std::string RunFrames(const char* coroutine, int frames)
+    {
+        StartInUpdate(coroutine);
+        return RunFrames(frames);
     }
 
 protected:

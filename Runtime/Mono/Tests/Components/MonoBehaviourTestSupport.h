@@ -32,6 +32,7 @@
 
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Player/Transform/Transform.h"
 
 // What the probes reported, and what the test makes a step do (true: throw).
 extern std::vector<std::string> gSteps;
@@ -63,7 +64,8 @@ protected:
         {
             for (auto [classID, registerClass] : {std::pair{kClassID_GameObject, &Kyvex::GameObject::RegisterClass},
                                                   std::pair{kClassID_Behaviour, &Behaviour::RegisterClass},
-                                                  std::pair{kClassID_MonoBehaviour, &MonoBehaviour::RegisterClass}})
+                                                  std::pair{kClassID_MonoBehaviour, &MonoBehaviour::RegisterClass},
+                                                  std::pair{kClassID_Transform, &Transform::RegisterClass}})
             {
                 if (!FindClassInfo(classID))
                     RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
@@ -79,6 +81,7 @@ protected:
             Kyvex::GameObject::InitializeClass();
             Behaviour::InitializeClass();
             MonoBehaviour::InitializeClass();
+            Transform::InitializeClass();
             InitializeMessageForwarders();
         }
     }
@@ -121,6 +124,20 @@ protected:
         if (active)
             gameObject->Activate();
         return *gameObject;
+    }
+
+    // An active game object with a transform, under `parent` when given.
+    Kyvex::GameObject& NewPlacedGameObject(const char* name, Kyvex::GameObject* parent = nullptr)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject(false);
+        gameObject.SetName(name);
+        auto* transform = static_cast<Transform*>(Object::CreateByClassID(kClassID_Transform, 0, kMemBaseObject));
+        transform->ResetToDefaults();
+        gameObject.AddComponentInternal(transform);
+        if (parent)
+            transform->SetParent(parent->QueryComponent<Transform>());
+        gameObject.Activate();
+        return gameObject;
     }
 
     // A script component of the test class on a game object (or none), woken as made by code.

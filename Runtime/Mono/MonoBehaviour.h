@@ -91,7 +91,7 @@ public:
     // The record need not be one of this behaviour's.
     void StopCoroutine(Coroutine* coroutine);
     void StopAllCoroutines();
-    const List<Coroutine>& GetCoroutines() const { return m_Coroutines; }
+    List<Coroutine>& GetCoroutines() { return m_Coroutines; }
 
     // Script and instance.
     // `threaded`: called by a read on the loading thread, which resolves the

@@ -70,7 +70,9 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.object = objectID;
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
-    m_Calls.insert(record);  // after existing records of the same time
+    // After existing records of the same time; hinted at the end, where a
+    // call due no earlier than every pending one goes in constant time.
+    m_Calls.insert(m_Calls.end(), record);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingHostEvents.h"
+#include "Runtime/Mono/ScriptingPreloadThread.h"
 #include "Runtime/Mono/ScriptingUnusedAssets.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
@@ -47,6 +48,7 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
         mono_runtime_set_main_args(argc, argv);
     InstallScriptingObjectServices();
     InstallUnusedAssetsScriptingHooks();
+    InstallPreloadScriptingHooks();
     InstallHostEventScriptingHooks();
     return g_RootDomain != nullptr && ScriptingCheckRuntimeLayout();
 }
@@ -86,6 +88,7 @@ void ScriptingShutdownRuntime()
 {
     SetPreprocessLogHook(nullptr);
     RemoveUnusedAssetsScriptingHooks();
+    RemovePreloadScriptingHooks();
     if (g_RootDomain)
         mono_jit_cleanup(g_RootDomain);
     g_RootDomain = nullptr;

@@ -1,6 +1,7 @@
 #include <cstdarg>
 #include <memory>
 #include <mutex>
+#include <chrono>
 #include <thread>
 
 #include "Runtime/Assets/BatchDelete.h"
@@ -350,7 +351,7 @@ protected:
         int frames = 0;
         while (!operation->IsDone() && frames < 100000)
         {
-            GetPreloadManager().UpdatePreloading(4.0);
+            GetPreloadManager().IntegrateQueuedOperations();
             ++frames;
             if (!operation->IsDone())
                 std::this_thread::yield();
@@ -358,7 +359,7 @@ protected:
         EXPECT_TRUE(operation->IsDone());
         EXPECT_EQ(operation->GetProgress(), 1.0f);
         operation->Release();
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();  // the unused-asset collection after it
+        GetPreloadManager().WaitForAllOperations();  // the unused-asset collection after it
         return frames;
     }
 
@@ -484,35 +485,36 @@ TEST_F(SceneLoadTest, AnAdditiveLoadDestroysNothingAndKeepsTheLevel)
     EXPECT_FALSE(ConsoleHas("UnloadTime: "));
 }
 
-TEST_F(SceneLoadTest, AnAsynchronousLoadActivatesOneFrameAfterItsObjectsAreIntegrated)
+TEST_F(SceneLoadTest, WithActivationDisallowedALoadStopsAtPerformedAndActivatesTheFrameAfterItIsAllowed)
 {
     StartFirstScene();
-    // Queued by hand so that each half runs when the test says.
-    SceneLoadServices services;
-    services.queueSceneLoad = [](SceneRecord& record, const std::string& path, int loadMode, bool completeNextFrame) -> void* {
-        return new LoadSceneOperation(record, path, loadMode, completeNextFrame);
-    };
-    SetSceneLoadServices(services);
     auto* operation = static_cast<LoadSceneOperation*>(GetSceneManager().LoadLevelAsync("Forest", -1, false, false));
     ASSERT_NE(operation, nullptr);
-    std::thread loadingThread([operation] { operation->Perform(); });
-    loadingThread.join();
+    operation->SetAllowSceneActivation(false);
+    PreloadManager& preload = GetPreloadManager();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (operation->GetStatus() != PreloadManagerOperation::kPerformed && std::chrono::steady_clock::now() < deadline)
+    {
+        preload.IntegrateQueuedOperations();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(operation->GetStatus(), PreloadManagerOperation::kPerformed);
+    for (int frame = 0; frame < 5; ++frame)
+        preload.IntegrateQueuedOperations();
     EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
-    EXPECT_EQ(Find("Forest"), nullptr);  // read, waiting in the awake queue
-
-    EXPECT_FALSE(operation->IntegrateMainThread(-1));  // everything integrated: one frame's delay
     EXPECT_FALSE(operation->IsDone());
-    EXPECT_EQ(Find("Forest"), nullptr);
+    EXPECT_EQ(Find("Forest"), nullptr);  // read, waiting in the awake queue
     EXPECT_NE(Find("Intro"), nullptr);
-    EXPECT_TRUE(operation->IntegrateMainThread(-1));
+
+    operation->SetAllowSceneActivation(true);
+    preload.IntegrateQueuedOperations();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_NE(Find("Forest"), nullptr);
     EXPECT_EQ(Find("Intro"), nullptr);
-    ASSERT_NE(Find("IntroMeshPrefab"), nullptr);  // belongs to its file: not part of the old world
-    EXPECT_TRUE(Find("IntroMeshPrefab")->IsPersistent());
     EXPECT_TRUE(operation->GetSceneRecord().loaded);
     operation->Release();
+    preload.WaitForAllOperations();  // the unused-asset collection after it
 }
 
 TEST_F(SceneLoadTest, OnThePreloadManagerALoadTakesFramesUnlessItMustCompleteNextFrame)

@@ -1,17 +1,18 @@
 #include "Runtime/Loading/InstanceIDQueue.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
-InstanceIDQueue::Block::Block(uint32_t bytes) : data(static_cast<uint8_t*>(KYVEX_MALLOC(kMemSerialization, bytes))), size(bytes)
+InstanceIDQueue::Block::Block(uint32_t bytes) : ids(static_cast<SInt32*>(KYVEX_MALLOC(kMemSerialization, bytes))), size(bytes)
 {
 }
 
 InstanceIDQueue::Block::~Block()
 {
-    KYVEX_FREE(kMemSerialization, data);
+    KYVEX_FREE(kMemSerialization, ids);
 }
 
 InstanceIDQueue::InstanceIDQueue(uint32_t maxPendingBytes) : m_MaxPendingBytes(maxPendingBytes)
@@ -27,8 +28,8 @@ InstanceIDQueue::~InstanceIDQueue()
 uint32_t InstanceIDQueue::GetPendingBytes() const
 {
     // Read first: the reader's count never passes the writer's.
-    const uint32_t read = m_BytesRead.load(std::memory_order_acquire);
-    return m_BytesWritten.load(std::memory_order_acquire) - read;
+    const uint64_t read = m_BytesRead.load(std::memory_order_acquire);
+    return uint32_t(m_BytesWritten.load(std::memory_order_acquire) - read);
 }
 
 uint32_t InstanceIDQueue::GetTotalCapacity() const
@@ -46,62 +47,56 @@ void InstanceIDQueue::AppendBlock()
     Block* block = new Block(bytes);
     m_CapacityAdded.store(m_CapacityAdded.load(std::memory_order_relaxed) + bytes, std::memory_order_release);
     if (m_WriteBlock)
+    {
+        m_WriteBlockStart = m_WriteBlockEnd;
         m_WriteBlock->next.store(block, std::memory_order_release);
+    }
     else
+    {
         m_ReadBlock = block;
+        m_ReadIDs = block->ids;
+    }
     m_WriteBlock = block;
+    m_WriteIDs = block->ids;
+    m_WriteBlockEnd = m_WriteBlockStart + bytes;
 }
 
-bool InstanceIDQueue::Push(SInt32 instanceID)
+bool InstanceIDQueue::MakeRoomUnderMaximum()
 {
     if (GetPendingBytes() + sizeof(SInt32) > m_MaxPendingBytes)
         return false;
     // A block filled while the queue was at its maximum gets its successor now.
-    if (m_WriteBlock->writePosition.load(std::memory_order_relaxed) == m_WriteBlock->size)
-        AppendBlock();
-    Block& block = *m_WriteBlock;
-    const uint32_t position = block.writePosition.load(std::memory_order_relaxed);
-    std::memcpy(block.data + (position & (block.size - 1)), &instanceID, sizeof(SInt32));
-    block.writePosition.store(position + sizeof(SInt32), std::memory_order_release);
-    m_BytesWritten.store(m_BytesWritten.load(std::memory_order_relaxed) + sizeof(SInt32), std::memory_order_release);
-    if (position + sizeof(SInt32) == block.size && GetPendingBytes() < m_MaxPendingBytes)
+    if (m_BytesWritten.load(std::memory_order_relaxed) == m_WriteBlockEnd)
         AppendBlock();
     return true;
 }
 
-bool InstanceIDQueue::HasReadable() const
-{
-    const Block& block = *m_ReadBlock;
-    const uint32_t position = block.readPosition.load(std::memory_order_relaxed);
-    if (position < block.size)
-        return block.writePosition.load(std::memory_order_acquire) - position >= sizeof(SInt32);
-    const Block* next = block.next.load(std::memory_order_acquire);
-    return next && next->writePosition.load(std::memory_order_acquire) >= sizeof(SInt32);
-}
-
-bool InstanceIDQueue::Pop(SInt32& instanceID)
+bool InstanceIDQueue::RefillReadLimit()
 {
     Block* block = m_ReadBlock;
-    uint32_t position = block->readPosition.load(std::memory_order_relaxed);
-    if (position == block->size)
+    const uint64_t read = m_BytesRead.load(std::memory_order_relaxed);
+    if (read - m_ReadBlockStart == block->size)
     {
         // Read through: move on once the writer has appended the next block.
         Block* next = block->next.load(std::memory_order_acquire);
         if (!next)
             return false;
         m_ReadBlock = next;
-        m_CapacityFreed.store(m_CapacityFreed.load(std::memory_order_relaxed) + block->size,
+        m_ReadIDs = next->ids;
+        m_ReadBlockStart += block->size;
+        m_CapacityFreed.store(m_CapacityFreed.load(std::memory_order_relaxed) + uint32_t(block->size),
                               std::memory_order_release);
         delete block;
         block = next;
-        position = 0;
     }
-    if (block->writePosition.load(std::memory_order_acquire) - position < sizeof(SInt32))
-        return false;
-    std::memcpy(&instanceID, block->data + (position & (block->size - 1)), sizeof(SInt32));
-    block->readPosition.store(position + sizeof(SInt32), std::memory_order_release);
-    m_BytesRead.store(m_BytesRead.load(std::memory_order_relaxed) + sizeof(SInt32), std::memory_order_release);
-    return true;
+    const uint64_t available = m_BytesWritten.load(std::memory_order_acquire) - m_ReadBlockStart;
+    m_ReadLimit = m_ReadBlockStart + std::min(available, block->size);
+    return m_ReadLimit != read;
+}
+
+bool InstanceIDQueue::HasReadable() const
+{
+    return m_BytesWritten.load(std::memory_order_acquire) != m_BytesRead.load(std::memory_order_relaxed);
 }
 
 void InstanceIDQueue::FreeAllBlocks()
@@ -113,6 +108,10 @@ void InstanceIDQueue::FreeAllBlocks()
         block = next;
     }
     m_ReadBlock = m_WriteBlock = nullptr;
+    m_WriteIDs = nullptr;
+    m_ReadIDs = nullptr;
+    m_WriteBlockStart = m_WriteBlockEnd = 0;
+    m_ReadBlockStart = m_ReadLimit = 0;
 }
 
 void InstanceIDQueue::Clear()

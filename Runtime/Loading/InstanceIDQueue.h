@@ -33,9 +33,27 @@ public:
     InstanceIDQueue& operator=(const InstanceIDQueue&) = delete;
 
     // Writer. False when the queue is at its maximum.
-    bool Push(SInt32 instanceID);
+    bool Push(SInt32 instanceID)
+    {
+        if (m_MaxPendingBytes != kUnlimitedBytes && !MakeRoomUnderMaximum())
+            return false;
+        const uint64_t written = m_BytesWritten.load(std::memory_order_relaxed);
+        m_WriteIDs[(written - m_WriteBlockStart) / sizeof(SInt32)] = instanceID;
+        m_BytesWritten.store(written + sizeof(SInt32), std::memory_order_release);
+        if (written + sizeof(SInt32) == m_WriteBlockEnd && GetPendingBytes() < m_MaxPendingBytes)
+            AppendBlock();
+        return true;
+    }
     // Reader. False when nothing is readable.
-    bool Pop(SInt32& instanceID);
+    bool Pop(SInt32& instanceID)
+    {
+        const uint64_t read = m_BytesRead.load(std::memory_order_relaxed);
+        if (read == m_ReadLimit && !RefillReadLimit())
+            return false;
+        instanceID = m_ReadIDs[(read - m_ReadBlockStart) / sizeof(SInt32)];
+        m_BytesRead.store(read + sizeof(SInt32), std::memory_order_release);
+        return true;
+    }
     // Reader: at least one ID can be popped now.
     bool HasReadable() const;
 
@@ -52,23 +70,37 @@ private:
     {
         explicit Block(uint32_t bytes);
         ~Block();
-        uint8_t* data;
-        uint32_t size;                      // bytes, a power of two
-        std::atomic<uint32_t> readPosition{0};   // reader-owned
-        std::atomic<uint32_t> writePosition{0};  // writer-owned
-        std::atomic<Block*> next{nullptr};       // set once by the writer
+        SInt32* ids;
+        uint64_t size;                      // bytes, a power of two
+        std::atomic<Block*> next{nullptr};  // set once by the writer, when this block is full
     };
 
     void AppendBlock();
     void FreeAllBlocks();
+    // Writer, with a maximum: false at it; else makes sure the write block has room.
+    bool MakeRoomUnderMaximum();
+    // Reader: moves past a block read through and takes the bytes written
+    // since; false when nothing more is readable.
+    bool RefillReadLimit();
 
     const uint32_t m_MaxPendingBytes;
-    // Writer-owned counters.
-    std::atomic<uint32_t> m_BytesWritten{0};
+    // Counters are 64-bit so that the stores of IDs (32-bit) are known not
+    // to alias them. Byte counters run over the whole queue; a block's bytes
+    // are the range from its start counter. The writer fills each block
+    // before the next, so the written count alone tells the reader how far
+    // it may read. Each side keeps its block's IDs, start and end at hand.
+    // Writer-owned (published with release stores).
+    std::atomic<uint64_t> m_BytesWritten{0};
     std::atomic<uint32_t> m_CapacityAdded{0};
     Block* m_WriteBlock = nullptr;
-    // Reader-owned counters.
-    std::atomic<uint32_t> m_BytesRead{0};
+    SInt32* m_WriteIDs = nullptr;
+    uint64_t m_WriteBlockStart = 0;
+    uint64_t m_WriteBlockEnd = 0;
+    // Reader-owned, on a cache line of their own.
+    alignas(64) std::atomic<uint64_t> m_BytesRead{0};
     std::atomic<uint32_t> m_CapacityFreed{0};
     Block* m_ReadBlock = nullptr;
+    const SInt32* m_ReadIDs = nullptr;
+    uint64_t m_ReadBlockStart = 0;
+    uint64_t m_ReadLimit = 0;  // readable up to here without looking at the writer
 };

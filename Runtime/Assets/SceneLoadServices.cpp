@@ -65,8 +65,7 @@ void CollectStrongReferencesOf(Object& object, std::set<int>& inOutIDs)
 
 void InstallSceneLoadServices()
 {
-    static const bool classesEntered = (RegisterAssetsClasses(), true);
-    (void)classesEntered;
+    RegisterAssetsClasses();
     SceneLoadServices services;
     services.findBundleScene = FindBundleScene;
     services.isExternalStream = IsExternalStream;

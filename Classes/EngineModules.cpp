@@ -1,5 +1,6 @@
 #include "Classes/EngineModules.h"
 
+#include "Classes/GraphicsHost.h"
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Kyvex/WWWConnection.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/ScriptingStartup.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
@@ -22,6 +24,8 @@
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/TextureClasses.h"
 
 void InstallEngineModules()
 {
@@ -52,8 +56,14 @@ void InstallEngineModules()
     startup.loadBuiltinResources = LoadBuiltinResources;
     startup.unloadBuiltinResources = UnloadBuiltinResources;
     RegisterShaderAssetModule();
+    RegisterTextureModule();
+    // A quality level's anisotropy and texture limit go to the textures.
+    QualityServices quality;
+    Texture::FillQualityServices(quality);
+    SetQualityServices(quality);
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();
+    InstallGraphicsHost();
 }
 
 void UpdateInputForFrame()

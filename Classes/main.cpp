@@ -1,8 +1,11 @@
 // The player's entry point: starts the runtime; given a data folder, starts
 // the engine on it, loads the global managers and the first level and says
 // what it loaded; runs the requested number of frames; cleans up and exits 0.
-//   kyvex-player [--data FOLDER] [--home FOLDER] [--frames N] [--survey-endpoint URL]
-// Without --data the runtime runs empty frames. Each frame is preceded by a
+//   kyvex-player [--data FOLDER] [--home FOLDER] [--frames N] [--survey-endpoint URL] [--rendering-api N]
+// Without --data the runtime runs empty frames. With data the graphics
+// device is created for the rendering API (2 OpenGL ES 2, 3 OpenGL ES 3, the
+// default; 4 Metal, which this platform lacks) before the engine's graphics
+// start. Each frame is preceded by a
 // turn of the host's main run loop (queued host work and downloads). The
 // hardware survey is sent only to an endpoint given with --survey-endpoint. A failed start-up step
 // prints its own message, then the host's line, and exits 1.
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "Classes/EngineModules.h"
+#include "Classes/GraphicsHost.h"
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Kits/HostOS/Core/RunLoop.h"
@@ -37,7 +41,8 @@ namespace
 {
 constexpr int kDefaultFrames = 1;
 constexpr const char* kUsage =
-    "Usage: kyvex-player [--data FOLDER] [--home FOLDER] [--frames N] [--survey-endpoint URL]\n";
+    "Usage: kyvex-player [--data FOLDER] [--home FOLDER] [--frames N] [--survey-endpoint URL] [--rendering-api N]\n";
+constexpr int kDefaultRenderingAPI = 3;
 
 struct Options
 {
@@ -45,18 +50,19 @@ struct Options
     std::string dataFolder;  // empty: no data, empty frames
     std::string homeFolder;  // empty: the "-home" switch or none
     std::string surveyEndpoint;  // empty: no hardware survey
+    int renderingAPI = kDefaultRenderingAPI;
 };
 
-bool ParseFrameCount(const char* text, int* frames)
+bool ParseCount(const char* option, const char* text, long limit, int* count)
 {
     char* end = nullptr;
     long value = text ? std::strtol(text, &end, 10) : -1;
-    if (end == nullptr || end == text || *end != '\0' || value < 0 || value > 1000000)
+    if (end == nullptr || end == text || *end != '\0' || value < 0 || value > limit)
     {
-        std::fprintf(stderr, "--frames needs a count between 0 and 1000000\n");
+        std::fprintf(stderr, "%s needs a count between 0 and %ld\n", option, limit);
         return false;
     }
-    *frames = static_cast<int>(value);
+    *count = static_cast<int>(value);
     return true;
 }
 
@@ -68,7 +74,9 @@ bool ParseOptions(int argc, char** argv, Options* options)
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool known = true;
         if (std::strcmp(argv[i], "--frames") == 0)
-            known = ParseFrameCount(value, &options->frames);
+            known = ParseCount("--frames", value, 1000000, &options->frames);
+        else if (std::strcmp(argv[i], "--rendering-api") == 0)
+            known = ParseCount("--rendering-api", value, 100, &options->renderingAPI);
         else if (std::strcmp(argv[i], "--data") == 0 && value)
             options->dataFolder = value;
         else if (std::strcmp(argv[i], "--home") == 0 && value)
@@ -117,7 +125,7 @@ void ReportLoadedLevel()
 // The host's start-up of the engine on a data folder; the folder holding it
 // stands for the application bundle. The scripting runtime starts first,
 // over the data folder's "Managed".
-void StartEngine(const std::string& dataFolder)
+void StartEngine(const std::string& dataFolder, int renderingAPI)
 {
     std::string data = std::filesystem::absolute(dataFolder).lexically_normal().string();
     if (data.size() > 1 && data.back() == '/')
@@ -132,6 +140,8 @@ void StartEngine(const std::string& dataFolder)
     InstallEngineModules();
     if (!PlayerInitEngineNoGraphics(data, bundle))
         ExitWithStartupFailure("engine intialization failed");
+    if (!StartGraphicsDevice(renderingAPI))
+        ExitWithStartupFailure("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure("gfx intialization failed");
     StartMotionSensors();
@@ -160,7 +170,7 @@ int main(int argc, char** argv)
     SetHardwareSurveyEndpoint(options.surveyEndpoint);
     const bool withData = !options.dataFolder.empty();
     if (withData)
-        StartEngine(options.dataFolder);
+        StartEngine(options.dataFolder, options.renderingAPI);
 
     for (int frame = 0; frame < options.frames; ++frame)
     {

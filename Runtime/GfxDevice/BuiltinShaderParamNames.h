@@ -37,7 +37,7 @@ struct BuiltinMatrixParam
   int32_t index = -1;          // GPU location or offset
   int16_t rows = 0;
   int16_t columns = 0;
-  int32_t constantBuffer = 0;  // 0 the global set; else buffer name (low 16 bits), size (high 16 bits)
+  int32_t constantBuffer = 0;  // 0 the global set; else the constant buffer's position in its list + 1
 };
 
 // When `name` is a per-object matrix, stores the place in its entry of

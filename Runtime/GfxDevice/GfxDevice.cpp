@@ -25,9 +25,11 @@ std::atomic<uint32_t> g_TextureIDCounter{10};
 std::atomic<uint32_t> g_ComputeBufferIDCounter{0};
 PluginRenderEventSender g_PluginSender = nullptr;
 
-struct TextureIdMap
+// Texture IDs bound to native textures (RegisterNativeTexture); the engine
+// textures behind IDs are in TextureIdMap.h.
+struct NativeTextureMap
 {
-  TextureIdMap()
+  NativeTextureMap()
   {
     map.set_empty_key(static_cast<TextureID>(-1));
     map.set_deleted_key(static_cast<TextureID>(-2));
@@ -39,9 +41,9 @@ struct TextureIdMap
   google::dense_hash_map<TextureID, intptr_t> map;
 };
 
-TextureIdMap& GetTextureIdMap()
+NativeTextureMap& GetNativeTextureMap()
 {
-  static TextureIdMap map;
+  static NativeTextureMap map;
   return map;
 }
 
@@ -154,21 +156,21 @@ TextureID GfxDevice::CreateTextureID() { return g_TextureIDCounter.fetch_add(1) 
 
 void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
 {
-  TextureIdMap& ids = GetTextureIdMap();
+  NativeTextureMap& ids = GetNativeTextureMap();
   std::lock_guard<std::mutex> hold(ids.lock);
   ids.map[texture] = nativeTexture;
 }
 
 void GfxDevice::UnregisterNativeTexture(TextureID texture)
 {
-  TextureIdMap& ids = GetTextureIdMap();
+  NativeTextureMap& ids = GetNativeTextureMap();
   std::lock_guard<std::mutex> hold(ids.lock);
   ids.map.erase(texture);
 }
 
 intptr_t FindNativeTexture(TextureID texture)
 {
-  TextureIdMap& ids = GetTextureIdMap();
+  NativeTextureMap& ids = GetNativeTextureMap();
   std::lock_guard<std::mutex> hold(ids.lock);
   const auto found = ids.map.find(texture);
   return found == ids.map.end() ? 0 : found->second;

@@ -132,6 +132,12 @@ struct GpuCaps
   // The same, with the host's physical memory size.
   void UpdateRenderingPathSupport();
 
+  // Whether the driver really offers the OpenGL version the device's
+  // renderer and context level need: empty when it does, else the message
+  // for the user. The second form asks about the current device.
+  std::string CheckGpuSupport(int renderer) const;
+  std::string CheckGpuSupport() const;
+
   std::string rendererString;
   std::string vendorString;
   std::string versionString;

@@ -174,13 +174,9 @@ void GpuProgramParameters::AddMatrixParam(const char* name, int index, int type,
   std::vector<ValueParameter>* set = ValueSet(constantBuffer);
   if (set == nullptr)
     return;
-  int32_t reference = 0;
-  if (constantBuffer >= 0)
-  {
-    const ConstantBuffer& buffer = m_ConstantBuffers[static_cast<size_t>(constantBuffer)];
-    reference = static_cast<int32_t>((static_cast<uint32_t>(buffer.name) & 0xFFFFu) |
-                                     (static_cast<uint32_t>(buffer.size) << 16));
-  }
+  // The buffer's position (plus one), not a packed name and size: names and
+  // sizes of 64 KiB do not fit 16 bits each.
+  const int32_t reference = constantBuffer >= 0 ? constantBuffer + 1 : 0;
   if (SetBuiltinPerObjectMatrixParam(m_BuiltinMatrixParams, name, index, rows, columns, reference))
     return;
   const int32_t interned = InternName(name, kMatrixPackedSize, names);
@@ -209,6 +205,14 @@ void GpuProgramParameters::AddBufferParam(int bindingIndex, const char* name, in
   else
     m_BufferParams.push_back(param);
   m_ValuesSize += kBufferPackedSize;
+}
+
+void GpuProgramParameters::AddImageParam(const char* name, int unit)
+{
+  int32_t interned = -1;
+  if (GetShaderServiceHooks().initPropertyName)
+    GetShaderServiceHooks().initPropertyName(&interned, name);
+  m_ImageParams.push_back({interned, unit});
 }
 
 int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bindIndex)

@@ -94,6 +94,12 @@ public:
     int32_t index; // binding
     int32_t value;
   };
+  // An image a program reads or writes (OpenGL ES 3.1): its image unit.
+  struct ImageParameter
+  {
+    int32_t name;
+    int32_t unit;
+  };
   struct ConstantBuffer
   {
     int32_t name;
@@ -123,6 +129,8 @@ public:
   // Add*Param can name by the returned index.
   int AddConstantBuffer(const char* name, int size, int bindIndex = 0);
   void SetBuffersIndexedByBinding(bool byBinding) { m_BuffersByBinding = byBinding; }
+  // Images take no room in the packed block: the compute path binds them.
+  void AddImageParam(const char* name, int unit);
 
   // Rebuilds the name index: each set sorted by name, then the whole index.
   void MakeReady();
@@ -150,6 +158,7 @@ public:
   const std::vector<NameIndexEntry>& GetNameIndex() const { return m_NameIndex; }
   const std::vector<TextureParameter>& GetTextureParams() const { return m_TextureParams; }
   const std::vector<BufferParameter>& GetBufferParams() const { return m_BufferParams; }
+  const std::vector<ImageParameter>& GetImageParams() const { return m_ImageParams; }
   std::vector<ConstantBuffer>& GetConstantBuffers() { return m_ConstantBuffers; }
   const std::vector<ConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
   const BuiltinMatrixParam& GetBuiltinMatrixParam(int perObjectMatrix) const
@@ -169,6 +178,7 @@ private:
   std::vector<NameIndexEntry> m_NameIndex;
   std::vector<TextureParameter> m_TextureParams;
   std::vector<BufferParameter> m_BufferParams;
+  std::vector<ImageParameter> m_ImageParams;
   std::vector<ConstantBuffer> m_ConstantBuffers;
   BuiltinMatrixParam m_BuiltinMatrixParams[kBuiltinPerObjectMatrixCount];
   int32_t m_ValuesSize = 0; // bytes of the packed block

@@ -11,6 +11,7 @@
 //   6  after they are woken (typed: afterSceneAwake);
 //   7  first in AfterLevelLoaded (a loaded level was integrated);
 //   9  at the end of PlayerInitEngineNoGraphics;
+//   10 in InitializeGfxDevice, before the graphics device is created;
 //   11 at the end of InitializeEngineGraphics;
 //   12 first in CleanupAllObjects;
 //   17 in PlayerCleanup, after the quit notification.
@@ -30,6 +31,7 @@ struct GlobalCallbacks
         kLoadingThreadStep = 4,
         kAfterLevelLoaded = 7,
         kInitializedEngineNoGraphics = 9,
+        kBeforeGfxDeviceCreation = 10,
         kInitializedEngineGraphics = 11,
         kBeforeCleanupAllObjects = 12,
         kPlayerQuit = 17,

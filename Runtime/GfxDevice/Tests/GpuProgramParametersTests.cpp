@@ -78,8 +78,8 @@ TEST_F(GpuProgramParametersTest, MakeReadySortsEachSetAndTheIndexByName)
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->index, 1);
   EXPECT_EQ(constantBuffer, -1);
-  // The built-in matrix refers to the buffer: its name low, its size high.
-  EXPECT_EQ(params.GetBuiltinMatrixParam(3).constantBuffer, (fake.Name("PerMaterial") & 0xFFFF) | (48 << 16));
+  // The built-in matrix refers to the buffer by its position in the list, plus one.
+  EXPECT_EQ(params.GetBuiltinMatrixParam(3).constantBuffer, buffer + 1);
 }
 
 TEST_F(GpuProgramParametersTest, FindTextureParamNeedsNameAndSampler)

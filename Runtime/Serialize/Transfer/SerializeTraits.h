@@ -90,12 +90,11 @@ struct MapEntryRecord
     }
 };
 
-// A sorted map: "map" holding an "Array" of "pair" entries in ascending key
-// order. Entries are read in stored order and the map sorts them, so data
-// stored out of order still answers lookups right; of entries with equal keys
-// the first stored one is kept.
-template<class Key, class Value>
-struct SerializeTraits<std::map<Key, Value>>
+// The stored form of the sorted maps: "map" holding an "Array" of "pair"
+// entries in ascending key order. Entries are read in stored order and the
+// container sorts them, so data stored out of order still answers lookups.
+template<class Container, class Key, class Value>
+struct SortedMapSerializeTraits
 {
     typedef MapEntryRecord<Key, Value> Entry;
     static const char* GetTypeString() { return "map"; }
@@ -103,37 +102,7 @@ struct SerializeTraits<std::map<Key, Value>>
     static constexpr bool kAlignAfterTransfer = false;
     static constexpr bool kMightContainPPtr = SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
     template<class TransferFunction>
-    static void Transfer(std::map<Key, Value>& data, TransferFunction& transfer)
-    {
-        std::vector<Entry> entries;
-        if (!transfer.IsReading())
-        {
-            entries.reserve(data.size());
-            for (const auto& [key, value] : data)
-                entries.push_back(Entry{key, value});
-        }
-        transfer.TransferSTLStyleArray(entries, kNoTransferFlags);
-        if (!transfer.IsReading() && !transfer.IsRemapPPtrTransfer())
-            return;
-        data.clear();
-        for (Entry& entry : entries)
-            data.emplace(std::move(entry.first), std::move(entry.second));
-    }
-};
-
-// A sorted multimap: stored like a map; entries with equal keys are all kept,
-// in stored order (written in container order, so equal keys keep their
-// insertion order through a round trip).
-template<class Key, class Value>
-struct SerializeTraits<std::multimap<Key, Value>>
-{
-    typedef MapEntryRecord<Key, Value> Entry;
-    static const char* GetTypeString() { return "map"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAlignAfterTransfer = false;
-    static constexpr bool kMightContainPPtr = SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
-    template<class TransferFunction>
-    static void Transfer(std::multimap<Key, Value>& data, TransferFunction& transfer)
+    static void Transfer(Container& data, TransferFunction& transfer)
     {
         std::vector<Entry> entries;
         if (!transfer.IsReading())
@@ -149,6 +118,20 @@ struct SerializeTraits<std::multimap<Key, Value>>
         for (Entry& entry : entries)
             data.emplace_hint(data.end(), std::move(entry.first), std::move(entry.second));
     }
+};
+
+// A sorted map: of entries with equal keys the first stored one is kept.
+template<class Key, class Value>
+struct SerializeTraits<std::map<Key, Value>> : SortedMapSerializeTraits<std::map<Key, Value>, Key, Value>
+{
+};
+
+// A sorted multimap: entries with equal keys are all kept, in stored order
+// (written in container order, so equal keys keep their insertion order
+// through a round trip).
+template<class Key, class Value>
+struct SerializeTraits<std::multimap<Key, Value>> : SortedMapSerializeTraits<std::multimap<Key, Value>, Key, Value>
+{
 };
 
 // A sorted set: "set" holding an "Array" of its elements in ascending order.

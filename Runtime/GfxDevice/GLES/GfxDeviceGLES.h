@@ -1,0 +1,279 @@
+#pragma once
+// GfxDeviceGLES: the OpenGL ES implementation of the device interface. Every
+// operation becomes GL calls through the GL layer (ApiLayerGLES). On top of
+// the layer's GL call filtering the device keeps a second level of caching:
+// render state objects are interned once per descriptor and applied by
+// comparing fields with the current object, matrices are combined lazily and
+// sent to the bound program only before a draw, and texture, sampler and
+// program bindings are skipped when unchanged. Render targets go through the
+// current context's FramebufferCacheGLES, buffers through the process-wide
+// BufferPoolGLES, programs are GlslGpuProgramGLES.
+//
+// Threading: one thread only, the one that created the device (the main
+// thread). While the device lives its layer is the process-wide current one.
+// Ownership: the device owns its state objects, buffers, declarations,
+// constant buffers, context entries and their framebuffers.
+#include <array>
+#include <map>
+#include <memory>
+
+#include "Runtime/GfxDevice/GLES/ApiLayerGLES.h"
+#include "Runtime/GfxDevice/GLES/BuffersGLES.h"
+#include "Runtime/GfxDevice/GLES/FramebufferCacheGLES.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+class GlslGpuProgramGLES;
+
+struct DeviceBlendStateObjGLES : DeviceBlendState { DeviceBlendStateGLES gl; };
+struct DeviceDepthStateObjGLES : DeviceDepthState { GLenum compare = 0; };  // 0: test off
+struct DeviceStencilStateObjGLES : DeviceStencilState { DeviceStencilStateGLES gl; };
+struct DeviceRasterStateObjGLES : DeviceRasterState {};
+
+// One GL context the device has drawn with: its framebuffers and its
+// vertex array object (when the device uses them).
+struct ContextEntryGLES
+{
+  std::unique_ptr<FramebufferCacheGLES> framebuffers;
+  GLuint vertexArray = 0;
+};
+
+// Native context key of the master context.
+constexpr uint64_t kMasterContextKey = 1;
+
+class GfxDeviceGLES final : public GfxThreadableDevice
+{
+public:
+  GfxDeviceGLES();
+  ~GfxDeviceGLES() override;
+
+  // --- Start-up and contexts ----------------------------------------------
+  bool Init(int level) override;
+  void ReinitBackBuffer(uint64_t contextKey) override;
+  void InvalidateState() override;
+  void BeforePluginCall() override;
+  void AfterPluginCall() override { InvalidateState(); }
+  int GetBackendValue() override { return m_Api.Level(); }
+  bool IsValidState() override { return true; }
+  bool HandleInvalidState() override;
+  void ReloadAfterContextLoss() override;
+  void FinishRendering() override;
+  void AcquireThreadContext() override;
+  void ReleaseThreadContext() override;
+
+  // --- Render state -------------------------------------------------------
+  void Clear(uint32_t flags, const float color[4], float depth, int stencil) override;
+  void SetInvertProjectionMatrix(bool) override {}
+  void BlendBarrier() override;
+  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+  DeviceDepthState* CreateDepthState(GfxDepthState state) override;
+  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+  void SetBlendState(const DeviceBlendState* state) override;
+  void SetRasterState(const DeviceRasterState* state) override;
+  void SetDepthState(const DeviceDepthState* state) override;
+  void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+  void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+  bool GetSRGBWrite() override { return false; }
+  void SetUserBackfaceMode(bool enable) override;
+  void SetOddNegativeScale(bool odd) override;
+  void SetForceCullMode(int cullMode) override;
+  void SetWireframe(bool) override {}
+  bool GetWireframe() const override { return false; }
+
+  // --- Matrices, viewport, scissor ----------------------------------------
+  void SetWorldMatrix(const Matrix4x4f& matrix) override;
+  void SetViewMatrix(const Matrix4x4f& matrix) override;
+  void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+  const Matrix4x4f& GetWorldViewMatrix() const override;
+  const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+  const Matrix4x4f& GetViewMatrix() const override;
+  const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+  const Matrix4x4f& GetDeviceProjectionMatrix() const override { return GetProjectionMatrix(); }
+  void SetViewport(const RectInt& rect) override;
+  RectInt GetViewport() const override { return m_Viewport; }
+  void SetScissorRect(const RectInt& rect) override;
+  void DisableScissor() override;
+  bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+  RectInt GetScissorRect() const override { return m_Scissor; }
+
+  // --- Textures and programs ----------------------------------------------
+  void SetTextures(ShaderStage stage, int count, const TextureBinding* bindings) override;
+  void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
+                        int colorSpace, float mipBias) override;
+  void SetShaderPropertyBlock(const ShaderPropertyBlock& block) override;
+  GpuProgram* BuildGpuProgram(int kind, const char* text, CreateGpuProgramOutput& output) override;
+  void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                            const GpuProgramParameters* const params[kShaderStageCount],
+                            const uint8_t* const paramsBuffer[kShaderStageCount]) override;
+  bool IsShaderActive(ShaderStage stage) const override;
+  void DestroySubProgram(Quillform::SubProgram* subProgram) override;
+  void RegisterConstantBuffer(int nameID, int size) override { m_ConstantBuffers.Register(nameID, size); }
+
+  // --- Buffers and draws --------------------------------------------------
+  IndexBuffer* CreateIndexBuffer() override;
+  void UpdateIndexBuffer(IndexBuffer* buffer, uint32_t usage, uint32_t mode, size_t size, const void* data,
+                         uint32_t flags) override;
+  void* BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t size) override;
+  void EndIndexBufferWrite(IndexBuffer* buffer, size_t bytesWritten) override;
+  void DeleteIndexBuffer(IndexBuffer* buffer) override;
+  VertexBuffer* CreateVertexBuffer() override;
+  void UpdateVertexBuffer(VertexBuffer* buffer, uint32_t usage, uint32_t mode, size_t size, const void* data,
+                          uint32_t flags) override;
+  void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t size) override;
+  void EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritten) override;
+  void DeleteVertexBuffer(VertexBuffer* buffer) override;
+  VertexDeclaration* GetVertexDeclaration(const ChannelInfo channels[kVertexChannelCount]) override;
+  void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                   const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                   const VertexChannelBindings& bindings) override;
+  void BeforeDrawCall() override;
+  void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+  DynamicVBO* CreateDynamicVBO() override;
+
+  // --- Render surfaces ----------------------------------------------------
+  void SetRenderTargets(const RenderTargetSetup& setup) override;
+  // Surface storage is made by the render-surface code; without it no surface is created.
+  RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
+  {
+    return nullptr;
+  }
+  RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
+  {
+    return nullptr;
+  }
+  void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+  void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+  void DiscardContents(RenderSurfaceHandle& surface) override;
+  RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+  RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+  int GetActiveRenderTargetCount() const override;
+  RenderSurfaceBase* AllocRenderSurface(bool isColor) override;
+  void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+  void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+  void RenderTextureCreatedHint(RenderSurfaceHandle, int, int) override {}
+
+  // --- Textures -----------------------------------------------------------
+  void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+  void UnregisterNativeTexture(TextureID texture) override;
+  intptr_t GetNativeTexturePointer(TextureID texture) override;
+  void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override {}
+  void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override {}
+  void UploadTextureCube(TextureID, const uint8_t*, size_t, size_t, int, int, int, uint32_t, int) override {}
+  void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
+  void DeleteTexture(TextureID texture) override;
+
+  // --- Frames and read-back -----------------------------------------------
+  bool IsReadyForFrame() const override { return true; }
+  void BeginFrame() override;
+  void EndFrame() override;
+  void PresentCurrentFrame() override;
+  bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+  bool ReadbackTexture(ImageReference&, int, int, int, int, int, int) override { return false; }
+  void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+  int GetDefaultRenderTextureFormat() override;
+  int GetDefaultHDRRenderTextureFormat() override;
+
+  // --- Debug labels -------------------------------------------------------
+  void SetTextureName(TextureID texture, const char* name) override;
+  void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
+  void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
+  void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
+  void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
+  // --- Services to the other OpenGL ES code -------------------------------
+  void BindTextureToUnit(GLuint name, int dimension, int unit, int samplerIndex);
+  void ActivateProgram(const GlslGpuProgramGLES& program);
+  FramebufferCacheGLES& GetFramebufferCache() { return *m_Contexts.current->framebuffers; }
+  ConstantBufferSetGLES& GetConstantBuffers() { return m_ConstantBuffers; }
+  ApiLayerGLES& GetApiLayer() { return m_Api; }
+  // The host's drawable size: both back-buffer surfaces take it and the back
+  // buffer becomes the current target with a full viewport.
+  void DescribeBackBuffer(int width, int height);
+
+  // The four current state objects, saved around the framebuffer cache's
+  // clears; ApplyClearStates makes derived ones current that let colour,
+  // depth and stencil be written.
+  struct StateObjects
+  {
+    const DeviceBlendStateObjGLES* blend;
+    const DeviceDepthStateObjGLES* depth;
+    const DeviceStencilStateObjGLES* stencil;
+    int stencilRef;
+  };
+  StateObjects GetStateObjects() const { return {m_Blend, m_Depth, m_Stencil, m_StencilRef}; }
+  void ApplyClearStates(bool color, bool depth, bool stencil);
+  void RestoreStateObjects(const StateObjects& states);
+
+private:
+  struct ContextTable
+  {
+    std::map<uint64_t, std::unique_ptr<ContextEntryGLES>> entries;
+    uint64_t currentKey = 0;
+    ContextEntryGLES* current = nullptr;
+    uint64_t masterKey = 0;
+    ContextEntryGLES* master = nullptr;
+  };
+  // Bound program's per-object matrix slot, in slot order.
+  enum { kSlotMVP, kSlotModelView, kSlotObject2World, kSlotWorld2Object, kSlotTransposeMV, kSlotInvTransMV };
+
+  void ResetRenderState(bool resetGL);
+  void ApplyBlendState(const DeviceBlendStateObjGLES* state);
+  void ApplyDepthState(const DeviceDepthStateObjGLES* state);
+  void ApplyRasterState(const DeviceRasterStateObjGLES* state);
+  void ApplyFrontFace();
+  void WriteBuiltinMatrix(int slot, const Matrix4x4f& matrix);
+  void UpdateWorldView() const;
+  void ResetTextureUnits();
+  RenderSurfaceBase* CurrentColor0() const;
+
+  ContextTable m_Contexts;
+  ApiLayerGLES m_Api;
+  VertexDeclarationCacheGLES m_VertexDeclarations;
+  ConstantBufferSetGLES m_ConstantBuffers;
+
+  // Matrices (column-major) and their dirty bits: 1 world, 2 view, 4 projection.
+  Matrix4x4f m_World, m_Projection;
+  mutable Matrix4x4f m_WorldView;
+  mutable uint32_t m_MatrixDirty = 7;  // what the next draw must write
+  mutable uint32_t m_WorldViewDirty = 3;  // what GetWorldViewMatrix must recompute
+  Matrix4x4f m_ProjectionView;            // P * V, for the MVP
+  bool m_ProjectionViewDirty = true;
+
+  struct TextureUnit
+  {
+    GLuint name = kGLNameNone;
+    int sampler = 4;     // 4: none
+    int dimension = 0;   // 0: not cached
+  };
+  TextureUnit m_TextureUnits[kGLMaxTextureUnits];
+  int m_TextureUnitsInUse = 0;
+  int m_ActiveUnit = -1;
+  GLuint m_BuiltinSamplers[4] = {};
+
+  const GlslGpuProgramGLES* m_Program = nullptr;
+  const GpuProgramParameters* m_ProgramParams = nullptr;
+  const BuiltinMatrixParam* m_MatrixSlots = nullptr;
+
+  const DeviceBlendStateObjGLES* m_Blend = nullptr;
+  const DeviceDepthStateObjGLES* m_Depth = nullptr;
+  const DeviceStencilStateObjGLES* m_Stencil = nullptr;
+  const DeviceRasterStateObjGLES* m_Raster = nullptr;       // as set by the caller
+  const DeviceRasterStateObjGLES* m_RasterApplied = nullptr; // with bias and forced cull
+  std::map<uint32_t, std::unique_ptr<DeviceDepthStateObjGLES>> m_DepthStates;
+  std::map<std::array<uint8_t, 12>, std::unique_ptr<DeviceStencilStateObjGLES>> m_StencilStates;
+  std::map<std::array<uint8_t, 12>, std::unique_ptr<DeviceBlendStateObjGLES>> m_BlendStates;
+  std::map<std::array<uint8_t, 12>, std::unique_ptr<DeviceRasterStateObjGLES>> m_RasterStates;
+  const DeviceDepthStateObjGLES* m_DefaultDepth = nullptr;
+  const DeviceBlendStateObjGLES* m_DefaultBlend = nullptr;
+
+  RectInt m_Viewport{}, m_Scissor{};
+  bool m_ScissorEnabled = false;
+  int m_StencilRef = -1;
+  bool m_OddNegativeScale = false;
+  bool m_SRGBWrite = false;
+};
+
+// Creates and starts the device for a context level (ES31Ext asks for the
+// level the host's rendering API gives); null when its start-up fails.
+GfxDeviceGLES* CreateGfxDeviceGLES(int level);

@@ -1,0 +1,247 @@
+// Pixels drawn by the device at the process's level: programs, render
+// states, clears, targets and multi-range draws.
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+
+#include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+
+namespace {
+
+constexpr float kBlue[4] = {0, 0, 1, 1};
+constexpr uint32_t kBluePixel = Rgba(0, 0, 255);
+constexpr int kCenter = kBackBufferSize / 2;
+
+class DeviceDraw : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(program.Built());
+    GfxDeviceGLES& device = Device();
+    device.InvalidateState();
+    device.BeginFrame();
+    device.SetViewport({0, 0, kBackBufferSize, kBackBufferSize});
+    device.SetWorldMatrix(Matrix4x4f());
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetProjectionMatrix(Matrix4x4f());
+    device.DisableScissor();
+    device.SetBlendState(device.CreateBlendState(GfxBlendState{}));
+    device.SetDepthState(device.CreateDepthState(GfxDepthState{false, 8}));
+    device.SetRasterState(device.CreateRasterState(GfxRasterState{}));
+    device.SetStencilState(device.CreateStencilState(GfxStencilState{}), 0);
+    device.Clear(7, kBlue, 1.0f, 0);
+  }
+  void TearDown() override
+  {
+    Device().EndFrame();
+    Device().PresentCurrentFrame();
+  }
+  void DrawColored(TestMesh& mesh, float r, float g, float b, float a = 1)
+  {
+    SetColor(r, g, b, a);
+    program.Apply();
+    mesh.Draw(*program.output.channelBindings);
+  }
+
+  TestProgram program{ColorSnippet()};
+};
+
+TEST_F(DeviceDraw, ClockwiseTrianglesAreFrontFacesAndCounterClockwiseOnesAreCulled)
+{
+  TestMesh clockwise({-1, -1, 0, -1, 1, 0, 1, 1, 0});       // upper-left half
+  TestMesh counterClockwise({-1, -1, 0, 1, -1, 0, 1, 1, 0}); // lower-right half
+  DrawColored(clockwise, 1, 0, 0);
+  DrawColored(counterClockwise, 0, 1, 0);
+  EXPECT_EQ(ReadPixel(1, kBackBufferSize - 2), Rgba(255, 0, 0));
+  EXPECT_EQ(ReadPixel(kBackBufferSize - 2, 1), kBluePixel);
+}
+
+TEST_F(DeviceDraw, AdditiveBlendAddsToTheClearColor)
+{
+  GfxBlendState additive;
+  additive.srcBlend = additive.dstBlend = additive.srcBlendAlpha = additive.dstBlendAlpha = 1;  // One, One
+  Device().SetBlendState(Device().CreateBlendState(additive));
+  TestMesh quad(FullQuad());
+  DrawColored(quad, 128 / 255.0f, 64 / 255.0f, 0);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(128, 64, 255));
+}
+
+TEST_F(DeviceDraw, ColorWriteMaskKeepsMaskedChannels)
+{
+  GfxBlendState redOnly;
+  redOnly.writeMaskAndFlags[0] = 8;
+  Device().SetBlendState(Device().CreateBlendState(redOnly));
+  TestMesh quad(FullQuad());
+  DrawColored(quad, 1, 1, 0);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 0, 255));
+}
+
+TEST_F(DeviceDraw, DepthTestKeepsTheNearerSurface)
+{
+  Device().SetDepthState(Device().CreateDepthState(GfxDepthState{true, 4}));  // LessEqual, writes on
+  TestMesh nearQuad(FullQuad(-0.5f)), farQuad(FullQuad(0.5f));
+  DrawColored(nearQuad, 1, 0, 0);
+  DrawColored(farQuad, 0, 1, 0);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 0, 0));
+}
+
+TEST_F(DeviceDraw, StencilLimitsTheSecondDrawToTheFirstOnesShape)
+{
+  GfxStencilState write;
+  write.stencilEnable = true;
+  write.stencilPassOpFront = write.stencilPassOpBack = 2;  // Replace
+  Device().SetStencilState(Device().CreateStencilState(write), 1);
+  GfxBlendState noColor;
+  noColor.writeMaskAndFlags[0] = 0;
+  Device().SetBlendState(Device().CreateBlendState(noColor));
+  TestMesh upperLeft({-1, -1, 0, -1, 1, 0, 1, 1, 0});
+  DrawColored(upperLeft, 1, 1, 1);
+
+  GfxStencilState equal;
+  equal.stencilEnable = true;
+  equal.stencilFuncFront = equal.stencilFuncBack = 3;  // Equal
+  Device().SetStencilState(Device().CreateStencilState(equal), 1);
+  Device().SetBlendState(Device().CreateBlendState(GfxBlendState{}));
+  TestMesh quad(FullQuad());
+  DrawColored(quad, 0, 1, 0);
+  EXPECT_EQ(ReadPixel(1, kBackBufferSize - 2), Rgba(0, 255, 0));
+  EXPECT_EQ(ReadPixel(kBackBufferSize - 2, 1), kBluePixel);
+}
+
+TEST_F(DeviceDraw, ScissorAndViewportLimitTheDraw)
+{
+  TestMesh quad(FullQuad());
+  Device().SetScissorRect({0, 0, 4, 4});
+  DrawColored(quad, 1, 0, 0);
+  EXPECT_EQ(ReadPixel(1, 1), Rgba(255, 0, 0));
+  EXPECT_EQ(ReadPixel(6, 6), kBluePixel);
+  Device().DisableScissor();
+
+  Device().SetViewport({8, 0, 8, 16});  // right half
+  DrawColored(quad, 0, 1, 0);
+  EXPECT_EQ(ReadPixel(12, 12), Rgba(0, 255, 0));
+  EXPECT_EQ(ReadPixel(6, 12), kBluePixel);
+}
+
+TEST_F(DeviceDraw, EachRangeDrawsFromItsOwnBaseVertex)
+{
+  // Two triangles stored one after the other; both ranges use indices 0..2.
+  TestMesh mesh({-1, -1, 0, -1, 1, 0, 0, 1, 0,   // left
+                 0, -1, 0, 0, 1, 0, 1, 1, 0},    // right
+                {0, 1, 2});
+  DrawBuffersRange left, right;
+  left.indexCount = right.indexCount = 3;
+  left.vertexCount = right.vertexCount = 3;
+  right.baseVertex = 3;
+  SetColor(1, 1, 0, 1);
+  program.Apply();
+  const uint32_t drawCalls = Device().GetFrameStats().GetDrawCalls();
+  mesh.Draw(*program.output.channelBindings, {left, right});
+  EXPECT_EQ(ReadPixel(1, 12), Rgba(255, 255, 0));
+  EXPECT_EQ(ReadPixel(9, 12), Rgba(255, 255, 0));
+  EXPECT_EQ(Device().GetFrameStats().GetDrawCalls() - drawCalls, 2u);
+}
+
+// After BeginFrame the back buffer's contents do not matter: the first time
+// it is bound again it is cleared to opaque black, unless a clear of the
+// whole target replaces that.
+TEST_F(DeviceDraw, FirstBindOfTheBackBufferInAFrameClearsItToBlack)
+{
+  GfxDeviceGLES& device = Device();
+  device.EndFrame();
+  device.BeginFrame();
+  TestRenderTexture target(4, 4);
+  RenderTargetSetup toTexture, toBackBuffer;
+  InitRenderTargetSetup(toTexture, target.surface, nullptr);
+  InitRenderTargetSetup(toBackBuffer, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+  device.SetRenderTargets(toTexture);
+  device.Clear(1, kBlue, 1.0f, 0);
+  device.SetRenderTargets(toBackBuffer);
+  TestMesh upperLeft({-1, -1, 0, -1, 1, 0, 1, 1, 0});
+  DrawColored(upperLeft, 1, 0, 0);
+  EXPECT_EQ(ReadPixel(1, kBackBufferSize - 2), Rgba(255, 0, 0));
+  EXPECT_EQ(ReadPixel(kBackBufferSize - 2, 1), Rgba(0, 0, 0, 255));
+
+  device.EndFrame();
+  device.BeginFrame();
+  device.SetRenderTargets(toTexture);
+  device.Clear(1, kBlue, 1.0f, 0);
+  device.SetRenderTargets(toBackBuffer);
+  constexpr float kGreen[4] = {0, 1, 0, 1};
+  device.Clear(1, kGreen, 1.0f, 0);
+  EXPECT_EQ(ReadPixel(kBackBufferSize - 2, 1), Rgba(0, 255, 0));
+}
+
+}  // namespace
+
+namespace {
+
+class DeviceInputs : public DeviceDraw
+{
+};
+
+// A channel whose stream is the stream count reads the device's default
+// vertex buffer (colour: all ones); program input 3 names no attribute.
+TEST_F(DeviceInputs, ChannelsOfTheStreamCountReadTheDefaultVertexBuffer)
+{
+  const bool es2 = GetDeviceTestContext().level == kGfxLevelES2;
+  const std::string snippet =
+      es2 ? "!!GLES\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\nattribute lowp vec4 _glesColor;\n"
+            "varying lowp vec4 c;\nvoid main() { gl_Position = _glesVertex; c = _glesColor; }\n#endif\n"
+            "#ifdef FRAGMENT\nvarying lowp vec4 c;\nvoid main() { gl_FragColor = c; }\n#endif\n"
+          : "!!GLES3\n#ifdef VERTEX\n#version 300 es\nin highp vec4 in_POSITION0;\nin lowp vec4 in_COLOR0;\n"
+            "out lowp vec4 c;\nvoid main() { gl_Position = in_POSITION0; c = in_COLOR0; }\n#endif\n"
+            "#ifdef FRAGMENT\n#version 300 es\nin lowp vec4 c;\nout lowp vec4 color;\n"
+            "void main() { color = c; }\n#endif\n";
+  TestProgram colored(snippet);
+  ASSERT_TRUE(colored.Built());
+  TestMesh quad(FullQuad());
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  channels[2] = {1, 0, 2, 4};  // Color from stream 1, the stream count: the default buffer
+  VertexDeclaration* declaration = Device().GetVertexDeclaration(channels);
+  colored.Apply();
+  VertexChannelBindings bindings = *colored.output.channelBindings;
+  bindings.Add(0, 3);  // input 3, a placeholder, fed by a present channel
+  const VertexStreamSource stream{quad.vertices, 12, 0};
+  DrawBuffersRange range;
+  range.vertexCount = 6;
+  ConsoleCapture console;
+  Device().DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 255, 255));
+  EXPECT_EQ(console.Text(), "Warning: unspecified texcoord bound\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Values and the built-in MVP inside a uniform block go through the
+// device's constant buffers.
+TEST_F(DeviceDraw, UniformBlockValuesReachTheDraw)
+{
+  if (!GetGpuCaps().gl.hasUniformBuffers)
+    GTEST_SKIP() << "no uniform blocks at this level";
+  TestProgram blocks("!!GLES3\n#ifdef VERTEX\n#version 300 es\nlayout(std140) uniform PerDraw {\n"
+                     "  highp mat4 glstate_matrix_mvp;\n  lowp vec4 _Color;\n};\nin highp vec4 in_POSITION0;\n"
+                     "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n#endif\n"
+                     "#ifdef FRAGMENT\n#version 300 es\nlayout(std140) uniform PerDraw {\n"
+                     "  highp mat4 glstate_matrix_mvp;\n  lowp vec4 _Color;\n};\nout lowp vec4 color;\n"
+                     "void main() { color = _Color; }\n#endif\n");
+  ASSERT_TRUE(blocks.Built());
+  const GpuProgramParameters& params = *blocks.output.params;
+  ASSERT_EQ(params.GetConstantBuffers().size(), 1u);
+  EXPECT_EQ(params.GetBuiltinMatrixParam(0).constantBuffer, 1);  // the first buffer of the list
+  Matrix4x4f world;
+  world.SetScale({0.5f, 0.5f, 1});
+  Device().SetWorldMatrix(world);
+  TestMesh quad(FullQuad());
+  SetColor(0, 1, 1, 1);
+  blocks.Apply();
+  quad.Draw(*blocks.output.channelBindings);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(0, 255, 255));
+  EXPECT_EQ(ReadPixel(1, 1), kBluePixel);  // the world matrix halved the quad
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Tests/TextureFixtures.h"
+#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+std::vector<uint8_t> ImageBytes(const Texture2D& texture)
+{
+  const SharedTextureData* data = texture.GetImageData();
+  return std::vector<uint8_t>(data->GetData(), data->GetData() + data->GetDataSize());
+}
+
+TEST_F(TextureTest, AStoredTextureRoundTripsByteForByte)
+{
+  Texture2D& source = New<Texture2D>();
+  source.SetName("Checker");
+  ASSERT_TRUE(source.InitTexture(8, 4, kTexFormatRGBA32, kTextureInitMipMaps));
+  ImageRef top;
+  ASSERT_TRUE(source.GetWritableImageRef(top, 0, 0));
+  for (int i = 0; i < 8 * 4 * 4; ++i)
+    top.GetImageData()[i] = uint8_t(i);
+  source.SetWrapMode(1);
+  source.SetAnisoLevel(3);
+  const std::vector<UInt8> file = WriteObjectFixture(source);
+
+  Texture2D& copy = New<Texture2D>();
+  ASSERT_TRUE(ReadFixture(file, copy));
+  EXPECT_EQ(ImageBytes(copy), ImageBytes(source));
+  EXPECT_EQ(copy.CountMipmaps(), 4);
+  EXPECT_EQ(copy.GetWrapMode(), 1);
+  EXPECT_EQ(WriteObjectFixture(copy), file);
+}
+
+TEST_F(TextureTest, AVersion1TextureTakesItsMipCountFromTheMipMapSwitch)
+{
+  struct Case
+  {
+    bool mipMap;
+    int expected;
+  } cases[] = {{true, 3}, {false, 1}};
+  for (const Case& c : cases)
+  {
+    StoredTexture2D stored;
+    stored.version = 1;
+    stored.mipMap = c.mipMap;
+    stored.completeImageSize = 84; // 4 x 4, 2 x 2 and 1 x 1 RGBA32
+    stored.bytes.assign(84, 0x33);
+    Texture2D& texture = New<Texture2D>();
+    ASSERT_TRUE(ReadFixture(WriteRecordFixture(stored, Texture2D::kClassID, "Texture2D"), texture));
+    ASSERT_NE(texture.GetImageData(), nullptr);
+    EXPECT_EQ(texture.CountMipmaps(), c.expected);
+    EXPECT_EQ(ImageBytes(texture), std::vector<uint8_t>(84, 0x33));
+  }
+}
+
+TEST_F(TextureTest, AByteSwappedFileSwapsSixteenAndThirtyTwoBitUnits)
+{
+  struct Case
+  {
+    int format;
+    int unit; // 0: taken as stored
+  } cases[] = {{kTexFormatARGB4444, 2}, {kTexFormatRGB565, 2}, {kTexFormatRGBA4444, 2}, {kTexFormatARGBFloat, 4},
+               {kTexFormatRGBA32, 0}, {kTexFormatRGB24, 0}};
+  for (const Case& c : cases)
+  {
+    const int size = int(CalculateImageSize(2, 2, c.format));
+    StoredTexture2D stored;
+    stored.width = stored.height = 2;
+    stored.format = c.format;
+    stored.completeImageSize = size;
+    stored.bytes.resize(size);
+    for (int i = 0; i < size; ++i)
+      stored.bytes[i] = UInt8(i);
+    Texture2D& texture = New<Texture2D>();
+    ASSERT_TRUE(ReadFixture(WriteRecordFixture(stored, Texture2D::kClassID, "Texture2D", true), texture));
+    std::vector<uint8_t> expected = stored.bytes;
+    for (int i = 0; c.unit != 0 && i < size; i += c.unit)
+      std::reverse(expected.begin() + i, expected.begin() + i + c.unit);
+    EXPECT_EQ(ImageBytes(texture), expected) << "format " << c.format;
+    // Written big-endian again, the object's bytes are the ones it was read from.
+    ObjectTransferTarget written(texture);
+    TransferTargetFor<StoredTexture2D> original(stored, Texture2D::kClassID, "Texture2D");
+    EXPECT_EQ(WriteObjectBytes(written, 0, true, nullptr), WriteObjectBytes(original, 0, true, nullptr));
+  }
+}
+
+TEST_F(TextureTest, DamagedTexturesAreRefusedAndTheTextureIsKept)
+{
+  struct Case
+  {
+    const char* what;
+    void (*damage)(StoredTexture2D&);
+  } cases[] = {
+      {"format 200", [](StoredTexture2D& s) { s.format = 200; }},
+      {"no images", [](StoredTexture2D& s) { s.imageCount = 0; }},
+      {"seven images", [](StoredTexture2D& s) { s.imageCount = 7; }},
+      {"image size below its pixels", [](StoredTexture2D& s) { s.completeImageSize = 48; }},
+      {"images past 32 bits", [](StoredTexture2D& s) { s.completeImageSize = 0x40000000, s.imageCount = 6; }},
+      {"more bytes than images", [](StoredTexture2D& s) { s.bytes.resize(200, 0x11); }},
+      {"negative width", [](StoredTexture2D& s) { s.width = -4; }},
+      {"mips beyond the size", [](StoredTexture2D& s) { s.mipCount = 9; }},
+  };
+  for (const Case& c : cases)
+  {
+    Texture2D& texture = New<Texture2D>();
+    ASSERT_TRUE(texture.InitTexture(2, 2, kTexFormatAlpha8, 0));
+    log->messages.clear();
+    log->instanceIDs.clear();
+    StoredTexture2D stored;
+    c.damage(stored);
+    ASSERT_TRUE(ReadFixture(WriteRecordFixture(stored, Texture2D::kClassID, "Texture2D"), texture));
+    ASSERT_EQ(log->messages.size(), 1u) << c.what;
+    EXPECT_NE(log->messages[0].find("damaged"), std::string::npos) << log->messages[0];
+    EXPECT_EQ(log->instanceIDs[0], texture.GetInstanceID());
+    EXPECT_EQ(texture.GetDataWidth(), 2) << c.what;
+    EXPECT_EQ(texture.GetImageData()->GetFormat(), kTexFormatAlpha8) << c.what;
+  }
+}
+
+TEST_F(TextureTest, FewerStoredBytesThanImagesLeaveTheRestFilled)
+{
+  StoredTexture2D stored;
+  stored.bytes.resize(16);
+  Texture2D& texture = New<Texture2D>();
+  ASSERT_TRUE(ReadFixture(WriteRecordFixture(stored, Texture2D::kClassID, "Texture2D"), texture));
+  const std::vector<uint8_t> bytes = ImageBytes(texture);
+  EXPECT_EQ(bytes[15], 0x11);
+  EXPECT_EQ(bytes[16], 0xCD);
+  EXPECT_TRUE(log->messages.empty());
+}
+} // namespace

@@ -1,0 +1,137 @@
+#pragma once
+// Texture2D: a two-dimensional texture whose pixels the engine keeps, or can
+// keep, on the CPU (SharedTextureData, copy-on-write), with its device size
+// rules, Apply and Resize, its stored layout, and its upload to the device:
+// a scaled copy and an unscaled padded copy when the device cannot take the
+// data's size, mip levels skipped for the master texture limit and the
+// device's maximum size, and the queue of uploads filled by the loading
+// thread (Texture2DUpload.cpp).
+//
+// Threading: main thread, except AwakeAfterLoadThreaded (loading thread),
+// which only appends to the pending-upload list under its mutex.
+// Ownership: the texture holds one reference of its image data.
+#include <mutex>
+
+#include "Runtime/Textures/Texture.h"
+
+class SharedTextureData;
+
+enum Texture2DInitFlags
+{
+  kTextureInitMipMaps = 0x01,
+  kTextureInitDeviceFlag = 0x08,      // passed to the device as upload flag 0x04
+  kTextureInitUninitialized = 0x10,   // new pixel memory is not filled
+  kTextureInitKeepDeviceData = 0x20,  // release the old data, keep the device textures
+  kTextureInitNoCPUData = 0x40,       // a native texture: no CPU image data
+};
+
+// Usage mode: image data uploaded without scaling.
+constexpr int kTextureUsageUnscaled = 6;
+// Largest edge a Texture2D accepts.
+constexpr unsigned kMaxTexture2DSize = 16384;
+
+class Texture2D : public Texture
+{
+public:
+  static constexpr int kClassID = 28;
+
+  Texture2D(MemLabelIdentifier label, int mode);
+  ~Texture2D() override;
+  int GetClassID() const override { return kClassID; }
+  KYVEX_DECLARE_OBJECT_TRANSFERS
+
+  void CleanupBeforeDestroy() override;
+  void AwakeAfterLoad(int mode) override;
+  void AwakeAfterLoadThreaded() override;
+  void ResetToDefaults() override;
+  unsigned GetMemoryUsage() const override { return sizeof(Texture2D); }
+
+  int GetDimension() const override { return m_TextureDimension; }
+  bool ExtractImage(ImageRef& dest, int image = 0) const override;
+  TextureID GetUnscaledTextureID() const override { return m_UnscaledUploaded ? m_UnscaledTexID : m_TexID; }
+  int GetDataWidth() const override { return m_Width; }
+  int GetDataHeight() const override { return m_Height; }
+  bool IsNPOTSizeSupported() const override;
+  int GetGLWidth() const override { return m_GLWidth; }
+  int GetGLHeight() const override { return m_GLHeight; }
+  void ApplySettings() override;
+  void UnloadFromGfxDevice(bool forceUnloadAll) override;
+  void UploadToGfxDevice() override;
+
+  virtual void UploadTexture(bool force);
+  int GetTextureFormat() const { return m_Format; }
+  virtual bool InitTexture(int width, int height, int format, int flags = kTextureInitMipMaps, int imageCount = 1,
+                           int mipCount = -1, intptr_t nativeTexture = 0);
+  void RebuildMipsAndUpload();
+  void UploadWithoutMipRebuild() { UploadTexture(false); }
+  virtual void RebuildMipMap();
+
+  void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+  bool Resize(int width, int height, int format, bool hasMipMap);
+  // Replaces shared image data by a private copy before a write.
+  void MakeImageDataUnique();
+  // A writable view of one level (made unique first); false without data.
+  bool GetWritableImageRef(ImageRef& out, int image, int mip);
+  int CountExpectedMipmaps() const;
+  // Drops the image data, then deletes the device textures.
+  void DestroyTexture();
+  void DeleteGfxTextures();
+
+  const SharedTextureData* GetImageData() const { return m_TexData; }
+  bool IsReadable() const { return m_IsReadable; }
+  void SetIsReadable(bool readable) { m_IsReadable = readable; }
+  bool IsUnreloadable() const { return m_IsUnreloadable; }
+  void SetIsUnreloadable(bool value) { m_IsUnreloadable = value; }
+  bool GetReadAllowed() const { return m_ReadAllowed; }
+  bool IsUploaded() const { return m_Uploaded; }
+  bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
+  TextureID GetUnscaledID() const { return m_UnscaledTexID; }
+
+  // The size an edge gets on the device: rounded up to the format's block
+  // edge, then to a power of two unless the device takes this NPOT size.
+  static int GetDeviceTextureSize(int size, bool hasMipMap, int format);
+  static bool IsNPOTTextureAllowed(bool hasMipMap);
+  // Uploads what the loading thread queued (main thread).
+  static void UploadPendingTextures();
+  // Above this many bytes, pending uploads run with the queue locked.
+  static constexpr size_t kPendingUploadUnlockLimit = 512 * 1024;
+  // The pending-upload list's mutex: the loading thread waits on it while a
+  // large batch uploads.
+  static std::mutex& GetPendingUploadMutex();
+
+  static void RegisterClass();
+
+protected:
+  void InitTextureInternal(int width, int height, int format, size_t imageSize, int flags, int imageCount,
+                           int mipCount);
+  void UpdatePOTAndWrapMode();
+  void ReleaseImageData();
+  // Builds a new image data of the device size (full mip chain when the
+  // texture has mips) in `format`.
+  SharedTextureData* CreateDeviceSizeImageData(int format) const;
+  bool CheckInitArguments(int width, int height, int format);
+  // Uploads one copy's pixels for `id`, skipping mips for the master limit
+  // and the device maximum.
+  static void UploadTexture2DData(TextureID id, const uint8_t* data, size_t size, int width, int height, int format,
+                                  int mips, uint32_t flags, int usage, int colorSpace, int skip);
+  uint32_t UploadFlags(bool force, bool uploaded) const;
+  template<class TransferFunction> void ReadImageData(TransferFunction& transfer, int width, int height, int format,
+                                                      int completeImageSize, int mipCount, int imageCount);
+
+  int m_TextureDimension = 0;
+  int m_Width = 0, m_Height = 0;
+  int m_Format = -1;
+  int m_GLWidth = 0, m_GLHeight = 0;
+  int m_InitFlags = 0;
+  bool m_PowerOfTwo = true;
+  bool m_Uploaded = false;
+  bool m_UnscaledUploaded = false;
+  bool m_IsReadable = true;
+  bool m_ReadAllowed = true;
+  bool m_IsUnreloadable = false;
+  TextureID m_UnscaledTexID = 0;
+
+private:
+  void PrepareUploadData(SharedTextureData*& upload, SharedTextureData*& unscaled);
+  void RemoveFromPendingUploads();
+};

@@ -1,0 +1,18 @@
+#include "Runtime/Textures/TextureClasses.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture3D.h"
+
+void RegisterTextureClasses()
+{
+  RegisterClassCallbacks(Texture::kClassID, Texture::RegisterClass, Texture::InitializeClass, nullptr,
+                         Texture::CleanupClass);
+  RegisterClassCallbacks(Texture2D::kClassID, Texture2D::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(Cubemap::kClassID, Cubemap::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(Texture3D::kClassID, Texture3D::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(SparseTexture::kClassID, SparseTexture::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void RegisterTextureModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses); }

@@ -1,0 +1,156 @@
+// Draws of a small mesh through the OpenGL ES device (a world matrix and a
+// DrawBuffers per object) beside the same draws made straight to GL (the
+// matrix product on the CPU, one uniform and one draw call per object), on
+// one Mesa context.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Kits/HostOS/Graphics/EaglContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+
+namespace
+{
+constexpr int kDraws = 1000;
+constexpr int kTargetSize = 16;
+
+const char* const kVertexText =
+    "#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 in_POSITION0;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n";
+const char* const kFragmentText =
+    "#version 300 es\nprecision mediump float;\nout lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+// A triangle of a few pixels: the draws measure the CPU side.
+const float kTriangle[9] = {-0.1f, -0.1f, 0, -0.1f, 0.1f, 0, 0.1f, 0.1f, 0};
+
+std::vector<Matrix4x4f> WorldMatrices()
+{
+  std::vector<Matrix4x4f> matrices(kDraws);
+  for (int i = 0; i < kDraws; ++i)
+    matrices[size_t(i)].SetTranslate({std::sin(float(i)) * 0.8f, std::cos(float(i)) * 0.8f, 0});
+  return matrices;
+}
+
+// The device, created once over a small pbuffer context.
+GfxDeviceGLES& Device()
+{
+  static std::shared_ptr<hostos::EaglContext> context;
+  static hostos::Layer drawable;
+  if (!IsGfxDevice())
+  {
+    // Rasterizing on the calling thread keeps other processes' load from
+    // timing the rasterizer threads' hand-offs instead of the draws.
+    setenv("LP_NUM_THREADS", "0", 0);
+    context = hostos::EaglContext::create(hostos::RenderingApi::GLES3);
+    hostos::EaglContext::setCurrentContext(context.get());
+    // A renderbuffer given the drawable's storage sizes the pbuffer with it.
+    drawable.bounds.size = {double(kTargetSize), double(kTargetSize)};
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    context->renderbufferStorageFromDrawable(drawable);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    InitializeGfxDevice();
+    BuildBuiltinParamNameIndex();  // programs find their built-in matrices by name
+    static_cast<GfxDeviceGLES&>(GetGfxDevice()).DescribeBackBuffer(kTargetSize, kTargetSize);
+  }
+  return static_cast<GfxDeviceGLES&>(GetGfxDevice());
+}
+
+void ThroughDevice(benchmark::State& state)
+{
+  GfxDeviceGLES& device = Device();
+  CreateGpuProgramOutput output;
+  const std::string snippet = std::string("!!GLES3\n#ifdef VERTEX\n") + kVertexText + "#endif\n#ifdef FRAGMENT\n" +
+                              kFragmentText + "#endif\n";
+  std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(snippet.c_str(), output));
+  VertexBuffer* vertices = device.CreateVertexBuffer();
+  device.UpdateVertexBuffer(vertices, 0, 0, sizeof(kTriangle), kTriangle, 0);
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  VertexDeclaration* declaration = device.GetVertexDeclaration(channels);
+  const VertexStreamSource stream{vertices, 12, 0};
+  DrawBuffersRange range;
+  range.vertexCount = 3;
+  const std::vector<Matrix4x4f> worlds = WorldMatrices();
+  std::vector<uint8_t> values;
+  output.GetOrCreateParams().PrepareValues(nullptr, nullptr, values, 0, nullptr, nullptr);
+  GpuProgram* programs[kShaderStageCount] = {nullptr, program.get()};
+  const GpuProgramParameters* params[kShaderStageCount] = {nullptr, output.params};
+  const uint8_t* buffers[kShaderStageCount] = {nullptr, values.data()};
+  device.SetViewMatrix(Matrix4x4f());
+  device.SetProjectionMatrix(Matrix4x4f());
+  for (auto _ : state)
+  {
+    device.BeginFrame();
+    device.SetShadersThreadable(programs, params, buffers);
+    for (const Matrix4x4f& world : worlds)
+    {
+      device.SetWorldMatrix(world);
+      device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, *output.channelBindings);
+    }
+    device.EndFrame();
+    device.FinishRendering();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kDraws);
+  device.DeleteVertexBuffer(vertices);
+}
+BENCHMARK(ThroughDevice)->Name("DrawSmallMesh/GfxDevice")->Unit(benchmark::kMicrosecond);
+
+GLuint CompileProgram()
+{
+  auto compile = [](GLenum kind, const char* text) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    return shader;
+  };
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, compile(GL_VERTEX_SHADER, kVertexText));
+  glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragmentText));
+  glBindAttribLocation(program, 0, "in_POSITION0");
+  glLinkProgram(program);
+  return program;
+}
+
+void StraightToGLES(benchmark::State& state)
+{
+  GfxDeviceGLES& device = Device();
+  device.InvalidateState();
+  const GLuint program = CompileProgram();
+  const GLint mvp = glGetUniformLocation(program, "glstate_matrix_mvp");
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(kTriangle), kTriangle, GL_STATIC_DRAW);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, kTargetSize, kTargetSize);
+  const std::vector<Matrix4x4f> worlds = WorldMatrices();
+  const Matrix4x4f viewProjection;
+  for (auto _ : state)
+  {
+    glUseProgram(program);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    for (const Matrix4x4f& world : worlds)
+    {
+      const Matrix4x4f matrix = viewProjection * world;
+      glUniformMatrix4fv(mvp, 1, GL_FALSE, matrix.m_Data);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glFinish();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kDraws);
+  glDeleteBuffers(1, &buffer);
+  glDeleteProgram(program);
+  device.InvalidateState();
+}
+BENCHMARK(StraightToGLES)->Name("DrawSmallMesh/GLES")->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -24,12 +24,6 @@ PreloadManager& GetPreloadManager()
     return *s_PreloadManager;
 }
 
-void StopPreloadManager()
-{
-    if (s_PreloadManager)
-        s_PreloadManager->Stop();
-}
-
 void DestroyPreloadManager()
 {
     delete s_PreloadManager;

@@ -72,7 +72,6 @@ public:
     // Queues an unused-asset collection; the caller owns the returned reference.
     PreloadManagerOperation* QueueUnloadUnusedAssets();
 
-    void SetThreadPriority(ThreadPriority priority) { m_Thread.SetPriority(priority); }
     ThreadPriority GetThreadPriority() const { return m_Thread.GetPriority(); }
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
     // Per-frame integration budget in milliseconds for a thread priority.
@@ -97,7 +96,5 @@ private:
 
 // The process-wide manager, created on first use.
 PreloadManager& GetPreloadManager();
-// Stops the manager when it exists (application quit).
-void StopPreloadManager();
 // Stops and deletes it (player clean-up).
 void DestroyPreloadManager();

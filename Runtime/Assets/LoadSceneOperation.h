@@ -3,7 +3,8 @@
 // file) through the preload manager and activates it on the main thread.
 //
 // On the loading thread (Perform) it reads the shared-assets file's preload
-// list and the whole file, then the scene file's objects with fresh instance
+// list (in the load order of the bundles it names, scripts first) and the
+// whole file, then the scene file's objects with fresh instance
 // IDs (global managers left out; for an additive load, level managers too
 // except the lightmap and navigation settings); the scene's objects wait in
 // the operation's awake queue, while assets that are integrated as soon as
@@ -13,9 +14,10 @@
 // the frame budget; the step after the one that found everything integrated
 // lets the operation complete, once its activation gate
 // (SetAllowSceneActivation) is open. Activation (IntegrateMainThread): per
-// load mode, the current scene is unloaded (replace),
-// the level managers of the start-up are replaced (start-up level), the
-// objects are registered and woken, and the after-load steps run.
+// load mode, the current scene is unloaded (replace), the level managers of
+// the start-up are replaced (start-up level), the objects are registered and
+// woken between global callback lists 5 and 6, and the after-load steps run
+// (a replacing load ends with list 0).
 //
 // A scene file that cannot be read is reported and activates nothing: the
 // scene that is loaded stays, with its level managers and its level number.

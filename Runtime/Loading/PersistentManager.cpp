@@ -407,6 +407,12 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
     }
     if (!preallocateIDs)
         ClearLoadedInstanceIDs(outInstanceIDs);
+    {
+        // Every object of the file becomes pending: one allocation of the
+        // table instead of a rehash at each growth step.
+        ScopedLock integration(m_IntegrationLock);
+        m_Pending.reserve(m_Pending.size() + size_t(count));
+    }
 
     for (int i = 0; i < count; ++i)
     {

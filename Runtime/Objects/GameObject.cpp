@@ -1,7 +1,9 @@
 #include "Runtime/Objects/GameObject.h"
 
+#include <optional>
 #include <utility>
 
+#include "Runtime/Foundation/Memory/STLAllocator.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -261,6 +263,11 @@ void GameObject::AddComponentInternal(Component* component)
 
 void GameObject::AppendComponentRaw(Component* component)
 {
+    // Room for a typical game object's components at once, instead of
+    // growing one, two, four.
+    constexpr size_t kInitialComponentCapacity = 4;
+    if (m_Component.capacity() == 0)
+        m_Component.reserve(kInitialComponentCapacity);
     m_Component.push_back(ComponentPair{component->GetCachedClassID(), component});
     component->SetGameObjectInternal(this);
 }
@@ -305,25 +312,27 @@ void GameObject::ReportComponentsToCollector(GenerateIDFunctor& collector) const
 // so a looping parent chain ends at it.
 bool GameObject::ComputeIsActive() const
 {
-    std::vector<const GameObject*> passed;
+    // Up to the first game object whose state is known, then down the same
+    // path again to cache the answer on every game object passed (a second
+    // walk instead of a list of them: no allocation on this path).
     bool active = true;
-    for (const GameObject* gameObject = this; gameObject; gameObject = ParentGameObject(*gameObject))
+    const GameObject* known = this;
+    for (; known; known = ParentGameObject(*known))
     {
-        if (gameObject->m_ActiveCache != kActiveNotComputed)
+        if (known->m_ActiveCache != kActiveNotComputed)
         {
-            active = gameObject->m_ActiveCache != 0;
+            active = known->m_ActiveCache != 0;
             break;
         }
-        if (!gameObject->m_IsActive || gameObject->IsPersistent())
+        if (!known->m_IsActive || known->IsPersistent())
         {
-            gameObject->m_ActiveCache = false;
+            known->m_ActiveCache = false;
             active = false;
             break;
         }
-        gameObject->m_ActiveCache = true;
-        passed.push_back(gameObject);
+        known->m_ActiveCache = true;
     }
-    for (const GameObject* gameObject : passed)
+    for (const GameObject* gameObject = this; gameObject != known; gameObject = ParentGameObject(*gameObject))
         gameObject->m_ActiveCache = active;
     return active;
 }
@@ -375,8 +384,13 @@ void GameObject::ApplyActiveState(int mode)
         bool changed;  // the state in the hierarchy changed
         bool active;   // the state in the hierarchy now
     };
-    ObjectAwakeQueue queue(kMemTempAlloc);
-    std::vector<Level> stack;
+    // Made when the first game object becomes active: a deactivation wakes
+    // nothing.
+    std::optional<ObjectAwakeQueue> queue;
+    // Local to this call and thread: the temporary stack serves it.
+    constexpr size_t kTypicalDepth = 16;
+    std::vector<Level, stl_allocator<Level, kMemTempAlloc>> stack;
+    stack.reserve(kTypicalDepth);
     auto enter = [&stack](GameObject& gameObject) {
         if (gameObject.m_IsActivating)
         {
@@ -399,9 +413,13 @@ void GameObject::ApplyActiveState(int mode)
         }
         Level finished = top;
         stack.pop_back();
-        finished.gameObject->FinishActiveStateChange(mode, finished.changed, finished.active, queue);
+        if (finished.changed && finished.active && !queue)
+            queue.emplace(kMemTempAlloc);
+        finished.gameObject->FinishActiveStateChange(mode, finished.changed, finished.active,
+                                                     queue ? &*queue : nullptr);
     }
-    queue.AwakeInBucketOrder(kDidLoadActivated);
+    if (queue)
+        queue->AwakeInBucketOrder(kDidLoadActivated);
 }
 
 // Forgets the cached state; answers whether the state in the hierarchy changed.
@@ -415,7 +433,7 @@ bool GameObject::BeginActiveStateChange()
 }
 
 // Wakes (into the queue) or deactivates the components when the state changed.
-void GameObject::FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue& queue)
+void GameObject::FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue* queue)
 {
     if (changed)
     {
@@ -427,7 +445,7 @@ void GameObject::FinishActiveStateChange(int mode, bool changed, bool active, Ob
             if (active)
             {
                 component->SetGameObjectInternal(this);
-                queue.Add(*component);
+                queue->Add(*component);
             }
             else
             {

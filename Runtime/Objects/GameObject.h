@@ -135,7 +135,9 @@ private:
     bool ComputeIsActive() const;
     template<class TransferFunction> void TransferComponentList(TransferFunction& transfer);
     bool BeginActiveStateChange();
-    void FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue& queue);
+    // Wakes into `queue` when the game object became active (queue is then
+    // not null), else deactivates its components when it became inactive.
+    void FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue* queue);
     void RemoveComponentEntry(int index);
     void RepairDuplicateEntries();
     void RepairMissingComponents();

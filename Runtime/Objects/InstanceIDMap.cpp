@@ -1,14 +1,6 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 
-namespace
-{
 InstanceIDMap* gInstanceIDMap = nullptr;
-}
-
-InstanceIDMap* GetInstanceIDMap()
-{
-    return gInstanceIDMap;
-}
 
 void InitializeInstanceIDMap()
 {

@@ -45,6 +45,11 @@ inline bool IsInstanceIDMapKey(int32_t instanceID)
 }
 
 // The global map; null before InitializeInstanceIDMap and after its clean-up.
-InstanceIDMap* GetInstanceIDMap();
+// Inline: every instance-ID lookup starts here.
+extern InstanceIDMap* gInstanceIDMap;
+inline InstanceIDMap* GetInstanceIDMap()
+{
+    return gInstanceIDMap;
+}
 void InitializeInstanceIDMap();
 void CleanupInstanceIDMap();

@@ -297,7 +297,10 @@ void Object::FindInstanceIDsOfType(int classID, std::vector<int>& out, bool sort
 
 // Lookups.
 
-Object* FindLoadedObject(int instanceID)
+namespace
+{
+// The map walk shared by the lookups below (inlined into each).
+inline Object* FindInMap(int instanceID)
 {
     InstanceIDMap* map = GetInstanceIDMap();
     if (!map || instanceID == 0 || !IsInstanceIDMapKey(instanceID))
@@ -305,14 +308,18 @@ Object* FindLoadedObject(int instanceID)
     auto found = map->find(instanceID);
     return found == map->end() ? nullptr : found->second;
 }
+} // namespace
+
+Object* FindLoadedObject(int instanceID)
+{
+    return FindInMap(instanceID);
+}
 
 Object* InstanceIDToObject(int instanceID)
 {
-    if (instanceID == 0)
-        return nullptr;
-    if (Object* object = FindLoadedObject(instanceID))
+    if (Object* object = FindInMap(instanceID))
         return object;
-    return LoadObjectByInstanceID(instanceID);
+    return instanceID != 0 ? LoadObjectByInstanceID(instanceID) : nullptr;
 }
 
 Object* LoadObjectByInstanceID(int instanceID)

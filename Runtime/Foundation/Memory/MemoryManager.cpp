@@ -33,8 +33,6 @@ T* PlaceInStaticRegion(Args&&... args)
 }
 
 
-typedef KyvexDefaultAllocator<LowLevelAllocator> DefaultAllocator;
-
 constexpr uint32_t kTempJobBlockSize = 0x40000; // 256 KB
 constexpr uint32_t kTempJobMaxBlocks = 64;
 constexpr uint32_t kFallbackPoolSize = 0x100000; // 1 MB
@@ -73,7 +71,16 @@ BaseAllocator* MemoryManager::GetFallbackAllocator() const
 void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
 {
   for (LabelEntry& entry : m_Labels)
+  {
     entry.allocator = allocator;
+    entry.cachingHeap = nullptr;
+  }
+}
+
+void MemoryManager::PointLabelAt(MemLabelIdentifier label, DefaultAllocator* heap)
+{
+  m_Labels[label].allocator = heap;
+  m_Labels[label].cachingHeap = heap;
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator, bool outlivesShutdown)
@@ -88,37 +95,41 @@ void MemoryManager::InitializeDefaultAllocators()
 {
   // System-heap allocators outlive the shut-down: their blocks stay valid
   // and must still be freed correctly by late frees.
-  BaseAllocator* defaultAllocator = PlaceInStaticRegion<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kCacheSmallBlocks);
+  DefaultAllocator* defaultAllocator =
+      PlaceInStaticRegion<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(defaultAllocator, true);
-  PointAllLabelsAt(defaultAllocator);
+  for (int label = 0; label < kMemLabelCount; ++label)
+    PointLabelAt(static_cast<MemLabelIdentifier>(label), defaultAllocator);
 
   m_ThreadTempAllocator = PlaceInStaticRegion<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
-  m_Labels[kMemTempAlloc] = LabelEntry{m_ThreadTempAllocator, kTempLabelFlag};
+  m_Labels[kMemTempAlloc] = LabelEntry{m_ThreadTempAllocator, kTempLabelFlag, nullptr};
 
   BaseAllocator* jobAllocator =
       PlaceInStaticRegion<ThreadsafeLinearAllocator>(kTempJobBlockSize, kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
   RegisterAllocator(jobAllocator, false);
-  m_Labels[kMemTempJobAlloc] = LabelEntry{jobAllocator, kTempLabelFlag};
-  m_Labels[kMemTempOverflow].flags = kTempLabelFlag;
+  m_Labels[kMemTempJobAlloc] = LabelEntry{jobAllocator, kTempLabelFlag, nullptr};
+  m_Labels[kMemTempOverflow] = LabelEntry{defaultAllocator, kTempLabelFlag, nullptr};
 
   BaseAllocator* newDelete = PlaceInStaticRegion<IphoneNewLabelAllocator>("IOS new_delete");
   RegisterAllocator(newDelete, true);
-  m_Labels[kMemNewDelete].allocator = newDelete;
+  m_Labels[kMemNewDelete] = LabelEntry{newDelete, 0, nullptr};
 
-  BaseAllocator* gameObject = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocator::kCacheSmallBlocks);
+  DefaultAllocator* gameObject =
+      PlaceInStaticRegion<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(gameObject, true);
-  m_Labels[kMemBaseObject].allocator = gameObject;
+  PointLabelAt(kMemBaseObject, gameObject);
 
-  BaseAllocator* gfx = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GFX", DefaultAllocator::kCacheSmallBlocks);
+  DefaultAllocator* gfx = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GFX", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(gfx, true);
   for (MemLabelIdentifier label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                                    kMemBatchedGeometry, kMemTexture})
-    m_Labels[label].allocator = gfx;
+    PointLabelAt(label, gfx);
 
-  BaseAllocator* profiler = PlaceInStaticRegion<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocator::kCacheSmallBlocks);
+  DefaultAllocator* profiler =
+      PlaceInStaticRegion<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocator::kCacheSmallBlocks);
   RegisterAllocator(profiler, true);
   for (MemLabelIdentifier label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
-    m_Labels[label].allocator = profiler;
+    PointLabelAt(label, profiler);
 
   m_SetUpDone = true;
   m_Active = true;
@@ -142,6 +153,18 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelIdentifier label)
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier label, int options,
                               const char* file, int line)
+{
+  // The common case first, with nothing else in this function so that it
+  // stays a short leaf: a small block from the thread's cache.
+  if (IsBuiltinMemoryLabel(label) && alignment <= 16 && size - 1 < SmallBlockCache::kLargestSize)
+    if (DefaultAllocator* heap = m_Labels[label].cachingHeap)
+      if (void* pointer = heap->AllocateCached(size))
+        return pointer;
+  return AllocateGeneral(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateGeneral(size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                                     const char* file, int line)
 {
   if (size == 0)
     size = 1;
@@ -184,6 +207,18 @@ void MemoryManager::Deallocate(void* pointer, MemLabelIdentifier label)
 {
   if (pointer == nullptr)
     return;
+  if (IsBuiltinMemoryLabel(label))
+    if (DefaultAllocator* heap = m_Labels[label].cachingHeap)
+    {
+      if (!heap->TryDeallocate(pointer))
+        DeallocateFromOwner(pointer);
+      return;
+    }
+  DeallocateGeneral(pointer, label);
+}
+
+void MemoryManager::DeallocateGeneral(void* pointer, MemLabelIdentifier label)
+{
   if (BaseAllocator* heap = ActiveHeapOf(label))
   {
     if (!heap->TryDeallocate(pointer))

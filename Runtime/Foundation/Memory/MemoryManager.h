@@ -25,6 +25,8 @@ template <class LLAlloc>
 class DynamicHeapAllocator;
 template <class ThreadAllocator>
 class TLSAllocator;
+template <class LLAlloc>
+class KyvexDefaultAllocator;
 
 // Options of AllocateMemory/ReallocateMemory.
 enum AllocateOptions : int
@@ -90,10 +92,15 @@ public:
   StackAllocator* GetCurrentThreadStackAllocator() const;
 
 private:
+  typedef KyvexDefaultAllocator<LowLevelAllocator> DefaultAllocator;
   struct LabelEntry
   {
     BaseAllocator* allocator;
     uint32_t flags; // kTempLabelFlag marks a temporary label
+    // The same allocator while it is a caching default heap and the manager
+    // is active: the common requests skip the general path (and its
+    // virtual calls). Null otherwise.
+    DefaultAllocator* cachingHeap;
   };
   static constexpr uint32_t kTempLabelFlag = 2;
 
@@ -105,9 +112,15 @@ private:
       return nullptr;
     return m_Labels[label].allocator;
   }
+  // Everything but the small cached blocks; kept apart from Allocate and
+  // Deallocate so that their common path stays short.
+  __attribute__((noinline)) void* AllocateGeneral(size_t size, size_t alignment, MemLabelIdentifier label,
+                                                  int options, const char* file, int line);
+  __attribute__((noinline)) void DeallocateGeneral(void* pointer, MemLabelIdentifier label);
   void InitializeDefaultAllocators();
   void RegisterAllocator(BaseAllocator* allocator, bool outlivesShutdown);
   void PointAllLabelsAt(BaseAllocator* allocator);
+  void PointLabelAt(MemLabelIdentifier label, DefaultAllocator* heap);
   void* ReallocateAcrossAllocators(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label,
                                    int options, const char* file, int line);
   BaseAllocator* FindCustomOwner(const void* pointer);

@@ -53,7 +53,7 @@ RenderSurfaceGLES& GetBackBufferDepthGLES() { return g_BackBufferDepth; }
 
 void InitRenderTargetSetup(RenderTargetSetup& setup, RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-  std::memset(&setup, 0, sizeof(setup));
+  std::memset(static_cast<void*>(&setup), 0, sizeof(setup)); // padding too: setups are compared as bytes
   setup.color[0] = color;
   setup.depth = depth;
   setup.colorCount = color ? 1 : 0;

@@ -905,7 +905,7 @@ VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const ChannelInfo channel
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
 {
   RenderTargetSetup key;
-  std::memset(&key, 0, sizeof(key));
+  std::memset(static_cast<void*>(&key), 0, sizeof(key)); // padding too: keys are compared as bytes
   for (int i = 0; i < setup.colorCount && i < kMaxColorRenderTargets; ++i)
     key.color[i] = setup.color[i];
   key.depth = setup.depth;

@@ -271,7 +271,8 @@ void* AddressOwnershipMap::GetOrCreate(std::atomic<void*>& slot, size_t bytes, b
   return table;
 }
 
-Leaf* AddressOwnershipMap::LookupLeaf(uintptr_t address) const
+// Inlined into each map operation: it is most of their work.
+__attribute__((always_inline)) inline Leaf* AddressOwnershipMap::LookupLeaf(uintptr_t address) const
 {
   const uint64_t generation = gLeafGeneration.load(std::memory_order_acquire);
   const uintptr_t key = address >> kLeafShift;

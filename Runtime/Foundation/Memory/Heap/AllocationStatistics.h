@@ -32,12 +32,24 @@ public:
 
   void Add(size_t size)
   {
-    Shard& shard = CurrentShard();
-    const int64_t used = Change(shard.used, static_cast<int64_t>(size));
-    Change(shard.live, 1);
+    const size_t index = CurrentShardIndex();
+    Shard& shard = m_Shards[index];
+    int64_t used;
+    if (__builtin_expect(index != kSharedShard, 1))
+    {
+      // Only this thread writes its own shard: no read-modify-write needed.
+      used = shard.used.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
+      shard.used.store(used, std::memory_order_relaxed);
+      shard.live.store(shard.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    else
+    {
+      used = shard.used.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed) + static_cast<int64_t>(size);
+      shard.live.fetch_add(1, std::memory_order_relaxed);
+    }
     // Only growth past this shard's own high mark can make a new total peak
     // for a single thread; steady alloc/free pairs never fold.
-    if (used > shard.high.load(std::memory_order_relaxed))
+    if (__builtin_expect(used > shard.high.load(std::memory_order_relaxed), 0))
     {
       shard.high.store(used, std::memory_order_relaxed);
       RaisePeak(GetUsed());
@@ -45,9 +57,17 @@ public:
   }
   void Remove(size_t size)
   {
-    Shard& shard = CurrentShard();
-    Change(shard.used, -static_cast<int64_t>(size));
-    Change(shard.live, -1);
+    const size_t index = CurrentShardIndex();
+    Shard& shard = m_Shards[index];
+    if (__builtin_expect(index != kSharedShard, 1))
+    {
+      shard.used.store(shard.used.load(std::memory_order_relaxed) - static_cast<int64_t>(size),
+                       std::memory_order_relaxed);
+      shard.live.store(shard.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+      return;
+    }
+    shard.used.fetch_sub(static_cast<int64_t>(size), std::memory_order_relaxed);
+    shard.live.fetch_sub(1, std::memory_order_relaxed);
   }
 
   size_t GetUsed() const;
@@ -75,19 +95,6 @@ private:
   // Takes a free owned shard for the calling thread (returned when the
   // thread ends), or the shared one when all are taken.
   static size_t LeaseShard();
-  Shard& CurrentShard() { return m_Shards[CurrentShardIndex()]; }
-  // Adds `delta` to a counter of the calling thread's shard; answers the new value.
-  static int64_t Change(std::atomic<int64_t>& counter, int64_t delta)
-  {
-    if (CurrentShardIndex() != kSharedShard)
-    {
-      // Only this thread writes its own shard: no read-modify-write needed.
-      const int64_t value = counter.load(std::memory_order_relaxed) + delta;
-      counter.store(value, std::memory_order_relaxed);
-      return value;
-    }
-    return counter.fetch_add(delta, std::memory_order_relaxed) + delta;
-  }
   void RaisePeak(size_t used);
 
   Shard* m_Shards; // kShardCount entries

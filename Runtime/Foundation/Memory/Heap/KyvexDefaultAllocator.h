@@ -30,7 +30,7 @@
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
 template <class LLAlloc>
-class KyvexDefaultAllocator : public BaseAllocator
+class KyvexDefaultAllocator final : public BaseAllocator
 {
 public:
   static constexpr size_t kBlockOverhead = 23;
@@ -43,6 +43,21 @@ public:
   explicit KyvexDefaultAllocator(const char* name, Caching caching = kNoCaching);
 
   void* Allocate(size_t size, size_t alignment) override;
+  // The common request, answered from the calling thread's cache: a block of
+  // 1..SmallBlockCache::kLargestSize bytes aligned to 16, or null when this
+  // allocator does not cache or the cache has none (then Allocate).
+  void* AllocateCached(size_t size)
+  {
+    if (m_CacheOwner < 0)
+      return nullptr;
+    void* cached = SmallBlockCache::Pop(m_CacheOwner, SmallBlockCache::ClassOf(size));
+    if (cached != nullptr)
+    {
+      AllocationHeader::SetSize(cached, size);
+      m_Stats.Add(size);
+    }
+    return cached;
+  }
   void* Reallocate(void* pointer, size_t size, size_t alignment) override;
   void Deallocate(void* pointer) override;
   bool TryDeallocate(void* pointer) override;
@@ -94,8 +109,9 @@ void KyvexDefaultAllocator<LLAlloc>::ReleaseCachedBlock(void* allocator, void* p
   LLAlloc::Free(AllocationHeader::GetRaw(pointer));
 }
 
+// Inline (as TryDeallocate): the free path of the caching heaps.
 template <class LLAlloc>
-void KyvexDefaultAllocator<LLAlloc>::Recycle(void* pointer)
+inline void KyvexDefaultAllocator<LLAlloc>::Recycle(void* pointer)
 {
   const size_t size = AllocationHeader::GetSize(pointer);
   m_Stats.Remove(size);
@@ -119,15 +135,9 @@ void KyvexDefaultAllocator<LLAlloc>::Forget(void* user, size_t size)
 template <class LLAlloc>
 void* KyvexDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
 {
-  if (m_CacheOwner >= 0 && alignment == 16 && size <= SmallBlockCache::kLargestSize)
-  {
-    if (void* cached = SmallBlockCache::Pop(m_CacheOwner, SmallBlockCache::ClassOf(size)))
-    {
-      AllocationHeader::SetSize(cached, size);
-      m_Stats.Add(size);
+  if (alignment == 16 && size <= SmallBlockCache::kLargestSize)
+    if (void* cached = AllocateCached(size))
       return cached;
-    }
-  }
   void* raw = LLAlloc::Malloc(AllocationHeader::RawSize(SmallBlockCache::CapacityFor(size), alignment));
   if (raw == nullptr)
     return nullptr;
@@ -162,7 +172,7 @@ void KyvexDefaultAllocator<LLAlloc>::Deallocate(void* pointer)
 }
 
 template <class LLAlloc>
-bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
+inline bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
 {
   if (m_CacheOwner >= 0)
   {

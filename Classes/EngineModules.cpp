@@ -6,6 +6,7 @@
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
+#include "Runtime/Assets/Bundles/BundleSceneHooks.h"
 #include "Runtime/Assets/BuiltinResourceManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
@@ -34,12 +35,13 @@ void InstallEngineModules()
     assets.stopBatchDelete = ShutdownBatchDelete;
     // Objects the guarded destroy releases are freed on the deleting thread.
     SetBatchDeleter(DeleteReleasedObjects);
-    assets.updatePreloading = [] { GetPreloadManager().UpdatePreloading(); };
+    assets.updatePreloading = [] { GetPreloadManager().IntegrateQueuedOperations(); };
     assets.destroyPreloadManager = DestroyPreloadManager;
     SetPlayerAssetServices(assets);
     // Streamed bundle archives advance each frame, right before the preload step.
     GetPlayerLoopServices().updateStreamedBundles = UpdateStreamedArchives;
     InstallSceneLoadServices();
+    InstallBundleSceneHooks();
     InstallComponentRules();
     RegisterPlatformEngineModule();
     // Engine preferences (the hardware survey's "StatsDone" among them) live in

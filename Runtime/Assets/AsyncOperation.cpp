@@ -2,11 +2,31 @@
 
 #include "Runtime/Objects/Object.h"
 
-void AsyncOperation::SetCompletionCallback(CompletionCallback callback, Object* behaviour, void* userData,
-                                           CompletionCleanup cleanup)
+void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int behaviourInstanceID, void* userData,
+                                           CleanupCallback cleanup)
 {
-    m_CompletionCallback = callback;
-    m_CompletionBehaviourID = behaviour ? behaviour->GetInstanceID() : 0;
-    m_CompletionUserData = userData;
-    m_CompletionCleanup = cleanup;
+    m_Completion = completion;
+    m_BehaviourInstanceID = behaviourInstanceID;
+    m_UserData = userData;
+    m_Cleanup = cleanup;
+}
+
+void AsyncOperation::InvokeCompletionCallback()
+{
+    if (!m_Completion)
+        return;
+    if (Object* behaviour = FindLoadedObject(m_BehaviourInstanceID))
+        m_Completion(behaviour, m_UserData);
+    if (m_Cleanup)
+        m_Cleanup(m_UserData);
+    m_Completion = nullptr;
+}
+
+void AsyncOperation::CancelCompletionCallback()
+{
+    if (!m_Completion)
+        return;
+    if (m_Cleanup)
+        m_Cleanup(m_UserData);
+    m_Completion = nullptr;
 }

@@ -1,14 +1,18 @@
 #pragma once
-// AsyncOperation: one unit of work of the preload thread. The preload thread
-// runs Perform (reading objects under the persistent manager's lock); the
-// main thread then integrates what was read, a little each frame, until
-// IntegrateMainThread reports it done.
+// AsyncOperation: work that may take longer than a frame, which script code
+// polls or yields on. Work on serialized files goes through the preload
+// manager as a PreloadManagerOperation; other asynchronous requests derive
+// from this class directly.
 //
-// Threading: Perform on the preload thread, everything else on the main
-// thread; the progress value is read from either.
-// Ownership: reference counted, the count starts at 1 (the creator's); the
-// preload manager holds one more while the operation is queued. At zero the
-// operation deletes itself.
+// A waiter (the coroutine that yielded the operation) leaves a completion
+// callback with the instance ID of its behaviour and a clean-up callback;
+// completion calls the first (only while the behaviour still exists), then
+// the second; cancelling calls only the clean-up.
+//
+// Threading: reference counting from any thread; callbacks are set and run
+// on the main thread.
+// Ownership: reference counted, 1 at construction (the creator's). The last
+// Release deletes the operation, on whichever thread drops it.
 #include <atomic>
 
 class Object;
@@ -16,49 +20,43 @@ class Object;
 class AsyncOperation
 {
 public:
+    typedef void (*CompletionCallback)(Object* behaviour, void* userData);
+    typedef void (*CleanupCallback)(void* userData);
+
     AsyncOperation() = default;
     AsyncOperation(const AsyncOperation&) = delete;
     AsyncOperation& operator=(const AsyncOperation&) = delete;
 
-    void Retain() { m_References.fetch_add(1); }
+    void Retain() { m_References.fetch_add(1, std::memory_order_acq_rel); }
     void Release()
     {
-        if (m_References.fetch_sub(1) == 1)
+        if (m_References.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
 
-    virtual void Perform() = 0;
-    // Integrates within the time budget (milliseconds; < 0 means no limit);
-    // true once everything is integrated.
-    virtual bool IntegrateMainThread(double budgetMs) = 0;
+    virtual bool IsDone() const = 0;
+    virtual float GetProgress() const = 0;
+    virtual int GetPriority() const { return 0; }
+    virtual void SetPriority(int) {}
+    virtual bool GetAllowSceneActivation() const { return true; }
+    virtual void SetAllowSceneActivation(bool) {}
 
-    float GetProgress() const { return m_Progress.load(); }
-    bool IsDone() const { return m_Done.load(); }
-    // The one waiter told when the operation completes (a yielding
-    // coroutine): the callback gets the behaviour (kept by instance ID, 0 for
-    // none) and the user data; the clean-up gets the user data. All null
-    // clears it. Main thread only.
-    using CompletionCallback = void (*)(Object* behaviour, void* userData);
-    using CompletionCleanup = void (*)(void* userData);
-    void SetCompletionCallback(CompletionCallback callback, Object* behaviour, void* userData, CompletionCleanup cleanup);
-    bool HasCompletionCallback() const { return m_CompletionCallback != nullptr; }
-
-    // The next update finishes every queued operation at once.
-    bool GetCompleteNextFrame() const { return m_CompleteNextFrame; }
-    void SetCompleteNextFrame(bool value) { m_CompleteNextFrame = value; }
+    // behaviourInstanceID: the waiting behaviour (0: none).
+    void SetCompletionCallback(CompletionCallback completion, int behaviourInstanceID, void* userData,
+                               CleanupCallback cleanup);
+    bool HasCompletionCallback() const { return m_Completion != nullptr; }
+    // The completion callback (when its behaviour still exists), then the clean-up.
+    void InvokeCompletionCallback();
+    // Only the clean-up callback; the completion callback is dropped.
+    void CancelCompletionCallback();
 
 protected:
     virtual ~AsyncOperation() = default;
-    void SetProgress(float value) { m_Progress.store(value); }
-    void SetDone() { m_Done.store(true); }
 
 private:
     std::atomic<int> m_References{1};
-    std::atomic<float> m_Progress{0.0f};
-    std::atomic<bool> m_Done{false};
-    bool m_CompleteNextFrame = false;
-    CompletionCallback m_CompletionCallback = nullptr;
-    int m_CompletionBehaviourID = 0;
-    void* m_CompletionUserData = nullptr;
-    CompletionCleanup m_CompletionCleanup = nullptr;
+    CompletionCallback m_Completion = nullptr;
+    CleanupCallback m_Cleanup = nullptr;
+    void* m_UserData = nullptr;
+    int m_BehaviourInstanceID = 0;
 };

@@ -2,9 +2,10 @@
 
 #include <set>
 
-#include "Runtime/Assets/LoadOperation.h"
 #include "Runtime/Assets/PreloadData.h"
-#include "Runtime/Assets/UnloadOldWorld.h"
+#include "Runtime/Assets/SceneBundleHooks.h"
+#include "Runtime/Assets/UnloadCurrentScene.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/Loading/PersistentManager.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-// Assets integrated as soon as they are read rather than woken at activation.
-const int kIntegratedWhenReadClasses[] = {kClassID_Texture, kClassID_Mesh, kClassID_AnimationClip};
 // Assets integrated after the whole scene is read, also not woken at activation.
 const int kIntegratedAfterReadClasses[] = {kClassID_Material, kClassID_Sprite};
 const int kRootTransformBucket = 6;
@@ -39,7 +38,7 @@ bool DerivesFromAny(int classID, const int (&classes)[N])
 
 bool IsIntegratedAsset(int classID)
 {
-    return DerivesFromAny(classID, kIntegratedWhenReadClasses) || DerivesFromAny(classID, kIntegratedAfterReadClasses);
+    return IsIntegratedWhenRead(classID) || DerivesFromAny(classID, kIntegratedAfterReadClasses);
 }
 
 bool IsSkippedBySceneLoad(int classID, int loadMode)
@@ -94,22 +93,14 @@ void SendLevelWasLoaded(int buildIndex)
 }
 
 LoadSceneOperation::LoadSceneOperation(SceneRecord& record, const std::string& scenePath, int loadMode,
-                                       bool completeNextFrame)
+                                       bool mustCompleteNextFrame)
     : m_Record(record),
       m_ScenePath(scenePath),
       m_SharedAssetsPath(record.sharedAssetsPath),
       m_LoadMode(loadMode),
-      m_AwakeQueue(kMemSerialization)
+      m_AwakeQueue(kMemSerialization),
+      m_MustCompleteNextFrame(mustCompleteNextFrame)
 {
-    SetCompleteNextFrame(completeNextFrame);
-}
-
-void LoadSceneOperation::ObjectWasRead(Object* object, void* operation)
-{
-    auto& self = *static_cast<LoadSceneOperation*>(operation);
-    if (DerivesFromAny(object->GetClassID(), kIntegratedWhenReadClasses))
-        self.m_IntegrationQueue.Push(object->GetInstanceID());
-    self.SetProgress(self.m_LoadProgress);
 }
 
 // Loading thread.
@@ -126,10 +117,7 @@ void LoadSceneOperation::Perform()
     ListSceneObjects(localIDs, awakePositions);
 
     LoadProgress progress;
-    progress.output = &m_LoadProgress;
-    progress.scale = 0.9f;
-    progress.total = float(localIDs.size() + m_PreloadInstanceIDs.size());
-    progress.callbacks.push_back({ObjectWasRead, this});
+    InitProgress(progress, localIDs.size() + m_PreloadInstanceIDs.size());
     LoadSharedAssets(progress);
     LoadSceneObjects(localIDs, awakePositions, progress);
     // A file that does not exist has no open error of its own, yet nothing
@@ -152,12 +140,18 @@ void LoadSceneOperation::ReadPreloadList()
         manager.LoadObjectsThreaded(&instanceID, 1, nullptr);
         object = manager.GetCompletedPendingObject(instanceID);
     }
+    std::vector<std::string> dependencies;
     if (object && object->IsDerivedFromClassID(PreloadData::kClassID))
     {
-        for (const PPtr<Object>& asset : static_cast<PreloadData*>(object)->GetAssets())
+        const auto& preload = *static_cast<PreloadData*>(object);
+        for (const PPtr<Object>& asset : preload.GetAssets())
             m_PreloadInstanceIDs.push_back(asset.GetInstanceID());
+        dependencies = preload.GetDependencies();
     }
     manager.Unlock();
+    // Scripts first, then through the bundles the scene depends on.
+    if (object && GetSceneBundleHooks().orderPreloadSet)
+        GetSceneBundleHooks().orderPreloadSet(m_PreloadInstanceIDs, dependencies, false);
 }
 
 void LoadSceneOperation::ListSceneObjects(std::vector<SInt64>& localIDs, std::vector<size_t>& awakePositions)
@@ -220,24 +214,22 @@ void LoadSceneOperation::CloseUnlessExternal(const std::string& path)
 
 // Main thread.
 
-bool LoadSceneOperation::IntegrateMainThread(double budgetMs)
+bool LoadSceneOperation::IntegrateTimeSliced(int budgetMs)
 {
-    if (!IntegrateQueuedObjects(m_IntegrationQueue, budgetMs))
+    if (!LoadOperation::IntegrateTimeSliced(budgetMs))
         return false;
     // Activation waits one further step after everything is integrated.
-    if (!m_ActivationDelayed)
-    {
-        m_ActivationDelayed = true;
-        return false;
-    }
-    Activate();
-    return true;
+    if (m_ActivationDelayed || GetStatus() != kPerformed)
+        return true;
+    m_ActivationDelayed = true;
+    return false;
 }
 
-void LoadSceneOperation::Activate()
+void LoadSceneOperation::IntegrateMainThread()
 {
     SceneManager& scenes = GetSceneManager();
     scenes.SetIntegratingScene(&m_Record);
+    LoadOperation::IntegrateMainThread();
     if (m_SceneFileRead)
     {
         switch (m_LoadMode)
@@ -245,7 +237,7 @@ void LoadSceneOperation::Activate()
         case kSceneLoadReplace:
         {
             const std::vector<int> marked = MarkKeepAliveObjects();
-            UnloadOldWorld();
+            UnloadCurrentScene();
             ClearKeepAliveMarks(marked);
             scenes.DidReplaceLoadedScene(m_Record);
             if (TimeManager* time = GetTimeManagerPtr())
@@ -253,6 +245,7 @@ void LoadSceneOperation::Activate()
             ActivateObjects(true);
             AfterLevelLoaded();
             SendLevelWasLoaded(m_Record.buildIndex);
+            RunGlobalCallbacks(GlobalCallbacks::kAfterSceneActivated);
             break;
         }
         case kSceneLoadAdditive:
@@ -268,7 +261,6 @@ void LoadSceneOperation::Activate()
     m_AwakeQueue.Clear();
     scenes.FinishIntegratingScene();
     SetProgress(1.0f);
-    SetDone();
 }
 
 void LoadSceneOperation::ActivateObjects(bool collectManagers)
@@ -276,7 +268,10 @@ void LoadSceneOperation::ActivateObjects(bool collectManagers)
     m_AwakeQueue.RegisterObjects();
     if (collectManagers)
         CollectLevelManagers(m_AwakeQueue);
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.beforeSceneAwake.Invoke(m_Record.handle, &m_AwakeQueue, m_LoadMode);
     m_AwakeQueue.AwakeAllLoaded();
+    callbacks.afterSceneAwake.Invoke(m_Record.handle, &m_AwakeQueue, m_LoadMode);
     for (const ObjectAwakeQueue::Item& item : m_AwakeQueue.GetBucket(kRootTransformBucket))
         m_Record.roots.push_back(item.instanceID);
 }

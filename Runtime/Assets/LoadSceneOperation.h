@@ -3,17 +3,21 @@
 // file) through the preload manager and activates it on the main thread.
 //
 // On the loading thread (Perform) it reads the shared-assets file's preload
-// list and the whole file, then the scene file's objects with fresh instance
+// list (in the load order of the bundles it names, scripts first) and the
+// whole file, then the scene file's objects with fresh instance
 // IDs (global managers left out; for an additive load, level managers too
 // except the lightmap and navigation settings); the scene's objects wait in
 // the operation's awake queue, while assets that are integrated as soon as
 // they are read (textures, meshes, animation clips) and everything the
 // objects pulled in go to its integration queue.
-// On the main thread (IntegrateMainThread) it integrates that queue within
+// On the main thread (IntegrateTimeSliced) it integrates that queue within
 // the frame budget; the step after the one that found everything integrated
-// activates the scene: per load mode, the old world is unloaded (replace),
-// the level managers of the start-up are replaced (start-up level), the
-// objects are registered and woken, and the after-load steps run.
+// lets the operation complete, once its activation gate
+// (SetAllowSceneActivation) is open. Activation (IntegrateMainThread): per
+// load mode, the current scene is unloaded (replace), the level managers of
+// the start-up are replaced (start-up level), the objects are registered and
+// woken between global callback lists 5 and 6, and the after-load steps run
+// (a replacing load ends with list 0).
 //
 // A scene file that cannot be read is reported and activates nothing: the
 // scene that is loaded stays, with its level managers and its level number.
@@ -26,24 +30,25 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Assets/AsyncOperation.h"
-#include "Runtime/Loading/InstanceIDQueue.h"
-#include "Runtime/Loading/LoadProgress.h"
+#include "Runtime/Assets/LoadOperation.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
 
-class LoadSceneOperation : public AsyncOperation
+class LoadSceneOperation : public LoadOperation
 {
 public:
-    LoadSceneOperation(SceneRecord& record, const std::string& scenePath, int loadMode, bool completeNextFrame);
+    LoadSceneOperation(SceneRecord& record, const std::string& scenePath, int loadMode, bool mustCompleteNextFrame);
 
     void Perform() override;
-    bool IntegrateMainThread(double budgetMs) override;
+    bool IntegrateTimeSliced(int budgetMs) override;
+    void IntegrateMainThread() override;
+    bool MustCompleteNextFrame() const override { return m_MustCompleteNextFrame; }
+    bool GetAllowSceneActivation() const override { return m_AllowSceneActivation; }
+    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
 
     const SceneRecord& GetSceneRecord() const { return m_Record; }
 
 private:
-    static void ObjectWasRead(Object* object, void* operation);
     // The shared-assets file's preload list, read on the loading thread.
     void ReadPreloadList();
     // The scene file's objects to load, and the positions of those that wait
@@ -56,7 +61,6 @@ private:
                           LoadProgress& progress);
     void CloseUnlessExternal(const std::string& path);
 
-    void Activate();
     // Registers the awake queue's objects and wakes them; with
     // collectManagers the level managers take their context slots first.
     void ActivateObjects(bool collectManagers);
@@ -67,9 +71,9 @@ private:
     const int m_LoadMode;                     // SceneLoadMode
     std::vector<SInt32> m_PreloadInstanceIDs;  // from the shared-assets file's preload list
     ObjectAwakeQueue m_AwakeQueue;            // the scene's objects, woken at activation
-    InstanceIDQueue m_IntegrationQueue;       // integrated before activation
-    float m_LoadProgress = 0.0f;              // written by the loading thread only
+    const bool m_MustCompleteNextFrame;
     bool m_SceneFileRead = false;             // written by Perform, read at activation
     bool m_ActivationDelayed = false;         // main thread only
+    bool m_AllowSceneActivation = true;       // main thread only
 };
 

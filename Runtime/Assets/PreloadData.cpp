@@ -21,5 +21,8 @@ void PreloadData::RegisterClass()
 
 void RegisterAssetsClasses()
 {
-    RegisterClassCallbacks(PreloadData::kClassID, PreloadData::RegisterClass, nullptr, nullptr, nullptr);
+    // Entered once, however many installers ask.
+    static const bool entered =
+        (RegisterClassCallbacks(PreloadData::kClassID, PreloadData::RegisterClass, nullptr, nullptr, nullptr), true);
+    (void)entered;
 }

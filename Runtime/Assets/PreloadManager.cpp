@@ -1,10 +1,20 @@
 #include "Runtime/Assets/PreloadManager.h"
 
-#include <algorithm>
+#include <chrono>
+
+#include "Runtime/Assets/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 
 namespace
 {
 PreloadManager* s_PreloadManager = nullptr;
+PreloadScriptingHooks s_ScriptingHooks;
+}
+
+void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks)
+{
+    s_ScriptingHooks = hooks;
 }
 
 PreloadManager& GetPreloadManager()
@@ -20,113 +30,234 @@ void DestroyPreloadManager()
     s_PreloadManager = nullptr;
 }
 
-PreloadManager::PreloadManager()
+PreloadManager::PreloadManager() : m_QueueSemaphore(std::make_unique<Semaphore>())
 {
     m_Thread.SetName("KyvexPreload");
-    m_Thread.Run(ThreadEntry, this);
+    m_Thread.SetPriority(kBelowNormalPriority);
 }
 
 PreloadManager::~PreloadManager()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Quit = true;
-    }
-    m_Wake.notify_all();
-    m_Thread.WaitForExit();
-    for (AsyncOperation* operation : m_ToPerform)
-        operation->Release();
-    for (AsyncOperation* operation : m_ToIntegrate)
-        operation->Release();
+    Stop();
 }
+
+void PreloadManager::Enqueue(PreloadManagerOperation* operation)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    operation->Retain();
+    m_Queue.push_back(operation);
+    m_QueueSemaphore->Signal();
+}
+
+PreloadManagerOperation* PreloadManager::QueueUnloadUnusedAssets()
+{
+    auto* operation = new UnloadUnusedAssetsOperation(true);
+    Enqueue(operation);
+    return operation;
+}
+
+bool PreloadManager::HasPendingOperations()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return !m_Queue.empty() || !m_IntegrationList.empty();
+}
+
+// Loading thread.
 
 void* PreloadManager::ThreadEntry(void* manager)
 {
-    static_cast<PreloadManager*>(manager)->Run();
+    static_cast<PreloadManager*>(manager)->ThreadMain();
     return nullptr;
 }
 
-void PreloadManager::Run()
+void PreloadManager::ThreadMain()
 {
-    std::unique_lock<std::mutex> lock(m_Lock);
+    GetMemoryManager().SetTempAllocatorSize(kThreadTempAllocatorBytes);
+    if (s_ScriptingHooks.attachThread && m_ScriptingDomain)
+        s_ScriptingHooks.attachThread(m_ScriptingDomain);
+    m_ScriptingDomain = nullptr;
     for (;;)
     {
-        m_Wake.wait(lock, [this] { return m_Quit || !m_ToPerform.empty(); });
-        if (m_Quit)
+        m_QueueSemaphore->WaitForSignal();
+        RunGlobalCallbacks(GlobalCallbacks::kLoadingThreadStep);
+        if (m_Thread.IsQuitSignaled())
+        {
+            if (s_ScriptingHooks.detachThread)
+                s_ScriptingHooks.detachThread();
             return;
-        m_Performing = m_ToPerform.front();
-        m_ToPerform.pop_front();
-        lock.unlock();
-        m_Performing->Perform();
-        lock.lock();
-        m_ToIntegrate.push_back(m_Performing);
-        m_Performing = nullptr;
+        }
+        PerformNextOperation();
+        GetMemoryManager().ThreadFrameMaintenance();
     }
 }
 
-void PreloadManager::AddToQueue(AsyncOperation* operation)
+PreloadManagerOperation* PreloadManager::TakeNextOperation()
 {
-    operation->Retain();
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (m_Queue.empty())
+        return nullptr;
+    // Strictly greater wins: equal priorities keep their enqueue order.
+    auto best = m_Queue.begin();
+    for (auto it = m_Queue.begin() + 1; it != m_Queue.end(); ++it)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_ToPerform.push_back(operation);
+        if ((*it)->GetPriority() > (*best)->GetPriority())
+            best = it;
     }
-    m_Wake.notify_all();
+    PreloadManagerOperation* operation = *best;
+    m_Queue.erase(best);
+    m_IntegrationList.push_back(operation);
+    return operation;
 }
 
-bool PreloadManager::AnyCompleteNextFrame()
+void PreloadManager::PerformNextOperation()
 {
-    auto asks = [](AsyncOperation* operation) { return operation->GetCompleteNextFrame(); };
-    return std::any_of(m_ToPerform.begin(), m_ToPerform.end(), asks) ||
-           std::any_of(m_ToIntegrate.begin(), m_ToIntegrate.end(), asks) || (m_Performing && asks(m_Performing));
+    PreloadManagerOperation* operation = TakeNextOperation();
+    if (!operation)
+        return;
+    operation->Perform();
+    const bool parallel = operation->AllowParallelIntegration();
+    operation->SetStatus(PreloadManagerOperation::kPerformed);
+    // The operation may be completed and released from here on.
+    if (!parallel)
+        m_IntegrationSemaphore.WaitForSignal();
 }
 
-bool PreloadManager::IntegrateOldest(double budgetMs)
+// Main thread.
+
+void PreloadManager::StartThreadIfNeeded()
 {
-    AsyncOperation* operation;
+    if (m_Thread.IsRunning())
+        return;
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        if (m_ToIntegrate.empty())
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        if (m_Queue.empty())
+            return;
+    }
+    m_ScriptingDomain = s_ScriptingHooks.captureDomain ? s_ScriptingHooks.captureDomain() : nullptr;
+    m_Thread.Run(ThreadEntry, this, kThreadStackBytes, 1);
+}
+
+bool PreloadManager::IntegrateOneOperation(int flags, int budgetMs)
+{
+    if (!(flags & kStopping))
+        StartThreadIfNeeded();
+    // Texture uploads and procedural materials hook in here once those
+    // subsystems exist.
+    PreloadManagerOperation* operation;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        if (m_IntegrationList.empty())
             return false;
-        operation = m_ToIntegrate.front();
+        // Only this thread removes the head, so it stays the same below.
+        operation = m_IntegrationList.front();
     }
-    if (!operation->IntegrateMainThread(budgetMs))
+    const PreloadManagerOperation::Status status = operation->GetStatus();
+    if (!operation->IntegrateTimeSliced(budgetMs))
         return false;
+    if (status != PreloadManagerOperation::kPerformed)
+        return false;
+    if (!(flags & (kStopping | kWaitingForAll)) && !operation->GetAllowSceneActivation())
+        return false;
+
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_ToIntegrate.pop_front();
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        m_IntegrationList.erase(m_IntegrationList.begin());
     }
+    operation->IntegrateMainThread();
+    if (!operation->AllowParallelIntegration())
+        m_IntegrationSemaphore.Signal();
+    operation->SetStatus(PreloadManagerOperation::kDone);
+    operation->InvokeCompletionCallback();
     operation->Release();
     return true;
 }
 
-void PreloadManager::UpdatePreloading(double budgetMs)
+int PreloadManager::GetBudgetForPriority(int priority)
 {
-    bool completeAll;
+    switch (priority)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        completeAll = AnyCompleteNextFrame();
+    case 0: return 2;
+    case 1: return 4;
+    case 2: return 10;
+    case 3: return 4;
+    case 4: return 50;
+    default: return 4;
     }
-    if (completeAll)
-        WaitForAllAsyncOperationsToComplete();
-    else
-        IntegrateOldest(budgetMs);
 }
 
-bool PreloadManager::IsLoadingOrQueued()
+bool PreloadManager::AnyMustCompleteNextFrame()
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    return !m_ToPerform.empty() || m_Performing || !m_ToIntegrate.empty();
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    for (const auto* list : {&m_Queue, &m_IntegrationList})
+    {
+        for (PreloadManagerOperation* operation : *list)
+        {
+            if (operation->MustCompleteNextFrame())
+                return true;
+        }
+    }
+    return false;
 }
 
-void PreloadManager::WaitForAllAsyncOperationsToComplete()
+void PreloadManager::IntegrateQueuedOperations()
+{
+    // The wait runs with the mutex released: the loading thread needs it to
+    // take the operations waited for.
+    if (AnyMustCompleteNextFrame())
+    {
+        WaitForAllOperations();
+        return;
+    }
+    const int budgetMs = GetBudgetForPriority(m_Thread.GetPriority());
+    const auto start = std::chrono::steady_clock::now();
+    int remainingMs = budgetMs;
+    while (IntegrateOneOperation(0, remainingMs))
+    {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        remainingMs = budgetMs - int(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 1000000);
+        if (remainingMs < 1)
+            break;
+    }
+}
+
+void PreloadManager::WaitForAllOperations()
 {
     const ThreadPriority previous = m_Thread.GetPriority();
     m_Thread.SetPriority(kHighestPriority);
-    while (IsLoadingOrQueued())
+    while (HasPendingOperations())
     {
-        if (!IntegrateOldest(-1))
-            Thread::Sleep(0.001);
+        IntegrateOneOperation(kWaitingForAll, kUnlimitedBudgetMs);
+        Thread::Sleep(0.01);
+        Thread::Sleep(0.001);
     }
     m_Thread.SetPriority(previous);
+}
+
+void PreloadManager::Stop()
+{
+    m_Thread.SignalQuit();
+    m_QueueSemaphore->Signal();
+    for (;;)
+    {
+        bool hasHead;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            hasHead = !m_IntegrationList.empty();
+        }
+        if (!m_Thread.IsRunning() && !hasHead)
+            break;
+        IntegrateOneOperation(kStopping, kUnlimitedBudgetMs);
+        Thread::Sleep(0.01);
+    }
+    m_Thread.WaitForExit();
+    m_QueueSemaphore = std::make_unique<Semaphore>();
+
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    for (PreloadManagerOperation* operation : m_Queue)
+    {
+        operation->CancelCompletionCallback();
+        operation->Release();
+    }
+    m_Queue.clear();
+    m_ScriptingDomain = nullptr;
 }

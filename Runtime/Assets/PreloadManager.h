@@ -1,53 +1,100 @@
 #pragma once
-// PreloadManager: owns the preload thread "KyvexPreload" and the queue of
-// asynchronous operations. The thread performs queued operations in order;
-// the main thread integrates performed ones, oldest first, in UpdatePreloading
-// each frame, and drops its reference when one is done.
+// PreloadManager: runs PreloadManagerOperations. The loading thread
+// "KyvexPreload" performs them; the main thread integrates them a few
+// milliseconds per frame (IntegrateQueuedOperations, from the player loop).
 //
-// Threading: AddToQueue, UpdatePreloading and WaitForAllAsyncOperationsToComplete
-// on the main thread; the queues are guarded by one lock.
-// Ownership: holds one reference on each queued operation.
-#include <condition_variable>
-#include <deque>
+// Two lists: the queue (not yet started, in enqueue order) and the
+// integration list (taken by the thread, being performed or waiting for the
+// main thread, in the order taken). The thread takes the queued operation of
+// the highest priority, the earliest among equals; operations complete
+// strictly in the order taken, so one held back by its scene-activation gate
+// holds back all later ones.
+//
+// The thread starts lazily, at the first integration step that finds work,
+// with a 128 KB stack, attached to the scripting domain captured on the main
+// thread at that moment (see PreloadScriptingHooks).
+//
+// Threading: Enqueue, integration, waiting and Stop on the main thread;
+// Perform on the loading thread. A recursive mutex guards both lists; no
+// operation callback runs under it except MustCompleteNextFrame.
+// Ownership: each list holds one reference on each operation it contains.
+#include <climits>
+#include <memory>
 #include <mutex>
+#include <vector>
 
-#include "Runtime/Assets/AsyncOperation.h"
+#include "Runtime/Assets/PreloadManagerOperation.h"
+#include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+
+// What the loading thread needs of the scripting layer, installed by the
+// layer that starts scripting. Without hooks the thread runs unattached.
+struct PreloadScriptingHooks
+{
+    // Main thread: the domain the loading thread attaches to (null: none).
+    void* (*captureDomain)() = nullptr;
+    // Loading thread: attach to the captured domain; detach before it ends.
+    void (*attachThread)(void* domain) = nullptr;
+    void (*detachThread)() = nullptr;
+};
+void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks);
 
 class PreloadManager
 {
 public:
+    enum IntegrateFlags
+    {
+        kStopping = 1,
+        kWaitingForAll = 2,
+    };
+    static constexpr int kUnlimitedBudgetMs = INT_MAX;
+    static constexpr uint32_t kThreadStackBytes = 128 * 1024;
+    static constexpr size_t kThreadTempAllocatorBytes = 256 * 1024;
+
     PreloadManager();
-    ~PreloadManager();  // stops the thread; queued operations are released
+    ~PreloadManager();  // Stop
     PreloadManager(const PreloadManager&) = delete;
     PreloadManager& operator=(const PreloadManager&) = delete;
 
-    // Takes a reference on the operation and wakes the thread.
-    void AddToQueue(AsyncOperation* operation);
-    // One frame's integration: the oldest performed operation within the
-    // budget (everything at once when an operation asks to complete next frame).
-    void UpdatePreloading(double budgetMs = 2.0);
-    // Integrates until the queue is empty, sleeping 1 ms between rounds.
-    void WaitForAllAsyncOperationsToComplete();
-    bool IsLoadingOrQueued();
+    // Takes a reference and queues the operation; does not start the thread.
+    void Enqueue(PreloadManagerOperation* operation);
+    // One frame's integration within the budget of the thread's priority.
+    void IntegrateQueuedOperations();
+    // One integration step (flags: IntegrateFlags); true when an operation completed.
+    bool IntegrateOneOperation(int flags, int budgetMs);
+    // Integrates, ignoring activation gates, until both lists are empty.
+    void WaitForAllOperations();
+    bool HasPendingOperations();
+    // Lets the thread finish what it performs, integrates what it took,
+    // joins it and cancels what never started (clean-up callbacks only).
+    void Stop();
+
+    // Queues an unused-asset collection; the caller owns the returned reference.
+    PreloadManagerOperation* QueueUnloadUnusedAssets();
+
+    ThreadPriority GetThreadPriority() const { return m_Thread.GetPriority(); }
+    bool IsThreadRunning() const { return m_Thread.IsRunning(); }
+    // Per-frame integration budget in milliseconds for a thread priority.
+    static int GetBudgetForPriority(int priority);
 
 private:
     static void* ThreadEntry(void* manager);
-    void Run();
-    bool AnyCompleteNextFrame();
-    // Integrates the oldest performed operation within the budget; true when
-    // it finished (and was released).
-    bool IntegrateOldest(double budgetMs);
+    void ThreadMain();
+    void PerformNextOperation();
+    PreloadManagerOperation* TakeNextOperation();
+    void StartThreadIfNeeded();
+    bool AnyMustCompleteNextFrame();
 
     Thread m_Thread;
-    std::mutex m_Lock;
-    std::condition_variable m_Wake;
-    bool m_Quit = false;
-    std::deque<AsyncOperation*> m_ToPerform;    // waiting for the preload thread
-    AsyncOperation* m_Performing = nullptr;     // on the preload thread right now
-    std::deque<AsyncOperation*> m_ToIntegrate;  // performed, waiting for the main thread
+    std::unique_ptr<Semaphore> m_QueueSemaphore;  // one signal per enqueue, one at stop
+    Semaphore m_IntegrationSemaphore;              // releases the thread after a serial integration
+    std::recursive_mutex m_Mutex;
+    std::vector<PreloadManagerOperation*> m_Queue;            // not yet started, enqueue order
+    std::vector<PreloadManagerOperation*> m_IntegrationList;  // taken by the thread, in order
+    void* m_ScriptingDomain = nullptr;  // handed from the main thread to the thread at start
 };
 
-// The process-wide manager, created on first use; destroyed with DestroyPreloadManager.
+// The process-wide manager, created on first use.
 PreloadManager& GetPreloadManager();
+// Stops and deletes it (player clean-up).
 void DestroyPreloadManager();

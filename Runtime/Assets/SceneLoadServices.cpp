@@ -6,6 +6,7 @@
 #include "Runtime/Assets/LoadSceneOperation.h"
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Assets/SceneBundleHooks.h"
 #include "Runtime/Assets/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/Component.h"
@@ -16,10 +17,12 @@
 
 namespace
 {
-// No asset-bundle loader exists yet: no bundle holds a scene.
-bool FindBundleScene(const std::string&, std::string&)
+// The scene file of a level that a loaded asset bundle carries.
+bool FindBundleScene(const std::string& name, std::string& outPath)
 {
-    return false;
+    const SceneBundleHooks& hooks = GetSceneBundleHooks();
+    outPath = hooks.getLevelPath ? hooks.getLevelPath(name) : std::string();
+    return !outPath.empty();
 }
 
 bool IsExternalStream(const std::string& path)
@@ -31,13 +34,13 @@ bool IsExternalStream(const std::string& path)
 void* QueueSceneLoad(SceneRecord& record, const std::string& path, int loadMode, bool completeNextFrame)
 {
     auto* operation = new LoadSceneOperation(record, path, loadMode, completeNextFrame);
-    GetPreloadManager().AddToQueue(operation);
+    GetPreloadManager().Enqueue(operation);
     return operation;
 }
 
 void WaitForAllOperations()
 {
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    GetPreloadManager().WaitForAllOperations();
 }
 
 void ReleaseOperation(void* operation)
@@ -62,8 +65,7 @@ void CollectStrongReferencesOf(Object& object, std::set<int>& inOutIDs)
 
 void InstallSceneLoadServices()
 {
-    static const bool classesEntered = (RegisterAssetsClasses(), true);
-    (void)classesEntered;
+    RegisterAssetsClasses();
     SceneLoadServices services;
     services.findBundleScene = FindBundleScene;
     services.isExternalStream = IsExternalStream;

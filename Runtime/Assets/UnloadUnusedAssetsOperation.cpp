@@ -10,22 +10,13 @@ void UnloadUnusedAssetsOperation::Perform()
         manager->UnloadUnusedStreams();
 }
 
-bool UnloadUnusedAssetsOperation::IntegrateMainThread(double)
+void UnloadUnusedAssetsOperation::IntegrateMainThread()
 {
-    PersistentManager* manager = GetPersistentManager();
-    if (manager)
-        manager->Lock();
     UnloadUnusedAssets(m_IncludeScriptReferences);
-    if (manager)
-        manager->Unlock();
     SetProgress(1.0f);
-    SetDone();
-    return true;
 }
 
 void QueueUnloadUnusedAssetsOperation()
 {
-    auto* operation = new UnloadUnusedAssetsOperation(true);
-    GetPreloadManager().AddToQueue(operation);
-    operation->Release();
+    GetPreloadManager().QueueUnloadUnusedAssets()->Release();
 }

@@ -1,14 +1,14 @@
 #pragma once
 // UnloadUnusedAssetsOperation: the asynchronous form of the unused-asset
-// collection. On the preload thread it closes the serialized files that no
+// collection. On the loading thread it closes the serialized files that no
 // longer hold a loaded object; on the main thread it then runs the
-// collection (UnloadUnusedAssets) in one go, holding the persistent
-// manager's lock so that the preload thread reads nothing meanwhile.
+// collection (UnloadUnusedAssets) in one go. It does not integrate in
+// parallel: the loading thread reads nothing until the collection is over.
 //
-// Threading and ownership: see AsyncOperation.
-#include "Runtime/Assets/AsyncOperation.h"
+// Threading and ownership: see PreloadManagerOperation.
+#include "Runtime/Assets/PreloadManagerOperation.h"
 
-class UnloadUnusedAssetsOperation : public AsyncOperation
+class UnloadUnusedAssetsOperation : public PreloadManagerOperation
 {
 public:
     explicit UnloadUnusedAssetsOperation(bool includeScriptReferences)
@@ -17,13 +17,14 @@ public:
     }
 
     void Perform() override;
-    bool IntegrateMainThread(double budgetMs) override;
+    void IntegrateMainThread() override;
+    bool AllowParallelIntegration() const override { return false; }
 
 private:
     bool m_IncludeScriptReferences;
 };
 
-// Creates the operation (script references included), queues it on the
-// preload manager and drops the creator's reference (the queue keeps it
-// alive until it is integrated). Main thread only.
+// Queues the collection (script references included) on the preload manager
+// and drops the creator's reference: the queue keeps it alive until it is
+// integrated. Main thread only.
 void QueueUnloadUnusedAssetsOperation();

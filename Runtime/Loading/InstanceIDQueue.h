@@ -2,36 +2,105 @@
 // InstanceIDQueue: the integration queue of a load operation. The loading
 // thread appends the instance IDs of the objects it has read; the main thread
 // pops them one at a time and integrates each.
-// Threading: one producer and one consumer thread; a short lock guards it.
-#include <deque>
-#include <mutex>
+//
+// A chain of blocks: the writer fills its block and, when the block is full,
+// appends a new one as large as the queue's whole capacity (4096, 4096,
+// 8192, 16384 ... bytes); the reader walks the chain behind it and frees
+// each block it has read through. Blocks are never reused, so nothing is
+// copied as the queue grows.
+//
+// Threading: lock-free for exactly one writer thread and one reader thread.
+// Positions and counters each have a single writing thread and are published
+// with release stores; the pending byte count and the capacity are the
+// difference of a writer-owned and a reader-owned counter, so neither thread
+// ever writes the other's field. Clear only when neither side is active.
+// Ownership: the queue owns its blocks (memory label "Serialization").
+#include <atomic>
+#include <cstdint>
 
 #include "Runtime/Serialize/SerializeTypes.h"
 
 class InstanceIDQueue
 {
 public:
-    void Push(SInt32 instanceID)
+    static constexpr uint32_t kFirstBlockBytes = 4096;
+    static constexpr uint32_t kUnlimitedBytes = 0xFFFFFFFFu;
+
+    // maxPendingBytes: pushes fail while this many bytes wait to be read.
+    explicit InstanceIDQueue(uint32_t maxPendingBytes = kUnlimitedBytes);
+    ~InstanceIDQueue();
+    InstanceIDQueue(const InstanceIDQueue&) = delete;
+    InstanceIDQueue& operator=(const InstanceIDQueue&) = delete;
+
+    // Writer. False when the queue is at its maximum.
+    bool Push(SInt32 instanceID)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_IDs.push_back(instanceID);
-    }
-    bool Pop(SInt32& instanceID)
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        if (m_IDs.empty())
+        if (m_MaxPendingBytes != kUnlimitedBytes && !MakeRoomUnderMaximum())
             return false;
-        instanceID = m_IDs.front();
-        m_IDs.pop_front();
+        const uint64_t written = m_BytesWritten.load(std::memory_order_relaxed);
+        m_WriteIDs[(written - m_WriteBlockStart) / sizeof(SInt32)] = instanceID;
+        m_BytesWritten.store(written + sizeof(SInt32), std::memory_order_release);
+        if (written + sizeof(SInt32) == m_WriteBlockEnd && GetPendingBytes() < m_MaxPendingBytes)
+            AppendBlock();
         return true;
     }
-    bool Empty() const
+    // Reader. False when nothing is readable.
+    bool Pop(SInt32& instanceID)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_IDs.empty();
+        const uint64_t read = m_BytesRead.load(std::memory_order_relaxed);
+        if (read == m_ReadLimit && !RefillReadLimit())
+            return false;
+        instanceID = m_ReadIDs[(read - m_ReadBlockStart) / sizeof(SInt32)];
+        m_BytesRead.store(read + sizeof(SInt32), std::memory_order_release);
+        return true;
     }
+    // Reader: at least one ID can be popped now.
+    bool HasReadable() const;
+
+    // Bytes pushed and not yet popped; either thread.
+    uint32_t GetPendingBytes() const;
+    bool Empty() const { return GetPendingBytes() == 0; }
+    // Bytes of all blocks alive; either thread.
+    uint32_t GetTotalCapacity() const;
+    // Frees every block and starts over empty.
+    void Clear();
 
 private:
-    mutable std::mutex m_Lock;
-    std::deque<SInt32> m_IDs;
+    struct Block
+    {
+        explicit Block(uint32_t bytes);
+        ~Block();
+        SInt32* ids;
+        uint64_t size;                      // bytes, a power of two
+        std::atomic<Block*> next{nullptr};  // set once by the writer, when this block is full
+    };
+
+    void AppendBlock();
+    void FreeAllBlocks();
+    // Writer, with a maximum: false at it; else makes sure the write block has room.
+    bool MakeRoomUnderMaximum();
+    // Reader: moves past a block read through and takes the bytes written
+    // since; false when nothing more is readable.
+    bool RefillReadLimit();
+
+    const uint32_t m_MaxPendingBytes;
+    // Counters are 64-bit so that the stores of IDs (32-bit) are known not
+    // to alias them. Byte counters run over the whole queue; a block's bytes
+    // are the range from its start counter. The writer fills each block
+    // before the next, so the written count alone tells the reader how far
+    // it may read. Each side keeps its block's IDs, start and end at hand.
+    // Writer-owned (published with release stores).
+    std::atomic<uint64_t> m_BytesWritten{0};
+    std::atomic<uint32_t> m_CapacityAdded{0};
+    Block* m_WriteBlock = nullptr;
+    SInt32* m_WriteIDs = nullptr;
+    uint64_t m_WriteBlockStart = 0;
+    uint64_t m_WriteBlockEnd = 0;
+    // Reader-owned, on a cache line of their own.
+    alignas(64) std::atomic<uint64_t> m_BytesRead{0};
+    std::atomic<uint32_t> m_CapacityFreed{0};
+    Block* m_ReadBlock = nullptr;
+    const SInt32* m_ReadIDs = nullptr;
+    uint64_t m_ReadBlockStart = 0;
+    uint64_t m_ReadLimit = 0;  // readable up to here without looking at the writer
 };

@@ -167,7 +167,8 @@ Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, Scriptin
         else if (!operation->HasCompletionCallback())
         {
             ++coroutine->refCount;
-            operation->SetCompletionCallback(ContinueCoroutine, coroutine->owner, coroutine, Release);
+            operation->SetCompletionCallback(ContinueCoroutine, coroutine->owner ? coroutine->owner->GetInstanceID() : 0,
+                                             coroutine, Release);
             if (coroutine->asyncOperation)
                 coroutine->asyncOperation->Release();
             operation->Retain();
@@ -215,7 +216,7 @@ void Coroutine::Release(void* userData)
     coroutine->node.RemoveFromList();
     if (AsyncOperation* operation = coroutine->asyncOperation)
     {
-        operation->SetCompletionCallback(nullptr, nullptr, nullptr, nullptr);
+        operation->SetCompletionCallback(nullptr, 0, nullptr, nullptr);  // being released: no clean-up call back
         coroutine->asyncOperation = nullptr;
         operation->Release();
     }

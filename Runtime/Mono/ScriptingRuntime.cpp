@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingHostEvents.h"
+#include "Runtime/Mono/ScriptingPreloadThread.h"
 #include "Runtime/Mono/ScriptingUnusedAssets.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
@@ -50,6 +51,7 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
         mono_runtime_set_main_args(argc, argv);
     InstallScriptingObjectServices();
     InstallUnusedAssetsScriptingHooks();
+    InstallPreloadScriptingHooks();
     InstallHostEventScriptingHooks();
     InstallMonoBehaviourServices();
     return g_RootDomain != nullptr && ScriptingCheckRuntimeLayout();
@@ -90,6 +92,7 @@ void ScriptingShutdownRuntime()
 {
     SetPreprocessLogHook(nullptr);
     RemoveUnusedAssetsScriptingHooks();
+    RemovePreloadScriptingHooks();
     if (g_RootDomain)
         mono_jit_cleanup(g_RootDomain);
     g_RootDomain = nullptr;

@@ -8,6 +8,7 @@
 #include "Runtime/Assets/Bundles/AssetBundleChecks.h"
 #include "Runtime/Assets/Bundles/AssetBundleManager.h"
 #include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Assets/UnloadFileObjects.h"
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
@@ -219,16 +220,10 @@ void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects)
     for (const FileStreamEntry& entry : entries)
     {
         const std::string path = prefix + entry.name;
-        if (manager && unloadAllLoadedObjects)
-        {
-            std::set<SInt32> loaded;
-            manager->GetLoadedInstanceIDsAtPath(path, loaded);
-            for (SInt32 id : loaded)
-                if (id != bundleID)
-                    DestroyObjectByInstanceID(id);
-        }
-        if (manager)
-            manager->RemoveObjectsFromPath(path);
+        if (unloadAllLoadedObjects)
+            UnloadFileObjects(path, bundleID);
+        else if (manager)
+            manager->RemoveObjectsFromPath(path);  // loaded objects stay, detached from the bundle
         GetAssetBundleFileSystem()->RemoveRedirect(path);
         if (IsArchiveSerializedFile(path))
             serializedFiles.push_back(path);

@@ -1,6 +1,7 @@
 #include <cstdarg>
 #include <memory>
 #include <mutex>
+#include <chrono>
 #include <thread>
 
 #include "Runtime/Assets/BatchDelete.h"
@@ -8,6 +9,8 @@
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/Assets/UnloadCurrentScene.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -124,6 +127,45 @@ bool ConsoleHas(const std::string& start)
 }
 
 int s_AfterLoadCalls = 0;
+
+// Which global callback lists ran, in order: "0", "2:<handle>", "3",
+// "5:<mode>", "6:<mode>", "7".
+std::vector<std::string> s_ListsRun;
+void RanList0() { s_ListsRun.push_back("0"); }
+void RanList3() { s_ListsRun.push_back("3"); }
+void RanList7() { s_ListsRun.push_back("7"); }
+void RanList2(int handle) { s_ListsRun.push_back("2:" + std::to_string(handle)); }
+void RanList5(int, ObjectAwakeQueue* queue, int mode)
+{
+    s_ListsRun.push_back("5:" + std::to_string(mode) + (queue ? "" : " without queue"));
+}
+void RanList6(int, ObjectAwakeQueue*, int mode) { s_ListsRun.push_back("6:" + std::to_string(mode)); }
+
+// Registers the recorders for one test.
+struct ListRecorder
+{
+    ListRecorder()
+    {
+        s_ListsRun.clear();
+        GlobalCallbacks& callbacks = GetGlobalCallbacks();
+        callbacks.lists[GlobalCallbacks::kAfterSceneActivated].Register(RanList0);
+        callbacks.lists[GlobalCallbacks::kSceneUnloaded].Register(RanList3);
+        callbacks.lists[GlobalCallbacks::kAfterLevelLoaded].Register(RanList7);
+        callbacks.sceneDropped.Register(RanList2);
+        callbacks.beforeSceneAwake.Register(RanList5);
+        callbacks.afterSceneAwake.Register(RanList6);
+    }
+    ~ListRecorder()
+    {
+        GlobalCallbacks& callbacks = GetGlobalCallbacks();
+        callbacks.lists[GlobalCallbacks::kAfterSceneActivated].Unregister(RanList0);
+        callbacks.lists[GlobalCallbacks::kSceneUnloaded].Unregister(RanList3);
+        callbacks.lists[GlobalCallbacks::kAfterLevelLoaded].Unregister(RanList7);
+        callbacks.sceneDropped.Unregister(RanList2);
+        callbacks.beforeSceneAwake.Unregister(RanList5);
+        callbacks.afterSceneAwake.Unregister(RanList6);
+    }
+};
 
 // In this executable classes 4 and 5 are the loading tests' stand-ins for
 // the hierarchy component and the time manager. A scene load destroys game
@@ -350,7 +392,7 @@ protected:
         int frames = 0;
         while (!operation->IsDone() && frames < 100000)
         {
-            GetPreloadManager().UpdatePreloading(4.0);
+            GetPreloadManager().IntegrateQueuedOperations();
             ++frames;
             if (!operation->IsDone())
                 std::this_thread::yield();
@@ -358,7 +400,7 @@ protected:
         EXPECT_TRUE(operation->IsDone());
         EXPECT_EQ(operation->GetProgress(), 1.0f);
         operation->Release();
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();  // the unused-asset collection after it
+        GetPreloadManager().WaitForAllOperations();  // the unused-asset collection after it
         return frames;
     }
 
@@ -426,9 +468,14 @@ TEST_F(SceneLoadTest, AReplacingLoadUnloadsTheOldWorldButWhatIsKeptAliveAndWhatI
     ASSERT_NE(player, nullptr);
     GetSceneManager().DontDestroyOnLoad(*player);
     QueueAfterLoadCall();
+    ListRecorder lists;
 
     LoadByNameOverFrames("forest", false, false);
 
+    // The old scene is dropped and unloaded, the new one woken, then the
+    // post-load refresh and the single-mode list.
+    EXPECT_EQ(s_ListsRun, (std::vector<std::string>{"2:" + std::to_string(firstHandle), "3", "5:0", "6:0", "7", "0"}));
+    EXPECT_FALSE(GetPreloadManager().HasPendingOperations()) << "the unused-asset collection ran after it";
     EXPECT_EQ(FindLoadedObject(introListener), nullptr);
     EXPECT_EQ(Find("Intro"), nullptr);
     EXPECT_EQ(Find("IntroChild"), nullptr);  // went with its root, destroyed once
@@ -458,15 +505,39 @@ TEST_F(SceneLoadTest, AReplacingLoadUnloadsTheOldWorldButWhatIsKeptAliveAndWhatI
     EXPECT_EQ(LevelListener::heard, expected);
 }
 
+TEST_F(SceneLoadTest, UnloadingTheSceneKeepsAMarkedRootButDestroysItsUnmarkedChildInTheSecondPass)
+{
+    SceneRecord* first = StartFirstScene();
+    const int handle = first->handle;
+    Kyvex::GameObject* player = Find("Player");
+    ASSERT_NE(player, nullptr);
+    player->Object::SetHideFlags(player->GetHideFlags() | kHideFlagDontDestroyOnLoad);
+    ListRecorder lists;
+
+    UnloadCurrentScene();
+
+    ASSERT_NE(Find("Player"), nullptr);
+    EXPECT_EQ(Find("Hat"), nullptr) << "not marked itself";
+    EXPECT_EQ(Find("Intro"), nullptr);
+    EXPECT_EQ(Find("IntroChild"), nullptr);
+    EXPECT_FALSE(LoggedContains("Destroying object multiple times"));
+    EXPECT_EQ(Slot(kRenderSettingsSlot), nullptr) << "level managers go too";
+    EXPECT_TRUE(GetSceneManager().GetScenes().empty());
+    EXPECT_EQ(s_ListsRun, (std::vector<std::string>{"2:" + std::to_string(handle), "3"}));
+    EXPECT_TRUE(ConsoleHas("UnloadTime: "));
+}
+
 TEST_F(SceneLoadTest, AnAdditiveLoadDestroysNothingAndKeepsTheLevel)
 {
     StartFirstScene();
     const int renderSettings = Slot(kRenderSettingsSlot)->GetInstanceID();
     const int lightmapSettings = Slot(kLightmapSettingsSlot)->GetInstanceID();
     QueueAfterLoadCall();
+    ListRecorder lists;
 
     LoadByNameOverFrames("CAVE", true, false);
 
+    EXPECT_EQ(s_ListsRun, (std::vector<std::string>{"5:1", "6:1"}));
     for (const char* name : {"Intro", "Player", "Hat", "Cave"})
         EXPECT_NE(Find(name), nullptr) << name;
     EXPECT_TRUE(Find("Cave")->IsActive());
@@ -484,35 +555,36 @@ TEST_F(SceneLoadTest, AnAdditiveLoadDestroysNothingAndKeepsTheLevel)
     EXPECT_FALSE(ConsoleHas("UnloadTime: "));
 }
 
-TEST_F(SceneLoadTest, AnAsynchronousLoadActivatesOneFrameAfterItsObjectsAreIntegrated)
+TEST_F(SceneLoadTest, WithActivationDisallowedALoadStopsAtPerformedAndActivatesTheFrameAfterItIsAllowed)
 {
     StartFirstScene();
-    // Queued by hand so that each half runs when the test says.
-    SceneLoadServices services;
-    services.queueSceneLoad = [](SceneRecord& record, const std::string& path, int loadMode, bool completeNextFrame) -> void* {
-        return new LoadSceneOperation(record, path, loadMode, completeNextFrame);
-    };
-    SetSceneLoadServices(services);
     auto* operation = static_cast<LoadSceneOperation*>(GetSceneManager().LoadLevelAsync("Forest", -1, false, false));
     ASSERT_NE(operation, nullptr);
-    std::thread loadingThread([operation] { operation->Perform(); });
-    loadingThread.join();
+    operation->SetAllowSceneActivation(false);
+    PreloadManager& preload = GetPreloadManager();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (operation->GetStatus() != PreloadManagerOperation::kPerformed && std::chrono::steady_clock::now() < deadline)
+    {
+        preload.IntegrateQueuedOperations();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(operation->GetStatus(), PreloadManagerOperation::kPerformed);
+    for (int frame = 0; frame < 5; ++frame)
+        preload.IntegrateQueuedOperations();
     EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
-    EXPECT_EQ(Find("Forest"), nullptr);  // read, waiting in the awake queue
-
-    EXPECT_FALSE(operation->IntegrateMainThread(-1));  // everything integrated: one frame's delay
     EXPECT_FALSE(operation->IsDone());
-    EXPECT_EQ(Find("Forest"), nullptr);
+    EXPECT_EQ(Find("Forest"), nullptr);  // read, waiting in the awake queue
     EXPECT_NE(Find("Intro"), nullptr);
-    EXPECT_TRUE(operation->IntegrateMainThread(-1));
+
+    operation->SetAllowSceneActivation(true);
+    preload.IntegrateQueuedOperations();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_NE(Find("Forest"), nullptr);
     EXPECT_EQ(Find("Intro"), nullptr);
-    ASSERT_NE(Find("IntroMeshPrefab"), nullptr);  // belongs to its file: not part of the old world
-    EXPECT_TRUE(Find("IntroMeshPrefab")->IsPersistent());
     EXPECT_TRUE(operation->GetSceneRecord().loaded);
     operation->Release();
+    preload.WaitForAllOperations();  // the unused-asset collection after it
 }
 
 TEST_F(SceneLoadTest, OnThePreloadManagerALoadTakesFramesUnlessItMustCompleteNextFrame)

@@ -55,8 +55,8 @@ TEST_F(PreloadTest, AThreadedLoadIsReadOnThePreloadThreadAndIntegratedOnTheMainT
     const std::vector<int> ids = WriteChain("assets", "m", 3);
     PreloadManager preload;
     auto* operation = new LoadOperation({ids[0], ids[2]});
-    preload.AddToQueue(operation);
-    preload.WaitForAllAsyncOperationsToComplete();
+    preload.Enqueue(operation);
+    preload.WaitForAllOperations();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     operation->Release();
@@ -68,19 +68,29 @@ TEST_F(PreloadTest, AThreadedLoadIsReadOnThePreloadThreadAndIntegratedOnTheMainT
     EXPECT_EQ(Manager().PendingCount(), 0u);
 }
 
-TEST_F(PreloadTest, TheThreadIsNamedKyvexPreload)
+TEST_F(PreloadTest, TheThreadIsNamedKyvexPreloadAndHasA128KStack)
 {
-    struct Probe : AsyncOperation
+    struct Probe : PreloadManagerOperation
     {
         char name[16] = {};
-        void Perform() override { pthread_getname_np(pthread_self(), name, sizeof name); }
-        bool IntegrateMainThread(double) override { return true; }
+        size_t stackBytes = 0;
+        void Perform() override
+        {
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            pthread_attr_t attributes;
+            pthread_getattr_np(pthread_self(), &attributes);
+            pthread_attr_getstacksize(&attributes, &stackBytes);
+            pthread_attr_destroy(&attributes);
+        }
     };
     PreloadManager preload;
     auto* probe = new Probe();
-    preload.AddToQueue(probe);
-    preload.WaitForAllAsyncOperationsToComplete();
+    preload.Enqueue(probe);
+    preload.WaitForAllOperations();
     EXPECT_STREQ(probe->name, "KyvexPreload");
+    // 128 KB asked for (sanitizer runtimes add their own share).
+    EXPECT_GE(probe->stackBytes, 128u * 1024u);
+    EXPECT_LT(probe->stackBytes, 1024u * 1024u) << "not the 8 MB default";
     probe->Release();
 }
 
@@ -93,7 +103,7 @@ TEST_F(PreloadTest, AnObjectReadInTheBackgroundIsIntegratedNotReadAgainOnDerefer
     EXPECT_EQ(FindLoadedObject(ids[0]), nullptr);
 
     ASSERT_NE(InstanceIDToObject(ids[0]), nullptr);
-    EXPECT_TRUE(operation->IntegrateMainThread(-1));
+    EXPECT_TRUE(operation->IntegrateTimeSliced(PreloadManager::kUnlimitedBudgetMs));
     operation->Release();
     const std::vector<std::string> journal = JournalSnapshot();
     EXPECT_EQ(journal, (std::vector<std::string>{"threaded:m0", "m0:3"}));
@@ -108,18 +118,18 @@ TEST_F(PreloadTest, MainThreadDereferencesRunConcurrentlyWithAPreloadThreadLoad)
     PreloadManager preload;
     auto* first = new LoadOperation(std::vector<int>(background.begin(), background.begin() + 150));
     auto* second = new LoadOperation(std::vector<int>(background.begin() + 150, background.end()));
-    preload.AddToQueue(first);
-    preload.AddToQueue(second);
+    preload.Enqueue(first);
+    preload.Enqueue(second);
     for (size_t i = 0; i < foreground.size(); ++i)
     {
         ASSERT_NE(InstanceIDToObject(foreground[i]), nullptr);
         if (i % 10 == 0)
         {
             ASSERT_NE(InstanceIDToObject(background[i]), nullptr);
-            preload.UpdatePreloading(0.1);
+            preload.IntegrateQueuedOperations();
         }
     }
-    preload.WaitForAllAsyncOperationsToComplete();
+    preload.WaitForAllOperations();
     first->Release();
     second->Release();
     ExpectEachReadOnceAndIntact(foreground);
@@ -127,17 +137,4 @@ TEST_F(PreloadTest, MainThreadDereferencesRunConcurrentlyWithAPreloadThreadLoad)
     EXPECT_EQ(Manager().PendingCount(), 0u);
 }
 
-TEST_F(PreloadTest, CompleteNextFrameFinishesEverythingInOneUpdate)
-{
-    const std::vector<int> ids = WriteChain("assets", "m", 4);
-    PreloadManager preload;
-    auto* operation = new LoadOperation(ids);
-    operation->SetCompleteNextFrame(true);
-    preload.AddToQueue(operation);
-    preload.UpdatePreloading(0);
-    EXPECT_TRUE(operation->IsDone());
-    EXPECT_FALSE(preload.IsLoadingOrQueued());
-    operation->Release();
-    ExpectEachReadOnceAndIntact(ids);
-}
 }

@@ -266,7 +266,7 @@ TEST_F(UnloadUnusedAssetsTest, TheQueuedOperationClosesUnusedFilesThenUnloadsAnd
 
     ConsoleCapture console;
     QueueUnloadUnusedAssetsOperation();
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    GetPreloadManager().WaitForAllOperations();
     DestroyPreloadManager();
 
     const std::string text = console.Text();

@@ -56,6 +56,18 @@ public:
   }
 };
 
+// For callbacks that take one argument.
+template <class A>
+class CallbackArrayWithArg : public CallbackArrayBase<void (*)(A)>
+{
+public:
+  void Invoke(A a) const
+  {
+    for (uint32_t i = 0; i < this->m_Count; ++i)
+      this->m_Functions[i](a);
+  }
+};
+
 // For callbacks that take three arguments.
 template <class A, class B, class C>
 class CallbackArrayWithArgs : public CallbackArrayBase<void (*)(A, B, C)>

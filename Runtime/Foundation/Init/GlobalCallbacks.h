@@ -3,6 +3,12 @@
 // into a list and the player core runs the list at its fixed point of
 // start-up, level loading or shutdown. A list's content is its listeners'
 // business; only when each list runs is fixed:
+//   0  after a single-mode scene activation;
+//   2  with the handle of each scene record a scene unload drops (typed: sceneDropped);
+//   3  at the end of a scene unload;
+//   4  on the loading thread, each time it wakes (the only list run off the main thread);
+//   5  before a loaded scene's objects are woken (typed: beforeSceneAwake);
+//   6  after they are woken (typed: afterSceneAwake);
 //   7  first in AfterLevelLoaded (a loaded level was integrated);
 //   9  at the end of PlayerInitEngineNoGraphics;
 //   10 in InitializeGfxDevice, before the graphics device is created;
@@ -11,13 +17,18 @@
 //   17 in PlayerCleanup, after the quit notification.
 // Lists without a named constant exist and stay empty.
 //
-// Threading: registered and run on the main thread; no lock.
+// Threading: registered and run on the main thread, except list 4; no lock.
 #include "Runtime/Foundation/Init/CallbackArray.h"
+
+class ObjectAwakeQueue;
 
 struct GlobalCallbacks
 {
     enum List
     {
+        kAfterSceneActivated = 0,
+        kSceneUnloaded = 3,
+        kLoadingThreadStep = 4,
         kAfterLevelLoaded = 7,
         kInitializedEngineNoGraphics = 9,
         kBeforeGfxDeviceCreation = 10,
@@ -28,6 +39,11 @@ struct GlobalCallbacks
     };
 
     CallbackArray lists[kListCount];
+    // Lists 2, 5 and 6 take arguments; their untyped slots above stay empty.
+    CallbackArrayWithArg<int> sceneDropped;  // 2: the dropped record's scene handle
+    // 5 and 6: (scene handle, the scene's awake queue, load mode).
+    CallbackArrayWithArgs<int, ObjectAwakeQueue*, int> beforeSceneAwake;
+    CallbackArrayWithArgs<int, ObjectAwakeQueue*, int> afterSceneAwake;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

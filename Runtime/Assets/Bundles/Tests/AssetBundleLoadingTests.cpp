@@ -112,6 +112,29 @@ TEST_F(AssetBundleLoadingTest, TheSameFilesLoadOnceUntilTheFirstBundleIsUnloaded
     EXPECT_EQ(static_cast<TestMesh*>(again->LoadAsset("cube", AssetsOfClass(TestMesh::kClassID)))->value, 42);
 }
 
+TEST_F(AssetBundleLoadingTest, UnloadingWithoutObjectsKeepsALoadedAssetAndAReloadGivesASeparateOne)
+{
+    const std::vector<uint8_t> archive = Archive({{"CAB-0a1b", CubeBundleFile()}});
+    AssetBundle* bundle = GetAssetBundleFromWWW(*Download("http://127.0.0.1/one", archive));
+    ASSERT_NE(bundle, nullptr);
+    Object* cube = bundle->LoadAsset("cube", AssetsOfClass(TestMesh::kClassID));
+    ASSERT_NE(cube, nullptr);
+    const int cubeID = cube->GetInstanceID();
+
+    UnloadAssetBundleFiles(*bundle, false);
+    ASSERT_EQ(FindLoadedObject(cubeID), cube) << "kept, detached from the bundle";
+    EXPECT_EQ(static_cast<TestMesh*>(cube)->value, 42);
+    EXPECT_FALSE(Loaded("archive:/CAB-0a1b/CAB-0a1b"));
+
+    AssetBundle* again = GetAssetBundleFromWWW(*Download("http://127.0.0.1/two", archive));
+    ASSERT_NE(again, nullptr);
+    Object* second = again->LoadAsset("cube", AssetsOfClass(TestMesh::kClassID));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->GetInstanceID(), cubeID);
+    EXPECT_EQ(FindLoadedObject(cubeID), cube);
+    EXPECT_FALSE(LoggedContains("Resource file has already been unloaded."));
+}
+
 TEST_F(AssetBundleLoadingTest, ALevelKeepsItsFirstBundleUntilThatBundleLeaves)
 {
     AssetBundle* first = GetAssetBundleFromWWW(

@@ -50,8 +50,8 @@ public:
         static PendingOperation* operation = new PendingOperation;
         return *operation;
     }
-    void Perform() override {}
-    bool IntegrateMainThread(double) override { return false; }
+    bool IsDone() const override { return false; }
+    float GetProgress() const override { return 0.0f; }
 };
 
 class MonoBehaviourTest : public ScriptingManagerTest

@@ -1,6 +1,37 @@
 // Script components in a process of their own: the other scripting tests
 // register stand-ins for class 114 and for the component classes.
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Assets/BatchDelete.h"
+#include "Runtime/Assets/UnloadUnusedAssets.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingLog.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Tests/ScriptingManagerTestSupport.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptingTestHost.h"
+#include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/Cloning/CloneObject.h"
+#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 
@@ -416,3 +447,62 @@ TEST_F(MonoBehaviourTest, CreatedScriptableObjectWakesAndDisablesForUnloadWithIt
     EXPECT_TRUE(asset->DisableForUnload());
     EXPECT_EQ(Joined(gSteps), "OnDisable");
 }
+
+std::vector<std::string> gConsole;
+
+int CaptureConsole(int, const char* format, va_list arguments)
+{
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    gConsole.emplace_back(line);
+    return 0;
+}
+
+// A script-object asset (a script component without a game object) with
+// its script, held by a script static or by nothing; the collection
+// follows script references or not.
+TEST_F(MonoBehaviourTest, AScriptObjectAssetHeldByAStaticSurvivesOnlyWhenScriptReferencesAreFollowed)
+{
+    struct Case
+    {
+        const char* what;
+        bool heldByStatic;
+        bool followScripts;
+        bool survives;
+    } cases[] = {
+        {"held, followed", true, true, true},
+        {"held, not followed", true, false, false},
+        {"not held", false, true, false},
+    };
+    SetConsolePrintfHook(CaptureConsole);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* asset = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+        asset->SetClass(TestClass("AssetProbe"));
+        InitializeCreatedObject(*asset);
+        MonoScript* script = CreateMonoScriptFromClass(TestClass("AssetProbe"));
+        asset->SetScript(PPtr<MonoScript>(script));
+        const int assetID = asset->GetInstanceID();
+        const int scriptID = script->GetInstanceID();
+        m_Made.push_back(assetID);
+        m_Made.push_back(scriptID);
+        if (c.heldByStatic)
+            CallStatic("AssetKeeper", "Keep", {ScriptingWrapperForInstanceID(assetID), nullptr});
+        gSteps.clear();
+        gConsole.clear();
+
+        UnloadUnusedAssets(c.followScripts);
+        ShutdownBatchDelete();  // what was unloaded is freed
+
+        EXPECT_EQ(FindLoadedObject(assetID) != nullptr, c.survives);
+        EXPECT_EQ(Joined(gSteps), c.survives ? "" : "OnDisable") << "disabled before it is unloaded";
+        ASSERT_EQ(gConsole.size(), 2u);
+        EXPECT_EQ(gConsole[0].rfind("\nUnloading ", 0), 0u) << gConsole[0];
+        EXPECT_EQ(gConsole[1].rfind("Total: ", 0), 0u) << gConsole[1];
+        CallStatic("AssetKeeper", "Clear");
+        DestroyMade();
+    }
+    SetConsolePrintfHook(nullptr);
+}
+

@@ -1,9 +1,10 @@
-#include "Runtime/Assets/UnloadOldWorld.h"
+#include "Runtime/Assets/UnloadCurrentScene.h"
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerLoading.h"
@@ -44,16 +45,32 @@ void DestroyEach(const std::vector<int>& instanceIDs)
     for (int instanceID : instanceIDs)
         DestroyObjectWithChecks(FindLoadedObject(instanceID));
 }
+
+// Drops the loaded scenes' records, telling list 2 each one's handle.
+void DropLoadedScenes()
+{
+    SceneManager& scenes = GetSceneManager();
+    std::vector<int> handles;
+    for (const SceneRecord* record : scenes.GetScenes())
+    {
+        if (record->loaded)
+            handles.push_back(record->handle);
+    }
+    scenes.ReleaseLoadedScenes();
+    for (int handle : handles)
+        GetGlobalCallbacks().sceneDropped.Invoke(handle);
+}
 }
 
-void UnloadOldWorld()
+void UnloadCurrentScene()
 {
     const auto start = std::chrono::steady_clock::now();
-    GetSceneManager().ReleaseLoadedScenes();
+    DropLoadedScenes();
     DestroyEach(CollectDoomedGameObjects());
     std::vector<int> levelManagers;
     CollectLevelManagerIDs(levelManagers);
     DestroyEach(levelManagers);
+    RunGlobalCallbacks(GlobalCallbacks::kSceneUnloaded);
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ConsolePrintf("UnloadTime: %f ms\n", elapsed);
 }

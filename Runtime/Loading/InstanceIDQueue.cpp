@@ -1,0 +1,125 @@
+#include "Runtime/Loading/InstanceIDQueue.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
+InstanceIDQueue::Block::Block(uint32_t bytes) : ids(static_cast<SInt32*>(KYVEX_MALLOC(kMemSerialization, bytes))), size(bytes)
+{
+}
+
+InstanceIDQueue::Block::~Block()
+{
+    KYVEX_FREE(kMemSerialization, ids);
+}
+
+InstanceIDQueue::InstanceIDQueue(uint32_t maxPendingBytes) : m_MaxPendingBytes(maxPendingBytes)
+{
+    AppendBlock();
+}
+
+InstanceIDQueue::~InstanceIDQueue()
+{
+    FreeAllBlocks();
+}
+
+uint32_t InstanceIDQueue::GetPendingBytes() const
+{
+    // Read first: the reader's count never passes the writer's.
+    const uint64_t read = m_BytesRead.load(std::memory_order_acquire);
+    return uint32_t(m_BytesWritten.load(std::memory_order_acquire) - read);
+}
+
+uint32_t InstanceIDQueue::GetTotalCapacity() const
+{
+    const uint32_t freed = m_CapacityFreed.load(std::memory_order_acquire);
+    return m_CapacityAdded.load(std::memory_order_acquire) - freed;
+}
+
+void InstanceIDQueue::AppendBlock()
+{
+    // Each new block is as large as all live blocks together: the largest
+    // power of two not above twice the capacity minus one.
+    const uint32_t total = GetTotalCapacity();
+    const uint32_t bytes = total == 0 ? kFirstBlockBytes : std::bit_floor(2 * total - 1);
+    Block* block = new Block(bytes);
+    m_CapacityAdded.store(m_CapacityAdded.load(std::memory_order_relaxed) + bytes, std::memory_order_release);
+    if (m_WriteBlock)
+    {
+        m_WriteBlockStart = m_WriteBlockEnd;
+        m_WriteBlock->next.store(block, std::memory_order_release);
+    }
+    else
+    {
+        m_ReadBlock = block;
+        m_ReadIDs = block->ids;
+    }
+    m_WriteBlock = block;
+    m_WriteIDs = block->ids;
+    m_WriteBlockEnd = m_WriteBlockStart + bytes;
+}
+
+bool InstanceIDQueue::MakeRoomUnderMaximum()
+{
+    if (GetPendingBytes() + sizeof(SInt32) > m_MaxPendingBytes)
+        return false;
+    // A block filled while the queue was at its maximum gets its successor now.
+    if (m_BytesWritten.load(std::memory_order_relaxed) == m_WriteBlockEnd)
+        AppendBlock();
+    return true;
+}
+
+bool InstanceIDQueue::RefillReadLimit()
+{
+    Block* block = m_ReadBlock;
+    const uint64_t read = m_BytesRead.load(std::memory_order_relaxed);
+    if (read - m_ReadBlockStart == block->size)
+    {
+        // Read through: move on once the writer has appended the next block.
+        Block* next = block->next.load(std::memory_order_acquire);
+        if (!next)
+            return false;
+        m_ReadBlock = next;
+        m_ReadIDs = next->ids;
+        m_ReadBlockStart += block->size;
+        m_CapacityFreed.store(m_CapacityFreed.load(std::memory_order_relaxed) + uint32_t(block->size),
+                              std::memory_order_release);
+        delete block;
+        block = next;
+    }
+    const uint64_t available = m_BytesWritten.load(std::memory_order_acquire) - m_ReadBlockStart;
+    m_ReadLimit = m_ReadBlockStart + std::min(available, block->size);
+    return m_ReadLimit != read;
+}
+
+bool InstanceIDQueue::HasReadable() const
+{
+    return m_BytesWritten.load(std::memory_order_acquire) != m_BytesRead.load(std::memory_order_relaxed);
+}
+
+void InstanceIDQueue::FreeAllBlocks()
+{
+    for (Block* block = m_ReadBlock; block;)
+    {
+        Block* next = block->next.load(std::memory_order_relaxed);
+        delete block;
+        block = next;
+    }
+    m_ReadBlock = m_WriteBlock = nullptr;
+    m_WriteIDs = nullptr;
+    m_ReadIDs = nullptr;
+    m_WriteBlockStart = m_WriteBlockEnd = 0;
+    m_ReadBlockStart = m_ReadLimit = 0;
+}
+
+void InstanceIDQueue::Clear()
+{
+    FreeAllBlocks();
+    m_BytesWritten.store(0);
+    m_BytesRead.store(0);
+    m_CapacityAdded.store(0);
+    m_CapacityFreed.store(0);
+    AppendBlock();
+}

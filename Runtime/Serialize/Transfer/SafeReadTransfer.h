@@ -51,6 +51,13 @@ public:
     int BeginArrayTransfer(const char* name, const char* typeName, SInt32& size);
     void EndArrayTransfer();
     bool DidReadLastField() const { return m_FieldDone; }
+    // Inside BeginArrayTransfer: whether `count` stored elements of at least
+    // minimumElementSize bytes fit in the object's bytes after the count; a
+    // count that does not marks the object corrupted (reported once).
+    bool ArrayCountFits(SInt64 count, size_t minimumElementSize)
+    {
+        return CountFits(count, minimumElementSize, m_Stack.back().position + 4);
+    }
 
     void SetVersion(int version);
     bool IsCurrentVersion() const;

@@ -56,3 +56,14 @@ namespace KyvexTests
         public static string TakeLog() { string l = log; log = ""; return l; }
     }
 }
+
+namespace KyvexTests
+{
+    // Swapped-order fixtures.
+    public class SwapInt { public int i; }
+    public class SwapShortThenInt { public ushort u; public int next; }
+    public class SwapDouble { public double d; }
+    public class SwapColor32 { public Color32 c; }
+    public class SwapMatrix { public Matrix4x4 m; }
+    public class SwapStringThenInt { public string s; public int next; }
+}

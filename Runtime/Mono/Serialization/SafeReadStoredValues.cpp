@@ -9,7 +9,7 @@ void SafeReadStoredClassArray(SafeReadTransfer& transfer, ScriptingArrayRef& ref
     SInt32 size = ref.count < 0 ? 0 : ref.count;
     if (!transfer.BeginArrayTransfer("Array", "Array", size))
         return;
-    if (!transfer.ArrayCountFits(size, 1))
+    if (!transfer.ArrayCountFits(size))
         size = 0;
     ResizeScriptingArrayRef(ref, elementClass, size);
     for (int i = 0; i < size; ++i)

@@ -115,7 +115,7 @@ bool SafeReadStoredArray(SafeReadTransfer& transfer, std::vector<Native>& values
         SInt32 size = static_cast<SInt32>(values.size());
         if (!transfer.BeginArrayTransfer("Array", "Array", size))
             return false;
-        if (!transfer.ArrayCountFits(size, 1))
+        if (!transfer.ArrayCountFits(size))
             size = 0;
         values.resize(size);
         for (Native& value : values)

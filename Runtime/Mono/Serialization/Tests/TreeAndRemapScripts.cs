@@ -67,3 +67,18 @@ namespace KyvexTests
     public class SwapMatrix { public Matrix4x4 m; }
     public class SwapStringThenInt { public string s; public int next; }
 }
+
+namespace KyvexTests
+{
+    // Safe-read targets of stored layouts made by the tests.
+    public class SafeArrays
+    {
+        public float[] floats;
+        public double[] doubles;
+        public string[] strings;
+        public int[] ints;
+        public int after = 5;
+    }
+
+    public class OffsetHolder { public RectOffset offset; }
+}

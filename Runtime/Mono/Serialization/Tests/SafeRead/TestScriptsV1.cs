@@ -9,7 +9,7 @@ namespace KyvexSafeRead
 {
     public static class Fixtures
     {
-        public static string Names() { return "Numbers,Shapes,Items"; }
+        public static string Names() { return "Numbers,Shapes,Items,Mover"; }
     }
 
     public class Numbers
@@ -47,5 +47,12 @@ namespace KyvexSafeRead
         public Item[] reused = { new Item { id = 1, label = "a" }, new Item { id = 2, label = "b" } };
         public Item[] replaced = { new Item { id = 3 }, new Item { id = 4 } };
         public List<int> list = new List<int> { 5, 6 };
+    }
+
+    // A script component's fields in their first layout.
+    public class Mover : MonoBehaviour
+    {
+        public int speed = 3;
+        public int oldName = 5;
     }
 }

@@ -54,4 +54,10 @@ namespace KyvexSafeRead
         public void OnBeforeSerialize() { Watcher.log += "items.before "; }
         public void OnAfterDeserialize() { Watcher.log += "items.after(" + (list != null ? list.Count : -1) + ") "; }
     }
+
+    public class Mover : MonoBehaviour
+    {
+        public float speed;
+        public int newName = 11;
+    }
 }

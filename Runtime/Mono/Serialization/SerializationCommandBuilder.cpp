@@ -30,8 +30,8 @@ void Append(SerializationCommandList& list, const SerializationCommand& command,
         list.commands.insert(list.commands.end(), subCommands->commands.begin(), subCommands->commands.end());
 }
 
-// A renamed field's former name (FormerlySerializedAs), kept for the life
-// of the process: command lists are never rebuilt for a different text.
+// A renamed field's former name (FormerlySerializedAs), or null. Names are
+// interned for the life of the process: cached lists keep the pointer.
 const char* FormerFieldName(const ScriptFieldBuildInfo& info)
 {
     static std::mutex mutex;

@@ -24,6 +24,13 @@
 #include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
 
+// The collector scans stacks conservatively and the runtime keeps its
+// memory until the process ends (see the test host).
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0:detect_stack_use_after_return=0";
+}
+
 namespace
 {
 void AppendBlock(std::vector<UInt8>& out, const void* data, size_t size)

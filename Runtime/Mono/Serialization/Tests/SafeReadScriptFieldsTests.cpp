@@ -281,7 +281,12 @@ TEST_F(ScriptFieldTest, SafeReadOfStylesAndOffsetsByMember)
     WrapperNativeValue<GUIStyle>(style)->richText = false;
     WrapperNativeValue<GUIStyle>(style)->stretchWidth = false;
     Field<ScriptingObjectPtr>(holder, "style") = style;
+    // A cached state wrapper shows that the style was told of its new values.
+    Field<ScriptingObjectPtr>(style, "m_Normal") =
+        ScriptingObjectNew(ScriptingClassFromName(GetCommonScriptingClasses().engineImage, "KyvexEngine", "GUIStyleState"));
     SafeRead(Store(styleHolder), holder);
+    EXPECT_EQ(Field<ScriptingObjectPtr>(holder, "style"), style);
+    EXPECT_EQ(Field<ScriptingObjectPtr>(style, "m_Normal"), nullptr);
     const GUIStyle& read = *WrapperNativeValue<GUIStyle>(Field<ScriptingObjectPtr>(holder, "style"));
     EXPECT_EQ(read.fontSize, 14);
     EXPECT_TRUE(read.richText);
@@ -306,6 +311,11 @@ TEST_F(ScriptFieldTest, SafeReadStoresOnlyReferencesOfTheFieldsClass)
     SafeRead(Store(stored), holder);
     EXPECT_EQ(Field<ScriptingObjectPtr>(holder, "probe"), probe);
     stored.instanceID = ScriptingObjectGetInstanceID(other);
+    SafeRead(Store(stored), holder);
+    EXPECT_EQ(Field<ScriptingObjectPtr>(holder, "probe"), nullptr);
+    // A stored zero reference empties a field that held an object.
+    Field<ScriptingObjectPtr>(holder, "probe") = probe;
+    stored.instanceID = 0;
     SafeRead(Store(stored), holder);
     EXPECT_EQ(Field<ScriptingObjectPtr>(holder, "probe"), nullptr);
 }

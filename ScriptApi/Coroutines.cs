@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 
 // The yield instructions and asynchronous operations that coroutines wait
 // on, and the entry the engine invokes script methods by name through.
@@ -16,7 +17,24 @@ namespace KyvexEngine
 
     internal class SetupCoroutine
     {
-        public static object InvokeMember(object behaviour, string name, object variable) { return null; }
-        public static object InvokeStatic(Type klass, string name, object variable) { return null; }
+        const BindingFlags kMemberFlags = BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.InvokeMethod;
+        const BindingFlags kStaticFlags = BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.InvokeMethod;
+
+        // Calls the method by reflection, which converts the argument; a null
+        // variable calls a method without parameters.
+        public static object InvokeMember(object behaviour, string name, object variable)
+        {
+            return behaviour.GetType().InvokeMember(name, kMemberFlags, null, behaviour, Arguments(variable), null, null, null);
+        }
+
+        public static object InvokeStatic(Type klass, string name, object variable)
+        {
+            return klass.InvokeMember(name, kStaticFlags, null, null, Arguments(variable), null, null, null);
+        }
+
+        static object[] Arguments(object variable)
+        {
+            return variable == null ? null : new object[] { variable };
+        }
     }
 }

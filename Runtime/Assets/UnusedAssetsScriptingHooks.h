@@ -28,7 +28,9 @@ struct UnusedAssetsScriptingHooks
     // The instance ID of the script asset a script component runs (0: none).
     int (*getScriptInstanceID)(Object& behaviour) = nullptr;
     // OnDisable, then the internal disable, when the component's script
-    // instance exists and it counts as enabled.
+    // asset and instance exist and its class is enabled without a game
+    // object (a scriptable object, or a state-machine behaviour that is
+    // shared or not stored in an asset); whether it ever woke is not asked.
     void (*disableBehaviour)(Object& behaviour) = nullptr;
 
     bool CanFollowScriptReferences() const

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
+#include "Runtime/Mono/MonoBehaviour.h"
+
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLayout.h"
@@ -48,6 +51,7 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
     InstallScriptingObjectServices();
     InstallUnusedAssetsScriptingHooks();
     InstallHostEventScriptingHooks();
+    InstallMonoBehaviourServices();
     return g_RootDomain != nullptr && ScriptingCheckRuntimeLayout();
 }
 

@@ -303,7 +303,7 @@ void GameObject::ReportComponentsToCollector(GenerateIDFunctor& collector) const
 // or the root, then caches the answer in every game object passed on the
 // way. A game object on the walk is marked active while the walk goes on,
 // so a looping parent chain ends at it.
-bool GameObject::IsActive() const
+bool GameObject::ComputeIsActive() const
 {
     std::vector<const GameObject*> passed;
     bool active = true;

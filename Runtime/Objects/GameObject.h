@@ -95,7 +95,8 @@ public:
     void ReportComponentsToCollector(GenerateIDFunctor& collector) const;
 
     // Activation.
-    bool IsActive() const;            // active in the hierarchy
+    // Active in the hierarchy (the cached answer when there is one).
+    bool IsActive() const { return m_ActiveCache != kActiveNotComputed ? m_ActiveCache != 0 : ComputeIsActive(); }
     bool IsActiveUncached() const;    // own flag and every ancestor's, no cache
     bool IsSelfActive() const { return m_IsActive; }
     void Activate();
@@ -131,6 +132,7 @@ public:
 
 private:
     enum { kSerializedVersion = 4 };
+    bool ComputeIsActive() const;
     template<class TransferFunction> void TransferComponentList(TransferFunction& transfer);
     bool BeginActiveStateChange();
     void FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue& queue);

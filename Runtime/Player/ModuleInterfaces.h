@@ -11,6 +11,7 @@
 //
 // Threading: main thread only; written during start-up and shutdown.
 
+class Object;
 namespace Kyvex
 {
 class Component;
@@ -27,6 +28,14 @@ public:
     virtual void Quit() = 0;
     // Each playing video texture refreshes its frame.
     virtual void UpdateVideoTextures() = 0;
+
+    // Custom filters of script components (OnAudioFilterRead). The filter
+    // and DSP handles are the module's own; null means none.
+    virtual void* CreateCustomFilter(Kyvex::Component& behaviour) { return nullptr; }
+    virtual void DestroyCustomFilter(void* filter) {}
+    virtual void* GetCustomFilterDSP(void* filter) { return nullptr; }
+    virtual void* GetFilterDSP(void* filter) { return nullptr; }
+    virtual void SetDSPBypass(void* dsp, bool bypass) {}
 };
 
 class IVRDevice
@@ -49,6 +58,39 @@ class IPhysics
 public:
     virtual ~IPhysics() = default;
     virtual void SetCapsuleColliderHeight(Kyvex::Component& collider, float height) = 0;
+    // The managed Collision of a native collision (a managed object; null when none).
+    virtual void* ConvertCollisionToManaged(void* nativeCollision) { return nullptr; }
+};
+
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    // The managed Collision2D of a native 2D collision (a managed object; null when none).
+    virtual void* ConvertCollisionToManaged(void* nativeCollision) { return nullptr; }
+};
+
+// Custom property bindings of animation curves: a binding reads and writes
+// one animated property of objects of a class.
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() = default;
+    virtual float GetFloatValue(Object& target) const = 0;
+    virtual void SetFloatValue(Object& target, float value) const = 0;
+    virtual void SetObjectReferenceValue(Object& target, int instanceID) const {}
+    virtual int GetObjectReferenceValue(Object& target) const { return 0; }
+    // Whether the binding animates the attribute (of float or reference curves).
+    virtual bool GenerateBinding(const char* attribute, bool isObjectReference) const = 0;
+    // The value type code of what the binding drives.
+    virtual int BindValueType(Object& target) const = 0;
+};
+
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+    virtual void RegisterCustomBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
 };
 
 // Interfaces whose operations only their modules and each other call.
@@ -59,10 +101,8 @@ public:
         virtual ~Name() = default;          \
     };
 KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
-KYVEX_OPAQUE_MODULE_INTERFACE(IAnimation)
 KYVEX_OPAQUE_MODULE_INTERFACE(IEnlighten)
 KYVEX_OPAQUE_MODULE_INTERFACE(IIMGUI)
-KYVEX_OPAQUE_MODULE_INTERFACE(IPhysics2D)
 KYVEX_OPAQUE_MODULE_INTERFACE(IRaycast)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainManager)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)

@@ -17,13 +17,28 @@ namespace KyvexSamples
         }
     }
 
+    // Spins and reports each step of its life with the value stored in the scene.
     public class Coin : MonoBehaviour
     {
+        public int m_Value;
         float m_Angle;
+
+        void Report(string step)
+        {
+            Debug.Log("Coin " + step + ": value " + m_Value);
+        }
+
+        void Awake() { Report("Awake"); }
+        void OnEnable() { Report("OnEnable"); }
+        void Start() { Report("Start"); }
+        void FixedUpdate() { Report("FixedUpdate"); }
 
         void Update()
         {
             m_Angle += 1.5f;
+            Report("Update");
         }
+
+        void LateUpdate() { Report("LateUpdate"); }
     }
 }

@@ -64,3 +64,13 @@ namespace KyvexBench
         }
     }
 }
+
+namespace KyvexBench
+{
+    // A script component whose Update does almost nothing, for the update pass.
+    public class CountingBehaviour : KyvexEngine.MonoBehaviour
+    {
+        int m_Count;
+        void Update() { m_Count++; }
+    }
+}

@@ -1,14 +1,18 @@
-// The sample data folder describes the player and build settings with the
-// managers' real fields: its stored type trees equal the ones the managers'
-// own transfers build, so "mainData" is read with the fast stream reader and
-// gives the described values.
+// The sample data folder describes the player, build, input and time
+// settings with the managers' real fields: "mainData" is stored without type trees and read
+// with the stream reader alone, so its described layouts must equal the ones
+// the managers' own transfers build. Built here with type trees, the stored
+// trees equal the running ones and the read gives the described values.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "Runtime/Objects/Managers/BuildSettings.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Input/KeyCodes.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
@@ -23,6 +27,9 @@ protected:
     {
         PlayerSettings::RegisterClass();
         BuildSettings::RegisterClass();
+        InputManager::RegisterClass();
+        TimeManager::RegisterClass();
+        BuildKeyNameMap();
         std::ifstream file(KYVEX_SAMPLE_DESCRIPTION);
         std::stringstream text;
         text << file.rdbuf();
@@ -33,7 +40,9 @@ protected:
         {
             if (described.name == "mainData")
             {
-                ASSERT_TRUE(BuildDescribedFile(described, m_Bytes, error)) << error;
+                DescribedFile withTypeTrees = described;
+                withTypeTrees.options.typeTrees = true;
+                ASSERT_TRUE(BuildDescribedFile(withTypeTrees, m_Bytes, error)) << error;
             }
         }
         ASSERT_FALSE(m_Bytes.empty());
@@ -99,4 +108,22 @@ TEST_F(SampleDataSettingsTest, BuildSettingsMatchTheManagersLayout)
     EXPECT_EQ(build.m_GraphicsAPIs[0], 8);
     EXPECT_TRUE(build.usesOnMouseEvents);
     EXPECT_TRUE(build.m_RuntimeClassHashes.empty());
+}
+
+// Stored with every value at its default: the read objects write the same
+// bytes as objects reset to their defaults.
+TEST_F(SampleDataSettingsTest, InputAndTimeManagersHoldTheirDefaults)
+{
+    InputManager& input = ReadSampleObject<InputManager>(2);
+    auto& defaultInput = *static_cast<InputManager*>(Object::CreateByClassID(InputManager::kClassID, 0, kMemBaseObject));
+    m_Made.push_back(&defaultInput);
+    defaultInput.ResetToDefaults();
+    EXPECT_EQ(input.GetAxes().size(), defaultInput.GetAxes().size());
+    EXPECT_EQ(WriteStream(input), WriteStream(defaultInput));
+
+    TimeManager& time = ReadSampleObject<TimeManager>(5);
+    auto& defaultTime = *static_cast<TimeManager*>(Object::CreateByClassID(TimeManager::kClassID, 0, kMemBaseObject));
+    m_Made.push_back(&defaultTime);
+    defaultTime.ResetToDefaults();
+    EXPECT_EQ(WriteStream(time), WriteStream(defaultTime));
 }

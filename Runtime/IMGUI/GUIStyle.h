@@ -6,9 +6,11 @@
 // field; skins hold many.
 //
 // The serialized form (Transfer) lists the fields in their stored order,
-// which differs from the memory order below: name, the eight states, the
-// four offsets, font, font size, font style, alignment, word wrap, rich
-// text, text clipping, image position, content offset, fixed width and
+// which differs from the memory order below: "m_Name", the eight states
+// "m_Normal" ... "m_OnFocused" (each a "GUIStyleState" of "m_Background" and
+// "m_TextColor"), the four offsets "m_Border", "m_Margin", "m_Padding",
+// "m_Overflow", "m_Font", font size, font style, alignment, word wrap, rich
+// text, text clipping, image position, "m_ContentOffset", fixed width and
 // height, stretch width and height. Texture and font references are
 // instance IDs (0 = none) and cross the stream as object references.
 //
@@ -16,6 +18,37 @@
 #include <string>
 
 #include "Runtime/Foundation/Color/Color.h"
+#include "Runtime/Foundation/Math/Vector2.h"
+
+namespace guistyle_detail
+{
+// Meta flag of stored engine vectors and colours (shown as one value).
+constexpr unsigned kVectorMetaFlag = 0x200000;
+
+// An instance ID stored as an object reference of the named type.
+struct StoredReference
+{
+    int& instanceID;
+    static const char* GetTypeString() { return "PPtr<Object>"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.TransferPPtrData(instanceID); }
+};
+
+// A float colour stored as "ColorRGBA": "r", "g", "b", "a".
+struct StoredColor
+{
+    ColorRGBAf& color;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(color.r, "r", 1);
+        transfer.Transfer(color.g, "g", 1);
+        transfer.Transfer(color.b, "b", 1);
+        transfer.Transfer(color.a, "a", 1);
+    }
+};
+}
 
 struct RectOffset
 {
@@ -48,13 +81,15 @@ struct GUIStyleState
 
     bool operator==(const GUIStyleState&) const = default;
 
-    // "m_Background" (reference), "m_TextColor" (r, g, b, a).
+    static const char* GetTypeString() { return "GUIStyleState"; }
+    // "m_Background" ("PPtr<Texture2D>"), "m_TextColor" ("ColorRGBA").
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.TransferPPtrData(background);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(textColor[i], "m_TextColor");
+        guistyle_detail::StoredReference backgroundReference{background};
+        transfer.TransferWithTypeString(backgroundReference, "m_Background", "PPtr<Texture2D>");
+        guistyle_detail::StoredColor color{textColor};
+        transfer.Transfer(color, "m_TextColor", guistyle_detail::kVectorMetaFlag);
     }
 };
 
@@ -72,7 +107,7 @@ struct GUIStyle
     bool richText = true;
     int textClipping = 0;                // 0 overflow, else clip
     int imagePosition = 0;               // 0 left, 1 above, 2 image only, 3 text only
-    float contentOffset[2] = {0, 0};     // pixels
+    Vector2f contentOffset;              // pixels
     float clipOffset[2] = {0, 0};        // pixels; set by text fields, never stored
     float fixedWidth = 0;                // pixels; 0 = measured
     float fixedHeight = 0;
@@ -83,16 +118,21 @@ struct GUIStyle
 
     bool operator==(const GUIStyle&) const = default;
 
+    static constexpr const char* kStateNames[kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                                             "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    static constexpr const char* kOffsetNames[kOffsetCount] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
+
     static const char* GetTypeString() { return "GUIStyle"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "m_Name");
-        for (GUIStyleState& state : states)
-            state.Transfer(transfer);
-        for (RectOffset& offset : offsets)
-            offset.Transfer(transfer);
-        transfer.TransferPPtrData(font);
+        for (int i = 0; i < kStateCount; ++i)
+            transfer.Transfer(states[i], kStateNames[i]);
+        for (int i = 0; i < kOffsetCount; ++i)
+            transfer.Transfer(offsets[i], kOffsetNames[i]);
+        guistyle_detail::StoredReference fontReference{font};
+        transfer.TransferWithTypeString(fontReference, "m_Font", "PPtr<Font>");
         transfer.Transfer(fontSize, "m_FontSize");
         transfer.Transfer(fontStyle, "m_FontStyle");
         transfer.Transfer(alignment, "m_Alignment");
@@ -101,8 +141,7 @@ struct GUIStyle
         transfer.Align();
         transfer.Transfer(textClipping, "m_TextClipping");
         transfer.Transfer(imagePosition, "m_ImagePosition");
-        transfer.Transfer(contentOffset[0], "x");
-        transfer.Transfer(contentOffset[1], "y");
+        transfer.Transfer(contentOffset, "m_ContentOffset", guistyle_detail::kVectorMetaFlag);
         transfer.Transfer(fixedWidth, "m_FixedWidth");
         transfer.Transfer(fixedHeight, "m_FixedHeight");
         transfer.Transfer(stretchWidth, "m_StretchWidth");

@@ -19,6 +19,7 @@
 
 #include "Runtime/Mono/ScriptingAssemblies.h"
 #include "Runtime/Mono/ScriptingLog.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 
 namespace
 {
@@ -274,6 +275,21 @@ ScriptingTypePtr ScriptingFieldGetType(ScriptingFieldPtr field) { return mono_fi
 bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
 {
     return HasAttribute(mono_custom_attrs_from_field(mono_field_get_parent(field), field), attributeClass);
+}
+
+std::string ScriptingFieldGetAttributeText(ScriptingFieldPtr field, ScriptingClassPtr attributeClass, const char* textField)
+{
+    MonoCustomAttrInfo* attributes = attributeClass ? mono_custom_attrs_from_field(mono_field_get_parent(field), field) : nullptr;
+    if (attributes == nullptr)
+        return "";
+    MonoObject* attribute = mono_custom_attrs_has_attr(attributes, attributeClass) ? mono_custom_attrs_get_attr(attributes, attributeClass) : nullptr;
+    mono_custom_attrs_free(attributes);
+    MonoClassField* text = attribute ? mono_class_get_field_from_name(mono_object_get_class(attribute), textField) : nullptr;
+    if (text == nullptr)
+        return "";
+    MonoString* value = nullptr;
+    mono_field_get_value(attribute, text, &value);
+    return value ? ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(value)) : "";
 }
 
 std::string ScriptingFieldUnsupportedEnumMessage(ScriptingFieldPtr field)

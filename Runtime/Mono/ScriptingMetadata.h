@@ -65,6 +65,10 @@ ScriptingClassPtr ScriptingFieldGetParent(ScriptingFieldPtr field);
 int ScriptingFieldGetOffset(ScriptingFieldPtr field);  // bytes, header included
 ScriptingTypePtr ScriptingFieldGetType(ScriptingFieldPtr field);
 bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
+// The text of the field's attribute of `attributeClass` held in its string
+// field `textField` (for example the former name of a renamed field); empty
+// without the attribute.
+std::string ScriptingFieldGetAttributeText(ScriptingFieldPtr field, ScriptingClassPtr attributeClass, const char* textField);
 std::string ScriptingFieldUnsupportedEnumMessage(ScriptingFieldPtr field);
 
 // Methods

@@ -12,6 +12,7 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectServices.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialize/SerializedFile/TransferTarget.h"
 
@@ -112,6 +113,11 @@ public:
     void SetAllHideFlags() override { m_Object.SetHideFlags(0x3F); }
     void AwakeAfterLoad(int mode) override { m_Object.AwakeAfterLoad(mode); }
     bool HasInstanceSpecificLayout() const override { return m_Object.HasInstanceSpecificLayout(); }
+    void SetLayoutScript(SInt32 scriptInstanceID) override
+    {
+        if (scriptInstanceID != 0 && GetScriptingServices().setScriptComponentScript != nullptr)
+            GetScriptingServices().setScriptComponentScript(m_Object, scriptInstanceID, nullptr);
+    }
 
 private:
     Object& m_Object;

@@ -28,6 +28,16 @@ constexpr int ScriptFieldRawSize(ScriptFieldKind kind)
     return kSizes[kind];
 }
 
+// Bytes per stored unit of the raw kinds: the unit a file of the other byte
+// order reverses (1: nothing is reversed; Color32 keeps its byte order).
+constexpr int ScriptFieldStoredUnitSize(ScriptFieldKind kind)
+{
+    const int size = ScriptFieldRawSize(kind);
+    if (kind == kScriptFieldColor32)
+        return 1;
+    return size > 8 || kind >= kScriptFieldVector3 ? 4 : size;
+}
+
 // Between the stored row order and the managed column-major order (the
 // same swap of rows and columns both ways).
 void TransposeMatrix4x4(const float* source, float* destination);

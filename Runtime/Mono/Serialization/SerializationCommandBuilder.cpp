@@ -1,6 +1,9 @@
 // Building command lists (base classes first, callbacks around a class's own
 // commands, nested classes and class arrays inlined with their count) and
 // running them.
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -27,6 +30,20 @@ void Append(SerializationCommandList& list, const SerializationCommand& command,
         list.commands.insert(list.commands.end(), subCommands->commands.begin(), subCommands->commands.end());
 }
 
+// A renamed field's former name (FormerlySerializedAs), or null. Names are
+// interned for the life of the process: cached lists keep the pointer.
+const char* FormerFieldName(const ScriptFieldBuildInfo& info)
+{
+    static std::mutex mutex;
+    static std::set<std::string> names;
+    const std::string former =
+        ScriptingFieldGetAttributeText(info.field, GetCommonScriptingClasses().formerlySerializedAsAttribute, "m_oldName");
+    if (former.empty())
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    return names.insert(former).first->c_str();
+}
+
 ScriptFieldDescriptor FillFieldDescriptor(const ScriptFieldBuildInfo& info)
 {
     ScriptFieldDescriptor descriptor;
@@ -39,6 +56,8 @@ ScriptFieldDescriptor FillFieldDescriptor(const ScriptFieldBuildInfo& info)
     descriptor.metaFlags = info.metaFlags;
     descriptor.classifiedClass = info.klass;
     descriptor.classifiedTypeCode = info.typeCode;
+    if (info.key == kTransferKeySafeRead)
+        descriptor.formerName = FormerFieldName(info);
     return descriptor;
 }
 

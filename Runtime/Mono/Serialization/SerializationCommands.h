@@ -14,6 +14,7 @@
 // to the runtime (main and loading thread). Lists are owned by their builder
 // or, for the cached kinds, by the script cache's command table.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Mono/ScriptingLayout.h"
@@ -87,6 +88,7 @@ struct ScriptFieldDescriptor
     ScriptingClassPtr classifiedClass = nullptr;  // what the classifier looked at (arrays: the element class)
     int classifiedTypeCode = 0;
     ScriptFieldKind kind = kScriptFieldNone;
+    const char* formerName = nullptr;       // safe-read lists: the name the field was stored under before a rename
 };
 
 struct SerializationCommand;
@@ -157,6 +159,17 @@ struct SerializationKindPlugins
     SerializationRoutine classArrayRoutine = nullptr;
     SerializationRoutine callbackRoutine = nullptr;
 };
+
+// Calls set.template operator()<kKind>() for each of the 26 field kinds,
+// for kinds whose routines are instances of one template:
+//   ForEachScriptFieldKind([&]<ScriptFieldKind kKind>() { plugins.fieldRoutines[kKind] = &Read<kKind>; });
+template<class Setter>
+void ForEachScriptFieldKind(Setter&& set)
+{
+    [&]<int... kIndices>(std::integer_sequence<int, kIndices...>) {
+        (set.template operator()<ScriptFieldKind(kIndices + 1)>(), ...);
+    }(std::make_integer_sequence<int, kScriptFieldKindCount - 1>{});
+}
 
 // The plug-ins of a key, or null for a kind whose routines are not present:
 // such a kind builds empty lists and transfers nothing.

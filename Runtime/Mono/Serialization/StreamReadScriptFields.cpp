@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Serialization/StreamReadScriptFields.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
@@ -12,8 +13,13 @@
 
 namespace
 {
-StreamReadTransfer& Transfer(const SerializationExecutionContext& context) { return context.GetTransfer<StreamReadTransfer>(); }
-BlockReader& Reader(const SerializationExecutionContext& context) { return Transfer(context).GetReader(); }
+template<bool kSwap>
+StreamReadTransferT<kSwap>& Transfer(const SerializationExecutionContext& context)
+{
+    return context.GetTransfer<StreamReadTransferT<kSwap>>();
+}
+template<bool kSwap>
+BlockReader& Reader(const SerializationExecutionContext& context) { return Transfer<kSwap>(context).GetReader(); }
 ScriptingObjectPtr* ReferenceSlot(const SerializationCommand& command, const SerializationExecutionContext& context)
 {
     return reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(command.descriptor));
@@ -29,10 +35,12 @@ void RejectStoredSize(BlockReader& reader)
 // An element count or byte length whose elements of at least `minimumSize`
 // bytes fit in what is left; 0 for anything else (and in resource-image
 // mode, which stores a count and an offset and yields nothing here).
+template<bool kSwap>
 int ReadStoredCount(BlockReader& reader, size_t minimumSize)
 {
     SInt32 count = 0;
     reader.ReadValue(count);
+    count = SwapIf(kSwap, count);
     if (reader.GetActiveResourceImage() != nullptr)
     {
         UInt32 offset = 0;
@@ -48,29 +56,45 @@ int ReadStoredCount(BlockReader& reader, size_t minimumSize)
     return count;
 }
 
-ScriptingStringPtr ReadString(StreamReadTransfer& transfer)
+template<bool kSwap>
+ScriptingStringPtr ReadString(StreamReadTransferT<kSwap>& transfer)
 {
     BlockReader& reader = transfer.GetReader();
-    std::string bytes(ReadStoredCount(reader, 1), '\0');
+    std::string bytes(ReadStoredCount<kSwap>(reader, 1), '\0');
     if (!bytes.empty())
         reader.Read(bytes.data(), bytes.size());
     reader.Align();
     return ConvertNativeStringToManaged(bytes.data(), bytes.size());
 }
 
-ScriptingObjectPtr ReadReference(StreamReadTransfer& transfer, ScriptingClassPtr expectedClass)
+template<bool kSwap>
+ScriptingObjectPtr ReadReference(StreamReadTransferT<kSwap>& transfer, ScriptingClassPtr expectedClass)
 {
     SInt32 instanceID = 0;
     transfer.TransferPPtrData(instanceID);
     return InstanceIDToScriptingObject(instanceID, transfer.GetFlags(), expectedClass);
 }
 
+// Each stored unit of `unit` bytes of the read values back in this machine's order.
+template<bool kSwap>
+void SwapStoredUnits(void* values, size_t byteCount, int unit)
+{
+    if constexpr (kSwap)
+    {
+        unsigned char* bytes = static_cast<unsigned char*>(values);
+        for (size_t i = 0; unit > 1 && i + unit <= byteCount; i += unit)
+            std::reverse(bytes + i, bytes + i + unit);
+    }
+}
+
+template<bool kSwap>
 void ReadMatrices(BlockReader& reader, float* matrices, int count)
 {
     for (int i = 0; i < count; ++i)
     {
         float rows[16];
         reader.Read(rows, sizeof(rows));
+        SwapStoredUnits<kSwap>(rows, sizeof(rows), 4);
         TransposeMatrix4x4(rows, matrices + i * 16);
     }
 }
@@ -84,37 +108,40 @@ void StoreWrapperValue(ScriptingObjectPtr& wrapper, ScriptingClassPtr wrapperCla
         *native = std::move(value);
 }
 
-template<ScriptFieldKind kKind>
+template<bool kSwap, ScriptFieldKind kKind>
 void ReadField(const SerializationCommand& command, SerializationExecutionContext& context)
 {
-    BlockReader& reader = Reader(context);
+    BlockReader& reader = Reader<kSwap>(context);
     char* field = context.FieldAddress(command.descriptor);
     if constexpr (kKind == kScriptFieldMatrix4x4)
-        ReadMatrices(reader, reinterpret_cast<float*>(field), 1);
+        ReadMatrices<kSwap>(reader, reinterpret_cast<float*>(field), 1);
     else
     {
         constexpr int kSize = ScriptFieldRawSize(kKind);
         reader.Read(field, kSize);
+        SwapStoredUnits<kSwap>(field, kSize, ScriptFieldStoredUnitSize(kKind));
         if (kSize < 4)
             reader.Align();
     }
 }
 
+template<bool kSwap>
 void ReadStringField(const SerializationCommand& command, SerializationExecutionContext& context)
 {
-    ScriptingStoreReference(ReferenceSlot(command, context), ReadString(Transfer(context)));
+    ScriptingStoreReference(ReferenceSlot(command, context), ReadString(Transfer<kSwap>(context)));
 }
 
+template<bool kSwap>
 void ReadReferenceField(const SerializationCommand& command, SerializationExecutionContext& context)
 {
-    ScriptingStoreReference(ReferenceSlot(command, context), ReadReference(Transfer(context), command.descriptor.fieldClass));
+    ScriptingStoreReference(ReferenceSlot(command, context), ReadReference(Transfer<kSwap>(context), command.descriptor.fieldClass));
 }
 
-template<class Native>
+template<bool kSwap, class Native>
 void ReadWrapperField(const SerializationCommand& command, SerializationExecutionContext& context)
 {
     Native value;
-    Transfer(context).Transfer(value);
+    Transfer<kSwap>(context).Transfer(value);
     ScriptingObjectPtr* slot = ReferenceSlot(command, context);
     ScriptingObjectPtr wrapper = *slot;
     StoreWrapperValue(wrapper, command.descriptor.fieldClass, value);
@@ -124,35 +151,39 @@ void ReadWrapperField(const SerializationCommand& command, SerializationExecutio
 }
 
 // Array element routines: they leave the ref holding exactly the stored elements.
-template<ScriptFieldKind kKind>
+template<bool kSwap, ScriptFieldKind kKind>
 void ReadArray(const SerializationCommand& command, SerializationExecutionContext& context)
 {
-    BlockReader& reader = Reader(context);
+    BlockReader& reader = Reader<kSwap>(context);
     constexpr int kSize = ScriptFieldRawSize(kKind);
-    const int count = ReadStoredCount(reader, kSize);
+    const int count = ReadStoredCount<kSwap>(reader, kSize);
     ScriptingArrayRef& ref = *context.arrayRef;
     ResizeScriptingArrayRef(ref, command.descriptor.classifiedClass, count);
     void* first = count > 0 ? ScriptingArrayElementAddress(ref.array, 0, kSize) : nullptr;
     if constexpr (kKind == kScriptFieldMatrix4x4)
-        ReadMatrices(reader, static_cast<float*>(first), count);
+        ReadMatrices<kSwap>(reader, static_cast<float*>(first), count);
     else if (count > 0)
+    {
         reader.Read(first, size_t(count) * kSize);
+        SwapStoredUnits<kSwap>(first, size_t(count) * kSize, ScriptFieldStoredUnitSize(kKind));
+    }
     if (kSize < 4)
         reader.Align();
 }
 
-template<ScriptingObjectPtr (*ReadElement)(StreamReadTransfer&, ScriptingClassPtr)>
+template<bool kSwap, ScriptingObjectPtr (*ReadElement)(StreamReadTransferT<kSwap>&, ScriptingClassPtr)>
 void ReadObjectArray(const SerializationCommand& command, SerializationExecutionContext& context)
 {
-    StreamReadTransfer& transfer = Transfer(context);
-    const int count = ReadStoredCount(transfer.GetReader(), 4);  // an empty string or half a reference
+    StreamReadTransferT<kSwap>& transfer = Transfer<kSwap>(context);
+    const int count = ReadStoredCount<kSwap>(transfer.GetReader(), 4);  // an empty string or half a reference
     ScriptingArrayRef& ref = *context.arrayRef;
     ResizeScriptingArrayRef(ref, command.descriptor.classifiedClass, count);
     for (int i = 0; i < count; ++i)
         ScriptingArraySetObject(ref.array, i, ReadElement(transfer, command.descriptor.classifiedClass));
 }
 
-ScriptingObjectPtr ReadStringElement(StreamReadTransfer& transfer, ScriptingClassPtr) { return ReadString(transfer); }
+template<bool kSwap>
+ScriptingObjectPtr ReadStringElement(StreamReadTransferT<kSwap>& transfer, ScriptingClassPtr) { return ReadString(transfer); }
 
 // The least number of stream bytes one stored record takes.
 template<class Native> constexpr size_t kMinimumStoredSize = 0;
@@ -163,11 +194,11 @@ template<> constexpr size_t kMinimumStoredSize<GUIStyle> = 344;       // empty n
 
 // Wrapper arrays: all values are read first, then stored, then (styles)
 // told of their new values in index order.
-template<class Native>
+template<bool kSwap, class Native>
 void ReadWrapperArray(const SerializationCommand& command, SerializationExecutionContext& context)
 {
-    StreamReadTransfer& transfer = Transfer(context);
-    std::vector<Native> values(ReadStoredCount(transfer.GetReader(), kMinimumStoredSize<Native>));
+    StreamReadTransferT<kSwap>& transfer = Transfer<kSwap>(context);
+    std::vector<Native> values(ReadStoredCount<kSwap>(transfer.GetReader(), kMinimumStoredSize<Native>));
     for (Native& value : values)
         transfer.Transfer(value);
     ScriptingArrayRef& ref = *context.arrayRef;
@@ -195,11 +226,12 @@ void ReadArrayField(const SerializationCommand& command, SerializationExecutionC
         accessor.SetArray(ref);
 }
 
+template<bool kSwap>
 void ReadClassArray(const SerializationCommand& command, SerializationExecutionContext& context)
 {
-    BlockReader& reader = Reader(context);
+    BlockReader& reader = Reader<kSwap>(context);
     // Elements without stored fields take no bytes: only their count is bounded by nothing.
-    const int count = ReadStoredCount(reader, command.subCommandCount > 0 ? 1 : 0);
+    const int count = ReadStoredCount<kSwap>(reader, command.subCommandCount > 0 ? 1 : 0);
     ResizeScriptingArrayRef(*context.arrayRef, command.descriptor.classifiedClass, count);
     RunClassArrayElements(command, context);
 }
@@ -210,34 +242,35 @@ void ReadCallback(const SerializationCommand& command, SerializationExecutionCon
         InvokeSerializationCallback(command, context);
 }
 
-template<ScriptFieldKind... kKinds>
+template<bool kSwap, ScriptFieldKind... kKinds>
 void SetRawRoutines(SerializationKindPlugins& plugins)
 {
-    ((plugins.fieldRoutines[kKinds] = &ReadField<kKinds>, plugins.arrayRoutines[kKinds] = &ReadArray<kKinds>), ...);
+    ((plugins.fieldRoutines[kKinds] = &ReadField<kSwap, kKinds>, plugins.arrayRoutines[kKinds] = &ReadArray<kSwap, kKinds>), ...);
 }
 
+template<bool kSwap>
 SerializationKindPlugins MakeStreamReadPlugins()
 {
     SerializationKindPlugins plugins;
-    SetRawRoutines<kScriptFieldSInt8, kScriptFieldUInt8, kScriptFieldSInt16, kScriptFieldUInt16, kScriptFieldSInt32,
+    SetRawRoutines<kSwap, kScriptFieldSInt8, kScriptFieldUInt8, kScriptFieldSInt16, kScriptFieldUInt16, kScriptFieldSInt32,
                    kScriptFieldUInt32, kScriptFieldSInt64, kScriptFieldUInt64, kScriptFieldFloat, kScriptFieldDouble,
                    kScriptFieldVector3, kScriptFieldVector2, kScriptFieldVector4, kScriptFieldRect, kScriptFieldQuaternion,
                    kScriptFieldMatrix4x4, kScriptFieldBounds, kScriptFieldColor, kScriptFieldColor32, kScriptFieldLayerMask>(plugins);
-    plugins.fieldRoutines[kScriptFieldString] = &ReadStringField;
-    plugins.arrayRoutines[kScriptFieldString] = &ReadObjectArray<&ReadStringElement>;
-    plugins.fieldRoutines[kScriptFieldObjectReference] = &ReadReferenceField;
-    plugins.arrayRoutines[kScriptFieldObjectReference] = &ReadObjectArray<&ReadReference>;
-    plugins.fieldRoutines[kScriptFieldAnimationCurve] = &ReadWrapperField<AnimationCurve>;
-    plugins.arrayRoutines[kScriptFieldAnimationCurve] = &ReadWrapperArray<AnimationCurve>;
-    plugins.fieldRoutines[kScriptFieldGradient] = &ReadWrapperField<GradientNEW>;
-    plugins.arrayRoutines[kScriptFieldGradient] = &ReadWrapperArray<GradientNEW>;
-    plugins.fieldRoutines[kScriptFieldRectOffset] = &ReadWrapperField<RectOffset>;
-    plugins.arrayRoutines[kScriptFieldRectOffset] = &ReadWrapperArray<RectOffset>;
-    plugins.fieldRoutines[kScriptFieldGUIStyle] = &ReadWrapperField<GUIStyle>;
-    plugins.arrayRoutines[kScriptFieldGUIStyle] = &ReadWrapperArray<GUIStyle>;
+    plugins.fieldRoutines[kScriptFieldString] = &ReadStringField<kSwap>;
+    plugins.arrayRoutines[kScriptFieldString] = &ReadObjectArray<kSwap, &ReadStringElement<kSwap>>;
+    plugins.fieldRoutines[kScriptFieldObjectReference] = &ReadReferenceField<kSwap>;
+    plugins.arrayRoutines[kScriptFieldObjectReference] = &ReadObjectArray<kSwap, &ReadReference<kSwap>>;
+    plugins.fieldRoutines[kScriptFieldAnimationCurve] = &ReadWrapperField<kSwap, AnimationCurve>;
+    plugins.arrayRoutines[kScriptFieldAnimationCurve] = &ReadWrapperArray<kSwap, AnimationCurve>;
+    plugins.fieldRoutines[kScriptFieldGradient] = &ReadWrapperField<kSwap, GradientNEW>;
+    plugins.arrayRoutines[kScriptFieldGradient] = &ReadWrapperArray<kSwap, GradientNEW>;
+    plugins.fieldRoutines[kScriptFieldRectOffset] = &ReadWrapperField<kSwap, RectOffset>;
+    plugins.arrayRoutines[kScriptFieldRectOffset] = &ReadWrapperArray<kSwap, RectOffset>;
+    plugins.fieldRoutines[kScriptFieldGUIStyle] = &ReadWrapperField<kSwap, GUIStyle>;
+    plugins.arrayRoutines[kScriptFieldGUIStyle] = &ReadWrapperArray<kSwap, GUIStyle>;
     plugins.nestedClassRoutine = &RunNestedClassCommand;
     plugins.arrayFieldRoutine = &ReadArrayField;
-    plugins.classArrayRoutine = &ReadClassArray;
+    plugins.classArrayRoutine = &ReadClassArray<kSwap>;
     plugins.callbackRoutine = &ReadCallback;
     return plugins;
 }
@@ -245,6 +278,12 @@ SerializationKindPlugins MakeStreamReadPlugins()
 
 const SerializationKindPlugins& GetStreamReadPlugins()
 {
-    static const SerializationKindPlugins plugins = MakeStreamReadPlugins();
+    static const SerializationKindPlugins plugins = MakeStreamReadPlugins<false>();
+    return plugins;
+}
+
+const SerializationKindPlugins& GetStreamReadSwapPlugins()
+{
+    static const SerializationKindPlugins plugins = MakeStreamReadPlugins<true>();
     return plugins;
 }

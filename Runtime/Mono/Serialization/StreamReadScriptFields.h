@@ -1,8 +1,13 @@
 #pragma once
-// The native-order read kind of script-field serialization: reads what the
-// write kind wrote (same layout, this machine's byte order) into the fields
-// of an instance in place.
+// The native-order and swapped-order read kinds of script-field
+// serialization: read what the write kind wrote (same layout; in this
+// machine's byte order, or in the other one for files of the other byte
+// order) into the fields of an instance in place.
 //
+// - Swapped order reverses every stored unit of 2, 4 or 8 bytes on its own
+//   (numbers, counts, lengths, each float of the engine value types); bytes,
+//   string bytes and a Color32's four bytes stay in stream order. Its list
+//   is rebuilt for every object read, so build-time messages repeat per read.
 // - Scalars and engine value types are copied straight into the field; a
 //   Boolean receives the stored byte unchanged (a stored 2 stays 2, so code
 //   comparing it with true may see neither true nor false: kept, as stored
@@ -26,3 +31,4 @@
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 
 const SerializationKindPlugins& GetStreamReadPlugins();
+const SerializationKindPlugins& GetStreamReadSwapPlugins();

@@ -3,8 +3,11 @@
 #include <atomic>
 
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/Serialization/PPtrRemapScriptFields.h"
+#include "Runtime/Mono/Serialization/SafeReadScriptFields.h"
 #include "Runtime/Mono/Serialization/StreamReadScriptFields.h"
 #include "Runtime/Mono/Serialization/StreamWriteScriptFields.h"
+#include "Runtime/Mono/Serialization/TypeTreeScriptFields.h"
 
 namespace
 {
@@ -18,6 +21,10 @@ const SerializationKindPlugins* GetSerializationKindPlugins(SerializationTransfe
     {
         case kTransferKeyWrite: return &GetStreamWritePlugins();
         case kTransferKeyNativeOrderRead: return &GetStreamReadPlugins();
+        case kTransferKeySwappedOrderRead: return &GetStreamReadSwapPlugins();
+        case kTransferKeySafeRead: return &GetSafeReadPlugins();
+        case kTransferKeyTypeTree: return &GetTypeTreePlugins();
+        case kTransferKeyRemap: return &GetPPtrRemapPlugins();
         default: return nullptr;
     }
 }

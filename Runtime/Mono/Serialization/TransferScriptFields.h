@@ -11,8 +11,7 @@
 // SafeReadTransfer, TypeTreeBuilder and PPtrRemapTransfer (each has its fixed
 // key). The lists of keys 1, 3, 6, 263 and 5 are built together on first use
 // and cached in the script cache's table slot; key 2, and any call without a
-// script cache, builds a list for the one transfer. Kinds whose routines are
-// not present yet build empty lists and transfer nothing.
+// script cache, builds a list for the one transfer.
 //
 // Threading: any thread attached to the runtime (main or loading thread).
 // The cache's table is published once with a compare-and-swap: threads that

@@ -53,7 +53,9 @@ public:
         RegisterTestBindings();
         ScriptingImagePtr engine = LoadManagedAssembly("KyvexEngine.dll");
         ScriptingImagePtr tests = LoadManagedAssembly("KyvexMonoTests.dll");
-        ScriptingSetLoadedImages({engine, tests});
+        // The second layout of the safe-read fixture scripts (the first is only read as stored data).
+        ScriptingImagePtr safeReadScripts = LoadManagedAssembly("TestScriptsV2.dll");
+        ScriptingSetLoadedImages({engine, tests, safeReadScripts});
         ASSERT_TRUE(ScriptingBindEngineImage(engine));
     }
     // The runtime is left running: it cannot restart, and its shutdown takes seconds.

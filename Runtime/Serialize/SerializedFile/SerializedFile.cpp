@@ -480,17 +480,28 @@ void SerializedFile::ReadObjectData(SInt64 localIdentifier, int mode, bool persi
     if (entry == nullptr)
         return;
     SerializedType& type = m_Types[entry->typeID];
-    if (m_HasTypeTrees && object.GetClassID() == entry->typeID && type.comparison == -1)
-    {
-        TypeTree current;
-        object.BuildTypeTree(current, m_Options | kBuildCurrentTypeTree);
-        type.comparison = type.tree && TypeTreesEqual(type.tree->Root(), current.Root()) ? 0 : 1;
-    }
     UInt32 options = m_Options | kReadWriteFromSerializedFile;
     if (m_Swapped)
         options |= kSwapEndianess;
     if (mode == 1)
         options |= kLoadedByPersistentManager;
+    // A script component's layout is its script class's: it learns its
+    // script before its current layout is built. Script types are compared
+    // once each; script components stored under their class ID, each time.
+    const SerializedScriptType* script = nullptr;
+    if (object.HasInstanceSpecificLayout() && entry->scriptTypeIndex >= 0 &&
+        entry->scriptTypeIndex < static_cast<SInt32>(m_ScriptTypes.size()))
+        script = &m_ScriptTypes[entry->scriptTypeIndex];
+    const bool compare = script ? type.comparison == -1 || entry->typeID >= 0
+                                : object.GetClassID() == entry->typeID && type.comparison == -1;
+    if (m_HasTypeTrees && compare)
+    {
+        if (script)
+            object.SetLayoutScript(DecodePPtr(GetGlobalPPtrFileMapping(), options, script->fileIndex, script->localIdentifier));
+        TypeTree current;
+        object.BuildTypeTree(current, m_Options | kBuildCurrentTypeTree);
+        type.comparison = type.tree && TypeTreesEqual(type.tree->Root(), current.Root()) ? 0 : 1;
+    }
     object.SetIsPersistent(persistent);
 
     const size_t start = size_t(entry->byteStart) + m_Position;

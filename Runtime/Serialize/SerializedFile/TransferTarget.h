@@ -29,6 +29,10 @@ public:
     virtual void SetAllHideFlags() {}
     virtual void AwakeAfterLoad(int) {}
     virtual bool HasInstanceSpecificLayout() const { return false; }
+    // An object whose layout depends on a script (HasInstanceSpecificLayout)
+    // is told the script (an instance ID) its stored type names before its
+    // current layout is built for comparison with the stored one.
+    virtual void SetLayoutScript(SInt32) {}
 };
 
 // The safe reader's entry point: the object is one enclosing field "Base" of

@@ -28,6 +28,8 @@ public:
 
     void SetGenerateIDFunctor(GenerateIDFunctor* functor) { m_Functor = functor; }
     bool IsRemapPPtrTransfer() const { return true; }
+    // True when the functor's answers replace the references.
+    bool IsWriteBack() const { return m_WriteBack; }
 
     void PushMetaFlag(UInt32 flags) { m_MetaFlags.push_back(m_MetaFlags.back() | flags); }
     void PopMetaFlag() { m_MetaFlags.pop_back(); }

@@ -59,6 +59,15 @@ bool SafeReadTransfer::CountFits(SInt64 count, size_t minimumSize, SInt64 positi
     return false;
 }
 
+// The stored element's size bounds the count, not the size of the type it
+// is read into: an array stored as floats may be read into doubles.
+bool SafeReadTransfer::ArrayCountFits(SInt64 count)
+{
+    const TypeTreeIterator element = m_Stack.back().node.Children().Next();
+    const SInt32 elementSize = element.IsNull() ? 1 : element.GetNode().m_ByteSize;
+    return CountFits(count, elementSize > 0 ? static_cast<size_t>(elementSize) : 1, m_Stack.back().position + 4);
+}
+
 // Where a stored node that starts at position ends. Counts are bounded by the
 // object's bytes, so a hostile count can neither loop long nor read far.
 SInt64 SafeReadTransfer::StoredEnd(const TypeTreeIterator& node, SInt64 position)

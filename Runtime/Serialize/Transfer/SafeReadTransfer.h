@@ -51,6 +51,11 @@ public:
     int BeginArrayTransfer(const char* name, const char* typeName, SInt32& size);
     void EndArrayTransfer();
     bool DidReadLastField() const { return m_FieldDone; }
+    // Inside BeginArrayTransfer: whether `count` stored elements fit in the
+    // object's bytes after the count (each takes at least its stored byte
+    // size, or 1); a count that does not marks the object corrupted
+    // (reported once).
+    bool ArrayCountFits(SInt64 count);
 
     void SetVersion(int version);
     bool IsCurrentVersion() const;
@@ -201,7 +206,7 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& data, UInt32)
     SInt32 count = 0;
     if (!BeginArrayTransfer("Array", "Array", count))
         return;
-    if (!CountFits(count, MinimumStoredElementSize<Element>(), m_Stack.back().position + 4))
+    if (!ArrayCountFits(count))
         count = 0;
     data.resize(count);
     if (count != 0)

@@ -5,6 +5,7 @@
 // access to managed fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
 
 // A native engine object whose managed twin is KyvexEngine.FieldProbe or KyvexEngine.OtherProbe.
 class FieldProbeObject : public Object
@@ -99,12 +101,38 @@ protected:
         transfer.GetReader().EndRead();
     }
 
+    // The type tree of a script instance's fields under a root "Base".
+    static void BuildTree(ScriptingObjectPtr object, TypeTree& tree)
+    {
+        TypeTreeBuilder builder(tree, 0, nullptr, 0);
+        builder.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+        TransferScriptFields(builder, object, ScriptingObjectGetClass(object), nullptr);
+        builder.EndTransfer();
+    }
+
+    // The data as a machine of the other byte order writes it: every unit
+    // of 2, 4 or 8 bytes that the tree names is reversed (array counts too),
+    // except packed colours ("rgba"), which keep their byte order.
+    static std::vector<UInt8> SwapStoredUnits(const TypeTree& tree, std::vector<UInt8> bytes)
+    {
+        size_t position = 0;
+        for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+            position = SwapNode(child, position, bytes);
+        EXPECT_EQ(position, bytes.size());
+        return bytes;
+    }
+
     template<class T>
     static T& Field(ScriptingObjectPtr object, const char* name)
     {
         ScriptingFieldPtr field = ScriptingClassGetFieldFromName(ScriptingObjectGetClass(object), name);
         EXPECT_NE(field, nullptr) << name;
         return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field));
+    }
+
+    static std::vector<UInt8> Bytes(std::initializer_list<int> values)
+    {
+        return std::vector<UInt8>(values.begin(), values.end());
     }
 
     // Words in native byte order, as little-endian bytes.
@@ -116,5 +144,38 @@ protected:
     }
 
 private:
+    static void Reverse(std::vector<UInt8>& bytes, size_t position, size_t size)
+    {
+        if (position + size <= bytes.size())
+            std::reverse(bytes.begin() + position, bytes.begin() + position + size);
+    }
+
+    static size_t SwapNode(const TypeTreeIterator& node, size_t position, std::vector<UInt8>& bytes)
+    {
+        const TypeTreeNode& stored = node.GetNode();
+        if (stored.m_IsArray)
+        {
+            SInt32 count = 0;
+            std::memcpy(&count, bytes.data() + position, 4);
+            Reverse(bytes, position, 4);
+            position += 4;
+            const TypeTreeIterator element = node.Children().Next();
+            for (SInt32 i = 0; i < count; ++i)
+                position = SwapNode(element, position, bytes);
+        }
+        else if (node.Children().IsNull())
+        {
+            if (std::strcmp(node.Name(), "rgba") != 0 && stored.m_ByteSize > 1)
+                Reverse(bytes, position, stored.m_ByteSize);
+            position += stored.m_ByteSize;
+        }
+        else
+            for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+                position = SwapNode(child, position, bytes);
+        if (stored.m_MetaFlag & kAlignBytesFlag)
+            position = (position + 3) & ~size_t(3);
+        return position;
+    }
+
     std::vector<FieldProbeObject*> m_Probes;
 };

@@ -109,7 +109,7 @@ TEST_F(ScriptFieldTest, DepthLimitLoggedOncePerTableAndEightLevelsKept)
     EXPECT_EQ(errors[0].text.substr(0, errors[0].text.find('\n')),
               "Serialization depth limit exceeded at 'KyvexTests::CycleB'. There may be an object composition cycle in "
               "one or more of your serialized classes.");
-    for (SerializationTransferKey key : {kTransferKeyWrite, kTransferKeyNativeOrderRead})
+    for (SerializationTransferKey key : {kTransferKeyWrite, kTransferKeyNativeOrderRead, kTransferKeyTypeTree, kTransferKeySafeRead})
     {
         const SerializationCommandList* list = FindSerializationCommandList(table, key);
         ASSERT_NE(list, nullptr);
@@ -117,9 +117,8 @@ TEST_F(ScriptFieldTest, DepthLimitLoggedOncePerTableAndEightLevelsKept)
         for (int level = 0; level < 8; ++level)
             EXPECT_EQ(list->commands[level].subCommandCount, 7 - level);
     }
-    // The kinds without routines yet have empty lists.
-    for (SerializationTransferKey key : {kTransferKeyTypeTree, kTransferKeyRemap, kTransferKeySafeRead})
-        EXPECT_TRUE(FindSerializationCommandList(table, key)->commands.empty());
+    // Nothing in the cycle can hold a reference.
+    EXPECT_TRUE(FindSerializationCommandList(table, kTransferKeyRemap)->commands.empty());
     EXPECT_EQ(FindSerializationCommandList(table, kTransferKeySwappedOrderRead), nullptr);
     DestroySerializationCommandTable(table);
 }
@@ -178,8 +177,8 @@ TEST_F(ScriptFieldTest, EveryTransferKindHasItsKey)
     StreamReadTransferSwap transfer(0);
     transfer.GetReader().InitRead(reader, 0, bytes.size());
     TransferScriptFields(transfer, object, TestClass("BoolThenInt"), nullptr);
-    EXPECT_EQ(transfer.GetReader().EndRead(), 0u);
-    EXPECT_EQ(Field<int>(object, "i"), 0);
+    EXPECT_EQ(transfer.GetReader().EndRead(), 8u);
+    EXPECT_EQ(Field<int>(object, "i"), 0x02000000);  // the stored bytes in the other order
 }
 
 // A cached list serves every later transfer; key 2 is never cached.

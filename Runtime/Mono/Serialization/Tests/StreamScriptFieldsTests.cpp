@@ -7,14 +7,6 @@
 
 namespace
 {
-std::vector<UInt8> Bytes(std::initializer_list<int> values)
-{
-    std::vector<UInt8> bytes;
-    for (int value : values)
-        bytes.push_back(static_cast<UInt8>(value));
-    return bytes;
-}
-
 std::vector<UInt8> Floats(std::initializer_list<float> values)
 {
     std::vector<UInt8> bytes(values.size() * 4);

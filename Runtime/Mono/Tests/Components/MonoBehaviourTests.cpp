@@ -19,6 +19,8 @@
 #include "Runtime/Mono/ScriptingLog.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Serialization/Tests/SafeRead/SafeReadFixtures.h"
+#include "Runtime/Mono/Serialization/TransferScriptFields.h"
 #include "Runtime/Mono/Tests/ScriptingManagerTestSupport.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptingTestHost.h"
@@ -32,6 +34,9 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
 
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 
@@ -506,3 +511,108 @@ TEST_F(MonoBehaviourTest, AScriptObjectAssetHeldByAStaticSurvivesOnlyWhenScriptR
     SetConsolePrintfHook(nullptr);
 }
 
+namespace
+{
+// Appends a copy of `node` and its children under `parent`.
+void CopyTypeTreeNode(const TypeTreeIterator& node, TypeTree& tree, int parent)
+{
+    const int copy = tree.AddChildNode(TypeTreeIterator(&tree, parent)).Index();
+    const TypeTreeNode& from = node.GetNode();
+    TypeTreeNode& to = tree.GetNode(copy);
+    to.m_Version = from.m_Version;
+    to.m_IsArray = from.m_IsArray;
+    to.m_ByteSize = from.m_ByteSize;
+    to.m_Index = from.m_Index;
+    to.m_MetaFlag = from.m_MetaFlag;
+    tree.SetName(copy, node.Name());
+    tree.SetType(copy, node.Type());
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        CopyTypeTreeNode(child, tree, copy);
+}
+
+// A file holding one script component (local ID 1) of the script with the given stored layout.
+std::vector<UInt8> SceneFile(const TypeTree& tree, std::vector<UInt8> bytes, int scriptInstanceID)
+{
+    SerializedFileWriter writer;
+    writer.AddType(kClassID_MonoBehaviour, &tree);
+    writer.AddScriptType(0, scriptInstanceID);
+    writer.AddObjectBytes(1, kClassID_MonoBehaviour, kClassID_MonoBehaviour, std::move(bytes), 0);
+    return writer.Write();
+}
+}
+
+// A scene stored with its script's current layout is read by the stream
+// reader; one stored with an older layout of the script, field by field.
+TEST_F(MonoBehaviourTest, SceneOfTheCurrentScriptLayoutStreamsAndAnOlderOneIsReadByName)
+{
+    if (BasicTypeConverterCount() == 0)
+        RegisterBasicTypeConverters();
+    ScriptingClassPtr mover = ScriptingFindClass("TestScriptsV2.dll", "KyvexSafeRead", "Mover");
+    ASSERT_NE(mover, nullptr);
+    MonoScript* script = CreateMonoScriptFromClass(mover);
+    m_Made.push_back(script->GetInstanceID());
+    auto* source = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+    source->ResetToDefaults();
+    source->SetScript(PPtr<MonoScript>::FromInstanceID(script->GetInstanceID()));
+    m_Made.push_back(source->GetInstanceID());
+    ASSERT_NE(source->GetInstance(), nullptr);
+    auto speed = [](MonoBehaviour& behaviour) -> float& {
+        ScriptingObjectPtr instance = behaviour.GetInstance();
+        return *reinterpret_cast<float*>(reinterpret_cast<char*>(instance) +
+                                         ScriptingFieldGetOffset(ScriptingClassGetFieldFromName(ScriptingObjectGetClass(instance), "speed")));
+    };
+    speed(*source) = 4.5f;
+
+    // The current layout, and the older one: the same native fields, then the first layout's script fields.
+    ObjectTransferTarget sourceTarget(*source);
+    TypeTree current;
+    sourceTarget.BuildTypeTree(current, 0);
+    const std::vector<UInt8> currentBytes = WriteStream(*source, kReadWriteFromSerializedFile);
+    std::vector<UInt8> scriptFieldBytes;
+    {
+        MemoryCacheWriter writer(scriptFieldBytes);
+        StreamWriteTransfer transfer(0);
+        transfer.SetupWrite(writer);
+        TransferScriptFields(transfer, source->GetInstance(), mover, nullptr);
+        transfer.CompleteWriting();
+    }
+    const StoredObject& first = V1Fixture("Mover");
+    TypeTree older;
+    older.SetName(0, "Base");
+    older.SetType(0, current.Root().Type());
+    int nativeFields = 0;
+    for (TypeTreeIterator child = current.Root().Children(); !child.IsNull(); child = child.Next())
+        ++nativeFields;
+    nativeFields -= 2;  // speed, newName
+    TypeTreeIterator child = current.Root().Children();
+    for (int i = 0; i < nativeFields; ++i, child = child.Next())
+        CopyTypeTreeNode(child, older, 0);
+    for (TypeTreeIterator stored = first.tree->Root().Children(); !stored.IsNull(); stored = stored.Next())
+        CopyTypeTreeNode(stored, older, 0);
+    std::vector<UInt8> olderBytes(currentBytes.begin(), currentBytes.end() - scriptFieldBytes.size());
+    olderBytes.insert(olderBytes.end(), first.data.begin(), first.data.end());
+
+    struct Case
+    {
+        const TypeTree& tree;
+        const std::vector<UInt8>& bytes;
+        bool safeRead;
+        float speed;
+    };
+    for (const Case& c : {Case{current, currentBytes, false, 4.5f}, Case{older, olderBytes, true, 3.0f}})
+    {
+        SCOPED_TRACE(c.safeRead);
+        SerializedFile* file = new SerializedFile();
+        ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(SceneFile(c.tree, c.bytes, script->GetInstanceID())), 0),
+                  kSerializedFileOpened);
+        auto* loaded = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+        m_Made.push_back(loaded->GetInstanceID());
+        ObjectTransferTarget target(*loaded);
+        bool safeRead = !c.safeRead;
+        file->ReadObjectData(1, 0, true, nullptr, &safeRead, target);
+        file->Release();
+        EXPECT_EQ(safeRead, c.safeRead);
+        ASSERT_NE(loaded->GetInstance(), nullptr);
+        EXPECT_EQ(speed(*loaded), c.speed);
+    }
+}

@@ -538,3 +538,86 @@ TEST(SerializedFile, OpensInsideALargerStream)
         EXPECT_EQ(pastTheEnd.result, kSerializedFileOpenFailed);
     }
 }
+
+namespace
+{
+// A script component stand-in: its layout is that of the script it was told
+// (a Mover of the current layout for script 0x55, nothing without one).
+class ScriptedTarget : public TransferTarget
+{
+public:
+    SInt32 script = 0;
+    CurrentV2 fields;
+
+    SInt32 GetClassID() const override { return 114; }
+    const char* GetClassName() const override { return "MonoBehaviour"; }
+    bool HasInstanceSpecificLayout() const override { return true; }
+    void SetLayoutScript(SInt32 scriptInstanceID) override { script = scriptInstanceID; }
+    void BuildTypeTree(TypeTree& tree, UInt32 options) override
+    {
+        if (script == 0x55)
+            BuildTypeTreeOf(fields, "Mover", tree, options);
+        else
+            BuildTypeTreeOf(empty, "Mover", tree, options);
+    }
+    void TransferStreamWrite(StreamWriteTransfer& transfer) override { fields.Transfer(transfer); }
+    void TransferStreamWriteSwap(StreamWriteTransferSwap& transfer) override { fields.Transfer(transfer); }
+    void TransferStreamRead(StreamReadTransfer& transfer) override { fields.Transfer(transfer); }
+    void TransferStreamReadSwap(StreamReadTransferSwap& transfer) override { fields.Transfer(transfer); }
+    void TransferSafeRead(SafeReadTransfer& transfer) override { TransferRootSafeRead(transfer, fields, "Mover"); }
+    void TransferRemapPPtrs(PPtrRemapTransfer&) override {}
+
+private:
+    struct Empty
+    {
+        static const char* GetTypeString() { return "Mover"; }
+        template<class T> void Transfer(T&) {}
+    } empty;
+};
+}
+
+// Script components are compared with the layout of their script: the
+// current layout is read by the stream reader, an older one by the safe reader.
+TEST(SerializedFile, ScriptComponentsAreComparedWithTheirScriptsLayout)
+{
+    RegisterBasicTypeConverters();
+    for (bool older : {false, true})
+    {
+        SerializedFileWriter writer;
+        TypeTree tree;
+        std::vector<UInt8> bytes;
+        {
+            MemoryCacheWriter out(bytes);
+            StreamWriteTransfer transfer(0);
+            transfer.SetupWrite(out);
+            if (older)
+            {
+                StoredV1 stored;
+                BuildTypeTreeOf(stored, "Mover", tree, 0);
+                stored.Transfer(transfer);
+            }
+            else
+            {
+                CurrentV2 stored;
+                stored.speed = 4;
+                stored.m_NewName = 9;
+                BuildTypeTreeOf(stored, "Mover", tree, 0);
+                stored.Transfer(transfer);
+            }
+            transfer.CompleteWriting();
+        }
+        writer.AddType(-1, &tree);
+        writer.AddScriptType(0, 0x55);
+        writer.AddObjectBytes(1, 114, -1, bytes, 0);
+        OpenedFile opened;
+        Open(opened, writer.Write());
+        ASSERT_EQ(opened.result, kSerializedFileOpened);
+        ScriptedTarget target;
+        bool safeRead = !older;
+        opened->ReadObjectData(1, 1, true, nullptr, &safeRead, target);
+        EXPECT_EQ(target.script, 0x55);
+        EXPECT_EQ(safeRead, older);
+        EXPECT_EQ(target.fields.speed, older ? 3.0f : 4.0f);
+    }
+    ClearBasicTypeConverters();
+}

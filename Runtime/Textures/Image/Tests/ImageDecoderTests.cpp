@@ -192,7 +192,9 @@ TEST(PngDecoderTest, BrokenInputFailsWithAnEmptySize)
     const std::vector<uint8_t> whole = fixtures::MakeGradientPng(16, 16);
     const std::vector<uint8_t> cases[] = {
         std::vector<uint8_t>(whole.begin(), whole.begin() + 20),                       // inside the header
-        std::vector<uint8_t>(whole.begin(), whole.begin() + fixtures::FindChunk(whole, "IDAT") + 12), // in the rows
+        // Cut inside the pixel data: libpng fails inside png_read_rows, and the
+        // row pointers must still be freed (the LeakSanitizer run checks it).
+        std::vector<uint8_t>(whole.begin(), whole.begin() + fixtures::FindChunk(whole, "IDAT") + 8 + 40),
         {},
     };
     for (const std::vector<uint8_t>& bytes : cases)

@@ -100,12 +100,16 @@ std::vector<uint8_t> Rgb16Png()
     return MakePng(spec, rows);
 }
 
+uint32_t IdatLength(const std::vector<uint8_t>& png)
+{
+    const size_t idat = fixtures::FindChunk(png, "IDAT");
+    return uint32_t(png[idat]) << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3];
+}
+
 std::vector<uint8_t> BadIdatCrcPng()
 {
     std::vector<uint8_t> png = fixtures::MakeGradientPng(4, 4);
-    const size_t idat = fixtures::FindChunk(png, "IDAT");
-    const uint32_t length = uint32_t(png[idat]) << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3];
-    png[idat + 8 + length] ^= 0xFF; // first CRC byte
+    png[fixtures::FindChunk(png, "IDAT") + 8 + IdatLength(png)] ^= 0xFF; // first CRC byte
     return png;
 }
 
@@ -189,12 +193,13 @@ TEST(PngDecoderTest, FileGammaDarkensSlightly)
 
 TEST(PngDecoderTest, BrokenInputFailsWithAnEmptySize)
 {
-    const std::vector<uint8_t> whole = fixtures::MakeGradientPng(16, 16);
+    const std::vector<uint8_t> whole = fixtures::MakeGradientPng(64, 64);
     const std::vector<uint8_t> cases[] = {
         std::vector<uint8_t>(whole.begin(), whole.begin() + 20),                       // inside the header
         // Cut inside the pixel data: libpng fails inside png_read_rows, and the
         // row pointers must still be freed (the LeakSanitizer run checks it).
-        std::vector<uint8_t>(whole.begin(), whole.begin() + fixtures::FindChunk(whole, "IDAT") + 8 + 40),
+        std::vector<uint8_t>(whole.begin(),
+                             whole.begin() + fixtures::FindChunk(whole, "IDAT") + 8 + IdatLength(whole) / 2),
         {},
     };
     for (const std::vector<uint8_t>& bytes : cases)

@@ -165,7 +165,7 @@ void Texture2D::SetPixels32(int mip, const ColorRGBA32* colors, int count)
 
 bool Texture2D::GetPixels32(int mip, ColorRGBA32* dest, int count) const
 {
-  if (m_TexData == nullptr)
+  if (m_TexData == nullptr || mip < 0 || mip >= m_TexData->GetMipCount())
     return false;
   if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0)
   {

@@ -21,10 +21,7 @@ cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.conf
 cmake --build "$deps" --target kyvex_foundation
 mkdir -p "$out"
 
-# The file codecs (PNG, JPEG) need libpng, libjpeg and the file system and
-# are not what this target fuzzes; they are left out.
-mapfile -t sources < <(find Runtime/Textures/Image -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' \
-  -not -name 'ImagePNG.cpp' -not -name '*Decoder.cpp' | sort)
+mapfile -t sources < <(find Runtime/Textures/Image -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)
 flags=(-std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer -include Runtime/Textures/Image/Fuzz/ClangSourceLocation.h)
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   "${sources[@]}" Runtime/Textures/Image/Fuzz/ImageFuzz.cpp \

@@ -5,13 +5,16 @@
 // a scaled copy and an unscaled padded copy when the device cannot take the
 // data's size, mip levels skipped for the master texture limit and the
 // device's maximum size, and the queue of uploads filled by the loading
-// thread (Texture2DUpload.cpp).
+// thread (Texture2DUpload.cpp), and the pixel access of scripts and engine
+// code with the read-back from the current render target
+// (Texture2DPixels.cpp).
 //
 // Threading: main thread, except AwakeAfterLoadThreaded (loading thread),
 // which only appends to the pending-upload list under its mutex.
 // Ownership: the texture holds one reference of its image data.
 #include <mutex>
 
+#include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Textures/Texture.h"
 
 class SharedTextureData;
@@ -77,6 +80,30 @@ public:
   void DestroyTexture();
   void DeleteGfxTextures();
 
+  // Pixel access: messages are logged as errors with the instance ID and
+  // the texture changes only through its own (unique) copy of the data.
+  // True with pixels of non-zero size; otherwise logs once why not.
+  bool CheckHasPixelData() const;
+  void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+  // Nothing at all (no check, no message) when the block is empty.
+  void SetPixels(int x, int y, int blockWidth, int blockHeight, int colorCount, const ColorRGBAf* colors, int mip,
+                 int image);
+  // Opaque white on any failure.
+  ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
+  bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mip, ColorRGBAf* dest, int image) const;
+  bool GetPixels32Rect(int x, int y, int blockWidth, int blockHeight, int mip, ColorRGBA32* dest, int image) const;
+  // Writes only when count is exactly the level's width x height.
+  void SetPixels32(int mip, const ColorRGBA32* colors, int count);
+  // Level `mip` of image 0 into dest (at least max(w >> mip, g) x max(h >>
+  // mip, g) colours, g the format's size granularity). Compressed formats
+  // without a decoder leave dest zeroed and answer false.
+  bool GetPixels32(int mip, ColorRGBA32* dest, int count) const;
+  // Copies (x, y, width, height) of the current render target to (destX,
+  // destY) of level 0 through the device's read-back; flips the copied
+  // rectangle when asked and rebuilds the mips when asked.
+  void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flip,
+                  bool recalculateMipMaps);
+
   const SharedTextureData* GetImageData() const { return m_TexData; }
   bool IsReadable() const { return m_IsReadable; }
   void SetIsReadable(bool readable) { m_IsReadable = readable; }
@@ -132,6 +159,8 @@ protected:
   TextureID m_UnscaledTexID = 0;
 
 private:
+  bool CheckImageIndex(int image, const char* operation) const;
+  bool GetLevelImage(int image, int mip, ImageRef& out) const;
   void PrepareUploadData(SharedTextureData*& upload, SharedTextureData*& unscaled);
   void RemoveFromPendingUploads();
 };

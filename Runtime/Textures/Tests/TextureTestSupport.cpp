@@ -45,6 +45,15 @@ void RecordingTextureDevice::UploadTexture2D(TextureID texture, int dimension, c
   calls.push_back("upload2D");
 }
 
+bool RecordingTextureDevice::ReadbackTexture(ImageReference& image, int left, int bottom, int width, int height,
+                                             int destX, int destY)
+{
+  readbacks.push_back({left, bottom, width, height, destX, destY});
+  calls.push_back("readback");
+  reinterpret_cast<ImageRef&>(image).BlitSubImage(destX, destY, target.GetSubImage(left, bottom, width, height));
+  return true;
+}
+
 void RecordingTextureDevice::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t,
                                                int width, int format, int mipCount, uint32_t uploadFlags,
                                                int colorSpace)

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
+#include "Runtime/Textures/Image/Image.h"
 
 struct RecordedUpload
 {
@@ -48,6 +49,9 @@ public:
                        int format, int mipCount, uint32_t uploadFlags) override;
   void DeleteTexture(TextureID texture) override;
   void ReleaseSharedTextureData(GfxThreadSharedObject* shared) override;
+  // Copies from `target` (the render target the test draws) and records the call.
+  bool ReadbackTexture(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
 
   // Runs on every 2D upload (before it is recorded), for tests that look at
   // the world while the device works.
@@ -58,6 +62,13 @@ public:
   std::vector<TextureID> deleted;
   std::vector<std::string> calls; // "upload2D", "params", "delete", ... in order
   int releasedShared = 0;
+
+  struct Readback
+  {
+    int left, bottom, width, height, destX, destY;
+  };
+  ImageRef target;
+  std::vector<Readback> readbacks;
 };
 
 struct DeviceCaps

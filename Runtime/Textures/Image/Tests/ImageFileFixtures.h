@@ -1,0 +1,140 @@
+#pragma once
+// Test fixtures: PNG files made with libpng's writer and JPEG files made
+// with libjpeg's compressor, from pixels the tests compute, plus chunk
+// surgery (checksums) on PNG bytes. Header only so that the image, texture
+// and benchmark executables share it.
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace fixtures
+{
+struct PngSpec
+{
+    int width = 4, height = 4;
+    int colorType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool interlaced = false;
+    double gamma = 0.0; // 0: no gAMA chunk
+    std::vector<png_color> palette;
+    std::vector<uint8_t> paletteAlpha; // tRNS entries of a palette file
+};
+
+inline void AppendBytes(png_structp png, png_bytep data, size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// `rows` hold the file's rows top first, already in the file's sample layout
+// (16-bit samples big-endian).
+inline std::vector<uint8_t> MakePng(const PngSpec& spec, std::vector<std::vector<uint8_t>>& rows)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, &AppendBytes, nullptr);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!spec.paletteAlpha.empty())
+        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+    if (spec.gamma > 0)
+        png_set_gAMA(png, info, spec.gamma);
+    png_write_info(png, info);
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows)
+        pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// An 8-bit RGB file whose pixel (x, y) (y from the top) is (x * 16, y * 16, 7).
+inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlaced = false, double gamma = 0.0)
+{
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.interlaced = interlaced;
+    spec.gamma = gamma;
+    std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(width * 3));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            rows[y][x * 3 + 0] = uint8_t(x * 16);
+            rows[y][x * 3 + 1] = uint8_t(y * 16);
+            rows[y][x * 3 + 2] = 7;
+        }
+    return MakePng(spec, rows);
+}
+
+// Offset of the first chunk of `type` (at its length field), or 0.
+inline size_t FindChunk(const std::vector<uint8_t>& png, const char* type)
+{
+    for (size_t at = 8; at + 12 <= png.size();)
+    {
+        const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | png[at + 2] << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], type, 4) == 0)
+            return at;
+        at += 12 + length;
+    }
+    return 0;
+}
+
+// Pixels of a JPEG fixture, top row first, RGB.
+inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * width * 3]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    free(buffer);
+    return out;
+}
+
+// A JPEG whose top half is red and bottom half blue.
+inline std::vector<uint8_t> MakeTwoBandJpeg(int width, int height)
+{
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+            p[0] = y < height / 2 ? 255 : 0;
+            p[1] = 0;
+            p[2] = y < height / 2 ? 0 : 255;
+        }
+    return MakeJpeg(width, height, rgb);
+}
+}  // namespace fixtures

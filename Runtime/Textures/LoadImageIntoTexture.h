@@ -1,0 +1,16 @@
+#pragma once
+// PNG and JPEG file bytes into a Texture2D's CPU image: the decoder is
+// chosen by the first byte (0x89 PNG as ARGB32, 0xFF JPEG as RGB24), the
+// texture is sized to the picture unless it already has that size and
+// format, and the file's top row lands in the texture's last row. Data that
+// does not decode loads an 8 x 8 RGB24 placeholder picture instead and the
+// result is false, so callers can tell a picture from a failed download.
+//
+// Threading: the thread that owns the texture (main thread for scripts).
+#include <cstdint>
+
+class Texture2D;
+
+bool LoadImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable);
+// LoadImageIntoTexture, then on success the mips are rebuilt and uploaded.
+bool LoadImageIntoTextureAndUpload(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable);

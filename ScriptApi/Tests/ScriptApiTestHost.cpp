@@ -66,3 +66,4 @@ TEST(ScriptApi, ColorRectBoundsPlane) { EXPECT_EQ(RunCaseTable("ShapeCases"), ""
 TEST(ScriptApi, ValueTypeTexts) { EXPECT_EQ(RunCaseTable("TextCases"), ""); }
 TEST(ScriptApi, SerializedEvents) { EXPECT_EQ(RunCaseTable("EventCases"), ""); }
 TEST(ScriptApi, DeclarationAttributes) { EXPECT_EQ(RunCaseTable("DeclarationCases"), ""); }
+TEST(ScriptApi, AttributeHelperEngine) { EXPECT_EQ(RunCaseTable("AttributeCases"), ""); }

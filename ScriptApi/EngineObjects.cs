@@ -5,8 +5,6 @@ using System;
 // Their members arrive with the script API of each class.
 namespace KyvexEngine
 {
-    public class Component : Object {}
-    public class Behaviour : Component {}
     public class MonoBehaviour : Behaviour {}
     public class ScriptableObject : Object {}
     public abstract class StateMachineBehaviour : ScriptableObject {}
@@ -42,6 +40,4 @@ namespace KyvexEngine
         // Visibility and distance changes of the group's spheres.
         static void SendEvents(CullingGroup cullingGroup, IntPtr eventsPtr, int count) {}
     }
-
-    public sealed class GameObject : Object {}
 }

@@ -220,5 +220,4 @@ namespace KyvexEngine
         }
     }
 
-    public class RectTransform : Transform {}
 }

@@ -31,7 +31,11 @@ namespace KyvexEngineTests
     {
         public static object Call(string typeName, string method, params object[] args)
         {
-            Type type = typeof(KyvexEngine.Object).Assembly.GetType("KyvexEngine." + typeName, true);
+            return CallOn(typeof(KyvexEngine.Object).Assembly.GetType("KyvexEngine." + typeName, true), method, args);
+        }
+
+        public static object CallOn(Type type, string method, params object[] args)
+        {
             MethodInfo info = type.GetMethod(method, BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic);
             try
             {

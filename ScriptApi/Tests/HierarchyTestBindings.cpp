@@ -1,4 +1,5 @@
-// Stand-ins for the game object, component and transform bindings that the
+// Stand-ins for the game object, component, transform and rectangle
+// transform bindings that the
 // hierarchy tables call: a small scene of game objects, each with a
 // transform (a rectangle transform when asked) and script components, kept
 // for the process. The wrappers stay reachable from the tables' own lists,
@@ -32,8 +33,20 @@ struct FakeComponent
     ScriptingObjectPtr wrapper = nullptr;
 };
 
+struct Float2
+{
+    float x = 0, y = 0;
+};
+
+struct FakeRect
+{
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
 struct FakeTransform : FakeComponent
 {
+    // Rectangle transform values (unused by plain transforms).
+    Float2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot{0.5f, 0.5f};
     FakeTransform* parent = nullptr;
     std::vector<FakeTransform*> children;
     Vector3f lastRotateAxis = Vector3f(0, 0, 0);
@@ -176,6 +189,33 @@ Vector3f Transform_TransformDirection(ScriptingObjectPtr self, const Vector3f* d
     return *direction;
 }
 
+// Size = size delta + the parent's size times the anchors' span; the
+// rectangle is placed around the pivot.
+FakeRect RectOf(const FakeTransform& t)
+{
+    FakeRect parent = t.parent ? RectOf(*t.parent) : FakeRect();
+    FakeRect r;
+    r.width = t.sizeDelta.x + parent.width * (t.anchorMax.x - t.anchorMin.x);
+    r.height = t.sizeDelta.y + parent.height * (t.anchorMax.y - t.anchorMin.y);
+    r.x = -t.pivot.x * r.width;
+    r.y = -t.pivot.y * r.height;
+    return r;
+}
+
+void RectTransform_get_rect(ScriptingObjectPtr self, FakeRect* out) { *out = RectOf(TransformOf(self)); }
+
+template <Float2 FakeTransform::*Field>
+void GetRectValue(ScriptingObjectPtr self, Float2* out)
+{
+    *out = TransformOf(self).*Field;
+}
+
+template <Float2 FakeTransform::*Field>
+void SetRectValue(ScriptingObjectPtr self, const Float2* value)
+{
+    TransformOf(self).*Field = *value;
+}
+
 float HierarchyFixture_LastRotation(ScriptingObjectPtr transform, Vector3f* axis)
 {
     const FakeTransform& t = TransformOf(transform);
@@ -242,6 +282,17 @@ void RegisterHierarchyTestBindings()
     ScriptingAddInternalCall("KyvexEngine.Transform::set_parentInternal", SCRIPTING_BINDING(Transform_set_parentInternal));
     ScriptingAddInternalCall("KyvexEngine.Transform::INTERNAL_CALL_RotateAroundInternal", SCRIPTING_BINDING(Transform_RotateAroundInternal));
     ScriptingAddInternalCall("KyvexEngine.Transform::INTERNAL_CALL_TransformDirection", SCRIPTING_BINDING(Transform_TransformDirection));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_get_rect", SCRIPTING_BINDING(RectTransform_get_rect));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_get_anchorMin", SCRIPTING_BINDING(GetRectValue<&FakeTransform::anchorMin>));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_set_anchorMin", SCRIPTING_BINDING(SetRectValue<&FakeTransform::anchorMin>));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_get_anchorMax", SCRIPTING_BINDING(GetRectValue<&FakeTransform::anchorMax>));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_set_anchorMax", SCRIPTING_BINDING(SetRectValue<&FakeTransform::anchorMax>));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_get_anchoredPosition", SCRIPTING_BINDING(GetRectValue<&FakeTransform::anchoredPosition>));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_set_anchoredPosition", SCRIPTING_BINDING(SetRectValue<&FakeTransform::anchoredPosition>));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_get_sizeDelta", SCRIPTING_BINDING(GetRectValue<&FakeTransform::sizeDelta>));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_set_sizeDelta", SCRIPTING_BINDING(SetRectValue<&FakeTransform::sizeDelta>));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_get_pivot", SCRIPTING_BINDING(GetRectValue<&FakeTransform::pivot>));
+    ScriptingAddInternalCall("KyvexEngine.RectTransform::INTERNAL_set_pivot", SCRIPTING_BINDING(SetRectValue<&FakeTransform::pivot>));
     ScriptingAddInternalCall("KyvexEngineTests.HierarchyFixture::LastRotation", SCRIPTING_BINDING(HierarchyFixture_LastRotation));
     ScriptingAddInternalCall("KyvexEngineTests.LogFixture::TakeEntries", SCRIPTING_BINDING(LogFixture_TakeEntries));
     ScriptingAddInternalCall("KyvexEngine.Input::GetKeyDownInt", SCRIPTING_BINDING(Input_GetKeyDownInt));

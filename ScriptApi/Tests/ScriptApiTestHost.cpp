@@ -70,3 +70,5 @@ TEST(ScriptApi, DeclarationAttributes) { EXPECT_EQ(RunCaseTable("DeclarationCase
 TEST(ScriptApi, AttributeHelperEngine) { EXPECT_EQ(RunCaseTable("AttributeCases"), ""); }
 TEST(ScriptApi, GameObjectsAndTransforms) { EXPECT_EQ(RunCaseTable("HierarchyCases"), ""); }
 TEST(ScriptApi, InputAndDebug) { EXPECT_EQ(RunCaseTable("ServiceCases"), ""); }
+TEST(ScriptApi, StackTracesAndEngineExceptions) { EXPECT_EQ(RunCaseTable("TraceCases"), ""); }
+TEST(ScriptApi, RectTransform) { EXPECT_EQ(RunCaseTable("RectCases"), ""); }

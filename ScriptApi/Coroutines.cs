@@ -6,11 +6,24 @@ using System.Reflection;
 namespace KyvexEngine
 {
     public class YieldInstruction {}
-    public sealed class WaitForSeconds : YieldInstruction {}
+    public sealed class WaitForSeconds : YieldInstruction
+    {
+        // Read by the engine as the object's first field.
+        internal float m_Seconds;
+        public WaitForSeconds(float seconds) { m_Seconds = seconds; }
+    }
     public sealed class WaitForFixedUpdate : YieldInstruction {}
     public sealed class WaitForEndOfFrame : YieldInstruction {}
-    public sealed class Coroutine : YieldInstruction {}
-    public class AsyncOperation : YieldInstruction {}
+    // Made by the engine only; the first field is the native record.
+    public sealed class Coroutine : YieldInstruction
+    {
+        internal IntPtr m_Ptr;
+    }
+    public class AsyncOperation : YieldInstruction
+    {
+        // Read by the engine as the object's first field: the native operation.
+        internal IntPtr m_Ptr;
+    }
     public class AssetBundleRequest : AsyncOperation {}
     public class AssetBundleCreateRequest : AsyncOperation {}
     public class ResourceRequest : AsyncOperation {}

@@ -5,8 +5,6 @@ using System;
 // Their members arrive with the script API of each class.
 namespace KyvexEngine
 {
-    public class MonoBehaviour : Behaviour {}
-    public class ScriptableObject : Object {}
     public abstract class StateMachineBehaviour : ScriptableObject {}
     public class Texture : Object {}
     public class RenderTexture : Texture {}

@@ -41,7 +41,9 @@ namespace KyvexEngine
         const string kStopPrefix = "at (wrapper runtime-invoke)";
         const string kCutMarker = " (at ";
         static readonly string[] kSkipTexts = { "(wrapper managed-to-native)", "(wrapper delegate-invoke)", "(wrapper remoting-invoke-with-check)" };
-        const string kDelimiterOpen = "[";
+        // A line that is only an instruction offset; the engine's own
+        // "[file line n]" lines stay.
+        const string kDelimiterOpen = "[0x";
         const string kDelimiterClose = "]";
         const string kFramePrefix = "at ";           // removed as 3 characters
         const string kSpanOpen = "[0x";

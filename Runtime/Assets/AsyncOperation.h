@@ -11,6 +11,8 @@
 // operation deletes itself.
 #include <atomic>
 
+class Object;
+
 class AsyncOperation
 {
 public:
@@ -32,6 +34,15 @@ public:
 
     float GetProgress() const { return m_Progress.load(); }
     bool IsDone() const { return m_Done.load(); }
+    // The one waiter told when the operation completes (a yielding
+    // coroutine): the callback gets the behaviour (kept by instance ID, 0 for
+    // none) and the user data; the clean-up gets the user data. All null
+    // clears it. Main thread only.
+    using CompletionCallback = void (*)(Object* behaviour, void* userData);
+    using CompletionCleanup = void (*)(void* userData);
+    void SetCompletionCallback(CompletionCallback callback, Object* behaviour, void* userData, CompletionCleanup cleanup);
+    bool HasCompletionCallback() const { return m_CompletionCallback != nullptr; }
+
     // The next update finishes every queued operation at once.
     bool GetCompleteNextFrame() const { return m_CompleteNextFrame; }
     void SetCompleteNextFrame(bool value) { m_CompleteNextFrame = value; }
@@ -46,4 +57,8 @@ private:
     std::atomic<float> m_Progress{0.0f};
     std::atomic<bool> m_Done{false};
     bool m_CompleteNextFrame = false;
+    CompletionCallback m_CompletionCallback = nullptr;
+    int m_CompletionBehaviourID = 0;
+    void* m_CompletionUserData = nullptr;
+    CompletionCleanup m_CompletionCleanup = nullptr;
 };

@@ -65,7 +65,13 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, int mode)
 {
 }
 
-MonoBehaviour::~MonoBehaviour() = default;
+MonoBehaviour::~MonoBehaviour()
+{
+    // Coroutines of a behaviour that never deactivated (a scriptable object):
+    // their pending calls only run clean-ups once this object is gone.
+    while (!m_Coroutines.empty())
+        Coroutine::Stop(m_Coroutines.front()->GetData());
+}
 
 ScriptingClassPtr MonoBehaviour::GetClass() const
 {
@@ -288,7 +294,7 @@ void MonoBehaviour::RemoveFromManager()
 
 void MonoBehaviour::Deactivate(int mode)
 {
-    // Coroutines are stopped here once behaviours run them.
+    StopAllCoroutines();
     Behaviour::Deactivate(mode);
 }
 

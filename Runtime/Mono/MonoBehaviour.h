@@ -18,6 +18,7 @@
 // loading thread (they then build caches and instances there).
 #include <string>
 
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourManager.h"
@@ -47,7 +48,7 @@ public:
 
     unsigned GetSupportedMessages() override;
     void WillDestroy() override;
-    // Stops the coroutines (none run yet), then leaves the update lists.
+    // Stops the coroutines, then leaves the update lists.
     void Deactivate(int mode) override;
     void Update() override { CallUpdateMethod(kUpdateSlot); }
     void FixedUpdate() override { CallUpdateMethod(kFixedUpdateSlot); }
@@ -71,12 +72,26 @@ public:
     ScriptingObjectPtr InvokeMessageMethod(ScriptingMethodPtr method, ScriptingObjectPtr argument,
                                            ScriptingExceptionPtr* exception);
     // InvokeMessageMethod with the exception logged. A returned enumerator
-    // becomes a coroutine once coroutines exist; until then the answer is null.
-    void* InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    // becomes a coroutine: the answer is its record while it still runs.
+    Coroutine* InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument);
     ScriptingMethodPtr FindMessageMethod(const char* name) const;
     // The class message handler of class 114.
     static bool CanHandleEngineMessage(Object* receiver, int messageID, MessageData& data);
     static void HandleEngineMessage(Object* receiver, int messageID, MessageData& data);
+
+    // Coroutines (records in Coroutine.h). Each start runs the first step at
+    // once and answers the record, or null when it already ended.
+    Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
+    // A coroutine when the method's return type is IEnumerator, else null.
+    Coroutine* TryStartCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr returned);
+    // The script-facing starts: a managed Coroutine or null (inactive game object logged).
+    ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    ScriptingObjectPtr StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    // The record need not be one of this behaviour's.
+    void StopCoroutine(Coroutine* coroutine);
+    void StopAllCoroutines();
+    List<Coroutine>& GetCoroutines() { return m_Coroutines; }
 
     // Script and instance.
     // `threaded`: called by a read on the loading thread, which resolves the
@@ -144,6 +159,7 @@ private:
     BehaviourListNode m_RenderObjectNode;       // the render manager's list (no render manager yet)
     void* m_AudioFilter = nullptr;              // the audio module's custom filter
     std::string m_Name;                         // own name, used without a game object
+    List<Coroutine> m_Coroutines;               // running coroutines, in start order
 };
 
 // Resets, resets with the script and wakes (mode 4) an object made from script code.

@@ -178,15 +178,7 @@ ScriptingObjectPtr MonoBehaviour::InvokeMessageMethod(ScriptingMethodPtr method,
     return byName.Invoke(exception);
 }
 
-// Where a returned enumerator becomes a coroutine: the coroutine scheduler
-// takes (value, method) here and answers its record. Until behaviours run
-// coroutines, the value is dropped and there is no record.
-static void* TryStartCoroutine(MonoBehaviour&, ScriptingObjectPtr, ScriptingMethodPtr)
-{
-    return nullptr;
-}
-
-void* MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument)
 {
     ScriptingExceptionPtr exception = nullptr;
     const int instanceID = GetInstanceID();
@@ -196,7 +188,7 @@ void* MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, S
         ScriptingLogException(exception, instanceID, "");
         return nullptr;
     }
-    return result ? TryStartCoroutine(*this, result, method) : nullptr;
+    return result ? TryStartCoroutine(method, result) : nullptr;
 }
 
 bool MonoBehaviour::CanHandleEngineMessage(Object* receiver, int messageID, MessageData&)
@@ -273,5 +265,5 @@ void MonoBehaviour::HandleEngineMessage(Object* receiver, int messageID, Message
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = invocation.Invoke(&exception);
     if (result && !exception && ScriptingObjectGetCachedPtr(instance))
-        TryStartCoroutine(behaviour, result, method);
+        behaviour.TryStartCoroutine(method, result);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ScriptingStartup.h"
 
+#include "Runtime/Mono/ScriptMessageQueue.h"
+
 #include <filesystem>
 
 #include "Runtime/Files/Paths/PathNameUtility.h"
@@ -86,4 +88,6 @@ void RegisterScriptingModule()
     PlayerLoopServices& loop = GetPlayerLoopServices();
     loop.sendMouseEvents = SendMouseEventsToScripts;
     loop.updateNetworkIdentity = UpdateScriptNetworkIdentity;
+    GetScriptMessageQueue();  // made here, before any plug-in thread can queue
+    loop.deliverQueuedScriptMessages = [] { DeliverQueuedScriptMessages(GetScriptMessageQueue()); };
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Assets/UnusedAssetsScriptingHooks.h"
 #include "Runtime/Mono/ScriptingAssemblies.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingLiveness.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -47,13 +48,23 @@ void LivenessFromStatics(void* pass)
 }
 
 // A script component's managed object is its script instance; the object
-// model keeps it as the component's cached scripting object.
+// model keeps it as the component's cached scripting object. Its running
+// coroutines' enumerators hold their locals, which may reach objects too.
 void LivenessFromBehaviour(void* pass, Object& behaviour)
 {
     ScriptingLivenessState* walk = WalkOf(pass);
-    auto* instance = static_cast<ScriptingObjectPtr>(behaviour.GetCachedScriptingObject());
-    if (walk && instance)
+    if (!walk)
+        return;
+    if (auto* instance = static_cast<ScriptingObjectPtr>(behaviour.GetCachedScriptingObject()))
         ScriptingLivenessCalculateFromRoot(instance, walk);
+    if (!behaviour.IsDerivedFromClassID(kClassID_MonoBehaviour))
+        return;
+    List<Coroutine>& coroutines = static_cast<MonoBehaviour&>(behaviour).GetCoroutines();
+    for (auto* node = coroutines.front(); node && node != coroutines.end(); node = node->GetNext())
+    {
+        if (ScriptingObjectPtr enumerator = node->GetData()->enumerator)
+            ScriptingLivenessCalculateFromRoot(enumerator, walk);
+    }
 }
 
 void FinishLiveness(void* pass)

@@ -7,8 +7,8 @@
 // filtered to KyvexEngine.Object; each reached wrapper is handed on as the
 // instance ID it holds (0, for a wrapper whose object is gone, marks
 // nothing). A script component is walked from its managed object, its
-// script instance. Script assets, coroutines and disable callbacks are not
-// answered: those hooks stay empty until script components run scripts.
+// script instance, and from the enumerators of its running coroutines.
+// Script assets and disable callbacks are not answered here.
 //
 // Threading: install and remove on the main thread; the hooks run on the
 // main thread, which the runtime has attached.

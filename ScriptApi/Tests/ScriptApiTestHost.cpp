@@ -72,3 +72,4 @@ TEST(ScriptApi, GameObjectsAndTransforms) { EXPECT_EQ(RunCaseTable("HierarchyCas
 TEST(ScriptApi, InputAndDebug) { EXPECT_EQ(RunCaseTable("ServiceCases"), ""); }
 TEST(ScriptApi, StackTracesAndEngineExceptions) { EXPECT_EQ(RunCaseTable("TraceCases"), ""); }
 TEST(ScriptApi, RectTransform) { EXPECT_EQ(RunCaseTable("RectCases"), ""); }
+TEST(ScriptApi, CoroutineSupportAndUnhandledExceptions) { EXPECT_EQ(RunCaseTable("CoroutineCases"), ""); }

@@ -63,6 +63,7 @@ namespace KyvexEngineTests
                 new { raw = "System.Collections.Generic.List:A() (at x:1)\nSystem.Collections.Generic.List:B() (at x:2)\nSystem.Reflection.Invoke:C() (at x:3)\nGame:Run()",
                       expected = "System.Reflection.Invoke:C()\nGame:Run()\n" },
                 new { raw = "[0x00001]\nGame:Run()", expected = "Game:Run()\n" },
+                new { raw = "log text\n[Native.cpp line 7]", expected = "log text\n[Native.cpp line 7]\n" },
             };
             foreach (var row in lines)
                 t.Same(Postprocess(row.raw, true), row.expected, "postprocess of " + row.raw);

@@ -74,3 +74,20 @@ namespace KyvexBench
         void Update() { m_Count++; }
     }
 }
+
+namespace KyvexBench
+{
+    // A script component running coroutines that yield null forever.
+    public class LoopingBehaviour : KyvexEngine.MonoBehaviour
+    {
+        int m_Steps;
+        public System.Collections.IEnumerator Loop()
+        {
+            while (true)
+            {
+                m_Steps++;
+                yield return null;
+            }
+        }
+    }
+}

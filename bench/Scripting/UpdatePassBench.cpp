@@ -7,14 +7,10 @@
 
 #include <vector>
 
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Objects/BehaviourManager.h"
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/MessageHandler.h"
+#include "bench/Scripting/ScriptComponentBenchSupport.h"
 
 namespace
 {
@@ -31,27 +27,12 @@ UpdatePassWorld& World()
 {
     static UpdatePassWorld world = [] {
         UpdatePassWorld made;
-        Object::RegisterClass();
-        RegisterObjectModelClasses();
-        RegisterClassCallbacks(MonoBehaviour::kClassID, MonoBehaviour::RegisterClass, nullptr, nullptr, nullptr);
-        InitializeClassRegistry();
-        InitializeInstanceIDMap();
-        CreateMessageHandler();
-        Kyvex::GameObject::InitializeClass();
-        Behaviour::InitializeClass();
-        MonoBehaviour::InitializeClass();
-        InitializeMessageForwarders();
+        StartScriptComponentObjectModel();
         ScriptingClassPtr klass = ScriptingFindClass("KyvexScriptingBench.dll", "KyvexBench", "CountingBehaviour");
         made.update = ScriptingFindMethod(klass, "Update", 0, 0);
         for (int i = 0; i < kBehaviourCount; ++i)
         {
-            auto* gameObject = static_cast<Kyvex::GameObject*>(Object::CreateByClassID(kClassID_GameObject, 0, kMemBaseObject));
-            gameObject->ResetToDefaults();
-            gameObject->Activate();
-            auto* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(MonoBehaviour::kClassID, 0, kMemBaseObject));
-            behaviour->ResetToDefaults();
-            behaviour->SetClass(klass);
-            gameObject->AddComponentInternal(behaviour);
+            MonoBehaviour* behaviour = &NewBenchBehaviour(klass);
             made.behaviours.push_back(behaviour);
         }
         return made;

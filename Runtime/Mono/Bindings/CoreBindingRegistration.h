@@ -9,6 +9,7 @@ void RegisterTouchScreenKeyboardBindings();
 void RegisterAnimationCurveBindings();
 void RegisterGradientBindings();
 void RegisterGUIStyleBindings();
+void RegisterMonoBehaviourBindings();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

@@ -8,4 +8,5 @@ void RegisterAllInternalCalls()
     RegisterAnimationCurveBindings();
     RegisterGradientBindings();
     RegisterGUIStyleBindings();
+    RegisterMonoBehaviourBindings();
 }

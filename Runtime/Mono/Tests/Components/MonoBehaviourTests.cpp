@@ -1,152 +1,11 @@
 // Script components in a process of their own: the other scripting tests
 // register stand-ins for class 114 and for the component classes.
 #include <cmath>
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
 
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Mono/ScriptingLog.h"
-#include "Runtime/Mono/ScriptingMetadata.h"
-#include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Mono/Tests/ScriptingManagerTestSupport.h"
-#include "Runtime/Mono/Tests/ScriptingTestHost.h"
-#include "Runtime/Objects/BehaviourManager.h"
-#include "Runtime/Objects/Cloning/CloneObject.h"
-#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Managers/DelayedCallManager.h"
-#include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Objects/MessageHandler.h"
-#include "Runtime/Player/GameObjects/DestroyObject.h"
-#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 
 namespace
 {
-// What the probes reported, and what the test makes a step do.
-std::vector<std::string> gSteps;
-std::map<std::string, std::function<bool(MonoBehaviour&)>> gActions;
-
-uint8_t LifecycleHooks_Step(ScriptingObjectPtr self, ScriptingStringPtr step)
-{
-    const std::string name = ScriptingStringToUTF8(step);
-    gSteps.push_back(name);
-    auto action = gActions.find(name);
-    auto* behaviour = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(self));
-    return action != gActions.end() && behaviour && action->second(*behaviour);
-}
-
-std::string Joined(const std::vector<std::string>& steps)
-{
-    std::string text;
-    for (const std::string& step : steps)
-        text += (text.empty() ? "" : " ") + step;
-    return text;
-}
-
-class MonoBehaviourTest : public ScriptingManagerTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        static bool registered = false;
-        if (!registered)
-        {
-            for (auto [classID, registerClass] : {std::pair{kClassID_GameObject, &Kyvex::GameObject::RegisterClass},
-                                                  std::pair{kClassID_Behaviour, &Behaviour::RegisterClass},
-                                                  std::pair{kClassID_MonoBehaviour, &MonoBehaviour::RegisterClass}})
-            {
-                if (!FindClassInfo(classID))
-                    RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
-            }
-            RegisterClassCallbacks(DelayedCallManager::kClassID, DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr);
-        }
-        ScriptingManagerTest::SetUpTestSuite();
-        if (!registered)
-        {
-            registered = true;
-            Kyvex::GameObject::InitializeClass();
-            Behaviour::InitializeClass();
-            MonoBehaviour::InitializeClass();
-            InitializeMessageForwarders();
-        }
-    }
-
-    void SetUp() override
-    {
-        ScriptingManagerTest::SetUp();
-        gSteps.clear();
-        gActions.clear();
-        m_DelayedCalls = static_cast<DelayedCallManager*>(Object::CreateByClassID(DelayedCallManager::kClassID, 0, kMemBaseObject));
-        GetManagerContext().SetManager(kDelayedCallManagerSlot, m_DelayedCalls);
-    }
-
-    void TearDown() override
-    {
-        DestroyMade();
-        GetManagerContext().SetManager(kDelayedCallManagerSlot, nullptr);
-        DeleteSingleObject(m_DelayedCalls);
-        ScriptingManagerTest::TearDown();
-    }
-
-    Kyvex::GameObject& NewGameObject(bool active)
-    {
-        auto* gameObject = static_cast<Kyvex::GameObject*>(Object::CreateByClassID(kClassID_GameObject, 0, kMemBaseObject));
-        gameObject->ResetToDefaults();
-        gameObject->SetName("Probe");
-        m_Made.push_back(gameObject->GetInstanceID());
-        if (active)
-            gameObject->Activate();
-        return *gameObject;
-    }
-
-    // A script component of the test class on a game object (or none), woken as made by code.
-    MonoBehaviour& NewBehaviour(const char* className, Kyvex::GameObject* gameObject, bool enabled = true)
-    {
-        auto* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
-        behaviour->ResetToDefaults();
-        behaviour->SetClass(TestClass(className));
-        behaviour->SetEnabled(enabled);
-        if (gameObject)
-        {
-            gameObject->AddComponentInternal(behaviour);  // wakes it
-            return *behaviour;
-        }
-        m_Made.push_back(behaviour->GetInstanceID());
-        behaviour->AwakeAfterLoad(kDidLoadFilledByCode);
-        return *behaviour;
-    }
-
-public:
-    void DestroyMade()
-    {
-        for (int id : m_Made)
-            DestroyObjectWithChecks(FindLoadedObject(id));
-        m_Made.clear();
-    }
-
-    // One frame's behaviour passes, in the player loop's order.
-    void RunFrame()
-    {
-        m_DelayedCalls->Update(kDelayedCallFrameStart);
-        GetFixedBehaviourManager().Update();
-        m_DelayedCalls->Update(kDelayedCallFixedStep);
-        GetBehaviourManager().Update();
-        m_DelayedCalls->Update(kDelayedCallFrame);
-        GetLateBehaviourManager().Update();
-    }
-
-protected:
-    DelayedCallManager* m_DelayedCalls = nullptr;
-    std::vector<int> m_Made;
-};
-
 bool Destroy(MonoBehaviour& behaviour)
 {
     DestroyObjectWithChecks(&behaviour);
@@ -556,9 +415,4 @@ TEST_F(MonoBehaviourTest, CreatedScriptableObjectWakesAndDisablesForUnloadWithIt
     gSteps.clear();
     EXPECT_TRUE(asset->DisableForUnload());
     EXPECT_EQ(Joined(gSteps), "OnDisable");
-}
-
-void RegisterTestBindings()
-{
-    ScriptingAddInternalCall("KyvexTests.LifecycleHooks::Step", SCRIPTING_BINDING(LifecycleHooks_Step));
 }

@@ -1,0 +1,276 @@
+#include "Runtime/Mono/Coroutine.h"
+
+#include "Runtime/Assets/AsyncOperation.h"
+#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingLayout.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingThreads.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
+
+namespace
+{
+int gLiveCoroutines = 0;
+
+// Delayed-call modes of the waits.
+constexpr int kNextFrameMode = kDelayedCallFrame | kDelayedCallWaitForNextFrame;
+
+// The first instance field of a managed object (the native pointer or the seconds).
+template <typename T>
+T& FirstField(ScriptingObjectPtr object)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + kScriptingObjectHeaderSize);
+}
+
+bool IsA(ScriptingClassPtr klass, ScriptingClassPtr base)
+{
+    return base && ScriptingClassIsSubclassOf(klass, base);
+}
+
+int OwnerID(const Coroutine* coroutine)
+{
+    return coroutine->owner ? coroutine->owner->GetInstanceID() : 0;
+}
+
+// Calls a parameterless method of the enumerator; false when it threw (logged).
+bool InvokeOnEnumerator(Coroutine* coroutine, ScriptingMethodPtr method, ScriptingObjectPtr& result)
+{
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.target = coroutine->enumerator;
+    invocation.contextInstanceID = OwnerID(coroutine);
+    ScriptingExceptionPtr exception = nullptr;
+    result = invocation.Invoke(&exception);
+    return exception == nullptr;
+}
+}
+
+Coroutine::Coroutine()
+{
+    ++gLiveCoroutines;
+}
+
+Coroutine::~Coroutine()
+{
+    --gLiveCoroutines;
+}
+
+int Coroutine::GetLiveCount()
+{
+    return gLiveCoroutines;
+}
+
+bool Coroutine::MoveNext(Coroutine* coroutine, bool& more)
+{
+    ScriptingObjectPtr result = nullptr;
+    const bool ok = InvokeOnEnumerator(coroutine, coroutine->moveNext, result);
+    more = ok && result && FirstField<uint8_t>(result) != 0;
+    return ok;
+}
+
+void Coroutine::Run(Coroutine* coroutine)
+{
+    // A yield of an already finished coroutine continues at once; looping
+    // here instead of recursing keeps the stack flat however often a script
+    // does that.
+    for (;;)
+    {
+        ++coroutine->refCount;
+        bool more = false;
+        const bool ok = MoveNext(coroutine, more);
+        const int references = coroutine->refCount;
+        Release(coroutine);
+        if (references == 1 || !ok)
+            return;
+        if (!more)
+        {
+            Finish(coroutine);
+            return;
+        }
+        if (!coroutine->owner || ProcessCurrent(coroutine) != kContinueNow)
+            return;
+    }
+}
+
+// The enumerator ended: the waiter, if any, goes on inside this call.
+void Coroutine::Finish(Coroutine* coroutine)
+{
+    Coroutine* waiter = coroutine->waiter;
+    if (!waiter)
+        return;
+    waiter->waitingFor = nullptr;
+    coroutine->waiter = nullptr;
+    if (waiter->owner)
+        Run(waiter);
+    Release(waiter);
+}
+
+Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
+{
+    ScriptingObjectPtr current = nullptr;
+    if (!InvokeOnEnumerator(coroutine, coroutine->getCurrent, current))
+        return kWaits;
+    if (current)
+        return HandleYieldInstruction(coroutine, current);
+    Schedule(coroutine, kNextFrameMode, 0.0f);
+    return kWaits;
+}
+
+void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
+{
+    ++coroutine->refCount;
+    GetDelayedCallManager().AddDelayedCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release, mode, delay, 0.0f);
+}
+
+Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptingClassPtr klass = ScriptingObjectGetClass(current);
+    if (IsA(klass, common.waitForSeconds))
+        Schedule(coroutine, kNextFrameMode, FirstField<float>(current));
+    else if (IsA(klass, common.waitForFixedUpdate))
+        Schedule(coroutine, kDelayedCallFixedStep, 0.0f);
+    else if (IsA(klass, common.waitForEndOfFrame))
+        Schedule(coroutine, kDelayedCallEndOfFrame, -1.0f);
+    else if (IsA(klass, common.coroutine))
+    {
+        Coroutine* other = FirstField<Coroutine*>(current);
+        if (!other || other->done)
+            return kContinueNow;
+        if (other->waiter)
+        {
+            LogMessage("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait "
+                       "for another coroutine!",
+                       0, "", 0, kLogModeLog, OwnerID(coroutine));
+            return kWaits;
+        }
+        ++coroutine->refCount;
+        other->waiter = coroutine;
+        coroutine->waitingFor = other;
+    }
+    else if (IsA(klass, common.www))
+    {
+        WWW* download = FirstField<WWW*>(current);
+        if (!download)
+            return kWaits;
+        ++coroutine->refCount;
+        download->CallWhenDone(ContinueCoroutine, coroutine->owner, coroutine, Release);
+    }
+    else if (IsA(klass, common.asyncOperation) && FirstField<AsyncOperation*>(current))
+    {
+        AsyncOperation* operation = FirstField<AsyncOperation*>(current);
+        if (operation->IsDone())
+            Schedule(coroutine, kNextFrameMode, 0.0f);
+        else if (!operation->HasCompletionCallback())
+        {
+            ++coroutine->refCount;
+            operation->SetCompletionCallback(ContinueCoroutine, coroutine->owner, coroutine, Release);
+            if (coroutine->asyncOperation)
+                coroutine->asyncOperation->Release();
+            operation->Retain();
+            coroutine->asyncOperation = operation;
+        }
+        else
+        {
+            LogMessage("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                       "operation can only be yielded once.",
+                       0, "", 0, kLogModeError, 0);
+            Schedule(coroutine, kNextFrameMode, 0.0f);
+        }
+    }
+    else
+        Schedule(coroutine, kNextFrameMode, 0.0f);
+    return kWaits;
+}
+
+void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (behaviour && coroutine->owner == behaviour)
+        Run(coroutine);
+    else
+        ErrorString("Coroutine continue failure");
+}
+
+void Coroutine::Release(void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (--coroutine->refCount > 0)
+        return;
+    coroutine->done = true;
+    if (Coroutine* waiter = coroutine->waiter)
+    {
+        coroutine->waiter = nullptr;
+        waiter->waitingFor = nullptr;
+        Release(waiter);
+    }
+    if (Coroutine* waitedFor = coroutine->waitingFor)
+    {
+        waitedFor->waiter = nullptr;
+        coroutine->waitingFor = nullptr;
+    }
+    coroutine->node.RemoveFromList();
+    if (AsyncOperation* operation = coroutine->asyncOperation)
+    {
+        operation->SetCompletionCallback(nullptr, nullptr, nullptr, nullptr);
+        coroutine->asyncOperation = nullptr;
+        operation->Release();
+    }
+    ScriptingGCHandleFree(coroutine->enumeratorHandle);
+    coroutine->enumeratorHandle = 0;
+    coroutine->enumerator = nullptr;
+    if (!coroutine->managedRef)
+        delete coroutine;
+}
+
+void Coroutine::Stop(Coroutine* coroutine)
+{
+    coroutine->node.RemoveFromList();
+    coroutine->owner = nullptr;
+    if (Coroutine* waitedFor = coroutine->waitingFor)
+    {
+        waitedFor->waiter = nullptr;
+        coroutine->waitingFor = nullptr;
+        Release(coroutine);
+    }
+    else if (coroutine->asyncOperation)
+        Release(coroutine);
+}
+
+void Coroutine::ReleaseFromManaged(Coroutine* coroutine)
+{
+    if (!coroutine->managedRef)
+        return;
+    if (coroutine->refCount > 0)
+    {
+        coroutine->managedRef = false;
+        return;
+    }
+    if (coroutine->node.IsInList())
+    {
+        // A done record is never listed; unlink it rather than leave the list pointing at freed memory.
+        LogMessage("coroutine->IsInList()", 0, __FILE__, __LINE__, kLogModeAssert, 0);
+        coroutine->node.RemoveFromList();
+    }
+    delete coroutine;
+}
+
+ScriptingObjectPtr Coroutine::Wrap(Coroutine* coroutine)
+{
+    if (!coroutine)
+        return nullptr;
+    ScriptingObjectPtr handle = ScriptingObjectNew(GetCommonScriptingClasses().coroutine);
+    if (!handle)
+        return nullptr;
+    coroutine->managedRef = true;
+    FirstField<Coroutine*>(handle) = coroutine;
+    return handle;
+}
+
+Coroutine* Coroutine::FromManaged(ScriptingObjectPtr handle)
+{
+    return handle ? FirstField<Coroutine*>(handle) : nullptr;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Coroutine: the native record of one running script coroutine (a script
+// method that returned an IEnumerator). The engine steps the enumerator
+// (MoveNext, then get_Current) and, from the yielded object, decides when to
+// step it again: a delayed call of the frame, the fixed step or the end of
+// the frame; the completion of a download or an asynchronous operation; or
+// the end of another coroutine, which resumes its one waiter.
+//
+// Ownership: reference counted by plain integer. References are held by a
+// step in progress, a pending continuation, a wait link (held on the waiter)
+// and an asynchronous operation's callback. At zero the record is done and
+// unlinked; it is freed then, or later by ReleaseFromManaged while a managed
+// KyvexEngine.Coroutine still refers to it.
+// Threading: main thread only.
+#include "Runtime/Mono/ScriptingTypes.h"
+#include <cstddef>
+
+#include "Runtime/Objects/ListNode.h"
+
+class AsyncOperation;
+class MonoBehaviour;
+class Object;
+
+struct Coroutine
+{
+    ListNode<Coroutine> node{this};         // in the owner's coroutine list while running
+    ScriptingObjectPtr enumerator = nullptr;
+    ScriptingGCHandle enumeratorHandle = 0; // keeps the enumerator alive; freed when done
+    ScriptingMethodPtr method = nullptr;    // the method that returned the enumerator; null when started from one
+    ScriptingMethodPtr moveNext = nullptr;  // the enumerator class's own MoveNext, resolved once
+    ScriptingMethodPtr getCurrent = nullptr;
+    MonoBehaviour* owner = nullptr;         // null once stopped
+    int refCount = 1;
+    bool managedRef = false;                // a managed Coroutine object refers to this record
+    bool done = false;                      // refCount reached 0
+    Coroutine* waiter = nullptr;            // resumed when this one finishes (holds one reference on it)
+    Coroutine* waitingFor = nullptr;
+    AsyncOperation* asyncOperation = nullptr;  // one reference held
+
+    Coroutine();
+    ~Coroutine();
+    Coroutine(const Coroutine&) = delete;
+    Coroutine& operator=(const Coroutine&) = delete;
+
+    // Steps the enumerator until it waits, finishes, throws or is stopped.
+    static void Run(Coroutine* coroutine);
+    // The continuation of every wait: runs the coroutine when `behaviour`
+    // still owns it, else logs "Coroutine continue failure".
+    static void ContinueCoroutine(Object* behaviour, void* coroutine);
+    // Drops one reference (the clean-up of every continuation).
+    static void Release(void* coroutine);
+    // Unlinks the record from its owner and gives up its wait link.
+    static void Stop(Coroutine* coroutine);
+    // The managed handle is gone: frees a done record, else unmarks it.
+    static void ReleaseFromManaged(Coroutine* coroutine);
+    // The managed KyvexEngine.Coroutine for a record (null for null); marks the record.
+    static ScriptingObjectPtr Wrap(Coroutine* coroutine);
+    // The record a managed KyvexEngine.Coroutine refers to; null for null.
+    static Coroutine* FromManaged(ScriptingObjectPtr handle);
+
+    // Records not yet freed, for leak checks.
+    static int GetLiveCount();
+
+private:
+    enum Next { kWaits, kContinueNow };
+    static bool MoveNext(Coroutine* coroutine, bool& more);
+    static Next ProcessCurrent(Coroutine* coroutine);
+    static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
+    static void Schedule(Coroutine* coroutine, int mode, float delay);
+    static void Finish(Coroutine* coroutine);
+};

@@ -1,0 +1,53 @@
+#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingLayout.h"
+
+std::vector<std::string> gSteps;
+std::map<std::string, std::function<bool(MonoBehaviour&)>> gActions;
+
+namespace
+{
+uint8_t LifecycleHooks_Step(ScriptingObjectPtr self, ScriptingStringPtr step)
+{
+    const std::string name = ScriptingStringToUTF8(step);
+    gSteps.push_back(name);
+    auto action = gActions.find(name);
+    auto* behaviour = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(self));
+    if (action == gActions.end() || !behaviour)
+        return false;
+    auto run = action->second;  // a copy: the action may remove itself
+    return run(*behaviour);
+}
+
+ScriptingObjectPtr CoroutineHooks_PendingOperation()
+{
+    ScriptingObjectPtr handle = ScriptingObjectNew(GetCommonScriptingClasses().asyncOperation);
+    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) =
+        &PendingOperation::Get();
+    return handle;
+}
+
+void CoroutineHooks_ReleaseHandle(ScriptingObjectPtr handle)
+{
+    if (Coroutine* coroutine = Coroutine::FromManaged(handle))
+        Coroutine::ReleaseFromManaged(coroutine);
+}
+
+}
+
+std::string Joined(const std::vector<std::string>& steps)
+{
+    std::string text;
+    for (const std::string& step : steps)
+        text += (text.empty() ? "" : " ") + step;
+    return text;
+}
+
+void RegisterTestBindings()
+{
+    ScriptingAddInternalCall("KyvexTests.LifecycleHooks::Step", SCRIPTING_BINDING(LifecycleHooks_Step));
+    ScriptingAddInternalCall("KyvexTests.CoroutineHooks::PendingOperation",
+                             SCRIPTING_BINDING(CoroutineHooks_PendingOperation));
+    ScriptingAddInternalCall("KyvexTests.CoroutineHooks::ReleaseHandle", SCRIPTING_BINDING(CoroutineHooks_ReleaseHandle));
+}

@@ -3,8 +3,33 @@ using System.Diagnostics;
 using System.Reflection;
 using KyvexEngine;
 
+public class GlobalScope
+{
+    public static void Go() {}
+}
+
 namespace KyvexEngineTests
 {
+    // A frame with the method and file position a table gives it.
+    class GivenFrame : StackFrame
+    {
+        readonly MethodBase m_Method;
+        readonly string m_File;
+        readonly int m_Line;
+        public GivenFrame(MethodBase method, string file, int line) { m_Method = method; m_File = file; m_Line = line; }
+        public override MethodBase GetMethod() { return m_Method; }
+        public override string GetFileName() { return m_File; }
+        public override int GetFileLineNumber() { return m_Line; }
+    }
+
+    class GivenTrace : StackTrace
+    {
+        readonly StackFrame[] m_Frames;
+        public GivenTrace(params StackFrame[] frames) { m_Frames = frames; }
+        public override int FrameCount { get { return m_Frames.Length; } }
+        public override StackFrame GetFrame(int index) { return m_Frames[index]; }
+    }
+
     public static class TraceCases
     {
         static string Call(string method, params object[] args) { return (string)EngineSide.Call("StackTraceUtility", method, args); }
@@ -49,6 +74,21 @@ namespace KyvexEngineTests
 
             // The formatter's file position: the project folder comes off the front only.
             EngineSide.Call("StackTraceUtility", "SetProjectFolder", "/a/b/");
+            MethodBase thrower = typeof(TraceCases).GetMethod("Thrower", BindingFlags.Static | BindingFlags.NonPublic);
+            MethodBase capture = typeof(TraceCases).GetMethod("Capture", BindingFlags.Static | BindingFlags.NonPublic);
+            var formatted = new[]
+            {
+                new { frame = new GivenFrame(thrower, "/a/b/Scripts/X.cs", 12), expected = "KyvexEngineTests.TraceCases:Thrower(Int32) (at Scripts/X.cs:12)\n" },
+                new { frame = new GivenFrame(capture, "/c/a/b/X.cs", 3), expected = "KyvexEngineTests.TraceCases:Capture(Int32, String) (at /c/a/b/X.cs:3)\n" },
+                new { frame = new GivenFrame(capture, null, 3), expected = "KyvexEngineTests.TraceCases:Capture(Int32, String)\n" },
+                new { frame = new GivenFrame(typeof(GlobalScope).GetMethod("Go"), "/a/b/G.cs", 1), expected = "GlobalScope:Go() (at G.cs:1)\n" },
+                new { frame = new GivenFrame(typeof(KyvexEngine.Debug).GetMethod("Log", new[] { typeof(object) }), "/a/b/Debug.cs", 9), expected = "KyvexEngine.Debug:Log(Object)\n" },
+                new { frame = new GivenFrame(null, "/a/b/X.cs", 1), expected = "" },
+                new { frame = new GivenFrame(new System.Reflection.Emit.DynamicMethod("free", typeof(void), null), "/a/b/X.cs", 1), expected = "" },
+            };
+            MethodInfo format = typeof(StackTraceUtility).GetMethod("FormatStackTrace", BindingFlags.Static | BindingFlags.NonPublic);
+            foreach (var row in formatted)
+                t.Same((string)format.Invoke(null, new object[] { new GivenTrace(row.frame) }), row.expected, "format of " + row.expected);
 
             // Post-processing of the runtime's own trace lines.
             var lines = new[]

@@ -193,7 +193,7 @@ namespace KyvexEngine
         }
 
         // A random value in [0, 2^63 - 1] from eight bytes of the generator, read little-endian.
-        public static long RandomNonNegativeInt64(Random generator)
+        public static long RandomNonNegativeInt64(System.Random generator)
         {
             byte[] bytes = new byte[8];
             generator.NextBytes(bytes);

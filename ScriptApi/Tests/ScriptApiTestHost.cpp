@@ -35,6 +35,7 @@ public:
         ASSERT_TRUE(ScriptingStartRuntime(KYVEX_MANAGED_DIR));
         RegisterAllInternalCalls();
         RegisterScriptApiTestBindings();
+        RegisterHierarchyTestBindings();
         ScriptingImagePtr engine = LoadManagedAssembly("KyvexEngine.dll");
         ScriptingImagePtr tests = LoadManagedAssembly("KyvexEngineTests.dll");
         ScriptingSetLoadedImages({engine, tests});
@@ -66,3 +67,9 @@ TEST(ScriptApi, ColorRectBoundsPlane) { EXPECT_EQ(RunCaseTable("ShapeCases"), ""
 TEST(ScriptApi, ValueTypeTexts) { EXPECT_EQ(RunCaseTable("TextCases"), ""); }
 TEST(ScriptApi, SerializedEvents) { EXPECT_EQ(RunCaseTable("EventCases"), ""); }
 TEST(ScriptApi, DeclarationAttributes) { EXPECT_EQ(RunCaseTable("DeclarationCases"), ""); }
+TEST(ScriptApi, AttributeHelperEngine) { EXPECT_EQ(RunCaseTable("AttributeCases"), ""); }
+TEST(ScriptApi, GameObjectsAndTransforms) { EXPECT_EQ(RunCaseTable("HierarchyCases"), ""); }
+TEST(ScriptApi, InputAndDebug) { EXPECT_EQ(RunCaseTable("ServiceCases"), ""); }
+TEST(ScriptApi, StackTracesAndEngineExceptions) { EXPECT_EQ(RunCaseTable("TraceCases"), ""); }
+TEST(ScriptApi, RectTransform) { EXPECT_EQ(RunCaseTable("RectCases"), ""); }
+TEST(ScriptApi, CoroutineSupportAndUnhandledExceptions) { EXPECT_EQ(RunCaseTable("CoroutineCases"), ""); }

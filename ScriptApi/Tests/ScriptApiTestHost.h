@@ -12,3 +12,6 @@ std::string RunCaseTable(const char* suite);
 
 // Registers the stand-in bindings the tables need (see ScriptApiTestBindings.cpp).
 void RegisterScriptApiTestBindings();
+
+// Registers the scene, input and log-capture stand-ins (see HierarchyTestBindings.cpp).
+void RegisterHierarchyTestBindings();

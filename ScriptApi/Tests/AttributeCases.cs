@@ -1,0 +1,99 @@
+using System;
+using System.Reflection;
+using KyvexEngine;
+
+namespace KyvexEngineTests
+{
+    public class NeedsOne : MonoBehaviour {}
+    public class NeedsTwo : MonoBehaviour {}
+    public class NeedsThree : MonoBehaviour {}
+
+    [RequiredComponent(typeof(NeedsOne))]
+    public class ShortForm : MonoBehaviour {}
+
+    [RequiredComponent(typeof(NeedsOne))]
+    [RequiredComponent(typeof(NeedsTwo), typeof(NeedsThree))]
+    public class TwoRequirements : MonoBehaviour {}
+
+    [RequiredComponent(typeof(NeedsOne), null, typeof(NeedsTwo))]
+    [SingleInstance]
+    [EditModeScript]
+    public class BaseB : MonoBehaviour {}
+
+    [SingleInstance]
+    public class DerivedC : BaseB {}
+
+    [RequiredComponent(typeof(NeedsThree))]
+    public class DerivedD : BaseB {}
+
+    // Calls the engine-facing members, which scripts cannot see.
+    public static class EngineSide
+    {
+        public static object Call(string typeName, string method, params object[] args)
+        {
+            return CallOn(typeof(KyvexEngine.Object).Assembly.GetType("KyvexEngine." + typeName, true), method, args);
+        }
+
+        public static object CallOn(Type type, string method, params object[] args)
+        {
+            MethodInfo info = type.GetMethod(method, BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic);
+            try
+            {
+                return info.Invoke(null, args);
+            }
+            catch (TargetInvocationException e)
+            {
+                throw e.InnerException;
+            }
+        }
+    }
+
+    public static class AttributeCases
+    {
+        static Type[] Required(Type klass) { return (Type[])EngineSide.Call("AttributeHelperEngine", "GetRequiredComponents", klass); }
+        static Type SingleInstanceOf(Type klass) { return (Type)EngineSide.Call("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion", klass); }
+        static bool IsEditorScript(Type klass) { return (bool)EngineSide.Call("AttributeHelperEngine", "CheckIsEditorScript", klass); }
+
+        static string Names(Type[] types)
+        {
+            if (types == null)
+                return "none";
+            return string.Join(",", Array.ConvertAll(types, t => t == null ? "null" : t.Name));
+        }
+
+        public static string Run()
+        {
+            return CaseTable.Run(t =>
+            {
+                var required = new[]
+                {
+                    new { klass = typeof(ShortForm), expected = "NeedsOne,null,null" },
+                    new { klass = typeof(TwoRequirements), expected = "NeedsOne,NeedsTwo,NeedsThree" },
+                    // Only B requires: the short form is for the first class examined only.
+                    new { klass = typeof(DerivedC), expected = "NeedsOne,NeedsTwo" },
+                    new { klass = typeof(DerivedD), expected = "NeedsThree,NeedsOne,NeedsTwo" },
+                    new { klass = typeof(NeedsOne), expected = "none" },
+                    new { klass = typeof(MonoBehaviour), expected = "none" },
+                    new { klass = (Type)null, expected = "none" },
+                };
+                foreach (var row in required)
+                    t.Same(Names(Required(row.klass)), row.expected, "required of " + row.klass);
+
+                t.Same(SingleInstanceOf(typeof(DerivedC)), typeof(BaseB), "single instance of C");
+                t.Same(SingleInstanceOf(typeof(BaseB)), typeof(BaseB), "single instance of B");
+                t.Same(SingleInstanceOf(typeof(ShortForm)), null, "single instance of an unmarked class");
+                t.Same(SingleInstanceOf(null), null, "single instance of null");
+
+                t.That(IsEditorScript(typeof(DerivedC)), "edit mode through the base");
+                t.That(!IsEditorScript(typeof(ShortForm)), "edit mode of an unmarked class");
+                t.That(!IsEditorScript(typeof(MonoBehaviour)), "edit mode of MonoBehaviour");
+                t.That(!IsEditorScript(null), "edit mode of null");
+
+                var menu = new ComponentMenuAttribute("UI/Button", 30);
+                t.Same(menu.menuPath + "/" + menu.menuOrder, "UI/Button/30", "menu entry");
+                t.Same(new ComponentMenuAttribute("Image Effects/Other/Antialiasing").menuOrder, 0, "menu order default");
+                t.Same(new NumericTagAttribute().tagValue, 1, "numeric tag default");
+            });
+        }
+    }
+}

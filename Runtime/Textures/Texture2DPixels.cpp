@@ -265,7 +265,7 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
   // A rectangle clipped away entirely reads nothing.
   if (width <= 0 || height <= 0)
     return;
-  device.ReadbackTexture(reinterpret_cast<ImageReference&>(ref), x, y, width, height, destX, destY);
+  device.ReadbackTexture(ref, x, y, width, height, destX, destY);
   if (flip)
     ref.GetSubImage(destX, destY, width, height).FlipImageY();
   if (recalculateMipMaps && HasMipMap())

@@ -45,12 +45,12 @@ void RecordingTextureDevice::UploadTexture2D(TextureID texture, int dimension, c
   calls.push_back("upload2D");
 }
 
-bool RecordingTextureDevice::ReadbackTexture(ImageReference& image, int left, int bottom, int width, int height,
+bool RecordingTextureDevice::ReadbackTexture(ImageRef& image, int left, int bottom, int width, int height,
                                              int destX, int destY)
 {
   readbacks.push_back({left, bottom, width, height, destX, destY});
   calls.push_back("readback");
-  reinterpret_cast<ImageRef&>(image).BlitSubImage(destX, destY, target.GetSubImage(left, bottom, width, height));
+  image.BlitSubImage(destX, destY, target.GetSubImage(left, bottom, width, height));
   return true;
 }
 

@@ -50,7 +50,7 @@ public:
   void DeleteTexture(TextureID texture) override;
   void ReleaseSharedTextureData(GfxThreadSharedObject* shared) override;
   // Copies from `target` (the render target the test draws) and records the call.
-  bool ReadbackTexture(ImageReference& image, int left, int bottom, int width, int height, int destX,
+  bool ReadbackTexture(ImageRef& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
 
   // Runs on every 2D upload (before it is recorded), for tests that look at

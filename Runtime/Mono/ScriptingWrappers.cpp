@@ -16,15 +16,6 @@ namespace
 {
 ScriptingClassIDTable g_ClassIDTable;
 
-class InstanceIDMapLock
-{
-public:
-    InstanceIDMapLock() { Object::LockInstanceIDMap(); }
-    ~InstanceIDMapLock() { Object::UnlockInstanceIDMap(); }
-    InstanceIDMapLock(const InstanceIDMapLock&) = delete;
-    InstanceIDMapLock& operator=(const InstanceIDMapLock&) = delete;
-};
-
 ScriptingObjectPtr AsManaged(void* wrapper) { return static_cast<ScriptingObjectPtr>(wrapper); }
 }
 

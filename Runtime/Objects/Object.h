@@ -166,6 +166,16 @@ private:
     void* m_ScriptingObject = nullptr;
 };
 
+// Holds the instance-ID map's lock for a scope.
+class InstanceIDMapLock
+{
+public:
+    InstanceIDMapLock() { Object::LockInstanceIDMap(); }
+    ~InstanceIDMapLock() { Object::UnlockInstanceIDMap(); }
+    InstanceIDMapLock(const InstanceIDMapLock&) = delete;
+    InstanceIDMapLock& operator=(const InstanceIDMapLock&) = delete;
+};
+
 // The object of an ID: 0 gives null; the map's entry when present; otherwise
 // a positive ID is loaded from its file and a negative one is gone (null).
 Object* InstanceIDToObject(int instanceID);

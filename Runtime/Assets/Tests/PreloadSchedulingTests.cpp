@@ -233,6 +233,10 @@ TEST_F(PreloadSchedulingTest, StopCancelsQueuedOperationsOnceAndDropsTheQueuesRe
 {
     CallbackLog log;
     auto* running = new Probe("running");
+    // Not integrated in parallel: the loading thread waits for its
+    // integration, which only Stop gives it, so the thread cannot take the
+    // queued operation before Stop has signalled it to quit.
+    running->parallel = false;
     auto* queued = new Probe("queued");
     {
         PreloadManager preload;

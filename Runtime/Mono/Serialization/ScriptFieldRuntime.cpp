@@ -32,14 +32,6 @@ ScriptingObjectPtr WrapperOf(Object* object, ScriptingClassPtr expectedClass)
     return nullptr;
 }
 
-class InstanceIDMapLock
-{
-public:
-    InstanceIDMapLock() { Object::LockInstanceIDMap(); }
-    ~InstanceIDMapLock() { Object::UnlockInstanceIDMap(); }
-    InstanceIDMapLock(const InstanceIDMapLock&) = delete;
-    InstanceIDMapLock& operator=(const InstanceIDMapLock&) = delete;
-};
 }
 
 void ScriptingStoreReference(void* slot, ScriptingObjectPtr value)

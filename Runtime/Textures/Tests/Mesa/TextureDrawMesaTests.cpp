@@ -1,8 +1,7 @@
 // Textures read from data-builder files upload through the OpenGL ES device
 // over Mesa, are drawn into a render target texel for texel (point sampling,
 // one target pixel per texel) and read back: the pixels must be the stored
-// ones. The drawing program samples 2D, cube and volume textures, so these
-// checks run at ES3 and above.
+// ones (volume textures from ES3 on).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,22 +22,31 @@ namespace
 {
 constexpr int kRGBA32 = 4;
 
-// One target-covering triangle; `uv` runs 0..1 over the target.
-constexpr const char* kVertexShader = R"(#version 300 es
-out vec2 uv;
-void main()
-{
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  uv = p * 0.5 + 0.5;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
+// One target-covering triangle from attribute 0; `uv` runs 0..1 over the
+// target. The ES 1.00 program draws 2D and cube textures at every level,
+// the ES 3.00 one volume textures.
+constexpr float kTriangle[] = {-1, -1, 3, -1, -1, 3};
 
-std::string FragmentShader(const char* sampler, const char* coordinates)
+struct Shaders
 {
-  return std::string("#version 300 es\nprecision highp float;\nprecision highp sampler3D;\nuniform ") + sampler +
-         " tex;\nuniform vec4 param;\nin vec2 uv;\nout vec4 color;\nvoid main() { color = texture(tex, " +
-         coordinates + "); }\n";
+  const char* vertex;
+  std::string fragment;
+};
+
+Shaders Program(const char* sampler, const char* coordinates)
+{
+  const bool volume = std::strcmp(sampler, "sampler3D") == 0;
+  const std::string body = std::string("uniform ") + sampler + " tex;\nuniform vec4 param;\n";
+  if (volume)
+    return {"#version 300 es\nin vec2 position;\nout vec2 uv;\n"
+            "void main() { uv = position * 0.5 + 0.5; gl_Position = vec4(position, 0.0, 1.0); }\n",
+            "#version 300 es\nprecision highp float;\nprecision highp sampler3D;\n" + body +
+                "in vec2 uv;\nout vec4 color;\nvoid main() { color = texture(tex, " + coordinates + "); }\n"};
+  const char* lookup = std::strcmp(sampler, "samplerCube") == 0 ? "textureCube" : "texture2D";
+  return {"attribute vec2 position;\nvarying vec2 uv;\n"
+          "void main() { uv = position * 0.5 + 0.5; gl_Position = vec4(position, 0.0, 1.0); }\n",
+          "precision highp float;\n" + body + "varying vec2 uv;\nvoid main() { gl_FragColor = " + lookup +
+              "(tex, " + coordinates + "); }\n"};
 }
 
 GLuint Compile(GLenum type, const std::string& source)
@@ -56,7 +64,7 @@ GLuint Compile(GLenum type, const std::string& source)
 // Draws `texture` (bound to `target` under the device's GL name) over a
 // width x height render texture with `param` and returns its pixels, bottom
 // row first, as 0xAABBGGRR.
-std::vector<uint32_t> Draw(TextureID texture, GLenum target, const std::string& fragment, int width, int height,
+std::vector<uint32_t> Draw(TextureID texture, GLenum target, const Shaders& shaders, int width, int height,
                            const float param[4] = nullptr)
 {
   GfxDeviceGLES& device = Device();
@@ -66,10 +74,11 @@ std::vector<uint32_t> Draw(TextureID texture, GLenum target, const std::string& 
   device.SetRenderTargets(setup);
   device.GetFramebufferCache().ApplyTargets();
   const GLuint program = glCreateProgram();
-  const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-  const GLuint pixel = Compile(GL_FRAGMENT_SHADER, fragment);
+  const GLuint vertex = Compile(GL_VERTEX_SHADER, shaders.vertex);
+  const GLuint pixel = Compile(GL_FRAGMENT_SHADER, shaders.fragment);
   glAttachShader(program, vertex);
   glAttachShader(program, pixel);
+  glBindAttribLocation(program, 0, "position");
   glLinkProgram(program);
   glUseProgram(program);
   glActiveTexture(GL_TEXTURE0);
@@ -84,8 +93,15 @@ std::vector<uint32_t> Draw(TextureID texture, GLenum target, const std::string& 
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_CULL_FACE);
   glViewport(0, 0, width, height);
-  glBindVertexArray(0);
+  if (GetDeviceTestContext().level >= kGfxLevelES3)
+    glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  for (GLuint attribute = 1; attribute < 8; ++attribute)
+    glDisableVertexAttribArray(attribute);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kTriangle);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisableVertexAttribArray(0);
   std::vector<uint32_t> pixels(size_t(width) * height);
   device.GetApiLayer().BindFramebuffer(1, device.GetApiLayer().GetBoundFramebuffer(0));
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -128,11 +144,6 @@ T& Read(std::vector<int>& objects, const std::vector<UInt8>& file, int mode = 0)
 class TextureDrawMesaTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    if (GetDeviceTestContext().level < kGfxLevelES3)
-      GTEST_SKIP() << "the drawing program needs ES3";
-  }
   void TearDown() override
   {
     GetGpuCaps().npotSupport = m_Npot;
@@ -158,7 +169,7 @@ TEST_F(TextureDrawMesaTest, A2DTextureDrawsItsStoredTexels)
   StoredTexture2D stored = Stored2D(4, Distinct(16, 1));
   Texture2D& texture = Read<Texture2D>(m_Objects, WriteRecordFixture(stored, Texture2D::kClassID, "Texture2D"));
   ASSERT_TRUE(texture.IsUploaded());
-  EXPECT_EQ(Draw(texture.GetTextureID(), GL_TEXTURE_2D, FragmentShader("sampler2D", "uv"), 4, 4),
+  EXPECT_EQ(Draw(texture.GetTextureID(), GL_TEXTURE_2D, Program("sampler2D", "uv"), 4, 4),
             Pixels(stored.bytes.data(), 16));
 }
 
@@ -175,13 +186,13 @@ TEST_F(TextureDrawMesaTest, ANonPowerOfTwo2DTextureDrawsItsScaledAndUnscaledCopi
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       std::memcpy(&padded[y * 8 + x], &stored.bytes[(std::min(y, 5) * 6 + std::min(x, 5)) * 4], 4);
-  EXPECT_EQ(Draw(texture.GetUnscaledTextureID(), GL_TEXTURE_2D, FragmentShader("sampler2D", "uv"), 8, 8), padded);
+  EXPECT_EQ(Draw(texture.GetUnscaledTextureID(), GL_TEXTURE_2D, Program("sampler2D", "uv"), 8, 8), padded);
   // The scaled copy: the stored image scaled bilinearly to 8 x 8.
   std::vector<uint32_t> scaled(64);
   ImageRef scaledImage(8, 8, 8 * 4, kRGBA32, scaled.data());
   ASSERT_TRUE(texture.GetImageData()->ExtractImage(scaledImage, true, 0));
   EXPECT_NE(scaled, padded);
-  EXPECT_EQ(Draw(texture.GetTextureID(), GL_TEXTURE_2D, FragmentShader("sampler2D", "uv"), 8, 8), scaled);
+  EXPECT_EQ(Draw(texture.GetTextureID(), GL_TEXTURE_2D, Program("sampler2D", "uv"), 8, 8), scaled);
 }
 
 // Each face of a cube, looked up through its centre, is its own colour.
@@ -201,13 +212,15 @@ TEST_F(TextureDrawMesaTest, ACubemapDrawsEachStoredFace)
   for (int face = 0; face < 6; ++face)
   {
     const std::vector<uint32_t> pixels = Draw(cubemap.GetTextureID(), GL_TEXTURE_CUBE_MAP,
-                                              FragmentShader("samplerCube", "param.xyz"), 1, 1, directions[face]);
+                                              Program("samplerCube", "param.xyz"), 1, 1, directions[face]);
     EXPECT_EQ(pixels[0], Pixels(&stored.bytes[face * 64], 1)[0]) << "face " << face;
   }
 }
 
 TEST_F(TextureDrawMesaTest, AVolumeTextureDrawsEachStoredSlice)
 {
+  if (GetDeviceTestContext().level < kGfxLevelES3)
+    GTEST_SKIP() << "volume textures need ES3";
   StoredTexture3D stored;
   stored.width = stored.height = stored.depth = 4;
   stored.bytes = Distinct(64, 9);
@@ -217,7 +230,7 @@ TEST_F(TextureDrawMesaTest, AVolumeTextureDrawsEachStoredSlice)
   for (int slice = 0; slice < 4; ++slice)
   {
     const float depth[4] = {(slice + 0.5f) / 4};
-    EXPECT_EQ(Draw(volume.GetTextureID(), GL_TEXTURE_3D, FragmentShader("sampler3D", "vec3(uv, param.x)"), 4, 4,
+    EXPECT_EQ(Draw(volume.GetTextureID(), GL_TEXTURE_3D, Program("sampler3D", "vec3(uv, param.x)"), 4, 4,
                    depth),
               Pixels(&stored.bytes[slice * 64], 16))
         << "slice " << slice;

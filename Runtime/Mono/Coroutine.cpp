@@ -167,10 +167,7 @@ Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, Scriptin
         else if (!operation->HasCompletionCallback())
         {
             ++coroutine->refCount;
-            operation->SetCompletionCallback(ContinueCoroutine, coroutine->owner ? coroutine->owner->GetInstanceID() : 0,
-                                             coroutine, Release);
-            if (coroutine->asyncOperation)
-                coroutine->asyncOperation->Release();
+            operation->SetCompletionCallback(ContinueAfterOperation, OwnerID(coroutine), coroutine, Release);
             operation->Retain();
             coroutine->asyncOperation = operation;
         }
@@ -194,6 +191,19 @@ void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
         Run(coroutine);
     else
         ErrorString("Coroutine continue failure");
+}
+
+// The operation is done and its callback ends with the clean-up: the
+// coroutine lets go of it before going on, so a later stop does not give
+// back the callback's reference a second time.
+void Coroutine::ContinueAfterOperation(Object* behaviour, void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    AsyncOperation* operation = coroutine->asyncOperation;
+    coroutine->asyncOperation = nullptr;
+    ContinueCoroutine(behaviour, coroutine);
+    if (operation)
+        operation->Release();  // the completing caller still holds its own reference
 }
 
 void Coroutine::Release(void* userData)
@@ -237,8 +247,13 @@ void Coroutine::Stop(Coroutine* coroutine)
         coroutine->waitingFor = nullptr;
         Release(coroutine);
     }
-    else if (coroutine->asyncOperation)
-        Release(coroutine);
+    else if (AsyncOperation* operation = coroutine->asyncOperation)
+    {
+        // The operation's clean-up gives back the reference its callback held.
+        coroutine->asyncOperation = nullptr;
+        operation->CancelCompletionCallback();
+        operation->Release();
+    }
 }
 
 void Coroutine::ReleaseFromManaged(Coroutine* coroutine)

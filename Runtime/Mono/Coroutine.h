@@ -47,6 +47,8 @@ struct Coroutine
     // The continuation of every wait: runs the coroutine when `behaviour`
     // still owns it, else logs "Coroutine continue failure".
     static void ContinueCoroutine(Object* behaviour, void* coroutine);
+    // ContinueCoroutine for a completed asynchronous operation, after letting it go.
+    static void ContinueAfterOperation(Object* behaviour, void* coroutine);
     // Drops one reference (the clean-up of every continuation).
     static void Release(void* coroutine);
     // Unlinks the record from its owner and gives up its wait link.

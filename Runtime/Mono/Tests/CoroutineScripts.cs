@@ -12,6 +12,9 @@ namespace KyvexTests
         // A managed AsyncOperation over a native operation that never completes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AsyncOperation PendingOperation();
+        // A managed AsyncOperation over the native operation the test queued.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation QueuedOperation();
         // Drops the managed handle's mark, as its finaliser would.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ReleaseHandle(Coroutine handle);
@@ -75,6 +78,26 @@ namespace KyvexTests
             Spawn(OperationWaiter("x"));
             Spawn(OperationWaiter("y"));
             yield break;
+        }
+        IEnumerator QueuedWaiter(string name)
+        {
+            Step(name + "0");
+            yield return CoroutineHooks.QueuedOperation();
+            Step(name + "1");
+            yield return null;
+            Step(name + "2");
+        }
+        IEnumerator TwoQueuedWaiters()
+        {
+            Spawn(QueuedWaiter("x"));
+            Spawn(QueuedWaiter("y"));
+            yield break;
+        }
+        // The asset is only in the enumerator (its parameter) while the coroutine runs.
+        IEnumerator HoldsAsset(ScriptableObject asset)
+        {
+            yield return null;
+            Step(asset != null ? "held" : "lost");
         }
         IEnumerator WaitForever() { Step("a0"); yield return new WaitForSeconds(0); Step("a1"); }
         IEnumerator StopsAll() { Step("a0"); StopAllCoroutines(); Step("a1"); yield return null; Step("a2"); }

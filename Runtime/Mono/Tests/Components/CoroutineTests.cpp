@@ -2,7 +2,11 @@
 // behaviour and delayed-call passes.
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 
+#include "Runtime/Assets/BatchDelete.h"
+#include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Assets/UnloadUnusedAssets.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
 {
@@ -87,6 +91,96 @@ TEST_F(MonoBehaviourTest, Coroutine_ASecondYieldOfOneOperationIsLoggedAndResumes
               0u);
     EXPECT_EQ(errors[0].instanceID, 0);
     EXPECT_TRUE(PendingOperation::Get().HasCompletionCallback());  // x still waits; destroying the probe ends it
+}
+
+namespace
+{
+// An operation with nothing to load; reports when it is freed.
+class EmptyOperation : public PreloadManagerOperation
+{
+public:
+    explicit EmptyOperation(bool& freed) : m_Freed(freed) {}
+    ~EmptyOperation() override { m_Freed = true; }
+    void Perform() override {}
+
+private:
+    bool& m_Freed;
+};
+}
+
+// Two coroutines yield one operation queued on the preload manager: the
+// first resumes inside its completion, the second is told off and goes on
+// next frame. A destroyed behaviour gets only the clean-up: nothing resumes
+// and no continuation fails.
+TEST_F(MonoBehaviourTest, Coroutine_AQueuedOperationResumesItsWaiterWhenItCompletes)
+{
+    for (bool destroyed : {false, true})
+    {
+        SCOPED_TRACE(destroyed ? "behaviour destroyed" : "behaviour alive");
+        gSteps.clear();
+        m_Frame = 0;
+        bool freed = false;
+        PreloadManager preload;
+        auto* operation = new EmptyOperation(freed);
+        gQueuedOperation = operation;
+        preload.Enqueue(operation);
+        NewProbe();
+        LogCapture log;
+        EXPECT_EQ(RunFrames("TwoQueuedWaiters", 2), "f1 fixed x0 y0 update late end f2 fixed y1 update late end");
+        auto errors = log.WithMode(kScriptingLogError);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].text.rfind("This asynchronous operation is already being yielded from another coroutine. "
+                                       "An asynchronous operation can only be yielded once.",
+                                       0),
+                  0u);
+        EXPECT_TRUE(operation->HasCompletionCallback());
+        if (destroyed)
+            DestroyMade();
+        gSteps.clear();
+
+        preload.WaitForAllOperations();
+
+        EXPECT_EQ(Joined(gSteps), destroyed ? "" : "x1");
+        EXPECT_FALSE(operation->HasCompletionCallback());
+        EXPECT_EQ(log.WithMode(kScriptingLogError).size(), 1u) << "no continuation failure";
+        operation->Release();
+        gQueuedOperation = nullptr;
+        EXPECT_TRUE(freed) << "the waiter gives the completed operation up";
+        if (!destroyed)
+        {
+            EXPECT_EQ(RunFrames(1), "x1 f3 fixed y2 x2 update late end");
+        }
+        DestroyMade();
+        EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+    }
+}
+
+// An asset that only a running coroutine's enumerator refers to is kept by
+// the unused-asset collection; once the coroutine has ended it goes.
+TEST_F(MonoBehaviourTest, Coroutine_ARunningCoroutinesEnumeratorKeepsItsAssetsLoaded)
+{
+    auto* asset = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+    asset->SetClass(TestClass("AssetProbe"));
+    InitializeCreatedObject(*asset);
+    const int assetID = asset->GetInstanceID();
+    m_Made.push_back(assetID);
+    MonoBehaviour& probe = NewProbe();
+    ScriptingObjectPtr handle = probe.StartCoroutineByName("HoldsAsset", ScriptingWrapperForInstanceID(assetID));
+    ASSERT_NE(handle, nullptr);
+    auto collect = [] {
+        UnloadUnusedAssets(true);
+        ShutdownBatchDelete();  // what was unloaded is freed
+    };
+
+    collect();
+    EXPECT_NE(FindLoadedObject(assetID), nullptr) << "held by the running coroutine";
+
+    RunFrame();
+    EXPECT_TRUE(probe.GetCoroutines().empty());
+    collect();
+    EXPECT_EQ(FindLoadedObject(assetID), nullptr) << "the ended coroutine holds nothing";
+    EXPECT_EQ(Joined(gSteps), "Awake OnEnable Update held");
+    Coroutine::ReleaseFromManaged(Coroutine::FromManaged(handle));  // as the handle's finaliser would
 }
 
 TEST_F(MonoBehaviourTest, Coroutine_StoppingAnotherBehavioursCoroutineFailsItsPendingContinuation)

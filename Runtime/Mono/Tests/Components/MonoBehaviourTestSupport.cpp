@@ -5,6 +5,7 @@
 
 std::vector<std::string> gSteps;
 std::map<std::string, std::function<bool(MonoBehaviour&)>> gActions;
+AsyncOperation* gQueuedOperation = nullptr;
 
 namespace
 {
@@ -20,12 +21,21 @@ uint8_t LifecycleHooks_Step(ScriptingObjectPtr self, ScriptingStringPtr step)
     return run(*behaviour);
 }
 
-ScriptingObjectPtr CoroutineHooks_PendingOperation()
+ScriptingObjectPtr WrapOperation(AsyncOperation* operation)
 {
     ScriptingObjectPtr handle = ScriptingObjectNew(GetCommonScriptingClasses().asyncOperation);
-    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) =
-        &PendingOperation::Get();
+    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) = operation;
     return handle;
+}
+
+ScriptingObjectPtr CoroutineHooks_PendingOperation()
+{
+    return WrapOperation(&PendingOperation::Get());
+}
+
+ScriptingObjectPtr CoroutineHooks_QueuedOperation()
+{
+    return WrapOperation(gQueuedOperation);
 }
 
 void CoroutineHooks_ReleaseHandle(ScriptingObjectPtr handle)
@@ -49,5 +59,7 @@ void RegisterTestBindings()
     ScriptingAddInternalCall("KyvexTests.LifecycleHooks::Step", SCRIPTING_BINDING(LifecycleHooks_Step));
     ScriptingAddInternalCall("KyvexTests.CoroutineHooks::PendingOperation",
                              SCRIPTING_BINDING(CoroutineHooks_PendingOperation));
+    ScriptingAddInternalCall("KyvexTests.CoroutineHooks::QueuedOperation",
+                             SCRIPTING_BINDING(CoroutineHooks_QueuedOperation));
     ScriptingAddInternalCall("KyvexTests.CoroutineHooks::ReleaseHandle", SCRIPTING_BINDING(CoroutineHooks_ReleaseHandle));
 }

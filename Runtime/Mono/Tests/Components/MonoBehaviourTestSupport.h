@@ -38,6 +38,9 @@
 extern std::vector<std::string> gSteps;
 extern std::map<std::string, std::function<bool(MonoBehaviour&)>> gActions;
 
+// The native operation behind CoroutineHooks.QueuedOperation (the test keeps it alive).
+extern AsyncOperation* gQueuedOperation;
+
 std::string Joined(const std::vector<std::string>& steps);
 
 // The one native operation behind CoroutineHooks.PendingOperation: never

@@ -9,10 +9,14 @@ cd "$(dirname "$0")/../.."
 build=${BUILD:-build}
 cmake --build "$build" --target kyvex-player kyvex_sample_data > /dev/null
 log=$(timeout 120 "$build/bin/kyvex-player" --data "$build/Data" --frames 3 2>&1)
-steps=$(grep -E '^Coin [A-Za-z]+: value ' <<< "$log" | sed -E 's/^Coin ([A-Za-z]+): value (.*)$/\1=\2/' \
+# With its output a pipe the player writes its console to the system log
+# (standard error), each line behind the log's tag.
+steps=$(grep -E '^(kyvex-host: )?Coin [A-Za-z]+: value ' <<< "$log" \
+  | sed -E 's/^(kyvex-host: )?Coin ([A-Za-z]+): value (.*)$/\2=\3/' \
   | uniq | tr '\n' ' ')
 frame="FixedUpdate=25 Update=25 LateUpdate=25 "
-expected="Awake=25 OnEnable=25 Start=25 $frame$frame$frame"
+# Three frames, then the one the application repaints as it resigns on quitting.
+expected="Awake=25 OnEnable=25 Start=25 $frame$frame$frame$frame"
 if [[ "$steps" != "$expected" ]]; then
   echo "script components: unexpected coin log"
   echo "  got:      $steps"

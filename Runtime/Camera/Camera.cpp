@@ -195,6 +195,23 @@ void Camera::ResetProjectionMatrix()
     DirtyProjection();
 }
 
+Camera::SavedMatrices Camera::SaveMatrices() const
+{
+    return SavedMatrices{m_WorldToCamera,  m_Projection,         m_NonObliqueProjection,
+                         m_ViewImplicit, m_ProjectionImplicit, m_NonObliqueImplicit};
+}
+
+void Camera::RestoreMatrices(const SavedMatrices& saved)
+{
+    m_WorldToCamera = saved.view;
+    m_Projection = saved.projection;
+    m_NonObliqueProjection = saved.nonObliqueProjection;
+    m_ViewImplicit = saved.viewImplicit;
+    m_ProjectionImplicit = saved.projectionImplicit;
+    m_NonObliqueImplicit = saved.nonObliqueImplicit;
+    m_ViewDirty = m_ProjectionDirty = m_WorldToClipDirty = m_NonObliqueDirty = true;
+}
+
 float Camera::GetProjectionNear()
 {
     const Matrix4x4f& m = GetProjectionMatrix();

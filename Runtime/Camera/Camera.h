@@ -99,6 +99,23 @@ public:
     void ResetProjectionMatrix();
     // Aspect from the pixel rect (1 for a zero height); implicit again.
     void ResetAspect();
+    // ResetAspect when the aspect is implicit (the screen size changed).
+    void UpdateImplicitAspect()
+    {
+        if (m_AspectImplicit)
+            ResetAspect();
+    }
+
+    // The view, projection and skybox projection with their implicit flags,
+    // kept around a render that changes them.
+    struct SavedMatrices
+    {
+        Matrix4x4f view, projection, nonObliqueProjection;
+        bool viewImplicit, projectionImplicit, nonObliqueImplicit;
+    };
+    SavedMatrices SaveMatrices() const;
+    // Puts them back and marks every matrix dirty.
+    void RestoreMatrices(const SavedMatrices& saved);
     // The near and far planes the projection actually uses.
     float GetProjectionNear();
     float GetProjectionFar();

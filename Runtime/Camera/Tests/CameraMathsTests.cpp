@@ -129,6 +129,20 @@ TEST_F(CameraMaths, ObliqueProjectionLeavesTheSkyboxOnThePreviousOne)
     ExpectMatrixNear(camera.GetProjectionMatrixWithNear(2.0f), atTwo);
 }
 
+TEST_F(CameraMaths, RestoredMatricesAreImplicitAgainAndRecomputed)
+{
+    Camera::SavedMatrices saved = camera.SaveMatrices();
+    Matrix4x4f explicitProjection;
+    explicitProjection.SetOrtho(-1, 1, -1, 1, 1, 10);
+    camera.SetProjectionMatrix(explicitProjection);
+    camera.RestoreMatrices(saved);
+    camera.SetFov(60.0f); // implicit again: follows the settings
+    Matrix4x4f expected;
+    expected.SetPerspective(60.0f, 2.0f, 1.0f, 100.0f);
+    ExpectMatrixNear(camera.GetProjectionMatrix(), expected);
+    ExpectMatrixNear(camera.GetProjectionMatrixWithNear(1.0f), expected);
+}
+
 TEST_F(CameraMaths, WorldAndScreenConversions)
 {
     bool visible = true;

@@ -1,6 +1,12 @@
 #include "Runtime/Camera/Camera.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/CameraUtility.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Textures/Screen/ScreenManager.h"
 
 void Camera::CleanupAfterRendering(const CullResults* cullResults)
 {
@@ -15,4 +21,412 @@ void Camera::CleanupBeforeDestroy()
 {
     m_RenderEvents.RemoveAll();
     CleanupAfterRendering(nullptr);
+}
+
+namespace
+{
+constexpr float kWEpsilon = 1e-7f;
+
+Vector4f Multiply(const Matrix4x4f& m, const Vector4f& v)
+{
+    Vector4f r;
+    r.x = m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w;
+    r.y = m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w;
+    r.z = m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w;
+    r.w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w;
+    return r;
+}
+
+float Sign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
+} // namespace
+
+void Camera::Reset()
+{
+    m_ClearFlags = kCameraClearSkybox;
+    m_BackGroundColor = ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
+    m_NormalizedViewPortRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    m_NearClip = 0.3f;
+    m_FarClip = 1000.0f;
+    m_FieldOfView = 60.0f;
+    m_Orthographic = false;
+    m_OrthographicSize = 5.0f;
+    m_Depth = 0.0f;
+    m_RenderingPath = -1;
+    m_TargetDisplay = 0;
+    m_TargetEye = 3;
+    m_HDR = false;
+    m_Aspect = 1.0f;
+    m_ViewDirty = true;
+    DirtyProjection();
+}
+
+void Camera::CheckConsistency()
+{
+    SetRenderingPath(m_RenderingPath);
+    if (m_TargetEye != 1 && m_TargetEye != 2)
+        m_TargetEye = 3;
+    if (!m_Orthographic && m_NearClip < 0.01f)
+        m_NearClip = 0.01f;
+    if (m_FarClip < m_NearClip + 0.01f)
+        m_FarClip = m_NearClip + 0.01f;
+}
+
+void Camera::SetRenderingPath(int path)
+{
+    m_RenderingPath = path < -1 ? -1 : (path > 3 ? 3 : path);
+}
+
+void Camera::SetAspect(float aspect)
+{
+    m_Aspect = aspect;
+    DirtyProjection();
+    m_AspectImplicit = false;
+}
+
+void Camera::SetNormalizedViewportRect(const Rectf& rect)
+{
+    m_NormalizedViewPortRect = rect;
+    if (m_AspectImplicit)
+        ResetAspect();
+}
+
+void Camera::ResetAspect()
+{
+    Rectf pixels = GetPixelRect();
+    m_Aspect = pixels.height != 0.0f ? pixels.width / pixels.height : 1.0f;
+    DirtyProjection();
+    m_AspectImplicit = true;
+}
+
+void Camera::SetWorldPose(const Vector3f& position, const Quaternionf& rotation)
+{
+    m_Position = position;
+    m_Rotation = rotation;
+    m_ViewDirty = m_WorldToClipDirty = true;
+}
+
+void Camera::SetTargetSurfaceSize(int width, int height)
+{
+    m_TargetWidth = width;
+    m_TargetHeight = height;
+    if (m_AspectImplicit)
+        ResetAspect();
+}
+
+const Matrix4x4f& Camera::GetWorldToCameraMatrix()
+{
+    if (m_ViewImplicit && m_ViewDirty)
+    {
+        // The camera looks down its -z in view space: flip the z row.
+        m_WorldToCamera.SetTRInverse(m_Position, m_Rotation);
+        for (int column = 0; column < 4; ++column)
+            m_WorldToCamera.Get(2, column) = -m_WorldToCamera.Get(2, column);
+        m_ViewDirty = false;
+    }
+    return m_WorldToCamera;
+}
+
+Matrix4x4f Camera::GetProjectionMatrixWithNearFar(float zNear, float zFar) const
+{
+    Matrix4x4f projection;
+    if (m_Orthographic)
+        projection.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect, -m_OrthographicSize,
+                            m_OrthographicSize, zNear, zFar);
+    else
+        projection.SetPerspective(m_FieldOfView, m_Aspect, zNear, zFar);
+    return projection;
+}
+
+const Matrix4x4f& Camera::GetProjectionMatrix()
+{
+    if (m_ProjectionImplicit && m_ProjectionDirty)
+    {
+        m_Projection = GetProjectionMatrixWithNearFar(m_NearClip, m_FarClip);
+        m_ProjectionDirty = false;
+    }
+    return m_Projection;
+}
+
+const Matrix4x4f& Camera::GetWorldToClipMatrix()
+{
+    if (m_WorldToClipDirty)
+    {
+        m_WorldToClip = GetProjectionMatrix() * GetWorldToCameraMatrix();
+        m_WorldToClipDirty = false;
+    }
+    return m_WorldToClip;
+}
+
+Matrix4x4f Camera::GetCameraToWorldMatrix()
+{
+    Matrix4x4f result;
+    Matrix4x4f::InvertFull(GetWorldToCameraMatrix(), result);
+    return result;
+}
+
+void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldToCamera = matrix;
+    m_ViewImplicit = false;
+    m_WorldToClipDirty = true;
+}
+
+void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    m_ProjectionImplicit = false;
+    m_WorldToClipDirty = true;
+    if (matrix[2] == 0.0f && matrix[6] == 0.0f)
+    {
+        m_NonObliqueProjection = matrix;
+        m_NonObliqueImplicit = false;
+    }
+}
+
+void Camera::ResetWorldToCameraMatrix()
+{
+    m_ViewImplicit = true;
+    m_ViewDirty = m_WorldToClipDirty = true;
+}
+
+void Camera::ResetProjectionMatrix()
+{
+    m_ProjectionImplicit = m_NonObliqueImplicit = true;
+    DirtyProjection();
+}
+
+Camera::SavedMatrices Camera::SaveMatrices() const
+{
+    return SavedMatrices{m_WorldToCamera,  m_Projection,         m_NonObliqueProjection,
+                         m_ViewImplicit, m_ProjectionImplicit, m_NonObliqueImplicit};
+}
+
+void Camera::RestoreMatrices(const SavedMatrices& saved)
+{
+    m_WorldToCamera = saved.view;
+    m_Projection = saved.projection;
+    m_NonObliqueProjection = saved.nonObliqueProjection;
+    m_ViewImplicit = saved.viewImplicit;
+    m_ProjectionImplicit = saved.projectionImplicit;
+    m_NonObliqueImplicit = saved.nonObliqueImplicit;
+    m_ViewDirty = m_ProjectionDirty = m_WorldToClipDirty = m_NonObliqueDirty = true;
+}
+
+float Camera::GetProjectionNear()
+{
+    const Matrix4x4f& m = GetProjectionMatrix();
+    bool skewed = m.Get(0, 1) != 0.0f || m.Get(0, 2) != 0.0f || m.Get(1, 0) != 0.0f || m.Get(1, 2) != 0.0f ||
+                  m.Get(2, 0) != 0.0f || m.Get(2, 1) != 0.0f;
+    if (m_ProjectionImplicit || skewed)
+        return m_NearClip;
+    return -(m[15] + m[14]) / Magnitude(Vector3f(m[3] + m[2], m[7] + m[6], m[11] + m[10]));
+}
+
+float Camera::GetProjectionFar()
+{
+    const Matrix4x4f& m = GetProjectionMatrix();
+    bool skewed = m.Get(0, 1) != 0.0f || m.Get(0, 2) != 0.0f || m.Get(1, 0) != 0.0f || m.Get(1, 2) != 0.0f ||
+                  m.Get(2, 0) != 0.0f || m.Get(2, 1) != 0.0f;
+    if (m_ProjectionImplicit || skewed)
+        return m_FarClip;
+    return (m[15] - m[14]) / Magnitude(Vector3f(m[3] - m[2], m[7] - m[6], m[11] - m[10]));
+}
+
+void Camera::UpdateNonObliqueProjection()
+{
+    if (m_NonObliqueImplicit && m_NonObliqueDirty)
+    {
+        m_NonObliqueProjection = GetProjectionMatrixWithNearFar(m_NearClip, m_FarClip);
+        m_NonObliqueDirty = false;
+    }
+}
+
+Matrix4x4f Camera::GetProjectionMatrixWithNear(float zNear)
+{
+    UpdateNonObliqueProjection();
+    if (m_NonObliqueImplicit)
+        return GetProjectionMatrixWithNearFar(zNear, m_FarClip);
+    // Rebuild the stored frustum at the new near distance.
+    const Matrix4x4f& m = m_NonObliqueProjection;
+    float scale = zNear / m_NearClip;
+    float width = 2.0f * m_NearClip / m[0], height = 2.0f * m_NearClip / m[5];
+    float left = scale * width * (0.5f * (m[8] + 1.0f) - 1.0f), right = scale * width * 0.5f * (m[8] + 1.0f);
+    float bottom = scale * height * (0.5f * (m[9] + 1.0f) - 1.0f), top = scale * height * 0.5f * (m[9] + 1.0f);
+    Matrix4x4f result;
+    result.SetFrustum(left, right, top, bottom, zNear, m_FarClip);
+    return result;
+}
+
+Matrix4x4f Camera::CalculateObliqueMatrix(const Vector4f& plane)
+{
+    Matrix4x4f projection = GetProjectionMatrix(), inverse;
+    Matrix4x4f::InvertFull(projection, inverse);
+    Vector4f q = Multiply(inverse, Vector4f(Sign(plane.x), Sign(plane.y), 1.0f, 1.0f));
+    float scale = 2.0f / (plane.x * q.x + plane.y * q.y + plane.z * q.z + plane.w * q.w);
+    const float c[4] = {plane.x * scale, plane.y * scale, plane.z * scale, plane.w * scale};
+    for (int column = 0; column < 4; ++column)
+        projection.Get(2, column) = c[column] - projection.Get(3, column);
+    return projection;
+}
+
+Rectf Camera::GetPixelRect() const
+{
+    float width = static_cast<float>(m_TargetWidth), height = static_cast<float>(m_TargetHeight);
+    if (m_TargetWidth == 0 && m_TargetHeight == 0)
+        if (const ScreenManager* screen = GetScreenManagerPtr())
+        {
+            width = static_cast<float>(screen->GetWidth());
+            height = static_cast<float>(screen->GetHeight());
+        }
+    const Rectf& v = m_NormalizedViewPortRect;
+    float x0 = std::max(v.x * width, 0.0f), y0 = std::max(v.y * height, 0.0f);
+    float x1 = std::min((v.x + v.width) * width, width), y1 = std::min((v.y + v.height) * height, height);
+    return Rectf(x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f));
+}
+
+RectInt Camera::GetScreenViewportRect() const { return RoundRectToInt(GetPixelRect()); }
+
+bool Camera::IsValidToRender() const
+{
+    const Rectf& v = m_NormalizedViewPortRect;
+    if (!(v.width > 1e-5f && v.height > 1e-5f && v.x < 1.0f && v.x + v.width > 0.0f && v.y < 1.0f &&
+          v.y + v.height > 0.0f && m_FarClip > m_NearClip))
+        return false;
+    if (m_Orthographic)
+        return std::fabs(m_OrthographicSize) >= 1e-6f;
+    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 1e-6f;
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& p, bool* visible)
+{
+    Vector4f clip = Multiply(GetWorldToClipMatrix(), Vector4f(p.x, p.y, p.z, 1.0f));
+    bool inFront = std::fabs(clip.w) > kWEpsilon;
+    if (visible != nullptr)
+        *visible = inFront;
+    if (!inFront)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    RectInt viewport = GetScreenViewportRect();
+    Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    return Vector3f(viewport.x + (clip.x / clip.w + 1.0f) * viewport.width * 0.5f,
+                    viewport.y + (clip.y / clip.w + 1.0f) * viewport.height * 0.5f,
+                    -Dot(p - cameraToWorld.GetPosition(), cameraToWorld.GetAxis(2)));
+}
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& screen, bool* ok)
+{
+    if (ok != nullptr)
+        *ok = false;
+    RectInt viewport = GetScreenViewportRect();
+    Vector4f ndc((screen.x - viewport.x) * 2.0f / viewport.width - 1.0f,
+                 (screen.y - viewport.y) * 2.0f / viewport.height - 1.0f, 0.95f, 1.0f);
+    Matrix4x4f clipToWorld;
+    Matrix4x4f::InvertFull(GetWorldToClipMatrix(), clipToWorld);
+    Vector4f world = Multiply(clipToWorld, ndc);
+    if (std::fabs(world.w) <= kWEpsilon)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f point(world.x / world.w, world.y / world.w, world.z / world.w);
+    Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    Vector3f position = cameraToWorld.GetPosition(), zAxis = cameraToWorld.GetAxis(2);
+    float depth = -Dot(point - position, zAxis);
+    if (std::fabs(depth) < 1e-6f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    if (ok != nullptr)
+        *ok = true;
+    bool orthographic = clipToWorld.Get(3, 0) == 0.0f && clipToWorld.Get(3, 1) == 0.0f &&
+                        clipToWorld.Get(3, 2) == 0.0f && clipToWorld.Get(3, 3) == 1.0f;
+    if (orthographic)
+        return point + zAxis * (depth - screen.z);
+    return position + (point - position) * (screen.z / depth);
+}
+
+Ray Camera::ScreenPointToRay(const Vector2f& screen)
+{
+    bool ok = false;
+    Vector3f origin = ScreenToWorldPoint(Vector3f(screen.x, screen.y, m_NearClip), &ok);
+    Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    if (!ok)
+        return Ray(cameraToWorld.GetPosition(), Vector3f(0.0f, 0.0f, 1.0f));
+    if (m_Orthographic)
+        return Ray(origin, Normalize(-cameraToWorld.GetAxis(2)));
+    Vector3f far = ScreenToWorldPoint(Vector3f(screen.x, screen.y, m_NearClip + 1000.0f), &ok);
+    if (!ok)
+        return Ray(cameraToWorld.GetPosition(), Vector3f(0.0f, 0.0f, 1.0f));
+    return Ray(origin, Normalize(far - origin));
+}
+
+Vector3f Camera::WorldToViewportPoint(const Vector3f& p)
+{
+    Vector3f screen = WorldToScreenPoint(p);
+    return ScreenToViewportPoint(screen);
+}
+
+Vector3f Camera::ScreenToViewportPoint(const Vector3f& screen) const
+{
+    Rectf pixels = GetPixelRect();
+    return Vector3f((screen.x - pixels.x) / pixels.width, (screen.y - pixels.y) / pixels.height, screen.z);
+}
+
+Vector3f Camera::ViewportToWorldPoint(const Vector3f& v)
+{
+    Rectf pixels = GetPixelRect();
+    return ScreenToWorldPoint(Vector3f(pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z));
+}
+
+Vector3f Camera::ViewportToCameraPoint(const Vector3f& v)
+{
+    Matrix4x4f inverse;
+    Matrix4x4f::InvertFull(GetProjectionMatrix(), inverse);
+    Vector4f p = Multiply(inverse, Vector4f(2.0f * v.x - 1.0f, 2.0f * v.y - 1.0f,
+                                            2.0f * (v.z - m_NearClip) / m_FarClip - 1.0f, 1.0f));
+    if (std::fabs(p.w) <= kWEpsilon)
+        return Vector3f(0.0f, 0.0f, v.z);
+    return Vector3f(p.x / p.w, p.y / p.w, v.z);
+}
+
+void Camera::CopyFrom(const Camera* other)
+{
+    if (other == nullptr)
+    {
+        ErrorString("Camera to copy from must not be null");
+        return;
+    }
+    // Settings, pose, matrices and their flags; the skybox's non-oblique
+    // projection, the command buffers and one-frame renderers stay.
+    Matrix4x4f nonOblique = m_NonObliqueProjection;
+    bool nonObliqueDirty = m_NonObliqueDirty, nonObliqueImplicit = m_NonObliqueImplicit;
+    m_ClearFlags = other->m_ClearFlags;
+    m_BackGroundColor = other->m_BackGroundColor;
+    m_NormalizedViewPortRect = other->m_NormalizedViewPortRect;
+    m_NearClip = other->m_NearClip;
+    m_FarClip = other->m_FarClip;
+    m_FieldOfView = other->m_FieldOfView;
+    m_Orthographic = other->m_Orthographic;
+    m_OrthographicSize = other->m_OrthographicSize;
+    m_Depth = other->m_Depth;
+    m_CullingMask = other->m_CullingMask;
+    m_RenderingPath = other->m_RenderingPath;
+    m_TargetDisplay = other->m_TargetDisplay;
+    m_TargetEye = other->m_TargetEye;
+    m_HDR = other->m_HDR;
+    m_OcclusionCulling = other->m_OcclusionCulling;
+    m_StereoConvergence = other->m_StereoConvergence;
+    m_StereoSeparation = other->m_StereoSeparation;
+    m_StereoMirrorMode = other->m_StereoMirrorMode;
+    m_Position = other->m_Position;
+    m_Rotation = Normalize(other->m_Rotation);
+    m_TargetWidth = other->m_TargetWidth;
+    m_TargetHeight = other->m_TargetHeight;
+    m_Aspect = other->m_Aspect;
+    m_WorldToCamera = other->m_WorldToCamera;
+    m_Projection = other->m_Projection;
+    m_WorldToClip = other->m_WorldToClip;
+    m_ViewDirty = other->m_ViewDirty;
+    m_ProjectionDirty = other->m_ProjectionDirty;
+    m_WorldToClipDirty = other->m_WorldToClipDirty;
+    m_ViewImplicit = other->m_ViewImplicit;
+    m_ProjectionImplicit = other->m_ProjectionImplicit;
+    m_AspectImplicit = other->m_AspectImplicit;
+    m_NonObliqueProjection = nonOblique;
+    m_NonObliqueDirty = nonObliqueDirty;
+    m_NonObliqueImplicit = nonObliqueImplicit;
 }

@@ -1,19 +1,148 @@
 #pragma once
-// The camera's render-side state: the command buffers it runs at its 23
-// events (CameraEvent) and the clean-up at the end of every render, which
-// gives the temporary render textures those buffers (and the buffers of the
-// lights it rendered) took back to the pool.
+// The camera: its view settings (clear mode, viewport, clip planes,
+// projection, depth order, culling mask, rendering path, target display and
+// eye), the view, projection and world-to-clip matrices it computes and
+// caches, the screen, viewport and world conversions, and its render-side
+// state: the command buffers it runs at its 23 events (CameraEvent) and the
+// clean-up at the end of every render, which gives the temporary render
+// textures those buffers (and the buffers of the lights it rendered) took
+// back to the pool.
+//
+// A matrix is implicit (computed from the settings and the camera's world
+// pose when dirty) until a caller sets it; an explicit one is never
+// recomputed.
 //
 // Ownership: the camera owns its event lists and one-frame renderers. Threading: main thread.
+#include <cstdint>
+
 #include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
+#include "Runtime/Foundation/Color/Color.h"
+#include "Runtime/Foundation/Geometry/Plane.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 struct CullResults;
+
+// Clear modes (m_ClearFlags).
+enum CameraClearFlags : uint32_t
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepthOnly = 3,
+    kCameraClearNothing = 4,
+};
 
 class Camera
 {
 public:
-    Camera() : m_RenderEvents(kCameraEventCount) {}
+    Camera() : m_RenderEvents(kCameraEventCount) { Reset(); }
+
+    // --- Settings -----------------------------------------------------------
+    // The serialized defaults; culling mask, occlusion culling, stereo and
+    // layer distances keep their values.
+    void Reset();
+    // Rendering path -1..3, target eye 1, 2 or 3, a perspective near plane of
+    // at least 0.01 and a far plane at least 0.01 beyond near.
+    void CheckConsistency();
+
+    void SetFov(float degrees) { m_FieldOfView = degrees; DirtyProjection(); }
+    void SetNearClipPlane(float distance) { m_NearClip = distance; DirtyProjection(); }
+    void SetFarClipPlane(float distance) { m_FarClip = distance; DirtyProjection(); }
+    void SetOrthographicSize(float halfHeight) { m_OrthographicSize = halfHeight; DirtyProjection(); }
+    void SetOrthographic(bool orthographic) { m_Orthographic = orthographic; DirtyProjection(); }
+    // Makes the aspect explicit.
+    void SetAspect(float aspect);
+    void SetNormalizedViewportRect(const Rectf& rect);
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    void SetDepth(float depth) { m_Depth = depth; }
+    // Scripts set the path through here: clamped to -1..3 as a loaded one is.
+    void SetRenderingPath(int path);
+    void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
+
+    float GetFov() const { return m_FieldOfView; }
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    bool GetOrthographic() const { return m_Orthographic; }
+    float GetAspect() const { return m_Aspect; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    float GetDepth() const { return m_Depth; }
+    int GetRenderingPath() const { return m_RenderingPath; }
+    uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    int GetTargetEye() const { return m_TargetEye; }
+
+    // --- Pose and target ----------------------------------------------------
+    // The camera's world position and rotation (its transform without scale).
+    void SetWorldPose(const Vector3f& position, const Quaternionf& rotation);
+    // Size in pixels of the colour surface drawn into; 0 x 0 means the screen.
+    void SetTargetSurfaceSize(int width, int height);
+
+    // --- Matrices -----------------------------------------------------------
+    const Matrix4x4f& GetWorldToCameraMatrix();
+    const Matrix4x4f& GetProjectionMatrix();
+    const Matrix4x4f& GetWorldToClipMatrix();
+    Matrix4x4f GetCameraToWorldMatrix();
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    // A non-oblique matrix also becomes the projection the skybox uses.
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    // Back to the matrices computed from the settings.
+    void ResetWorldToCameraMatrix();
+    void ResetProjectionMatrix();
+    // Aspect from the pixel rect (1 for a zero height); implicit again.
+    void ResetAspect();
+    // ResetAspect when the aspect is implicit (the screen size changed).
+    void UpdateImplicitAspect()
+    {
+        if (m_AspectImplicit)
+            ResetAspect();
+    }
+
+    // The view, projection and skybox projection with their implicit flags,
+    // kept around a render that changes them.
+    struct SavedMatrices
+    {
+        Matrix4x4f view, projection, nonObliqueProjection;
+        bool viewImplicit, projectionImplicit, nonObliqueImplicit;
+    };
+    SavedMatrices SaveMatrices() const;
+    // Puts them back and marks every matrix dirty.
+    void RestoreMatrices(const SavedMatrices& saved);
+    // The near and far planes the projection actually uses.
+    float GetProjectionNear();
+    float GetProjectionFar();
+    // The skybox's projection: the non-oblique one with its near plane at `zNear`.
+    Matrix4x4f GetProjectionMatrixWithNear(float zNear);
+    // The settings' projection with other clip planes (shadows).
+    Matrix4x4f GetProjectionMatrixWithNearFar(float zNear, float zFar) const;
+    // `projection` with its near plane replaced by `clipPlane` (camera space).
+    Matrix4x4f CalculateObliqueMatrix(const Vector4f& clipPlane);
+
+    // --- Screen geometry ----------------------------------------------------
+    Rectf GetPixelRect() const;
+    RectInt GetScreenViewportRect() const;
+    bool IsValidToRender() const;
+    // (0, 0, 0) and `visible` false for a point on the camera plane.
+    Vector3f WorldToScreenPoint(const Vector3f& p, bool* visible = nullptr);
+    // (0, 0, 0) and false when the point cannot be converted.
+    Vector3f ScreenToWorldPoint(const Vector3f& screen, bool* ok = nullptr);
+    // Failure: the camera position looking along (0, 0, 1).
+    Ray ScreenPointToRay(const Vector2f& screen);
+    Vector3f WorldToViewportPoint(const Vector3f& p);
+    Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& viewport);
+    Vector3f ViewportToCameraPoint(const Vector3f& viewport);
+    // Copies the view settings, matrices, pose and target size of `other`;
+    // a null camera logs an error and copies nothing.
+    void CopyFrom(const Camera* other);
 
     // Takes a reference to `buffer` for event `event` (0..22).
     void AddCommandBuffer(int event, RenderingCommandBuffer* buffer) { m_RenderEvents.AddCommandBuffer(event, buffer); }
@@ -30,6 +159,37 @@ public:
     void CleanupBeforeDestroy();
 
 private:
+    void DirtyProjection() { m_ProjectionDirty = m_WorldToClipDirty = m_NonObliqueDirty = true; }
+    void UpdateNonObliqueProjection();
+
+    // Serialized settings.
+    uint32_t m_ClearFlags = kCameraClearSkybox;
+    ColorRGBAf m_BackGroundColor;          // gamma space
+    Rectf m_NormalizedViewPortRect;        // fraction of the target
+    float m_NearClip = 0.3f, m_FarClip = 1000.0f;
+    float m_FieldOfView = 60.0f;           // vertical, degrees
+    bool m_Orthographic = false;
+    float m_OrthographicSize = 5.0f;       // half the vertical extent
+    float m_Depth = 0.0f;                  // drawing order, lower first
+    uint32_t m_CullingMask = 0xFFFFFFFFu;  // layers drawn
+    int m_RenderingPath = -1;              // -1 player setting, 0..3
+    uint32_t m_TargetDisplay = 0;
+    int m_TargetEye = 3;                   // 1 left, 2 right, 3 both
+    bool m_HDR = false;
+    bool m_OcclusionCulling = true;
+    float m_StereoConvergence = 10.0f;
+    float m_StereoSeparation = 0.022f;
+    bool m_StereoMirrorMode = false;
+
+    // Run-time state.
+    Vector3f m_Position;
+    Quaternionf m_Rotation;
+    int m_TargetWidth = 0, m_TargetHeight = 0; // pixels; 0 = the screen
+    float m_Aspect = 1.0f;
+    Matrix4x4f m_WorldToCamera, m_Projection, m_WorldToClip, m_NonObliqueProjection;
+    bool m_ViewDirty = true, m_ProjectionDirty = true, m_WorldToClipDirty = true, m_NonObliqueDirty = true;
+    bool m_ViewImplicit = true, m_ProjectionImplicit = true, m_NonObliqueImplicit = true, m_AspectImplicit = true;
+
     CommandBufferEventLists m_RenderEvents;
     IntermediateRenderers m_IntermediateRenderers;
 };

@@ -16,6 +16,7 @@ constexpr int kBuiltinTexEnvCount = 24;
 constexpr int kBuiltinVectorLightPosition0 = 8;   // eight light positions, 8..15
 constexpr int kBuiltinVectorProjectionParams = 38;
 constexpr int kBuiltinVectorLODFade = 60;
+constexpr int kBuiltinVectorCameraWorldClipPlanes0 = 89; // six camera clip planes, 89..94
 constexpr int kBuiltinMatrixProjection = 1;
 
 struct BuiltinVector { float x, y, z, w; };

@@ -96,6 +96,28 @@ struct Typeless
     }
 };
 
+// A host of one reference, and the same host stored with the reference's
+// node but none of its members.
+struct RefHost
+{
+    TestRef ref;
+    static const char* GetTypeString() { return "RefHost"; }
+    template<class T> void Transfer(T& t) { t.Transfer(ref, "ref"); }
+};
+
+struct MemberlessRef
+{
+    static const char* GetTypeString() { return "PPtr<GameObject>"; }
+    template<class T> void Transfer(T&) {}
+};
+
+struct MemberlessRefHost
+{
+    MemberlessRef ref;
+    static const char* GetTypeString() { return "RefHost"; }
+    template<class T> void Transfer(T& t) { t.Transfer(ref, "ref"); }
+};
+
 template<class Stored, class Read>
 Read SafeRoundTrip(Stored stored, Read read, UInt32 options = 0, const FieldRenameMap* renames = nullptr)
 {
@@ -306,4 +328,12 @@ TEST_F(SafeRead, AStoredSizeThatLeadsBeforeTheObjectReadsZeroInsteadOfWrappingAr
     EXPECT_EQ(read.b, 7);
     EXPECT_EQ(read.a, 0);
     EXPECT_TRUE(log.Contains("[Position out of bounds!]"));
+}
+
+TEST_F(SafeRead, AReferenceWithoutStoredMembersIsZeroFromAFileAndKeptOutsideOne)
+{
+    RefHost kept;
+    kept.ref.instanceID = 42;
+    EXPECT_EQ(SafeRoundTrip(MemberlessRefHost(), kept).ref.instanceID, 42);
+    EXPECT_EQ(SafeRoundTrip(MemberlessRefHost(), kept, kReadWriteFromSerializedFile).ref.instanceID, 0);
 }

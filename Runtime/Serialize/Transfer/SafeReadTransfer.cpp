@@ -285,7 +285,10 @@ void SafeReadTransfer::TransferTypelessData(SInt32 byteCount, void* destination)
 
 void SafeReadTransfer::TransferPPtrData(SInt32& instanceID)
 {
-    SInt32 fileID = 0;
+    // Outside a serialized file "m_FileID" holds the instance ID itself, so a
+    // reference whose stored members are absent keeps the one it had; from a
+    // file the pair decodes to 0 then.
+    SInt32 fileID = (m_Flags & kReadWriteFromSerializedFile) ? 0 : instanceID;
     SInt64 pathID = 0;
     Transfer(fileID, "m_FileID");
     Transfer(pathID, "m_PathID");

@@ -3,6 +3,9 @@
 #include "Classes/App/GraphicsHost.h"
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
+#include "Classes/App/KyvexAppController.h"
+#include "Classes/Kyvex/CameraCapture.h"
+#include "Classes/Kyvex/UserAuthorization.h"
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
@@ -48,6 +51,8 @@ void InstallEngineModules()
     // the player's prefs, so they last from one run to the next.
     InstallPlayerPrefsAsPreferenceStore();
     InstallWWWConnections();
+    InstallUserAuthorizationService();
+    SetCaptureContentOrientationSource(GetAppContentOrientation);
     RegisterIMGUIModule();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;

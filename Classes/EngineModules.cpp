@@ -5,6 +5,7 @@
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/App/KyvexAppController.h"
 #include "Classes/Kyvex/CameraCapture.h"
+#include "Classes/Kyvex/FullScreenMovie.h"
 #include "Classes/Kyvex/UserAuthorization.h"
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
+#include "Runtime/Platform/Host/HostEntryPoints.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -53,6 +55,14 @@ void InstallEngineModules()
     InstallWWWConnections();
     InstallUserAuthorizationService();
     SetCaptureContentOrientationSource(GetAppContentOrientation);
+    MovieHostServices movieHost;
+    movieHost.pause = KyvexPause;
+    movieHost.isPaused = KyvexIsPaused;
+    movieHost.rootView = [] {
+        hostos::ViewController* root = GetAppRootViewController();
+        return root ? &root->view() : nullptr;
+    };
+    SetMovieHostServices(movieHost);
     RegisterIMGUIModule();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;

@@ -35,6 +35,7 @@ bool VideoPlayer::loadVideo(const std::string& url)
     if (url.empty())
         return false;
     _url = url;
+    _reader = nullptr;
     _asset = media::AssetReader::Open(OpenablePath(url));
     if (!_asset)
     {
@@ -96,23 +97,21 @@ void VideoPlayer::prepareReader()
 {
     if (!_playerReady)
         return;
-    _reader.reset();
+    if (_reader)
+        _reader->cancelReading();
+    _reader = nullptr;
     if (!IsFileURL(_url))
     {
         ReportError("non-file url. no video to texture.", "prepareReader");
         return;
     }
-    _reader = media::AssetReader::Open(OpenablePath(_url));
-    if (!_reader)
-    {
-        ReportError("canAddOutput returned false", "prepareReader");
-        return;
-    }
-    if (!_reader->startReading())
+    // The opened asset reads from its start: no second open of the file.
+    if (!_asset->startReading())
     {
         ReportError("cannot start reading", "prepareReader");
         return;
     }
+    _reader = _asset.get();
     cleanupCVTextureCache();
     InitVideoSampling(&_videoSampling);
 }
@@ -177,7 +176,7 @@ bool VideoPlayer::setAudioVolume(float volume)
 void VideoPlayer::unloadPlayer()
 {
     cleanupCVTextureCache();
-    _reader.reset();
+    _reader = nullptr;
     _player.reset();
     _asset.reset();
     _videoWidth = _videoHeight = 0;

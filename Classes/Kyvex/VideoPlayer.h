@@ -64,8 +64,8 @@ private:
     void cleanupCVTextureCache();
 
     std::string _url;
-    std::unique_ptr<media::AssetReader> _asset;   // the opened movie (size, duration, tracks)
-    std::unique_ptr<media::AssetReader> _reader;  // texture playback
+    std::unique_ptr<media::AssetReader> _asset;  // the opened movie (size, duration, tracks)
+    media::AssetReader* _reader = nullptr;       // the asset while it reads for texture playback
     std::unique_ptr<media::PlayerClock> _player;
     VideoSampling _videoSampling;
     std::shared_ptr<const media::ImageBuffer> _cmSampleBuffer;  // the frame read last

@@ -58,6 +58,13 @@ std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
         LogReaderError(path, "cannot be opened");
         return nullptr;
     }
+    // FFmpeg reads a still image as a one-frame video: not a movie here.
+    std::string demuxer = d.format->iformat->name;
+    if (demuxer == "image2" || demuxer.find("_pipe") != std::string::npos)
+    {
+        LogReaderError(path, "is a still image, not a movie");
+        return nullptr;
+    }
     const AVCodec* codec = nullptr;
     d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (d.stream < 0 || !codec)
@@ -78,6 +85,8 @@ std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
         reader->m_AudioTracks += d.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
     reader->m_Width = d.codec->width;
     reader->m_Height = d.codec->height;
+    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+        reader->m_FramesPerSecond = av_q2d(stream->avg_frame_rate);
     if (stream->duration > 0)
         reader->m_Duration = stream->duration * av_q2d(stream->time_base);
     else if (d.format->duration > 0)

@@ -24,6 +24,7 @@ public:
     int width() const { return m_Width; }           // pixels
     int height() const { return m_Height; }
     int audioTrackCount() const { return m_AudioTracks; }
+    double framesPerSecond() const { return m_FramesPerSecond; }  // 0 when the container gives none
     const std::string& path() const { return m_Path; }
 
     // Reading starts at the beginning; false when the file cannot be rewound.
@@ -41,6 +42,7 @@ private:
     std::unique_ptr<Decoder> m_Decoder;
     std::string m_Path;
     double m_Duration = 0;
+    double m_FramesPerSecond = 0;
     int m_Width = 0, m_Height = 0, m_AudioTracks = 0;
     bool m_Reading = false;
 };

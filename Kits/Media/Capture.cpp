@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Kits/HostOS/Core/RunLoop.h"
+
 namespace media
 {
 const char* const kPreset352x288 = "AVCaptureSessionPreset352x288";
@@ -112,6 +114,25 @@ void CaptureSession::setSessionPreset(const std::string& preset)
 {
     if (canSetSessionPreset(preset))
         m_Preset = preset;
+}
+
+void CaptureSession::startRunning()
+{
+    if (m_Running)
+        return;
+    m_Running = true;
+    double interval = m_Device && m_Device->activeVideoMinFrameDuration > 0 ? m_Device->activeVideoMinFrameDuration
+                      : outputMinFrameDuration > 0                          ? outputMinFrameDuration
+                                                                            : 1.0 / 30;
+    m_Timer = hostos::RunLoop::main().addTimer(interval, true, [this] { DeliverFrame(); });
+}
+
+void CaptureSession::stopRunning()
+{
+    m_Running = false;
+    if (m_Timer)
+        hostos::RunLoop::main().cancel(m_Timer);
+    m_Timer = 0;
 }
 
 bool CaptureSession::DeliverFrame()

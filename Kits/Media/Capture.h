@@ -4,7 +4,7 @@
 // at the size of the session's preset. What a device accepts (presets, its
 // active format's frame-rate ranges) is plain data a test can set.
 //
-// Threading: main thread only. Ownership: devices are shared between the
+// Threading: main thread only; frames are delivered on the main run loop. Ownership: devices are shared between the
 // device list and the sessions using them.
 #include <cstdint>
 #include <functional>
@@ -91,8 +91,11 @@ public:
     void setSessionPreset(const std::string& preset);
     const std::string& sessionPreset() const { return m_Preset; }
 
-    void startRunning() { m_Running = true; }
-    void stopRunning() { m_Running = false; }
+    ~CaptureSession() { stopRunning(); }
+    // While running, frames arrive on the main run loop at the device's
+    // active minimum frame duration (else the output's, else 1/30 s).
+    void startRunning();
+    void stopRunning();
     bool isRunning() const { return m_Running; }
 
     // Captures one frame and hands it to the output when running with an
@@ -104,6 +107,7 @@ private:
     FrameHandler m_Output;
     std::string m_Preset = "AVCaptureSessionPresetHigh";
     bool m_Running = false;
+    uint64_t m_Timer = 0;  // the main run loop's frame timer
 };
 
 // Frame size of a preset; 0x0 for an unknown one.

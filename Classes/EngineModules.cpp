@@ -3,6 +3,10 @@
 #include "Classes/App/GraphicsHost.h"
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
+#include "Classes/App/KyvexAppController.h"
+#include "Classes/Kyvex/CameraCapture.h"
+#include "Classes/Kyvex/FullScreenMovie.h"
+#include "Classes/Kyvex/UserAuthorization.h"
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
@@ -17,6 +21,7 @@
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
+#include "Runtime/Platform/Host/HostEntryPoints.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -48,6 +53,16 @@ void InstallEngineModules()
     // the player's prefs, so they last from one run to the next.
     InstallPlayerPrefsAsPreferenceStore();
     InstallWWWConnections();
+    InstallUserAuthorizationService();
+    SetCaptureContentOrientationSource(GetAppContentOrientation);
+    MovieHostServices movieHost;
+    movieHost.pause = KyvexPause;
+    movieHost.isPaused = KyvexIsPaused;
+    movieHost.rootView = [] {
+        hostos::ViewController* root = GetAppRootViewController();
+        return root ? &root->view() : nullptr;
+    };
+    SetMovieHostServices(movieHost);
     RegisterIMGUIModule();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;

@@ -6,8 +6,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
+#include "Kits/Media/AssetReader.h"
 #include "Kits/Tracking/TrackingLog.h"
 
 namespace tracking
@@ -61,30 +61,41 @@ private:
     size_t m_Next = 0;
 };
 
+// Video files are read by the media kit's asset reader (FFmpeg), the same
+// reader the video players use; its BGRA frames become RGB here.
 class VideoFileSource : public FrameSource
 {
 public:
-    // first: the frame already decoded to prove that the file plays.
-    VideoFileSource(cv::VideoCapture capture, cv::Mat first, double fps)
-        : m_Capture(std::move(capture)), m_Pending(std::move(first)), m_Fps(fps)
-    {
-    }
+    VideoFileSource(std::unique_ptr<media::AssetReader> reader, double fps) : m_Reader(std::move(reader)), m_Fps(fps) {}
 
     bool ReadFrame(Image* frame) override
     {
-        cv::Mat bgr;
-        if (!m_Pending.empty())
-            std::swap(bgr, m_Pending);
-        else if (!m_Capture.read(bgr))
+        double time;
+        std::shared_ptr<const media::ImageBuffer> bgra = m_Reader->copyNextFrame(&time);
+        if (!bgra)
             return false;
-        return ToRgbImage(bgr, frame);
+        frame->width = bgra->width;
+        frame->height = bgra->height;
+        frame->format = kPixelFormatRGB888;
+        frame->pixels.resize(size_t(bgra->width) * bgra->height * 3);
+        for (int y = 0; y < bgra->height; ++y)
+        {
+            const uint8_t* in = bgra->bytes.data() + bgra->rowBytes * y;
+            uint8_t* out = frame->pixels.data() + size_t(bgra->width) * 3 * y;
+            for (int x = 0; x < bgra->width; ++x, in += 4, out += 3)
+            {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
+        }
+        return true;
     }
 
     double GetFramesPerSecond() const override { return m_Fps; }
 
 private:
-    cv::VideoCapture m_Capture;
-    cv::Mat m_Pending;
+    std::unique_ptr<media::AssetReader> m_Reader;
     double m_Fps;
 };
 }  // namespace
@@ -114,16 +125,15 @@ std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder, double f
 
 std::unique_ptr<FrameSource> OpenVideoFile(const std::string& path)
 {
-    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
-    cv::Mat first;
-    if (!capture.isOpened() || !capture.read(first) || first.type() != CV_8UC3)
+    std::unique_ptr<media::AssetReader> reader = media::AssetReader::Open(path);
+    if (!reader || !reader->startReading())
     {
         Log(LogLevel::kError, "Camera video '" + path + "' cannot be opened or decoded");
         return nullptr;
     }
-    double fps = capture.get(cv::CAP_PROP_FPS);
+    double fps = reader->framesPerSecond();
     if (!(fps > 0 && fps < 1000))
         fps = 30.0;  // containers without a rate: play at a common camera rate
-    return std::make_unique<VideoFileSource>(std::move(capture), std::move(first), fps);
+    return std::make_unique<VideoFileSource>(std::move(reader), fps);
 }
 }  // namespace tracking

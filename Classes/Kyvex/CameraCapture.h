@@ -1,0 +1,78 @@
+#pragma once
+// Camera capture for the engine's webcam textures: a controller per opened
+// camera runs a capture session of the media kit, receives its BGRA frames
+// on the main thread, wraps each as a texture through a texture cache (the
+// video sampling record, shared with the video player) and hands the texture
+// to the webcam texture's frame callback. The plain entry functions are what
+// the engine calls; a controller travels as an opaque handle.
+//
+// Threading: main thread only. Ownership: KyvexInitCameraCapture returns a
+// controller owned by the caller; KyvexStopCameraCapture deletes it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Kits/Media/Capture.h"
+
+class TextureCache;
+class CacheTexture;
+
+// The last sampled frame of a capture or a video: its pixels (kept), the
+// cache texture made from them and the cache.
+struct VideoSampling
+{
+    TextureCache* cvTextureCache = nullptr;
+    CacheTexture* cvTextureCacheTexture = nullptr;
+    std::shared_ptr<const media::ImageBuffer> cvImageBuffer;
+};
+void InitVideoSampling(VideoSampling* sampling);
+void ReleaseVideoSampling(VideoSampling* sampling);
+// Keeps the frame, makes its cache texture and answers its handle (0 when
+// the cache makes none); width and height receive the frame's size.
+intptr_t SampleVideoFrame(VideoSampling* sampling, std::shared_ptr<const media::ImageBuffer> frame,
+                          uint64_t* width, uint64_t* height);
+intptr_t LastSampledTexture(const VideoSampling* sampling);
+
+// The webcam texture's frame callback (texture handle, its capture record).
+typedef void (*CapturedFrameCallback)(intptr_t texture, void* userData);
+void SetCapturedFrameCallback(CapturedFrameCallback callback);
+// Where the engine view's content orientation (1..4) is read from; the
+// application controller installs its own. Portrait until then.
+void SetCaptureContentOrientationSource(int (*source)());
+
+class CameraCaptureController
+{
+public:
+    ~CameraCaptureController();
+    bool initCapture(std::shared_ptr<media::CaptureDevice> device, int width, int height, float fps);
+    // The height is not used: presets are picked by width.
+    std::string pickPresetFromWidth(int width, int height);
+    // A range of the active format, or false (logged when it has no ranges).
+    bool pickFrameRateRange(float fps, media::FrameRateRange* range);
+    void start();
+    void pause();
+    void stop();
+    void captureOutput(std::shared_ptr<const media::ImageBuffer> frame);
+
+    std::shared_ptr<media::CaptureDevice> captureDevice;
+    std::unique_ptr<media::CaptureSession> captureSession;
+    bool captureInput = false, captureOutputAdded = false;
+    VideoSampling _cmVideoSampling;
+    void* _userData = nullptr;
+    uint64_t _width = 0, _height = 0;  // pixels of the last frame; 0 before the first
+};
+
+// For every capture device in the system's order: (user data, name, front).
+void KyvexEnumVideoCaptureDevices(void* userData, void (*callback)(void* userData, const char* name, int isFront));
+CameraCaptureController* KyvexInitCameraCapture(int deviceIndex, int width, int height, int fps, void* userData);
+void KyvexStartCameraCapture(CameraCaptureController* controller);
+void KyvexPauseCameraCapture(CameraCaptureController* controller);
+void KyvexStopCameraCapture(CameraCaptureController* controller);
+void KyvexCameraCaptureExtents(CameraCaptureController* controller, int* width, int* height);
+// Writes the last frame bottom row first, width * 4 bytes a row. Nothing
+// before the first frame; a size other than the last frame's is refused
+// with a logged error.
+void KyvexCameraCaptureReadToMemory(CameraCaptureController* controller, void* destination, int width, int height);
+int KyvexCameraCaptureVideoRotationDeg(CameraCaptureController* controller);
+int CaptureVideoRotationDeg(bool front, int contentOrientation);  // -1 for a bad orientation (logged)
+bool KyvexCameraCaptureVerticallyMirrored(CameraCaptureController* controller);

@@ -1,0 +1,135 @@
+// The full-screen movie over the media kit's player on a manual run-loop
+// clock: where paths lead, which are refused, how touches end it, and the
+// engine's host pause around it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Classes/Kyvex/FullScreenMovie.h"
+#include "Kits/HostOS/Storage/Bundle.h"
+#include "Kits/Media/Tests/Support/VideoFixture.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+
+namespace
+{
+bool gPaused = false;
+int gPauseCalls = 0;
+hostos::View gRoot(hostos::Rect{{0, 0}, {320, 180}});
+
+struct FullScreenMovieFixture : ::testing::Test
+{
+    std::filesystem::path bundle = std::filesystem::temp_directory_path() / "kyvex-movie-bundle";
+    std::shared_ptr<hostos::ManualClock> clock = std::make_shared<hostos::ManualClock>();
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(bundle / "Data/Raw");
+        if (!std::filesystem::exists(bundle / "Data/Raw/intro.mkv"))
+        {
+            ASSERT_TRUE(media::EncodeTestMovie((bundle / "Data/Raw/intro.mkv").string()));
+            std::filesystem::copy_file(bundle / "Data/Raw/intro.mkv", bundle / "top.mkv");
+        }
+        hostos::Bundle::setMainBundle(std::make_shared<hostos::Bundle>(bundle.string()));
+        hostos::RunLoop::setMainClock(clock);
+        MovieHostServices host;
+        host.pause = [](bool pause) { gPaused = pause, ++gPauseCalls; };
+        host.isPaused = [] { return gPaused; };
+        host.rootView = [] { return &gRoot; };
+        SetMovieHostServices(host);
+        gPaused = false;
+        gPauseCalls = 0;
+    }
+    void TearDown() override
+    {
+        KyvexFinishFullScreenMovie();
+        Turn(0);
+        SetMovieHostServices({});
+        hostos::RunLoop::setMainClock(std::make_shared<hostos::SteadyClock>());
+    }
+    void Turn(double seconds)
+    {
+        clock->advance(seconds);
+        hostos::RunLoop::main().runOnce();
+    }
+    void Play(const char* path, int control)
+    {
+        KyvexPlayFullScreenMovie(path, 0, 0, 0, 1, control, 1);
+        Turn(0);
+    }
+};
+
+TEST(MovieURL, PathsLeadIntoTheBundleAndUnsafeOnesAreRefused)
+{
+    struct Case
+    {
+        const char* path;
+        const char* url;  // "" refused
+    } cases[] = {
+        {"intro.mkv", "/app/Data/Raw/intro.mkv"},
+        {"/top.mkv", "/app/top.mkv"},
+        {"http://example.com/a.mp4", "http://example.com/a.mp4"},
+        {"https://example.com/a.mp4", "https://example.com/a.mp4"},
+        {"file:///app/x.mkv", "file:///app/x.mkv"},
+        {"../secret.mkv", ""},
+        {"/Data/../../etc/passwd", ""},
+        {"movies/../../x.mkv", ""},
+        {"ftp://example.com/a.mp4", ""},
+        {"javascript://alert", ""},
+        {"file:///app/../etc/passwd", ""},
+    };
+    ConsoleCapture console;
+    for (const Case& c : cases)
+        EXPECT_EQ(MovieURLFromPath(c.path, "/app"), c.url) << c.path;
+    EXPECT_NE(console.Text().find("Cannot play movie '../secret.mkv'"), std::string::npos);
+}
+
+TEST_F(FullScreenMovieFixture, PlaysForTheDurationWithTheEnginePaused)
+{
+    Play("intro.mkv", 0);
+    MPVideoContext* context = CurrentMovieContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(context->player(), nullptr);
+    EXPECT_TRUE(gPaused);
+    EXPECT_EQ(context->player()->controlStyle, 2);
+    EXPECT_EQ(context->holderView()->superview(), &gRoot);
+    EXPECT_EQ(context->holderView()->frame().size.width, 320);
+    Turn(3.5);
+    EXPECT_NE(CurrentMovieContext(), nullptr);
+    Turn(1);  // past the four seconds: "finished"
+    EXPECT_EQ(CurrentMovieContext(), nullptr);
+    EXPECT_FALSE(gPaused);
+    EXPECT_TRUE(gRoot.subviews().empty());
+}
+
+TEST_F(FullScreenMovieFixture, TouchesEndTheMovieOnlyInCancelMode)
+{
+    Play("/top.mkv", 3);
+    ASSERT_NE(CurrentMovieContext(), nullptr);
+    EXPECT_EQ(CurrentMovieContext()->player()->controlStyle, 0);
+    CurrentMovieContext()->holderView()->touchesEnded({}, {});
+    EXPECT_NE(CurrentMovieContext(), nullptr);
+
+    Play("intro.mkv", 2);  // a second movie finishes the first
+    EXPECT_EQ(gPauseCalls, 3);  // paused, resumed by the finish, paused again
+    EXPECT_TRUE(gPaused);
+    ASSERT_NE(CurrentMovieContext(), nullptr);
+    CurrentMovieContext()->holderView()->touchesBegan({}, {});
+    EXPECT_NE(CurrentMovieContext(), nullptr);
+    CurrentMovieContext()->holderView()->touchesEnded({}, {});
+    EXPECT_EQ(CurrentMovieContext(), nullptr);
+    EXPECT_FALSE(gPaused);
+    Turn(0);
+}
+
+TEST_F(FullScreenMovieFixture, UnplayableOrRefusedMoviesLeaveTheEngineRunning)
+{
+    ConsoleCapture console;
+    Play("missing.mkv", 0);
+    EXPECT_EQ(CurrentMovieContext(), nullptr);
+    EXPECT_FALSE(gPaused);
+    gPauseCalls = 0;
+    Play("../../etc/passwd", 0);
+    EXPECT_EQ(gPauseCalls, 0);
+    EXPECT_NE(console.Text().find("the path leaves the application bundle"), std::string::npos);
+}
+}  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// Plays a movie into a texture: the media kit's player clock runs the
+// playback position and its asset reader decodes only as far as the clock
+// has reached, each new frame wrapped as a texture through the video
+// sampling record shared with camera capture. The owner asks for the
+// current frame's texture once per rendered frame.
+//
+// Loading opens the asset at once and tells the delegate it is ready before
+// loadVideo returns (the phone loads asynchronously, then reports on the main
+// queue; here opening a local file is quick enough to do in place).
+//
+// Threading: main thread only. Ownership: the player owns its reader, clock
+// and sampling record; the delegate is not owned.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Classes/Kyvex/CameraCapture.h"
+#include "Kits/Media/AssetReader.h"
+
+class VideoPlayerDelegate
+{
+public:
+    virtual ~VideoPlayerDelegate() = default;
+    virtual void onPlayerReady() = 0;
+    virtual void onPlayerDidFinishPlayingVideo() = 0;
+};
+
+// The audio route changed (headphones unplugged): the next frame fetch of
+// any texture player resumes playback once.
+void VideoPlayersAudioRouteChanged();
+
+class VideoPlayer
+{
+public:
+    ~VideoPlayer() { unloadPlayer(); }
+    // A file URL ("file://...") or a plain path.
+    static bool CanPlayToTexture(const std::string& url);
+    bool loadVideo(const std::string& url);
+    bool readyToPlay() const { return _playerReady; }
+    int videoWidth() const { return _videoWidth; }
+    int videoHeight() const { return _videoHeight; }
+    float durationSeconds() const { return float(_duration); }
+    bool playToTexture();
+    bool isPlaying() const { return _playerReady && _player && _player->rate() != 0; }
+    void pause();
+    void resume();
+    void rewind() { seekToTimestamp(0); }
+    void seekTo(float seconds);  // whole seconds (timescale 1)
+    void seekToTimestamp(double seconds);
+    // The texture of the frame for the clock's position; 0 without a reader
+    // or once the reader is out of frames.
+    intptr_t curFrameTexture();
+    bool setAudioVolume(float volume);
+    void unloadPlayer();
+    float audioVolume() const { return _player ? _player->audioVolume : 0; }
+    int framesDecoded() const { return _framesDecoded; }
+    double currentTime() const { return _player ? _player->currentTime() : 0; }
+
+    VideoPlayerDelegate* delegate = nullptr;
+
+private:
+    void prepareReader();
+    void cleanupCVTextureCache();
+
+    std::string _url;
+    std::unique_ptr<media::AssetReader> _asset;  // the opened movie (size, duration, tracks)
+    media::AssetReader* _reader = nullptr;       // the asset while it reads for texture playback
+    std::unique_ptr<media::PlayerClock> _player;
+    VideoSampling _videoSampling;
+    std::shared_ptr<const media::ImageBuffer> _cmSampleBuffer;  // the frame read last
+    int _videoWidth = 0, _videoHeight = 0;  // pixels
+    double _duration = 0, _curTime = 0, _curFrameTimestamp = 0, _lastFrameTimestamp = 0;  // seconds
+    bool _playerReady = false, _assetReady = false, _itemReady = false, _endReported = false;
+    int _framesDecoded = 0;
+};

@@ -1,0 +1,174 @@
+#include "Kits/Media/AssetReader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace media
+{
+struct AssetReader::Decoder
+{
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* scale = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    bool flushed = false;
+
+    ~Decoder()
+    {
+        sws_freeContext(scale);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+};
+
+namespace
+{
+void LogReaderError(const std::string& path, const char* what)
+{
+    std::fprintf(stderr, "Movie '%s': %s\n", path.c_str(), what);
+}
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+double (*gNow)() = SteadySeconds;
+}  // namespace
+
+std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
+{
+    std::unique_ptr<AssetReader> reader(new AssetReader());
+    reader->m_Path = path;
+    reader->m_Decoder = std::make_unique<Decoder>();
+    Decoder& d = *reader->m_Decoder;
+    if (avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(d.format, nullptr) < 0)
+    {
+        LogReaderError(path, "cannot be opened");
+        return nullptr;
+    }
+    // FFmpeg reads a still image as a one-frame video: not a movie here.
+    std::string demuxer = d.format->iformat->name;
+    if (demuxer == "image2" || demuxer.find("_pipe") != std::string::npos)
+    {
+        LogReaderError(path, "is a still image, not a movie");
+        return nullptr;
+    }
+    const AVCodec* codec = nullptr;
+    d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (d.stream < 0 || !codec)
+    {
+        LogReaderError(path, "has no video track");
+        return nullptr;
+    }
+    d.codec = avcodec_alloc_context3(codec);
+    AVStream* stream = d.format->streams[d.stream];
+    if (avcodec_parameters_to_context(d.codec, stream->codecpar) < 0 || avcodec_open2(d.codec, codec, nullptr) < 0)
+    {
+        LogReaderError(path, "video track cannot be decoded");
+        return nullptr;
+    }
+    d.packet = av_packet_alloc();
+    d.frame = av_frame_alloc();
+    for (unsigned i = 0; i < d.format->nb_streams; ++i)
+        reader->m_AudioTracks += d.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    reader->m_Width = d.codec->width;
+    reader->m_Height = d.codec->height;
+    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+        reader->m_FramesPerSecond = av_q2d(stream->avg_frame_rate);
+    if (stream->duration > 0)
+        reader->m_Duration = stream->duration * av_q2d(stream->time_base);
+    else if (d.format->duration > 0)
+        reader->m_Duration = d.format->duration / double(AV_TIME_BASE);
+    return reader;
+}
+
+AssetReader::~AssetReader() = default;
+
+bool AssetReader::startReading()
+{
+    Decoder& d = *m_Decoder;
+    if (av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
+    {
+        LogReaderError(m_Path, "cannot be rewound");
+        return false;
+    }
+    avcodec_flush_buffers(d.codec);
+    d.flushed = false;
+    m_Reading = true;
+    return true;
+}
+
+std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentationTime)
+{
+    Decoder& d = *m_Decoder;
+    while (m_Reading)
+    {
+        int received = avcodec_receive_frame(d.codec, d.frame);
+        if (received == 0)
+        {
+            auto image = std::make_shared<ImageBuffer>();
+            image->width = d.frame->width;
+            image->height = d.frame->height;
+            image->rowBytes = size_t(image->width) * 4;
+            image->bytes.resize(image->rowBytes * image->height);
+            d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, AVPixelFormat(d.frame->format),
+                                           d.frame->width, d.frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                           nullptr, nullptr);
+            uint8_t* planes[1] = {image->bytes.data()};
+            int strides[1] = {int(image->rowBytes)};
+            sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
+            int64_t pts = d.frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : d.frame->best_effort_timestamp;
+            *presentationTime = pts * av_q2d(d.format->streams[d.stream]->time_base);
+            av_frame_unref(d.frame);
+            return image;
+        }
+        if (received != AVERROR(EAGAIN) || d.flushed)
+            break;
+        int read = av_read_frame(d.format, d.packet);
+        if (read < 0)
+        {
+            d.flushed = true;
+            avcodec_send_packet(d.codec, nullptr);
+            continue;
+        }
+        if (d.packet->stream_index == d.stream && avcodec_send_packet(d.codec, d.packet) < 0)
+            LogReaderError(m_Path, "frame cannot be decoded");
+        av_packet_unref(d.packet);
+    }
+    m_Reading = false;
+    return nullptr;
+}
+
+double PlayerClock::currentTime() const
+{
+    double time = m_Base + m_Rate * (gNow() - m_Start);
+    return std::clamp(time, 0.0, std::max(duration, 0.0));
+}
+
+void PlayerClock::setRate(float rate)
+{
+    m_Base = currentTime();
+    m_Start = gNow();
+    m_Rate = rate;
+}
+
+void PlayerClock::seekTo(double seconds)
+{
+    m_Base = std::clamp(seconds, 0.0, std::max(duration, 0.0));
+    m_Start = gNow();
+}
+
+void PlayerClock::SetTimeSource(double (*now)()) { gNow = now ? now : SteadySeconds; }
+}  // namespace media

@@ -1,0 +1,147 @@
+#include "Kits/Media/Capture.h"
+
+#include <cstring>
+
+#include "Kits/HostOS/Core/RunLoop.h"
+
+namespace media
+{
+const char* const kPreset352x288 = "AVCaptureSessionPreset352x288";
+const char* const kPreset640x480 = "AVCaptureSessionPreset640x480";
+const char* const kPreset1280x720 = "AVCaptureSessionPreset1280x720";
+const char* const kPreset1920x1080 = "AVCaptureSessionPreset1920x1080";
+const char* const kPresetHigh = "AVCaptureSessionPresetHigh";
+
+namespace
+{
+struct PresetInfo
+{
+    const char* name;
+    int width, height;
+};
+const PresetInfo kPresets[] = {
+    {kPreset352x288, 352, 288},   {kPreset640x480, 640, 480},
+    {kPreset1280x720, 1280, 720}, {kPreset1920x1080, 1920, 1080},
+    {kPresetHigh, 1280, 720},
+};
+}  // namespace
+
+void PresetSize(const std::string& preset, int* width, int* height)
+{
+    *width = *height = 0;
+    for (const PresetInfo& info : kPresets)
+        if (preset == info.name)
+        {
+            *width = info.width;
+            *height = info.height;
+        }
+}
+
+FrameRateRange MakeFrameRateRange(float minRate, float maxRate)
+{
+    return {minRate, maxRate, 1.0 / maxRate, 1.0 / minRate};
+}
+
+CaptureDevice::CaptureDevice(std::string name, bool front) : m_Name(std::move(name)), m_Front(front)
+{
+    for (const PresetInfo& info : kPresets)
+        acceptedPresets.insert(info.name);
+    activeFormat = std::make_shared<CaptureFormat>();
+    activeFormat->frameRateRanges.push_back(MakeFrameRateRange(2, 30));
+}
+
+bool CaptureDevice::lockForConfiguration()
+{
+    if (m_Locked)
+        return false;
+    m_Locked = true;
+    return true;
+}
+
+void CaptureDevice::unlockForConfiguration() { m_Locked = false; }
+
+std::shared_ptr<const ImageBuffer> CaptureDevice::CaptureFrame(int width, int height)
+{
+    auto frame = std::make_shared<ImageBuffer>();
+    frame->width = width;
+    frame->height = height;
+    frame->rowBytes = size_t(width) * 4 + rowPadding;
+    frame->bytes.assign(frame->rowBytes * height, 0);
+    // Diagonal bands that move one pixel a frame; the row number in the red
+    // channel so that row order can be checked.
+    for (int y = 0; y < height; ++y)
+    {
+        uint8_t* row = frame->bytes.data() + frame->rowBytes * y;
+        for (int x = 0; x < width; ++x)
+        {
+            row[x * 4 + 0] = uint8_t((x + y + m_FrameCount) & 0xff);
+            row[x * 4 + 1] = m_Front ? 0x80 : 0x40;
+            row[x * 4 + 2] = uint8_t(y & 0xff);
+            row[x * 4 + 3] = 0xff;
+        }
+    }
+    ++m_FrameCount;
+    return frame;
+}
+
+std::vector<std::shared_ptr<CaptureDevice>>& VideoCaptureDevices()
+{
+    static std::vector<std::shared_ptr<CaptureDevice>> devices = {
+        std::make_shared<CaptureDevice>("Back Camera", false),
+        std::make_shared<CaptureDevice>("Front Camera", true),
+    };
+    return devices;
+}
+
+bool CaptureSession::addInput(std::shared_ptr<CaptureDevice> device)
+{
+    if (!device || m_Device)
+        return false;
+    m_Device = std::move(device);
+    return true;
+}
+
+void CaptureSession::removeInput() { m_Device.reset(); }
+void CaptureSession::addOutput(FrameHandler handler) { m_Output = std::move(handler); }
+void CaptureSession::removeOutput() { m_Output = nullptr; }
+
+bool CaptureSession::canSetSessionPreset(const std::string& preset) const
+{
+    return m_Device && m_Device->acceptedPresets.count(preset) != 0;
+}
+
+void CaptureSession::setSessionPreset(const std::string& preset)
+{
+    if (canSetSessionPreset(preset))
+        m_Preset = preset;
+}
+
+void CaptureSession::startRunning()
+{
+    if (m_Running)
+        return;
+    m_Running = true;
+    double interval = m_Device && m_Device->activeVideoMinFrameDuration > 0 ? m_Device->activeVideoMinFrameDuration
+                      : outputMinFrameDuration > 0                          ? outputMinFrameDuration
+                                                                            : 1.0 / 30;
+    m_Timer = hostos::RunLoop::main().addTimer(interval, true, [this] { DeliverFrame(); });
+}
+
+void CaptureSession::stopRunning()
+{
+    m_Running = false;
+    if (m_Timer)
+        hostos::RunLoop::main().cancel(m_Timer);
+    m_Timer = 0;
+}
+
+bool CaptureSession::DeliverFrame()
+{
+    if (!m_Running || !m_Device || !m_Output)
+        return false;
+    int width, height;
+    PresetSize(m_Preset, &width, &height);
+    m_Output(m_Device->CaptureFrame(width, height));
+    return true;
+}
+}  // namespace media

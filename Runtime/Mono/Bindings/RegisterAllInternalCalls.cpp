@@ -9,4 +9,8 @@ void RegisterAllInternalCalls()
     RegisterGradientBindings();
     RegisterGUIStyleBindings();
     RegisterMonoBehaviourBindings();
+    RegisterObjectBindings();
+    RegisterGameObjectBindings();
+    RegisterComponentBindings();
+    RegisterTransformBindings();
 }

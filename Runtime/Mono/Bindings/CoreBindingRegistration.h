@@ -2,7 +2,7 @@
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, and the scene
-// objects: Object, GameObject, Component, Transform). Called
+// objects: Object, GameObject, Component, Transform, RectTransform). Called
 // once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -15,6 +15,7 @@ void RegisterObjectBindings();
 void RegisterGameObjectBindings();
 void RegisterComponentBindings();
 void RegisterTransformBindings();
+void RegisterRectTransformBindings();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

@@ -13,4 +13,5 @@ void RegisterAllInternalCalls()
     RegisterGameObjectBindings();
     RegisterComponentBindings();
     RegisterTransformBindings();
+    RegisterRectTransformBindings();
 }

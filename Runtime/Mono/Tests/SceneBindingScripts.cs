@@ -22,7 +22,7 @@ namespace KyvexTests
     // exception as "Type 'message'".
     public static class SceneCalls
     {
-        static readonly Type[] BoundClasses = { typeof(KyvexEngine.Object), typeof(GameObject), typeof(Component), typeof(KyvexEngine.Transform) };
+        static readonly Type[] BoundClasses = { typeof(KyvexEngine.Object), typeof(GameObject), typeof(Component), typeof(KyvexEngine.Transform), typeof(RectTransform) };
 
         // "KyvexEngine.Class::Member" of every natively implemented member, one a line.
         public static string NativeMembers()

@@ -25,7 +25,8 @@ TEST_F(SceneObjectBindingsTest, EachClassRegistersItsMembers)
         ++perClass[name.substr(0, name.find("::"))];
     }
     EXPECT_EQ(perClass, (std::map<std::string, int>{{"KyvexEngine.Object", 10}, {"KyvexEngine.GameObject", 15},
-                                                    {"KyvexEngine.Component", 4}, {"KyvexEngine.Transform", 26}}));
+                                                    {"KyvexEngine.Component", 4}, {"KyvexEngine.Transform", 26},
+                                                    {"KyvexEngine.RectTransform", 11}}));
 }
 
 TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)

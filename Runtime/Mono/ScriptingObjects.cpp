@@ -122,6 +122,12 @@ void* ScriptingArrayElementAddress(ScriptingArrayPtr array, size_t index, int el
     return mono_array_addr_with_size(AsMonoArray(array), elementSize, index);
 }
 
+void ScriptingObjectSetFieldObject(ScriptingObjectPtr owner, int offset, ScriptingObjectPtr value)
+{
+    void* slot = reinterpret_cast<char*>(owner) + offset;
+    mono_gc_wbarrier_set_field(static_cast<MonoObject*>(owner), slot, static_cast<MonoObject*>(value));
+}
+
 void ScriptingArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object)
 {
     void* slot = ScriptingArrayElementAddress(array, index, sizeof(void*));

@@ -12,6 +12,9 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 
 // Objects
+// Stores a reference into the object's field at `offset` (bytes, header
+// included) through the collector's write barrier.
+void ScriptingObjectSetFieldObject(ScriptingObjectPtr owner, int offset, ScriptingObjectPtr value);
 // A new object of the class without running a constructor; null when the runtime refuses.
 ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass);
 ScriptingObjectPtr ScriptingObjectNewOrNull(ScriptingClassPtr klass);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+struct ColorRGBA32;
+
 struct ColorRGBAf
 {
     float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
@@ -17,6 +19,10 @@ struct ColorRGBAf
     float& operator[](int i) { return (&r)[i]; }
     const float& operator[](int i) const { return (&r)[i]; }
     bool operator==(const ColorRGBAf& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+
+    // Each channel clamped to 0..1, scaled to 255 and rounded half up; a NaN
+    // channel gives 0.
+    ColorRGBA32 ToColorRGBA32() const;
 };
 
 struct ColorRGBA32
@@ -37,3 +43,10 @@ struct ColorRGBA32
     bool operator!=(const ColorRGBA32& o) const { return !(*this == o); }
 };
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is stored as 4 bytes");
+
+inline ColorRGBA32 ColorRGBAf::ToColorRGBA32() const
+{
+    // Written so that NaN fails the first test and never reaches the conversion.
+    auto channel = [](float v) -> uint8_t { return v > 0.0f ? (v < 1.0f ? uint8_t(v * 255.0f + 0.5f) : 255) : 0; };
+    return ColorRGBA32(channel(r), channel(g), channel(b), channel(a));
+}

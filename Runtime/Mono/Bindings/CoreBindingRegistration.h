@@ -1,7 +1,8 @@
 #pragma once
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
-// and the records behind curves, gradients, styles and offsets). Called
+// the records behind curves, gradients, styles and offsets, and the scene
+// objects: Object, GameObject, Component, Transform, RectTransform). Called
 // once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -10,6 +11,11 @@ void RegisterAnimationCurveBindings();
 void RegisterGradientBindings();
 void RegisterGUIStyleBindings();
 void RegisterMonoBehaviourBindings();
+void RegisterObjectBindings();
+void RegisterGameObjectBindings();
+void RegisterComponentBindings();
+void RegisterTransformBindings();
+void RegisterRectTransformBindings();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

@@ -9,4 +9,9 @@ void RegisterAllInternalCalls()
     RegisterGradientBindings();
     RegisterGUIStyleBindings();
     RegisterMonoBehaviourBindings();
+    RegisterObjectBindings();
+    RegisterGameObjectBindings();
+    RegisterComponentBindings();
+    RegisterTransformBindings();
+    RegisterRectTransformBindings();
 }

@@ -199,8 +199,7 @@ bool ReadCompressedRectangle(const uint8_t* data, int width, int height, int for
 
 ColorRGBA32 ToColorRGBA32(const ColorRGBAf& color)
 {
-    auto channel = [](float v) { return uint8_t(Saturate(v) * 255.0f + 0.5f); };
-    return ColorRGBA32(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+    return color.ToColorRGBA32();
 }
 
 void PackPixel32(void* pixel, ColorRGBA32 c, int format)

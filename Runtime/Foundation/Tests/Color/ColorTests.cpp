@@ -150,3 +150,15 @@ TEST(ColorSpace, ActiveColorSpace)
     }
     SetActiveColorSpaceHooks(ActiveColorSpaceHooks());
 }
+
+TEST(ColorRGBAfToColorRGBA32, ClampsRoundsAndMapsNaNToZero)
+{
+    struct Case { ColorRGBAf in; ColorRGBA32 out; };
+    const Case cases[] = {
+        {ColorRGBAf(-0.5f, 0.5f, 1.5f, 1.0f), ColorRGBA32(0, 128, 255, 255)},
+        {ColorRGBAf(NAN, -NAN, INFINITY, -INFINITY), ColorRGBA32(0, 0, 255, 0)},
+        {ColorRGBAf(1.0f / 255.0f, 0.998f, 0.0f, 0.999f), ColorRGBA32(1, 254, 0, 255)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.in.ToColorRGBA32().GetPacked(), c.out.GetPacked()) << c.in.r << " " << c.in.g;
+}

@@ -1,0 +1,10 @@
+#include "Runtime/Foundation/Strings/AsciiCase.h"
+
+std::string ToLower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    return lower;
+}

@@ -1,0 +1,227 @@
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using System.Runtime.CompilerServices;
+using KyvexEngine;
+
+namespace KyvexTests
+{
+    public interface IScenePart { }
+    public interface IOtherPart { }
+
+    // A script component that records its OnDisable calls.
+    public class ScenePart : MonoBehaviour, IScenePart
+    {
+        public static List<string> Disabled = new List<string>();
+        void OnDisable() { Disabled.Add(gameObject.name); }
+    }
+
+    public class OtherPart : IOtherPart, IScenePart { }
+
+    // Calls into the scene-object bindings; each answers a short text, an
+    // exception as "Type 'message'".
+    public static class SceneCalls
+    {
+        static readonly Type[] BoundClasses = { typeof(KyvexEngine.Object), typeof(GameObject), typeof(Component), typeof(KyvexEngine.Transform), typeof(RectTransform) };
+
+        // "KyvexEngine.Class::Member" of every natively implemented member, one a line.
+        public static string NativeMembers()
+        {
+            var names = new SortedSet<string>();
+            foreach (Type t in BoundClasses)
+                foreach (MethodInfo m in t.GetMethods(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static | BindingFlags.DeclaredOnly))
+                    if ((m.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
+                        names.Add(t.FullName + "::" + m.Name);
+            return string.Join("\n", names);
+        }
+
+        public static string Try(Func<object> call)
+        {
+            try
+            {
+                object result = call();
+                return result == null ? "null" : result.ToString();
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name + " '" + e.Message + "'";
+            }
+        }
+
+        static GameObject Make(string name, GameObject parent = null)
+        {
+            var go = new GameObject(name);
+            if (parent != null)
+                go.transform.SetParent(parent.transform, false);
+            return go;
+        }
+
+        public static string Raised(string what)
+        {
+            GameObject go = Make("Raiser");
+            try
+            {
+                switch (what)
+                {
+                case "tag null": return Try(() => GameObject.FindGameObjectWithTag(null));
+                case "tag unknown": return Try(() => GameObject.FindGameObjectWithTag("Nope"));
+                case "child -1": return Try(() => go.transform.GetChild(-1));
+                case "child count": return Try(() => go.transform.GetChild(go.transform.childCount));
+                case "null type": return Try(() => go.GetComponent((Type)null));
+                case "layer 32": go.layer = 32; return go.layer.ToString();
+                case "add invalid": return Try(() => go.AddComponent((Type)null));
+                case "add non-engine": return Try(() => go.AddComponent(typeof(OtherPart)));
+                case "is child of null": return Try(() => go.transform.IsChildOf(null));
+                }
+                return "?";
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        // root(ScenePart) / a(inactive, ScenePart) / b(ScenePart); root / c(ScenePart)
+        public static string Searches()
+        {
+            GameObject root = Make("root"), a = Make("a", root), b = Make("b", a), c = Make("c", root);
+            foreach (GameObject go in new[] { root, a, b, c })
+                go.AddComponent<ScenePart>();
+            a.SetActive(false);
+            var parts = new List<string>();
+            try
+            {
+                parts.Add("first child " + b.transform.parent.parent.GetComponentInChildren<ScenePart>().name);
+                var inactiveFirst = root.GetComponentsInChildren<ScenePart>(true);
+                parts.Add("all children " + Names(inactiveFirst));
+                parts.Add("active children " + Names(root.GetComponentsInChildren<ScenePart>()));
+                var up = new List<ScenePart>();
+                b.GetComponentsInParent<ScenePart>(false, up);
+                parts.Add("parents of b " + Names(up.ToArray()));
+                parts.Add("components " + root.GetComponents<Component>().Length);
+                parts.Add("interface " + Names(root.GetComponentsInChildren<IScenePart>(true)));
+
+                var list = new List<Component>();
+                for (int i = 0; i < 20; ++i)
+                    list.Add(root.transform);
+                int version = ListVersion(list);
+                root.GetComponentsInChildren<Component>(false, list);
+                int nulls = 0;
+                foreach (Component item in ListItems(list))
+                    nulls += item == null ? 1 : 0;
+                parts.Add("list " + list.Count + " nulls " + nulls + " version +" + (ListVersion(list) - version));
+
+                var typed = new List<IScenePart>();
+                root.GetComponentsInChildren<IScenePart>(true, typed);
+                typed.Add(new OtherPart());
+                parts.Add("interface list " + typed.Count);
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(root);
+            }
+            return string.Join("; ", parts);
+        }
+
+        static string Names<T>(T[] found)
+        {
+            var names = new List<string>();
+            foreach (T t in found)
+                names.Add(((Component)(object)t).name);
+            return string.Join(",", names);
+        }
+
+        static int ListVersion<T>(List<T> list)
+        {
+            return (int)typeof(List<T>).GetField("_version", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(list);
+        }
+
+        static T[] ListItems<T>(List<T> list)
+        {
+            return (T[])typeof(List<T>).GetField("_items", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(list);
+        }
+
+        public static string Texts()
+        {
+            GameObject go = Make(null);
+            go.AddComponent<ScenePart>();
+            var parts = new List<string>();
+            try
+            {
+                parts.Add(go.name);
+                parts.Add(go.transform.ToString());
+                parts.Add(go.GetComponent<ScenePart>().ToString());
+                parts.Add(Try(() => GameObject.Find("/")));
+                parts.Add(Try(() => GameObject.Find("")));
+                parts.Add(GameObject.Find("New Game Object") == go ? "found" : "not found");
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(go);
+            }
+            parts.Add(Try(() => go.transform));
+            parts.Add(Try(() => go.GetComponent<KyvexEngine.Transform>()));
+            return string.Join("; ", parts);
+        }
+
+        public static string Hierarchy()
+        {
+            GameObject root = Make("root"), a = Make("a", root), b = Make("b", a);
+            a.SetActive(false);
+            var parts = new List<string>();
+            try
+            {
+                Transform t = root.transform;
+                parts.Add(t.Find("") == t ? "self" : "other");
+                parts.Add(a.transform.Find("..") == t ? "parent" : "other");
+                parts.Add(t.Find("a/b") == b.transform ? "through inactive" : "missed");
+                parts.Add(b.transform.IsChildOf(root.transform) + "," + b.transform.IsChildOf(b.transform));
+
+                t.rotation = new KyvexEngine.Quaternion(0, 0, 0, 0);
+                parts.Add(Text(t.localRotation));
+
+                root.transform.position = new KyvexEngine.Vector3(1, 2, 3);
+                a.transform.localPosition = new KyvexEngine.Vector3(5, 0, 0);
+                a.transform.SetParent(null, false);
+                parts.Add("local kept " + Text(a.transform.position));
+                a.transform.SetParent(root.transform, false);
+                a.transform.SetParent(null, true);
+                parts.Add("world kept " + Text(a.transform.position));
+                a.transform.SetParent(root.transform, false);
+
+                root.transform.SetParent(b.transform, true);
+                parts.Add("cycle " + (root.transform.parent == null ? "refused" : "made"));
+
+                a.transform.localScale = new KyvexEngine.Vector3(0, 1, 1);
+                parts.Add("inverse " + a.transform.InverseTransformPoint(new KyvexEngine.Vector3(9, 9, 9)).x);
+                parts.Add("children " + root.transform.childCount + " root of b " + b.transform.root.name);
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(root);
+            }
+            return string.Join("; ", parts);
+        }
+
+        static string Text(KyvexEngine.Vector3 v) { return v.x + "," + v.y + "," + v.z; }
+        static string Text(KyvexEngine.Quaternion q) { return q.x + "," + q.y + "," + q.z + "," + q.w; }
+
+        public static GameObject MakeTree()
+        {
+            GameObject root = Make("root"), child = Make("child", root), grandchild = Make("grandchild", child);
+            foreach (GameObject go in new[] { root, child, grandchild })
+                go.AddComponent<ScenePart>();
+            ScenePart.Disabled.Clear();
+            return root;
+        }
+
+        public static string DisabledNow() { return string.Join(",", ScenePart.Disabled); }
+        public static void Destroy(KyvexEngine.Object o, float delay) { KyvexEngine.Object.Destroy(o, delay); }
+    }
+}
+
+namespace KyvexTests.Shadow
+{
+    // A user behaviour that happens to share an engine class's name.
+    public class Transform : MonoBehaviour { }
+}

@@ -84,7 +84,9 @@ void ResolveLeavingTargets(GfxDevice& device, const RenderTargetSetup& setup, in
   }
 }
 
-bool ApplySurfaceSetup(const RenderTargetSetup& setup, RenderTexture** textures, int flags)
+} // namespace
+
+bool RenderTexture::ApplySurfaceSetup(const RenderTargetSetup& setup, RenderTexture** textures, int flags)
 {
   if (textures[0] != nullptr && textures[0]->GetDimension() == kTexDim3D)
     return false;
@@ -106,7 +108,13 @@ bool ApplySurfaceSetup(const RenderTargetSetup& setup, RenderTexture** textures,
   device.SetInvertProjectionMatrix(!backBuffer && !GetGpuCaps().renderTargetsNeedNoFlip);
   return true;
 }
-} // namespace
+
+int RenderTexture::ClampMipLevel(const RenderTargetSetup& setup, int mipLevel)
+{
+  const RenderSurfaceHandle first = setup.color[0];
+  const int highest = first == nullptr || first->backBuffer ? 0 : CalculateMipMapCount(first->width, first->height, 1) - 1;
+  return std::clamp(mipLevel, 0, highest);
+}
 
 RenderTexture* RenderTexture::EnsureCreatedForActivation(RenderTexture* texture)
 {
@@ -150,9 +158,7 @@ bool RenderTexture::SetActiveMRT(int count, RenderSurfaceHandle* colors, RenderS
   ConsumeActions(setup.depth, flags & kActivateDontLoadDepth, setup.depthLoadAction, setup.depthStoreAction);
 
   setup.cubemapFace = face;
-  const RenderSurfaceHandle first = setup.color[0];
-  const int highest = first->backBuffer ? 0 : CalculateMipMapCount(first->width, first->height, 1) - 1;
-  setup.mipLevel = std::clamp(mipLevel, 0, highest);
+  setup.mipLevel = ClampMipLevel(setup, mipLevel);
   setup.reserved[0] = SetupFlags(flags);
   return ApplySurfaceSetup(setup, textures, flags);
 }

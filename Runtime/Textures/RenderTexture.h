@@ -122,6 +122,13 @@ public:
   static bool SetActive(RenderTexture* texture, int mipLevel, int face, int flags);
   static bool SetActiveMRT(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                            RenderTexture** textures, int mipLevel, int face, int flags);
+  // Hands `setup` to the device: resolves the multisampled targets that stop
+  // being targets, records the active textures, sets viewport and flip.
+  // False for a volume first texture (nothing changes).
+  static bool ApplySurfaceSetup(const RenderTargetSetup& setup, RenderTexture** textures, int flags);
+  // A mip request limited to the chain of the setup's first colour surface
+  // (0 on the back buffer).
+  static int ClampMipLevel(const RenderTargetSetup& setup, int mipLevel);
   // `texture` when it exists or could be created now; else null.
   static RenderTexture* EnsureCreatedForActivation(RenderTexture* texture);
   // Resolves the multisampled colour surface into the resolve surface.

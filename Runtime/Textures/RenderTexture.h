@@ -28,6 +28,8 @@ struct RenderTextureCameraHooks
   // The current camera's pixel rectangle; false when there is no current
   // camera or it does not ask for its rectangle to be used.
   std::function<bool(Rectf&)> currentCameraPixelRect;
+  // The current camera's pixel viewport size; false without a current camera.
+  std::function<bool(int& width, int& height)> currentCameraViewportSize;
 };
 
 // Activation flags of SetActive and SetActiveMRT.

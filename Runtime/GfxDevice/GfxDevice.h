@@ -368,6 +368,19 @@ public:
   bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
   uint32_t GetGlobalStencilRefBits() const { return m_GlobalStencilRefBits; }
   int GetDeviceValue() const { return m_DeviceValue; }
+  // The render textures (engine objects) of the current targets, index 0 the
+  // first colour target; kept by the render-target switch.
+  static constexpr int kMaxActiveRenderTextures = 8;
+  void* GetActiveRenderTexture(int index) const { return m_ActiveRenderTextures[index]; }
+  void SetActiveRenderTexture(int index, void* texture) { m_ActiveRenderTextures[index] = texture; }
+  int GetActiveCubemapFace() const { return m_ActiveCubemapFace; }
+  void SetActiveCubemapFace(int face) { m_ActiveCubemapFace = face; }
+  // Running total of render-texture memory (bytes).
+  int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
+  void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureMemory += bytes; }
+  // Copies of the current target into render textures since start-up.
+  int GetGrabCount() const { return m_GrabCount; }
+  void CountGrab() { ++m_GrabCount; }
   float GetUserDepthBias() const { return m_UserDepthBias; }
   float GetUserSlopeDepthBias() const { return m_UserSlopeDepthBias; }
 
@@ -387,6 +400,8 @@ protected:
   bool m_SupportsThreadableShaders = false;
   void* m_ActiveRenderTextures[8] = {};
   int m_ActiveCubemapFace = -1;
+  int64_t m_RenderTextureMemory = 0; // bytes
+  int m_GrabCount = 0;
   VertexBuffer* m_DefaultVertexBuffers[2] = {nullptr, nullptr};
   size_t m_DefaultVertexBufferCapacity[2] = {0, 0};
   float m_UserDepthBias = 0.0f;

@@ -134,8 +134,10 @@ enum RenderSurfaceFlags : int32_t
   kSurfaceCreateMipmap = 1 << 1,
   kSurfaceCreateSRGB = 1 << 2,
   kSurfaceCreateShadowmap = 1 << 3,
+  kSurfaceCreateSampleOnly = 1 << 5,    // depth that can be resolved for sampling
   kSurfaceCreateNeverUsed = 1 << 6,     // placeholder without storage
   kSurfaceCreateAutoGenMips = 1 << 7,   // with kSurfaceCreateMipmap
+  kSurfaceCreateResolve = 1 << 9,      // single-sample target of a multisampled surface
   kSurfaceCreateVRDevice = 1 << 10,     // storage supplied by the VR device
 };
 

@@ -212,6 +212,13 @@ struct GpuCaps
   bool isES2;
   bool srgbBlitToggle;
   bool srgbWriteFollowsTargets;
+  // Render-texture limits beyond the general ones above.
+  bool noCubeMipRenderTextures;        // cube render textures cannot have mips
+  bool noVolumeMipRenderTextures;      // volume render textures cannot have mips
+  bool msaaSurfaceIsTexture;           // a multisampled surface is sampled directly (no resolve surface)
+  bool hasSampleableDepthSurface;      // a depth surface can also be a texture
+  bool noSampleableDepthSurface;       // driver quirk overriding the flag above
+  bool renderTargetsNeedNoFlip;        // render textures share the back buffer's orientation
   GpuCapsGL gl;
 
 private:

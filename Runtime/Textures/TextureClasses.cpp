@@ -3,6 +3,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture3D.h"
 
 void RegisterTextureClasses()
@@ -13,6 +14,7 @@ void RegisterTextureClasses()
   RegisterClassCallbacks(Cubemap::kClassID, Cubemap::RegisterClass, nullptr, nullptr, nullptr);
   RegisterClassCallbacks(Texture3D::kClassID, Texture3D::RegisterClass, nullptr, nullptr, nullptr);
   RegisterClassCallbacks(SparseTexture::kClassID, SparseTexture::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(RenderTexture::kClassID, RenderTexture::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterTextureModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses); }

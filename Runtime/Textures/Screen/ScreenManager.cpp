@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "Runtime/Player/Settings/PlayerSettings.h"
+
 namespace
 {
 ScreenManagerFactory gFactory = nullptr;
@@ -9,15 +11,15 @@ ScreenManager* gScreenManager = nullptr;
 void (*gOrientationsChangedHook)(unsigned mask) = nullptr;
 }
 
-void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
+void ScreenManager::RequestResolution(int width, int height, int fullscreen, int refreshRate)
 {
     m_PendingResolution = Resolution{width, height, refreshRate};
-    m_PendingFullscreen = fullscreen ? 1 : 0;
+    m_PendingFullscreen = fullscreen == -1 ? -1 : fullscreen == 1 ? 1 : 0;
 }
 
 bool ScreenManager::ApplyPendingResolution()
 {
-    if (!HasPendingResolution() && m_PendingFullscreen == -1)
+    if (!HasPendingResolution() && m_PendingFullscreen == -1 && m_PendingResolution.refreshRate == -1)
         return false;
     const Resolution current = GetCurrentResolution();
     const Resolution request = m_PendingResolution;
@@ -36,14 +38,42 @@ Resolution ScreenManager::GetCurrentResolution() const
     return Resolution{GetWidth(), GetHeight(), 0};
 }
 
-void ScreenManager::SetAllowedOrientation(int orientation, bool allowed)
+void ScreenManager::SetIsOrientationEnabled(unsigned bit, bool enabled)
 {
-    if (orientation < 0 || orientation > 3)
-        return;
-    const unsigned bit = 1u << orientation;
-    m_AllowedOrientations = allowed ? (m_AllowedOrientations | bit) : (m_AllowedOrientations & ~bit);
+    m_AllowedOrientations = enabled ? (m_AllowedOrientations | bit) : (m_AllowedOrientations & ~bit);
     if (gOrientationsChangedHook != nullptr)
         gOrientationsChangedHook(m_AllowedOrientations);
+}
+
+void ScreenManager::SetAllowedOrientation(int orientation, bool allowed)
+{
+    if (orientation >= 0 && orientation <= 3)
+        SetIsOrientationEnabled(1u << orientation, allowed);
+}
+
+void ScreenManager::ApplyOrientationSettings()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return;
+    SetIsOrientationEnabled(1, settings->allowedAutorotateToPortrait);
+    SetIsOrientationEnabled(2, settings->allowedAutorotateToPortraitUpsideDown);
+    SetIsOrientationEnabled(8, settings->allowedAutorotateToLandscapeRight);
+    SetIsOrientationEnabled(4, settings->allowedAutorotateToLandscapeLeft);
+}
+
+void ScreenManager::RequestDefaultOrientation(int index)
+{
+    static constexpr int kOrientations[] = {1, 2, 4, 3};
+    if (index >= 0 && index <= 3)
+        RequestOrientation(kOrientations[index]);
+}
+
+void ScreenManager::SetAllowCursorLock(bool allow)
+{
+    m_AllowCursorLock = allow;
+    if (!allow)
+        SetLockCursor(false);
 }
 
 bool ScreenManager::GetAllowedOrientation(int orientation) const

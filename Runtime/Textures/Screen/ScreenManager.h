@@ -30,7 +30,8 @@ public:
     ScreenManager& operator=(const ScreenManager&) = delete;
 
     // Stores the request; the next ApplyPendingResolution carries it out.
-    virtual void RequestResolution(int width, int height, bool fullscreen, int refreshRate);
+    // -1 keeps the current value; fullscreen 1 is full screen, else windowed.
+    virtual void RequestResolution(int width, int height, int fullscreen, int refreshRate);
     // Applies a pending request through SetResolutionImmediate, filling the
     // parts left at -1 from the current state; false when none was pending.
     bool ApplyPendingResolution();
@@ -45,12 +46,29 @@ public:
     virtual float GetDPI() const { return 0.0f; }
     virtual bool IsFullscreen() const { return m_Fullscreen; }
     virtual void RequestOrientation(int orientation) { m_RequestedOrientation = orientation; }
-    virtual int GetScreenOrientation() const { return 0; }
-    virtual void SetScreenOrientation(int orientation) {}
+    virtual int GetScreenOrientation() const { return m_ScreenOrientation; }
+    virtual void SetScreenOrientation(int orientation) { m_ScreenOrientation = orientation; }
+    virtual bool IsStereoscopic() const { return false; }
+    virtual bool GetLockCursor() const { return false; }
+    virtual void SetLockCursor(bool lock) {}
 
-    // Whether auto-rotation may turn to `orientation` (0 portrait, 1 portrait
-    // upside down, 2 landscape right, 3 landscape left); changes are passed
-    // to the host's hook.
+    // Sets or clears `bit` (1 portrait, 2 portrait upside down, 4 landscape
+    // left, 8 landscape right) of the orientations auto-rotation may use and
+    // tells the host's hook.
+    virtual void SetIsOrientationEnabled(unsigned bit, bool enabled);
+    // The player settings' four auto-rotation flags (portrait, upside down,
+    // landscape right, landscape left) as orientation bits.
+    void ApplyOrientationSettings();
+    // Requests the player settings' default orientation (0-3); automatic
+    // rotation (other values) requests nothing.
+    void RequestDefaultOrientation(int index);
+    // Whether scripts may lock the cursor; disallowing unlocks it.
+    void SetAllowCursorLock(bool allow);
+    bool GetAllowCursorLock() const { return m_AllowCursorLock; }
+
+    // Whether auto-rotation may turn to screen orientation `orientation` + 1
+    // (0 portrait, 1 portrait upside down, 2 landscape left, 3 landscape
+    // right): bit 1 << orientation of SetIsOrientationEnabled.
     void SetAllowedOrientation(int orientation, bool allowed);
     bool GetAllowedOrientation(int orientation) const;
     unsigned GetAllowedOrientationMask() const { return m_AllowedOrientations; }
@@ -71,6 +89,8 @@ private:
     Resolution m_PendingResolution{-1, -1, -1};
     int m_PendingFullscreen = -1;  // -1 none, else 0 or 1
     int m_RequestedOrientation = 0;
+    int m_ScreenOrientation = 1;
+    bool m_AllowCursorLock = true;
     unsigned m_AllowedOrientations = 0;  // bit n: orientation n allowed
     bool m_CursorInside = true;
     bool m_ShowCursor = true;

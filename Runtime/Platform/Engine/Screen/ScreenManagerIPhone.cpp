@@ -47,14 +47,12 @@ int Scaled(int side, float factor) { return static_cast<int>(static_cast<float>(
 ScreenManager* MakeScreenManagerIPhone()
 {
     ScreenManagerIPhone* manager = new ScreenManagerIPhone();
-    if (PlayerSettings* settings = GetPlayerSettingsPtr())
-        for (int orientation = 0; orientation < 4; ++orientation)
-            manager->SetAllowedOrientation(orientation, settings->GetAutorotationAllowed(orientation));
+    manager->ApplyOrientationSettings();
     return manager;
 }
 }
 
-void ScreenManagerIPhone::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
+void ScreenManagerIPhone::RequestResolution(int width, int height, int fullscreen, int refreshRate)
 {
     ScreenManager::RequestResolution(width, height, fullscreen, refreshRate);
     gScreen.requestedWidth = width;

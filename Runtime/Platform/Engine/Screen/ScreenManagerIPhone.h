@@ -13,7 +13,7 @@
 class ScreenManagerIPhone : public ScreenManager
 {
 public:
-    void RequestResolution(int width, int height, bool fullscreen, int refreshRate) override;
+    void RequestResolution(int width, int height, int fullscreen, int refreshRate) override;
     // The host applies sizes by rebuilding its surfaces: nothing to do here.
     bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override { return true; }
     Resolution GetCurrentResolution() const override;

@@ -2,6 +2,8 @@
 // current state, allowed orientations passed to the host, and the factory.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/Textures/Screen/ScreenManager.h"
 
 namespace
@@ -17,8 +19,10 @@ public:
         appliedFullscreen = fullscreen;
         return true;
     }
+    void SetLockCursor(bool lock) override { lockCalls.push_back(lock); }
     Resolution applied{};
     bool appliedFullscreen = false;
+    std::vector<bool> lockCalls;
 };
 
 unsigned gReportedMask = 0;
@@ -37,6 +41,62 @@ TEST(ScreenManager, PendingRequestIsAppliedOnceWithMissingPartsFilledIn)
     EXPECT_TRUE(screen.appliedFullscreen);
     EXPECT_FALSE(screen.ApplyPendingResolution());
     EXPECT_EQ(screen.GetPendingResolution().width, -1);
+}
+
+TEST(ScreenManager, KeptFullScreenStateAndRefreshRateComeFromTheCurrentScreen)
+{
+    FixedScreen screen;
+    screen.RequestResolution(-1, 480, -1, -1);
+    EXPECT_TRUE(screen.ApplyPendingResolution());
+    EXPECT_EQ(screen.applied.width, 800);
+    EXPECT_EQ(screen.applied.height, 480);
+    EXPECT_EQ(screen.appliedFullscreen, screen.IsFullscreen());
+    EXPECT_EQ(screen.applied.refreshRate, 0);
+    EXPECT_FALSE(screen.ApplyPendingResolution());
+
+    screen.RequestResolution(-1, -1, -1, 60); // a refresh rate alone is a request
+    EXPECT_TRUE(screen.ApplyPendingResolution());
+    EXPECT_EQ(screen.applied.refreshRate, 60);
+}
+
+TEST(ScreenManager, EveryOrientationChangeNotifiesTheHost)
+{
+    FixedScreen screen;
+    static int notifications = 0;
+    notifications = 0;
+    SetAllowedOrientationsChangedHook([](unsigned mask) {
+        gReportedMask = mask;
+        ++notifications;
+    });
+    screen.SetIsOrientationEnabled(8, true);
+    screen.SetIsOrientationEnabled(2, true);
+    screen.SetIsOrientationEnabled(8, false);
+    EXPECT_EQ(gReportedMask, 0x2u);
+    EXPECT_EQ(notifications, 3);
+    SetAllowedOrientationsChangedHook(nullptr);
+}
+
+TEST(ScreenManager, DefaultOrientationIndicesMapToOrientations)
+{
+    FixedScreen screen;
+    const int expected[] = {1, 2, 4, 3};
+    for (int index = 0; index < 4; ++index)
+    {
+        screen.RequestDefaultOrientation(index);
+        EXPECT_EQ(screen.GetRequestedOrientation(), expected[index]);
+    }
+    screen.RequestDefaultOrientation(4); // automatic rotation
+    EXPECT_EQ(screen.GetRequestedOrientation(), 3);
+}
+
+TEST(ScreenManager, DisallowingCursorLockUnlocks)
+{
+    FixedScreen screen;
+    screen.SetAllowCursorLock(true);
+    EXPECT_TRUE(screen.lockCalls.empty());
+    screen.SetAllowCursorLock(false);
+    EXPECT_EQ(screen.lockCalls, std::vector<bool>{false});
+    EXPECT_FALSE(screen.GetAllowCursorLock());
 }
 
 TEST(ScreenManager, AllowedOrientationsReachTheHost)

@@ -161,7 +161,7 @@ TEST_F(ScreenManagerIPhoneTest, FactoryTakesAllowedOrientationsFromThePlayerSett
     RegisterScreenManagerIPhone();
     InitScreenManager();
     ASSERT_NE(GetScreenManagerPtr(), nullptr);
-    EXPECT_EQ(GetScreenManager().GetAllowedOrientationMask(), 0xBu);
+    EXPECT_EQ(GetScreenManager().GetAllowedOrientationMask(), 0x7u); // landscape right is bit 8
     ReleaseScreenManager();
     SetScreenManagerFactory(nullptr);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Camera/CameraUtility.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/DefaultVertexFormat.h"
-#include "Runtime/GfxDevice/DeviceMatrices.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/ClassRegistration.h"
@@ -116,7 +116,7 @@ void ShaderVariantCollection::WarmUp(GfxDevice& device)
   if (PrepareWarmUpGeometry(device, chunk))
   {
     SavedDeviceMatrices savedMatrices(device);
-    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
+    LoadFullScreenOrthoMatrix(false, device, -1.0f, 100.0f);
     GlobalShaderState& state = GetGlobalShaderState();
     const ShaderKeywordSet savedKeywords = state.keywords;
     for (auto& [reference, info] : m_Shaders)

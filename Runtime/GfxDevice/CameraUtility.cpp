@@ -1,4 +1,4 @@
-#include "Runtime/Camera/CameraUtility.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Camera/CameraUtility.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Small screen and matrix operations shared by cameras, image effects, GUI
-// and lighting: whole-pixel rectangles, viewports, pixel and full-screen
+// Small screen and matrix operations shared by cameras, image effects, GUI,
+// lighting and shader warm-up (so they sit with the device, the lowest
+// library that uses them): whole-pixel rectangles, viewports, pixel and full-screen
 // orthographic matrices (with the half-texel offset some devices need),
 // scopes that restore the device matrices, frustum planes of a matrix and
 // the camera clip planes published to shaders.

@@ -45,9 +45,9 @@ const std::vector<uint8_t>& PngBytes()
         std::vector<std::vector<uint8_t>> rows(kSize);
         for (int y = 0; y < kSize; ++y)
             rows[y].assign(rgb.begin() + size_t(y) * kSize * 3, rgb.begin() + size_t(y + 1) * kSize * 3);
-        fixtures::PngSpec spec;
-        spec.width = spec.height = kSize;
-        return fixtures::MakePng(spec, rows);
+        fixtures::PngLayout layout;
+        layout.width = layout.height = kSize;
+        return fixtures::MakePng(layout, rows);
     }();
     return bytes;
 }

@@ -17,7 +17,7 @@ namespace
 {
 using Argb = std::array<uint8_t, 4>;
 using fixtures::MakePng;
-using fixtures::PngSpec;
+using fixtures::PngLayout;
 
 // Decodes into rows of width x 4 bytes, top row first.
 std::vector<uint8_t> DecodeWith(ImageDecoder& decoder, const std::vector<uint8_t>& bytes, int format, int flags = 0)
@@ -49,19 +49,19 @@ struct PngCase
 
 std::vector<uint8_t> GreyPng()
 {
-    PngSpec spec;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    PngLayout layout;
+    layout.colorType = PNG_COLOR_TYPE_GRAY;
     std::vector<std::vector<uint8_t>> rows(4, std::vector<uint8_t>(4));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             rows[y][x] = uint8_t(x * 40 + y);
-    return MakePng(spec, rows);
+    return MakePng(layout, rows);
 }
 
 std::vector<uint8_t> GreyAlphaPng()
 {
-    PngSpec spec;
-    spec.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    PngLayout layout;
+    layout.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     std::vector<std::vector<uint8_t>> rows(4, std::vector<uint8_t>(8));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
@@ -69,26 +69,26 @@ std::vector<uint8_t> GreyAlphaPng()
             rows[y][x * 2] = uint8_t(x * 40 + y);
             rows[y][x * 2 + 1] = uint8_t(y * 60);
         }
-    return MakePng(spec, rows);
+    return MakePng(layout, rows);
 }
 
 std::vector<uint8_t> PalettePng()
 {
-    PngSpec spec;
-    spec.colorType = PNG_COLOR_TYPE_PALETTE;
-    spec.palette = {{255, 0, 0}, {0, 255, 0}};
-    spec.paletteAlpha = {128, 255};
+    PngLayout layout;
+    layout.colorType = PNG_COLOR_TYPE_PALETTE;
+    layout.palette = {{255, 0, 0}, {0, 255, 0}};
+    layout.paletteAlpha = {128, 255};
     std::vector<std::vector<uint8_t>> rows(4, std::vector<uint8_t>(4));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             rows[y][x] = uint8_t((x + y) & 1);
-    return MakePng(spec, rows);
+    return MakePng(layout, rows);
 }
 
 std::vector<uint8_t> Rgb16Png()
 {
-    PngSpec spec;
-    spec.bitDepth = 16;
+    PngLayout layout;
+    layout.bitDepth = 16;
     std::vector<std::vector<uint8_t>> rows;
     for (int y = 0; y < 4; ++y)
     {
@@ -97,7 +97,7 @@ std::vector<uint8_t> Rgb16Png()
             samples.insert(samples.end(), {uint16_t(x * 0x1000 + 0xFF), uint16_t(y * 0x2000 + 0x80), 0xABCD});
         rows.push_back(BigEndian16(samples));
     }
-    return MakePng(spec, rows);
+    return MakePng(layout, rows);
 }
 
 uint32_t IdatLength(const std::vector<uint8_t>& png)

@@ -13,7 +13,7 @@
 
 namespace fixtures
 {
-struct PngSpec
+struct PngLayout
 {
     int width = 4, height = 4;
     int colorType = PNG_COLOR_TYPE_RGB;
@@ -32,7 +32,7 @@ inline void AppendBytes(png_structp png, png_bytep data, size_t length)
 
 // `rows` hold the file's rows top first, already in the file's sample layout
 // (16-bit samples big-endian).
-inline std::vector<uint8_t> MakePng(const PngSpec& spec, std::vector<std::vector<uint8_t>>& rows)
+inline std::vector<uint8_t> MakePng(const PngLayout& layout, std::vector<std::vector<uint8_t>>& rows)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -43,15 +43,15 @@ inline std::vector<uint8_t> MakePng(const PngSpec& spec, std::vector<std::vector
         return {};
     }
     png_set_write_fn(png, &out, &AppendBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.gamma > 0)
-        png_set_gAMA(png, info, spec.gamma);
+    if (!layout.palette.empty())
+        png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
+    if (layout.gamma > 0)
+        png_set_gAMA(png, info, layout.gamma);
     png_write_info(png, info);
     std::vector<png_bytep> pointers;
     for (auto& row : rows)
@@ -65,11 +65,11 @@ inline std::vector<uint8_t> MakePng(const PngSpec& spec, std::vector<std::vector
 // An 8-bit RGB file whose pixel (x, y) (y from the top) is (x * 16, y * 16, 7).
 inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlaced = false, double gamma = 0.0)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.interlaced = interlaced;
-    spec.gamma = gamma;
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.interlaced = interlaced;
+    layout.gamma = gamma;
     std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(width * 3));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -78,7 +78,7 @@ inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlac
             rows[y][x * 3 + 1] = uint8_t(y * 16);
             rows[y][x * 3 + 2] = 7;
         }
-    return MakePng(spec, rows);
+    return MakePng(layout, rows);
 }
 
 // Offset of the first chunk of `type` (at its length field), or 0.

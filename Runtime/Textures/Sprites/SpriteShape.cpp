@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "Kits/Tessellator/Tessellator.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -35,6 +36,48 @@ bool Redundant(const Vector2f& p, const Vector2f& before, const Vector2f& after)
 }
 
 float Round(float v) { return std::floor(v + 0.5f); }
+
+// Welds tessellated corners: a corner reuses the first (lowest-index)
+// vertex within 0.00001 on both axes, else becomes a new vertex. Vertices
+// are bucketed by position so a corner looks at its neighbourhood only.
+class VertexWelder
+{
+public:
+  explicit VertexWelder(std::vector<Vector2f>& vertices) : m_Vertices(vertices) {}
+
+  int32_t Weld(const Vector2f& p)
+  {
+    const int64_t cx = Cell(p.x), cy = Cell(p.y);
+    int32_t found = -1;
+    for (int64_t dy = -1; dy <= 1; ++dy)
+      for (int64_t dx = -1; dx <= 1; ++dx)
+      {
+        const auto bucket = m_Buckets.find(Key(cx + dx, cy + dy));
+        if (bucket == m_Buckets.end())
+          continue;
+        for (int32_t index : bucket->second)
+        {
+          const Vector2f& v = m_Vertices[size_t(index)];
+          if (std::fabs(v.x - p.x) <= kWeldDistance && std::fabs(v.y - p.y) <= kWeldDistance &&
+              (found < 0 || index < found))
+            found = index;
+        }
+      }
+    if (found >= 0)
+      return found;
+    m_Vertices.push_back(p);
+    m_Buckets[Key(cx, cy)].push_back(int32_t(m_Vertices.size() - 1));
+    return int32_t(m_Vertices.size() - 1);
+  }
+
+private:
+  static constexpr float kWeldDistance = 0.00001f;
+  static int64_t Cell(float v) { return int64_t(std::floor(double(v) * 1024.0)); }
+  static int64_t Key(int64_t x, int64_t y) { return x * 0x100000000LL + y; }
+
+  std::vector<Vector2f>& m_Vertices;
+  std::unordered_map<int64_t, std::vector<int32_t>> m_Buckets;
+};
 } // namespace
 
 void RemoveCollinearPoints(std::vector<Vector2f>& points)
@@ -131,17 +174,9 @@ void SpriteShapeGenerator::Tessellate(std::vector<Vector2f>& vertices, std::vect
   tessTesselate(tess, TESS_WINDING_NONZERO, TESS_POLYGONS, 3, 2, nullptr);
   const TESSreal* points = tessGetVertices(tess);
   const TESSindex* elements = tessGetElements(tess);
+  VertexWelder welder(vertices);
   for (int corner = 0; corner < tessGetElementCount(tess) * 3; ++corner)
-  {
-    const Vector2f p(points[elements[corner] * 2], points[elements[corner] * 2 + 1]);
-    auto same = [&p](const Vector2f& v) {
-      return std::fabs(v.x - p.x) <= 0.00001f && std::fabs(v.y - p.y) <= 0.00001f;
-    };
-    const auto found = std::find_if(vertices.begin(), vertices.end(), same);
-    indices.push_back(int32_t(found - vertices.begin()));
-    if (found == vertices.end())
-      vertices.push_back(p);
-  }
+    indices.push_back(welder.Weld(Vector2f(points[elements[corner] * 2], points[elements[corner] * 2 + 1])));
   for (Vector2f& v : vertices)
     v = Vector2f(Round(v.x), Round(v.y));
   tessDeleteTess(tess);

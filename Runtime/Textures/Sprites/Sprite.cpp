@@ -7,12 +7,6 @@
 #include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
 
-namespace
-{
-// Stored vector values carry this type-tree meta flag.
-const UInt32 kVectorValueMetaFlag = 0x200000;
-} // namespace
-
 void Sprite::RegisterClass() { RegisterClassAfterBase<Sprite, NamedObject>("Sprite", false); }
 void Sprite::InitializeClass() { Texture::SetTexturesReloadedCallback(MarkAllSpritesUVDirty); }
 void Sprite::CleanupClass() { Texture::SetTexturesReloadedCallback(nullptr); }
@@ -22,8 +16,8 @@ void Sprite::Transfer(TransferFunction& transfer)
 {
   NamedObject::Transfer(transfer);
   transfer.Transfer(m_Rect, "m_Rect");
-  transfer.Transfer(m_Offset, "m_Offset", kVectorValueMetaFlag);
-  transfer.Transfer(m_Border, "m_Border", kVectorValueMetaFlag);
+  transfer.Transfer(m_Offset, "m_Offset", kSpriteVectorMetaFlag);
+  transfer.Transfer(m_Border, "m_Border", kSpriteVectorMetaFlag);
   transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
   transfer.Transfer(m_Extrude, "m_Extrude");
   transfer.Transfer(m_RD, "m_RD");

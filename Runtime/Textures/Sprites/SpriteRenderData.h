@@ -13,6 +13,9 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Textures/Texture2D.h"
 
+// Stored vector values carry this type-tree meta flag.
+constexpr uint32_t kSpriteVectorMetaFlag = 0x200000;
+
 struct SpriteVertex
 {
   Vector3f pos; // world units relative to the pivot; z 0 for generated meshes
@@ -24,9 +27,9 @@ struct SpriteVertex
   void Transfer(TransferFunction& transfer)
   {
     transfer.SetVersion(2);
-    transfer.Transfer(pos, "pos");
+    transfer.Transfer(pos, "pos", kSpriteVectorMetaFlag);
     if (transfer.IsVersionSmallerOrEqual(1))
-      transfer.Transfer(uv, "uv");
+      transfer.Transfer(uv, "uv", kSpriteVectorMetaFlag);
   }
 };
 
@@ -68,8 +71,8 @@ struct SpriteRenderData
     transfer.Transfer(indices, "indices");
     transfer.Align();
     transfer.Transfer(textureRect, "textureRect");
-    transfer.Transfer(textureRectOffset, "textureRectOffset");
+    transfer.Transfer(textureRectOffset, "textureRectOffset", kSpriteVectorMetaFlag);
     transfer.Transfer(settingsRaw, "settingsRaw");
-    transfer.Transfer(uvTransform, "uvTransform");
+    transfer.Transfer(uvTransform, "uvTransform", kSpriteVectorMetaFlag);
   }
 };

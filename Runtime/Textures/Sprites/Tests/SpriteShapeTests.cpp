@@ -86,19 +86,31 @@ TEST(SpriteShapeGeneratorTest, ConservativeOutlinesOfADiscCoverEveryOpaquePixelC
   }
 }
 
-TEST(SpriteShapeGeneratorTest, ConservativeFullDetailStillRemovesOneVertex)
+TEST(SpriteShapeGeneratorTest, ConservativeSimplificationEndsOneVertexBelowItsTarget)
 {
-  // A plus of three-pixel arms: its concave corners can go without moving anything.
+  // A plus of three-pixel arms: sixteen reduced vertices (each concave corner
+  // cut diagonally), which can go without moving anything.
   const PixelBlock plus = Picture({
       "...........", "....###....", "....###....", "....###....", ".#########.", ".#########.",
       ".#########.", "....###....", "....###....", "....###....", "...........",
   });
-  SpriteShapeGenerator generator;
-  generator.Build(plus.rgba.data(), plus.width, plus.height, 0, 1, 0, 1, 0.0f, 1.0f);
-  ASSERT_EQ(generator.GetPathCount(), 1);
-  const OutlinePath& path = generator.GetOutlinePath(0);
-  ASSERT_GE(path.GetReducedPoints().size(), 5u);
-  EXPECT_EQ(path.GetPoints().size(), path.GetReducedPoints().size() - 1);
+  struct Case
+  {
+    float reduction;
+    size_t expected;
+  } cases[] = {
+      {0.0f, 15}, // target 16, minus the one the loop always removes
+      {0.5f, 8},  // target 8, but the octagon left has no removable vertex
+  };
+  for (const Case& c : cases)
+  {
+    SpriteShapeGenerator generator;
+    generator.Build(plus.rgba.data(), plus.width, plus.height, 0, 1, 0, 1, c.reduction, 1.0f);
+    ASSERT_EQ(generator.GetPathCount(), 1);
+    const OutlinePath& path = generator.GetOutlinePath(0);
+    ASSERT_EQ(path.GetReducedPoints().size(), 16u);
+    EXPECT_EQ(path.GetPoints().size(), c.expected) << c.reduction;
+  }
 }
 
 TEST(SpriteShapeGeneratorTest, ShapePreservingKeepsTheRequestedShare)

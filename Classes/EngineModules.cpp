@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Sprites/SpriteClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
 
 void InstallEngineModules()
@@ -74,6 +75,7 @@ void InstallEngineModules()
     RegisterShaderAssetModule();
     RegisterMeshRendererModule();
     RegisterTextureModule();
+    RegisterSpriteModule();
     // A quality level's anisotropy and texture limit go to the textures.
     QualityServices quality;
     Texture::FillQualityServices(quality);

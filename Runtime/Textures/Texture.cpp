@@ -22,6 +22,7 @@ constexpr int kMaxAniso = 16;
 int gUserMinAniso = 1;
 int gUserMaxAniso = 16;
 int gMasterTextureLimit = 0;
+void (*gTexturesReloaded)() = nullptr;
 
 // Every loaded texture except procedural ones, which their materials reload.
 std::vector<Texture*> LoadedTextures()
@@ -188,7 +189,11 @@ void Texture::ReloadAll(bool unload, bool reload, bool forceUnload)
     if (reload)
       texture->UploadToGfxDevice();
   }
+  if (gTexturesReloaded)
+    gTexturesReloaded();
 }
+
+void Texture::SetTexturesReloadedCallback(void (*callback)()) { gTexturesReloaded = callback; }
 
 void Texture::FillQualityServices(QualityServices& services)
 {

@@ -14,7 +14,8 @@ void RegisterTextureClasses()
   RegisterClassCallbacks(Cubemap::kClassID, Cubemap::RegisterClass, nullptr, nullptr, nullptr);
   RegisterClassCallbacks(Texture3D::kClassID, Texture3D::RegisterClass, nullptr, nullptr, nullptr);
   RegisterClassCallbacks(SparseTexture::kClassID, SparseTexture::RegisterClass, nullptr, nullptr, nullptr);
-  RegisterClassCallbacks(RenderTexture::kClassID, RenderTexture::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(RenderTexture::kClassID, RenderTexture::RegisterClass, RenderTexture::InitializeClass, nullptr,
+                         RenderTexture::CleanupClass);
 }
 
 void RegisterTextureModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses); }

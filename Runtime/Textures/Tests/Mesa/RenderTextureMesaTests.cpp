@@ -152,3 +152,18 @@ TEST(RenderTextureGLES, GrabsCopyTheCurrentTargetAndARectangleClippedToNothingCo
   EXPECT_EQ(ReadPixel(0, 0), Rgba(0, 255, 0));
   EXPECT_EQ(ReadPixel(3, 3), Rgba(255, 0, 0));
 }
+
+TEST(RenderTextureGLES, ALostContextReleasesRenderTexturesAndTheNextUseRecreatesThem)
+{
+  ScopedRenderTexture texture(4, 4);
+  ASSERT_TRUE(RenderTexture::SetActive(texture.texture, 0, -1, 0));
+  Device().ReloadAfterContextLoss();
+  EXPECT_FALSE(texture->IsCreated());
+  EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+  EXPECT_EQ(Device().GetActiveRenderColorSurface(0), Device().GetBackBufferColorSurface());
+
+  ASSERT_TRUE(RenderTexture::SetActive(texture.texture, 0, -1, 0));
+  EXPECT_TRUE(texture->IsCreated());
+  Device().Clear(1, kGreen, 1.0f, 0);
+  EXPECT_EQ(ReadPixel(3, 3), Rgba(0, 255, 0));
+}

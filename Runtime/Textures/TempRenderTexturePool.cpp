@@ -1,6 +1,5 @@
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -151,13 +150,6 @@ void TempRenderTexturePool::ReleaseTempBuffer(RenderTexture* texture)
 {
   if (texture == nullptr)
     return;
-  if (RenderTexture** taken = std::find(m_HandedInTaken.begin(), m_HandedInTaken.end(), texture);
-      taken != m_HandedInTaken.end())
-  {
-    m_HandedInTaken.erase(taken);
-    m_HandedIn.push_back(texture);
-    return;
-  }
   const int id = texture->GetInstanceID();
   if (m_InUse.erase(id) == 0)
   {
@@ -203,18 +195,6 @@ void TempRenderTexturePool::Cleanup()
       DeleteSingleObject(texture);
     UnlinkAndFree(m_Sentinel.next);
   }
-}
-
-void TempRenderTexturePool::AddFreeBuffer(RenderTexture* texture) { m_HandedIn.push_back(texture); }
-
-RenderTexture* TempRenderTexturePool::GetTempBuffer()
-{
-  if (m_HandedIn.empty())
-    return nullptr;
-  RenderTexture* texture = m_HandedIn.back();
-  m_HandedIn.pop_back();
-  m_HandedInTaken.push_back(texture);
-  return texture;
 }
 
 void CreateRenderTexturePool()

@@ -9,10 +9,9 @@
 //
 // Created at engine initialisation and destroyed at engine clean-up.
 // Threading: main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <set>
-
-#include "Runtime/Foundation/Containers/dynamic_array.h"
 
 class MemoryPool;
 class RenderTexture;
@@ -47,13 +46,8 @@ public:
     // Destroys every texture of the pool, in use or free.
     void Cleanup();
 
-    // The interim path of the camera's command buffers, which do not yet ask
-    // with properties: textures handed in by pointer, taken in any order.
-    void AddFreeBuffer(RenderTexture* texture);
-    RenderTexture* GetTempBuffer();
-
-    size_t GetFreeCount() const { return m_FreeCount + m_HandedIn.size(); }
-    size_t GetTakenCount() const { return m_InUse.size() + m_HandedInTaken.size(); }
+    size_t GetFreeCount() const { return m_FreeCount; }
+    size_t GetTakenCount() const { return m_InUse.size(); }
     int GetCreatedCount() const { return m_CreatedCount; }
 
 private:
@@ -75,8 +69,6 @@ private:
     MemoryPool* m_NodePool = nullptr;     // created on first release
     int32_t m_CreatedCount = 0;           // numbers the names of new textures
     int32_t m_Frame = 0;                  // advanced by GarbageCollect
-    dynamic_array<RenderTexture*> m_HandedIn;
-    dynamic_array<RenderTexture*> m_HandedInTaken;
 };
 
 void CreateRenderTexturePool();

@@ -6,8 +6,6 @@
 
 namespace
 {
-RenderTexture* FakeTexture(uintptr_t n) { return reinterpret_cast<RenderTexture*>(n * 64); }
-
 class TempPoolTest : public RenderTextureTest
 {
 protected:
@@ -24,19 +22,6 @@ protected:
   TempRenderTexturePool pool;
 };
 } // namespace
-
-TEST(TempRenderTexturePool, HandedInBuffersAreTakenAndGivenBack)
-{
-  TempRenderTexturePool pool;
-  pool.AddFreeBuffer(FakeTexture(1));
-  RenderTexture* taken = pool.GetTempBuffer();
-  EXPECT_EQ(taken, FakeTexture(1));
-  EXPECT_EQ(pool.GetTempBuffer(), nullptr); // none free
-  EXPECT_EQ(pool.GetTakenCount(), 1u);
-  pool.ReleaseTempBuffer(taken);
-  EXPECT_EQ(pool.GetTakenCount(), 0u);
-  EXPECT_EQ(pool.GetFreeCount(), 1u);
-}
 
 TEST_F(TempPoolTest, AReleasedTextureComesBackWithItsNameAndResetSampler)
 {

@@ -112,7 +112,7 @@ public:
   void GrabPixels(int x, int y, int width, int height);
   void SetVerticalTexelSizeSign(bool positive);
 
-  // Creates the texture when needed; null when that fails.
+  // The device surfaces; null while the texture is not created.
   RenderSurfaceHandle GetColorSurface() { return m_ColorSurface; }
   RenderSurfaceHandle GetResolveSurface() { return m_ResolveSurface; }
   RenderSurfaceHandle GetDepthSurface() { return m_DepthSurface; }

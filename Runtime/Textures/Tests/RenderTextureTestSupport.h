@@ -47,6 +47,7 @@ public:
   std::vector<RenderSurfaceHandle> resolvedSources;
   std::vector<RectInt> viewports;
   std::vector<RectInt> grabs;
+  std::vector<RenderSurfaceHandle> grabTargets;
   std::vector<RenderSurfaceHandle> discarded;
   std::vector<RenderSurfaceHandle> hinted;
   bool failDepth = false;

@@ -202,6 +202,22 @@ TEST_F(RenderTextureTest, GrabPixelsClipsNegativeOriginsAndSkipsEmptyRectangles)
   EXPECT_EQ(rtDevice.GetGrabCount(), 1);
 }
 
+// A multisampled texture receives grabs in its resolve surface; one asking
+// for samples the device cannot give has none and receives them in colour.
+TEST_F(RenderTextureTest, GrabsLandInTheSurfaceTheTextureIsSampledFrom)
+{
+  for (bool multisample : {true, false})
+  {
+    caps.hasMultiSample = multisample;
+    RenderTexture& texture = NewRenderTexture(16, 16);
+    texture.SetAntiAliasing(4);
+    texture.GrabPixels(0, 0, 8, 8);
+    ASSERT_FALSE(rtDevice.grabTargets.empty());
+    EXPECT_EQ(rtDevice.grabTargets.back(), multisample ? texture.GetResolveSurface() : texture.GetColorSurface());
+    EXPECT_NE(rtDevice.grabTargets.back(), nullptr);
+  }
+}
+
 TEST_F(RenderTextureTest, DiscardingTakesTheAskedSurfacesOrTheBackBuffers)
 {
   RenderTexture& texture = NewRenderTexture(16, 16);

@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -210,3 +212,26 @@ void DestroyRenderTexturePool()
 }
 
 TempRenderTexturePool* GetRenderTexturePool() { return gPool; }
+
+namespace
+{
+void CollectRenderTexturePool(int maxAge)
+{
+  if (TempRenderTexturePool* pool = GetRenderTexturePool())
+    pool->GarbageCollect(maxAge);
+}
+} // namespace
+
+void InstallRenderTexturePoolServices()
+{
+  PlayerStartupServices& startup = GetPlayerStartupServices();
+  startup.createTemporaryRenderTexturePool = CreateRenderTexturePool;
+  startup.destroyTemporaryRenderTexturePool = DestroyRenderTexturePool;
+  startup.deleteTemporaryRenderTextures = []
+  {
+    if (TempRenderTexturePool* pool = GetRenderTexturePool())
+      pool->Cleanup();
+  };
+  startup.releaseUnusedTemporaryRenderTextures = [] { CollectRenderTexturePool(0); };
+  GetPlayerLoopServices().updateTemporaryRenderTextures = [] { CollectRenderTexturePool(kTempBufferMaxFreeFrames); };
+}

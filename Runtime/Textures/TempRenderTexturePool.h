@@ -21,6 +21,9 @@ constexpr int kTempBufferCube = 1;
 constexpr int kTempBufferScriptRequest = 2;  // reuse marks it script-made and discards its contents
 constexpr int kTempBufferResolvableDepth = 4;
 
+// Frames a free texture waits for reuse before the per-frame collection frees it.
+constexpr int kTempBufferMaxFreeFrames = 15;
+
 // Read/write mode of GetTempBuffer.
 constexpr int kTempBufferReadWriteDefault = 0;
 constexpr int kTempBufferReadWriteLinear = 1;
@@ -75,3 +78,7 @@ void CreateRenderTexturePool();
 void DestroyRenderTexturePool();
 // The engine's pool; null before CreateRenderTexturePool and after DestroyRenderTexturePool.
 TempRenderTexturePool* GetRenderTexturePool();
+// Gives the player the pool's life: made at engine start-up, aged every
+// frame, its free textures freed after a scene load, all its textures
+// deleted with the other objects and the pool destroyed at clean-up.
+void InstallRenderTexturePoolServices();

@@ -4,6 +4,7 @@
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Texture3D.h"
 
 void RegisterTextureClasses()
@@ -18,4 +19,8 @@ void RegisterTextureClasses()
                          RenderTexture::CleanupClass);
 }
 
-void RegisterTextureModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses); }
+void RegisterTextureModule()
+{
+  GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses);
+  InstallRenderTexturePoolServices();
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
 
@@ -123,4 +125,40 @@ TEST_F(TempPoolTest, ScriptReuseMarksTheTextureAndRequestsMustMatch)
   EXPECT_NE(Get(32, 32, 0, 2), texture);
   EXPECT_EQ(Get(32, 32, kTempBufferScriptRequest), texture);
   EXPECT_TRUE(texture->GetCreatedFromScript());
+}
+
+// The player's start-up, frame, scene-load and clean-up steps run the
+// engine's pool through the installed services.
+TEST_F(RenderTextureTest, ThePlayerMakesAgesCollectsAndDeletesTheEnginePool)
+{
+  const PlayerStartupServices savedStartup = GetPlayerStartupServices();
+  const PlayerLoopServices savedLoop = GetPlayerLoopServices();
+  InstallRenderTexturePoolServices();
+  PlayerStartupServices& startup = GetPlayerStartupServices();
+  startup.createTemporaryRenderTexturePool();
+  TempRenderTexturePool& pool = *GetRenderTexturePool();
+
+  RenderTexture* aged = pool.GetTempBuffer(32, 32, 0, 0, 0, 0, 1);
+  const int agedID = aged->GetInstanceID();
+  pool.ReleaseTempBuffer(aged);
+  for (int frame = 0; frame < kTempBufferMaxFreeFrames; ++frame)
+    GetPlayerLoopServices().updateTemporaryRenderTextures();
+  EXPECT_NE(FindLoadedObject(agedID), nullptr);
+  GetPlayerLoopServices().updateTemporaryRenderTextures();
+  EXPECT_EQ(FindLoadedObject(agedID), nullptr);
+
+  RenderTexture* used = pool.GetTempBuffer(32, 32, 0, 0, 0, 0, 1);
+  RenderTexture* freed = pool.GetTempBuffer(32, 32, 0, 0, 0, 0, 1);
+  const int usedID = used->GetInstanceID(), freedID = freed->GetInstanceID();
+  pool.ReleaseTempBuffer(freed);
+  startup.releaseUnusedTemporaryRenderTextures();
+  EXPECT_EQ(FindLoadedObject(freedID), nullptr);
+  EXPECT_NE(FindLoadedObject(usedID), nullptr);
+  startup.deleteTemporaryRenderTextures();
+  EXPECT_EQ(FindLoadedObject(usedID), nullptr);
+  startup.destroyTemporaryRenderTexturePool();
+  EXPECT_EQ(GetRenderTexturePool(), nullptr);
+
+  SetPlayerStartupServices(savedStartup);
+  SetPlayerLoopServices(savedLoop);
 }

@@ -20,6 +20,8 @@ void SetupBlitTexture(RenderSurfaceBase* source, bool metal)
   g_BlitTexture.textureID = source->textureID;
   g_BlitTexture.nativeTexture = metal ? NativeTextureOfSurfaceMetal(source)
                                       : intptr_t(GetRegisteredGLTexture(source->textureID));
+  if (g_Hooks.blitTextureChanged)
+    g_Hooks.blitTextureChanged(g_BlitTexture);
 }
 }  // namespace
 

@@ -37,6 +37,9 @@ struct HostDisplayHooks
   void (*getRenderingSize)(int& width, int& height) = nullptr;
   // Sends cameras drawing into the pair back to the main back buffer.
   void (*detachCameras)(RenderSurfaceBase* color, RenderSurfaceBase* depth) = nullptr;
+  // The blit texture now shows another target: the engine's texture object
+  // for it takes its size and native texture.
+  void (*blitTextureChanged)(const struct DisplayBlitTexture& texture) = nullptr;
 };
 void SetHostDisplayHooks(const HostDisplayHooks& hooks);
 const HostDisplayHooks& GetHostDisplayHooks();

@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ResourceReload.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -201,7 +202,20 @@ void Texture::FillQualityServices(QualityServices& services)
   services.setMasterTextureLimit = SetMasterLimitAndReupload;
 }
 
-void Texture::InitializeClass() { TextureIdMap::Initialize(); }
-void Texture::CleanupClass() { TextureIdMap::Cleanup(); }
+void Texture::InitializeClass()
+{
+  TextureIdMap::Initialize();
+  GfxResourceReloadHooks hooks = GetGfxResourceReloadHooks();
+  hooks.reloadAllTextures = [] { ReloadAll(true, true, false); };
+  SetGfxResourceReloadHooks(hooks);
+}
+
+void Texture::CleanupClass()
+{
+  GfxResourceReloadHooks hooks = GetGfxResourceReloadHooks();
+  hooks.reloadAllTextures = nullptr;
+  SetGfxResourceReloadHooks(hooks);
+  TextureIdMap::Cleanup();
+}
 
 void Texture::RegisterClass() { RegisterClassAfterBase<Texture, NamedObject>("Texture", true); }

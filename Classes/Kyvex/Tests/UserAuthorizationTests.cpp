@@ -73,6 +73,17 @@ TEST_F(UserAuthorizationFixture, SecondRequestWhilePendingIsRefused)
     ProcessHostEvents();
     EXPECT_TRUE(operation->IsDone());
     operation->Release();
+
+    // Right after that completion a new undecided request is pending again,
+    // not done until its own answer arrives.
+    media::SetMediaAuthorizationStatus(media::kMediaAudio, media::kAuthorizationNotDetermined);
+    AsyncOperation* next = Request(2);
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->IsDone());
+    media::AnswerMediaPrompts(true);
+    ProcessHostEvents();
+    EXPECT_TRUE(next->IsDone());
+    next->Release();
 }
 
 TEST_F(UserAuthorizationFixture, MicrophoneOnlyWaitsForOneAnswer)

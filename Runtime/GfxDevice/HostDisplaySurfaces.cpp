@@ -117,6 +117,12 @@ void KyvexDetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase*
     g_Hooks.detachCameras(color, depth);
 }
 
+void KyvexUpdateCameraAspects()
+{
+  if (g_Hooks.updateCameraAspects)
+    g_Hooks.updateCameraAspects();
+}
+
 void KyvexBeginMainDisplayFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
   if (UsingMetal())

@@ -32,7 +32,10 @@ void ResourceManager::PreloadDependencies(int instanceID) const
     if (at == m_DependentAssets.end() || at->object.GetInstanceID() != instanceID)
         return;
     for (const PPtr<Object>& dependency : at->dependencies)
-        InstanceIDToObject(dependency.GetInstanceID());
+    {
+        Object* loaded = dependency;  // loads it when needed
+        (void)loaded;
+    }
 }
 
 ResourceManager* GetResourceManagerPtr()

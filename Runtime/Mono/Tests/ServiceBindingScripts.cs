@@ -181,3 +181,61 @@ namespace KyvexTests
         }
     }
 }
+
+namespace KyvexTests
+{
+    // Downloads as scripts make them; the header pairs go to InitWWW as they are.
+    public static class DownloadCalls
+    {
+        static WWW www;
+
+        public static void Start(string url) { www = new WWW(url); }
+
+        public static void StartWithHeaders(string url, string[] headers)
+        {
+            www = (WWW)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(WWW));
+            typeof(WWW).GetMethod("InitWWW", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(www, new object[] { url, null, headers });
+        }
+
+        public static string IsDone() { return www.isDone.ToString(); }
+        public static string Bytes() { byte[] bytes = www.bytes; return bytes == null ? "null" : bytes.Length.ToString(); }
+        public static Texture2D Texture() { return www.texture; }
+
+        public static string Text()
+        {
+            return System.Text.Encoding.ASCII.GetString(www.bytes) + "|" + (www.error ?? "no error");
+        }
+
+        // Disposes twice, then reads every engine-backed member.
+        public static string Disposed()
+        {
+            www.Dispose();
+            www.Dispose();
+            var answers = new List<string>();
+            foreach (Func<object> read in new Func<object>[] { () => www.isDone, () => www.error, () => www.bytes, () => www.responseHeadersString, () => www.texture, () => www.assetBundle })
+            {
+                try { read(); answers.Add("read"); }
+                catch (Exception e) { answers.Add(e.GetType().Name + " '" + e.Message + "'"); }
+            }
+            return string.Join("; ", new HashSet<string>(answers));
+        }
+    }
+
+    // Yields a download and reports its body once it is done.
+    public class DownloadProbe : MonoBehaviour
+    {
+        static string url;
+
+        public static void SetUrl(string value) { url = value; }
+
+        void Update() { LifecycleHooks.Step(this, "Update"); }
+
+        IEnumerator Fetch()
+        {
+            WWW www = new WWW(url);
+            LifecycleHooks.Step(this, "started");
+            yield return www;
+            LifecycleHooks.Step(this, "done " + www.isDone + " " + www.bytes.Length);
+        }
+    }
+}

@@ -23,16 +23,14 @@ void ComputeBuffer_DestroyBuffer(ScriptingObjectPtr buffer)
 }
 
 // Copies whole elements, never more than the buffer holds; a null array
-// copies nothing.
+// hands on no data, which copies nothing.
 void ComputeBuffer_InternalSetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int elementSize)
 {
     ComputeBuffer* buffer = ManagedNativePointer<ComputeBuffer>(self);
     if (buffer == nullptr)
         ScriptingRaiseNullException("GetRef");
-    if (data == nullptr || elementSize <= 0)
-        return;
-    const size_t bytes = size_t(elementSize) * ScriptingArrayLength(data);
-    buffer->SetData(ScriptingArrayElementAddress(data, 0, elementSize), bytes);
+    const size_t bytes = elementSize > 0 ? size_t(elementSize) * ScriptingArrayLength(data) : 0;
+    buffer->SetData(data ? ScriptingArrayElementAddress(data, 0, elementSize) : nullptr, bytes);
 }
 
 void ComputeBuffer_CopyCount(ScriptingObjectPtr source, ScriptingObjectPtr destination, int destinationOffset)

@@ -60,6 +60,19 @@ namespace KyvexTests
             return method.Invoke(target, arguments);
         }
 
+        // "time frameCount deltaTime sinceLevelLoad".
+        public static string Clocks()
+        {
+            return Time.time + " " + Time.frameCount + " " + Time.deltaTime + " " + Time.timeSinceLevelLoad;
+        }
+
+        public static string Requests()
+        {
+            var request = new AssetBundleCreateRequest();
+            request.DisableCompatibilityChecks();
+            return (request.assetBundle == null) + " " + (Resources.UnloadUnusedAssets() != null);
+        }
+
         public static float RandomValue() { return KyvexEngine.Random.value; }
         public static float RandomRange(float min, float max) { return KyvexEngine.Random.Range(min, max); }
 
@@ -207,6 +220,8 @@ namespace KyvexTests
         }
 
         // Disposes twice, then reads every engine-backed member.
+        public static string AudioClip() { return (www.audioClip == null).ToString(); }
+
         public static string Disposed()
         {
             www.Dispose();

@@ -88,6 +88,7 @@ TEST_F(WWWScriptTest, BodyAndTextureBeforeAndAfterTheDownload)
     EXPECT_EQ(early->GetDataHeight(), 8);
     ASSERT_TRUE(RunUntil(DownloadDone));
     EXPECT_EQ(CallStaticForString("DownloadCalls", "Text"), "hello|no error");
+    EXPECT_EQ(CallStaticForString("DownloadCalls", "AudioClip"), "True");  // no audio module
 
     EXPECT_EQ(CallStaticForString("DownloadCalls", "Disposed"), "NullReferenceException 'WWW class has already been disposed.'");
     DestroyObjectWithChecks(early);

@@ -79,6 +79,23 @@ TEST_F(ServiceBindingsTest, EachClassRegistersItsMembers)
                             {"Advertisements.KyvexAdsInternal", 6}}));
 }
 
+TEST_F(ServiceBindingsTest, ClocksComeFromTheTimeManager)
+{
+    RunFrame();
+    RunFrame();  // 0.02 s per frame
+    m_Time->DidLoadLevel();
+    EXPECT_EQ(CallStaticForString("ServiceCalls", "Clocks"), "0.02 2 0.02 0");
+    RunFrame();  // the load's frame: the clocks count from the load
+    EXPECT_EQ(CallStaticForString("ServiceCalls", "Clocks"), "0.02 3 0.02 0");
+    RunFrame();
+    EXPECT_EQ(CallStaticForString("ServiceCalls", "Clocks"), "0.04 4 0.02 0.02");
+}
+
+TEST_F(ServiceBindingsTest, AnEmptyBundleRequestHasNoBundle)
+{
+    EXPECT_EQ(CallStaticForString("ServiceCalls", "Requests"), "True True");
+}
+
 TEST_F(ServiceBindingsTest, RandomStepsTheSharedGenerator)
 {
     GlobalRandomState& state = GetGlobalRandomState();
@@ -149,6 +166,7 @@ TEST_F(ServiceBindingsTest, ApplicationFacts)
                     ::testing::StartsWith("Scene 'Missing' (-1) couldn't be loaded because it has not been added"));
     }
     EXPECT_EQ(Call("Application", "version"), "5.2.1f1");
+    EXPECT_EQ(Call("Application", "level"), "0 ''");
     EXPECT_EQ(Call("Application", "platform"), "IPhonePlayer 8 False False True");
 
     const char* const batch[] = {"player", "-batchmode"};

@@ -70,7 +70,9 @@ namespace KyvexTests
         {
             var request = new AssetBundleCreateRequest();
             request.DisableCompatibilityChecks();
-            return (request.assetBundle == null) + " " + (Resources.UnloadUnusedAssets() != null);
+            var gone = (AssetBundle)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(AssetBundle));
+            return (request.assetBundle == null) + " " + (Resources.UnloadUnusedAssets() != null) + " " +
+                   Try(() => gone.LoadAsset("a", typeof(KyvexEngine.Object))) + " " + Try(() => { gone.Unload(true); return null; });
         }
 
         public static float RandomValue() { return KyvexEngine.Random.value; }

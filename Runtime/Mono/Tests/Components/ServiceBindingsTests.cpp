@@ -91,9 +91,10 @@ TEST_F(ServiceBindingsTest, ClocksComeFromTheTimeManager)
     EXPECT_EQ(CallStaticForString("ServiceCalls", "Clocks"), "0.04 4 0.02 0.02");
 }
 
-TEST_F(ServiceBindingsTest, AnEmptyBundleRequestHasNoBundle)
+TEST_F(ServiceBindingsTest, BundleRequestsAndBundlesWithoutNativeObjects)
 {
-    EXPECT_EQ(CallStaticForString("ServiceCalls", "Requests"), "True True");
+    EXPECT_EQ(CallStaticForString("ServiceCalls", "Requests"),
+              "True True NullReferenceException '' NullReferenceException ''");
 }
 
 TEST_F(ServiceBindingsTest, RandomStepsTheSharedGenerator)

@@ -98,6 +98,8 @@ namespace KyvexTests
             case "button": return Try(() => KyvexEngine.Input.GetButtonDown("Nope"));
             case "mouse present": return Try(() => KyvexEngine.Input.mousePresent);
             case "gyro": return Try(() => KyvexEngine.Input.gyro == KyvexEngine.Input.gyro);
+            case "gyro rate": { KyvexEngine.Vector3 r = KyvexEngine.Input.gyro.rotationRateUnbiased; return r.x + "," + r.y + "," + r.z; }
+            case "gyro on": KyvexEngine.Input.gyro.enabled = true; return "on";
             case "position": return Try(() => KyvexEngine.Input.mousePosition.x + "," + KyvexEngine.Input.mousePosition.y + "," + KyvexEngine.Input.mousePosition.z);
             }
             return "?";
@@ -158,7 +160,7 @@ namespace KyvexTests
         {
             var made = new SettingsAsset();
             SettingsAsset byType = ScriptableObject.CreateInstance<SettingsAsset>();
-            string answer = made.level + " " + (made.GetInstanceID() != 0) + " " + byType.level + " " + (byType.GetInstanceID() != 0) + " " + (ScriptableObject.CreateInstance((Type)null) == null);
+            string answer = made.level + " " + (made.GetInstanceID() != 0) + " " + byType.level + " " + (byType.GetInstanceID() != 0) + " " + (ScriptableObject.CreateInstance((Type)null) == null) + " " + (ScriptableObject.CreateInstance("NoSuchScript") == null);
             KyvexEngine.Object.DestroyImmediate(made);
             KyvexEngine.Object.DestroyImmediate(byType);
             return answer;

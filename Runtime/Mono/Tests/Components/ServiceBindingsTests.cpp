@@ -22,6 +22,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Platform/Engine/Input/SensorInput.h"
 #include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
 #include "Runtime/Player/Input/InputManager.h"
 
@@ -141,6 +142,21 @@ TEST_F(ServiceBindingsTest, InputTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Call("Input", c.call), c.answer) << c.call;
+}
+
+bool gGyroEnabled = false;
+
+TEST_F(ServiceBindingsTest, TheGyroscopeIsThePlatformsOne)
+{
+    SetGyroRotationRateUnbiased(0.5f, -1.0f, 2.0f);
+    EXPECT_EQ(Call("Input", "gyro rate"), "0.5,-1,2");
+    ScriptHostServices host;
+    host.setGyroEnabled = [](bool enabled) { gGyroEnabled = enabled; };
+    SetScriptHostServices(host);
+    EXPECT_EQ(Call("Input", "gyro on"), "on");
+    EXPECT_TRUE(gGyroEnabled);
+    SetScriptHostServices(ScriptHostServices());
+    SetGyroRotationRateUnbiased(0.0f, 0.0f, 0.0f);
 }
 
 TEST_F(ServiceBindingsTest, ScriptLogLevelsOutsideTheTableAssert)
@@ -277,11 +293,15 @@ TEST_F(ServiceBindingsTest, ResourcesAreFoundByPathInAnyCase)
 TEST_F(ServiceBindingsTest, ScriptDataObjectsMadeWithNewWarnAndStillWork)
 {
     LogCapture log;
-    EXPECT_EQ(CallStaticForString("ServiceCalls", "ScriptData"), "3 True 3 True True");
+    EXPECT_EQ(CallStaticForString("ServiceCalls", "ScriptData"), "3 True 3 True True True");
     const std::vector<CapturedLog> warnings = log.WithMode(512);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_THAT(warnings.front().text, ::testing::StartsWith("KyvexTests.SettingsAsset must be instantiated using the "
                                                              "ScriptableObject.CreateInstance method instead of new SettingsAsset."));
+    const std::vector<CapturedLog> errors = log.WithMode(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors.front().text,
+                ::testing::StartsWith("Instance of NoSuchScript couldn't be created because there is no script with that name."));
 }
 
 class RecordingComputeDevice : public TestGfxDevice

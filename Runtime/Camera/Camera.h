@@ -132,7 +132,9 @@ public:
     int GetRenderingPath() const { return m_RenderingPath; }
     uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
     int GetTargetEye() const { return m_TargetEye; }
+    void SetTargetEye(int eye) { m_TargetEye = eye; }
     bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool enabled) { m_OcclusionCulling = enabled; }
 

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+using RenderManagerTest = CameraSceneTest;
+using Names = std::vector<std::string>;
+
+TEST_F(RenderManagerTest, EqualDepthsRenderInEnableOrderAndLowerDepthsFirst)
+{
+    NewCamera("A", 0.0f);
+    NewCamera("B", 0.0f);
+    NewCamera("Under", -1.0f);
+    NewCamera("Over", 2.0f);
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ(Drawn(), (Names{"Under", "A", "B", "Over"}));
+}
+
+namespace
+{
+Camera* gB = nullptr;
+Camera* gC = nullptr;
+Camera* gD = nullptr;
+} // namespace
+
+TEST_F(RenderManagerTest, EditsDuringRenderingApplyAfterwards)
+{
+    NewCamera("A", 0.0f);
+    gB = &NewCamera("B", 1.0f);
+    gC = &NewCamera("C", 2.0f);
+    gD = &NewCamera("D", 3.0f);
+    gD->SetEnabled(false);
+    GetRenderManagerHooks().renderCamera = [](Camera& camera, CullResults&, int) {
+        Drawn().push_back(camera.GetName());
+        if (Drawn().size() > 1)
+            return;
+        // B leaves; C leaves and comes back; D joins and leaves again.
+        gB->SetEnabled(false);
+        gC->SetEnabled(false);
+        gC->SetEnabled(true);
+        gD->SetEnabled(true);
+        gD->SetEnabled(false);
+        EXPECT_EQ(GetRenderManager().GetOnscreenCameras().size(), 3u); // nothing moves yet
+    };
+    GetRenderManager().RenderCameras();
+    // B is still listed during the walk, but disabled: neither culled nor drawn.
+    EXPECT_EQ(Drawn(), (Names{"A", "C"}));
+    EXPECT_EQ(NamesOf(GetRenderManager().GetOnscreenCameras()), (Names{"A", "C"}));
+}
+
+TEST_F(RenderManagerTest, ACameraEnabledWhileRenderingJoinsAfterTheRender)
+{
+    Camera& first = NewCamera("First", 0.0f);
+    Camera& late = NewCamera("Late", -5.0f);
+    late.SetEnabled(false);
+    static Camera* gLate = nullptr;
+    gLate = &late;
+    GetRenderManagerHooks().renderCamera = [](Camera& camera, CullResults&, int) {
+        Drawn().push_back(camera.GetName());
+        gLate->SetEnabled(true);
+    };
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ(Drawn(), (Names{"First"}));
+    EXPECT_EQ(NamesOf(GetRenderManager().GetOnscreenCameras()), (Names{"Late", "First"}));
+    (void)first;
+}
+
+TEST_F(RenderManagerTest, ATargetTextureMovesTheCameraOffScreen)
+{
+    Camera& screen = NewCamera("Screen", 0.0f);
+    Camera& mirror = NewCamera("Mirror", 5.0f);
+    auto& texture = *static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    Track(texture);
+    mirror.SetTargetTexture(&texture);
+    RenderManager& manager = GetRenderManager();
+    EXPECT_EQ(NamesOf(manager.GetOnscreenCameras()), (Names{"Screen"}));
+    EXPECT_EQ(NamesOf(manager.GetOffscreenCameras()), (Names{"Mirror"}));
+    manager.RenderOffscreenCameras();
+    manager.RenderCameras();
+    EXPECT_EQ(Drawn(), (Names{"Mirror", "Screen"}));
+    mirror.SetTargetTexture(nullptr);
+    EXPECT_EQ(NamesOf(manager.GetOnscreenCameras()), (Names{"Screen", "Mirror"}));
+    (void)screen;
+}
+
+TEST_F(RenderManagerTest, GetAllCamerasNeedsRoomForEveryCamera)
+{
+    NewCamera("Screen", 0.0f);
+    Camera& mirror = NewCamera("Mirror", -1.0f);
+    auto& texture = *static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    Track(texture);
+    mirror.SetTargetTexture(&texture);
+    RenderManager& manager = GetRenderManager();
+    ASSERT_EQ(manager.GetAllCamerasCount(), 2);
+
+    Camera* exact[2] = {};
+    std::string error;
+    EXPECT_EQ(manager.GetAllCameras(exact, 2, &error), 2);
+    EXPECT_EQ(error, "");
+    EXPECT_STREQ(exact[0]->GetName(), "Screen");
+    EXPECT_STREQ(exact[1]->GetName(), "Mirror");
+
+    Camera* roomy[4] = {nullptr, nullptr, &mirror, &mirror};
+    EXPECT_EQ(manager.GetAllCameras(roomy, 4, &error), 2);
+    EXPECT_EQ(roomy[2], nullptr);
+    EXPECT_EQ(roomy[3], nullptr);
+
+    Camera* shortArray[1] = {&mirror};
+    EXPECT_EQ(manager.GetAllCameras(shortArray, 1, &error), 2);
+    EXPECT_EQ(error, "Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                     "Camera.allCamerasCount to get the needed size.");
+    EXPECT_EQ(shortArray[0], &mirror);
+}
+
+TEST_F(RenderManagerTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCurrent)
+{
+    Camera& first = NewCamera("First", 0.0f);
+    Camera& second = NewCamera("Second", 1.0f);
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentCamera(&second);
+    second.SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), &first);
+    first.SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+}

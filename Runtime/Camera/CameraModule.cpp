@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraModule.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -28,4 +29,7 @@ void RegisterCameraModule()
         if (RenderManager* manager = GetRenderManagerPtr())
             manager->RenderCameras();
     };
+    loop.updateAllRenderers = RenderManager::UpdateAllRenderers;
+    // The scene-wide one-frame renderers last until the frame's end.
+    loop.releaseTemporaryRenderers = [] { GetSceneIntermediateRenderers().Clear(0); };
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -169,6 +170,8 @@ void RenderManager::UpdateWithoutRendering()
             if (Camera* camera = ResolveCamera(id))
                 camera->GetIntermediateRenderers().Clear(0);
 }
+
+void RenderManager::UpdateAllRenderers() { Renderer::UpdateAllRenderers(true); }
 
 void RenderManager::UpdateAllCameraAspects()
 {

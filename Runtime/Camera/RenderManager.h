@@ -50,6 +50,9 @@ public:
     // Frames that render nothing: scene bounds up to date, one-frame
     // renderers of every camera cleared.
     void UpdateWithoutRendering();
+    // Before rendering: queued renderers (pending ones too) enter or leave
+    // the renderer scene and refresh their nodes.
+    static void UpdateAllRenderers();
     // Every on-screen camera with an implicit aspect follows the screen.
     void UpdateAllCameraAspects();
     // A render texture released `surface`: cameras drawing into it log an

@@ -24,7 +24,8 @@ void BuildVisibleNodes(void* data)
         const IndexList& list = results.visibleLists[g];
         const SceneNode* nodes = parameters.renderers[g].nodes;
         size_t first = results.visibleNodes.size();
-        results.visibleNodes.resize_initialized(first + static_cast<size_t>(list.size));
+        // The transform data is written after OnWillRenderObject.
+        results.visibleNodes.resize_uninitialized(first + static_cast<size_t>(list.size));
         for (int32_t i = 0; i < list.size; ++i)
         {
             const SceneNode& node = nodes[list.indices[static_cast<size_t>(i)]];

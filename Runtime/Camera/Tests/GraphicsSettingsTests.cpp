@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Quillform/ShaderStateStack.h"
@@ -175,6 +177,27 @@ TEST_F(GraphicsSettingsTest, EachPreloadedCollectionWarmsOnceEvenWhenListedTwice
     EXPECT_TRUE(other.IsWarmedUp());
     settings.WarmUpPreloadedShaders();
     EXPECT_EQ(device.framesBegun, 2);
+    SetGfxDevice(previous);
+}
+
+TEST_F(GraphicsSettingsTest, GraphicsStartUpWarmsTheLoadedSettingsCollections)
+{
+    FrameCountingDevice device;
+    GfxDevice* previous = GetGfxDeviceNoCheck();
+    SetGfxDevice(&device);
+    RegisterCameraModule();
+    const auto warmUp = GetPlayerStartupServices().warmUpPreloadedShaders;
+    ASSERT_NE(warmUp, nullptr);
+    warmUp(); // no settings loaded: nothing to do
+    GraphicsSettings& settings = New<GraphicsSettings>();
+    ShaderVariantCollection& collection = New<ShaderVariantCollection>();
+    collection.GetShaders()[PPtr<Shader>(&NewShader(1))].variants.push_back(VariantInfo());
+    settings.GetPreloadedShaders().push_back(PPtr<ShaderVariantCollection>(&collection));
+    GetManagerContext().SetManager(kGraphicsSettingsSlot, &settings);
+    warmUp();
+    EXPECT_TRUE(collection.IsWarmedUp());
+    EXPECT_EQ(device.framesBegun, 1);
+    GetManagerContext().SetManager(kGraphicsSettingsSlot, nullptr);
     SetGfxDevice(previous);
 }
 

@@ -3,7 +3,37 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+// A device that makes plain surfaces, so render textures can be created
+// and released.
+class SurfaceDevice : public TestGfxDevice
+{
+public:
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
+    {
+        return NewSurface(true);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
+    {
+        return NewSurface(false);
+    }
+
+private:
+    RenderSurfaceHandle NewSurface(bool color)
+    {
+        m_Surfaces.push_back(std::make_unique<RenderSurfaceBase>());
+        m_Surfaces.back()->colorSurface = color;
+        return m_Surfaces.back().get();
+    }
+    std::vector<std::unique_ptr<RenderSurfaceBase>> m_Surfaces;
+};
+} // namespace
 
 using RenderManagerTest = CameraSceneTest;
 using Names = std::vector<std::string>;
@@ -124,4 +154,51 @@ TEST_F(RenderManagerTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCur
     EXPECT_EQ(manager.GetCurrentCamera(), &first);
     first.SetEnabled(false);
     EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+}
+
+TEST_F(RenderManagerTest, ReleasingATargetTextureSendsItsCamerasBackToTheScreen)
+{
+    SurfaceDevice device;
+    GfxDevice* previous = GetGfxDeviceNoCheck();
+    SetGfxDevice(&device);
+    GpuCaps& caps = GetGpuCaps();
+    const bool savedRenderToTexture = caps.hasRenderToTexture;
+    const auto savedMaxSize = caps.maxRenderTextureSize;
+    const auto savedNpot = caps.npotRenderTextureSupport;
+    const bool savedFormat = caps.supportsRenderTextureFormat[kRTFormatARGB32];
+    caps.hasRenderToTexture = true;
+    caps.maxRenderTextureSize = 4096;
+    caps.npotRenderTextureSupport = 2;
+    caps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+
+    auto& texture = *static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    Track(texture);
+    texture.SetWidth(64);
+    texture.SetHeight(32);
+    ASSERT_TRUE(texture.Create());
+    Camera& left = NewCamera("Left", 0.0f);
+    Camera& right = NewCamera("Right", 1.0f);
+    NewCamera("Screen", 2.0f);
+    left.SetTargetTexture(&texture);
+    right.SetTargetTexture(&texture);
+    EXPECT_EQ(left.GetPixelRect().width, 64.0f);
+    EXPECT_EQ(NamesOf(GetRenderManager().GetOffscreenCameras()), (Names{"Left", "Right"}));
+
+    ConsoleCapture capture;
+    texture.Release();
+    const std::string text = capture.Text();
+    const std::string message = "Releasing render texture that is set as Camera.targetTexture!";
+    size_t count = 0;
+    for (size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u); // once per camera, though colour and depth both go
+    EXPECT_EQ(left.GetTargetTexture(), nullptr);
+    EXPECT_TRUE(GetRenderManager().GetOffscreenCameras().empty());
+    EXPECT_EQ(NamesOf(GetRenderManager().GetOnscreenCameras()), (Names{"Left", "Right", "Screen"}));
+
+    caps.hasRenderToTexture = savedRenderToTexture;
+    caps.maxRenderTextureSize = savedMaxSize;
+    caps.npotRenderTextureSupport = savedNpot;
+    caps.supportsRenderTextureFormat[kRTFormatARGB32] = savedFormat;
+    SetGfxDevice(previous);
 }

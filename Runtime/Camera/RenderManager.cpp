@@ -118,8 +118,8 @@ Camera* RenderManager::GetCurrentCamera() const { return ResolveCamera(m_Current
 
 void RenderManager::SetCurrentCamera(Camera* camera) { m_CurrentCameraID = camera ? camera->GetInstanceID() : 0; }
 
-// Cull, then draw unless the cull switched the camera off; the cull results
-// wait for their jobs before they go.
+// Cull, then draw unless the cull switched the camera off (the render cleans
+// up after itself); the cull results wait for their jobs before they go.
 void RenderManager::RenderCameraWithCull(Camera& camera)
 {
     CullResults results;
@@ -129,7 +129,6 @@ void RenderManager::RenderCameraWithCull(Camera& camera)
     if (camera.GetEnabled() && hooks.renderCamera != nullptr)
         hooks.renderCamera(camera, results, kCameraRenderSetupTargetAndViewport);
     results.SyncJobs();
-    camera.CleanupAfterRendering(&results);
 }
 
 void RenderManager::RenderOffscreenCameras()

@@ -10,14 +10,6 @@ namespace KyvexEngine
     public class RenderTexture : Texture {}
     public class Texture2D : Texture {}
 
-    public sealed class Camera : Behaviour
-    {
-        // The render loop's per-camera events.
-        static void FireOnPreCull(Camera cam) {}
-        static void FireOnPreRender(Camera cam) {}
-        static void FireOnPostRender(Camera cam) {}
-    }
-
     public class Display
     {
         // The host's display list changed.

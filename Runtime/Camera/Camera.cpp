@@ -584,6 +584,7 @@ void Camera::CopyFrom(const Camera* other)
     m_OrthographicSize = other->m_OrthographicSize;
     m_Depth = other->m_Depth;
     m_CullingMask = other->m_CullingMask;
+    m_EventMask = other->m_EventMask;
     m_RenderingPath = other->m_RenderingPath;
     m_TargetDisplay = other->m_TargetDisplay;
     m_TargetEye = other->m_TargetEye;

@@ -127,6 +127,8 @@ public:
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     uint32_t GetClearFlags() const { return m_ClearFlags; }
     uint32_t GetCullingMask() const { return m_CullingMask; }
+    // Layers the script raycasts through the camera test, with the culling mask.
+    uint32_t GetEventMask() const { return m_EventMask; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     float GetDepth() const { return m_Depth; }
     int GetRenderingPath() const { return m_RenderingPath; }
@@ -271,6 +273,7 @@ private:
     float m_LayerCullDistances[kLayerCount] = {};
     bool m_LayerCullSpherical = false;
     uint32_t m_SceneCullingValue = 1; // handed to scene culling unchanged
+    uint32_t m_EventMask = 0xFFFFFFFFu;
     bool m_IsCulling = false;
     Vector3f m_Position;
     Quaternionf m_Rotation;

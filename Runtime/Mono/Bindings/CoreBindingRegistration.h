@@ -2,7 +2,7 @@
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, and the scene
-// objects: Object, GameObject, Component, Transform, RectTransform). Called
+// objects: Object, GameObject, Component, Transform, RectTransform, Camera). Called
 // once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -16,6 +16,7 @@ void RegisterGameObjectBindings();
 void RegisterComponentBindings();
 void RegisterTransformBindings();
 void RegisterRectTransformBindings();
+void RegisterCameraBindings();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

@@ -14,4 +14,5 @@ void RegisterAllInternalCalls()
     RegisterComponentBindings();
     RegisterTransformBindings();
     RegisterRectTransformBindings();
+    RegisterCameraBindings();
 }

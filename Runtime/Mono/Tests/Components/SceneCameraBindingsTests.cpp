@@ -1,0 +1,32 @@
+// The Camera bindings over real cameras and the render manager, driven from
+// script code (CameraBindingScripts.cs). The suite registers after the
+// MonoBehaviour suite: the fixture registers the engine's message callbacks
+// only in the first suite that runs, and that one's tests rely on them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+
+namespace
+{
+class SceneCameraBindingsTest : public MonoBehaviourTest
+{
+};
+
+TEST_F(SceneCameraBindingsTest, SettingsCamerasAndRaisedTexts)
+{
+    EXPECT_EQ(CallStaticForString("CameraCalls", "Settings"),
+              "45,2,1000 rect 0.5 path 3,-1 copy 45 count 2 filled 2 AB short ArgumentException 'Passed in array to "
+              "fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the "
+              "needed size.' null NullReferenceException '(null)' current none on plane 0,0,0");
+}
+
+TEST_F(SceneCameraBindingsTest, CopyFromNullLogsAndCopiesNothing)
+{
+    LogCapture log;
+    CallStatic("CameraCalls", "CopyFromNull");
+    std::vector<CapturedLog> entries = log.Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_THAT(entries.front().text, ::testing::StartsWith("Camera to copy from must not be null"));
+}
+} // namespace

@@ -39,6 +39,8 @@ namespace KyvexEngine
 
         // The camera being rendered, or null.
         public static extern Camera current { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // The first enabled camera on an active game object tagged "MainCamera", or null.
+        public static extern Camera main { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern int allCamerasCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         // Fills the array with the on-screen then the off-screen cameras and
         // nulls the rest; an array shorter than allCamerasCount raises.

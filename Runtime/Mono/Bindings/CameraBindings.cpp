@@ -1,6 +1,6 @@
 // Bindings of KyvexEngine.Camera: the view settings, screen and world
-// conversions, and the render manager's cameras (the current one, the count
-// and the filled array). A rendering path set from script is clamped to
+// conversions, the main camera and the render manager's cameras (the
+// current one, the count and the filled array). A rendering path set from script is clamped to
 // -1..3 like a loaded one, so a camera never ends up on a path no loop draws.
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Player/GameObjects/GameObjectLookups.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -56,6 +57,8 @@ ScriptingObjectPtr Camera_get_current()
     RenderManager* manager = GetRenderManagerPtr();
     return ScriptingWrapperFor(manager != nullptr ? manager->GetCurrentCamera() : nullptr);
 }
+
+ScriptingObjectPtr Camera_get_main() { return ScriptingWrapperFor(FindMainCamera()); }
 
 int Camera_get_allCamerasCount()
 {
@@ -125,6 +128,7 @@ void RegisterCameraBindings()
         {"INTERNAL_get_rect", SCRIPTING_BINDING(Camera_get_rect)},
         {"INTERNAL_set_rect", SCRIPTING_BINDING(Camera_set_rect)},
         {"get_current", SCRIPTING_BINDING(Camera_get_current)},
+        {"get_main", SCRIPTING_BINDING(Camera_get_main)},
         {"get_allCamerasCount", SCRIPTING_BINDING(Camera_get_allCamerasCount)},
         {"GetAllCameras", SCRIPTING_BINDING(Camera_GetAllCameras)},
         {"CopyFrom", SCRIPTING_BINDING(Camera_CopyFrom)},

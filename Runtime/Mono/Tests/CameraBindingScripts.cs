@@ -33,6 +33,7 @@ namespace KyvexTests
                 text += " short " + SceneCalls.Try(() => Camera.GetAllCameras(new Camera[1]));
                 text += " null " + SceneCalls.Try(() => Camera.GetAllCameras(null));
                 text += " current " + (Camera.current == null ? "none" : Camera.current.name);
+                text += " main " + MainName();
                 KyvexEngine.Vector3 screen = a.WorldToScreenPoint(new KyvexEngine.Vector3(0, 0, 0));
                 text += " on plane " + screen.x + "," + screen.y + "," + screen.z;
                 return text;
@@ -43,6 +44,8 @@ namespace KyvexTests
                 KyvexEngine.Object.DestroyImmediate(b.gameObject);
             }
         }
+
+        public static string MainName() { return Camera.main == null ? "none" : Camera.main.name; }
 
         public static void CopyFromNull()
         {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
 
 namespace
 {
@@ -18,7 +19,22 @@ TEST_F(SceneCameraBindingsTest, SettingsCamerasAndRaisedTexts)
     EXPECT_EQ(CallStaticForString("CameraCalls", "Settings"),
               "45,2,1000 rect 0.5 path 3,-1 copy 45 count 2 filled 2 AB short ArgumentException 'Passed in array to "
               "fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the "
-              "needed size.' null NullReferenceException '(null)' current none on plane 0,0,0");
+              "needed size.' null NullReferenceException '(null)' current none main none on plane 0,0,0");
+}
+
+TEST_F(SceneCameraBindingsTest, TheMainCameraIsTheFirstEnabledOneTaggedMainCamera)
+{
+    constexpr uint16_t kMainCameraTag = 5;
+    Kyvex::GameObject& untagged = NewGameObject(true);
+    AddComponentsByName(untagged, "Camera", nullptr);
+    Kyvex::GameObject& tagged = NewGameObject(true);
+    tagged.SetName("Tagged");
+    AddComponentsByName(tagged, "Camera", nullptr);
+    EXPECT_EQ(CallStaticForString("CameraCalls", "MainName"), "none");
+    tagged.SetTag(kMainCameraTag);
+    EXPECT_EQ(CallStaticForString("CameraCalls", "MainName"), "Tagged");
+    tagged.QueryComponent<Camera>()->SetEnabled(false);
+    EXPECT_EQ(CallStaticForString("CameraCalls", "MainName"), "none");
 }
 
 TEST_F(SceneCameraBindingsTest, CopyFromNullLogsAndCopiesNothing)

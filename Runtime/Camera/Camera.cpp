@@ -130,6 +130,9 @@ void Camera::AddToManager()
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->AddCamera(*this);
     UpdateImplicitAspect();
+    Quaternionf rotation;
+    GetWorldPose(m_LastPosition, rotation);
+    m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     if (m_TargetDisplay >= static_cast<uint32_t>(DisplayCount()))
         SetEnabled(false);
 }
@@ -227,6 +230,7 @@ void Camera::Reset()
     m_TargetEye = 3;
     m_HDR = false;
     m_Aspect = 1.0f;
+    m_OpaqueSortMode = m_TransparencySortMode = 0;
     m_ViewDirty = true;
     DirtyProjection();
 }
@@ -601,6 +605,11 @@ void Camera::CopyFrom(const Camera* other)
     m_TargetWidth = other->m_TargetWidth;
     m_TargetHeight = other->m_TargetHeight;
     m_Aspect = other->m_Aspect;
+    m_Velocity = other->m_Velocity;
+    m_LastPosition = other->m_LastPosition;
+    m_DepthTextureMode = other->m_DepthTextureMode;
+    m_OpaqueSortMode = other->m_OpaqueSortMode;
+    m_TransparencySortMode = other->m_TransparencySortMode;
     m_WorldToCamera = other->m_WorldToCamera;
     m_Projection = other->m_Projection;
     m_WorldToClip = other->m_WorldToClip;

@@ -140,6 +140,20 @@ public:
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool enabled) { m_OcclusionCulling = enabled; }
 
+    // Depth texture mode bits (1 depth, 2 depth-normals), stored unchecked.
+    void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    // Render-loop orders: opaque 0 default, 1 front to back, 2 no distance
+    // sort; transparent 0 by projection, 1 perspective distance, 2
+    // orthographic depth.
+    void SetOpaqueSortMode(int mode) { m_OpaqueSortMode = mode; }
+    int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    // World-space motion between renders (the render updates both).
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
+
     // Far distance per layer (0: the far plane); spherical distances are
     // measured from the camera instead of along its view axis.
     void SetLayerCullDistances(const float distances[kLayerCount]);
@@ -274,6 +288,9 @@ private:
     bool m_LayerCullSpherical = false;
     uint32_t m_SceneCullingValue = 1; // handed to scene culling unchanged
     uint32_t m_EventMask = 0xFFFFFFFFu;
+    uint32_t m_DepthTextureMode = 0;
+    int m_OpaqueSortMode = 0, m_TransparencySortMode = 0;
+    Vector3f m_Velocity, m_LastPosition;
     bool m_IsCulling = false;
     Vector3f m_Position;
     Quaternionf m_Rotation;

@@ -131,4 +131,9 @@ TEST_F(CameraComponent, TheViewFollowsTheTransform)
     const Vector3f p = camera.GetWorldToCameraMatrix().MultiplyPoint3(Vector3f(1.0f, 2.0f, 13.0f));
     EXPECT_NEAR(p.x, 0.0f, 1e-5f);
     EXPECT_NEAR(p.z, -10.0f, 1e-5f);
+    // Joining the render manager starts the motion from here.
+    camera.SetEnabled(false);
+    camera.SetEnabled(true);
+    EXPECT_EQ(camera.GetLastPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(camera.GetVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
 }

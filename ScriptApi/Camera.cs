@@ -72,9 +72,14 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_WorldToScreenPoint(Camera self, ref Vector3 position);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ScreenPointToRay(Camera self, ref Vector3 position, out Ray ray);
 
-        // The render loop's per-camera events.
-        static void FireOnPreCull(Camera cam) {}
-        static void FireOnPreRender(Camera cam) {}
-        static void FireOnPostRender(Camera cam) {}
+        // The render loop's per-camera events, raised for every camera.
+        public delegate void CameraCallback(Camera cam);
+        public static CameraCallback onPreCull;
+        public static CameraCallback onPreRender;
+        public static CameraCallback onPostRender;
+
+        static void FireOnPreCull(Camera cam) { if (onPreCull != null) onPreCull(cam); }
+        static void FireOnPreRender(Camera cam) { if (onPreRender != null) onPreRender(cam); }
+        static void FireOnPostRender(Camera cam) { if (onPostRender != null) onPostRender(cam); }
     }
 }

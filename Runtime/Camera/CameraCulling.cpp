@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Lighting/RendererScene.h"
@@ -93,6 +94,8 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
         MessageData data;
         gameObject->SendMessage(kOnPreCull, data);
     }
+    if (const auto fireOnPreCull = GetRenderManagerHooks().fireOnPreCull)
+        fireOnPreCull(*this);
     const bool active = gameObject != nullptr && gameObject->IsActive() && GetEnabled();
     if (!active && (inputs.flags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
         return;

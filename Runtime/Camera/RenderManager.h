@@ -22,13 +22,16 @@
 class Camera;
 struct CullResults;
 
-// What the host tells about its displays, and the camera render itself.
+// What the host tells about its displays, the camera render itself and the
+// scripting layer's per-camera event.
 struct RenderManagerHooks
 {
     int (*displayCount)() = nullptr;                      // 1 when unset
     bool (*isDisplayActive)(uint32_t display) = nullptr;  // only display 0 when unset
     // Draws a culled camera (flags: CameraRenderFlags); nothing drawn when unset.
     void (*renderCamera)(Camera& camera, CullResults& results, int flags) = nullptr;
+    // Scripts' OnPreCull event of a camera about to be culled; none when unset.
+    void (*fireOnPreCull)(Camera& camera) = nullptr;
 };
 RenderManagerHooks& GetRenderManagerHooks();
 

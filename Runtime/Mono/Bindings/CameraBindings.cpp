@@ -10,6 +10,8 @@
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -137,4 +139,12 @@ void RegisterCameraBindings()
     };
     for (const auto& binding : bindings)
         ScriptingAddInternalCall((std::string("KyvexEngine.Camera::") + binding.name).c_str(), binding.function);
+}
+
+void InstallCameraScriptEvents()
+{
+    GetRenderManagerHooks().fireOnPreCull = [](Camera& camera) {
+        if (ScriptingMethodPtr method = GetCommonScriptingClasses().fireOnPreCull)
+            InvokeStaticWithObjectArgument(method, &camera);
+    };
 }

@@ -17,6 +17,8 @@ void RegisterComponentBindings();
 void RegisterTransformBindings();
 void RegisterRectTransformBindings();
 void RegisterCameraBindings();
+// Cameras about to be culled raise the scripts' Camera.onPreCull.
+void InstallCameraScriptEvents();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

@@ -47,6 +47,20 @@ namespace KyvexTests
 
         public static string MainName() { return Camera.main == null ? "none" : Camera.main.name; }
 
+        static string s_PreCulled = "";
+
+        public static void ListenPreCull()
+        {
+            s_PreCulled = "";
+            Camera.onPreCull = cam => s_PreCulled += cam.name + ";";
+        }
+
+        public static string PreCulled()
+        {
+            Camera.onPreCull = null;
+            return s_PreCulled;
+        }
+
         public static void CopyFromNull()
         {
             Camera a = Make("A");

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 
@@ -35,6 +37,20 @@ TEST_F(SceneCameraBindingsTest, TheMainCameraIsTheFirstEnabledOneTaggedMainCamer
     EXPECT_EQ(CallStaticForString("CameraCalls", "MainName"), "Tagged");
     tagged.QueryComponent<Camera>()->SetEnabled(false);
     EXPECT_EQ(CallStaticForString("CameraCalls", "MainName"), "none");
+}
+
+TEST_F(SceneCameraBindingsTest, ACullRaisesTheScriptsPreCullEvent)
+{
+    InstallCameraScriptEvents();
+    CallStatic("CameraCalls", "ListenPreCull");
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    gameObject.SetName("Culled");
+    AddComponentsByName(gameObject, "Camera", nullptr);
+    CullResults results;
+    gameObject.QueryComponent<Camera>()->Cull(results);
+    EXPECT_TRUE(results.isValid);
+    EXPECT_EQ(CallStaticForString("CameraCalls", "PreCulled"), "Culled;");
+    GetRenderManagerHooks().fireOnPreCull = nullptr;
 }
 
 TEST_F(SceneCameraBindingsTest, CopyFromNullLogsAndCopiesNothing)

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -78,6 +79,21 @@ TEST_F(RenderManagerTest, EditsDuringRenderingApplyAfterwards)
     // B is still listed during the walk, but disabled: neither culled nor drawn.
     EXPECT_EQ(Drawn(), (Names{"A", "C"}));
     EXPECT_EQ(NamesOf(GetRenderManager().GetOnscreenCameras()), (Names{"A", "C"}));
+}
+
+TEST_F(RenderManagerTest, ACameraDestroyedWhileRenderingIsSkippedAndLeavesTheList)
+{
+    NewCamera("A", 0.0f);
+    gB = &NewCamera("B", 1.0f);
+    GetRenderManagerHooks().renderCamera = [](Camera& camera, CullResults&, int) {
+        Drawn().push_back(camera.GetName());
+        if (gB != nullptr)
+            DestroyGameObjectHierarchy(*gB->GetGameObject());
+        gB = nullptr;
+    };
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ(Drawn(), (Names{"A"}));
+    EXPECT_EQ(NamesOf(GetRenderManager().GetOnscreenCameras()), (Names{"A"}));
 }
 
 TEST_F(RenderManagerTest, ACameraEnabledWhileRenderingJoinsAfterTheRender)

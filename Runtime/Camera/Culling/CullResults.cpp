@@ -1,5 +1,9 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
@@ -7,6 +11,9 @@
 
 namespace
 {
+constexpr int kMaxTransformCopyBlocks = 16;
+constexpr int32_t kMinNodesPerCopyJob = 1024;
+
 void SyncIfStarted(JobFence& fence)
 {
     if (fence.HasGroup())
@@ -36,6 +43,57 @@ void BuildVisibleNodes(void* data)
             visible.lodFade = 0.0f; // LOD groups select nothing yet
         }
     }
+}
+
+// The transform data of the visible nodes, copied once the scripts'
+// OnWillRenderObject ran (they may have moved renderers). Clean renderers
+// are copied by jobs over blocks of nodes; the few a script made dirty are
+// brought up to date and copied on the main thread afterwards.
+struct TransformCopyJobs
+{
+    VisibleNode* nodes = nullptr;
+    JobBlockRange ranges[kMaxTransformCopyBlocks];
+    std::vector<uint32_t> dirty[kMaxTransformCopyBlocks];
+};
+
+void CopyCleanTransforms(void* data, uint32_t block)
+{
+    auto& jobs = *static_cast<TransformCopyJobs*>(data);
+    const JobBlockRange& range = jobs.ranges[block];
+    for (uint64_t i = range.startIndex; i < range.startIndex + range.indexCount; ++i)
+    {
+        VisibleNode& node = jobs.nodes[i];
+        if (node.renderer->IsTransformInfoDirty())
+            jobs.dirty[block].push_back(static_cast<uint32_t>(i));
+        else
+            node.transformInfo = node.renderer->GetTransformInfo();
+    }
+}
+
+void CopyTransformInfo(dynamic_array<VisibleNode>& nodes)
+{
+    TransformCopyJobs jobs;
+    jobs.nodes = nodes.data();
+    const int32_t count = static_cast<int32_t>(nodes.size());
+    const int32_t jobCount = std::min(CalculateJobCountWithMinIndicesPerJob(count, kMinNodesPerCopyJob),
+                                      kMaxTransformCopyBlocks);
+    const uint32_t blocks = ConfigureJobBlockRangesWithJobCount(jobs.ranges, static_cast<uint64_t>(count), jobCount);
+    if (blocks > 1 && IsJobSchedulerCreated())
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, CopyCleanTransforms, &jobs, blocks);
+        SyncJobFence(fence);
+    }
+    else
+        for (uint32_t b = 0; b < blocks; ++b)
+            CopyCleanTransforms(&jobs, b);
+    for (uint32_t b = 0; b < blocks; ++b)
+        for (uint32_t i : jobs.dirty[b])
+        {
+            AABB bounds; // brings the renderer's transform data up to date
+            nodes[i].renderer->GetWorldAABB(bounds);
+            nodes[i].transformInfo = nodes[i].renderer->GetTransformInfo();
+        }
 }
 
 // The light side of a cull. The scene has no light manager yet, so no light
@@ -103,11 +161,5 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
     SyncIfStarted(results.buildVisibleNodesFence);
 
     SendOnWillRenderObject(results.willRenderObjectRenderers);
-    // Scripts may have moved renderers in OnWillRenderObject.
-    for (VisibleNode& node : results.visibleNodes)
-    {
-        AABB bounds; // brings a dirty renderer's transform data up to date
-        node.renderer->GetWorldAABB(bounds);
-        node.transformInfo = node.renderer->GetTransformInfo();
-    }
+    CopyTransformInfo(results.visibleNodes);
 }

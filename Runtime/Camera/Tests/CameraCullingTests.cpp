@@ -153,11 +153,21 @@ TEST_F(CameraCulling, ARendererMovedInOnWillRenderObjectIsDrawnAtItsNewPlace)
         ++calls;
         Get<Transform>(*renderer.GetGameObject()).SetPosition(Vector3f(2.0f, 0.0f, 12.0f));
     };
+    // Enough others that the transform data is copied by several jobs.
+    for (int i = 0; i < 3000; ++i)
+        NewRenderer("Still", Vector3f(float(i % 5), 0.0f, 20.0f + float(i % 50)));
     CullResults results;
     camera->Cull(results);
     EXPECT_EQ(calls, 1);
-    ASSERT_EQ(results.visibleNodes.size(), 1u);
-    EXPECT_EQ(results.visibleNodes[0].transformInfo.worldMatrix.GetPosition(), Vector3f(2.0f, 0.0f, 12.0f));
+    ASSERT_EQ(results.visibleNodes.size(), 3001u);
+    for (const VisibleNode& node : results.visibleNodes)
+    {
+        const Vector3f expected = node.renderer == &renderer
+                                      ? Vector3f(2.0f, 0.0f, 12.0f)
+                                      : static_cast<Renderer*>(node.renderer)->GetTransformInfo().worldMatrix.GetPosition();
+        EXPECT_EQ(node.transformInfo.worldMatrix.GetPosition(), expected);
+        EXPECT_GE(expected.z, 12.0f);
+    }
 }
 
 TEST_F(CameraCulling, ACameraDisabledInOnWillRenderObjectIsNotDrawnAndItsResultsWaitForTheirJobs)

@@ -114,6 +114,11 @@ void RenderManager::AddRemoveCamerasDelayed()
             AddCamera(*camera);
 }
 
+void RenderManager::RemoveRenderable(Renderable& renderable)
+{
+    std::erase_if(m_Renderables, [&renderable](const auto& entry) { return entry.second == &renderable; });
+}
+
 Camera* RenderManager::GetCurrentCamera() const { return ResolveCamera(m_CurrentCameraID); }
 
 void RenderManager::SetCurrentCamera(Camera* camera) { m_CurrentCameraID = camera ? camera->GetInstanceID() : 0; }

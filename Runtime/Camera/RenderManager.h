@@ -14,12 +14,14 @@
 // Threading: main thread only. Ownership: the lists hold IDs only.
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Camera;
+class Renderable;
 struct CullResults;
 
 // What the host tells about its displays, the camera render itself and the
@@ -62,6 +64,13 @@ public:
     // error and go back to the screen.
     void OnRenderSurfaceReleased(RenderSurfaceHandle surface);
 
+    // The render-queue registry the loops walk in queue order; entries of
+    // one queue keep the order they were added in.
+    void AddRenderable(Renderable& renderable, int queue) { m_Renderables.emplace(queue, &renderable); }
+    // Erases every entry of the renderable.
+    void RemoveRenderable(Renderable& renderable);
+    const std::multimap<int, Renderable*>& GetRenderables() const { return m_Renderables; }
+
     Camera* GetCurrentCamera() const;
     void SetCurrentCamera(Camera* camera);
     bool IsRendering() const { return m_InsideRenderOrCull; }
@@ -84,6 +93,7 @@ private:
     std::list<int> m_OffscreenCameras;
     std::vector<int> m_CamerasToAdd;
     std::vector<int> m_CamerasToRemove;
+    std::multimap<int, Renderable*> m_Renderables;
     bool m_InsideRenderOrCull = false;
 };
 

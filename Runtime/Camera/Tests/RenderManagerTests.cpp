@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Renderable.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -217,4 +218,36 @@ TEST_F(RenderManagerTest, ReleasingATargetTextureSendsItsCamerasBackToTheScreen)
     caps.npotRenderTextureSupport = savedNpot;
     caps.supportsRenderTextureFormat[kRTFormatARGB32] = savedFormat;
     SetGfxDevice(previous);
+}
+
+namespace
+{
+struct NamedRenderable : Renderable
+{
+    explicit NamedRenderable(const char* n) : name(n) {}
+    void RenderRenderable(const CullResults&, GlobalShaderState&) override {}
+    std::string name;
+};
+} // namespace
+
+TEST(RenderManagerRenderables, QueueOrderThenAddedOrderAndRemovalOfEveryEntry)
+{
+    RenderManager& manager = GetRenderManager();
+    NamedRenderable halos("halos"), first("first"), second("second");
+    manager.AddRenderable(halos, 3000);
+    manager.AddRenderable(first, 2501);
+    manager.AddRenderable(second, 2501);
+    manager.AddRenderable(halos, 2000);
+    auto walk = [&] {
+        Names names;
+        for (const auto& [queue, renderable] : manager.GetRenderables())
+            names.push_back(std::to_string(queue) + " " + static_cast<NamedRenderable*>(renderable)->name);
+        return names;
+    };
+    EXPECT_EQ(walk(), (Names{"2000 halos", "2501 first", "2501 second", "3000 halos"}));
+    manager.RemoveRenderable(halos);
+    EXPECT_EQ(walk(), (Names{"2501 first", "2501 second"}));
+    manager.RemoveRenderable(first);
+    manager.RemoveRenderable(second);
+    EXPECT_TRUE(manager.GetRenderables().empty());
 }

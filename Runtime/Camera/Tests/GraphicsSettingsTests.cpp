@@ -129,6 +129,24 @@ TEST_F(GraphicsSettingsTest, RecordRoundTripsInEveryTransferKind)
     EXPECT_EQ(safe.GetLegacyDeferred().m_Mode, 1);
 }
 
+TEST_F(GraphicsSettingsTest, AStoredArrayCountBeyondTheDataIsRefused)
+{
+    GraphicsSettings& stored = New<GraphicsSettings>();
+    std::vector<UInt8> bytes = WriteStream(stored);
+    ASSERT_EQ(bytes.size(), 3 * 16 + 2 * 4u); // three shader settings, two empty arrays
+    for (size_t offset : {size_t(48), size_t(52)})
+    {
+        std::vector<UInt8> damaged = bytes;
+        damaged[offset] = damaged[offset + 1] = damaged[offset + 2] = 0xFF;
+        damaged[offset + 3] = 0x0F;
+        GraphicsSettings& read = New<GraphicsSettings>();
+        SerializeMessages messages;
+        ReadStream(damaged, read);
+        EXPECT_TRUE(read.GetAlwaysIncludedShaders().empty());
+        EXPECT_TRUE(read.GetPreloadedShaders().empty());
+    }
+}
+
 TEST_F(GraphicsSettingsTest, BuiltinShaderMaterialNeedsEnoughPassesAndFollowsTheShader)
 {
     Kyvex::Material* cache = nullptr;

@@ -80,9 +80,11 @@ void RenderManager::AddCamera(Camera& camera)
     Insert(camera.GetTargetTextureInstanceID() != 0 ? m_OffscreenCameras : m_Cameras, camera);
 }
 
-void RenderManager::RemoveCamera(Camera& camera)
+void RenderManager::RemoveCamera(Camera& camera) { RemoveCameraID(camera.GetInstanceID()); }
+
+// By ID, so that a camera destroyed while queued still leaves the lists.
+void RenderManager::RemoveCameraID(int id)
 {
-    const int id = camera.GetInstanceID();
     Erase(m_CamerasToAdd, id);
     Erase(m_CamerasToRemove, id);
     if (m_InsideRenderOrCull)
@@ -102,13 +104,7 @@ void RenderManager::AddRemoveCamerasDelayed()
     removals.swap(m_CamerasToRemove);
     additions.swap(m_CamerasToAdd);
     for (int id : removals)
-        if (Camera* camera = ResolveCamera(id))
-            RemoveCamera(*camera);
-        else
-        {
-            m_Cameras.remove(id);
-            m_OffscreenCameras.remove(id);
-        }
+        RemoveCameraID(id);
     for (int id : additions)
         if (Camera* camera = ResolveCamera(id))
             AddCamera(*camera);

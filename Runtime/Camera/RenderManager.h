@@ -86,6 +86,7 @@ public:
 
 private:
     static void Insert(std::list<int>& cameras, Camera& camera);
+    void RemoveCameraID(int id);
     void RenderCameraWithCull(Camera& camera);
 
     int m_CurrentCameraID = 0;

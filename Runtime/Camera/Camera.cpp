@@ -558,13 +558,17 @@ Vector3f Camera::ViewportToWorldPoint(const Vector3f& v)
 
 Vector3f Camera::ViewportToCameraPoint(const Vector3f& v)
 {
+    // The view ray through the viewport point, from the near to the far
+    // plane, at the distance v.z from the camera: x and y scale with depth.
     Matrix4x4f inverse;
     Matrix4x4f::InvertFull(GetProjectionMatrix(), inverse);
-    Vector4f p = Multiply(inverse, Vector4f(2.0f * v.x - 1.0f, 2.0f * v.y - 1.0f,
-                                            2.0f * (v.z - m_NearClip) / m_FarClip - 1.0f, 1.0f));
-    if (std::fabs(p.w) <= kWEpsilon)
+    const Vector4f nearPoint = Multiply(inverse, Vector4f(2.0f * v.x - 1.0f, 2.0f * v.y - 1.0f, -1.0f, 1.0f));
+    const Vector4f farPoint = Multiply(inverse, Vector4f(2.0f * v.x - 1.0f, 2.0f * v.y - 1.0f, 1.0f, 1.0f));
+    if (std::fabs(nearPoint.w) <= kWEpsilon || std::fabs(farPoint.w) <= kWEpsilon || m_FarClip == m_NearClip)
         return Vector3f(0.0f, 0.0f, v.z);
-    return Vector3f(p.x / p.w, p.y / p.w, v.z);
+    const float t = (v.z - m_NearClip) / (m_FarClip - m_NearClip);
+    const float nx = nearPoint.x / nearPoint.w, ny = nearPoint.y / nearPoint.w;
+    return Vector3f(nx + (farPoint.x / farPoint.w - nx) * t, ny + (farPoint.y / farPoint.w - ny) * t, v.z);
 }
 
 void Camera::CopyFrom(const Camera* other)

@@ -229,6 +229,9 @@ public:
     Vector3f WorldToViewportPoint(const Vector3f& p);
     Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
     Vector3f ViewportToWorldPoint(const Vector3f& viewport);
+    // The point at distance viewport.z along the view ray through the
+    // viewport point, in camera space, with the distance (not the
+    // camera-space z) as its third component.
     Vector3f ViewportToCameraPoint(const Vector3f& viewport);
     // Copies the view settings, matrices, pose and target size of `other`;
     // a null camera logs an error and copies nothing.

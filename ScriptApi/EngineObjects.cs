@@ -11,14 +11,6 @@ namespace KyvexEngine
     public class RenderTexture : Texture {}
     public class Texture2D : Texture {}
 
-    public sealed class Camera : Behaviour
-    {
-        // The render loop's per-camera events.
-        static void FireOnPreCull(Camera cam) {}
-        static void FireOnPreRender(Camera cam) {}
-        static void FireOnPostRender(Camera cam) {}
-    }
-
     // A colour or depth buffer of a render target.
     public struct RenderBuffer
     {

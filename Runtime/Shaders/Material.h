@@ -16,5 +16,13 @@ public:
     Material(MemLabelIdentifier label, int mode) : NamedObject(label, mode) {}
     int GetClassID() const override { return kClassID; }
     static void RegisterClass();
+
+    // Set when a texture's scale changes through its property sheet; the
+    // material rebuilds what depends on its values.
+    void MarkPropertySheetChanged() { m_PropertySheetChanged = true; }
+    bool IsPropertySheetChanged() const { return m_PropertySheetChanged; }
+
+private:
+    bool m_PropertySheetChanged = false;
 };
 } // namespace Kyvex

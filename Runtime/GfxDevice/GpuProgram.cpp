@@ -113,9 +113,9 @@ int CheckGpuProgramSupport(const GfxDevice& device, const char* snippet)
 int CheckGpuProgramText(const GfxDevice& device, const char* snippet)
 {
   const GpuProgramSnippetClass snippetClass = ClassifyGpuProgramSnippet(snippet, device.GetRenderer());
-  if (snippetClass.usable)
-    return 0;
-  return snippetClass.knownPrefix ? 1 : 2;
+  if (!snippetClass.knownPrefix && device.GetRenderer() != kRendererNull)
+    return 2;
+  return snippetClass.usable ? 0 : 1;
 }
 
 GpuProgram* CreateGpuProgramFromSource(GfxDevice& device, const char* snippet, CreateGpuProgramOutput& output)

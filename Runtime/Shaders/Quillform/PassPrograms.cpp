@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Quillform/ParsedShader.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Quillform/ShaderStateStack.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace Quillform
@@ -48,7 +49,8 @@ int BindIndexOf(const ParsedSubProgram& parsed, const std::string& name)
 
 void LogUnrecognisedText(Shader* shader)
 {
-  const char* name = shader != nullptr ? shader->GetName() : "<unknown shader>";
+  // The shader is being built: its name is the one its text declares.
+  const char* name = shader != nullptr ? CurrentShaderName().c_str() : "<unknown shader>";
   const std::string message = "Failed to create a shader variant in '" + std::string(name) +
                               "'. You probably have precompiled shader asset from an old Kyvex version.";
   LogMessage(message.c_str(), 0, "", 0, 512, shader != nullptr ? shader->GetInstanceID() : 0);

@@ -277,11 +277,9 @@ void RuntimeShader::UpdateActiveSubShader()
   }
   if (const auto found = active->tags.find(kTagIgnoreProjector); found != active->tags.end())
     ignoreProjector = found->second == kTagTrue;
-  static const int32_t kDisableBatching = GetShaderTagID("DisableBatching");
-  static const int32_t kTrue = GetShaderTagID("true");
-  static const int32_t kLodFading = GetShaderTagID("LodFading");
-  if (const auto found = active->tags.find(kDisableBatching); found != active->tags.end())
-    disableBatching = found->second == kTrue ? 1 : (found->second == kLodFading ? 2 : 0);
+  // Looked up each time: the tag registry is made again with the shader subsystem.
+  if (const auto found = active->tags.find(GetShaderTagID("DisableBatching")); found != active->tags.end())
+    disableBatching = found->second == GetShaderTagID("true") ? 1 : (found->second == GetShaderTagID("LodFading") ? 2 : 0);
 }
 
 void RuntimeShader::SetMaximumLOD(int lod)

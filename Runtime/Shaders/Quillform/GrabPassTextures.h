@@ -10,12 +10,15 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 struct GlobalShaderState;
+class RenderTexture;
 
 namespace Quillform
 {
 class PropertySheet;
 struct Pass;
 
+// The texture grabbed for `textureName` (-1: the default grab texture), or null.
+RenderTexture* GetGrabPassTexture(int32_t textureName);
 // Returns the default grab texture and every named one to the pool.
 void ReleaseGrabPassTextures();
 // Drops the textures after the pool's textures went away with the device

@@ -140,6 +140,17 @@ bool ContainsUpper(const char* text, const char* word)
 }
 } // namespace
 
+RenderTexture* GetGrabPassTexture(int32_t textureName)
+{
+  const GrabPassTextureList& list = GrabTextures();
+  if (textureName == -1)
+    return list.defaultTexture;
+  for (const auto& [name, texture] : list.named)
+    if (name == textureName)
+      return texture;
+  return nullptr;
+}
+
 void ReleaseGrabPassTextures()
 {
   GrabPassTextureList& list = GrabTextures();

@@ -59,11 +59,6 @@ public:
     for (int stage = 0; stage < kShaderStageCount; ++stage)
       appliedPrograms.push_back(programs[stage] ? static_cast<RecordingProgram*>(programs[stage])->text : "");
   }
-  void DestroySubProgram(Quillform::SubProgram* subProgram) override
-  {
-    if (subProgram && GetShaderServiceHooks().destroySubProgram)
-      GetShaderServiceHooks().destroySubProgram(*subProgram);
-  }
   DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return Intern(blends, state); }
   DeviceDepthState* CreateDepthState(GfxDepthState state) override { return Intern(depths, state); }
   DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return Intern(stencils, state); }

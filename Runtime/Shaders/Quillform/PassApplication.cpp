@@ -14,6 +14,7 @@
 
 #include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
@@ -32,11 +33,12 @@ namespace
 {
 constexpr int kDepthFormat = 2;
 
-// The grab textures of the camera being rendered.
+// The grab textures of the camera being rendered, held by reference: a
+// texture the pool destroyed meanwhile resolves to nothing.
 struct GrabPassTextureList
 {
-  RenderTexture* defaultTexture = nullptr;
-  std::vector<std::pair<int32_t, RenderTexture*>> named;
+  PPtr<RenderTexture> defaultTexture;
+  std::vector<std::pair<int32_t, PPtr<RenderTexture>>> named;
 };
 
 GrabPassTextureList& GrabTextures()
@@ -51,11 +53,11 @@ const int32_t& GrabTextureName()
   return name;
 }
 
-void ReturnToPool(RenderTexture* texture)
+void ReturnToPool(PPtr<RenderTexture> reference)
 {
-  if (texture == nullptr)
-    return;
-  if (TempRenderTexturePool* pool = GetRenderTexturePool())
+  RenderTexture* texture = reference.Resolve();
+  TempRenderTexturePool* pool = GetRenderTexturePool();
+  if (texture != nullptr && pool != nullptr)
     pool->ReleaseTempBuffer(texture);
 }
 
@@ -109,20 +111,20 @@ void ApplyGrabPass(const Pass& pass)
   if (pass.grabTextureName == -1)
   {
     ReturnToPool(list.defaultTexture);
-    list.defaultTexture = texture = TakeGrabTexture(width, height);
+    texture = TakeGrabTexture(width, height);
+    list.defaultTexture = PPtr<RenderTexture>(texture);
   }
   else
   {
     publishName = pass.grabTextureName;
     for (const auto& [name, named] : list.named)
-      if (name == pass.grabTextureName && named != nullptr)
+      if (name == pass.grabTextureName && (texture = named.Resolve()) != nullptr)
       {
-        texture = named;
         grab = false;
         break;
       }
     if (grab && (texture = TakeGrabTexture(width, height)) != nullptr)
-      list.named.emplace_back(pass.grabTextureName, texture);
+      list.named.emplace_back(pass.grabTextureName, PPtr<RenderTexture>(texture));
   }
   if (texture == nullptr)
     return;
@@ -144,10 +146,10 @@ RenderTexture* GetGrabPassTexture(int32_t textureName)
 {
   const GrabPassTextureList& list = GrabTextures();
   if (textureName == -1)
-    return list.defaultTexture;
+    return list.defaultTexture.Resolve();
   for (const auto& [name, texture] : list.named)
     if (name == textureName)
-      return texture;
+      return texture.Resolve();
   return nullptr;
 }
 
@@ -157,7 +159,7 @@ void ReleaseGrabPassTextures()
   ReturnToPool(list.defaultTexture);
   for (const auto& entry : list.named)
     ReturnToPool(entry.second);
-  list.defaultTexture = nullptr;
+  list.defaultTexture = PPtr<RenderTexture>();
   list.named.clear();
 }
 

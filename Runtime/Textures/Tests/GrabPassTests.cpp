@@ -92,6 +92,12 @@ TEST_F(GrabPassTest, ForgottenGrabTexturesGoBackToThePool)
   EXPECT_EQ(pool.GetTakenCount(), 2u);
   Quillform::ForgetGrabPassTextures();
   EXPECT_EQ(pool.GetTakenCount(), 0u);
+
+  // Textures the pool destroyed meanwhile are not touched.
+  Apply(GrabPass(nullptr));
+  pool.Cleanup();
+  Quillform::ForgetGrabPassTextures();
+  EXPECT_EQ(Quillform::GetGrabPassTexture(-1), nullptr);
 }
 
 TEST_F(GrabPassTest, WithoutACameraNothingIsGrabbed)

@@ -203,3 +203,51 @@ TEST_F(RuntimeShaderTest, ADeferredPassIsNeverBuilt)
 }
 } // namespace
 } // namespace QuillformTesting
+
+namespace QuillformTesting
+{
+namespace
+{
+TEST_F(RuntimeShaderTest, LightModesAreMatchedWithoutCaseAndUnknownOnesLogged)
+{
+  struct Case
+  {
+    const char* tags;
+    int lightMode;
+    bool softVegetation;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"\"LightMode\" = \"forwardbase\"", 4, false, nullptr},
+      {"\"LightMode\" = \"Fwd\"", 0, false, "Invalid lightMode: Fwd"},
+      {"\"RequireOptions\" = \"SoftVegetation\"", 0, true, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.tags);
+    Quillform::Pass pass;
+    Quillform::ShaderErrors errors;
+    std::vector<PPtr<Shader>> dependencies;
+    Quillform::ParsedShader* parsed = nullptr;
+    const std::string text = "Shader \"M\" { SubShader { Pass { Tags { " + std::string(c.tags) + " } } } }";
+    ConsoleCapture quiet;
+    std::unique_ptr<RuntimeShader> runtime(Quillform::CreateShaderFromText(
+        text.data(), text.size(), dependencies, false, parsed, errors, {11, {"gles3"}}, nullptr));
+    ASSERT_NE(parsed, nullptr);
+    pass.tags = static_cast<const Quillform::ParserPass*>(parsed->subShaders[0]->passes[0])->state.tags;
+    Quillform::DestroyParsedShader(parsed);
+    LoggedMessages log;
+    pass.ResolveLightMode();
+    EXPECT_EQ(pass.GetLightMode(), c.lightMode);
+    EXPECT_EQ(pass.needsSoftVegetation, c.softVegetation);
+    if (c.logged != nullptr)
+    {
+      ASSERT_EQ(log.entries.size(), 1u);
+      EXPECT_EQ(log.entries[0].text, c.logged);
+    }
+    else
+      EXPECT_TRUE(log.entries.empty());
+  }
+}
+} // namespace
+} // namespace QuillformTesting

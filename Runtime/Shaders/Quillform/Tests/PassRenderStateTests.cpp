@@ -149,7 +149,9 @@ TEST_F(RuntimeShaderTest, BlendRulesAgainstTheDeviceCapabilities)
     Shader& shader = NewShader("Shader \"B\" { SubShader { " + SimplePass(c.blend) + "} }");
     ASSERT_TRUE(shader.GetRuntimeShader() != nullptr);
     if (shader.IsSupported())
+    {
       EXPECT_TRUE(Quillform::IsBlendStateSupported(FirstPass(shader).state));
+    }
     EXPECT_EQ(shader.IsSupported(), c.supported);
   }
   for (bool GpuCaps::*capability : all)

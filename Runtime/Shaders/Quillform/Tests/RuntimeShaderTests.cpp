@@ -127,7 +127,9 @@ TEST_F(RuntimeShaderTest, QueueTagsParseWithOffsetsAndUnknownNamesKeepTheDefault
     int value = 0;
     EXPECT_EQ(Quillform::ParseQueueName(c.text, value), c.parses) << c.text;
     if (c.parses)
+    {
       EXPECT_EQ(value, c.value) << c.text;
+    }
   }
   LoggedMessages log;
   Build build(
@@ -246,7 +248,9 @@ TEST_F(RuntimeShaderTest, LightModesAreMatchedWithoutCaseAndUnknownOnesLogged)
       EXPECT_EQ(log.entries[0].text, c.logged);
     }
     else
+    {
       EXPECT_TRUE(log.entries.empty());
+    }
   }
 }
 } // namespace

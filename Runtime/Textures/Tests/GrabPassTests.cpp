@@ -31,6 +31,7 @@ protected:
       pass->Release();
     GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;
     CleanupGlobalPropertySheet();
+    GetRenderTexturePool()->Cleanup();
     DestroyRenderTexturePool();
     RenderTextureTest::TearDown();
   }

@@ -48,6 +48,7 @@ TEST(GrabPassGLES, TheGrabbedTextureHoldsTheScreensPixels)
   Quillform::ReleaseGrabPassTextures();
   GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;
   CleanupGlobalPropertySheet();
+  GetRenderTexturePool()->Cleanup();
   DestroyRenderTexturePool();
 }
 } // namespace

@@ -55,8 +55,8 @@ Kyvex::Material* GetBuiltinShaderMaterial(const PPtr<Shader>& reference, Kyvex::
     if (shader == nullptr)
         return nullptr;
     const Quillform::RuntimeShader* runtime = shader->GetRuntimeShader();
-    if (runtime == nullptr || runtime->GetSubShaderCount() == 0 ||
-        runtime->GetActiveSubShader().GetPassCount() < minimumPasses)
+    const Quillform::SubShader* active = runtime ? runtime->GetActiveSubShader() : nullptr;
+    if (active == nullptr || active->GetPassCount() < minimumPasses)
     {
         ErrorStringObject(FormatString("This custom render path shader needs to have at least %i passes.", minimumPasses),
                           shader->GetInstanceID());

@@ -26,7 +26,13 @@ public:
     Shader* GetShader() const;
     void SetShader(Shader* shader);
 
+    // Set when a texture's scale changes through its property sheet; the
+    // material rebuilds what depends on its values.
+    void MarkPropertySheetChanged() { m_PropertySheetChanged = true; }
+    bool IsPropertySheetChanged() const { return m_PropertySheetChanged; }
+
 private:
     PPtr<Shader> m_Shader;
+    bool m_PropertySheetChanged = false;
 };
 } // namespace Kyvex

@@ -29,10 +29,11 @@ Quillform::RuntimeShader* ParsePassCount(const char* text, size_t length, std::v
     const std::string source(text, length);
     Quillform::CurrentShaderName() = source;
     auto* shader = new Quillform::RuntimeShader;
-    auto subShader = std::make_unique<Quillform::SubShader>();
+    auto* subShader = new Quillform::SubShader;
     for (int i = std::stoi(source.substr(7)); i > 0; --i)
-        subShader->passes.push_back(std::make_unique<Quillform::Pass>());
-    shader->subShaders.push_back(std::move(subShader));
+        subShader->passes.push_back(new Quillform::Pass);
+    shader->subShaders.push_back(subShader);
+    shader->PrecomputeDeviceStates(0, nullptr, nullptr);  // as the real build does for every pass
     return shader;
 }
 

@@ -455,10 +455,10 @@ TEST_F(WorkerTest, QuitIsLastAndTheDeviceDiesOnTheDestroyingThread)
 {
   auto recording = std::make_unique<RecordingWorker>(GfxDeviceWorker::kDefaultMaxDepth, &stream);
   RecordingWorker& probe = *recording;
-  ASSERT_NE(recording->Startup(kGfxRendererOpenGLES3x, true), nullptr);
-  Send<kGfxCmd_Quit>(); // the writer waits for the worker here
   worker = std::move(recording);
   m_Threaded = true;
+  ASSERT_NE(worker->Startup(kGfxRendererOpenGLES3x, true), nullptr);
+  Send<kGfxCmd_Quit>(); // the writer waits for the worker here
   EXPECT_EQ(GfxDeviceWorker::GetLastCommandID(), int32_t(kGfxCmd_Quit));
   worker.reset(); // joins, then destroys the device here
   EXPECT_NE(probe.loopThread, std::thread::id());

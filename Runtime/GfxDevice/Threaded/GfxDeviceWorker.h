@@ -14,7 +14,9 @@
 // per semaphore. Direct display-list playback uses the worker's reader stack
 // and is allowed only while the render thread is idle.
 // Ownership: the worker owns the real device, the thread and the list
-// readers; the main stream belongs to the client.
+// readers; the main stream belongs to the client. With a thread, destroy the
+// worker only after it executed kGfxCmd_Quit: the destructor joins the
+// thread, takes the context back and destroys the device on its own thread.
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -442,28 +442,32 @@ TEST_F(WorkerTest, DirectPlaybackRunsAListToItsEnd)
 class RecordingWorker : public GfxDeviceWorker
 {
 public:
-  using GfxDeviceWorker::GfxDeviceWorker;
+  RecordingWorker(CrossThreadStreamBuffer* stream, std::thread::id& loopThread)
+    : GfxDeviceWorker(kDefaultMaxDepth, stream), m_LoopThread(loopThread)
+  {
+  }
   void RunLoop() override
   {
     GfxDeviceWorker::RunLoop();
-    loopThread = std::this_thread::get_id();
+    m_LoopThread = std::this_thread::get_id();
   }
-  std::thread::id loopThread;
+
+private:
+  std::thread::id& m_LoopThread;
 };
 
 TEST_F(WorkerTest, QuitIsLastAndTheDeviceDiesOnTheDestroyingThread)
 {
-  auto recording = std::make_unique<RecordingWorker>(GfxDeviceWorker::kDefaultMaxDepth, &stream);
-  RecordingWorker& probe = *recording;
-  worker = std::move(recording);
+  std::thread::id loopThread;
+  worker = std::make_unique<RecordingWorker>(&stream, loopThread);
   m_Threaded = true;
   ASSERT_NE(worker->Startup(kGfxRendererOpenGLES3x, true), nullptr);
+  Send<kGfxCmd_SetDeviceValue>(3u);
   Send<kGfxCmd_Quit>(); // the writer waits for the worker here
+  worker.reset();       // joins, then destroys the device here
   EXPECT_EQ(GfxDeviceWorker::GetLastCommandID(), int32_t(kGfxCmd_Quit));
-  worker.reset(); // joins, then destroys the device here
-  EXPECT_NE(probe.loopThread, std::thread::id());
-  EXPECT_NE(probe.loopThread, std::this_thread::get_id());
-  EXPECT_EQ(GfxDeviceWorker::GetLastCommandID(), int32_t(kGfxCmd_Quit));
+  EXPECT_NE(loopThread, std::thread::id());
+  EXPECT_NE(loopThread, std::this_thread::get_id());
   // The destroying thread took the context back for the device's last calls,
   // and the real-device registration is gone.
   EXPECT_NE(hostos::EaglContext::currentContext(), nullptr);

@@ -17,12 +17,15 @@
 #include "Runtime/Foundation/Jobs/CrossThreadStreamBuffer.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDeviceObjects.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 
 class GpuProgram;
 class GpuProgramParameters;
 class CreateGpuProgramOutput;
+class ImageRef;
+struct SparseTileSize;
 
 // When the writer makes a command visible to the reader.
 enum GfxCommandPublish : uint8_t
@@ -124,6 +127,85 @@ struct GfxCmdVertexDescription
 };
 static_assert(sizeof(GfxCmdVertexDescription) == 32);
 
+struct GfxCmdSetTextureParams
+{
+  uint32_t texture, dimension, filter, wrap, anisoLevel;
+  float mipBias;
+  GfxCmdByte4 hasMipMaps;
+  uint32_t colorSpace;
+};
+static_assert(sizeof(GfxCmdSetTextureParams) == 32);
+struct GfxCmdRegisterNativeTexture
+{
+  uint32_t texture, unused;
+  uint64_t nativeTexture;
+  uint64_t reserved; // written 0, not read
+};
+static_assert(sizeof(GfxCmdRegisterNativeTexture) == 24);
+struct GfxCmdUploadTextureSubData2D // a data block follows, never by pointer
+{
+  uint32_t texture, dataSize, mip, x, y, width, height, format, colorSpace;
+};
+struct GfxCmdUploadTextureCube // the by-pointer flag is bit 0 of uploadFlags
+{
+  uint32_t texture, dataSize, faceDataSize, width, format, mipCount, uploadFlags, colorSpace;
+};
+struct GfxCmdUploadTexture3D // the by-pointer flag is bit 0 of uploadFlags
+{
+  uint32_t texture, dataSize, width, height, depth, format, mipCount, uploadFlags;
+};
+struct GfxCmdCreateSparseTexture
+{
+  uint32_t texture, width, height, format, mipCount, colorSpace;
+  SparseTileSize* result;
+};
+static_assert(sizeof(GfxCmdCreateSparseTexture) == 32);
+struct GfxCmdCreateColorSurface
+{
+  uint32_t texture, width, height, samples, depth, dimension, format, flags;
+};
+struct GfxCmdCreateDepthSurface
+{
+  uint32_t texture, width, height, samples, dimension, depthFormat, flags;
+};
+struct GfxCmdSurfacePair // null records give null surfaces
+{
+  ThreadedRenderSurface* color;
+  ThreadedRenderSurface* depth;
+};
+struct GfxCmdRenderTextureHint
+{
+  ThreadedRenderSurface* surface;
+  uint32_t hint, extra;
+};
+struct GfxCmdGrabIntoRenderTexture
+{
+  ThreadedRenderSurface* color;
+  ThreadedRenderSurface* depth;
+  uint32_t x, y, width, height;
+};
+static_assert(sizeof(GfxCmdGrabIntoRenderTexture) == 32);
+// An object and the length of the text after the record (n bytes, padded).
+template <class Object>
+struct GfxCmdNamed
+{
+  Object* object;
+  int32_t length;
+  uint32_t unused;
+};
+struct GfxCmdReadbackTexture
+{
+  ImageRef* image;
+  uint32_t left, bottom, width, height, destX, destY;
+  bool* result;
+};
+static_assert(sizeof(GfxCmdReadbackTexture) == 40);
+struct GfxCmdImmediateBegin // the channel bindings follow when hasBindings is set
+{
+  uint32_t shape;
+  uint32_t hasBindings; // bit 0
+};
+
 // The command table: ID, name, publish mark, payload items in stream order.
 // A flag32 travels as int32_t, a byte4 as GfxCmdByte4, an address as a
 // pointer. Commands not listed are reported as not handled by the worker.
@@ -152,19 +234,49 @@ static_assert(sizeof(GfxCmdVertexDescription) == 32);
   X(10023, SetViewport, kGfxPublishNone, RectInt)                                                 \
   X(10024, SetScissorRect, kGfxPublishNone, RectInt)                                              \
   X(10025, DisableScissor, kGfxPublishNone)                                                       \
+  X(10026, SetTextures, kGfxPublishNone, uint32_t, int32_t)                                       \
+  X(10027, SetTextureParams, kGfxPublishAfter, GfxCmdSetTextureParams)                            \
   X(10028, SetShaderPropertyBlock, kGfxPublishNone, int32_t, int32_t)                             \
   X(10029, CreateGpuProgram, kGfxPublishWait, GfxCmdCreateGpuProgram)                             \
   X(10030, SetShadersMainThread, kGfxPublishNone, GfxCmdSetShaders)                               \
+  X(10031, DestroySubProgram, kGfxPublishNone, Quillform::SubProgram*)                            \
+  X(10032, RegisterConstantBuffer, kGfxPublishNone, uint32_t, uint32_t)                           \
+  X(10038, AddBatchStats, kGfxPublishNone, uint32_t, uint32_t, uint32_t)                          \
+  X(10043, AddBatchStats2, kGfxPublishNone, uint32_t, uint32_t, uint32_t)                         \
+  X(10044, CountSetPassCall, kGfxPublishNone)                                                     \
+  X(10052, CreateRenderColorSurface, kGfxPublishNone, ThreadedRenderSurface*, GfxCmdCreateColorSurface) \
+  X(10053, CreateRenderDepthSurface, kGfxPublishNone, ThreadedRenderSurface*, GfxCmdCreateDepthSurface) \
+  X(10054, DestroyRenderSurface, kGfxPublishNone, ThreadedRenderSurface*)                         \
+  X(10055, DiscardContents, kGfxPublishNone, ThreadedRenderSurface*)                              \
   X(10056, SetRenderTargets, kGfxPublishAfter, GfxCmdSetRenderTargets)                            \
+  X(10057, ResolveColorSurface, kGfxPublishNone, ThreadedRenderSurface*, ThreadedRenderSurface*)  \
+  X(10058, ResolveDepthIntoTexture, kGfxPublishNone, GfxCmdSurfacePair)                           \
+  X(10059, RenderTextureCreatedHint, kGfxPublishNone, GfxCmdRenderTextureHint)                    \
+  X(10060, RegisterNativeTexture, kGfxPublishAfter, GfxCmdRegisterNativeTexture)                  \
+  X(10061, UnregisterNativeTexture, kGfxPublishAfter, uint32_t)                                   \
   X(10062, UploadTexture2D, kGfxPublishData, GfxCmdUploadTexture2D)                               \
+  X(10063, UploadTextureSubData2D, kGfxPublishData, GfxCmdUploadTextureSubData2D)                 \
+  X(10064, UploadTextureCube, kGfxPublishData, GfxCmdUploadTextureCube)                           \
+  X(10065, UploadTexture3D, kGfxPublishData, GfxCmdUploadTexture3D)                               \
   X(10066, DeleteTexture, kGfxPublishNone, uint32_t)                                              \
+  X(10067, CreateSparseTexture, kGfxPublishWait, GfxCmdCreateSparseTexture)                       \
   X(10068, UploadSparseTextureTile, kGfxPublishData, GfxCmdUploadSparseTile)                      \
   X(10069, BeginFrame, kGfxPublishNone)                                                           \
   X(10070, EndFrame, kGfxPublishNone)                                                             \
   X(10071, PresentFrame, kGfxPublishAfter, GfxCmdPresentFrame)                                    \
   X(10073, FinishRendering, kGfxPublishWait)                                                      \
   X(10074, InsertCPUFence, kGfxPublishAfter)                                                      \
+  X(10075, ImmediateVertex, kGfxPublishAfter, float, float, float)                                \
+  X(10076, ImmediateNormal, kGfxPublishNone, float, float, float)                                 \
+  X(10077, ImmediateColor, kGfxPublishNone, float, float, float, float)                           \
+  X(10078, ImmediateTexCoordAll, kGfxPublishNone, float, float, float)                            \
+  X(10079, ImmediateTexCoord, kGfxPublishNone, uint32_t, float, float, float)                     \
+  X(10080, ImmediateBegin, kGfxPublishAfter, GfxCmdImmediateBegin)                                \
+  X(10081, ImmediateEnd, kGfxPublishAfter)                                                        \
   X(10082, CaptureScreenshot, kGfxPublishWait, GfxCmdCaptureScreenshot)                           \
+  X(10083, ReadbackTexture, kGfxPublishWait, GfxCmdReadbackTexture)                               \
+  X(10084, GrabIntoRenderTexture, kGfxPublishAfter, GfxCmdGrabIntoRenderTexture)                  \
+  X(10085, ReinitBackBuffer, kGfxPublishWait, uint64_t)                                           \
   X(10086, ResetFrameStats, kGfxPublishNone)                                                      \
   X(10087, BeginFrameStats, kGfxPublishNone)                                                      \
   X(10088, EndFrameStats, kGfxPublishNone)                                                        \
@@ -184,12 +296,33 @@ static_assert(sizeof(GfxCmdVertexDescription) == 32);
   X(10103, DeleteVertexBuffer, kGfxPublishAfter, ThreadedVertexBuffer*)                           \
   X(10104, GetVertexDeclaration, kGfxPublishAfter, ThreadedVertexDeclaration*, GfxCmdVertexDescription) \
   X(10105, DrawBuffers, kGfxPublishAfter, GfxCmdDrawBuffers)                                      \
+  X(10117, AllocRenderSurface, kGfxPublishNone, ThreadedRenderSurface*, GfxCmdByte4)              \
+  X(10118, CopyRenderSurfaceDesc, kGfxPublishNone, ThreadedRenderSurface*, ThreadedRenderSurface*) \
+  X(10119, DeallocRenderSurface, kGfxPublishNone, ThreadedRenderSurface*)                         \
   X(10109, CallDisplayList, kGfxPublishNone, ThreadedDisplayList*)                                \
   X(10110, EndDisplayList, kGfxPublishNone)                                                       \
   X(10120, ReleaseThreadContext, kGfxPublishWait)                                                 \
   X(10121, AcquireThreadContext, kGfxPublishWait)                                                 \
   X(10131, IssuePluginEvent, kGfxPublishNone, uint32_t)                                           \
+  X(10133, SetComputeBufferData, kGfxPublishAfter, uint32_t, uint64_t)                            \
+  X(10134, GetComputeBufferData, kGfxPublishWait, uint32_t, uint64_t, void*)                      \
+  X(10135, CopyComputeBufferCount, kGfxPublishNone, uint32_t, uint32_t, uint32_t)                 \
+  X(10136, SetRandomWriteTargetTexture, kGfxPublishNone, uint32_t, uint32_t)                      \
+  X(10137, SetRandomWriteTargetBuffer, kGfxPublishNone, uint32_t, uint32_t)                       \
+  X(10138, ClearRandomWriteTargets, kGfxPublishNone)                                              \
+  X(10143, CreateComputeBuffer, kGfxPublishNone, uint32_t, uint64_t, uint64_t, uint32_t)          \
+  X(10144, DestroyComputeBuffer, kGfxPublishNone, uint32_t)                                       \
+  X(10149, DrawNullGeometry, kGfxPublishNone, uint32_t, uint32_t, uint32_t)                       \
+  X(10150, DrawNullGeometryIndirect, kGfxPublishNone, uint32_t, uint32_t, uint32_t)               \
+  X(10153, SetStereoTarget, kGfxPublishNone, uint32_t)                                            \
+  X(10154, VRDeviceRelayA, kGfxPublishNone, uint32_t)                                             \
+  X(10155, VRDeviceRelayB, kGfxPublishNone, uint32_t)                                             \
+  X(10156, VRDeviceRelayC, kGfxPublishNone, uint32_t)                                             \
   X(10157, SetTextureName, kGfxPublishNone, uint32_t)                                             \
+  X(10158, SetRenderSurfaceName, kGfxPublishNone, GfxCmdNamed<ThreadedRenderSurface>)            \
+  X(10159, SetIndexBufferName, kGfxPublishNone, GfxCmdNamed<ThreadedIndexBuffer>)                 \
+  X(10160, SetVertexBufferName, kGfxPublishNone, GfxCmdNamed<ThreadedVertexBuffer>)               \
+  X(10161, SetGpuProgramName, kGfxPublishNone, GfxCmdNamed<GpuProgram>)                           \
   X(10162, SetTargetDisplay, kGfxPublishAfter, uint32_t)
 
 enum GfxCommandID : uint32_t
@@ -278,4 +411,14 @@ template <class T>
 const T* ReadGfxArray(CrossThreadStreamBuffer& stream, int32_t count)
 {
   return count > 0 ? static_cast<const T*>(stream.GetReadPointer(sizeof(T) * count, alignof(T))) : nullptr;
+}
+// A naming command: the record with the text's length (with its zero), then
+// the text padded to 4.
+template <uint32_t ID, class Object>
+void WriteGfxNamingCommand(CrossThreadStreamBuffer& stream, Object* object, const char* text)
+{
+  const int32_t length = static_cast<int32_t>(std::strlen(text)) + 1;
+  BeginGfxCommand<ID>(stream, GfxCmdNamed<Object>{object, length, 0});
+  WriteGfxArray(stream, text, length);
+  EndGfxCommand<ID>(stream);
 }

@@ -681,6 +681,407 @@ void GfxDeviceWorker::Execute<kGfxCmd_SetTargetDisplay>(CrossThreadStreamBuffer&
   m_RealDevice->SetTargetDisplay(static_cast<int>(display));
 }
 
+// --- Further textures, surfaces, immediate mode, compute and the rest ----------------
+
+namespace
+{
+int AsInt(uint32_t value) { return static_cast<int>(value); }
+RenderSurfaceHandle RealSurface(const ThreadedRenderSurface* record)
+{
+  return record != nullptr ? record->real : nullptr;
+}
+} // namespace
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetTextures>(CrossThreadStreamBuffer& reader)
+{
+  auto [stage, count] = ReadGfxCommandItems<kGfxCmd_SetTextures>(reader);
+  const GfxTextureBinding* bindings = ReadGfxArray<GfxTextureBinding>(reader, count);
+  m_RealDevice->SetTextures(static_cast<ShaderStage>(stage), std::max(count, 0), bindings);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetTextureParams>(CrossThreadStreamBuffer& reader)
+{
+  auto [p] = ReadGfxCommandItems<kGfxCmd_SetTextureParams>(reader);
+  m_RealDevice->SetTextureParams(p.texture, AsInt(p.dimension), AsInt(p.filter), AsInt(p.wrap), AsInt(p.anisoLevel),
+                                 p.hasMipMaps.value != 0, AsInt(p.colorSpace), p.mipBias);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_RegisterNativeTexture>(CrossThreadStreamBuffer& reader)
+{
+  auto [record] = ReadGfxCommandItems<kGfxCmd_RegisterNativeTexture>(reader);
+  m_RealDevice->RegisterNativeTexture(record.texture, static_cast<intptr_t>(record.nativeTexture));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_UnregisterNativeTexture>(CrossThreadStreamBuffer& reader)
+{
+  auto [texture] = ReadGfxCommandItems<kGfxCmd_UnregisterNativeTexture>(reader);
+  m_RealDevice->UnregisterNativeTexture(texture);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_UploadTextureSubData2D>(CrossThreadStreamBuffer& reader)
+{
+  auto [u] = ReadGfxCommandItems<kGfxCmd_UploadTextureSubData2D>(reader);
+  const void* data = ReadBufferData(reader, u.dataSize, false);
+  m_RealDevice->UploadTextureSubData2D(u.texture, static_cast<const uint8_t*>(data), u.dataSize, AsInt(u.mip),
+                                       AsInt(u.x), AsInt(u.y), AsInt(u.width), AsInt(u.height), AsInt(u.format),
+                                       AsInt(u.colorSpace));
+  reader.ReleaseRead();
+  ReleaseScratch();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_UploadTextureCube>(CrossThreadStreamBuffer& reader)
+{
+  auto [u] = ReadGfxCommandItems<kGfxCmd_UploadTextureCube>(reader);
+  const void* data = ReadBufferData(reader, u.dataSize, (u.uploadFlags & 1) != 0);
+  m_RealDevice->UploadTextureCube(u.texture, static_cast<const uint8_t*>(data), u.dataSize, u.faceDataSize,
+                                  AsInt(u.width), AsInt(u.format), AsInt(u.mipCount), u.uploadFlags,
+                                  AsInt(u.colorSpace));
+  reader.ReleaseRead();
+  ReleaseScratch();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_UploadTexture3D>(CrossThreadStreamBuffer& reader)
+{
+  auto [u] = ReadGfxCommandItems<kGfxCmd_UploadTexture3D>(reader);
+  const void* data = ReadBufferData(reader, u.dataSize, (u.uploadFlags & 1) != 0);
+  m_RealDevice->UploadTexture3D(u.texture, static_cast<const uint8_t*>(data), u.dataSize, AsInt(u.width),
+                                AsInt(u.height), AsInt(u.depth), AsInt(u.format), AsInt(u.mipCount), u.uploadFlags);
+  reader.ReleaseRead();
+  ReleaseScratch();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CreateSparseTexture>(CrossThreadStreamBuffer& reader)
+{
+  auto [c] = ReadGfxCommandItems<kGfxCmd_CreateSparseTexture>(reader);
+  *c.result = m_RealDevice->CreateSparseTexture(c.texture, AsInt(c.width), AsInt(c.height), AsInt(c.format),
+                                                AsInt(c.mipCount), AsInt(c.colorSpace));
+  reader.ReleaseRead();
+  Reply();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DestroySubProgram>(CrossThreadStreamBuffer& reader)
+{
+  auto [subProgram] = ReadGfxCommandItems<kGfxCmd_DestroySubProgram>(reader);
+  m_RealDevice->DestroySubProgram(subProgram);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_RegisterConstantBuffer>(CrossThreadStreamBuffer& reader)
+{
+  auto [name, size] = ReadGfxCommandItems<kGfxCmd_RegisterConstantBuffer>(reader);
+  m_RealDevice->RegisterConstantBuffer(AsInt(name), AsInt(size));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_AddBatchStats>(CrossThreadStreamBuffer& reader)
+{
+  auto [primitives, vertices, objects] = ReadGfxCommandItems<kGfxCmd_AddBatchStats>(reader);
+  m_RealDevice->AddBatchStats(AsInt(primitives), AsInt(vertices), AsInt(objects));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_AddBatchStats2>(CrossThreadStreamBuffer& reader)
+{
+  auto [primitives, vertices, objects] = ReadGfxCommandItems<kGfxCmd_AddBatchStats2>(reader);
+  m_RealDevice->AddBatchStats2(AsInt(primitives), AsInt(vertices), AsInt(objects));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CountSetPassCall>(CrossThreadStreamBuffer&)
+{
+  m_RealDevice->CountSetPassCall();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CreateRenderColorSurface>(CrossThreadStreamBuffer& reader)
+{
+  auto [record, c] = ReadGfxCommandItems<kGfxCmd_CreateRenderColorSurface>(reader);
+  record->real = m_RealDevice->CreateRenderColorSurface(c.texture, AsInt(c.width), AsInt(c.height), AsInt(c.samples),
+                                                        AsInt(c.depth), AsInt(c.dimension), AsInt(c.format), c.flags);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CreateRenderDepthSurface>(CrossThreadStreamBuffer& reader)
+{
+  auto [record, c] = ReadGfxCommandItems<kGfxCmd_CreateRenderDepthSurface>(reader);
+  record->real = m_RealDevice->CreateRenderDepthSurface(c.texture, AsInt(c.width), AsInt(c.height), AsInt(c.samples),
+                                                        AsInt(c.dimension), AsInt(c.depthFormat), c.flags);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DestroyRenderSurface>(CrossThreadStreamBuffer& reader)
+{
+  auto [record] = ReadGfxCommandItems<kGfxCmd_DestroyRenderSurface>(reader);
+  RenderSurfaceHandle surface = record->real;
+  m_RealDevice->DestroyRenderSurface(surface);
+  delete record;
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DiscardContents>(CrossThreadStreamBuffer& reader)
+{
+  auto [record] = ReadGfxCommandItems<kGfxCmd_DiscardContents>(reader);
+  RenderSurfaceHandle surface = record->real;
+  m_RealDevice->DiscardContents(surface);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_AllocRenderSurface>(CrossThreadStreamBuffer& reader)
+{
+  auto [record, isColor] = ReadGfxCommandItems<kGfxCmd_AllocRenderSurface>(reader);
+  record->real = m_RealDevice->AllocRenderSurface(isColor.value != 0);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CopyRenderSurfaceDesc>(CrossThreadStreamBuffer& reader)
+{
+  auto [destination, source] = ReadGfxCommandItems<kGfxCmd_CopyRenderSurfaceDesc>(reader);
+  m_RealDevice->CopyRenderSurfaceDesc(destination->real, source->real);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DeallocRenderSurface>(CrossThreadStreamBuffer& reader)
+{
+  auto [record] = ReadGfxCommandItems<kGfxCmd_DeallocRenderSurface>(reader);
+  m_RealDevice->DeallocRenderSurface(record->real);
+  delete record;
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ResolveColorSurface>(CrossThreadStreamBuffer& reader)
+{
+  auto [source, destination] = ReadGfxCommandItems<kGfxCmd_ResolveColorSurface>(reader);
+  m_RealDevice->ResolveColorSurface(RealSurface(source), RealSurface(destination));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ResolveDepthIntoTexture>(CrossThreadStreamBuffer& reader)
+{
+  auto [pair] = ReadGfxCommandItems<kGfxCmd_ResolveDepthIntoTexture>(reader);
+  m_RealDevice->ResolveDepthIntoTexture(RealSurface(pair.color), RealSurface(pair.depth));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_RenderTextureCreatedHint>(CrossThreadStreamBuffer& reader)
+{
+  auto [h] = ReadGfxCommandItems<kGfxCmd_RenderTextureCreatedHint>(reader);
+  m_RealDevice->RenderTextureCreatedHint(RealSurface(h.surface), AsInt(h.hint), AsInt(h.extra));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_GrabIntoRenderTexture>(CrossThreadStreamBuffer& reader)
+{
+  auto [g] = ReadGfxCommandItems<kGfxCmd_GrabIntoRenderTexture>(reader);
+  m_RealDevice->GrabIntoRenderTexture(RealSurface(g.color), RealSurface(g.depth), AsInt(g.x), AsInt(g.y),
+                                      AsInt(g.width), AsInt(g.height));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ReadbackTexture>(CrossThreadStreamBuffer& reader)
+{
+  auto [r] = ReadGfxCommandItems<kGfxCmd_ReadbackTexture>(reader);
+  *r.result = m_RealDevice->ReadbackTexture(*r.image, AsInt(r.left), AsInt(r.bottom), AsInt(r.width),
+                                            AsInt(r.height), AsInt(r.destX), AsInt(r.destY));
+  Reply();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ReinitBackBuffer>(CrossThreadStreamBuffer& reader)
+{
+  auto [contextKey] = ReadGfxCommandItems<kGfxCmd_ReinitBackBuffer>(reader);
+  m_RealDevice->ReinitBackBuffer(contextKey);
+  Reply();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ImmediateBegin>(CrossThreadStreamBuffer& reader)
+{
+  auto [begin] = ReadGfxCommandItems<kGfxCmd_ImmediateBegin>(reader);
+  VertexChannelBindings bindings;
+  if (begin.hasBindings & 1)
+    bindings = reader.ReadValue<VertexChannelBindings>();
+  m_RealDevice->ImmediateBegin(AsInt(begin.shape), (begin.hasBindings & 1) ? &bindings : nullptr);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ImmediateVertex>(CrossThreadStreamBuffer& reader)
+{
+  auto [x, y, z] = ReadGfxCommandItems<kGfxCmd_ImmediateVertex>(reader);
+  m_RealDevice->ImmediateVertex(x, y, z);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ImmediateNormal>(CrossThreadStreamBuffer& reader)
+{
+  auto [x, y, z] = ReadGfxCommandItems<kGfxCmd_ImmediateNormal>(reader);
+  m_RealDevice->ImmediateNormal(x, y, z);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ImmediateColor>(CrossThreadStreamBuffer& reader)
+{
+  auto [r, g, b, a] = ReadGfxCommandItems<kGfxCmd_ImmediateColor>(reader);
+  m_RealDevice->ImmediateColor(r, g, b, a);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ImmediateTexCoordAll>(CrossThreadStreamBuffer& reader)
+{
+  auto [x, y, z] = ReadGfxCommandItems<kGfxCmd_ImmediateTexCoordAll>(reader);
+  m_RealDevice->ImmediateTexCoordAll(x, y, z);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ImmediateTexCoord>(CrossThreadStreamBuffer& reader)
+{
+  auto [unit, x, y, z] = ReadGfxCommandItems<kGfxCmd_ImmediateTexCoord>(reader);
+  m_RealDevice->ImmediateTexCoord(AsInt(unit), x, y, z);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ImmediateEnd>(CrossThreadStreamBuffer&)
+{
+  m_RealDevice->ImmediateEnd();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetComputeBufferData>(CrossThreadStreamBuffer& reader)
+{
+  auto [buffer, size] = ReadGfxCommandItems<kGfxCmd_SetComputeBufferData>(reader);
+  m_Scratch.resize(size);
+  reader.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, kGfxStreamChunkSize);
+  m_RealDevice->SetComputeBufferData(buffer, m_Scratch.data(), size);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_GetComputeBufferData>(CrossThreadStreamBuffer& reader)
+{
+  auto [buffer, size, destination] = ReadGfxCommandItems<kGfxCmd_GetComputeBufferData>(reader);
+  m_RealDevice->GetComputeBufferData(buffer, destination, size);
+  reader.ReleaseRead();
+  Reply();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CopyComputeBufferCount>(CrossThreadStreamBuffer& reader)
+{
+  auto [source, destination, offset] = ReadGfxCommandItems<kGfxCmd_CopyComputeBufferCount>(reader);
+  m_RealDevice->CopyComputeBufferCount(source, destination, offset);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetRandomWriteTargetTexture>(CrossThreadStreamBuffer& reader)
+{
+  auto [index, texture] = ReadGfxCommandItems<kGfxCmd_SetRandomWriteTargetTexture>(reader);
+  m_RealDevice->SetRandomWriteTargetTexture(AsInt(index), texture);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetRandomWriteTargetBuffer>(CrossThreadStreamBuffer& reader)
+{
+  auto [index, buffer] = ReadGfxCommandItems<kGfxCmd_SetRandomWriteTargetBuffer>(reader);
+  m_RealDevice->SetRandomWriteTargetBuffer(AsInt(index), buffer);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ClearRandomWriteTargets>(CrossThreadStreamBuffer&)
+{
+  m_RealDevice->ClearRandomWriteTargets();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CreateComputeBuffer>(CrossThreadStreamBuffer& reader)
+{
+  auto [buffer, count, stride, flags] = ReadGfxCommandItems<kGfxCmd_CreateComputeBuffer>(reader);
+  m_RealDevice->CreateComputeBuffer(buffer, count, stride, flags);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DestroyComputeBuffer>(CrossThreadStreamBuffer& reader)
+{
+  auto [buffer] = ReadGfxCommandItems<kGfxCmd_DestroyComputeBuffer>(reader);
+  m_RealDevice->DestroyComputeBuffer(buffer);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DrawNullGeometry>(CrossThreadStreamBuffer& reader)
+{
+  auto [topology, vertexCount, instanceCount] = ReadGfxCommandItems<kGfxCmd_DrawNullGeometry>(reader);
+  m_RealDevice->DrawNullGeometry(AsInt(topology), AsInt(vertexCount), AsInt(instanceCount));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DrawNullGeometryIndirect>(CrossThreadStreamBuffer& reader)
+{
+  auto [topology, buffer, offset] = ReadGfxCommandItems<kGfxCmd_DrawNullGeometryIndirect>(reader);
+  m_RealDevice->DrawNullGeometryIndirect(AsInt(topology), buffer, offset);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetStereoTarget>(CrossThreadStreamBuffer& reader)
+{
+  auto [eye] = ReadGfxCommandItems<kGfxCmd_SetStereoTarget>(reader);
+  m_RealDevice->SetStereoTarget(AsInt(eye));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_VRDeviceRelayA>(CrossThreadStreamBuffer& reader)
+{
+  auto [value] = ReadGfxCommandItems<kGfxCmd_VRDeviceRelayA>(reader);
+  m_RealDevice->VRDeviceRelayA(AsInt(value));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_VRDeviceRelayB>(CrossThreadStreamBuffer& reader)
+{
+  auto [value] = ReadGfxCommandItems<kGfxCmd_VRDeviceRelayB>(reader);
+  m_RealDevice->VRDeviceRelayB(AsInt(value));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_VRDeviceRelayC>(CrossThreadStreamBuffer& reader)
+{
+  auto [value] = ReadGfxCommandItems<kGfxCmd_VRDeviceRelayC>(reader);
+  m_RealDevice->VRDeviceRelayC(AsInt(value));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetRenderSurfaceName>(CrossThreadStreamBuffer& reader)
+{
+  auto [named] = ReadGfxCommandItems<kGfxCmd_SetRenderSurfaceName>(reader);
+  m_RealDevice->SetRenderSurfaceName(named.object->real, ReadGfxArray<char>(reader, named.length));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetIndexBufferName>(CrossThreadStreamBuffer& reader)
+{
+  auto [named] = ReadGfxCommandItems<kGfxCmd_SetIndexBufferName>(reader);
+  m_RealDevice->SetIndexBufferName(named.object->real, ReadGfxArray<char>(reader, named.length));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetVertexBufferName>(CrossThreadStreamBuffer& reader)
+{
+  auto [named] = ReadGfxCommandItems<kGfxCmd_SetVertexBufferName>(reader);
+  m_RealDevice->SetVertexBufferName(named.object->real, ReadGfxArray<char>(reader, named.length));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SetGpuProgramName>(CrossThreadStreamBuffer& reader)
+{
+  auto [named] = ReadGfxCommandItems<kGfxCmd_SetGpuProgramName>(reader);
+  m_RealDevice->SetGpuProgramName(named.object, ReadGfxArray<char>(reader, named.length));
+}
+
 // --- Dispatch ---------------------------------------------------------------------------
 
 namespace

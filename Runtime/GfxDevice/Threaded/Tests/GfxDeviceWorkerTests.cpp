@@ -11,6 +11,7 @@
 
 #include "Kits/HostOS/Graphics/EaglContext.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GLES/GLIncludes.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -295,6 +296,69 @@ TEST_F(WorkerTest, RenderTargetsWithoutARealSurfaceBindTheBackBuffer)
     EXPECT_EQ(device->GetActiveRenderDepthSurface(), device->GetBackBufferDepthSurface());
   }
   device->SetRenderTargets(BackBufferSetup());
+}
+
+TEST_F(WorkerTest, StateCommandsReachTheDevice)
+{
+  Start(false);
+  auto* vertices = new ThreadedVertexBuffer;
+  Send<kGfxCmd_CreateVertexBuffer>(vertices);
+  Send<kGfxCmd_SetUserBackfaceMode>(1);
+  Send<kGfxCmd_SetForceCullMode>(2u);
+  Send<kGfxCmd_SetUserDepthBias>(1.5f, 2.5f);
+  Send<kGfxCmd_SetViewport>(RectInt{1, 2, 3, 4});
+  Send<kGfxCmd_SetScissorRect>(RectInt{2, 3, 4, 5});
+  Send<kGfxCmd_CountSetPassCall>();
+  WriteGfxNamingCommand<kGfxCmd_SetVertexBufferName>(stream, vertices, "Quad vertices");
+  Play();
+  EXPECT_TRUE(device->GetUserBackfaceMode());
+  EXPECT_EQ(device->GetForceCullMode(), 2);
+  EXPECT_EQ(device->GetUserDepthBias(), 1.5f);
+  EXPECT_EQ(device->GetUserSlopeDepthBias(), 2.5f);
+  EXPECT_EQ(device->GetViewport(), (RectInt{1, 2, 3, 4}));
+  EXPECT_TRUE(device->IsScissorEnabled());
+  EXPECT_EQ(device->GetScissorRect(), (RectInt{2, 3, 4, 5}));
+  EXPECT_EQ(device->GetFrameStats().GetSetPassCalls(), 1u);
+  // The naming command's text was consumed: the commands after it run.
+  Send<kGfxCmd_DeleteVertexBuffer>(vertices);
+  Send<kGfxCmd_DisableScissor>();
+  Play();
+  EXPECT_FALSE(device->IsScissorEnabled());
+}
+
+// The texels of a texture, read through a framebuffer on this thread.
+std::vector<uint32_t> ReadTexture(GfxDeviceGLES& device, TextureID texture, int width, int height)
+{
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                         GLuint(device.GetNativeTexturePointer(texture)), 0);
+  std::vector<uint32_t> texels(size_t(width) * height);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer);
+  device.InvalidateState();
+  return texels;
+}
+
+TEST_F(WorkerTest, UploadLargerThanTheRingPassesThroughToTheTexture)
+{
+  Start(true);
+  constexpr int kWidth = 256, kHeight = 128, kRGBA32 = 4; // 128 KiB, twice the ring
+  std::vector<uint32_t> texels(kWidth * kHeight);
+  for (size_t i = 0; i < texels.size(); ++i)
+    texels[i] = uint32_t(i * 2654435761u) | 0xFF000000u;
+  const uint32_t size = uint32_t(texels.size() * 4);
+  const TextureID texture = AllocateTextureID();
+  BeginGfxCommand<kGfxCmd_UploadTexture2D>(
+    stream, GfxCmdUploadTexture2D{texture, 2, size, kWidth, kHeight, kRGBA32, 1, 0, 0, 0});
+  WriteGfxDataBlock(stream, texels.data(), size, false, false);
+  Finish<kGfxCmd_UploadTexture2D>();
+  Send<kGfxCmd_FinishRendering>();
+  EXPECT_EQ(worker->GetScratchCapacity(), 0u); // a one-time upload keeps no memory
+  WithContext([&] { EXPECT_EQ(ReadTexture(*device, texture, kWidth, kHeight), texels); });
+  Send<kGfxCmd_DeleteTexture>(texture);
 }
 
 // The statistics clock the test moves by hand.

@@ -409,9 +409,9 @@ TEST_F(WorkerTest, RepliesPresentsFencesAndWaitTime)
   Thread::Sleep(0.02);
   g_StatsNow = 1.050;
   Send<kGfxCmd_EndFrameStats>();
-  const double elapsed = MonotonicSeconds() - begin;
   Send<kGfxCmd_SynchronizeStats>();
   Send<kGfxCmd_FinishRendering>();
+  const double elapsed = MonotonicSeconds() - begin; // the worker's sleep ended in here
   GfxDeviceStats snapshot;
   worker->GetStatsSnapshot(snapshot);
   EXPECT_LE(snapshot.GetFrameRenderTime(), 0.045); // at least 5 ms of waiting taken out

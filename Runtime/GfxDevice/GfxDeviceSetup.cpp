@@ -15,7 +15,7 @@ constexpr int kRendererNull = 4;
 int g_HostRenderingAPI = 3;
 GfxDevice* g_Device = nullptr;
 std::atomic<GfxDevice*> g_RealDevice{nullptr};
-std::thread::id g_RealDeviceThread;
+std::atomic<std::thread::id> g_RealDeviceThread;
 int g_ThreadingMode = 0;
 int g_ThreadingOverride = 0;
 bool g_Threaded = false;

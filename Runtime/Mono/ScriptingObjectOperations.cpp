@@ -6,6 +6,8 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -132,4 +134,35 @@ int ScriptingClassToEngineClassID(ScriptingClassPtr klass)
             return id;
     }
     return id;
+}
+
+ScriptingObjectPtr CreateScriptableObject(ScriptingClassPtr klass, ScriptingObjectPtr existing)
+{
+    if (klass == nullptr)
+        return nullptr;
+    auto* object = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+    object->ResetToDefaults();
+    object->SetClass(klass, existing);
+    object->AwakeAfterLoad(kDidLoadFilledByCode);
+    return object->GetInstance();
+}
+
+ScriptingObjectPtr CreateScriptableObjectWithScriptName(const std::string& className)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoScript* script = manager ? manager->FindRuntimeScriptByClassName(className) : nullptr;
+    if (script == nullptr)
+    {
+        ErrorString("Instance of " + className + " couldn't be created because there is no script with that name.");
+        return nullptr;
+    }
+    const int scriptType = script->GetScriptType();
+    if (scriptType != kScriptTypeScriptableObject)
+    {
+        ErrorString(IsValidScriptType(scriptType)
+                        ? "Instance of " + className + " couldn't be created. The the script class needs to derive from ScriptableObject."
+                        : "Instance of " + className + " couldn't be created. All script needs to successfully compile first!");
+        return nullptr;
+    }
+    return CreateScriptableObject(script->GetClass(), nullptr);
 }

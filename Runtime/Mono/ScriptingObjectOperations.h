@@ -4,6 +4,8 @@
 // class it stands for.
 //
 // Threading: main thread only.
+#include <string>
+
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
@@ -23,3 +25,13 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode);
 // (114) even when named like an engine class. -1 for a class that does not
 // derive from KyvexEngine.Object.
 int ScriptingClassToEngineClassID(ScriptingClassPtr klass);
+
+// Script data objects (ScriptableObject): a native script object without
+// game object for the class, reset, given its class and woken as made by
+// code; `existing` becomes its managed instance (null: a new one is made).
+// Answers the managed instance, or null for a null class.
+ScriptingObjectPtr CreateScriptableObject(ScriptingClassPtr klass, ScriptingObjectPtr existing);
+// The same for the build's script of that class name; logs and answers null
+// when there is none, when it is no script data class, or when it is not
+// usable.
+ScriptingObjectPtr CreateScriptableObjectWithScriptName(const std::string& className);

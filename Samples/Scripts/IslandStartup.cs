@@ -17,11 +17,16 @@ namespace KyvexSamples
         }
     }
 
-    // Spins and reports each step of its life with the value stored in the scene.
+    // Spins and reports each step of its life with the value stored in the
+    // scene. The sample ends itself: after its 30th update the coin quits the
+    // application, which ends the player after that frame.
     public class Coin : MonoBehaviour
     {
+        const int kUpdatesBeforeQuitting = 30;
+
         public int m_Value;
         float m_Angle;
+        int m_Updates;
 
         void Report(string step)
         {
@@ -37,6 +42,11 @@ namespace KyvexSamples
         {
             m_Angle += 1.5f;
             Report("Update");
+            if (++m_Updates == kUpdatesBeforeQuitting)
+            {
+                Report("Quit");
+                Application.Quit();
+            }
         }
 
         void LateUpdate() { Report("LateUpdate"); }

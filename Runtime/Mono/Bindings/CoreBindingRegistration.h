@@ -1,9 +1,12 @@
 #pragma once
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
-// the records behind curves, gradients, styles and offsets, and the scene
-// objects: Object, GameObject, Component, Transform, RectTransform). Called
-// once after the runtime has started, before managed code runs.
+// the records behind curves, gradients, styles and offsets, the scene
+// objects: Object, GameObject, Component, Transform, RectTransform; and the
+// engine services: time, random numbers, input, the application, loading
+// operations, downloads, bundles, resources, script data objects,
+// coroutine handles, compute buffers, displays, preferences and ads).
+// Called once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
 void RegisterUnhandledExceptionHandlerBindings();
 void RegisterTouchScreenKeyboardBindings();
@@ -16,6 +19,19 @@ void RegisterGameObjectBindings();
 void RegisterComponentBindings();
 void RegisterTransformBindings();
 void RegisterRectTransformBindings();
+void RegisterTimeBindings();
+void RegisterInputBindings();
+void RegisterApplicationBindings();
+void RegisterAsyncOperationBindings();
+void RegisterWWWBindings();
+void RegisterAssetBundleBindings();
+void RegisterResourcesBindings();
+void RegisterScriptableObjectBindings();
+void RegisterCoroutineBindings();
+void RegisterComputeBufferBindings();
+void RegisterDisplayBindings();
+void RegisterPlayerPrefsBindings();
+void RegisterAdsBindings();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

@@ -14,4 +14,17 @@ void RegisterAllInternalCalls()
     RegisterComponentBindings();
     RegisterTransformBindings();
     RegisterRectTransformBindings();
+    RegisterTimeBindings();
+    RegisterInputBindings();
+    RegisterApplicationBindings();
+    RegisterAsyncOperationBindings();
+    RegisterWWWBindings();
+    RegisterAssetBundleBindings();
+    RegisterResourcesBindings();
+    RegisterScriptableObjectBindings();
+    RegisterCoroutineBindings();
+    RegisterComputeBufferBindings();
+    RegisterDisplayBindings();
+    RegisterPlayerPrefsBindings();
+    RegisterAdsBindings();
 }

@@ -143,6 +143,7 @@ TEST_F(MonoBehaviourTest, Coroutine_AQueuedOperationResumesItsWaiterWhenItComple
         EXPECT_EQ(Joined(gSteps), destroyed ? "" : "x1");
         EXPECT_FALSE(operation->HasCompletionCallback());
         EXPECT_EQ(log.WithMode(kScriptingLogError).size(), 1u) << "no continuation failure";
+        ForgetOperationHandles();
         operation->Release();
         gQueuedOperation = nullptr;
         EXPECT_TRUE(freed) << "the waiter gives the completed operation up";
@@ -180,7 +181,7 @@ TEST_F(MonoBehaviourTest, Coroutine_ARunningCoroutinesEnumeratorKeepsItsAssetsLo
     collect();
     EXPECT_EQ(FindLoadedObject(assetID), nullptr) << "the ended coroutine holds nothing";
     EXPECT_EQ(Joined(gSteps), "Awake OnEnable Update held");
-    Coroutine::ReleaseFromManaged(Coroutine::FromManaged(handle));  // as the handle's finaliser would
+    ReleaseCoroutineHandle(handle);  // as the handle's finaliser would
 }
 
 TEST_F(MonoBehaviourTest, Coroutine_StoppingAnotherBehavioursCoroutineFailsItsPendingContinuation)

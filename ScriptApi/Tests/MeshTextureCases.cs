@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using KyvexEngine;
 using KyvexEngine.Rendering;
 
@@ -38,6 +39,18 @@ namespace KyvexEngineTests
             // (7 << 2) ^ 3 ^ (bits(0.5) << 5) ^ (bits(0.25) << 4)
             int expected = (7 << 2) ^ 3 ^ (CaseTable.Bits(0.5f) << 5) ^ (CaseTable.Bits(0.25f) << 4);
             t.Same(Weight(0.5f, 0.25f).GetHashCode(), expected, "bone weight hash");
+        }
+
+        // The list forms hand the list itself on: the engine reads its count, not its capacity.
+        static void MeshLists(CaseTable t)
+        {
+            Mesh mesh = new Mesh();
+            var vertices = new List<Vector3>(16) { Vector3.zero, Vector3.one, Vector3.up };
+            mesh.SetVertices(vertices);
+            mesh.SetUVs(1, new List<Vector2>(4) { Vector2.zero });
+            mesh.SetTriangles(new List<int>(8) { 0, 1, 2 }, 1);
+            mesh.SetVertices(null);
+            t.Same(CallLog.Take(), "SetVertices 3/16\nSetUV 1/4 1 2\nSetTriangles 3/8 1\nSetVertices null\n", "list forms");
         }
 
         static void Textures(CaseTable t)
@@ -122,6 +135,7 @@ namespace KyvexEngineTests
             {
                 CallLog.Take();
                 BoneWeights(t);
+                MeshLists(t);
                 Textures(t);
                 Materials(t);
                 Harmonics(t);

@@ -17,6 +17,7 @@
 
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "ScriptApi/Tests/ScriptApiTestHost.h"
 
@@ -101,6 +102,34 @@ void ComputeBuffer_DestroyBuffer(ScriptingObjectPtr self)
     if (ManagedNativePointerField<void>(self) != nullptr)
         Record("FreeBuffer");
     ManagedNativePointerField<void>(self) = nullptr;
+}
+
+// Meshes: the list forms record the count and capacity of the list they were handed.
+void Mesh_Internal_Create(ScriptingObjectPtr self) { Attach(self); }
+
+int ListField(ScriptingObjectPtr list, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetFieldFromName(ScriptingObjectGetClass(list), name);
+    return *reinterpret_cast<int*>(reinterpret_cast<char*>(list) + ScriptingFieldGetOffset(field));
+}
+
+std::string ListText(ScriptingObjectPtr list)
+{
+    if (list == nullptr)
+        return "null";
+    ScriptingArrayPtr items = *reinterpret_cast<ScriptingArrayPtr*>(reinterpret_cast<char*>(list) +
+                                                                    ScriptingFieldGetOffset(ScriptingGenericListItemsField(ScriptingObjectGetClass(list))));
+    return std::to_string(ListField(list, "_size")) + "/" + std::to_string(ScriptingArrayLength(items));
+}
+
+void Mesh_SetVerticesInternal(ScriptingObjectPtr, ScriptingObjectPtr list) { Record("SetVertices " + ListText(list)); }
+void Mesh_SetUVInternal(ScriptingObjectPtr, ScriptingObjectPtr list, int channel, int dimension)
+{
+    Record("SetUV " + ListText(list) + " " + std::to_string(channel) + " " + std::to_string(dimension));
+}
+void Mesh_SetTrianglesInternal(ScriptingObjectPtr, ScriptingObjectPtr list, int submesh)
+{
+    Record("SetTriangles " + ListText(list) + " " + std::to_string(submesh));
 }
 
 // Textures.
@@ -229,6 +258,10 @@ void RegisterRenderingTestBindings()
         {"KyvexEngine.Display::RelativeMouseAtImpl", SCRIPTING_BINDING(Display_RelativeMouseAtImpl)},
         {"KyvexEngine.ComputeBuffer::InitBuffer", SCRIPTING_BINDING(ComputeBuffer_InitBuffer)},
         {"KyvexEngine.ComputeBuffer::DestroyBuffer", SCRIPTING_BINDING(ComputeBuffer_DestroyBuffer)},
+        {"KyvexEngine.Mesh::Internal_Create", SCRIPTING_BINDING(Mesh_Internal_Create)},
+        {"KyvexEngine.Mesh::SetVerticesInternal", SCRIPTING_BINDING(Mesh_SetVerticesInternal)},
+        {"KyvexEngine.Mesh::SetUVInternal", SCRIPTING_BINDING(Mesh_SetUVInternal)},
+        {"KyvexEngine.Mesh::SetTrianglesInternal", SCRIPTING_BINDING(Mesh_SetTrianglesInternal)},
         {"KyvexEngine.Texture::Internal_GetWidth", SCRIPTING_BINDING(Texture_GetWidth)},
         {"KyvexEngine.Texture::Internal_GetHeight", SCRIPTING_BINDING(Texture_GetHeight)},
         {"KyvexEngine.Texture2D::Internal_Create", SCRIPTING_BINDING(Texture2D_Internal_Create)},

@@ -80,6 +80,46 @@ namespace KyvexEngineTests
             t.That(LogFixture.TakeEntries() != "", "but logged");
         }
 
+        static void Descriptions(CaseTable t, GameCenterPlatform platform)
+        {
+            RenderingFixture.SetAuthenticated(true);
+            SocialAchievementDescription[] received = null;
+            platform.LoadAchievementDescriptions(list => received = list);
+            t.Same(CallLog.Take(), "LoadAchievementDescriptions\n", "descriptions requested");
+            GcAchievementDescriptionData data = new GcAchievementDescriptionData();
+            data.m_Identifier = "d0";
+            data.m_Points = 5;
+            Engine("ClearAchievementDescriptions", 2);
+            Engine("SetAchievementDescription", data, 0);
+            Engine("TriggerAchievementDescriptionCallback");
+            SocialAchievementDescription[] first = received;
+            t.Same(first.Length == 2 ? first[0].id + first[0].points : "none", "d05", "descriptions converted");
+            Engine("ClearAchievementDescriptions", 2);
+            t.Same(first[0] != null ? first[0].id : "null", "d0", "the same size keeps the entries");
+            t.Raises<IndexOutOfRangeException>(() => Engine("SetAchievementDescription", data, 2), "a description past the end");
+            LogFixture.TakeEntries();
+            Engine("SetAchievementDescriptionImage", null, 2);
+            t.That(LogFixture.TakeEntries() != "", "an image past the end logs");
+            Engine("ClearAchievementDescriptions", 0);
+            Engine("TriggerAchievementDescriptionCallback");
+            t.That(received.Length == 0 && LogFixture.TakeEntries() != "", "no descriptions: logged, then handed on");
+        }
+
+        // A login result fills the local user, made here when no script read it yet.
+        static void Authentication(CaseTable t, GameCenterPlatform platform)
+        {
+            RenderingFixture.SetAuthenticated(true);
+            ForgetLocalUser();
+            bool? result = null;
+            platform.Authenticate(ok => result = ok);
+            t.Same(CallLog.Take(), "Authenticate\n", "login requested");
+            Engine("AuthenticateCallbackWrapper", 1);
+            t.Same(result, (bool?)true, "result 1 is true");
+            t.Same(platform.localUser.userName, "Kim", "the local user filled");
+            Engine("AuthenticateCallbackWrapper", 0);
+            t.Same(result, (bool?)false, "result 0 is false");
+        }
+
         // With no game service the engine reports the friends at once, before
         // any script read the local user: the script is still answered.
         static void FriendsWithoutLocalUser(CaseTable t, GameCenterPlatform platform)
@@ -102,6 +142,8 @@ namespace KyvexEngineTests
                 LocalUser(t, platform);
                 Leaderboards(t, platform);
                 Results(t, platform);
+                Descriptions(t, platform);
+                Authentication(t, platform);
                 FriendsWithoutLocalUser(t, platform);
                 RenderingFixture.SetAuthenticated(false);
             });

@@ -223,6 +223,8 @@ ScriptingStringPtr GameCenter_UserName() { return ScriptingStringNew("Kim"); }
 ScriptingStringPtr GameCenter_UserID() { return ScriptingStringNew("G:1"); }
 uint8_t GameCenter_Underage() { return 1; }
 ScriptingObjectPtr GameCenter_UserImage() { return nullptr; }
+void GameCenter_Authenticate() { Record("Authenticate"); }
+void GameCenter_LoadAchievementDescriptions() { Record("LoadAchievementDescriptions"); }
 void GameCenter_LoadFriends() { Record("LoadFriends"); }
 void GameCenter_LoadAchievements() { Record("LoadAchievements"); }
 void GameCenter_ReportScore(int64_t score, ICallString board) { Record("ReportScore " + std::to_string(score) + " " + board.ToUTF8()); }
@@ -297,6 +299,9 @@ void RegisterRenderingTestBindings()
         {"KyvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserID", SCRIPTING_BINDING(GameCenter_UserID)},
         {"KyvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Underage", SCRIPTING_BINDING(GameCenter_Underage)},
         {"KyvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserImage", SCRIPTING_BINDING(GameCenter_UserImage)},
+        {"KyvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate", SCRIPTING_BINDING(GameCenter_Authenticate)},
+        {"KyvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadAchievementDescriptions",
+         SCRIPTING_BINDING(GameCenter_LoadAchievementDescriptions)},
         {"KyvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadFriends", SCRIPTING_BINDING(GameCenter_LoadFriends)},
         {"KyvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadAchievements", SCRIPTING_BINDING(GameCenter_LoadAchievements)},
         {"KyvexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ReportScore", SCRIPTING_BINDING(GameCenter_ReportScore)},

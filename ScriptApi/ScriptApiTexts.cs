@@ -19,7 +19,7 @@ namespace KyvexEngine
         public const string BadHarmonicsIndex = "Invalid SH index!";
 
         // Rendering
-        public const string TextureSizeReadOnly = "not implemented";
+        public const string TextureSizeReadOnly = "Setting the width or height of a texture is not supported.";
         public const string EmptyDisplayList = "The display list is empty: the previous displays stay.";
 
         // Text forms

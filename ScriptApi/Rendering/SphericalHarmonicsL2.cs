@@ -57,22 +57,24 @@ namespace KyvexEngine.Rendering
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_AddDirectionalLightInternal(ref Vector3 direction, ref Color color, ref SphericalHarmonicsL2 sh);
 
-        unsafe delegate float Combine(float a, float b);
-
-        static unsafe SphericalHarmonicsL2 Map(SphericalHarmonicsL2 lhs, SphericalHarmonicsL2 rhs, Combine f)
+        public static unsafe SphericalHarmonicsL2 operator*(SphericalHarmonicsL2 lhs, float rhs)
         {
-            SphericalHarmonicsL2 r = new SphericalHarmonicsL2();
-            float* pr = &r.shr0;
-            float* pa = &lhs.shr0;
-            float* pb = &rhs.shr0;
+            float* p = &lhs.shr0;
             for (int i = 0; i < kCount; ++i)
-                pr[i] = f(pa[i], pb[i]);
-            return r;
+                p[i] *= rhs;
+            return lhs;
         }
 
-        public static SphericalHarmonicsL2 operator*(SphericalHarmonicsL2 lhs, float rhs) { return Map(lhs, lhs, (a, b) => a * rhs); }
         public static SphericalHarmonicsL2 operator*(float lhs, SphericalHarmonicsL2 rhs) { return rhs * lhs; }
-        public static SphericalHarmonicsL2 operator+(SphericalHarmonicsL2 lhs, SphericalHarmonicsL2 rhs) { return Map(lhs, rhs, (a, b) => a + b); }
+
+        public static unsafe SphericalHarmonicsL2 operator+(SphericalHarmonicsL2 lhs, SphericalHarmonicsL2 rhs)
+        {
+            float* a = &lhs.shr0;
+            float* b = &rhs.shr0;
+            for (int i = 0; i < kCount; ++i)
+                a[i] += b[i];
+            return lhs;
+        }
 
         // Exact: NaN is never equal.
         public static unsafe bool operator==(SphericalHarmonicsL2 lhs, SphericalHarmonicsL2 rhs)

@@ -11,11 +11,11 @@ namespace KyvexEngine.SocialPlatforms
         // Every profile made here is in this state.
         internal const int kStateUnknown = 3;
 
-        protected string m_UserName;
-        protected string m_ID;
-        protected bool m_IsFriend;
-        protected int m_State;
-        protected Texture2D m_Image;
+        string m_UserName;
+        string m_ID;
+        bool m_IsFriend;
+        int m_State;
+        Texture2D m_Image;
 
         public SocialUserProfile()
         {

@@ -94,9 +94,9 @@ Vector3f Camera_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f* posi
     return Self(self).WorldToScreenPoint(*position);
 }
 
-void Camera_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position, Ray* out)
+Ray Camera_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position)
 {
-    *out = Self(self).ScreenPointToRay(Vector2f(position->x, position->y));
+    return Self(self).ScreenPointToRay(Vector2f(position->x, position->y));
 }
 } // namespace
 

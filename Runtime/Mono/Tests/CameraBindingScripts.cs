@@ -52,12 +52,12 @@ namespace KyvexTests
         public static void ListenPreCull()
         {
             s_PreCulled = "";
-            Camera.onPreCull = cam => s_PreCulled += cam.name + ";";
+            Camera.preCullCallback = cam => s_PreCulled += cam.name + ";";
         }
 
         public static string PreCulled()
         {
-            Camera.onPreCull = null;
+            Camera.preCullCallback = null;
             return s_PreCulled;
         }
 

@@ -278,8 +278,8 @@ FunctionRef Library::newFunctionWithName(const std::string& functionName) const 
   return source_.find(functionName) == std::string::npos ? nullptr : std::make_shared<Function>(functionName);
 }
 
-RenderCommandEncoder::RenderCommandEncoder(CommandBuffer& buffer, const RenderPassDescriptor& pass)
-    : buffer_(buffer), pass_(pass) {
+RenderCommandEncoder::RenderCommandEncoder(std::shared_ptr<CommandBuffer> buffer, const RenderPassDescriptor& pass)
+    : buffer_(std::move(buffer)), pass_(pass) {
   for (const auto& color : pass_.colorAttachments) load(color, color.clearColor);
   const double depth[4] = {pass_.depthAttachment.clearDepth, 0, 0, 0};
   load(pass_.depthAttachment, depth);
@@ -288,7 +288,7 @@ RenderCommandEncoder::RenderCommandEncoder(CommandBuffer& buffer, const RenderPa
 }
 
 void RenderCommandEncoder::record(const std::string& kind, std::string arguments, const void* object) {
-  buffer_.record({kind, object, nullptr, std::move(arguments)});
+  buffer_->record({kind, object, nullptr, std::move(arguments)});
 }
 
 void RenderCommandEncoder::setRenderPipelineState(const RenderPipelineStateRef& state) {
@@ -354,7 +354,7 @@ void RenderCommandEncoder::endEncoding() {
 }
 
 void BlitCommandEncoder::generateMipmapsForTexture(const TextureRef& texture) {
-  buffer_.record({"generateMipmapsForTexture", texture.get(), nullptr, ""});
+  buffer_->record({"generateMipmapsForTexture", texture.get(), nullptr, ""});
   const int bpp = bytesPerPixel(texture->pixelFormat());
   if (bpp == 0) return;
   for (int level = 1; level < texture->mipmapLevelCount(); ++level) {
@@ -380,7 +380,7 @@ void BlitCommandEncoder::copyFromTexture(const TextureRef& source, int sourceSli
   char text[160];
   std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d %d", sourceOrigin.x, sourceOrigin.y, sourceSize.width,
                 sourceSize.height, destinationSlice, destinationLevel, destinationOrigin.x, destinationOrigin.y);
-  buffer_.record({"copyFromTexture", destination.get(), source.get(), text});
+  buffer_->record({"copyFromTexture", destination.get(), source.get(), text});
   const int bpp = bytesPerPixel(source->pixelFormat());
   std::vector<uint8_t> pixels(size_t(sourceSize.width) * sourceSize.height * size_t(std::max(bpp, 0)));
   (void)sourceSlice;
@@ -389,7 +389,7 @@ void BlitCommandEncoder::copyFromTexture(const TextureRef& source, int sourceSli
                                size_t(sourceSize.width) * bpp, 0);
 }
 
-void BlitCommandEncoder::endEncoding() { buffer_.record({"endEncoding", nullptr, nullptr, "blit"}); }
+void BlitCommandEncoder::endEncoding() { buffer_->record({"endEncoding", nullptr, nullptr, "blit"}); }
 
 CommandBuffer::~CommandBuffer() = default;
 
@@ -411,12 +411,12 @@ RenderCommandEncoderRef CommandBuffer::renderCommandEncoderWithDescriptor(const 
     actions += "stencil " + std::to_string(pass.stencilAttachment.loadAction) + " " +
                std::to_string(pass.stencilAttachment.storeAction) + " ";
   commands_.push_back({"renderCommandEncoder", pass.colorAttachments[0].texture.get(), nullptr, actions});
-  return std::make_shared<RenderCommandEncoder>(*this, pass);
+  return std::make_shared<RenderCommandEncoder>(shared_from_this(), pass);
 }
 
 BlitCommandEncoderRef CommandBuffer::blitCommandEncoder() {
   commands_.push_back({"blitCommandEncoder", nullptr, nullptr, ""});
-  return std::make_shared<BlitCommandEncoder>(*this);
+  return std::make_shared<BlitCommandEncoder>(shared_from_this());
 }
 
 void CommandBuffer::commit() {

@@ -272,7 +272,8 @@ class CommandBuffer;
 
 class RenderCommandEncoder {
  public:
-  RenderCommandEncoder(CommandBuffer& buffer, const RenderPassDescriptor& pass);
+  // The encoder keeps its command buffer alive, as Metal's does.
+  RenderCommandEncoder(std::shared_ptr<CommandBuffer> buffer, const RenderPassDescriptor& pass);
   const RenderPassDescriptor& pass() const { return pass_; }
   void setRenderPipelineState(const RenderPipelineStateRef& state);
   void setDepthStencilState(const DepthStencilStateRef& state);
@@ -296,7 +297,7 @@ class RenderCommandEncoder {
   void endEncoding();
  private:
   void record(const std::string& kind, std::string arguments, const void* object = nullptr);
-  CommandBuffer& buffer_;
+  std::shared_ptr<CommandBuffer> buffer_;
   RenderPassDescriptor pass_;
   bool ended_ = false;
 };
@@ -304,7 +305,7 @@ using RenderCommandEncoderRef = std::shared_ptr<RenderCommandEncoder>;
 
 class BlitCommandEncoder {
  public:
-  explicit BlitCommandEncoder(CommandBuffer& buffer) : buffer_(buffer) {}
+  explicit BlitCommandEncoder(std::shared_ptr<CommandBuffer> buffer) : buffer_(std::move(buffer)) {}
   // Box-filters each level from the one above (uncompressed formats).
   void generateMipmapsForTexture(const TextureRef& texture);
   void copyFromTexture(const TextureRef& source, int sourceSlice, int sourceLevel, Origin sourceOrigin,
@@ -312,11 +313,11 @@ class BlitCommandEncoder {
                        Origin destinationOrigin);
   void endEncoding();
  private:
-  CommandBuffer& buffer_;
+  std::shared_ptr<CommandBuffer> buffer_;
 };
 using BlitCommandEncoderRef = std::shared_ptr<BlitCommandEncoder>;
 
-class CommandBuffer {
+class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
  public:
   ~CommandBuffer();
   void presentDrawable(const DrawableRef& drawable);

@@ -180,6 +180,9 @@ public:
   void DeleteTexture(TextureID texture) override;
   void SetTextureName(TextureID texture, const char* name) override;
   void RegisterTextureMetal(TextureID texture, const mtl::TextureRef& metalTexture);
+  // Gives the ID the shared 4x4 default texture (bilinear, clamped) until
+  // real contents arrive; the webcam texture uses it once capture started.
+  void SetDefaultTextureMetal(TextureID texture);
 
   // --- Frames -------------------------------------------------------------
   bool IsReadyForFrame() const override { return true; }
@@ -190,6 +193,7 @@ public:
   void FinishRendering() override {}
   void ReloadAfterContextLoss() override {}
   void* GetNativeGfxDevice() override { return m_Device.get(); }
+  virtual int ReservedMetalQuery() { return 0; }
 
   // --- Read-back ----------------------------------------------------------
   bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;

@@ -298,6 +298,14 @@ void GfxDeviceMetal::RegisterTextureMetal(TextureID texture, const mtl::TextureR
   SetNativeTexture(texture, intptr_t(metalTexture.get()));
 }
 
+void GfxDeviceMetal::SetDefaultTextureMetal(TextureID texture)
+{
+  static const mtl::TextureRef defaultTexture =
+      m_Device->newTexture(mtl::TextureDescriptor::texture2DDescriptor(mtl::PixelFormatBGRA8Unorm, 4, 4, false));
+  RegisterTextureMetal(texture, defaultTexture);
+  SetTextureParams(texture, 2, 1, 1, 1, false, 0, 0.0f);
+}
+
 void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
 {
   // Native textures come from the host as kit textures it keeps alive.

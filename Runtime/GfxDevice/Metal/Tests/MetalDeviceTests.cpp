@@ -2,6 +2,7 @@
 // the kit records, read-backs by the kit textures' CPU memory.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/HostPresent.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
+#include "Runtime/Shaders/ShaderPropertyBlock.h"
 #include "Runtime/Textures/Image/Image.h"
 
 namespace {
@@ -37,7 +40,10 @@ struct MetalDeviceTest : testing::Test
   void TearDown() override
   {
     for (RenderSurfaceHandle surface : surfaces)
+    {
+      surface->backBuffer = false;
       device->DestroyRenderSurface(surface);
+    }
     device.reset();
     SetGfxDevice(nullptr);
     SetRealGfxDevice(nullptr);
@@ -98,6 +104,16 @@ struct MetalDeviceTest : testing::Test
         if (!only || command.kind == only)
           lines.push_back(command.kind + (command.arguments.empty() ? "" : " " + command.arguments));
     return lines;
+  }
+  // The pipeline state the last draw set.
+  const mtl::RenderPipelineState* LastPipeline() const
+  {
+    const mtl::RenderPipelineState* state = nullptr;
+    for (const auto& buffer : queue->history())
+      for (const auto& command : buffer->commands())
+        if (command.kind == "setRenderPipelineState")
+          state = static_cast<const mtl::RenderPipelineState*>(command.object);
+    return state;
   }
   static RenderSurfaceMetal& AsMetal(RenderSurfaceHandle surface) { return *static_cast<RenderSurfaceMetal*>(surface); }
 
@@ -273,11 +289,7 @@ TEST_F(MetalDeviceTest, PassThroughBlendIsOffUnlessTheWriteMaskIsPartial)
     blend.writeMaskAndFlags[0] = c.mask;
     device->SetBlendState(device->CreateBlendState(blend));
     Draw();
-    const mtl::RenderPipelineState* state = nullptr;
-    for (const auto& buffer : queue->history())
-      for (const auto& command : buffer->commands())
-        if (command.kind == "setRenderPipelineState")
-          state = static_cast<const mtl::RenderPipelineState*>(command.object);
+    const mtl::RenderPipelineState* state = LastPipeline();
     ASSERT_TRUE(state);
     EXPECT_EQ(state->descriptor.colorAttachments[0].blendingEnabled, c.blending) << int(c.mask);
     EXPECT_EQ(state->descriptor.colorAttachments[0].writeMask, c.writeMask);
@@ -342,6 +354,32 @@ TEST_F(MetalDeviceTest, ConstantBlocksAreAlignedAndMoveToTheNextBufferAtTheEnd)
   EXPECT_EQ(ring.blockStart, 0);
 }
 
+TEST_F(MetalDeviceTest, PropertyBlockValuesGoIntoTheCurrentBlock)
+{
+  ShaderServiceHooks services;
+  services.initPropertyName = [](int32_t* cell, const char* name) { *cell = std::string(name) == "_Color" ? 7 : 8; };
+  SetShaderServiceHooks(services);
+  Bind(Color(8, 8));
+  GpuProgramParameters params;
+  const int buffer = params.AddConstantBuffer("Globals", 64);
+  params.AddVectorParam("_Color", 16, kGpuParamFloat, 4, buffer, nullptr);
+  params.AddVectorParam("_Flags", 32, kGpuParamBool, 2, buffer, nullptr);
+  params.MakeReady();
+  SetPrograms(&params);
+  ShaderPropertyBlock block;
+  block.AddFloat(7, 0.5f);
+  const float flags[4] = {1, 0, 1, 1};
+  block.AddVector(8, flags);
+  device->SetShaderPropertyBlock(block);
+  const uint8_t* base = device->GetConstantRing().StageBase(kShaderStageFragment);
+  float color[4];
+  std::memcpy(color, base + 16, sizeof(color));
+  EXPECT_EQ(std::vector<float>(color, color + 4), (std::vector<float>{0.5f, 0, 0, 0}));
+  EXPECT_EQ(base[32], 1);
+  EXPECT_EQ(base[33], 0);
+  SetShaderServiceHooks({});
+}
+
 TEST_F(MetalDeviceTest, RingTakesFreshBuffersWhileTheGpuMayReadThem)
 {
   mtl::HoldCompletion(true);
@@ -402,6 +440,32 @@ TEST_F(MetalDeviceTest, TextureUploadsConvertTrimAndRecreate)
   EXPECT_EQ(device->FindTextureRecord(rgb)->texture->width(), 8);
 }
 
+TEST_F(MetalDeviceTest, CubeAndVolumeUploadsWriteEverySliceAndPlane)
+{
+  const TextureID cube = device->CreateTextureID();
+  std::vector<uint8_t> faces(6 * 4 * 4 * 4);
+  for (int face = 0; face < 6; ++face)
+    faces[size_t(face) * 64] = uint8_t(face + 1);
+  device->UploadTextureCube(cube, faces.data(), faces.size(), 64, 4, kTexFormatRGBA32, 1, 0, 0);
+  mtl::Texture& cubeTexture = *device->FindTextureRecord(cube)->texture;
+  EXPECT_EQ(cubeTexture.textureType(), mtl::TextureTypeCube);
+  for (int face = 0; face < 6; ++face)
+    EXPECT_EQ(cubeTexture.image(face, 0)[0], face + 1);
+
+  const TextureID volume = device->CreateTextureID();
+  std::vector<uint8_t> planes(size_t(4 * 4 * 4 + 2 * 2 * 2 + 1) * 4, 9);
+  device->UploadTexture3D(volume, planes.data(), planes.size(), 4, 4, 4, kTexFormatRGBA32, 3, 0);
+  mtl::Texture& volumeTexture = *device->FindTextureRecord(volume)->texture;
+  EXPECT_EQ(volumeTexture.levelsWritten(), 3);
+  EXPECT_EQ(volumeTexture.image(0, 1).size(), 2u * 2 * 2 * 4);
+  EXPECT_EQ(volumeTexture.image(0, 2)[0], 9);
+
+  const TextureID webcam = device->CreateTextureID();
+  device->SetDefaultTextureMetal(webcam);
+  EXPECT_EQ(device->FindTextureRecord(webcam)->texture->pixelFormat(), mtl::PixelFormatBGRA8Unorm);
+  EXPECT_EQ(device->FindTextureRecord(webcam)->filter, 1);
+}
+
 TEST_F(MetalDeviceTest, EqualSamplerSettingsShareOneSampler)
 {
   Bind(Color(8, 8));
@@ -420,6 +484,176 @@ TEST_F(MetalDeviceTest, EqualSamplerSettingsShareOneSampler)
   GfxTextureBinding again{0, 0, ids[0]};
   device->SetTextures(kShaderStageFragment, 1, &again);
   EXPECT_EQ(Log("setFragmentTexture").size(), 2u) << "an unchanged binding sends nothing";
+}
+
+// --- Draw path -------------------------------------------------------------------
+
+TEST_F(MetalDeviceTest, RedundantStateIsFilteredAndInvalidateStateResendsIt)
+{
+  Bind(Color(8, 8));
+  const DeviceRasterState* raster = device->CreateRasterState(GfxRasterState{});
+  device->SetRasterState(raster);
+  Draw();
+  device->SetRasterState(raster);
+  Draw();
+  EXPECT_EQ(Log("setCullMode"), std::vector<std::string>{"setCullMode 2"});
+  EXPECT_EQ(Log("setVertexBuffer").size(), 1u);
+  device->InvalidateState();
+  Draw();
+  EXPECT_EQ(Log("setCullMode").size(), 2u);
+  EXPECT_EQ(Log("setRenderPipelineState").size(), 2u);
+  EXPECT_EQ(Log("setDepthStencilState").size(), 2u);
+  EXPECT_EQ(Log("setVertexBuffer").size(), 2u);
+}
+
+TEST_F(MetalDeviceTest, RangesRebindStreamsOnlyForANewBaseVertexAndQuadsDrawAsTriangles)
+{
+  Bind(Color(8, 8));
+  ChannelInfo channels[kVertexChannelCount] = {{0, 0, 0, 3}};
+  VertexDeclaration* declaration = device->GetVertexDeclaration(channels);
+  EXPECT_EQ(device->GetVertexDeclaration(channels), declaration);
+  VertexChannelBindings bindings;
+  bindings.Add(0, 12);
+  VertexBuffer* vertices = device->CreateVertexBuffer();
+  device->UpdateVertexBuffer(vertices, 0, 0, 1200, nullptr, 0);
+  IndexBuffer* indices = device->CreateIndexBuffer();
+  device->UpdateIndexBuffer(indices, 0, 0, 48, nullptr, 0);
+  VertexStreamSource stream{vertices, 12, 0};
+  DrawBuffersRange ranges[3];
+  for (DrawBuffersRange& range : ranges)
+  {
+    range.topology = kPrimitiveQuads;
+    range.indexCount = 8;
+  }
+  ranges[2].baseVertex = 10;
+  ranges[2].firstIndexByte = 16;
+  device->DrawBuffers(indices, &stream, 1, ranges, 3, declaration, bindings);
+  EXPECT_EQ(Log("setVertexBuffer").size(), 2u);
+  EXPECT_NE(Log("setVertexBuffer")[1].find("120 1"), std::string::npos) << "offset 10 x 12 at buffer index 1";
+  EXPECT_EQ(Log("drawIndexedPrimitives")[2], "drawIndexedPrimitives 3 8 0 16");
+  EXPECT_EQ(device->GetFrameStats().GetPrimitives(), 12u);
+  device->DeleteIndexBuffer(indices);
+  device->DeleteVertexBuffer(vertices);
+}
+
+TEST_F(MetalDeviceTest, InputWithoutChannelReadsTheDefaultStream)
+{
+  Bind(Color(8, 8));
+  ChannelInfo channels[kVertexChannelCount] = {{0, 0, 0, 3}};
+  VertexChannelBindings bindings;
+  bindings.Add(0, 12);
+  bindings.Add(2, 13);  // colour: the mesh has none
+  VertexBuffer* vertices = device->CreateVertexBuffer();
+  device->UpdateVertexBuffer(vertices, 0, 0, 36, nullptr, 0);
+  VertexStreamSource stream{vertices, 12, 0};
+  DrawBuffersRange range;
+  range.vertexCount = 3;
+  device->DrawBuffers(nullptr, &stream, 1, &range, 1, device->GetVertexDeclaration(channels), bindings);
+  ASSERT_EQ(Log("setVertexBuffer").size(), 2u);
+  EXPECT_EQ(Log("setVertexBuffer")[1], "setVertexBuffer 0 5");
+  const mtl::RenderPipelineState* state = LastPipeline();
+  ASSERT_TRUE(state);
+  const mtl::VertexDescriptor& vertex = state->descriptor.vertexDescriptor;
+  EXPECT_EQ(vertex.attributes[1].format, 31u);
+  EXPECT_EQ(vertex.attributes[1].bufferIndex, 5);
+  EXPECT_EQ(vertex.layouts[5].stepFunction, 0u);
+  EXPECT_EQ(vertex.layouts[5].stride, 16);
+  device->DeleteVertexBuffer(vertices);
+}
+
+TEST_F(MetalDeviceTest, StencilFacesAndDepthStateLabels)
+{
+  Bind(Color(8, 8));
+  GfxStencilState stencil;
+  stencil.stencilFuncFront = 0;
+  stencil.stencilFuncBack = 8;
+  device->SetStencilState(device->CreateStencilState(stencil), 3);
+  Draw();
+  device->SetDepthState(device->CreateDepthState(GfxDepthState{true, 2}));
+  Draw();
+  std::vector<const mtl::DepthStencilState*> states;
+  for (const auto& command : queue->history()[0]->commands())
+    if (command.kind == "setDepthStencilState")
+      states.push_back(static_cast<const mtl::DepthStencilState*>(command.object));
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_FALSE(states[0]->descriptor.frontFaceStencil);
+  ASSERT_TRUE(states[0]->descriptor.backFaceStencil);
+  EXPECT_EQ(states[0]->descriptor.backFaceStencil->stencilCompareFunction, 7u);
+  EXPECT_EQ(states[0]->descriptor.label, "DepthState_#0");
+  EXPECT_EQ(states[1]->descriptor.label, "DepthState_#1");
+  EXPECT_EQ(states[1]->descriptor.depthCompareFunction, 1u);
+  EXPECT_EQ(Log("setStencilReferenceValue")[0], "setStencilReferenceValue 3");
+}
+
+TEST_F(MetalDeviceTest, AutoMipmappedTargetsGenerateMipsWhenTheirPassEnds)
+{
+  struct Case { uint32_t flags; size_t blits; };
+  for (const Case& c : {Case{0x82, 1}, Case{0x02, 0}})
+  {
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 2, 7, c.flags);
+    surfaces.push_back(color);
+    const size_t before = Log("generateMipmapsForTexture").size();
+    Bind(color);
+    Draw();
+    device->PresentCurrentFrame();
+    EXPECT_EQ(Log("generateMipmapsForTexture").size() - before, c.blits) << c.flags;
+  }
+}
+
+TEST_F(MetalDeviceTest, DepthFormatTwoAddsAStencilTexture)
+{
+  RenderSurfaceHandle depthOnly = device->CreateRenderDepthSurface(0, 8, 8, 1, 2, 1, 0);
+  RenderSurfaceHandle withStencil = Depth(8, 8);
+  surfaces.push_back(depthOnly);
+  EXPECT_EQ(AsMetal(depthOnly).texture->pixelFormat(), mtl::PixelFormatDepth32Float);
+  EXPECT_FALSE(AsMetal(depthOnly).stencilTexture);
+  EXPECT_EQ(AsMetal(withStencil).stencilTexture->pixelFormat(), mtl::PixelFormatStencil8);
+}
+
+int g_DrawablesAsked = 0;
+
+TEST_F(MetalDeviceTest, FrameAsksTheHostForOneDrawableAndHandsItsBufferBack)
+{
+  MetalHostHooks hooks;
+  hooks.device = metal;
+  hooks.queue = queue;
+  hooks.startFrameRendering = [] { ++g_DrawablesAsked; };
+  SetMetalHostHooks(hooks);
+  g_DrawablesAsked = 0;
+  RenderSurfaceHandle back = Color(8, 8);
+  back->backBuffer = true;
+  device->StartFrameMetal(back, nullptr);
+  device->BeginFrame();
+  device->BeginFrame();
+  EXPECT_EQ(g_DrawablesAsked, 1);
+  EXPECT_TRUE(device->IsInsideFrame());
+  EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+  Draw();
+  EXPECT_EQ(Log("renderCommandEncoder"), std::vector<std::string>{"renderCommandEncoder color 1 1 "});
+  device->EndFrame();
+  device->PresentCurrentFrame();
+  mtl::CommandBufferRef buffer = device->FinishFrameMetal();
+  ASSERT_TRUE(buffer);
+  buffer->commit();
+  EXPECT_EQ(device->GetLastCompletedFrame(), device->GetFrameNumber());
+  EXPECT_FALSE(device->FinishFrameMetal());
+}
+
+TEST(MetalConstants, ValuesAreWrittenInTheParameterType)
+{
+  const float values[4] = {2.0f, 0.0f, -1.0f, 1.5f};
+  struct Case { int type; int columns; std::vector<uint8_t> bytes; };
+  for (const Case& c : {Case{kGpuParamBool, 3, {1, 0, 1}},
+                        Case{kGpuParamHalf, 2, {0x00, 0x40, 0x00, 0x00}},
+                        Case{kGpuParamInt, 1, {2, 0, 0, 0}},
+                        Case{kGpuParamShort, 3, {2, 0, 0, 0, 0xFF, 0xFF}}})
+  {
+    std::vector<uint8_t> written(16, 0xEE);
+    WriteConstantMetal(written.data(), c.type, c.columns, values);
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + c.bytes.size()), c.bytes) << c.type;
+    EXPECT_EQ(written[c.bytes.size()], 0xEE) << "nothing past the value";
+  }
+  EXPECT_EQ(FloatToHalfMetal(1.0f + 1.0f / 4096.0f), 0x3C00) << "the mantissa is truncated";
 }
 
 // --- Read-back -------------------------------------------------------------------

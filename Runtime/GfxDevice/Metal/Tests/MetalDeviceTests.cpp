@@ -561,6 +561,35 @@ TEST_F(MetalDeviceTest, InputWithoutChannelReadsTheDefaultStream)
   device->DeleteVertexBuffer(vertices);
 }
 
+TEST_F(MetalDeviceTest, CullModeAndWindingFollowTheRasterStateAndFlags)
+{
+  Bind(Color(8, 8));
+  device->SetRasterState(device->CreateRasterState(GfxRasterState{2, 0, 0.0f}));
+  struct Case { int forceCull; bool invert; const char* cull; const char* winding; };
+  for (const Case& c : {Case{-1, false, "setCullMode 2", "setFrontFacingWinding 0"},
+                        Case{-1, true, "setCullMode 2", "setFrontFacingWinding 1"},
+                        Case{0, true, "setCullMode 0", "setFrontFacingWinding 0"}})
+  {
+    device->SetForceCullMode(c.forceCull);
+    device->SetInvertProjectionMatrix(c.invert);
+    Draw();
+    EXPECT_EQ(Log("setCullMode").back(), c.cull);
+    EXPECT_EQ(Log("setFrontFacingWinding").back(), c.winding);
+  }
+}
+
+TEST_F(MetalDeviceTest, SameTargetsWithOtherHintsAreNoChange)
+{
+  RenderSurfaceHandle color = Color(8, 8);
+  Bind(color);
+  Draw();
+  color->loadAction = 2;
+  Bind(color);
+  Draw();
+  EXPECT_EQ(Log("renderCommandEncoder").size(), 1u);
+  EXPECT_EQ(device->GetFrameStats().GetRenderTargetChanges(), 1u);
+}
+
 TEST_F(MetalDeviceTest, StencilFacesAndDepthStateLabels)
 {
   Bind(Color(8, 8));

@@ -344,19 +344,20 @@ const uint8_t* GfxDeviceMetal::ApplyProgramMetal(const GpuProgramMetal& program,
   const auto& constantBuffers = params.GetConstantBuffers();
   if (!constantBuffers.empty())
   {
-    uint8_t* base = m_Ring.StageBase(program.GetStage());
+    const int stage = program.GetStage();
     for (const auto& value : constantBuffers[0].valueParams)
     {
-      if (value.rows == 1 && !value.isMatrix)
-      {
-        WriteConstantMetal(base + value.index, value.type, value.columns, reinterpret_cast<const float*>(buffer));
+      const bool vector = value.rows == 1 && !value.isMatrix;
+      const int components = vector ? value.columns : 16;
+      const uint8_t* source = vector ? buffer : buffer + 4;
+      if (uint8_t* destination = m_Ring.At(stage, value.index, components * ConstantComponentBytes(value.type)))
+        WriteConstantMetal(destination, value.type, components, reinterpret_cast<const float*>(source));
+      if (vector)
         buffer += 16;
-      }
       else
       {
         int32_t count;
         std::memcpy(&count, buffer, 4);
-        WriteConstantMetal(base + value.index, value.type, 16, reinterpret_cast<const float*>(buffer + 4));
         buffer += 4 + size_t(count) * 4;
       }
     }
@@ -390,7 +391,10 @@ void GfxDeviceMetal::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
       const auto* value = params->FindValueParam(entry.nameID, constantBuffer);
       if (!value || constantBuffer < 0)
         continue;
-      uint8_t* destination = m_Ring.StageBase(stage) + value->index;
+      const int components = entry.rows == 4 ? 16 : value->columns;
+      uint8_t* destination = m_Ring.At(stage, value->index, components * ConstantComponentBytes(value->type));
+      if (!destination)
+        continue;
       if (entry.rows == 4)
         WriteConstantMetal(destination, value->type, 16, values);
       else if (entry.rows == 1)
@@ -415,8 +419,8 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int stage)
   for (int i = 0; i < kBuiltinPerObjectMatrixCount; ++i)
   {
     const BuiltinMatrixParam& entry = params.GetBuiltinMatrixParam(i);
-    if (entry.index >= 0)
-      std::memcpy(m_Ring.StageBase(stage) + entry.index, matrices[i].m_Data, 64);
+    if (uint8_t* destination = entry.index >= 0 ? m_Ring.At(stage, entry.index, 64) : nullptr)
+      std::memcpy(destination, matrices[i].m_Data, 64);
   }
 }
 

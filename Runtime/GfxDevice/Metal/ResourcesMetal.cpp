@@ -78,6 +78,13 @@ void ConstantRingMetal::AddStage(int stage, int size)
 
 void ConstantRingMetal::EndBlock(mtl::Device& device, int frame, int completed)
 {
+  if (blockSize < 0 || blockSize > kBufferBytes)
+  {
+    ErrorString(FormatString("Metal: constant block of %d bytes does not fit a %d-byte constant buffer", blockSize,
+                             kBufferBytes));
+    blockSize = 0;
+    std::memset(stageOffsets, 0, sizeof(stageOffsets));
+  }
   blockSize = (blockSize + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
   if (blockStart + blockSize > kBufferBytes)
     NextBuffer(device, frame, completed);
@@ -101,6 +108,25 @@ void ConstantRingMetal::CommitDraw(mtl::Device& device, int frame, int completed
   if (blockStart + blockSize > kBufferBytes)
     NextBuffer(device, frame, completed);
   std::memmove(contents + blockStart, block, size_t(blockSize));
+}
+
+uint8_t* ConstantRingMetal::At(int stage, int offset, int bytes) const
+{
+  const int64_t start = int64_t(stageOffsets[stage]) + offset;
+  if (offset < 0 || start + bytes > blockSize)
+    return nullptr;
+  return contents + blockStart + start;
+}
+
+int ConstantComponentBytes(int type)
+{
+  switch (type)
+  {
+  case kGpuParamBool: return 1;
+  case kGpuParamHalf:
+  case kGpuParamShort: return 2;
+  default: return 4;
+  }
 }
 
 uint16_t FloatToHalfMetal(float value)

@@ -67,11 +67,16 @@ struct ConstantRingMetal
   // Freezes the draw's block; the next block starts as a copy of it.
   void CommitDraw(mtl::Device& device, int frame, int completed);
   uint8_t* StageBase(int stage) const { return contents + blockStart + stageOffsets[stage]; }
+  // Where `bytes` bytes at `offset` of a stage's constants go; null when
+  // they would fall outside the current block (offsets come from assets).
+  uint8_t* At(int stage, int offset, int bytes) const;
 };
 
 // One value written into constant memory: `components` floats converted to
 // the parameter's type (float, int, bool, half, short).
 void WriteConstantMetal(uint8_t* destination, int type, int components, const float* source);
+// Bytes one component of the type takes in constant memory.
+int ConstantComponentBytes(int type);
 // Mantissa-truncating half conversion.
 uint16_t FloatToHalfMetal(float value);
 

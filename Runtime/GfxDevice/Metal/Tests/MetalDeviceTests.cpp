@@ -380,6 +380,31 @@ TEST_F(MetalDeviceTest, PropertyBlockValuesGoIntoTheCurrentBlock)
   SetShaderServiceHooks({});
 }
 
+TEST_F(MetalDeviceTest, ConstantsOutsideTheBlockAreNotWritten)
+{
+  Bind(Color(8, 8));
+  GpuProgramParameters huge;
+  huge.AddConstantBuffer("Huge", 600000);
+  {
+    ConsoleCapture capture;
+    SetPrograms(&huge);
+  }
+  EXPECT_EQ(device->GetConstantRing().blockSize, 0) << "a block larger than a ring buffer is refused";
+
+  GpuProgramParameters params;
+  const int buffer = params.AddConstantBuffer("Globals", 64);
+  params.AddVectorParam("_Far", 4096, kGpuParamFloat, 4, buffer, nullptr);
+  params.MakeReady();
+  GpuProgram* programs[kShaderStageCount] = {nullptr, vertexProgram.get(), fragmentProgram.get()};
+  const GpuProgramParameters* stageParams[kShaderStageCount] = {nullptr, nullptr, &params};
+  const float values[4] = {1, 2, 3, 4};
+  const uint8_t* packed[kShaderStageCount] = {nullptr, nullptr, reinterpret_cast<const uint8_t*>(values)};
+  const uint8_t* next = device->GetConstantRing().StageBase(kShaderStageFragment) + 64;
+  const std::vector<uint8_t> before(next, next + 4096);
+  device->SetShadersThreadable(programs, stageParams, packed);
+  EXPECT_EQ(std::vector<uint8_t>(next, next + 4096), before);
+}
+
 TEST_F(MetalDeviceTest, RingTakesFreshBuffersWhileTheGpuMayReadThem)
 {
   mtl::HoldCompletion(true);

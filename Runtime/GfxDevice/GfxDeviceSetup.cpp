@@ -6,6 +6,7 @@
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Platform/Device/DeviceInfo.h"
 
@@ -53,7 +54,8 @@ GfxThreadableDevice* CreateGfxDevice(int renderer)
   case kGfxRendererOpenGLES20:
   case kGfxRendererOpenGLES3x:
   case kGfxRendererOpenGLCore: return CreateGfxDeviceGLES(kGfxLevelES31Ext);
-  default: return nullptr;  // no Metal device object exists on this platform
+  case kGfxRendererMetal: return CreateGfxDeviceMetal();
+  default: return nullptr;
   }
 }
 

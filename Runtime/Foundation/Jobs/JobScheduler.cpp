@@ -145,6 +145,12 @@ AtomicNode* TakeCachedRecord(JobRecordCache& cache, AtomicStack* pool)
   AtomicNode* node = cache.first;
   cache.first = node->Next();
   cache.count -= cache.count != 0;
+  // Records come back from other threads' caches, usually still in their
+  // processor's cache: fetching the next one now overlaps that miss with
+  // the caller's work on this one (a scheduling burst takes one after the
+  // other).
+  if (cache.first != nullptr)
+    __builtin_prefetch(cache.first, 1);
   return node;
 }
 
@@ -329,9 +335,18 @@ JobScheduler::ThreadSlot* JobScheduler::ClaimOutsideSlot()
 
 AtomicNode* JobScheduler::PopGroupNode()
 {
-  if (ThreadSlot* slot = CurrentSlot())
-    return TakeCachedRecord(slot->groups, g_GroupPool);
-  return g_GroupPool->Pop();
+  ThreadSlot* slot = CurrentSlot();
+  if (slot == nullptr)
+    return g_GroupPool->Pop();
+  AtomicNode* node = TakeCachedRecord(slot->groups, g_GroupPool);
+  // The next node was fetched at the last take; its group is fetched now.
+  if (AtomicNode* next = slot->groups.first)
+  {
+    JobGroup* group = GroupOfNode(next);
+    __builtin_prefetch(group, 1);
+    __builtin_prefetch(reinterpret_cast<char*>(group) + sizeof(JobGroup) - 1, 1);
+  }
+  return node;
 }
 
 JobInfo* JobScheduler::PopJobRecord()
@@ -513,8 +528,8 @@ bool JobScheduler::PollForWork()
 {
   // A few tens of microseconds; the shared lines are read only every few
   // pauses, so polling workers barely slow the threads that push work.
-  constexpr int kPolls = 128;
-  constexpr int kPausesPerPoll = 16;
+  constexpr int kPolls = 32;
+  constexpr int kPausesPerPoll = 64;
   __atomic_add_fetch(&m_IdleWorkers, kPollingWorker, __ATOMIC_SEQ_CST);
   bool found = false;
   for (int i = 0; i < kPolls && !found; ++i)

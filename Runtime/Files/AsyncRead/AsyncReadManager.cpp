@@ -11,13 +11,12 @@ namespace
     AsyncReadManager* g_AsyncReadManager = nullptr;
     constexpr int kModeError = 1;
 
-    // How long a waiter polls for its command, and the read thread for the
-    // next request, before sleeping. A block read from the page cache takes
-    // a few microseconds and a parser asks for the next block every few
-    // more: polling that long spares both sides a kernel sleep and wake-up
-    // per block, and costs little when nothing comes.
-    constexpr uint64_t kWaiterPollNanoseconds = 20000;
-    constexpr uint64_t kReadThreadPollNanoseconds = 50000;
+    // How long a waiter polls for a command the read thread is performing
+    // before it sleeps: a block read from the page cache takes a few
+    // microseconds. Longer polls (and a read thread polling for requests)
+    // lose on a loaded machine, where the polling threads take processor
+    // time from the ones doing the work.
+    constexpr uint64_t kWaiterPollNanoseconds = 5000;
     constexpr int kPausesPerClockRead = 32;
 
     int32_t LoadStatus(const AsyncReadCommand& command)
@@ -102,7 +101,6 @@ void AsyncReadManager::Request(AsyncReadCommand& command)
         Mutex::AutoLock lock(m_Mutex);
         StoreStatus(command, kAsyncReadInProgress);
         m_Queue.push_back(&command);
-        m_QueuedCount.store(static_cast<int32_t>(m_Queue.size()), std::memory_order_release);
     }
     m_RequestSignal.Signal();
 }
@@ -157,7 +155,6 @@ bool AsyncReadManager::TakeBackQueued(AsyncReadCommand& command)
     if (queued == m_Queue.end())
         return false;
     m_Queue.erase(queued);
-    m_QueuedCount.store(static_cast<int32_t>(m_Queue.size()), std::memory_order_release);
     return true;
 }
 
@@ -168,7 +165,6 @@ AsyncReadCommand* AsyncReadManager::TakeNextQueued()
         return nullptr;
     AsyncReadCommand* command = m_Queue.front();
     m_Queue.erase(m_Queue.begin());
-    m_QueuedCount.store(static_cast<int32_t>(m_Queue.size()), std::memory_order_release);
     return command;
 }
 
@@ -176,10 +172,6 @@ void AsyncReadManager::ThreadLoop()
 {
     while (true)
     {
-        // Each request posts the semaphore; while this thread polls, the
-        // post finds no sleeper and the wait below only takes it back.
-        PollFor(kReadThreadPollNanoseconds,
-                [this] { return m_QueuedCount.load(std::memory_order_acquire) != 0 || m_Quit.load(); });
         m_RequestSignal.WaitForSignal();
         if (m_Quit.load())
             return;

@@ -6,8 +6,7 @@
 //
 // A waiter whose command the thread has not started yet takes it back and
 // performs it itself: the read thread only ever saves time, never adds its
-// wake-up latency. A waiter (and the read thread) polls a short while
-// before sleeping.
+// wake-up latency. A waiter polls a short while before sleeping.
 //
 // Threading: Request and WaitDone from any loading thread. The mutex guards
 // the queue and each command's waiting flag; the status is changed under it
@@ -84,7 +83,6 @@ private:
     void CloseSlot(int slot);
 
     std::vector<AsyncReadCommand*> m_Queue;
-    std::atomic<int32_t> m_QueuedCount{0}; // m_Queue's size, for the read thread's polling
     Mutex m_Mutex;
     Mutex m_FileMutex; // the open files below; taken without m_Mutex held
     Thread m_Thread;

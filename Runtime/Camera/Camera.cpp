@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Objects/ClassRegistration.h"
@@ -17,21 +18,6 @@
 
 namespace
 {
-// A float colour as stored: "ColorRGBA" of "r", "g", "b", "a".
-struct StoredColor
-{
-    ColorRGBAf& color;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(color.r, "r");
-        transfer.Transfer(color.g, "g");
-        transfer.Transfer(color.b, "b");
-        transfer.Transfer(color.a, "a");
-    }
-};
-
 // A layer mask as stored: "BitField" of "m_Bits". Masks written before
 // layers 16-31 existed grant those layers too when they grant layer 5.
 struct StoredBitField
@@ -80,7 +66,7 @@ void Camera::Transfer(TransferFunction& transfer)
     Behaviour::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Transfer(m_ClearFlags, "m_ClearFlags", kHiddenInInspectorFlag);
-    StoredColor background{m_BackGroundColor};
+    StoredColorRGBAf background{m_BackGroundColor};
     transfer.Transfer(background, "m_BackGroundColor", kHiddenInInspectorFlag);
     transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
     transfer.Transfer(m_NearClip, "near clip plane");

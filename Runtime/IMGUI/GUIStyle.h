@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Runtime/Foundation/Color/Color.h"
+#include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 
 namespace guistyle_detail
@@ -32,21 +33,6 @@ struct StoredReference
     static const char* GetTypeString() { return "PPtr<Object>"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { transfer.TransferPPtrData(instanceID); }
-};
-
-// A float colour stored as "ColorRGBA": "r", "g", "b", "a".
-struct StoredColor
-{
-    ColorRGBAf& color;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(color.r, "r", 1);
-        transfer.Transfer(color.g, "g", 1);
-        transfer.Transfer(color.b, "b", 1);
-        transfer.Transfer(color.a, "a", 1);
-    }
 };
 }
 
@@ -88,7 +74,7 @@ struct GUIStyleState
     {
         guistyle_detail::StoredReference backgroundReference{background};
         transfer.TransferWithTypeString(backgroundReference, "m_Background", "PPtr<Texture2D>");
-        guistyle_detail::StoredColor color{textColor};
+        StoredColorRGBAf color{textColor, 1};
         transfer.Transfer(color, "m_TextColor", guistyle_detail::kVectorMetaFlag);
     }
 };

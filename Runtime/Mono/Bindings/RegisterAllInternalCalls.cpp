@@ -14,4 +14,8 @@ void RegisterAllInternalCalls()
     RegisterComponentBindings();
     RegisterTransformBindings();
     RegisterRectTransformBindings();
+    RegisterVector3Bindings();
+    RegisterQuaternionBindings();
+    RegisterMatrix4x4Bindings();
+    RegisterBoundsBindings();
 }

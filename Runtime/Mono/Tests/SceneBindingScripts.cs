@@ -22,7 +22,8 @@ namespace KyvexTests
     // exception as "Type 'message'".
     public static class SceneCalls
     {
-        static readonly Type[] BoundClasses = { typeof(KyvexEngine.Object), typeof(GameObject), typeof(Component), typeof(KyvexEngine.Transform), typeof(RectTransform) };
+        static readonly Type[] BoundClasses = { typeof(KyvexEngine.Object), typeof(GameObject), typeof(Component), typeof(KyvexEngine.Transform), typeof(RectTransform),
+                                                 typeof(KyvexEngine.Vector3), typeof(Quaternion), typeof(Matrix4x4), typeof(Bounds) };
 
         // "KyvexEngine.Class::Member" of every natively implemented member, one a line.
         public static string NativeMembers()

@@ -26,7 +26,9 @@ TEST_F(SceneObjectBindingsTest, EachClassRegistersItsMembers)
     }
     EXPECT_EQ(perClass, (std::map<std::string, int>{{"KyvexEngine.Object", 10}, {"KyvexEngine.GameObject", 15},
                                                     {"KyvexEngine.Component", 4}, {"KyvexEngine.Transform", 26},
-                                                    {"KyvexEngine.RectTransform", 11}}));
+                                                    {"KyvexEngine.RectTransform", 11}, {"KyvexEngine.Vector3", 1},
+                                                    {"KyvexEngine.Quaternion", 8}, {"KyvexEngine.Matrix4x4", 7},
+                                                    {"KyvexEngine.Bounds", 4}}));
 }
 
 TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
@@ -54,6 +56,53 @@ TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
             EXPECT_THAT(entries.front().text, ::testing::StartsWith(c.logged)) << c.call;
         }
     }
+}
+
+TEST_F(SceneObjectBindingsTest, MathValueTypes)
+{
+    struct Case { const char* call; const char* answer; };
+    const Case cases[] = {
+        {"angle axis zero", "0,0,0,1"},
+        {"angle axis long", "0,0.7071,0,0.7071"},
+        {"look along up", "-0.7071,0,0,0.7071"},  // no frame with that up: turns +z onto it
+        {"look right", "0,0.7071,0,0.7071"},
+        {"inverse unnormalised", "0,0,0,2"},
+        {"slerp clamped", "0,0.7071,0,0.7071"},
+        {"slerp unclamped", "0,0.7071,0,0.7071"},
+        {"euler", "10,20,30"},
+        {"euler of zero", "0,0,0"},
+        {"axis angle", "60 0,0,1"},
+        {"axis angle identity", "0 1,0,0"},
+        {"vector slerp t 2", "0,1,0"},
+        {"inverse zero", "zero"},
+        {"invert zero", "False zero"},
+        {"inverse trs", "-0.5,-1,-1.5"},
+        {"transpose", "7"},
+        {"identity 1e-5", "True"},
+        {"identity 1e-4", "False"},
+        {"ortho", "1"},
+        {"perspective", "1"},
+        {"contains face", "True"},
+        {"sqr distance", "4"},
+        {"ray inside", "True -1"},
+        {"ray on slab plane", "True 4"},  // 0 x infinity on the y slab: that axis restricts nothing
+        {"ray misses", "False"},
+        {"closest outside", "1,0.5,-1"},
+        {"closest inside", "0.25,0.5,0"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(CallStaticForString("MathCalls", "Case", {ScriptingStringNew(c.call)}), c.answer) << c.call;
+        EXPECT_TRUE(log.Entries().empty()) << c.call;
+    }
+
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("MathCalls", "Case", {ScriptingStringNew("look zero")}), "0,0,0,1");
+    std::vector<CapturedLog> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_THAT(entries[0].text, ::testing::StartsWith("Look rotation viewing vector is zero"));
+    EXPECT_EQ(entries[0].mode, kLogModeLog);
 }
 
 TEST_F(SceneObjectBindingsTest, ComponentSearches)

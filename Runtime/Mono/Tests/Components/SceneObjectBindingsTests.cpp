@@ -115,7 +115,7 @@ TEST_F(SceneObjectBindingsTest, ComponentSearches)
 TEST_F(SceneObjectBindingsTest, NamesDescriptionsAndDeadObjects)
 {
     EXPECT_EQ(CallStaticForString("SceneCalls", "Texts"),
-              "New Game Object; New Game Object (KyvexEngine.Transform); New Game Object (KyvexTests.ScenePart); null; null; found; "
+              "New Game Object; New Game Object (KyvexEngine.Transform); New Game Object (ScenePart); null; null; found; "
               "NullReferenceException ''; NullReferenceException ''");
 }
 

@@ -2,7 +2,8 @@
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, and the scene
-// objects: Object, GameObject, Component, Transform, RectTransform; and the
+// objects: Object, GameObject, Component, Transform, RectTransform,
+// ScriptableObject; and the
 // math value types: Vector3, Quaternion, Matrix4x4, Bounds). Called
 // once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
@@ -12,6 +13,7 @@ void RegisterAnimationCurveBindings();
 void RegisterGradientBindings();
 void RegisterGUIStyleBindings();
 void RegisterMonoBehaviourBindings();
+void RegisterScriptableObjectBindings();
 void RegisterObjectBindings();
 void RegisterGameObjectBindings();
 void RegisterComponentBindings();

@@ -9,6 +9,7 @@ void RegisterAllInternalCalls()
     RegisterGradientBindings();
     RegisterGUIStyleBindings();
     RegisterMonoBehaviourBindings();
+    RegisterScriptableObjectBindings();
     RegisterObjectBindings();
     RegisterGameObjectBindings();
     RegisterComponentBindings();

@@ -18,12 +18,21 @@ namespace KyvexTests
 
     public class OtherPart : IOtherPart, IScenePart { }
 
+    // A script data object; counts its constructor runs.
+    public class SceneNotes : ScriptableObject
+    {
+        public static int Constructed;
+        public int pages = 7;
+        public SceneNotes() { Constructed++; }
+    }
+
     // Calls into the scene-object bindings; each answers a short text, an
     // exception as "Type 'message'".
     public static class SceneCalls
     {
         static readonly Type[] BoundClasses = { typeof(KyvexEngine.Object), typeof(GameObject), typeof(Component), typeof(KyvexEngine.Transform), typeof(RectTransform),
-                                                 typeof(KyvexEngine.Vector3), typeof(Quaternion), typeof(Matrix4x4), typeof(Bounds) };
+                                                 typeof(KyvexEngine.Vector3), typeof(Quaternion), typeof(Matrix4x4), typeof(Bounds),
+                                                 typeof(ScriptableObject) };
 
         // "KyvexEngine.Class::Member" of every natively implemented member, one a line.
         public static string NativeMembers()
@@ -34,6 +43,32 @@ namespace KyvexTests
                     if ((m.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
                         names.Add(t.FullName + "::" + m.Name);
             return string.Join("\n", names);
+        }
+
+        static string Described(ScriptableObject made)
+        {
+            if (made == null)
+                return "null";
+            return made.GetType().Name + " id " + (made.GetInstanceID() != 0 ? "set" : "0") + " pages " + ((SceneNotes)made).pages;
+        }
+
+        // Each way of making a scriptable object, then how many are found; all are destroyed again.
+        public static string ScriptableObjects()
+        {
+            SceneNotes.Constructed = 0;
+            var made = new List<ScriptableObject> {
+                ScriptableObject.CreateInstance("SceneNotes"), ScriptableObject.CreateInstance("Missing"),
+                ScriptableObject.CreateInstance("ScenePart"), ScriptableObject.CreateInstance(typeof(SceneNotes)),
+                ScriptableObject.CreateInstance((Type)null), ScriptableObject.CreateInstance<SceneNotes>(), new SceneNotes() };
+            var parts = new List<string>();
+            foreach (ScriptableObject o in made)
+                parts.Add(Described(o));
+            parts.Add("constructed " + SceneNotes.Constructed);
+            parts.Add("found " + KyvexEngine.Object.FindObjectsOfType(typeof(SceneNotes)).Length);
+            foreach (ScriptableObject o in made)
+                if (o != null)
+                    KyvexEngine.Object.DestroyImmediate(o);
+            return string.Join("; ", parts);
         }
 
         public static string Try(Func<object> call)

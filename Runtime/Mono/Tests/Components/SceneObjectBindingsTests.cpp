@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjectOperations.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
@@ -28,7 +29,7 @@ TEST_F(SceneObjectBindingsTest, EachClassRegistersItsMembers)
                                                     {"KyvexEngine.Component", 4}, {"KyvexEngine.Transform", 26},
                                                     {"KyvexEngine.RectTransform", 11}, {"KyvexEngine.Vector3", 1},
                                                     {"KyvexEngine.Quaternion", 8}, {"KyvexEngine.Matrix4x4", 7},
-                                                    {"KyvexEngine.Bounds", 4}}));
+                                                    {"KyvexEngine.Bounds", 4}, {"KyvexEngine.ScriptableObject", 3}}));
 }
 
 TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
@@ -139,6 +140,29 @@ TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNe
 
     CallStatic("SceneCalls", "Destroy", {nullptr, &delay});
     DestroyObjectFromScripting(123456, 0.0f);  // no such object: nothing happens
+}
+
+TEST_F(SceneObjectBindingsTest, ScriptableObjectsByNameByTypeAndByNew)
+{
+    for (const char* name : {"SceneNotes", "ScenePart"})
+    {
+        MonoScript* script = CreateMonoScriptFromClass(TestClass(name));
+        m_Made.push_back(script->GetInstanceID());
+        manager->AddRuntimeScript(*script);
+    }
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("SceneCalls", "ScriptableObjects"),
+              "SceneNotes id set pages 7; null; null; SceneNotes id set pages 7; null; SceneNotes id set pages 7; "
+              "SceneNotes id set pages 7; constructed 4; found 4");
+    std::vector<std::string> texts;
+    for (const CapturedLog& entry : log.Entries())
+        texts.push_back(entry.text.substr(0, entry.text.find('\n')));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Instance of Missing couldn't be created because there is no script with that name.",
+                         "Instance of ScenePart couldn't be created. The the script class needs to derive from ScriptableObject.",
+                         "KyvexTests.SceneNotes must be instantiated using the ScriptableObject.CreateInstance method "
+                         "instead of new SceneNotes."}));
+    EXPECT_EQ(log.WithMode(kLogModeWarning).size(), 1u);
 }
 
 TEST_F(SceneObjectBindingsTest, ManagedClassesMapToEngineClasses)

@@ -151,6 +151,17 @@ namespace KyvexTests
                 root.GetComponentsInChildren<IScenePart>(true, typed);
                 typed.Add(new OtherPart());
                 parts.Add("interface list " + typed.Count);
+
+                // Ten stale entries, two matches (the part and the transform derive from Component).
+                var own = new List<Component>();
+                for (int i = 0; i < 10; ++i)
+                    own.Add(c.transform);
+                c.GetComponent<ScenePart>().GetComponents<Component>(own);
+                int stale = 0;
+                foreach (Component item in ListItems(own))
+                    stale += item == null ? 0 : 1;
+                parts.Add("own list " + own.Count + " filled " + stale);
+                parts.Add("delegated type " + Try(() => root.GetComponent(new System.Reflection.TypeDelegator(typeof(ScenePart)))));
             }
             finally
             {

@@ -110,7 +110,8 @@ TEST_F(SceneObjectBindingsTest, ComponentSearches)
 {
     EXPECT_EQ(CallStaticForString("SceneCalls", "Searches"),
               "first child root; all children root,a,b,c; active children root,c; parents of b root; components 2; "
-              "interface root,a,b,c; list 4 nulls 28 version +1; interface list 5");
+              "interface root,a,b,c; list 4 nulls 28 version +1; interface list 5; own list 2 filled 2; "
+              "delegated type root (ScenePart)");
 }
 
 TEST_F(SceneObjectBindingsTest, NamesDescriptionsAndDeadObjects)

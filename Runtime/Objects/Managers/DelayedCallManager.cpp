@@ -8,6 +8,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Objects/ObjectServices.h"
 
 namespace
 {
@@ -232,7 +233,12 @@ DelayedCallManager& GetDelayedCallManager()
 
 void DelayedDestroyCallback(Object* object, void* userData)
 {
-    DestroyObjectByInstanceID(object->GetInstanceID());
+    // The player layer's checked destruction takes a game object's
+    // components and children with it; the bare object model has none.
+    if (ComponentRuleServices const& rules = GetComponentRuleServices(); rules.destroyWithChecks)
+        rules.destroyWithChecks(*object);
+    else
+        DestroyObjectByInstanceID(object->GetInstanceID());
 }
 
 void DestroyObjectDelayed(Object* object, float delay)

@@ -130,6 +130,12 @@ TEST_F(SceneObjectBindingsTest, TransformHierarchyAndPose)
 
 TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNextDelayedPass)
 {
+    auto liveComponents = [] {
+        std::vector<Object*> components;
+        Object::FindObjectsOfType(kClassID_Component, components, false);
+        return components.size();
+    };
+    const size_t componentsBefore = liveComponents();
     ScriptingObjectPtr root = CallStatic("SceneCalls", "MakeTree");
     const int rootID = ScriptingObjectGetInstanceID(root);
     float delay = 0.0f;
@@ -138,6 +144,7 @@ TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNe
     EXPECT_NE(InstanceIDToObject(rootID), nullptr);
     RunFrame();
     EXPECT_EQ(InstanceIDToObject(rootID), nullptr);
+    EXPECT_EQ(liveComponents(), componentsBefore);  // the descendants and every component went too
 
     CallStatic("SceneCalls", "Destroy", {nullptr, &delay});
     DestroyObjectFromScripting(123456, 0.0f);  // no such object: nothing happens

@@ -5,6 +5,7 @@
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/App/KyvexAppController.h"
 #include "Classes/Kyvex/CameraCapture.h"
+#include "Classes/Kyvex/DisplayManager.h"
 #include "Classes/Kyvex/FullScreenMovie.h"
 #include "Classes/Kyvex/UserAuthorization.h"
 #include "Classes/Kyvex/WWWConnection.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
 #include "Runtime/Platform/Engine/PlatformEngineModule.h"
 #include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
+#include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
 #include "Runtime/Platform/Host/HostEntryPoints.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
@@ -29,9 +31,41 @@
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Sprites/SpriteClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
+
+namespace
+{
+// A script's display handle is the host screen; null is the main screen.
+hostos::Screen* ScreenOf(void* display)
+{
+    return display ? static_cast<hostos::Screen*>(display) : hostos::Screen::mainScreen();
+}
+
+// The gyroscope, the capture permission request and the displays, as the
+// script bindings reach them.
+void InstallScriptHostServices()
+{
+    ScriptHostServices services;
+    services.setGyroEnabled = SetGyroscopeEnabled;
+    services.requestUserAuthorization = RequestUserAuthorization;
+    services.displaySystemSize = [](void* display, int* width, int* height) {
+        GetDisplaySystemSize(ScreenOf(display), width, height);
+    };
+    services.displayRenderBuffers = [](void* display, void** color, void** depth) {
+        auto* colorSurface = static_cast<RenderSurfaceBase*>(*color);
+        auto* depthSurface = static_cast<RenderSurfaceBase*>(*depth);
+        GetDisplayRenderSurfaces(ScreenOf(display), &colorSurface, &depthSurface);
+        *color = colorSurface;
+        *depth = depthSurface;
+    };
+    services.setDisplayRenderingResolution = [](void* display, int width, int height) {
+        SetDisplayRenderingResolution(ScreenOf(display), width, height);
+    };
+    SetScriptHostServices(services);
+}
+}
 
 void InstallEngineModules()
 {
@@ -54,6 +88,7 @@ void InstallEngineModules()
     InstallPlayerPrefsAsPreferenceStore();
     InstallWWWConnections();
     InstallUserAuthorizationService();
+    InstallScriptHostServices();
     SetCaptureContentOrientationSource(GetAppContentOrientation);
     MovieHostServices movieHost;
     movieHost.pause = KyvexPause;
@@ -66,14 +101,12 @@ void InstallEngineModules()
     RegisterIMGUIModule();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;
-    // The temporary render-texture pool lives from engine start-up to clean-up.
-    startup.createTemporaryRenderTexturePool = CreateRenderTexturePool;
-    startup.destroyTemporaryRenderTexturePool = DestroyRenderTexturePool;
     startup.loadBuiltinResources = LoadBuiltinResources;
     startup.unloadBuiltinResources = UnloadBuiltinResources;
     RegisterShaderAssetModule();
     RegisterMeshRendererModule();
     RegisterTextureModule();
+    RegisterSpriteModule();
     // A quality level's anisotropy and texture limit go to the textures.
     QualityServices quality;
     Texture::FillQualityServices(quality);

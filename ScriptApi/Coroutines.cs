@@ -1,5 +1,6 @@
 using System;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 
 // The yield instructions and asynchronous operations that coroutines wait
 // on, and the entry the engine invokes script methods by name through.
@@ -14,18 +15,40 @@ namespace KyvexEngine
     }
     public sealed class WaitForFixedUpdate : YieldInstruction {}
     public sealed class WaitForEndOfFrame : YieldInstruction {}
-    // Made by the engine only; the first field is the native record.
+    // Made by the engine only; the first field is the native record, let go
+    // of when the handle is collected.
     public sealed class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;
+
+        ~Coroutine() { ReleaseCoroutine(); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void ReleaseCoroutine();
     }
+    // A script's handle of an engine operation; only the engine makes filled
+    // ones. The native operation is let go of when the handle is collected.
     public class AsyncOperation : YieldInstruction
     {
         // Read by the engine as the object's first field: the native operation.
         internal IntPtr m_Ptr;
+
+        ~AsyncOperation() { InternalDestroy(); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InternalDestroy();
     }
     public class AssetBundleRequest : AsyncOperation {}
-    public class AssetBundleCreateRequest : AsyncOperation {}
+    // The creation of a bundle from bytes in memory.
+    public class AssetBundleCreateRequest : AsyncOperation
+    {
+        // Null until the bundle is made.
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // Loads the bundle without the runtime, class and script-type checks.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void DisableCompatibilityChecks();
+    }
     public class ResourceRequest : AsyncOperation {}
 
     internal class SetupCoroutine

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 // The engine object classes that native code looks up by name when the
 // scripting manager wakes, declared with their place in the class tree.
@@ -18,19 +19,89 @@ namespace KyvexEngine
         static void FireOnPostRender(Camera cam) {}
     }
 
+    // A colour or depth buffer of a render target.
+    public struct RenderBuffer
+    {
+        internal int m_RenderTextureInstanceID;
+        internal IntPtr m_BufferPtr;
+    }
+
+    // One output display of the host; the default display (handle 0) is the
+    // main screen. Main thread only.
     public class Display
     {
+        internal IntPtr nativeDisplay;
+
+        internal Display() { nativeDisplay = IntPtr.Zero; }
+        internal Display(IntPtr nativeDisplay) { this.nativeDisplay = nativeDisplay; }
+
+        public static Display[] displays = new Display[] { new Display() };
+        static Display mainDisplay = displays[0];
+
+        public static Display main { get { return mainDisplay; } }
+
         // The host's display list changed.
         public delegate void DisplaysUpdatedDelegate();
         // Raised on the main thread once a frame saw the display list change.
         public static event DisplaysUpdatedDelegate onDisplaysUpdated;
 
-        static void RecreateDisplayList(IntPtr[] nativeDisplay) {}
+        public int renderingWidth { get { int w = 0, h = 0; GetRenderingExtImpl(nativeDisplay, out w, out h); return w; } }
+        public int renderingHeight { get { int w = 0, h = 0; GetRenderingExtImpl(nativeDisplay, out w, out h); return h; } }
+        public int systemWidth { get { int w = 0, h = 0; GetSystemExtImpl(nativeDisplay, out w, out h); return w; } }
+        public int systemHeight { get { int w = 0, h = 0; GetSystemExtImpl(nativeDisplay, out w, out h); return h; } }
+
+        public RenderBuffer colorBuffer
+        {
+            get { RenderBuffer color, depth; GetRenderingBuffersImpl(nativeDisplay, out color, out depth); return color; }
+        }
+
+        public RenderBuffer depthBuffer
+        {
+            get { RenderBuffer color, depth; GetRenderingBuffersImpl(nativeDisplay, out color, out depth); return depth; }
+        }
+
+        public void Activate() { ActivateDisplayImpl(nativeDisplay, 0, 0, 60); }
+        public void Activate(int width, int height, int refreshRate) { ActivateDisplayImpl(nativeDisplay, width, height, refreshRate); }
+        public void SetParams(int width, int height, int x, int y) { SetParamsImpl(nativeDisplay, width, height, x, y); }
+        public void SetRenderingResolution(int w, int h) { SetRenderingResolutionImpl(nativeDisplay, w, h); }
+
+        // (x, y, display index) of a screen position.
+        public static Vector3 RelativeMouseAt(Vector3 inputMouseCoordinates)
+        {
+            int rx = 0, ry = 0;
+            int display = RelativeMouseAtImpl((int)inputMouseCoordinates.x, (int)inputMouseCoordinates.y, out rx, out ry);
+            return new Vector3(rx, ry, display);
+        }
+
+        static void RecreateDisplayList(IntPtr[] nativeDisplay)
+        {
+            displays = new Display[nativeDisplay.Length];
+            for (int i = 0; i < nativeDisplay.Length; ++i)
+                displays[i] = new Display(nativeDisplay[i]);
+            mainDisplay = displays[0];
+        }
+
         static void FireDisplaysUpdated()
         {
-            if (onDisplaysUpdated != null)
-                onDisplaysUpdated();
+            DisplaysUpdatedDelegate handlers = onDisplaysUpdated;
+            if (handlers != null)
+                handlers();
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetSystemExtImpl(IntPtr nativeDisplay, out int w, out int h);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetRenderingExtImpl(IntPtr nativeDisplay, out int w, out int h);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetRenderingBuffersImpl(IntPtr nativeDisplay, out RenderBuffer color, out RenderBuffer depth);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void SetRenderingResolutionImpl(IntPtr nativeDisplay, int w, int h);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void ActivateDisplayImpl(IntPtr nativeDisplay, int width, int height, int refreshRate);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void SetParamsImpl(IntPtr nativeDisplay, int width, int height, int x, int y);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int RelativeMouseAtImpl(int x, int y, out int rx, out int ry);
     }
 
     public sealed class CullingGroup

@@ -27,20 +27,24 @@ namespace KyvexEngine
         public static void print(object message) { Debug.Log(message); }
     }
 
-    // A script data object: an engine object without game object. Made by
-    // CreateInstance; one made with `new` still gets its native object, with
-    // a warning.
+    // A script data object: an engine object without game object. Made with
+    // CreateInstance; `new` in a script logs a warning and still gives a
+    // usable object.
     public class ScriptableObject : Object
     {
         public ScriptableObject() { Internal_CreateScriptableObject(this); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateScriptableObject(ScriptableObject self);
-        // Null (logged) when no script of that class name can be instantiated.
+
+        // Null (logged) when no script data class of that name exists.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern ScriptableObject CreateInstance(string className);
+
         public static ScriptableObject CreateInstance(Type type) { return CreateInstanceFromType(type); }
+
         public static T CreateInstance<T>() where T : ScriptableObject { return (T)CreateInstance(typeof(T)); }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern ScriptableObject CreateInstanceFromType(Type type);
     }

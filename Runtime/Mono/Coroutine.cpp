@@ -1,5 +1,8 @@
 #include "Runtime/Mono/Coroutine.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Assets/Downloads/WWW.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -14,7 +17,11 @@
 
 namespace
 {
-int gLiveCoroutines = 0;
+// Orders the record's end on the main thread against the managed handle's
+// finaliser (on the runtime's finaliser thread): exactly one of them frees it.
+std::mutex g_ManagedHandleMutex;
+
+std::atomic<int> gLiveCoroutines{0};  // records are freed on the finaliser thread too
 
 // Delayed-call modes of the waits.
 constexpr int kNextFrameMode = kDelayedCallFrame | kDelayedCallWaitForNextFrame;
@@ -211,7 +218,6 @@ void Coroutine::Release(void* userData)
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (--coroutine->refCount > 0)
         return;
-    coroutine->done = true;
     if (Coroutine* waiter = coroutine->waiter)
     {
         coroutine->waiter = nullptr;
@@ -233,7 +239,13 @@ void Coroutine::Release(void* userData)
     ScriptingGCHandleFree(coroutine->enumeratorHandle);
     coroutine->enumeratorHandle = 0;
     coroutine->enumerator = nullptr;
-    if (!coroutine->managedRef)
+    bool unreferenced;
+    {
+        std::lock_guard<std::mutex> lock(g_ManagedHandleMutex);
+        coroutine->done = true;
+        unreferenced = !coroutine->managedRef;
+    }
+    if (unreferenced)
         delete coroutine;
 }
 
@@ -258,12 +270,15 @@ void Coroutine::Stop(Coroutine* coroutine)
 
 void Coroutine::ReleaseFromManaged(Coroutine* coroutine)
 {
-    if (!coroutine->managedRef)
-        return;
-    if (coroutine->refCount > 0)
     {
-        coroutine->managedRef = false;
-        return;
+        std::lock_guard<std::mutex> lock(g_ManagedHandleMutex);
+        if (!coroutine->managedRef)
+            return;
+        if (!coroutine->done)
+        {
+            coroutine->managedRef = false;  // the main thread frees it when it ends
+            return;
+        }
     }
     if (coroutine->node.IsInList())
     {

@@ -11,7 +11,9 @@
 // and an asynchronous operation's callback. At zero the record is done and
 // unlinked; it is freed then, or later by ReleaseFromManaged while a managed
 // KyvexEngine.Coroutine still refers to it.
-// Threading: main thread only.
+// Threading: main thread, except ReleaseFromManaged, which the managed
+// handle's finaliser calls on the runtime's finaliser thread; a mutex orders
+// it against the record's end.
 #include "Runtime/Mono/ScriptingTypes.h"
 #include <cstddef>
 
@@ -32,7 +34,7 @@ struct Coroutine
     MonoBehaviour* owner = nullptr;         // null once stopped
     int refCount = 1;
     bool managedRef = false;                // a managed Coroutine object refers to this record
-    bool done = false;                      // refCount reached 0
+    bool done = false;                      // refCount reached 0 and the record is unlinked
     Coroutine* waiter = nullptr;            // resumed when this one finishes (holds one reference on it)
     Coroutine* waitingFor = nullptr;
     AsyncOperation* asyncOperation = nullptr;  // one reference held

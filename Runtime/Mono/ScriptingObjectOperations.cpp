@@ -7,8 +7,8 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -59,67 +59,6 @@ bool KeptByFind(Object& object, int mode)
         return OnActiveGameObject(static_cast<Kyvex::Component&>(object));
     return true;
 }
-
-// A script component without a game object, with a new instance ID.
-MonoBehaviour& NewScriptableObject()
-{
-    return *static_cast<MonoBehaviour*>(Object::CreateByClassID(MonoBehaviour::kClassID, 0, kMemBaseObject));
-}
-
-ScriptingObjectPtr Awoken(MonoBehaviour& scriptableObject)
-{
-    InitializeCreatedObject(scriptableObject);
-    return scriptableObject.GetInstance();
-}
-}
-
-ScriptingObjectPtr CreateScriptableObjectByName(const std::string& className)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    MonoScript* script = manager ? manager->FindRuntimeScriptByClassName(className) : nullptr;
-    const std::string failure = "Instance of " + className + " couldn't be created";
-    if (script == nullptr)
-    {
-        ErrorString(failure + " because there is no script with that name.");
-        return nullptr;
-    }
-    if (script->GetScriptType() != kScriptTypeScriptableObject)
-    {
-        ErrorString(failure + ". The the script class needs to derive from ScriptableObject.");
-        return nullptr;
-    }
-    if (script->GetClass() == nullptr)
-    {
-        ErrorString(failure + ". All script needs to successfully compile first!");
-        return nullptr;
-    }
-    MonoBehaviour& scriptableObject = NewScriptableObject();
-    scriptableObject.SetScript(PPtr<MonoScript>(script));
-    return Awoken(scriptableObject);
-}
-
-ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingObjectPtr systemType)
-{
-    ScriptingClassPtr klass = systemType ? ScriptingClassFromSystemType(systemType) : nullptr;
-    if (klass == nullptr)
-        return nullptr;
-    MonoBehaviour& scriptableObject = NewScriptableObject();
-    scriptableObject.SetClass(klass);
-    return Awoken(scriptableObject);
-}
-
-void CreateScriptableObjectForManagedInstance(ScriptingObjectPtr managedObject)
-{
-    if (managedObject == nullptr || ScriptingObjectGetInstanceID(managedObject) != 0)
-        return;
-    ScriptingClassPtr klass = ScriptingObjectGetClass(managedObject);
-    const std::string nameSpace = ScriptingClassGetNamespace(klass);
-    const std::string name = ScriptingClassGetName(klass);
-    WarningString((nameSpace.empty() ? "" : nameSpace + ".") + name +
-                  " must be instantiated using the ScriptableObject.CreateInstance method instead of new " + name + ".");
-    MonoBehaviour& scriptableObject = NewScriptableObject();
-    scriptableObject.SetClass(klass, managedObject);
-    Awoken(scriptableObject);
 }
 
 void DestroyObjectFromScripting(int instanceID, float delay)
@@ -195,4 +134,35 @@ int ScriptingClassToEngineClassID(ScriptingClassPtr klass)
             return id;
     }
     return id;
+}
+
+ScriptingObjectPtr CreateScriptableObject(ScriptingClassPtr klass, ScriptingObjectPtr existing)
+{
+    if (klass == nullptr)
+        return nullptr;
+    auto* object = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+    object->ResetToDefaults();
+    object->SetClass(klass, existing);
+    object->AwakeAfterLoad(kDidLoadFilledByCode);
+    return object->GetInstance();
+}
+
+ScriptingObjectPtr CreateScriptableObjectWithScriptName(const std::string& className)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoScript* script = manager ? manager->FindRuntimeScriptByClassName(className) : nullptr;
+    if (script == nullptr)
+    {
+        ErrorString("Instance of " + className + " couldn't be created because there is no script with that name.");
+        return nullptr;
+    }
+    const int scriptType = script->GetScriptType();
+    if (scriptType != kScriptTypeScriptableObject)
+    {
+        ErrorString(IsValidScriptType(scriptType)
+                        ? "Instance of " + className + " couldn't be created. The the script class needs to derive from ScriptableObject."
+                        : "Instance of " + className + " couldn't be created. All script needs to successfully compile first!");
+        return nullptr;
+    }
+    return CreateScriptableObject(script->GetClass(), nullptr);
 }

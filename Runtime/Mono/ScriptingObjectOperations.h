@@ -1,8 +1,7 @@
 #pragma once
 // The object operations behind Object.Destroy, Object.DestroyImmediate and
-// Object.FindObjectsOfType, the creation of scriptable objects (by class
-// name, by type, and for an instance made with `new`), and the mapping of a
-// managed class to the engine class it stands for.
+// Object.FindObjectsOfType, and the mapping of a managed class to the engine
+// class it stands for.
 //
 // Threading: main thread only.
 #include <string>
@@ -17,17 +16,6 @@ class Object;
 void DestroyObjectFromScripting(int instanceID, float delay);
 // The guarded immediate destroy; null does nothing.
 void DestroyObjectImmediateFromScripting(Object* object);
-// A new scriptable object of the runtime script named `className`, awoken;
-// null (logged) when there is no such script, its class does not derive
-// from ScriptableObject, or it has not compiled.
-ScriptingObjectPtr CreateScriptableObjectByName(const std::string& className);
-// A new scriptable object of the class of `systemType`, awoken; null for a
-// null or unknown type.
-ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingObjectPtr systemType);
-// Called by the managed constructor of every scriptable object: an instance
-// made with `new` (not yet connected) gets its native object, with a
-// warning that CreateInstance is the way to make one. Connected ones: nothing.
-void CreateScriptableObjectForManagedInstance(ScriptingObjectPtr managedObject);
 // Mode 1: loaded, visible, in-scene objects of the type on active game
 // objects (scriptable objects included), as a new array of the type; mode 2
 // also hidden ones. Null (logged) for a type that is no engine object type.
@@ -37,3 +25,13 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode);
 // (114) even when named like an engine class. -1 for a class that does not
 // derive from KyvexEngine.Object.
 int ScriptingClassToEngineClassID(ScriptingClassPtr klass);
+
+// Script data objects (ScriptableObject): a native script object without
+// game object for the class, reset, given its class and woken as made by
+// code; `existing` becomes its managed instance (null: a new one is made).
+// Answers the managed instance, or null for a null class.
+ScriptingObjectPtr CreateScriptableObject(ScriptingClassPtr klass, ScriptingObjectPtr existing);
+// The same for the build's script of that class name; logs and answers null
+// when there is none, when it is no script data class, or when it is not
+// usable.
+ScriptingObjectPtr CreateScriptableObjectWithScriptName(const std::string& className);

@@ -40,6 +40,10 @@ public:
     virtual void* GetCustomFilterDSP(void* filter) { return nullptr; }
     virtual void* GetFilterDSP(void* filter) { return nullptr; }
     virtual void SetDSPBypass(void* dsp, bool bypass) {}
+
+    // A clip made from a download's bytes (audioType: the script's AudioType
+    // value); null when the module cannot make one. The download is a WWW.
+    virtual Object* CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType) { return nullptr; }
 };
 
 class IVRDevice

@@ -110,6 +110,8 @@ public:
   bool IsUnreloadable() const { return m_IsUnreloadable; }
   void SetIsUnreloadable(bool value) { m_IsUnreloadable = value; }
   bool GetReadAllowed() const { return m_ReadAllowed; }
+  // Cleared for pictures from a source scripts may not read back.
+  void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
   bool IsUploaded() const { return m_Uploaded; }
   bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
   TextureID GetUnscaledID() const { return m_UnscaledTexID; }

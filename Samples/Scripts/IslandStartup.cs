@@ -19,9 +19,13 @@ namespace KyvexSamples
     }
 
     // Spins and reports each step of its life with the value stored in the
-    // scene; from Start it walks up in a coroutine.
+    // scene; from Start it walks up in a coroutine. The sample ends itself:
+    // after its 30th update the coin quits the application, which ends the
+    // player after that frame.
     public class Coin : MonoBehaviour
     {
+        const int kUpdatesBeforeQuitting = 30;
+
         public int m_Value;
         float m_Angle;
         int m_Updates;
@@ -69,8 +73,12 @@ namespace KyvexSamples
         void Update()
         {
             m_Angle += 1.5f;
-            m_Updates++;
             Report("Update");
+            if (++m_Updates == kUpdatesBeforeQuitting)
+            {
+                Report("Quit");
+                Application.Quit();
+            }
         }
 
         void LateUpdate() { Report("LateUpdate"); }

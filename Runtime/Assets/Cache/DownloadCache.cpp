@@ -1,7 +1,5 @@
 #include "Runtime/Assets/Cache/DownloadCache.h"
 
-#include <openssl/sha.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include "Runtime/Files/VFS/File.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Foundation/Hash/GUID.h"
+#include "Runtime/Platform/PlatformDigest.h"
 
 namespace
 {
@@ -103,9 +102,7 @@ std::string DownloadCache::FolderNameForURL(const std::string& url, CacheVersion
     key = GetLastPathComponent(key);
     if (!version.IsZero())
         key += Hex(reinterpret_cast<const uint8_t*>(version.words), sizeof version.words);
-    uint8_t digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const uint8_t*>(key.data()), key.size(), digest);
-    return Hex(digest, sizeof digest);
+    return SHA1HexDigest(key.data(), key.size());
 }
 
 std::string DownloadCache::NewTempFolder() const

@@ -1,11 +1,13 @@
 #pragma once
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
-// the records behind curves, gradients, styles and offsets, and the scene
-// objects: Object, GameObject, Component, Transform, RectTransform,
-// ScriptableObject; and the
-// math value types: Vector3, Quaternion, Matrix4x4, Bounds). Called
-// once after the runtime has started, before managed code runs.
+// the records behind curves, gradients, styles and offsets, the scene
+// objects: Object, GameObject, Component, Transform, RectTransform; the math
+// value types: Vector3, Quaternion, Matrix4x4, Bounds; and the engine
+// services: time, random numbers, input, the application, loading
+// operations, downloads, bundles, resources, script data objects,
+// coroutine handles, compute buffers, displays, preferences and ads).
+// Called once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
 void RegisterUnhandledExceptionHandlerBindings();
 void RegisterTouchScreenKeyboardBindings();
@@ -13,7 +15,6 @@ void RegisterAnimationCurveBindings();
 void RegisterGradientBindings();
 void RegisterGUIStyleBindings();
 void RegisterMonoBehaviourBindings();
-void RegisterScriptableObjectBindings();
 void RegisterObjectBindings();
 void RegisterGameObjectBindings();
 void RegisterComponentBindings();
@@ -23,6 +24,19 @@ void RegisterVector3Bindings();
 void RegisterQuaternionBindings();
 void RegisterMatrix4x4Bindings();
 void RegisterBoundsBindings();
+void RegisterTimeBindings();
+void RegisterInputBindings();
+void RegisterApplicationBindings();
+void RegisterAsyncOperationBindings();
+void RegisterWWWBindings();
+void RegisterAssetBundleBindings();
+void RegisterResourcesBindings();
+void RegisterScriptableObjectBindings();
+void RegisterCoroutineBindings();
+void RegisterComputeBufferBindings();
+void RegisterDisplayBindings();
+void RegisterPlayerPrefsBindings();
+void RegisterAdsBindings();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

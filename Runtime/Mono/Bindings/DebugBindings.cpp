@@ -1,9 +1,11 @@
-// Bindings of KyvexEngine.Debug: script log lines and logged exceptions.
+// Bindings of KyvexEngine.Debug: script log lines, logged exceptions and
+// the build's debug flag.
 #include <cstdint>
 
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Objects/Managers/BuildSettings.h"
 
 namespace
 {
@@ -29,10 +31,17 @@ void Debug_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjec
 {
     ScriptingLogException(exception, ScriptingObjectGetInstanceID(context), "");
 }
+
+uint8_t Debug_get_isDebugBuild()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings && settings->isDebugBuild;
+}
 }
 
 void RegisterDebugBindings()
 {
     ScriptingAddInternalCall("KyvexEngine.Debug::Internal_Log", SCRIPTING_BINDING(Debug_Internal_Log));
     ScriptingAddInternalCall("KyvexEngine.Debug::Internal_LogException", SCRIPTING_BINDING(Debug_Internal_LogException));
+    ScriptingAddInternalCall("KyvexEngine.Debug::get_isDebugBuild", SCRIPTING_BINDING(Debug_get_isDebugBuild));
 }

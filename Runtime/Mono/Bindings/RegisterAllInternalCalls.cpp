@@ -9,7 +9,6 @@ void RegisterAllInternalCalls()
     RegisterGradientBindings();
     RegisterGUIStyleBindings();
     RegisterMonoBehaviourBindings();
-    RegisterScriptableObjectBindings();
     RegisterObjectBindings();
     RegisterGameObjectBindings();
     RegisterComponentBindings();
@@ -19,4 +18,17 @@ void RegisterAllInternalCalls()
     RegisterQuaternionBindings();
     RegisterMatrix4x4Bindings();
     RegisterBoundsBindings();
+    RegisterTimeBindings();
+    RegisterInputBindings();
+    RegisterApplicationBindings();
+    RegisterAsyncOperationBindings();
+    RegisterWWWBindings();
+    RegisterAssetBundleBindings();
+    RegisterResourcesBindings();
+    RegisterScriptableObjectBindings();
+    RegisterCoroutineBindings();
+    RegisterComputeBufferBindings();
+    RegisterDisplayBindings();
+    RegisterPlayerPrefsBindings();
+    RegisterAdsBindings();
 }

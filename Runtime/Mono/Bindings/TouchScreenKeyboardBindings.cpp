@@ -6,7 +6,7 @@
 
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Mono/ScriptingLayout.h"
+#include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Platform/Engine/Keyboard/OnScreenKeyboard.h"
 #include "Runtime/Platform/Engine/Keyboard/TouchScreenKeyboardNative.h"
 
@@ -25,12 +25,12 @@ struct TouchScreenKeyboard_InternalConstructorHelperArguments
 // The script object's one field: the native keyboard's address.
 TouchScreenKeyboardNative*& NativeKeyboardField(ScriptingObjectPtr self)
 {
-    return *reinterpret_cast<TouchScreenKeyboardNative**>(reinterpret_cast<char*>(self) + kScriptingObjectHeaderSize);
+    return ManagedNativePointerField<TouchScreenKeyboardNative>(self);
 }
 
 TouchScreenKeyboardNative* NativeKeyboard(ScriptingObjectPtr self)
 {
-    return self != nullptr ? NativeKeyboardField(self) : nullptr;
+    return ManagedNativePointer<TouchScreenKeyboardNative>(self);
 }
 
 void TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(

@@ -31,8 +31,7 @@ namespace KyvexTests
     public static class SceneCalls
     {
         static readonly Type[] BoundClasses = { typeof(KyvexEngine.Object), typeof(GameObject), typeof(Component), typeof(KyvexEngine.Transform), typeof(RectTransform),
-                                                 typeof(KyvexEngine.Vector3), typeof(Quaternion), typeof(Matrix4x4), typeof(Bounds),
-                                                 typeof(ScriptableObject) };
+                                                 typeof(KyvexEngine.Vector3), typeof(Quaternion), typeof(Matrix4x4), typeof(Bounds) };
 
         // "KyvexEngine.Class::Member" of every natively implemented member, one a line.
         public static string NativeMembers()
@@ -52,14 +51,16 @@ namespace KyvexTests
             return made.GetType().Name + " id " + (made.GetInstanceID() != 0 ? "set" : "0") + " pages " + ((SceneNotes)made).pages;
         }
 
-        // Each way of making a scriptable object, then how many are found; all are destroyed again.
+        // Scriptable objects by name (a script component's class refused), by
+        // type and by type argument, then how many are found; all are
+        // destroyed again. (`new` and unknown names: ServiceBindingScripts.)
         public static string ScriptableObjects()
         {
             SceneNotes.Constructed = 0;
             var made = new List<ScriptableObject> {
-                ScriptableObject.CreateInstance("SceneNotes"), ScriptableObject.CreateInstance("Missing"),
-                ScriptableObject.CreateInstance("ScenePart"), ScriptableObject.CreateInstance(typeof(SceneNotes)),
-                ScriptableObject.CreateInstance((Type)null), ScriptableObject.CreateInstance<SceneNotes>(), new SceneNotes() };
+                ScriptableObject.CreateInstance("SceneNotes"), ScriptableObject.CreateInstance("ScenePart"),
+                ScriptableObject.CreateInstance(typeof(SceneNotes)), ScriptableObject.CreateInstance((Type)null),
+                ScriptableObject.CreateInstance<SceneNotes>() };
             var parts = new List<string>();
             foreach (ScriptableObject o in made)
                 parts.Add(Described(o));

@@ -100,6 +100,11 @@ int UnboxInt(ScriptingObjectPtr boxed)
     return boxed ? *reinterpret_cast<const int*>(reinterpret_cast<const char*>(boxed) + kScriptingObjectHeaderSize) : -1;
 }
 
+float UnboxFloat(ScriptingObjectPtr boxed)
+{
+    return boxed ? *reinterpret_cast<const float*>(reinterpret_cast<const char*>(boxed) + kScriptingObjectHeaderSize) : -1.0f;
+}
+
 LogCapture::LogCapture()
 {
     std::lock_guard<std::mutex> lock(g_CaptureMutex);

@@ -15,6 +15,7 @@ ScriptingMethodPtr TestMethod(const char* className, const char* methodName, int
 ScriptingObjectPtr CallStatic(const char* className, const char* methodName, std::vector<void*> arguments = {});
 std::string CallStaticForString(const char* className, const char* methodName, std::vector<void*> arguments = {});
 int UnboxInt(ScriptingObjectPtr boxed);
+float UnboxFloat(ScriptingObjectPtr boxed);
 
 // One engine log entry as the log hands it on.
 struct CapturedLog

@@ -108,6 +108,11 @@ int GetApplicationInstallMode()
     return *cache.installMode;
 }
 
+int GetApplicationSandboxType()
+{
+    return 0;
+}
+
 const char* GetLaunchStoryboardName()
 {
     ApplicationInfoCache& cache = Cache();

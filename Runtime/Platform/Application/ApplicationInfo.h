@@ -15,6 +15,9 @@
 std::string GetApplicationBundleIdentifier();
 std::string GetApplicationVersion();
 int GetApplicationInstallMode();
+// Sandbox types: 0 unknown, 1 not sandboxed, 2 sandboxed, 3 sandbox broken.
+// The host offers no check of its sandbox, so the type is always unknown.
+int GetApplicationSandboxType();
 // The install mode of a profile's text (no caching).
 int InstallModeOfProvisioningProfile(const std::string& profileText);
 // "UILaunchStoryboardName" of the information list, or null.

@@ -102,6 +102,18 @@ TEST(PlatformDigestTest, MD5MatchesTheReferenceVectors)
   }
 }
 
+TEST(PlatformDigestTest, SHA1HexMatchesTheReferenceVectors)
+{
+  const std::pair<std::string, const char*> vectors[] = {
+      {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {std::string("\0\xff", 2), "aa3e5dcdd77b153f2e59bd0d8794fde33cb4e486"},
+  };
+  for (const auto& [message, expected] : vectors)
+    EXPECT_EQ(SHA1HexDigest(message.data(), message.size()), expected) << message.size();
+}
+
 TEST(PlatformStringsTest, NullAndMalformedTextsBecomeEmpty)
 {
   struct Case

@@ -2,6 +2,8 @@
 // behaviour and delayed-call passes.
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 
+#include <thread>
+
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/UnloadUnusedAssets.h"
@@ -143,6 +145,7 @@ TEST_F(MonoBehaviourTest, Coroutine_AQueuedOperationResumesItsWaiterWhenItComple
         EXPECT_EQ(Joined(gSteps), destroyed ? "" : "x1");
         EXPECT_FALSE(operation->HasCompletionCallback());
         EXPECT_EQ(log.WithMode(kScriptingLogError).size(), 1u) << "no continuation failure";
+        ForgetOperationHandles();
         operation->Release();
         gQueuedOperation = nullptr;
         EXPECT_TRUE(freed) << "the waiter gives the completed operation up";
@@ -180,7 +183,7 @@ TEST_F(MonoBehaviourTest, Coroutine_ARunningCoroutinesEnumeratorKeepsItsAssetsLo
     collect();
     EXPECT_EQ(FindLoadedObject(assetID), nullptr) << "the ended coroutine holds nothing";
     EXPECT_EQ(Joined(gSteps), "Awake OnEnable Update held");
-    Coroutine::ReleaseFromManaged(Coroutine::FromManaged(handle));  // as the handle's finaliser would
+    ReleaseCoroutineHandle(handle);  // as the handle's finaliser would
 }
 
 TEST_F(MonoBehaviourTest, Coroutine_StoppingAnotherBehavioursCoroutineFailsItsPendingContinuation)
@@ -264,6 +267,7 @@ TEST_F(MonoBehaviourTest, Coroutine_ReleasingTheHandleOfAListedRecordIsReportedA
     List<Coroutine> list;
     auto* coroutine = new Coroutine;
     coroutine->refCount = 0;
+    coroutine->done = true;
     coroutine->managedRef = true;
     list.push_back(coroutine->node);
     LogCapture log;
@@ -272,6 +276,20 @@ TEST_F(MonoBehaviourTest, Coroutine_ReleasingTheHandleOfAListedRecordIsReportedA
     auto asserts = log.WithMode(kLogModeAssert);
     ASSERT_EQ(asserts.size(), 1u);
     EXPECT_EQ(asserts[0].text.rfind("coroutine->IsInList()", 0), 0u);
+}
+
+// The handle's finaliser runs on the runtime's finaliser thread: for a record
+// still running it only lets go, and the record's end on the main thread frees it.
+TEST_F(MonoBehaviourTest, Coroutine_AHandleFinalisedOnAnotherThreadLeavesTheEndToTheMainThread)
+{
+    auto* coroutine = new Coroutine;
+    coroutine->managedRef = true;
+    const int live = Coroutine::GetLiveCount();
+    std::thread finaliser([coroutine] { Coroutine::ReleaseFromManaged(coroutine); });
+    finaliser.join();
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
+    Coroutine::Release(coroutine);
+    EXPECT_EQ(Coroutine::GetLiveCount(), live - 1);
 }
 
 namespace

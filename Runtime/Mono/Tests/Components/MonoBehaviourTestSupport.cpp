@@ -1,7 +1,9 @@
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 
+#include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingLayout.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 
 std::vector<std::string> gSteps;
 std::map<std::string, std::function<bool(MonoBehaviour&)>> gActions;
@@ -21,10 +23,15 @@ uint8_t LifecycleHooks_Step(ScriptingObjectPtr self, ScriptingStringPtr step)
     return run(*behaviour);
 }
 
+// Handles over the test's operations, kept alive until the test forgets them.
+std::vector<ScriptingGCHandle> gOperationHandles;
+
+// The handle borrows the test's operation: ForgetOperationHandles empties
+// it before the operation goes, so its finaliser never releases it.
 ScriptingObjectPtr WrapOperation(AsyncOperation* operation)
 {
-    ScriptingObjectPtr handle = ScriptingObjectNew(GetCommonScriptingClasses().asyncOperation);
-    *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize) = operation;
+    ScriptingObjectPtr handle = NewManagedAsyncOperation(operation);
+    gOperationHandles.push_back(ScriptingGCHandleNew(handle));
     return handle;
 }
 
@@ -40,10 +47,28 @@ ScriptingObjectPtr CoroutineHooks_QueuedOperation()
 
 void CoroutineHooks_ReleaseHandle(ScriptingObjectPtr handle)
 {
-    if (Coroutine* coroutine = Coroutine::FromManaged(handle))
-        Coroutine::ReleaseFromManaged(coroutine);
+    ReleaseCoroutineHandle(handle);
 }
 
+}
+
+void ForgetOperationHandles()
+{
+    for (ScriptingGCHandle handle : gOperationHandles)
+    {
+        ManagedNativePointerField<AsyncOperation>(ScriptingGCHandleGetTarget(handle)) = nullptr;
+        ScriptingGCHandleFree(handle);
+    }
+    gOperationHandles.clear();
+}
+
+void ReleaseCoroutineHandle(ScriptingObjectPtr handle)
+{
+    Coroutine* coroutine = Coroutine::FromManaged(handle);
+    if (coroutine == nullptr)
+        return;
+    ManagedNativePointerField<Coroutine>(handle) = nullptr;
+    Coroutine::ReleaseFromManaged(coroutine);
 }
 
 std::string Joined(const std::vector<std::string>& steps)

@@ -43,6 +43,13 @@ extern AsyncOperation* gQueuedOperation;
 
 std::string Joined(const std::vector<std::string>& steps);
 
+// Empties the handles made over the test's operations (PendingOperation,
+// QueuedOperation), so that their finalisers release nothing.
+void ForgetOperationHandles();
+
+// What a collected KyvexEngine.Coroutine does: lets go of its record, once.
+void ReleaseCoroutineHandle(ScriptingObjectPtr handle);
+
 // The one native operation behind CoroutineHooks.PendingOperation: never
 // done; the test process keeps it (its creation reference is never given up).
 class PendingOperation : public AsyncOperation
@@ -113,6 +120,7 @@ protected:
         GetManagerContext().SetManager(kTimeManagerSlot, nullptr);
         DeleteSingleObject(m_Time);
         TimeManager::SetHostClock(nullptr);
+        ForgetOperationHandles();
         EXPECT_EQ(Coroutine::GetLiveCount(), 0) << "a coroutine record outlived its behaviour";
         EXPECT_FALSE(PendingOperation::Get().HasCompletionCallback());
         ScriptingManagerTest::TearDown();

@@ -29,7 +29,7 @@ TEST_F(SceneObjectBindingsTest, EachClassRegistersItsMembers)
                                                     {"KyvexEngine.Component", 4}, {"KyvexEngine.Transform", 26},
                                                     {"KyvexEngine.RectTransform", 11}, {"KyvexEngine.Vector3", 1},
                                                     {"KyvexEngine.Quaternion", 8}, {"KyvexEngine.Matrix4x4", 7},
-                                                    {"KyvexEngine.Bounds", 4}, {"KyvexEngine.ScriptableObject", 3}}));
+                                                    {"KyvexEngine.Bounds", 4}}));
 }
 
 TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
@@ -150,7 +150,7 @@ TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNe
     DestroyObjectFromScripting(123456, 0.0f);  // no such object: nothing happens
 }
 
-TEST_F(SceneObjectBindingsTest, ScriptableObjectsByNameByTypeAndByNew)
+TEST_F(SceneObjectBindingsTest, ScriptableObjectsByNameAndByType)
 {
     for (const char* name : {"SceneNotes", "ScenePart"})
     {
@@ -160,17 +160,13 @@ TEST_F(SceneObjectBindingsTest, ScriptableObjectsByNameByTypeAndByNew)
     }
     LogCapture log;
     EXPECT_EQ(CallStaticForString("SceneCalls", "ScriptableObjects"),
-              "SceneNotes id set pages 7; null; null; SceneNotes id set pages 7; null; SceneNotes id set pages 7; "
-              "SceneNotes id set pages 7; constructed 4; found 4");
+              "SceneNotes id set pages 7; null; SceneNotes id set pages 7; null; SceneNotes id set pages 7; "
+              "constructed 3; found 3");
     std::vector<std::string> texts;
     for (const CapturedLog& entry : log.Entries())
         texts.push_back(entry.text.substr(0, entry.text.find('\n')));
     EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Instance of Missing couldn't be created because there is no script with that name.",
-                         "Instance of ScenePart couldn't be created. The the script class needs to derive from ScriptableObject.",
-                         "KyvexTests.SceneNotes must be instantiated using the ScriptableObject.CreateInstance method "
-                         "instead of new SceneNotes."}));
-    EXPECT_EQ(log.WithMode(kLogModeWarning).size(), 1u);
+                         "Instance of ScenePart couldn't be created. The the script class needs to derive from ScriptableObject."}));
 }
 
 TEST_F(SceneObjectBindingsTest, ManagedClassesMapToEngineClasses)

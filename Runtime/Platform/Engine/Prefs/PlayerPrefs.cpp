@@ -31,14 +31,16 @@ public:
 
 bool PlayerPrefs::SetInt(const std::string& key, int value)
 {
-    hostos::UserDefaults::standard().setInteger(PlatformKey(key), value, 'i');
-    return true;
+    hostos::UserDefaults& defaults = hostos::UserDefaults::standard();
+    defaults.setInteger(PlatformKey(key), value, 'i');
+    return defaults.synchronize();
 }
 
 bool PlayerPrefs::SetString(const std::string& key, const std::string& value)
 {
-    hostos::UserDefaults::standard().setString(PlatformKey(key), value);
-    return true;
+    hostos::UserDefaults& defaults = hostos::UserDefaults::standard();
+    defaults.setString(PlatformKey(key), value);
+    return defaults.synchronize();
 }
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue)

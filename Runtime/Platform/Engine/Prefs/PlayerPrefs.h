@@ -5,7 +5,8 @@
 // Integers are stored as integers and strings as strings; the stored value's
 // type is the only type tag. Before every access each '@' in the key becomes
 // '_'. A value of another type, or an integer outside 32 bits, reads as the
-// default. Storing never reports failure.
+// default. Storing writes the store to disk at once and answers whether
+// that worked (a failure is logged; the value stays set for this process).
 //
 // Installed as the preference store (Runtime/Files/Prefs/Preferences.h), it
 // also answers the engine's yes/no preferences ("yes" and "no" strings).

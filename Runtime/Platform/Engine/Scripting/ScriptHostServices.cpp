@@ -1,0 +1,16 @@
+#include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
+
+namespace
+{
+ScriptHostServices gServices;
+}
+
+void SetScriptHostServices(const ScriptHostServices& services)
+{
+    gServices = services;
+}
+
+const ScriptHostServices& GetScriptHostServices()
+{
+    return gServices;
+}

@@ -1,0 +1,85 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace KyvexEngine
+{
+    // Decoders an audio clip may be made with.
+    public enum AudioType
+    {
+        Unknown = 0
+    }
+
+    public class AudioClip : Object {}
+
+    // One download over HTTP or from a file URL. The first field holds the
+    // native download; Dispose (or collection) releases it, after which the
+    // engine-backed members raise NullReferenceException.
+    public sealed class WWW : IDisposable
+    {
+        internal IntPtr m_Ptr;
+
+        // A GET without script headers.
+        public WWW(string url) { InitWWW(url, null, null); }
+
+        // Cancels a running transfer.
+        public void Dispose() { DestroyWWW(true); }
+
+        ~WWW() { DestroyWWW(false); }
+
+        // headers: name, value, name, value.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InitWWW(string url, byte[] postData, string[] iHeaders);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void DestroyWWW(bool cancel);
+
+        public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern string error { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern string responseHeadersString { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // Empty while the transfer runs.
+        public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // A new texture each time: the placeholder picture until done.
+        public Texture2D texture { get { return GetTexture(false); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Texture2D GetTexture(bool markNonReadable);
+
+        public AudioClip audioClip { get { return GetAudioClipInternal(true, false, false, AudioType.Unknown); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern AudioClip GetAudioClipInternal(bool threeD, bool stream, bool compressed, AudioType audioType);
+    }
+
+    // Assets loaded by path from the project's resources folders.
+    public sealed class Resources
+    {
+        // The first asset under the path (any letter case) of the type, or
+        // that type's component on a game object there; null when none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object Load(string path, Type systemTypeInstance);
+
+        public static Object Load(string path) { return Load(path, typeof(Object)); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation UnloadUnusedAssets();
+    }
+
+    // A bundle of assets loaded from a download or from memory.
+    public sealed class AssetBundle : Object
+    {
+        public Object LoadAsset(string name, Type type) { return LoadAsset_Internal(name, type); }
+        public Object[] LoadAssetWithSubAssets(string name, Type type) { return LoadAssetWithSubAssets_Internal(name, type); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Object LoadAsset_Internal(string name, Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Object[] LoadAssetWithSubAssets_Internal(string name, Type type);
+
+        // With true the objects loaded from the bundle are destroyed too.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Unload(bool unloadAllLoadedObjects);
+    }
+}

@@ -15,6 +15,9 @@
 #include "Runtime/Assets/BuiltinResourceManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Classes/Kyvex/DisplayManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingStartup.h"
@@ -105,6 +108,9 @@ void InstallEngineModules()
     startup.unloadBuiltinResources = UnloadBuiltinResources;
     RegisterShaderAssetModule();
     RegisterMeshRendererModule();
+    RegisterCameraModule();
+    // Cameras aimed at a display the host does not have switch themselves off.
+    GetRenderManagerHooks().displayCount = GetDisplayCount;
     RegisterTextureModule();
     RegisterSpriteModule();
     // A quality level's anisotropy and texture limit go to the textures.

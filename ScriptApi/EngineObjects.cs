@@ -7,17 +7,6 @@ using System.Runtime.CompilerServices;
 namespace KyvexEngine
 {
     public abstract class StateMachineBehaviour : ScriptableObject {}
-    public class Texture : Object {}
-    public class RenderTexture : Texture {}
-    public class Texture2D : Texture {}
-
-    public sealed class Camera : Behaviour
-    {
-        // The render loop's per-camera events.
-        static void FireOnPreCull(Camera cam) {}
-        static void FireOnPreRender(Camera cam) {}
-        static void FireOnPostRender(Camera cam) {}
-    }
 
     // A colour or depth buffer of a render target.
     public struct RenderBuffer
@@ -27,7 +16,8 @@ namespace KyvexEngine
     }
 
     // One output display of the host; the default display (handle 0) is the
-    // main screen. Main thread only.
+    // main screen. The engine replaces the list by name (RecreateDisplayList)
+    // when displays come and go, then calls FireDisplaysUpdated. Main thread only.
     public class Display
     {
         internal IntPtr nativeDisplay;
@@ -35,15 +25,21 @@ namespace KyvexEngine
         internal Display() { nativeDisplay = IntPtr.Zero; }
         internal Display(IntPtr nativeDisplay) { this.nativeDisplay = nativeDisplay; }
 
-        public static Display[] displays = new Display[] { new Display() };
-        static Display mainDisplay = displays[0];
+        public static Display[] displays;
+        static Display mainDisplay;
+
+        public delegate void DisplaysChangedDelegate();
+        // Raised after the engine replaced the display list.
+        public static event DisplaysChangedDelegate displaysChanged;
+
+        static Display()
+        {
+            displays = new Display[] { new Display() };
+            mainDisplay = displays[0];
+            displaysChanged = null;
+        }
 
         public static Display main { get { return mainDisplay; } }
-
-        // The host's display list changed.
-        public delegate void DisplaysUpdatedDelegate();
-        // Raised on the main thread once a frame saw the display list change.
-        public static event DisplaysUpdatedDelegate onDisplaysUpdated;
 
         public int renderingWidth { get { int w = 0, h = 0; GetRenderingExtImpl(nativeDisplay, out w, out h); return w; } }
         public int renderingHeight { get { int w = 0, h = 0; GetRenderingExtImpl(nativeDisplay, out w, out h); return h; } }
@@ -73,17 +69,23 @@ namespace KyvexEngine
             return new Vector3(rx, ry, display);
         }
 
+        // An empty list is refused before anything changes, so that the list
+        // and the main display never disagree.
         static void RecreateDisplayList(IntPtr[] nativeDisplay)
         {
-            displays = new Display[nativeDisplay.Length];
+            if (nativeDisplay.Length == 0)
+                throw new IndexOutOfRangeException(ScriptApiTexts.EmptyDisplayList);
+            Display[] created = new Display[nativeDisplay.Length];
             for (int i = 0; i < nativeDisplay.Length; ++i)
-                displays[i] = new Display(nativeDisplay[i]);
-            mainDisplay = displays[0];
+                created[i] = new Display(nativeDisplay[i]);
+            displays = created;
+            mainDisplay = created[0];
         }
 
+        // Handlers added or removed while this runs count from the next call.
         static void FireDisplaysUpdated()
         {
-            DisplaysUpdatedDelegate handlers = onDisplaysUpdated;
+            DisplaysChangedDelegate handlers = displaysChanged;
             if (handlers != null)
                 handlers();
         }
@@ -104,9 +106,4 @@ namespace KyvexEngine
         static extern int RelativeMouseAtImpl(int x, int y, out int rx, out int ry);
     }
 
-    public sealed class CullingGroup
-    {
-        // Visibility and distance changes of the group's spheres.
-        static void SendEvents(CullingGroup cullingGroup, IntPtr eventsPtr, int count) {}
-    }
 }

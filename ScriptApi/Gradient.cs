@@ -21,4 +21,24 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Cleanup();
     }
+
+    // A colour of a gradient at a time from 0 to 1.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientColorKey
+    {
+        public Color color;
+        public float time;
+
+        public GradientColorKey(Color col, float time) { color = col; this.time = time; }
+    }
+
+    // An alpha of a gradient at a time from 0 to 1.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientAlphaKey
+    {
+        public float alpha;
+        public float time;
+
+        public GradientAlphaKey(float alpha, float time) { this.alpha = alpha; this.time = time; }
+    }
 }

@@ -16,6 +16,11 @@ namespace KyvexEngine
         public const string BadQuaternionIndex = "Invalid Quaternion index!";
         public const string BadMatrixIndex = "Invalid matrix index!";
         public const string BadColorIndex = "Invalid Color index!";
+        public const string BadHarmonicsIndex = "Invalid SH index!";
+
+        // Rendering
+        public const string TextureSizeReadOnly = "Setting the width or height of a texture is not supported.";
+        public const string EmptyDisplayList = "The display list is empty: the previous displays stay.";
 
         // Text forms
         public const string Vector2Format = "({0:F1}, {1:F1})";

@@ -3,14 +3,10 @@
 namespace KyvexEngine
 {
     public struct Particle {}
-    public struct BoneWeight {}
     public struct CacheIndex {}
-    public struct GradientColorKey {}
-    public struct GradientAlphaKey {}
 }
 
 namespace KyvexEngine.Rendering
 {
-    public struct SphericalHarmonicsL2 {}
     public struct ReflectionProbeBlendInfo {}
 }

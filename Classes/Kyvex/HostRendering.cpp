@@ -1,6 +1,7 @@
 #include "Classes/Kyvex/HostRendering.h"
 
 #include "Classes/Kyvex/DisplayManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/ScreenShot.h"
@@ -67,6 +68,10 @@ void InstallHostDisplayHooks()
             texture.SetSize(blit.width, blit.height);
             texture.BindNativeTexture(blit.nativeTexture);
         }
+    };
+    hooks.updateCameraAspects = [] {
+        if (RenderManager* cameras = GetRenderManagerPtr())
+            cameras->UpdateAllCameraAspects();
     };
     SetHostDisplayHooks(hooks);
     static HostScreenShotServices screenShots;

@@ -3,10 +3,181 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/GfxDevice/CameraUtility.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Serialize/Transfer/FieldRenames.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
+
+namespace
+{
+// A float colour as stored: "ColorRGBA" of "r", "g", "b", "a".
+struct StoredColor
+{
+    ColorRGBAf& color;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(color.r, "r");
+        transfer.Transfer(color.g, "g");
+        transfer.Transfer(color.b, "b");
+        transfer.Transfer(color.a, "a");
+    }
+};
+
+// A layer mask as stored: "BitField" of "m_Bits". Masks written before
+// layers 16-31 existed grant those layers too when they grant layer 5.
+struct StoredBitField
+{
+    uint32_t& bits;
+    static const char* GetTypeString() { return "BitField"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(bits, "m_Bits", 0x400001);
+        if (transfer.IsVersionSmallerOrEqual(1) && (bits & (1u << 5)) != 0)
+            bits |= 0xFFFF0000u;
+    }
+};
+
+constexpr UInt32 kHiddenInInspectorFlag = 0x800;
+
+void OnTransformChanged(Object* receiver, int, MessageData&) { static_cast<Camera*>(receiver)->TransformChanged(); }
+
+int DisplayCount()
+{
+    const RenderManagerHooks& hooks = GetRenderManagerHooks();
+    return hooks.displayCount != nullptr ? hooks.displayCount() : 1;
+}
+} // namespace
+
+Camera::Camera(MemLabelIdentifier label, int mode) : Behaviour(label, mode), m_RenderEvents(kCameraEventCount)
+{
+    Reset();
+}
+
+Camera::~Camera() = default;
+
+void Camera::RegisterClass() { RegisterClassAfterBase<Camera, Behaviour>("Camera", false); }
+
+void Camera::InitializeClass()
+{
+    RegisterFieldRename("Camera", "is ortho graphic", "orthographic");
+    RegisterMessageCallback(kClassID, kOnTransformChanged, OnTransformChanged, kMessageParameterInt);
+}
+
+template<class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", kHiddenInInspectorFlag);
+    StoredColor background{m_BackGroundColor};
+    transfer.Transfer(background, "m_BackGroundColor", kHiddenInInspectorFlag);
+    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", kHiddenInInspectorFlag);
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    StoredBitField cullingMask{m_CullingMask};
+    transfer.Transfer(cullingMask, "m_CullingMask");
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+    transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+    transfer.Transfer(m_TargetEye, "m_TargetEye");
+    transfer.Transfer(m_HDR, "m_HDR");
+    transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+    transfer.Align();
+    transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+    transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+    transfer.Transfer(m_StereoMirrorMode, "m_StereoMirrorMode");
+}
+
+KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Camera)
+
+void Camera::AwakeAfterLoad(int mode)
+{
+    Behaviour::AwakeAfterLoad(mode);
+    if ((mode & 1) == 0 && IsAddedToManager())
+        ReRegisterWithRenderManager();
+    m_ViewDirty = m_WorldToClipDirty = true;
+    DirtyProjection();
+    UpdateImplicitAspect();
+}
+
+void Camera::ReRegisterWithRenderManager()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+    {
+        manager->RemoveCamera(*this);
+        manager->AddCamera(*this);
+    }
+}
+
+void Camera::AddToManager()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->AddCamera(*this);
+    UpdateImplicitAspect();
+    Quaternionf rotation;
+    GetWorldPose(m_LastPosition, rotation);
+    m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    if (m_TargetDisplay >= static_cast<uint32_t>(DisplayCount()))
+        SetEnabled(false);
+}
+
+void Camera::RemoveFromManager()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCamera(*this);
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture)
+{
+    const int id = texture != nullptr ? texture->GetInstanceID() : 0;
+    if (id == m_TargetTexture.GetInstanceID())
+        return;
+    RenderManager* manager = GetRenderManagerPtr();
+    const bool wasCurrent = manager != nullptr && manager->GetCurrentCamera() == this;
+    const bool hadTarget = m_TargetTexture.GetInstanceID() != 0;
+    m_TargetTexture.SetInstanceID(id);
+    UpdateImplicitAspect();
+    if (IsAddedToManager())
+        ReRegisterWithRenderManager();
+    // Removal resets the current camera; one drawing into textures stays current.
+    if (wasCurrent && hadTarget && id != 0)
+        manager->SetCurrentCamera(this);
+}
+
+RenderTexture* Camera::GetTargetTexture() const { return m_TargetTexture.Resolve(); }
+
+void Camera::SetLayerCullDistances(const float distances[kLayerCount])
+{
+    std::copy(distances, distances + kLayerCount, m_LayerCullDistances);
+}
+
+void Camera::GetWorldPose(Vector3f& position, Quaternionf& rotation) const
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    if (auto* transform = gameObject != nullptr ? static_cast<Transform*>(gameObject->QueryTransform()) : nullptr)
+    {
+        transform->GetPositionAndRotation(position, rotation);
+        return;
+    }
+    position = m_Position;
+    rotation = m_Rotation;
+}
 
 void Camera::CleanupAfterRendering(const CullResults* cullResults)
 {
@@ -20,7 +191,10 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
 void Camera::CleanupBeforeDestroy()
 {
     m_RenderEvents.RemoveAll();
+    if (RenderTexture* target = GetTargetTexture())
+        target->Release();
     CleanupAfterRendering(nullptr);
+    Behaviour::CleanupBeforeDestroy();
 }
 
 namespace
@@ -56,12 +230,14 @@ void Camera::Reset()
     m_TargetEye = 3;
     m_HDR = false;
     m_Aspect = 1.0f;
+    m_OpaqueSortMode = m_TransparencySortMode = 0;
     m_ViewDirty = true;
     DirtyProjection();
 }
 
 void Camera::CheckConsistency()
 {
+    Behaviour::CheckConsistency();
     SetRenderingPath(m_RenderingPath);
     if (m_TargetEye != 1 && m_TargetEye != 2)
         m_TargetEye = 3;
@@ -118,7 +294,10 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix()
     if (m_ViewImplicit && m_ViewDirty)
     {
         // The camera looks down its -z in view space: flip the z row.
-        m_WorldToCamera.SetTRInverse(m_Position, m_Rotation);
+        Vector3f position;
+        Quaternionf rotation;
+        GetWorldPose(position, rotation);
+        m_WorldToCamera.SetTRInverse(position, rotation);
         for (int column = 0; column < 4; ++column)
             m_WorldToCamera.Get(2, column) = -m_WorldToCamera.Get(2, column);
         m_ViewDirty = false;
@@ -272,7 +451,12 @@ Matrix4x4f Camera::CalculateObliqueMatrix(const Vector4f& plane)
 Rectf Camera::GetPixelRect() const
 {
     float width = static_cast<float>(m_TargetWidth), height = static_cast<float>(m_TargetHeight);
-    if (m_TargetWidth == 0 && m_TargetHeight == 0)
+    if (const RenderTexture* target = GetTargetTexture())
+    {
+        width = static_cast<float>(target->GetWidth());
+        height = static_cast<float>(target->GetHeight());
+    }
+    else if (m_TargetWidth == 0 && m_TargetHeight == 0)
         if (const ScreenManager* screen = GetScreenManagerPtr())
         {
             width = static_cast<float>(screen->GetWidth());
@@ -374,13 +558,17 @@ Vector3f Camera::ViewportToWorldPoint(const Vector3f& v)
 
 Vector3f Camera::ViewportToCameraPoint(const Vector3f& v)
 {
+    // The view ray through the viewport point, from the near to the far
+    // plane, at the distance v.z from the camera: x and y scale with depth.
     Matrix4x4f inverse;
     Matrix4x4f::InvertFull(GetProjectionMatrix(), inverse);
-    Vector4f p = Multiply(inverse, Vector4f(2.0f * v.x - 1.0f, 2.0f * v.y - 1.0f,
-                                            2.0f * (v.z - m_NearClip) / m_FarClip - 1.0f, 1.0f));
-    if (std::fabs(p.w) <= kWEpsilon)
+    const Vector4f nearPoint = Multiply(inverse, Vector4f(2.0f * v.x - 1.0f, 2.0f * v.y - 1.0f, -1.0f, 1.0f));
+    const Vector4f farPoint = Multiply(inverse, Vector4f(2.0f * v.x - 1.0f, 2.0f * v.y - 1.0f, 1.0f, 1.0f));
+    if (std::fabs(nearPoint.w) <= kWEpsilon || std::fabs(farPoint.w) <= kWEpsilon || m_FarClip == m_NearClip)
         return Vector3f(0.0f, 0.0f, v.z);
-    return Vector3f(p.x / p.w, p.y / p.w, v.z);
+    const float t = (v.z - m_NearClip) / (m_FarClip - m_NearClip);
+    const float nx = nearPoint.x / nearPoint.w, ny = nearPoint.y / nearPoint.w;
+    return Vector3f(nx + (farPoint.x / farPoint.w - nx) * t, ny + (farPoint.y / farPoint.w - ny) * t, v.z);
 }
 
 void Camera::CopyFrom(const Camera* other)
@@ -404,6 +592,7 @@ void Camera::CopyFrom(const Camera* other)
     m_OrthographicSize = other->m_OrthographicSize;
     m_Depth = other->m_Depth;
     m_CullingMask = other->m_CullingMask;
+    m_EventMask = other->m_EventMask;
     m_RenderingPath = other->m_RenderingPath;
     m_TargetDisplay = other->m_TargetDisplay;
     m_TargetEye = other->m_TargetEye;
@@ -412,11 +601,19 @@ void Camera::CopyFrom(const Camera* other)
     m_StereoConvergence = other->m_StereoConvergence;
     m_StereoSeparation = other->m_StereoSeparation;
     m_StereoMirrorMode = other->m_StereoMirrorMode;
-    m_Position = other->m_Position;
-    m_Rotation = Normalize(other->m_Rotation);
+    CopyPoseFrom(*other);
+    m_TargetTexture = other->m_TargetTexture;
+    std::copy(other->m_LayerCullDistances, other->m_LayerCullDistances + kLayerCount, m_LayerCullDistances);
+    m_LayerCullSpherical = other->m_LayerCullSpherical;
+    m_SceneCullingValue = other->m_SceneCullingValue;
     m_TargetWidth = other->m_TargetWidth;
     m_TargetHeight = other->m_TargetHeight;
     m_Aspect = other->m_Aspect;
+    m_Velocity = other->m_Velocity;
+    m_LastPosition = other->m_LastPosition;
+    m_DepthTextureMode = other->m_DepthTextureMode;
+    m_OpaqueSortMode = other->m_OpaqueSortMode;
+    m_TransparencySortMode = other->m_TransparencySortMode;
     m_WorldToCamera = other->m_WorldToCamera;
     m_Projection = other->m_Projection;
     m_WorldToClip = other->m_WorldToClip;
@@ -429,4 +626,28 @@ void Camera::CopyFrom(const Camera* other)
     m_NonObliqueProjection = nonOblique;
     m_NonObliqueDirty = nonObliqueDirty;
     m_NonObliqueImplicit = nonObliqueImplicit;
+}
+
+void Camera::CopyPoseFrom(const Camera& other)
+{
+    Vector3f position;
+    Quaternionf rotation;
+    other.GetWorldPose(position, rotation);
+    rotation = Normalize(rotation);
+    Kyvex::GameObject* gameObject = GetGameObject();
+    auto* transform = gameObject != nullptr ? static_cast<Transform*>(gameObject->QueryTransform()) : nullptr;
+    Kyvex::GameObject* otherObject = other.GetGameObject();
+    auto* otherTransform = otherObject != nullptr ? static_cast<Transform*>(otherObject->QueryTransform()) : nullptr;
+    if (transform == nullptr)
+    {
+        SetWorldPose(position, rotation);
+        return;
+    }
+    if (otherTransform != nullptr)
+    {
+        transform->SetLocalScale(otherTransform->GetLocalScale());
+        gameObject->SetLayer(otherObject->GetLayer());
+    }
+    transform->SetPosition(position);
+    transform->SetRotation(rotation);
 }

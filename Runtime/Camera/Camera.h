@@ -1,18 +1,23 @@
 #pragma once
-// The camera: its view settings (clear mode, viewport, clip planes,
-// projection, depth order, culling mask, rendering path, target display and
-// eye), the view, projection and world-to-clip matrices it computes and
-// caches, the screen, viewport and world conversions, and its render-side
+// The camera component (class 20): its serialized view settings (clear
+// mode, viewport, clip planes, projection, depth order, culling mask,
+// rendering path, target texture, display and eye, HDR, occlusion culling,
+// stereo), the view, projection and world-to-clip matrices it computes and
+// caches, the screen, viewport and world conversions, its culling (which
+// fills a CullResults through the scene-culling driver) and its render-side
 // state: the command buffers it runs at its 23 events (CameraEvent) and the
 // clean-up at the end of every render, which gives the temporary render
 // textures those buffers (and the buffers of the lights it rendered) took
-// back to the pool.
+// back to the pool. While enabled on an active game object it is registered
+// with the RenderManager, which renders it in depth order every frame.
 //
 // A matrix is implicit (computed from the settings and the camera's world
 // pose when dirty) until a caller sets it; an explicit one is never
-// recomputed.
+// recomputed. The pose is the game object's Transform without scale; a
+// camera outside the object model (maths, tools) keeps a pose of its own.
 //
-// Ownership: the camera owns its event lists and one-frame renderers. Threading: main thread.
+// Ownership: the camera owns its event lists and one-frame renderers; the
+// target texture belongs to the texture system. Threading: main thread.
 #include <cstdint>
 
 #include "Runtime/Camera/CommandBufferEventLists.h"
@@ -24,8 +29,31 @@
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/PPtr.h"
 
 struct CullResults;
+struct SceneCullingParameters;
+class RenderTexture;
+class Shader;
+
+// Flags of one cull.
+enum CullFlags : uint32_t
+{
+    kCullFlagForceEvenIfCameraIsNotActive = 1, // manual renders
+    kCullFlagOcclusionCull = 2,
+    kCullFlagNeedsLighting = 4,                // lights and shadow casters too
+};
+
+// What one cull is asked for, built on the stack.
+struct CameraCullingInputs
+{
+    Shader* replacementShader = nullptr;
+    int replacementTagID = -1; // -1: no tag
+    uint32_t flags = 0;        // CullFlags
+    uint64_t extra64 = 0;      // handed unchanged to the scene-culling parameters
+    uint32_t extra32 = 0;
+};
 
 // Clear modes (m_ClearFlags).
 enum CameraClearFlags : uint32_t
@@ -36,10 +64,35 @@ enum CameraClearFlags : uint32_t
     kCameraClearNothing = 4,
 };
 
-class Camera
+class Camera : public Behaviour
 {
 public:
-    Camera() : m_RenderEvents(kCameraEventCount) { Reset(); }
+    static constexpr int kClassID = 20;
+    static constexpr int kLayerCount = 32;
+
+    // The defaults make a camera outside the object model (no instance ID,
+    // no game object), for maths and tools.
+    explicit Camera(MemLabelIdentifier label = kMemBaseObject, int mode = kCreateObjectDefault);
+    ~Camera() override;
+    int GetClassID() const override { return kClassID; }
+    KYVEX_DECLARE_OBJECT_TRANSFERS
+    static void RegisterClass();
+    // Renames "is ortho graphic" to "orthographic" and hooks the transform
+    // message.
+    static void InitializeClass();
+
+    // --- Object model -------------------------------------------------------
+    // Re-sorts a camera already registered, dirties the matrices and
+    // recomputes an implicit aspect.
+    void AwakeAfterLoad(int mode) override;
+    // Gives up every command buffer and the target texture's surfaces, then
+    // cleans up as after a render without cull results.
+    void CleanupBeforeDestroy() override;
+    void ResetToDefaults() override { Reset(); }
+    // Registers with the RenderManager; a camera whose target display does
+    // not exist switches itself off.
+    void AddToManager() override;
+    void RemoveFromManager() override;
 
     // --- Settings -----------------------------------------------------------
     // The serialized defaults; culling mask, occlusion culling, stereo and
@@ -47,7 +100,7 @@ public:
     void Reset();
     // Rendering path -1..3, target eye 1, 2 or 3, a perspective near plane of
     // at least 0.01 and a far plane at least 0.01 beyond near.
-    void CheckConsistency();
+    void CheckConsistency() override;
 
     void SetFov(float degrees) { m_FieldOfView = degrees; DirtyProjection(); }
     void SetNearClipPlane(float distance) { m_NearClip = distance; DirtyProjection(); }
@@ -74,15 +127,52 @@ public:
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     uint32_t GetClearFlags() const { return m_ClearFlags; }
     uint32_t GetCullingMask() const { return m_CullingMask; }
+    // Layers the script raycasts through the camera test, with the culling mask.
+    uint32_t GetEventMask() const { return m_EventMask; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     float GetDepth() const { return m_Depth; }
     int GetRenderingPath() const { return m_RenderingPath; }
     uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
     int GetTargetEye() const { return m_TargetEye; }
+    void SetTargetEye(int eye) { m_TargetEye = eye; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool enabled) { m_OcclusionCulling = enabled; }
+
+    // Depth texture mode bits (1 depth, 2 depth-normals), stored unchecked.
+    void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    // Render-loop orders: opaque 0 default, 1 front to back, 2 no distance
+    // sort; transparent 0 by projection, 1 perspective distance, 2
+    // orthographic depth.
+    void SetOpaqueSortMode(int mode) { m_OpaqueSortMode = mode; }
+    int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    // World-space motion between renders (the render updates both).
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
+
+    // Far distance per layer (0: the far plane); spherical distances are
+    // measured from the camera instead of along its view axis.
+    void SetLayerCullDistances(const float distances[kLayerCount]);
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+
+    // Moves the camera between the RenderManager's on-screen and off-screen
+    // lists; none draws to the back buffer.
+    void SetTargetTexture(RenderTexture* texture);
+    RenderTexture* GetTargetTexture() const;
+    int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
 
     // --- Pose and target ----------------------------------------------------
-    // The camera's world position and rotation (its transform without scale).
+    // The pose of a camera without game object (position and rotation).
     void SetWorldPose(const Vector3f& position, const Quaternionf& rotation);
+    // The Transform's position and rotation, or the camera's own pose.
+    void GetWorldPose(Vector3f& position, Quaternionf& rotation) const;
+    // The transform moved: view and world-to-clip are recomputed on use.
+    void TransformChanged() { m_ViewDirty = m_WorldToClipDirty = true; }
     // Size in pixels of the colour surface drawn into; 0 x 0 means the screen.
     void SetTargetSurfaceSize(int width, int height);
 
@@ -139,6 +229,9 @@ public:
     Vector3f WorldToViewportPoint(const Vector3f& p);
     Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
     Vector3f ViewportToWorldPoint(const Vector3f& viewport);
+    // The point at distance viewport.z along the view ray through the
+    // viewport point, in camera space, with the distance (not the
+    // camera-space z) as its third component.
     Vector3f ViewportToCameraPoint(const Vector3f& viewport);
     // Copies the view settings, matrices, pose and target size of `other`;
     // a null camera logs an error and copies nothing.
@@ -150,17 +243,28 @@ public:
     // The one-frame renderers only this camera draws (cleared after its render).
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
+    // --- Culling ------------------------------------------------------------
+    // Culls with the camera's own settings (flags 4, 6 with occlusion culling).
+    void Cull(CullResults& results);
+    // The full cull: OnPreCull, culling parameters, renderer lists, then the
+    // scene-culling driver. A camera already culling logs an error.
+    void CustomCull(const CameraCullingInputs& inputs, CullResults& results);
+    // Planes, layer far distances and the camera values culling reads.
+    void CalculateCullingParameters(SceneCullingParameters& parameters);
+    bool IsCulling() const { return m_IsCulling; }
+
     // End of a camera render: first the command buffers of the light of each
     // shadow-culling record of `cullResults` (when given), then the camera's
     // own, release their temporary render textures.
     void CleanupAfterRendering(const CullResults* cullResults);
-    // Before the camera is destroyed: gives up every command buffer, then
-    // cleans up as after a render without cull results.
-    void CleanupBeforeDestroy();
 
 private:
     void DirtyProjection() { m_ProjectionDirty = m_WorldToClipDirty = m_NonObliqueDirty = true; }
     void UpdateNonObliqueProjection();
+    // The other camera's world pose (and scale and layer) onto this transform.
+    void CopyPoseFrom(const Camera& other);
+    // Off-screen and on-screen list membership follows the target texture.
+    void ReRegisterWithRenderManager();
 
     // Serialized settings.
     uint32_t m_ClearFlags = kCameraClearSkybox;
@@ -180,8 +284,17 @@ private:
     float m_StereoConvergence = 10.0f;
     float m_StereoSeparation = 0.022f;
     bool m_StereoMirrorMode = false;
+    PPtr<RenderTexture> m_TargetTexture;
 
     // Run-time state.
+    float m_LayerCullDistances[kLayerCount] = {};
+    bool m_LayerCullSpherical = false;
+    uint32_t m_SceneCullingValue = 1; // handed to scene culling unchanged
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    uint32_t m_DepthTextureMode = 0;
+    int m_OpaqueSortMode = 0, m_TransparencySortMode = 0;
+    Vector3f m_Velocity, m_LastPosition;
+    bool m_IsCulling = false;
     Vector3f m_Position;
     Quaternionf m_Rotation;
     int m_TargetWidth = 0, m_TargetHeight = 0; // pixels; 0 = the screen

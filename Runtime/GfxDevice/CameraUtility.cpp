@@ -7,13 +7,8 @@
 
 namespace
 {
-int RoundEdge(float value)
-{
-    float shifted = value + 0.5f;
-    if (shifted < 0.0f)
-        shifted -= 0.99999994f;
-    return static_cast<int>(shifted);
-}
+// Halves round up, negative values too (-1.5 gives -1).
+int RoundEdge(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
 
 // The far edge rounded, negative values clamped to 0.
 int RoundFarEdge(float value)

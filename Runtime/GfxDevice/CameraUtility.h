@@ -16,8 +16,8 @@
 
 class GfxDevice;
 
-// Rounds a float rectangle to whole pixels: edges at x + 0.5 (rounding
-// negative values down); the size is what is left to the rounded far edge,
+// Rounds a float rectangle to whole pixels: edges at floor(x + 0.5), so
+// halves round up on both sides of zero; the size is what is left to the rounded far edge,
 // which clamps at 0.
 RectInt RoundRectToInt(const Rectf& rect);
 // Every viewport and scissor rectangle passes here before the device; no

@@ -365,6 +365,9 @@ public:
   GfxDeviceStats& GetFrameStats() { return m_Stats; }
   const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
   int GetRenderer() const { return m_Renderer; }
+  // The real devices bind programs with values packed by the caller
+  // (SetShadersThreadable); the others take the sheets (SetShadersMainThread).
+  bool SupportsThreadableShaders() const { return m_SupportsThreadableShaders; }
   bool IsInsideFrame() const { return m_InsideFrame; }
   bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
   int GetForceCullMode() const { return m_ForceCullMode; }

@@ -6,6 +6,7 @@
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Platform/Device/DeviceInfo.h"
 
@@ -15,7 +16,7 @@ constexpr int kRendererNull = 4;
 int g_HostRenderingAPI = 3;
 GfxDevice* g_Device = nullptr;
 std::atomic<GfxDevice*> g_RealDevice{nullptr};
-std::thread::id g_RealDeviceThread;
+std::atomic<std::thread::id> g_RealDeviceThread;
 int g_ThreadingMode = 0;
 int g_ThreadingOverride = 0;
 bool g_Threaded = false;
@@ -53,7 +54,8 @@ GfxThreadableDevice* CreateGfxDevice(int renderer)
   case kGfxRendererOpenGLES20:
   case kGfxRendererOpenGLES3x:
   case kGfxRendererOpenGLCore: return CreateGfxDeviceGLES(kGfxLevelES31Ext);
-  default: return nullptr;  // no Metal device object exists on this platform
+  case kGfxRendererMetal: return CreateGfxDeviceMetal();
+  default: return nullptr;
   }
 }
 

@@ -27,7 +27,8 @@ int GetGfxHostRenderingAPI();
 // Creates the device for the host's API and makes it current; false (and no
 // device) when no device takes the API or the device's start-up fails.
 bool InitializeGfxDevice();
-// 8, 11, 17: the OpenGL ES device; 16: Metal (none on this platform); else null.
+// 8, 11, 17: the OpenGL ES device; 16: the Metal device (over the host's
+// Metal kit device); else null.
 GfxThreadableDevice* CreateGfxDevice(int renderer);
 
 bool IsGfxDevice();

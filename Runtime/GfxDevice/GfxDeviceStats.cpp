@@ -35,16 +35,24 @@ void GfxDeviceStats::ResetFrameCounters()
   m_FrameReserved = frameReserved;
 }
 
+namespace
+{
+double (*g_StatsClock)() = nullptr;
+double ReadStatsClock() { return g_StatsClock != nullptr ? g_StatsClock() : GetTimeSinceStartup(); }
+} // namespace
+
+void GfxDeviceStats::SetClock(double (*clock)()) { g_StatsClock = clock; }
+
 void GfxDeviceStats::BeginFrameTimer()
 {
   m_InsideFrame = true;
-  m_FrameStartTime = GetTimeSinceStartup();
+  m_FrameStartTime = ReadStatsClock();
 }
 
 void GfxDeviceStats::EndFrameTimer()
 {
   m_InsideFrame = false;
-  m_FrameRenderTime += static_cast<float>(GetTimeSinceStartup() - m_FrameStartTime);
+  m_FrameRenderTime += static_cast<float>(ReadStatsClock() - m_FrameStartTime);
 }
 
 void GfxDeviceStats::CopyCounters(GfxDeviceStats& destination, const GfxDeviceStats& source)

@@ -38,6 +38,12 @@ public:
   // Brackets the frame's rendering; the elapsed seconds add to the render time.
   void BeginFrameTimer();
   void EndFrameTimer();
+  // Takes time the render thread spent waiting for work out of the frame's
+  // render time (seconds).
+  void SubtractRenderTime(double seconds) { m_FrameRenderTime -= static_cast<float>(seconds); }
+  // The clock the frame timer reads (seconds); null restores
+  // GetTimeSinceStartup. Set it before the render thread starts.
+  static void SetClock(double (*clock)());
   // Copies the counters, the render time and the field after it.
   static void CopyCounters(GfxDeviceStats& destination, const GfxDeviceStats& source);
 

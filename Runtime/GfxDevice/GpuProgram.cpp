@@ -110,6 +110,14 @@ int CheckGpuProgramSupport(const GfxDevice& device, const char* snippet)
   return ClassifyGpuProgramSnippet(snippet, device.GetRenderer()).usable ? 0 : 1;
 }
 
+int CheckGpuProgramText(const GfxDevice& device, const char* snippet)
+{
+  const GpuProgramSnippetClass snippetClass = ClassifyGpuProgramSnippet(snippet, device.GetRenderer());
+  if (!snippetClass.knownPrefix && device.GetRenderer() != kRendererNull)
+    return 2;
+  return snippetClass.usable ? 0 : 1;
+}
+
 GpuProgram* CreateGpuProgramFromSource(GfxDevice& device, const char* snippet, CreateGpuProgramOutput& output)
 {
   const GpuProgramSnippetClass snippetClass = ClassifyGpuProgramSnippet(snippet, device.GetRenderer());

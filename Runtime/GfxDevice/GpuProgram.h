@@ -48,6 +48,10 @@ public:
   // GpuProgramParameters.h); returns the position after the values it read.
   virtual const uint8_t* ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) = 0;
   virtual bool IsSupported() const { return !m_NotSupported; }
+  // Marks a program unusable (it reads more textures than the device has units).
+  void SetNotSupported() { m_NotSupported = true; }
+  // 6 for a GLSL program holding both stages (see m_ImplType).
+  int GetImplType() const { return m_ImplType; }
 
 protected:
   int m_ImplType = -1; // 6 GLSL (both stages), 1 Metal vertex, 2 Metal fragment
@@ -76,6 +80,9 @@ GpuProgramSnippetClass ClassifyGpuProgramSnippet(const char* snippet, int render
 
 // 0 when `device` can use the snippet, 1 when it cannot.
 int CheckGpuProgramSupport(const GfxDevice& device, const char* snippet);
+// 0 usable on `device`, 1 written for another graphics interface, 2 not
+// recognised at all.
+int CheckGpuProgramText(const GfxDevice& device, const char* snippet);
 
 // The base CreateGpuProgram of every device: null (with the messages of a
 // bad snippet) unless the snippet is usable and of a buildable kind.

@@ -3,19 +3,34 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
-InstanceIDQueue::Block::Block(uint32_t bytes) : ids(static_cast<SInt32*>(KYVEX_MALLOC(kMemSerialization, bytes))), size(bytes)
+namespace
 {
+uintptr_t BaseOf(SInt32* ids, uint64_t start)
+{
+    return reinterpret_cast<uintptr_t>(ids) - static_cast<uintptr_t>(start);
+}
 }
 
-InstanceIDQueue::Block::~Block()
+InstanceIDQueue::Block* InstanceIDQueue::Block::Create(uint32_t bytes)
 {
-    KYVEX_FREE(kMemSerialization, ids);
+    static_assert(sizeof(Block) % alignof(SInt32) == 0, "the IDs follow the header");
+    Block* block = new (KYVEX_MALLOC(kMemSerialization, sizeof(Block) + bytes)) Block();
+    block->size = bytes;
+    return block;
 }
 
-InstanceIDQueue::InstanceIDQueue(uint32_t maxPendingBytes) : m_MaxPendingBytes(maxPendingBytes)
+void InstanceIDQueue::Block::Destroy(Block* block)
+{
+    block->~Block();
+    KYVEX_FREE(kMemSerialization, block);
+}
+
+InstanceIDQueue::InstanceIDQueue(uint32_t maxPendingBytes)
+    : m_MaxPendingBytes(maxPendingBytes), m_Limited(maxPendingBytes != kUnlimitedBytes)
 {
     AppendBlock();
 }
@@ -44,7 +59,7 @@ void InstanceIDQueue::AppendBlock()
     // power of two not above twice the capacity minus one.
     const uint32_t total = GetTotalCapacity();
     const uint32_t bytes = total == 0 ? kFirstBlockBytes : std::bit_floor(2 * total - 1);
-    Block* block = new Block(bytes);
+    Block* block = Block::Create(bytes);
     m_CapacityAdded.store(m_CapacityAdded.load(std::memory_order_relaxed) + bytes, std::memory_order_release);
     if (m_WriteBlock)
     {
@@ -54,10 +69,10 @@ void InstanceIDQueue::AppendBlock()
     else
     {
         m_ReadBlock = block;
-        m_ReadIDs = block->ids;
+        m_ReadBase = BaseOf(block->IDs(), m_ReadBlockStart);
     }
     m_WriteBlock = block;
-    m_WriteIDs = block->ids;
+    m_WriteBase = BaseOf(block->IDs(), m_WriteBlockStart);
     m_WriteBlockEnd = m_WriteBlockStart + bytes;
 }
 
@@ -82,11 +97,11 @@ bool InstanceIDQueue::RefillReadLimit()
         if (!next)
             return false;
         m_ReadBlock = next;
-        m_ReadIDs = next->ids;
         m_ReadBlockStart += block->size;
+        m_ReadBase = BaseOf(next->IDs(), m_ReadBlockStart);
         m_CapacityFreed.store(m_CapacityFreed.load(std::memory_order_relaxed) + uint32_t(block->size),
                               std::memory_order_release);
-        delete block;
+        Block::Destroy(block);
         block = next;
     }
     const uint64_t available = m_BytesWritten.load(std::memory_order_acquire) - m_ReadBlockStart;
@@ -104,12 +119,11 @@ void InstanceIDQueue::FreeAllBlocks()
     for (Block* block = m_ReadBlock; block;)
     {
         Block* next = block->next.load(std::memory_order_relaxed);
-        delete block;
+        Block::Destroy(block);
         block = next;
     }
     m_ReadBlock = m_WriteBlock = nullptr;
-    m_WriteIDs = nullptr;
-    m_ReadIDs = nullptr;
+    m_WriteBase = m_ReadBase = 0;
     m_WriteBlockStart = m_WriteBlockEnd = 0;
     m_ReadBlockStart = m_ReadLimit = 0;
 }

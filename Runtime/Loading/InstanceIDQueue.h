@@ -35,10 +35,10 @@ public:
     // Writer. False when the queue is at its maximum.
     bool Push(SInt32 instanceID)
     {
-        if (m_MaxPendingBytes != kUnlimitedBytes && !MakeRoomUnderMaximum())
+        if (m_Limited && !MakeRoomUnderMaximum())
             return false;
         const uint64_t written = m_BytesWritten.load(std::memory_order_relaxed);
-        m_WriteIDs[(written - m_WriteBlockStart) / sizeof(SInt32)] = instanceID;
+        *reinterpret_cast<SInt32*>(m_WriteBase + written) = instanceID;
         m_BytesWritten.store(written + sizeof(SInt32), std::memory_order_release);
         if (written + sizeof(SInt32) == m_WriteBlockEnd && GetPendingBytes() < m_MaxPendingBytes)
             AppendBlock();
@@ -50,7 +50,7 @@ public:
         const uint64_t read = m_BytesRead.load(std::memory_order_relaxed);
         if (read == m_ReadLimit && !RefillReadLimit())
             return false;
-        instanceID = m_ReadIDs[(read - m_ReadBlockStart) / sizeof(SInt32)];
+        instanceID = *reinterpret_cast<const SInt32*>(m_ReadBase + read);
         m_BytesRead.store(read + sizeof(SInt32), std::memory_order_release);
         return true;
     }
@@ -66,12 +66,13 @@ public:
     void Clear();
 
 private:
+    // A block's IDs follow its header in the same allocation.
     struct Block
     {
-        explicit Block(uint32_t bytes);
-        ~Block();
-        SInt32* ids;
-        uint64_t size;                      // bytes, a power of two
+        static Block* Create(uint32_t bytes);
+        static void Destroy(Block* block);
+        SInt32* IDs() { return reinterpret_cast<SInt32*>(this + 1); }
+        uint64_t size;                      // bytes of IDs, a power of two
         std::atomic<Block*> next{nullptr};  // set once by the writer, when this block is full
     };
 
@@ -84,23 +85,26 @@ private:
     bool RefillReadLimit();
 
     const uint32_t m_MaxPendingBytes;
+    const bool m_Limited; // m_MaxPendingBytes is not kUnlimitedBytes
     // Counters are 64-bit so that the stores of IDs (32-bit) are known not
     // to alias them. Byte counters run over the whole queue; a block's bytes
     // are the range from its start counter. The writer fills each block
     // before the next, so the written count alone tells the reader how far
-    // it may read. Each side keeps its block's IDs, start and end at hand.
+    // it may read. Each side keeps its block's base (the address of its IDs
+    // less its start counter, so a counter addresses its ID directly), start
+    // and end at hand.
     // Writer-owned (published with release stores).
     std::atomic<uint64_t> m_BytesWritten{0};
     std::atomic<uint32_t> m_CapacityAdded{0};
     Block* m_WriteBlock = nullptr;
-    SInt32* m_WriteIDs = nullptr;
+    uintptr_t m_WriteBase = 0;
     uint64_t m_WriteBlockStart = 0;
     uint64_t m_WriteBlockEnd = 0;
     // Reader-owned, on a cache line of their own.
     alignas(64) std::atomic<uint64_t> m_BytesRead{0};
     std::atomic<uint32_t> m_CapacityFreed{0};
     Block* m_ReadBlock = nullptr;
-    const SInt32* m_ReadIDs = nullptr;
+    uintptr_t m_ReadBase = 0;
     uint64_t m_ReadBlockStart = 0;
     uint64_t m_ReadLimit = 0;  // readable up to here without looking at the writer
 };

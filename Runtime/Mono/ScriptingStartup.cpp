@@ -90,4 +90,5 @@ void RegisterScriptingModule()
     loop.updateNetworkIdentity = UpdateScriptNetworkIdentity;
     GetScriptMessageQueue();  // made here, before any plug-in thread can queue
     loop.deliverQueuedScriptMessages = [] { DeliverQueuedScriptMessages(GetScriptMessageQueue()); };
+    InstallCameraScriptEvents();
 }

@@ -190,7 +190,7 @@ Shader* FindDependencyShader(const std::string& name, std::vector<PPtr<Shader>>&
     found = mapper->FindShader(name);
   }
   Quillform::CurrentShaderName() = kept;
-  if (found == nullptr)
+  if (found == nullptr || found->IsUnderConstruction())
     return nullptr;
   Shader::EnsureParsed(*found);
   if (!listMode && std::find(list.begin(), list.end(), PPtr<Shader>(found)) == list.end())

@@ -5,9 +5,14 @@
 #include <cstdio>
 
 #include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Shaders/Quillform/ParsedShader.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Quillform/SubProgramPlatform.h"
 #include "Runtime/Shaders/Quillform/ShaderStateStack.h"
 #include "Runtime/Shaders/Quillform/ShaderErrors.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -27,6 +32,35 @@ std::vector<int> gCheckQueue; // instance IDs whose failed sub-shaders are dropp
 
 Shader* ResolveShader(int instanceID) { return PPtr<Shader>::FromInstanceID(instanceID).Resolve(); }
 
+int CurrentDeviceRenderer() { return IsGfxDevice() ? GetGfxDevice().GetRenderer() : 0; }
+
+// The platform filter of the current device: its renderer and, for the
+// OpenGL ES family, the platform names its programs may be written for.
+Quillform::SubProgramPlatform CurrentPlatform(int renderer)
+{
+  Quillform::SubProgramPlatform platform;
+  platform.renderer = renderer;
+  const GpuCapsGL& gl = GetGpuCaps().gl;
+  for (int i = 0; i < gl.shaderPrefixCount; ++i)
+  {
+    std::string name = gl.shaderPrefixes[i];
+    while (!name.empty() && name.back() == ' ')
+      name.pop_back();
+    platform.familyNames.push_back(name);
+  }
+  return platform;
+}
+
+Quillform::RuntimeShader* BuildFromText(const char* text, size_t length, std::vector<PPtr<Shader>>& dependencies,
+                                        bool baked, Quillform::ShaderErrors& errors, int renderer, Shader* owner)
+{
+  Quillform::ParsedShader* parsedShader = nullptr;
+  Quillform::RuntimeShader* runtime = Quillform::CreateShaderFromText(
+      text, length, dependencies, baked, parsedShader, errors, CurrentPlatform(renderer), owner);
+  Quillform::DestroyParsedShader(parsedShader);
+  return runtime;
+}
+
 Shader* GetBuiltinShader(Shader*& cache, const char* name)
 {
   if (cache == nullptr)
@@ -40,7 +74,6 @@ Shader::Shader(MemLabelIdentifier label, int mode) : TextAsset(label, mode)
   if (gDefaultRuntimeShader == nullptr)
     Quillform::InitializeGraphics();
   m_RuntimeShader = gDefaultRuntimeShader;
-  ClearShadowCasterCache();
   if (mode != kCreateObjectFromLoadingThread)
     PostParseSetup();
 }
@@ -78,12 +111,6 @@ void Shader::ReleaseRuntimeShader()
   m_RuntimeShader = nullptr;
 }
 
-void Shader::ClearShadowCasterCache()
-{
-  m_ShadowCasterPass = nullptr;
-  m_ShadowCasterPassIndex = 0;
-}
-
 void Shader::ForgetScriptSetPass() const
 {
   if (const auto forget = GetShaderAssetServices().forgetScriptSetPass)
@@ -101,7 +128,6 @@ void Shader::AwakeAfterLoadThreaded()
   if (m_RuntimeShader != gDefaultRuntimeShader)
     return;
   m_RuntimeShader = nullptr;
-  ClearShadowCasterCache();
   m_ParsePending = true;
 }
 
@@ -115,7 +141,6 @@ void Shader::AwakeAfterLoad(int mode)
 bool Shader::SetScript(const std::string& text, bool)
 {
   AssignScriptText(text);
-  ClearShadowCasterCache();
   Parse(GetScript().data(), GetScript().size());
   PostParseSetup();
   return IsSupported();
@@ -132,11 +157,12 @@ void Shader::Parse(const char* text, size_t length)
   const ShaderAssetServices& services = GetShaderAssetServices();
   Quillform::CurrentShaderName().clear();
   Quillform::ShaderErrors errors;
-  const int renderer = services.currentRenderer ? services.currentRenderer() : 0;
+  const int renderer = services.currentRenderer ? services.currentRenderer() : CurrentDeviceRenderer();
+  m_UnderConstruction = true;
   Quillform::RuntimeShader* parsed =
       services.parseShader ? services.parseShader(text, length, m_Dependencies, m_ShaderIsBaked, errors, renderer, this)
-                           : nullptr;
-  ClearShadowCasterCache();
+                           : BuildFromText(text, length, m_Dependencies, m_ShaderIsBaked, errors, renderer, this);
+  m_UnderConstruction = false;
   m_ParsedName = Quillform::CurrentShaderName();
   if (parsed == nullptr)
   {
@@ -161,24 +187,8 @@ void Shader::Parse(const char* text, size_t length)
 
 void Shader::PostParseSetup()
 {
-  ClearShadowCasterCache();
-  if (m_RuntimeShader == nullptr)
-    return;
-  m_RuntimeShader->ChooseActiveSubShader();
-  for (const auto& subShader : m_RuntimeShader->subShaders)
-  {
-    for (int i = 0; i < subShader->GetPassCount(); ++i)
-    {
-      Quillform::Pass& pass = *subShader->passes[i];
-      const auto lightMode = pass.tags.find(Quillform::kTagLightMode);
-      if (lightMode != pass.tags.end() && strcasecmp(Quillform::GetShaderTagName(lightMode->second), "SHADOWCASTER") == 0)
-      {
-        m_ShadowCasterPass = &pass;
-        m_ShadowCasterPassIndex = i;
-        return;
-      }
-    }
-  }
+  if (m_RuntimeShader != nullptr)
+    m_RuntimeShader->UpdateActiveSubShader();
 }
 
 void Shader::EnsureParsed(Shader& shader)
@@ -198,23 +208,18 @@ int Shader::GetActiveSubShaderIndex() const { return m_RuntimeShader ? m_Runtime
 Quillform::Pass* Shader::GetShadowCasterPass(int subShaderIndex, int& passIndex) const
 {
   passIndex = 0;
-  if (m_RuntimeShader == nullptr)
+  if (m_RuntimeShader == nullptr || subShaderIndex < 0 || subShaderIndex >= m_RuntimeShader->GetSubShaderCount())
     return nullptr;
   const Quillform::SubShader& subShader = m_RuntimeShader->GetSubShader(subShaderIndex);
-  if (!subShader.hasShadowCaster)
+  if (!subShader.castShadows || subShader.shadowCasterPass < 0)
     return nullptr;
-  if (subShader.shadowCasterIndex >= 0)
-  {
-    passIndex = subShader.shadowCasterIndex;
-    return subShader.passes[passIndex].get();
-  }
-  passIndex = m_ShadowCasterPassIndex;
-  return m_ShadowCasterPass;
+  passIndex = subShader.shadowCasterPass;
+  return subShader.passes[passIndex];
 }
 
 bool Shader::IsBatchingDisabled(float lodFade) const
 {
-  const int mode = m_RuntimeShader ? m_RuntimeShader->GetBatchingMode() : 0;
+  const int mode = m_RuntimeShader ? m_RuntimeShader->disableBatching : 0;
   return mode == 1 || (mode == 2 && lodFade != 0.0f);
 }
 
@@ -247,10 +252,8 @@ Shader* Shader::GetDependency(const std::string& name)
 
 void Shader::SetMaximumLOD(int lod)
 {
-  if (m_RuntimeShader == nullptr || m_RuntimeShader->maximumLOD == lod)
-    return;
-  m_RuntimeShader->maximumLOD = lod;
-  m_RuntimeShader->ChooseActiveSubShader();
+  if (m_RuntimeShader != nullptr)
+    m_RuntimeShader->SetMaximumLOD(lod);
 }
 
 int Shader::GetGlobalMaximumLOD() { return Quillform::GetGlobalMaximumLOD(); }
@@ -282,10 +285,11 @@ void Shader::ProcessQueuedShaders()
     Shader* shader = ResolveShader(instanceID);
     if (shader == nullptr || shader->m_RuntimeShader == nullptr || shader->m_RuntimeShader == gDefaultRuntimeShader)
       continue;
-    if (shader->m_RuntimeShader->RemoveFailedSubShaders())
-      shader->PostParseSetup(); // the cached shadow-caster pass may have gone with its sub-shader
-    else
+    shader->m_RuntimeShader->RemoveEmptySubShaders();
+    if (shader->m_RuntimeShader->subShaders.empty())
       gResetQueue.push_back(instanceID);
+    else
+      shader->PostParseSetup();
   }
   gCheckQueue.clear();
   for (int instanceID : gResetQueue)
@@ -296,7 +300,6 @@ void Shader::ProcessQueuedShaders()
     shader->ForgetScriptSetPass();
     shader->ReleaseRuntimeShader();
     shader->m_RuntimeShader = gDefaultRuntimeShader;
-    shader->ClearShadowCasterCache();
   }
   gResetQueue.clear();
 }
@@ -312,7 +315,6 @@ void Shader::ReloadAllShaders()
       continue;
     shader.ForgetScriptSetPass();
     shader.ReleaseRuntimeShader();
-    shader.ClearShadowCasterCache();
     shader.m_ParsePending = true;
   }
   for (Object* object : shaders)

@@ -55,9 +55,8 @@ public:
   // without one).
   bool IsSupported() const;
   int GetActiveSubShaderIndex() const;
-  // The shadow-caster pass of sub-shader `subShader` (a valid index) and
-  // its index in `passIndex`: its own, or the one cached at the last parse
-  // when that sub-shader takes it from elsewhere; null when it has none.
+  // The shadow-caster pass of sub-shader `subShader` and its index in
+  // `passIndex`; null when it has none or does not cast shadows.
   Quillform::Pass* GetShadowCasterPass(int subShader, int& passIndex) const;
   bool IsBatchingDisabled(float lodFade) const;
   // The first sub-shader whose tags map `tag` to `value`, or -1.
@@ -74,10 +73,12 @@ public:
   bool IsShaderBaked() const { return m_ShaderIsBaked; }
   void SetShaderBaked(bool baked) { m_ShaderIsBaked = baked; }
   bool IsParsePending() const { return m_ParsePending; }
+  // True while its own text is being built: a fallback, UsePass or
+  // dependency that leads back to it finds nothing (no endless recursion).
+  bool IsUnderConstruction() const { return m_UnderConstruction; }
 
   // Builds the runtime shader from `text` (falling back as the header says),
-  // then PostParseSetup chooses the active sub-shader and caches the first
-  // "SHADOWCASTER" pass.
+  // then PostParseSetup chooses the active sub-shader.
   void Parse(const char* text, size_t length);
   void PostParseSetup();
   // Parses a shader whose parse is pending (a dependency needed before its
@@ -107,12 +108,10 @@ public:
 
 private:
   void ReleaseRuntimeShader();
-  void ClearShadowCasterCache();
   void ForgetScriptSetPass() const;
 
   Quillform::RuntimeShader* m_RuntimeShader = nullptr;
-  Quillform::Pass* m_ShadowCasterPass = nullptr; // not owned
-  int m_ShadowCasterPassIndex = 0;               // within its own sub-shader
+  bool m_UnderConstruction = false; // its text is being built: references to it are not found
   std::string m_ParsedName;
   std::vector<PPtr<Shader>> m_Dependencies;
   bool m_ShaderIsBaked = false; // names resolve only among m_Dependencies

@@ -1,11 +1,12 @@
 #pragma once
 // What the shader assets need from code that lives above or beside them:
-// the Quillform runtime-shader builder (the one parse call), the current
-// device's renderer, pass application, the script layer's remembered
-// SetPass and the materials. Each owner fills its entries when it registers;
-// tests put doubles here. A missing entry means that service is absent:
-// no parse (every shader falls back to the error shader), renderer 0, no
-// pass applied, nothing remembered, no material to mark.
+// the current device's renderer, pass application, the script layer's
+// remembered SetPass and the materials; and a replacement for the
+// Quillform runtime-shader builder, for tests that hand-build their
+// runtime shaders. Each owner fills its entries when it registers; tests
+// put doubles here. A missing entry means: the real builder parses, the
+// current device's renderer (0 without one), Quillform::Pass::Apply,
+// nothing remembered, no material to mark.
 //
 // Threading: filled on the main thread at start-up; read on the main thread.
 #include <cstddef>
@@ -28,7 +29,7 @@ struct Pass;
 
 struct ShaderAssetServices
 {
-  // Quillform::ParseShader: the runtime shader of `text`, or null when the
+  // Stands in for Quillform::CreateShaderFromText: the runtime shader of `text`, or null when the
   // text does not parse or nothing of it runs on `renderer`. Sets
   // Quillform::CurrentShaderName to the declared name. Fallback and
   // dependency names resolve through FindDependencyShader with

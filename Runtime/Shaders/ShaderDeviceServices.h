@@ -1,7 +1,8 @@
 #pragma once
 // Puts this library's services into the graphics device's shader service
-// table (see Runtime/GfxDevice/ShaderServices.h), so that GPU programs built
-// by the device intern their parameter names in the property-name registry.
+// table (see Runtime/GfxDevice/ShaderServices.h): interning parameter
+// names, the property lookups (material sheet, global sheet, built-in
+// values), a texture environment's binding and freeing a sub-program.
 // Done once when the library registers (a static initialiser); tests that
 // install a fake table call it to put the real services back.
 //

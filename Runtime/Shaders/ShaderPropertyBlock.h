@@ -40,6 +40,18 @@ public:
   // The last vector stored under the name, or null.
   const float* FindVector(int32_t nameID) const;
   void CopyFrom(const ShaderPropertyBlock& other);
+  // The two arrays as they are (the threaded device carries them in its
+  // command stream and rebuilds the block from them).
+  const Entry* GetEntryData() const { return m_Entries.data(); }
+  const float* GetValueData() const { return m_Values.data(); }
+  size_t GetValueCount() const { return m_Values.size(); }
+  // Header-only, since the graphics device (below this library) uses it; the
+  // hash is left for ComputeHash.
+  void Assign(const Entry* entries, size_t entryCount, const float* values, size_t valueCount)
+  {
+    m_Entries.assign(entries, entries + entryCount);
+    m_Values.assign(values, values + valueCount);
+  }
   uint32_t ComputeHash();
   uint32_t GetHash() const { return m_Hash; }
 

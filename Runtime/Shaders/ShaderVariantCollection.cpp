@@ -31,9 +31,9 @@ Quillform::Pass* FindWarmUpPass(const Quillform::RuntimeShader& runtimeShader, i
   {
     if (subShader->lod > maximumLOD || subShader->passes.empty())
       continue;
-    for (const auto& pass : subShader->passes)
-      if (pass->passType == passType)
-        return pass.get();
+    for (Quillform::Pass* pass : subShader->passes)
+      if (pass->GetLightMode() == passType)
+        return pass;
   }
   return nullptr;
 }
@@ -53,13 +53,12 @@ bool PrepareWarmUpGeometry(GfxDevice& device, DynamicVBOChunk& chunk)
 void WarmUpPass(GfxDevice& device, const DynamicVBOChunk& chunk, Shader& shader, Quillform::Pass& pass,
                 const ShaderKeywordSet& keywords)
 {
-  const auto applyPass = GetShaderAssetServices().applyPass;
-  if (applyPass == nullptr)
-    return;
   GlobalShaderState& state = GetGlobalShaderState();
   state.keywords = keywords;
-  const VertexChannelBindings* bindings =
-      applyPass(pass, 0, shader.GetRuntimeShader()->propertyDefaults, state, &shader, 0);
+  const Quillform::PropertySheet* defaults = shader.GetRuntimeShader()->defaultProperties;
+  const auto applyPass = GetShaderAssetServices().applyPass;
+  const VertexChannelBindings* bindings = applyPass != nullptr ? applyPass(pass, 0, defaults, state, &shader, 0)
+                                                               : pass.Apply(0, defaults, state, &shader);
   if (bindings == nullptr)
     return;
   VertexDeclaration* declaration =

@@ -30,6 +30,9 @@ struct RenderTextureCameraHooks
   std::function<bool(Rectf&)> currentCameraPixelRect;
   // The current camera's pixel viewport size; false without a current camera.
   std::function<bool(int& width, int& height)> currentCameraViewportSize;
+  // Whether the current camera renders in HDR (grab passes then take HDR
+  // textures); false without a current camera.
+  std::function<bool()> currentCameraHDR;
 };
 
 // Activation flags of SetActive and SetActiveMRT.

@@ -36,6 +36,7 @@ public:
         RegisterAllInternalCalls();
         RegisterScriptApiTestBindings();
         RegisterHierarchyTestBindings();
+        RegisterRenderingTestBindings();
         ScriptingImagePtr engine = LoadManagedAssembly("KyvexEngine.dll");
         ScriptingImagePtr tests = LoadManagedAssembly("KyvexEngineTests.dll");
         ScriptingSetLoadedImages({engine, tests});
@@ -73,3 +74,8 @@ TEST(ScriptApi, InputAndDebug) { EXPECT_EQ(RunCaseTable("ServiceCases"), ""); }
 TEST(ScriptApi, StackTracesAndEngineExceptions) { EXPECT_EQ(RunCaseTable("TraceCases"), ""); }
 TEST(ScriptApi, RectTransform) { EXPECT_EQ(RunCaseTable("RectCases"), ""); }
 TEST(ScriptApi, CoroutineSupportAndUnhandledExceptions) { EXPECT_EQ(RunCaseTable("CoroutineCases"), ""); }
+TEST(ScriptApi, CamerasDisplaysAndComputeBuffers) { EXPECT_EQ(RunCaseTable("CameraCases"), ""); }
+TEST(ScriptApi, MeshesTexturesAndMaterials) { EXPECT_EQ(RunCaseTable("MeshTextureCases"), ""); }
+TEST(ScriptApi, GraphicsAndLayers) { EXPECT_EQ(RunCaseTable("GraphicsCases"), ""); }
+TEST(ScriptApi, SocialRecords) { EXPECT_EQ(RunCaseTable("SocialRecordCases"), ""); }
+TEST(ScriptApi, GameCenterPlatform) { EXPECT_EQ(RunCaseTable("GameCenterCases"), ""); }

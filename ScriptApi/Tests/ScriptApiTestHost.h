@@ -15,3 +15,6 @@ void RegisterScriptApiTestBindings();
 
 // Registers the scene, input and log-capture stand-ins (see HierarchyTestBindings.cpp).
 void RegisterHierarchyTestBindings();
+
+// Registers the rendering, display and Game Center stand-ins (see RenderingTestBindings.cpp).
+void RegisterRenderingTestBindings();

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Runs the job scheduler and stream buffer tests (stress runs with 0, 1 and 7
-# workers, threaded ring traffic across the 32-bit counter wrap) and the
-# graphics device's geometry jobs under ThreadSanitizer. Only those two test
-# executables are built.
+# workers, threaded ring traffic across the 32-bit counter wrap), the
+# graphics device's geometry jobs and the threaded device (command stream
+# and worker thread on the Mesa device: context hand-over, replies, present
+# pacing, fences) under ThreadSanitizer. Only those three test executables
+# are built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 out=build-tsan
 cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
   || { cat "$out.configure.log"; exit 1; }
-cmake --build "$out" --target kyvex_foundation_tests kyvex_gfxdevice_tests
+cmake --build "$out" --target kyvex_foundation_tests kyvex_gfxdevice_tests kyvex_gfxdevice_threaded_tests
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_foundation_tests" --gtest_color=no \
   --gtest_filter='Workers/Job*:JobScheduler*:JobRanges.*:Counters/StreamCounterStart.*:CrossThreadStreamBuffer.*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_gfxdevice_tests" --gtest_color=no --gtest_filter='GeometryJobsTest.*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  "$out/bin/kyvex_gfxdevice_threaded_tests" --gtest_color=no

@@ -3,9 +3,9 @@
 # of runs with libFuzzer under ASan and UBSan (clang only; skipped when clang
 # is absent), seeded with the committed seed texts.
 # The Quillform sources and the generated scanner and parser are built with
-# clang and instrumented; the libraries below them (the shaders library and
-# the graphics device's name tables and channel-bindings record under it)
-# come from the plain build that `make test` made in build/.
+# clang and instrumented; the libraries they use (the shaders library with
+# the shader assets, and everything below it) come from the plain build
+# that `make test` made in build/, linked as the replay target links them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -17,16 +17,22 @@ fi
 deps=build
 out=build-fuzz-shaders
 cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_shaders kyvex_gfxdevice kyvex_foundation kyvex_platform
+cmake --build "$deps" --target kyvex_quillform_fuzz_replay
 mkdir -p "$out"
+# The replay target's libraries, in its link order.
+read -r -a libraries < <(grep -A4 "^build bin/kyvex_quillform_fuzz_replay:" "$deps/build.ninja" |
+  sed -n 's/^ *LINK_LIBRARIES = //p' | sed "s| lib/| $deps/lib/|g; s|^lib/|$deps/lib/|")
 
 generated="$deps/Runtime/Shaders/Generated"
-mapfile -t sources < <(find Runtime/Shaders/Quillform -maxdepth 1 -name '*.cpp' | sort)
+# Files that include the logging header come from the plain build: this
+# clang cannot compile its std::source_location defaults with GCC's library.
+mapfile -t sources < <(find Runtime/Shaders/Quillform -maxdepth 1 -name '*.cpp' -print0 |
+  xargs -0 grep -L '#include "Runtime/Foundation/Logging/Log.h"' | sort)
 clang++ -std=c++20 -O1 -g -I. -I"$generated" -mcx16 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Wno-unused-function \
   "${sources[@]}" "$generated/QuillformGrammar.cpp" "$generated/QuillformScanner.cpp" \
   Runtime/Shaders/Quillform/Fuzz/ParseShaderTextFuzz.cpp \
-  "$deps/lib/libkyvex_shaders.a" "$deps/lib/libkyvex_gfxdevice.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
+  -Wl,--start-group "${libraries[@]}" -Wl,--end-group -lpthread -ldl \
   -o "$out/quillform_fuzz"
 
 corpus="$out/corpus"

@@ -157,6 +157,9 @@ TEST_F(CameraMaths, WorldAndScreenConversions)
     ExpectNear(camera.ViewportToWorldPoint(Vector3f(0.75f, 0.75f, 10.0f)), Vector3f(10.0f, 5.0f, 10.0f));
     // The near-plane corner of the viewport, in camera space.
     ExpectNear(camera.ViewportToCameraPoint(Vector3f(1.0f, 1.0f, 1.0f)), Vector3f(2.0f, 1.0f, 1.0f));
+    // Further away the corner lies proportionally further out.
+    ExpectNear(camera.ViewportToCameraPoint(Vector3f(1.0f, 1.0f, 10.0f)), Vector3f(20.0f, 10.0f, 10.0f));
+    ExpectNear(camera.ViewportToCameraPoint(Vector3f(0.5f, 0.25f, 40.0f)), Vector3f(0.0f, -20.0f, 40.0f));
 
     Ray ray = camera.ScreenPointToRay(Vector2f(100.0f, 50.0f));
     ExpectNear(ray.origin, Vector3f(0.0f, 0.0f, 1.0f));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Tests/TemporaryPoolTestSupport.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 

@@ -2,25 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
+#include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/Managers/BuildSettings.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/TextAsset.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/TextureClasses.h"
 
 namespace
 {
+// The object model with game objects, transforms, meshes, renderers,
+// materials, shaders, textures and the camera classes (the render manager
+// lives from here to the end of the run).
 class RenderLoopEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
+        Kyvex::GameObject::RegisterClass();
+        Transform::RegisterClass();
         Mesh::RegisterClass();
-        BuildSettings::RegisterClass();
+        Kyvex::Material::RegisterClass();
+        RegisterClassCallbacks(TextAsset::kClassID, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterShaderAssetClasses();
         RegisterTextureClasses();
+        RegisterRendererClasses();
+        RegisterCameraClasses();
+        RegisterCameraTestClasses();
+        RegisterObjectModelClasses();
+        RegisterTransformClasses();
         InitializeClassRegistry();
         CreateMessageHandler();
+        CallClassInitCallbacks();
+        RegisterCameraTestMessages();
+        CallClassPostInitCallbacks();
         InitializeMessageForwarders();
+        InstallMeshRendererBatchingServices();
     }
+    void TearDown() override { CallClassCleanupCallbacks(); }
 };
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new RenderLoopEnvironment);

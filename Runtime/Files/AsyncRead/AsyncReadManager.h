@@ -4,10 +4,16 @@
 // fills a command, requests it and later waits for it; the thread keeps up
 // to five files open between commands (least recently used replaced).
 //
+// A waiter whose command the thread has not started yet takes it back and
+// performs it itself: the read thread only ever saves time, never adds its
+// wake-up latency. A waiter polls a short while before sleeping.
+//
 // Threading: Request and WaitDone from any loading thread. The mutex guards
-// the queue and each command's status and waiting flag; only the read
-// thread touches the file cache. The destination buffer may be read once
-// WaitDone returned. A command must stay alive while it is requested.
+// the queue and each command's waiting flag; the status is changed under it
+// too but read atomically by polling waiters. The file mutex guards the
+// open files, used by whichever thread performs a command. The destination
+// buffer may be read once WaitDone returned. A command must stay alive
+// while it is requested.
 
 #include <atomic>
 #include <cstdint>
@@ -64,7 +70,12 @@ public:
 private:
     static void* ThreadEntry(void* manager);
     void ThreadLoop();
+    // Removes a command not yet started from the queue; answers whether it was there.
+    bool TakeBackQueued(AsyncReadCommand& command);
+    AsyncReadCommand* TakeNextQueued();
+    // Performs the command (under the file mutex) and completes it.
     void Execute(AsyncReadCommand& command);
+    int32_t Perform(AsyncReadCommand& command);
     void Complete(AsyncReadCommand& command, int32_t status);
     File* OpenCached(const std::string& path);
     void CloseCached(const std::string& path);
@@ -73,6 +84,7 @@ private:
 
     std::vector<AsyncReadCommand*> m_Queue;
     Mutex m_Mutex;
+    Mutex m_FileMutex; // the open files below; taken without m_Mutex held
     Thread m_Thread;
     std::atomic<bool> m_Quit{false};
     Semaphore m_RequestSignal;

@@ -27,6 +27,27 @@ inline uint64_t ReadLE64(const unsigned char* p)
 }
 }
 
+uint32_t MurmurHash2(const void* bytes, size_t length, uint32_t seed)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    uint32_t h = seed ^ uint32_t(length);
+    size_t remaining = length;
+    for (; remaining >= 4; remaining -= 4, p += 4)
+        MixMurmur2(h, ReadLE32(p));
+
+    switch (remaining)
+    {
+        case 3: h ^= uint32_t(p[2]) << 16; [[fallthrough]];
+        case 2: h ^= uint32_t(p[1]) << 8; [[fallthrough]];
+        case 1: h ^= uint32_t(p[0]); h *= kMurmur2Multiplier;
+    }
+
+    h ^= h >> 13;
+    h *= kMurmur2Multiplier;
+    h ^= h >> 15;
+    return h;
+}
+
 uint32_t MurmurHash2A(const void* bytes, size_t length, uint32_t seed)
 {
     const unsigned char* p = static_cast<const unsigned char*>(bytes);

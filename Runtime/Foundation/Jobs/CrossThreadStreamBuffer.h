@@ -67,6 +67,8 @@ public:
   void SetReaderPollCallback(PollCallback poll) { m_Reader.poll = poll; }
   double GetReaderWaitTime() const { return m_ReaderWaitTime; } // seconds asleep
   double GetWriterWaitTime() const { return m_WriterWaitTime; }
+  // Restarts the reader's wait-time sum (per-frame statistics); reader side.
+  void ResetReaderWaitTime() { m_ReaderWaitTime = 0.0; }
 
   // Writer side. Reserves size bytes (padded to 4) at the given alignment
   // and answers where to write them; invisible to the reader until

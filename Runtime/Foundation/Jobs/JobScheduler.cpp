@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "Runtime/Foundation/Jobs/JobGroupDeque.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Atomic.h"
 #include "Runtime/Platform/ProcessorCount.h"
@@ -14,6 +15,24 @@
 // accessed atomically; the remaining fields are only touched by the thread
 // that owns the record at that moment.
 
+// A chain of free records (group nodes or job records, both linked through
+// their first word) that one thread keeps in front of a process-wide pool.
+struct JobRecordCache
+{
+  AtomicNode* first = nullptr;
+  uint32_t count = 0;
+};
+
+// One thread's deque and record caches. The caches are touched only by the
+// thread owning the slot (and by Shutdown, once nobody else uses it).
+struct JobScheduler::ThreadSlot
+{
+  JobGroupDeque deque;
+  uintptr_t owner = 0; // the owning thread's id; 0 while an outside slot is free
+  JobRecordCache groups; // nodes whose data[0] is a free group record
+  JobRecordCache jobs;
+};
+
 namespace
 {
 typedef unsigned __int128 StateBits;
@@ -21,8 +40,29 @@ typedef unsigned __int128 StateBits;
 AtomicStack* g_GroupPool = nullptr; // nodes whose data[0] is a free group record
 AtomicStack* g_JobPool = nullptr; // free job records
 JobScheduler* g_JobScheduler = nullptr;
+uint64_t g_SchedulerSerial = 0;
 
 constexpr int32_t kMaxWorkers = 128;
+// Slots for threads other than the workers; threads beyond them use the
+// shared worker queue and the pools directly.
+constexpr int32_t kOutsideSlots = 16;
+constexpr uint64_t kPollingWorker = 1; // units of JobScheduler::m_IdleWorkers
+constexpr uint64_t kSleepingWorker = uint64_t(1) << 32;
+// A cache holding twice this many records gives all but this many back.
+constexpr uint32_t kCachedRecords = 64;
+
+// The calling thread's slot in the scheduler with the given serial.
+struct SlotBinding
+{
+  uint64_t serial = 0;
+  JobScheduler::ThreadSlot* slot = nullptr;
+};
+thread_local SlotBinding t_SlotBinding;
+
+uintptr_t CurrentThreadKey()
+{
+  return static_cast<uintptr_t>(Thread::GetCurrentThreadID());
+}
 
 JobGroupState LoadState(const JobGroup* group)
 {
@@ -78,21 +118,71 @@ JobGroup* GroupOfNode(AtomicNode* node)
   return static_cast<JobGroup*>(__atomic_load_n(&node->data[0], __ATOMIC_RELAXED));
 }
 
-void PushGroupNode(JobGroup* group)
-{
-  g_GroupPool->Push(group->node);
-}
-
 void* AllocateRecord(size_t size)
 {
   return AllocateMemory(size, 16, kMemThread, 0, __FILE__, __LINE__);
 }
 
-JobInfo* PopJobRecord()
+void SetNextNode(AtomicNode* node, AtomicNode* next)
 {
-  if (AtomicNode* node = g_JobPool->Pop())
-    return reinterpret_cast<JobInfo*>(node);
-  return new (AllocateRecord(sizeof(JobInfo))) JobInfo();
+  __atomic_store_n(&node->next, next, __ATOMIC_RELAXED);
+}
+
+// Takes a cached record, refilling the cache with the whole pool when empty.
+AtomicNode* TakeCachedRecord(JobRecordCache& cache, AtomicStack* pool)
+{
+  if (cache.first == nullptr)
+  {
+    if (pool->IsEmpty())
+      return nullptr;
+    // Not counted (that would touch every record now): the count is of
+    // records freed here, which is what the trim bounds.
+    cache.first = pool->PopAll();
+    cache.count = 0;
+    if (cache.first == nullptr)
+      return nullptr;
+  }
+  AtomicNode* node = cache.first;
+  cache.first = node->Next();
+  cache.count -= cache.count != 0;
+  // Records come back from other threads' caches, usually still in their
+  // processor's cache: fetching the next one now overlaps that miss with
+  // the caller's work on this one (a scheduling burst takes one after the
+  // other).
+  if (cache.first != nullptr)
+    __builtin_prefetch(cache.first, 1);
+  return node;
+}
+
+// Gives all but keep records of the cache back to the pool at once.
+void TrimCache(JobRecordCache& cache, uint32_t keep, AtomicStack* pool)
+{
+  AtomicNode* lastKept = nullptr;
+  AtomicNode* rest = cache.first;
+  for (uint32_t i = 0; i < keep && rest != nullptr; ++i)
+  {
+    lastKept = rest;
+    rest = rest->Next();
+  }
+  if (rest == nullptr)
+    return;
+  AtomicNode* last = rest;
+  while (AtomicNode* next = last->Next())
+    last = next;
+  if (lastKept != nullptr)
+    SetNextNode(lastKept, nullptr);
+  else
+    cache.first = nullptr;
+  cache.count = keep;
+  pool->PushAll(rest, last);
+}
+
+void CacheRecord(JobRecordCache& cache, AtomicNode* node, AtomicStack* pool)
+{
+  SetNextNode(node, cache.first);
+  cache.first = node;
+  if (++cache.count >= 2 * kCachedRecords)
+    TrimCache(cache, kCachedRecords, pool);
 }
 
 void CreateJobPools()
@@ -139,9 +229,12 @@ void SetScheduleType(JobGroup* group, int32_t type)
 } // namespace
 
 JobScheduler::JobScheduler(int32_t workerCount, int32_t processorBase, const char* workerName)
-  : m_WorkerCount(workerCount), m_WakeUp(workerCount)
+  : m_Serial(__atomic_add_fetch(&g_SchedulerSerial, 1, __ATOMIC_RELAXED)), m_WorkerCount(workerCount),
+    m_WakeUp(workerCount)
 {
   CreateJobPools();
+  m_Slots = new ThreadSlot[std::max(workerCount, 0) + kOutsideSlots];
+  m_SlotsInUse = std::max(workerCount, 0);
   m_ReadyStack = CreateAtomicStack();
   m_WorkerQueue = CreateAtomicQueue();
   m_MainThreadQueue = CreateAtomicQueue();
@@ -181,8 +274,14 @@ void JobScheduler::Shutdown(QuitMode mode)
   {
   }
   DiscardAbandonedWork();
-  PushGroupNode(m_DefaultDependency.group);
+  ReturnGroupRecord(m_DefaultDependency.group);
   m_DefaultDependency = JobFence();
+  for (int32_t i = 0; i < m_SlotsInUse; ++i)
+    FlushSlotCaches(m_Slots[i]);
+  delete[] m_Slots;
+  m_Slots = nullptr;
+  // Threads bound to the slots must not find them any more.
+  m_Serial = __atomic_add_fetch(&g_SchedulerSerial, 1, __ATOMIC_RELAXED);
   FreePooledRecords();
   DestroyAtomicQueue(m_WorkerQueue);
   DestroyAtomicStack(m_ReadyStack);
@@ -197,10 +296,94 @@ void JobScheduler::SetWorkerPriority(ThreadPriority priority)
     m_Workers[i].SetPriority(priority);
 }
 
+JobScheduler::ThreadSlot* JobScheduler::CurrentSlot()
+{
+  if (t_SlotBinding.serial == m_Serial)
+    return t_SlotBinding.slot;
+  ThreadSlot* slot = ClaimOutsideSlot();
+  t_SlotBinding = SlotBinding{m_Serial, slot};
+  return slot;
+}
+
+JobScheduler::ThreadSlot* JobScheduler::ClaimOutsideSlot()
+{
+  if (m_Slots == nullptr)
+    return nullptr;
+  // A thread met before (or a worker back from another scheduler) finds its
+  // slot again; a new thread takes a free one. A slot of a thread that
+  // ended passes to the next thread with the same id.
+  const uintptr_t self = CurrentThreadKey();
+  const int32_t total = std::max(m_WorkerCount, 0) + kOutsideSlots;
+  for (int32_t i = 0; i < total; ++i)
+  {
+    if (__atomic_load_n(&m_Slots[i].owner, __ATOMIC_ACQUIRE) == self)
+      return &m_Slots[i];
+  }
+  for (int32_t i = std::max(m_WorkerCount, 0); i < total; ++i)
+  {
+    uintptr_t expected = 0;
+    if (!__atomic_compare_exchange_n(&m_Slots[i].owner, &expected, self, false, __ATOMIC_ACQ_REL,
+                                     __ATOMIC_RELAXED))
+      continue;
+    int32_t inUse = AtomicLoad(&m_SlotsInUse);
+    while (inUse < i + 1 && !AtomicCompareExchange(&m_SlotsInUse, i + 1, inUse))
+      inUse = AtomicLoad(&m_SlotsInUse);
+    return &m_Slots[i];
+  }
+  return nullptr;
+}
+
+AtomicNode* JobScheduler::PopGroupNode()
+{
+  ThreadSlot* slot = CurrentSlot();
+  if (slot == nullptr)
+    return g_GroupPool->Pop();
+  AtomicNode* node = TakeCachedRecord(slot->groups, g_GroupPool);
+  // The next node was fetched at the last take; its group is fetched now.
+  if (AtomicNode* next = slot->groups.first)
+  {
+    JobGroup* group = GroupOfNode(next);
+    __builtin_prefetch(group, 1);
+    __builtin_prefetch(reinterpret_cast<char*>(group) + sizeof(JobGroup) - 1, 1);
+  }
+  return node;
+}
+
+JobInfo* JobScheduler::PopJobRecord()
+{
+  ThreadSlot* slot = CurrentSlot();
+  AtomicNode* node = slot != nullptr ? TakeCachedRecord(slot->jobs, g_JobPool) : g_JobPool->Pop();
+  if (node != nullptr)
+    return reinterpret_cast<JobInfo*>(node);
+  return new (AllocateRecord(sizeof(JobInfo))) JobInfo();
+}
+
+void JobScheduler::ReturnGroupRecord(JobGroup* group)
+{
+  if (ThreadSlot* slot = CurrentSlot())
+    CacheRecord(slot->groups, group->node, g_GroupPool);
+  else
+    g_GroupPool->Push(group->node);
+}
+
+void JobScheduler::ReturnJobRecord(JobInfo* job)
+{
+  if (ThreadSlot* slot = CurrentSlot())
+    CacheRecord(slot->jobs, AsNode(job), g_JobPool);
+  else
+    g_JobPool->Push(AsNode(job));
+}
+
+void JobScheduler::FlushSlotCaches(ThreadSlot& slot)
+{
+  TrimCache(slot.groups, 0, g_GroupPool);
+  TrimCache(slot.jobs, 0, g_JobPool);
+}
+
 JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyVersion)
 {
   JobGroup* group;
-  AtomicNode* node = g_GroupPool->Pop();
+  AtomicNode* node = PopGroupNode();
   if (node != nullptr)
   {
     group = GroupOfNode(node);
@@ -281,7 +464,9 @@ JobFence JobScheduler::ScheduleGroup(JobGroup* group, int32_t type)
     m_MainThreadQueue->Enqueue(node);
     return fence;
   }
-  m_WorkerQueue->Enqueue(node);
+  ThreadSlot* slot = CurrentSlot();
+  if (slot == nullptr || !slot->deque.Push(group))
+    m_WorkerQueue->Enqueue(node);
   WakeWorkers(jobCount);
   return fence;
 }
@@ -289,7 +474,9 @@ JobFence JobScheduler::ScheduleGroup(JobGroup* group, int32_t type)
 JobFence JobScheduler::PrepareQueuedGroup(JobGroup* group, int32_t type)
 {
   SetScheduleType(group, type);
-  __atomic_or_fetch(&group->pending, kJobQueueReference, __ATOMIC_RELAXED);
+  // Not in any queue yet: only this thread changes the count.
+  uint32_t pending = __atomic_load_n(&group->pending, __ATOMIC_RELAXED);
+  __atomic_store_n(&group->pending, pending | kJobQueueReference, __ATOMIC_RELAXED);
   return JobFence{group, LoadVersion(group) + 2};
 }
 
@@ -301,27 +488,49 @@ void JobScheduler::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t j
 
 void JobScheduler::WakeWorkers(uint32_t count)
 {
-  // The work is published before this read; a polling worker rechecks for
-  // work after it stops polling, so one of the two sees the other.
-  uint32_t wakeUps = std::min<uint32_t>(count, static_cast<uint32_t>(m_WorkerCount));
-  const uint32_t polling = static_cast<uint32_t>(AtomicLoad(&m_PollingWorkers));
-  wakeUps = wakeUps > polling ? wakeUps - polling : 0;
+  // The work is published before this read (the barrier orders a deque
+  // push before it); a worker registers as asleep before its last look for
+  // work, so one of the two sees the other. Only registered sleepers are
+  // signalled, each claimed first: while workers are busy or polling, a
+  // schedule reads one word and signals nobody.
+  if (m_WorkerCount <= 0)
+    return;
+  MemoryBarrier();
+  uint64_t idle = __atomic_load_n(&m_IdleWorkers, __ATOMIC_SEQ_CST);
+  uint32_t wakeUps;
+  do
+  {
+    const uint32_t polling = static_cast<uint32_t>(idle);
+    const uint32_t sleeping = static_cast<uint32_t>(idle >> 32);
+    if (count <= polling || sleeping == 0)
+      return;
+    wakeUps = std::min(count - polling, sleeping);
+  } while (!__atomic_compare_exchange_n(&m_IdleWorkers, &idle, idle - wakeUps * kSleepingWorker, false,
+                                        __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
   for (uint32_t i = 0; i < wakeUps; ++i)
     m_WakeUp.Signal();
 }
 
 bool JobScheduler::HasQueuedWork() const
 {
-  return !m_ReadyStack->IsEmpty() || m_WorkerQueue->PeekFirstPayload() != nullptr;
+  if (!m_ReadyStack->IsEmpty() || m_WorkerQueue->PeekFirstPayload() != nullptr)
+    return true;
+  const int32_t slots = AtomicLoad(&m_SlotsInUse);
+  for (int32_t i = 0; i < slots; ++i)
+  {
+    if (!m_Slots[i].deque.IsEmpty())
+      return true;
+  }
+  return false;
 }
 
 bool JobScheduler::PollForWork()
 {
   // A few tens of microseconds; the shared lines are read only every few
   // pauses, so polling workers barely slow the threads that push work.
-  constexpr int kPolls = 128;
-  constexpr int kPausesPerPoll = 16;
-  AtomicIncrement(&m_PollingWorkers);
+  constexpr int kPolls = 32;
+  constexpr int kPausesPerPoll = 64;
+  __atomic_add_fetch(&m_IdleWorkers, kPollingWorker, __ATOMIC_SEQ_CST);
   bool found = false;
   for (int i = 0; i < kPolls && !found; ++i)
   {
@@ -329,8 +538,26 @@ bool JobScheduler::PollForWork()
       CpuYield();
     found = HasQueuedWork() || AtomicLoad(&m_QuitMode) != kRunning;
   }
-  AtomicDecrement(&m_PollingWorkers);
-  return found || HasQueuedWork();
+  if (found)
+  {
+    __atomic_sub_fetch(&m_IdleWorkers, kPollingWorker, __ATOMIC_SEQ_CST);
+    return true;
+  }
+  __atomic_add_fetch(&m_IdleWorkers, kSleepingWorker - kPollingWorker, __ATOMIC_SEQ_CST);
+  MemoryBarrier();
+  if (!HasQueuedWork() && AtomicLoad(&m_QuitMode) == kRunning)
+    return false;
+  // Work came after all: withdraw the registration, unless a scheduler
+  // has claimed every sleeper; then its signal is this worker's to take.
+  uint64_t idle = __atomic_load_n(&m_IdleWorkers, __ATOMIC_SEQ_CST);
+  while ((idle >> 32) != 0)
+  {
+    if (__atomic_compare_exchange_n(&m_IdleWorkers, &idle, idle - kSleepingWorker, false, __ATOMIC_SEQ_CST,
+                                    __ATOMIC_SEQ_CST))
+      return true;
+  }
+  m_WakeUp.WaitForSignal();
+  return true;
 }
 
 void* JobScheduler::WorkerLoop(void* scheduler)
@@ -341,9 +568,12 @@ void* JobScheduler::WorkerLoop(void* scheduler)
 
 void JobScheduler::RunWorker()
 {
+  ThreadSlot& own = m_Slots[AtomicIncrement(&m_StartedWorkers) - 1];
+  __atomic_store_n(&own.owner, CurrentThreadKey(), __ATOMIC_RELEASE);
+  t_SlotBinding = SlotBinding{m_Serial, &own};
   while (AtomicLoad(&m_QuitMode) != kQuitImmediately)
   {
-    if (RunOneReadyJob() || TakeGroupFromWorkerQueue())
+    if (RunOneReadyJob() || TakeQueuedGroup())
       continue;
     // Another worker is taking a group: its jobs are about to appear.
     if (AtomicLoad(&m_ActiveDispatchCount) != 0)
@@ -351,8 +581,15 @@ void JobScheduler::RunWorker()
       CpuYield();
       continue;
     }
+    // A steal that lost a race leaves the work to a retry.
     if (AtomicLoad(&m_QuitMode) == kQuitWhenIdle)
+    {
+      if (HasQueuedWork())
+        continue;
       break;
+    }
+    // Records this worker freed go back to the threads that schedule.
+    FlushSlotCaches(own);
     if (PollForWork())
       continue;
     m_WakeUp.WaitForSignal();
@@ -370,11 +607,61 @@ bool JobScheduler::RunOneReadyJob()
 
 bool JobScheduler::HelpWithOneJob()
 {
-  return RunOneReadyJob() || TakeGroupFromWorkerQueue();
+  return RunOneReadyJob() || TakeQueuedGroup();
+}
+
+bool JobScheduler::TakeQueuedGroup()
+{
+  ThreadSlot* own = CurrentSlot();
+  if (own != nullptr)
+  {
+    if (JobGroup* group = own->deque.Pop())
+    {
+      RunTakenGroup(group, false);
+      return true;
+    }
+  }
+  return TakeGroupFromWorkerQueue() || TakeGroupFromDeques(own);
+}
+
+bool JobScheduler::TakeGroupFromDeques(ThreadSlot* own)
+{
+  // Victims in turn from the slot after the thread's own, so thieves spread.
+  const int32_t slots = AtomicLoad(&m_SlotsInUse);
+  const int32_t start = own != nullptr ? static_cast<int32_t>(own - m_Slots) + 1 : 0;
+  for (int32_t i = 0; i < slots; ++i)
+  {
+    ThreadSlot& victim = m_Slots[(start + i) % slots];
+    if (&victim == own)
+      continue;
+    if (JobGroup* group = victim.deque.Steal())
+    {
+      RunTakenGroup(group, true);
+      return true;
+    }
+  }
+  return false;
+}
+
+void JobScheduler::RunTakenGroup(JobGroup* group, bool stolen)
+{
+  JobInfo* first = Claim(group, LoadState(group));
+  if (first == nullptr)
+  {
+    ReleaseQueueReference(group); // a waiting thread claimed it meanwhile
+    return;
+  }
+  // The rest went onto the ready stack; workers that went idle while this
+  // thread stole the group must learn of it.
+  if (stolen && NextJob(first) != nullptr)
+    WakeWorkers((__atomic_load_n(&group->pending, __ATOMIC_RELAXED) & ~kJobQueueReference) - 1);
+  RunJob(first, kJobQueueReference | 1);
 }
 
 bool JobScheduler::TakeGroupFromWorkerQueue()
 {
+  if (m_WorkerQueue->PeekFirstPayload() == nullptr)
+    return false;
   AtomicIncrement(&m_ActiveDispatchCount);
   AtomicNode* node = m_WorkerQueue->Dequeue();
   if (node == nullptr)
@@ -404,7 +691,23 @@ void JobScheduler::TakeOwnQueueEntry(JobGroup* group)
 {
   // Without this, the waiter claims the group itself and the entry keeps the
   // record out of the pool until a worker gets round to dequeuing it: a
-  // burst of schedule/sync pairs then holds thousands of records.
+  // burst of schedule/sync pairs then holds thousands of records. Only the
+  // owner pushes to its deque, so a pop after a matching peek returns the
+  // group or (a thief got it) nothing.
+  // The oldest entry is taken like a thief would (a burst is awaited in
+  // the order it was scheduled); an entry in between stays for a worker.
+  ThreadSlot* own = CurrentSlot();
+  if (own != nullptr && own->deque.PeekNewest() == group)
+  {
+    if (JobGroup* taken = own->deque.Pop())
+      RunTakenGroup(taken, false);
+    return;
+  }
+  if (own != nullptr && own->deque.StealIfOldest(group))
+  {
+    RunTakenGroup(group, false);
+    return;
+  }
   if (m_WorkerQueue->PeekFirstPayload() != group)
     return;
   AtomicIncrement(&m_ActiveDispatchCount);
@@ -455,7 +758,7 @@ void JobScheduler::ReleaseQueueReference(JobGroup* group)
   // The last job may still be storing the final version.
   while (LoadVersion(group) & 1)
     CpuYield();
-  PushGroupNode(group);
+  ReturnGroupRecord(group);
 }
 
 bool JobScheduler::RunJob(JobInfo* job, uint32_t decrement)
@@ -487,9 +790,9 @@ bool JobScheduler::FinishJob(JobInfo* job, uint32_t decrement, JobFunc combine, 
     while (!CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1}))
       state = LoadState(group);
     if (left == 0)
-      PushGroupNode(group);
+      ReturnGroupRecord(group);
   }
-  g_JobPool->Push(AsNode(job));
+  ReturnJobRecord(job);
   return completed;
 }
 
@@ -626,32 +929,47 @@ void JobScheduler::WaitForMainThreadGroup(JobGroup* group, uint32_t fenceVersion
 
 void JobScheduler::RetireQueueEntryWithoutRunning()
 {
-  // Without workers nobody else empties the worker queue: each wait retires
-  // one entry, claiming the group when still unclaimed so its jobs can be
-  // found on the ready stack by whoever waits for it.
-  AtomicNode* node = m_WorkerQueue->Dequeue();
-  if (node == nullptr)
-    return;
-  JobGroup* group = GroupOfNode(node);
-  group->node = node;
-  JobGroupState state = LoadState(group);
-  if (state.first != nullptr && CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1}))
-    m_ReadyStack->PushAll(AsNode(state.first), AsNode(group->last));
-  ReleaseQueueReference(group);
-}
-
-void JobScheduler::DiscardAbandonedWork()
-{
-  // Work left by a quit-at-once shutdown, and queue entries that no worker
-  // retired, end without running so that every record returns to the pools.
-  while (JobInfo* job = reinterpret_cast<JobInfo*>(m_ReadyStack->Pop()))
-    FinishJob(job, 1, nullptr, nullptr);
-  while (AtomicNode* node = m_WorkerQueue->Dequeue())
+  // Without workers nobody else empties the queues: each wait retires one
+  // entry (the oldest of the thread's own deque first), claiming the group
+  // when still unclaimed so its jobs can be found on the ready stack by
+  // whoever waits for it.
+  ThreadSlot* own = CurrentSlot();
+  if (own != nullptr)
+  {
+    if (JobGroup* group = own->deque.Steal())
+    {
+      RetireEntry(group, false);
+      return;
+    }
+  }
+  if (AtomicNode* node = m_WorkerQueue->Dequeue())
   {
     JobGroup* group = GroupOfNode(node);
     group->node = node;
-    JobGroupState state = LoadState(group);
-    if (state.first != nullptr && CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1}))
+    RetireEntry(group, false);
+    return;
+  }
+  const int32_t slots = AtomicLoad(&m_SlotsInUse);
+  for (int32_t i = 0; i < slots; ++i)
+  {
+    if (JobGroup* group = m_Slots[i].deque.Steal())
+    {
+      RetireEntry(group, false);
+      return;
+    }
+  }
+}
+
+void JobScheduler::RetireEntry(JobGroup* group, bool discardJobs)
+{
+  JobGroupState state = LoadState(group);
+  if (state.first != nullptr && CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1}))
+  {
+    if (!discardJobs)
+    {
+      m_ReadyStack->PushAll(AsNode(state.first), AsNode(group->last));
+    }
+    else
     {
       for (JobInfo* job = state.first; job != nullptr;)
       {
@@ -660,7 +978,27 @@ void JobScheduler::DiscardAbandonedWork()
         job = next;
       }
     }
-    ReleaseQueueReference(group);
+  }
+  ReleaseQueueReference(group);
+}
+
+void JobScheduler::DiscardAbandonedWork()
+{
+  // Work left by a quit-at-once shutdown, and queue entries that no worker
+  // retired, end without running so that every record returns to the pools.
+  // Nobody else uses the scheduler any more, so no steal fails.
+  while (JobInfo* job = reinterpret_cast<JobInfo*>(m_ReadyStack->Pop()))
+    FinishJob(job, 1, nullptr, nullptr);
+  while (AtomicNode* node = m_WorkerQueue->Dequeue())
+  {
+    JobGroup* group = GroupOfNode(node);
+    group->node = node;
+    RetireEntry(group, true);
+  }
+  for (int32_t i = 0; i < m_SlotsInUse; ++i)
+  {
+    while (JobGroup* group = m_Slots[i].deque.Steal())
+      RetireEntry(group, true);
   }
 }
 

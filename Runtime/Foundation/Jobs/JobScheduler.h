@@ -5,11 +5,19 @@
 // depend on another group's fence. A thread that waits for a fence runs the
 // awaited group's unstarted jobs itself instead of sleeping.
 //
+// Queued groups go into the scheduling thread's own work-stealing deque
+// (JobGroupDeque): the thread takes back a group it waits for at once, and
+// idle workers steal the oldest groups of the other threads. Groups handed
+// over as a chain (the batch dispatcher), and those of threads without a
+// deque of their own, go through one shared worker queue instead. Each
+// thread also keeps a small cache of free group and job records in front of
+// the two process-wide pools.
+//
 // Threading: lock-free. Any thread may schedule and wait (workers schedule
 // follow-up groups from inside jobs). A fence is synced or cleared only by
 // the thread that owns it; main-thread groups hold a single job.
-// Ownership: group and job records live in two process-wide pools and are
-// never freed while a scheduler runs.
+// Ownership: group and job records live in two process-wide pools (or a
+// thread's cache) and are never freed while a scheduler runs.
 #include <cstdint>
 
 #include "Runtime/Foundation/Jobs/JobTypes.h"
@@ -65,6 +73,8 @@ public:
   JobGroup* GetDefaultDependencyGroup() const { return m_DefaultDependency.group; }
   uint32_t GetDefaultDependencyVersion() const { return m_DefaultDependency.version; }
 
+  struct ThreadSlot;
+
 private:
   enum ClaimResult
   {
@@ -75,15 +85,28 @@ private:
 
   static void* WorkerLoop(void* scheduler);
   void RunWorker();
-  // Wakes min(count, workers) workers, less the ones polling for work.
+  // Wakes up to count sleeping workers, less the ones polling for work.
   void WakeWorkers(uint32_t count);
   // A worker out of work polls a short while before it sleeps (a sleeping
   // worker costs the next scheduler a kernel wake-up); answers whether work
-  // (or a quit) came meanwhile.
+  // (or a quit) came meanwhile. False: the worker is registered as asleep
+  // and must wait for the wake-up semaphore.
   bool PollForWork();
   bool HasQueuedWork() const;
   bool RunOneReadyJob();
+  // Runs a group from the thread's own deque, one stolen from another
+  // thread's deque, or one from the shared worker queue.
+  bool TakeQueuedGroup();
+  bool TakeGroupFromDeques(ThreadSlot* own);
   bool TakeGroupFromWorkerQueue();
+  // Claims a group taken from a deque and runs its first job (the deque's
+  // reference goes with it), or drops the reference when another thread
+  // claimed it.
+  void RunTakenGroup(JobGroup* group, bool stolen);
+  // The calling thread's slot of this scheduler: a worker's own, or an
+  // outside thread's (taken on first use); null when all are taken.
+  ThreadSlot* CurrentSlot();
+  ThreadSlot* ClaimOutsideSlot();
   // Claims a dequeued group and runs its first job (the queue reference goes
   // with it), or drops the reference when another thread claimed it. Ends
   // the caller's count in m_ActiveDispatchCount once the claim is done.
@@ -92,6 +115,16 @@ private:
   // it is first in the queue, so the record returns as soon as the group ends.
   void TakeOwnQueueEntry(JobGroup* group);
   void RetireQueueEntryWithoutRunning();
+  // Ends a queue entry without running its group: claims it when still
+  // unclaimed (its jobs then run when awaited, or are dropped when
+  // discardJobs), then drops the queue's reference.
+  void RetireEntry(JobGroup* group, bool discardJobs);
+  AtomicNode* PopGroupNode(); // a free group record's node, or null
+  JobInfo* PopJobRecord();
+  void ReturnGroupRecord(JobGroup* group);
+  void ReturnJobRecord(JobInfo* job);
+  // Moves a slot's cached records to the process-wide pools.
+  static void FlushSlotCaches(ThreadSlot& slot);
   // Claims an unclaimed group: all but its first job go onto the ready
   // stack and the first comes back (null when another thread claimed it).
   JobInfo* Claim(JobGroup* group, JobGroupState expected);
@@ -110,6 +143,10 @@ private:
   bool WaitsForMainThreadGroup(const JobGroup* group) const;
   JobInfo* TakeJobOfGroup(JobGroup* group, uint32_t fenceVersion);
 
+  ThreadSlot* m_Slots = nullptr; // the workers' first, then kOutsideSlots for other threads
+  int32_t m_SlotsInUse = 0; // workers plus outside slots taken so far
+  uint64_t m_Serial; // tells this scheduler from earlier ones at the same address
+  int32_t m_StartedWorkers = 0;
   AtomicStack* m_ReadyStack;
   AtomicQueue* m_WorkerQueue;
   AtomicQueue* m_MainThreadQueue;
@@ -119,7 +156,10 @@ private:
   CappedSemaphore m_WakeUp;
   int32_t m_QuitMode = kRunning;
   int32_t m_ActiveDispatchCount = 0; // workers taking a group from the worker queue
-  int32_t m_PollingWorkers = 0;
+  // Idle workers in one word, so a scheduler reads both counts at once:
+  // the low half polls for work, the high half is asleep (or about to
+  // sleep) and not yet claimed by a thread that signals it.
+  uint64_t m_IdleWorkers = 0;
   bool m_ShutDown = false;
 };
 

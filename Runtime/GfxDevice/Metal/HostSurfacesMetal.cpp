@@ -37,6 +37,8 @@ mtl::CommandBufferRef TakeFrameCommandBufferMetal()
   return buffer;
 }
 
+mtl::CommandBufferRef DetachFrameCommandBufferMetal() { return std::exchange(g_FrameBuffer, nullptr); }
+
 int GetBegunFrameCountMetal() { return g_BegunFrames; }
 int GetCompletedFrameCountMetal() { return g_CompletedFrames; }
 

@@ -27,6 +27,9 @@ mtl::CommandBufferRef CurrentCommandBufferMetal();
 // Hands out that command buffer once, with the frame's completion handler
 // attached, and forgets it; null when there is none.
 mtl::CommandBufferRef TakeFrameCommandBufferMetal();
+// Forgets the frame's command buffer without handing it to the host (the
+// device committed it itself, for a read-back); the next use makes a new one.
+mtl::CommandBufferRef DetachFrameCommandBufferMetal();
 // Frames begun and completed so far.
 int GetBegunFrameCountMetal();
 int GetCompletedFrameCountMetal();

@@ -20,6 +20,7 @@ TEST(CameraUtility, RoundRectToIntRoundsEdgesToWholePixels)
         {{0.4f, 0.6f, 10.2f, 9.9f}, {0, 1, 11, 10}},
         {{-1.2f, 0.0f, 2.0f, 2.0f}, {-1, 0, 2, 2}},
         {{-3.0f, -3.0f, 1.0f, 1.0f}, {-3, -3, 3, 3}}, // far edges below zero clamp to 0
+        {{-1.5f, 0.0f, 3.0f, 1.0f}, {-1, 0, 3, 1}},   // a negative half rounds up like a positive one
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundRectToInt(c.in), c.out) << c.in.x << " " << c.in.y;

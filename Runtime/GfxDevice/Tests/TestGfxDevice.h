@@ -113,7 +113,12 @@ public:
   void SetTextureParams(TextureID, int, int, int, int, bool, int, float) override {}
   void SetShaderPropertyBlock(const ShaderPropertyBlock&) override {}
   bool IsShaderActive(ShaderStage) const override { return false; }
-  void DestroySubProgram(Quillform::SubProgram*) override {}
+  // As the real devices: the shaders library frees the sub-program.
+  void DestroySubProgram(Quillform::SubProgram* subProgram) override
+  {
+    if (subProgram && GetShaderServiceHooks().destroySubProgram)
+      GetShaderServiceHooks().destroySubProgram(*subProgram);
+  }
   VertexBuffer* CreateVertexBuffer() override
   {
     auto* buffer = new TestVertexBuffer;

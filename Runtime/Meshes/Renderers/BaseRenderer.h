@@ -102,6 +102,8 @@ public:
         out = m_TransformInfo.worldAABB;
     }
     bool IsVisibleInScene() const { return m_IsVisibleInScene; }
+    // Whether GetWorldAABB would recompute the transform data first.
+    bool IsTransformInfoDirty() const { return m_TransformDirty || m_BoundsDirty; }
 
     // -1 and 0..65535 are stored (-1 as no lightmap); anything else stores
     // no lightmap with an error.

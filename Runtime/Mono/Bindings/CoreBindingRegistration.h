@@ -2,9 +2,9 @@
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, the scene
-// objects: Object, GameObject, Component, Transform, RectTransform; the math
-// value types: Vector3, Quaternion, Matrix4x4, Bounds; and the engine
-// services: time, random numbers, input, the application, loading
+// objects: Object, GameObject, Component, Transform, RectTransform, Camera;
+// the math value types: Vector3, Quaternion, Matrix4x4, Bounds; and the
+// engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences and ads).
 // Called once after the runtime has started, before managed code runs.
@@ -37,6 +37,9 @@ void RegisterComputeBufferBindings();
 void RegisterDisplayBindings();
 void RegisterPlayerPrefsBindings();
 void RegisterAdsBindings();
+void RegisterCameraBindings();
+// Cameras about to be culled raise the scripts' Camera.onPreCull.
+void InstallCameraScriptEvents();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

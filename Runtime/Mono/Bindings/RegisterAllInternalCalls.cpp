@@ -31,4 +31,5 @@ void RegisterAllInternalCalls()
     RegisterDisplayBindings();
     RegisterPlayerPrefsBindings();
     RegisterAdsBindings();
+    RegisterCameraBindings();
 }

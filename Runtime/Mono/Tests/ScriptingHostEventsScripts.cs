@@ -25,8 +25,8 @@ namespace KyvexTests
 
         public static void Listen()
         {
-            Display.onDisplaysUpdated -= OnDisplaysUpdated;
-            Display.onDisplaysUpdated += OnDisplaysUpdated;
+            Display.displaysChanged -= OnDisplaysUpdated;
+            Display.displaysChanged += OnDisplaysUpdated;
             displaysUpdated = bannerLoaded = bannerFailed = 0;
         }
 

@@ -233,7 +233,10 @@ bool InitializeEngineGraphics()
     CallStartupService(&PlayerStartupServices::loadBuiltinResources);
     CallStartupService(&PlayerStartupServices::loadErrorShader);
     if (GetManagerContext().HasManager(kGraphicsSettingsSlot))
+    {
         CallStartupService(&PlayerStartupServices::prepareAlwaysIncludedShaders);
+        CallStartupService(&PlayerStartupServices::warmUpPreloadedShaders);
+    }
     gGraphicsInitialized = true;
     RunGlobalCallbacks(GlobalCallbacks::kInitializedEngineGraphics);
     return true;

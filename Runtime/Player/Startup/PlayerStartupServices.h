@@ -24,6 +24,8 @@ struct PlayerStartupServices
     void (*loadErrorShader)() = nullptr;
     // When graphics settings are loaded: prepares the shaders they always include.
     void (*prepareAlwaysIncludedShaders)() = nullptr;
+    // After the error shader: warms the graphics settings' preloaded shader variants.
+    void (*warmUpPreloadedShaders)() = nullptr;
     void (*unloadShaders)() = nullptr;
     void (*unloadBuiltinResources)() = nullptr;
 

@@ -1,28 +1,42 @@
 #pragma once
 // The runtime form of a Quillform shader: what a Shader asset owns after a
 // parse and what materials, the shadow code and the variant warm-up read.
-// A RuntimeShader holds its sub-shaders in order (its own first, then those
-// taken from its fallback); each sub-shader holds its passes in order.
-// The runtime-shader builder fills these records; this header holds the
-// records and the rules that only read or prune them.
+// A RuntimeShader holds its default property values and its sub-shaders in
+// order (its own first, then those borrowed from its fallback); each
+// sub-shader holds its passes in order. Passes are shared (reference
+// counted): a UsePass or a fallback copy holds the same pass.
 //
-// Threading: main thread only.
-// Ownership: a RuntimeShader owns its sub-shaders and their passes; the
-// property defaults sheet is owned by the builder's code (not freed here).
+// After the build the shader chooses, per rendering-path group (0..4) and
+// under the LOD limit, which sub-shader serves, and reads the queue and the
+// batching and projector flags from the active sub-shader's tags.
+//
+// Threading: main thread only. Pass reference counts are plain integers
+// (passes stay on the main thread; their programs are shared).
+// Ownership: a RuntimeShader owns its sub-shaders and one reference to its
+// default sheet; a sub-shader holds one reference per pass.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Runtime/Shaders/Quillform/PassRenderState.h"
 #include "Runtime/Shaders/Quillform/ShaderTags.h"
+
+class Shader;
+template<class T> class PPtr;
 
 namespace Quillform
 {
 class PropertySheet;
+class ShaderErrors;
+struct ParsedShader;
+struct ParsedSubShader;
+class ParserPass;
+class ParserGrabPass;
+struct SubProgramPlatform;
 
 // What a pass is: a normal pass draws with its programs; a grab pass copies
-// the screen; other kinds are special passes that are never drawn alone.
+// the screen; kind 1 is never supported.
 enum PassKind : int32_t
 {
   kPassNormal = 0,
@@ -30,28 +44,65 @@ enum PassKind : int32_t
   kPassGrab = 2,
 };
 
-// Pass types: the "LIGHTMODE" names "ALWAYS" (0) ... "META" (11).
+// Light modes ("ALWAYS" 0 ... "META" 11).
 constexpr int kPassTypeShadowCaster = 8;
 constexpr int kPassTypeCount = 12;
+constexpr int kRenderPathGroupCount = 5;
 
 struct Pass
 {
-  ShaderTagMap tags;               // tag name ID -> value ID; ID 0 is "LIGHTMODE"
-  int32_t passType = 0;            // 0..11
+  PassRenderState state;
+  std::string name;
   int32_t kind = kPassNormal;
-  bool programsValid = true;       // every GPU program of the pass came out valid
+  int32_t refCount = 1;
+  bool needsSoftVegetation = false;
+  ShaderTagMap tags;
+  int32_t grabTextureName = -1; // -1: the default grab texture
+  PassPropertySet propertySet;
+
+  void Retain() { ++refCount; }
+  void Release();
+  int GetLightMode() const { return state.lightMode; }
+
+  // Sets the light-mode index and the soft-vegetation flag from the tags.
+  void ResolveLightMode();
+  // Whether the pass can run on the device (programs, blend capabilities,
+  // grab support).
+  bool IsSupported() const;
+  // Draws with the pass: the channel bindings of a normal pass; a grab pass
+  // copies the screen into a pooled texture and publishes it.
+  const VertexChannelBindings* Apply(int32_t key, const PropertySheet* sheet, GlobalShaderState& global,
+                                     Shader* shader);
 };
 
 struct SubShader
 {
-  std::vector<std::unique_ptr<Pass>> passes;
-  int32_t lod = 0;
+  SubShader() = default;
+  SubShader(const SubShader&) = delete;
+  SubShader& operator=(const SubShader&) = delete;
+  ~SubShader();
+
+  std::vector<Pass*> passes; // one reference each
+  int32_t validPassCount = 0;
   ShaderTagMap tags;
-  bool hasShadowCaster = false;
-  int32_t shadowCasterIndex = -1;  // the pass index; negative when it comes from elsewhere
+  int32_t lod = 0;
+  int32_t pathMask = 0; // bit per rendering-path group served
+  bool hasForwardAdd = false;
+  bool forwardAddShadows = false;
+  bool lit = false;
+  bool castShadows = true;
+  int32_t shadowCasterPass = -1;
+  int32_t queue = -1; // -1: the shader's
 
   int GetPassCount() const { return static_cast<int>(passes.size()); }
-  bool AllProgramsValid() const;
+  // A sub-shader sharing `source`'s passes (a fallback's).
+  static SubShader* CopyForFallback(const SubShader& source);
+  void AppendPassesNamed(const std::string& name, std::vector<Pass*>& out) const;
+  // Drops unsupported passes (with the other passes of their light-mode
+  // group); false when the sub-shader is unusable.
+  bool RemoveUnsupportedPasses();
+  void UpdateSummary();
+  int FindShadowCasterPass() const;
 };
 
 // The named dependencies of a shader ("BaseMapShader" -> a shader name).
@@ -60,33 +111,62 @@ using NamedDependencies = std::vector<std::pair<std::string, std::string>>;
 class RuntimeShader
 {
 public:
-  std::vector<std::unique_ptr<SubShader>> subShaders;
+  RuntimeShader() = default;
+  RuntimeShader(const RuntimeShader&) = delete;
+  RuntimeShader& operator=(const RuntimeShader&) = delete;
+  ~RuntimeShader();
+
+  std::vector<SubShader*> subShaders;
+  int32_t pathSubShader[kRenderPathGroupCount] = {-1, -1, -1, -1, -1};
   int32_t activeSubShader = 0;
-  int32_t maximumLOD = -1;         // -1: the global maximum LOD applies
-  PropertySheet* propertyDefaults = nullptr;
+  int32_t queue = 2000;
+  int32_t maximumLOD = -1; // -1: the global maximum LOD applies
+  int32_t ignoreProjector = 0;
+  int32_t disableBatching = 0; // 0 no, 1 always, 2 while LOD-fading
+  bool lit = false;
+  std::vector<int32_t> stateProperties;
+  PropertySheet* defaultProperties = nullptr;
+  std::string customEditor;
+  std::string fallback;
   NamedDependencies dependencies;
 
   int GetSubShaderCount() const { return static_cast<int>(subShaders.size()); }
   SubShader& GetSubShader(int index) const { return *subShaders[index]; }
-  SubShader& GetActiveSubShader() const { return *subShaders[activeSubShader]; }
+  // Null when the shader has no sub-shaders.
+  SubShader* GetActiveSubShader() const;
 
-  // The first sub-shader, in order, with at least one pass and a LOD within
-  // the shader's maximum (the global one when the shader's is -1); 0 when
-  // none qualifies.
-  void ChooseActiveSubShader();
-  // Drops every sub-shader with a pass whose programs are not all valid;
-  // answers whether any sub-shader is left (the active one is chosen again).
-  bool RemoveFailedSubShaders();
-  // 0 none; 1 the active sub-shader's "DisableBatching" tag is "true";
-  // 2 it is "LodFading".
-  int GetBatchingMode() const;
+  void UpdateActiveSubShader();
+  void SetMaximumLOD(int lod);
+  // Shader names resolve through FindDependencyShader: only among
+  // `dependencies` in list mode, else by name (found shaders are listed).
+  void ResolveFallback(std::vector<PPtr<Shader>>& dependencies, bool listMode);
+  void ResolveDependencies(std::vector<PPtr<Shader>>& dependencies, bool listMode);
+  void RemoveEmptySubShaders();
+  void PrecomputeDeviceStates(int32_t key, const PropertySheet* sheet, const PropertySheet* global);
+  int GetTag(int tag, bool activeOnly) const;
+  int GetSubShaderQueue(int index) const;
+  PropertySheet* CreatePropertySheet() const;
+  static const std::string* FindDependency(const NamedDependencies& list, const std::string& name);
 };
+
+// "Geometry+1" 2001, "transparent-10" 2990; the sum clamps to the int range.
+bool ParseQueueName(const char* text, int& value);
+
+// The builder: the runtime shader of `text`, or null (errors in `errors`).
+// The parsed shader comes back in `parsedShader` whenever parsing succeeded
+// (the caller destroys it).
+RuntimeShader* CreateShaderFromText(const char* text, size_t length, std::vector<PPtr<Shader>>& dependencies,
+                                    bool listMode, ParsedShader*& parsedShader, ShaderErrors& errors,
+                                    const SubProgramPlatform& platform, Shader* shader);
+RuntimeShader* BuildRuntimeShader(const ParsedShader& parsed, std::vector<PPtr<Shader>>& dependencies, bool listMode,
+                                  ShaderErrors& errors, Shader* shader);
 
 // The global maximum LOD (0x7FFFFFFF after InitializeGraphics).
 int GetGlobalMaximumLOD();
 void SetGlobalMaximumLOD(int lod);
 
-// The shader graphics state: done once (a flag) until CleanupGraphics.
+// The shader graphics state (the default texture environments and the
+// global maximum LOD): done once until CleanupGraphics.
 void InitializeGraphics();
 void CleanupGraphics();
 bool IsGraphicsInitialized();

@@ -79,9 +79,11 @@ TEST_F(SampleBuiltinShadersTest, TheBuiltinShadersAreStoredAsShadersAndParse)
     SInt64 localIdentifier;
     const char* resourceName;
     const char* shaderName;
+    size_t passes;
   };
-  const Case cases[] = {{1, kErrorShaderResourceName, "Hidden/InternalErrorShader"},
-                        {2, kClearShaderResourceName, "Hidden/InternalClear"}};
+  // The clear shader has a pass per combination of the three clear flags.
+  const Case cases[] = {{1, kErrorShaderResourceName, "Hidden/InternalErrorShader", 1},
+                        {2, kClearShaderResourceName, "Hidden/InternalClear", 8}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.resourceName);
@@ -94,6 +96,8 @@ TEST_F(SampleBuiltinShadersTest, TheBuiltinShadersAreStoredAsShadersAndParse)
         shader.GetScript().data(), shader.GetScript().size(), {11, {"gles3", "gles"}}, errors, &result);
     ASSERT_NE(parsed, nullptr);
     EXPECT_EQ(parsed->name, c.shaderName);
+    ASSERT_EQ(parsed->subShaders.size(), 1u);
+    EXPECT_EQ(parsed->subShaders[0]->passes.size(), c.passes);
     Quillform::DestroyParsedShader(parsed);
   }
 }

@@ -44,7 +44,7 @@ Quillform::RuntimeShader* ParseWithDouble(const char* text, size_t length, std::
     FindDependencyShader(recipe.resolveDuringParse, dependencies, baked);
     parses.namesSeenAfterNestedParse.push_back(Quillform::CurrentShaderName());
   }
-  return recipe.parses ? BuildRuntimeShader(recipe) : nullptr;
+  return recipe.parses ? BuildRecipeRuntimeShader(recipe) : nullptr;
 }
 
 VertexChannelBindings gBindings;
@@ -81,31 +81,34 @@ public:
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ShaderAssetEnvironment);
 } // namespace
 
-Quillform::RuntimeShader* BuildRuntimeShader(const ShaderRecipe& recipe)
+Quillform::RuntimeShader* BuildRecipeRuntimeShader(const ShaderRecipe& recipe)
 {
   auto* shader = new Quillform::RuntimeShader;
   shader->dependencies = recipe.dependencies;
   for (const SubShaderRecipe& subRecipe : recipe.subShaders)
   {
-    auto subShader = std::make_unique<Quillform::SubShader>();
+    auto* subShader = new Quillform::SubShader;
     subShader->lod = subRecipe.lod;
-    subShader->hasShadowCaster = subRecipe.shadowCasterIndex != -2;
-    subShader->shadowCasterIndex = subRecipe.shadowCasterIndex;
     for (const auto& [tag, value] : subRecipe.tags)
       subShader->tags[Quillform::GetShaderTagID(tag.c_str())] = Quillform::GetShaderTagID(value.c_str());
     for (const PassRecipe& passRecipe : subRecipe.passes)
     {
-      auto pass = std::make_unique<Quillform::Pass>();
+      auto* pass = new Quillform::Pass;
       if (*passRecipe.lightMode != '\0')
       {
         pass->tags[Quillform::kTagLightMode] = Quillform::GetShaderTagID(passRecipe.lightMode);
-        pass->passType = Quillform::FindLightMode(passRecipe.lightMode);
+        pass->state.lightMode = Quillform::FindLightMode(passRecipe.lightMode);
       }
       pass->kind = passRecipe.kind;
-      pass->programsValid = passRecipe.valid;
-      subShader->passes.push_back(std::move(pass));
+      // Program records without variants: enough for the pass to count as
+      // having both stages; an invalid pass has a program that failed.
+      pass->state.programs[kShaderStageVertex] = new Quillform::Program(0, kShaderStageVertex);
+      pass->state.programs[kShaderStageFragment] = new Quillform::Program(0, kShaderStageFragment);
+      pass->state.hasInvalidProgram = !passRecipe.valid;
+      subShader->passes.push_back(pass);
+      ++subShader->validPassCount;
     }
-    shader->subShaders.push_back(std::move(subShader));
+    shader->subShaders.push_back(subShader);
   }
   return shader;
 }

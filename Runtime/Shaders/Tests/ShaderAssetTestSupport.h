@@ -19,7 +19,8 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 // One pass of a hand-built shader: its "LIGHTMODE" name ("" for none), kind
-// and whether its programs came out valid.
+// and whether its programs came out valid (the builder's real passes are
+// made from shader text; these stand for them in the asset's own tests).
 struct PassRecipe
 {
   const char* lightMode = "";
@@ -31,7 +32,6 @@ struct SubShaderRecipe
 {
   std::vector<PassRecipe> passes;
   int lod = 100;
-  int shadowCasterIndex = -2; // -2: no shadow caster; -1: from elsewhere; else the pass
   std::map<std::string, std::string> tags{};
 };
 
@@ -48,7 +48,7 @@ struct ShaderRecipe
   std::string resolveDuringParse; // a shader name looked up while parsing
 };
 
-Quillform::RuntimeShader* BuildRuntimeShader(const ShaderRecipe& recipe);
+Quillform::RuntimeShader* BuildRecipeRuntimeShader(const ShaderRecipe& recipe);
 
 // The double's table (text -> recipe) and what it saw.
 struct ParseDouble

@@ -9,7 +9,7 @@
 
 namespace
 {
-const ShaderRecipe kTwoPasses = {"Test/Lit", true, {{{{"FORWARDBASE"}, {"SHADOWCASTER"}}, 200, 1}}, {}, ""};
+const ShaderRecipe kTwoPasses = {"Test/Lit", true, {{{{"FORWARDBASE"}, {"SHADOWCASTER"}}, 200}}, {}, ""};
 
 TEST_F(ShaderAssetTest, TextThatDoesNotParseFallsBackToTheErrorShader)
 {
@@ -57,8 +57,8 @@ TEST_F(ShaderAssetTest, ParsedShaderAnswersFromItsOwnRuntimeShader)
 {
   const ShaderRecipe recipe = {"Test/Queries",
                                true,
-                               {{{{"FORWARDBASE"}}, 300, -1, {{"RenderType", "Opaque"}}},
-                                {{{"ALWAYS"}, {"ShadowCaster"}}, 200, 1, {{"DisableBatching", "LodFading"}}}},
+                               {{{{"FORWARDBASE"}}, 300, {{"RenderType", "Opaque"}}},
+                                {{{"ALWAYS"}, {"ShadowCaster"}}, 200, {{"DisableBatching", "LodFading"}}}},
                                {{"BaseMapShader", ""}},
                                ""};
   Shader& shader = NewShader("queries", recipe);
@@ -66,13 +66,12 @@ TEST_F(ShaderAssetTest, ParsedShaderAnswersFromItsOwnRuntimeShader)
   EXPECT_EQ(shader.GetActiveSubShaderIndex(), 0);
   EXPECT_STREQ(shader.GetName(), "Test/Queries");
   EXPECT_EQ(shader.GetScriptName(), "Test/Queries");
-  // Sub-shader 0 takes its shadow caster from elsewhere: the cached one
-  // (found in sub-shader 1, case ignored) with its index there.
+  // Sub-shader 0 has no shadow caster; sub-shader 1's is found with the
+  // light-mode name's case ignored.
   int passIndex = -1;
-  Quillform::Pass* cached = shader.GetShadowCasterPass(0, passIndex);
-  EXPECT_EQ(cached, shader.GetRuntimeShader()->GetSubShader(1).passes[1].get());
+  EXPECT_EQ(shader.GetShadowCasterPass(0, passIndex), nullptr);
+  EXPECT_EQ(shader.GetShadowCasterPass(1, passIndex), shader.GetRuntimeShader()->GetSubShader(1).passes[1]);
   EXPECT_EQ(passIndex, 1);
-  EXPECT_EQ(shader.GetShadowCasterPass(1, passIndex), cached);
   EXPECT_EQ(shader.GetSubShaderWithTagValue(Quillform::GetShaderTagID("RenderType"),
                                             Quillform::GetShaderTagID("Opaque")),
             0);
@@ -85,9 +84,10 @@ TEST_F(ShaderAssetTest, ParsedShaderAnswersFromItsOwnRuntimeShader)
   shader.GetRuntimeShader()->activeSubShader = 0;
   shader.SetMaximumLOD(250); // the current value: nothing is chosen again
   EXPECT_EQ(shader.GetActiveSubShaderIndex(), 0);
+  shader.SetMaximumLOD(-1);
   EXPECT_EQ(shader.GetDependency("BaseMapShader"), nullptr); // named, but with no shader name
 
-  Shader& unbatched = NewShader("unbatched", {"Test/Unbatched", true, {{{{"ALWAYS"}}, 100, -2, {{"DisableBatching", "True"}}}}, {}, ""});
+  Shader& unbatched = NewShader("unbatched", {"Test/Unbatched", true, {{{{"ALWAYS"}}, 100, {{"DisableBatching", "True"}}}}, {}, ""});
   EXPECT_TRUE(unbatched.IsBatchingDisabled(0.0f));
 }
 

@@ -55,7 +55,7 @@ protected:
   }
   Quillform::Pass* PassOf(int subShader, int pass) const
   {
-    return shader->GetRuntimeShader()->GetSubShader(subShader).passes[pass].get();
+    return shader->GetRuntimeShader()->GetSubShader(subShader).passes[pass];
   }
   ShaderVariantCollection& Collection(std::vector<VariantInfo> variants)
   {

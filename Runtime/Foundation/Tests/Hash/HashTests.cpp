@@ -33,6 +33,27 @@ TEST(Hash, JenkinsIntegerHashVectors)
     EXPECT_EQ(JenkinsIntegerHash(1), 0xB48681B6u);
 }
 
+TEST(Hash, MurmurHash2MatchesTheOriginalSteps)
+{
+    // One whole word, written out step by step; no bytes hash to 0 with seed 0.
+    const uint32_t m = 0x5BD1E995u;
+    const float one = 1.0f; // 00 00 80 3F
+    uint32_t k = 0x3F800000u;
+    k *= m;
+    k ^= k >> 24;
+    k *= m;
+    uint32_t h = kShaderPropertyHashSeed ^ 4u;
+    h *= m;
+    h ^= k;
+    h ^= h >> 13;
+    h *= m;
+    h ^= h >> 15;
+    EXPECT_EQ(MurmurHash2(&one, 4, kShaderPropertyHashSeed), h);
+    EXPECT_EQ(MurmurHash2("", 0, 0), 0u);
+    // A tail differs from the 2A form.
+    EXPECT_NE(MurmurHash2("abc", 3, kShaderPropertyHashSeed), MurmurHash2A("abc", 3, kShaderPropertyHashSeed));
+}
+
 TEST(Hash, MurmurHash2AVectors)
 {
     struct Case { std::string bytes; uint32_t seed; uint32_t expected; };

@@ -311,6 +311,35 @@ TEST_P(JobSchedulerTest, StressMixedGroupsRunExactlyOnce)
   }
 }
 
+// Groups wait in the deque of the thread that scheduled them, or in the
+// shared queue once the threads outnumber the deques; with their fences
+// cleared nobody waits, so only workers taking them (and waking up for
+// them) run them.
+TEST_P(JobSchedulerTest, JobsWithClearedFencesRunOnWorkersFromManyThreads)
+{
+  if (GetParam() == 0)
+    GTEST_SKIP() << "without workers only a wait runs queued jobs";
+  constexpr int kThreads = 24; // more than the scheduler has deques for other threads
+  constexpr int kJobsPerThread = 50;
+  Counter counter;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&counter] {
+      for (int i = 0; i < kJobsPerThread; ++i)
+      {
+        JobFence fence;
+        ScheduleJob(fence, &CountRun, &counter);
+        ClearJobFence(fence);
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (counter.runs.load() < kThreads * kJobsPerThread && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  EXPECT_EQ(kThreads * kJobsPerThread, counter.runs.load());
+}
+
 TEST(JobSchedulerCreation, WorkerCountFollowsProcessorCount)
 {
   struct Case

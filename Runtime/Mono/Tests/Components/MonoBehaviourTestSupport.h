@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -75,7 +77,8 @@ protected:
             for (auto [classID, registerClass] : {std::pair{kClassID_GameObject, &Kyvex::GameObject::RegisterClass},
                                                   std::pair{kClassID_Behaviour, &Behaviour::RegisterClass},
                                                   std::pair{kClassID_MonoBehaviour, &MonoBehaviour::RegisterClass},
-                                                  std::pair{kClassID_Transform, &Transform::RegisterClass}})
+                                                  std::pair{kClassID_Transform, &Transform::RegisterClass},
+                                                  std::pair{static_cast<ClassIDType>(Camera::kClassID), &Camera::RegisterClass}})
             {
                 if (!FindClassInfo(classID))
                     RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
@@ -92,6 +95,8 @@ protected:
             Behaviour::InitializeClass();
             MonoBehaviour::InitializeClass();
             Transform::InitializeClass();
+            Camera::InitializeClass();
+            RenderManager::InitializeClass();
             InitializeMessageForwarders();
         }
     }

@@ -110,6 +110,7 @@ void InstallRecordingModule()
     s.loadBuiltinResources = [] { Record("built-in resources loaded"); };
     s.loadErrorShader = [] { Record("error shader loaded"); };
     s.prepareAlwaysIncludedShaders = [] { Record("always-included shaders"); };
+    s.warmUpPreloadedShaders = [] { Record("preloaded shaders warmed"); };
     s.unloadShaders = [] { Record("shaders unloaded"); };
     s.unloadBuiltinResources = [] { Record("built-in resources unloaded"); };
     s.checkGPUSupport = [] {
@@ -341,6 +342,7 @@ TEST_F(PlayerStartupTest, StartsOnABuiltDataFolderAndCleansUpInOrder)
             "built-in resources loaded",
             "error shader loaded",
             "always-included shaders",
+            "preloaded shaders warmed",
             "list 11",
             "GPU checked",
             "survey started",

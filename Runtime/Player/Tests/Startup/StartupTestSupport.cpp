@@ -4,9 +4,29 @@
 #include <filesystem>
 
 #include "Runtime/Files/VFS/FileSystem.h"
+#include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Tools/DataBuilder/DataDescription.h"
+
+namespace
+{
+// The graphics settings belong to the camera module, which the player core
+// does not link; this field-less manager takes their slot in the tests.
+class TestGraphicsSettings : public GlobalGameManager
+{
+public:
+    static constexpr int kClassID = 30;
+    using GlobalGameManager::GlobalGameManager;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass()
+    {
+        RegisterClassAfterBase<TestGraphicsSettings, GlobalGameManager>("GraphicsSettings", false);
+    }
+};
+} // namespace
 
 std::string MainDataDescription(const std::string& extra, bool withQualitySettings, const std::string& fileOptions,
                                 const std::string& startupMethods)
@@ -63,6 +83,10 @@ void StartupTest::RunWithFreshEngine(const std::function<void()>& body)
                 CleanupClassRegistry();
                 CleanupMessageHandler();
             }
+            GetModuleLifecycleCallbacks().registerClasses.Register([] {
+                RegisterClassCallbacks(TestGraphicsSettings::kClassID, TestGraphicsSettings::RegisterClass, nullptr,
+                                       nullptr, nullptr);
+            });
             body();
             std::exit(::testing::Test::HasFailure() ? 1 : 0);
         },

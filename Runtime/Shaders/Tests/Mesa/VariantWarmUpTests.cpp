@@ -65,7 +65,7 @@ protected:
         auto program = std::make_unique<TestProgram>(ColorSnippet() + "// warm-up program " +
                                                      std::to_string(index++) + "\n");
         ASSERT_TRUE(program->Built());
-        gPrograms[pass.get()] = std::move(program);
+        gPrograms[pass] = std::move(program);
       }
   }
   void TearDown() override
@@ -75,7 +75,7 @@ protected:
   }
   Quillform::Pass* PassOf(int subShader, int pass) const
   {
-    return shader->GetRuntimeShader()->GetSubShader(subShader).passes[pass].get();
+    return shader->GetRuntimeShader()->GetSubShader(subShader).passes[pass];
   }
   ShaderVariantCollection& Collection(std::vector<VariantInfo> variants)
   {

@@ -61,7 +61,7 @@ int DeviceTestApiFromArgument(const char* level)
   return 0;
 }
 
-int RunDeviceTests(int argc, char** argv, int api, int backBufferSize)
+void StartDeviceTestHost(int argc, char** argv, int api, int backBufferSize)
 {
   g_BackBufferSize = backBufferSize;
   SetupCommandLine(argc, argv);
@@ -72,8 +72,22 @@ int RunDeviceTests(int argc, char** argv, int api, int backBufferSize)
   hooks.currentContext = []() -> void* { return hostos::EaglContext::currentContext(); };
   SetGLESHostHooks(hooks);
   SetGfxHostRenderingAPI(api);
-  auto sheet = std::make_unique<FakeShaderSheet>();
-  g_Sheet = sheet.get();
+  g_Sheet = new FakeShaderSheet();
+}
+
+void StopDeviceTestHost()
+{
+  delete g_Sheet;
+  g_Sheet = nullptr;
+  hostos::EaglContext::setCurrentContext(nullptr);
+  g_Eagl.reset();
+}
+
+void SetDeviceTestLevel(int level) { g_Context.level = level; }
+
+int RunDeviceTests(int argc, char** argv, int api, int backBufferSize)
+{
+  StartDeviceTestHost(argc, argv, api, backBufferSize);
   {
     ConsoleCapture capture;
     const bool created = CreateDevice(api);
@@ -88,8 +102,6 @@ int RunDeviceTests(int argc, char** argv, int api, int backBufferSize)
   Device().DescribeBackBuffer(backBufferSize, backBufferSize);
   const int result = RUN_ALL_TESTS();
   DestroyGfxDevice();
-  sheet.reset();
-  hostos::EaglContext::setCurrentContext(nullptr);
-  g_Eagl.reset();
+  StopDeviceTestHost();
   return result;
 }

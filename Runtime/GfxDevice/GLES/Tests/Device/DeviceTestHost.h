@@ -11,3 +11,10 @@ int DeviceTestApiFromArgument(const char* level);
 // back buffer, runs the tests and destroys it. Call after InitGoogleTest;
 // returns the process's exit code (1 when no device could be made).
 int RunDeviceTests(int argc, char** argv, int api, int backBufferSize);
+
+// The host alone, for tests that create and destroy devices themselves:
+// hooks, host API and fake sheet; the context is made by the device's start-up.
+void StartDeviceTestHost(int argc, char** argv, int api, int backBufferSize);
+void StopDeviceTestHost();
+// The level the helpers build snippets for (GetGpuCaps().gl.level of the device).
+void SetDeviceTestLevel(int level);

@@ -1,0 +1,136 @@
+// The camera side of culling: the culling parameters (planes, per-layer far
+// distances) and the order of one cull, up to the scene-culling driver.
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageHandler.h"
+
+namespace
+{
+constexpr int kNearPlane = 4, kFarPlane = 5;
+
+RendererCullData CullDataOf(const IntermediateRenderers& renderers)
+{
+    RendererCullData data;
+    data.bounds = renderers.GetBoundingBoxes().data();
+    data.nodes = renderers.GetSceneNodes().data();
+    data.count = static_cast<int32_t>(renderers.size());
+    return data;
+}
+} // namespace
+
+void Camera::Cull(CullResults& results)
+{
+    CameraCullingInputs inputs;
+    inputs.flags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    CustomCull(inputs, results);
+}
+
+void Camera::CalculateCullingParameters(SceneCullingParameters& parameters)
+{
+    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
+    parameters.worldToClip = worldToClip;
+    Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f position = cameraToWorld.GetPosition();
+    parameters.position = position;
+
+    Plane planes[6];
+    ExtractProjectionPlanes(worldToClip, planes);
+    float farBase;
+    if (m_ViewImplicit)
+    {
+        // Near and far at right angles to the view axis, through the clip distances.
+        Vector3f z = cameraToWorld.GetAxis(2);
+        const float length = Magnitude(z);
+        z = length > 1e-5f ? z / length : Vector3f(0.0f, 0.0f, 0.0f);
+        planes[kNearPlane] = Plane(-z, Dot(position, z) - m_NearClip);
+        planes[kFarPlane] = Plane(z, -Dot(position, z) + m_FarClip);
+        farBase = -Dot(position, z);
+    }
+    else
+        farBase = planes[kFarPlane].distance - m_FarClip;
+
+    parameters.isOrthographic = m_Orthographic;
+    parameters.lodPosition = position;
+    parameters.fieldOfView = m_FieldOfView;
+    parameters.orthographicSize = m_OrthographicSize;
+    parameters.cameraPixelHeight = static_cast<int32_t>(GetPixelRect().height);
+    SetCullingPlanes(parameters, planes, 6);
+    parameters.cullingMask = m_CullingMask;
+
+    if (m_LayerCullSpherical)
+    {
+        std::copy(m_LayerCullDistances, m_LayerCullDistances + kLayerCount, parameters.layerFarCullDistances);
+        parameters.layerCull = kLayerCullSpherical;
+        return;
+    }
+    for (int layer = 0; layer < kLayerCount; ++layer)
+    {
+        const float distance = m_LayerCullDistances[layer];
+        parameters.layerFarCullDistances[layer] = farBase + (distance != 0.0f ? distance : m_FarClip);
+    }
+    parameters.layerCull = kLayerCullPlanar;
+}
+
+void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", GetInstanceID());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    Kyvex::GameObject* gameObject = GetGameObject();
+    if (gameObject != nullptr)
+    {
+        MessageData data;
+        gameObject->SendMessage(kOnPreCull, data);
+    }
+    if (const auto fireOnPreCull = GetRenderManagerHooks().fireOnPreCull)
+        fireOnPreCull(*this);
+    const bool active = gameObject != nullptr && gameObject->IsActive() && GetEnabled();
+    if (!active && (inputs.flags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+        return;
+    m_IsCulling = true;
+
+    // No occlusion data exists yet, so no occlusion visibility either.
+    SceneCullingParameters& parameters = results.sceneCullParameters;
+    PrepareOcclusionVisibility(results);
+    CalculateCullingParameters(parameters);
+    const int path = m_RenderingPath < 0 ? 1 : m_RenderingPath; // the player's default path is forward
+    parameters.extra64 = inputs.extra64;
+    parameters.extra32 = inputs.extra32;
+    parameters.sceneCullingValue = m_SceneCullingValue;
+    parameters.cullShadowCasters = (inputs.flags & kCullFlagNeedsLighting) != 0;
+    parameters.forwardPath = path == 1;
+    parameters.renderPath = path;
+    results.occlusionUsed = false;
+
+    Renderer::UpdateAllRenderers(false);
+    RendererScene& scene = GetRendererScene();
+    scene.UpdateDirtyBounds();
+
+    // Without occlusion data every scene node is dynamic; no terrain yet.
+    parameters.renderers[kStaticRenderers] = RendererCullData();
+    parameters.renderers[kDynamicRenderers] =
+        RendererCullData{scene.GetBoundingBoxes(), scene.GetNodes(), scene.GetRendererCount()};
+    parameters.renderers[kSceneIntermediateRenderers] = CullDataOf(GetSceneIntermediateRenderers());
+    parameters.renderers[kCameraIntermediateRenderers] = CullDataOf(m_IntermediateRenderers);
+    parameters.renderers[kTerrainRenderers] = RendererCullData();
+    AllocateVisibleIndexLists(results);
+
+    results.replacementShader = inputs.replacementShader;
+    results.replacementTagID = inputs.replacementShader != nullptr ? inputs.replacementTagID : -1;
+
+    CullScene(parameters, results);
+    results.isValid = true;
+    m_IsCulling = false;
+}

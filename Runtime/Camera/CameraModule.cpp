@@ -1,0 +1,35 @@
+#include "Runtime/Camera/CameraModule.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/IntermediateRenderers.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
+
+void RegisterCameraClasses()
+{
+    RegisterClassCallbacks(Camera::kClassID, Camera::RegisterClass, Camera::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(GraphicsSettings::kClassID, GraphicsSettings::RegisterClass, RenderManager::InitializeClass,
+                           nullptr, RenderManager::CleanupClass);
+}
+
+void RegisterCameraModule()
+{
+    GetModuleLifecycleCallbacks().registerClasses.Register(RegisterCameraClasses);
+    GetPlayerStartupServices().warmUpPreloadedShaders = WarmUpPreloadedShadersAtStartup;
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    loop.renderOffscreenCameras = [] {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->RenderOffscreenCameras();
+    };
+    loop.renderCameras = [] {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->RenderCameras();
+    };
+    loop.updateAllRenderers = RenderManager::UpdateAllRenderers;
+    // The scene-wide one-frame renderers last until the frame's end.
+    loop.releaseTemporaryRenderers = [] { GetSceneIntermediateRenderers().Clear(0); };
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The cameras' part of the player: the Camera and GraphicsSettings classes
+// (whose class hooks create and destroy the RenderManager), the player
+// loop's renderer update, camera rendering and end-of-frame clearing of the
+// scene's one-frame renderers, and the warm-up of the preloaded shader variants
+// at graphics start-up. Registered by the host before engine start-up.
+// Threading: main thread.
+
+// The class registration alone (tests that build their own registry).
+void RegisterCameraClasses();
+// The classes, the player-loop hooks and the start-up step.
+void RegisterCameraModule();

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace
+{
+// A camera at the origin looking down world +z (near 1, far 100) with a
+// probe, and the culling run on a scheduler of two workers.
+class CameraCulling : public CameraSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraSceneTest::SetUp();
+        CreateJobScheduler(2);
+        camera = &NewCamera("Main", 0.0f);
+        camera->SetNearClipPlane(1.0f);
+        camera->SetFarClipPlane(100.0f);
+        AddComponentsByName(*camera->GetGameObject(), "CameraProbe", nullptr);
+        probe = &Get<CameraProbe>(*camera->GetGameObject());
+    }
+    void TearDown() override
+    {
+        CameraSceneTest::TearDown();
+        DestroyJobScheduler();
+    }
+    MeshRenderer& NewRenderer(const char* name, const Vector3f& position)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject(name, "MeshRenderer", "CameraProbe");
+        Get<Transform>(gameObject).SetPosition(position);
+        return Get<MeshRenderer>(gameObject);
+    }
+    Camera* camera = nullptr;
+    CameraProbe* probe = nullptr;
+};
+
+std::vector<std::string> VisibleNames(const CullResults& results)
+{
+    std::vector<std::string> names;
+    for (const VisibleNode& node : results.visibleNodes)
+        names.push_back(static_cast<MeshRenderer*>(static_cast<Renderer*>(node.renderer))->GetName());
+    return names;
+}
+} // namespace
+
+TEST_F(CameraCulling, VisibleRenderersAreThoseInTheFrustumAndMask)
+{
+    NewRenderer("Ahead", Vector3f(0.0f, 0.0f, 10.0f));
+    NewRenderer("Behind", Vector3f(0.0f, 0.0f, -10.0f));
+    NewRenderer("Beyond", Vector3f(0.0f, 0.0f, 150.0f));
+    MeshRenderer& hidden = NewRenderer("OtherLayer", Vector3f(1.0f, 0.0f, 20.0f));
+    hidden.GetGameObject()->SetLayer(4);
+    camera->SetCullingMask(~(1u << 4));
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_TRUE(results.isValid);
+    EXPECT_EQ(VisibleNames(results), (std::vector<std::string>{"Ahead"}));
+    EXPECT_EQ(results.visibleNodes[0].lodFade, 0.0f);
+    // No lights: nothing counted, no light job started.
+    EXPECT_EQ(results.lightCategoryCounts[0] + results.lightCategoryCounts[1] + results.lightCategoryCounts[2], 0);
+    EXPECT_FALSE(results.perObjectLightsFence.HasGroup());
+    EXPECT_FALSE(results.directionalShadowCastersFence.HasGroup());
+    EXPECT_TRUE(results.shadowCullData.empty());
+}
+
+TEST_F(CameraCulling, CullingFromInsideTheSameCameraIsRefused)
+{
+    MeshRenderer& renderer = NewRenderer("Ahead", Vector3f(0.0f, 0.0f, 10.0f));
+    bool innerValid = true;
+    Get<CameraProbe>(*renderer.GetGameObject()).onWillRenderObject = [&] {
+        CullResults inner;
+        camera->Cull(inner);
+        innerValid = inner.isValid;
+    };
+    ConsoleCapture capture;
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_NE(capture.Text().find("Recursive culling with the same camera is not possible."), std::string::npos);
+    EXPECT_FALSE(innerValid);
+    EXPECT_TRUE(results.isValid);
+    EXPECT_FALSE(camera->IsCulling());
+}
+
+TEST_F(CameraCulling, ACameraDisabledInOnPreCullIsNotDrawnUnlessTheRenderIsManual)
+{
+    NewRenderer("Ahead", Vector3f(0.0f, 0.0f, 10.0f));
+    probe->onPreCull = [this] { camera->SetEnabled(false); };
+    GetRenderManager().RenderCameras();
+    EXPECT_TRUE(Drawn().empty());
+
+    camera->SetEnabled(true);
+    CullResults manual;
+    CameraCullingInputs inputs;
+    inputs.flags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting;
+    camera->CustomCull(inputs, manual);
+    EXPECT_FALSE(camera->GetEnabled());
+    EXPECT_TRUE(manual.isValid);
+    EXPECT_EQ(VisibleNames(manual), (std::vector<std::string>{"Ahead"}));
+}
+
+TEST_F(CameraCulling, LayerDistancesArePlanarFromTheFarBaseOrSphericalAsGiven)
+{
+    Get<Transform>(*camera->GetGameObject()).SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+    float distances[Camera::kLayerCount] = {};
+    distances[3] = 50.0f;
+    camera->SetLayerCullDistances(distances);
+    SceneCullingParameters planar;
+    camera->CalculateCullingParameters(planar);
+    // The far base is -dot(position, backward axis) = 5 for a camera at z 5.
+    EXPECT_EQ(planar.layerCull, kLayerCullPlanar);
+    EXPECT_FLOAT_EQ(planar.layerFarCullDistances[0], 5.0f + 100.0f);
+    EXPECT_FLOAT_EQ(planar.layerFarCullDistances[3], 5.0f + 50.0f);
+    EXPECT_EQ(planar.cullingPlaneCount, 6);
+
+    camera->SetLayerCullSpherical(true);
+    SceneCullingParameters spherical;
+    camera->CalculateCullingParameters(spherical);
+    EXPECT_EQ(spherical.layerCull, kLayerCullSpherical);
+    EXPECT_EQ(spherical.layerFarCullDistances[0], 0.0f);
+    EXPECT_EQ(spherical.layerFarCullDistances[3], 50.0f);
+}
+
+TEST_F(CameraCulling, APlanarLayerDistanceCullsBeyondIt)
+{
+    NewRenderer("Near", Vector3f(0.0f, 0.0f, 40.0f));
+    MeshRenderer& far = NewRenderer("Far", Vector3f(0.0f, 0.0f, 60.0f));
+    NewRenderer("FarDefault", Vector3f(0.0f, 0.0f, 70.0f));
+    far.GetGameObject()->SetLayer(3);
+    MeshRenderer& nearOnLayer = NewRenderer("NearOnLayer", Vector3f(0.0f, 0.0f, 45.0f));
+    nearOnLayer.GetGameObject()->SetLayer(3);
+    float distances[Camera::kLayerCount] = {};
+    distances[3] = 50.0f;
+    camera->SetLayerCullDistances(distances);
+    CullResults results;
+    camera->Cull(results);
+    std::vector<std::string> names = VisibleNames(results);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"FarDefault", "Near", "NearOnLayer"}));
+}
+
+TEST_F(CameraCulling, ARendererMovedInOnWillRenderObjectIsDrawnAtItsNewPlace)
+{
+    MeshRenderer& renderer = NewRenderer("Mover", Vector3f(0.0f, 0.0f, 10.0f));
+    CameraProbe& mover = Get<CameraProbe>(*renderer.GetGameObject());
+    int calls = 0;
+    mover.onWillRenderObject = [&] {
+        ++calls;
+        Get<Transform>(*renderer.GetGameObject()).SetPosition(Vector3f(2.0f, 0.0f, 12.0f));
+    };
+    // Enough others that the transform data is copied by several jobs.
+    for (int i = 0; i < 3000; ++i)
+        NewRenderer("Still", Vector3f(float(i % 5), 0.0f, 20.0f + float(i % 50)));
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(results.visibleNodes.size(), 3001u);
+    for (const VisibleNode& node : results.visibleNodes)
+    {
+        const Vector3f expected = node.renderer == &renderer
+                                      ? Vector3f(2.0f, 0.0f, 12.0f)
+                                      : static_cast<Renderer*>(node.renderer)->GetTransformInfo().worldMatrix.GetPosition();
+        EXPECT_EQ(node.transformInfo.worldMatrix.GetPosition(), expected);
+        EXPECT_GE(expected.z, 12.0f);
+    }
+}
+
+TEST_F(CameraCulling, ACameraDisabledInOnWillRenderObjectIsNotDrawnAndItsResultsWaitForTheirJobs)
+{
+    MeshRenderer& renderer = NewRenderer("Trigger", Vector3f(0.0f, 0.0f, 10.0f));
+    Get<CameraProbe>(*renderer.GetGameObject()).onWillRenderObject = [this] { camera->SetEnabled(false); };
+    for (int i = 0; i < 50; ++i)
+        NewRenderer("Filler", Vector3f(float(i % 7) - 3.0f, 0.0f, 5.0f + float(i)));
+    GetRenderManager().RenderCameras();
+    EXPECT_TRUE(Drawn().empty());
+    EXPECT_FALSE(camera->GetEnabled());
+}

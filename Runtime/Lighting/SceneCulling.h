@@ -1,0 +1,99 @@
+#pragma once
+// Scene culling: the parameters one camera cull hands to the culling jobs
+// (planes, per-layer far distances, culling mask, the renderer lists of the
+// five node groups) and the jobs that test every node of a group against
+// them, writing the indices of the visible nodes into the group's index
+// list. A node is visible when its layer is in the culling mask, its bounds
+// lie inside the planes and inside its layer's far distance, and its LOD
+// mask is 0 (LOD selection comes with the LOD group managers).
+//
+// Threading: parameters are filled on the main thread; the jobs read them
+// and the node arrays, which must not change until the fence completes, and
+// each job writes only its own block of an index list until the combine
+// step packs the blocks together. Ownership: the caller owns everything.
+#include <cstdint>
+
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Geometry/Plane.h"
+#include "Runtime/Foundation/Geometry/PlaneSets.h"
+#include "Runtime/Foundation/Jobs/JobTypes.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Lighting/SceneNode.h"
+
+// The node groups, in culling order.
+enum CullingNodeGroup
+{
+    kStaticRenderers = 0,
+    kDynamicRenderers = 1,
+    kSceneIntermediateRenderers = 2,
+    kCameraIntermediateRenderers = 3,
+    kTerrainRenderers = 4,
+    kCullingNodeGroupCount = 5,
+};
+
+enum LayerCullMode : int32_t
+{
+    kLayerCullNone = 0,
+    kLayerCullPlanar = 1,    // per-layer far planes along the view axis
+    kLayerCullSpherical = 2, // per-layer distances from the camera (0: unlimited)
+};
+
+constexpr int kMaxCullingPlanes = 10;
+constexpr int kCullingLayerCount = 32;
+
+// The visible nodes of one group: indices into its node array.
+struct IndexList
+{
+    dynamic_array<int32_t> indices; // capacity = the group's node count
+    int32_t size = 0;
+};
+
+struct CullingParameters
+{
+    bool isOrthographic = false;
+    Vector3f lodPosition;
+    float fieldOfView = 0.0f, orthographicSize = 0.0f;
+    int32_t cameraPixelHeight = 0;
+    Plane cullingPlanes[kMaxCullingPlanes];
+    int32_t cullingPlaneCount = 0;
+    uint32_t cullingMask = 0;
+    float layerFarCullDistances[kCullingLayerCount] = {};
+    int32_t layerCull = kLayerCullNone;
+    PackedPlanes4 packedPlanes[(kMaxCullingPlanes + 3) / 4];
+    int32_t packedPlaneCount = 0; // plane count rounded up to 4
+    Matrix4x4f worldToClip;
+    Vector3f position;
+};
+
+// One node group: parallel bounds and node arrays.
+struct RendererCullData
+{
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr;
+    int32_t count = 0;
+};
+
+struct SceneCullingParameters : CullingParameters
+{
+    IndexList* visibleLists = nullptr; // kCullingNodeGroupCount lists
+    RendererCullData renderers[kCullingNodeGroupCount];
+    uint64_t extra64 = 0;
+    uint32_t extra32 = 0;
+    uint32_t sceneCullingValue = 0;
+    bool cullShadowCasters = false;
+    bool forwardPath = false;
+    int32_t renderPath = 0;
+};
+
+// Stores the planes and their packed blocks (the last block repeats the
+// last plane).
+void SetCullingPlanes(CullingParameters& parameters, const Plane* planes, int count);
+
+// Whether one node passes the layer, distance and plane tests.
+bool IsNodeVisible(const CullingParameters& parameters, const SceneNode& node, const AABB& bounds);
+
+// Schedules the culling of every group with nodes under one fence (after
+// `dependsOn`); each list's size is set when the fence completes. Without a
+// job scheduler the groups are culled at once.
+void ScheduleSceneCulling(JobFence& fence, SceneCullingParameters& parameters, const JobFence& dependsOn);

@@ -1,0 +1,181 @@
+#pragma once
+// Fixtures of the runtime-shader tests: a recording device (renderer 11)
+// whose programs are made from any "!!GLES3" text (a text containing
+// "FAIL" makes a program the device rejects), with one state object per
+// distinct descriptor; and a test fixture that builds shader assets from
+// real Quillform text, with an error shader of its own.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Quillform/ShaderStateStack.h"
+#include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
+
+namespace QuillformTesting
+{
+class RecordingProgram : public GpuProgram
+{
+public:
+  RecordingProgram(std::string programText, bool supported) : text(std::move(programText))
+  {
+    text.erase(0, text.find_first_not_of(' '));
+    m_ImplType = 6;
+    m_NotSupported = !supported;
+  }
+  const uint8_t* ApplyGpuProgram(const GpuProgramParameters&, const uint8_t* buffer) override { return buffer; }
+  std::string text;
+};
+
+class RecordingShaderDevice : public TestGfxDevice
+{
+public:
+  RecordingShaderDevice()
+  {
+    SetRenderer(11);
+    m_SupportsThreadableShaders = true;
+  }
+  GpuProgram* BuildGpuProgram(int, const char* text, CreateGpuProgramOutput&) override
+  {
+    ++programsCreated;
+    return new RecordingProgram(text, std::string(text).find("FAIL") == std::string::npos);
+  }
+  void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount], const GpuProgramParameters* const[kShaderStageCount],
+                            const uint8_t* const[kShaderStageCount]) override
+  {
+    appliedPrograms.clear();
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+      appliedPrograms.push_back(programs[stage] ? static_cast<RecordingProgram*>(programs[stage])->text : "");
+  }
+  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return Intern(blends, state); }
+  DeviceDepthState* CreateDepthState(GfxDepthState state) override { return Intern(depths, state); }
+  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return Intern(stencils, state); }
+  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return Intern(rasters, state); }
+  void SetStencilState(const DeviceStencilState* state, int ref) override
+  {
+    currentStencil = state;
+    stencilRef = ref;
+  }
+  void SetRasterState(const DeviceRasterState* state) override { currentRaster = state; }
+  void Clear(uint32_t flags, const float color[4], float, int) override
+  {
+    clears.push_back(flags);
+    (void)color;
+  }
+  int GetCurrentTargetWidth() const override { return targetWidth; }
+  int GetCurrentTargetHeight() const override { return targetHeight; }
+
+  int programsCreated = 0;
+  std::vector<std::string> appliedPrograms; // by stage; "" for none
+  const DeviceStencilState* currentStencil = nullptr;
+  const DeviceRasterState* currentRaster = nullptr;
+  int stencilRef = -1;
+  std::vector<uint32_t> clears;
+  int targetWidth = 64, targetHeight = 64;
+  std::vector<std::unique_ptr<DeviceBlendState>> blends;
+  std::vector<std::unique_ptr<DeviceDepthState>> depths;
+  std::vector<std::unique_ptr<DeviceStencilState>> stencils;
+  std::vector<std::unique_ptr<DeviceRasterState>> rasters;
+
+private:
+  template <typename Object, typename Desc>
+  Object* Intern(std::vector<std::unique_ptr<Object>>& objects, const Desc& desc)
+  {
+    for (const auto& object : objects)
+      if (object->sourceState == desc)
+        return object.get();
+    objects.push_back(std::make_unique<Object>());
+    objects.back()->sourceState = desc;
+    return objects.back().get();
+  }
+};
+
+// A pass with a vertex program (its variants: keyword lists and texts) and
+// the empty fragment slot of the combined-program convention.
+inline std::string ProgramPass(const std::string& body, const std::vector<std::pair<std::string, std::string>>& variants)
+{
+  std::string text = "Pass { " + body + "\nProgram \"vp\" {";
+  for (const auto& [keywords, program] : variants)
+  {
+    text += " SubProgram \"gles3\" { ";
+    if (!keywords.empty())
+      text += "Keywords { " + keywords + " } ";
+    text += "\"!!GLES3 " + program + "\" }";
+  }
+  return text + " }\nProgram \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } }\n";
+}
+
+inline std::string SimplePass(const std::string& body, const std::string& program = "plain")
+{
+  return ProgramPass(body, {{"", program}});
+}
+
+class RuntimeShaderTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    Quillform::InitializeQuillform();
+    InitializeGlobalPropertySheet();
+    GpuCapsGL& gl = GetGpuCaps().gl;
+    gl.hasES3Compatibility = true;
+    gl.shaderPrefixes[0] = "gles3 ";
+    gl.shaderPrefixCount = 1;
+    SetGfxDevice(&device);
+    ShaderAssetServices services;
+    SetShaderAssetServices(services);
+    ConsoleCapture quiet;
+    errorShader = &NewShader("Shader \"Hidden/InternalErrorShader\" { SubShader { " + SimplePass("", "error") + "} }");
+    GetBuiltinResourceManager().RegisterResource(kErrorShaderResourceName, Shader::kClassID,
+                                                 errorShader->GetInstanceID());
+    ASSERT_EQ(Shader::GetDefault(), errorShader);
+  }
+  void TearDown() override
+  {
+    for (auto id = m_Objects.rbegin(); id != m_Objects.rend(); ++id)
+      DestroyObjectByInstanceID(*id);
+    m_Objects.clear();
+    GetManagerContext().SetManager(kScriptMapperSlot, nullptr);
+    Shader::ProcessQueuedShaders();
+    Shader::CleanupShaders();
+    GetBuiltinResourceManager().Clear();
+    CleanupGlobalPropertySheet();
+    GetGpuCaps().gl.hasES3Compatibility = false;
+    GetGpuCaps().gl.shaderPrefixCount = 0;
+    SetGfxDevice(nullptr);
+  }
+
+  Shader& NewShader(const std::string& text)
+  {
+    Shader& shader = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
+    m_Objects.push_back(shader.GetInstanceID());
+    shader.SetScriptText(text);
+    return shader;
+  }
+  ScriptMapper& NewScriptMapper()
+  {
+    auto& mapper = *static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
+    m_Objects.push_back(mapper.GetInstanceID());
+    GetManagerContext().SetManager(kScriptMapperSlot, &mapper);
+    return mapper;
+  }
+
+  RecordingShaderDevice device;
+  Shader* errorShader = nullptr;
+
+private:
+  std::vector<int> m_Objects;
+};
+} // namespace QuillformTesting

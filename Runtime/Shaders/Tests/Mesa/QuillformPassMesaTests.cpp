@@ -1,0 +1,191 @@
+// Runtime shaders built from Quillform text and drawn on the OpenGL ES
+// device over Mesa: the variant the global keywords select, the error
+// shader after forced compile failures, and a partial clear through the
+// built-in clear shader's eight passes, checked by reading pixels back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Quillform/ShaderStateStack.h"
+#include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
+#include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
+#include "Runtime/Textures/Graphics/GraphicsHelper.h"
+
+namespace
+{
+constexpr float kBlack[4] = {0, 0, 0, 1};
+
+// The text of the sample data's built-in shader `name` (its m_Script line,
+// unescaped).
+std::string BuiltinShaderText(const std::string& name)
+{
+  std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+  const std::string opener = "  string m_Script \"Shader \\\"" + name + "\\\"";
+  std::string line;
+  while (std::getline(stream, line))
+  {
+    if (line.compare(0, opener.size(), opener) != 0)
+      continue;
+    std::string text;
+    for (size_t i = opener.find('"') + 1; i < line.size() && line[i] != '"'; ++i)
+    {
+      if (line[i] != '\\')
+      {
+        text += line[i];
+        continue;
+      }
+      const char escaped = line[++i];
+      text += escaped == 'n' ? '\n' : escaped;
+    }
+    return text;
+  }
+  return "";
+}
+
+// A GLES3 program drawing its vertices in one colour (GLSL literals).
+std::string ColorProgram(const std::string& rgb)
+{
+  return "!!GLES3\n#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n"
+         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef FRAGMENT\n#version 300 es\n"
+         "out lowp vec4 c;\nvoid main() { c = vec4(" + rgb + ", 1.0); }\n#endif\n";
+}
+
+std::string Pass(const std::vector<std::pair<std::string, std::string>>& variants)
+{
+  std::string text = "Pass { Cull Off ZTest Always ZWrite Off Program \"vp\" {";
+  for (const auto& [keywords, program] : variants)
+    text += " SubProgram \"gles3\" { " + (keywords.empty() ? "" : "Keywords { \"" + keywords + "\" } ") + "\"" +
+            program + "\" }";
+  return text + " } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } }";
+}
+
+class QuillformPassMesaTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (GetDeviceTestContext().level < kGfxLevelES3)
+      GTEST_SKIP() << "the built-in shaders are GLES3 programs";
+    m_SavedHooks = GetShaderServiceHooks();
+    InstallShaderDeviceServices();
+    Quillform::InitializeQuillform();
+    InitializeGlobalPropertySheet();
+    SetShaderAssetServices({});
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    Device().SetProjectionMatrix(identity);
+    Device().SetViewMatrix(identity);
+    Device().SetWorldMatrix(identity);
+    Device().SetViewport({0, 0, kBackBufferSize, kBackBufferSize});
+    Device().Clear(7, kBlack, 1.0f, 0);
+    Shader& error = NewShader(BuiltinShaderText("Hidden/InternalErrorShader"));
+    ASSERT_TRUE(error.IsSupported());
+    GetBuiltinResourceManager().RegisterResource(kErrorShaderResourceName, Shader::kClassID, error.GetInstanceID());
+    ASSERT_EQ(Shader::GetDefault(), &error);
+  }
+  void TearDown() override
+  {
+    if (GetDeviceTestContext().level < kGfxLevelES3)
+      return;
+    for (auto id = m_Objects.rbegin(); id != m_Objects.rend(); ++id)
+      DestroyObjectByInstanceID(*id);
+    Shader::ProcessQueuedShaders();
+    Shader::CleanupShaders();
+    GetBuiltinResourceManager().Clear();
+    CleanupGlobalPropertySheet();
+    GetGlobalShaderState().keywords.Reset();
+    SetShaderServiceHooks(m_SavedHooks);
+  }
+  Shader& NewShader(const std::string& text)
+  {
+    Shader& shader = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
+    m_Objects.push_back(shader.GetInstanceID());
+    shader.SetScriptText(text);
+    return shader;
+  }
+  // Applies the active sub-shader's first pass and draws a full quad with it.
+  void DrawWith(Shader& shader)
+  {
+    Quillform::Pass* pass = shader.GetRuntimeShader()->GetActiveSubShader()->passes[0];
+    const VertexChannelBindings* bindings = pass->Apply(0, nullptr, GetGlobalShaderState(), &shader);
+    ASSERT_NE(bindings, nullptr);
+    TestMesh quad(FullQuad());
+    quad.Draw(*bindings);
+  }
+
+private:
+  std::vector<int> m_Objects;
+  ShaderServiceHooks m_SavedHooks;
+};
+
+TEST_F(QuillformPassMesaTest, TheGlobalKeywordsSelectTheVariantDrawn)
+{
+  Shader& shader = NewShader("Shader \"Two\" { SubShader { " +
+                             Pass({{"", ColorProgram("1.0, 0.0, 0.0")}, {"FOG_LINEAR", ColorProgram("0.0, 1.0, 0.0")}}) +
+                             " } }");
+  ASSERT_TRUE(shader.IsSupported());
+  DrawWith(shader);
+  EXPECT_EQ(ReadPixel(8, 8), Rgba(255, 0, 0));
+  GetGlobalShaderState().keywords.Enable(GetOrCreateShaderKeyword("FOG_LINEAR"));
+  DrawWith(shader);
+  EXPECT_EQ(ReadPixel(8, 8), Rgba(0, 255, 0));
+}
+
+TEST_F(QuillformPassMesaTest, ForcedCompileFailuresDrawTheErrorShader)
+{
+  ConsoleCapture quiet;
+  // Every variant fails: the shader has nothing of its own to draw with.
+  Shader& broken = NewShader("Shader \"Broken\" { SubShader { " + Pass({{"", ColorProgram("not glsl")}}) + " } }");
+  EXPECT_FALSE(broken.IsSupported());
+  DrawWith(broken);
+  EXPECT_EQ(ReadPixel(8, 8), Rgba(255, 0, 255));
+
+  // The first variant compiles; ten chosen ones fail while drawing.
+  std::vector<std::pair<std::string, std::string>> variants = {{"", ColorProgram("0.0, 0.0, 1.0")}};
+  const char* const kKeywords[] = {"SPOT",     "DIRECTIONAL", "POINT",     "POINT_COOKIE",   "LIGHTMAP_ON",
+                                   "FOG_EXP",  "FOG_EXP2",    "_EMISSION", "VERTEXLIGHT_ON", "SOFTPARTICLES_ON"};
+  for (const char* keyword : kKeywords)
+  {
+    variants.push_back({keyword, ColorProgram("bad")});
+    GetGlobalShaderState().keywords.Enable(GetOrCreateShaderKeyword(keyword));
+  }
+  Shader& failing = NewShader("Shader \"Failing\" { SubShader { " + Pass(variants) + " } }");
+  ASSERT_TRUE(failing.IsSupported());
+  DrawWith(failing);
+  EXPECT_EQ(ReadPixel(8, 8), Rgba(255, 0, 255));
+}
+
+TEST_F(QuillformPassMesaTest, APartialClearThroughTheClearShaderGivesTheExactColour)
+{
+  Shader& clear = NewShader(BuiltinShaderText("Hidden/InternalClear"));
+  ASSERT_TRUE(clear.IsSupported());
+  ASSERT_EQ(clear.GetRuntimeShader()->GetActiveSubShader()->GetPassCount(), 8);
+  GetBuiltinResourceManager().RegisterResource(kClearShaderResourceName, Shader::kClassID, clear.GetInstanceID());
+  GpuCaps& caps = GetGpuCaps();
+  const bool partialClear = caps.hasViewportClear;
+  caps.hasViewportClear = false;
+  Device().SetViewport({4, 4, 8, 8});
+  const float color[4] = {51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f};
+  GraphicsHelper::Clear(3, color, 1.0f, 0, GetGlobalShaderState().properties);
+  caps.hasViewportClear = partialClear;
+  EXPECT_EQ(ReadPixel(8, 8), Rgba(51, 102, 153));
+  EXPECT_EQ(ReadPixel(4, 4), Rgba(51, 102, 153));
+  EXPECT_EQ(ReadPixel(11, 11), Rgba(51, 102, 153));
+  EXPECT_EQ(ReadPixel(3, 8), Rgba(0, 0, 0));
+  EXPECT_EQ(ReadPixel(12, 8), Rgba(0, 0, 0));
+  // A depth-only clear (pass 2) leaves the colour alone.
+  const float red[4] = {1, 0, 0, 1};
+  caps.hasViewportClear = false;
+  GraphicsHelper::Clear(2, red, 1.0f, 0, GetGlobalShaderState().properties);
+  caps.hasViewportClear = partialClear;
+  EXPECT_EQ(ReadPixel(8, 8), Rgba(51, 102, 153));
+}
+} // namespace

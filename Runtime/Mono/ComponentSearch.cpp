@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ComponentSearch.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -21,12 +22,37 @@ struct SearchType
     ScriptingClassPtr scriptClass = nullptr;
 };
 
-SearchType ResolveComponentSearchType(ScriptingObjectPtr type)
+SearchType ResolveUncached(ScriptingClassPtr klass)
 {
     SearchType resolved;
-    resolved.scriptClass = ScriptingClassFromSystemType(type);
-    resolved.classID = GetScriptingClassIDTable().ScriptingClassToClassID(resolved.scriptClass);
+    resolved.scriptClass = klass;
+    resolved.classID = GetScriptingClassIDTable().ScriptingClassToClassID(klass);
     return resolved;
+}
+
+// Types already resolved, by runtime type, one small table per thread: a
+// script asks for the same few types every frame, and asking the runtime
+// for the class costs more than the search itself. A rebuilt class-ID table
+// (new generation) makes every entry stale.
+struct CachedSearchType
+{
+    ScriptingTypePtr type = nullptr;
+    unsigned generation = 0;
+    SearchType resolved;
+};
+constexpr size_t kSearchTypeCacheSize = 64;  // entries; a power of two
+thread_local CachedSearchType t_SearchTypes[kSearchTypeCacheSize];
+
+SearchType ResolveComponentSearchType(ScriptingObjectPtr type)
+{
+    ScriptingTypePtr handle = ScriptingSystemTypeHandle(type);
+    if (handle == nullptr)
+        return ResolveUncached(ScriptingClassFromSystemType(type));
+    const unsigned generation = GetScriptingClassIDTable().GetGeneration();
+    CachedSearchType& entry = t_SearchTypes[(reinterpret_cast<uintptr_t>(handle) >> 4) & (kSearchTypeCacheSize - 1)];
+    if (entry.type != handle || entry.generation != generation)
+        entry = {handle, generation, ResolveUncached(ScriptingClassFromType(handle))};
+    return entry.resolved;
 }
 
 bool Matches(Kyvex::GameObject& gameObject, int index, const SearchType& type)

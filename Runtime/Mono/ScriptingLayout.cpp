@@ -8,9 +8,10 @@
 
 #include "Runtime/Mono/ScriptingLog.h"
 
+ScriptingLayout g_ScriptingLayout;
+
 namespace
 {
-ScriptingLayout g_Layout;
 
 bool Fail(const std::string& what)
 {
@@ -33,11 +34,6 @@ int ByteDistance(const void* from, const void* to)
 }
 }
 
-const ScriptingLayout& GetScriptingLayout()
-{
-    return g_Layout;
-}
-
 bool ScriptingCheckRuntimeLayout()
 {
     MonoDomain* domain = mono_domain_get();
@@ -54,12 +50,20 @@ bool ScriptingCheckRuntimeLayout()
 
     MonoClass* list = mono_class_from_name(mono_get_corlib(), "System.Collections.Generic", "List`1");
     const int kindClass = MONO_TYPE_SZARRAY;
-    g_Layout.listItemsOffset = list ? FindFieldOffset(list, "_items", kindClass) : -1;
-    g_Layout.listSizeOffset = list ? FindFieldOffset(list, "_size", MONO_TYPE_I4) : -1;
-    g_Layout.listVersionOffset = list ? FindFieldOffset(list, "_version", MONO_TYPE_I4) : -1;
-    if (g_Layout.listItemsOffset < kScriptingObjectHeaderSize || g_Layout.listSizeOffset < kScriptingObjectHeaderSize ||
-        g_Layout.listVersionOffset < kScriptingObjectHeaderSize)
+    g_ScriptingLayout.listItemsOffset = list ? FindFieldOffset(list, "_items", kindClass) : -1;
+    g_ScriptingLayout.listSizeOffset = list ? FindFieldOffset(list, "_size", MONO_TYPE_I4) : -1;
+    g_ScriptingLayout.listVersionOffset = list ? FindFieldOffset(list, "_version", MONO_TYPE_I4) : -1;
+    if (g_ScriptingLayout.listItemsOffset < kScriptingObjectHeaderSize || g_ScriptingLayout.listSizeOffset < kScriptingObjectHeaderSize ||
+        g_ScriptingLayout.listVersionOffset < kScriptingObjectHeaderSize)
         return Fail("System.Collections.Generic.List`1 fields _items, _size, _version");
+
+    MonoClass* type = mono_class_from_name(mono_get_corlib(), "System", "Type");
+    g_ScriptingLayout.typeHandleOffset = type ? FindFieldOffset(type, "_impl", MONO_TYPE_VALUETYPE) : -1;
+    MonoType* int32 = mono_class_get_type(mono_get_int32_class());
+    MonoReflectionType* int32Object = mono_type_get_object(domain, int32);
+    if (g_ScriptingLayout.typeHandleOffset < kScriptingObjectHeaderSize ||
+        *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(int32Object) + g_ScriptingLayout.typeHandleOffset) != int32)
+        return Fail("System.Type field _impl holding the runtime type");
     return true;
 }
 
@@ -73,7 +77,7 @@ bool ScriptingBindEngineObjectLayout(ScriptingClassPtr engineObjectClass)
         return Fail("KyvexEngine.Object has no int instanceID field");
     if (cachedPtr < kScriptingObjectHeaderSize || cachedPtr % alignof(void*) != 0)
         return Fail("KyvexEngine.Object has no aligned IntPtr cachedPtr field");
-    g_Layout.instanceIDOffset = instanceID;
-    g_Layout.cachedPtrOffset = cachedPtr;
+    g_ScriptingLayout.instanceIDOffset = instanceID;
+    g_ScriptingLayout.cachedPtrOffset = cachedPtr;
     return true;
 }

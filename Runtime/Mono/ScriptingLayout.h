@@ -16,9 +16,14 @@ struct ScriptingLayout
     int listItemsOffset = 0;    // bytes; the backing array reference
     int listSizeOffset = 0;     // bytes; 32-bit element count
     int listVersionOffset = 0;  // bytes; 32-bit change counter
+    // The core library's System.Type: its runtime type handle, which for a
+    // type object made by the runtime holds the runtime's type pointer.
+    int typeHandleOffset = 0;   // bytes; pointer-sized
 };
 
-const ScriptingLayout& GetScriptingLayout();
+// Inline: bindings read these offsets on every call.
+extern ScriptingLayout g_ScriptingLayout;
+inline const ScriptingLayout& GetScriptingLayout() { return g_ScriptingLayout; }
 
 // Byte offsets that the runtime itself guarantees (checked by ScriptingCheckRuntimeLayout).
 enum : int
@@ -29,7 +34,8 @@ enum : int
 };
 
 // Checks the string, array and boxed-value layouts and finds the generic
-// list's fields; logs and returns false when the runtime differs.
+// list's fields and the type handle; logs and returns false when the
+// runtime differs.
 bool ScriptingCheckRuntimeLayout();
 
 // Finds the instance ID and cached pointer fields of the managed engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 // Classes and types
@@ -19,6 +20,15 @@ ScriptingClassPtr ScriptingFindClass(const char* assemblyName, const char* nameS
 enum { kScriptingFindClassQuiet = 1 };  // flag of ScriptingFindClassInEngineImage: do not log a miss
 ScriptingClassPtr ScriptingFindClassInEngineImage(const char* name, int flags);
 ScriptingClassPtr ScriptingClassFromSystemType(ScriptingObjectPtr systemType);
+// The runtime type behind a System.Type made by the runtime, read from its
+// handle without calling into the runtime; null for null and for Type
+// objects of other kinds (their class needs ScriptingClassFromSystemType).
+inline ScriptingTypePtr ScriptingSystemTypeHandle(ScriptingObjectPtr systemType)
+{
+    if (systemType == nullptr)
+        return nullptr;
+    return *reinterpret_cast<ScriptingTypePtr*>(reinterpret_cast<char*>(systemType) + GetScriptingLayout().typeHandleOffset);
+}
 ScriptingClassPtr ScriptingClassFromType(ScriptingTypePtr type);
 ScriptingClassPtr ScriptingTypeGetClassOrElementClass(ScriptingTypePtr type);
 ScriptingTypePtr ScriptingClassGetType(ScriptingClassPtr klass);

@@ -71,11 +71,6 @@ void ScriptingObjectSetInstanceID(ScriptingObjectPtr object, int instanceID)
     FieldAt<int32_t>(object, GetScriptingLayout().instanceIDOffset) = instanceID;
 }
 
-void* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object)
-{
-    return object ? FieldAt<void*>(object, GetScriptingLayout().cachedPtrOffset) : nullptr;
-}
-
 void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, void* nativeObject)
 {
     FieldAt<void*>(object, GetScriptingLayout().cachedPtrOffset) = nativeObject;

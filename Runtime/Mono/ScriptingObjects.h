@@ -28,7 +28,11 @@ inline ScriptingObjectPtr ScriptingNull() { return nullptr; }
 // Fields of a managed engine object (offsets from the start-up layout check).
 int ScriptingObjectGetInstanceID(ScriptingObjectPtr object);           // 0 for null
 void ScriptingObjectSetInstanceID(ScriptingObjectPtr object, int instanceID);
-void* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object);          // null for null
+inline void* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object)    // null for null
+{
+    return object ? *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + GetScriptingLayout().cachedPtrOffset)
+                  : nullptr;
+}
 void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, void* nativeObject);
 
 // Strings

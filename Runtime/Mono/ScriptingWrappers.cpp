@@ -19,16 +19,14 @@ ScriptingClassIDTable g_ClassIDTable;
 ScriptingObjectPtr AsManaged(void* wrapper) { return static_cast<ScriptingObjectPtr>(wrapper); }
 }
 
-ScriptingObjectPtr ScriptingWrapperFor(Object* object)
+ScriptingObjectPtr ScriptingMakeWrapperFor(Object& object)
 {
-    if (object == nullptr)
-        return nullptr;
-    if (void* cached = object->GetCachedScriptingObject())
+    if (void* cached = object.GetCachedScriptingObject())
         return AsManaged(cached);
-    if (object->GetCachedClassID() == kClassID_MonoBehaviour)
+    if (object.GetCachedClassID() == kClassID_MonoBehaviour)
         return nullptr;
-    ScriptingObjectPtr wrapper = InstantiateScriptingWrapperForClassID(object->GetCachedClassID());
-    return wrapper ? ConnectScriptingWrapperToObject(wrapper, object) : nullptr;
+    ScriptingObjectPtr wrapper = InstantiateScriptingWrapperForClassID(object.GetCachedClassID());
+    return wrapper ? ConnectScriptingWrapperToObject(wrapper, &object) : nullptr;
 }
 
 ScriptingObjectPtr ScriptingWrapperForInstanceID(int instanceID)
@@ -95,6 +93,7 @@ ScriptingClassPtr FindEngineScriptingClass(int classID, ScriptingClassPtr manage
 
 void ScriptingClassIDTable::Rebuild()
 {
+    ++m_Generation;
     std::vector<int> classIDs;
     FindAllDerivedClasses(kClassID_Object, classIDs, false);
     const int largest = classIDs.empty() ? 0 : *std::max_element(classIDs.begin(), classIDs.end());
@@ -135,6 +134,7 @@ int ScriptingClassIDTable::ScriptingClassToClassID(ScriptingClassPtr klass) cons
 
 void ScriptingClassIDTable::Clear()
 {
+    ++m_Generation;
     m_ClassByID.clear();
     m_IDByClass.clear();
 }

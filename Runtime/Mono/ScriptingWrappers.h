@@ -16,13 +16,22 @@
 #include <vector>
 
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Objects/Object.h"
 
-class Object;
-
+// ScriptingWrapperFor for an object without a wrapper yet.
+ScriptingObjectPtr ScriptingMakeWrapperFor(Object& object);
 // The wrapper of the object, made on first request; null for null, for a
 // behaviour (its managed object is its script instance) and for a class
-// without a managed counterpart anywhere in its base chain.
-ScriptingObjectPtr ScriptingWrapperFor(Object* object);
+// without a managed counterpart anywhere in its base chain. Inline: the
+// component queries return an existing wrapper on every call.
+inline ScriptingObjectPtr ScriptingWrapperFor(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (void* cached = object->GetCachedScriptingObject())
+        return static_cast<ScriptingObjectPtr>(cached);
+    return ScriptingMakeWrapperFor(*object);
+}
 // 0 gives null; otherwise the object is found (or loaded) by its ID.
 ScriptingObjectPtr ScriptingWrapperForInstanceID(int instanceID);
 // A new unconnected wrapper of the class ID's managed class, or of its
@@ -58,8 +67,11 @@ public:
     int ScriptingClassToClassID(ScriptingClassPtr klass) const;
     bool IsEmpty() const { return m_ClassByID.empty(); }
     void Clear();
+    // Changes with every Rebuild and Clear: caches of lookups compare it.
+    unsigned GetGeneration() const { return m_Generation; }
 
 private:
+    unsigned m_Generation = 1;
     std::vector<ScriptingClassPtr> m_ClassByID;
     std::vector<std::pair<ScriptingClassPtr, int>> m_IDByClass;  // sorted by class
 };

@@ -211,7 +211,7 @@ Component* GameObject::QueryComponentOfClass(int classID) const
 {
     for (const ComponentPair& entry : m_Component)
     {
-        if (IsDerivedFrom(entry.classID, classID))
+        if (entry.classID == classID || IsDerivedFrom(entry.classID, classID))
             return entry.component;
     }
     return nullptr;

@@ -144,6 +144,9 @@ struct ComponentRuleServices
     Kyvex::Component* (*addComponent)(Kyvex::GameObject& gameObject, int classID) = nullptr;
     // Classes that may not share a game object with the given class.
     void (*getConflictingClasses)(int classID, std::vector<int>& out) = nullptr;
+    // Destroys the object at once with the engine's checks; a game object
+    // takes its components and its whole hierarchy with it.
+    void (*destroyWithChecks)(Object& object) = nullptr;
 };
 
 // Runs for each game object of a hierarchy that is about to be destroyed;

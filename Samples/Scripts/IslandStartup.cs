@@ -1,3 +1,4 @@
+using System.Collections;
 using KyvexEngine;
 
 // The sample's scripts: start-up methods the player runs before and after
@@ -18,8 +19,9 @@ namespace KyvexSamples
     }
 
     // Spins and reports each step of its life with the value stored in the
-    // scene. The sample ends itself: after its 30th update the coin quits the
-    // application, which ends the player after that frame.
+    // scene; from Start it walks up in a coroutine. The sample ends itself:
+    // after its 30th update the coin quits the application, which ends the
+    // player after that frame.
     public class Coin : MonoBehaviour
     {
         const int kUpdatesBeforeQuitting = 30;
@@ -35,7 +37,37 @@ namespace KyvexSamples
 
         void Awake() { Report("Awake"); }
         void OnEnable() { Report("OnEnable"); }
-        void Start() { Report("Start"); }
+        void Start()
+        {
+            Report("Start");
+            StartCoroutine(Walk());
+        }
+
+        // One step up a frame for three frames, then a wait for the end of a
+        // frame and one for a two-frame rest; each line names the Update it
+        // follows.
+        IEnumerator Walk()
+        {
+            for (int step = 1; step <= 3; step++)
+            {
+                transform.localPosition += new Vector3(0, 1, 0);
+                Log("step " + step + " at height " + transform.localPosition.y);
+                yield return null;
+            }
+            yield return new WaitForEndOfFrame();
+            Log("end of frame");
+            yield return StartCoroutine(Rest(2));
+            Log("rested");
+        }
+
+        IEnumerator Rest(int frames)
+        {
+            for (int i = 0; i < frames; i++)
+                yield return null;
+        }
+
+        void Log(string what) { Debug.Log("Coin walk: " + what + " after update " + m_Updates); }
+
         void FixedUpdate() { Report("FixedUpdate"); }
 
         void Update()

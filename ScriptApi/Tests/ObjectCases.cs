@@ -71,7 +71,7 @@ namespace KyvexEngineTests
                 t.That(!live.Equals("text"), "live Equals(string)");
                 t.Same(live.GetHashCode(), live.GetInstanceID(), "hash is the instance ID");
                 t.Same(live.name, "Crate", "live get_name");
-                t.Same(live.ToString(), "Crate (KyvexEngineTests.Probe)", "live ToString");
+                t.Same(live.ToString(), "Crate (Probe)", "live ToString");
                 t.That(nothing == null && !nothing, "null reference");
 
                 // Instantiate.
@@ -105,7 +105,7 @@ namespace KyvexEngineTests
                 Probe renamed = NativeFixture.Live<Probe>("Before");
                 renamed.name = "Äfter";
                 t.Same(renamed.name, "Äfter", "set_name stores the name");
-                t.Same(renamed.ToString(), "Äfter (KyvexEngineTests.Probe)", "ToString after set_name");
+                t.Same(renamed.ToString(), "Äfter (Probe)", "ToString after set_name");
                 renamed.hideFlags = HideFlags.HideInHierarchy | HideFlags.DontSaveInBuild;
                 t.Same(NativeFixture.HideFlags(renamed), 17, "set_hideFlags stores the flags");
                 t.Raises<NullReferenceException>(() => dead.name = "x", "dead set_name", "");

@@ -91,3 +91,19 @@ namespace KyvexBench
         }
     }
 }
+
+namespace KyvexBench
+{
+    // A script component that looks up its own transform in a loop, as
+    // scripts do every frame.
+    public class LookupBehaviour : KyvexEngine.MonoBehaviour
+    {
+        public int LookUpTransform(int count)
+        {
+            int found = 0;
+            for (int i = 0; i < count; i++)
+                if (!ReferenceEquals(GetComponent<KyvexEngine.Transform>(), null)) found++;
+            return found;
+        }
+    }
+}

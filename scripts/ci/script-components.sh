@@ -2,7 +2,10 @@
 # Plays the sample data folder for three frames and checks that its scripted
 # coin went through its life in order with the value stored in the scene:
 # Awake, OnEnable and Start once, then in every frame one or more fixed steps
-# (the sample's fixed time step is short), Update and LateUpdate.
+# (the sample's fixed time step is short), Update and LateUpdate. Then plays
+# sixty frames and checks the coin's walk coroutine: it moved its transform
+# one step a frame, waited for the end of a frame and for a nested coroutine,
+# each resume after the Update it belongs to.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -24,3 +27,18 @@ if [[ "$steps" != "$expected" ]]; then
   exit 1
 fi
 echo "script components: the coin ran Awake, OnEnable, Start, then FixedUpdate, Update and LateUpdate per frame"
+
+log=$(timeout 120 "$build/bin/kyvex-player" --data "$build/Data" --frames 60 2>&1)
+walk=$(grep -E '^(kyvex-host: )?Coin walk: ' <<< "$log" | sed -E 's/^(kyvex-host: )?Coin walk: //' | tr '\n' ';')
+# Step 1 runs inside Start, before the first Update; every yield of null
+# resumes after the next frame's Update; the end-of-frame wait resumes in
+# the same frame; the two-frame rest ends two Updates later.
+expected="step 1 at height 1.5 after update 0;step 2 at height 2.5 after update 2;step 3 at height 3.5 after update 3;"
+expected+="end of frame after update 4;rested after update 6;"
+if [[ "$walk" != "$expected" ]]; then
+  echo "script components: unexpected coin walk"
+  echo "  got:      $walk"
+  echo "  expected: $expected"
+  exit 1
+fi
+echo "script components: the coin's coroutine moved its transform and waited in frame order"

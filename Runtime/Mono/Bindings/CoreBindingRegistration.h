@@ -2,7 +2,8 @@
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, the scene
-// objects: Object, GameObject, Component, Transform, RectTransform, Camera; and the
+// objects: Object, GameObject, Component, Transform, RectTransform, Camera;
+// the math value types: Vector3, Quaternion, Matrix4x4, Bounds; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences and ads).
@@ -19,6 +20,10 @@ void RegisterGameObjectBindings();
 void RegisterComponentBindings();
 void RegisterTransformBindings();
 void RegisterRectTransformBindings();
+void RegisterVector3Bindings();
+void RegisterQuaternionBindings();
+void RegisterMatrix4x4Bindings();
+void RegisterBoundsBindings();
 void RegisterTimeBindings();
 void RegisterInputBindings();
 void RegisterApplicationBindings();

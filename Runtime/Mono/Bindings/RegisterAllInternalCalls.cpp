@@ -14,6 +14,10 @@ void RegisterAllInternalCalls()
     RegisterComponentBindings();
     RegisterTransformBindings();
     RegisterRectTransformBindings();
+    RegisterVector3Bindings();
+    RegisterQuaternionBindings();
+    RegisterMatrix4x4Bindings();
+    RegisterBoundsBindings();
     RegisterTimeBindings();
     RegisterInputBindings();
     RegisterApplicationBindings();

@@ -18,11 +18,20 @@ namespace KyvexTests
 
     public class OtherPart : IOtherPart, IScenePart { }
 
+    // A script data object; counts its constructor runs.
+    public class SceneNotes : ScriptableObject
+    {
+        public static int Constructed;
+        public int pages = 7;
+        public SceneNotes() { Constructed++; }
+    }
+
     // Calls into the scene-object bindings; each answers a short text, an
     // exception as "Type 'message'".
     public static class SceneCalls
     {
-        static readonly Type[] BoundClasses = { typeof(KyvexEngine.Object), typeof(GameObject), typeof(Component), typeof(KyvexEngine.Transform), typeof(RectTransform) };
+        static readonly Type[] BoundClasses = { typeof(KyvexEngine.Object), typeof(GameObject), typeof(Component), typeof(KyvexEngine.Transform), typeof(RectTransform),
+                                                 typeof(KyvexEngine.Vector3), typeof(Quaternion), typeof(Matrix4x4), typeof(Bounds) };
 
         // "KyvexEngine.Class::Member" of every natively implemented member, one a line.
         public static string NativeMembers()
@@ -33,6 +42,34 @@ namespace KyvexTests
                     if ((m.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
                         names.Add(t.FullName + "::" + m.Name);
             return string.Join("\n", names);
+        }
+
+        static string Described(ScriptableObject made)
+        {
+            if (made == null)
+                return "null";
+            return made.GetType().Name + " id " + (made.GetInstanceID() != 0 ? "set" : "0") + " pages " + ((SceneNotes)made).pages;
+        }
+
+        // Scriptable objects by name (a script component's class refused), by
+        // type and by type argument, then how many are found; all are
+        // destroyed again. (`new` and unknown names: ServiceBindingScripts.)
+        public static string ScriptableObjects()
+        {
+            SceneNotes.Constructed = 0;
+            var made = new List<ScriptableObject> {
+                ScriptableObject.CreateInstance("SceneNotes"), ScriptableObject.CreateInstance("ScenePart"),
+                ScriptableObject.CreateInstance(typeof(SceneNotes)), ScriptableObject.CreateInstance((Type)null),
+                ScriptableObject.CreateInstance<SceneNotes>() };
+            var parts = new List<string>();
+            foreach (ScriptableObject o in made)
+                parts.Add(Described(o));
+            parts.Add("constructed " + SceneNotes.Constructed);
+            parts.Add("found " + KyvexEngine.Object.FindObjectsOfType(typeof(SceneNotes)).Length);
+            foreach (ScriptableObject o in made)
+                if (o != null)
+                    KyvexEngine.Object.DestroyImmediate(o);
+            return string.Join("; ", parts);
         }
 
         public static string Try(Func<object> call)
@@ -115,6 +152,17 @@ namespace KyvexTests
                 root.GetComponentsInChildren<IScenePart>(true, typed);
                 typed.Add(new OtherPart());
                 parts.Add("interface list " + typed.Count);
+
+                // Ten stale entries, two matches (the part and the transform derive from Component).
+                var own = new List<Component>();
+                for (int i = 0; i < 10; ++i)
+                    own.Add(c.transform);
+                c.GetComponent<ScenePart>().GetComponents<Component>(own);
+                int stale = 0;
+                foreach (Component item in ListItems(own))
+                    stale += item == null ? 0 : 1;
+                parts.Add("own list " + own.Count + " filled " + stale);
+                parts.Add("delegated type " + Try(() => root.GetComponent(new System.Reflection.TypeDelegator(typeof(ScenePart)))));
             }
             finally
             {

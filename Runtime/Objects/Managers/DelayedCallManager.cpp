@@ -8,6 +8,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Objects/ObjectServices.h"
 
 namespace
 {
@@ -42,10 +43,7 @@ double BaseTime(const Clock& clock, int mode)
 }
 }
 
-DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, int mode)
-    : GlobalGameManager(label, mode), m_Next(m_Calls.end())
-{
-}
+DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
 
 DelayedCallManager::~DelayedCallManager() = default;
 
@@ -70,35 +68,58 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.object = objectID;
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
-    // After existing records of the same time; hinted at the end, where a
-    // call due no earlier than every pending one goes in constant time.
-    m_Calls.insert(m_Calls.end(), record);
+    record.spent = false;
+    Insert(record);
     return true;
 }
 
-void DelayedCallManager::RemoveRecord(Container::iterator record)
+void DelayedCallManager::Insert(const Record& record)
 {
-    if (m_Next == record)
-        ++m_Next;
-    m_Calls.erase(record);
+    if (m_Calls.empty() || m_Calls.back().time <= record.time)
+    {
+        m_Calls.push_back(record);
+        return;
+    }
+    Container::iterator at = std::upper_bound(m_Calls.begin(), m_Calls.end(), record,
+                                              [](const Record& a, const Record& b) { return a.time < b.time; });
+    const size_t index = size_t(at - m_Calls.begin());
+    m_Calls.insert(at, record);
+    // A record slipped in at or before the walk's position moves it on by one.
+    if (m_Walk != kNoWalk && index <= m_Walk)
+        ++m_Walk;
+}
+
+void DelayedCallManager::MarkSpent(Record& record)
+{
+    record.spent = true;
+    ++m_SpentCount;
+}
+
+void DelayedCallManager::Squeeze()
+{
+    if (m_SpentCount == 0)
+        return;
+    m_Calls.erase(std::remove_if(m_Calls.begin(), m_Calls.end(), [](const Record& r) { return r.spent; }),
+                  m_Calls.end());
+    m_SpentCount = 0;
 }
 
 template<class Matches>
 void DelayedCallManager::CancelMatching(Matches matches)
 {
-    // Every cancelled record leaves the set before any clean-up runs, so a
-    // clean-up that cancels or adds calls finds the set consistent.
+    // Every cancelled record is spent before any clean-up runs, so a
+    // clean-up that cancels or adds calls finds the queue consistent.
     std::vector<Record> cancelled;
-    for (Container::iterator it = m_Calls.begin(); it != m_Calls.end();)
+    for (Record& record : m_Calls)
     {
-        Container::iterator next = std::next(it);
-        if (matches(*it))
+        if (!record.spent && matches(record))
         {
-            cancelled.push_back(*it);
-            RemoveRecord(it);
+            cancelled.push_back(record);
+            MarkSpent(record);
         }
-        it = next;
     }
+    if (m_Walk == kNoWalk)
+        Squeeze();
     for (const Record& record : cancelled)
     {
         if (record.cleanup)
@@ -128,51 +149,50 @@ void DelayedCallManager::Update(int mask)
     Clock clock = ReadClock();
     ++m_TimeStamp;
 
-    Container::iterator it = m_Calls.begin();
-    while (it != m_Calls.end() && it->time <= clock.curTime)
+    // Callbacks may insert before the walk's position (Insert moves it on)
+    // and may grow the vector, so the walk holds an index, never a reference.
+    for (m_Walk = 0; m_Walk < m_Calls.size() && m_Calls[m_Walk].time <= clock.curTime; ++m_Walk)
     {
-        m_Next = std::next(it);
-        const Record& current = *it;
-        bool runs = (current.mode & mask) != 0 && current.timeStamp != m_TimeStamp && current.frame <= clock.frameCount;
-        if (runs)
+        Record& current = m_Calls[m_Walk];
+        if (current.spent || (current.mode & mask) == 0 || current.timeStamp == m_TimeStamp ||
+            current.frame > clock.frameCount)
+            continue;
+        Record record = current;
+        MarkSpent(current);
+        Object* object = FindLoadedObject(record.object);
+        if (object && record.repeatRate != 0.0f)
         {
-            Record record = current;
-            Object* object = FindLoadedObject(record.object);
-            if (object && record.repeatRate != 0.0f)
-            {
-                Record again = record;
-                again.time += record.repeatRate;
-                if (again.mode & kDelayedCallWaitForNextFrame)
-                    again.frame = clock.frameCount + 1;
-                m_Calls.insert(again);
-                RemoveRecord(it);
-                record.callback(object, record.userData);
-            }
-            else
-            {
-                RemoveRecord(it);
-                if (object)
-                    record.callback(object, record.userData);
-                if (record.cleanup)
-                    record.cleanup(record.userData);
-            }
+            Record again = record;
+            again.time += record.repeatRate;
+            if (again.mode & kDelayedCallWaitForNextFrame)
+                again.frame = clock.frameCount + 1;
+            Insert(again);
+            record.callback(object, record.userData);
         }
-        it = m_Next;
+        else
+        {
+            if (object)
+                record.callback(object, record.userData);
+            if (record.cleanup)
+                record.cleanup(record.userData);
+        }
     }
-    m_Next = m_Calls.end();
+    m_Walk = kNoWalk;
+    Squeeze();
 }
 
 void DelayedCallManager::Teardown()
 {
-    // Each record leaves the set before its functions run, and the walk
-    // follows m_Next, so callbacks that cancel other calls (a destroyed
-    // script stopping its coroutines) cannot invalidate it.
-    m_Next = m_Calls.begin();
-    while (m_Next != m_Calls.end())
+    // Each record is spent before its functions run, and the walk holds an
+    // index, so callbacks that cancel or add calls (a destroyed script
+    // stopping its coroutines) cannot invalidate it.
+    for (m_Walk = 0; m_Walk < m_Calls.size(); ++m_Walk)
     {
-        Container::iterator it = m_Next;
-        Record record = *it;
-        RemoveRecord(it);
+        Record& current = m_Calls[m_Walk];
+        if (current.spent)
+            continue;
+        Record record = current;
+        MarkSpent(current);
         if (record.mode & kDelayedCallAtTeardown)
         {
             if (Object* object = FindLoadedObject(record.object))
@@ -181,15 +201,18 @@ void DelayedCallManager::Teardown()
         if (record.cleanup)
             record.cleanup(record.userData);
     }
+    m_Walk = kNoWalk;
     // Records that callbacks added behind the walk only release their data.
-    while (!m_Calls.empty())
+    while (GetCallCount() != 0)
     {
-        Record record = *m_Calls.begin();
+        Squeeze();
+        Record record = m_Calls.front();
         m_Calls.erase(m_Calls.begin());
         if (record.cleanup)
             record.cleanup(record.userData);
     }
-    m_Next = m_Calls.end();
+    m_Calls.clear();
+    m_SpentCount = 0;
 }
 
 void DelayedCallManager::CleanupBeforeDestroy()
@@ -210,7 +233,12 @@ DelayedCallManager& GetDelayedCallManager()
 
 void DelayedDestroyCallback(Object* object, void* userData)
 {
-    DestroyObjectByInstanceID(object->GetInstanceID());
+    // The player layer's checked destruction takes a game object's
+    // components and children with it; the bare object model has none.
+    if (ComponentRuleServices const& rules = GetComponentRuleServices(); rules.destroyWithChecks)
+        rules.destroyWithChecks(*object);
+    else
+        DestroyObjectByInstanceID(object->GetInstanceID());
 }
 
 void DestroyObjectDelayed(Object* object, float delay)

@@ -8,8 +8,15 @@
 //
 // Threading: main thread only; nothing is locked. Callbacks may add and
 // cancel calls, including the one running and the one after it.
+//
+// The queue is one vector kept sorted by due time, calls of equal time in
+// the order added. Nearly every call is due no earlier than every pending
+// one (a coroutine's next-frame resume), so adding is an append; a pass
+// walks the vector by index, marks the calls it runs as spent and squeezes
+// them out once at its end. No record is allocated on its own.
 
-#include <set>
+#include <cstddef>
+#include <vector>
 
 #include "Runtime/Objects/Managers/GameManager.h"
 
@@ -52,7 +59,7 @@ public:
     // One pass: runs the due calls whose mode shares a bit with `mask`.
     virtual void Update(int mask);
 
-    size_t GetCallCount() const { return m_Calls.size(); }
+    size_t GetCallCount() const { return m_Calls.size() - m_SpentCount; }
 
     static void RegisterClass();
 
@@ -68,21 +75,24 @@ private:
         int object;            // instance ID, 0 for none
         int mode;
         int timeStamp;         // m_TimeStamp when added
+        bool spent;            // ran or cancelled; dropped at the next squeeze
     };
-    struct EarlierTime
-    {
-        bool operator()(const Record& a, const Record& b) const { return a.time < b.time; }
-    };
-    typedef std::multiset<Record, EarlierTime> Container;
+    typedef std::vector<Record> Container;
+    static constexpr size_t kNoWalk = size_t(-1);
 
-    // Erases a record, first moving m_Next past it so a running walk stays valid.
-    void RemoveRecord(Container::iterator record);
+    // Inserts after every record of the same or an earlier time.
+    void Insert(const Record& record);
+    // Marks a record spent (it stays in place until Squeeze).
+    void MarkSpent(Record& record);
+    // Drops the spent records, keeping the order of the others.
+    void Squeeze();
     template<class Matches> void CancelMatching(Matches matches);
     void Teardown();
 
-    Container m_Calls;
+    Container m_Calls;       // sorted by time
+    size_t m_SpentCount = 0;
     int m_TimeStamp = 0;
-    Container::iterator m_Next;
+    size_t m_Walk = kNoWalk; // index of the record a pass or the teardown is at
 };
 
 // The manager of context slot 8.

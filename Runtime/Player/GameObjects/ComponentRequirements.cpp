@@ -6,6 +6,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectServices.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 
 namespace
@@ -165,5 +166,6 @@ void InstallComponentRules()
     rules.getConflictingClasses = [](int classID, std::vector<int>& out) {
         out = GetConflictingComponentClasses(classID);
     };
+    rules.destroyWithChecks = [](Object& object) { DestroyObjectWithChecks(&object); };
     SetComponentRuleServices(rules);
 }

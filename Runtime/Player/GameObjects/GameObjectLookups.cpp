@@ -117,18 +117,15 @@ Kyvex::GameObject* GameObjectOf(Object& object)
     return nullptr;
 }
 
-// The full name of a script component's class ("Namespace.Class"); "" when unknown.
+// The class name of a script component's script, without its namespace (as
+// the script asset names it); "" when unknown.
 std::string ScriptClassNameOf(Object& scriptComponent)
 {
     const ScriptingServices& scripting = GetScriptingServices();
     if (!scripting.getScriptComponentClass || !scripting.getClassName)
         return std::string();
     ScriptingClassPtr klass = scripting.getScriptComponentClass(scriptComponent);
-    if (!klass)
-        return std::string();
-    const char* nameSpace = scripting.getClassNamespace ? scripting.getClassNamespace(klass) : "";
-    std::string name = nameSpace && *nameSpace ? std::string(nameSpace) + "." : std::string();
-    return name + scripting.getClassName(klass);
+    return klass ? scripting.getClassName(klass) : std::string();
 }
 } // namespace
 

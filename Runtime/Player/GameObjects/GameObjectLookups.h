@@ -64,8 +64,8 @@ void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& 
 std::string GetSceneHierarchyPath(Object& object);
 // Scene hierarchy path "Root/Child", or "" when the path is empty.
 std::string FormatSceneHierarchyPath(Object& object);
-// "Name (KyvexEngine.Class)", the script's full class name for a script
-// component, "null" for none.
+// "Name (KyvexEngine.Class)"; a script component gives its script's class
+// name without namespace, "Name (Class)"; "null" for none.
 std::string DescribeObject(Object* object);
 // The object when its class derives from the script component; else null.
 Object* AsMonoBehaviour(Object* object);

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjectOperations.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
@@ -26,7 +27,9 @@ TEST_F(SceneObjectBindingsTest, EachClassRegistersItsMembers)
     }
     EXPECT_EQ(perClass, (std::map<std::string, int>{{"KyvexEngine.Object", 10}, {"KyvexEngine.GameObject", 15},
                                                     {"KyvexEngine.Component", 4}, {"KyvexEngine.Transform", 26},
-                                                    {"KyvexEngine.RectTransform", 11}}));
+                                                    {"KyvexEngine.RectTransform", 11}, {"KyvexEngine.Vector3", 1},
+                                                    {"KyvexEngine.Quaternion", 8}, {"KyvexEngine.Matrix4x4", 7},
+                                                    {"KyvexEngine.Bounds", 4}}));
 }
 
 TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
@@ -56,17 +59,65 @@ TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
     }
 }
 
+TEST_F(SceneObjectBindingsTest, MathValueTypes)
+{
+    struct Case { const char* call; const char* answer; };
+    const Case cases[] = {
+        {"angle axis zero", "0,0,0,1"},
+        {"angle axis long", "0,0.7071,0,0.7071"},
+        {"look along up", "-0.7071,0,0,0.7071"},  // no frame with that up: turns +z onto it
+        {"look right", "0,0.7071,0,0.7071"},
+        {"inverse unnormalised", "0,0,0,2"},
+        {"slerp clamped", "0,0.7071,0,0.7071"},
+        {"slerp unclamped", "0,0.7071,0,0.7071"},
+        {"euler", "10,20,30"},
+        {"euler of zero", "0,0,0"},
+        {"axis angle", "60 0,0,1"},
+        {"axis angle identity", "0 1,0,0"},
+        {"vector slerp t 2", "0,1,0"},
+        {"inverse zero", "zero"},
+        {"invert zero", "False zero"},
+        {"inverse trs", "-0.5,-1,-1.5"},
+        {"transpose", "7"},
+        {"identity 1e-5", "True"},
+        {"identity 1e-4", "False"},
+        {"ortho", "1"},
+        {"perspective", "1"},
+        {"contains face", "True"},
+        {"sqr distance", "4"},
+        {"ray inside", "True -1"},
+        {"ray on slab plane", "True 4"},  // 0 x infinity on the y slab: that axis restricts nothing
+        {"ray misses", "False"},
+        {"closest outside", "1,0.5,-1"},
+        {"closest inside", "0.25,0.5,0"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(CallStaticForString("MathCalls", "Case", {ScriptingStringNew(c.call)}), c.answer) << c.call;
+        EXPECT_TRUE(log.Entries().empty()) << c.call;
+    }
+
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("MathCalls", "Case", {ScriptingStringNew("look zero")}), "0,0,0,1");
+    std::vector<CapturedLog> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_THAT(entries[0].text, ::testing::StartsWith("Look rotation viewing vector is zero"));
+    EXPECT_EQ(entries[0].mode, kLogModeLog);
+}
+
 TEST_F(SceneObjectBindingsTest, ComponentSearches)
 {
     EXPECT_EQ(CallStaticForString("SceneCalls", "Searches"),
               "first child root; all children root,a,b,c; active children root,c; parents of b root; components 2; "
-              "interface root,a,b,c; list 4 nulls 28 version +1; interface list 5");
+              "interface root,a,b,c; list 4 nulls 28 version +1; interface list 5; own list 2 filled 2; "
+              "delegated type root (ScenePart)");
 }
 
 TEST_F(SceneObjectBindingsTest, NamesDescriptionsAndDeadObjects)
 {
     EXPECT_EQ(CallStaticForString("SceneCalls", "Texts"),
-              "New Game Object; New Game Object (KyvexEngine.Transform); New Game Object (KyvexTests.ScenePart); null; null; found; "
+              "New Game Object; New Game Object (KyvexEngine.Transform); New Game Object (ScenePart); null; null; found; "
               "NullReferenceException ''; NullReferenceException ''");
 }
 
@@ -79,6 +130,12 @@ TEST_F(SceneObjectBindingsTest, TransformHierarchyAndPose)
 
 TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNextDelayedPass)
 {
+    auto liveComponents = [] {
+        std::vector<Object*> components;
+        Object::FindObjectsOfType(kClassID_Component, components, false);
+        return components.size();
+    };
+    const size_t componentsBefore = liveComponents();
     ScriptingObjectPtr root = CallStatic("SceneCalls", "MakeTree");
     const int rootID = ScriptingObjectGetInstanceID(root);
     float delay = 0.0f;
@@ -87,9 +144,29 @@ TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNe
     EXPECT_NE(InstanceIDToObject(rootID), nullptr);
     RunFrame();
     EXPECT_EQ(InstanceIDToObject(rootID), nullptr);
+    EXPECT_EQ(liveComponents(), componentsBefore);  // the descendants and every component went too
 
     CallStatic("SceneCalls", "Destroy", {nullptr, &delay});
     DestroyObjectFromScripting(123456, 0.0f);  // no such object: nothing happens
+}
+
+TEST_F(SceneObjectBindingsTest, ScriptableObjectsByNameAndByType)
+{
+    for (const char* name : {"SceneNotes", "ScenePart"})
+    {
+        MonoScript* script = CreateMonoScriptFromClass(TestClass(name));
+        m_Made.push_back(script->GetInstanceID());
+        manager->AddRuntimeScript(*script);
+    }
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("SceneCalls", "ScriptableObjects"),
+              "SceneNotes id set pages 7; null; SceneNotes id set pages 7; null; SceneNotes id set pages 7; "
+              "constructed 3; found 3");
+    std::vector<std::string> texts;
+    for (const CapturedLog& entry : log.Entries())
+        texts.push_back(entry.text.substr(0, entry.text.find('\n')));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Instance of ScenePart couldn't be created. The the script class needs to derive from ScriptableObject."}));
 }
 
 TEST_F(SceneObjectBindingsTest, ManagedClassesMapToEngineClasses)

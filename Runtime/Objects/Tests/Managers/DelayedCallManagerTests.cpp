@@ -83,13 +83,16 @@ TEST_F(DelayedCallTest, CallsAddedDuringAPassWaitForALaterPass)
 {
     Time().SetFrameTime(10.0);
     Call& first = Add("first", kDelayedCallFrame, 0.0f);
-    first.action = [&] { Add("sameFrame", kDelayedCallFrame, 0.0f); Add("yield", 10, 0.0f); };
+    Add("second", kDelayedCallFrame, 0.0f);
+    // "earlier" sorts before the pass's position: the pass neither repeats "first" nor skips "second".
+    first.action = [&] { Add("sameFrame", kDelayedCallFrame, 0.0f); Add("yield", 10, 0.0f);
+                         Add("earlier", kDelayedCallFrame, -5.0f); };
     manager->Update(kDelayedCallFrame);   // after Update
     log.push_back("|late");
     manager->Update(kDelayedCallFrame);   // after LateUpdate: mode 2 runs, the plain yield waits
     Frame(10.02, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"first", "~first", "|late", "sameFrame", "~sameFrame", "|update",
-                                             "yield", "~yield", "|late"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "~first", "second", "~second", "|late", "earlier", "~earlier",
+                                             "sameFrame", "~sameFrame", "|update", "yield", "~yield", "|late"}));
 }
 
 TEST_F(DelayedCallTest, EndOfFrameAndFixedStepCallsRunInTheirOwnPasses)

@@ -171,7 +171,7 @@ TEST_F(GameObjectLookupsTest, ComponentSearchesAndTexts)
     EXPECT_EQ(AsMonoBehaviour(nullptr), nullptr);
 }
 
-TEST_F(GameObjectLookupsTest, AScriptComponentIsDescribedByItsScriptsFullClassName)
+TEST_F(GameObjectLookupsTest, AScriptComponentIsDescribedByItsScriptsClassName)
 {
     FakeClass enemy{.name = "Enemy", .nameSpace = "Game"};
     FakeClass plain{.name = "Plain"};
@@ -180,7 +180,7 @@ TEST_F(GameObjectLookupsTest, AScriptComponentIsDescribedByItsScriptsFullClassNa
     Kyvex::Component* global = AddComponentWithChecks(*child, kClassID_MonoBehaviour, Handle(plain));
     ASSERT_NE(namespaced, nullptr);
     ASSERT_NE(global, nullptr);
-    EXPECT_EQ(DescribeObject(namespaced), "Leaf (Game.Enemy)");
+    EXPECT_EQ(DescribeObject(namespaced), "Leaf (Enemy)");
     EXPECT_EQ(DescribeObject(global), "Child (Plain)");
     EXPECT_EQ(AsMonoBehaviour(namespaced), namespaced);
 }

@@ -113,6 +113,9 @@ TEST_F(GraphicsHostTest, GraphicsStartUpdatesCameraAspectsAndHandsTheMainDisplay
         EXPECT_EQ(controller->probe->mainDisplaySurface, surface);
         EXPECT_EQ(controller->probe->seenAtBuild, surface);
         EXPECT_EQ(GetHostRenderingState().renderDelegate, controller->probe);
+        EXPECT_TRUE(PlayerCleanup(true));
+        DestroyGfxDevice();
+        GetHostRenderingState().api = 0;
     });
 }
 } // namespace

@@ -8,13 +8,15 @@ namespace hostos {
 
 namespace {
 // Managers whose accelerometer runs; guarded because samples arrive from the test's thread.
+// Both live until the process ends: a manager owned by a static object
+// unregisters itself while exit() destroys statics, in any order.
 std::mutex& accelerometerLock() {
-  static std::mutex lock;
-  return lock;
+  static std::mutex* lock = new std::mutex;
+  return *lock;
 }
 std::vector<MotionManager*>& accelerometerListeners() {
-  static std::vector<MotionManager*> listeners;
-  return listeners;
+  static auto* listeners = new std::vector<MotionManager*>;
+  return *listeners;
 }
 }  // namespace
 

@@ -31,8 +31,8 @@
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Sprites/SpriteClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
 
 namespace
@@ -101,14 +101,12 @@ void InstallEngineModules()
     RegisterIMGUIModule();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;
-    // The temporary render-texture pool lives from engine start-up to clean-up.
-    startup.createTemporaryRenderTexturePool = CreateRenderTexturePool;
-    startup.destroyTemporaryRenderTexturePool = DestroyRenderTexturePool;
     startup.loadBuiltinResources = LoadBuiltinResources;
     startup.unloadBuiltinResources = UnloadBuiltinResources;
     RegisterShaderAssetModule();
     RegisterMeshRendererModule();
     RegisterTextureModule();
+    RegisterSpriteModule();
     // A quality level's anisotropy and texture limit go to the textures.
     QualityServices quality;
     Texture::FillQualityServices(quality);

@@ -7,6 +7,7 @@
 
 #include "Classes/App/HostShell.h"
 #include "Classes/App/KyvexAppController.h"
+#include "Classes/App/RenderPluginDelegate.h"
 #include "Classes/EngineModules.h"
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Classes/Kyvex/DisplaySurfaceGLES.h"
@@ -109,6 +110,8 @@ void KyvexAppController::callbackGfxInited()
         InitRenderingGLES();
     host.renderingInited = true;
     shouldAttachRenderDelegate();
+    if (_renderDelegate)
+        _renderDelegate->mainDisplayInited(_mainDisplay->surface());
     _kyvexView->recreateGLESSurface();
     if (KyvexDisplaySurfaceBase* surface = _mainDisplay->surface())
         surface->allowScreenshot = 1;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/HostDisplaySurfaces.h"
 #include "Runtime/Platform/Host/HostEntryPoints.h"
 #include "Runtime/Platform/Host/RenderingPlugins.h"
 #include "Runtime/Platform/Host/RenderingSetup.h"
@@ -36,6 +37,7 @@ bool HostInitialize(int /*api*/)
     FinishMainDisplaySetup();
     g_EngineContext = MainDisplayContext();
     SetCurrentGLESContext(g_EngineContext);
+    KyvexUpdateCameraAspects();
     return g_MainContext != nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Classes/App/RenderPluginDelegate.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Classes/Kyvex/FullScreenMovie.h"
@@ -39,6 +40,8 @@ KyvexAppController::~KyvexAppController()
         SetAppController(nullptr);
     if (_displayLink)
         _displayLink->invalidate();
+    if (_renderDelegate && GetHostRenderingState().renderDelegate == _renderDelegate)
+        GetHostRenderingState().renderDelegate.reset();
     // The displays go with the controller that made them, while the
     // notification centre they observe still exists.
     if (_mainDisplay)
@@ -215,6 +218,12 @@ void KyvexAppController::didFailToRegisterForRemoteNotifications(hostos::Applica
 {
     PostAppNotification(kKyvexDidFailToRegisterForRemoteNotificationsWithError, error);
     SetRegistrationError(error);
+}
+
+void KyvexAppController::setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate)
+{
+    _renderDelegate = std::move(delegate);
+    GetHostRenderingState().renderDelegate = _renderDelegate;
 }
 
 bool KyvexAppController::paused() const { return KyvexIsPaused(); }

@@ -29,6 +29,7 @@
 #include "Kits/HostOS/Views/Window.h"
 
 class DisplayConnection;
+class RenderPluginDelegate;
 
 // Notification names posted with the application's delegate as object.
 inline constexpr const char* kKyvexDidReceiveLocalNotification = "kKyvexDidReceiveLocalNotification";
@@ -95,6 +96,11 @@ public:
     virtual void preStartKyvex() {}
     virtual void shouldAttachRenderDelegate() {}
 
+    // The render plug-in delegate; the display code sees it as the host's
+    // render delegate. Null: none.
+    RenderPluginDelegate* renderDelegate() const { return _renderDelegate.get(); }
+    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate);
+
     // Rendering (AppControllerRendering.cpp).
     // Tries the preferred APIs in order; a second call is a programming error.
     void selectRenderingAPI();
@@ -155,6 +161,7 @@ private:
     DisplayConnection* _mainDisplay = nullptr;
     std::array<std::shared_ptr<hostos::ViewController>, 5> _viewControllerForOrientation;
     int _curOrientation = 0;
+    std::shared_ptr<RenderPluginDelegate> _renderDelegate;
     long long _repaintedFrames = 0;
     int _metalFrameworkLoads = 0;
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Classes/Kyvex/TextureCache.h"
-#include "Kits/Media/MediaAuthorization.h"
+#include "Classes/Kyvex/HostMediaAuthorization.h"
 #include "Runtime/Foundation/Logging/Log.h"
 
 namespace
@@ -80,7 +80,7 @@ CameraCaptureController::~CameraCaptureController() { ReleaseVideoSampling(&_cmV
 
 bool CameraCaptureController::initCapture(std::shared_ptr<media::CaptureDevice> device, int width, int height, float fps)
 {
-    if (media::GetMediaAuthorizationStatus(media::kMediaVideo) == media::kAuthorizationDenied)
+    if (GetMediaAuthorizationStatus(1) == 2)  // video refused; undecided does not stop the set-up
         return false;
     captureDevice = std::move(device);
     if (!captureDevice)

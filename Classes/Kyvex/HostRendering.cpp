@@ -4,6 +4,7 @@
 #include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/ScreenShot.h"
+#include "Runtime/Textures/Screen/LowerResBlitTexture.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
 
 namespace {
@@ -58,6 +59,14 @@ void InstallHostDisplayHooks()
         const ScreenState& state = GetScreenState();
         width = state.requestedWidth > 0 ? state.requestedWidth : state.width;
         height = state.requestedHeight > 0 ? state.requestedHeight : state.height;
+    };
+    hooks.blitTextureChanged = [](const DisplayBlitTexture& blit) {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            LowerResBlitTexture& texture = screen->GetLowerResBlitTexture();
+            texture.SetSize(blit.width, blit.height);
+            texture.BindNativeTexture(blit.nativeTexture);
+        }
     };
     SetHostDisplayHooks(hooks);
     static HostScreenShotServices screenShots;

@@ -1,7 +1,8 @@
 #include "Classes/Kyvex/UserAuthorization.h"
 
-#include "Kits/Media/MediaAuthorization.h"
+#include "Classes/Kyvex/HostMediaAuthorization.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
 #include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
 
 namespace
@@ -15,33 +16,30 @@ bool AVCaptureAuthOperation::IsDone() const { return gRequestDone.load(); }
 
 int GetCombinedMediaAuthorization(int flags)
 {
-    int result = media::kAuthorizationGranted;
+    int result = 1;
     if (flags & kUserAuthorizationWebCam)
     {
-        int video = media::GetMediaAuthorizationStatus(media::kMediaVideo);
-        if (video == media::kAuthorizationDenied || video == media::kAuthorizationNotDetermined)
+        int video = GetMediaAuthorizationStatus(kUserAuthorizationWebCam);
+        if (video == 2 || video == 0)
             result = video;
     }
     if (flags & kUserAuthorizationMicrophone)
     {
-        int audio = media::GetMediaAuthorizationStatus(media::kMediaAudio);
-        if (result == media::kAuthorizationDenied || audio == media::kAuthorizationDenied)
-            result = media::kAuthorizationDenied;
+        int audio = GetMediaAuthorizationStatus(kUserAuthorizationMicrophone);
+        if (result == 2 || audio == 2)
+            result = 2;
         else
-            result = result == media::kAuthorizationGranted && audio == media::kAuthorizationGranted
-                         ? media::kAuthorizationGranted
-                         : media::kAuthorizationNotDetermined;
+            result = result == 1 && audio == 1 ? 1 : 0;
     }
     return result;
 }
 
 void RequestMediaAccess(int flags)
 {
-    auto answered = [](bool) { UserAuthorizationAnswered(); };
     if (flags & kUserAuthorizationWebCam)
-        media::RequestMediaAuthorization(media::kMediaVideo, answered);
+        RequestMediaAuthorization(kUserAuthorizationWebCam);
     if (flags & kUserAuthorizationMicrophone)
-        media::RequestMediaAuthorization(media::kMediaAudio, answered);
+        RequestMediaAuthorization(kUserAuthorizationMicrophone);
 }
 
 AsyncOperation* RequestUserAuthorization(int flags)
@@ -51,7 +49,7 @@ AsyncOperation* RequestUserAuthorization(int flags)
         LogMessage("A RequestUserAuthorization is already pending.", 0, "", 0, 1, 0);
         return nullptr;
     }
-    if (GetCombinedMediaAuthorization(flags) != media::kAuthorizationNotDetermined)
+    if (GetCombinedMediaAuthorization(flags) != 0)
         return new AVCaptureAuthDoneOperation();
     auto* operation = new AVCaptureAuthOperation();
     gRequestDone = false;
@@ -80,4 +78,8 @@ void CompleteUserAuthorization()
     operation->Release();
 }
 
-void InstallUserAuthorizationService() { GetHostEventServices().completeUserAuthorization = CompleteUserAuthorization; }
+void InstallUserAuthorizationService()
+{
+    GetHostEventServices().completeUserAuthorization = CompleteUserAuthorization;
+    SetUserAuthorizationRequest(RequestUserAuthorization);
+}

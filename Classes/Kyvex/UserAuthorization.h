@@ -42,5 +42,6 @@ int GetCombinedMediaAuthorization(int flags);
 void RequestMediaAccess(int flags);
 void UserAuthorizationAnswered();
 void CompleteUserAuthorization();
-// Installs CompleteUserAuthorization in the host event drain.
+// Installs CompleteUserAuthorization in the host event drain and
+// RequestUserAuthorization as the engine's request for the scripts.
 void InstallUserAuthorizationService();

@@ -44,7 +44,7 @@ bool VideoPlayer::loadVideo(const std::string& url)
     }
     // A new item: a new clock at its start (or the old one rewound).
     if (!_player)
-        _player = std::make_unique<media::PlayerClock>();
+        _player = std::make_shared<media::PlayerClock>();
     _player->setRate(0);
     _player->seekTo(0);
     _itemReady = true;
@@ -60,11 +60,17 @@ bool VideoPlayer::loadVideo(const std::string& url)
     return true;
 }
 
-bool VideoPlayer::playToTexture()
+bool VideoPlayer::playToView(VideoPlayerView* view) { return _play(view); }
+bool VideoPlayer::playToTexture() { return _play(nullptr); }
+
+bool VideoPlayer::_play(VideoPlayerView* view)
 {
     if (!_playerReady)
         return false;
-    prepareReader();
+    if (view)
+        view->setPlayer(_player);
+    else
+        prepareReader();
     _curFrameTimestamp = _lastFrameTimestamp = 0;
     _player->setRate(1);
     return true;

@@ -9,13 +9,19 @@
 // loadVideo returns (the phone loads asynchronously, then reports on the main
 // queue; here opening a local file is quick enough to do in place).
 //
-// Threading: main thread only. Ownership: the player owns its reader, clock
-// and sampling record; the delegate is not owned.
+// Playing to a view instead hands the player's clock to a VideoPlayerView
+// (the view shows what the platform's player layer would; the headless
+// device draws no picture for it).
+//
+// Threading: main thread only. Ownership: the player owns its reader and
+// sampling record and shares its clock with the view it plays to; the
+// delegate is not owned.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "Classes/Kyvex/CameraCapture.h"
+#include "Kits/HostOS/Views/View.h"
 #include "Kits/Media/AssetReader.h"
 
 class VideoPlayerDelegate
@@ -30,6 +36,18 @@ public:
 // any texture player resumes playback once.
 void VideoPlayersAudioRouteChanged();
 
+// A view whose layer plays a player: `player` reads and writes it.
+class VideoPlayerView : public hostos::View
+{
+public:
+    using hostos::View::View;
+    const std::shared_ptr<media::PlayerClock>& player() const { return m_Player; }
+    void setPlayer(std::shared_ptr<media::PlayerClock> player) { m_Player = std::move(player); }
+
+private:
+    std::shared_ptr<media::PlayerClock> m_Player;
+};
+
 class VideoPlayer
 {
 public:
@@ -41,6 +59,8 @@ public:
     int videoWidth() const { return _videoWidth; }
     int videoHeight() const { return _videoHeight; }
     float durationSeconds() const { return float(_duration); }
+    // Both false unless the player is ready.
+    bool playToView(VideoPlayerView* view);
     bool playToTexture();
     bool isPlaying() const { return _playerReady && _player && _player->rate() != 0; }
     void pause();
@@ -60,13 +80,14 @@ public:
     VideoPlayerDelegate* delegate = nullptr;
 
 private:
+    bool _play(VideoPlayerView* view);
     void prepareReader();
     void cleanupCVTextureCache();
 
     std::string _url;
     std::unique_ptr<media::AssetReader> _asset;  // the opened movie (size, duration, tracks)
     media::AssetReader* _reader = nullptr;       // the asset while it reads for texture playback
-    std::unique_ptr<media::PlayerClock> _player;
+    std::shared_ptr<media::PlayerClock> _player;
     VideoSampling _videoSampling;
     std::shared_ptr<const media::ImageBuffer> _cmSampleBuffer;  // the frame read last
     int _videoWidth = 0, _videoHeight = 0;  // pixels

@@ -2,6 +2,12 @@
 // the GPU version check that follows in the engine's graphics start-up.
 #include "Classes/EngineModules.h"
 #include "Classes/App/GraphicsHost.h"
+#include "Classes/App/KyvexAppController.h"
+#include "Classes/App/RenderPluginDelegate.h"
+#include "Classes/Kyvex/DisplayManager.h"
+#include "Kits/HostOS/Device/TestDriver.h"
+#include "Kits/HostOS/Storage/Bundle.h"
+#include "Runtime/GfxDevice/HostDisplaySurfaces.h"
 #include "Classes/Kyvex/HostRendering.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -60,6 +66,53 @@ TEST_F(GraphicsHostTest, AnES3DriverReportingVersion2StopsGraphicsStartUp)
         DestroyGfxDevice();
         host.api = 0;
         host.engineContext.reset();
+    });
+}
+
+// The device's initialisation finishes the main display's set-up and lets
+// the cameras take the screen's aspect, once; when graphics are up a
+// subclass attaches its render delegate, which gets the main display's
+// surface before that surface is first built.
+TEST_F(GraphicsHostTest, GraphicsStartUpdatesCameraAspectsAndHandsTheMainDisplayToTheRenderDelegate)
+{
+    WriteData(MainDataDescription());
+    RunWithFreshEngine([&] {
+        InstallEngineModules();
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+        static int aspectUpdates = 0;
+        HostDisplayHooks hooks = GetHostDisplayHooks();
+        hooks.updateCameraAspects = [] { ++aspectUpdates; };
+        SetHostDisplayHooks(hooks);
+
+        struct Probe : RenderPluginDelegate
+        {
+            Probe() { answersBeforeRecreate = true; }
+            void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams*) override { seenAtBuild = mainDisplaySurface; }
+            KyvexDisplaySurfaceBase* seenAtBuild = nullptr;
+        };
+        struct AttachingController : KyvexAppController
+        {
+            void shouldAttachRenderDelegate() override { setRenderDelegate(probe); }
+            std::shared_ptr<Probe> probe = std::make_shared<Probe>();
+        };
+        hostos::TestDriver driver(hostos::DeviceProfile{}, ContentsFolder());
+        hostos::Bundle::setMainBundle(std::make_shared<hostos::Bundle>(ContentsFolder()));
+        auto controller = std::make_shared<AttachingController>();
+        driver.start(controller);
+        GetHostRenderingState().api = 0;
+        controller->selectRenderingAPIFrom({3});
+        controller->createWindowAndMainDisplay();
+        {
+            ConsoleCapture quiet;
+            ASSERT_TRUE(CreateGraphicsDeviceForHostAPI());
+        }
+        EXPECT_EQ(aspectUpdates, 1);
+        controller->callbackGfxInited();
+        KyvexDisplaySurfaceBase* surface = controller->mainDisplay()->surface();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(controller->probe->mainDisplaySurface, surface);
+        EXPECT_EQ(controller->probe->seenAtBuild, surface);
+        EXPECT_EQ(GetHostRenderingState().renderDelegate, controller->probe);
     });
 }
 } // namespace

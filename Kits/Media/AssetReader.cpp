@@ -34,9 +34,9 @@ struct AssetReader::Decoder
 
 namespace
 {
-void LogReaderError(const std::string& path, const char* what)
+void LogReaderError(const std::string& path, const char* what, bool still = false)
 {
-    std::fprintf(stderr, "Movie '%s': %s\n", path.c_str(), what);
+    std::fprintf(stderr, "%s '%s': %s\n", still ? "Image" : "Movie", path.c_str(), what);
 }
 
 double SteadySeconds()
@@ -46,41 +46,42 @@ double SteadySeconds()
 double (*gNow)() = SteadySeconds;
 }  // namespace
 
+// Opens the file's best video stream and its decoder; null on success, else
+// what went wrong.
+const char* OpenDecoder(const std::string& path, bool allowStill, AssetReader::Decoder& d)
+{
+    if (avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(d.format, nullptr) < 0)
+        return "cannot be opened";
+    // FFmpeg reads a still image as a one-frame video: not a movie.
+    std::string demuxer = d.format->iformat->name;
+    if (!allowStill && (demuxer == "image2" || demuxer.find("_pipe") != std::string::npos))
+        return "is a still image, not a movie";
+    const AVCodec* codec = nullptr;
+    d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (d.stream < 0 || !codec)
+        return "has no video track";
+    d.codec = avcodec_alloc_context3(codec);
+    if (avcodec_parameters_to_context(d.codec, d.format->streams[d.stream]->codecpar) < 0 ||
+        avcodec_open2(d.codec, codec, nullptr) < 0)
+        return "video track cannot be decoded";
+    d.packet = av_packet_alloc();
+    d.frame = av_frame_alloc();
+    return nullptr;
+}
+
 std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
 {
     std::unique_ptr<AssetReader> reader(new AssetReader());
     reader->m_Path = path;
     reader->m_Decoder = std::make_unique<Decoder>();
     Decoder& d = *reader->m_Decoder;
-    if (avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(d.format, nullptr) < 0)
+    if (const char* error = OpenDecoder(path, false, d))
     {
-        LogReaderError(path, "cannot be opened");
+        LogReaderError(path, error);
         return nullptr;
     }
-    // FFmpeg reads a still image as a one-frame video: not a movie here.
-    std::string demuxer = d.format->iformat->name;
-    if (demuxer == "image2" || demuxer.find("_pipe") != std::string::npos)
-    {
-        LogReaderError(path, "is a still image, not a movie");
-        return nullptr;
-    }
-    const AVCodec* codec = nullptr;
-    d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (d.stream < 0 || !codec)
-    {
-        LogReaderError(path, "has no video track");
-        return nullptr;
-    }
-    d.codec = avcodec_alloc_context3(codec);
     AVStream* stream = d.format->streams[d.stream];
-    if (avcodec_parameters_to_context(d.codec, stream->codecpar) < 0 || avcodec_open2(d.codec, codec, nullptr) < 0)
-    {
-        LogReaderError(path, "video track cannot be decoded");
-        return nullptr;
-    }
-    d.packet = av_packet_alloc();
-    d.frame = av_frame_alloc();
     for (unsigned i = 0; i < d.format->nb_streams; ++i)
         reader->m_AudioTracks += d.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
     reader->m_Width = d.codec->width;
@@ -92,6 +93,18 @@ std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
     else if (d.format->duration > 0)
         reader->m_Duration = d.format->duration / double(AV_TIME_BASE);
     return reader;
+}
+
+std::shared_ptr<const ImageBuffer> AssetReader::ReadStillImage(const std::string& path)
+{
+    AssetReader reader;
+    reader.m_Path = path;
+    reader.m_Decoder = std::make_unique<Decoder>();
+    if (OpenDecoder(path, true, *reader.m_Decoder))
+        return nullptr;
+    reader.m_Still = reader.m_Reading = true;
+    double time;
+    return reader.copyNextFrame(&time);
 }
 
 AssetReader::~AssetReader() = default;
@@ -144,7 +157,7 @@ std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentati
             continue;
         }
         if (d.packet->stream_index == d.stream && avcodec_send_packet(d.codec, d.packet) < 0)
-            LogReaderError(m_Path, "frame cannot be decoded");
+            LogReaderError(m_Path, "frame cannot be decoded", m_Still);
         av_packet_unref(d.packet);
     }
     m_Reading = false;

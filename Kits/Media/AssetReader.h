@@ -18,6 +18,9 @@ class AssetReader
 public:
     // Null (and logged) when FFmpeg cannot open the file or it has no video track.
     static std::unique_ptr<AssetReader> Open(const std::string& path);
+    // The one frame of a still image (.png, .jpg, .bmp, ...) decoded the same
+    // way; null (not logged: the caller says what it was for) when unreadable.
+    static std::shared_ptr<const ImageBuffer> ReadStillImage(const std::string& path);
     ~AssetReader();
 
     double duration() const { return m_Duration; }  // seconds
@@ -45,6 +48,7 @@ private:
     double m_FramesPerSecond = 0;
     int m_Width = 0, m_Height = 0, m_AudioTracks = 0;
     bool m_Reading = false;
+    bool m_Still = false;  // a still image read as one frame
 };
 
 // The playback clock of a player item: the position advances at the rate

@@ -1,8 +1,10 @@
 #include "Kits/Media/Capture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Kits/HostOS/Core/RunLoop.h"
+#include "Kits/Media/ImageFolder.h"
 
 namespace media
 {
@@ -60,7 +62,40 @@ bool CaptureDevice::lockForConfiguration()
 
 void CaptureDevice::unlockForConfiguration() { m_Locked = false; }
 
+bool CaptureDevice::setImageFolder(const std::string& folder)
+{
+    if (folder.empty())
+    {
+        m_ImageFolder.reset();
+        return true;
+    }
+    std::shared_ptr<ImageFolder> images = ImageFolder::Open(folder);
+    if (!images)
+    {
+        std::fprintf(stderr, "Camera '%s': folder '%s' is missing or holds no images\n", m_Name.c_str(), folder.c_str());
+        return false;
+    }
+    m_ImageFolder = std::move(images);
+    return true;
+}
+
 std::shared_ptr<const ImageBuffer> CaptureDevice::CaptureFrame(int width, int height)
+{
+    std::shared_ptr<const ImageBuffer> frame;
+    if (m_ImageFolder)
+    {
+        frame = m_ImageFolder->frame(m_FrameCount, width, height, rowPadding);
+        if (!frame)
+            std::fprintf(stderr, "Camera '%s': image '%s' cannot be read\n", m_Name.c_str(),
+                         m_ImageFolder->file(m_FrameCount).c_str());
+    }
+    if (!frame)
+        frame = PatternFrame(width, height);
+    ++m_FrameCount;
+    return frame;
+}
+
+std::shared_ptr<const ImageBuffer> CaptureDevice::PatternFrame(int width, int height) const
 {
     auto frame = std::make_shared<ImageBuffer>();
     frame->width = width;
@@ -80,7 +115,6 @@ std::shared_ptr<const ImageBuffer> CaptureDevice::CaptureFrame(int width, int he
             row[x * 4 + 3] = 0xff;
         }
     }
-    ++m_FrameCount;
     return frame;
 }
 

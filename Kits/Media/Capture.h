@@ -1,8 +1,9 @@
 #pragma once
 // Capture devices and sessions of the headless device. The cameras are
-// synthetic: a front and a back camera that draw a moving BGRA test pattern
-// at the size of the session's preset. What a device accepts (presets, its
-// active format's frame-rate ranges) is plain data a test can set.
+// synthetic: a front and a back camera that draw a moving BGRA test pattern,
+// or play the images of a folder in a loop, at the size of the session's
+// preset. What a device accepts (presets, its active format's frame-rate
+// ranges) is plain data a test can set.
 //
 // Threading: main thread only; frames are delivered on the main run loop. Ownership: devices are shared between the
 // device list and the sessions using them.
@@ -42,6 +43,8 @@ struct ImageBuffer
     std::vector<uint8_t> bytes;  // height * rowBytes
 };
 
+class ImageFolder;
+
 class CaptureDevice
 {
 public:
@@ -60,10 +63,19 @@ public:
     bool isLocked() const { return m_Locked; }
     double activeVideoMinFrameDuration = 0, activeVideoMaxFrameDuration = 0;  // seconds
 
-    // The next test-pattern frame at the given size.
+    // The camera sees the folder's images, one a frame, in a loop; an empty
+    // path goes back to the test pattern. False (logged, nothing changed)
+    // when the folder holds no image.
+    bool setImageFolder(const std::string& folder);
+
+    // The next frame at the given size: the folder's next image scaled to it,
+    // or the test pattern (also for an image that cannot be read, logged).
     std::shared_ptr<const ImageBuffer> CaptureFrame(int width, int height);
 
 private:
+    std::shared_ptr<const ImageBuffer> PatternFrame(int width, int height) const;
+
+    std::shared_ptr<ImageFolder> m_ImageFolder;
     std::string m_Name;
     bool m_Front;
     bool m_Locked = false;

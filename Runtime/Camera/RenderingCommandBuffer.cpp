@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
 RenderingCommandBuffer::~RenderingCommandBuffer()
@@ -26,11 +27,18 @@ void RenderingCommandBuffer::AppendCommandBytes(const void* bytes, size_t length
     m_CommandStreamSize += length;
 }
 
-void RenderingCommandBuffer::GetTemporaryTexture(int32_t nameID)
+RenderTexture* RenderingCommandBuffer::GetTemporaryTexture(int32_t nameID, const TemporaryTextureRequest& request)
 {
     TempRenderTexturePool* pool = GetRenderTexturePool();
-    if (RenderTexture* texture = pool ? pool->GetTempBuffer() : nullptr)
-        m_TakenTextures.push_back({nameID, texture});
+    RenderTexture* texture = pool ? pool->GetTempBuffer(request.width, request.height, request.depthFormat,
+                                                        request.colorFormat, 0, request.readWrite,
+                                                        request.antiAliasing)
+                                  : nullptr;
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetFilterMode(request.filterMode);
+    m_TakenTextures.push_back({nameID, texture});
+    return texture;
 }
 
 void RenderingCommandBuffer::ReleaseTemporaryTexture(int32_t nameID)

@@ -18,6 +18,19 @@
 
 class RenderTexture;
 
+// What a get-temporary command asks of the temporary pool. A side below 1 is
+// a part of the current camera's pixel size (-1 full, -2 half).
+struct TemporaryTextureRequest
+{
+    int width = -1;         // pixels
+    int height = -1;        // pixels
+    int depthFormat = 0;    // 0 none, 1 16-bit, 2 24-bit
+    int colorFormat = 7;    // render-texture format; 7 the device default
+    int filterMode = 1;     // 0 point, 1 bilinear, 2 trilinear
+    int readWrite = 0;      // 0 default, 1 linear, 2 sRGB
+    int antiAliasing = 1;   // 1, 2, 4 or 8
+};
+
 class RenderingCommandBuffer
 {
 public:
@@ -40,9 +53,10 @@ public:
     size_t GetCommandStreamSize() const { return m_CommandStreamSize; }
 
     // The effects of the get- and release-temporary commands while running:
-    // take a pool texture under a name ID; give the one under the ID back
-    // (the last entry moves into its place).
-    void GetTemporaryTexture(int32_t nameID);
+    // take a pool texture of the request's properties with its filter mode
+    // under a name ID (null and nothing recorded when the pool has none);
+    // give the one under the ID back (the last entry moves into its place).
+    RenderTexture* GetTemporaryTexture(int32_t nameID, const TemporaryTextureRequest& request);
     void ReleaseTemporaryTexture(int32_t nameID);
 
     // After a camera render: gives every texture still taken back to the

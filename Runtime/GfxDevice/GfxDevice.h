@@ -357,6 +357,9 @@ public:
   void ReleaseDeviceResources();
   // Waits for the geometry jobs (they may write into its chunks) first.
   void ReleaseDynamicVBO();
+  // After a lost context: textures, then shaders, then render textures, as
+  // the kReload* bits of `flags` ask (through the reload hooks).
+  void ReloadResources(int flags);
 
   BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
   GfxDeviceStats& GetFrameStats() { return m_Stats; }

@@ -20,6 +20,8 @@ void SetupBlitTexture(RenderSurfaceBase* source, bool metal)
   g_BlitTexture.textureID = source->textureID;
   g_BlitTexture.nativeTexture = metal ? NativeTextureOfSurfaceMetal(source)
                                       : intptr_t(GetRegisteredGLTexture(source->textureID));
+  if (g_Hooks.blitTextureChanged)
+    g_Hooks.blitTextureChanged(g_BlitTexture);
 }
 }  // namespace
 
@@ -113,6 +115,12 @@ void KyvexDetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase*
       GLES_CALL(*layer, glFinish)();
   if (g_Hooks.detachCameras)
     g_Hooks.detachCameras(color, depth);
+}
+
+void KyvexUpdateCameraAspects()
+{
+  if (g_Hooks.updateCameraAspects)
+    g_Hooks.updateCameraAspects();
 }
 
 void KyvexBeginMainDisplayFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)

@@ -37,6 +37,12 @@ struct HostDisplayHooks
   void (*getRenderingSize)(int& width, int& height) = nullptr;
   // Sends cameras drawing into the pair back to the main back buffer.
   void (*detachCameras)(RenderSurfaceBase* color, RenderSurfaceBase* depth) = nullptr;
+  // The blit texture now shows another target: the engine's texture object
+  // for it takes its size and native texture.
+  void (*blitTextureChanged)(const struct DisplayBlitTexture& texture) = nullptr;
+  // Every on-screen camera that follows the screen's aspect recomputes it
+  // from its pixel rectangle (the render manager's list of cameras).
+  void (*updateCameraAspects)() = nullptr;
 };
 void SetHostDisplayHooks(const HostDisplayHooks& hooks);
 const HostDisplayHooks& GetHostDisplayHooks();
@@ -68,6 +74,8 @@ void KyvexCaptureScreenshot();
 // Makes the pair the active render target (one colour target, mip 0).
 void KyvexBindSurfacesForCapture(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 void KyvexDetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Once the main display's context is the engine's: cameras take the screen's aspect.
+void KyvexUpdateCameraAspects();
 
 // The main display's pair as the back buffer and active target at frame start,
 // then every display starts its frame.

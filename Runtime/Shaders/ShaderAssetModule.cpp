@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/ShaderAssetModule.h"
 
+#include "Runtime/GfxDevice/ResourceReload.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
@@ -25,4 +26,7 @@ void RegisterShaderAssetModule()
   PlayerStartupServices& startup = GetPlayerStartupServices();
   startup.loadErrorShader = Shader::LoadDefaultShaders;
   startup.unloadShaders = Shader::CleanupShaders;
+  GfxResourceReloadHooks reload = GetGfxResourceReloadHooks();
+  reload.reloadAllShaders = Shader::ReloadAllShaders;
+  SetGfxResourceReloadHooks(reload);
 }

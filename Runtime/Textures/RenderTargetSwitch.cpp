@@ -3,8 +3,8 @@
 // stop being targets, the one-shot load and store actions of surfaces, the
 // active-texture array, viewport and projection flip.
 #include <algorithm>
-#include <cmath>
 
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
@@ -43,13 +43,7 @@ void ConsumeActions(RenderSurfaceHandle surface, bool forceDontLoad, uint8_t& lo
   surface->storeAction = 0;
 }
 
-RectInt RoundRectToInt(const Rectf& rect)
-{
-  return {int32_t(std::lround(rect.x)), int32_t(std::lround(rect.y)), int32_t(std::lround(rect.width)),
-          int32_t(std::lround(rect.height))};
-}
-
-RectInt BackBufferViewport()
+RectInt BackBufferViewport(const GfxDevice& device)
 {
   Rectf rect;
   const auto& cameraRect = GetRenderTextureCameraHooks().currentCameraPixelRect;
@@ -58,7 +52,7 @@ RectInt BackBufferViewport()
     const ScreenManager* screen = GetScreenManagerPtr();
     rect = screen ? Rectf(0, 0, float(screen->GetWidth()), float(screen->GetHeight())) : Rectf();
   }
-  return RoundRectToInt(rect);
+  return AdjustScreenRectForDevice(device, RoundRectToInt(rect));
 }
 
 bool IsListed(RenderSurfaceHandle surface, const RenderTargetSetup& setup)
@@ -101,7 +95,7 @@ bool RenderTexture::ApplySurfaceSetup(const RenderTargetSetup& setup, RenderText
   if (!(flags & kActivateNoViewport))
   {
     if (backBuffer)
-      device.SetViewport(BackBufferViewport());
+      device.SetViewport(BackBufferViewport(device));
     else
       device.SetViewport({0, 0, first->width >> setup.mipLevel, first->height >> setup.mipLevel});
   }

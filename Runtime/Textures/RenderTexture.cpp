@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/ResourceReload.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -88,6 +89,20 @@ RenderTexture::~RenderTexture()
 }
 
 void RenderTexture::RegisterClass() { RegisterClassAfterBase<RenderTexture, Texture>("RenderTexture", false); }
+
+void RenderTexture::InitializeClass()
+{
+  GfxResourceReloadHooks hooks = GetGfxResourceReloadHooks();
+  hooks.releaseAllRenderTextures = ReleaseAll;
+  SetGfxResourceReloadHooks(hooks);
+}
+
+void RenderTexture::CleanupClass()
+{
+  GfxResourceReloadHooks hooks = GetGfxResourceReloadHooks();
+  hooks.releaseAllRenderTextures = nullptr;
+  SetGfxResourceReloadHooks(hooks);
+}
 
 const std::vector<RenderTexture*>& RenderTexture::GetList() { return List(); }
 

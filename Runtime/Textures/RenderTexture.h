@@ -112,7 +112,7 @@ public:
   void GrabPixels(int x, int y, int width, int height);
   void SetVerticalTexelSizeSign(bool positive);
 
-  // Creates the texture when needed; null when that fails.
+  // The device surfaces; null while the texture is not created.
   RenderSurfaceHandle GetColorSurface() { return m_ColorSurface; }
   RenderSurfaceHandle GetResolveSurface() { return m_ResolveSurface; }
   RenderSurfaceHandle GetDepthSurface() { return m_DepthSurface; }
@@ -135,7 +135,8 @@ public:
   static RenderTexture* EnsureCreatedForActivation(RenderTexture* texture);
   // Resolves the multisampled colour surface into the resolve surface.
   void ResolveAntiAliasedSurface();
-  // Returns to the back buffer and releases every render texture.
+  // Returns to the back buffer and releases every render texture; each is
+  // re-created on its next use.
   static void ReleaseAll();
   static bool IsEnabled();
   static const std::vector<RenderTexture*>& GetList();
@@ -144,6 +145,9 @@ public:
   static int GetBytesPerPixel(int colorFormat);
 
   static void RegisterClass();
+  // A reload after a lost context releases every render texture.
+  static void InitializeClass();
+  static void CleanupClass();
 
 private:
   void UpdateTexelSize(bool mipMapped);

@@ -1,6 +1,5 @@
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -11,6 +10,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -151,13 +152,6 @@ void TempRenderTexturePool::ReleaseTempBuffer(RenderTexture* texture)
 {
   if (texture == nullptr)
     return;
-  if (RenderTexture** taken = std::find(m_HandedInTaken.begin(), m_HandedInTaken.end(), texture);
-      taken != m_HandedInTaken.end())
-  {
-    m_HandedInTaken.erase(taken);
-    m_HandedIn.push_back(texture);
-    return;
-  }
   const int id = texture->GetInstanceID();
   if (m_InUse.erase(id) == 0)
   {
@@ -205,18 +199,6 @@ void TempRenderTexturePool::Cleanup()
   }
 }
 
-void TempRenderTexturePool::AddFreeBuffer(RenderTexture* texture) { m_HandedIn.push_back(texture); }
-
-RenderTexture* TempRenderTexturePool::GetTempBuffer()
-{
-  if (m_HandedIn.empty())
-    return nullptr;
-  RenderTexture* texture = m_HandedIn.back();
-  m_HandedIn.pop_back();
-  m_HandedInTaken.push_back(texture);
-  return texture;
-}
-
 void CreateRenderTexturePool()
 {
   if (gPool == nullptr)
@@ -230,3 +212,26 @@ void DestroyRenderTexturePool()
 }
 
 TempRenderTexturePool* GetRenderTexturePool() { return gPool; }
+
+namespace
+{
+void CollectRenderTexturePool(int maxAge)
+{
+  if (TempRenderTexturePool* pool = GetRenderTexturePool())
+    pool->GarbageCollect(maxAge);
+}
+} // namespace
+
+void InstallRenderTexturePoolServices()
+{
+  PlayerStartupServices& startup = GetPlayerStartupServices();
+  startup.createTemporaryRenderTexturePool = CreateRenderTexturePool;
+  startup.destroyTemporaryRenderTexturePool = DestroyRenderTexturePool;
+  startup.deleteTemporaryRenderTextures = []
+  {
+    if (TempRenderTexturePool* pool = GetRenderTexturePool())
+      pool->Cleanup();
+  };
+  startup.releaseUnusedTemporaryRenderTextures = [] { CollectRenderTexturePool(0); };
+  GetPlayerLoopServices().updateTemporaryRenderTextures = [] { CollectRenderTexturePool(kTempBufferMaxFreeFrames); };
+}

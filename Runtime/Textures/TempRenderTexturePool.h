@@ -9,10 +9,9 @@
 //
 // Created at engine initialisation and destroyed at engine clean-up.
 // Threading: main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <set>
-
-#include "Runtime/Foundation/Containers/dynamic_array.h"
 
 class MemoryPool;
 class RenderTexture;
@@ -21,6 +20,9 @@ class RenderTexture;
 constexpr int kTempBufferCube = 1;
 constexpr int kTempBufferScriptRequest = 2;  // reuse marks it script-made and discards its contents
 constexpr int kTempBufferResolvableDepth = 4;
+
+// Frames a free texture waits for reuse before the per-frame collection frees it.
+constexpr int kTempBufferMaxFreeFrames = 15;
 
 // Read/write mode of GetTempBuffer.
 constexpr int kTempBufferReadWriteDefault = 0;
@@ -47,13 +49,8 @@ public:
     // Destroys every texture of the pool, in use or free.
     void Cleanup();
 
-    // The interim path of the camera's command buffers, which do not yet ask
-    // with properties: textures handed in by pointer, taken in any order.
-    void AddFreeBuffer(RenderTexture* texture);
-    RenderTexture* GetTempBuffer();
-
-    size_t GetFreeCount() const { return m_FreeCount + m_HandedIn.size(); }
-    size_t GetTakenCount() const { return m_InUse.size() + m_HandedInTaken.size(); }
+    size_t GetFreeCount() const { return m_FreeCount; }
+    size_t GetTakenCount() const { return m_InUse.size(); }
     int GetCreatedCount() const { return m_CreatedCount; }
 
 private:
@@ -75,11 +72,13 @@ private:
     MemoryPool* m_NodePool = nullptr;     // created on first release
     int32_t m_CreatedCount = 0;           // numbers the names of new textures
     int32_t m_Frame = 0;                  // advanced by GarbageCollect
-    dynamic_array<RenderTexture*> m_HandedIn;
-    dynamic_array<RenderTexture*> m_HandedInTaken;
 };
 
 void CreateRenderTexturePool();
 void DestroyRenderTexturePool();
 // The engine's pool; null before CreateRenderTexturePool and after DestroyRenderTexturePool.
 TempRenderTexturePool* GetRenderTexturePool();
+// Gives the player the pool's life: made at engine start-up, aged every
+// frame, its free textures freed after a scene load, all its textures
+// deleted with the other objects and the pool destroyed at clean-up.
+void InstallRenderTexturePoolServices();

@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ResourceReload.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -22,6 +23,7 @@ constexpr int kMaxAniso = 16;
 int gUserMinAniso = 1;
 int gUserMaxAniso = 16;
 int gMasterTextureLimit = 0;
+void (*gTexturesReloaded)() = nullptr;
 
 // Every loaded texture except procedural ones, which their materials reload.
 std::vector<Texture*> LoadedTextures()
@@ -188,7 +190,11 @@ void Texture::ReloadAll(bool unload, bool reload, bool forceUnload)
     if (reload)
       texture->UploadToGfxDevice();
   }
+  if (gTexturesReloaded)
+    gTexturesReloaded();
 }
+
+void Texture::SetTexturesReloadedCallback(void (*callback)()) { gTexturesReloaded = callback; }
 
 void Texture::FillQualityServices(QualityServices& services)
 {
@@ -196,7 +202,20 @@ void Texture::FillQualityServices(QualityServices& services)
   services.setMasterTextureLimit = SetMasterLimitAndReupload;
 }
 
-void Texture::InitializeClass() { TextureIdMap::Initialize(); }
-void Texture::CleanupClass() { TextureIdMap::Cleanup(); }
+void Texture::InitializeClass()
+{
+  TextureIdMap::Initialize();
+  GfxResourceReloadHooks hooks = GetGfxResourceReloadHooks();
+  hooks.reloadAllTextures = [] { ReloadAll(true, true, false); };
+  SetGfxResourceReloadHooks(hooks);
+}
+
+void Texture::CleanupClass()
+{
+  GfxResourceReloadHooks hooks = GetGfxResourceReloadHooks();
+  hooks.reloadAllTextures = nullptr;
+  SetGfxResourceReloadHooks(hooks);
+  TextureIdMap::Cleanup();
+}
 
 void Texture::RegisterClass() { RegisterClassAfterBase<Texture, NamedObject>("Texture", true); }

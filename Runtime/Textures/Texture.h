@@ -94,6 +94,9 @@ public:
   static int GetMasterTextureLimit();
   // Unloads and/or reuploads every loaded texture (after a context loss).
   static void ReloadAll(bool unload, bool reload, bool forceUnload);
+  // Runs after ReloadAll (so also after a master-limit change re-uploaded
+  // the textures): sprites recompute their texture coordinates. Null: none.
+  static void SetTexturesReloadedCallback(void (*callback)());
   // Points the quality-level switch at the two setters above.
   static void FillQualityServices(QualityServices& services);
 

@@ -4,6 +4,7 @@
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Texture3D.h"
 
 void RegisterTextureClasses()
@@ -14,7 +15,12 @@ void RegisterTextureClasses()
   RegisterClassCallbacks(Cubemap::kClassID, Cubemap::RegisterClass, nullptr, nullptr, nullptr);
   RegisterClassCallbacks(Texture3D::kClassID, Texture3D::RegisterClass, nullptr, nullptr, nullptr);
   RegisterClassCallbacks(SparseTexture::kClassID, SparseTexture::RegisterClass, nullptr, nullptr, nullptr);
-  RegisterClassCallbacks(RenderTexture::kClassID, RenderTexture::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(RenderTexture::kClassID, RenderTexture::RegisterClass, RenderTexture::InitializeClass, nullptr,
+                         RenderTexture::CleanupClass);
 }
 
-void RegisterTextureModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses); }
+void RegisterTextureModule()
+{
+  GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses);
+  InstallRenderTexturePoolServices();
+}

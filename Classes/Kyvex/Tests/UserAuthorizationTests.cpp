@@ -3,9 +3,11 @@
 // every answer has come in on its worker thread.
 #include <gtest/gtest.h>
 
+#include "Classes/Kyvex/HostMediaAuthorization.h"
 #include "Classes/Kyvex/UserAuthorization.h"
 #include "Kits/Media/MediaAuthorization.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
 #include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
 
 namespace
@@ -71,6 +73,17 @@ TEST_F(UserAuthorizationFixture, SecondRequestWhilePendingIsRefused)
     ProcessHostEvents();
     EXPECT_TRUE(operation->IsDone());
     operation->Release();
+
+    // Right after that completion a new undecided request is pending again,
+    // not done until its own answer arrives.
+    media::SetMediaAuthorizationStatus(media::kMediaAudio, media::kAuthorizationNotDetermined);
+    AsyncOperation* next = Request(2);
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->IsDone());
+    media::AnswerMediaPrompts(true);
+    ProcessHostEvents();
+    EXPECT_TRUE(next->IsDone());
+    next->Release();
 }
 
 TEST_F(UserAuthorizationFixture, MicrophoneOnlyWaitsForOneAnswer)
@@ -107,5 +120,39 @@ TEST_F(UserAuthorizationFixture, TwoAnswersOnTwoThreadsCompleteOnce)
         EXPECT_TRUE(next->IsDone());
         next->Release();
     }
+}
+
+TEST_F(UserAuthorizationFixture, HostEntriesMapKindsToStatesAndPrompts)
+{
+    media::SetMediaAuthorizationStatus(media::kMediaVideo, media::kAuthorizationGranted);
+    media::SetMediaAuthorizationStatus(media::kMediaAudio, media::kAuthorizationDenied);
+    const int states[][2] = {{1, 1}, {2, 2}, {0, 2}, {3, 2}, {-1, 2}};  // kind, state: no media type is refused
+    for (const auto& s : states)
+        EXPECT_EQ(GetMediaAuthorizationStatus(s[0]), s[1]) << s[0];
+    media::SetMediaAuthorizationStatus(media::kMediaVideo, media::kAuthorizationNotDetermined);
+    EXPECT_EQ(GetMediaAuthorizationStatus(1), 0);
+
+    RequestMediaAuthorization(3);
+    EXPECT_EQ(media::PendingMediaPrompts(), 0) << "a kind without a media type asks nothing";
+    RequestMediaAuthorization(1);
+    EXPECT_EQ(media::PendingMediaPrompts(), 1);
+    media::AnswerMediaPrompts(true);
+    EXPECT_EQ(GetMediaAuthorizationStatus(1), 1);
+}
+
+// The engine's request for the scripts is this host's request once installed.
+TEST_F(UserAuthorizationFixture, ScriptsRequestThroughTheEngineReachesTheHost)
+{
+    AsyncOperation* operation = ApplicationRequestUserAuthorization(1);
+    ASSERT_NE(operation, nullptr);
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_EQ(media::PendingMediaPrompts(), 1);
+    ConsoleCapture console;
+    EXPECT_EQ(ApplicationRequestUserAuthorization(1), nullptr);
+    EXPECT_NE(console.Text().find("A RequestUserAuthorization is already pending."), std::string::npos);
+    media::AnswerMediaPrompts(true);
+    ProcessHostEvents();
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
 }
 }  // namespace

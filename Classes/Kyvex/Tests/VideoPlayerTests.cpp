@@ -163,6 +163,26 @@ TEST_F(VideoPlayerFixture, UnloadableMovieIsNeverReady)
     EXPECT_TRUE(player.loadVideo("/nonexistent/movie.mkv"));
     EXPECT_FALSE(player.readyToPlay());
     EXPECT_FALSE(player.playToTexture());
+    VideoPlayerView view;
+    EXPECT_FALSE(player.playToView(&view));
+    EXPECT_EQ(view.player(), nullptr);
     EXPECT_NE(console.Text().find("[prepareAsset]Error: Item cannot be played"), std::string::npos);
+}
+
+// Playing to a view hands the view the player's clock and reads no frames.
+TEST_F(VideoPlayerFixture, PlayToViewGivesTheViewThePlayingPlayer)
+{
+    ASSERT_TRUE(player.loadVideo("file://" + MoviePath()));
+    VideoPlayerView view;
+    ASSERT_TRUE(player.playToView(&view));
+    ASSERT_NE(view.player(), nullptr);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_NE(view.player()->rate(), 0);
+    gNow += 1.25;
+    EXPECT_DOUBLE_EQ(view.player()->currentTime(), 1.25);
+    EXPECT_EQ(player.curFrameTexture(), 0) << "no reader: the view shows the movie";
+    EXPECT_EQ(player.framesDecoded(), 0);
+    player.pause();
+    EXPECT_EQ(view.player()->rate(), 0);
 }
 }  // namespace

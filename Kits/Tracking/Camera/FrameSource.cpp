@@ -1,39 +1,37 @@
 #include "Kits/Tracking/Camera/FrameSource.h"
 
-#include <algorithm>
-#include <filesystem>
+#include <cstdint>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include "Kits/Media/AssetReader.h"
+#include "Kits/Media/ImageFolder.h"
 #include "Kits/Tracking/TrackingLog.h"
 
 namespace tracking
 {
 namespace
 {
-bool ToRgbImage(const cv::Mat& bgr, Image* frame)
+void ToRgbImage(const media::ImageBuffer& bgra, Image* frame)
 {
-    if (bgr.empty() || bgr.type() != CV_8UC3)
-        return false;
-    frame->width = bgr.cols;
-    frame->height = bgr.rows;
+    frame->width = bgra.width;
+    frame->height = bgra.height;
     frame->format = kPixelFormatRGB888;
-    frame->pixels.resize(size_t(bgr.cols) * bgr.rows * 3);
-    cv::Mat rgb(bgr.rows, bgr.cols, CV_8UC3, frame->pixels.data());
-    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    return true;
+    frame->pixels.resize(size_t(bgra.width) * bgra.height * 3);
+    for (int y = 0; y < bgra.height; ++y)
+    {
+        const uint8_t* in = bgra.bytes.data() + bgra.rowBytes * y;
+        uint8_t* out = frame->pixels.data() + size_t(bgra.width) * 3 * y;
+        for (int x = 0; x < bgra.width; ++x, in += 4, out += 3)
+        {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
 }
 
-bool IsImageFile(const std::filesystem::path& path)
-{
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
-}
-
+// Still images are decoded by the media kit (FFmpeg), the same reading its
+// cameras do over an image folder.
 class ImageFolderSource : public FrameSource
 {
 public:
@@ -44,12 +42,14 @@ public:
         if (m_Next >= m_Files.size())
             return false;
         const std::string& file = m_Files[m_Next++];
-        if (!ToRgbImage(cv::imread(file, cv::IMREAD_COLOR), frame))
+        std::shared_ptr<const media::ImageBuffer> bgra = media::AssetReader::ReadStillImage(file);
+        if (!bgra)
         {
             Log(LogLevel::kError, "Camera frame '" + file + "' cannot be read");
             m_Next = m_Files.size();
             return false;
         }
+        ToRgbImage(*bgra, frame);
         return true;
     }
 
@@ -74,21 +74,7 @@ public:
         std::shared_ptr<const media::ImageBuffer> bgra = m_Reader->copyNextFrame(&time);
         if (!bgra)
             return false;
-        frame->width = bgra->width;
-        frame->height = bgra->height;
-        frame->format = kPixelFormatRGB888;
-        frame->pixels.resize(size_t(bgra->width) * bgra->height * 3);
-        for (int y = 0; y < bgra->height; ++y)
-        {
-            const uint8_t* in = bgra->bytes.data() + bgra->rowBytes * y;
-            uint8_t* out = frame->pixels.data() + size_t(bgra->width) * 3 * y;
-            for (int x = 0; x < bgra->width; ++x, in += 4, out += 3)
-            {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-            }
-        }
+        ToRgbImage(*bgra, frame);
         return true;
     }
 
@@ -102,14 +88,8 @@ private:
 
 std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder, double framesPerSecond)
 {
-    std::error_code ec;
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    {
-        if (entry.is_regular_file(ec) && IsImageFile(entry.path()))
-            files.push_back(entry.path().string());
-    }
-    if (ec || files.empty())
+    std::vector<std::string> files = media::ListImageFiles(folder);
+    if (files.empty())
     {
         Log(LogLevel::kError, "Camera frame folder '" + folder + "' is missing or holds no images");
         return nullptr;
@@ -119,7 +99,6 @@ std::unique_ptr<FrameSource> OpenImageFolder(const std::string& folder, double f
         Log(LogLevel::kError, "Camera frame rate must be positive");
         return nullptr;
     }
-    std::sort(files.begin(), files.end());
     return std::make_unique<ImageFolderSource>(std::move(files), framesPerSecond);
 }
 

@@ -2,9 +2,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/Tests/FakeRenderTextures.h"
+#include "Runtime/Camera/Tests/TemporaryPoolTestSupport.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -14,37 +13,30 @@ constexpr int kAfterEverything = 20;
 // command buffer after everything.
 struct CameraRenderCase : testing::Test
 {
-    TempRenderTexturePool* pool = nullptr;
+    TemporaryPoolScope scope;
+    TempRenderTexturePool* pool = &scope.Pool();
     RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Glow");
     Camera camera;
 
     void SetUp() override
     {
-        CreateRenderTexturePool();
-        pool = GetRenderTexturePool();
-        for (uintptr_t i = 1; i <= 3; ++i)
-            pool->AddFreeBuffer(FakeTexture(i));
         camera.AddCommandBuffer(kAfterEverything, buffer);
         buffer->Release();  // the camera's list holds the only reference now
     }
-    void TearDown() override
-    {
-        camera.CleanupBeforeDestroy();
-        DestroyRenderTexturePool();
-    }
+    void TearDown() override { camera.CleanupBeforeDestroy(); }
 };
 }
 
 TEST_F(CameraRenderCase, TexturesStillTakenGoBackAfterTheCameraRender)
 {
-    buffer->GetTemporaryTexture(10);
-    buffer->GetTemporaryTexture(11);
+    buffer->GetTemporaryTexture(10, kSmallTemporary);
+    buffer->GetTemporaryTexture(11, kSmallTemporary);
     buffer->ReleaseTemporaryTexture(10);
     EXPECT_EQ(pool->GetTakenCount(), 1u);
 
     camera.CleanupAfterRendering(nullptr);
     EXPECT_EQ(pool->GetTakenCount(), 0u);
-    EXPECT_EQ(pool->GetFreeCount(), 3u);
+    EXPECT_EQ(pool->GetFreeCount(), 2u);
     EXPECT_TRUE(buffer->GetTakenTemporaryTextures().empty());
     EXPECT_EQ(buffer->GetTakenTemporaryTextures().capacity(), 0u);
     EXPECT_EQ(buffer->GetTakenTemporaryTextures().data(), nullptr);
@@ -53,11 +45,11 @@ TEST_F(CameraRenderCase, TexturesStillTakenGoBackAfterTheCameraRender)
 
 TEST_F(CameraRenderCase, EmptyListsLeaveThePoolUntouched)
 {
-    RenderTexture* heldElsewhere = pool->GetTempBuffer();
+    RenderTexture* heldElsewhere = pool->GetTempBuffer(16, 16, 0, 0, 0, 0, 1);
     ConsoleCapture capture;
     camera.CleanupAfterRendering(nullptr);
     EXPECT_EQ(pool->GetTakenCount(), 1u);
-    EXPECT_EQ(pool->GetFreeCount(), 2u);
+    EXPECT_EQ(pool->GetFreeCount(), 0u);
     EXPECT_EQ(capture.Text(), "");
     pool->ReleaseTempBuffer(heldElsewhere);
 }
@@ -69,8 +61,8 @@ TEST_F(CameraRenderCase, LightsOfTheCullResultsReleaseTheirTemporariesToo)
     RenderingCommandBuffer* shadowBuffer = new RenderingCommandBuffer("Shadow");
     lightEvents.AddCommandBuffer(1, shadowBuffer);
     shadowBuffer->Release();
-    shadowBuffer->GetTemporaryTexture(5);
-    buffer->GetTemporaryTexture(6);
+    shadowBuffer->GetTemporaryTexture(5, kSmallTemporary);
+    buffer->GetTemporaryTexture(6, kSmallTemporary);
     CullResults results;
     results.shadowCullData.push_back({0, &lightEvents});
     results.shadowCullData.push_back({1, nullptr});
@@ -82,7 +74,7 @@ TEST_F(CameraRenderCase, LightsOfTheCullResultsReleaseTheirTemporariesToo)
 
 TEST_F(CameraRenderCase, CleanupBeforeDestroyGivesUpEveryBuffer)
 {
-    buffer->GetTemporaryTexture(7);
+    buffer->GetTemporaryTexture(7, kSmallTemporary);
     camera.CleanupBeforeDestroy();  // the last reference: the buffer is gone
     for (int event = 0; event < kCameraEventCount; ++event)
         EXPECT_TRUE(camera.GetCommandBuffers().GetCommandBuffers(event).empty());

@@ -5,6 +5,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Textures/TextureClasses.h"
 
 namespace
 {
@@ -15,6 +16,7 @@ public:
     {
         Mesh::RegisterClass();
         BuildSettings::RegisterClass();
+        RegisterTextureClasses();
         InitializeClassRegistry();
         CreateMessageHandler();
         InitializeMessageForwarders();

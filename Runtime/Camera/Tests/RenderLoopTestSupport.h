@@ -1,7 +1,7 @@
 #pragma once
 // Shared fixtures of the batch renderer and one-frame renderer tests: a
-// renderer that records its draws, and the mesh and build-settings classes
-// registered once for the process.
+// renderer that records its draws, and the mesh, build-settings and texture
+// classes registered once for the process.
 #include <string>
 #include <vector>
 

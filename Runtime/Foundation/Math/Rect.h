@@ -24,10 +24,11 @@ struct Rectf
     bool operator!=(const Rectf& r) const { return !(*this == r); }
 
     static const char* GetTypeString() { return "Rectf"; }
-    // Serialized form: "x", "y", "width", "height" (floats).
+    // Serialized form (version 2): "x", "y", "width", "height" (floats).
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(2);
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
         transfer.Transfer(width, "width");

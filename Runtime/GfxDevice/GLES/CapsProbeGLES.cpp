@@ -232,6 +232,17 @@ void ProbeTexturingAndTargets(Probe& p, const ApiLayerGLES::FramebufferBits& bit
                                p.ext("GL_ARB_depth_texture");
   caps.hasStencilInDepthTexture = caps.hasNativeDepthTexture && caps.hasRenderTargetStencil;
   caps.hasNativeShadowMap = !p.es2() || p.ext("GL_EXT_shadow_samplers");
+  // What render textures may ask of the surfaces: multisampled colour lives in
+  // a renderbuffer and is resolved into the texture, a depth surface can be a
+  // depth texture wherever depth textures exist, mip-mapped cube and volume
+  // targets are allowed, and render textures keep the back buffer's
+  // orientation (nothing is drawn upside down).
+  caps.msaaSurfaceIsTexture = false;
+  caps.hasSampleableDepthSurface = caps.hasNativeDepthTexture;
+  caps.noSampleableDepthSurface = false;
+  caps.noCubeMipRenderTextures = false;
+  caps.noVolumeMipRenderTextures = false;
+  caps.renderTargetsNeedNoFlip = true;
   caps.hasShadowSamplers = caps.hasNativeShadowMap;
 
   // Buffers and draws.

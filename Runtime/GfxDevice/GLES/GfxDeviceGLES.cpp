@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/HostPresent.h"
+#include "Runtime/GfxDevice/ResourceReload.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ void GfxDeviceGLES::ReloadAfterContextLoss()
   // The reset below needs a current entry: the master one is selected again.
   m_Contexts.current = m_Contexts.master;
   m_Contexts.currentKey = m_Contexts.masterKey;
+  ReloadResources(kReloadAll);
   InvalidateState();
 }
 

@@ -62,17 +62,6 @@ bool EnsureBlitter(ApiLayerGLES& gl)
 
 RenderSurfaceGLES* AsGLES(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceGLES*>(surface); }
 
-RenderSurfaceGLES* Reuse(RenderSurfaceBase* surface, bool isColor, const SurfaceBufferDesc& desc)
-{
-  RenderSurfaceGLES* s = surface ? AsGLES(surface) : new RenderSurfaceGLES;
-  s->colorSurface = isColor;
-  s->width = int32_t(desc.width);
-  s->height = int32_t(desc.height);
-  s->depth = int32_t(desc.depth);
-  s->backBuffer = desc.backBuffer != 0;
-  s->flags = 0;
-  return s;
-}
 }  // namespace
 
 namespace {
@@ -113,7 +102,7 @@ GLuint GetRegisteredGLTexture(TextureID texture)
 RenderSurfaceBase* FillRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColor, GLuint texture,
                                          GLuint renderbuffer, GLenum format, const SurfaceBufferDesc& desc)
 {
-  RenderSurfaceGLES* s = Reuse(surface, isColor, desc);
+  RenderSurfaceGLES* s = ReuseHostSurface<RenderSurfaceGLES>(surface, isColor, desc);
   const int maxSamples = std::max(1, GetGpuCaps().gl.maxSamples);
   s->samples = std::clamp(int(desc.samples), 1, maxSamples);
   s->renderbuffer = renderbuffer;
@@ -131,7 +120,7 @@ RenderSurfaceBase* FillRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColo
 
 RenderSurfaceBase* NewEmptyRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColor, const SurfaceBufferDesc& desc)
 {
-  RenderSurfaceGLES* s = Reuse(surface, isColor, desc);
+  RenderSurfaceGLES* s = ReuseHostSurface<RenderSurfaceGLES>(surface, isColor, desc);
   s->samples = 1;
   s->flags = kSurfaceCreateNeverUsed;
   s->renderbuffer = 0;

@@ -26,6 +26,22 @@ struct SurfaceBufferDesc
   uint32_t backBuffer = 1;
 };
 
+// `surface` (a new Surface when null) set to the description's colour flag,
+// size and back-buffer flag, its other flags cleared: the common part of
+// wrapping a host buffer, whichever device's surface record it is.
+template <class Surface>
+Surface* ReuseHostSurface(RenderSurfaceBase* surface, bool isColor, const SurfaceBufferDesc& desc)
+{
+  Surface* s = surface ? static_cast<Surface*>(surface) : new Surface;
+  s->colorSurface = isColor;
+  s->width = int32_t(desc.width);
+  s->height = int32_t(desc.height);
+  s->depth = int32_t(desc.depth);
+  s->backBuffer = desc.backBuffer != 0;
+  s->flags = 0;
+  return s;
+}
+
 // Surfaces over host textures and renderbuffers are the device's
 // RenderSurfaceGLES records: a host texture is an entry of the process-wide
 // texture ID map (a TextureRecordGLES under an ID from the shared counter),

@@ -13,17 +13,6 @@ TextureID g_NextTextureID = 0x60000000u;  // apart from the device's and the GL 
 
 RenderSurfaceMetal* AsMetal(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceMetal*>(surface); }
 
-RenderSurfaceMetal* Reuse(RenderSurfaceBase* surface, bool isColor, const SurfaceBufferDesc& desc)
-{
-  RenderSurfaceMetal* s = surface ? AsMetal(surface) : new RenderSurfaceMetal;
-  s->colorSurface = isColor;
-  s->width = int32_t(desc.width);
-  s->height = int32_t(desc.height);
-  s->depth = int32_t(desc.depth);
-  s->backBuffer = desc.backBuffer != 0;
-  s->flags = 0;
-  return s;
-}
 }  // namespace
 
 void SetCommandQueueMetal(mtl::CommandQueueRef queue)
@@ -54,7 +43,7 @@ int GetCompletedFrameCountMetal() { return g_CompletedFrames; }
 RenderSurfaceBase* FillRenderSurfaceMetal(RenderSurfaceBase* surface, bool isColor, mtl::TextureRef texture,
                                           const SurfaceBufferDesc& desc)
 {
-  RenderSurfaceMetal* s = Reuse(surface, isColor, desc);
+  RenderSurfaceMetal* s = ReuseHostSurface<RenderSurfaceMetal>(surface, isColor, desc);
   s->samples = std::clamp(int(desc.samples), 1, 4);
   if (!s->textureID)
     s->textureID = g_NextTextureID++;
@@ -64,7 +53,7 @@ RenderSurfaceBase* FillRenderSurfaceMetal(RenderSurfaceBase* surface, bool isCol
 
 RenderSurfaceBase* NewEmptyRenderSurfaceMetal(RenderSurfaceBase* surface, bool isColor, const SurfaceBufferDesc& desc)
 {
-  RenderSurfaceMetal* s = Reuse(surface, isColor, desc);
+  RenderSurfaceMetal* s = ReuseHostSurface<RenderSurfaceMetal>(surface, isColor, desc);
   s->samples = 1;
   s->flags = kSurfaceCreateNeverUsed;
   s->texture.reset();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/ResourceReload.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 
 namespace {
@@ -226,3 +228,30 @@ TEST(GfxDevice, FlipRectAndPrimitiveCounts)
 }
 
 }  // namespace
+
+TEST(GfxDevice, ReloadingResourcesRunsTexturesThenShadersThenRenderTextures)
+{
+  static std::string order;
+  GfxResourceReloadHooks hooks;
+  hooks.reloadAllTextures = [] { order += "textures "; };
+  hooks.reloadAllShaders = [] { order += "shaders "; };
+  hooks.releaseAllRenderTextures = [] { order += "render-textures "; };
+  const GfxResourceReloadHooks saved = GetGfxResourceReloadHooks();
+  SetGfxResourceReloadHooks(hooks);
+  TestGfxDevice device;
+  const struct { int flags; const char* expected; } cases[] = {
+      {kReloadAll, "textures shaders render-textures "},
+      {kReloadRenderTextures, "render-textures "},
+      {kReloadShaders | kReloadTextures, "textures shaders "},
+      {0, ""},
+  };
+  for (const auto& c : cases)
+  {
+    order.clear();
+    device.ReloadResources(c.flags);
+    EXPECT_EQ(order, c.expected) << c.flags;
+  }
+  SetGfxResourceReloadHooks(GfxResourceReloadHooks{});
+  device.ReloadResources(kReloadAll); // without hooks: nothing happens
+  SetGfxResourceReloadHooks(saved);
+}

@@ -16,9 +16,10 @@
 
 class SafeReadTransfer;
 
+// A new record has the values of the lowest default level, "Fastest".
 struct QualitySetting
 {
-    std::string name;
+    std::string name = "Fastest";
     int pixelLightCount = 0;          // per-pixel lights, >= 0
     int shadows = 0;                  // 0 none, 1 hard only, 2 hard and soft
     int shadowResolution = 0;         // 0-3
@@ -40,6 +41,9 @@ struct QualitySetting
     float lodBias = 0.3f;             // > 0
     int maximumLODLevel = 0;          // 0-7
     int particleRaycastBudget = 4;    // collision rays per frame
+    // Not stored: a per-level value the level itself never reads, kept for
+    // the systems that do.
+    float unstoredValue = 512.0f;
 
     static const char* GetTypeString() { return "QualitySetting"; }
     template<class TransferFunction> void Transfer(TransferFunction& transfer);

@@ -43,7 +43,7 @@ void RegisterPlatformEngineModule()
     };
     loop.setCursorInsideScreen = [](bool inside) {
         if (ScreenManager* screen = GetScreenManagerPtr())
-            screen->SetCursorInside(inside);
+            screen->SetCursorInsideWindow(inside);
     };
     loop.hideScreenCursor = [] {
         if (ScreenManager* screen = GetScreenManagerPtr())

@@ -2,13 +2,41 @@
 
 #include <cassert>
 
+#include "Runtime/Objects/ObjectMemory.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Textures/Screen/LowerResBlitTexture.h"
 
 namespace
 {
 ScreenManagerFactory gFactory = nullptr;
 ScreenManager* gScreenManager = nullptr;
 void (*gOrientationsChangedHook)(unsigned mask) = nullptr;
+constexpr unsigned kEngineMadeHideFlags = 61;
+}
+
+ScreenManager::~ScreenManager()
+{
+    if (m_LowerResBlitTexture == nullptr)
+        return;
+    m_LowerResBlitTexture->CleanupBeforeDestroy();
+    m_LowerResBlitTexture->~LowerResBlitTexture();
+    FreeObjectMemory(m_LowerResBlitTexture, kMemTexture);
+}
+
+LowerResBlitTexture& ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_LowerResBlitTexture == nullptr)
+    {
+        m_LowerResBlitTexture = NewObject<LowerResBlitTexture>(kMemTexture, 0);
+        m_LowerResBlitTexture->SetHideFlags(kEngineMadeHideFlags);
+    }
+    return *m_LowerResBlitTexture;
+}
+
+void ScreenManager::SetCursorInsideWindow(bool inside)
+{
+    m_CursorInsideWindow = inside;
+    SetShowCursor(GetShowCursor());
 }
 
 void ScreenManager::RequestResolution(int width, int height, int fullscreen, int refreshRate)
@@ -21,7 +49,7 @@ bool ScreenManager::ApplyPendingResolution()
 {
     if (!HasPendingResolution() && m_PendingFullscreen == -1 && m_PendingResolution.refreshRate == -1)
         return false;
-    const Resolution current = GetCurrentResolution();
+    const Resolution current = GetCurrentResolutionImpl();
     const Resolution request = m_PendingResolution;
     const int width = request.width == -1 ? GetWidth() : request.width;
     const int height = request.height == -1 ? GetHeight() : request.height;
@@ -33,7 +61,7 @@ bool ScreenManager::ApplyPendingResolution()
     return true;
 }
 
-Resolution ScreenManager::GetCurrentResolution() const
+Resolution ScreenManager::GetCurrentResolutionImpl() const
 {
     return Resolution{GetWidth(), GetHeight(), 0};
 }

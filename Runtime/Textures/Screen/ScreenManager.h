@@ -5,10 +5,13 @@
 // sleep timeout and the cursor flags. The platform layer derives its own
 // screen manager and installs a factory for it; InitScreenManager (engine
 // start-up) makes the one instance and ReleaseScreenManager (engine clean-up)
-// destroys it.
+// destroys it. It owns the texture through which the host presents a
+// lower-resolution target (made on first use).
 // Threading: main thread only.
 
 #include <vector>
+
+class LowerResBlitTexture;
 
 struct Resolution
 {
@@ -25,7 +28,7 @@ public:
     enum { kAutoRotation = 5 };
 
     ScreenManager() = default;
-    virtual ~ScreenManager() = default;
+    virtual ~ScreenManager();
     ScreenManager(const ScreenManager&) = delete;
     ScreenManager& operator=(const ScreenManager&) = delete;
 
@@ -37,14 +40,18 @@ public:
     bool ApplyPendingResolution();
     virtual bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) { return false; }
     virtual std::vector<Resolution> GetResolutions() const { return {}; }
-    virtual Resolution GetCurrentResolution() const;
+    virtual Resolution GetCurrentResolution() const { return GetCurrentResolutionImpl(); }
+    // The current size with an unknown (0) refresh rate.
+    virtual Resolution GetCurrentResolutionImpl() const;
+    virtual bool GetShowCursor() const { return true; }
+    virtual void SetShowCursor(bool show) {}
     // Seconds before the screen dims; -1 never.
     virtual int GetSleepTimeout() const { return -1; }
     virtual void SetSleepTimeout(int seconds) {}
     virtual int GetWidth() const = 0;   // pixels
     virtual int GetHeight() const = 0;  // pixels
     virtual float GetDPI() const { return 0.0f; }
-    virtual bool IsFullscreen() const { return m_Fullscreen; }
+    virtual bool IsFullscreen() const { return m_IsFullscreen; }
     virtual void RequestOrientation(int orientation) { m_RequestedOrientation = orientation; }
     virtual int GetScreenOrientation() const { return m_ScreenOrientation; }
     virtual void SetScreenOrientation(int orientation) { m_ScreenOrientation = orientation; }
@@ -77,13 +84,15 @@ public:
     const Resolution& GetPendingResolution() const { return m_PendingResolution; }
     bool HasPendingResolution() const { return m_PendingResolution.width != -1 || m_PendingResolution.height != -1; }
 
-    bool GetCursorInside() const { return m_CursorInside; }
-    void SetCursorInside(bool inside) { m_CursorInside = inside; }
-    bool GetShowCursor() const { return m_ShowCursor; }
-    void SetShowCursor(bool show) { m_ShowCursor = show; }
+    virtual bool GetCursorInsideWindow() const { return m_CursorInsideWindow; }
+    // Stores it and applies the cursor's visibility again.
+    virtual void SetCursorInsideWindow(bool inside);
+
+    // The host's lower-resolution blit texture, made on first use.
+    LowerResBlitTexture& GetLowerResBlitTexture();
 
 protected:
-    bool m_Fullscreen = true;
+    bool m_IsFullscreen = false;
 
 private:
     Resolution m_PendingResolution{-1, -1, -1};
@@ -92,8 +101,8 @@ private:
     int m_ScreenOrientation = 1;
     bool m_AllowCursorLock = true;
     unsigned m_AllowedOrientations = 0;  // bit n: orientation n allowed
-    bool m_CursorInside = true;
-    bool m_ShowCursor = true;
+    bool m_CursorInsideWindow = false;
+    LowerResBlitTexture* m_LowerResBlitTexture = nullptr;  // owned
 };
 
 typedef ScreenManager* (*ScreenManagerFactory)();

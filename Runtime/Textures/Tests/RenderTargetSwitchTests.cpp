@@ -98,3 +98,41 @@ TEST_F(RenderTextureTest, WithoutRenderTexturesTheBackBufferIsUsed)
   EXPECT_FALSE(texture.IsCreated());
   EXPECT_EQ(RenderTexture::GetActive(), nullptr);
 }
+
+TEST_F(RenderTextureTest, ActivationFlagsBecomeSetupFlagsAndTheFaceIsPassedOn)
+{
+  RenderTexture& texture = NewRenderTexture(16, 16);
+  const struct
+  {
+    int flags, setupFlags;
+  } cases[] = {{0, 0}, {kActivateNoViewport, 0}, {kActivateSetupFlag8, 8}, {kActivateDontLoadColor, 1},
+               {kActivateDontLoadDepth, 2}, {kActivateSetupFlag16, 16}, {31, 27}};
+  for (const auto& c : cases)
+  {
+    ASSERT_TRUE(RenderTexture::SetActive(&texture, 0, 3, c.flags));
+    EXPECT_EQ(rtDevice.setups.back().reserved[0], c.setupFlags) << c.flags;
+    EXPECT_EQ(rtDevice.setups.back().cubemapFace, 3);
+  }
+}
+
+TEST_F(RenderTextureTest, SeveralTargetsBecomeTheActiveTexturesAndTheRestAreCleared)
+{
+  RenderTexture& a = NewRenderTexture(16, 16);
+  RenderTexture& b = NewRenderTexture(16, 16);
+  ASSERT_TRUE(a.Create() && b.Create());
+  rtDevice.SetActiveRenderTexture(5, &a);
+  RenderSurfaceHandle colors[2] = {a.GetColorSurface(), b.GetColorSurface()};
+  RenderTexture* textures[2] = {&a, &b};
+  ASSERT_TRUE(RenderTexture::SetActiveMRT(2, colors, a.GetDepthSurface(), textures, 0, -1, 0));
+  EXPECT_EQ(rtDevice.current.colorCount, 2);
+  EXPECT_EQ(rtDevice.GetActiveRenderTexture(0), &a);
+  EXPECT_EQ(rtDevice.GetActiveRenderTexture(1), &b);
+  for (int i = 2; i < GfxDevice::kMaxActiveRenderTextures; ++i)
+    EXPECT_EQ(rtDevice.GetActiveRenderTexture(i), nullptr) << i;
+
+  caps.hasRenderToTexture = false; // one target only, the back buffer's
+  ASSERT_TRUE(RenderTexture::SetActiveMRT(2, colors, a.GetDepthSurface(), textures, 0, -1, 0));
+  EXPECT_EQ(rtDevice.current.colorCount, 1);
+  EXPECT_TRUE(rtDevice.current.color[0]->backBuffer);
+  EXPECT_TRUE(rtDevice.current.depth->backBuffer);
+}

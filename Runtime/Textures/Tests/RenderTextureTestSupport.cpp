@@ -67,10 +67,11 @@ void RenderTargetDevice::ResolveColorSurface(RenderSurfaceHandle source, RenderS
   resolvedSources.push_back(source);
 }
 
-void RenderTargetDevice::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int x, int y, int width,
-                                               int height)
+void RenderTargetDevice::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y,
+                                               int width, int height)
 {
   grabs.push_back({x, y, width, height});
+  grabTargets.push_back(color);
 }
 
 void RenderTextureTest::SetUp()

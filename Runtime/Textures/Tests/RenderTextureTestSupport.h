@@ -1,7 +1,8 @@
 #pragma once
 // Fixture of the render-texture tests: a recording device that makes plain
-// surfaces, records every creation, target setup, resolve, viewport and grab,
-// and a capability table the test sets (restored afterwards).
+// surfaces, records every creation, target setup, resolve, viewport, grab,
+// discard and surface hint, and a capability table the test sets (restored
+// afterwards).
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
   void SetViewport(const RectInt& rect) override { viewports.push_back(rect); }
   void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                              int height) override;
+  void DiscardContents(RenderSurfaceHandle& surface) override { discarded.push_back(surface); }
+  void SurfaceHint(RenderSurfaceHandle surface) override { hinted.push_back(surface); }
   int GetDefaultRenderTextureFormat() override { return 0; }
   int GetDefaultHDRRenderTextureFormat() override { return 2; }
 
@@ -44,6 +47,9 @@ public:
   std::vector<RenderSurfaceHandle> resolvedSources;
   std::vector<RectInt> viewports;
   std::vector<RectInt> grabs;
+  std::vector<RenderSurfaceHandle> grabTargets;
+  std::vector<RenderSurfaceHandle> discarded;
+  std::vector<RenderSurfaceHandle> hinted;
   bool failDepth = false;
 
 private:

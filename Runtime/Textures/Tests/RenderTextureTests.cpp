@@ -201,3 +201,65 @@ TEST_F(RenderTextureTest, GrabPixelsClipsNegativeOriginsAndSkipsEmptyRectangles)
   EXPECT_EQ(rtDevice.grabs[0], (RectInt{0, 0, 32, 12}));
   EXPECT_EQ(rtDevice.GetGrabCount(), 1);
 }
+
+// A multisampled texture receives grabs in its resolve surface; one asking
+// for samples the device cannot give has none and receives them in colour.
+TEST_F(RenderTextureTest, GrabsLandInTheSurfaceTheTextureIsSampledFrom)
+{
+  for (bool multisample : {true, false})
+  {
+    caps.hasMultiSample = multisample;
+    RenderTexture& texture = NewRenderTexture(16, 16);
+    texture.SetAntiAliasing(4);
+    texture.GrabPixels(0, 0, 8, 8);
+    ASSERT_FALSE(rtDevice.grabTargets.empty());
+    EXPECT_EQ(rtDevice.grabTargets.back(), multisample ? texture.GetResolveSurface() : texture.GetColorSurface());
+    EXPECT_NE(rtDevice.grabTargets.back(), nullptr);
+  }
+}
+
+TEST_F(RenderTextureTest, DiscardingTakesTheAskedSurfacesOrTheBackBuffers)
+{
+  RenderTexture& texture = NewRenderTexture(16, 16);
+  texture.DiscardContents(); // not created: nothing
+  EXPECT_TRUE(rtDevice.discarded.empty());
+
+  texture.SetAntiAliasing(4);
+  ASSERT_TRUE(texture.Create());
+  ASSERT_NE(texture.GetResolveSurface(), nullptr);
+  const struct
+  {
+    bool color, depth;
+    std::vector<RenderSurfaceHandle> expected;
+  } cases[] = {
+      {true, true, {texture.GetColorSurface(), texture.GetResolveSurface(), texture.GetDepthSurface()}},
+      {true, false, {texture.GetColorSurface(), texture.GetResolveSurface()}},
+      {false, true, {texture.GetDepthSurface()}},
+      {false, false, {}},
+  };
+  for (const auto& c : cases)
+  {
+    rtDevice.discarded.clear();
+    texture.DiscardContents(c.color, c.depth);
+    EXPECT_EQ(rtDevice.discarded, c.expected) << c.color << c.depth;
+  }
+  rtDevice.discarded.clear();
+  texture.DiscardContents();
+  EXPECT_EQ(rtDevice.discarded.size(), 3u);
+
+  rtDevice.discarded.clear();
+  RenderTexture::DiscardSurfaces(nullptr, true, true);
+  ASSERT_EQ(rtDevice.discarded.size(), 2u);
+  EXPECT_EQ(rtDevice.discarded[0], rtDevice.GetBackBufferColorSurface());
+  EXPECT_EQ(rtDevice.discarded[1], rtDevice.GetBackBufferDepthSurface());
+}
+
+TEST_F(RenderTextureTest, AnExpectedRestoreHintsColourDepthAndResolve)
+{
+  RenderTexture& texture = NewRenderTexture(16, 16);
+  texture.SetAntiAliasing(2);
+  ASSERT_TRUE(texture.Create());
+  texture.MarkRestoreExpected();
+  EXPECT_EQ(rtDevice.hinted, (std::vector<RenderSurfaceHandle>{texture.GetColorSurface(), texture.GetDepthSurface(),
+                                                               texture.GetResolveSurface()}));
+}

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
 
 namespace
 {
-RenderTexture* FakeTexture(uintptr_t n) { return reinterpret_cast<RenderTexture*>(n * 64); }
-
 class TempPoolTest : public RenderTextureTest
 {
 protected:
@@ -24,19 +24,6 @@ protected:
   TempRenderTexturePool pool;
 };
 } // namespace
-
-TEST(TempRenderTexturePool, HandedInBuffersAreTakenAndGivenBack)
-{
-  TempRenderTexturePool pool;
-  pool.AddFreeBuffer(FakeTexture(1));
-  RenderTexture* taken = pool.GetTempBuffer();
-  EXPECT_EQ(taken, FakeTexture(1));
-  EXPECT_EQ(pool.GetTempBuffer(), nullptr); // none free
-  EXPECT_EQ(pool.GetTakenCount(), 1u);
-  pool.ReleaseTempBuffer(taken);
-  EXPECT_EQ(pool.GetTakenCount(), 0u);
-  EXPECT_EQ(pool.GetFreeCount(), 1u);
-}
 
 TEST_F(TempPoolTest, AReleasedTextureComesBackWithItsNameAndResetSampler)
 {
@@ -138,4 +125,40 @@ TEST_F(TempPoolTest, ScriptReuseMarksTheTextureAndRequestsMustMatch)
   EXPECT_NE(Get(32, 32, 0, 2), texture);
   EXPECT_EQ(Get(32, 32, kTempBufferScriptRequest), texture);
   EXPECT_TRUE(texture->GetCreatedFromScript());
+}
+
+// The player's start-up, frame, scene-load and clean-up steps run the
+// engine's pool through the installed services.
+TEST_F(RenderTextureTest, ThePlayerMakesAgesCollectsAndDeletesTheEnginePool)
+{
+  const PlayerStartupServices savedStartup = GetPlayerStartupServices();
+  const PlayerLoopServices savedLoop = GetPlayerLoopServices();
+  InstallRenderTexturePoolServices();
+  PlayerStartupServices& startup = GetPlayerStartupServices();
+  startup.createTemporaryRenderTexturePool();
+  TempRenderTexturePool& pool = *GetRenderTexturePool();
+
+  RenderTexture* aged = pool.GetTempBuffer(32, 32, 0, 0, 0, 0, 1);
+  const int agedID = aged->GetInstanceID();
+  pool.ReleaseTempBuffer(aged);
+  for (int frame = 0; frame < kTempBufferMaxFreeFrames; ++frame)
+    GetPlayerLoopServices().updateTemporaryRenderTextures();
+  EXPECT_NE(FindLoadedObject(agedID), nullptr);
+  GetPlayerLoopServices().updateTemporaryRenderTextures();
+  EXPECT_EQ(FindLoadedObject(agedID), nullptr);
+
+  RenderTexture* used = pool.GetTempBuffer(32, 32, 0, 0, 0, 0, 1);
+  RenderTexture* freed = pool.GetTempBuffer(32, 32, 0, 0, 0, 0, 1);
+  const int usedID = used->GetInstanceID(), freedID = freed->GetInstanceID();
+  pool.ReleaseTempBuffer(freed);
+  startup.releaseUnusedTemporaryRenderTextures();
+  EXPECT_EQ(FindLoadedObject(freedID), nullptr);
+  EXPECT_NE(FindLoadedObject(usedID), nullptr);
+  startup.deleteTemporaryRenderTextures();
+  EXPECT_EQ(FindLoadedObject(usedID), nullptr);
+  startup.destroyTemporaryRenderTexturePool();
+  EXPECT_EQ(GetRenderTexturePool(), nullptr);
+
+  SetPlayerStartupServices(savedStartup);
+  SetPlayerLoopServices(savedLoop);
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Textures/Image/Image.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Tests/TextureFixtures.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
@@ -134,5 +135,59 @@ TEST_F(TextureTest, FewerStoredBytesThanImagesLeaveTheRestFilled)
   EXPECT_EQ(bytes[15], 0x11);
   EXPECT_EQ(bytes[16], 0xCD);
   EXPECT_TRUE(log->messages.empty());
+}
+} // namespace
+
+namespace
+{
+// A RenderTexture as stored: the depth format comes before the colour format.
+struct StoredRenderTexture
+{
+  std::string name = "Stored";
+  int width = 320, height = 200, antiAliasing = 4, depthFormat = 1, colorFormat = 2;
+  bool mipMap = false, generateMips = true, sRGB = true;
+  GLTextureSettings settings;
+
+  static const char* GetTypeString() { return "RenderTexture"; }
+  template<class T>
+  void Transfer(T& transfer)
+  {
+    transfer.Transfer(name, "m_Name", 0x1);
+    transfer.Transfer(width, "m_Width");
+    transfer.Transfer(height, "m_Height");
+    transfer.Transfer(antiAliasing, "m_AntiAliasing");
+    transfer.Transfer(depthFormat, "m_DepthFormat");
+    transfer.Transfer(colorFormat, "m_ColorFormat");
+    transfer.Transfer(mipMap, "m_MipMap");
+    transfer.Transfer(generateMips, "m_GenerateMips");
+    transfer.Transfer(sRGB, "m_SRGB");
+    transfer.Align();
+    transfer.Transfer(settings, "m_TextureSettings");
+  }
+};
+
+TEST_F(TextureTest, AStoredRenderTextureRoundTripsInBothByteOrders)
+{
+  for (bool bigEndian : {false, true})
+  {
+    StoredRenderTexture stored;
+    stored.settings.m_FilterMode = 2;
+    stored.settings.m_Aniso = 3;
+    stored.settings.m_WrapMode = 1;
+    const std::vector<UInt8> file = WriteRecordFixture(stored, RenderTexture::kClassID, "RenderTexture", bigEndian);
+    RenderTexture& texture = New<RenderTexture>();
+    ASSERT_TRUE(ReadFixture(file, texture));
+    EXPECT_STREQ(texture.GetName(), "Stored");
+    EXPECT_EQ(texture.GetWidth(), 320);
+    EXPECT_EQ(texture.GetHeight(), 200);
+    EXPECT_EQ(texture.GetAntiAliasing(), 4);
+    EXPECT_EQ(texture.GetDepthFormat(), 1);
+    EXPECT_EQ(texture.GetColorFormat(), 2);
+    EXPECT_FALSE(texture.GetMipMap());
+    EXPECT_TRUE(texture.GetSRGBReadWrite());
+    EXPECT_EQ(texture.GetFilterMode(), 2);
+    EXPECT_EQ(texture.GetAnisoLevel(), 3);
+    EXPECT_EQ(WriteObjectFixture(texture, bigEndian), file) << bigEndian;
+  }
 }
 } // namespace

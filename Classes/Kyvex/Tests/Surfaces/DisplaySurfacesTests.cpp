@@ -7,6 +7,7 @@
 #include "Classes/Kyvex/TextureCache.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/Textures/Screen/LowerResBlitTexture.h"
 
 namespace {
 using Surfaces = DisplayFixture;
@@ -87,6 +88,8 @@ TEST_F(Surfaces, PresentShowsTheRenderedColourAfterBlitOrResolve)
         {"MSAA 4 resolved into a target, then blitted", {4, 100, 60, 0, 0, 0}, true},
     };
     const float colors[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    RegisterScreenManagerIPhone();
+    InitScreenManager();
     for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(cases[i].name);
@@ -105,10 +108,15 @@ TEST_F(Surfaces, PresentShowsTheRenderedColourAfterBlitOrResolve)
             EXPECT_FLOAT_EQ(after.texelSizeX, 1.0f / float(s.targetWidth));
             EXPECT_FLOAT_EQ(after.texelSizeY, 1.0f / float(s.targetHeight));
             EXPECT_EQ(after.nativeTexture, intptr_t(s.targetColorTexture));
+            const LowerResBlitTexture& engineTexture = GetScreenManager().GetLowerResBlitTexture();
+            EXPECT_EQ(engineTexture.GetDataWidth(), int(s.targetWidth));
+            EXPECT_EQ(engineTexture.GetDataHeight(), int(s.targetHeight));
         }
         else
             EXPECT_EQ(after.textureID, before.textureID) << "no blit happens";
     }
+    ReleaseScreenManager();
+    SetScreenManagerFactory(nullptr);
 }
 
 TEST_F(Surfaces, OpenGLES2WithoutExtensions)

@@ -85,6 +85,14 @@ TEST(MesaProbe, CapabilitiesPerLevel)
       break;
   }
   EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);
+  // Render textures: multisampled colour is resolved into the texture, depth
+  // surfaces are sampled where depth textures exist, no flip is needed.
+  EXPECT_FALSE(caps.msaaSurfaceIsTexture);
+  EXPECT_EQ(caps.hasSampleableDepthSurface, caps.hasNativeDepthTexture);
+  EXPECT_FALSE(caps.noSampleableDepthSurface);
+  EXPECT_FALSE(caps.noCubeMipRenderTextures);
+  EXPECT_FALSE(caps.noVolumeMipRenderTextures);
+  EXPECT_TRUE(caps.renderTargetsNeedNoFlip);
   if (c.level != kGfxLevelES2)
   {
     EXPECT_TRUE(caps.supportsRenderTextureFormat[2]);  // ARGBHalf

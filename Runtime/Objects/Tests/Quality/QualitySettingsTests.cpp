@@ -77,8 +77,9 @@ TEST_F(QualitySettingsTest, DefaultsAreTheSixLevelsWithFantasticCurrent)
     EXPECT_EQ(good.shadowProjection, 1);
     EXPECT_FLOAT_EQ(good.shadowCascade2Split, 1.0f / 3.0f);
     EXPECT_EQ(quality.GetLevels()[0].textureQuality, 1);
-    EXPECT_EQ(QualitySetting().name, "");
-    EXPECT_EQ(QualitySetting().blendWeights, 1);  // a new record has the "Fastest" values
+    EXPECT_EQ(QualitySetting().name, "Fastest");  // a new record has the "Fastest" values
+    EXPECT_EQ(QualitySetting().blendWeights, 1);
+    EXPECT_EQ(QualitySetting().unstoredValue, 512.0f);
 }
 
 TEST_F(QualitySettingsTest, StoredValuesAreClampedIntoTheirRanges)

@@ -60,7 +60,7 @@ void ScreenManagerIPhone::RequestResolution(int width, int height, int fullscree
     FitRequestToOrientation(GetOrientationToApply());
 }
 
-Resolution ScreenManagerIPhone::GetCurrentResolution() const
+Resolution ScreenManagerIPhone::GetCurrentResolutionImpl() const
 {
     return Resolution{gScreen.width, gScreen.height, kRefreshRate};
 }

@@ -16,7 +16,7 @@ public:
     void RequestResolution(int width, int height, int fullscreen, int refreshRate) override;
     // The host applies sizes by rebuilding its surfaces: nothing to do here.
     bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override { return true; }
-    Resolution GetCurrentResolution() const override;
+    Resolution GetCurrentResolutionImpl() const override;
     int GetSleepTimeout() const override;
     void SetSleepTimeout(int seconds) override;
     int GetWidth() const override;

@@ -22,8 +22,8 @@ TEST(PlatformEngineModuleTest, TheScreenManagerIsStartUpsAndTheFrameLoopsScreen)
     EXPECT_EQ(GetPlayerLoopServices().getScreenWidth(), 640);
     EXPECT_EQ(GetPlayerLoopServices().getScreenHeight(), 1136);
     EXPECT_EQ(ComputeFrameRateLimit(2), 30.0f);
-    GetPlayerLoopServices().setCursorInsideScreen(false);
-    EXPECT_FALSE(GetScreenManager().GetCursorInside());
+    GetPlayerLoopServices().setCursorInsideScreen(true);
+    EXPECT_TRUE(GetScreenManager().GetCursorInsideWindow());
 
     GetPlayerStartupServices().destroyScreenManager();
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);

@@ -1,10 +1,17 @@
 // The screen manager's base: pending resolution requests completed from the
-// current state, allowed orientations passed to the host, and the factory.
+// current state, allowed orientations passed to the host, the cursor flags,
+// the lower-resolution blit texture and the factory.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Textures/Screen/LowerResBlitTexture.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Textures/Tests/TextureTestSupport.h"
 
 namespace
 {
@@ -20,9 +27,13 @@ public:
         return true;
     }
     void SetLockCursor(bool lock) override { lockCalls.push_back(lock); }
+    bool GetShowCursor() const override { return showCursor; }
+    void SetShowCursor(bool show) override { showCalls.push_back(show); }
     Resolution applied{};
     bool appliedFullscreen = false;
     std::vector<bool> lockCalls;
+    bool showCursor = false;
+    std::vector<bool> showCalls;
 };
 
 unsigned gReportedMask = 0;
@@ -125,4 +136,68 @@ TEST(ScreenManager, FactoryMakesTheOneInstance)
     ReleaseScreenManager();
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);
     SetScreenManagerFactory(nullptr);
+}
+
+TEST(ScreenManager, TheFourAutoRotationSettingsBecomeTheirOrientationBits)
+{
+    PlayerSettings::RegisterClass();
+    auto* settings = static_cast<PlayerSettings*>(Object::CreateByClassID(PlayerSettings::kClassID, 0, kMemBaseObject));
+    GetManagerContext().SetManager(kPlayerSettingsSlot, settings);
+    const struct
+    {
+        bool PlayerSettings::*flag;
+        unsigned bit;
+    } cases[] = {
+        {&PlayerSettings::allowedAutorotateToPortrait, 1},
+        {&PlayerSettings::allowedAutorotateToPortraitUpsideDown, 2},
+        {&PlayerSettings::allowedAutorotateToLandscapeRight, 8},
+        {&PlayerSettings::allowedAutorotateToLandscapeLeft, 4},
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& other : cases)
+            settings->*other.flag = false;
+        settings->*c.flag = true;
+        FixedScreen screen;
+        screen.ApplyOrientationSettings();
+        EXPECT_EQ(screen.GetAllowedOrientationMask(), c.bit);
+    }
+    GetManagerContext().SetManager(kPlayerSettingsSlot, nullptr);
+    DestroyObjectByInstanceID(settings->GetInstanceID());
+}
+
+TEST(ScreenManager, TheCursorStartsOutsideAndEnteringReappliesItsVisibility)
+{
+    FixedScreen screen;
+    EXPECT_FALSE(screen.GetCursorInsideWindow());
+    EXPECT_FALSE(screen.IsFullscreen());
+    screen.showCursor = true;
+    screen.SetCursorInsideWindow(true);
+    EXPECT_TRUE(screen.GetCursorInsideWindow());
+    EXPECT_EQ(screen.showCalls, std::vector<bool>{true});
+}
+
+using LowerResBlitTextureTest = TextureTest;
+
+TEST_F(LowerResBlitTextureTest, MadeOnceHiddenAndUnboundWhenTheScreenGoes)
+{
+    auto screen = std::make_unique<FixedScreen>();
+    LowerResBlitTexture& texture = screen->GetLowerResBlitTexture();
+    EXPECT_EQ(&screen->GetLowerResBlitTexture(), &texture);
+    EXPECT_EQ(texture.GetHideFlags(), 61u);
+    EXPECT_EQ(texture.GetDimension(), kTexDim2D);
+    EXPECT_EQ(texture.GetDataWidth(), 0);
+
+    texture.SetSize(320, 240);
+    EXPECT_EQ(texture.GetDataWidth(), 320);
+    EXPECT_EQ(texture.GetDataHeight(), 240);
+    EXPECT_FLOAT_EQ(texture.GetTexelSizeY(), 1.0f / 240);
+    const TextureID id = texture.GetTextureID();
+    ASSERT_NE(id, 0u);
+    texture.BindNativeTexture(77);
+    EXPECT_EQ(FindNativeTexture(id), 77);
+    EXPECT_STREQ(FastPropertyName::GetName(LowerResBlitTexture::GetMainTexPropertyName().index), "_MainTex");
+
+    screen.reset();
+    EXPECT_EQ(FindNativeTexture(id), 0);
 }

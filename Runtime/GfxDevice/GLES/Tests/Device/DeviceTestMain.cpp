@@ -1,100 +1,23 @@
+// The device tests at one level per process: "ES2", "ES3" or "ES31".
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 
-#include "Kits/HostOS/Graphics/EaglContext.h"
-#include "Runtime/Files/CommandLine/CommandLine.h"
-#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
-#include "Runtime/GfxDevice/GLES/HostGLES.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-
-namespace {
-DeviceTestContext g_Context;
-FakeShaderSheet* g_Sheet = nullptr;
-std::shared_ptr<hostos::EaglContext> g_Eagl;
-hostos::Layer g_Drawable;
-
-// The test host: an EAGL-style context whose pbuffer is the back buffer.
-bool InitializeHost(int api)
-{
-  std::string error;
-  g_Eagl = hostos::EaglContext::create(api == 2 ? hostos::RenderingApi::GLES2 : hostos::RenderingApi::GLES3,
-                                       nullptr, &error);
-  if (!g_Eagl || !hostos::EaglContext::setCurrentContext(g_Eagl.get()))
-  {
-    std::fprintf(stderr, "no OpenGL ES context: %s\n", error.c_str());
-    return false;
-  }
-  // Sizing a renderbuffer from the drawable sizes the pbuffer with it.
-  g_Drawable.bounds.size = {double(kBackBufferSize), double(kBackBufferSize)};
-  GLuint renderbuffer = 0;
-  glGenRenderbuffers(1, &renderbuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-  const bool sized = g_Eagl->renderbufferStorageFromDrawable(g_Drawable);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  return sized;
-}
-}  // namespace
-
-const DeviceTestContext& GetDeviceTestContext() { return g_Context; }
-FakeShaderSheet& Sheet() { return *g_Sheet; }
 
 int main(int argc, char** argv)
 {
   StartTestRuntime();
   ::testing::InitGoogleTest(&argc, argv);
-  // The host API of each level: ES31 is API 4, which the player's device
-  // creation gives to Metal, so that level is created directly.
-  const char* levels[] = {"ES2", "ES3", "ES31"};
-  int api = 0;
-  for (int i = 0; i < 3; ++i)
-    if (argc > 1 && std::strcmp(argv[1], levels[i]) == 0)
-      api = i + 2;
+  const int api = DeviceTestApiFromArgument(argc > 1 ? argv[1] : nullptr);
   if (!api)
   {
     std::fprintf(stderr, "usage: %s ES2|ES3|ES31\n", argv[0]);
     return 2;
   }
-  SetupCommandLine(argc, argv);
-  GLESHostHooks hooks;
-  hooks.initialize = InitializeHost;
-  hooks.acquireContext = [] { return hostos::EaglContext::setCurrentContext(g_Eagl.get()); };
-  hooks.releaseContext = [] { hostos::EaglContext::setCurrentContext(nullptr); };
-  hooks.currentContext = []() -> void* { return hostos::EaglContext::currentContext(); };
-  SetGLESHostHooks(hooks);
-  SetGfxHostRenderingAPI(api);
-  auto sheet = std::make_unique<FakeShaderSheet>();
-  g_Sheet = sheet.get();
-  {
-    ConsoleCapture capture;
-    bool created = false;
-    if (api == 4)
-    {
-      GfxDevice* device = CreateGfxDeviceGLES(kGfxLevelES31Ext);
-      SetGfxDevice(device);
-      created = device != nullptr;
-    }
-    else
-    {
-      created = InitializeGfxDevice();
-    }
-    g_Context.startupOutput = capture.Text();
-    if (!created)
-    {
-      std::fprintf(stderr, "no device:\n%s", g_Context.startupOutput.c_str());
-      return 1;
-    }
-  }
-  g_Context.level = GetGpuCaps().gl.level;
-  Device().DescribeBackBuffer(kBackBufferSize, kBackBufferSize);
-  const int result = RUN_ALL_TESTS();
-  DestroyGfxDevice();
-  sheet.reset();
-  hostos::EaglContext::setCurrentContext(nullptr);
-  g_Eagl.reset();
+  const int result = RunDeviceTests(argc, argv, api, kBackBufferSize);
   StopTestRuntime();
   return result;
 }

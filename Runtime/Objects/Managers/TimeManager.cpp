@@ -1,6 +1,7 @@
 #include "Runtime/Objects/Managers/TimeManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <ctime>
 
@@ -205,7 +206,7 @@ uint32_t GlobalRandomState::NextU32()
 
 float GlobalRandomState::NextFloat()
 {
-    return float(NextU32() & 0x007FFFFF) * 1.192093e-7f;
+    return float(NextU32() & 0x007FFFFF) * std::bit_cast<float>(0x34000001u);
 }
 
 namespace

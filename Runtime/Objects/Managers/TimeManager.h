@@ -132,7 +132,8 @@ struct GlobalRandomState
     void Seed(uint32_t seed);
     // One xorshift128 step; answers the new w.
     uint32_t NextU32();
-    // The low 23 bits of the next word as a float in [0, 1).
+    // The low 23 bits of the next word times the float with bits 0x34000001
+    // (nearest to 1/8388607): a float in [0, 1], both ends included.
     float NextFloat();
 };
 GlobalRandomState& GetGlobalRandomState();

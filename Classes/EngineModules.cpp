@@ -12,7 +12,8 @@
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Assets/Bundles/BundleSceneHooks.h"
-#include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
+#include "Runtime/Assets/Resources/ResourceManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
@@ -80,6 +81,7 @@ void InstallEngineModules()
     // Streamed bundle archives advance each frame, right before the preload step.
     GetPlayerLoopServices().updateStreamedBundles = UpdateStreamedArchives;
     InstallSceneLoadServices();
+    RegisterResourceClasses();
     InstallBundleSceneHooks();
     InstallComponentRules();
     RegisterPlatformEngineModule();

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"

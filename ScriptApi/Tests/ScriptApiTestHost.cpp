@@ -73,3 +73,4 @@ TEST(ScriptApi, InputAndDebug) { EXPECT_EQ(RunCaseTable("ServiceCases"), ""); }
 TEST(ScriptApi, StackTracesAndEngineExceptions) { EXPECT_EQ(RunCaseTable("TraceCases"), ""); }
 TEST(ScriptApi, RectTransform) { EXPECT_EQ(RunCaseTable("RectCases"), ""); }
 TEST(ScriptApi, CoroutineSupportAndUnhandledExceptions) { EXPECT_EQ(RunCaseTable("CoroutineCases"), ""); }
+TEST(ScriptApi, DownloadsBundlesLogHandlersAndDeviceFacts) { EXPECT_EQ(RunCaseTable("DownloadCases"), ""); }

@@ -5,7 +5,8 @@
 // objects: Object, GameObject, Component, Transform, RectTransform; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
-// coroutine handles, compute buffers, displays, preferences and ads).
+// coroutine handles, compute buffers, displays, preferences, ads and the
+// device facts).
 // Called once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -32,6 +33,7 @@ void RegisterComputeBufferBindings();
 void RegisterDisplayBindings();
 void RegisterPlayerPrefsBindings();
 void RegisterAdsBindings();
+void RegisterSystemInfoBindings();
 
 // Every binding of the engine; the runtime must have started.
 void RegisterAllInternalCalls();

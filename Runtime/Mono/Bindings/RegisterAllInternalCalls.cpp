@@ -27,4 +27,5 @@ void RegisterAllInternalCalls()
     RegisterDisplayBindings();
     RegisterPlayerPrefsBindings();
     RegisterAdsBindings();
+    RegisterSystemInfoBindings();
 }

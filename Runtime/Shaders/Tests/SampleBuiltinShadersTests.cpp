@@ -80,8 +80,8 @@ TEST_F(SampleBuiltinShadersTest, TheBuiltinShadersAreStoredAsShadersAndParse)
     const char* resourceName;
     const char* shaderName;
   };
-  const Case cases[] = {{1, kErrorShaderResourceName, "Hidden/InternalErrorShader"},
-                        {2, kClearShaderResourceName, "Hidden/InternalClear"}};
+  const Case cases[] = {{17, kErrorShaderResourceName, "Hidden/InternalErrorShader"},
+                        {68, kClearShaderResourceName, "Hidden/InternalClear"}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.resourceName);

@@ -11,6 +11,7 @@
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
+#include "Runtime/Assets/Bundles/AssetBundle.h"
 #include "Runtime/Assets/Bundles/BundleSceneHooks.h"
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Assets/Resources/ResourceManager.h"
@@ -82,6 +83,7 @@ void InstallEngineModules()
     GetPlayerLoopServices().updateStreamedBundles = UpdateStreamedArchives;
     InstallSceneLoadServices();
     RegisterResourceClasses();
+    RegisterBundleClasses();
     InstallBundleSceneHooks();
     InstallComponentRules();
     RegisterPlatformEngineModule();

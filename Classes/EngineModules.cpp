@@ -45,13 +45,11 @@ hostos::Screen* ScreenOf(void* display)
     return display ? static_cast<hostos::Screen*>(display) : hostos::Screen::mainScreen();
 }
 
-// The gyroscope, the capture permission request and the displays, as the
-// script bindings reach them.
+// The gyroscope and the displays, as the script bindings reach them.
 void InstallScriptHostServices()
 {
     ScriptHostServices services;
     services.setGyroEnabled = SetGyroscopeEnabled;
-    services.requestUserAuthorization = RequestUserAuthorization;
     services.displaySystemSize = [](void* display, int* width, int* height) {
         GetDisplaySystemSize(ScreenOf(display), width, height);
     };

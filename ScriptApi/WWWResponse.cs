@@ -6,8 +6,8 @@ using System.Text;
 namespace KyvexEngine
 {
     // The parts of a download computed in script code: the response headers
-    // as a dictionary, the body as text in the charset the server named, and
-    // URL unescaping.
+    // as a dictionary, the body as text in the charset the server named, the
+    // audio clip overloads' defaults, and URL unescaping.
     public sealed partial class WWW
     {
         const string kStatusLinePrefix = "HTTP";
@@ -90,6 +90,10 @@ namespace KyvexEngine
             }
         }
 
+        public AudioClip GetAudioClip(bool threeD) { return GetAudioClipInternal(threeD, false, false, AudioType.Unknown); }
+        public AudioClip GetAudioClip(bool threeD, bool stream) { return GetAudioClipInternal(threeD, stream, false, AudioType.Unknown); }
+        public AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType) { return GetAudioClipInternal(threeD, stream, false, audioType); }
+
         public static string UnEscapeURL(string s) { return UnEscapeURL(s, Encoding.UTF8); }
 
         // Text without '%' or '+' comes back as the same instance.
@@ -116,10 +120,11 @@ namespace KyvexEngine
             s_UrlSpace = (byte)'+';
         }
 
-        // Characters outside ASCII become '?' before decoding.
+        // The text is turned into bytes with the same encoding that decodes
+        // the result, so characters outside ASCII come back as they were.
         public static string URLDecode(string toEscape, Encoding e)
         {
-            byte[] decoded = Decode(WWW.DefaultEncoding.GetBytes(toEscape));
+            byte[] decoded = Decode(e.GetBytes(toEscape));
             return e.GetString(decoded);
         }
 

@@ -51,7 +51,8 @@ namespace KyvexEngineTests
             t.Same(WWW.UnEscapeURL("%4g"), "?", "one hex digit");
             t.Same(WWW.UnEscapeURL("%e2%82%ac"), "\u20ac", "UTF-8 by default");
             t.Same(WWW.UnEscapeURL("%e9", Encoding.GetEncoding("iso-8859-1")), "\u00e9", "an encoding by name");
-            t.Same(WWW.UnEscapeURL("\u00e9+"), "? ", "characters outside ASCII");
+            t.Same(WWW.UnEscapeURL("\u00e9+%41"), "\u00e9 A", "characters outside ASCII are kept");
+            t.Same(WWW.UnEscapeURL("\u00e9+", Encoding.GetEncoding("iso-8859-1")), "\u00e9 ", "kept in another encoding too");
             string plain = "abc";
             t.That(object.ReferenceEquals(WWW.UnEscapeURL(plain), plain), "plain text is the same instance");
             t.Same(WWW.UnEscapeURL(null), null, "null");

@@ -4,8 +4,9 @@ using System.Reflection;
 using KyvexEngine;
 using Object = KyvexEngine.Object;
 
-// A script component for the player's bundle check: it downloads a bundle
-// from the server named by KYVEX_TEST_SERVER, takes its asset, unloads it
+// A script component for the player's bundle check: it loads a resource
+// listed in the global managers, downloads a bundle from the server named
+// by KYVEX_TEST_SERVER, takes its asset, unloads it
 // both ways, collects unused assets, downloads a missing and a corrupt
 // bundle, loads the second scene asynchronously and quits. Each step logs a
 // line that the check looks for.
@@ -42,6 +43,8 @@ namespace KyvexPlayerTests
 
         IEnumerator Run()
         {
+            GameObject listed = (GameObject)Resources.Load("Island/COIN", typeof(GameObject));
+            Debug.Log("Fetcher resource: " + (listed != null ? listed.name : "nothing"));
             Object kept = null;
             yield return StartCoroutine(Fetch("/cube.kyvex3d", www =>
             {

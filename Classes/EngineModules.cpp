@@ -11,8 +11,10 @@
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
+#include "Runtime/Assets/Bundles/AssetBundle.h"
 #include "Runtime/Assets/Bundles/BundleSceneHooks.h"
-#include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
+#include "Runtime/Assets/Resources/ResourceManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/Camera/CameraModule.h"
@@ -46,13 +48,11 @@ hostos::Screen* ScreenOf(void* display)
     return display ? static_cast<hostos::Screen*>(display) : hostos::Screen::mainScreen();
 }
 
-// The gyroscope, the capture permission request and the displays, as the
-// script bindings reach them.
+// The gyroscope and the displays, as the script bindings reach them.
 void InstallScriptHostServices()
 {
     ScriptHostServices services;
     services.setGyroEnabled = SetGyroscopeEnabled;
-    services.requestUserAuthorization = RequestUserAuthorization;
     services.displaySystemSize = [](void* display, int* width, int* height) {
         GetDisplaySystemSize(ScreenOf(display), width, height);
     };
@@ -83,6 +83,8 @@ void InstallEngineModules()
     // Streamed bundle archives advance each frame, right before the preload step.
     GetPlayerLoopServices().updateStreamedBundles = UpdateStreamedArchives;
     InstallSceneLoadServices();
+    RegisterResourceClasses();
+    RegisterBundleClasses();
     InstallBundleSceneHooks();
     InstallComponentRules();
     RegisterPlatformEngineModule();

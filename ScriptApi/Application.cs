@@ -68,7 +68,28 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AsyncOperation RequestUserAuthorization(UserAuthorization mode);
 
-        // Hands a log message to the script's log handlers.
-        static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread) {}
+        // A log message with its stack trace.
+        public delegate void LogCallback(string condition, string stackTrace, LogType type);
+
+        // Application notifications (the analytics client subscribes).
+        internal static ApplicationNotification s_ApplicationNotification;
+        // The two log handler slots: one run on the main thread only, one on
+        // every thread (it must be safe to run beside the scripts).
+        static LogCallback s_LogCallbackHandler;
+        static volatile LogCallback s_LogCallbackHandlerThreaded;
+
+        // Called by the engine for each log message, on whichever thread logged it.
+        static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread)
+        {
+            if (invokedOnMainThread)
+            {
+                LogCallback handler = s_LogCallbackHandler;
+                if (handler != null)
+                    handler(logString, stackTrace, type);
+            }
+            LogCallback threaded = s_LogCallbackHandlerThreaded;
+            if (threaded != null)
+                threaded(logString, stackTrace, type);
+        }
     }
 }

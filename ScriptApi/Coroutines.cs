@@ -38,7 +38,17 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void InternalDestroy();
     }
-    public class AssetBundleRequest : AsyncOperation {}
+    // Loading one asset of a bundle; the asset is taken when asked for.
+    public class AssetBundleRequest : AsyncOperation
+    {
+        internal AssetBundle m_AssetBundle;
+        internal string m_Path;
+        internal Type m_Type;
+
+        public Object loadedAsset { get { return m_AssetBundle.LoadAsset(m_Path, m_Type); } }
+        // Without the name and type checks: an empty name takes the whole bundle.
+        public Object[] loadedAssetWithSubAssets { get { return m_AssetBundle.LoadAssetWithSubAssets_Internal(m_Path, m_Type); } }
+    }
     // The creation of a bundle from bytes in memory.
     public class AssetBundleCreateRequest : AsyncOperation
     {
@@ -49,7 +59,14 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void DisableCompatibilityChecks();
     }
-    public class ResourceRequest : AsyncOperation {}
+    // Loading one resource by path; the asset is looked up when asked for.
+    public class ResourceRequest : AsyncOperation
+    {
+        internal string m_Path;
+        internal Type m_Type;
+
+        public Object asset { get { return Resources.Load(m_Path, m_Type); } }
+    }
 
     internal class SetupCoroutine
     {

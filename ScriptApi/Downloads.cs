@@ -14,7 +14,7 @@ namespace KyvexEngine
     // One download over HTTP or from a file URL. The first field holds the
     // native download; Dispose (or collection) releases it, after which the
     // engine-backed members raise NullReferenceException.
-    public sealed class WWW : IDisposable
+    public sealed partial class WWW : IDisposable
     {
         internal IntPtr m_Ptr;
 
@@ -69,14 +69,26 @@ namespace KyvexEngine
     // A bundle of assets loaded from a download or from memory.
     public sealed class AssetBundle : Object
     {
-        public Object LoadAsset(string name, Type type) { return LoadAsset_Internal(name, type); }
+        // The name and type are checked before the engine is asked.
+        public Object LoadAsset(string name, Type type)
+        {
+            if (name == null)
+                throw new NullReferenceException("The input asset name cannot be null.");
+            if (name.Length == 0)
+                throw new ArgumentException("The input asset name cannot be empty.");
+            if (type == null)
+                throw new NullReferenceException("The input type cannot be null.");
+            return LoadAsset_Internal(name, type);
+        }
+
         public Object[] LoadAssetWithSubAssets(string name, Type type) { return LoadAssetWithSubAssets_Internal(name, type); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern Object LoadAsset_Internal(string name, Type type);
+        internal extern Object LoadAsset_Internal(string name, Type type);
 
+        // An empty name searches the whole bundle.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern Object[] LoadAssetWithSubAssets_Internal(string name, Type type);
+        internal extern Object[] LoadAssetWithSubAssets_Internal(string name, Type type);
 
         // With true the objects loaded from the bundle are destroyed too.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingLogCallback.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -68,11 +69,13 @@ bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::str
         return false;
     RegisterAllInternalCalls();
     InstallScriptAssetServices();
+    InstallScriptingLogCallback();
     return true;
 }
 
 void ScriptingCleanup()
 {
+    RemoveScriptingLogCallback();
     ScriptingShutdownRuntime();  // the log hook first, then the runtime
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"

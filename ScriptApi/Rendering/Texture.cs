@@ -31,6 +31,7 @@ namespace KyvexEngine
         Clamp = 1
     }
 
+    // Formats a render texture may have; the engine knows values 0 to 21.
     public enum RenderTextureFormat
     {
         ARGB32 = 0,
@@ -41,8 +42,19 @@ namespace KyvexEngine
         ARGB4444 = 5,
         ARGB1555 = 6,
         Default = 7,
+        ARGB2101010 = 8,
+        DefaultHDR = 9,
         ARGBFloat = 11,
-        RHalf = 15
+        RGFloat = 12,
+        RGHalf = 13,
+        RFloat = 14,
+        RHalf = 15,
+        R8 = 16,
+        ARGBInt = 17,
+        RGInt = 18,
+        RInt = 19,
+        BGRA32 = 20,
+        RGB111110Float = 21
     }
 
     public enum RenderTextureReadWrite

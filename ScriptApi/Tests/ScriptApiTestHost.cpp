@@ -79,3 +79,4 @@ TEST(ScriptApi, MeshesTexturesAndMaterials) { EXPECT_EQ(RunCaseTable("MeshTextur
 TEST(ScriptApi, GraphicsAndLayers) { EXPECT_EQ(RunCaseTable("GraphicsCases"), ""); }
 TEST(ScriptApi, SocialRecords) { EXPECT_EQ(RunCaseTable("SocialRecordCases"), ""); }
 TEST(ScriptApi, GameCenterPlatform) { EXPECT_EQ(RunCaseTable("GameCenterCases"), ""); }
+TEST(ScriptApi, DownloadsBundlesLogHandlersAndDeviceFacts) { EXPECT_EQ(RunCaseTable("DownloadCases"), ""); }

@@ -15,7 +15,7 @@
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Platform/Application/ApplicationInfo.h"
-#include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
+#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -137,9 +137,7 @@ ScriptingStringPtr Application_get_cloudProjectId()
 // logs and gives no operation: the handle then holds none.
 ScriptingObjectPtr Application_RequestUserAuthorization(int mode)
 {
-    const ScriptHostServices& host = GetScriptHostServices();
-    AsyncOperation* operation = host.requestUserAuthorization ? host.requestUserAuthorization(mode) : nullptr;
-    return NewManagedAsyncOperation(operation);
+    return NewManagedAsyncOperation(ApplicationRequestUserAuthorization(mode));
 }
 }
 

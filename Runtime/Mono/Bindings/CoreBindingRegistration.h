@@ -6,7 +6,8 @@
 // the math value types: Vector3, Quaternion, Matrix4x4, Bounds; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
-// coroutine handles, compute buffers, displays, preferences and ads).
+// coroutine handles, compute buffers, displays, preferences, ads and the
+// device facts).
 // Called once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -37,6 +38,7 @@ void RegisterComputeBufferBindings();
 void RegisterDisplayBindings();
 void RegisterPlayerPrefsBindings();
 void RegisterAdsBindings();
+void RegisterSystemInfoBindings();
 void RegisterCameraBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();

@@ -31,5 +31,6 @@ void RegisterAllInternalCalls()
     RegisterDisplayBindings();
     RegisterPlayerPrefsBindings();
     RegisterAdsBindings();
+    RegisterSystemInfoBindings();
     RegisterCameraBindings();
 }

@@ -4,7 +4,6 @@
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/Resources/ResourceManager.h"
-#include "Runtime/Foundation/Strings/AsciiCase.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Mono/ComponentSearch.h"
@@ -40,7 +39,7 @@ ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr type)
     const ResourceManager* resources = GetResourceManagerPtr();
     if (resources == nullptr)
         return nullptr;
-    const ResourceManager::Range range = resources->GetPathRange(ToLower(path.ToUTF8()));
+    const ResourceManager::Range range = resources->GetPathRange(path.ToUTF8());
     for (auto entry = range.first; entry != range.second; ++entry)
     {
         Object* object = entry->second;  // loaded when needed

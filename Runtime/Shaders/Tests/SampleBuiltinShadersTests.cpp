@@ -82,8 +82,8 @@ TEST_F(SampleBuiltinShadersTest, TheBuiltinShadersAreStoredAsShadersAndParse)
     size_t passes;
   };
   // The clear shader has a pass per combination of the three clear flags.
-  const Case cases[] = {{1, kErrorShaderResourceName, "Hidden/InternalErrorShader", 1},
-                        {2, kClearShaderResourceName, "Hidden/InternalClear", 8}};
+  const Case cases[] = {{17, kErrorShaderResourceName, "Hidden/InternalErrorShader", 1},
+                        {68, kClearShaderResourceName, "Hidden/InternalClear", 8}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.resourceName);

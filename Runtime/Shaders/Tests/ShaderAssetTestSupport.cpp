@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Objects/ClassRegistration.h"

@@ -9,7 +9,7 @@
 #include "Kits/Media/MediaAuthorization.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
-#include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
+#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
 
 namespace
 {
@@ -20,9 +20,6 @@ TEST_F(UserAuthorizationScriptTest, ARefusedSecondRequestIsFinalisedQuietly)
     InstallUserAuthorizationService();
     media::SetMediaAuthorizationStatus(media::kMediaVideo, media::kAuthorizationNotDetermined);
     media::SetMediaAuthorizationStatus(media::kMediaAudio, media::kAuthorizationNotDetermined);
-    ScriptHostServices host;
-    host.requestUserAuthorization = RequestUserAuthorization;
-    SetScriptHostServices(host);
 
     LogCapture log;
     EXPECT_EQ(CallStaticForString("ServiceCalls", "RequestTwiceAndCollect"), "True True");
@@ -32,6 +29,6 @@ TEST_F(UserAuthorizationScriptTest, ARefusedSecondRequestIsFinalisedQuietly)
 
     media::AnswerMediaPrompts(true);
     ProcessHostEvents();
-    SetScriptHostServices(ScriptHostServices());
+    SetUserAuthorizationRequest(nullptr);
 }
 }

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Platform/Engine/Input/SensorInput.h"
+#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
 #include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
 #include "Runtime/Player/Input/InputManager.h"
 
@@ -222,16 +223,14 @@ AsyncOperation* RequestWhilePending(int)
 
 TEST_F(ServiceBindingsTest, HandlesWithoutOperationsAreFinalisedQuietly)
 {
-    ScriptHostServices host;
-    host.requestUserAuthorization = RequestWhilePending;
-    SetScriptHostServices(host);
+    SetUserAuthorizationRequest(RequestWhilePending);
     LogCapture log;
     EXPECT_EQ(CallStaticForString("ServiceCalls", "RequestTwiceAndCollect"), "True True");
     const std::vector<CapturedLog> entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_THAT(entries.front().text, ::testing::StartsWith("A RequestUserAuthorization is already pending."));
     EXPECT_EQ(PendingRequest::sLive, 0);  // released once, by its handle
-    SetScriptHostServices(ScriptHostServices());
+    SetUserAuthorizationRequest(nullptr);
 }
 
 class ServicePrefsTest : public ServiceBindingsTest

@@ -1,10 +1,11 @@
 #pragma once
 // What the script bindings ask of the host application that the engine-side
-// platform layer cannot answer itself: the gyroscope switch, the capture
-// permission request and the displays. The host fills the entries at start
+// platform layer cannot answer itself: the gyroscope switch and the
+// displays (the capture permission request goes through
+// UserAuthorizationRequest). The host fills the entries at start
 // (SetScriptHostServices); an entry left null answers as a device without
-// that feature: the gyroscope stays off, a permission request is refused
-// (null operation), a display has size 0 x 0 and no buffers.
+// that feature: the gyroscope stays off, a display has size 0 x 0 and no
+// buffers.
 //
 // Threading: installed on the main thread during start-up; called from the
 // bindings on the main thread.
@@ -14,9 +15,6 @@ class AsyncOperation;
 struct ScriptHostServices
 {
     void (*setGyroEnabled)(bool enabled) = nullptr;
-    // Mode bits: 1 camera, 2 microphone. Null (logged by the host) while a
-    // request is pending; the caller owns the one reference of the result.
-    AsyncOperation* (*requestUserAuthorization)(int mode) = nullptr;
     // `display` is the host's display handle; null is the main screen.
     void (*displaySystemSize)(void* display, int* width, int* height) = nullptr;
     void (*displayRenderBuffers)(void* display, void** color, void** depth) = nullptr;

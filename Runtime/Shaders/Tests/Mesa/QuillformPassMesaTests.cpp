@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "Runtime/Assets/BuiltinResourceManager.h"
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Shaders/GlobalShaderState.h"

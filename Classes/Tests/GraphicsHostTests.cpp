@@ -113,6 +113,7 @@ TEST_F(GraphicsHostTest, GraphicsStartUpdatesCameraAspectsAndHandsTheMainDisplay
         EXPECT_EQ(controller->probe->mainDisplaySurface, surface);
         EXPECT_EQ(controller->probe->seenAtBuild, surface);
         EXPECT_EQ(GetHostRenderingState().renderDelegate, controller->probe);
+        DisplayManager::Shutdown();  // the displays' GL objects go before the device
         EXPECT_TRUE(PlayerCleanup(true));
         DestroyGfxDevice();
         GetHostRenderingState().api = 0;

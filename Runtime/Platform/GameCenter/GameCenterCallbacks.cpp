@@ -113,15 +113,10 @@ void ClearGameCenterCallbacks()
     Queue().clear();
 }
 
-bool IsVersionAtLeast(const std::string& system, const char* version)
+bool GameCenterSystemVersionAtLeast(const char* version)
 {
-    return hostos::compareVersions(system, version) >= 0;
-}
-
-bool IsSystemVersionAtLeast(const char* version)
-{
-    hostos::Device* device = hostos::Device::currentOrNull();
-    return device != nullptr && IsVersionAtLeast(device->systemVersion(), version);
+    const hostos::Device* device = hostos::Device::currentOrNull();
+    return device != nullptr && device->systemVersionAtLeast(version);
 }
 
 GameCenterState& GetGameCenter()
@@ -129,7 +124,7 @@ GameCenterState& GetGameCenter()
     if (gState == nullptr)
     {
         gState = new GameCenterState();
-        gState->available = gamekit::GameKit::shared() != nullptr && IsSystemVersionAtLeast("4.1");
+        gState->available = gamekit::GameKit::shared() != nullptr && GameCenterSystemVersionAtLeast("4.1");
     }
     return *gState;
 }

@@ -104,7 +104,6 @@ GameCenterState& GetGameCenter();
 // Forgets the state and the kit (tests): the next GetGameCenter looks again.
 void ResetGameCenter();
 
-// Numeric comparison of dotted versions: "4.10" is above "4.1". False
-// without a device.
-bool IsSystemVersionAtLeast(const char* version);
-bool IsVersionAtLeast(const std::string& system, const char* version);
+// The device's system version is at least `version`, compared numerically
+// ("4.10" is above "4.1"); false without a device.
+bool GameCenterSystemVersionAtLeast(const char* version);

@@ -86,7 +86,7 @@ void TriggerPlayersCallback(bool friends)
 void ProcessUsers(const std::vector<gamekit::Player>& players, bool friends)
 {
     const int n = int(players.size());
-    const bool photos = IsSystemVersionAtLeast("5.0");
+    const bool photos = GameCenterSystemVersionAtLeast("5.0");
     InvokeGameCenterCallback(Call(friends ? "ClearFriends" : "ClearUsers", {}, n));
     // Each batch counts its own photos, so two batches never share a count.
     auto loaded = std::make_shared<std::atomic<int>>(0);
@@ -164,7 +164,7 @@ bool ReportProgressWithCache(double percent, const std::string& identifier)
                 gamekit::Achievement created;
                 created.identifier = identifier;
                 created.percentComplete = percent;
-                if (IsSystemVersionAtLeast("5.0"))
+                if (GameCenterSystemVersionAtLeast("5.0"))
                     created.showsCompletionBanner = gShowCompletionBanner;
                 found = cache.emplace(identifier, created).first;
                 toReport = created;
@@ -351,7 +351,7 @@ void GameCenterAuthenticate()
             GameKit* kit = GameKit::shared();
             if (!kit->isAuthenticated())
                 return QueueGameCenterCallback("AuthenticateCallbackWrapper", 0);
-            if (!IsSystemVersionAtLeast("5.0"))
+            if (!GameCenterSystemVersionAtLeast("5.0"))
                 return StoreLocalPhotoThenAnswer({GameCenterImage::kDefault, {}});
             kit->loadPhoto(kit->playerID().value_or(""), [](std::optional<gamekit::Image> photo, gamekit::Error error) {
                 StoreLocalPhotoThenAnswer(ImageFromPhotoResult(photo, error));

@@ -115,7 +115,8 @@ TEST_F(GameCenterTest, AvailableFromSystem41WithTheKitPresent)
         Boot(c.system, c.kit);
         EXPECT_EQ(c.available, GetGameCenter().available);
     }
-    EXPECT_FALSE(IsVersionAtLeast("4.9", "4.10"));
+    Boot("4.9");
+    EXPECT_FALSE(GameCenterSystemVersionAtLeast("4.10"));
 }
 
 TEST(GameCenterImages, PhotoResults)

@@ -74,6 +74,16 @@ TEST_F(GameCenterTest, ThreeUsersThenTheirPhotosThenOneTrigger)
     EXPECT_FALSE(gRecording.offMainThread);
 }
 
+TEST_F(GameCenterTest, BeforeSystem50UsersGetTheDefaultImageAndTheTriggerAtOnce)
+{
+    Boot("4.3");
+    LocalPlayer(true);
+    Kit().addPlayer({"Bo", "G:2", false, gamekit::Image{10, 20, {}}});
+    GameCenterLoadUsers({"G:2"});
+    Frames(2);
+    EXPECT_EQ((Lines{"ClearUsers 1", "SetUser(G:2,default) 0", "TriggerUsersCallbackWrapper"}), Calls());
+}
+
 TEST_F(GameCenterTest, FriendAndUserBatchesCountTheirPhotosApart)
 {
     LocalPlayer(true);

@@ -33,7 +33,10 @@ inline std::string Describe(const GameCenterCall& call)
     struct
     {
         std::string operator()(std::monostate) const { return ""; }
-        std::string operator()(const GameCenterUser& u) const { return "(" + u.player.playerID.value_or("nil") + ")"; }
+        std::string operator()(const GameCenterUser& u) const
+        {
+            return "(" + u.player.playerID.value_or("nil") + (u.image.kind == GameCenterImage::kDefault ? ",default)" : ")");
+        }
         std::string operator()(const gamekit::AchievementDescription& d) const { return "(" + d.identifier + ")"; }
         std::string operator()(const std::vector<gamekit::Achievement>& a) const { return "[" + std::to_string(a.size()) + "]"; }
         std::string operator()(const std::vector<gamekit::Score>& s) const { return "[" + std::to_string(s.size()) + "]"; }

@@ -65,9 +65,19 @@ GameKit* GameKit::shared()
 
 void GameKit::shutdown()
 {
-    std::lock_guard<std::mutex> lock(gSharedMutex);
-    delete gShared;
-    gShared = nullptr;
+    GameKit* kit;
+    {
+        std::lock_guard<std::mutex> lock(gSharedMutex);
+        kit = gShared;
+    }
+    if (kit == nullptr) return;
+    // Completions may still ask for the kit: let them finish while it is there.
+    kit->waitUntilIdle();
+    {
+        std::lock_guard<std::mutex> lock(gSharedMutex);
+        gShared = nullptr;
+    }
+    delete kit;
 }
 
 std::string GameKit::storePath()

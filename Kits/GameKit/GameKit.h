@@ -33,7 +33,8 @@ class GameKit {
   // The process's kit, made on first use when the framework is present;
   // null while it is absent.
   static GameKit* shared();
-  // Ends the worker and drops the kit, so the next `shared` reads the file again.
+  // Lets the requests made so far complete, ends the worker and drops the
+  // kit, so the next `shared` reads the file again.
   static void shutdown();
 
   // The local player.

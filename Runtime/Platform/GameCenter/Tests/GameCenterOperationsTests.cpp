@@ -214,3 +214,52 @@ TEST_F(GameCenterTest, AnOpenLeaderboardScreenWrapperIsReused)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gamecenter_test;
+using Lines = std::vector<std::string>;
+
+TEST_F(GameCenterTest, AchievementDescriptionsThenTheirImagesThenOneTrigger)
+{
+    LocalPlayer(true);
+    Kit().addDescription({"first", "First", "Done", "Do it", false, 10, gamekit::Image{32, 32, {}}});
+    Kit().addDescription({"second", std::nullopt, std::nullopt, std::nullopt, true, 20, std::nullopt});
+    GameCenterLoadAchievementDescriptions();
+    Frames(2);
+    EXPECT_EQ((Lines{"ClearAchievementDescriptions 2", "SetAchievementDescription(first) 0",
+                     "SetAchievementDescription(second) 1", "SetAchievementDescriptionImage(32x32) 0",
+                     "SetAchievementDescriptionImage(0x0) 1", "TriggerAchievementDescriptionCallback"}),
+              Calls());
+}
+
+TEST_F(GameCenterTest, FailuresAnswerWithZeroOrEmptyData)
+{
+    struct Case
+    {
+        const char* operation;
+        void (*request)();
+        Lines expected;
+    } cases[] = {
+        {"loadAchievementDescriptions", GameCenterLoadAchievementDescriptions,
+         {"ClearAchievementDescriptions 0", "TriggerAchievementDescriptionCallback"}},
+        {"loadAchievements", GameCenterLoadAchievements, {"AchievementCallbackWrapper[0]"}},
+        {"resetAchievements", GameCenterResetAllAchievements, {"TriggerResetAchievementCallback 0"}},
+        {"reportScore", [] { GameCenterReportScore(5, "board"); }, {"ScoreCallbackWrapper 0"}},
+        {"loadScores", [] { GameCenterLoadScores("board"); }, {"ScoreLoaderCallbackWrapper[0]"}},
+        {"", GameCenterResetAllAchievements, {"TriggerResetAchievementCallback 1"}},
+    };
+    LocalPlayer(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.operation);
+        Calls().clear();
+        if (*c.operation)
+            Kit().failNext(c.operation, "offline");
+        c.request();
+        Frames(3);
+        EXPECT_EQ(c.expected, Calls());
+    }
+}
+
+}  // namespace

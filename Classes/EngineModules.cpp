@@ -34,6 +34,8 @@
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Startup/PlayerAssetServices.h"
+#include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/Platform/GameCenter/GameCenterOperations.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/Texture.h"
@@ -82,6 +84,10 @@ void InstallEngineModules()
     SetPlayerAssetServices(assets);
     // Streamed bundle archives advance each frame, right before the preload step.
     GetPlayerLoopServices().updateStreamedBundles = UpdateStreamedArchives;
+    // Game Center answers reach the scripts one queued call per frame; its
+    // system screens are presented from the root view controller.
+    GetPlayerLoopServices().drainGameCenterCallbacks = DrainGameCenterCallbacks;
+    SetGameCenterRootViewControllerAccessor(GetAppRootViewController);
     InstallSceneLoadServices();
     RegisterResourceClasses();
     RegisterBundleClasses();

@@ -3,6 +3,7 @@
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Platform/Engine/Input/SensorInput.h"
 #include "Runtime/Platform/Engine/Input/TouchInput.h"
+#include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
@@ -20,6 +21,7 @@ TEST_F(EngineModulesTest, StreamedArchivesAdvanceInTheStreamedBundlesStep)
     RunWithFreshEngine([&] {
         InstallEngineModules();
         EXPECT_EQ(GetPlayerLoopServices().updateStreamedBundles, &UpdateStreamedArchives);
+        EXPECT_EQ(GetPlayerLoopServices().drainGameCenterCallbacks, &DrainGameCenterCallbacks);
     });
 }
 

@@ -88,6 +88,9 @@ public:
     // The mesh drawn (mesh renderers and mesh intermediate renderers), for
     // batched mesh drawing; null when none.
     virtual Mesh* GetMesh() const { return nullptr; }
+    // A renderer that places its realtime-GI lightmap coordinates itself
+    // answers true with its scale (x, y) and offset (z, w); none does here.
+    virtual bool GetOwnDynamicLightmapST(Vector4f& scaleOffset) const { return false; }
 
     uint8_t GetRendererType() const { return m_RendererType; }
     const TransformInfo& GetTransformInfo() const { return m_TransformInfo; }

@@ -97,12 +97,17 @@ public:
     // World bounds, brought up to date first when a dirty flag is set.
     void GetWorldAABB(AABB& out)
     {
+        RefreshTransformInfoIfDirty();
+        out = m_TransformInfo.worldAABB;
+    }
+    // Recomputes the transform data when a dirty flag is set, clearing both.
+    void RefreshTransformInfoIfDirty()
+    {
         if (m_TransformDirty || m_BoundsDirty)
         {
             UpdateTransformInfo();
             m_TransformDirty = m_BoundsDirty = false;
         }
-        out = m_TransformInfo.worldAABB;
     }
     bool IsVisibleInScene() const { return m_IsVisibleInScene; }
     // Whether GetWorldAABB would recompute the transform data first.

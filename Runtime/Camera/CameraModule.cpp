@@ -8,6 +8,7 @@
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Textures/Graphics/DrawMeshNow.h"
 
 void RegisterCameraClasses()
 {
@@ -32,4 +33,13 @@ void RegisterCameraModule()
     loop.updateAllRenderers = RenderManager::UpdateAllRenderers;
     // The scene-wide one-frame renderers last until the frame's end.
     loop.releaseTemporaryRenderers = [] { GetSceneIntermediateRenderers().Clear(0); };
+    // Immediate mesh draws see through the camera being rendered.
+    SetCurrentCameraViewMatrixHook([](Matrix4x4f& view) {
+        RenderManager* manager = GetRenderManagerPtr();
+        Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        view = camera->GetWorldToCameraMatrix();
+        return true;
+    });
 }

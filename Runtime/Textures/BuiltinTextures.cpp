@@ -257,7 +257,7 @@ void SetBuiltinTextureParameters(Texture* white, Texture* black, Texture* red, T
 
 void InitializeBuiltinTextures()
 {
-    if (gInitialized)
+    if (gInitialized || !IsGfxDevice())
         return;
     gInitialized = true;
     const GpuCaps& caps = GetGpuCaps();

@@ -17,7 +17,8 @@
 class Cubemap;
 class Texture2D;
 
-// Creates everything once; later calls return at once.
+// Creates everything once; later calls return at once. Nothing without a
+// graphics device.
 void InitializeBuiltinTextures();
 
 Texture2D* GetBuiltinWhiteTexture();

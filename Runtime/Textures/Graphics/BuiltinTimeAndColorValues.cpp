@@ -59,6 +59,8 @@ BuiltinTimeAndColorVectors ComputeBuiltinTimeAndColorVectors(float t, float delt
 
 void SetBuiltinTimeAndColorValues(float time)
 {
+    if (!IsGfxDevice())
+        return;
     const TimeManager* timeManager = GetTimeManagerPtr();
     float t = time;
     if (t < 0.0f)

@@ -22,5 +22,6 @@ BuiltinTimeAndColorVectors ComputeBuiltinTimeAndColorVectors(float t, float delt
 
 // time: seconds, or negative for the time manager's time since the level
 // was loaded. Writes "_Time", "_SinTime", "_CosTime", "_PiTime",
-// "kyvex_DeltaTime" and the five colour-space vectors on GetGfxDevice().
+// "kyvex_DeltaTime" and the five colour-space vectors on GetGfxDevice();
+// nothing without a device.
 void SetBuiltinTimeAndColorValues(float time);

@@ -4,10 +4,13 @@
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Textures/Graphics/BuiltinTimeAndColorValues.h"
+#include "Runtime/Textures/Graphics/DrawMeshNow.h"
 
 void RegisterCameraClasses()
 {
@@ -32,4 +35,16 @@ void RegisterCameraModule()
     loop.updateAllRenderers = RenderManager::UpdateAllRenderers;
     // The scene-wide one-frame renderers last until the frame's end.
     loop.releaseTemporaryRenderers = [] { GetSceneIntermediateRenderers().Clear(0); };
+    // The shader time and colour-space vectors exist from graphics start.
+    GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(
+        [] { SetBuiltinTimeAndColorValues(-1.0f); });
+    // Immediate mesh draws see through the camera being rendered.
+    SetCurrentCameraViewMatrixHook([](Matrix4x4f& view) {
+        RenderManager* manager = GetRenderManagerPtr();
+        Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        view = camera->GetWorldToCameraMatrix();
+        return true;
+    });
 }

@@ -82,6 +82,15 @@ void GfxDeviceStats::CountDrawBuffers(const DrawBuffersRange* ranges, int rangeC
   }
 }
 
+void GfxDeviceStats::CountProceduralDraw(uint32_t count)
+{
+  ++m_DrawBuffersCalls;
+  ++m_DrawCalls;
+  m_Primitives += count;
+  m_PrimitivesSecond += count;
+  m_Vertices += count;
+}
+
 void GfxDeviceStats::AddStaticBatch(int primitives, int vertices, int objects)
 {
   ++m_StaticBatches;

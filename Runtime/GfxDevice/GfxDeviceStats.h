@@ -49,6 +49,10 @@ public:
 
   // One DrawBuffers call: a draw call with its primitives and vertices per range.
   void CountDrawBuffers(const DrawBuffersRange* ranges, int rangeCount);
+  // A draw without geometry of `count` vertices (vertex count x instances;
+  // 1 for an indirect draw): both draw counters by 1, both primitive
+  // counters and the vertices by `count`.
+  void CountProceduralDraw(uint32_t count);
   void AddStaticBatch(int primitives, int vertices, int objects);
   void AddDynamicBatch(int primitives, int vertices, int objects);
   void AddDynamicBatchingTime(uint64_t ticks) { m_DynamicBatchingTime += ticks; }

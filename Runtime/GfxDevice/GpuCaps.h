@@ -187,6 +187,7 @@ struct GpuCaps
   bool hasSRGBReadWrite;
   bool hasComputeShaders;
   bool hasInstancing;
+  bool hasIndirectDraw;                // draws whose arguments come from a buffer
   bool hasViewportClear;
   bool hasRenderToTexture;
   bool hasRenderToCubemap;

@@ -25,15 +25,6 @@ constexpr float kUnitTexelSize[4] = {1, 1, 1, 1};
 
 bool IsBuiltinTextureName(int32_t name) { return name != -1 && (static_cast<uint32_t>(name) & kBuiltinBits) == kBuiltinBits; }
 
-// A device built-in texture's ID by its table name; 0 without a device.
-TextureID BuiltinTextureID(const char* name)
-{
-  int index = -1;
-  if (!IsGfxDevice() || !FindBuiltinTexEnv(name, index))
-    return 0;
-  return GetGfxDevice().GetBuiltinParamValues().TexEnv(index).textureID;
-}
-
 // The effective texture of a default-texture name: a plain name's entry in
 // the global sheet, or the device's built-in texture.
 TextureID DefaultTextureOf(int32_t name)
@@ -83,11 +74,6 @@ const char* GetTextureDimensionName(int dimension)
 {
   static const char* const kNames[kTexDimCount] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
   return dimension >= 0 && dimension < kTexDimCount ? kNames[dimension] : "NONE";
-}
-
-TextureID GetDefaultTextureIDForDimension(int dimension)
-{
-  return BuiltinTextureID(dimension == kTexDimCube ? "blackCube" : "white");
 }
 
 // --- TexEnv ------------------------------------------------------------------

@@ -183,7 +183,8 @@ private:
 };
 
 // The texture the device uses for a property of `dimension` that has none:
-// the built-in white texture for 2D and any, black cube for cubes; 0 until
-// the built-in textures exist.
+// the built-in default texture of that dimension (2D for any; none for 1D
+// and, without volume support, 3D); 0 until the built-in textures exist.
+// Defined with the built-in textures.
 TextureID GetDefaultTextureIDForDimension(int dimension);
 } // namespace Quillform

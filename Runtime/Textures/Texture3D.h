@@ -48,6 +48,8 @@ public:
   // Bytes of the first `mipCount` levels (64-bit sum).
   uint64_t GetDataSizeWithMips(int mipCount) const;
   const uint8_t* GetData() const { return m_Data; }
+  // Level 0 first; call Apply after writing.
+  uint8_t* GetWritableData() { return m_Data; }
   uint32_t GetDataSize() const { return m_DataSize; }
   bool IsUploaded() const { return m_Uploaded; }
 

@@ -1,7 +1,9 @@
 #include "Runtime/Textures/TextureClasses.h"
 
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
@@ -23,4 +25,5 @@ void RegisterTextureModule()
 {
   GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses);
   InstallRenderTexturePoolServices();
+  GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(InitializeBuiltinTextures);
 }

@@ -73,6 +73,7 @@ void ProbeComputeAndDraws(Probe& p)
     p.gl.maxAtomicCounterBufferBindings = std::min(p.get(GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
   }
   p.gl.hasDrawIndirect = p.core(kGfxLevelCore40) || p.es31Up() || p.extFree("GL_ARB_draw_indirect");
+  p.caps.hasIndirectDraw = p.gl.hasDrawIndirect;
   p.gl.hasBaseVertexDraw = p.desktop() || (!p.clamped() && (p.ext("GL_EXT_draw_elements_base_vertex") ||
                                                             p.ext("GL_OES_draw_elements_base_vertex") ||
                                                             p.ext("GL_ARB_draw_elements_base_vertex")));

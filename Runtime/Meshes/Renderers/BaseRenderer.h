@@ -88,18 +88,26 @@ public:
     // The mesh drawn (mesh renderers and mesh intermediate renderers), for
     // batched mesh drawing; null when none.
     virtual Mesh* GetMesh() const { return nullptr; }
+    // A renderer that places its realtime-GI lightmap coordinates itself
+    // answers true with its scale (x, y) and offset (z, w); none does here.
+    virtual bool GetOwnDynamicLightmapST(Vector4f& scaleOffset) const { return false; }
 
     uint8_t GetRendererType() const { return m_RendererType; }
     const TransformInfo& GetTransformInfo() const { return m_TransformInfo; }
     // World bounds, brought up to date first when a dirty flag is set.
     void GetWorldAABB(AABB& out)
     {
+        RefreshTransformInfoIfDirty();
+        out = m_TransformInfo.worldAABB;
+    }
+    // Recomputes the transform data when a dirty flag is set, clearing both.
+    void RefreshTransformInfoIfDirty()
+    {
         if (m_TransformDirty || m_BoundsDirty)
         {
             UpdateTransformInfo();
             m_TransformDirty = m_BoundsDirty = false;
         }
-        out = m_TransformInfo.worldAABB;
     }
     bool IsVisibleInScene() const { return m_IsVisibleInScene; }
     // Whether GetWorldAABB would recompute the transform data first.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
@@ -99,6 +100,7 @@ void RegisterRendererClasses()
                            nullptr);
     RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, MeshFilter::InitializeClass, nullptr,
                            nullptr);
+    RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterMeshRendererModule()

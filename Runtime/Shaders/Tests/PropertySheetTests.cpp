@@ -127,12 +127,6 @@ TEST_F(PropertySheetDeviceTest, ADefaultNameGivesTheBuiltinTexture)
   sheet->AddTextureProperty(FastPropertyName::GetOrCreateIndex("_Detail"), env);
   env->SetTextureInfo(0, 0, nullptr, env->valueSlot);
   EXPECT_EQ(env->effectiveTexture, 42u);
-  GfxTextureBinding binding{};
-  TexEnv unbound;
-  unbound.expectedDimension = Quillform::kTexDim2D;
-  unbound.PrepareTextureID(3, 1, binding);
-  EXPECT_EQ(binding.textureID, 42u);
-  EXPECT_EQ(unbound.boundDimension, Quillform::kTexDim2D);
   sheet->Release();
   device.GetBuiltinParamValues().TexEnv(white).textureID = 0;
 }

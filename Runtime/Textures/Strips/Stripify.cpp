@@ -2,24 +2,25 @@
 
 #include <cstddef>
 
-#include "Runtime/Textures/Strips/TriangleStripBuilder.h"
+#include "Runtime/Textures/Strips/StripBuilder.h"
 
 bool Stripify(const uint32_t* indices, int indexCount, std::vector<uint32_t>& strip)
 {
     strip.clear();
-    if (indexCount == 0)
+    if (indexCount < 3)
         return false;
-    TriangleStripBuilder builder;
-    if (!builder.Initialize(indexCount / 3, indices) || !builder.ComputeStrips() || builder.GetStripCount() != 1)
+    StripBuilder builder;
+    StripResult result;
+    if (!builder.Init(static_cast<uint32_t>(indexCount / 3), indices, nullptr) || !builder.Compute(result) ||
+        result.stripCount != 1)
         return false;
-    const size_t length = static_cast<size_t>(builder.GetStripLength(0));
+    const size_t length = static_cast<size_t>(result.lengths[0]);
     if (strip.capacity() != length)
     {
         std::vector<uint32_t> exact;
         exact.reserve(length);
         strip.swap(exact);
     }
-    const uint32_t* first = builder.GetStripIndices(0);
-    strip.assign(first, first + length);
+    strip.assign(result.indices, result.indices + length);
     return true;
 }

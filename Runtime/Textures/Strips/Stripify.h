@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-// Fails (with `strip` emptied) for an index count of 0, when the builder
+// Fails (with `strip` emptied) for fewer than 3 indices, when the builder
 // fails, or when the triangles do not make exactly one strip. On success
 // `strip` holds the strip with a capacity of exactly its length.
 bool Stripify(const uint32_t* indices, int indexCount, std::vector<uint32_t>& strip);

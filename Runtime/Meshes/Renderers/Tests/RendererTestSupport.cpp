@@ -27,6 +27,7 @@ public:
         RegisterRendererClasses();
         VisibilityProbe::RegisterClass();
         HookedMeshRenderer::RegisterClass();
+        BoundsRenderer::RegisterClass();
         RegisterObjectModelClasses();
         RegisterTransformClasses();
         InitializeClassRegistry();
@@ -52,6 +53,11 @@ void VisibilityProbe::RegisterClass()
 void HookedMeshRenderer::RegisterClass()
 {
     RegisterClassAfterBase<HookedMeshRenderer, MeshRenderer>("HookedMeshRenderer", false);
+}
+
+void BoundsRenderer::RegisterClass()
+{
+    RegisterClassAfterBase<BoundsRenderer, MeshRenderer>("BoundsRenderer", false);
 }
 
 void RendererTest::TearDown()

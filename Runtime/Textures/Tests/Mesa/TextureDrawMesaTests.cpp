@@ -1,7 +1,8 @@
 // Textures read from data-builder files upload through the OpenGL ES device
 // over Mesa, are drawn into a render target texel for texel (point sampling,
 // one target pixel per texel) and read back: the pixels must be the stored
-// ones (volume textures from ES3 on).
+// ones (volume textures from ES3 on). Properties with nothing assigned sample
+// the built-in texture their default names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertyBlock.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image/Image.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -237,3 +242,27 @@ TEST_F(TextureDrawMesaTest, AVolumeTextureDrawsEachStoredSlice)
   }
 }
 }  // namespace
+
+namespace
+{
+// A texture property with nothing assigned samples the built-in texture its
+// default names.
+TEST_F(TextureDrawMesaTest, PropertiesDefaultingToWhiteOrBumpSampleTheBuiltins)
+{
+  BuildBuiltinParamNameIndex();
+  InitializeBuiltinTextures();
+  const std::pair<const char*, uint32_t> cases[] = {{"white", Rgba(255, 255, 255, 255)},
+                                                    {"bump", Rgba(127, 127, 255, 127)}};
+  for (const auto& [name, expected] : cases)
+  {
+    int index = -1;
+    ASSERT_TRUE(FindBuiltinTexEnv(name, index)) << name;
+    Quillform::TexEnv env;
+    env.defaultTextureName = kBuiltinTexturePropertyBits | index;
+    env.SetTextureInfo(0, kTexDim2D, nullptr, -1);
+    ASSERT_NE(env.effectiveTexture, 0u) << name;
+    const std::vector<uint32_t> pixels = Draw(env.effectiveTexture, GL_TEXTURE_2D, Program("sampler2D", "uv"), 4, 4);
+    EXPECT_EQ(pixels[5], expected) << name;
+  }
+}
+} // namespace

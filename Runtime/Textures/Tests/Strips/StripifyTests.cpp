@@ -68,7 +68,7 @@ TEST(Stripify, AQuadIsFourIndices)
     const uint32_t quad[] = {0, 1, 2, 2, 1, 3};
     std::vector<uint32_t> strip;
     ASSERT_TRUE(Stripify(quad, 6, strip));
-    EXPECT_EQ(strip, (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(strip, (std::vector<uint32_t>{3, 2, 1, 0}));
 }
 
 TEST(Stripify, FailuresLeaveTheOutputEmpty)
@@ -79,7 +79,7 @@ TEST(Stripify, FailuresLeaveTheOutputEmpty)
     const Case cases[] = {
         {"no indices", degenerate, 0},
         {"no whole triangle", two, 2},
-        {"only degenerate triangles make no strip", degenerate, 6},
+        {"an edge on three triangles", degenerate, 6},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,12 @@
+#pragma once
+// Renderer bounds of a game object, for the components that fit their
+// default shapes to the renderer: the object-model half that finds the game
+// object's first renderer and brings its transform information up to date;
+// Foundation's RendererBounds turns that into the answer. Main thread.
+#include "Runtime/Foundation/Geometry/AABB.h"
+
+namespace Kyvex { class GameObject; }
+
+// The first renderer's bounds in the game object's local space; false with
+// the zero box when there is no renderer or its bounds have zero extents.
+bool GetRendererBoundsInLocalSpace(const Kyvex::GameObject& gameObject, AABB& out);

@@ -56,11 +56,6 @@ const VertexChannelBindings* RecordApply(Quillform::Pass& pass, uint32_t, const 
   return &gBindings;
 }
 
-void RegisterTestMaterial()
-{
-  RegisterClassAfterBase<TestMaterial, NamedObject>("Material", false);
-}
-
 class ShaderAssetEnvironment : public ::testing::Environment
 {
 public:
@@ -68,7 +63,8 @@ public:
   {
     RegisterObjectModelClasses();
     RegisterClassCallbacks(TextAsset::kClassID, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(TestMaterial::kClassID, RegisterTestMaterial, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, Kyvex::Material::InitializeClass,
+                           nullptr, Kyvex::Material::CleanupClass);
     RegisterShaderAssetClasses();
     InitializeClassRegistry();
     CallClassInitCallbacks();
@@ -146,7 +142,7 @@ void ShaderAssetTest::SetUp()
   services.currentRenderer = [] { return 11; };
   services.applyPass = RecordApply;
   services.markMaterialStateHashesDirty = [](Object& material) {
-    ++static_cast<TestMaterial&>(material).stateHashesDirtied;
+    static_cast<Kyvex::Material&>(material).MarkStateHashesDirty();
   };
   SetShaderAssetServices(services);
   ConsoleCapture quiet;

@@ -31,6 +31,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/Managers/NamedObject.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/KyvexPropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -58,6 +59,7 @@ public:
   Material(MemLabelIdentifier label, int mode);
   ~Material() override;
   int GetClassID() const override { return kClassID; }
+  KYVEX_DECLARE_OBJECT_TRANSFERS
   static void RegisterClass();
   // The class's init and clean-up hooks: the first fills the shader assets'
   // material entry, the second forgets the shared materials (they stay
@@ -172,6 +174,10 @@ private:
   void EnsurePropertySheet();
   void AdoptSheetCopy(const Quillform::PropertySheet& source);
   void SetSheetVector(int32_t name, const float value[4], int channel);
+  // Before writing: a material without a sheet saves its shader's defaults.
+  void EnsureSavedPropertyDefaults();
+  template<class TransferFunction>
+  void TransferTagMap(TransferFunction& transfer);
 
   PPtr<Shader> m_Shader;
   std::string m_ShaderKeywords;

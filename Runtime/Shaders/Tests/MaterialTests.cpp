@@ -5,69 +5,17 @@
 
 #include <stdexcept>
 
-#include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GammaConversion.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Quillform/Tests/RuntimeTestSupport.h"
+#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 
 namespace
 {
-using QuillformTesting::SimplePass;
-
-int32_t Name(const char* name) { return FastPropertyName::GetOrCreateIndex(name); }
-
-struct LinearColorSpace
-{
-  LinearColorSpace() : saved(GetActiveColorSpaceHooks())
-  {
-    ActiveColorSpaceHooks hooks;
-    hooks.getPlayerSettingsColorSpace = [](int& space) {
-      space = kLinearColorSpace;
-      return true;
-    };
-    hooks.deviceSupportsSRGB = [] { return true; };
-    SetActiveColorSpaceHooks(hooks);
-  }
-  ~LinearColorSpace() { SetActiveColorSpaceHooks(saved); }
-  ActiveColorSpaceHooks saved;
-};
-
-// A shader with a colour, a float read by a render state, a plain float and
-// a texture.
-const std::string kLitText = "Shader \"Test/Lit\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1)\n"
-                             "_Z (\"z\", Float) = 4\n_Gloss (\"g\", Float) = 0.5\n_MainTex (\"t\", 2D) = \"white\" {} }\n"
-                             "SubShader { Tags { \"Queue\" = \"Transparent\" } " +
-                             SimplePass("ZTest [_Z]") + "} }";
-
-class MaterialTest : public QuillformTesting::RuntimeShaderTest
-{
-protected:
-  void TearDown() override
-  {
-    for (auto id = m_Materials.rbegin(); id != m_Materials.rend(); ++id)
-      DestroyObjectByInstanceID(*id);
-    Kyvex::Material::CleanupClass();
-    GetGlobalShaderState().keywords.Reset();
-    RuntimeShaderTest::TearDown();
-  }
-  Kyvex::Material& Keep(Kyvex::Material* material)
-  {
-    m_Materials.push_back(material->GetInstanceID());
-    return *material;
-  }
-  Kyvex::Material& NewMaterial(Shader& shader) { return Keep(Kyvex::Material::CreateMaterial(shader, 0)); }
-  Shader& Lit() { return NewShader(kLitText); }
-  const float* SheetVector(Kyvex::Material& material, const char* name)
-  {
-    const Quillform::PropertySheet* sheet = material.GetPropertySheet();
-    return sheet->GetVector(sheet->FindVector(Name(name)));
-  }
-
-private:
-  std::vector<int> m_Materials;
-};
+using MaterialTesting::LinearColorSpace;
+using MaterialTesting::MaterialTest;
+using MaterialTesting::Name;
 
 TEST(GammaConversionTest, OneTableInBothDirections)
 {

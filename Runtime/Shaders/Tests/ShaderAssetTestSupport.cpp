@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
 
+#include "Runtime/Textures/Texture.h"
+
 #include <algorithm>
 
 #include "Runtime/Assets/BuiltinResourceManager.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -65,6 +68,7 @@ public:
     RegisterClassCallbacks(TextAsset::kClassID, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, Kyvex::Material::InitializeClass,
                            nullptr, Kyvex::Material::CleanupClass);
+    RegisterClassCallbacks(Texture::kClassID, Texture::RegisterClass, nullptr, nullptr, nullptr);
     RegisterShaderAssetClasses();
     InitializeClassRegistry();
     CallClassInitCallbacks();

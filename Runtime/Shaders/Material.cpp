@@ -317,8 +317,7 @@ const VertexChannelBindings* Kyvex::Material::SetPassWithShader(Quillform::Pass&
   EnsurePropertySheet();
   if (m_StateHashesDirty)
     UpdateStateHashes();
-  if (IsGfxDevice())
-    GetGfxDevice().CountSetPassCall();
+  GetGfxDevice().CountSetPassCall();
   if (const auto apply = GetShaderAssetServices().applyPass)
     return apply(pass, m_StateHash, m_PropertySheet, state, shader, passIndex);
   return pass.Apply(int32_t(m_StateHash), m_PropertySheet, state, shader);
@@ -327,10 +326,10 @@ const VertexChannelBindings* Kyvex::Material::SetPassWithShader(Quillform::Pass&
 const VertexChannelBindings* Kyvex::Material::SetPass(int passIndex, GlobalShaderState& state, int subShaderIndex)
 {
   Shader* shader = GetShader();
-  if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+  const Quillform::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+  if (runtime == nullptr)
     return nullptr;
-  Quillform::Pass& pass = *shader->GetRuntimeShader()->GetSubShader(subShaderIndex).passes[size_t(passIndex)];
-  return SetPassWithShader(pass, state, shader, passIndex);
+  return SetPassWithShader(*runtime->GetSubShader(subShaderIndex).passes[size_t(passIndex)], state, shader, passIndex);
 }
 
 int Kyvex::Material::GetPassCount() const

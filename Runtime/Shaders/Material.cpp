@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr int kProceduralMaterialClassID = 185;
 constexpr uint32_t kShadowCasterHashSeed = 0x9747B28Cu;
 
 Kyvex::Material* gDefaultMaterial = nullptr;
@@ -133,9 +132,8 @@ Kyvex::Material* Kyvex::Material::GetInstantiatedMaterial(Material* source, Obje
                       renderer.GetInstanceID());
   if (source->m_PropertySheet == nullptr)
     source->RebuildPropertySheet();
-  // A procedural material is copied by its own class, which is not built
-  // yet: its material part is copied like any other.
-  (void)kProceduralMaterialClassID;
+  // A procedural material (class 185) would be cloned by its own class;
+  // until that class exists every source is copied as a plain material.
   Material* copy = NewMaterial(kCreationAwakeMode, kMemBaseObject);
   if (copy == nullptr)
     return nullptr;

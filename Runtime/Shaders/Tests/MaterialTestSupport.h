@@ -45,15 +45,17 @@ class MaterialTest : public QuillformTesting::RuntimeShaderTest
 protected:
   void TearDown() override
   {
-    for (auto id = m_Materials.rbegin(); id != m_Materials.rend(); ++id)
+    for (auto id = m_Owned.rbegin(); id != m_Owned.rend(); ++id)
       DestroyObjectByInstanceID(*id);
     Kyvex::Material::CleanupClass();
     GetGlobalShaderState().keywords.Reset();
     RuntimeShaderTest::TearDown();
   }
+  // Destroyed at the end of the test, the last first.
+  void Own(int instanceID) { m_Owned.push_back(instanceID); }
   Kyvex::Material& Keep(Kyvex::Material* material)
   {
-    m_Materials.push_back(material->GetInstanceID());
+    Own(material->GetInstanceID());
     return *material;
   }
   Kyvex::Material& NewMaterial(Shader& shader) { return Keep(Kyvex::Material::CreateMaterial(shader, 0)); }
@@ -65,7 +67,6 @@ protected:
   }
 
 private:
-  std::vector<int> m_Materials;
+  std::vector<int> m_Owned;
 };
-
 } // namespace MaterialTesting

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Shaders/Quillform/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 
@@ -104,10 +105,11 @@ TEST_F(MaterialTest, AccessorsFollowTheSheetAndTheSavedValues)
 
   // Without a shader of its own only the saved entry changes.
   material.SetShader(nullptr);
-  material.SetTextureScale(Name("_MainTex"), 1.0f, 1.0f);
   material.GetSavedProperties().m_TexEnvs.at(Name("_MainTex")).texture = 5;
   material.SetTexture(Name("_MainTex"), nullptr);
   EXPECT_EQ(material.GetSavedProperties().m_TexEnvs.at(Name("_MainTex")).texture, 0);
+  material.SetTexture(Name("_Undeclared2D"), nullptr);
+  EXPECT_FALSE(material.HasProperty(Name("_Undeclared2D")));
 }
 
 TEST_F(MaterialTest, QueueAndShaderRules)
@@ -134,6 +136,34 @@ TEST_F(MaterialTest, QueueAndShaderRules)
   EXPECT_EQ(material.GetPassCount(), 1);
   material.UpdateStateHashes();
   EXPECT_EQ(material.GetStateHash(), 0u);
+}
+
+TEST_F(MaterialTest, SourceTextSharedMaterialsAndTags)
+{
+  Kyvex::Material& fromSource = Keep(Kyvex::Material::CreateMaterialFromSource(MaterialTesting::kLitText, 0));
+  Own(fromSource.GetShaderInstanceID());
+  EXPECT_STREQ(fromSource.GetName(), "Test/Lit");
+  EXPECT_EQ(fromSource.GetPassCount(), 1);
+  EXPECT_EQ(fromSource.GetCustomRenderQueue(), -1);
+  // The shader's tags answer unless the material has its own.
+  EXPECT_EQ(fromSource.GetTag("Queue", false, "none"), "Transparent");
+  EXPECT_EQ(fromSource.GetTag("RenderType", true, "none"), "none");
+  fromSource.SetTag(Quillform::GetShaderTagID("Queue"), Quillform::GetShaderTagID("Geometry"));
+  EXPECT_EQ(fromSource.GetTag("Queue", true, "none"), "Geometry");
+
+  // Without a script mapper the Standard material draws with the error shader.
+  Kyvex::Material* standard = Kyvex::Material::GetStandardMaterial();
+  ASSERT_NE(standard, nullptr);
+  Keep(standard);
+  EXPECT_EQ(standard->GetShader(), errorShader);
+  EXPECT_EQ(standard->GetHideFlags(), 61u);
+  EXPECT_EQ(Kyvex::Material::GetStandardMaterial(), standard);
+  Kyvex::Material& fallback = Keep(Kyvex::Material::GetInstantiatedMaterial(nullptr, fromSource, true));
+  EXPECT_STREQ(fallback.GetName(), (std::string(standard->GetName()) + " (Instance)").c_str());
+  Kyvex::Material* defaults = Kyvex::Material::GetDefaultMaterial();
+  Keep(defaults);
+  EXPECT_EQ(defaults->GetShaderInstanceID(), 0);
+  EXPECT_STREQ(defaults->GetName(), "");
 }
 
 TEST_F(MaterialTest, EachRendererGetsItsOwnInstance)

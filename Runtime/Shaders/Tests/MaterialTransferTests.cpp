@@ -9,9 +9,11 @@
 
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 #include "Runtime/Shaders/Quillform/ShaderTags.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
+#include "Tools/DataBuilder/DataDescription.h"
 
 namespace
 {
@@ -163,6 +165,93 @@ TEST_F(MaterialTransferTest, WriteReadWriteGivesTheSameBytesInEveryReader)
   // Properties are written by name: the earlier string first.
   const std::string text(native.begin(), native.end());
   EXPECT_LT(text.find("_AaEarly"), text.find("_ZzLate"));
+}
+
+// A material described to the data builder field by field, as a scene file
+// stores it, with a repeated property name and a repeated tag name.
+const char kDescribedMaterial[] = R"(struct FastPropertyName
+  string name ""
+end
+struct Vector2f
+  float x 0
+  float y 0
+end
+struct KyvexTexEnv
+  PPtr<Texture> m_Texture 0 0
+  Vector2f m_Scale 1 1 flags 0x200000
+  Vector2f m_Offset 0 0 flags 0x200000
+end
+struct ColorRGBA
+  float r 0
+  float g 0
+  float b 0
+  float a 0
+end
+struct TexEnvEntry type pair
+  FastPropertyName first
+  KyvexTexEnv second
+end
+struct FloatEntry type pair
+  FastPropertyName first
+  float second 0
+end
+struct ColorEntry type pair
+  FastPropertyName first
+  ColorRGBA second
+end
+struct TagEntry type pair
+  string first ""
+  string second ""
+end
+struct KyvexPropertySheet version 2
+  TexEnvEntry{} m_TexEnvs
+  FloatEntry{} m_Floats
+  ColorEntry{} m_Colors
+end
+)";
+
+const char kDescribedObject[] = R"(object 1 21 Material version 6
+  string m_Name "Described"
+  PPtr<Shader> m_Shader 0 0
+  string m_ShaderKeywords "_EMISSION SPOT"
+  UInt32 m_LightmapFlags 4
+  int m_CustomRenderQueue 2000
+  TagEntry{} stringTagMap { "RenderType" "Opaque" } { "RenderType" "Cutout" }
+  KyvexPropertySheet m_SavedProperties [ { { "_MainTex" } { 0 0 { 2 3 } { 0.5 0 } } } ] \
+    [ { { "_Gloss" } 0.25 } { { "_Gloss" } 0.75 } ] [ { { "_Color" } { 1 0.5 0 1 } } ]
+end
+)";
+
+TEST_F(MaterialTransferTest, ADescribedFileLoadsKeepingTheFirstOfRepeatedNames)
+{
+  for (const char* order : {"", " big-endian"})
+  {
+    DataDescription description;
+    std::string error;
+    const std::string text = std::string(kDescribedMaterial) + "file material" + order + "\n" + kDescribedObject;
+    ASSERT_TRUE(ParseDataDescription(text, description, error)) << error;
+    std::vector<UInt8> file;
+    ASSERT_TRUE(BuildDescribedFile(description.files[0], file, error)) << error;
+    Kyvex::Material& material = Blank();
+    SerializedFile* serialized = new SerializedFile();
+    ASSERT_EQ(serialized->OpenForReading(std::make_unique<OwningMemoryCacheReader>(file), 0), kSerializedFileOpened);
+    ObjectTransferTarget target(material);
+    serialized->ReadObjectData(1, 0, false, nullptr, nullptr, target);
+    serialized->Release();
+    EXPECT_STREQ(material.GetName(), "Described") << order;
+    EXPECT_EQ(material.GetShaderKeywords(), "_EMISSION SPOT");
+    EXPECT_EQ(material.GetLightmapFlags(), 4u);
+    EXPECT_EQ(material.GetCustomRenderQueue(), 2000);
+    EXPECT_EQ(material.GetTag("RenderType", true, ""), "Opaque");
+    const KyvexPropertySheet& saved = material.GetSavedProperties();
+    EXPECT_EQ(saved.m_Floats.size(), 1u);
+    EXPECT_EQ(saved.m_Floats.at(Name("_Gloss")), 0.25f);
+    EXPECT_EQ(saved.m_Colors.at(Name("_Color")), ColorRGBAf(1, 0.5f, 0, 1));
+    const KyvexTexEnv& env = saved.m_TexEnvs.at(Name("_MainTex"));
+    EXPECT_EQ(env.scale[1], 3.0f);
+    EXPECT_EQ(env.offset[0], 0.5f);
+    EXPECT_EQ(env.texture, 0);
+  }
 }
 
 TEST_F(MaterialTransferTest, RepeatedPropertyAndTagNamesKeepTheFirst)

@@ -119,8 +119,12 @@ TEST_F(MaterialTransferTest, TheTypeTreeListsTheStoredFields)
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(actual[i], expected[i]) << "node " << i;
   for (int i = 0; i < tree.NodeCount(); ++i)
+  {
     if (std::string(TypeTreeIterator(&tree, i).Type()) == "KyvexPropertySheet")
+    {
       EXPECT_EQ(tree.GetNode(i).m_Version, 2);
+    }
+  }
 }
 
 TEST_F(MaterialTransferTest, WriteReadWriteGivesTheSameBytesInEveryReader)

@@ -101,10 +101,7 @@ TEST(ShaderPropertyBlockTest, ColoursConvertInLinearSpaceExceptAlpha)
     block.SetColorComponent(2, 4, 3, 0.5f);
     EXPECT_EQ(block.GetVector(2)[3], 0.5f);
     EXPECT_EQ(block.GetVector(1)[3], 0.5f);
-    if (linear)
-      EXPECT_NEAR(block.GetVector(1)[0], 0.214041f, 1e-5f);
-    else
-      EXPECT_EQ(block.GetVector(1)[0], 0.5f);
+    EXPECT_NEAR(block.GetVector(1)[0], linear ? 0.214041f : 0.5f, 1e-5f);
     float back[4];
     ASSERT_TRUE(block.GetColor(1, back));
     for (int i = 0; i < 4; ++i)

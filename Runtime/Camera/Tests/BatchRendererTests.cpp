@@ -109,7 +109,7 @@ TEST_F(BatchRendererTest, BuiltinWriteFlushesPendingDrawsFirst)
     EXPECT_EQ(st.x, 0.5f);
     EXPECT_EQ(st.w, 0.0625f);
     // The value also travels in the property block, handed over before the next draw.
-    const float* recorded = batches.GetPropertyBlock().FindVector(VectorIndex("kyvex_LightmapST") | kBuiltinVectorPropertyBit);
+    const float* recorded = batches.GetPropertyBlock().GetVector(VectorIndex("kyvex_LightmapST") | kBuiltinVectorPropertyBit);
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(recorded[1], 0.25f);
     batches.Add(lightmapped, placement, 0, passA);

@@ -107,7 +107,8 @@ void RegisterMeshRendererModule()
 {
     GetModuleLifecycleCallbacks().registerClasses.Register([] {
         RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, Kyvex::Material::InitializeClass,
+                               nullptr, Kyvex::Material::CleanupClass);
         RegisterRendererClasses();
     });
     InstallMeshRendererBatchingServices();

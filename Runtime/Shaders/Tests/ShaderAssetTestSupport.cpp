@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
 
+#include "Runtime/Textures/Texture.h"
+
 #include <algorithm>
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -56,11 +59,6 @@ const VertexChannelBindings* RecordApply(Quillform::Pass& pass, uint32_t, const 
   return &gBindings;
 }
 
-void RegisterTestMaterial()
-{
-  RegisterClassAfterBase<TestMaterial, NamedObject>("Material", false);
-}
-
 class ShaderAssetEnvironment : public ::testing::Environment
 {
 public:
@@ -68,7 +66,9 @@ public:
   {
     RegisterObjectModelClasses();
     RegisterClassCallbacks(TextAsset::kClassID, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(TestMaterial::kClassID, RegisterTestMaterial, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, Kyvex::Material::InitializeClass,
+                           nullptr, Kyvex::Material::CleanupClass);
+    RegisterClassCallbacks(Texture::kClassID, Texture::RegisterClass, nullptr, nullptr, nullptr);
     RegisterShaderAssetClasses();
     InitializeClassRegistry();
     CallClassInitCallbacks();
@@ -146,7 +146,7 @@ void ShaderAssetTest::SetUp()
   services.currentRenderer = [] { return 11; };
   services.applyPass = RecordApply;
   services.markMaterialStateHashesDirty = [](Object& material) {
-    ++static_cast<TestMaterial&>(material).stateHashesDirtied;
+    static_cast<Kyvex::Material&>(material).MarkStateHashesDirty();
   };
   SetShaderAssetServices(services);
   ConsoleCapture quiet;

@@ -1,6 +1,6 @@
 #pragma once
 // Fixtures of the shader asset tests: the object model with the shader
-// asset classes and a material stand-in, a double behind the one parse call
+// asset classes and the material class, a double behind the one parse call
 // that returns hand-built runtime shaders keyed by text, a pass-application
 // recorder, and a fixture that provides the error shader.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/Managers/NamedObject.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -69,15 +70,6 @@ struct AppliedPass
 };
 std::vector<AppliedPass>& AppliedPasses();
 
-// Stands in for the material class: counts the state-hash resets.
-class TestMaterial : public NamedObject
-{
-public:
-  static constexpr int kClassID = 21;
-  using NamedObject::NamedObject;
-  int GetClassID() const override { return kClassID; }
-  int stateHashesDirtied = 0;
-};
 
 // Collects logged messages with their mode and instance ID while alive.
 class LoggedMessages

@@ -125,7 +125,7 @@ TEST_F(ShaderAssetTest, ReloadKeepsTheErrorShaderAndReparsesEveryOtherShader)
   Shader::QueueForDefaultShader(&fallen);
   Shader::ProcessQueuedShaders();
   ASSERT_FALSE(fallen.IsSupported());
-  TestMaterial& material = New<TestMaterial>();
+  Kyvex::Material& material = New<Kyvex::Material>();
   Parses().parses.clear();
 
   Shader::ReloadAllShaders();
@@ -138,7 +138,7 @@ TEST_F(ShaderAssetTest, ReloadKeepsTheErrorShaderAndReparsesEveryOtherShader)
   EXPECT_TRUE(fallen.IsSupported()); // its text parses: it has its own runtime shader again
   int passIndex = 0;
   EXPECT_NE(lit.GetShadowCasterPass(0, passIndex), nullptr);
-  EXPECT_EQ(material.stateHashesDirtied, 1);
+  EXPECT_TRUE(material.AreStateHashesDirty());
 }
 
 TEST_F(ShaderAssetTest, AMissingErrorShaderIsReportedAndAskedForAgain)

@@ -1,7 +1,8 @@
 // Runtime shaders built from Quillform text and drawn on the OpenGL ES
 // device over Mesa: the variant the global keywords select, the error
-// shader after forced compile failures, and a partial clear through the
-// built-in clear shader's eight passes, checked by reading pixels back.
+// shader after forced compile failures, a partial clear through the
+// built-in clear shader's eight passes and a material's colour through its
+// pass, checked by reading pixels back.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +11,9 @@
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Quillform/ShaderStateStack.h"
@@ -187,5 +190,26 @@ TEST_F(QuillformPassMesaTest, APartialClearThroughTheClearShaderGivesTheExactCol
   GraphicsHelper::Clear(2, red, 1.0f, 0, GetGlobalShaderState().properties);
   caps.hasViewportClear = partialClear;
   EXPECT_EQ(ReadPixel(8, 8), Rgba(51, 102, 153));
+}
+
+TEST_F(QuillformPassMesaTest, AMaterialsPassDrawsItsColourExactly)
+{
+  const std::string tinted = "!!GLES3\n#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\n"
+                             "in highp vec4 _glesVertex;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                             "#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform lowp vec4 _Color;\nout lowp vec4 c;\n"
+                             "void main() { c = _Color; }\n#endif\n";
+  Shader& shader = NewShader("Shader \"Tinted\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) } SubShader { " +
+                             Pass({{"", tinted}}) + " } }");
+  ASSERT_TRUE(shader.IsSupported());
+  Kyvex::Material* material = Kyvex::Material::CreateMaterial(shader, 0);
+  material->SetColor(FastPropertyName::GetOrCreateIndex("_Color"), ColorRGBAf(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1));
+  const uint32_t setPasses = Device().GetFrameStats().GetSetPassCalls();
+  const VertexChannelBindings* bindings = material->SetPass(0, GetGlobalShaderState(), 0);
+  ASSERT_NE(bindings, nullptr);
+  EXPECT_EQ(Device().GetFrameStats().GetSetPassCalls(), setPasses + 1);
+  TestMesh quad(FullQuad());
+  quad.Draw(*bindings);
+  EXPECT_EQ(ReadPixel(8, 8), Rgba(51, 102, 153));
+  DestroyObjectByInstanceID(material->GetInstanceID());
 }
 } // namespace

@@ -2,7 +2,8 @@
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, the scene
-// objects: Object, GameObject, Component, Transform, RectTransform, Camera; and the
+// objects: Object, GameObject, Component, Transform, RectTransform, Camera;
+// quality settings and layer names; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences and ads).
@@ -33,6 +34,8 @@ void RegisterDisplayBindings();
 void RegisterPlayerPrefsBindings();
 void RegisterAdsBindings();
 void RegisterCameraBindings();
+void RegisterQualitySettingsBindings();
+void RegisterLayerMaskBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

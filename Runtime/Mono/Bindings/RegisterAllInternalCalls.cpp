@@ -28,4 +28,6 @@ void RegisterAllInternalCalls()
     RegisterPlayerPrefsBindings();
     RegisterAdsBindings();
     RegisterCameraBindings();
+    RegisterQualitySettingsBindings();
+    RegisterLayerMaskBindings();
 }

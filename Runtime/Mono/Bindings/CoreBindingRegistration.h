@@ -3,7 +3,7 @@
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, the scene
 // objects: Object, GameObject, Component, Transform, RectTransform, Camera;
-// quality settings and layer names; and the
+// quality settings and layer names, the screen, movies and vibration; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences and ads).
@@ -36,6 +36,8 @@ void RegisterAdsBindings();
 void RegisterCameraBindings();
 void RegisterQualitySettingsBindings();
 void RegisterLayerMaskBindings();
+void RegisterScreenBindings();
+void RegisterHandheldBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

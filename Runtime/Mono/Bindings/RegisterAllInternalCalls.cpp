@@ -30,4 +30,6 @@ void RegisterAllInternalCalls()
     RegisterCameraBindings();
     RegisterQualitySettingsBindings();
     RegisterLayerMaskBindings();
+    RegisterScreenBindings();
+    RegisterHandheldBindings();
 }

@@ -3,7 +3,7 @@
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, the scene
 // objects: Object, GameObject, Component, Transform, RectTransform, Camera;
-// quality settings and layer names, the screen, movies and vibration; and the
+// quality settings and layer names, the screen, movies and vibration, immediate drawing (GL); and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences and ads).
@@ -38,6 +38,7 @@ void RegisterQualitySettingsBindings();
 void RegisterLayerMaskBindings();
 void RegisterScreenBindings();
 void RegisterHandheldBindings();
+void RegisterGLBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

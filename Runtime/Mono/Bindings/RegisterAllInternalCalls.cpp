@@ -32,4 +32,5 @@ void RegisterAllInternalCalls()
     RegisterLayerMaskBindings();
     RegisterScreenBindings();
     RegisterHandheldBindings();
+    RegisterGLBindings();
 }

@@ -3,7 +3,7 @@
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, the scene
 // objects: Object, GameObject, Component, Transform, RectTransform, Camera;
-// quality settings and layer names, the screen, movies and vibration, immediate drawing (GL); and the
+// quality settings and layer names, the screen, movies and vibration, immediate drawing (GL), gizmos, textures; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences and ads).
@@ -39,6 +39,8 @@ void RegisterLayerMaskBindings();
 void RegisterScreenBindings();
 void RegisterHandheldBindings();
 void RegisterGLBindings();
+void RegisterGizmosBindings();
+void RegisterTextureBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

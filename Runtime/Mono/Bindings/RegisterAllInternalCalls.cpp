@@ -33,4 +33,6 @@ void RegisterAllInternalCalls()
     RegisterScreenBindings();
     RegisterHandheldBindings();
     RegisterGLBindings();
+    RegisterGizmosBindings();
+    RegisterTextureBindings();
 }

@@ -3,7 +3,8 @@
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, the scene
 // objects: Object, GameObject, Component, Transform, RectTransform, Camera;
-// quality settings and layer names, the screen, movies and vibration, immediate drawing (GL), gizmos, textures; and the
+// quality settings and layer names, the screen, movies and vibration, immediate drawing (GL), gizmos, textures, sprites, sorting layers and
+// spherical harmonics; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences and ads).
@@ -41,6 +42,8 @@ void RegisterHandheldBindings();
 void RegisterGLBindings();
 void RegisterGizmosBindings();
 void RegisterTextureBindings();
+void RegisterSpriteBindings();
+void RegisterSphericalHarmonicsL2Bindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

@@ -35,4 +35,6 @@ void RegisterAllInternalCalls()
     RegisterGLBindings();
     RegisterGizmosBindings();
     RegisterTextureBindings();
+    RegisterSpriteBindings();
+    RegisterSphericalHarmonicsL2Bindings();
 }

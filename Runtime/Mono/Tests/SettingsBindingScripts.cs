@@ -11,6 +11,11 @@ namespace KyvexTests
                    "] " + LayerMask.NameToLayer("Ignore Raycast") + " " + LayerMask.NameToLayer("No such layer");
         }
 
+        public static string SortingValues()
+        {
+            return SortingLayer.GetLayerValueFromID(0) + " " + SortingLayer.GetLayerValueFromID(12345);
+        }
+
         public static string PixelLights()
         {
             QualitySettings.pixelLightCount = -5;

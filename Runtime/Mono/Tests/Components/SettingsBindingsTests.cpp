@@ -70,6 +70,11 @@ TEST_F(SettingsBindingsTest, LayerNamesOutOfRangeLogAndNameNothing)
     EXPECT_THAT(entries[0].text, ::testing::StartsWith("Layer index out of bounds"));
 }
 
+TEST_F(SettingsBindingsTest, TheDefaultAndUnknownSortingLayersSortAtZero)
+{
+    EXPECT_EQ(CallStaticForString("SettingsCalls", "SortingValues"), "0 0");
+}
+
 TEST_F(SettingsBindingsTest, PixelLightCountIsStoredAsGiven)
 {
     EXPECT_EQ(CallStaticForString("SettingsCalls", "PixelLights"), "-5");

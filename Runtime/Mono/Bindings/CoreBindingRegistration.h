@@ -3,8 +3,8 @@
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, the scene
 // objects: Object, GameObject, Component, Transform, RectTransform, Camera;
-// quality settings and layer names, the screen, movies and vibration, immediate drawing (GL), gizmos, textures, sprites, sorting layers and
-// spherical harmonics; and the
+// quality settings and layer names, the screen, movies and vibration, immediate drawing (GL), gizmos, textures, sprites, sorting layers,
+// spherical harmonics, meshes and mesh filters; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences and ads).
@@ -44,6 +44,7 @@ void RegisterGizmosBindings();
 void RegisterTextureBindings();
 void RegisterSpriteBindings();
 void RegisterSphericalHarmonicsL2Bindings();
+void RegisterMeshBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

@@ -37,4 +37,5 @@ void RegisterAllInternalCalls()
     RegisterTextureBindings();
     RegisterSpriteBindings();
     RegisterSphericalHarmonicsL2Bindings();
+    RegisterMeshBindings();
 }

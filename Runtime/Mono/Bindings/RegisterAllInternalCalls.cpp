@@ -35,7 +35,9 @@ void RegisterAllInternalCalls()
     RegisterGLBindings();
     RegisterGizmosBindings();
     RegisterTextureBindings();
+    RegisterTexture2DBindings();
     RegisterSpriteBindings();
     RegisterSphericalHarmonicsL2Bindings();
     RegisterMeshBindings();
+    RegisterGameCenterBindings();
 }

@@ -14,5 +14,22 @@ namespace KyvexTests
             texture.anisoLevel = 4;
             return text;
         }
+
+        // A texture of a given size and format, then one of no size.
+        public static string Make()
+        {
+            Texture2D made = new Texture2D(4, 2, TextureFormat.RGBA32, false);
+            string text = made.width + "x" + made.height + " format " + (int)made.format;
+            KyvexEngine.Object.DestroyImmediate(made);
+            try
+            {
+                new Texture2D(0, 0);
+                return text + " then made";
+            }
+            catch (System.Exception e)
+            {
+                return text + " then " + e.GetType().Name + " '" + e.Message + "'";
+            }
+        }
     }
 }

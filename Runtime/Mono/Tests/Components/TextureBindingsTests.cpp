@@ -14,10 +14,8 @@ class TextureBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
+        if (!FindClassInfo(Texture2D::kClassID))
             RegisterClassCallbacks(Texture2D::kClassID, Texture2D::RegisterClass, nullptr, nullptr, nullptr);
-        registered = true;
         MonoBehaviourTest::SetUpTestSuite();
     }
 };
@@ -26,6 +24,7 @@ TEST_F(TextureBindingsTest, EachClassRegistersItsMembers)
 {
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture::"), 7u);
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Gizmos::"), 5u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture2D::"), 2u);  // creation and format so far
 }
 
 TEST_F(TextureBindingsTest, SizesAndSamplerSettingsOfARealTexture)
@@ -39,5 +38,11 @@ TEST_F(TextureBindingsTest, SizesAndSamplerSettingsOfARealTexture)
     EXPECT_EQ(texture->GetWrapMode(), 1);
     EXPECT_EQ(texture->GetAnisoLevel(), 4);
     DeleteSingleObject(texture);
+}
+
+TEST_F(TextureBindingsTest, ScriptTexturesAreMadeOrRefusedLeavingNothing)
+{
+    EXPECT_EQ(CallStaticForString("TextureCalls", "Make"),
+              "4x2 format 4 then KyvexException 'Failed to create texture because of invalid parameters.'");
 }
 } // namespace

@@ -39,5 +39,6 @@ void RegisterAllInternalCalls()
     RegisterSpriteBindings();
     RegisterSphericalHarmonicsL2Bindings();
     RegisterMeshBindings();
+    RegisterRendererBindings();
     RegisterGameCenterBindings();
 }

@@ -4,7 +4,7 @@
 // the records behind curves, gradients, styles and offsets, the scene
 // objects: Object, GameObject, Component, Transform, RectTransform, Camera;
 // quality settings and layer names, the screen, movies and vibration, immediate drawing (GL), gizmos, textures, sprites, sorting layers,
-// spherical harmonics, meshes, mesh filters and renderers, Game Center; and the
+// spherical harmonics, meshes, mesh filters and renderers, shaders, Game Center; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences and ads).
@@ -47,6 +47,7 @@ void RegisterSpriteBindings();
 void RegisterSphericalHarmonicsL2Bindings();
 void RegisterMeshBindings();
 void RegisterRendererBindings();
+void RegisterShaderBindings();
 void RegisterGameCenterBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();

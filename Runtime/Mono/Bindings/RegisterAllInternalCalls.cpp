@@ -40,5 +40,6 @@ void RegisterAllInternalCalls()
     RegisterSphericalHarmonicsL2Bindings();
     RegisterMeshBindings();
     RegisterRendererBindings();
+    RegisterShaderBindings();
     RegisterGameCenterBindings();
 }

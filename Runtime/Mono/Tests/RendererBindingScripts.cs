@@ -3,6 +3,25 @@ using KyvexEngine;
 
 namespace KyvexTests
 {
+    // Calls into the shader bindings; each answers a short text.
+    public static class ShaderCalls
+    {
+        public static string Properties()
+        {
+            int color = Shader.PropertyToID("_Color");
+            return Shader.PropertyToID(null) + " " + (color >= 0) + " " + (Shader.PropertyToID("_Color") == color) + " " +
+                   (Shader.PropertyToID("_MainTex") != color) + " find " + (Shader.Find("No/Such Shader") == null);
+        }
+
+        public static void Keyword(bool enable)
+        {
+            if (enable)
+                Shader.EnableKeyword("KYVEX_SCRIPT_KEYWORD");
+            else
+                Shader.DisableKeyword("KYVEX_SCRIPT_KEYWORD");
+        }
+    }
+
     // Calls into the renderer bindings; each answers a short text.
     public static class RendererCalls
     {

@@ -9,7 +9,10 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -73,6 +76,19 @@ TEST_F(RendererBindingsTest, ThreeSlotsStayWhenTheFirstIsReplaced)
     EXPECT_EQ(renderer->GetMaterial(2), a.GetInstanceID());
     DeleteSingleObject(&a);
     DeleteSingleObject(&b);
+}
+
+TEST_F(RendererBindingsTest, ShaderPropertyIDsKeywordsAndLookups)
+{
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Shader::"), 6u);
+    EXPECT_EQ(CallStaticForString("ShaderCalls", "Properties"), "-1 True True True find True");
+    const int keyword = GetOrCreateShaderKeyword("KYVEX_SCRIPT_KEYWORD");
+    bool enable = true;
+    CallStatic("ShaderCalls", "Keyword", {&enable});
+    EXPECT_TRUE(GetGlobalShaderState().keywords.IsEnabled(keyword));
+    enable = false;
+    CallStatic("ShaderCalls", "Keyword", {&enable});
+    EXPECT_FALSE(GetGlobalShaderState().keywords.IsEnabled(keyword));
 }
 
 TEST_F(RendererBindingsTest, RegistersTheSharedMaterialMembers)

@@ -43,6 +43,7 @@ void RegisterGLBindings();
 void RegisterGizmosBindings();
 void RegisterTextureBindings();
 void RegisterTexture2DBindings();
+void RegisterRenderTextureBindings();
 void RegisterSpriteBindings();
 void RegisterSphericalHarmonicsL2Bindings();
 void RegisterMeshBindings();

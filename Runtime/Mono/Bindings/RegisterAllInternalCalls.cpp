@@ -36,6 +36,7 @@ void RegisterAllInternalCalls()
     RegisterGizmosBindings();
     RegisterTextureBindings();
     RegisterTexture2DBindings();
+    RegisterRenderTextureBindings();
     RegisterSpriteBindings();
     RegisterSphericalHarmonicsL2Bindings();
     RegisterMeshBindings();

@@ -15,6 +15,21 @@ namespace KyvexTests
             return text;
         }
 
+        // A script render texture before its surfaces exist.
+        public static RenderTexture MakeTarget()
+        {
+            RenderTexture target = new RenderTexture(64, 32, 16, RenderTextureFormat.ARGBHalf);
+            target.width = 128;
+            return target;
+        }
+
+        public static RenderTexture Temporary(int depth, int antiAliasing)
+        {
+            return RenderTexture.GetTemporary(32, 32, depth, RenderTextureFormat.Default, RenderTextureReadWrite.Default, antiAliasing);
+        }
+
+        public static void Release(RenderTexture texture) { RenderTexture.ReleaseTemporary(texture); }
+
         // A texture of a given size and format, then one of no size.
         public static string Make()
         {

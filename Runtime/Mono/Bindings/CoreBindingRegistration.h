@@ -40,6 +40,7 @@ void RegisterLayerMaskBindings();
 void RegisterScreenBindings();
 void RegisterHandheldBindings();
 void RegisterGLBindings();
+void RegisterGraphicsBindings();
 void RegisterGizmosBindings();
 void RegisterTextureBindings();
 void RegisterTexture2DBindings();

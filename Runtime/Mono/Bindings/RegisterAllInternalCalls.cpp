@@ -33,6 +33,7 @@ void RegisterAllInternalCalls()
     RegisterScreenBindings();
     RegisterHandheldBindings();
     RegisterGLBindings();
+    RegisterGraphicsBindings();
     RegisterGizmosBindings();
     RegisterTextureBindings();
     RegisterTexture2DBindings();

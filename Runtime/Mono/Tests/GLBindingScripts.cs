@@ -34,6 +34,19 @@ namespace KyvexTests
             return Try(() => GL.Begin(2)) + " " + Try(() => GL.Begin(3)) + " " + Try(() => GL.Begin(6));
         }
 
+        // A released buffer as random-write target, then a live one; clearing.
+        public static string RandomWrite()
+        {
+            ComputeBuffer buffer = new ComputeBuffer(4, 4);
+            ComputeBuffer released = new ComputeBuffer(4, 4);
+            released.Release();
+            string text = Try(() => Graphics.SetRandomWriteTarget(1, released));
+            Graphics.SetRandomWriteTarget(2, buffer);
+            Graphics.ClearRandomWriteTargets();
+            buffer.Release();
+            return text;
+        }
+
         public static void Clears()
         {
             GL.Clear(true, false, Color.red);

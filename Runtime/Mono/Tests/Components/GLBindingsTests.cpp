@@ -26,6 +26,11 @@ public:
     {
         calls.push_back("clear " + std::to_string(flags) + " depth " + std::to_string(depth).substr(0, 3));
     }
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID) override
+    {
+        calls.push_back("random write " + std::to_string(index));
+    }
+    void ClearRandomWriteTargets() override { calls.push_back("clear random writes"); }
     std::vector<std::string> calls;
 };
 
@@ -84,5 +89,15 @@ TEST_F(GLBindingsTest, MatrixStacksLogOverflowAndUnderflowPerStackAndRestoreTheS
                                               "Matrix stack empty"));
     // Every slot saved the moved world matrix; popping back restores it.
     EXPECT_FLOAT_EQ(m_Device.GetWorldMatrix().Get(0, 3), 7.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GLBindingsTest, RandomWriteTargetsNeedALiveComputeBuffer)
+{
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Graphics::"), 3u);  // drawing waits for script material passes
+    EXPECT_EQ(CallStaticForString("GLCalls", "RandomWrite"), "NullReferenceException 'GetRef'");
+    EXPECT_THAT(m_Device.calls, ::testing::ElementsAre("random write 2", "clear random writes"));
 }
 } // namespace

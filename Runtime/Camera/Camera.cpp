@@ -427,7 +427,12 @@ Matrix4x4f Camera::CalculateObliqueMatrix(const Vector4f& plane)
     Matrix4x4f projection = GetProjectionMatrix(), inverse;
     Matrix4x4f::InvertFull(projection, inverse);
     Vector4f q = Multiply(inverse, Vector4f(Sign(plane.x), Sign(plane.y), 1.0f, 1.0f));
-    float scale = 2.0f / (plane.x * q.x + plane.y * q.y + plane.z * q.z + plane.w * q.w);
+    const float along = plane.x * q.x + plane.y * q.y + plane.z * q.z + plane.w * q.w;
+    // A plane through the far corner's direction gives no usable near plane;
+    // the projection stays as it is rather than filling with infinities.
+    if (along == 0.0f)
+        return projection;
+    float scale = 2.0f / along;
     const float c[4] = {plane.x * scale, plane.y * scale, plane.z * scale, plane.w * scale};
     for (int column = 0; column < 4; ++column)
         projection.Get(2, column) = c[column] - projection.Get(3, column);

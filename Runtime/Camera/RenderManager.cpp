@@ -132,6 +132,18 @@ void RenderManager::RenderCameraWithCull(Camera& camera)
     results.SyncJobs();
 }
 
+void RenderManager::RenderCameraManually(Camera& camera)
+{
+    Camera* previous = GetCurrentCamera();
+    SetCurrentCamera(&camera);
+    CullResults results;
+    camera.Cull(results);
+    if (const RenderManagerHooks& hooks = GetRenderManagerHooks(); hooks.renderCamera != nullptr)
+        hooks.renderCamera(camera, results, kCameraRenderSetupTargetAndViewport);
+    results.SyncJobs();
+    SetCurrentCamera(previous);
+}
+
 void RenderManager::RenderOffscreenCameras()
 {
     m_InsideRenderOrCull = true;

@@ -71,6 +71,11 @@ public:
     void RemoveRenderable(Renderable& renderable);
     const std::multimap<int, Renderable*>& GetRenderables() const { return m_Renderables; }
 
+    // A script's render of one camera outside the frame's loop (the camera
+    // need not be enabled): current while it culls and draws, the previous
+    // current camera restored afterwards.
+    void RenderCameraManually(Camera& camera);
+
     Camera* GetCurrentCamera() const;
     void SetCurrentCamera(Camera* camera);
     bool IsRendering() const { return m_InsideRenderOrCull; }

@@ -39,3 +39,12 @@ size_t ScriptingInternalCallCount()
 {
     return RegisteredBindings().size();
 }
+
+size_t ScriptingInternalCallCount(const char* classPrefix)
+{
+    const auto& bindings = RegisteredBindings();
+    size_t count = 0;
+    for (auto it = bindings.lower_bound(classPrefix); it != bindings.end() && it->first.starts_with(classPrefix); ++it)
+        ++count;
+    return count;
+}

@@ -35,6 +35,8 @@ void ScriptingAddInternalCall(const char* name, const void* function);
 const void* ScriptingLookupInternalCall(const char* signature);
 // Number of distinct binding names registered so far.
 size_t ScriptingInternalCallCount();
+// Number of those whose name starts with `classPrefix` ("KyvexEngine.Camera::").
+size_t ScriptingInternalCallCount(const char* classPrefix);
 
 // The wrapper around a binding `Function`; see the header comment.
 template <auto Function>

@@ -12,14 +12,17 @@
 // Threading: main thread only; written during start-up and shutdown.
 
 #include <cstddef>
+#include <cstdint>
 
 class Object;
 namespace Kyvex
 {
 class Component;
+class GameObject;
 }
 class Matrix4x4f;
 class Mesh;
+class Ray;
 
 class IAudio
 {
@@ -80,12 +83,31 @@ public:
     virtual void* ConvertCollisionToManaged(void* nativeCollision) { return nullptr; }
 };
 
+// The 3D physics queries the player core itself uses.
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+    // Picking: the game object of the closest collider the ray (unit
+    // direction) meets within `distance` on the layers of `mask`, triggers
+    // as `queryTriggerInteraction` says (the hit's rigidbody's game object,
+    // when it has one); null when none.
+    virtual Kyvex::GameObject* PickGameObject(const Ray& ray, float distance, uint32_t mask, int queryTriggerInteraction)
+    {
+        return nullptr;
+    }
+};
+
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
     // The managed Collision2D of a native 2D collision (a managed object; null when none).
     virtual void* ConvertCollisionToManaged(void* nativeCollision) { return nullptr; }
+    // Picking: the game object of the first 2D collider the ray (unit
+    // direction) meets within `distance` on the layers of `mask` (the hit's
+    // rigidbody's, when it has one); null when none.
+    virtual Kyvex::GameObject* PickGameObject(const Ray& ray, float distance, uint32_t mask) { return nullptr; }
 };
 
 // Custom property bindings of animation curves: a binding reads and writes
@@ -121,7 +143,6 @@ public:
 KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
 KYVEX_OPAQUE_MODULE_INTERFACE(IEnlighten)
 KYVEX_OPAQUE_MODULE_INTERFACE(IIMGUI)
-KYVEX_OPAQUE_MODULE_INTERFACE(IRaycast)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainManager)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
 KYVEX_OPAQUE_MODULE_INTERFACE(IUmbra)

@@ -1,13 +1,20 @@
-// Bindings of KyvexEngine.Camera: the view settings, screen and world
-// conversions, the main camera and the render manager's cameras (the
-// current one, the count and the filled array). A rendering path set from script is clamped to
+// Bindings of KyvexEngine.Camera: the view and clear settings, matrices,
+// screen, viewport and world conversions, the main camera and the render
+// manager's cameras (the current one, the count and the filled array),
+// manual renders, the oblique projection and the picking raycasts of the
+// mouse-event dispatcher. A rendering path set from script is clamped to
 // -1..3 like a loaded one, so a camera never ends up on a path no loop draws.
+// A replacement shader is not yet passed on by a manual render: the render
+// loop has no replacement pass, so RenderWithShader draws like Render.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -16,7 +23,9 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -43,6 +52,50 @@ int Camera_get_renderingPath(ScriptingObjectPtr self) { return Self(self).GetRen
 void Camera_set_renderingPath(ScriptingObjectPtr self, int value) { Self(self).SetRenderingPath(value); }
 void Camera_get_rect(ScriptingObjectPtr self, Rectf* out) { *out = Self(self).GetNormalizedViewportRect(); }
 void Camera_set_rect(ScriptingObjectPtr self, const Rectf* value) { Self(self).SetNormalizedViewportRect(*value); }
+void Camera_get_pixelRect(ScriptingObjectPtr self, Rectf* out) { *out = Self(self).GetPixelRect(); }
+int Camera_get_clearFlags(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetClearFlags()); }
+void Camera_set_clearFlags(ScriptingObjectPtr self, int value) { Self(self).SetClearFlags(static_cast<uint32_t>(value)); }
+int Camera_get_depthTextureMode(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetDepthTextureMode()); }
+void Camera_set_depthTextureMode(ScriptingObjectPtr self, int value)
+{
+    Self(self).SetDepthTextureMode(static_cast<uint32_t>(value));
+}
+void Camera_get_backgroundColor(ScriptingObjectPtr self, ColorRGBAf* out) { *out = Self(self).GetBackgroundColor(); }
+void Camera_set_backgroundColor(ScriptingObjectPtr self, const ColorRGBAf* value) { Self(self).SetBackgroundColor(*value); }
+void Camera_get_worldToCameraMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetWorldToCameraMatrix(); }
+void Camera_set_worldToCameraMatrix(ScriptingObjectPtr self, const Matrix4x4f* value)
+{
+    Self(self).SetWorldToCameraMatrix(*value);
+}
+void Camera_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetProjectionMatrix(); }
+void Camera_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f* value) { Self(self).SetProjectionMatrix(*value); }
+
+// High dynamic range takes effect when the camera asks for it, its path is
+// not vertex-lit (which draws straight to the target) and the device can
+// render into half-float colour targets.
+uint8_t Camera_get_hdr(ScriptingObjectPtr self)
+{
+    constexpr int kVertexLitPath = 0, kHalfFloatColorFormat = 2;
+    const Camera& camera = Self(self);
+    return camera.GetHDR() && camera.GetRenderingPath() != kVertexLitPath &&
+           GetGpuCaps().supportsRenderTextureFormat[kHalfFloatColorFormat];
+}
+
+int RoundToPixel(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
+
+// Width and height of the pixel rectangle as rounded far edges minus the
+// rounded origin, so neighbouring viewports share their edge pixels.
+int Camera_get_pixelWidth(ScriptingObjectPtr self)
+{
+    const Rectf rect = Self(self).GetPixelRect();
+    return RoundToPixel(rect.x + rect.width) - RoundToPixel(rect.x);
+}
+
+int Camera_get_pixelHeight(ScriptingObjectPtr self)
+{
+    const Rectf rect = Self(self).GetPixelRect();
+    return RoundToPixel(rect.y + rect.height) - RoundToPixel(rect.y);
+}
 
 ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
 {
@@ -79,14 +132,28 @@ int Camera_GetAllCameras(ScriptingArrayPtr cameras)
     const int total = manager != nullptr ? manager->GetAllCameras(found.data(), static_cast<int>(length), &error) : 0;
     if (!error.empty())
         ScriptingRaiseArgumentException("%s", error.c_str());
-    for (size_t i = 0; i < length; ++i)
-        ScriptingArraySetObject(cameras, i, ScriptingWrapperFor(found[i]));
+    for (int i = 0; i < total; ++i)
+        ScriptingArraySetObject(cameras, static_cast<size_t>(i), ScriptingWrapperFor(found[static_cast<size_t>(i)]));
     return total;
 }
 
+// A missing source only logs; the receiver is then not even unwrapped.
 void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
 {
-    Self(self).CopyFrom(ScriptingGetNativeObject<Camera>(other));
+    Camera* source = ScriptingGetNativeObject<Camera>(other);
+    if (source == nullptr)
+    {
+        ErrorString("Camera to copy from must not be null");
+        return;
+    }
+    Self(self).CopyFrom(source);
+}
+
+void Camera_Render(ScriptingObjectPtr self) { GetRenderManager().RenderCameraManually(Self(self)); }
+
+void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr, ScriptingStringPtr)
+{
+    GetRenderManager().RenderCameraManually(Self(self));
 }
 
 Vector3f Camera_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f* position)
@@ -94,9 +161,63 @@ Vector3f Camera_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f* posi
     return Self(self).WorldToScreenPoint(*position);
 }
 
+Vector3f Camera_WorldToViewportPoint(ScriptingObjectPtr self, const Vector3f* position)
+{
+    return Self(self).WorldToViewportPoint(*position);
+}
+
+Vector3f Camera_ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f* position)
+{
+    return Self(self).ScreenToViewportPoint(*position);
+}
+
 Ray Camera_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position)
 {
     return Self(self).ScreenPointToRay(Vector2f(position->x, position->y));
+}
+
+Matrix4x4f Camera_CalculateObliqueMatrix(ScriptingObjectPtr self, const Vector4f* clipPlane)
+{
+    return Self(self).CalculateObliqueMatrix(*clipPlane);
+}
+
+// What a picking ray may hit: the camera's drawn layers that also take
+// events, never "Ignore Raycast". The managed layer-mask argument is not
+// consulted. Null when the distance is below the smallest float step or the
+// direction has no length.
+bool PickingRay(const Camera& camera, const Ray& ray, float distance, Ray* unit, uint32_t* mask)
+{
+    constexpr float kMinimumDistance = 1.1920929e-7f;  // 2^-23
+    constexpr float kMinimumDirectionLength = 1e-5f;
+    constexpr uint32_t kIgnoreRaycastLayerBit = 1u << 2;
+    const float length = Magnitude(ray.direction);
+    if (distance < kMinimumDistance || length <= kMinimumDirectionLength)
+        return false;
+    *unit = Ray(ray.origin, ray.direction / length);
+    *mask = camera.GetCullingMask() & camera.GetEventMask() & ~kIgnoreRaycastLayerBit;
+    return true;
+}
+
+ScriptingObjectPtr Camera_RaycastTry(ScriptingObjectPtr self, const Ray* ray, float distance, int, int queryTriggerInteraction)
+{
+    const Camera& camera = Self(self);
+    IRaycast* physics = GetIRaycast();
+    Ray unit;
+    uint32_t mask = 0;
+    if (physics == nullptr || !PickingRay(camera, *ray, distance, &unit, &mask))
+        return nullptr;
+    return ScriptingWrapperFor(physics->PickGameObject(unit, distance, mask, queryTriggerInteraction));
+}
+
+ScriptingObjectPtr Camera_RaycastTry2D(ScriptingObjectPtr self, const Ray* ray, float distance, int)
+{
+    const Camera& camera = Self(self);
+    IPhysics2D* physics = GetIPhysics2D();
+    Ray unit;
+    uint32_t mask = 0;
+    if (physics == nullptr || !PickingRay(camera, *ray, distance, &unit, &mask))
+        return nullptr;
+    return ScriptingWrapperFor(physics->PickGameObject(unit, distance, mask));
 }
 } // namespace
 
@@ -136,6 +257,27 @@ void RegisterCameraBindings()
         {"CopyFrom", SCRIPTING_BINDING(Camera_CopyFrom)},
         {"INTERNAL_CALL_WorldToScreenPoint", SCRIPTING_BINDING(Camera_WorldToScreenPoint)},
         {"INTERNAL_CALL_ScreenPointToRay", SCRIPTING_BINDING(Camera_ScreenPointToRay)},
+        {"INTERNAL_get_pixelRect", SCRIPTING_BINDING(Camera_get_pixelRect)},
+        {"get_pixelWidth", SCRIPTING_BINDING(Camera_get_pixelWidth)},
+        {"get_pixelHeight", SCRIPTING_BINDING(Camera_get_pixelHeight)},
+        {"get_clearFlags", SCRIPTING_BINDING(Camera_get_clearFlags)},
+        {"set_clearFlags", SCRIPTING_BINDING(Camera_set_clearFlags)},
+        {"get_depthTextureMode", SCRIPTING_BINDING(Camera_get_depthTextureMode)},
+        {"set_depthTextureMode", SCRIPTING_BINDING(Camera_set_depthTextureMode)},
+        {"INTERNAL_get_backgroundColor", SCRIPTING_BINDING(Camera_get_backgroundColor)},
+        {"INTERNAL_set_backgroundColor", SCRIPTING_BINDING(Camera_set_backgroundColor)},
+        {"INTERNAL_get_worldToCameraMatrix", SCRIPTING_BINDING(Camera_get_worldToCameraMatrix)},
+        {"INTERNAL_set_worldToCameraMatrix", SCRIPTING_BINDING(Camera_set_worldToCameraMatrix)},
+        {"INTERNAL_get_projectionMatrix", SCRIPTING_BINDING(Camera_get_projectionMatrix)},
+        {"INTERNAL_set_projectionMatrix", SCRIPTING_BINDING(Camera_set_projectionMatrix)},
+        {"get_hdr", SCRIPTING_BINDING(Camera_get_hdr)},
+        {"Render", SCRIPTING_BINDING(Camera_Render)},
+        {"RenderWithShader", SCRIPTING_BINDING(Camera_RenderWithShader)},
+        {"INTERNAL_CALL_WorldToViewportPoint", SCRIPTING_BINDING(Camera_WorldToViewportPoint)},
+        {"INTERNAL_CALL_ScreenToViewportPoint", SCRIPTING_BINDING(Camera_ScreenToViewportPoint)},
+        {"INTERNAL_CALL_CalculateObliqueMatrix", SCRIPTING_BINDING(Camera_CalculateObliqueMatrix)},
+        {"INTERNAL_CALL_RaycastTry", SCRIPTING_BINDING(Camera_RaycastTry)},
+        {"INTERNAL_CALL_RaycastTry2D", SCRIPTING_BINDING(Camera_RaycastTry2D)},
     };
     for (const auto& binding : bindings)
         ScriptingAddInternalCall((std::string("KyvexEngine.Camera::") + binding.name).c_str(), binding.function);

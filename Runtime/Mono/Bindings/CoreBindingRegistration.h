@@ -3,7 +3,10 @@
 // (script logging, the unhandled-exception report, the on-screen keyboard,
 // the records behind curves, gradients, styles and offsets, the scene
 // objects: Object, GameObject, Component, Transform, RectTransform, Camera;
-// the math value types: Vector3, Quaternion, Matrix4x4, Bounds; and the
+// the math value types: Vector3, Quaternion, Matrix4x4, Bounds; quality
+// settings and layer names, the screen, movies and vibration, immediate
+// drawing (GL), gizmos, textures, sprites, sorting layers, spherical
+// harmonics, meshes, mesh filters and renderers, shaders, Game Center; and the
 // engine services: time, random numbers, input, the application, loading
 // operations, downloads, bundles, resources, script data objects,
 // coroutine handles, compute buffers, displays, preferences, ads and the
@@ -40,6 +43,22 @@ void RegisterPlayerPrefsBindings();
 void RegisterAdsBindings();
 void RegisterSystemInfoBindings();
 void RegisterCameraBindings();
+void RegisterQualitySettingsBindings();
+void RegisterLayerMaskBindings();
+void RegisterScreenBindings();
+void RegisterHandheldBindings();
+void RegisterGLBindings();
+void RegisterGraphicsBindings();
+void RegisterGizmosBindings();
+void RegisterTextureBindings();
+void RegisterTexture2DBindings();
+void RegisterRenderTextureBindings();
+void RegisterSpriteBindings();
+void RegisterSphericalHarmonicsL2Bindings();
+void RegisterMeshBindings();
+void RegisterRendererBindings();
+void RegisterShaderBindings();
+void RegisterGameCenterBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

@@ -33,4 +33,20 @@ void RegisterAllInternalCalls()
     RegisterAdsBindings();
     RegisterSystemInfoBindings();
     RegisterCameraBindings();
+    RegisterQualitySettingsBindings();
+    RegisterLayerMaskBindings();
+    RegisterScreenBindings();
+    RegisterHandheldBindings();
+    RegisterGLBindings();
+    RegisterGraphicsBindings();
+    RegisterGizmosBindings();
+    RegisterTextureBindings();
+    RegisterTexture2DBindings();
+    RegisterRenderTextureBindings();
+    RegisterSpriteBindings();
+    RegisterSphericalHarmonicsL2Bindings();
+    RegisterMeshBindings();
+    RegisterRendererBindings();
+    RegisterShaderBindings();
+    RegisterGameCenterBindings();
 }

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using KyvexEngine;
 
 namespace KyvexTests
@@ -67,5 +68,101 @@ namespace KyvexTests
             a.CopyFrom(null);
             KyvexEngine.Object.DestroyImmediate(a.gameObject);
         }
-    }
+    
+        static string V(KyvexEngine.Vector3 v) { return v.x + "," + v.y + "," + v.z; }
+
+        // The main camera's pixel rectangle and the conversions through it.
+        public static string Pixels()
+        {
+            Camera c = Camera.main;
+            c.rect = new Rect(0.25f, 0, 0.5f, 1);
+            Rect p = c.pixelRect;
+            return p.x + "," + p.width + " size " + c.pixelWidth + "x" + c.pixelHeight + " viewport " +
+                   V(c.ScreenToViewportPoint(new KyvexEngine.Vector3(100, 50, 7)));
+        }
+
+        // Clear and depth settings, colour and matrices written and read back,
+        // and oblique projections (a plane with zero x and y; one that leaves
+        // nothing to divide by).
+        public static string Settings2()
+        {
+            Camera c = Make("S");
+            try
+            {
+                c.clearFlags = CameraClearFlags.Depth;
+                c.depthTextureMode = (DepthTextureMode)1;
+                c.backgroundColor = new Color(0.25f, 0.5f, 0.75f, 1);
+                Matrix4x4 m = Matrix4x4.identity;
+                m.m03 = 5;
+                c.worldToCameraMatrix = m;
+                c.projectionMatrix = m;
+                string text = (int)c.clearFlags + " " + (int)c.depthTextureMode + " " + c.backgroundColor.b + " view " +
+                              c.worldToCameraMatrix.m03 + " proj " + c.projectionMatrix.m03 + " hdr " + c.hdr;
+                c.projectionMatrix = Matrix4x4.identity;
+                Matrix4x4 o = c.CalculateObliqueMatrix(new Vector4(0, 0, 1, 0));
+                text += " oblique " + o.m20 + "," + o.m21 + "," + o.m22 + "," + o.m23;
+                Matrix4x4 same = c.CalculateObliqueMatrix(new Vector4(0, 0, 0, 0));
+                text += " zero " + same.m20 + "," + same.m21 + "," + same.m22 + "," + same.m23 + " kept " + c.projectionMatrix.m22;
+                return text;
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(c.gameObject);
+            }
+        }
+
+        static GameObject Pick(Camera c, string method, KyvexEngine.Vector3 direction, float distance)
+        {
+            MethodInfo m = typeof(Camera).GetMethod(method, BindingFlags.NonPublic | BindingFlags.Instance);
+            return (GameObject)m.Invoke(c, new object[] { new Ray(new KyvexEngine.Vector3(0, 0, 0), direction), distance, 1 });
+        }
+
+        // Picking through both raycasts: a tiny distance and a zero direction
+        // give null without asking physics; otherwise physics answers.
+        public static string Picks()
+        {
+            Camera c = Make("P");
+            try
+            {
+                c.cullingMask = 0xFF;
+                KyvexEngine.Vector3 forward = new KyvexEngine.Vector3(0, 0, 3);
+                Func<GameObject, string> name = g => g == null ? "null" : g.name;
+                return name(Pick(c, "RaycastTry", forward, 0)) + " " + name(Pick(c, "RaycastTry", new KyvexEngine.Vector3(0, 0, 0), 10)) +
+                       " " + name(Pick(c, "RaycastTry", forward, 10)) + " " + name(Pick(c, "RaycastTry2D", forward, 0)) + " " +
+                       name(Pick(c, "RaycastTry2D", forward, 10));
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(c.gameObject);
+            }
+        }
+
+        // A manual render while another camera is current.
+        public static string RenderBoth()
+        {
+            Camera c = Make("R");
+            try
+            {
+                c.enabled = false;
+                c.Render();
+                c.RenderWithShader(null, "RenderType");
+                return Camera.current == null ? "none" : Camera.current.name;
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(c.gameObject);
+            }
+        }
+
+        // A destroyed camera copying from nothing only logs.
+        public static string CopyFromNullOnDestroyed()
+        {
+            Camera a = Make("A"), b = Make("B");
+            KyvexEngine.Object.DestroyImmediate(a.gameObject);
+            string text = SceneCalls.Try(() => { a.CopyFrom(null); return "logged"; }) + " then " +
+                          SceneCalls.Try(() => { a.CopyFrom(b); return "copied"; });
+            KyvexEngine.Object.DestroyImmediate(b.gameObject);
+            return text;
+        }
+}
 }

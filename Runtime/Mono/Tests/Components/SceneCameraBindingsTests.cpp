@@ -8,13 +8,97 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+#include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 
 namespace
 {
 class SceneCameraBindingsTest : public MonoBehaviourTest
 {
 };
+
+// Physics that answers every picking ray with one game object and keeps
+// the mask it was asked with.
+struct PickingPhysics : IRaycast, IPhysics2D
+{
+    Kyvex::GameObject* hit = nullptr;
+    std::vector<uint32_t> masks;
+    std::vector<float> directionLengths;
+
+    Kyvex::GameObject* Pick(const Ray& ray, uint32_t mask)
+    {
+        masks.push_back(mask);
+        directionLengths.push_back(Magnitude(ray.direction));
+        return hit;
+    }
+    Kyvex::GameObject* PickGameObject(const Ray& ray, float, uint32_t mask, int) override { return Pick(ray, mask); }
+    Kyvex::GameObject* PickGameObject(const Ray& ray, float, uint32_t mask) override { return Pick(ray, mask); }
+};
+
+TEST_F(SceneCameraBindingsTest, RegistersEveryCameraMember)
+{
+    // The managed class's members plus the rendering-path getter it reads.
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Camera::"), 50u);
+}
+
+TEST_F(SceneCameraBindingsTest, PixelRectAndViewportFollowTheTargetSize)
+{
+    constexpr uint16_t kMainCameraTag = 5;
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    AddComponentsByName(gameObject, "Camera", nullptr);
+    gameObject.SetTag(kMainCameraTag);
+    gameObject.QueryComponent<Camera>()->SetTargetSurfaceSize(200, 100);
+    EXPECT_EQ(CallStaticForString("CameraCalls", "Pixels"), "50,100 size 100x100 viewport 0.5,0.5,7");
+}
+
+TEST_F(SceneCameraBindingsTest, ClearSettingsMatricesAndObliqueProjections)
+{
+    // Explicit matrices read back; the oblique near plane of z = 0 through an
+    // identity projection; a plane that leaves nothing to divide by keeps it.
+    EXPECT_EQ(CallStaticForString("CameraCalls", "Settings2"),
+              "3 1 0.75 view 5 proj 5 hdr False oblique 0,0,2,-1 zero 0,0,1,0 kept 1");
+}
+
+TEST_F(SceneCameraBindingsTest, PickingRaysUseTheCameraMasksAndSkipDegenerateRays)
+{
+    PickingPhysics physics;
+    Kyvex::GameObject& target = NewGameObject(true);
+    target.SetName("Target");
+    physics.hit = &target;
+    EXPECT_EQ(CallStaticForString("CameraCalls", "Picks"), "null null null null null");  // no physics
+    SetIRaycast(&physics);
+    SetIPhysics2D(&physics);
+    const std::string picks = CallStaticForString("CameraCalls", "Picks");
+    SetIRaycast(nullptr);
+    SetIPhysics2D(nullptr);
+    EXPECT_EQ(picks, "null null Target null Target");
+    // Culling mask 0xFF with every event layer, "Ignore Raycast" cleared.
+    EXPECT_THAT(physics.masks, ::testing::ElementsAre(0xFBu, 0xFBu));
+    EXPECT_THAT(physics.directionLengths, ::testing::Each(::testing::FloatEq(1.0f)));
+}
+
+TEST_F(SceneCameraBindingsTest, ManualRendersDrawDisabledCamerasAndRestoreTheCurrentOne)
+{
+    static std::vector<std::string> drawn;
+    drawn.clear();
+    GetRenderManagerHooks().renderCamera = [](Camera& camera, CullResults&, int flags) {
+        drawn.push_back(camera.GetGameObject()->GetName() + std::string(" ") + std::to_string(flags));
+    };
+    const std::string current = CallStaticForString("CameraCalls", "RenderBoth");
+    GetRenderManagerHooks().renderCamera = nullptr;
+    EXPECT_EQ(current, "none");
+    EXPECT_THAT(drawn, ::testing::ElementsAre("R 2", "R 2"));
+}
+
+TEST_F(SceneCameraBindingsTest, CopyFromNothingOnADestroyedCameraOnlyLogs)
+{
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("CameraCalls", "CopyFromNullOnDestroyed"),
+              "logged then NullReferenceException ''");
+    ASSERT_FALSE(log.Entries().empty());
+    EXPECT_THAT(log.Entries().front().text, ::testing::StartsWith("Camera to copy from must not be null"));
+}
 
 TEST_F(SceneCameraBindingsTest, SettingsCamerasAndRaisedTexts)
 {

@@ -1,0 +1,95 @@
+// Bindings of KyvexEngine.Renderer: the enabled flag, the shared material
+// slots, world bounds and sorting. Instanced materials (material, materials)
+// come with the script material class's copies and are not bound yet.
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Shaders/Material.h"
+
+namespace
+{
+Renderer& Self(ScriptingObjectPtr self) { return ScriptingGetNativeReceiver<Renderer>(self); }
+
+uint8_t Renderer_get_enabled(ScriptingObjectPtr self) { return Self(self).GetEnabled(); }
+void Renderer_set_enabled(ScriptingObjectPtr self, uint8_t enabled) { Self(self).SetEnabled(enabled != 0); }
+
+ScriptingObjectPtr Renderer_get_sharedMaterial(ScriptingObjectPtr self)
+{
+    const Renderer& renderer = Self(self);
+    return renderer.GetMaterialCount() == 0 ? nullptr : ScriptingWrapperForInstanceID(renderer.GetMaterial(0));
+}
+
+// Slot 0 takes the script object's instance ID as it is; other slots stay.
+void Renderer_set_sharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
+{
+    Renderer& renderer = Self(self);
+    if (renderer.GetMaterialCount() < 1)
+        renderer.SetMaterialCount(1);
+    renderer.SetMaterialUnchecked(ScriptingObjectGetInstanceID(material), 0);
+}
+
+// One slot per element, each the element's material or none.
+void Renderer_set_sharedMaterials(ScriptingObjectPtr self, ScriptingArrayPtr materials)
+{
+    if (materials == nullptr)
+        ScriptingRaiseNullException("material array is null");
+    Renderer& renderer = Self(self);
+    const uint32_t count = ScriptingArrayLength(materials);
+    renderer.SetMaterialCount(static_cast<int>(count));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        PPtr<Kyvex::Material> reference;
+        reference.SetInstanceID(ScriptingObjectGetInstanceID(ScriptingArrayGetObject(materials, i)));
+        const Kyvex::Material* material = reference.Resolve();
+        renderer.SetMaterialUnchecked(material != nullptr ? material->GetInstanceID() : 0, static_cast<int>(i));
+    }
+}
+
+// The bounds of the game object's first renderer; all zeros when it has
+// none or an empty box.
+void Renderer_get_bounds(ScriptingObjectPtr self, AABB* out)
+{
+    *out = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    Kyvex::GameObject* gameObject = Self(self).GetGameObject();
+    auto* first = gameObject != nullptr ? static_cast<Renderer*>(gameObject->QueryComponentOfClass(Renderer::kClassID)) : nullptr;
+    if (first == nullptr)
+        return;
+    AABB bounds;
+    first->GetWorldAABB(bounds);
+    if (bounds.m_Extent.x != 0 || bounds.m_Extent.y != 0 || bounds.m_Extent.z != 0)
+        *out = bounds;
+}
+
+int Renderer_get_sortingLayerID(ScriptingObjectPtr self) { return Self(self).GetSortingLayerID(); }
+int Renderer_get_sortingOrder(ScriptingObjectPtr self) { return Self(self).GetSortingOrder(); }
+} // namespace
+
+void RegisterRendererBindings()
+{
+    const struct
+    {
+        const char* name;
+        const void* function;
+    } bindings[] = {
+        {"get_enabled", SCRIPTING_BINDING(Renderer_get_enabled)},
+        {"set_enabled", SCRIPTING_BINDING(Renderer_set_enabled)},
+        {"set_material", SCRIPTING_BINDING(Renderer_set_sharedMaterial)},
+        {"get_sharedMaterial", SCRIPTING_BINDING(Renderer_get_sharedMaterial)},
+        {"set_sharedMaterial", SCRIPTING_BINDING(Renderer_set_sharedMaterial)},
+        {"set_sharedMaterials", SCRIPTING_BINDING(Renderer_set_sharedMaterials)},
+        {"INTERNAL_get_bounds", SCRIPTING_BINDING(Renderer_get_bounds)},
+        {"get_sortingLayerID", SCRIPTING_BINDING(Renderer_get_sortingLayerID)},
+        {"get_sortingOrder", SCRIPTING_BINDING(Renderer_get_sortingOrder)},
+    };
+    for (const auto& binding : bindings)
+        ScriptingAddInternalCall((std::string("KyvexEngine.Renderer::") + binding.name).c_str(), binding.function);
+}

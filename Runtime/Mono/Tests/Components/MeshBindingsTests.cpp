@@ -1,0 +1,98 @@
+// The mesh and mesh-filter bindings over real meshes, driven from script
+// code (MeshBindingScripts.cs).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+
+namespace
+{
+class MeshBindingsTest : public MonoBehaviourTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
+            RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, nullptr, nullptr, nullptr);
+        }
+        registered = true;
+        MonoBehaviourTest::SetUpTestSuite();
+    }
+
+    static Mesh& NewMesh(const char* name)
+    {
+        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, kMemBaseObject));
+        mesh->ResetToDefaults();
+        mesh->SetName(name);
+        return *mesh;
+    }
+
+    static std::vector<std::string> LoggedTexts(const LogCapture& log)
+    {
+        std::vector<std::string> texts;
+        for (const CapturedLog& entry : log.Entries())
+            texts.push_back(entry.text.substr(0, entry.text.find('\n')));
+        return texts;
+    }
+};
+
+TEST_F(MeshBindingsTest, EachClassRegistersItsMembers)
+{
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Mesh::"), 24u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.MeshFilter::"), 4u);
+}
+
+TEST_F(MeshBindingsTest, AScriptMeshIsBuiltFromListsAndArraysAndReadBack)
+{
+    // Missing channels read as empty arrays; a null uv list removes the set.
+    EXPECT_EQ(CallStaticForString("MeshCalls", "Build"),
+              "3 x 2 uv 3 uv2 0 normals 0 tris 0,1,2 sub0 3 normals 3 z 1 size 2 uv2 3 uv2 0 colors 0 tangents 0");
+}
+
+TEST_F(MeshBindingsTest, ANonReadableMeshLogsEachRefusalByNameAndReadsEmpty)
+{
+    Mesh& rock = NewMesh("Rock");
+    rock.SetIsReadable(false);
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("MeshCalls", "Read", {ScriptingWrapperFor(&rock)}), "0 0 0");
+    EXPECT_THAT(LoggedTexts(log), ::testing::ElementsAre("Not allowed to access vertices on mesh 'Rock'",
+                                                         "Not allowed to access triangles on mesh 'Rock'",
+                                                         "Not allowed to access uv on mesh 'Rock'"));
+    DeleteSingleObject(&rock);
+}
+
+TEST_F(MeshBindingsTest, SettingTrianglesLeavesOneSubMesh)
+{
+    Mesh& mesh = NewMesh("Three");
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    ASSERT_TRUE(mesh.SetVertices(positions, 3));
+    mesh.SetSubMeshCount(3);
+    CallStatic("MeshCalls", "SetTriangles", {ScriptingWrapperFor(&mesh)});
+    EXPECT_EQ(mesh.GetSubMeshCount(), 1u);
+    std::vector<UInt32> indices;
+    mesh.GetIndices(indices, 0);
+    EXPECT_THAT(indices, ::testing::ElementsAre(0u, 1u, 2u));
+    DeleteSingleObject(&mesh);
+}
+
+TEST_F(MeshBindingsTest, AFilterSharesAMeshAndMakesItsOwnInstanceOnce)
+{
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    AddComponentsByName(gameObject, "MeshFilter", nullptr);
+    Mesh& rock = NewMesh("Rock");
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    ASSERT_TRUE(rock.SetVertices(positions, 3));  // an empty mesh would be taken over, not copied
+    EXPECT_EQ(CallStaticForString("MeshCalls", "Filter",
+                                  {ScriptingWrapperFor(gameObject.QueryComponent<MeshFilter>()), ScriptingWrapperFor(&rock)}),
+              "Rock own Rock Instance shared Rock Instance same True cleared True");
+    DeleteSingleObject(&rock);
+}
+} // namespace

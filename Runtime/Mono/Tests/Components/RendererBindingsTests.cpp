@@ -1,0 +1,99 @@
+// The renderer bindings over a mesh renderer, driven from script code
+// (RendererBindingScripts.cs).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+class RendererBindingsTest : public MonoBehaviourTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (auto [classID, registerClass] : {std::pair{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
+                                              std::pair{Mesh::kClassID, &Mesh::RegisterClass},
+                                              std::pair{MeshRenderer::kClassID, &MeshRenderer::RegisterClass}})
+            if (!FindClassInfo(classID))
+                RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
+        MonoBehaviourTest::SetUpTestSuite();
+    }
+
+    static Kyvex::Material& NewMaterial(const char* name)
+    {
+        auto* material = static_cast<Kyvex::Material*>(Object::CreateByClassID(Kyvex::Material::kClassID, 0, kMemBaseObject));
+        material->ResetToDefaults();
+        material->SetName(name);
+        return *material;
+    }
+};
+
+TEST_F(RendererBindingsTest, SharedMaterialSlotsSortingAndBounds)
+{
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    AddComponentsByName(gameObject, "MeshRenderer", nullptr);
+    auto* renderer = gameObject.QueryComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetSortingOrder(static_cast<int16_t>(0xFFFF));
+    Kyvex::Material& a = NewMaterial("A");
+    Kyvex::Material& b = NewMaterial("B");
+    // Setting slot 0 keeps the other two; two elements leave two slots, the
+    // missing material none.
+    EXPECT_EQ(CallStaticForString("RendererCalls", "Slots",
+                                  {ScriptingWrapperFor(renderer), ScriptingWrapperFor(&a), ScriptingWrapperFor(&b)}),
+              "first none then B then A then B NullReferenceException 'material array is null' order -1 layer 0 "
+              "enabled False size 0");
+    ASSERT_EQ(renderer->GetMaterialCount(), 2);
+    EXPECT_EQ(renderer->GetMaterial(1), 0);
+    DeleteSingleObject(&a);
+    DeleteSingleObject(&b);
+}
+
+TEST_F(RendererBindingsTest, ThreeSlotsStayWhenTheFirstIsReplaced)
+{
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    AddComponentsByName(gameObject, "MeshRenderer", nullptr);
+    auto* renderer = gameObject.QueryComponent<MeshRenderer>();
+    Kyvex::Material& a = NewMaterial("A");
+    Kyvex::Material& b = NewMaterial("B");
+    renderer->SetMaterialCount(3);
+    for (int slot = 0; slot < 3; ++slot)
+        renderer->SetMaterialUnchecked(a.GetInstanceID(), slot);
+    CallStatic("RendererCalls", "SetFirst", {ScriptingWrapperFor(renderer), ScriptingWrapperFor(&b)});
+    ASSERT_EQ(renderer->GetMaterialCount(), 3);
+    EXPECT_EQ(renderer->GetMaterial(0), b.GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterial(1), a.GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterial(2), a.GetInstanceID());
+    DeleteSingleObject(&a);
+    DeleteSingleObject(&b);
+}
+
+TEST_F(RendererBindingsTest, ShaderPropertyIDsKeywordsAndLookups)
+{
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Shader::"), 6u);
+    EXPECT_EQ(CallStaticForString("ShaderCalls", "Properties"), "-1 True True True find True");
+    const int keyword = GetOrCreateShaderKeyword("KYVEX_SCRIPT_KEYWORD");
+    bool enable = true;
+    CallStatic("ShaderCalls", "Keyword", {&enable});
+    EXPECT_TRUE(GetGlobalShaderState().keywords.IsEnabled(keyword));
+    enable = false;
+    CallStatic("ShaderCalls", "Keyword", {&enable});
+    EXPECT_FALSE(GetGlobalShaderState().keywords.IsEnabled(keyword));
+}
+
+TEST_F(RendererBindingsTest, RegistersTheSharedMaterialMembers)
+{
+    // get_material and get_materials wait for per-renderer material copies.
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Renderer::"), 9u);
+}
+} // namespace

@@ -173,7 +173,6 @@ protected:
     Finish<kGfxCmd_SetShadersMainThread>();
 
     auto* vertices = new ThreadedVertexBuffer;
-    auto* declaration = new ThreadedVertexDeclaration;
     Send<kGfxCmd_CreateVertexBuffer>(vertices);
     const uint32_t size = uint32_t(kTriangle.size() * sizeof(float));
     BeginGfxCommand<kGfxCmd_UpdateVertexBuffer>(stream, GfxCmdUpdateBuffer{vertices, 0, 0, size, 0, 1});
@@ -181,6 +180,7 @@ protected:
     Finish<kGfxCmd_UpdateVertexBuffer>();
     GfxCmdVertexDescription description = {};
     description.channels[0] = {0, 0, 0, 3};
+    auto* declaration = new ThreadedVertexDeclaration(description.channels);
     Send<kGfxCmd_GetVertexDeclaration>(declaration, description);
     GfxCmdDrawBuffers draw = {nullptr, 1, 1, declaration, output.GetOrCreateChannelBindings()};
     const GfxCmdVertexStream vertexStream{vertices, 12, 0};
@@ -276,7 +276,8 @@ TEST_F(WorkerTest, RenderTargetsWithoutARealSurfaceBindTheBackBuffer)
   Start(false);
   TestRenderTexture texture(8, 8);
   ThreadedRenderSurface failed;  // creation failed: no real surface
-  ThreadedRenderSurface working{texture.surface};
+  ThreadedRenderSurface working;
+  working.real = texture.surface;
   struct Case
   {
     ThreadedRenderSurface* color;

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Textures/Image/Image.h"
 
 namespace
 {
@@ -324,7 +325,8 @@ class DeviceUnderTest
 public:
   explicit DeviceUnderTest(uint32_t flags)
   {
-    device.reset(CreateClientGfxDevice(kGfxRendererOpenGLES3x, flags));
+    const int renderer = GetGfxHostRenderingAPI() == 2 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x;
+    device.reset(CreateClientGfxDevice(renderer, flags));
     if (device == nullptr)
       return;
     SetGfxDevice(device.get());
@@ -362,7 +364,9 @@ void BindColorProgram(GfxDevice& device, GpuProgram* program, CreateGpuProgramOu
     device.SetShadersMainThread(programs, params, Sheet().Sheet());
 }
 
-// Clears, a scissored clear, a buffer draw and a dynamic-buffer draw.
+// Clears, a scissored clear, a buffer draw, a dynamic-buffer draw and an
+// immediate-mode draw into the back buffer, then a render texture cleared,
+// drawn into and read back; the back buffer's pixels, then the texture's.
 Image RenderScene(GfxDevice& device)
 {
   RenderTargetSetup backBuffer;
@@ -404,9 +408,34 @@ Image RenderScene(GfxDevice& device)
   vbo.ReleaseChunk(chunk, 3, 0);
   vbo.DrawChunk(chunk, bindings, declaration, 12, 0, 0, 0, 0);
 
+  SetColor(1, 0, 1, 1);
+  BindColorProgram(device, program, output);
+  device.ImmediateBegin(kPrimitiveTriangles, &bindings);
+  device.ImmediateVertex(-1, 1, 0);
+  device.ImmediateVertex(0, 1, 0);
+  device.ImmediateVertex(-1, 0, 0);
+  device.ImmediateEnd();
+
   Image pixels(kPixels);
   EXPECT_TRUE(device.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
                                        reinterpret_cast<uint8_t*>(pixels.data())));
+
+  constexpr int kTextureSize = 8;
+  RenderSurfaceHandle surface =
+      device.CreateRenderColorSurface(device.CreateTextureID(), kTextureSize, kTextureSize, 1, 1, 2, 0, 0);
+  RenderTargetSetup texture;
+  InitRenderTargetSetup(texture, surface, nullptr);
+  device.SetRenderTargets(texture);
+  device.Clear(kClearColor, kGreen, 1, 0);
+  SetColor(0, 0, 1, 1);
+  BindColorProgram(device, program, output);
+  device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  ::Image image(kTextureSize, kTextureSize, kTexFormatRGBA32);
+  EXPECT_TRUE(device.ReadbackTexture(image, 0, 0, kTextureSize, kTextureSize, 0, 0));
+  const auto* texels = reinterpret_cast<const uint32_t*>(image.GetImageData());
+  pixels.insert(pixels.end(), texels, texels + kTextureSize * kTextureSize);
+  device.SetRenderTargets(backBuffer);
+  device.DestroyRenderSurface(surface);
   device.DeleteVertexBuffer(vertices);
   device.FinishRendering();
   device.DestroyGpuProgram(program);
@@ -425,6 +454,9 @@ TEST(GfxDeviceClientOnDevice, DirectAndThreadedClientsDrawWhatTheDeviceDraws)
   EXPECT_EQ(reference[kPixels - 1], Rgba(255, 255, 0));            // the dynamic-buffer draw
   EXPECT_EQ(reference[6 * kBackBufferSize + 10], Rgba(0, 255, 0)); // the scissored clear
   EXPECT_EQ(reference[4 * kBackBufferSize + 12], Rgba(51, 102, 153)); // the clear
+  EXPECT_EQ(reference[15 * kBackBufferSize], Rgba(255, 0, 255));     // the immediate-mode draw
+  EXPECT_EQ(reference[kPixels], Rgba(0, 0, 255));                      // the texture's draw
+  EXPECT_EQ(reference.back(), Rgba(0, 255, 0));                        // the texture's clear
 
   {
     DeviceUnderTest direct(0);

@@ -1156,4 +1156,8 @@ void GfxDeviceWorker::RunCommand(CrossThreadStreamBuffer& reader)
   else
     ReportUnhandledCommand(GetLastCommandID(), static_cast<int32_t>(id), reader);
   s_LastCommandID.store(static_cast<int32_t>(id), std::memory_order_relaxed);
+  // Every command read hands its ring space back, so a writer waiting for
+  // room never waits on commands that were already executed.
+  if (&reader == m_MainStream)
+    reader.ReleaseRead();
 }

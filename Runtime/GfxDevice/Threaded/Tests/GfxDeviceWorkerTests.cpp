@@ -217,6 +217,19 @@ TEST_F(SceneTest, StreamReplaysAsDirectCallsWithoutAndWithTheThread)
   EXPECT_EQ(RenderSceneStream(), direct);
 }
 
+TEST_F(WorkerTest, CommandsWithoutReleaseStillFreeTheirRingSpace)
+{
+  Start(true);
+  // Many times the ring's size of published commands that release nothing themselves.
+  for (int i = 0; i < 4000; ++i)
+  {
+    Send<kGfxCmd_SetWorldMatrix>(Matrix4x4f());
+    stream.CommitWrite();
+  }
+  Send<kGfxCmd_FinishRendering>();
+  EXPECT_GT(stream.GetReadStreamPosition(), 4 * (1u << 16));
+}
+
 TEST_F(WorkerTest, UnknownIDIsReportedAndTheNextCommandRuns)
 {
   Start(false);

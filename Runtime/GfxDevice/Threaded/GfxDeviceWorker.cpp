@@ -131,15 +131,6 @@ void GfxDeviceWorker::WaitForCPUFence(int32_t fence)
     m_FenceSemaphore.WaitForSignal();
 }
 
-void GfxDeviceWorker::WaitForIssuedCPUFence(int32_t issued, int32_t fence)
-{
-  // Signed differences keep the comparisons right across the counters' wrap.
-  if (static_cast<int32_t>(static_cast<uint32_t>(fence) - static_cast<uint32_t>(issued)) < 1)
-    WaitForCPUFence(fence);
-  else
-    ErrorString("CPU fence is invalid or very old!");
-}
-
 void GfxDeviceWorker::GetStatsSnapshot(GfxDeviceStats& destination)
 {
   Mutex::AutoLock lock(m_StatsMutex);

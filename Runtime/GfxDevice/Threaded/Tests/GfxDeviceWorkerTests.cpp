@@ -404,16 +404,13 @@ TEST_F(WorkerTest, RepliesPresentsFencesAndWaitTime)
   Send<kGfxCmd_BeginFrame>();
   Send<kGfxCmd_EndFrame>();
 
-  // Fences: a passed fence returns at once; a later one after its command;
-  // one beyond every issued fence is refused.
+  // Fences: a later one returns after its command, a passed one at once
+  // (the client refuses fences it never issued).
   Send<kGfxCmd_InsertCPUFence>();
-  worker->WaitForIssuedCPUFence(1, 1);
+  worker->WaitForCPUFence(1);
   EXPECT_EQ(worker->GetCompletedFences(), 1);
-  worker->WaitForIssuedCPUFence(1, 1);
-  worker->WaitForIssuedCPUFence(1, 0);
-  ConsoleCapture capture;
-  worker->WaitForIssuedCPUFence(1, 2);
-  EXPECT_NE(capture.Text().find("CPU fence is invalid or very old!"), std::string::npos);
+  worker->WaitForCPUFence(1);
+  worker->WaitForCPUFence(0);
 
   // The frame: the worker sleeps on the stream for 20 ms between the two
   // statistics commands; the render time of a 50 ms frame leaves that out.

@@ -40,6 +40,8 @@ public:
   void EndFrameTimer();
   // Takes time the render thread spent waiting for work out of the frame's
   // render time (seconds).
+  // Between BeginFrameTimer and EndFrameTimer.
+  bool IsCollecting() const { return m_InsideFrame; }
   void SubtractRenderTime(double seconds) { m_FrameRenderTime -= static_cast<float>(seconds); }
   // The clock the frame timer reads (seconds); null restores
   // GetTimeSinceStartup. Set it before the render thread starts.

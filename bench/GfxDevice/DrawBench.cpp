@@ -1,7 +1,8 @@
 // Draws of a small mesh through the OpenGL ES device (a world matrix and a
 // DrawBuffers per object) beside the same draws made straight to GL (the
 // matrix product on the CPU, one uniform and one draw call per object), on
-// one Mesa context.
+// one Mesa context; then the device's draws made through a threaded device
+// client, whose main-thread (CPU) time is compared with the device's.
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +14,10 @@
 #include "Kits/HostOS/Graphics/EaglContext.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/HostGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 
 namespace
 {
@@ -56,6 +59,12 @@ GfxDeviceGLES& Device()
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
     context->renderbufferStorageFromDrawable(drawable);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    // The context moves to a threaded client's worker thread through these.
+    GLESHostHooks hooks;
+    hooks.acquireContext = [] { return hostos::EaglContext::setCurrentContext(context.get()); };
+    hooks.releaseContext = [] { hostos::EaglContext::setCurrentContext(nullptr); };
+    hooks.currentContext = []() -> void* { return hostos::EaglContext::currentContext(); };
+    SetGLESHostHooks(hooks);
     InitializeGfxDevice();
     BuildBuiltinParamNameIndex();  // programs find their built-in matrices by name
     static_cast<GfxDeviceGLES&>(GetGfxDevice()).DescribeBackBuffer(kTargetSize, kTargetSize);
@@ -63,13 +72,13 @@ GfxDeviceGLES& Device()
   return static_cast<GfxDeviceGLES&>(GetGfxDevice());
 }
 
-void ThroughDevice(benchmark::State& state)
+// The frame loop of draws, on any device (the real one or a client).
+void DrawFrames(benchmark::State& state, GfxDevice& device)
 {
-  GfxDeviceGLES& device = Device();
   CreateGpuProgramOutput output;
   const std::string snippet = std::string("!!GLES3\n#ifdef VERTEX\n") + kVertexText + "#endif\n#ifdef FRAGMENT\n" +
                               kFragmentText + "#endif\n";
-  std::unique_ptr<GpuProgram> program(device.CreateGpuProgram(snippet.c_str(), output));
+  GpuProgram* program = device.CreateGpuProgram(snippet.c_str(), output);
   VertexBuffer* vertices = device.CreateVertexBuffer();
   device.UpdateVertexBuffer(vertices, 0, 0, sizeof(kTriangle), kTriangle, 0);
   ChannelInfo channels[kVertexChannelCount] = {};
@@ -81,15 +90,19 @@ void ThroughDevice(benchmark::State& state)
   const std::vector<Matrix4x4f> worlds = WorldMatrices();
   std::vector<uint8_t> values;
   output.GetOrCreateParams().PrepareValues(nullptr, nullptr, values, 0, nullptr, nullptr);
-  GpuProgram* programs[kShaderStageCount] = {nullptr, program.get()};
+  GpuProgram* programs[kShaderStageCount] = {nullptr, program};
   const GpuProgramParameters* params[kShaderStageCount] = {nullptr, output.params};
   const uint8_t* buffers[kShaderStageCount] = {nullptr, values.data()};
+  auto* real = dynamic_cast<GfxThreadableDevice*>(&device);
   device.SetViewMatrix(Matrix4x4f());
   device.SetProjectionMatrix(Matrix4x4f());
   for (auto _ : state)
   {
     device.BeginFrame();
-    device.SetShadersThreadable(programs, params, buffers);
+    if (real != nullptr)
+      real->SetShadersThreadable(programs, params, buffers);
+    else
+      device.SetShadersMainThread(programs, params, nullptr);
     for (const Matrix4x4f& world : worlds)
     {
       device.SetWorldMatrix(world);
@@ -100,7 +113,10 @@ void ThroughDevice(benchmark::State& state)
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kDraws);
   device.DeleteVertexBuffer(vertices);
+  device.DestroyGpuProgram(program);
 }
+
+void ThroughDevice(benchmark::State& state) { DrawFrames(state, Device()); }
 BENCHMARK(ThroughDevice)->Name("DrawSmallMesh/GfxDevice")->Unit(benchmark::kMicrosecond);
 
 GLuint CompileProgram()
@@ -153,4 +169,34 @@ void StraightToGLES(benchmark::State& state)
   device.InvalidateState();
 }
 BENCHMARK(StraightToGLES)->Name("DrawSmallMesh/GLES")->Unit(benchmark::kMicrosecond);
+
+// The same frames through a threaded client, made once in front of a new
+// device after the direct one is destroyed, and kept for the process's life
+// (its worker thread ends with the process).
+GfxDevice* ThreadedClient()
+{
+  static GfxDevice* client = nullptr;
+  if (client != nullptr)
+    return client;
+  Device();
+  DestroyGfxDevice();
+  client = CreateClientGfxDevice(kGfxRendererOpenGLES3x, kClientDeviceThreaded);
+  if (client == nullptr)
+    return nullptr;
+  SetGfxDevice(client);
+  client->AcquireThreadContext();
+  static_cast<GfxDeviceGLES*>(static_cast<GfxDeviceClient*>(client)->GetRealDevice())
+      ->DescribeBackBuffer(kTargetSize, kTargetSize);
+  client->ReleaseThreadContext();
+  return client;
+}
+
+void ThroughThreadedClient(benchmark::State& state)
+{
+  GfxDevice* client = ThreadedClient();
+  if (client == nullptr)
+    return state.SkipWithError("no device client");
+  DrawFrames(state, *client);
+}
+BENCHMARK(ThroughThreadedClient)->Name("DrawSmallMesh/ThreadedClient")->Unit(benchmark::kMicrosecond);
 } // namespace

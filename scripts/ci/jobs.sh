@@ -3,8 +3,8 @@
 # workers, threaded ring traffic across the 32-bit counter wrap), the
 # graphics device's geometry jobs and the threaded device (command stream
 # and worker thread on the Mesa device: context hand-over, replies, present
-# pacing, fences) under ThreadSanitizer. Only those three test executables
-# are built.
+# pacing, fences; the direct and threaded device clients) under
+# ThreadSanitizer. Only those three test executables are built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -69,6 +69,8 @@ public:
   double GetWriterWaitTime() const { return m_WriterWaitTime; }
   // Restarts the reader's wait-time sum (per-frame statistics); reader side.
   void ResetReaderWaitTime() { m_ReaderWaitTime = 0.0; }
+  // The same for the writer's sum; writer side.
+  void ResetWriterWaitTime() { m_WriterWaitTime = 0.0; }
 
   // Writer side. Reserves size bytes (padded to 4) at the given alignment
   // and answers where to write them; invisible to the reader until

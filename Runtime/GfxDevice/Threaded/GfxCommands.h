@@ -16,6 +16,7 @@
 
 #include "Runtime/Foundation/Jobs/CrossThreadStreamBuffer.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderServices.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDeviceObjects.h"
@@ -205,6 +206,19 @@ struct GfxCmdImmediateBegin // the channel bindings follow when hasBindings is s
   uint32_t shape;
   uint32_t hasBindings; // bit 0
 };
+struct GfxCmdDynamicVBOReleaseChunk // then the vertex bytes, then the index bytes when indexCount is not 0 (streamed)
+{
+  uint32_t stride, vertexCount, indexCount, renderMode;
+  uint64_t chunkRecord; // the chunk's record handle, taken by the client
+};
+static_assert(sizeof(GfxCmdDynamicVBOReleaseChunk) == 24);
+struct GfxCmdDynamicVBODrawChunk
+{
+  VertexChannelBindings bindings; // the engine's own record, whole
+  ThreadedVertexDeclaration* declaration;
+  DynamicVBOChunk chunk;
+  uint32_t stride, firstVertex, vertexCount, firstIndex, indexCount;
+};
 
 // The command table: ID, name, publish mark, payload items in stream order.
 // A flag32 travels as int32_t, a byte4 as GfxCmdByte4, an address as a
@@ -296,6 +310,9 @@ struct GfxCmdImmediateBegin // the channel bindings follow when hasBindings is s
   X(10103, DeleteVertexBuffer, kGfxPublishAfter, ThreadedVertexBuffer*)                           \
   X(10104, GetVertexDeclaration, kGfxPublishAfter, ThreadedVertexDeclaration*, GfxCmdVertexDescription) \
   X(10105, DrawBuffers, kGfxPublishAfter, GfxCmdDrawBuffers)                                      \
+  X(10106, DynamicVBOReleaseChunk, kGfxPublishAfter, GfxCmdDynamicVBOReleaseChunk)              \
+  X(10107, DynamicVBODrawChunk, kGfxPublishAfter, GfxCmdDynamicVBODrawChunk)                      \
+  X(10108, DynamicVBOFrameHook, kGfxPublishAfter)                                                 \
   X(10117, AllocRenderSurface, kGfxPublishNone, ThreadedRenderSurface*, GfxCmdByte4)              \
   X(10118, CopyRenderSurfaceDesc, kGfxPublishNone, ThreadedRenderSurface*, ThreadedRenderSurface*) \
   X(10119, DeallocRenderSurface, kGfxPublishNone, ThreadedRenderSurface*)                         \

@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/Foundation/Threads/Atomic.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommands.h"
@@ -130,15 +131,6 @@ void GfxDeviceWorker::WaitForCPUFence(int32_t fence)
     m_FenceSemaphore.WaitForSignal();
 }
 
-void GfxDeviceWorker::WaitForIssuedCPUFence(int32_t issued, int32_t fence)
-{
-  // Signed differences keep the comparisons right across the counters' wrap.
-  if (static_cast<int32_t>(static_cast<uint32_t>(fence) - static_cast<uint32_t>(issued)) < 1)
-    WaitForCPUFence(fence);
-  else
-    ErrorString("CPU fence is invalid or very old!");
-}
-
 void GfxDeviceWorker::GetStatsSnapshot(GfxDeviceStats& destination)
 {
   Mutex::AutoLock lock(m_StatsMutex);
@@ -198,28 +190,28 @@ template <>
 void GfxDeviceWorker::Execute<kGfxCmd_CreateBlendState>(CrossThreadStreamBuffer& reader)
 {
   auto [record] = ReadGfxCommandItems<kGfxCmd_CreateBlendState>(reader);
-  record->real = m_RealDevice->CreateBlendState(record->description);
+  record->real = m_RealDevice->CreateBlendState(record->sourceState);
 }
 
 template <>
 void GfxDeviceWorker::Execute<kGfxCmd_CreateDepthState>(CrossThreadStreamBuffer& reader)
 {
   auto [record] = ReadGfxCommandItems<kGfxCmd_CreateDepthState>(reader);
-  record->real = m_RealDevice->CreateDepthState(record->description);
+  record->real = m_RealDevice->CreateDepthState(record->sourceState);
 }
 
 template <>
 void GfxDeviceWorker::Execute<kGfxCmd_CreateStencilState>(CrossThreadStreamBuffer& reader)
 {
   auto [record] = ReadGfxCommandItems<kGfxCmd_CreateStencilState>(reader);
-  record->real = m_RealDevice->CreateStencilState(record->description);
+  record->real = m_RealDevice->CreateStencilState(record->sourceState);
 }
 
 template <>
 void GfxDeviceWorker::Execute<kGfxCmd_CreateRasterState>(CrossThreadStreamBuffer& reader)
 {
   auto [record] = ReadGfxCommandItems<kGfxCmd_CreateRasterState>(reader);
-  record->real = m_RealDevice->CreateRasterState(record->description);
+  record->real = m_RealDevice->CreateRasterState(record->sourceState);
 }
 
 template <>
@@ -405,7 +397,7 @@ void GfxDeviceWorker::Execute<kGfxCmd_SetRenderTargets>(CrossThreadStreamBuffer&
   auto [targets] = ReadGfxCommandItems<kGfxCmd_SetRenderTargets>(reader);
   RenderTargetSetup setup = targets.setup;
   auto realSurface = [](RenderSurfaceHandle record) {
-    return record != nullptr ? reinterpret_cast<ThreadedRenderSurface*>(record)->real : nullptr;
+    return record != nullptr ? static_cast<ThreadedRenderSurface*>(record)->real : nullptr;
   };
   const int colorCount = std::clamp(setup.colorCount, 0, kMaxColorRenderTargets);
   for (int i = 0; i < colorCount; ++i)
@@ -641,6 +633,51 @@ void GfxDeviceWorker::Execute<kGfxCmd_DrawBuffers>(CrossThreadStreamBuffer& read
   IndexBuffer* indices = draw.indexBuffer != nullptr ? draw.indexBuffer->real : nullptr;
   m_RealDevice->DrawBuffers(indices, streams, streamCount, ranges, std::max(draw.rangeCount, 0),
                             draw.declaration->real, draw.bindings);
+}
+
+// --- Dynamic vertex buffer ----------------------------------------------------------
+
+// The chunk's bytes are consumed even when the real buffer gives no memory,
+// so the stream stays in step; such a chunk is neither released nor drawn.
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DynamicVBOReleaseChunk>(CrossThreadStreamBuffer& reader)
+{
+  auto [release] = ReadGfxCommandItems<kGfxCmd_DynamicVBOReleaseChunk>(reader);
+  DynamicVBO& vbo = m_RealDevice->GetDynamicVBO();
+  DynamicVBOChunk chunk;
+  chunk.record = release.chunkRecord;
+  const bool acquired = vbo.GetChunk(release.stride, release.vertexCount, release.indexCount,
+                                     static_cast<int>(release.renderMode), chunk);
+  auto readInto = [&](void* memory, uint32_t size) {
+    if (acquired && memory != nullptr)
+      reader.ReadStreamingData(memory, size, 4, kGfxStreamChunkSize);
+    else
+    {
+      m_Scratch.resize(size);
+      reader.ReadStreamingData(m_Scratch.data(), size, 4, kGfxStreamChunkSize);
+    }
+  };
+  readInto(chunk.vertices, release.vertexCount * release.stride);
+  if (release.indexCount != 0)
+    readInto(chunk.indices, release.indexCount * 2);
+  if (acquired)
+    vbo.ReleaseChunk(chunk, release.vertexCount, release.indexCount);
+  reader.ReleaseRead();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DynamicVBODrawChunk>(CrossThreadStreamBuffer& reader)
+{
+  auto [draw] = ReadGfxCommandItems<kGfxCmd_DynamicVBODrawChunk>(reader);
+  m_RealDevice->GetDynamicVBO().DrawChunk(draw.chunk, draw.bindings, draw.declaration->real, draw.stride,
+                                         draw.firstVertex, draw.vertexCount, draw.firstIndex, draw.indexCount);
+  reader.ReleaseRead();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DynamicVBOFrameHook>(CrossThreadStreamBuffer&)
+{
+  m_RealDevice->DynamicVBOFrameHook();
 }
 
 // --- Display lists, plug-ins and displays ----------------------------------------------
@@ -1110,4 +1147,8 @@ void GfxDeviceWorker::RunCommand(CrossThreadStreamBuffer& reader)
   else
     ReportUnhandledCommand(GetLastCommandID(), static_cast<int32_t>(id), reader);
   s_LastCommandID.store(static_cast<int32_t>(id), std::memory_order_relaxed);
+  // Every command read hands its ring space back, so a writer waiting for
+  // room never waits on commands that were already executed.
+  if (&reader == m_MainStream)
+    reader.ReleaseRead();
 }

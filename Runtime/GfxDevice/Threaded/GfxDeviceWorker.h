@@ -66,9 +66,6 @@ public:
   void WaitForPresent() { m_PresentSemaphore.WaitForSignal(); }
   // Waits until the fence has passed; returns at once for a passed fence.
   void WaitForCPUFence(int32_t fence);
-  // The client's fence wait: a fence beyond the `issued` ones is refused
-  // with a logged error instead of waiting forever.
-  void WaitForIssuedCPUFence(int32_t issued, int32_t fence);
   void GetStatsSnapshot(GfxDeviceStats& destination);
 
   GfxThreadableDevice* GetRealDevice() const { return m_RealDevice; }

@@ -8,43 +8,66 @@
 // client reads it only while it holds the graphics context (or without a
 // render thread). Records the worker frees (buffers, surfaces) are allocated
 // with new.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 
-class VertexDeclaration;
-
-// One distinct state description; the record begins with the description.
-template <class Description, class Real>
-struct ThreadedStateRecord
+// One distinct state description. Callers hold it as the device's state
+// object (its head is the description); `real` is the real device's.
+template <class Real>
+struct ThreadedStateRecord : Real
 {
-  Description description;
   const Real* real = nullptr;
 };
-using ThreadedBlendState = ThreadedStateRecord<GfxBlendState, DeviceBlendState>;
-using ThreadedDepthState = ThreadedStateRecord<GfxDepthState, DeviceDepthState>;
-using ThreadedStencilState = ThreadedStateRecord<GfxStencilState, DeviceStencilState>;
-using ThreadedRasterState = ThreadedStateRecord<GfxRasterState, DeviceRasterState>;
+using ThreadedBlendState = ThreadedStateRecord<DeviceBlendState>;
+using ThreadedDepthState = ThreadedStateRecord<DeviceDepthState>;
+using ThreadedStencilState = ThreadedStateRecord<DeviceStencilState>;
+using ThreadedRasterState = ThreadedStateRecord<DeviceRasterState>;
 
-struct ThreadedIndexBuffer
+// Buffers: the head keeps usage, mode and size of the last update; an open
+// Begin...Write on a recording client stages its bytes here until the end.
+template <class Base>
+struct ThreadedBuffer : Base
 {
-  IndexBuffer* real = nullptr;
+  Base* real = nullptr;
+  uint8_t* stagingData = nullptr; // owned while a write is open
+  uint64_t stagingOffset = 0;     // bytes
+  uint64_t stagingSize = 0;       // bytes
 };
-struct ThreadedVertexBuffer
+using ThreadedIndexBuffer = ThreadedBuffer<IndexBuffer>;
+using ThreadedVertexBuffer = ThreadedBuffer<VertexBuffer>;
+
+// A declaration of the client's cache; `initialized` once the real one was
+// asked for (by command or directly).
+class ThreadedVertexDeclaration : public VertexDeclaration
 {
-  VertexBuffer* real = nullptr;
+public:
+  using VertexDeclaration::VertexDeclaration;
+  VertexDeclaration* real = nullptr; // owned by the real device's cache
+  bool initialized = false;
 };
-struct ThreadedVertexDeclaration
+class ThreadedVertexDeclarationCache : public VertexDeclarationCache
 {
-  VertexDeclaration* real = nullptr;
+protected:
+  VertexDeclaration* CreateVertexDeclaration(const ChannelInfo (&channels)[kVertexChannelCount]) override
+  {
+    return new ThreadedVertexDeclaration(channels);
+  }
+  void DestroyVertexDeclaration(VertexDeclaration* declaration) override { delete declaration; }
 };
-// A render surface as the client names it; null `real` means the device
-// could not create it.
-struct ThreadedRenderSurface
+
+// A render surface as the client names it: the head describes it as
+// created; null `real` means the device has not (or could not) create it.
+struct ThreadedRenderSurface : RenderSurfaceBase
 {
   RenderSurfaceHandle real = nullptr;
+  int32_t dimension = 2;
+  int32_t depthFormat = 0;
+  int32_t usageState = 0; // 0 hinted/discarded, 1 cleared, 2 drawn, 3 left with contents
 };
 
 // A recorded stretch of command stream, replayed by the worker. Reference
@@ -54,7 +77,12 @@ struct ThreadedRenderSurface
 class ThreadedDisplayList
 {
 public:
-  explicit ThreadedDisplayList(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
+  using StageFlags = std::array<bool, kShaderStageCount>;
+  explicit ThreadedDisplayList(std::vector<uint8_t> bytes, bool setsShaders = false, const StageFlags& stages = {},
+                               int32_t deviceValue = 0)
+    : m_Bytes(std::move(bytes)), m_StageFlags(stages), m_DeviceValue(deviceValue), m_SetsShaders(setsShaders)
+  {
+  }
   ThreadedDisplayList(const ThreadedDisplayList&) = delete;
   ThreadedDisplayList& operator=(const ThreadedDisplayList&) = delete;
 
@@ -67,6 +95,11 @@ public:
   }
   const uint8_t* GetData() const { return m_Bytes.data(); }
   uint32_t GetSize() const { return static_cast<uint32_t>(m_Bytes.size()); }
+  // What the recording left on the client: the shader stages it bound (when
+  // it bound any) and the stencil bits of the last SetDeviceValue2.
+  bool SetsShaders() const { return m_SetsShaders; }
+  const StageFlags& GetStageFlags() const { return m_StageFlags; }
+  int32_t GetDeviceValue() const { return m_DeviceValue; }
 
   // Counts deletions, for tests that follow a list's lifetime.
   static int GetDestroyedCount() { return s_Destroyed.load(); }
@@ -75,6 +108,9 @@ private:
   ~ThreadedDisplayList() { s_Destroyed.fetch_add(1); }
 
   std::vector<uint8_t> m_Bytes; // the recorded stream; new aligns it to 16, enough for 8-byte items
+  StageFlags m_StageFlags;
+  int32_t m_DeviceValue;
+  bool m_SetsShaders;
   std::atomic<int32_t> m_References{1};
   static inline std::atomic<int> s_Destroyed{0};
 };

@@ -173,7 +173,6 @@ protected:
     Finish<kGfxCmd_SetShadersMainThread>();
 
     auto* vertices = new ThreadedVertexBuffer;
-    auto* declaration = new ThreadedVertexDeclaration;
     Send<kGfxCmd_CreateVertexBuffer>(vertices);
     const uint32_t size = uint32_t(kTriangle.size() * sizeof(float));
     BeginGfxCommand<kGfxCmd_UpdateVertexBuffer>(stream, GfxCmdUpdateBuffer{vertices, 0, 0, size, 0, 1});
@@ -181,6 +180,7 @@ protected:
     Finish<kGfxCmd_UpdateVertexBuffer>();
     GfxCmdVertexDescription description = {};
     description.channels[0] = {0, 0, 0, 3};
+    auto* declaration = new ThreadedVertexDeclaration(description.channels);
     Send<kGfxCmd_GetVertexDeclaration>(declaration, description);
     GfxCmdDrawBuffers draw = {nullptr, 1, 1, declaration, output.GetOrCreateChannelBindings()};
     const GfxCmdVertexStream vertexStream{vertices, 12, 0};
@@ -215,6 +215,19 @@ TEST_F(SceneTest, StreamReplaysAsDirectCallsWithoutAndWithTheThread)
   ASSERT_NE(worker->GetThread(), nullptr);
   EXPECT_STREQ(worker->GetThread()->GetName(), "KyvexGfxDeviceWorker");
   EXPECT_EQ(RenderSceneStream(), direct);
+}
+
+TEST_F(WorkerTest, CommandsWithoutReleaseStillFreeTheirRingSpace)
+{
+  Start(true);
+  // Many times the ring's size of published commands that release nothing themselves.
+  for (int i = 0; i < 4000; ++i)
+  {
+    Send<kGfxCmd_SetWorldMatrix>(Matrix4x4f());
+    stream.CommitWrite();
+  }
+  Send<kGfxCmd_FinishRendering>();
+  EXPECT_GT(stream.GetReadStreamPosition(), 4 * (1u << 16));
 }
 
 TEST_F(WorkerTest, UnknownIDIsReportedAndTheNextCommandRuns)
@@ -276,7 +289,8 @@ TEST_F(WorkerTest, RenderTargetsWithoutARealSurfaceBindTheBackBuffer)
   Start(false);
   TestRenderTexture texture(8, 8);
   ThreadedRenderSurface failed;  // creation failed: no real surface
-  ThreadedRenderSurface working{texture.surface};
+  ThreadedRenderSurface working;
+  working.real = texture.surface;
   struct Case
   {
     ThreadedRenderSurface* color;
@@ -390,16 +404,13 @@ TEST_F(WorkerTest, RepliesPresentsFencesAndWaitTime)
   Send<kGfxCmd_BeginFrame>();
   Send<kGfxCmd_EndFrame>();
 
-  // Fences: a passed fence returns at once; a later one after its command;
-  // one beyond every issued fence is refused.
+  // Fences: a later one returns after its command, a passed one at once
+  // (the client refuses fences it never issued).
   Send<kGfxCmd_InsertCPUFence>();
-  worker->WaitForIssuedCPUFence(1, 1);
+  worker->WaitForCPUFence(1);
   EXPECT_EQ(worker->GetCompletedFences(), 1);
-  worker->WaitForIssuedCPUFence(1, 1);
-  worker->WaitForIssuedCPUFence(1, 0);
-  ConsoleCapture capture;
-  worker->WaitForIssuedCPUFence(1, 2);
-  EXPECT_NE(capture.Text().find("CPU fence is invalid or very old!"), std::string::npos);
+  worker->WaitForCPUFence(1);
+  worker->WaitForCPUFence(0);
 
   // The frame: the worker sleeps on the stream for 20 ms between the two
   // statistics commands; the render time of a 50 ms frame leaves that out.

@@ -1,0 +1,325 @@
+#pragma once
+// GfxDeviceClient: the device engine code talks to when rendering may run
+// on its own thread. It stands in front of a real device and either
+// forwards a call to it at once or records the call's command (GfxCommands.h)
+// for the GfxDeviceWorker to replay on "KyvexGfxDeviceWorker". A threaded
+// client owns an 8 MiB ring and the worker thread and records almost
+// everything; a direct client forwards almost everything and records only
+// while a display list is open. Every value callers read back (matrices,
+// viewport, scissor, targets, fences, ...) is kept on the client, so no
+// query waits for the worker; objects are handed out as client-side proxies
+// (ThreadedDeviceObjects.h) that the worker fills in later. The few calls
+// that need the real device's answer wait for the worker's reply.
+//
+// Threading: every operation is called on the one thread that drives the
+// client. Ownership: the client owns the worker (which owns the real
+// device), both streams, the state records, declarations and the back-buffer
+// records; buffers and surfaces recorded for deletion belong to the worker.
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Foundation/Jobs/CrossThreadStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDeviceObjects.h"
+
+class GfxDeviceWorker;
+
+// Flag bits of CreateClientGfxDevice.
+enum ClientGfxDeviceFlags : uint32_t
+{
+  kClientDeviceThreaded = 1 << 0,
+  kClientDeviceRealFlag = 1 << 1,    // passed on to the real device's creation
+  kClientDeviceNone = 1 << 2,        // no client: the real device itself
+  kClientDeviceNoWorker = 1 << 3,    // neither worker nor real device (stream tests)
+  kClientDeviceDontStartThread = 1 << 4,
+};
+
+// The client in front of a new real device for `renderer`, or the real
+// device alone with kClientDeviceNone; null when no real device is made.
+GfxDevice* CreateClientGfxDevice(int renderer, uint32_t flags);
+
+class GfxDeviceClient : public GfxDevice
+{
+public:
+  static constexpr uint32_t kMainStreamSize = 8 * 1024 * 1024; // bytes
+
+  // One stream the client can write to, with what a display list recorded
+  // into it needs to know.
+  struct RecordingContext
+  {
+    std::unique_ptr<CrossThreadStreamBuffer> stream = std::make_unique<CrossThreadStreamBuffer>();
+    bool invalid = false; // recorded something a list cannot replay
+    bool shadersSet = false;
+    std::array<bool, kShaderStageCount> stageActive = {};
+    uint32_t stencilRefBits = 0;
+  };
+
+  GfxDeviceClient(bool threaded, bool withoutWorker);
+  ~GfxDeviceClient() override;
+
+  // Creation steps after construction: starts the real device on the
+  // worker; false when none is made.
+  bool StartRealDevice(int renderer, bool startThread);
+
+  // --- State --------------------------------------------------------------
+  void InvalidateState() override;
+  void BeforePluginCall() override {}
+  void AfterPluginCall() override {}
+  void SetDeviceValue(int value) override;
+  void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+  void SetInvertProjectionMatrix(bool invert) override;
+  void BlendBarrier() override;
+  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+  DeviceDepthState* CreateDepthState(GfxDepthState state) override;
+  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+  void SetBlendState(const DeviceBlendState* state) override;
+  void SetRasterState(const DeviceRasterState* state) override;
+  void SetDepthState(const DeviceDepthState* state) override;
+  void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+  void SetDeviceValue2(int value) override;
+  void SetSRGBWrite(bool enable) override;
+  bool GetSRGBWrite() override { return m_SRGBWrite; }
+  void SetUserBackfaceMode(bool enable) override;
+  void SetForceCullMode(int cullMode) override;
+  void SetWireframe(bool wire) override;
+  bool GetWireframe() const override { return m_Wireframe; }
+
+  // --- Matrices -----------------------------------------------------------
+  void SetWorldMatrix(const Matrix4x4f& matrix) override;
+  void SetViewMatrix(const Matrix4x4f& matrix) override;
+  void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+  const Matrix4x4f& GetWorldViewMatrix() const override;
+  const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
+  const Matrix4x4f& GetViewMatrix() const override;
+  const Matrix4x4f& GetProjectionMatrix() const override { return m_ProjectionMatrix; }
+  const Matrix4x4f& GetDeviceProjectionMatrix() const override;
+  void SetLODFade(float fade) override;
+  void SetOddNegativeScale(bool odd) override;
+  void SetViewport(const RectInt& rect) override;
+  RectInt GetViewport() const override { return m_Viewport; }
+  void SetScissorRect(const RectInt& rect) override;
+  void DisableScissor() override;
+  bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+  RectInt GetScissorRect() const override { return m_ScissorRect; }
+
+  // --- Textures and programs ----------------------------------------------
+  void SetTextures(ShaderStage stage, int count, const TextureBinding* bindings) override;
+  void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMaps,
+                        int colorSpace, float mipBias) override;
+  void SetShaderPropertyBlock(const ShaderPropertyBlock& block) override;
+  GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output) override;
+  void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
+                            const GpuProgramParameters* const params[kShaderStageCount],
+                            const Quillform::PropertySheet* properties) override;
+  bool IsShaderActive(ShaderStage stage) const override;
+  void DestroySubProgram(Quillform::SubProgram* subProgram) override;
+  void DestroyGpuProgram(GpuProgram* program) override;
+  void RegisterConstantBuffer(int nameID, int size) override;
+
+  // --- Buffers and draws --------------------------------------------------
+  IndexBuffer* CreateIndexBuffer() override;
+  void UpdateIndexBuffer(IndexBuffer* buffer, uint32_t usage, uint32_t mode, size_t size, const void* data,
+                         uint32_t flags) override;
+  void* BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t size) override;
+  void EndIndexBufferWrite(IndexBuffer* buffer, size_t bytesWritten) override;
+  void DeleteIndexBuffer(IndexBuffer* buffer) override;
+  VertexBuffer* CreateVertexBuffer() override;
+  void UpdateVertexBuffer(VertexBuffer* buffer, uint32_t usage, uint32_t mode, size_t size, const void* data,
+                          uint32_t flags) override;
+  void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t size) override;
+  void EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritten) override;
+  void DeleteVertexBuffer(VertexBuffer* buffer) override;
+  VertexDeclaration* GetVertexDeclaration(const ChannelInfo channels[kVertexChannelCount]) override;
+  void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                   const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                   const VertexChannelBindings& bindings) override;
+  void DynamicVBOFrameHook() override;
+
+  // --- Render surfaces ----------------------------------------------------
+  void SetRenderTargets(const RenderTargetSetup& setup) override;
+  RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                               int dimension, int format, uint32_t flags) override;
+  RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                               int dimension, int depthFormat, uint32_t flags) override;
+  void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+  void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+  void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+  void DiscardContents(RenderSurfaceHandle& surface) override;
+  void TargetHint() override;
+  void SurfaceHint(RenderSurfaceHandle surface) override;
+  RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override { return m_ActiveColorSurfaces[index]; }
+  RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepthSurface; }
+  int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
+  int GetCurrentTargetWidth() const override;
+  int GetCurrentTargetHeight() const override;
+  RenderSurfaceBase* AllocRenderSurface(bool isColor) override;
+  void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+  void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+  bool IsRenderTextureSizeSupported(int width, int height) const override;
+  void RenderTextureCreatedHint(RenderSurfaceHandle surface, int hint, int extra) override;
+
+  // --- Textures -----------------------------------------------------------
+  void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+  void UnregisterNativeTexture(TextureID texture) override;
+  void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
+                       int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+  void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mip, int x, int y,
+                              int width, int height, int format, int colorSpace) override;
+  void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int width,
+                         int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+  void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
+                       int format, int mipCount, uint32_t uploadFlags) override;
+  void DeleteTexture(TextureID texture) override;
+
+  // --- Frames -------------------------------------------------------------
+  bool IsReadyForFrame() const override;
+  void BeginFrame() override;
+  void EndFrame() override;
+  void PresentCurrentFrame() override { PresentFrame(nullptr); }
+  void PresentFrame(const GfxPresentRecord* record) override;
+  bool IsValidState() override;
+  void FinishRendering() override;
+  int InsertCPUFence() override;
+  int GetNextCPUFence() override;
+  void WaitOnCPUFence(int fence) override;
+  void AcquireThreadContext() override;
+  void ReleaseThreadContext() override;
+
+  // --- Immediate mode -----------------------------------------------------
+  void ImmediateVertex(float x, float y, float z) override;
+  void ImmediateNormal(float x, float y, float z) override;
+  void ImmediateColor(float r, float g, float b, float a) override;
+  void ImmediateTexCoordAll(float x, float y, float z) override;
+  void ImmediateTexCoord(int unit, float x, float y, float z) override;
+  void ImmediateBegin(int primitiveType, const VertexChannelBindings* bindings) override;
+  void ImmediateEnd() override;
+
+  // --- Read-back ----------------------------------------------------------
+  bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+  bool ReadbackTexture(ImageRef& image, int left, int bottom, int width, int height, int destX, int destY) override;
+  void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                             int height) override;
+  void BeforeDrawCall() override;
+
+  // --- Statistics and the rest ---------------------------------------------
+  void ResetFrameStats() override;
+  void BeginFrameStats() override;
+  void EndFrameStats() override;
+  void SaveStats() override;
+  void RestoreStats() override;
+  void SetUserDepthBias(float bias, float slopeBias) override;
+  void ReloadAfterContextLoss() override {}
+  void CommitCommands() override { m_CurrentStream->CommitWrite(); }
+  void IssuePluginEvent(int eventID) override;
+  uint64_t GetFrameContextID() override { return m_FrameContextID; }
+  bool SetTargetDisplay(int displayIndex) override;
+  // Compute constant buffers: at most kMaxComputeConstantBuffers per call;
+  // larger calls are refused with a logged error.
+  static constexpr unsigned kMaxComputeConstantBuffers = 16;
+  void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                    ComputeConstantBufferHandle* outHandles) override;
+  void DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles) override;
+  void UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
+                                    const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                    const int* bindPoints) override;
+  DynamicVBO* CreateDynamicVBO() override;
+
+  // --- The client's own ------------------------------------------------------
+  // Opens a display-list recording; false (with a logged error) while one
+  // is already open: recordings do not nest.
+  bool BeginRecording();
+  // Closes the recording into a list, plays it once and hands it out (one
+  // reference, the caller's); false and null when it cannot be replayed.
+  bool EndRecording(ThreadedDisplayList** list, const Quillform::PropertySheet* properties);
+  void SetActiveStageFlags(const std::array<bool, kShaderStageCount>& flags);
+  // Writes a data block after the current command.
+  void WriteBufferData(const void* data, size_t size, bool byPointer);
+
+  // Whether calls are recorded now (threaded outside a context hand-over,
+  // or a display list is open).
+  bool IsSerializing() const { return m_Serialize; }
+  bool IsThreaded() const { return m_Threaded; }
+  GfxThreadableDevice* GetRealDevice() const { return m_RealDevice; }
+  GfxDeviceWorker* GetWorker() const { return m_Worker.get(); }
+  CrossThreadStreamBuffer& GetCurrentStream() const { return *m_CurrentStream; }
+  RecordingContext& GetCurrentContext() { return *m_CurrentContext; }
+  size_t GetStateRecordCount() const;
+  size_t GetVertexDeclarationCount() const { return m_VertexDeclCache.GetCount(); }
+  // Publishes and waits for the worker's reply to a synchronous command.
+  void WaitForWorker();
+  // Calls a display list: queued for the worker while recording, else
+  // played at once; then the client's stage flags and stencil bits are
+  // what the list left.
+  void CallDisplayList(ThreadedDisplayList& list, const Quillform::PropertySheet* properties);
+
+private:
+  template <uint32_t ID, class... Args>
+  void Record(const Args&... args)
+  {
+    WriteGfxCommand<ID>(*m_CurrentStream, args...);
+  }
+  // A synchronous command: written, published, and the worker's reply waited for.
+  template <uint32_t ID, class... Args>
+  void RecordAndWait(const Args&... args)
+  {
+    WriteGfxCommand<ID>(*m_CurrentStream, args...);
+    WaitForWorker();
+  }
+  // Without a render thread: runs everything published on this thread.
+  void PlayWithoutThread();
+  void MarkInvalid() { m_CurrentContext->invalid = true; }
+  bool IsRecordingUploads() const { return m_Threaded || m_Serialize; }
+  template <class StateRecord, class Description, class Create>
+  StateRecord* FindOrCreateState(std::map<std::vector<uint8_t>, std::unique_ptr<StateRecord>>& map, const Description& state,
+                            Create create);
+  template <class Proxy, uint32_t CreateID>
+  Proxy* CreateBuffer();
+  template <class Proxy, uint32_t UpdateID>
+  void UpdateBuffer(Proxy* proxy, uint32_t usage, uint32_t mode, size_t size, const void* data, uint32_t flags);
+  template <class Proxy>
+  void* BeginBufferWrite(Proxy* proxy, size_t offset, size_t size);
+  template <class Proxy, uint32_t EndID>
+  void EndBufferWrite(Proxy* proxy, size_t bytesWritten);
+  void SetSurfaceUsage(RenderSurfaceHandle surface, int32_t state, bool onlyWhileCollecting);
+  void SetActiveSurfacesUsage(int32_t state);
+  RenderSurfaceHandle RealSurface(RenderSurfaceHandle surface) const;
+  void ResetTransforms();
+
+  std::unique_ptr<GfxDeviceWorker> m_Worker;
+  GfxThreadableDevice* m_RealDevice = nullptr;
+  const bool m_Threaded;
+  bool m_Serialize;
+  int32_t m_RecordingDepth = 0;
+  RecordingContext m_Contexts[2];
+  RecordingContext* m_CurrentContext;
+  CrossThreadStreamBuffer* m_CurrentStream;
+  std::map<std::vector<uint8_t>, std::unique_ptr<ThreadedBlendState>> m_BlendStateCache;
+  std::map<std::vector<uint8_t>, std::unique_ptr<ThreadedDepthState>> m_DepthStateCache;
+  std::map<std::vector<uint8_t>, std::unique_ptr<ThreadedStencilState>> m_StencilStateCache;
+  std::map<std::vector<uint8_t>, std::unique_ptr<ThreadedRasterState>> m_RasterStateCache;
+  Matrix4x4f m_WorldMatrix;
+  Matrix4x4f m_ProjectionMatrix;
+  mutable Matrix4x4f m_WorldViewMatrix;
+  mutable uint32_t m_TransformDirty = 7; // bit 0 world, bit 1 view changed
+  RectInt m_Viewport{};
+  RectInt m_ScissorRect{};
+  int32_t m_ScissorEnabled = -1; // -1 not yet set
+  RenderSurfaceHandle m_ActiveColorSurfaces[kMaxColorRenderTargets] = {};
+  RenderSurfaceHandle m_ActiveDepthSurface = nullptr;
+  int32_t m_ActiveColorCount = 1;
+  int32_t m_ThreadContextDepth = 0;
+  int32_t m_CPUFenceCount = 0;
+  uint64_t m_FrameContextID = 0;
+  int32_t m_PresentCount = 0;
+  bool m_PresentPending = false;
+  bool m_Wireframe = false;
+  bool m_SRGBWrite = false;
+  ThreadedVertexDeclarationCache m_VertexDeclCache;
+  ThreadedRenderSurface m_BackBufferColorRecord;
+  ThreadedRenderSurface m_BackBufferDepthRecord;
+};

@@ -1,0 +1,499 @@
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GLES/FramebufferCacheGLES.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Textures/Image/Image.h"
+
+namespace
+{
+// --- Clients without a worker: what they record and what they answer -----------------
+
+std::unique_ptr<GfxDeviceClient> StreamClient()
+{
+  return std::unique_ptr<GfxDeviceClient>(static_cast<GfxDeviceClient*>(
+      CreateClientGfxDevice(kGfxRendererOpenGLES3x, kClientDeviceThreaded | kClientDeviceNoWorker)));
+}
+uint32_t Written(GfxDeviceClient& client) { return client.GetCurrentStream().GetWriteStreamPosition(); }
+
+// The IDs and payloads of what the client published, read back in order.
+struct StreamReader
+{
+  explicit StreamReader(GfxDeviceClient& client) : stream(client.GetCurrentStream()) { stream.CommitWrite(); }
+  uint32_t NextID() { return stream.ReadValue<uint32_t>(); }
+  template <uint32_t ID>
+  typename GfxCommand<ID>::Items Next()
+  {
+    EXPECT_EQ(NextID(), ID);
+    return ReadGfxCommandItems<ID>(stream);
+  }
+  CrossThreadStreamBuffer& stream;
+};
+
+TEST(GfxDeviceClient, ThreadedFencesCountUpAndAFutureFenceIsRefused)
+{
+  auto client = StreamClient();
+  EXPECT_EQ(client->InsertCPUFence(), 1);
+  EXPECT_EQ(client->InsertCPUFence(), 2);
+  EXPECT_EQ(client->InsertCPUFence(), 3);
+  EXPECT_EQ(client->GetNextCPUFence(), 4);
+  ConsoleCapture capture;
+  client->WaitOnCPUFence(client->GetNextCPUFence());
+  EXPECT_NE(capture.Text().find("CPU fence is invalid or very old!"), std::string::npos);
+  StreamReader reader(*client);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(reader.NextID(), kGfxCmd_InsertCPUFence);
+}
+
+TEST(GfxDeviceClient, TransformShadowsAnswerWithoutTheWorker)
+{
+  auto client = StreamClient();
+  Matrix4x4f world, view;
+  world.SetIdentity();
+  view.SetIdentity();
+  world.Get(0, 3) = 2; // translate x
+  view.Get(1, 1) = 3;  // scale y
+  client->SetWorldMatrix(world);
+  client->SetViewMatrix(view);
+  EXPECT_EQ(std::memcmp(&client->GetWorldViewMatrix(), &view, sizeof(view)), 0) << "the view resets the world";
+  client->SetViewMatrix(view);
+  client->SetWorldMatrix(world);
+  const Matrix4x4f expected = view * world;
+  EXPECT_EQ(std::memcmp(&client->GetWorldViewMatrix(), &expected, sizeof(expected)), 0);
+}
+
+TEST(GfxDeviceClient, StateShadowsAndWhatTheyRecord)
+{
+  auto client = StreamClient();
+  EXPECT_FALSE(client->IsScissorEnabled());
+  client->SetScissorRect({1, 2, 3, 4});
+  EXPECT_TRUE(client->IsScissorEnabled());
+  client->DisableScissor();
+  EXPECT_FALSE(client->IsScissorEnabled());
+  EXPECT_EQ(client->GetActiveRenderTargetCount(), 1);
+
+  client->SetInvertProjectionMatrix(true);
+  const uint32_t afterFirst = Written(*client);
+  client->SetInvertProjectionMatrix(true);
+  EXPECT_EQ(Written(*client), afterFirst) << "an unchanged value records nothing";
+
+  const uint32_t before = Written(*client);
+  client->AcquireThreadContext();
+  client->AcquireThreadContext();
+  EXPECT_FALSE(client->IsSerializing());
+  client->ReleaseThreadContext();
+  EXPECT_FALSE(client->IsSerializing());
+  client->ReleaseThreadContext();
+  EXPECT_TRUE(client->IsSerializing());
+  EXPECT_EQ(Written(*client), before + 8) << "one acquire and one release";
+}
+
+TEST(GfxDeviceClient, StateDescriptorsAndDeclarationsAreCreatedOnce)
+{
+  auto client = StreamClient();
+  GfxBlendState blend = {};
+  DeviceBlendState* first = client->CreateBlendState(blend);
+  const uint32_t afterFirst = Written(*client);
+  EXPECT_EQ(client->CreateBlendState(blend), first);
+  GfxDepthState depth = {};
+  DeviceDepthState* depthRecord = client->CreateDepthState(depth);
+  EXPECT_EQ(client->CreateDepthState(depth), depthRecord);
+  EXPECT_EQ(client->GetStateRecordCount(), 2u);
+
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  VertexDeclaration* declaration = client->GetVertexDeclaration(channels);
+  EXPECT_EQ(client->GetVertexDeclaration(channels), declaration);
+
+  StreamReader reader(*client);
+  EXPECT_EQ(std::get<0>(reader.Next<kGfxCmd_CreateBlendState>()), first);
+  EXPECT_EQ(reader.stream.GetReadStreamPosition(), afterFirst);
+  reader.Next<kGfxCmd_CreateDepthState>();
+  reader.Next<kGfxCmd_GetVertexDeclaration>();
+  EXPECT_EQ(reader.stream.GetReadStreamPosition(), Written(*client)) << "nothing else was recorded";
+}
+
+TEST(GfxDeviceClient, StagedBufferWrites)
+{
+  auto client = StreamClient();
+  IndexBuffer* indices = client->CreateIndexBuffer();
+  client->UpdateIndexBuffer(indices, 0, 0, 24, nullptr, 0);
+  client->BeginIndexBufferWrite(indices, 0, 0);
+  EXPECT_EQ(static_cast<ThreadedIndexBuffer*>(indices)->stagingSize, 24u) << "the size of the last update";
+  client->EndIndexBufferWrite(indices, 24);
+  EXPECT_EQ(static_cast<ThreadedIndexBuffer*>(indices)->stagingData, nullptr);
+
+  VertexBuffer* vertices = client->CreateVertexBuffer();
+  client->BeginVertexBufferWrite(vertices, 0, 16);
+  const uint32_t before = Written(*client);
+  client->EndVertexBufferWrite(vertices, 0);
+  EXPECT_EQ(Written(*client), before) << "nothing written, nothing recorded";
+  EXPECT_EQ(static_cast<ThreadedVertexBuffer*>(vertices)->stagingData, nullptr);
+
+  StreamReader reader(*client);
+  reader.Next<kGfxCmd_CreateIndexBuffer>();
+  reader.Next<kGfxCmd_UpdateIndexBuffer>();
+  auto [write] = reader.Next<kGfxCmd_EndIndexBufferWrite>();
+  EXPECT_EQ(write.size, 24u);
+  // Recorded deletions hand the proxies to the worker; without one, free them here.
+  client->DeleteIndexBuffer(indices);
+  client->DeleteVertexBuffer(vertices);
+  delete static_cast<ThreadedIndexBuffer*>(indices);
+  delete static_cast<ThreadedVertexBuffer*>(vertices);
+}
+
+TEST(GfxDeviceClient, SurfaceRecords)
+{
+  auto client = StreamClient();
+  RenderSurfaceHandle color = client->CreateRenderColorSurface(7, 32, 16, 1, 0, 2, 0, 0);
+  RenderSurfaceHandle depth = client->CreateRenderDepthSurface(7, 8, 8, 1, 2, 1, 0);
+
+  ConsoleCapture capture;
+  RenderTargetSetup setup;
+  setup.color[0] = color;
+  setup.depth = depth;
+  setup.colorCount = 1;
+  client->SetRenderTargets(setup);
+  EXPECT_NE(capture.Text().find("Dimensions of color surface does not match dimensions of depth surface"),
+            std::string::npos);
+  EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+  EXPECT_EQ(client->GetActiveRenderDepthSurface(), depth);
+  EXPECT_EQ(client->GetCurrentTargetWidth(), 32);
+
+  auto* destination = static_cast<ThreadedRenderSurface*>(client->AllocRenderSurface(true));
+  RenderSurfaceBase realSurface;
+  destination->real = &realSurface;
+  client->CopyRenderSurfaceDesc(destination, color);
+  EXPECT_EQ(destination->real, &realSurface);
+  EXPECT_EQ(destination->width, 32);
+  EXPECT_EQ(destination->textureID, 7u);
+  EXPECT_EQ(destination->dimension, 2);
+
+  RenderSurfaceHandle none = nullptr;
+  const uint32_t before = Written(*client);
+  client->DestroyRenderSurface(none);
+  EXPECT_EQ(Written(*client), before);
+  RenderSurfaceHandle handle = color;
+  client->DestroyRenderSurface(handle);
+  EXPECT_EQ(handle, nullptr);
+  for (RenderSurfaceBase* record : {color, depth, static_cast<RenderSurfaceBase*>(destination)})
+    delete static_cast<ThreadedRenderSurface*>(record);
+}
+
+TEST(GfxDeviceClient, ComputeConstantBufferCallsAboveSixteenAreRefused)
+{
+  auto client = StreamClient();
+  std::vector<uint32_t> sizes(17, 16);
+  std::vector<ComputeConstantBufferHandle> handles(17, nullptr);
+  ConsoleCapture capture;
+  client->CreateComputeConstantBuffers(17, sizes.data(), handles.data());
+  EXPECT_NE(capture.Text().find("17 constant buffers, at most 16"), std::string::npos);
+  EXPECT_EQ(handles[0], nullptr);
+  client->CreateComputeConstantBuffers(2, sizes.data(), handles.data());
+  EXPECT_NE(handles[1], nullptr);
+  client->DestroyComputeConstantBuffers(2, handles.data());
+  EXPECT_EQ(handles[0], nullptr);
+  EXPECT_EQ(handles[1], nullptr);
+}
+
+// A program of the kind that binds both stages.
+class BothStagesProgram : public GpuProgram
+{
+public:
+  BothStagesProgram() { m_ImplType = 6; }
+  const uint8_t* ApplyGpuProgram(const GpuProgramParameters&, const uint8_t* buffer) override { return buffer; }
+};
+
+TEST(GfxDeviceClient, DisplayListRecording)
+{
+  auto client = StreamClient();
+  ASSERT_TRUE(client->BeginRecording());
+  ConsoleCapture capture;
+  EXPECT_FALSE(client->BeginRecording()) << "recordings do not nest";
+  EXPECT_NE(capture.Text().find("already being recorded"), std::string::npos);
+  BothStagesProgram program;
+  GpuProgram* programs[kShaderStageCount] = {nullptr, &program};
+  const GpuProgramParameters* params[kShaderStageCount] = {};
+  client->SetShadersMainThread(programs, params, nullptr);
+  ThreadedDisplayList* list = nullptr;
+  ASSERT_TRUE(client->EndRecording(&list, nullptr));
+  ASSERT_NE(list, nullptr);
+
+  GpuProgram* none[kShaderStageCount] = {};
+  client->SetShadersMainThread(none, params, nullptr);
+  EXPECT_FALSE(client->IsShaderActive(kShaderStageVertex));
+  client->CallDisplayList(*list, nullptr);
+  EXPECT_TRUE(client->IsShaderActive(kShaderStageVertex)) << "what the list left active";
+  EXPECT_TRUE(client->IsShaderActive(ShaderStage(2)));
+
+  const int destroyed = ThreadedDisplayList::GetDestroyedCount();
+  ASSERT_TRUE(client->BeginRecording());
+  const uint8_t texel[4] = {};
+  client->UploadTexture2D(99, 2, texel, 4, 1, 1, 4, 1, 0, 0);
+  ThreadedDisplayList* invalid = reinterpret_cast<ThreadedDisplayList*>(1);
+  EXPECT_FALSE(client->EndRecording(&invalid, nullptr));
+  EXPECT_EQ(invalid, nullptr);
+
+  // The main stream holds each list's queued calls (the worker drops them).
+  StreamReader reader(*client);
+  reader.Next<kGfxCmd_CallDisplayList>();
+  reader.Next<kGfxCmd_SetShadersMainThread>();
+  auto [second] = reader.Next<kGfxCmd_CallDisplayList>();
+  auto [uploading] = reader.Next<kGfxCmd_CallDisplayList>();
+  EXPECT_EQ(second, list);
+  EXPECT_EQ(ThreadedDisplayList::GetDestroyedCount(), destroyed) << "the queued call holds a reference";
+  for (ThreadedDisplayList* queued : {list, list, uploading})
+    queued->Release();
+  list->Release();
+  EXPECT_EQ(ThreadedDisplayList::GetDestroyedCount(), destroyed + 2);
+}
+
+TEST(GfxDeviceClient, ThreadedDynamicVBOSendsOnlyWhatCanBeDrawn)
+{
+  auto client = StreamClient();
+  auto& vbo = static_cast<ThreadedDynamicVBO&>(client->GetDynamicVBO());
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  VertexDeclaration* declaration = client->GetVertexDeclaration(channels);
+  VertexChannelBindings bindings;
+  const uint32_t start = Written(*client);
+
+  struct Case
+  {
+    uint32_t maxIndices, vertices, indices;
+    bool drawable;
+  };
+  for (const Case& c : {Case{0, 0, 0, false}, Case{6, 3, 0, false}})
+  {
+    DynamicVBOChunk chunk;
+    ASSERT_TRUE(vbo.GetChunk(12, 3, c.maxIndices, kPrimitiveTriangles, chunk));
+    vbo.ReleaseChunk(chunk, c.vertices, c.indices);
+    vbo.DrawChunk(chunk, bindings, declaration, 12, 0, 0, 0, 0);
+    EXPECT_EQ(vbo.IsDrawable(), c.drawable);
+    EXPECT_EQ(Written(*client), start) << "nothing is sent for a chunk with nothing to draw";
+  }
+
+  DynamicVBOChunk chunk;
+  ASSERT_TRUE(vbo.GetChunk(12, 4, 0, kPrimitiveTriangles, chunk));
+  ASSERT_NE(chunk.vertices, nullptr);
+  EXPECT_EQ(chunk.indices, nullptr);
+  std::memset(chunk.vertices, 0, 36);
+  vbo.ReleaseChunk(chunk, 3, 0);
+  EXPECT_TRUE(vbo.IsDrawable()) << "non-indexed";
+  vbo.DrawChunk(chunk, bindings, declaration, 12, 0, 0, 0, 0);
+
+  StreamReader reader(*client);
+  reader.Next<kGfxCmd_GetVertexDeclaration>();
+  auto [release] = reader.Next<kGfxCmd_DynamicVBOReleaseChunk>();
+  EXPECT_EQ(release.vertexCount, 3u);
+  EXPECT_EQ(release.indexCount, 0u);
+  EXPECT_EQ(release.chunkRecord, chunk.record);
+  std::vector<uint8_t> bytes(36);
+  reader.stream.ReadStreamingData(bytes.data(), 36, 4, kGfxStreamChunkSize);
+  auto [draw] = reader.Next<kGfxCmd_DynamicVBODrawChunk>();
+  EXPECT_EQ(draw.vertexCount, 3u) << "zero means the released count";
+  EXPECT_EQ(draw.indexCount, 0u);
+}
+
+// --- Clients in front of the OpenGL ES device on Mesa ------------------------------------
+
+constexpr int kPixels = kBackBufferSize * kBackBufferSize;
+constexpr uint32_t kClearColor = 1, kClearAll = 7;
+using Image = std::vector<uint32_t>;
+const float kBlue[4] = {0.2f, 0.4f, 0.6f, 1};
+const float kGreen[4] = {0, 1, 0, 1};
+const std::vector<float> kLowerLeft = {-1, -1, 0, -1, 1, 0, 1, -1, 0};
+const std::vector<float> kUpperRight = {1, 1, 0, 1, 0, 0, 0, 1, 0}; // the top-right corner
+
+// A device as the test hook makes it: the real device (kClientDeviceNone),
+// a direct client (0) or a threaded client.
+class DeviceUnderTest
+{
+public:
+  explicit DeviceUnderTest(uint32_t flags)
+  {
+    const int renderer = GetGfxHostRenderingAPI() == 2 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x;
+    device.reset(CreateClientGfxDevice(renderer, flags));
+    if (device == nullptr)
+      return;
+    SetGfxDevice(device.get());
+    client = (flags & kClientDeviceNone) ? nullptr : static_cast<GfxDeviceClient*>(device.get());
+    // Lent by the worker thread when there is one.
+    if (client != nullptr)
+      client->AcquireThreadContext();
+    auto& real = static_cast<GfxDeviceGLES&>(client != nullptr ? *client->GetRealDevice() : *device);
+    SetDeviceTestLevel(GetGpuCaps().gl.level);
+    real.DescribeBackBuffer(kBackBufferSize, kBackBufferSize);
+    if (client != nullptr)
+      client->ReleaseThreadContext();
+  }
+  ~DeviceUnderTest()
+  {
+    device.reset();
+    SetGfxDevice(nullptr);
+  }
+  std::unique_ptr<GfxDevice> device;
+  GfxDeviceClient* client = nullptr;
+};
+
+void BindColorProgram(GfxDevice& device, GpuProgram* program, CreateGpuProgramOutput& output)
+{
+  GpuProgram* programs[kShaderStageCount] = {nullptr, program};
+  const GpuProgramParameters* params[kShaderStageCount] = {nullptr, output.params};
+  if (auto* real = dynamic_cast<GfxThreadableDevice*>(&device))
+  {
+    std::vector<uint8_t> values;
+    output.GetOrCreateParams().PrepareValues(Sheet().Sheet(), nullptr, values, 0, nullptr, nullptr);
+    const uint8_t* buffers[kShaderStageCount] = {nullptr, values.data()};
+    real->SetShadersThreadable(programs, params, buffers);
+  }
+  else
+    device.SetShadersMainThread(programs, params, Sheet().Sheet());
+}
+
+// Clears, a scissored clear, a buffer draw, a dynamic-buffer draw and an
+// immediate-mode draw into the back buffer, then a render texture cleared,
+// drawn into and read back; the back buffer's pixels, then the texture's.
+Image RenderScene(GfxDevice& device)
+{
+  RenderTargetSetup backBuffer;
+  InitRenderTargetSetup(backBuffer, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+  device.SetRenderTargets(backBuffer);
+  device.Clear(kClearAll, kBlue, 1, 0);
+  device.SetScissorRect({4, 4, 8, 8});
+  device.Clear(kClearColor, kGreen, 1, 0);
+  device.DisableScissor();
+  Matrix4x4f identity;
+  identity.SetIdentity();
+  device.SetWorldMatrix(identity);
+  device.SetViewMatrix(identity);
+  device.SetProjectionMatrix(identity);
+
+  CreateGpuProgramOutput output;
+  const std::string source = ColorSnippet();
+  GpuProgram* program = device.CreateGpuProgram(source.c_str(), output);
+  EXPECT_NE(program, nullptr);
+  const VertexChannelBindings& bindings = output.GetOrCreateChannelBindings();
+  SetColor(1, 0, 0, 1);
+  BindColorProgram(device, program, output);
+  VertexBuffer* vertices = device.CreateVertexBuffer();
+  device.UpdateVertexBuffer(vertices, 0, 0, kLowerLeft.size() * sizeof(float), kLowerLeft.data(), 0);
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  VertexDeclaration* declaration = device.GetVertexDeclaration(channels);
+  const VertexStreamSource stream{vertices, 12, 0};
+  DrawBuffersRange range;
+  range.vertexCount = 3;
+  device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+
+  SetColor(1, 1, 0, 1);
+  BindColorProgram(device, program, output);
+  DynamicVBO& vbo = device.GetDynamicVBO();
+  DynamicVBOChunk chunk;
+  EXPECT_TRUE(vbo.GetChunk(12, 3, 0, kPrimitiveTriangles, chunk));
+  std::memcpy(chunk.vertices, kUpperRight.data(), 36);
+  vbo.ReleaseChunk(chunk, 3, 0);
+  vbo.DrawChunk(chunk, bindings, declaration, 12, 0, 0, 0, 0);
+
+  SetColor(1, 0, 1, 1);
+  BindColorProgram(device, program, output);
+  device.ImmediateBegin(kPrimitiveTriangles, &bindings);
+  device.ImmediateVertex(-1, 1, 0);
+  device.ImmediateVertex(0, 1, 0);
+  device.ImmediateVertex(-1, 0, 0);
+  device.ImmediateEnd();
+
+  Image pixels(kPixels);
+  EXPECT_TRUE(device.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                       reinterpret_cast<uint8_t*>(pixels.data())));
+
+  constexpr int kTextureSize = 8;
+  RenderSurfaceHandle surface =
+      device.CreateRenderColorSurface(device.CreateTextureID(), kTextureSize, kTextureSize, 1, 1, 2, 0, 0);
+  RenderTargetSetup texture;
+  InitRenderTargetSetup(texture, surface, nullptr);
+  device.SetRenderTargets(texture);
+  device.Clear(kClearColor, kGreen, 1, 0);
+  SetColor(0, 0, 1, 1);
+  BindColorProgram(device, program, output);
+  device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  ::Image image(kTextureSize, kTextureSize, kTexFormatRGBA32);
+  EXPECT_TRUE(device.ReadbackTexture(image, 0, 0, kTextureSize, kTextureSize, 0, 0));
+  const auto* texels = reinterpret_cast<const uint32_t*>(image.GetImageData());
+  pixels.insert(pixels.end(), texels, texels + kTextureSize * kTextureSize);
+  device.SetRenderTargets(backBuffer);
+  device.DestroyRenderSurface(surface);
+  device.DeleteVertexBuffer(vertices);
+  device.FinishRendering();
+  device.DestroyGpuProgram(program);
+  return pixels;
+}
+
+TEST(GfxDeviceClientOnDevice, DirectAndThreadedClientsDrawWhatTheDeviceDraws)
+{
+  Image reference;
+  {
+    DeviceUnderTest direct(kClientDeviceNone);
+    ASSERT_NE(direct.device, nullptr);
+    reference = RenderScene(*direct.device);
+  }
+  EXPECT_EQ(reference[0], Rgba(255, 0, 0));                        // the buffer draw
+  EXPECT_EQ(reference[kPixels - 1], Rgba(255, 255, 0));            // the dynamic-buffer draw
+  EXPECT_EQ(reference[6 * kBackBufferSize + 10], Rgba(0, 255, 0)); // the scissored clear
+  EXPECT_EQ(reference[4 * kBackBufferSize + 12], Rgba(51, 102, 153)); // the clear
+  EXPECT_EQ(reference[15 * kBackBufferSize], Rgba(255, 0, 255));     // the immediate-mode draw
+  EXPECT_EQ(reference[kPixels], Rgba(0, 0, 255));                      // the texture's draw
+  EXPECT_EQ(reference.back(), Rgba(0, 255, 0));                        // the texture's clear
+
+  {
+    DeviceUnderTest direct(0);
+    ASSERT_NE(direct.client, nullptr);
+    EXPECT_EQ(direct.client->GetWorker()->GetThread(), nullptr);
+    EXPECT_EQ(RenderScene(*direct.device), reference);
+    EXPECT_EQ(Written(*direct.client), 0u) << "a direct client never writes its stream";
+    EXPECT_EQ(direct.client->InsertCPUFence(), 0);
+    EXPECT_EQ(direct.client->GetNextCPUFence(), 0);
+    direct.client->WaitOnCPUFence(5);
+  }
+  {
+    DeviceUnderTest threaded(kClientDeviceThreaded);
+    ASSERT_NE(threaded.client, nullptr);
+    ASSERT_NE(threaded.client->GetWorker()->GetThread(), nullptr);
+    EXPECT_EQ(RenderScene(*threaded.device), reference);
+    const int fence = threaded.client->InsertCPUFence();
+    threaded.client->WaitOnCPUFence(fence);
+    EXPECT_EQ(threaded.client->GetWorker()->GetCompletedFences(), fence);
+  }
+}
+
+TEST(GfxDeviceClientOnDevice, AFailedChunkOnTheWorkerStillConsumesItsBytes)
+{
+  DeviceUnderTest threaded(kClientDeviceThreaded);
+  ASSERT_NE(threaded.client, nullptr);
+  CrossThreadStreamBuffer& stream = threaded.client->GetCurrentStream();
+  const std::vector<uint8_t> bytes(3 * 12, 0xAB);
+  ConsoleCapture capture;
+  // A handle the record pool never gave out: the real GetChunk fails.
+  BeginGfxCommand<kGfxCmd_DynamicVBOReleaseChunk>(
+      stream, GfxCmdDynamicVBOReleaseChunk{12, 3, 0, kPrimitiveTriangles, ~0ull});
+  stream.WriteStreamingData(bytes.data(), uint32_t(bytes.size()), 4, kGfxStreamChunkSize);
+  EndGfxCommand<kGfxCmd_DynamicVBOReleaseChunk>(stream);
+  threaded.client->SetDeviceValue(42);
+  threaded.client->FinishRendering();
+  EXPECT_EQ(threaded.client->GetRealDevice()->GetDeviceValue(), 42) << "the next command ran";
+  EXPECT_EQ(capture.Text().find("not handled"), std::string::npos);
+}
+} // namespace

@@ -34,18 +34,19 @@ std::vector<Texture*> HiddenTextures()
     return textures;
 }
 
-Texture2D& Named(const char* name)
+Texture& Named(const char* name)
 {
     for (Texture* texture : HiddenTextures())
         if (std::string(texture->GetName()) == name)
-            return *static_cast<Texture2D*>(texture);
+            return *texture;
     ADD_FAILURE() << name;
     return *GetBuiltinWhiteTexture();
 }
 
+// The pixels of a built-in 2D texture (a bad_cast for any other kind).
 const uint8_t* Pixels(const char* name)
 {
-    return Named(name).GetImageData()->GetLevelData(0, 0);
+    return dynamic_cast<Texture2D&>(Named(name)).GetImageData()->GetLevelData(0, 0);
 }
 
 int FormatOf(Texture* texture)

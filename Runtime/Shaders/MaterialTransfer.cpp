@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
@@ -18,6 +19,8 @@
 #include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+
+#include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Quillform/ShaderTags.h"
 #include "Runtime/Shaders/Shader.h"
@@ -44,20 +47,6 @@ struct StoredPropertyName
   }
 };
 
-struct StoredColor
-{
-  ColorRGBAf color;
-  static const char* GetTypeString() { return "ColorRGBA"; }
-  template<class TransferFunction>
-  void Transfer(TransferFunction& transfer)
-  {
-    transfer.Transfer(color.r, "r");
-    transfer.Transfer(color.g, "g");
-    transfer.Transfer(color.b, "b");
-    transfer.Transfer(color.a, "a");
-  }
-};
-
 // The saved texture environment in its stored order: texture, scale, offset.
 struct StoredTexEnv
 {
@@ -80,10 +69,10 @@ struct StoredTexEnv
 // How each saved map's values are stored.
 StoredTexEnv Store(const KyvexTexEnv& env) { return {env}; }
 float Store(float value) { return value; }
-StoredColor Store(const ColorRGBAf& color) { return {color}; }
+StoredColorRGBAfValue Store(const ColorRGBAf& color) { return {color}; }
 KyvexTexEnv Load(const StoredTexEnv& stored) { return stored.env; }
 float Load(float value) { return value; }
-ColorRGBAf Load(const StoredColor& stored) { return stored.color; }
+ColorRGBAf Load(const StoredColorRGBAfValue& stored) { return stored.color; }
 
 // One saved map as the stored "map" of (FastPropertyName, value) pairs.
 template<class Value>

@@ -21,3 +21,16 @@ struct StoredColorRGBAf
         transfer.Transfer(color.a, "a", fieldFlags);
     }
 };
+
+// The same stored form owning its colour, for containers of stored values
+// (fields without meta flags).
+struct StoredColorRGBAfValue
+{
+    ColorRGBAf color;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        StoredColorRGBAf{color}.Transfer(transfer);
+    }
+};

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Color/Color.h"
+#include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Curves/Gradient.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
@@ -57,19 +58,7 @@ struct StoredMatrix4x4
 };
 
 // A managed Color as stored: "ColorRGBA" of "r", "g", "b", "a".
-struct StoredColor
-{
-    ColorRGBAf color;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(color.r, "r");
-        transfer.Transfer(color.g, "g");
-        transfer.Transfer(color.b, "b");
-        transfer.Transfer(color.a, "a");
-    }
-};
+using StoredColor = StoredColorRGBAfValue;
 
 // A managed Color32 as stored: "ColorRGBA" of one "rgba" (bytes in stream order).
 struct StoredColor32

@@ -63,6 +63,21 @@ TextureID BuiltinParameter(const char* name)
     return Device().GetBuiltinParamValues().TexEnv(index).textureID;
 }
 
+// The player frees every object at clean-up; this process frees the built-in
+// textures (with their device textures) after the last test, which may use
+// them in any suite.
+class BuiltinTexturesEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        for (Texture* texture : HiddenTextures())
+            DestroyObjectByInstanceID(texture->GetInstanceID());
+    }
+};
+::testing::Environment* const gBuiltinTexturesEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BuiltinTexturesEnvironment);
+
 class BuiltinTexturesMesaTest : public ::testing::Test
 {
 protected:

@@ -185,7 +185,10 @@ TEST_P(JobSchedulerTest, CompletedFenceStaysCompleteAfterItsRecordIsReused)
 TEST_P(JobSchedulerTest, ScheduleSyncBurstReusesAFewGroupRecords)
 {
   // Records are pooled, never freed while the scheduler runs: distinct
-  // fence groups are the records the burst held.
+  // fence groups are the records the burst held. Each thread (the workers
+  // and this one) keeps a cache of at most 128 free records, so how many
+  // distinct records a burst sees depends on which thread frees each one;
+  // the bound is those caches, not the 20,000 pairs.
   Counter counter;
   std::set<JobGroup*> records;
   constexpr int kPairs = 20000;
@@ -197,7 +200,7 @@ TEST_P(JobSchedulerTest, ScheduleSyncBurstReusesAFewGroupRecords)
     SyncJobFence(fence);
   }
   EXPECT_EQ(kPairs, counter.runs.load());
-  EXPECT_LE(records.size(), 8u);
+  EXPECT_LE(records.size(), 128u * (GetParam() + 1));
 }
 
 // Jobs that schedule and wait for follow-up groups from inside a job.

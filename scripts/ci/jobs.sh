@@ -18,5 +18,5 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   --gtest_filter='Workers/Job*:JobScheduler*:JobRanges.*:Counters/StreamCounterStart.*:CrossThreadStreamBuffer.*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_gfxdevice_tests" --gtest_color=no --gtest_filter='GeometryJobsTest.*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/ci/tsan-mesa.supp ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_gfxdevice_threaded_tests" --gtest_color=no

@@ -239,29 +239,17 @@ size_t GfxDeviceClient::GetStateRecordCount() const
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
 {
-  auto* record = static_cast<const ThreadedBlendState*>(state);
-  if (m_Serialize)
-    Record<kGfxCmd_SetBlendState>(const_cast<ThreadedBlendState*>(record));
-  else
-    m_RealDevice->SetBlendState(record->real);
+  SetState<kGfxCmd_SetBlendState, ThreadedBlendState>(state, &GfxDevice::SetBlendState);
 }
 
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
-  auto* record = static_cast<const ThreadedRasterState*>(state);
-  if (m_Serialize)
-    Record<kGfxCmd_SetRasterState>(const_cast<ThreadedRasterState*>(record));
-  else
-    m_RealDevice->SetRasterState(record->real);
+  SetState<kGfxCmd_SetRasterState, ThreadedRasterState>(state, &GfxDevice::SetRasterState);
 }
 
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
-  auto* record = static_cast<const ThreadedDepthState*>(state);
-  if (m_Serialize)
-    Record<kGfxCmd_SetDepthState>(const_cast<ThreadedDepthState*>(record));
-  else
-    m_RealDevice->SetDepthState(record->real);
+  SetState<kGfxCmd_SetDepthState, ThreadedDepthState>(state, &GfxDevice::SetDepthState);
 }
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)

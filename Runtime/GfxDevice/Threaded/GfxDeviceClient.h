@@ -274,6 +274,16 @@ private:
   void PlayWithoutThread();
   void MarkInvalid() { m_CurrentContext->invalid = true; }
   bool IsRecordingUploads() const { return m_Threaded || m_Serialize; }
+  // Binds a state object: its record into the stream, or its real state on the device.
+  template <uint32_t ID, class StateRecord, class RealState>
+  void SetState(const RealState* state, void (GfxDevice::*set)(const RealState*))
+  {
+    auto* record = static_cast<const StateRecord*>(state);
+    if (m_Serialize)
+      Record<ID>(const_cast<StateRecord*>(record));
+    else
+      (m_RealDevice->*set)(record->real);
+  }
   template <class StateRecord, class Description, class Create>
   StateRecord* FindOrCreateState(std::map<std::vector<uint8_t>, std::unique_ptr<StateRecord>>& map, const Description& state,
                             Create create);

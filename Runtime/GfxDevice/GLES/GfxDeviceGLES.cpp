@@ -695,14 +695,10 @@ GLuint GfxDeviceGLES::BindTextureForUpload(TextureID texture, int dimension)
   return record.name;
 }
 
-void GfxDeviceGLES::UploadTexture(TextureID texture, const TextureUploadDescGLES& desc)
-{
-  BindTextureForUpload(texture, desc.dimension);
-  UploadTextureGLES(m_Api, desc);
-}
-
-void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
-                                    int height, int format, int mipCount, uint32_t, int colorSpace)
+namespace {
+// The fields every whole-texture upload fills.
+TextureUploadDescGLES UploadDesc(int dimension, int format, const uint8_t* data, size_t dataSize, int mipCount,
+                                 int width, int height, bool sRGB)
 {
   TextureUploadDescGLES desc;
   desc.dimension = dimension;
@@ -712,36 +708,37 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
   desc.mipCount = mipCount;
   desc.width = width;
   desc.height = height;
-  desc.sRGB = colorSpace == kColorSpaceSRGB;
-  UploadTexture(texture, desc);
+  desc.sRGB = sRGB;
+  return desc;
+}
+}  // namespace
+
+void GfxDeviceGLES::UploadTexture(TextureID texture, const TextureUploadDescGLES& desc)
+{
+  BindTextureForUpload(texture, desc.dimension);
+  UploadTextureGLES(m_Api, desc);
+}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
+                                    int height, int format, int mipCount, uint32_t, int colorSpace)
+{
+  UploadTexture(texture, UploadDesc(dimension, format, data, dataSize, mipCount, width, height,
+                                    colorSpace == kColorSpaceSRGB));
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize,
                                       int width, int format, int mipCount, uint32_t, int colorSpace)
 {
-  TextureUploadDescGLES desc;
-  desc.dimension = kDimensionCube;
-  desc.format = format;
-  desc.data = data;
-  desc.dataSize = dataSize;
+  TextureUploadDescGLES desc = UploadDesc(kDimensionCube, format, data, dataSize, mipCount, width, width,
+                                          colorSpace == kColorSpaceSRGB);
   desc.faceStride = faceDataSize;
-  desc.mipCount = mipCount;
-  desc.width = desc.height = width;
-  desc.sRGB = colorSpace == kColorSpaceSRGB;
   UploadTexture(texture, desc);
 }
 
 void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
                                     int depth, int format, int mipCount, uint32_t)
 {
-  TextureUploadDescGLES desc;
-  desc.dimension = kDimension3D;
-  desc.format = format;
-  desc.data = data;
-  desc.dataSize = dataSize;
-  desc.mipCount = mipCount;
-  desc.width = width;
-  desc.height = height;
+  TextureUploadDescGLES desc = UploadDesc(kDimension3D, format, data, dataSize, mipCount, width, height, false);
   desc.depth = depth;
   UploadTexture(texture, desc);
 }

@@ -9,27 +9,14 @@
 #endif
 
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectLog.h"
 
 namespace
 {
-// Element types of the older layout.
-struct StoredVector4
-{
-    float x = 0, y = 0, z = 0, w = 0;
-    static const char* GetTypeString() { return "Vector4f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
-    }
-};
-
+// Element type of the older layout's packed colours.
 struct StoredColor
 {
     UInt32 rgba = 0;
@@ -93,7 +80,7 @@ void Mesh::TransferOlderVertexLayout(TransferFunction& transfer)
 {
     std::vector<Vector3f> vertices, normals;
     std::vector<Vector2f> uv, uv1;
-    std::vector<StoredVector4> tangents;
+    std::vector<Vector4f> tangents;
     std::vector<StoredColor> colors;
     transfer.Transfer(vertices, "m_Vertices", 1);
     transfer.Transfer(uv, "m_UV", 1);
@@ -117,7 +104,7 @@ void Mesh::TransferOlderVertexLayout(TransferFunction& transfer)
     CopyIntoChannel(GetChannelIterator<Vector3f>(kShaderChannelNormal, kChannelFormatFloat, 3), normals, count);
     CopyIntoChannel(GetChannelIterator<Vector2f>(kShaderChannelTexCoord0, kChannelFormatFloat, 2), uv, count);
     CopyIntoChannel(GetChannelIterator<Vector2f>(kShaderChannelTexCoord1, kChannelFormatFloat, 2), uv1, count);
-    CopyIntoChannel(GetChannelIterator<StoredVector4>(kShaderChannelTangent, kChannelFormatFloat, 4), tangents, count);
+    CopyIntoChannel(GetChannelIterator<Vector4f>(kShaderChannelTangent, kChannelFormatFloat, 4), tangents, count);
     CopyIntoChannel(GetChannelIterator<StoredColor>(kShaderChannelColor, kChannelFormatColor, 4), colors, count);
 }
 

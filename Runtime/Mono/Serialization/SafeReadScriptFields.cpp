@@ -51,7 +51,7 @@ template<> struct SafeReadNative<kScriptFieldDouble> { typedef double Type; };
 template<> struct SafeReadNative<kScriptFieldString> { typedef std::string Type; };
 template<> struct SafeReadNative<kScriptFieldVector3> { typedef Vector3f Type; };
 template<> struct SafeReadNative<kScriptFieldVector2> { typedef Vector2f Type; };
-template<> struct SafeReadNative<kScriptFieldVector4> { typedef StoredVector4 Type; };
+template<> struct SafeReadNative<kScriptFieldVector4> { typedef Vector4f Type; };
 template<> struct SafeReadNative<kScriptFieldRect> { typedef Rectf Type; };
 template<> struct SafeReadNative<kScriptFieldQuaternion> { typedef Quaternionf Type; };
 template<> struct SafeReadNative<kScriptFieldMatrix4x4> { typedef StoredMatrix4x4 Type; };

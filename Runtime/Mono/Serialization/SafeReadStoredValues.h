@@ -22,23 +22,9 @@
 #include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Curves/Gradient.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
-
-// A managed Vector4 as stored: "Vector4f" of "x", "y", "z", "w".
-struct StoredVector4
-{
-    float x = 0, y = 0, z = 0, w = 0;
-    static const char* GetTypeString() { return "Vector4f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
-    }
-};
 
 // A managed (column-major) Matrix4x4 as stored: "Matrix4x4f" of "e00" to
 // "e33", row by row.

@@ -5,13 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Classes/Kyvex/WWWConnection.h"
-#include "Kits/HostOS/Core/RunLoop.h"
-#include "Kits/HostOS/Network/UrlConnection.h"
+#include "Classes/Kyvex/Tests/Scripting/WWWScriptTestSupport.h"
 #include "Kits/HostOS/Tests/Support/LoopbackServer.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureClasses.h"
 
@@ -20,29 +16,14 @@ using hostos_test::LoopbackServer;
 
 namespace
 {
-class WWWScriptTest : public MonoBehaviourTest
+class WWWScriptTest : public WWWScriptFixture
 {
 protected:
     static void SetUpTestSuite()
     {
         RegisterTextureClasses();
-        MonoBehaviourTest::SetUpTestSuite();
-        InstallWWWConnections();
+        WWWScriptFixture::SetUpTestSuite();
     }
-
-    void SetUp() override
-    {
-        MonoBehaviourTest::SetUp();
-        RegisterIPhoneWWW();
-    }
-
-    void TearDown() override
-    {
-        RunUntil([] { return hostos::UrlLoader::main().activeCount() == 0; });
-        MonoBehaviourTest::TearDown();
-    }
-
-    static bool RunUntil(const std::function<bool()>& done) { return hostos::RunLoop::main().runUntil(done, 10.0); }
 
     static bool DownloadDone() { return CallStaticForString("DownloadCalls", "IsDone") == "True"; }
 

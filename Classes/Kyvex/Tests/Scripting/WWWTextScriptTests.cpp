@@ -4,12 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Classes/Kyvex/WWWConnection.h"
-#include "Kits/HostOS/Core/RunLoop.h"
-#include "Kits/HostOS/Network/UrlConnection.h"
+#include "Classes/Kyvex/Tests/Scripting/WWWScriptTestSupport.h"
 #include "Kits/HostOS/Tests/Support/LoopbackServer.h"
-#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
 
 using hostos_test::HttpRequest;
 using hostos_test::LoopbackServer;
@@ -27,32 +23,13 @@ std::string Respond(const HttpRequest& request)
     return hostos_test::httpResponse(200, "\xC3\xA9");
 }
 
-class WWWTextScriptTest : public MonoBehaviourTest
+class WWWTextScriptTest : public WWWScriptFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        MonoBehaviourTest::SetUpTestSuite();
-        InstallWWWConnections();
-    }
-
-    void SetUp() override
-    {
-        MonoBehaviourTest::SetUp();
-        RegisterIPhoneWWW();
-    }
-
-    void TearDown() override
-    {
-        hostos::RunLoop::main().runUntil([] { return hostos::UrlLoader::main().activeCount() == 0; }, 10.0);
-        MonoBehaviourTest::TearDown();
-    }
-
     void Download(const std::string& path)
     {
         CallStatic("DownloadTextCalls", "Start", {ScriptingStringNew(m_Server.url(path).c_str())});
-        ASSERT_TRUE(hostos::RunLoop::main().runUntil(
-            [] { return CallStaticForString("DownloadTextCalls", "IsDone") == "True"; }, 10.0));
+        ASSERT_TRUE(RunUntil([] { return CallStaticForString("DownloadTextCalls", "IsDone") == "True"; }));
     }
 
     LoopbackServer m_Server{Respond};

@@ -1,0 +1,36 @@
+#pragma once
+// Shared fixture of the script download tests: the host's connections are
+// installed once per suite, the download class is registered per test, and
+// every connection has finished before the test's script objects go.
+#include <functional>
+
+#include "Classes/Kyvex/WWWConnection.h"
+#include "Kits/HostOS/Core/RunLoop.h"
+#include "Kits/HostOS/Network/UrlConnection.h"
+#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
+
+class WWWScriptFixture : public MonoBehaviourTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MonoBehaviourTest::SetUpTestSuite();
+        InstallWWWConnections();
+    }
+
+    void SetUp() override
+    {
+        MonoBehaviourTest::SetUp();
+        RegisterIPhoneWWW();
+    }
+
+    void TearDown() override
+    {
+        RunUntil([] { return hostos::UrlLoader::main().activeCount() == 0; });
+        MonoBehaviourTest::TearDown();
+    }
+
+    // Runs the host's main run loop until done answers true; false after 10 s.
+    static bool RunUntil(const std::function<bool()>& done) { return hostos::RunLoop::main().runUntil(done, 10.0); }
+};

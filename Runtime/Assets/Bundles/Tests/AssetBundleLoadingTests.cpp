@@ -56,11 +56,11 @@ protected:
 
 TEST_F(AssetBundleLoadingTest, ArchiveFileNamesDecideWhetherAndWhereTheBundleOpens)
 {
-    FakeWWW* cab = Download("http://127.0.0.1/cab", Archive({{"CAB-0a1b", CubeBundleFile()}}));
+    HandFedWWW* cab = Download("http://127.0.0.1/cab", Archive({{"CAB-0a1b", CubeBundleFile()}}));
     ASSERT_NE(GetAssetBundleFromWWW(*cab), nullptr);
     EXPECT_TRUE(Loaded("archive:/CAB-0a1b/CAB-0a1b"));
 
-    FakeWWW* level = Download("http://127.0.0.1/level",
+    HandFedWWW* level = Download("http://127.0.0.1/level",
                               Archive({{"BuildPlayer-Level1", CubeBundleFile()},
                                        {"BuildPlayer-Level1.sharedAssets", MeshFile()},
                                        {"BuildPlayer-Level1.resource", {1, 2, 3}}}));
@@ -69,14 +69,14 @@ TEST_F(AssetBundleLoadingTest, ArchiveFileNamesDecideWhetherAndWhereTheBundleOpe
     EXPECT_TRUE(Loaded("archive:/BuildPlayer-Level1/BuildPlayer-Level1.sharedAssets"));
     EXPECT_FALSE(Loaded("archive:/BuildPlayer-Level1/BuildPlayer-Level1.resource"));  // reached by redirect only
 
-    FakeWWW* data = Download("http://127.0.0.1/data", Archive({{"data.bin", MeshFile()}}));
+    HandFedWWW* data = Download("http://127.0.0.1/data", Archive({{"data.bin", MeshFile()}}));
     EXPECT_EQ(GetAssetBundleFromWWW(*data), nullptr);
     EXPECT_TRUE(LoggedContains("The kyvex3d file is not a valid AssetBundle."));
 
     // A second file of a player build makes it a bundle archive, its files
     // under the bare root; its main file is no serialized file, so the
     // bundle is made empty and only loads with the checks off.
-    FakeWWW* intro = Download("http://127.0.0.1/intro", Archive({{"data.bin", {9}}, {"BuildPlayer-Intro", MeshFile()}}));
+    HandFedWWW* intro = Download("http://127.0.0.1/intro", Archive({{"data.bin", {9}}, {"BuildPlayer-Intro", MeshFile()}}));
     EXPECT_EQ(GetAssetBundleFromWWW(*intro), nullptr);
     EXPECT_TRUE(LoggedContains("The AssetBundle 'http://127.0.0.1/intro' could not be loaded because it is not "
                                "compatible with this newer version of the Kyvex runtime."));
@@ -89,12 +89,12 @@ TEST_F(AssetBundleLoadingTest, ArchiveFileNamesDecideWhetherAndWhereTheBundleOpe
 TEST_F(AssetBundleLoadingTest, TheSameFilesLoadOnceUntilTheFirstBundleIsUnloaded)
 {
     const std::vector<uint8_t> archive = Archive({{"CAB-0a1b", CubeBundleFile()}});
-    FakeWWW* first = Download("http://127.0.0.1/one", archive);
+    HandFedWWW* first = Download("http://127.0.0.1/one", archive);
     AssetBundle* bundle = GetAssetBundleFromWWW(*first);
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(GetAssetBundleFromWWW(*first), bundle);  // asked twice: the same bundle
 
-    FakeWWW* second = Download("http://127.0.0.1/two", archive);
+    HandFedWWW* second = Download("http://127.0.0.1/two", archive);
     EXPECT_EQ(GetAssetBundleFromWWW(*second), nullptr);
     EXPECT_TRUE(LoggedContains("The AssetBundle 'http://127.0.0.1/two' can't be loaded because another AssetBundle "
                                "with the same files are already loaded"));
@@ -106,7 +106,7 @@ TEST_F(AssetBundleLoadingTest, TheSameFilesLoadOnceUntilTheFirstBundleIsUnloaded
     EXPECT_EQ(FindLoadedObject(cubeID), nullptr);
     EXPECT_FALSE(Loaded("archive:/CAB-0a1b/CAB-0a1b"));
 
-    FakeWWW* third = Download("http://127.0.0.1/three", archive);
+    HandFedWWW* third = Download("http://127.0.0.1/three", archive);
     AssetBundle* again = GetAssetBundleFromWWW(*third);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(static_cast<TestMesh*>(again->LoadAsset("cube", AssetsOfClass(TestMesh::kClassID)))->value, 42);
@@ -162,7 +162,7 @@ TEST_F(AssetBundleLoadingTest, ALevelKeepsItsFirstBundleUntilThatBundleLeaves)
 TEST_F(AssetBundleLoadingTest, ArchiveErrorsAreTheDownloadErrorAndGiveNoBundle)
 {
     const std::vector<uint8_t> archive = Archive({{"CAB-0a1b", CubeBundleFile()}});
-    FakeWWW* wrongCRC = Download("http://127.0.0.1/crc", archive, 0x1234);
+    HandFedWWW* wrongCRC = Download("http://127.0.0.1/crc", archive, 0x1234);
     EXPECT_TRUE(wrongCRC->IsDone());
     ASSERT_NE(wrongCRC->GetError(), nullptr);
     const std::string error = wrongCRC->GetError();
@@ -170,7 +170,7 @@ TEST_F(AssetBundleLoadingTest, ArchiveErrorsAreTheDownloadErrorAndGiveNoBundle)
     EXPECT_NE(error.find(" URL: http://127.0.0.1/crc"), std::string::npos) << error;
     EXPECT_EQ(GetAssetBundleFromWWW(*wrongCRC), nullptr);
 
-    FakeWWW* plain = Download("http://127.0.0.1/text", {'h', 'i'});
+    HandFedWWW* plain = Download("http://127.0.0.1/text", {'h', 'i'});
     EXPECT_EQ(GetAssetBundleFromWWW(*plain), nullptr);
     EXPECT_EQ(plain->GetError(), nullptr);
     EXPECT_EQ(Logged(), std::vector<std::string>());
@@ -183,7 +183,7 @@ TEST_F(AssetBundleLoadingTest, ABundleAskedForBeforeTheTransferEndedIsNullWithou
     builder.compressed = false;
     builder.files = {{"CAB-0a1b", CubeBundleFile()}, {"CAB-0a1b.resource", TestBytes(300000, 7)}};
     builder.levelEnds = std::vector<uint32_t>{131072};
-    FakeWWW* www = StartDownload("http://127.0.0.1/slow");
+    HandFedWWW* www = StartDownload("http://127.0.0.1/slow");
     www->Arrive(builder.Build(), false);
     // Without a CRC the archive counts as done once its level is there, while
     // the transfer still runs.

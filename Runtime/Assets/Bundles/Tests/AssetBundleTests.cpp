@@ -326,7 +326,7 @@ TEST_F(AssetBundleTest, LoadingAnAssetLoadsItsSliceScriptsFirstThenByPlaceInTheF
     stored.m_Container.emplace("assets/prefabs/cube.prefab", AssetInfo{0, 5, PPtr<Object>(&cube)});
     const std::vector<uint8_t> file =
         FileBytes({{1, &stored}, {5, &s1}, {2, &s2}, {3, &cube}, {9, &n}, {4, &o}});
-    FakeWWW* www = Download("http://127.0.0.1/cube", Archive({{"CAB-0a1b", file}}));
+    HandFedWWW* www = Download("http://127.0.0.1/cube", Archive({{"CAB-0a1b", file}}));
     AssetBundle* bundle = GetAssetBundleFromWWW(*www);
     ASSERT_NE(bundle, nullptr);
     ClearJournal();

@@ -29,11 +29,6 @@ const bool s_Registered = [] {
     return true;
 }();
 
-WWW* MakeFakeWWW(const char* url, const void*, int, const WWWHeaders&, bool cache, CacheVersion version, uint32_t crc)
-{
-    return new FakeWWW(url, cache, version, crc);
-}
-
 template<class T>
 T* NewManagerObject(int slot)
 {
@@ -44,23 +39,10 @@ T* NewManagerObject(int slot)
 }
 }
 
-void FakeWWW::Arrive(const std::vector<uint8_t>& more, bool last)
-{
-    bytes.insert(bytes.end(), more.begin(), more.end());
-    transferDone = last;
-    OnDataReceived(last);
-}
-
-void FakeWWW::WaitForArchive()
-{
-    if (GetArchive())
-        GetArchive()->WaitForCompletion();
-}
-
 void BundleTest::SetUp()
 {
     LoadingTest::SetUp();
-    SetWWWPlatformFactory(MakeFakeWWW);
+    SetWWWPlatformFactory(HandFedWWW::Make);
     m_Time = NewManagerObject<TimeManager>(kTimeManagerSlot);
     m_DelayedCalls = NewManagerObject<DelayedCallManager>(kDelayedCallManagerSlot);
     m_Settings = NewManagerObject<BuildSettings>(kBuildSettingsSlot);
@@ -84,16 +66,16 @@ void BundleTest::TearDown()
     LoadingTest::TearDown();
 }
 
-FakeWWW* BundleTest::StartDownload(const std::string& url, uint32_t crc)
+HandFedWWW* BundleTest::StartDownload(const std::string& url, uint32_t crc)
 {
     WWW* www = WWW::Create(url.c_str(), nullptr, 0, {}, false, CacheVersion(), crc);
     m_Downloads.push_back(www);
-    return static_cast<FakeWWW*>(www);
+    return static_cast<HandFedWWW*>(www);
 }
 
-FakeWWW* BundleTest::Download(const std::string& url, const std::vector<uint8_t>& bytes, uint32_t crc)
+HandFedWWW* BundleTest::Download(const std::string& url, const std::vector<uint8_t>& bytes, uint32_t crc)
 {
-    FakeWWW* www = StartDownload(url, crc);
+    HandFedWWW* www = StartDownload(url, crc);
     www->Arrive(bytes, true);
     www->WaitForArchive();
     return www;

@@ -11,6 +11,7 @@
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
 #include "Runtime/Assets/Bundles/AssetBundle.h"
+#include "Runtime/Assets/Downloads/Tests/HandFedWWW.h"
 #include "Runtime/Assets/Downloads/WWW.h"
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Objects/Managers/BuildSettings.h"
@@ -27,38 +28,6 @@ public:
     KYVEX_DECLARE_OBJECT_TRANSFERS
 };
 
-// A platform download fed by hand: Arrive appends bytes and reports them.
-class FakeWWW : public WWW
-{
-public:
-    FakeWWW(std::string url, bool cache, CacheVersion version, uint32_t crc)
-        : WWW(cache, version, crc), url(std::move(url))
-    {
-    }
-    void Arrive(const std::vector<uint8_t>& more, bool last);
-
-    const uint8_t* GetData() override { return bytes.empty() ? nullptr : bytes.data(); }
-    const uint8_t* GetPartialData() override { return GetData(); }
-    size_t GetSize() override { return bytes.size(); }
-    size_t GetPartialSize() override { return bytes.size(); }
-    double GetETA() override { return 0; }
-    void LockPartialData() override {}
-    void UnlockPartialData() override {}
-    void Cancel() override {}
-    float GetProgress() override { return transferDone ? 1.0f : 0.0f; }
-    float GetUploadProgress() override { return 1.0f; }
-    std::string GetUrl() override { return url; }
-    bool IsDownloaded() override { return transferDone; }
-    void WaitForArchive() override;
-    int GetKind() override { return kWWWKindPlain; }
-    bool IsTransferDone() override { return transferDone; }
-    uint64_t GetExpectedSize() override { return GetArchiveFileSize(); }
-
-    std::string url;
-    std::vector<uint8_t> bytes;
-    bool transferDone = false;
-};
-
 // One file of a bundle archive: its name and its bytes.
 struct BundleArchiveFile
 {
@@ -73,9 +42,9 @@ protected:
     void TearDown() override;
 
     // A download of the given bytes, handed over in one batch and ended.
-    FakeWWW* Download(const std::string& url, const std::vector<uint8_t>& bytes, uint32_t crc = 0);
+    HandFedWWW* Download(const std::string& url, const std::vector<uint8_t>& bytes, uint32_t crc = 0);
     // A download fed nothing yet.
-    FakeWWW* StartDownload(const std::string& url, uint32_t crc = 0);
+    HandFedWWW* StartDownload(const std::string& url, uint32_t crc = 0);
     // The serialized-file bytes of the objects at their local IDs.
     std::vector<uint8_t> FileBytes(std::initializer_list<std::pair<SInt64, Object*>> objects,
                                    const SerializedFileWriteOptions& options = SerializedFileWriteOptions());

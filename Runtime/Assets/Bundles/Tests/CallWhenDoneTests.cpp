@@ -30,12 +30,12 @@ protected:
 
 TEST_F(CallWhenDoneTest, AFinishedDownloadContinuesInTheNextFrameAndReleasesItsHold)
 {
-    FakeWWW* done = Download("http://127.0.0.1/done", {'o', 'k'});
+    HandFedWWW* done = Download("http://127.0.0.1/done", {'o', 'k'});
     Object& behaviour = MakeMeshTemplate("behaviour");
     done->CallWhenDone(Continue, &behaviour, const_cast<char*>("done"), Clean);
     EXPECT_TRUE(s_Calls.empty());  // never at once
 
-    FakeWWW* running = StartDownload("http://127.0.0.1/running");
+    HandFedWWW* running = StartDownload("http://127.0.0.1/running");
     running->CallWhenDone(Continue, &behaviour, const_cast<char*>("running"), Clean);
     Frame();
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"continue done with", "clean done"}));
@@ -52,7 +52,7 @@ TEST_F(CallWhenDoneTest, AFinishedDownloadContinuesInTheNextFrameAndReleasesItsH
 
 TEST_F(CallWhenDoneTest, ADestroyedBehaviourGetsOnlyTheCleanUp)
 {
-    FakeWWW* done = Download("http://127.0.0.1/done", {'o', 'k'});
+    HandFedWWW* done = Download("http://127.0.0.1/done", {'o', 'k'});
     Object& behaviour = MakeMeshTemplate("behaviour");
     done->CallWhenDone(Continue, &behaviour, const_cast<char*>("gone"), Clean);
     DestroyObjectByInstanceID(behaviour.GetInstanceID());

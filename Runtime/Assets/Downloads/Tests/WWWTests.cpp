@@ -6,67 +6,19 @@
 
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Assets/Downloads/Tests/HandFedWWW.h"
 #include "Runtime/Files/Tests/FilesTestSupport.h"
 #include "Runtime/Platform/PlatformTime.h"
 
 namespace
 {
-// A platform download whose bytes the test hands over by hand.
-class MemoryWWW : public WWW
-{
-public:
-    MemoryWWW(std::string url, const WWWHeaders& headers, bool cache, CacheVersion version, uint32_t crc)
-        : WWW(cache, version, crc), url(std::move(url)), headers(headers)
-    {
-        ++live;
-    }
-    ~MemoryWWW() override { --live; }
-
-    void Arrive(const std::vector<uint8_t>& more, bool last)
-    {
-        bytes.insert(bytes.end(), more.begin(), more.end());
-        transferDone = last;
-        OnDataReceived(last);
-    }
-
-    const uint8_t* GetData() override { return bytes.empty() ? nullptr : bytes.data(); }
-    const uint8_t* GetPartialData() override { return GetData(); }
-    size_t GetSize() override { return bytes.size(); }
-    size_t GetPartialSize() override { return bytes.size(); }
-    double GetETA() override { return 0; }
-    void LockPartialData() override {}
-    void UnlockPartialData() override {}
-    void Cancel() override {}
-    float GetProgress() override { return 0; }
-    float GetUploadProgress() override { return 0; }
-    std::string GetUrl() override { return url; }
-    bool IsDownloaded() override { return transferDone; }
-    void WaitForArchive() override {}
-    int GetKind() override { return kWWWKindPlain; }
-    bool IsTransferDone() override { return transferDone; }
-    uint64_t GetExpectedSize() override { return GetArchiveFileSize(); }
-
-    std::string url;
-    WWWHeaders headers;
-    std::vector<uint8_t> bytes;
-    bool transferDone = false;
-    static int live;
-};
-int MemoryWWW::live = 0;
-
-WWW* MakeMemoryWWW(const char* url, const void*, int, const WWWHeaders& headers, bool cache, CacheVersion version,
-                   uint32_t crc)
-{
-    return new MemoryWWW(url, headers, cache, version, crc);
-}
-
 class WWWTest : public FilesTest
 {
 protected:
     void SetUp() override
     {
         FilesTest::SetUp();
-        SetWWWPlatformFactory(MakeMemoryWWW);
+        SetWWWPlatformFactory(HandFedWWW::Make);
     }
     void TearDown() override
     {
@@ -74,9 +26,9 @@ protected:
         UpdateStreamedArchives();
         FilesTest::TearDown();
     }
-    static MemoryWWW* Create(const char* url, const WWWHeaders& headers = {})
+    static HandFedWWW* Create(const char* url, const WWWHeaders& headers = {})
     {
-        return static_cast<MemoryWWW*>(WWW::Create(url, nullptr, 0, headers, false, CacheVersion(), 0));
+        return static_cast<HandFedWWW*>(WWW::Create(url, nullptr, 0, headers, false, CacheVersion(), 0));
     }
 };
 
@@ -96,12 +48,12 @@ TEST_F(WWWTest, VersionHeaderGoesOnUrlsBeginningWithLowerCaseHttp)
     for (const Case& c : {Case{"http://a/x", "5.2.1f1"}, Case{"https://a/x", "5.2.1f1"}, Case{"HTTP://a/x", "mine"},
                           Case{"file:///tmp/x", "mine"}, Case{"htt", "mine"}})
     {
-        MemoryWWW* www = Create(c.url, {{"X-Kyvex-Version", "mine"}, {"Accept", "*/*"}});
+        HandFedWWW* www = Create(c.url, {{"X-Kyvex-Version", "mine"}, {"Accept", "*/*"}});
         EXPECT_EQ(www->headers.at("X-Kyvex-Version"), c.expected) << c.url;
         EXPECT_EQ(www->headers.at("Accept"), "*/*");
         www->Release();
     }
-    MemoryWWW* www = Create("https://a/x");
+    HandFedWWW* www = Create("https://a/x");
     EXPECT_EQ(www->headers, (WWWHeaders{{"X-Kyvex-Version", "5.2.1f1"}}));
     www->Release();
 }
@@ -112,7 +64,7 @@ TEST_F(WWWTest, HeadersWithLineBreaksAreRefusedAndNothingIsSent)
                                       WWWHeaders{{"Accept", "*/*"}, {"X-Evil", "a\rb"}}})
     {
         EXPECT_EQ(Create("http://a/x", headers), nullptr);
-        EXPECT_EQ(MemoryWWW::live, 0);
+        EXPECT_EQ(HandFedWWW::live, 0);
     }
     EXPECT_TRUE(LoggedContains("WWW: the request header 'X-Evil' holds a line break; the request is not sent"));
     EXPECT_TRUE(LoggedContains("WWW: the request header 'X-Evil\n' holds a line break"));
@@ -120,12 +72,12 @@ TEST_F(WWWTest, HeadersWithLineBreaksAreRefusedAndNothingIsSent)
 
 TEST_F(WWWTest, LastReleaseDeletesAndNoPlatformMakesNothing)
 {
-    MemoryWWW* www = Create("http://a/");
+    HandFedWWW* www = Create("http://a/");
     www->Retain();
     www->Release();
-    EXPECT_EQ(MemoryWWW::live, 1);
+    EXPECT_EQ(HandFedWWW::live, 1);
     www->Release();
-    EXPECT_EQ(MemoryWWW::live, 0);
+    EXPECT_EQ(HandFedWWW::live, 0);
 
     SetWWWPlatformFactory(nullptr);
     EXPECT_EQ(WWW::Create("http://a/", nullptr, 0, {}, false, CacheVersion(), 0), nullptr);
@@ -150,7 +102,7 @@ TEST_F(WWWTest, PlainBytesAreClassifiedOnceAndNeverFed)
     const std::vector<uint8_t> archive = builder.Build();
     for (const std::vector<uint8_t>& first : {std::vector<uint8_t>{'{', '"', 'a'}, std::vector<uint8_t>{'K', 'y', 'v', 'X'}})
     {
-        MemoryWWW* www = Create("http://a/feed.json");
+        HandFedWWW* www = Create("http://a/feed.json");
         www->Arrive(first, false);
         // Later bytes that look like an archive change nothing.
         www->Arrive(archive, true);
@@ -167,7 +119,7 @@ TEST_F(WWWTest, ArchiveHeaderSplitAcrossBatchesIsFedEverythingOnce)
     builder.compressed = false;
     builder.files = {{"archive/CAB-1", TestBytes(300000, 2)}};
     const std::vector<uint8_t> bytes = builder.Build();
-    MemoryWWW* www = Create("http://a/bundle");
+    HandFedWWW* www = Create("http://a/bundle");
     www->SetPriority(kLowPriority);
     www->Arrive(Slice(bytes, 0, 12), false);
     EXPECT_EQ(www->GetArchive(), nullptr);  // the signature so far: more bytes needed
@@ -191,7 +143,7 @@ TEST_F(WWWTest, ArchiveErrorIsTheDownloadErrorWithItsUrl)
     builder.files = {{"archive/CAB-1", TestBytes(5000, 3)}};
     std::vector<uint8_t> bytes = builder.Build();
     bytes.resize(bytes.size() - 10);
-    MemoryWWW* www = Create("http://a/broken");
+    HandFedWWW* www = Create("http://a/broken");
     www->Arrive(bytes, true);
     www->GetArchive()->WaitForCompletion();
     ASSERT_NE(www->GetError(), nullptr);

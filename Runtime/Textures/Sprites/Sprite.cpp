@@ -72,30 +72,30 @@ Vector4f Sprite::GetPadding() const
   return Vector4f(off.x, off.y, m_Rect.width - (off.x + tr.width), m_Rect.height - (off.y + tr.height));
 }
 
-Vector4f Sprite::GetOuterUV() const
+Vector4f Sprite::TexelRectToUV(float left, float bottom, float right, float top) const
 {
   const Texture2D* texture = m_RD.texture;
   if (texture == nullptr)
     return Vector4f(0, 0, 1, 1);
   const Vector2f size = TextureSize(*texture);
   const float iw = 1.0f / size.x, ih = 1.0f / size.y;
+  return Vector4f(left * iw, bottom * ih, right * iw, top * ih);
+}
+
+Vector4f Sprite::GetOuterUV() const
+{
   const Rectf& tr = m_RD.textureRect;
-  return Vector4f(tr.x * iw, tr.y * ih, (tr.x + tr.width) * iw, (tr.y + tr.height) * ih);
+  return TexelRectToUV(tr.x, tr.y, tr.x + tr.width, tr.y + tr.height);
 }
 
 Vector4f Sprite::GetInnerUV() const
 {
-  const Texture2D* texture = m_RD.texture;
-  if (texture == nullptr)
-    return Vector4f(0, 0, 1, 1);
-  const Vector2f size = TextureSize(*texture);
-  const float iw = 1.0f / size.x, ih = 1.0f / size.y;
   const Rectf& tr = m_RD.textureRect;
   const Vector2f& off = m_RD.textureRectOffset;
   const Vector4f padding = GetPadding();
   const Vector4f& b = m_Border;
-  return Vector4f((tr.x + b.x - off.x) * iw, (tr.y + b.y - off.y) * ih, (tr.x + tr.width - (b.z - padding.z)) * iw,
-                  (tr.y + tr.height - (b.w - padding.w)) * ih);
+  return TexelRectToUV(tr.x + b.x - off.x, tr.y + b.y - off.y, tr.x + tr.width - (b.z - padding.z),
+                       tr.y + tr.height - (b.w - padding.w));
 }
 
 void Sprite::GenerateOutline(int alphaThreshold, int holeDetection, SpriteOutlines& outlines, int extrude,

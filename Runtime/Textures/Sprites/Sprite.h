@@ -78,6 +78,8 @@ public:
 private:
   // The device size of the texture (1 x 1 when it has none yet).
   static Vector2f TextureSize(const Texture2D& texture);
+  // A texel rectangle of the sprite's texture as UVs; (0, 0, 1, 1) without a texture.
+  Vector4f TexelRectToUV(float left, float bottom, float right, float top) const;
 
   Rectf m_Rect;
   Vector2f m_Offset;

@@ -207,7 +207,7 @@ int RunRenderer::ExtendDynamic(int start, const Node& first) const
   uint32_t vertices = first.record.vertexCount;
   uint32_t indices = IndexCost(first, true);
   auto sameExtraFormats = [&](const Node& node) {
-    for (int channel = kGfxChannelColor; channel <= kGfxChannelTexCoord3; ++channel)
+    for (int channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
     {
       const ChannelInfo& a = node.layout.channels[channel];
       const ChannelInfo& b = first.layout.channels[channel];
@@ -319,7 +319,7 @@ void RunRenderer::DrawDynamicBatch(int begin, int end, const Node& first)
     totalVertices += node.record.vertexCount;
     totalIndices += IndexCost(node, i == begin);
   }
-  const bool normals = (m_PassMask & (1u << kGfxChannelNormal)) != 0;
+  const bool normals = (m_PassMask & (1u << kShaderChannelNormal)) != 0;
   bool begun = false;
   for (int i = begin; i < end; ++i)
   {

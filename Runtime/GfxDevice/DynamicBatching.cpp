@@ -119,12 +119,6 @@ const uint8_t* ChannelSource(const GfxVertexDataLayout& layout, int channel, siz
 
 } // namespace
 
-uint32_t GetVertexChannelSize(const ChannelInfo& channel)
-{
-  static constexpr uint32_t kFormatSizes[4] = {4, 2, 1, 1};
-  return channel.format < 4 ? kFormatSizes[channel.format] * channel.dimension : 0;
-}
-
 bool IsDynamicBatchActive() { return g_Batch.active; }
 
 void AbandonDynamicBatch(const GfxDevice& device)
@@ -164,7 +158,7 @@ size_t GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const GfxVertexData
                                    size_t vertexCount, const uint16_t* indices, size_t indexCount,
                                    uint32_t transformFlags)
 {
-  if (!g_Batch.active || !HasChannel(layout, kGfxChannelPosition))
+  if (!g_Batch.active || !HasChannel(layout, kShaderChannelVertex))
     return 0;
   if (firstVertex > layout.vertexCount || vertexCount > layout.vertexCount - firstVertex)
   {
@@ -178,29 +172,29 @@ size_t GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const GfxVertexData
   // Position, then normal and tangent when the batch asks for them, then
   // the colour and texture coordinates as one block of the source stream.
   uint32_t stride = 0;
-  const uint8_t* positions = ChannelSource(layout, kGfxChannelPosition, firstVertex, stride);
-  const ChannelInfo& position = layout.channels[kGfxChannelPosition];
+  const uint8_t* positions = ChannelSource(layout, kShaderChannelVertex, firstVertex, stride);
+  const ChannelInfo& position = layout.channels[kShaderChannelVertex];
   auto offsetOf = [&](int channel) {
     const ChannelInfo& info = layout.channels[channel];
     const bool wanted = (g_Batch.channelMask & (1u << channel)) && HasChannel(layout, channel) &&
                         info.stream == position.stream;
     return wanted ? int(info.offset) - int(position.offset) : -1;
   };
-  const int normalOffset = offsetOf(kGfxChannelNormal);
-  const int tangentOffset = offsetOf(kGfxChannelTangent);
+  const int normalOffset = offsetOf(kShaderChannelNormal);
+  const int tangentOffset = offsetOf(kShaderChannelTangent);
   // The transform reads positions and normals as 3 floats, tangents as 4.
   auto isFloats = [&](int channel, int dimension) {
     const ChannelInfo& info = layout.channels[channel];
-    return info.format == kGfxVertexFormatFloat && info.dimension == dimension;
+    return info.format == kChannelFormatFloat && info.dimension == dimension;
   };
-  if (!isFloats(kGfxChannelPosition, 3) || (normalOffset >= 0 && !isFloats(kGfxChannelNormal, 3)) ||
-      (tangentOffset >= 0 && !isFloats(kGfxChannelTangent, 4)))
+  if (!isFloats(kShaderChannelVertex, 3) || (normalOffset >= 0 && !isFloats(kShaderChannelNormal, 3)) ||
+      (tangentOffset >= 0 && !isFloats(kShaderChannelTangent, 4)))
   {
     ErrorString("DynamicBatchMesh: positions and normals must be 3 floats and tangents 4; not appended");
     return 0;
   }
   int firstExtra = -1, lastExtra = -1;
-  for (int channel = kGfxChannelColor; channel <= kGfxChannelTexCoord3; ++channel)
+  for (int channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
     if ((g_Batch.channelMask & (1u << channel)) && HasChannel(layout, channel))
     {
       firstExtra = firstExtra < 0 ? channel : firstExtra;
@@ -220,7 +214,7 @@ size_t GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const GfxVertexData
       return 0;
     }
     extra = ChannelSource(layout, firstExtra, firstVertex, extraStride);
-    extraBytes = last.offset + GetVertexChannelSize(last) - first.offset;
+    extraBytes = last.offset + GetChannelSize(last) - first.offset;
   }
   if (!StrideMatches("DynamicBatchMesh", TransformVerticesOutputSize(normalOffset >= 0, tangentOffset >= 0, extraBytes)))
     return 0;
@@ -296,8 +290,8 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const void* vertice
 {
   if (!g_Batch.active)
     return;
-  const bool normal = (g_Batch.channelMask & (1u << kGfxChannelNormal)) != 0;
-  const bool tangent = normal && (g_Batch.channelMask & (1u << kGfxChannelTangent)) != 0;
+  const bool normal = (g_Batch.channelMask & (1u << kShaderChannelNormal)) != 0;
+  const bool tangent = normal && (g_Batch.channelMask & (1u << kShaderChannelTangent)) != 0;
   if (!StrideMatches("DynamicBatchSprite", TransformVerticesOutputSize(normal, tangent, 12)) ||
       !Fits("DynamicBatchSprite", vertexCount, indexCount))
     return;

@@ -17,27 +17,6 @@
 
 class GfxDevice;
 
-// Vertex channel formats; a channel takes component size x dimension bytes.
-enum GfxVertexFormat : uint8_t
-{
-  kGfxVertexFormatFloat = 0,      // 4 bytes per component
-  kGfxVertexFormatHalf = 1,       // 2 bytes per component
-  kGfxVertexFormatColor = 2,      // unsigned byte, value / 255
-  kGfxVertexFormatSignedByte = 3, // signed byte, value / 127
-};
-uint32_t GetVertexChannelSize(const ChannelInfo& channel);
-
-// Vertex channels and their mask bits.
-enum GfxVertexChannel : int
-{
-  kGfxChannelPosition = 0,
-  kGfxChannelNormal = 1,
-  kGfxChannelColor = 2,
-  kGfxChannelTexCoord0 = 3,
-  kGfxChannelTexCoord3 = 6,
-  kGfxChannelTangent = 7,
-};
-
 struct GfxVertexStreamInfo
 {
   uint32_t channelMask = 0;

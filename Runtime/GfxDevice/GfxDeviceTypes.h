@@ -209,6 +209,37 @@ struct VertexStreamSource
   uint32_t offset = 0;
 };
 
+// Vertex channels of a mesh layout; bit c of a channel mask is channel c.
+enum ShaderChannel
+{
+  kShaderChannelVertex = 0,
+  kShaderChannelNormal = 1,
+  kShaderChannelColor = 2,
+  kShaderChannelTexCoord0 = 3,
+  kShaderChannelTexCoord1 = 4,
+  kShaderChannelTexCoord2 = 5,
+  kShaderChannelTexCoord3 = 6,
+  kShaderChannelTangent = 7,
+  kShaderChannelCount = 8,
+};
+
+// Component formats of a vertex channel.
+enum VertexChannelFormat
+{
+  kChannelFormatFloat = 0,   // 4 bytes
+  kChannelFormatFloat16 = 1, // 2 bytes, IEEE binary16
+  kChannelFormatColor = 2,   // 1 byte, value / 255
+  kChannelFormatByte = 3,    // 1 byte signed, value / 127
+  kChannelFormatCount = 4,
+};
+
+// Bytes per component of a format (0 for an unknown format).
+constexpr int GetVertexFormatSize(int format)
+{
+  constexpr int kSizes[kChannelFormatCount] = {4, 2, 1, 1};
+  return format >= 0 && format < kChannelFormatCount ? kSizes[format] : 0;
+}
+
 // One vertex channel of a layout; dimension 0 means the channel is absent.
 // Stored in mesh records as "ChannelInfo" (four bytes).
 struct ChannelInfo
@@ -228,6 +259,12 @@ struct ChannelInfo
   }
 };
 static_assert(sizeof(ChannelInfo) == 4, "channel records are 4 bytes");
+
+// Bytes of one channel: component size times dimension.
+inline uint32_t GetChannelSize(const ChannelInfo& channel)
+{
+  return uint32_t(GetVertexFormatSize(channel.format)) * channel.dimension;
+}
 constexpr int kVertexChannelCount = 8;
 // At most this many vertex streams feed one draw (a mesh's own, those of
 // its additional-streams mesh, then default streams).

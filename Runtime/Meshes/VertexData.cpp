@@ -112,12 +112,6 @@ void CopySameFormat(UInt32 count, const UInt8* source, UInt32 sourceStride, UInt
 }
 }
 
-int GetVertexFormatSize(int format)
-{
-    static const int kSizes[kChannelFormatCount] = {4, 2, 1, 1};
-    return format >= 0 && format < kChannelFormatCount ? kSizes[format] : 0;
-}
-
 const VertexStreamsLayout& SingleStreamLayout()
 {
     static const VertexStreamsLayout layout{{kAllChannelsMask, 0, 0, 0}};

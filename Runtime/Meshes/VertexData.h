@@ -22,39 +22,8 @@
 #include "Runtime/Serialize/SerializeTypes.h"
 #include "Runtime/Serialize/Transfer/SerializeTraits.h"
 
-enum ShaderChannel
-{
-    kShaderChannelVertex = 0,
-    kShaderChannelNormal = 1,
-    kShaderChannelColor = 2,
-    kShaderChannelTexCoord0 = 3,
-    kShaderChannelTexCoord1 = 4,
-    kShaderChannelTexCoord2 = 5,
-    kShaderChannelTexCoord3 = 6,
-    kShaderChannelTangent = 7,
-    kShaderChannelCount = 8,
-};
-
-enum VertexChannelFormat
-{
-    kChannelFormatFloat = 0,   // 4 bytes
-    kChannelFormatFloat16 = 1, // 2 bytes, IEEE binary16
-    kChannelFormatColor = 2,   // 1 byte, value / 255
-    kChannelFormatByte = 3,    // 1 byte signed, value / 127
-    kChannelFormatCount = 4,
-};
-
 constexpr UInt32 kAllChannelsMask = 0xFF;
 constexpr int kMaxChannelDimension = 4;
-
-// Bytes per component of a format (0 for an unknown format).
-int GetVertexFormatSize(int format);
-
-// Bytes of one channel: component size times dimension.
-inline UInt32 GetChannelSize(const ChannelInfo& channel)
-{
-    return UInt32(GetVertexFormatSize(channel.format)) * channel.dimension;
-}
 
 struct StreamInfo
 {

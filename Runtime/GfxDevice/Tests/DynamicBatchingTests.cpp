@@ -175,7 +175,7 @@ TEST_F(DynamicBatchingTest, HalfPositionsAreRefused)
   ConsoleCapture capture;
   FakeMeshData mesh = FakeMeshData::Make(3, 3);
   GfxVertexDataLayout layout = mesh.Layout();
-  layout.channels[kGfxChannelPosition].format = kGfxVertexFormatHalf;
+  layout.channels[kShaderChannelVertex].format = kChannelFormatFloat16;
   Begin(kPrimitiveTriangles, 6, 6);
   EXPECT_EQ(device.DynamicBatchMesh(Matrix4x4f(), layout, 0, 3, mesh.indices.data(), 3, 0), 0u);
   device.EndDynamicBatching(0);

@@ -113,7 +113,7 @@ public:
       if (!(channelMask & (1u << channel)) || source[channel].dimension == 0)
         continue;
       layout[channel] = {0, uint8_t(offset), source[channel].format, source[channel].dimension};
-      offset += GetVertexChannelSize(source[channel]);
+      offset += GetChannelSize(source[channel]);
     }
     return offset;
   }

@@ -35,9 +35,9 @@ struct FakeMeshData
   GfxVertexDataLayout Layout() const
   {
     GfxVertexDataLayout layout;
-    layout.channels[kGfxChannelPosition] = {0, 0, kGfxVertexFormatFloat, 3};
-    layout.channels[kGfxChannelNormal] = {0, 12, kGfxVertexFormatFloat, 3};
-    layout.channels[kGfxChannelTexCoord0] = {0, 24, kGfxVertexFormatFloat, 2};
+    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    layout.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+    layout.channels[kShaderChannelTexCoord0] = {0, 24, kChannelFormatFloat, 2};
     layout.streams[0] = {kChannels, 0, kStride};
     layout.data = reinterpret_cast<const uint8_t*>(vertices.data());
     layout.vertexCount = VertexCount();

@@ -6,11 +6,11 @@
 // the math value types: Vector3, Quaternion, Matrix4x4, Bounds; quality
 // settings and layer names, the screen, movies and vibration, immediate
 // drawing (GL), gizmos, textures, sprites, sorting layers, spherical
-// harmonics, meshes, mesh filters and renderers, shaders, Game Center; and the
-// engine services: time, random numbers, input, the application, loading
-// operations, downloads, bundles, resources, script data objects,
-// coroutine handles, compute buffers, displays, preferences, ads and the
-// device facts).
+// harmonics, meshes, mesh filters and renderers, shaders and materials,
+// Game Center; and the engine services: time, random numbers, input, the
+// application, loading operations, downloads, bundles, resources, script
+// data objects, coroutine handles, compute buffers, displays, preferences,
+// ads and the device facts).
 // Called once after the runtime has started, before managed code runs.
 void RegisterDebugBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -58,6 +58,7 @@ void RegisterSphericalHarmonicsL2Bindings();
 void RegisterMeshBindings();
 void RegisterRendererBindings();
 void RegisterShaderBindings();
+void RegisterMaterialBindings();
 void RegisterGameCenterBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();

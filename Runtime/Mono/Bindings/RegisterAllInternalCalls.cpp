@@ -48,5 +48,6 @@ void RegisterAllInternalCalls()
     RegisterMeshBindings();
     RegisterRendererBindings();
     RegisterShaderBindings();
+    RegisterMaterialBindings();
     RegisterGameCenterBindings();
 }

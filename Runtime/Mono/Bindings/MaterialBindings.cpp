@@ -119,6 +119,7 @@ uint8_t Material_SetPass(ScriptingObjectPtr self, int pass)
     ScriptPassState& state = GetScriptPassState();
     state.shader = material.GetShaderInstanceID();
     state.channels = material.SetPass(pass, GetGlobalShaderState(), 0);
+    state.parsed = material.GetShader()->GetRuntimeShader();
     return state.channels != nullptr;
 }
 } // namespace

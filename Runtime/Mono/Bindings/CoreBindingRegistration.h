@@ -4,8 +4,8 @@
 // the records behind curves, gradients, styles and offsets, the scene
 // objects: Object, GameObject, Component, Transform, RectTransform, Camera;
 // the math value types: Vector3, Quaternion, Matrix4x4, Bounds; quality
-// settings and layer names, the screen, movies and vibration, immediate
-// drawing (GL), gizmos, textures, sprites, sorting layers, spherical
+// settings, layer names and culling groups, the screen, movies and
+// vibration, immediate drawing (GL), gizmos, textures, sprites, sorting layers, spherical
 // harmonics, meshes, mesh filters and renderers, shaders and materials,
 // Game Center; and the engine services: time, random numbers, input, the
 // application, loading operations, downloads, bundles, resources, script
@@ -45,6 +45,7 @@ void RegisterSystemInfoBindings();
 void RegisterCameraBindings();
 void RegisterQualitySettingsBindings();
 void RegisterLayerMaskBindings();
+void RegisterCullingGroupBindings();
 void RegisterScreenBindings();
 void RegisterHandheldBindings();
 void RegisterGLBindings();

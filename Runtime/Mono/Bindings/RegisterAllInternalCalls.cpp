@@ -35,6 +35,7 @@ void RegisterAllInternalCalls()
     RegisterCameraBindings();
     RegisterQualitySettingsBindings();
     RegisterLayerMaskBindings();
+    RegisterCullingGroupBindings();
     RegisterScreenBindings();
     RegisterHandheldBindings();
     RegisterGLBindings();

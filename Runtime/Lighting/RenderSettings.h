@@ -81,6 +81,10 @@ public:
     float GetAmbientIntensity() const { return m_AmbientIntensity; }
     void SetStoredAmbientProbes(const SphericalHarmonicsL2& linear, const SphericalHarmonicsL2& gamma);
     void SetFog(int mode, const ColorRGBAf& color, float density, float linearStart, float linearEnd);
+    int GetFogMode() const { return m_FogMode; }
+    float GetFogDensity() const { return m_FogDensity; }
+    float GetLinearFogStart() const { return m_LinearFogStart; }
+    float GetLinearFogEnd() const { return m_LinearFogEnd; }
     float GetHaloStrength() const { return m_HaloStrength; }
     float GetFlareStrength() const { return m_FlareStrength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }

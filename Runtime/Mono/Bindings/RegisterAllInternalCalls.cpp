@@ -33,6 +33,7 @@ void RegisterAllInternalCalls()
     RegisterAdsBindings();
     RegisterSystemInfoBindings();
     RegisterCameraBindings();
+    RegisterRenderSettingsBindings();
     RegisterQualitySettingsBindings();
     RegisterLayerMaskBindings();
     RegisterCullingGroupBindings();

@@ -2,6 +2,15 @@ using KyvexEngine;
 
 namespace KyvexTests
 {
+    public static class RenderSettingsCalls
+    {
+        public static string Fog()
+        {
+            return RenderSettings.fogMode + " " + RenderSettings.fogDensity + " " + RenderSettings.fogStartDistance + " " +
+                   RenderSettings.fogEndDistance;
+        }
+    }
+
     // Calls into the culling-group bindings.
     public static class CullingGroupCalls
     {

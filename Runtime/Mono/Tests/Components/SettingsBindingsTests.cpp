@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Lighting/CullingGroup.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
@@ -124,5 +125,32 @@ TEST_F(CullingGroupBindingsTest, AGroupFinalisedElsewhereIsReleasedOnTheMainThre
     EXPECT_EQ(CullingGroup::GetLiveCount(), before + 1);
     ProcessDeferredLogs();
     EXPECT_EQ(CullingGroup::GetLiveCount(), before);
+}
+} // namespace
+
+namespace
+{
+class RenderSettingsBindingsTest : public MonoBehaviourTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!FindClassInfo(RenderSettings::kClassID))
+            RegisterClassCallbacks(RenderSettings::kClassID, RenderSettings::RegisterClass, nullptr, nullptr, nullptr);
+        MonoBehaviourTest::SetUpTestSuite();
+    }
+};
+
+TEST_F(RenderSettingsBindingsTest, FogOfTheLoadedSettingsOrNothing)
+{
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.RenderSettings::"), 4u);
+    EXPECT_EQ(CallStaticForString("RenderSettingsCalls", "Fog"), "0 0 0 0");
+    auto* settings = static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::kClassID, 0, kMemBaseObject));
+    ASSERT_NE(settings, nullptr);
+    settings->SetFog(1, ColorRGBAf(1, 1, 1, 1), 0.5f, 2.0f, 40.0f);
+    GetManagerContext().SetManager(kRenderSettingsSlot, settings);
+    EXPECT_EQ(CallStaticForString("RenderSettingsCalls", "Fog"), "Linear 0.5 2 40");
+    GetManagerContext().SetManager(kRenderSettingsSlot, nullptr);
+    DeleteSingleObject(settings);
 }
 } // namespace

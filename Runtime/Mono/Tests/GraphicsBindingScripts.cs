@@ -61,4 +61,39 @@ namespace KyvexTests
             set.Invoke(null, new object[] { screen, texture.depthBuffer, 0, -1 });
         }
     }
+
+    // Draws a rectangle over the middle half of the target after its camera
+    // rendered, through the first pass of a material made from shader text.
+    public class QuadPainter : MonoBehaviour
+    {
+        public static string shaderText;
+        public static string passSet = "";
+
+        public static void Use(string text) { shaderText = text; }
+        public static string PassSet() { return passSet; }
+        Material m_Material;
+
+        void OnPostRender()
+        {
+            if (m_Material == null)
+            {
+#pragma warning disable 618
+                m_Material = new Material(shaderText);
+#pragma warning restore 618
+                m_Material.SetColor("_Color", new Color(0.2f, 0.4f, 0.8f, 1));
+            }
+            passSet = m_Material.SetPass(0).ToString();
+            GL.PushMatrix();
+            GL.LoadOrtho();
+            GL.Begin(GL.QUADS);
+            GL.Vertex3(0.25f, 0.25f, 0);
+            GL.Vertex3(0.75f, 0.25f, 0);
+            GL.Vertex3(0.75f, 0.75f, 0);
+            GL.Vertex3(0.25f, 0.75f, 0);
+            GL.End();
+            GL.PopMatrix();
+        }
+
+        void OnDestroy() { KyvexEngine.Object.DestroyImmediate(m_Material); }
+    }
 }

@@ -100,3 +100,43 @@ TEST(ShadowMapCache, KeepsTheFirstRecordAndReleasesEveryTexture)
     EXPECT_EQ(cache.Find(4), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST(ShadowDistance, BoxesReachingIntoTheRangePass)
+{
+    const Vector3f eye(0, 0, 0), forward(0, 0, 1);
+    struct Case
+    {
+        AABB box;
+        bool expected;
+    };
+    const Case cases[] = {
+        {AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1)), true},
+        {AABB(Vector3f(0, 0, 21), Vector3f(1, 1, 1)), true},  // its near face is at 20
+        {AABB(Vector3f(0, 0, 21.5f), Vector3f(1, 1, 1)), false},
+        {AABB(Vector3f(0, 0, -50), Vector3f(1, 1, 1)), true}, // behind the eye: within
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWithinShadowDistance(c.box, eye, forward, 20.0f), c.expected) << c.box.m_Center.z;
+}
+
+TEST(ShadowFade, CentreAndTypeFollowTheFit)
+{
+    ShadowFadeInputs inputs;
+    inputs.cameraPosition = Vector3f(1, 2, 3);
+    inputs.viewDirection = Vector3f(0, 0, 1);
+    inputs.fieldOfView = 90.0f;
+    inputs.shadowDistance = 50.0f;
+    float radius = 0.0f;
+    const Vector4f stable = GetShadowFadeCenterAndType(inputs, radius);
+    EXPECT_FLOAT_EQ(stable.z, 3.0f + 0.2f * 50.0f); // t = 0.4 x (1 - 90 / 180)
+    EXPECT_FLOAT_EQ(stable.w, 1.0f);
+    EXPECT_FLOAT_EQ(radius, 40.0f);
+    inputs.stableFit = false;
+    const Vector4f close = GetShadowFadeCenterAndType(inputs, radius);
+    EXPECT_FLOAT_EQ(close.z, 3.0f);
+    EXPECT_FLOAT_EQ(close.w, 0.0f);
+    EXPECT_FLOAT_EQ(radius, 50.0f);
+}
+} // namespace

@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -138,5 +141,51 @@ TEST(ShadowFade, CentreAndTypeFollowTheFit)
     EXPECT_FLOAT_EQ(close.z, 3.0f);
     EXPECT_FLOAT_EQ(close.w, 0.0f);
     EXPECT_FLOAT_EQ(radius, 50.0f);
+}
+} // namespace
+
+
+namespace
+{
+// A version-1 record: one ambient colour.
+struct OldRenderSettingsRecord
+{
+    ColorRGBAf ambient{0.3f, 0.2f, 0.1f, 1.0f};
+    static const char* GetTypeString() { return "RenderSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        StoredColorRGBAf color{ambient, 0};
+        transfer.Transfer(color, "m_AmbientLight");
+    }
+};
+
+TEST_F(RenderSettingsTest, RecordRoundTripsAndOldAmbientBecomesFlat)
+{
+    settings->SetAmbientColors(ColorRGBAf(0.5f, 0.4f, 0.3f, 1.0f), ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f),
+                               ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    settings->SetAmbientMode(kAmbientTrilight);
+    settings->SetFog(2, ColorRGBAf(1, 0, 0, 1), 0.25f, 1, 2);
+    SphericalHarmonicsL2 probe;
+    probe.sh[26] = 7.0f;
+    settings->SetStoredAmbientProbes(probe, probe);
+    auto* read = static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::kClassID, 0, kMemDefault));
+    TypeTree tree;
+    settings->BuildTypeTree(tree, 0);
+    SafeReadObject(tree, WriteStream(*settings), *read);
+    EXPECT_EQ(read->GetAmbientMode(), kAmbientTrilight);
+    EXPECT_TRUE(read->GetUseFog());
+    read->SetAmbientMode(kAmbientCustom);
+    read->UpdateAmbientProbe();
+    EXPECT_FLOAT_EQ(read->GetAmbientProbe().sh[26], 7.0f);
+    EXPECT_EQ(FindRunningField(*read, "m_AmbientProbe.sh[ 9]").type, "float");
+
+    OldRenderSettingsRecord old;
+    SafeReadStored(old, *read);
+    EXPECT_EQ(read->GetAmbientMode(), kAmbientFlat);
+    read->UpdateAmbientProbe();
+    EXPECT_NEAR(read->GetAmbientProbe().Evaluate(0, Vector3f(0, -1, 0)), 0.3f, 1e-5f);
+    DeleteSingleObject(read);
 }
 } // namespace

@@ -17,7 +17,9 @@
 #include "Runtime/Objects/PPtr.h"
 
 class Cubemap;
+class GfxDevice;
 class Light;
+struct ShaderKeywordSet;
 class Texture2D;
 namespace Kyvex
 {
@@ -48,20 +50,24 @@ public:
 
     void ResetToDefaults() override;
     void CheckConsistency() override;
-    // Spot cookie fallback, ambient probe, fog.
+    // Spot cookie fallback, the attenuation texture, ambient probe, fog and,
+    // unless just loaded from a file, the lights' textures.
     void AwakeAfterLoad(int mode) override;
 
     // The ambient built-ins of the device: glstate_lightmodel_ambient and
     // the sky, equator and ground colours x intensity (linearised in linear
     // colour space).
-    void SetupAmbient() const;
-    // The fog built-ins and the FOG_* keywords of the global keyword set.
-    void ApplyFog() const;
+    void SetupAmbient(GfxDevice& device) const;
+    // The fog built-ins and the FOG_* keywords of `keywords` (the global set).
+    void ApplyFog(GfxDevice& device, ShaderKeywordSet& keywords) const;
+    // Stores the switch and applies it to the current device and global keywords.
     void SetUseFog(bool fog);
     bool GetUseFog() const { return m_Fog; }
     // 1 - exp(-(density x distance)^2), 0 with fog off.
     float CalculateFogFactor(float distance) const;
 
+    // Every loaded light picks its light texture again (the spot cookie may have changed).
+    void UpdateAllLights() const;
     // Rebuilds the runtime probe from the mode, colours and stored probes.
     void UpdateAmbientProbe();
     // The probe renderers without light probes are lit with (27 floats).

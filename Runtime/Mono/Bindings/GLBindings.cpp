@@ -5,9 +5,9 @@
 // rendering (OnPostRender, OnGUI).
 //
 // Immediate primitives take the vertex-channel bindings of the last
-// material pass a script set; until a pass is set (material passes from
-// script are not bound yet) they are null, and the device uses its default
-// layout. Skyboxes are not part of the engine yet, so no camera has a
+// material pass a script set; until a pass is set, and once that pass's
+// shader is gone, they are null and the device uses its default layout.
+// Skyboxes are not part of the engine yet, so no camera has a
 // skybox material and ClearWithSkybox clears nothing.
 #include <cstdint>
 #include <string>
@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/Bindings/ScriptPassState.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -54,7 +55,7 @@ void GL_Begin(int mode)
     const int primitive = DevicePrimitive(mode);
     if (primitive < 0)
         ScriptingRaiseKyvexException("Invalid mode for GL.Begin");
-    Device().ImmediateBegin(primitive, nullptr);
+    Device().ImmediateBegin(primitive, GetScriptPassChannels());
 }
 
 void GL_End() { Device().ImmediateEnd(); }

@@ -1,19 +1,77 @@
-// Bindings of KyvexEngine.Graphics that select where drawing goes: the back
-// buffer as render target and the compute buffers shaders write at random.
-// Drawing meshes, textures and blits from script waits for the script
-// material pass state.
+// Bindings of KyvexEngine.Graphics: meshes and procedural geometry drawn at
+// once with the pass a script set (Material.SetPass), where drawing goes
+// (the back buffer, a render texture's buffers) and the compute buffers
+// shaders write at random. Meant for the main thread while rendering.
+//
+// Drawing textures and blits goes through the camera module's image
+// filters and GUI texture drawing, which the engine does not have yet; those
+// members are not bound.
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
+#include "Runtime/Mono/Bindings/ScriptPassState.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Textures/Graphics/DrawMeshNow.h"
+#include "Runtime/Textures/Graphics/DrawProcedural.h"
+#include "Runtime/Textures/RenderTargetFromBuffers.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
+// Refuses before looking at the mesh, so a missing pass is reported even for
+// a null mesh. A pass whose application failed draws nothing.
+void Graphics_DrawMeshNow(ScriptingObjectPtr mesh, const Matrix4x4f* matrix, int subMesh)
+{
+    if (GetScriptPassShader() == nullptr)
+    {
+        ErrorString("DrawMesh requires material.SetPass before!");
+        return;
+    }
+    Mesh& native = ScriptingGetNativeReceiver<Mesh>(mesh);
+    if (const VertexChannelBindings* channels = GetScriptPassChannels())
+        DrawMeshNow(GetGfxDevice(), *channels, native, *matrix, subMesh);
+}
+
+void Graphics_DrawProceduralIndirect(int topology, ScriptingObjectPtr buffer, int argumentsOffset)
+{
+    const ComputeBuffer* native = ManagedNativePointer<ComputeBuffer>(buffer);
+    if (native == nullptr || native->GetHandle() == ComputeBufferID())
+    {
+        ErrorString("Graphics.DrawProceduralIndirect with null buffer");
+        return;
+    }
+    DrawProceduralIndirect(GetGfxDevice(), topology, native->GetHandle(), static_cast<uint32_t>(argumentsOffset));
+}
+
 void Graphics_SetNullRT() { RenderTexture::SetActive(nullptr, 0, -1, 0); }
+
+// Colour and depth come both from render textures or both from the screen;
+// a render texture that is gone counts as the screen.
+void Graphics_SetRTSimple(const ScriptRenderBuffer* color, const ScriptRenderBuffer* depth, int mipLevel, int face)
+{
+    const bool colorIsTexture = InstanceIDToObjectOfClass<RenderTexture>(color->renderTextureInstanceID) != nullptr;
+    const bool depthIsTexture = InstanceIDToObjectOfClass<RenderTexture>(depth->renderTextureInstanceID) != nullptr;
+    if (colorIsTexture && !depthIsTexture)
+    {
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set depth "
+                    "buffer from the screen.");
+        return;
+    }
+    if (!colorIsTexture && depthIsTexture)
+    {
+        ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set color "
+                    "buffer from the screen.");
+        return;
+    }
+    SetRenderTargetFromBuffers(*color, *depth, mipLevel, face);
+}
+
 void Graphics_ClearRandomWriteTargets() { GetGfxDevice().ClearRandomWriteTargets(); }
 
 void Graphics_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr buffer)
@@ -27,8 +85,18 @@ void Graphics_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr buffer)
 
 void RegisterGraphicsBindings()
 {
-    ScriptingAddInternalCall("KyvexEngine.Graphics::Internal_SetNullRT", SCRIPTING_BINDING(Graphics_SetNullRT));
-    ScriptingAddInternalCall("KyvexEngine.Graphics::ClearRandomWriteTargets", SCRIPTING_BINDING(Graphics_ClearRandomWriteTargets));
-    ScriptingAddInternalCall("KyvexEngine.Graphics::Internal_SetRandomWriteTargetBuffer",
-                             SCRIPTING_BINDING(Graphics_SetRandomWriteTargetBuffer));
+    const struct
+    {
+        const char* name;
+        const void* function;
+    } bindings[] = {
+        {"INTERNAL_CALL_Internal_DrawMeshNow2", SCRIPTING_BINDING(Graphics_DrawMeshNow)},
+        {"DrawProceduralIndirect", SCRIPTING_BINDING(Graphics_DrawProceduralIndirect)},
+        {"Internal_SetNullRT", SCRIPTING_BINDING(Graphics_SetNullRT)},
+        {"Internal_SetRTSimple", SCRIPTING_BINDING(Graphics_SetRTSimple)},
+        {"ClearRandomWriteTargets", SCRIPTING_BINDING(Graphics_ClearRandomWriteTargets)},
+        {"Internal_SetRandomWriteTargetBuffer", SCRIPTING_BINDING(Graphics_SetRandomWriteTargetBuffer)},
+    };
+    for (const auto& binding : bindings)
+        ScriptingAddInternalCall((std::string("KyvexEngine.Graphics::") + binding.name).c_str(), binding.function);
 }

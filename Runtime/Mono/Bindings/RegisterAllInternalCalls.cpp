@@ -33,8 +33,10 @@ void RegisterAllInternalCalls()
     RegisterAdsBindings();
     RegisterSystemInfoBindings();
     RegisterCameraBindings();
+    RegisterRenderSettingsBindings();
     RegisterQualitySettingsBindings();
     RegisterLayerMaskBindings();
+    RegisterCullingGroupBindings();
     RegisterScreenBindings();
     RegisterHandheldBindings();
     RegisterGLBindings();
@@ -48,5 +50,6 @@ void RegisterAllInternalCalls()
     RegisterMeshBindings();
     RegisterRendererBindings();
     RegisterShaderBindings();
+    RegisterMaterialBindings();
     RegisterGameCenterBindings();
 }

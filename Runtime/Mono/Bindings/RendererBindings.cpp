@@ -1,6 +1,6 @@
-// Bindings of KyvexEngine.Renderer: the enabled flag, the shared material
-// slots, world bounds and sorting. Instanced materials (material, materials)
-// come with the script material class's copies and are not bound yet.
+// Bindings of KyvexEngine.Renderer: the enabled flag, the material slots
+// (shared, and the renderer's own instances made on first read), world
+// bounds and sorting.
 #include <cstdint>
 #include <string>
 
@@ -21,6 +21,43 @@ Renderer& Self(ScriptingObjectPtr self) { return ScriptingGetNativeReceiver<Rend
 
 uint8_t Renderer_get_enabled(ScriptingObjectPtr self) { return Self(self).GetEnabled(); }
 void Renderer_set_enabled(ScriptingObjectPtr self, uint8_t enabled) { Self(self).SetEnabled(enabled != 0); }
+
+// The renderer's own copy of the material in `slot`, made on first read and
+// stored in the slot (growing the list for a slot past its end), so that
+// reading again gives the same copy.
+Kyvex::Material* InstantiatedMaterial(Renderer& renderer, int slot)
+{
+    const bool inList = slot < renderer.GetMaterialCount();
+    Kyvex::Material* shared = nullptr;
+    if (inList)
+    {
+        PPtr<Kyvex::Material> reference;
+        reference.SetInstanceID(renderer.GetMaterial(slot));
+        shared = reference.Resolve();
+    }
+    Kyvex::Material* instance = Kyvex::Material::GetInstantiatedMaterial(shared, renderer, true);
+    if (instance != nullptr && instance != shared)
+    {
+        if (!inList)
+            renderer.SetMaterialCount(slot + 1);
+        renderer.SetMaterialUnchecked(instance->GetInstanceID(), slot);
+    }
+    return instance;
+}
+
+ScriptingObjectPtr Renderer_get_material(ScriptingObjectPtr self) { return ScriptingWrapperFor(InstantiatedMaterial(Self(self), 0)); }
+
+// Every slot is instanced.
+ScriptingArrayPtr Renderer_get_materials(ScriptingObjectPtr self)
+{
+    Renderer& renderer = Self(self);
+    const int count = renderer.GetMaterialCount();
+    ScriptingArrayPtr array = ScriptingArrayNew(GetScriptingClassIDTable().ClassIDToScriptingClass(Kyvex::Material::kClassID),
+                                                sizeof(ScriptingObjectPtr), count);
+    for (int slot = 0; slot < count; ++slot)
+        ScriptingArraySetObject(array, static_cast<size_t>(slot), ScriptingWrapperFor(InstantiatedMaterial(renderer, slot)));
+    return array;
+}
 
 ScriptingObjectPtr Renderer_get_sharedMaterial(ScriptingObjectPtr self)
 {
@@ -82,7 +119,9 @@ void RegisterRendererBindings()
     } bindings[] = {
         {"get_enabled", SCRIPTING_BINDING(Renderer_get_enabled)},
         {"set_enabled", SCRIPTING_BINDING(Renderer_set_enabled)},
+        {"get_material", SCRIPTING_BINDING(Renderer_get_material)},
         {"set_material", SCRIPTING_BINDING(Renderer_set_sharedMaterial)},
+        {"get_materials", SCRIPTING_BINDING(Renderer_get_materials)},
         {"get_sharedMaterial", SCRIPTING_BINDING(Renderer_get_sharedMaterial)},
         {"set_sharedMaterial", SCRIPTING_BINDING(Renderer_set_sharedMaterial)},
         {"set_sharedMaterials", SCRIPTING_BINDING(Renderer_set_sharedMaterials)},

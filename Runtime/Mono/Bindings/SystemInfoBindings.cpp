@@ -1,6 +1,7 @@
 // Bindings of KyvexEngine.SystemInfo: device facts from the platform layer
 // and the graphics capabilities of the device. The texts and the memory
-// size are read once and kept (the first answer stands, even 0). Main
+// size are read once and kept (the first answer stands, even 0). Render
+// textures count only while a device runs that can draw into them. Main
 // thread; the capabilities are fixed once the device has started.
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Platform/Device/DeviceInfo.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -44,14 +46,13 @@ int SystemInfo_get_graphicsShaderLevel()
 
 bool SystemInfo_get_supportsRenderTextures()
 {
-    return GetGpuCaps().hasRenderToTexture;
+    return RenderTexture::IsEnabled();
 }
 
 // Image effects draw into textures whose sizes are rarely powers of two.
 bool SystemInfo_get_supportsImageEffects()
 {
-    const GpuCaps& caps = GetGpuCaps();
-    return caps.hasRenderToTexture && caps.npotRenderTextureSupport > 0;
+    return RenderTexture::IsEnabled() && GetGpuCaps().npotRenderTextureSupport > 0;
 }
 
 bool SystemInfo_get_supports3DTextures()
@@ -69,8 +70,7 @@ bool SystemInfo_SupportsRenderTextureFormat(int format)
 {
     if (format < 0 || format >= kRTFormatCount)
         ScriptingRaiseArgumentException("Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat");
-    const GpuCaps& caps = GetGpuCaps();
-    return caps.hasRenderToTexture && caps.supportsRenderTextureFormat[format];
+    return RenderTexture::IsEnabled() && GetGpuCaps().supportsRenderTextureFormat[format];
 }
 }
 

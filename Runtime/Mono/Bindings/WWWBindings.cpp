@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
+#include "Runtime/Mono/Bindings/ScreenReadPermission.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -115,7 +116,8 @@ ScriptingArrayPtr WWW_get_bytes(ScriptingObjectPtr self)
     return bytes;
 }
 
-// Before the download is done the texture holds the 8 x 8 placeholder.
+// Before the download is done the texture holds the 8 x 8 placeholder. A
+// picture scripts may not read ends reading the screen back for good.
 ScriptingObjectPtr WWW_GetTexture(ScriptingObjectPtr self, uint8_t nonReadable)
 {
     WWW& download = Download(self);
@@ -126,7 +128,10 @@ ScriptingObjectPtr WWW_GetTexture(ScriptingObjectPtr self, uint8_t nonReadable)
     const uint8_t* data = done ? download.GetData() : nullptr;
     LoadImageIntoTextureAndUpload(*texture, data, data ? uint32_t(download.GetSize()) : 0, nonReadable != 0);
     if (download.HasCrossDomainAccess() != 1)
+    {
         texture->SetReadAllowed(false);
+        ForbidScreenRead();
+    }
     return ScriptingWrapperFor(texture);
 }
 

@@ -13,6 +13,26 @@ namespace KyvexTests
 
         // Size and density, auto-rotation flags set one by one, then only
         // landscape left cleared; the orientation request and sleep timeout.
+        // Render-texture facts, then formats outside the table.
+        public static string RenderTextureSupport()
+        {
+            string text = SystemInfo.supportsRenderTextures + " " + SystemInfo.supportsImageEffects + " " +
+                          SystemInfo.SupportsRenderTextureFormat(RenderTextureFormat.ARGB32);
+            foreach (int format in new int[] { -1, 22 })
+            {
+                try
+                {
+                    SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)format);
+                    text += " accepted";
+                }
+                catch (System.Exception e)
+                {
+                    text += " " + e.GetType().Name + " '" + e.Message + "'";
+                }
+            }
+            return text;
+        }
+
         public static string ScreenState()
         {
             string text = Screen.width + "x" + Screen.height + " " + Screen.dpi + " " + Flags();

@@ -47,4 +47,73 @@ namespace KyvexTests
             }
         }
     }
+
+    // Calls into the pixel bindings of 2D and 3D textures; each answers a short text.
+    public static class PixelCalls
+    {
+        static string Try(System.Action call)
+        {
+            try
+            {
+                call();
+                return "ok";
+            }
+            catch (System.Exception e)
+            {
+                return e.GetType().Name + " '" + e.Message + "'";
+            }
+        }
+
+        static string Text(Color c) { return c.r + "," + c.g + "," + c.b + "," + c.a; }
+
+        // Pixels written and read back, level sizes, the level checks.
+        public static string Pixels()
+        {
+            Texture2D t = new Texture2D(4, 4, TextureFormat.RGBA32, true);
+            t.SetPixel(1, 2, Color.red);
+            string text = Text(t.GetPixels(1, 2, 1, 1, 0)[0]) + " " + t.GetPixels(3).Length + " " + t.GetPixels(0).Length;
+            Color32[] all = t.GetPixels32(0);
+            all[0] = new Color32(0, 0, 255, 255);
+            t.SetPixels32(all);
+            t.SetPixels32(null);
+            t.SetPixels(0, 0, 1, 1, new Color[] { Color.green }, 0);
+            t.Apply(false, false);
+            text += " " + Text(t.GetPixels(0, 0, 1, 1, 0)[0]);
+            Color[] green = new Color[16];
+            for (int i = 0; i < green.Length; ++i)
+                green[i] = Color.green;
+            t.SetPixels(green);
+            text += " bilinear " + Text(t.GetPixelBilinear(0.3f, 0.6f));
+            text += " levels " + (t.GetPixels32(3) == null) + " " + (t.GetPixels32(2).Length);
+            t.SetPixels32(all, 3);
+            Texture2D wide = new Texture2D(100, 20, TextureFormat.RGBA32, true);
+            text += " wide " + wide.GetPixels(3).Length + " huge " + wide.GetPixels(0, 0, 65536, 65536, 0).Length;
+            Texture2D dxt = new Texture2D(16, 16, TextureFormat.DXT1, true);
+            text += " dxt " + dxt.GetPixels32(3).Length;
+            text += " resize " + t.Resize(8, 8, TextureFormat.RGBA32, false) + " " + t.width;
+            text += " white none " + (Texture2D.whiteTexture == null);
+            Object.DestroyImmediate(t);
+            Object.DestroyImmediate(wide);
+            Object.DestroyImmediate(dxt);
+            return text;
+        }
+
+        public static string Locked(Texture2D t)
+        {
+            return Try(() => t.GetPixels32(0)) + " " + Try(() => t.Resize(2, 2, TextureFormat.RGBA32, false));
+        }
+
+        public static string ReadBack(Texture2D t) { return Try(() => t.ReadPixels(new Rect(0, 0, 1, 1), 0, 0, false)); }
+
+        public static string Volume()
+        {
+            Texture3D v = new Texture3D(4, 4, 4, TextureFormat.RGBA32, false);
+            v.SetPixels(new Color[64]);
+            v.SetPixels(null);
+            v.Apply();
+            string text = v.width + "x" + v.height + " " + Try(() => new Texture3D(3, 4, 4, TextureFormat.RGBA32, false));
+            Object.DestroyImmediate(v);
+            return text;
+        }
+    }
 }

@@ -44,6 +44,16 @@ TEST_F(DeviceBindingsTest, EachClassRegistersItsMembers)
 {
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Screen::"), 14u);
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Handheld::"), 2u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.SystemInfo::"), 10u);
+}
+
+// Without a graphics device no render texture is supported; a format
+// outside the support table raises whatever the device.
+TEST_F(DeviceBindingsTest, RenderTextureFormatsOutsideTheTableRaise)
+{
+    const std::string refused = " ArgumentException 'Failed SupportsRenderTextureFormat; format is not a valid "
+                                "RenderTextureFormat'";
+    EXPECT_EQ(CallStaticForString("DeviceCalls", "RenderTextureSupport"), "False False False" + refused + refused);
 }
 
 TEST_F(DeviceBindingsTest, ScreenSizeOrientationAndAutorotationBits)

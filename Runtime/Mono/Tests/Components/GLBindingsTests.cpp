@@ -96,7 +96,6 @@ namespace
 {
 TEST_F(GLBindingsTest, RandomWriteTargetsNeedALiveComputeBuffer)
 {
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Graphics::"), 3u);  // drawing waits for script material passes
     EXPECT_EQ(CallStaticForString("GLCalls", "RandomWrite"), "NullReferenceException 'GetRef'");
     EXPECT_THAT(m_Device.calls, ::testing::ElementsAre("random write 2", "clear random writes"));
 }

@@ -90,10 +90,4 @@ TEST_F(RendererBindingsTest, ShaderPropertyIDsKeywordsAndLookups)
     CallStatic("ShaderCalls", "Keyword", {&enable});
     EXPECT_FALSE(GetGlobalShaderState().keywords.IsEnabled(keyword));
 }
-
-TEST_F(RendererBindingsTest, RegistersTheSharedMaterialMembers)
-{
-    // get_material and get_materials wait for per-renderer material copies.
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Renderer::"), 9u);
-}
 } // namespace

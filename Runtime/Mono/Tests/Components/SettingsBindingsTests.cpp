@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Runtime/Lighting/CullingGroup.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -79,5 +82,75 @@ TEST_F(SettingsBindingsTest, PixelLightCountIsStoredAsGiven)
 {
     EXPECT_EQ(CallStaticForString("SettingsCalls", "PixelLights"), "-5");
     EXPECT_EQ(m_Quality->GetCurrent().pixelLightCount, -5);
+}
+} // namespace
+
+namespace
+{
+class CullingGroupBindingsTest : public MonoBehaviourTest
+{
+protected:
+    // A script culling group owning a native one.
+    static ScriptingObjectPtr MakeOwning()
+    {
+        ScriptingObjectPtr group = CallStatic("CullingGroupCalls", "Make");
+        ManagedNativePointerField<CullingGroup>(group) = new CullingGroup;
+        return group;
+    }
+};
+
+TEST_F(CullingGroupBindingsTest, DisposeReleasesOnce)
+{
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.CullingGroup::"), 2u);
+    const int before = CullingGroup::GetLiveCount();
+    ScriptingObjectPtr group = MakeOwning();
+    CallStatic("CullingGroupCalls", "DisposeTwice", {group});
+    EXPECT_EQ(ManagedNativePointerField<CullingGroup>(group), nullptr);
+    EXPECT_EQ(CullingGroup::GetLiveCount(), before);
+}
+
+// A group left to the finaliser is released on the main thread's next
+// frame, never on the finaliser's thread while culling may read it.
+TEST_F(CullingGroupBindingsTest, AGroupFinalisedElsewhereIsReleasedOnTheMainThread)
+{
+    const int before = CullingGroup::GetLiveCount();
+    ScriptingObjectPtr group = MakeOwning();
+    LogCapture log;
+    CallStatic("CullingGroupCalls", "FinaliseElsewhere", {group});
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_THAT(log.Entries()[0].text,
+                ::testing::StartsWith("Culling group was not disposed. You have to call Dispose explicitly from the main "
+                                      "thread. This will likely result in a crash."));
+    EXPECT_EQ(ManagedNativePointerField<CullingGroup>(group), nullptr);
+    EXPECT_EQ(CullingGroup::GetLiveCount(), before + 1);
+    ProcessDeferredLogs();
+    EXPECT_EQ(CullingGroup::GetLiveCount(), before);
+}
+} // namespace
+
+namespace
+{
+class RenderSettingsBindingsTest : public MonoBehaviourTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!FindClassInfo(RenderSettings::kClassID))
+            RegisterClassCallbacks(RenderSettings::kClassID, RenderSettings::RegisterClass, nullptr, nullptr, nullptr);
+        MonoBehaviourTest::SetUpTestSuite();
+    }
+};
+
+TEST_F(RenderSettingsBindingsTest, FogOfTheLoadedSettingsOrNothing)
+{
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.RenderSettings::"), 4u);
+    EXPECT_EQ(CallStaticForString("RenderSettingsCalls", "Fog"), "0 0 0 0");
+    auto* settings = static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::kClassID, 0, kMemBaseObject));
+    ASSERT_NE(settings, nullptr);
+    settings->SetFog(1, ColorRGBAf(1, 1, 1, 1), 0.5f, 2.0f, 40.0f);
+    GetManagerContext().SetManager(kRenderSettingsSlot, settings);
+    EXPECT_EQ(CallStaticForString("RenderSettingsCalls", "Fog"), "Linear 0.5 2 40");
+    GetManagerContext().SetManager(kRenderSettingsSlot, nullptr);
+    DeleteSingleObject(settings);
 }
 } // namespace

@@ -11,6 +11,9 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Mono/Bindings/ScreenReadPermission.h"
+#include <gmock/gmock.h>
 
 namespace
 {
@@ -23,6 +26,8 @@ protected:
             RegisterClassCallbacks(Texture2D::kClassID, Texture2D::RegisterClass, nullptr, nullptr, nullptr);
         if (!FindClassInfo(RenderTexture::kClassID))
             RegisterClassCallbacks(RenderTexture::kClassID, RenderTexture::RegisterClass, nullptr, nullptr, nullptr);
+        if (!FindClassInfo(Texture3D::kClassID))
+            RegisterClassCallbacks(Texture3D::kClassID, Texture3D::RegisterClass, nullptr, nullptr, nullptr);
         MonoBehaviourTest::SetUpTestSuite();
     }
 };
@@ -31,7 +36,8 @@ TEST_F(TextureBindingsTest, EachClassRegistersItsMembers)
 {
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture::"), 7u);
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Gizmos::"), 5u);
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture2D::"), 2u);  // creation and format so far
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture2D::"), 12u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture3D::"), 3u);
 }
 
 TEST_F(TextureBindingsTest, SizesAndSamplerSettingsOfARealTexture)
@@ -89,6 +95,80 @@ TEST_F(TextureBindingsTest, TemporaryTexturesAskThePoolForTheDepthOfTheirBits)
     EXPECT_EQ(CallStatic("TextureCalls", "Temporary", {&bits, &antiAliasing}), nullptr);  // no such sample count
     EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
     DestroyRenderTexturePool();
+    SetGfxDevice(nullptr);
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> FirstLines(const LogCapture& log)
+{
+    std::vector<std::string> texts;
+    for (const CapturedLog& entry : log.Entries())
+        texts.push_back(entry.text.substr(0, entry.text.find('\n')));
+    return texts;
+}
+
+// Level sizes of the pixel arrays (a compressed level is whole blocks), the
+// level checks, and a block too large for the texture refused before its
+// array is made.
+TEST_F(TextureBindingsTest, PixelArraysFollowTheLevelsAndTheirChecks)
+{
+    TestGfxDevice device;
+    SetGfxDevice(&device);
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("PixelCalls", "Pixels"),
+              "1,0,0,1 1 16 0,1,0,1 bilinear 0,1,0,1 levels True 1 wide 24 huge 0 dxt 16 resize True 8 white none True");
+    EXPECT_THAT(FirstLines(log), ::testing::IsSupersetOf({"GetPixels32 failed: invalid miplevel, must be between 0 and 3",
+                                                          "SetPixels32 failed: invalid miplevel, must be between 0 and 3",
+                                                          "GetPixels failed: a block of 65536 x 65536 pixels does not fit "
+                                                          "in the texture"}));
+    SetGfxDevice(nullptr);
+}
+
+TEST_F(TextureBindingsTest, UnreadableTexturesRaiseExceptOnResize)
+{
+    TestGfxDevice device;
+    SetGfxDevice(&device);
+    auto* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject));
+    texture->ResetToDefaults();
+    texture->SetName("Locked");
+    ASSERT_TRUE(texture->InitTexture(4, 4, 4, 0));
+    texture->SetIsReadable(false);
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("PixelCalls", "Locked", {ScriptingWrapperFor(texture)}),
+              "KyvexException 'Texture 'Locked' is not readable, the texture memory can not be accessed from scripts. You "
+              "can make the texture readable in the Texture Import Settings.' ok");
+    EXPECT_THAT(FirstLines(log), ::testing::ElementsAre("Texture is not readable."));
+    DeleteSingleObject(texture);
+    SetGfxDevice(nullptr);
+}
+
+// Taking a picture a script may not read forbids reading the screen back
+// for good, even into a readable texture.
+TEST_F(TextureBindingsTest, ScreenReadsAfterAnUnauthorisedDownloadRaise)
+{
+    auto* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject));
+    texture->ResetToDefaults();
+    ASSERT_TRUE(texture->InitTexture(4, 4, 4, 0));
+    ForbidScreenRead();
+    EXPECT_EQ(CallStaticForString("PixelCalls", "ReadBack", {ScriptingWrapperFor(texture)}),
+              "SecurityException 'Reading from the screen is not allowed when you have used a downloaded texture without "
+              "proper crossdomain.xml authorization'");
+    DeleteSingleObject(texture);
+}
+
+TEST_F(TextureBindingsTest, VolumeTexturesAreMadeFilledOrRefused)
+{
+    TestGfxDevice device;
+    SetGfxDevice(&device);
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("PixelCalls", "Volume"),
+              "4x4 KyvexException 'Failed to create texture because of invalid parameters.'");
+    EXPECT_THAT(FirstLines(log), ::testing::Contains("Texture3D has non-power of two size"));
+    std::vector<Object*> volumes;
+    Object::FindObjectsOfType(Texture3D::kClassID, volumes, false);
+    EXPECT_TRUE(volumes.empty());
     SetGfxDevice(nullptr);
 }
 } // namespace

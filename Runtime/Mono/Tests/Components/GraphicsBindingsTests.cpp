@@ -1,0 +1,112 @@
+// The immediate drawing bindings of Graphics and GL over a material pass a
+// script set, driven from script code (GraphicsBindingScripts.cs).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/Components/ScriptMaterialTestSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+class GraphicsBindingsTest : public ScriptMaterialTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!FindClassInfo(RenderTexture::kClassID))
+            RegisterClassCallbacks(RenderTexture::kClassID, RenderTexture::RegisterClass, nullptr, nullptr, nullptr);
+        ScriptMaterialTest::SetUpTestSuite();
+    }
+
+    // The first line of every error logged while `call` runs.
+    template <typename Call>
+    std::vector<std::string> LoggedBy(Call call)
+    {
+        LogCapture log;
+        call();
+        std::vector<std::string> texts;
+        for (const CapturedLog& entry : log.Entries())
+            texts.push_back(entry.text.substr(0, entry.text.find('\n')));
+        return texts;
+    }
+};
+
+// Records what each immediate primitive was begun with.
+class ImmediateDevice : public TestGfxDevice
+{
+public:
+    void ImmediateBegin(int primitive, const VertexChannelBindings* bindings) override { begun.push_back(bindings); }
+    std::vector<const VertexChannelBindings*> begun;
+};
+
+TEST_F(GraphicsBindingsTest, RegistersTheBoundMembers)
+{
+    // Textures and blits wait for the camera module's image filters.
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Graphics::"), 6u);
+}
+
+TEST_F(GraphicsBindingsTest, MeshesDrawOnlyAfterAPassWasSet)
+{
+    Kyvex::Material& material = NewMaterial(Lit());
+    ScriptingObjectPtr mesh = CallStatic("GraphicsCalls", "Triangle");
+    bool setPass = false;
+    std::string text;
+    EXPECT_THAT(LoggedBy([&] {
+                    text = CallStaticForString("GraphicsCalls", "Draw", {ScriptingWrapperFor(&material), mesh, &setPass});
+                }),
+                ::testing::ElementsAre("DrawMesh requires material.SetPass before!",
+                                       "DrawMesh requires material.SetPass before!"));
+    EXPECT_EQ(text, "ok");
+    EXPECT_TRUE(Device().drawnRanges.empty());
+
+    setPass = true;
+    EXPECT_THAT(LoggedBy([&] {
+                    text = CallStaticForString("GraphicsCalls", "Draw", {ScriptingWrapperFor(&material), mesh, &setPass});
+                }),
+                ::testing::IsEmpty());
+    EXPECT_EQ(text, "NullReferenceException");
+    ASSERT_EQ(Device().drawnRanges.size(), 1u);
+    EXPECT_EQ(Device().drawnRanges[0].indexCount, 3u);
+    DestroyObjectByInstanceID(ScriptingObjectGetInstanceID(mesh));
+}
+
+// The pass's bindings go to GL.Begin until its shader is destroyed; from
+// then on the device's default layout, never the freed bindings.
+TEST_F(GraphicsBindingsTest, BeginTakesThePassBindingsWhileTheirShaderLives)
+{
+    Shader& lit = Lit();
+    Kyvex::Material& material = NewMaterial(lit);
+    ImmediateDevice immediate;
+    CallStatic("GraphicsCalls", "SetPassAndBegin", {ScriptingWrapperFor(&material)});
+    const VertexChannelBindings* bindings = GetScriptPassState().channels;
+    ASSERT_NE(bindings, nullptr);
+    SetGfxDevice(&immediate);
+    CallStatic("GraphicsCalls", "Begin");
+    DestroyObjectByInstanceID(lit.GetInstanceID());
+    CallStatic("GraphicsCalls", "Begin");
+    SetGfxDevice(&Device());
+    EXPECT_THAT(immediate.begun, ::testing::ElementsAre(bindings, nullptr));
+    EXPECT_THAT(LoggedBy([&] {
+                    bool setPass = false;
+                    CallStatic("GraphicsCalls", "Draw", {ScriptingWrapperFor(&material), nullptr, &setPass});
+                }),
+                ::testing::Contains("DrawMesh requires material.SetPass before!"));
+}
+
+TEST_F(GraphicsBindingsTest, IndirectDrawsNeedALiveBufferAndTargetsComeFromOneKind)
+{
+    EXPECT_THAT(LoggedBy([] { CallStatic("GraphicsCalls", "Indirect", {nullptr}); }),
+                ::testing::ElementsAre("Graphics.DrawProceduralIndirect with null buffer"));
+    auto* texture = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    texture->ResetToDefaults();
+    EXPECT_THAT(LoggedBy([&] { CallStatic("GraphicsCalls", "MixTargets", {ScriptingWrapperFor(texture)}); }),
+                ::testing::ElementsAre("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're "
+                                       "trying to set depth buffer from the screen.",
+                                       "SetRenderTarget can only mix color & depth buffers from RenderTextures. You're "
+                                       "trying to set color buffer from the screen."));
+    DeleteSingleObject(texture);
+}
+} // namespace

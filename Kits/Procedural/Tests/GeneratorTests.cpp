@@ -9,7 +9,7 @@
 
 #include "Kits/Procedural/Tests/KitSession.h"
 
-namespace
+namespace ProceduralGeneratorTest
 {
 using namespace ProceduralKitTest;
 
@@ -185,4 +185,4 @@ TEST_F(ProceduralGenerators, AnImageInputWithoutPixelsIsTransparentBlack)
 {
     ExpectPixels(Compute(kImageOut), [](int, int, float, float) { return Pixel{0, 0, 0, 0}; }, "no image");
 }
-} // namespace
+} // namespace ProceduralGeneratorTest

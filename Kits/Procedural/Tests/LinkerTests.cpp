@@ -8,7 +8,7 @@
 
 #include "Kits/Procedural/Tests/KitSession.h"
 
-namespace
+namespace ProceduralLinkerTest
 {
 using namespace ProceduralKitTest;
 
@@ -295,4 +295,4 @@ TEST(ProceduralLinkerErrors, UnknownCallbackTypesAreRefused)
     EXPECT_EQ(substanceLinkerSetCallback(context, 2, nullptr), Substance_Error_UnknownCallbackType);
     EXPECT_EQ(substanceLinkerDestroyContext(context), 0u);
 }
-} // namespace
+} // namespace ProceduralLinkerTest

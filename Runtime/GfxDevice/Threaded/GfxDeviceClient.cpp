@@ -1321,66 +1321,6 @@ bool GfxDeviceClient::SetTargetDisplay(int displayIndex)
   return true;
 }
 
-// Compute constant buffers: the client hands out records holding the real
-// handle; the temporary handle arrays hold kMaxComputeConstantBuffers.
-namespace
-{
-struct ComputeConstantBufferRecord
-{
-  ComputeConstantBufferHandle real = nullptr;
-  uint32_t size = 0; // bytes
-};
-bool RefuseComputeBufferCount(unsigned count, const char* operation)
-{
-  if (count <= GfxDeviceClient::kMaxComputeConstantBuffers)
-    return false;
-  ErrorString(FormatString("%s: %u constant buffers, at most %u in one call", operation, count,
-                           GfxDeviceClient::kMaxComputeConstantBuffers));
-  return true;
-}
-} // namespace
-
-void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
-                                                   ComputeConstantBufferHandle* outHandles)
-{
-  if (RefuseComputeBufferCount(count, "CreateComputeConstantBuffers"))
-    return;
-  ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
-  if (m_RealDevice != nullptr)
-    m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
-  for (unsigned i = 0; i < count; ++i)
-    outHandles[i] = new ComputeConstantBufferRecord{real[i], sizes[i]};
-}
-
-void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles)
-{
-  if (RefuseComputeBufferCount(count, "DestroyComputeConstantBuffers"))
-    return;
-  ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
-  for (unsigned i = 0; i < count; ++i)
-  {
-    auto* record = static_cast<ComputeConstantBufferRecord*>(handles[i]);
-    real[i] = record != nullptr ? record->real : nullptr;
-    delete record;
-    handles[i] = nullptr;
-  }
-  if (m_RealDevice != nullptr)
-    m_RealDevice->DestroyComputeConstantBuffers(count, real);
-}
-
-void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles,
-                                                   uint32_t dirtyMask, const uint8_t* data, const uint32_t* sizes,
-                                                   const uint32_t* offsets, const int* bindPoints)
-{
-  if (count == 0 || RefuseComputeBufferCount(count, "UpdateComputeConstantBuffers"))
-    return;
-  ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
-  for (unsigned i = 0; i < count; ++i)
-    real[i] = handles[i] != nullptr ? static_cast<ComputeConstantBufferRecord*>(handles[i])->real : nullptr;
-  if (m_RealDevice != nullptr)
-    m_RealDevice->UpdateComputeConstantBuffers(count, real, dirtyMask, data, sizes, offsets, bindPoints);
-}
-
 // --- Display-list recording -----------------------------------------------------------------
 
 bool GfxDeviceClient::BeginRecording()

@@ -70,6 +70,28 @@ struct ThreadedRenderSurface : RenderSurfaceBase
   int32_t usageState = 0; // 0 hinted/discarded, 1 cleared, 2 drawn, 3 left with contents
 };
 
+// A pose buffer as the client hands it out; the worker frees it after the
+// real buffer's deletion.
+struct ThreadedGPUSkinPoseBuffer final : GfxSkinPoseBuffer
+{
+  int GetBoneCount() const override { return boneCount; }
+  GfxSkinPoseBuffer* real = nullptr;
+  int boneCount = 0; // of the last update, rounded up to a multiple of 8
+};
+
+// Compute objects as the client hands them out (a program's handle cell,
+// a constant buffer's record); the worker frees them after destroying the
+// real ones. `real` may change on any update (a busy buffer is replaced).
+struct ComputeProgramCell
+{
+  void* real = nullptr;
+};
+struct ComputeConstantBufferRecord
+{
+  void* real = nullptr;
+  uint32_t size = 0; // bytes
+};
+
 // A recorded stretch of command stream, replayed by the worker. Reference
 // counted: the recorder holds one reference, every pending call of the list
 // holds one, and the worker drops the call's reference at the list's end.

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GLES/FramebufferCacheGLES.h"
+#include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -476,6 +478,168 @@ TEST(GfxDeviceClientOnDevice, DirectAndThreadedClientsDrawWhatTheDeviceDraws)
     const int fence = threaded.client->InsertCPUFence();
     threaded.client->WaitOnCPUFence(fence);
     EXPECT_EQ(threaded.client->GetWorker()->GetCompletedFences(), fence);
+  }
+}
+
+// A small triangle in the lower-left corner of clip space; the draws below
+// move it by whole halves of the target.
+const float kCorner[9] = {-1, -1, 0, -1, -0.5f, 0, -0.5f, -1, 0}; // clockwise
+void WriteCornerTriangle(void* jobOutput)
+{
+  auto* output = static_cast<GeometryJobOutput*>(jobOutput);
+  if (output->vertices != nullptr)
+    std::memcpy(output->vertices, kCorner, sizeof(kCorner));
+}
+Matrix4x4f Translation(float x, float y)
+{
+  Matrix4x4f matrix;
+  matrix.SetIdentity();
+  matrix.Get(0, 3) = x;
+  matrix.Get(1, 3) = y;
+  return matrix;
+}
+const char kComputeKernel[] =
+    "#version 310 es\nlayout(local_size_x = 4) in;\n"
+    "layout(std140, binding = 1) uniform Params { uint scale; uint bias; };\n"
+    "layout(std430, binding = 0) buffer Out { uint v[]; };\n"
+    "void main() { v[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * scale + bias; }\n";
+
+// A geometry job's triangle (lower left), a dynamic batch (lower middle),
+// a GPU-skinned triangle (middle left, where transform feedback exists),
+// then the back buffer's pixels and, where compute exists, the values a
+// kernel wrote with its constants from a constant buffer.
+Image RenderWorkScene(GfxDevice& device)
+{
+  RenderTargetSetup backBuffer;
+  InitRenderTargetSetup(backBuffer, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+  device.SetRenderTargets(backBuffer);
+  device.Clear(kClearAll, kBlue, 1, 0);
+  const Matrix4x4f identity = Translation(0, 0);
+  device.SetWorldMatrix(identity);
+  device.SetViewMatrix(identity);
+  device.SetProjectionMatrix(identity);
+  CreateGpuProgramOutput output;
+  const std::string source = ColorSnippet();
+  GpuProgram* program = device.CreateGpuProgram(source.c_str(), output);
+  const VertexChannelBindings& bindings = output.GetOrCreateChannelBindings();
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  VertexDeclaration* declaration = device.GetVertexDeclaration(channels);
+  DrawBuffersRange range;
+  range.vertexCount = 3;
+  const std::vector<uint8_t> zeros(sizeof(kCorner));
+
+  // The job writes into the buffer; the wait unlocks it before the draw.
+  VertexBuffer* jobVertices = device.CreateVertexBuffer();
+  device.UpdateVertexBuffer(jobVertices, 1, 0, zeros.size(), zeros.data(), 0);
+  GeometryJobOutput jobOutput;
+  GeometryJobData job;
+  job.fence = device.CreateGeometryJobFence();
+  job.output = &jobOutput;
+  job.vertexBuffer = jobVertices;
+  job.vertexSize = sizeof(kCorner);
+  device.ScheduleGeometryJobs(&WriteCornerTriangle, &job, 1);
+  device.WaitForGeometryJob(job.fence);
+  SetColor(1, 0, 0, 1);
+  BindColorProgram(device, program, output);
+  const VertexStreamSource jobStream{jobVertices, 12, 0};
+  device.DrawBuffers(nullptr, &jobStream, 1, &range, 1, declaration, bindings);
+
+  SetColor(0, 1, 0, 1);
+  BindColorProgram(device, program, output);
+  GfxVertexDataLayout layout;
+  layout.channels[0] = channels[0];
+  layout.streams[0] = {1, 0, 12};
+  layout.data = reinterpret_cast<const uint8_t*>(kCorner);
+  layout.vertexCount = 3;
+  static const uint16_t kTriangle[3] = {0, 1, 2};
+  device.BeginDynamicBatching(bindings, 1, 12, declaration, 3, 3, kPrimitiveTriangles);
+  device.DynamicBatchMesh(Translation(1, 0), layout, 0, 3, kTriangle, 3, 0);
+  device.EndDynamicBatching(0);
+
+  if (GetGpuCaps().hasTransformFeedback)
+  {
+    VertexBuffer* bindPose = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(bindPose, 0, 0, sizeof(kCorner), kCorner, 0);
+    const int32_t boneOfVertex[3] = {0, 0, 0};
+    VertexBuffer* influences = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(influences, 0, 0, sizeof(boneOfVertex), boneOfVertex, 0);
+    VertexBuffer* skinned = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(skinned, 0, 0, zeros.size(), zeros.data(), 0);
+    GfxSkinPoseBuffer* poses = device.CreateGPUSkinPoseBuffer();
+    const Matrix4x4f bone = Translation(0, 1);
+    device.UpdateSkinPoseBuffer(poses, &bone, 1);
+    EXPECT_EQ(poses->GetBoneCount(), 8);
+    device.SkinOnGPU(GfxSkinSource{bindPose}, influences, poses, skinned, 3, 1, kSkinChannelPosition, true);
+    SetColor(1, 1, 1, 1);
+    BindColorProgram(device, program, output);
+    const VertexStreamSource skinnedStream{skinned, 12, 0};
+    device.DrawBuffers(nullptr, &skinnedStream, 1, &range, 1, declaration, bindings);
+    device.DeleteGPUSkinPoseBuffer(poses);
+    for (VertexBuffer* buffer : {bindPose, influences, skinned})
+      device.DeleteVertexBuffer(buffer);
+  }
+
+  Image pixels(kPixels);
+  EXPECT_TRUE(device.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                       reinterpret_cast<uint8_t*>(pixels.data())));
+  device.DeleteVertexBuffer(jobVertices);
+
+  if (GetGpuCaps().gl.level >= kGfxLevelES31)
+  {
+    ComputeProgramHandle kernel =
+        device.CreateComputeProgram(reinterpret_cast<const uint8_t*>(kComputeKernel), sizeof(kComputeKernel) - 1);
+    EXPECT_NE(kernel, nullptr);
+    const uint32_t constantSize = 16, offset = 0;
+    const int bindPoint = 1;
+    ComputeConstantBufferHandle constants = nullptr;
+    device.CreateComputeConstantBuffers(1, &constantSize, &constants);
+    const uint32_t params[4] = {3, 5, 0, 0};
+    device.UpdateComputeConstantBuffers(1, &constants, 1, reinterpret_cast<const uint8_t*>(params), &constantSize,
+                                        &offset, &bindPoint);
+    const ComputeBufferID values = device.CreateComputeBufferID();
+    device.CreateComputeBuffer(values, 8, 4, 0);
+    const uint32_t writeBinding = 0;
+    const TextureID noTexture = 0;
+    device.UpdateComputeResources(0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 1, &values,
+                                  &noTexture, &writeBinding, nullptr);
+    device.DispatchComputeProgram(kernel, 2, 1, 1);
+    uint32_t written[8] = {};
+    device.GetComputeBufferData(values, written, sizeof(written));
+    pixels.insert(pixels.end(), written, written + 8);
+    device.DestroyComputeBuffer(values);
+    device.DestroyComputeConstantBuffers(1, &constants);
+    device.DestroyComputeProgram(kernel);
+    EXPECT_EQ(kernel, nullptr);
+  }
+  device.FinishRendering();
+  device.DestroyGpuProgram(program);
+  return pixels;
+}
+
+TEST(GfxDeviceClientOnDevice, JobsBatchesSkinningAndComputeMatchTheDevice)
+{
+  Image reference;
+  {
+    DeviceUnderTest direct(kClientDeviceNone);
+    ASSERT_NE(direct.device, nullptr);
+    reference = RenderWorkScene(*direct.device);
+  }
+  EXPECT_EQ(reference[0], Rgba(255, 0, 0)) << "the geometry job's triangle";
+  EXPECT_EQ(reference[kBackBufferSize / 2], Rgba(0, 255, 0)) << "the dynamic batch";
+  EXPECT_EQ(reference[kBackBufferSize - 1], Rgba(51, 102, 153)) << "the clear";
+  if (GetGpuCaps().hasTransformFeedback)
+    EXPECT_EQ(reference[kPixels / 2], Rgba(255, 255, 255)) << "the skinned triangle";
+  if (GetGpuCaps().gl.level >= kGfxLevelES31)
+  {
+    ASSERT_EQ(reference.size(), size_t(kPixels + 8));
+    EXPECT_EQ(reference[kPixels + 7], 7u * 3u + 5u) << "the kernel's constants came through";
+  }
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest client(flags);
+    ASSERT_NE(client.client, nullptr);
+    EXPECT_EQ(RenderWorkScene(*client.device), reference) << "threaded " << flags;
   }
 }
 

@@ -128,6 +128,47 @@ TEST(GfxDeviceClient, StateDescriptorsAndDeclarationsAreCreatedOnce)
   EXPECT_EQ(reader.stream.GetReadStreamPosition(), Written(*client)) << "nothing else was recorded";
 }
 
+TEST(GfxDeviceClient, TwoPresentsAskTheWorkerForOneSignal)
+{
+  auto client = StreamClient();
+  client->PresentCurrentFrame();
+  client->PresentCurrentFrame();
+  client->BeginFrame();
+  client->PresentCurrentFrame();
+  StreamReader reader(*client);
+  for (const auto& [signal, count] : {std::pair{1, 1u}, std::pair{0, 2u}})
+  {
+    auto [present] = reader.Next<kGfxCmd_PresentFrame>();
+    EXPECT_EQ(present.signalPresent & 1, signal);
+    EXPECT_EQ(present.presentCount, count);
+  }
+  reader.Next<kGfxCmd_BeginFrame>();
+  auto [afterBegin] = reader.Next<kGfxCmd_PresentFrame>();
+  EXPECT_EQ(afterBegin.signalPresent & 1, 1) << "the begin consumed the outstanding present";
+}
+
+// An upload of half the ring goes in place; one byte more goes streamed.
+TEST(GfxDeviceClient, UploadsAtTheHalfRingBoundary)
+{
+  const uint32_t half = GfxDeviceClient::kMainStreamSize / 2;
+  const std::vector<uint8_t> texels(half + 1, 0x5A);
+  constexpr uint32_t kHeader = 4 + sizeof(GfxCmdUploadTexture2D);
+  for (uint32_t size : {half, half + 1})
+  {
+    auto client = StreamClient();
+    client->UploadTexture2D(9, 2, texels.data(), size, 1, 1, 4, 1, 0, 0);
+    const uint32_t padded = (size + 3) / 4 * 4;
+    const uint32_t chunks = (size + kGfxStreamChunkSize - 1) / kGfxStreamChunkSize;
+    const uint32_t expected = size == half ? kHeader + padded : kHeader + 4 + padded + 4 * chunks;
+    EXPECT_EQ(Written(*client), expected) << size;
+    StreamReader reader(*client);
+    auto [upload] = reader.Next<kGfxCmd_UploadTexture2D>();
+    EXPECT_EQ(upload.dataSize, size);
+    if (size != half)
+      EXPECT_EQ(reader.stream.ReadValue<uint32_t>(), size) << "a streamed block starts with its size";
+  }
+}
+
 TEST(GfxDeviceClient, StagedBufferWrites)
 {
   auto client = StreamClient();
@@ -641,6 +682,28 @@ TEST(GfxDeviceClientOnDevice, JobsBatchesSkinningAndComputeMatchTheDevice)
     ASSERT_NE(client.client, nullptr);
     EXPECT_EQ(RenderWorkScene(*client.device), reference) << "threaded " << flags;
   }
+}
+
+// Frames through a threaded client: the second of two presents asks for
+// no signal, so each begin waits exactly once and never hangs.
+TEST(GfxDeviceClientOnDevice, PresentPacingThroughTheThreadedClient)
+{
+  DeviceUnderTest threaded(kClientDeviceThreaded);
+  ASSERT_NE(threaded.client, nullptr);
+  GfxDevice& device = *threaded.device;
+  for (int frame = 0; frame < 3; ++frame)
+  {
+    device.BeginFrame();
+    device.Clear(kClearColor, kGreen, 1, 0);
+    device.EndFrame();
+    device.PresentCurrentFrame();
+    if (frame == 1)
+      device.PresentCurrentFrame();
+  }
+  device.BeginFrame();
+  device.EndFrame();
+  device.FinishRendering();
+  EXPECT_EQ(threaded.client->GetRealDevice()->IsInsideFrame(), false);
 }
 
 TEST(GfxDeviceClientOnDevice, AFailedChunkOnTheWorkerStillConsumesItsBytes)

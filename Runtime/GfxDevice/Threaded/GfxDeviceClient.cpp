@@ -472,12 +472,18 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderSta
   }
   context.shadersSet = true;
 
-  // Each stage's values, packed from the sheet and the built-ins now.
+  // Each stage's values, packed from the sheet and the built-ins now; a
+  // recorded list also keeps where each value lies, to refresh it per call.
   std::vector<uint8_t> blocks[kShaderStageCount];
+  GpuProgramPatchRecord patches[kShaderStageCount];
+  const bool recordingList = m_Serialize && m_IsRecordingDisplayList;
   for (int stage = 0; stage < kShaderStageCount; ++stage)
     if (programs[stage] != nullptr && params[stage] != nullptr)
-      const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(properties, nullptr, blocks[stage], 0, nullptr,
-                                                                      nullptr);
+    {
+      patches[stage].everyValue = true;
+      const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(
+          properties, nullptr, blocks[stage], 0, recordingList ? &patches[stage] : nullptr, nullptr);
+    }
   if (!m_Serialize)
   {
     const uint8_t* buffers[kShaderStageCount] = {};
@@ -494,8 +500,12 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderSta
     command.dataSizes[stage] = static_cast<int32_t>(blocks[stage].size());
   }
   BeginGfxCommand<kGfxCmd_SetShadersMainThread>(*m_CurrentStream, command);
-  for (const std::vector<uint8_t>& block : blocks)
-    WriteGfxArray(*m_CurrentStream, block.data(), static_cast<int32_t>(block.size()));
+  for (int stage = 0; stage < kShaderStageCount; ++stage)
+  {
+    if (recordingList)
+      AppendDisplayListPatches(context.patches, patches[stage], m_CurrentStream->GetWriteStreamPosition());
+    WriteGfxArray(*m_CurrentStream, blocks[stage].data(), static_cast<int32_t>(blocks[stage].size()));
+  }
   EndGfxCommand<kGfxCmd_SetShadersMainThread>(*m_CurrentStream);
 }
 
@@ -1335,6 +1345,7 @@ bool GfxDeviceClient::BeginRecording()
   context.shadersSet = false;
   context.stencilRefBits = 0;
   context.invalid = false;
+  context.patches = GpuProgramPatchRecord();
   ++m_RecordingDepth;
   m_IsRecordingDisplayList = true;
   m_Serialize = true;
@@ -1356,7 +1367,8 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const Quillform::
   const uint32_t size = m_CurrentStream->GetWriteStreamPosition();
   std::vector<uint8_t> bytes(m_CurrentStream->GetBuffer(), m_CurrentStream->GetBuffer() + size);
   auto* recorded = new ThreadedDisplayList(std::move(bytes), context.shadersSet, context.stageActive,
-                                           static_cast<int32_t>(context.stencilRefBits));
+                                           static_cast<int32_t>(context.stencilRefBits), std::move(context.patches));
+  context.patches = GpuProgramPatchRecord();
   const bool valid = !context.invalid;
   context.invalid = context.shadersSet = false;
   context.stageActive.fill(false);
@@ -1379,15 +1391,33 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const Quillform::
   return false;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const Quillform::PropertySheet*)
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const Quillform::PropertySheet* properties)
 {
+  const GpuProgramPatchRecord& patches = list.GetPatches();
   if (m_Serialize)
   {
+    // The values follow the list's address, one block per kind.
     list.AddRef();
-    Record<kGfxCmd_CallDisplayList>(&list);
+    BeginGfxCommand<kGfxCmd_CallDisplayList>(*m_CurrentStream, &list);
+    for (int kind = 0; kind < kDisplayListPatchKinds; ++kind)
+      if (const size_t count = GetDisplayListPatches(patches, kind).size(); count != 0)
+        EvaluateDisplayListPatches(patches, kind, properties,
+                                   static_cast<uint8_t*>(m_CurrentStream->GetWritePointer(
+                                       uint32_t(count) * kDisplayListPatchSizes[kind], 4)));
+    EndGfxCommand<kGfxCmd_CallDisplayList>(*m_CurrentStream);
   }
   else if (m_Worker != nullptr && m_RealDevice != nullptr)
+  {
+    std::vector<uint8_t> values;
+    for (int kind = 0; kind < kDisplayListPatchKinds; ++kind)
+      if (const size_t count = GetDisplayListPatches(patches, kind).size(); count != 0)
+      {
+        values.resize(count * kDisplayListPatchSizes[kind]);
+        EvaluateDisplayListPatches(patches, kind, properties, values.data());
+        list.WritePatchValues(kind, values.data());
+      }
     m_Worker->PlayDisplayListDirect(&list);
+  }
   if (list.SetsShaders())
     SetActiveStageFlags(list.GetStageFlags());
   SetDeviceValue2(list.GetDeviceValue());

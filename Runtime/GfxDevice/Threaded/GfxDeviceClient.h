@@ -53,6 +53,7 @@ public:
   struct RecordingContext
   {
     std::unique_ptr<CrossThreadStreamBuffer> stream = std::make_unique<CrossThreadStreamBuffer>();
+    GpuProgramPatchRecord patches; // the property values of what was recorded
     bool invalid = false; // recorded something a list cannot replay
     bool shadersSet = false;
     std::array<bool, kShaderStageCount> stageActive = {};
@@ -324,7 +325,8 @@ public:
   size_t GetVertexDeclarationCount() const { return m_VertexDeclCache.GetCount(); }
   // Publishes and waits for the worker's reply to a synchronous command.
   void WaitForWorker();
-  // Calls a display list: queued for the worker while recording, else
+  // Calls a display list with its property values computed now from the
+  // sheet and the built-ins: queued for the worker while recording, else
   // played at once; then the client's stage flags and stencil bits are
   // what the list left.
   void CallDisplayList(ThreadedDisplayList& list, const Quillform::PropertySheet* properties);

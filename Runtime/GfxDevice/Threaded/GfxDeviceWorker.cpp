@@ -687,6 +687,11 @@ template <>
 void GfxDeviceWorker::Execute<kGfxCmd_CallDisplayList>(CrossThreadStreamBuffer& reader)
 {
   auto [list] = ReadGfxCommandItems<kGfxCmd_CallDisplayList>(reader);
+  // The values this call computed go into the bytes just before they run.
+  for (int kind = 0; kind < kDisplayListPatchKinds; ++kind)
+    if (const size_t count = GetDisplayListPatches(list->GetPatches(), kind).size(); count != 0)
+      list->WritePatchValues(kind, static_cast<const uint8_t*>(reader.GetReadPointer(
+                                       uint32_t(count) * kDisplayListPatchSizes[kind], 4)));
   PushDisplayList(list);
 }
 

@@ -24,6 +24,15 @@ namespace
 {
 // --- Clients without a worker: what they record and what they answer -----------------
 
+Matrix4x4f Translation(float x, float y)
+{
+  Matrix4x4f matrix;
+  matrix.SetIdentity();
+  matrix.Get(0, 3) = x;
+  matrix.Get(1, 3) = y;
+  return matrix;
+}
+
 std::unique_ptr<GfxDeviceClient> StreamClient()
 {
   return std::unique_ptr<GfxDeviceClient>(static_cast<GfxDeviceClient*>(
@@ -304,6 +313,72 @@ TEST(GfxDeviceClient, DisplayListRecording)
   EXPECT_EQ(ThreadedDisplayList::GetDestroyedCount(), destroyed + 2);
 }
 
+// Each call of a list carries the values of the sheet at that call; what
+// the sheet lacks gives zeros, the identity or a zero texture binding.
+TEST(GfxDeviceClient, DisplayListValuesAreComputedAtEachCall)
+{
+  FakeShaderSheet& sheet = Sheet();
+  GpuProgramParameters params;
+  params.AddVectorParam("_ListFade", 0, kGpuParamFloat, 1, -1, nullptr);
+  params.AddVectorParam("_ListTint", 1, kGpuParamFloat, 4, -1, nullptr);
+  params.AddVectorParam("_ListAbsent", 2, kGpuParamFloat, 4, -1, nullptr);
+  params.AddMatrixParam("_ListMatrix", 3, kGpuParamFloat, 4, 4, -1, nullptr);
+  params.AddTextureParam("_ListTexture", 0, 1, 2, nullptr);
+  const int32_t tint = sheet.Name("_ListTint"), fade = sheet.Name("_ListFade");
+  sheet.sheet.vectors.push_back({tint, {1, 2, 3, 4}});
+  sheet.sheet.floats.push_back({fade, 0.5f});
+
+  auto client = StreamClient();
+  ASSERT_TRUE(client->BeginRecording());
+  BothStagesProgram program;
+  GpuProgram* programs[kShaderStageCount] = {nullptr, &program};
+  const GpuProgramParameters* stageParams[kShaderStageCount] = {nullptr, &params};
+  client->SetShadersMainThread(programs, stageParams, sheet.Sheet());
+  ThreadedDisplayList* list = nullptr;
+  ASSERT_TRUE(client->EndRecording(&list, sheet.Sheet()));
+  const GpuProgramPatchRecord& patches = list->GetPatches();
+  ASSERT_EQ(patches.floats.size(), 1u);
+  ASSERT_EQ(patches.vectors.size(), 2u);
+  ASSERT_EQ(patches.matrices.size(), 1u);
+  ASSERT_EQ(patches.textures.size(), 1u);
+  EXPECT_EQ(patches.textures[0].sourcePosition, -1) << "a texture found nowhere";
+  const size_t tintSlot = patches.vectors[0].name == tint ? 0 : 1;
+  float recorded[4];
+  std::memcpy(recorded, list->GetData() + patches.vectors[tintSlot].offset, sizeof(recorded));
+  EXPECT_EQ(recorded[2], 3.0f) << "the patch names the value's place in the list";
+
+  sheet.sheet.vectors.back().second = {5, 6, 7, 8};
+  sheet.sheet.floats.back().second = 0.25f;
+  client->CallDisplayList(*list, sheet.Sheet());
+  sheet.sheet.vectors.pop_back();
+  sheet.sheet.floats.pop_back();
+
+  StreamReader reader(*client);
+  for (float expectedFade : {0.5f, 0.25f})
+  {
+    auto [called] = reader.Next<kGfxCmd_CallDisplayList>();
+    EXPECT_EQ(called, list);
+    EXPECT_EQ(reader.stream.ReadValue<float>(), expectedFade);
+    float vectors[2][4];
+    std::memcpy(vectors, reader.stream.GetReadPointer(sizeof(vectors), 4), sizeof(vectors));
+    EXPECT_EQ(vectors[tintSlot][0], expectedFade == 0.5f ? 1.0f : 5.0f);
+    for (float value : vectors[1 - tintSlot])
+      EXPECT_EQ(value, 0.0f) << "a missing vector";
+    Matrix4x4f matrix;
+    std::memcpy(matrix.m_Data, reader.stream.GetReadPointer(64, 4), 64);
+    const Matrix4x4f identity = Translation(0, 0);
+    EXPECT_EQ(std::memcmp(&matrix, &identity, sizeof(matrix)), 0) << "a missing matrix";
+    const GfxTextureBinding binding = reader.stream.ReadValue<GfxTextureBinding>();
+    EXPECT_EQ(binding.textureUnit, 0);
+    EXPECT_EQ(binding.samplerIndex, 0);
+    EXPECT_EQ(binding.textureID, 0u);
+  }
+  EXPECT_EQ(reader.stream.GetReadStreamPosition(), Written(*client));
+  for (int queued = 0; queued < 2; ++queued)
+    list->Release();
+  list->Release();
+}
+
 TEST(GfxDeviceClient, ThreadedDynamicVBOSendsOnlyWhatCanBeDrawn)
 {
   auto client = StreamClient();
@@ -531,14 +606,6 @@ void WriteCornerTriangle(void* jobOutput)
   if (output->vertices != nullptr)
     std::memcpy(output->vertices, kCorner, sizeof(kCorner));
 }
-Matrix4x4f Translation(float x, float y)
-{
-  Matrix4x4f matrix;
-  matrix.SetIdentity();
-  matrix.Get(0, 3) = x;
-  matrix.Get(1, 3) = y;
-  return matrix;
-}
 const char kComputeKernel[] =
     "#version 310 es\nlayout(local_size_x = 4) in;\n"
     "layout(std140, binding = 1) uniform Params { uint scale; uint bias; };\n"
@@ -704,6 +771,59 @@ TEST(GfxDeviceClientOnDevice, PresentPacingThroughTheThreadedClient)
   device.EndFrame();
   device.FinishRendering();
   EXPECT_EQ(threaded.client->GetRealDevice()->IsInsideFrame(), false);
+}
+
+// Both calls are queued before the worker reaches either: each draws with
+// the colour of its own call, in the viewport set before it.
+TEST(GfxDeviceClientOnDevice, AListCalledTwiceRunsWithTheValuesOfEachCall)
+{
+  DeviceUnderTest threaded(kClientDeviceThreaded);
+  ASSERT_NE(threaded.client, nullptr);
+  GfxDeviceClient& client = *threaded.client;
+  RenderTargetSetup backBuffer;
+  InitRenderTargetSetup(backBuffer, client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface());
+  client.SetRenderTargets(backBuffer);
+  client.Clear(kClearAll, kBlue, 1, 0);
+  const Matrix4x4f identity = Translation(0, 0);
+  client.SetWorldMatrix(identity);
+  client.SetViewMatrix(identity);
+  client.SetProjectionMatrix(identity);
+  CreateGpuProgramOutput output;
+  const std::string source = ColorSnippet();
+  GpuProgram* program = client.CreateGpuProgram(source.c_str(), output);
+  const VertexChannelBindings& bindings = output.GetOrCreateChannelBindings();
+  const std::vector<float> quad = FullQuad();
+  VertexBuffer* vertices = client.CreateVertexBuffer();
+  client.UpdateVertexBuffer(vertices, 0, 0, quad.size() * sizeof(float), quad.data(), 0);
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  VertexDeclaration* declaration = client.GetVertexDeclaration(channels);
+  const VertexStreamSource stream{vertices, 12, 0};
+  DrawBuffersRange range;
+  range.vertexCount = uint32_t(quad.size() / 3);
+
+  ASSERT_TRUE(client.BeginRecording());
+  SetColor(1, 0, 0, 1);
+  BindColorProgram(client, program, output);
+  client.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  ThreadedDisplayList* list = nullptr;
+  ASSERT_TRUE(client.EndRecording(&list, Sheet().Sheet()));
+  const int half = kBackBufferSize / 2;
+  client.SetViewport({0, 0, half, kBackBufferSize});
+  SetColor(0, 1, 0, 1);
+  client.CallDisplayList(*list, Sheet().Sheet());
+  client.SetViewport({half, 0, half, kBackBufferSize});
+  SetColor(1, 1, 0, 1);
+  client.CallDisplayList(*list, Sheet().Sheet());
+
+  Image pixels(kPixels);
+  ASSERT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize, reinterpret_cast<uint8_t*>(pixels.data())));
+  EXPECT_EQ(pixels[0], Rgba(0, 255, 0)) << "the first call's colour";
+  EXPECT_EQ(pixels[kPixels - 1], Rgba(255, 255, 0)) << "the second call's colour";
+  list->Release();
+  client.DeleteVertexBuffer(vertices);
+  client.FinishRendering();
+  client.DestroyGpuProgram(program);
 }
 
 TEST(GfxDeviceClientOnDevice, AFailedChunkOnTheWorkerStillConsumesItsBytes)

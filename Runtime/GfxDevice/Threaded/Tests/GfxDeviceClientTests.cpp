@@ -178,6 +178,50 @@ TEST(GfxDeviceClient, UploadsAtTheHalfRingBoundary)
   }
 }
 
+// Operations with a base behaviour of their own are recorded by a
+// threaded client (none of them may run on this thread).
+TEST(GfxDeviceClient, RemainingOperationsAreRecorded)
+{
+  struct Case
+  {
+    uint32_t id;
+    void (*call)(GfxDeviceClient&);
+  };
+  static uint32_t destination[4];
+  const Case cases[] = {
+    {kGfxCmd_SynchronizeStats, [](GfxDeviceClient& c) { c.SynchronizeStats(); }},
+    {kGfxCmd_CreateSparseTexture, [](GfxDeviceClient& c) { c.CreateSparseTexture(5, 64, 64, 4, 1, 0); }},
+    {kGfxCmd_UploadSparseTextureTile, [](GfxDeviceClient& c) { c.UploadSparseTextureTile(5, 0, 0, 0, nullptr, 0, 0); }},
+    {kGfxCmd_ReinitBackBuffer, [](GfxDeviceClient& c) { c.ReinitBackBuffer(7); }},
+    {kGfxCmd_SetComputeBufferData, [](GfxDeviceClient& c) { c.SetComputeBufferData(3, destination, 16); }},
+    {kGfxCmd_GetComputeBufferData, [](GfxDeviceClient& c) { c.GetComputeBufferData(3, destination, 16); }},
+    {kGfxCmd_CreateComputeBuffer, [](GfxDeviceClient& c) { c.CreateComputeBuffer(3, 4, 4, 0); }},
+    {kGfxCmd_DestroyComputeBuffer, [](GfxDeviceClient& c) { c.DestroyComputeBuffer(3); }},
+    {kGfxCmd_SetTextureName, [](GfxDeviceClient& c) { c.SetTextureName(5, "albedo"); }},
+    {kGfxCmd_SetGpuProgramName, [](GfxDeviceClient& c) { c.SetGpuProgramName(nullptr, "lit"); }},
+    {kGfxCmd_DrawNullGeometry, [](GfxDeviceClient& c) { c.DrawNullGeometry(kPrimitiveTriangles, 3, 1); }},
+    {kGfxCmd_DrawNullGeometryIndirect, [](GfxDeviceClient& c) { c.DrawNullGeometryIndirect(0, 3, 0); }},
+    {kGfxCmd_InvokePluginCallback, [](GfxDeviceClient& c) { c.InvokePluginCallback([](void*) {}, destination); }},
+    {kGfxCmd_SetStereoTarget, [](GfxDeviceClient& c) { c.SetStereoTarget(1); }},
+    {kGfxCmd_CountSetPassCall, [](GfxDeviceClient& c) { c.CountSetPassCall(); }},
+  };
+  for (const Case& c : cases)
+  {
+    auto client = StreamClient();
+    c.call(*client);
+    StreamReader reader(*client);
+    EXPECT_EQ(reader.NextID(), c.id) << GetGfxCommandName(c.id);
+  }
+  auto client = StreamClient();
+  const uint32_t before = Written(*client);
+  client->DestroyComputeBuffer(0);
+  ComputeProgramHandle none = nullptr;
+  client->DestroyComputeProgram(none);
+  client->DispatchComputeProgram(nullptr, 1, 1, 1);
+  client->UpdateComputeConstantBuffers(0, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Written(*client), before) << "null handles, ID 0 and a count of 0 record nothing";
+}
+
 TEST(GfxDeviceClient, StagedBufferWrites)
 {
   auto client = StreamClient();
@@ -824,6 +868,25 @@ TEST(GfxDeviceClientOnDevice, AListCalledTwiceRunsWithTheValuesOfEachCall)
   client.DeleteVertexBuffer(vertices);
   client.FinishRendering();
   client.DestroyGpuProgram(program);
+}
+
+// Threaded, the client sees the worker's figures of the previous request;
+// direct, the real device's at once.
+TEST(GfxDeviceClientOnDevice, SynchronizedStatisticsLagOneRequestWhenThreaded)
+{
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest device(flags);
+    ASSERT_NE(device.client, nullptr);
+    GfxDeviceClient& client = *device.client;
+    client.CountSetPassCall();
+    client.CountSetPassCall();
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().GetSetPassCalls(), flags != 0 ? 0u : 2u);
+    client.FinishRendering();
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().GetSetPassCalls(), 2u);
+  }
 }
 
 TEST(GfxDeviceClientOnDevice, AFailedChunkOnTheWorkerStillConsumesItsBytes)

@@ -300,9 +300,17 @@ TEST(GfxDeviceClient, ComputeConstantBufferCallsAboveSixteenAreRefused)
   EXPECT_EQ(handles[0], nullptr);
   client->CreateComputeConstantBuffers(2, sizes.data(), handles.data());
   EXPECT_NE(handles[1], nullptr);
+  const std::vector<ComputeConstantBufferHandle> records(handles.begin(), handles.begin() + 2);
   client->DestroyComputeConstantBuffers(2, handles.data());
   EXPECT_EQ(handles[0], nullptr);
   EXPECT_EQ(handles[1], nullptr);
+  StreamReader reader(*client);
+  EXPECT_EQ(std::get<0>(reader.Next<kGfxCmd_CreateComputeConstantBuffers>()), 2);
+  reader.stream.GetReadPointer(2 * sizeof(void*), 8);
+  EXPECT_EQ(std::get<0>(reader.Next<kGfxCmd_DestroyComputeConstantBuffers>()), 2);
+  // Recorded destructions hand the records to the worker; without one, free them here.
+  for (ComputeConstantBufferHandle record : records)
+    delete static_cast<ComputeConstantBufferRecord*>(record);
 }
 
 // A program of the kind that binds both stages.

@@ -141,6 +141,9 @@ public:
                    const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                    const VertexChannelBindings& bindings) override;
   void DynamicVBOFrameHook() override;
+  // Geometry jobs run on the real device's job set (ClientGeometryJobs.h);
+  // threaded, the job records are copied into the stream, but the output
+  // records they name must live until the jobs' wait has run on the worker.
   void ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count) override;
   void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count, int topology,
                                       DynamicVBOChunk* chunk) override;
@@ -220,6 +223,9 @@ public:
   void PresentCurrentFrame() override { PresentFrame(nullptr); }
   void PresentFrame(const GfxPresentRecord* record) override;
   bool IsValidState() override;
+  // Reloads render textures and lets the real device recover, with the
+  // context lent to this thread.
+  bool HandleInvalidState() override;
   void FinishRendering() override;
   int InsertCPUFence() override;
   int GetNextCPUFence() override;
@@ -262,6 +268,13 @@ public:
   void CommitCommands() override { m_CurrentStream->CommitWrite(); }
   void IssuePluginEvent(int eventID) override;
   void InvokePluginCallback(PluginCallback callback, void* userData) override;
+  // Read on this thread with the context lent (native objects) or without
+  // waiting (formats and fixed answers).
+  void* GetNativeGfxDevice() override;
+  intptr_t GetNativeTexturePointer(TextureID texture) override;
+  int GetDefaultRenderTextureFormat() override;
+  int GetDefaultHDRRenderTextureFormat() override;
+  bool ReservedQueryTrue() override;
   uint64_t GetFrameContextID() override { return m_FrameContextID; }
   bool SetTargetDisplay(int displayIndex) override;
   void SetStereoTarget(int eye) override;

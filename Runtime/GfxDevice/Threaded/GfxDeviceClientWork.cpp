@@ -361,6 +361,59 @@ void GfxDeviceClient::InvokePluginCallback(PluginCallback callback, void* userDa
     m_RealDevice->InvokePluginCallback(callback, userData);
 }
 
+void* GfxDeviceClient::GetNativeGfxDevice()
+{
+  if (m_RealDevice == nullptr)
+    return nullptr;
+  AcquireThreadContext();
+  void* native = m_RealDevice->GetNativeGfxDevice();
+  ReleaseThreadContext();
+  return native;
+}
+
+intptr_t GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+  if (m_RealDevice == nullptr)
+    return 0;
+  AcquireThreadContext();
+  const intptr_t native = m_RealDevice->GetNativeTexturePointer(texture);
+  ReleaseThreadContext();
+  return native;
+}
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+  if (IsValidState())
+    return true;
+  ReloadResources(1);
+  const bool insideFrame = m_InsideFrame;
+  if (insideFrame)
+    EndFrame();
+  AcquireThreadContext();
+  const bool recovered = m_RealDevice->HandleInvalidState();
+  ReleaseThreadContext();
+  if (insideFrame && recovered)
+    BeginFrame();
+  return recovered;
+}
+
+int GfxDeviceClient::GetDefaultRenderTextureFormat()
+{
+  return m_RealDevice != nullptr ? m_RealDevice->GetDefaultRenderTextureFormat()
+                                 : GfxDevice::GetDefaultRenderTextureFormat();
+}
+
+int GfxDeviceClient::GetDefaultHDRRenderTextureFormat()
+{
+  return m_RealDevice != nullptr ? m_RealDevice->GetDefaultHDRRenderTextureFormat()
+                                 : GfxDevice::GetDefaultHDRRenderTextureFormat();
+}
+
+bool GfxDeviceClient::ReservedQueryTrue()
+{
+  return m_RealDevice != nullptr ? m_RealDevice->ReservedQueryTrue() : GfxDevice::ReservedQueryTrue();
+}
+
 void GfxDeviceClient::SetStereoTarget(int eye)
 {
   if (m_Serialize)

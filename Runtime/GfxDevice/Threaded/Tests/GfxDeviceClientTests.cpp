@@ -658,14 +658,25 @@ void WriteCornerTriangle(void* jobOutput)
   if (output->vertices != nullptr)
     std::memcpy(output->vertices, kCorner, sizeof(kCorner));
 }
+// The corner triangle moved into the upper-right quarter.
+void WriteUpperRightTriangle(void* jobOutput)
+{
+  auto* output = static_cast<GeometryJobOutput*>(jobOutput);
+  if (output->vertices == nullptr)
+    return;
+  float moved[9];
+  for (int i = 0; i < 9; ++i)
+    moved[i] = kCorner[i] + (i % 3 == 2 ? 0.0f : 1.5f);
+  std::memcpy(output->vertices, moved, sizeof(moved));
+}
 const char kComputeKernel[] =
     "#version 310 es\nlayout(local_size_x = 4) in;\n"
     "layout(std140, binding = 1) uniform Params { uint scale; uint bias; };\n"
     "layout(std430, binding = 0) buffer Out { uint v[]; };\n"
     "void main() { v[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * scale + bias; }\n";
 
-// A geometry job's triangle (lower left), a dynamic batch (lower middle),
-// a GPU-skinned triangle (middle left, where transform feedback exists),
+// A geometry job's triangle (lower left), a dynamic batch (lower middle), a
+// dynamic-buffer job's chunk (upper right), a GPU-skinned triangle (middle left, where transform feedback exists),
 // then the back buffer's pixels and, where compute exists, the values a
 // kernel wrote with its constants from a constant buffer.
 Image RenderWorkScene(GfxDevice& device)
@@ -716,6 +727,21 @@ Image RenderWorkScene(GfxDevice& device)
   device.BeginDynamicBatching(bindings, 1, 12, declaration, 3, 3, kPrimitiveTriangles);
   device.DynamicBatchMesh(Translation(1, 0), layout, 0, 3, kTriangle, 3, 0);
   device.EndDynamicBatching(0);
+
+  // A dynamic-buffer job: the device places it in a chunk that the wait
+  // releases; the caller then draws the chunk.
+  DynamicVBOChunk chunk;
+  GeometryJobOutput chunkOutput;
+  GeometryJobData chunkJob;
+  chunkJob.fence = device.CreateGeometryJobFence();
+  chunkJob.output = &chunkOutput;
+  chunkJob.vertexStride = 12;
+  chunkJob.vertexCount = 3;
+  device.ScheduleDynamicVBOGeometryJobs(&WriteUpperRightTriangle, &chunkJob, 1, kPrimitiveTriangles, &chunk);
+  device.WaitForGeometryJob(chunkJob.fence);
+  SetColor(1, 1, 0, 1);
+  BindColorProgram(device, program, output);
+  device.GetDynamicVBO().DrawChunk(chunk, bindings, declaration, 12, 0, 0, 0, 0);
 
   if (GetGpuCaps().hasTransformFeedback)
   {
@@ -787,6 +813,7 @@ TEST(GfxDeviceClientOnDevice, JobsBatchesSkinningAndComputeMatchTheDevice)
   }
   EXPECT_EQ(reference[0], Rgba(255, 0, 0)) << "the geometry job's triangle";
   EXPECT_EQ(reference[kBackBufferSize / 2], Rgba(0, 255, 0)) << "the dynamic batch";
+  EXPECT_EQ(reference[12 * kBackBufferSize + 12], Rgba(255, 255, 0)) << "the dynamic-buffer job's chunk";
   EXPECT_EQ(reference[kBackBufferSize - 1], Rgba(51, 102, 153)) << "the clear";
   if (GetGpuCaps().hasTransformFeedback)
     EXPECT_EQ(reference[kPixels / 2], Rgba(255, 255, 255)) << "the skinned triangle";

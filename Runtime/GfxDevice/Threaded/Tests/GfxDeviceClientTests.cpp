@@ -676,7 +676,8 @@ const char kComputeKernel[] =
     "void main() { v[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * scale + bias; }\n";
 
 // A geometry job's triangle (lower left), a dynamic batch (lower middle), a
-// dynamic-buffer job's chunk (upper right), a GPU-skinned triangle (middle left, where transform feedback exists),
+// sprite batch (upper left), a dynamic-buffer job's chunk (upper right), a
+// GPU-skinned triangle (middle left, where transform feedback exists),
 // then the back buffer's pixels and, where compute exists, the values a
 // kernel wrote with its constants from a constant buffer.
 Image RenderWorkScene(GfxDevice& device)
@@ -726,6 +727,21 @@ Image RenderWorkScene(GfxDevice& device)
   static const uint16_t kTriangle[3] = {0, 1, 2};
   device.BeginDynamicBatching(bindings, 1, 12, declaration, 3, 3, kPrimitiveTriangles);
   device.DynamicBatchMesh(Translation(1, 0), layout, 0, 3, kTriangle, 3, 0);
+  device.EndDynamicBatching(0);
+
+  // A sprite batch: 20-byte records (position, uv) become 24-byte vertices.
+  struct SpriteVertex
+  {
+    float position[3], uv[2];
+  };
+  static const SpriteVertex kSprite[3] = {{{kCorner[0], kCorner[1], 0}, {0, 0}},
+                                          {{kCorner[3], kCorner[4], 0}, {0, 1}},
+                                          {{kCorner[6], kCorner[7], 0}, {1, 0}}};
+  SetColor(1, 0, 1, 1);
+  BindColorProgram(device, program, output);
+  const Matrix4x4f spriteMatrix = Translation(0, 1.5f);
+  device.BeginDynamicBatching(bindings, 1, 24, declaration, 3, 3, kPrimitiveTriangles);
+  device.DynamicBatchSprite(&spriteMatrix, kSprite, 3, kTriangle, 3, 0xFFFFFFFFu);
   device.EndDynamicBatching(0);
 
   // A dynamic-buffer job: the device places it in a chunk that the wait
@@ -814,6 +830,7 @@ TEST(GfxDeviceClientOnDevice, JobsBatchesSkinningAndComputeMatchTheDevice)
   EXPECT_EQ(reference[0], Rgba(255, 0, 0)) << "the geometry job's triangle";
   EXPECT_EQ(reference[kBackBufferSize / 2], Rgba(0, 255, 0)) << "the dynamic batch";
   EXPECT_EQ(reference[12 * kBackBufferSize + 12], Rgba(255, 255, 0)) << "the dynamic-buffer job's chunk";
+  EXPECT_EQ(reference[12 * kBackBufferSize], Rgba(255, 0, 255)) << "the sprite batch";
   EXPECT_EQ(reference[kBackBufferSize - 1], Rgba(51, 102, 153)) << "the clear";
   if (GetGpuCaps().hasTransformFeedback)
     EXPECT_EQ(reference[kPixels / 2], Rgba(255, 255, 255)) << "the skinned triangle";

@@ -676,10 +676,11 @@ const char kComputeKernel[] =
     "void main() { v[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * scale + bias; }\n";
 
 // A geometry job's triangle (lower left), a dynamic batch (lower middle), a
-// sprite batch (upper left), a dynamic-buffer job's chunk (upper right), a
-// GPU-skinned triangle (middle left, where transform feedback exists),
-// then the back buffer's pixels and, where compute exists, the values a
-// kernel wrote with its constants from a constant buffer.
+// sprite batch (upper left), a billboard batch (centre), a dynamic-buffer
+// job's chunk (upper right), a GPU-skinned triangle (middle left, where
+// transform feedback exists), then the back buffer's pixels and, where
+// compute exists, the values a kernel wrote with its constants from a
+// constant buffer.
 Image RenderWorkScene(GfxDevice& device)
 {
   RenderTargetSetup backBuffer;
@@ -742,6 +743,20 @@ Image RenderWorkScene(GfxDevice& device)
   const Matrix4x4f spriteMatrix = Translation(0, 1.5f);
   device.BeginDynamicBatching(bindings, 1, 24, declaration, 3, 3, kPrimitiveTriangles);
   device.DynamicBatchSprite(&spriteMatrix, kSprite, 3, kTriangle, 3, 0xFFFFFFFFu);
+  device.EndDynamicBatching(0);
+
+  // A billboard batch whose image vertices are the positions (at byte 16
+  // of each 40-byte vertex), placed in the middle.
+  static const float kImageVertices[6] = {0, 0, 0, 0.5f, 0.5f, 0};
+  static const GfxBillboardImage kImage{reinterpret_cast<const uint32_t*>(kImageVertices), 3, kTriangle, 3};
+  const uint32_t instance[kBillboardInstanceWords] = {};
+  ChannelInfo billboardChannels[kVertexChannelCount] = {};
+  billboardChannels[0] = {0, 16, 0, 2};
+  VertexDeclaration* billboardDeclaration = device.GetVertexDeclaration(billboardChannels);
+  SetColor(0, 1, 1, 1);
+  BindColorProgram(device, program, output);
+  device.BeginDynamicBatching(bindings, 1, kBillboardVertexSize, billboardDeclaration, 3, 3, kPrimitiveTriangles);
+  device.DynamicBatchBillboards(&kImage, 1, instance, kBillboardInstanceWords, 3, 3);
   device.EndDynamicBatching(0);
 
   // A dynamic-buffer job: the device places it in a chunk that the wait
@@ -831,6 +846,7 @@ TEST(GfxDeviceClientOnDevice, JobsBatchesSkinningAndComputeMatchTheDevice)
   EXPECT_EQ(reference[kBackBufferSize / 2], Rgba(0, 255, 0)) << "the dynamic batch";
   EXPECT_EQ(reference[12 * kBackBufferSize + 12], Rgba(255, 255, 0)) << "the dynamic-buffer job's chunk";
   EXPECT_EQ(reference[12 * kBackBufferSize], Rgba(255, 0, 255)) << "the sprite batch";
+  EXPECT_EQ(reference[8 * kBackBufferSize + 8], Rgba(0, 255, 255)) << "the billboard batch";
   EXPECT_EQ(reference[kBackBufferSize - 1], Rgba(51, 102, 153)) << "the clear";
   if (GetGpuCaps().hasTransformFeedback)
     EXPECT_EQ(reference[kPixels / 2], Rgba(255, 255, 255)) << "the skinned triangle";

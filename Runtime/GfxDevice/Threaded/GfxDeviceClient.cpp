@@ -92,7 +92,7 @@ GfxDeviceClient::~GfxDeviceClient()
 
 void GfxDeviceClient::WaitForWorker()
 {
-  m_CurrentStream->CommitWrite();
+  m_Contexts[0].stream->CommitWrite();
   if (m_Worker == nullptr || m_RealDevice == nullptr)
     return;
   PlayWithoutThread();
@@ -443,13 +443,10 @@ void GfxDeviceClient::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
 // list never creates one.
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
-  if (!m_Threaded || !m_Serialize)
+  if (!WaitsForWorker())
     return m_RealDevice->CreateGpuProgram(source, output);
   GpuProgram* program = nullptr;
-  CrossThreadStreamBuffer* current = m_CurrentStream;
-  m_CurrentStream = m_Contexts[0].stream.get();
   RecordAndWait<kGfxCmd_CreateGpuProgram>(GfxCmdCreateGpuProgram{source, &output, &program});
-  m_CurrentStream = current;
   std::atomic_thread_fence(std::memory_order_seq_cst);
   return program;
 }
@@ -1105,7 +1102,7 @@ void GfxDeviceClient::PresentFrame(const GfxPresentRecord* record)
 
 void GfxDeviceClient::FinishRendering()
 {
-  if (m_Serialize)
+  if (WaitsForWorker())
     RecordAndWait<kGfxCmd_FinishRendering>();
   else
     m_RealDevice->FinishRendering();
@@ -1115,7 +1112,8 @@ int GfxDeviceClient::InsertCPUFence()
 {
   if (!m_Threaded)
     return 0;
-  Record<kGfxCmd_InsertCPUFence>();
+  // On the main stream: a fence inside a recorded list would pass at every call.
+  WriteGfxCommand<kGfxCmd_InsertCPUFence>(*m_Contexts[0].stream);
   return ++m_CPUFenceCount;
 }
 
@@ -1226,7 +1224,7 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
-  if (!m_Serialize)
+  if (!WaitsForWorker())
     return m_RealDevice->CaptureScreenshot(x, y, width, height, rgba32);
   bool result = false;
   RecordAndWait<kGfxCmd_CaptureScreenshot>(GfxCmdCaptureScreenshot{x, y, width, height, rgba32, &result});
@@ -1236,7 +1234,7 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
 bool GfxDeviceClient::ReadbackTexture(ImageRef& image, int left, int bottom, int width, int height, int destX,
                                       int destY)
 {
-  if (!m_Serialize)
+  if (!WaitsForWorker())
     return m_RealDevice->ReadbackTexture(image, left, bottom, width, height, destX, destY);
   bool result = false;
   RecordAndWait<kGfxCmd_ReadbackTexture>(GfxCmdReadbackTexture{&image, uint32_t(left), uint32_t(bottom),

@@ -350,13 +350,17 @@ private:
   {
     WriteGfxCommand<ID>(*m_CurrentStream, args...);
   }
-  // A synchronous command: written, published, and the worker's reply waited for.
+  // A synchronous command: written to the main stream (a list being
+  // recorded would hold it until its call, and the reply with it), published,
+  // and the worker's reply waited for. Only a threaded client that records
+  // waits; the others call the real device at once (WaitsForWorker).
   template <uint32_t ID, class... Args>
   void RecordAndWait(const Args&... args)
   {
-    WriteGfxCommand<ID>(*m_CurrentStream, args...);
+    WriteGfxCommand<ID>(*m_Contexts[0].stream, args...);
     WaitForWorker();
   }
+  bool WaitsForWorker() const { return m_Threaded && m_Serialize; }
   // Without a render thread: runs everything published on this thread.
   void PlayWithoutThread();
   void MarkInvalid() { m_CurrentContext->invalid = true; }

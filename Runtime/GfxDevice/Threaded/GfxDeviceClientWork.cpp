@@ -264,7 +264,7 @@ void GfxDeviceClient::SkinOnGPU(const GfxSkinSource& source, VertexBuffer* secon
 SparseTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, int format,
                                                     int mipCount, int colorSpace)
 {
-  if (!m_Serialize)
+  if (!WaitsForWorker())
     return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace);
   MarkInvalid();
   SparseTileSize tile;
@@ -289,7 +289,7 @@ void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int 
 
 void GfxDeviceClient::ReinitBackBuffer(uint64_t contextKey)
 {
-  if (m_Serialize)
+  if (WaitsForWorker())
     RecordAndWait<kGfxCmd_ReinitBackBuffer>(contextKey);
   else
     m_RealDevice->ReinitBackBuffer(contextKey);
@@ -462,7 +462,7 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID id, const void* data,
 
 void GfxDeviceClient::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size)
 {
-  if (m_Serialize)
+  if (WaitsForWorker())
     RecordAndWait<kGfxCmd_GetComputeBufferData>(id, uint64_t(size), destination);
   else
     m_RealDevice->GetComputeBufferData(id, destination, size);

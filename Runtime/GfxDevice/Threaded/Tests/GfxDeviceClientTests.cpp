@@ -957,6 +957,31 @@ TEST(GfxDeviceClientOnDevice, SynchronizedStatisticsLagOneRequestWhenThreaded)
   }
 }
 
+// Calls that wait for an answer, and fences, go past a list being
+// recorded: inside it they would run only at its call, after the wait.
+TEST(GfxDeviceClientOnDevice, WaitingCallsDuringARecordingDoNotWaitForTheList)
+{
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest device(flags);
+    ASSERT_NE(device.client, nullptr);
+    GfxDeviceClient& client = *device.client;
+    ASSERT_TRUE(client.BeginRecording());
+    client.Clear(kClearColor, kGreen, 1, 0);
+    Image pixels(kPixels);
+    EXPECT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                         reinterpret_cast<uint8_t*>(pixels.data())));
+    client.FinishRendering();
+    client.WaitOnCPUFence(client.InsertCPUFence());
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list, nullptr));
+    list->Release();
+    EXPECT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                         reinterpret_cast<uint8_t*>(pixels.data())));
+    EXPECT_EQ(pixels[0], Rgba(0, 255, 0)) << "the list's clear ran at its end " << flags;
+  }
+}
+
 TEST(GfxDeviceClientOnDevice, AFailedChunkOnTheWorkerStillConsumesItsBytes)
 {
   DeviceUnderTest threaded(kClientDeviceThreaded);

@@ -376,9 +376,13 @@ TEST(GfxDeviceClient, DisplayListValuesAreComputedAtEachCall)
   params.AddVectorParam("_ListAbsent", 2, kGpuParamFloat, 4, -1, nullptr);
   params.AddMatrixParam("_ListMatrix", 3, kGpuParamFloat, 4, 4, -1, nullptr);
   params.AddTextureParam("_ListTexture", 0, 1, 2, nullptr);
+  params.AddTextureParam("_ListSampled", 1, 2, 2, nullptr);
+  params.AddBufferParam(0, "_ListBuffer", 0, nullptr);
   const int32_t tint = sheet.Name("_ListTint"), fade = sheet.Name("_ListFade");
   sheet.sheet.vectors.push_back({tint, {1, 2, 3, 4}});
   sheet.sheet.floats.push_back({fade, 0.5f});
+  sheet.sheet.textures.push_back({sheet.Name("_ListSampled"), {7}});
+  sheet.sheet.buffers.push_back({sheet.Name("_ListBuffer"), 42});
 
   auto client = StreamClient();
   ASSERT_TRUE(client->BeginRecording());
@@ -392,8 +396,10 @@ TEST(GfxDeviceClient, DisplayListValuesAreComputedAtEachCall)
   ASSERT_EQ(patches.floats.size(), 1u);
   ASSERT_EQ(patches.vectors.size(), 2u);
   ASSERT_EQ(patches.matrices.size(), 1u);
-  ASSERT_EQ(patches.textures.size(), 1u);
+  ASSERT_EQ(patches.textures.size(), 2u);
+  ASSERT_EQ(patches.buffers.size(), 1u);
   EXPECT_EQ(patches.textures[0].sourcePosition, -1) << "a texture found nowhere";
+  EXPECT_GE(patches.textures[1].sourcePosition, 0);
   const size_t tintSlot = patches.vectors[0].name == tint ? 0 : 1;
   float recorded[4];
   std::memcpy(recorded, list->GetData() + patches.vectors[tintSlot].offset, sizeof(recorded));
@@ -401,29 +407,39 @@ TEST(GfxDeviceClient, DisplayListValuesAreComputedAtEachCall)
 
   sheet.sheet.vectors.back().second = {5, 6, 7, 8};
   sheet.sheet.floats.back().second = 0.25f;
+  sheet.sheet.textures.back().second.texture = 8;
+  sheet.sheet.buffers.back().second = 43;
   client->CallDisplayList(*list, sheet.Sheet());
   sheet.sheet.vectors.pop_back();
   sheet.sheet.floats.pop_back();
+  sheet.sheet.textures.pop_back();
+  sheet.sheet.buffers.pop_back();
 
   StreamReader reader(*client);
   for (float expectedFade : {0.5f, 0.25f})
   {
+    const bool first = expectedFade == 0.5f;
     auto [called] = reader.Next<kGfxCmd_CallDisplayList>();
     EXPECT_EQ(called, list);
     EXPECT_EQ(reader.stream.ReadValue<float>(), expectedFade);
     float vectors[2][4];
     std::memcpy(vectors, reader.stream.GetReadPointer(sizeof(vectors), 4), sizeof(vectors));
-    EXPECT_EQ(vectors[tintSlot][0], expectedFade == 0.5f ? 1.0f : 5.0f);
+    EXPECT_EQ(vectors[tintSlot][0], first ? 1.0f : 5.0f);
     for (float value : vectors[1 - tintSlot])
       EXPECT_EQ(value, 0.0f) << "a missing vector";
     Matrix4x4f matrix;
     std::memcpy(matrix.m_Data, reader.stream.GetReadPointer(64, 4), 64);
     const Matrix4x4f identity = Translation(0, 0);
     EXPECT_EQ(std::memcmp(&matrix, &identity, sizeof(matrix)), 0) << "a missing matrix";
-    const GfxTextureBinding binding = reader.stream.ReadValue<GfxTextureBinding>();
-    EXPECT_EQ(binding.textureUnit, 0);
-    EXPECT_EQ(binding.samplerIndex, 0);
-    EXPECT_EQ(binding.textureID, 0u);
+    const GfxTextureBinding missing = reader.stream.ReadValue<GfxTextureBinding>();
+    EXPECT_EQ(missing.textureUnit, 0);
+    EXPECT_EQ(missing.samplerIndex, 0);
+    EXPECT_EQ(missing.textureID, 0u) << "a texture found nowhere: a zero binding";
+    const GfxTextureBinding sampled = reader.stream.ReadValue<GfxTextureBinding>();
+    EXPECT_EQ(sampled.textureUnit, 1);
+    EXPECT_EQ(sampled.samplerIndex, 2);
+    EXPECT_EQ(sampled.textureID, first ? 7u : 8u);
+    EXPECT_EQ(reader.stream.ReadValue<uint32_t>(), first ? 42u : 43u) << "the buffer";
   }
   EXPECT_EQ(reader.stream.GetReadStreamPosition(), Written(*client));
   for (int queued = 0; queued < 2; ++queued)

@@ -40,7 +40,10 @@ private:
 
 // The value came from somewhere other than the given sheet: a refresh of
 // the block has to look it up again.
-bool NeedsPatch(const PropertySource& source) { return source.kind != kPropertySourceSheet; }
+bool NeedsPatch(const GpuProgramPatchRecord& patch, const PropertySource& source)
+{
+  return patch.everyValue || source.kind != kPropertySourceSheet;
+}
 
 void ListPatch(std::vector<GpuProgramPatchEntry>& list, const PropertySource& source, int32_t name, size_t offset)
 {
@@ -63,7 +66,7 @@ void WriteValueParam(BlockWriter& writer, const GpuProgramParameters::ValueParam
     const int32_t size = 16;
     writer.Write(&size, sizeof(size));
     writer.Write((matrix != nullptr ? matrix : &identity)->m_Data, sizeof(identity.m_Data));
-    if (patch != nullptr && NeedsPatch(source))
+    if (patch != nullptr && NeedsPatch(*patch, source))
       ListPatch(patch->matrices, source, param.name, offset);
     return;
   }
@@ -72,7 +75,7 @@ void WriteValueParam(BlockWriter& writer, const GpuProgramParameters::ValueParam
   {
     if (services.lookupFloatProperty)
       values[0] = services.lookupFloatProperty(sheet, state, param.name, source);
-    if (patch != nullptr && NeedsPatch(source))
+    if (patch != nullptr && NeedsPatch(*patch, source))
       ListPatch(patch->floats, source, param.name, offset);
   }
   else
@@ -81,7 +84,7 @@ void WriteValueParam(BlockWriter& writer, const GpuProgramParameters::ValueParam
         services.lookupVectorProperty ? services.lookupVectorProperty(sheet, state, param.name, source) : nullptr;
     if (vector != nullptr)
       std::memcpy(values, vector, sizeof(values));
-    if (patch != nullptr && NeedsPatch(source))
+    if (patch != nullptr && NeedsPatch(*patch, source))
       ListPatch(patch->vectors, source, param.name, offset);
   }
   writer.Write(values, sizeof(values));
@@ -101,13 +104,15 @@ void WriteTextureParam(BlockWriter& writer, const GpuProgramParameters::TextureP
     services.prepareTextureID(*env, param.index, param.samplerIndex, binding);
   if (patch != nullptr)
   {
-    if (source.kind == kPropertySourceGlobal || source.kind == kPropertySourceBuiltin)
+    const bool elsewhere = source.kind == kPropertySourceGlobal || source.kind == kPropertySourceBuiltin;
+    if (elsewhere || patch->everyValue)
     {
+      const bool found = elsewhere || source.kind == kPropertySourceSheet;
       const int32_t name = source.kind == kPropertySourceBuiltin
                                ? static_cast<int32_t>(static_cast<uint32_t>(source.position) | kBuiltinNameBits)
                                : param.name;
-      patch->textures.push_back({source.position, name, static_cast<int64_t>(writer.Position()), param.index,
-                                 param.samplerIndex});
+      patch->textures.push_back({found ? source.position : -1, name, static_cast<int64_t>(writer.Position()),
+                                 param.index, param.samplerIndex});
     }
     else if (source.kind != kPropertySourceSheet && missingTexture != nullptr)
       *missingTexture = true;
@@ -124,7 +129,7 @@ void WriteBufferParam(BlockWriter& writer, const GpuProgramParameters::BufferPar
   const ComputeBufferID* buffer =
       services.lookupBufferProperty ? services.lookupBufferProperty(sheet, state, param.name, source) : nullptr;
   const ComputeBufferID id = buffer != nullptr ? *buffer : 0;
-  if (patch != nullptr && NeedsPatch(source))
+  if (patch != nullptr && NeedsPatch(*patch, source))
     ListPatch(patch->buffers, source, param.name, writer.Position());
   writer.Write(&id, sizeof(id));
 }

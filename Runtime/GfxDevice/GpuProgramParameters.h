@@ -60,6 +60,9 @@ struct GpuProgramPatchEntry
 struct GpuProgramPatchRecord
 {
   std::vector<GpuProgramPatchEntry> floats, vectors, matrices, textures, buffers;
+  // List every value, the given sheet's too (a texture found nowhere with
+  // source position -1), for blocks that are refreshed from a later sheet.
+  bool everyValue = false;
 };
 
 class GpuProgramParameters

@@ -3,8 +3,9 @@
 # workers, threaded ring traffic across the 32-bit counter wrap), the
 # graphics device's geometry jobs and the threaded device (command stream
 # and worker thread on the Mesa device: context hand-over, replies, present
-# pacing, fences; the direct and threaded device clients) under
-# ThreadSanitizer. Only those three test executables are built.
+# pacing, fences; the direct and threaded device clients, also at ES 3.1
+# for compute) under ThreadSanitizer. Only those three test executables are
+# built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -20,3 +21,6 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_gfxdevice_tests" --gtest_color=no --gtest_filter='GeometryJobsTest.*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/ci/tsan-mesa.supp ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_gfxdevice_threaded_tests" --gtest_color=no
+# The device clients again at ES 3.1, where compute kernels run on the worker.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/ci/tsan-mesa.supp ${TSAN_OPTIONS:-}" \
+  "$out/bin/kyvex_gfxdevice_threaded_tests" ES31 --gtest_color=no --gtest_filter='GfxDeviceClientOnDevice.*'

@@ -16,7 +16,9 @@
 
 #include "Runtime/Foundation/Jobs/CrossThreadStreamBuffer.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderServices.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDeviceObjects.h"
@@ -24,6 +26,9 @@
 
 class GpuProgram;
 class GpuProgramParameters;
+struct GfxThreadSharedObject;
+using GeometryJobFunc = void (*)(void* jobOutput);
+using PluginCallback = void (*)(void* userData);
 class CreateGpuProgramOutput;
 class ImageRef;
 struct SparseTileSize;
@@ -220,6 +225,90 @@ struct GfxCmdDynamicVBODrawChunk
   uint32_t stride, firstVertex, vertexCount, firstIndex, indexCount;
 };
 
+// Geometry jobs: the job records (count of them, a8) follow the count;
+// the dynamic-buffer form then carries the topology and the chunk record.
+static_assert(sizeof(GeometryJobData) == 80 && alignof(GeometryJobData) == 8);
+static_assert(sizeof(DynamicVBOChunk) == 24);
+struct GfxCmdBeginDynamicBatching
+{
+  VertexChannelBindings bindings; // the engine's own record, whole
+  uint32_t channelMask, stride;
+  ThreadedVertexDeclaration* declaration;
+  uint64_t vertexCount, indexCount;
+  uint32_t topology, unused;
+};
+struct GfxCmdDynamicBatchMesh // the layout's vertex data and the indices stay the caller's until executed
+{
+  Matrix4x4f matrix;
+  GfxVertexDataLayout layout;
+  uint32_t firstVertex, vertexCount;
+  const uint16_t* indices;
+  uint32_t indexCount, transformFlags;
+};
+static_assert(sizeof(GfxVertexDataLayout) == 96 && sizeof(GfxCmdDynamicBatchMesh) == 184);
+struct GfxCmdDynamicBatchSprite
+{
+  Matrix4x4f matrix; // identity when the caller gave none
+  const void* vertices;
+  uint32_t vertexCount, unused;
+  const uint16_t* indices;
+  uint32_t indexCount, color;
+};
+static_assert(sizeof(GfxCmdDynamicBatchSprite) == 96);
+// GPU skinning: the source record's first 8 bytes name the bind-pose buffer.
+struct GfxCmdSkinSource
+{
+  ThreadedVertexBuffer* vertices;
+  uint64_t reserved;
+};
+struct GfxCmdSkinOnGPU
+{
+  GfxCmdSkinSource source;
+  ThreadedVertexBuffer* secondSource;
+  ThreadedGPUSkinPoseBuffer* poses;
+  ThreadedVertexBuffer* destination;
+  uint32_t vertexCount, bonesPerVertex, channelMask;
+  GfxCmdByte4 flush;
+};
+static_assert(sizeof(GfxCmdSkinOnGPU) == 56);
+// The callback's argument travels as the full address it is.
+struct GfxCmdPluginCallback
+{
+  PluginCallback callback;
+  void* userData;
+};
+// Compute calls carry at most this many constant buffers and resources of
+// each kind; larger calls are refused with a logged error by the client.
+constexpr int32_t kMaxComputeConstantBuffers = 16;
+constexpr uint32_t kMaxComputeResources = 16;
+// Compute: one updated constant buffer (its record and where its bytes lie
+// in the streamed data), and the three resource lists of a kernel.
+struct GfxCmdComputeConstantBufferUpdate
+{
+  ComputeConstantBufferRecord* record; // null: no buffer
+  uint32_t size, offset;               // bytes
+  int32_t bindPoint;
+  uint32_t unused;
+};
+struct GfxCmdComputeTexture
+{
+  TextureID texture;
+  int32_t dimension, unit;
+  uint32_t sampler;
+};
+struct GfxCmdComputeBuffer
+{
+  ComputeBufferID buffer;
+  int32_t binding, counterBinding;
+};
+struct GfxCmdComputeRandomWrite
+{
+  ComputeBufferID buffer;
+  TextureID texture;
+  uint32_t binding;
+  int32_t counterBinding;
+};
+
 // The command table: ID, name, publish mark, payload items in stream order.
 // A flag32 travels as int32_t, a byte4 as GfxCmdByte4, an address as a
 // pointer. Commands not listed are reported as not handled by the worker.
@@ -255,9 +344,25 @@ struct GfxCmdDynamicVBODrawChunk
   X(10030, SetShadersMainThread, kGfxPublishNone, GfxCmdSetShaders)                               \
   X(10031, DestroySubProgram, kGfxPublishNone, Quillform::SubProgram*)                            \
   X(10032, RegisterConstantBuffer, kGfxPublishNone, uint32_t, uint32_t)                           \
+  X(10033, WaitForAllGeometryJobs, kGfxPublishAfter)                                              \
+  X(10034, WaitForGeometryJob, kGfxPublishNone, uint32_t)                                         \
+  X(10035, ScheduleGeometryJobs, kGfxPublishAfter, GeometryJobFunc, int32_t)                      \
+  X(10036, ScheduleDynamicVBOGeometryJobs, kGfxPublishAfter, GeometryJobFunc, int32_t)            \
+  X(10037, BeginDynamicBatching, kGfxPublishNone, GfxCmdBeginDynamicBatching)                     \
   X(10038, AddBatchStats, kGfxPublishNone, uint32_t, uint32_t, uint32_t)                          \
+  X(10039, DynamicBatchMesh, kGfxPublishAfter, GfxCmdDynamicBatchMesh)                            \
+  X(10040, DynamicBatchBillboards, kGfxPublishNone, int32_t)                                      \
+  X(10041, DynamicBatchSprite, kGfxPublishAfter, GfxCmdDynamicBatchSprite)                        \
+  X(10042, EndDynamicBatching, kGfxPublishAfter, uint32_t)                                        \
   X(10043, AddBatchStats2, kGfxPublishNone, uint32_t, uint32_t, uint32_t)                         \
   X(10044, CountSetPassCall, kGfxPublishNone)                                                     \
+  X(10045, ReleaseSharedMeshData, kGfxPublishNone, GfxThreadSharedObject*)                        \
+  X(10046, ReleaseSharedTextureData, kGfxPublishNone, GfxThreadSharedObject*)                     \
+  X(10047, ReleaseAsyncCommandArg, kGfxPublishNone, GfxThreadSharedObject*)                       \
+  X(10048, CreateGPUSkinPoseBuffer, kGfxPublishAfter, ThreadedGPUSkinPoseBuffer*)                 \
+  X(10049, DeleteGPUSkinPoseBuffer, kGfxPublishAfter, ThreadedGPUSkinPoseBuffer*)                 \
+  X(10050, UpdateSkinPoseBuffer, kGfxPublishData, ThreadedGPUSkinPoseBuffer*, int32_t)            \
+  X(10051, SkinOnGPU, kGfxPublishAfter, GfxCmdSkinOnGPU)                                          \
   X(10052, CreateRenderColorSurface, kGfxPublishNone, ThreadedRenderSurface*, GfxCmdCreateColorSurface) \
   X(10053, CreateRenderDepthSurface, kGfxPublishNone, ThreadedRenderSurface*, GfxCmdCreateDepthSurface) \
   X(10054, DestroyRenderSurface, kGfxPublishNone, ThreadedRenderSurface*)                         \
@@ -321,14 +426,23 @@ struct GfxCmdDynamicVBODrawChunk
   X(10120, ReleaseThreadContext, kGfxPublishWait)                                                 \
   X(10121, AcquireThreadContext, kGfxPublishWait)                                                 \
   X(10131, IssuePluginEvent, kGfxPublishNone, uint32_t)                                           \
+  X(10132, InvokePluginCallback, kGfxPublishNone, GfxCmdPluginCallback)                           \
   X(10133, SetComputeBufferData, kGfxPublishAfter, uint32_t, uint64_t)                            \
   X(10134, GetComputeBufferData, kGfxPublishWait, uint32_t, uint64_t, void*)                      \
   X(10135, CopyComputeBufferCount, kGfxPublishNone, uint32_t, uint32_t, uint32_t)                 \
   X(10136, SetRandomWriteTargetTexture, kGfxPublishNone, uint32_t, uint32_t)                      \
   X(10137, SetRandomWriteTargetBuffer, kGfxPublishNone, uint32_t, uint32_t)                       \
   X(10138, ClearRandomWriteTargets, kGfxPublishNone)                                              \
+  X(10139, CreateComputeProgram, kGfxPublishAfter, ComputeProgramCell*, uint64_t)                 \
+  X(10140, DestroyComputeProgram, kGfxPublishNone, ComputeProgramCell*)                           \
+  X(10141, CreateComputeConstantBuffers, kGfxPublishNone, int32_t)                                \
+  X(10142, DestroyComputeConstantBuffers, kGfxPublishNone, int32_t)                               \
   X(10143, CreateComputeBuffer, kGfxPublishNone, uint32_t, uint64_t, uint64_t, uint32_t)          \
   X(10144, DestroyComputeBuffer, kGfxPublishNone, uint32_t)                                       \
+  X(10145, UpdateComputeConstantBuffers, kGfxPublishData, uint32_t, uint32_t)                     \
+  X(10146, ReservedComputeHook, kGfxPublishNone, ComputeProgramCell*)                             \
+  X(10147, UpdateComputeResources, kGfxPublishNone)                                               \
+  X(10148, DispatchComputeProgram, kGfxPublishNone, ComputeProgramCell*, uint32_t, uint32_t, uint32_t) \
   X(10149, DrawNullGeometry, kGfxPublishNone, uint32_t, uint32_t, uint32_t)                       \
   X(10150, DrawNullGeometryIndirect, kGfxPublishNone, uint32_t, uint32_t, uint32_t)               \
   X(10153, SetStereoTarget, kGfxPublishNone, uint32_t)                                            \

@@ -92,7 +92,7 @@ GfxDeviceClient::~GfxDeviceClient()
 
 void GfxDeviceClient::WaitForWorker()
 {
-  m_CurrentStream->CommitWrite();
+  m_Contexts[0].stream->CommitWrite();
   if (m_Worker == nullptr || m_RealDevice == nullptr)
     return;
   PlayWithoutThread();
@@ -443,13 +443,10 @@ void GfxDeviceClient::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
 // list never creates one.
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
-  if (!m_Threaded || !m_Serialize)
+  if (!WaitsForWorker())
     return m_RealDevice->CreateGpuProgram(source, output);
   GpuProgram* program = nullptr;
-  CrossThreadStreamBuffer* current = m_CurrentStream;
-  m_CurrentStream = m_Contexts[0].stream.get();
   RecordAndWait<kGfxCmd_CreateGpuProgram>(GfxCmdCreateGpuProgram{source, &output, &program});
-  m_CurrentStream = current;
   std::atomic_thread_fence(std::memory_order_seq_cst);
   return program;
 }
@@ -472,12 +469,18 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderSta
   }
   context.shadersSet = true;
 
-  // Each stage's values, packed from the sheet and the built-ins now.
+  // Each stage's values, packed from the sheet and the built-ins now; a
+  // recorded list also keeps where each value lies, to refresh it per call.
   std::vector<uint8_t> blocks[kShaderStageCount];
+  GpuProgramPatchRecord patches[kShaderStageCount];
+  const bool recordingList = m_Serialize && m_IsRecordingDisplayList;
   for (int stage = 0; stage < kShaderStageCount; ++stage)
     if (programs[stage] != nullptr && params[stage] != nullptr)
-      const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(properties, nullptr, blocks[stage], 0, nullptr,
-                                                                      nullptr);
+    {
+      patches[stage].everyValue = true;
+      const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(
+          properties, nullptr, blocks[stage], 0, recordingList ? &patches[stage] : nullptr, nullptr);
+    }
   if (!m_Serialize)
   {
     const uint8_t* buffers[kShaderStageCount] = {};
@@ -494,8 +497,12 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderSta
     command.dataSizes[stage] = static_cast<int32_t>(blocks[stage].size());
   }
   BeginGfxCommand<kGfxCmd_SetShadersMainThread>(*m_CurrentStream, command);
-  for (const std::vector<uint8_t>& block : blocks)
-    WriteGfxArray(*m_CurrentStream, block.data(), static_cast<int32_t>(block.size()));
+  for (int stage = 0; stage < kShaderStageCount; ++stage)
+  {
+    if (recordingList)
+      AppendDisplayListPatches(context.patches, patches[stage], m_CurrentStream->GetWriteStreamPosition());
+    WriteGfxArray(*m_CurrentStream, blocks[stage].data(), static_cast<int32_t>(blocks[stage].size()));
+  }
   EndGfxCommand<kGfxCmd_SetShadersMainThread>(*m_CurrentStream);
 }
 
@@ -1095,7 +1102,7 @@ void GfxDeviceClient::PresentFrame(const GfxPresentRecord* record)
 
 void GfxDeviceClient::FinishRendering()
 {
-  if (m_Serialize)
+  if (WaitsForWorker())
     RecordAndWait<kGfxCmd_FinishRendering>();
   else
     m_RealDevice->FinishRendering();
@@ -1105,7 +1112,8 @@ int GfxDeviceClient::InsertCPUFence()
 {
   if (!m_Threaded)
     return 0;
-  Record<kGfxCmd_InsertCPUFence>();
+  // On the main stream: a fence inside a recorded list would pass at every call.
+  WriteGfxCommand<kGfxCmd_InsertCPUFence>(*m_Contexts[0].stream);
   return ++m_CPUFenceCount;
 }
 
@@ -1216,7 +1224,7 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
-  if (!m_Serialize)
+  if (!WaitsForWorker())
     return m_RealDevice->CaptureScreenshot(x, y, width, height, rgba32);
   bool result = false;
   RecordAndWait<kGfxCmd_CaptureScreenshot>(GfxCmdCaptureScreenshot{x, y, width, height, rgba32, &result});
@@ -1226,7 +1234,7 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
 bool GfxDeviceClient::ReadbackTexture(ImageRef& image, int left, int bottom, int width, int height, int destX,
                                       int destY)
 {
-  if (!m_Serialize)
+  if (!WaitsForWorker())
     return m_RealDevice->ReadbackTexture(image, left, bottom, width, height, destX, destY);
   bool result = false;
   RecordAndWait<kGfxCmd_ReadbackTexture>(GfxCmdReadbackTexture{&image, uint32_t(left), uint32_t(bottom),
@@ -1321,66 +1329,6 @@ bool GfxDeviceClient::SetTargetDisplay(int displayIndex)
   return true;
 }
 
-// Compute constant buffers: the client hands out records holding the real
-// handle; the temporary handle arrays hold kMaxComputeConstantBuffers.
-namespace
-{
-struct ComputeConstantBufferRecord
-{
-  ComputeConstantBufferHandle real = nullptr;
-  uint32_t size = 0; // bytes
-};
-bool RefuseComputeBufferCount(unsigned count, const char* operation)
-{
-  if (count <= GfxDeviceClient::kMaxComputeConstantBuffers)
-    return false;
-  ErrorString(FormatString("%s: %u constant buffers, at most %u in one call", operation, count,
-                           GfxDeviceClient::kMaxComputeConstantBuffers));
-  return true;
-}
-} // namespace
-
-void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
-                                                   ComputeConstantBufferHandle* outHandles)
-{
-  if (RefuseComputeBufferCount(count, "CreateComputeConstantBuffers"))
-    return;
-  ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
-  if (m_RealDevice != nullptr)
-    m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
-  for (unsigned i = 0; i < count; ++i)
-    outHandles[i] = new ComputeConstantBufferRecord{real[i], sizes[i]};
-}
-
-void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles)
-{
-  if (RefuseComputeBufferCount(count, "DestroyComputeConstantBuffers"))
-    return;
-  ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
-  for (unsigned i = 0; i < count; ++i)
-  {
-    auto* record = static_cast<ComputeConstantBufferRecord*>(handles[i]);
-    real[i] = record != nullptr ? record->real : nullptr;
-    delete record;
-    handles[i] = nullptr;
-  }
-  if (m_RealDevice != nullptr)
-    m_RealDevice->DestroyComputeConstantBuffers(count, real);
-}
-
-void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles,
-                                                   uint32_t dirtyMask, const uint8_t* data, const uint32_t* sizes,
-                                                   const uint32_t* offsets, const int* bindPoints)
-{
-  if (count == 0 || RefuseComputeBufferCount(count, "UpdateComputeConstantBuffers"))
-    return;
-  ComputeConstantBufferHandle real[kMaxComputeConstantBuffers] = {};
-  for (unsigned i = 0; i < count; ++i)
-    real[i] = handles[i] != nullptr ? static_cast<ComputeConstantBufferRecord*>(handles[i])->real : nullptr;
-  if (m_RealDevice != nullptr)
-    m_RealDevice->UpdateComputeConstantBuffers(count, real, dirtyMask, data, sizes, offsets, bindPoints);
-}
-
 // --- Display-list recording -----------------------------------------------------------------
 
 bool GfxDeviceClient::BeginRecording()
@@ -1395,6 +1343,7 @@ bool GfxDeviceClient::BeginRecording()
   context.shadersSet = false;
   context.stencilRefBits = 0;
   context.invalid = false;
+  context.patches = GpuProgramPatchRecord();
   ++m_RecordingDepth;
   m_IsRecordingDisplayList = true;
   m_Serialize = true;
@@ -1416,7 +1365,8 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const Quillform::
   const uint32_t size = m_CurrentStream->GetWriteStreamPosition();
   std::vector<uint8_t> bytes(m_CurrentStream->GetBuffer(), m_CurrentStream->GetBuffer() + size);
   auto* recorded = new ThreadedDisplayList(std::move(bytes), context.shadersSet, context.stageActive,
-                                           static_cast<int32_t>(context.stencilRefBits));
+                                           static_cast<int32_t>(context.stencilRefBits), std::move(context.patches));
+  context.patches = GpuProgramPatchRecord();
   const bool valid = !context.invalid;
   context.invalid = context.shadersSet = false;
   context.stageActive.fill(false);
@@ -1439,15 +1389,33 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const Quillform::
   return false;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const Quillform::PropertySheet*)
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const Quillform::PropertySheet* properties)
 {
+  const GpuProgramPatchRecord& patches = list.GetPatches();
   if (m_Serialize)
   {
+    // The values follow the list's address, one block per kind.
     list.AddRef();
-    Record<kGfxCmd_CallDisplayList>(&list);
+    BeginGfxCommand<kGfxCmd_CallDisplayList>(*m_CurrentStream, &list);
+    for (int kind = 0; kind < kDisplayListPatchKinds; ++kind)
+      if (const size_t count = GetDisplayListPatches(patches, kind).size(); count != 0)
+        EvaluateDisplayListPatches(patches, kind, properties,
+                                   static_cast<uint8_t*>(m_CurrentStream->GetWritePointer(
+                                       uint32_t(count) * kDisplayListPatchSizes[kind], 4)));
+    EndGfxCommand<kGfxCmd_CallDisplayList>(*m_CurrentStream);
   }
   else if (m_Worker != nullptr && m_RealDevice != nullptr)
+  {
+    std::vector<uint8_t> values;
+    for (int kind = 0; kind < kDisplayListPatchKinds; ++kind)
+      if (const size_t count = GetDisplayListPatches(patches, kind).size(); count != 0)
+      {
+        values.resize(count * kDisplayListPatchSizes[kind]);
+        EvaluateDisplayListPatches(patches, kind, properties, values.data());
+        list.WritePatchValues(kind, values.data());
+      }
     m_Worker->PlayDisplayListDirect(&list);
+  }
   if (list.SetsShaders())
     SetActiveStageFlags(list.GetStageFlags());
   SetDeviceValue2(list.GetDeviceValue());

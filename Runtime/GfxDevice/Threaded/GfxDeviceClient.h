@@ -23,6 +23,7 @@
 
 #include "Runtime/Foundation/Jobs/CrossThreadStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Threaded/ClientGeometryJobs.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDeviceObjects.h"
 
@@ -52,6 +53,7 @@ public:
   struct RecordingContext
   {
     std::unique_ptr<CrossThreadStreamBuffer> stream = std::make_unique<CrossThreadStreamBuffer>();
+    GpuProgramPatchRecord patches; // the property values of what was recorded
     bool invalid = false; // recorded something a list cannot replay
     bool shadersSet = false;
     std::array<bool, kShaderStageCount> stageActive = {};
@@ -139,6 +141,40 @@ public:
                    const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                    const VertexChannelBindings& bindings) override;
   void DynamicVBOFrameHook() override;
+  // Geometry jobs run on the real device's job set (ClientGeometryJobs.h);
+  // threaded, the job records are copied into the stream, but the output
+  // records they name must live until the jobs' wait has run on the worker.
+  void ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count) override;
+  void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count, int topology,
+                                      DynamicVBOChunk* chunk) override;
+  void WaitForGeometryJob(GeometryJobFence fence) override;
+  void WaitForAllGeometryJobs() override;
+  void AddBatchStats(int primitives, int vertices, int objects) override;
+  void BeginDynamicBatching(const VertexChannelBindings& bindings, uint32_t channelMask, uint32_t stride,
+                            VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
+                            int topology) override;
+  size_t DynamicBatchMesh(const Matrix4x4f& matrix, const GfxVertexDataLayout& layout, size_t firstVertex,
+                          size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                          uint32_t transformFlags) override;
+  void EndDynamicBatching(int transformType) override;
+  void DynamicBatchBillboards(const GfxBillboardImage* images, int imageCount, const uint32_t* instanceData,
+                              int wordCount, size_t vertexCount, size_t indexCount) override;
+  void DynamicBatchSprite(const Matrix4x4f* matrix, const void* vertices, size_t vertexCount,
+                          const uint16_t* indices, size_t indexCount, uint32_t color) override;
+  void AddBatchStats2(int primitives, int vertices, int objects) override;
+  void CountSetPassCall() override;
+  // Mesh data and command arguments: the caller hands its reference over.
+  // Texture data: the caller keeps its own; a threaded client takes one for
+  // the worker.
+  void ReleaseSharedMeshData(GfxThreadSharedObject* shared) override;
+  void ReleaseSharedTextureData(GfxThreadSharedObject* shared) override;
+  void ReleaseAsyncCommandArg(GfxThreadSharedObject* argument) override;
+  GfxSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+  void DeleteGPUSkinPoseBuffer(GfxSkinPoseBuffer* buffer) override;
+  void UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+  void SkinOnGPU(const GfxSkinSource& source, VertexBuffer* secondSource, GfxSkinPoseBuffer* poses,
+                 VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                 bool flush) override;
 
   // --- Render surfaces ----------------------------------------------------
   void SetRenderTargets(const RenderTargetSetup& setup) override;
@@ -175,6 +211,10 @@ public:
   void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
                        int format, int mipCount, uint32_t uploadFlags) override;
   void DeleteTexture(TextureID texture) override;
+  SparseTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                     int colorSpace) override;
+  void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                               size_t dataSize, int32_t dataStride) override;
 
   // --- Frames -------------------------------------------------------------
   bool IsReadyForFrame() const override;
@@ -183,6 +223,9 @@ public:
   void PresentCurrentFrame() override { PresentFrame(nullptr); }
   void PresentFrame(const GfxPresentRecord* record) override;
   bool IsValidState() override;
+  // Reloads render textures and lets the real device recover, with the
+  // context lent to this thread.
+  bool HandleInvalidState() override;
   void FinishRendering() override;
   int InsertCPUFence() override;
   int GetNextCPUFence() override;
@@ -205,6 +248,7 @@ public:
   void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                              int height) override;
   void BeforeDrawCall() override;
+  void ReinitBackBuffer(uint64_t contextKey) override;
 
   // --- Statistics and the rest ---------------------------------------------
   void ResetFrameStats() override;
@@ -212,15 +256,57 @@ public:
   void EndFrameStats() override;
   void SaveStats() override;
   void RestoreStats() override;
+  // Threaded: the figures the worker had at the previous request.
+  void SynchronizeStats() override;
   void SetUserDepthBias(float bias, float slopeBias) override;
+  void SetTextureName(TextureID texture, const char* name) override;
+  void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
+  void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
+  void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
+  void SetGpuProgramName(GpuProgram* program, const char* name) override;
   void ReloadAfterContextLoss() override {}
   void CommitCommands() override { m_CurrentStream->CommitWrite(); }
   void IssuePluginEvent(int eventID) override;
+  void InvokePluginCallback(PluginCallback callback, void* userData) override;
+  // Read on this thread with the context lent (native objects) or without
+  // waiting (formats and fixed answers).
+  void* GetNativeGfxDevice() override;
+  intptr_t GetNativeTexturePointer(TextureID texture) override;
+  int GetDefaultRenderTextureFormat() override;
+  int GetDefaultHDRRenderTextureFormat() override;
+  bool ReservedQueryTrue() override;
   uint64_t GetFrameContextID() override { return m_FrameContextID; }
   bool SetTargetDisplay(int displayIndex) override;
-  // Compute constant buffers: at most kMaxComputeConstantBuffers per call;
-  // larger calls are refused with a logged error.
-  static constexpr unsigned kMaxComputeConstantBuffers = 16;
+  void SetStereoTarget(int eye) override;
+  void VRDeviceRelayA(int value) override;
+  void VRDeviceRelayB(int value) override;
+  void VRDeviceRelayC(int value) override;
+
+  // --- Compute ------------------------------------------------------------
+  // Programs and constant buffers are client records (ThreadedDeviceObjects.h).
+  // At most kMaxComputeConstantBuffers constant buffers and
+  // kMaxComputeResources resources of each kind per call; larger calls are
+  // refused with a logged error.
+  void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+  void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+  void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+  void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+  void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+  void ClearRandomWriteTargets() override;
+  ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+  void DestroyComputeProgram(ComputeProgramHandle& program) override;
+  void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+  void DestroyComputeBuffer(ComputeBufferID id) override;
+  void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int* textureDimensions,
+                              const int* textureUnits, const uint32_t* samplers, unsigned bufferCount,
+                              const ComputeBufferID* buffers, const int* bufferBindings,
+                              const int* bufferCounterBindings, unsigned randomWriteCount,
+                              const ComputeBufferID* randomWriteBuffers, const TextureID* randomWriteTextures,
+                              const uint32_t* randomWriteBindings, const int* randomWriteCounterBindings) override;
+  void ReservedComputeHook(ComputeProgramHandle program) override;
+  void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
+  void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+  void DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t byteOffset) override;
   void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
                                     ComputeConstantBufferHandle* outHandles) override;
   void DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* handles) override;
@@ -252,7 +338,8 @@ public:
   size_t GetVertexDeclarationCount() const { return m_VertexDeclCache.GetCount(); }
   // Publishes and waits for the worker's reply to a synchronous command.
   void WaitForWorker();
-  // Calls a display list: queued for the worker while recording, else
+  // Calls a display list with its property values computed now from the
+  // sheet and the built-ins: queued for the worker while recording, else
   // played at once; then the client's stage flags and stencil bits are
   // what the list left.
   void CallDisplayList(ThreadedDisplayList& list, const Quillform::PropertySheet* properties);
@@ -263,13 +350,17 @@ private:
   {
     WriteGfxCommand<ID>(*m_CurrentStream, args...);
   }
-  // A synchronous command: written, published, and the worker's reply waited for.
+  // A synchronous command: written to the main stream (a list being
+  // recorded would hold it until its call, and the reply with it), published,
+  // and the worker's reply waited for. Only a threaded client that records
+  // waits; the others call the real device at once (WaitsForWorker).
   template <uint32_t ID, class... Args>
   void RecordAndWait(const Args&... args)
   {
-    WriteGfxCommand<ID>(*m_CurrentStream, args...);
+    WriteGfxCommand<ID>(*m_Contexts[0].stream, args...);
     WaitForWorker();
   }
+  bool WaitsForWorker() const { return m_Threaded && m_Serialize; }
   // Without a render thread: runs everything published on this thread.
   void PlayWithoutThread();
   void MarkInvalid() { m_CurrentContext->invalid = true; }
@@ -330,6 +421,7 @@ private:
   bool m_Wireframe = false;
   bool m_SRGBWrite = false;
   ThreadedVertexDeclarationCache m_VertexDeclCache;
+  ClientGeometryJobs m_DirectGeometryJobs; // a direct client's jobs on the real device
   ThreadedRenderSurface m_BackBufferColorRecord;
   ThreadedRenderSurface m_BackBufferDepthRecord;
 };

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadSharedObject.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommands.h"
 #include "Runtime/Shaders/ShaderPropertyBlock.h"
 
@@ -686,6 +687,11 @@ template <>
 void GfxDeviceWorker::Execute<kGfxCmd_CallDisplayList>(CrossThreadStreamBuffer& reader)
 {
   auto [list] = ReadGfxCommandItems<kGfxCmd_CallDisplayList>(reader);
+  // The values this call computed go into the bytes just before they run.
+  for (int kind = 0; kind < kDisplayListPatchKinds; ++kind)
+    if (const size_t count = GetDisplayListPatches(list->GetPatches(), kind).size(); count != 0)
+      list->WritePatchValues(kind, static_cast<const uint8_t*>(reader.GetReadPointer(
+                                       uint32_t(count) * kDisplayListPatchSizes[kind], 4)));
   PushDisplayList(list);
 }
 
@@ -1117,6 +1123,291 @@ void GfxDeviceWorker::Execute<kGfxCmd_SetGpuProgramName>(CrossThreadStreamBuffer
 {
   auto [named] = ReadGfxCommandItems<kGfxCmd_SetGpuProgramName>(reader);
   m_RealDevice->SetGpuProgramName(named.object, ReadGfxArray<char>(reader, named.length));
+}
+
+// --- Geometry jobs and dynamic batching ----------------------------------------------
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_WaitForAllGeometryJobs>(CrossThreadStreamBuffer&)
+{
+  m_GeometryJobs.WaitAll(*m_RealDevice);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_WaitForGeometryJob>(CrossThreadStreamBuffer& reader)
+{
+  auto [index] = ReadGfxCommandItems<kGfxCmd_WaitForGeometryJob>(reader);
+  m_GeometryJobs.Wait(*m_RealDevice, index);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ScheduleGeometryJobs>(CrossThreadStreamBuffer& reader)
+{
+  auto [function, count] = ReadGfxCommandItems<kGfxCmd_ScheduleGeometryJobs>(reader);
+  const GeometryJobData* jobs = ReadGfxArray<GeometryJobData>(reader, count);
+  m_GeometryJobs.Schedule(*m_RealDevice, function, jobs, count);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ScheduleDynamicVBOGeometryJobs>(CrossThreadStreamBuffer& reader)
+{
+  auto [function, count] = ReadGfxCommandItems<kGfxCmd_ScheduleDynamicVBOGeometryJobs>(reader);
+  const GeometryJobData* jobs = ReadGfxArray<GeometryJobData>(reader, count);
+  const uint32_t topology = reader.ReadValue<uint32_t>();
+  DynamicVBOChunk chunk = reader.ReadValue<DynamicVBOChunk>();
+  // A chunk without a record: the caller gave none (the device logs it).
+  m_GeometryJobs.ScheduleDynamicVBO(*m_RealDevice, function, jobs, count, AsInt(topology),
+                                    chunk.record != 0 ? &chunk : nullptr, true);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_BeginDynamicBatching>(CrossThreadStreamBuffer& reader)
+{
+  auto [b] = ReadGfxCommandItems<kGfxCmd_BeginDynamicBatching>(reader);
+  m_RealDevice->BeginDynamicBatching(b.bindings, b.channelMask, b.stride,
+                                     b.declaration != nullptr ? b.declaration->real : nullptr, b.vertexCount,
+                                     b.indexCount, AsInt(b.topology));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DynamicBatchMesh>(CrossThreadStreamBuffer& reader)
+{
+  auto [m] = ReadGfxCommandItems<kGfxCmd_DynamicBatchMesh>(reader);
+  m_RealDevice->DynamicBatchMesh(m.matrix, m.layout, m.firstVertex, m.vertexCount, m.indices, m.indexCount,
+                                 m.transformFlags);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DynamicBatchBillboards>(CrossThreadStreamBuffer& reader)
+{
+  auto [imageCount] = ReadGfxCommandItems<kGfxCmd_DynamicBatchBillboards>(reader);
+  const GfxBillboardImage* images = ReadGfxArray<GfxBillboardImage>(reader, imageCount);
+  const uint64_t wordCount = reader.ReadValue<uint64_t>();
+  const uint32_t* words = ReadGfxArray<uint32_t>(reader, static_cast<int32_t>(wordCount));
+  const uint64_t vertexCount = reader.ReadValue<uint64_t>();
+  const uint64_t indexCount = reader.ReadValue<uint64_t>();
+  m_RealDevice->DynamicBatchBillboards(images, std::max(imageCount, 0), words, static_cast<int>(wordCount),
+                                       vertexCount, indexCount);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DynamicBatchSprite>(CrossThreadStreamBuffer& reader)
+{
+  auto [s] = ReadGfxCommandItems<kGfxCmd_DynamicBatchSprite>(reader);
+  m_RealDevice->DynamicBatchSprite(&s.matrix, s.vertices, s.vertexCount, s.indices, s.indexCount, s.color);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_EndDynamicBatching>(CrossThreadStreamBuffer& reader)
+{
+  auto [transformType] = ReadGfxCommandItems<kGfxCmd_EndDynamicBatching>(reader);
+  m_RealDevice->EndDynamicBatching(AsInt(transformType));
+}
+
+// --- Shared data and skinning ---------------------------------------------------------
+
+namespace
+{
+// The command carries one reference for the worker to drop.
+void DropSharedReference(GfxThreadSharedObject* shared)
+{
+  if (shared != nullptr)
+    shared->Release();
+}
+} // namespace
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ReleaseSharedMeshData>(CrossThreadStreamBuffer& reader)
+{
+  DropSharedReference(std::get<0>(ReadGfxCommandItems<kGfxCmd_ReleaseSharedMeshData>(reader)));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ReleaseSharedTextureData>(CrossThreadStreamBuffer& reader)
+{
+  DropSharedReference(std::get<0>(ReadGfxCommandItems<kGfxCmd_ReleaseSharedTextureData>(reader)));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ReleaseAsyncCommandArg>(CrossThreadStreamBuffer& reader)
+{
+  DropSharedReference(std::get<0>(ReadGfxCommandItems<kGfxCmd_ReleaseAsyncCommandArg>(reader)));
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CreateGPUSkinPoseBuffer>(CrossThreadStreamBuffer& reader)
+{
+  auto [proxy] = ReadGfxCommandItems<kGfxCmd_CreateGPUSkinPoseBuffer>(reader);
+  proxy->real = m_RealDevice->CreateGPUSkinPoseBuffer();
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DeleteGPUSkinPoseBuffer>(CrossThreadStreamBuffer& reader)
+{
+  auto [proxy] = ReadGfxCommandItems<kGfxCmd_DeleteGPUSkinPoseBuffer>(reader);
+  if (proxy->real != nullptr)
+    m_RealDevice->DeleteGPUSkinPoseBuffer(proxy->real);
+  delete proxy;
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_UpdateSkinPoseBuffer>(CrossThreadStreamBuffer& reader)
+{
+  auto [proxy, boneCount] = ReadGfxCommandItems<kGfxCmd_UpdateSkinPoseBuffer>(reader);
+  const uint32_t size = static_cast<uint32_t>(std::max(boneCount, 0)) * sizeof(Matrix4x4f);
+  const void* bones = ReadBufferData(reader, size, false);
+  m_RealDevice->UpdateSkinPoseBuffer(proxy->real, static_cast<const Matrix4x4f*>(bones), boneCount);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_SkinOnGPU>(CrossThreadStreamBuffer& reader)
+{
+  auto [s] = ReadGfxCommandItems<kGfxCmd_SkinOnGPU>(reader);
+  auto real = [](ThreadedVertexBuffer* proxy) -> VertexBuffer* { return proxy != nullptr ? proxy->real : nullptr; };
+  m_RealDevice->SkinOnGPU(GfxSkinSource{real(s.source.vertices)}, real(s.secondSource),
+                          s.poses != nullptr ? s.poses->real : nullptr, real(s.destination), AsInt(s.vertexCount),
+                          AsInt(s.bonesPerVertex), s.channelMask, s.flush.value != 0);
+}
+
+// --- Compute programs, constant buffers and resources ----------------------------------
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CreateComputeProgram>(CrossThreadStreamBuffer& reader)
+{
+  auto [cell, size] = ReadGfxCommandItems<kGfxCmd_CreateComputeProgram>(reader);
+  m_Scratch.resize(size);
+  reader.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, kGfxStreamChunkSize);
+  cell->real = m_RealDevice->CreateComputeProgram(m_Scratch.data(), size);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DestroyComputeProgram>(CrossThreadStreamBuffer& reader)
+{
+  auto [cell] = ReadGfxCommandItems<kGfxCmd_DestroyComputeProgram>(reader);
+  m_RealDevice->DestroyComputeProgram(cell->real);
+  delete cell;
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_CreateComputeConstantBuffers>(CrossThreadStreamBuffer& reader)
+{
+  auto [count] = ReadGfxCommandItems<kGfxCmd_CreateComputeConstantBuffers>(reader);
+  ComputeConstantBufferRecord* const* records = ReadGfxArray<ComputeConstantBufferRecord*>(reader, count);
+  const unsigned n = static_cast<unsigned>(std::clamp(count, 0, kMaxComputeConstantBuffers));
+  uint32_t sizes[kMaxComputeConstantBuffers] = {};
+  ComputeConstantBufferHandle handles[kMaxComputeConstantBuffers] = {};
+  for (unsigned i = 0; i < n; ++i)
+    sizes[i] = records[i]->size;
+  m_RealDevice->CreateComputeConstantBuffers(n, sizes, handles);
+  for (unsigned i = 0; i < n; ++i)
+    records[i]->real = handles[i];
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DestroyComputeConstantBuffers>(CrossThreadStreamBuffer& reader)
+{
+  auto [count] = ReadGfxCommandItems<kGfxCmd_DestroyComputeConstantBuffers>(reader);
+  ComputeConstantBufferRecord* const* records = ReadGfxArray<ComputeConstantBufferRecord*>(reader, count);
+  const unsigned n = static_cast<unsigned>(std::clamp(count, 0, kMaxComputeConstantBuffers));
+  ComputeConstantBufferHandle handles[kMaxComputeConstantBuffers] = {};
+  for (unsigned i = 0; i < n; ++i)
+  {
+    handles[i] = records[i] != nullptr ? records[i]->real : nullptr;
+    delete records[i];
+  }
+  m_RealDevice->DestroyComputeConstantBuffers(n, handles);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_UpdateComputeConstantBuffers>(CrossThreadStreamBuffer& reader)
+{
+  auto [count, dirtyMask] = ReadGfxCommandItems<kGfxCmd_UpdateComputeConstantBuffers>(reader);
+  const unsigned n = std::min<unsigned>(count, kMaxComputeConstantBuffers);
+  const GfxCmdComputeConstantBufferUpdate* updates =
+      ReadGfxArray<GfxCmdComputeConstantBufferUpdate>(reader, static_cast<int32_t>(count));
+  ComputeConstantBufferHandle handles[kMaxComputeConstantBuffers] = {};
+  uint32_t sizes[kMaxComputeConstantBuffers] = {}, offsets[kMaxComputeConstantBuffers] = {};
+  int bindPoints[kMaxComputeConstantBuffers] = {};
+  for (unsigned i = 0; i < n; ++i)
+  {
+    handles[i] = updates[i].record != nullptr ? updates[i].record->real : nullptr;
+    sizes[i] = updates[i].size;
+    offsets[i] = updates[i].offset;
+    bindPoints[i] = updates[i].bindPoint;
+  }
+  const uint64_t size = reader.ReadValue<uint64_t>();
+  m_Scratch.resize(size);
+  reader.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, kGfxStreamChunkSize);
+  m_RealDevice->UpdateComputeConstantBuffers(n, handles, dirtyMask, m_Scratch.data(), sizes, offsets, bindPoints);
+  // A buffer the GPU was still reading has been replaced.
+  for (unsigned i = 0; i < n; ++i)
+    if (updates[i].record != nullptr)
+      updates[i].record->real = handles[i];
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_ReservedComputeHook>(CrossThreadStreamBuffer& reader)
+{
+  auto [cell] = ReadGfxCommandItems<kGfxCmd_ReservedComputeHook>(reader);
+  m_RealDevice->ReservedComputeHook(cell->real);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_UpdateComputeResources>(CrossThreadStreamBuffer& reader)
+{
+  const auto readList = [&](auto* type) {
+    using Entry = std::remove_pointer_t<decltype(type)>;
+    const uint32_t count = reader.ReadValue<uint32_t>();
+    const Entry* entries = ReadGfxArray<Entry>(reader, static_cast<int32_t>(count));
+    return std::vector<Entry>(entries, entries + std::min<uint32_t>(count, kMaxComputeResources));
+  };
+  const auto textures = readList(static_cast<GfxCmdComputeTexture*>(nullptr));
+  const auto buffers = readList(static_cast<GfxCmdComputeBuffer*>(nullptr));
+  const auto writes = readList(static_cast<GfxCmdComputeRandomWrite*>(nullptr));
+  // Regrouped into one list per argument.
+  TextureID textureIDs[kMaxComputeResources], writeTextures[kMaxComputeResources];
+  int dimensions[kMaxComputeResources], units[kMaxComputeResources], bufferBindings[kMaxComputeResources],
+      counterBindings[kMaxComputeResources], writeCounterBindings[kMaxComputeResources];
+  uint32_t samplers[kMaxComputeResources], writeBindings[kMaxComputeResources];
+  ComputeBufferID bufferIDs[kMaxComputeResources], writeBuffers[kMaxComputeResources];
+  for (size_t i = 0; i < textures.size(); ++i)
+  {
+    textureIDs[i] = textures[i].texture;
+    dimensions[i] = textures[i].dimension;
+    units[i] = textures[i].unit;
+    samplers[i] = textures[i].sampler;
+  }
+  for (size_t i = 0; i < buffers.size(); ++i)
+  {
+    bufferIDs[i] = buffers[i].buffer;
+    bufferBindings[i] = buffers[i].binding;
+    counterBindings[i] = buffers[i].counterBinding;
+  }
+  for (size_t i = 0; i < writes.size(); ++i)
+  {
+    writeBuffers[i] = writes[i].buffer;
+    writeTextures[i] = writes[i].texture;
+    writeBindings[i] = writes[i].binding;
+    writeCounterBindings[i] = writes[i].counterBinding;
+  }
+  m_RealDevice->UpdateComputeResources(unsigned(textures.size()), textureIDs, dimensions, units, samplers,
+                                       unsigned(buffers.size()), bufferIDs, bufferBindings, counterBindings,
+                                       unsigned(writes.size()), writeBuffers, writeTextures, writeBindings,
+                                       writeCounterBindings);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_DispatchComputeProgram>(CrossThreadStreamBuffer& reader)
+{
+  auto [cell, x, y, z] = ReadGfxCommandItems<kGfxCmd_DispatchComputeProgram>(reader);
+  m_RealDevice->DispatchComputeProgram(cell->real, x, y, z);
+}
+
+template <>
+void GfxDeviceWorker::Execute<kGfxCmd_InvokePluginCallback>(CrossThreadStreamBuffer& reader)
+{
+  auto [call] = ReadGfxCommandItems<kGfxCmd_InvokePluginCallback>(reader);
+  m_RealDevice->InvokePluginCallback(call.callback, call.userData);
 }
 
 // --- Dispatch ---------------------------------------------------------------------------

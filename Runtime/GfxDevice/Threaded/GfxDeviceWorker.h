@@ -27,6 +27,7 @@
 #include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/Threaded/ClientGeometryJobs.h"
 
 class GfxThreadableDevice;
 class ThreadedDisplayList;
@@ -90,6 +91,7 @@ private:
   void WriteIntoBuffer(CrossThreadStreamBuffer& reader, Begin begin, End end, const char* caller);
 
   std::vector<uint8_t> m_Scratch; // streamed data blocks
+  ClientGeometryJobs m_GeometryJobs;
   Semaphore m_PresentSemaphore;
   Semaphore m_FenceSemaphore;
   Semaphore m_ReplySemaphore;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Threaded/DisplayListPatches.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 
 // One distinct state description. Callers hold it as the device's state
@@ -70,6 +71,28 @@ struct ThreadedRenderSurface : RenderSurfaceBase
   int32_t usageState = 0; // 0 hinted/discarded, 1 cleared, 2 drawn, 3 left with contents
 };
 
+// A pose buffer as the client hands it out; the worker frees it after the
+// real buffer's deletion.
+struct ThreadedGPUSkinPoseBuffer final : GfxSkinPoseBuffer
+{
+  int GetBoneCount() const override { return boneCount; }
+  GfxSkinPoseBuffer* real = nullptr;
+  int boneCount = 0; // of the last update, rounded up to a multiple of 8
+};
+
+// Compute objects as the client hands them out (a program's handle cell,
+// a constant buffer's record); the worker frees them after destroying the
+// real ones. `real` may change on any update (a busy buffer is replaced).
+struct ComputeProgramCell
+{
+  void* real = nullptr;
+};
+struct ComputeConstantBufferRecord
+{
+  void* real = nullptr;
+  uint32_t size = 0; // bytes
+};
+
 // A recorded stretch of command stream, replayed by the worker. Reference
 // counted: the recorder holds one reference, every pending call of the list
 // holds one, and the worker drops the call's reference at the list's end.
@@ -79,8 +102,9 @@ class ThreadedDisplayList
 public:
   using StageFlags = std::array<bool, kShaderStageCount>;
   explicit ThreadedDisplayList(std::vector<uint8_t> bytes, bool setsShaders = false, const StageFlags& stages = {},
-                               int32_t deviceValue = 0)
-    : m_Bytes(std::move(bytes)), m_StageFlags(stages), m_DeviceValue(deviceValue), m_SetsShaders(setsShaders)
+                               int32_t deviceValue = 0, GpuProgramPatchRecord patches = {})
+    : m_Bytes(std::move(bytes)), m_Patches(std::move(patches)), m_StageFlags(stages), m_DeviceValue(deviceValue),
+      m_SetsShaders(setsShaders)
   {
   }
   ThreadedDisplayList(const ThreadedDisplayList&) = delete;
@@ -94,6 +118,13 @@ public:
       delete this;
   }
   const uint8_t* GetData() const { return m_Bytes.data(); }
+  // Where property values lie in the bytes (DisplayListPatches.h), and the
+  // writing of one kind's values there by the thread about to play it.
+  const GpuProgramPatchRecord& GetPatches() const { return m_Patches; }
+  void WritePatchValues(int kind, const uint8_t* values)
+  {
+    ApplyDisplayListPatches(m_Patches, kind, values, m_Bytes.data());
+  }
   uint32_t GetSize() const { return static_cast<uint32_t>(m_Bytes.size()); }
   // What the recording left on the client: the shader stages it bound (when
   // it bound any) and the stencil bits of the last SetDeviceValue2.
@@ -108,6 +139,7 @@ private:
   ~ThreadedDisplayList() { s_Destroyed.fetch_add(1); }
 
   std::vector<uint8_t> m_Bytes; // the recorded stream; new aligns it to 16, enough for 8-byte items
+  GpuProgramPatchRecord m_Patches;
   StageFlags m_StageFlags;
   int32_t m_DeviceValue;
   bool m_SetsShaders;

@@ -41,6 +41,7 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunk& chunk, uint32_t vertices,
     return RealVBO().ReleaseChunk(chunk, vertices, indices);
   m_ReleasedVertices = vertices;
   m_ReleasedIndices = indices;
+  m_ReleasedRecord = chunk.record;
   m_Acquired = false;
   const bool indexed = !m_IndexStaging.empty();
   m_Drawable = vertices != 0 && (!indexed || indices != 0);
@@ -66,12 +67,19 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunk& chunk, const VertexCha
   if (!m_Client.IsSerializing())
     return RealVBO().DrawChunk(chunk, assigns, record->real, stride, firstVertex, vertexCount, firstIndex,
                                indexCount);
-  if (!m_Drawable)
+  const bool released = chunk.record == m_ReleasedRecord;
+  if (released && !m_Drawable)
     return;
+  if (released)
+  {
+    vertexCount = vertexCount != 0 ? vertexCount : m_ReleasedVertices;
+    indexCount = indexCount != 0 ? indexCount : m_ReleasedIndices;
+  }
   m_Client.BeforeDrawCall();
   CrossThreadStreamBuffer& stream = m_Client.GetCurrentStream();
+  // Only the record handle names the chunk on the worker.
+  const DynamicVBOChunk named{nullptr, nullptr, chunk.record};
   WriteGfxCommand<kGfxCmd_DynamicVBODrawChunk>(
-      stream, GfxCmdDynamicVBODrawChunk{assigns, record, chunk, stride, firstVertex,
-                                        vertexCount != 0 ? vertexCount : m_ReleasedVertices, firstIndex,
-                                        indexCount != 0 ? indexCount : m_ReleasedIndices});
+      stream, GfxCmdDynamicVBODrawChunk{assigns, record, named, stride, firstVertex, vertexCount, firstIndex,
+                                        indexCount});
 }

@@ -23,7 +23,9 @@ public:
   bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int topology,
                 DynamicVBOChunk& chunk) override;
   void ReleaseChunk(DynamicVBOChunk& chunk, uint32_t vertices, uint32_t indices) override;
-  // Zero vertex or index counts mean the released ones.
+  // Zero vertex or index counts mean the released ones. A chunk this
+  // buffer did not release (one geometry jobs filled on the worker) is
+  // drawn as the worker's chunk record says.
   void DrawChunk(const DynamicVBOChunk& chunk, const VertexChannelBindings& assigns, VertexDeclaration* declaration,
                  uint32_t stride, uint32_t firstVertex, uint32_t vertexCount, uint32_t firstIndex,
                  uint32_t indexCount) override;
@@ -40,6 +42,7 @@ private:
   std::vector<uint16_t> m_IndexStaging;
   uint32_t m_ReleasedVertices = 0;
   uint32_t m_ReleasedIndices = 0;
+  uint64_t m_ReleasedRecord = 0; // the record handle of the last released chunk
   uint32_t m_Stride = 0;     // bytes per vertex of the last GetChunk
   uint32_t m_RenderMode = 0; // topology of the last GetChunk
   bool m_Acquired = false;

@@ -104,6 +104,87 @@ TEST(GfxCommands, GoldenBytesOfStringsAndDataBlocks)
   }
 }
 
+namespace
+{
+void NoJob(void*) {}
+void NoCallback(void*) {}
+std::vector<uint32_t> WordsOf(const void* record, size_t size)
+{
+  std::vector<uint32_t> words(size / 4);
+  std::memcpy(words.data(), record, size);
+  return words;
+}
+std::vector<uint32_t> Joined(std::initializer_list<std::vector<uint32_t>> parts)
+{
+  std::vector<uint32_t> all;
+  for (const std::vector<uint32_t>& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+} // namespace
+
+TEST(GfxCommands, GoldenBytesOfJobSkinningComputeAndPluginCommands)
+{
+  static GeometryJobData job;
+  job.fence = 0x01000003u;
+  job.vertexSize = 36;
+  static ComputeProgramCell cell;
+  static ComputeConstantBufferRecord constants;
+  static ThreadedGPUSkinPoseBuffer poses;
+  static int userData;
+  static const Matrix4x4f bone;
+  const auto function = reinterpret_cast<const void*>(&NoJob);
+  const auto callback = reinterpret_cast<const void*>(&NoCallback);
+  struct Case
+  {
+    const char* name;
+    void (*write)(CrossThreadStreamBuffer&);
+    std::vector<uint32_t> words;
+  };
+  const Case cases[] = {
+    {"a job wait carries the fence's index",
+     [](CrossThreadStreamBuffer& s) { WriteGfxCommand<kGfxCmd_WaitForGeometryJob>(s, 3u); },
+     {kGfxCmd_WaitForGeometryJob, 3}},
+    {"jobs: the function 8-aligned, the count, the 80-byte records 8-aligned",
+     [](CrossThreadStreamBuffer& s) {
+       BeginGfxCommand<kGfxCmd_ScheduleGeometryJobs>(s, &NoJob, int32_t(1));
+       WriteGfxArray(s, &job, 1);
+     },
+     Joined({{kGfxCmd_ScheduleGeometryJobs, kPad, Low(function), High(function), 1, kPad}, WordsOf(&job, 80)})},
+    {"the plug-in callback's argument keeps all 64 bits",
+     [](CrossThreadStreamBuffer& s) {
+       WriteGfxCommand<kGfxCmd_InvokePluginCallback>(s, GfxCmdPluginCallback{&NoCallback, &userData});
+     },
+     {kGfxCmd_InvokePluginCallback, kPad, Low(callback), High(callback), Low(&userData), High(&userData)}},
+    {"a dispatch names the program's handle cell",
+     [](CrossThreadStreamBuffer& s) { WriteGfxCommand<kGfxCmd_DispatchComputeProgram>(s, &cell, 1u, 2u, 3u); },
+     {kGfxCmd_DispatchComputeProgram, kPad, Low(&cell), High(&cell), 1, 2, 3}},
+    {"pose update: proxy, bone count, then the bones in place",
+     [](CrossThreadStreamBuffer& s) {
+       BeginGfxCommand<kGfxCmd_UpdateSkinPoseBuffer>(s, &poses, int32_t(1));
+       WriteGfxDataBlock(s, &bone, sizeof(bone), false, false);
+     },
+     Joined({{kGfxCmd_UpdateSkinPoseBuffer, kPad, Low(&poses), High(&poses), 1}, WordsOf(&bone, 64)})},
+    {"constant-buffer update: count, dirty mask, 8-aligned records, size, streamed bytes and marker",
+     [](CrossThreadStreamBuffer& s) {
+       const uint32_t values[2] = {3, 5};
+       BeginGfxCommand<kGfxCmd_UpdateComputeConstantBuffers>(s, 1u, 1u);
+       const GfxCmdComputeConstantBufferUpdate update{&constants, 8, 0, 1, 0};
+       WriteGfxArray(s, &update, 1);
+       s.WriteValue<uint64_t>(8);
+       s.WriteStreamingData(values, 8, 4, kGfxStreamChunkSize);
+     },
+     {kGfxCmd_UpdateComputeConstantBuffers, 1, 1, kPad, Low(&constants), High(&constants), 8, 0, 1, 0, 8, 0, 8, 3,
+      5, 1234}},
+  };
+  for (const Case& c : cases)
+  {
+    GoldenStream golden;
+    c.write(golden.stream);
+    EXPECT_EQ(golden.Words(), c.words) << c.name;
+  }
+}
+
 TEST(GfxCommands, DataBlockFormAtTheHalfRingThreshold)
 {
   struct Case

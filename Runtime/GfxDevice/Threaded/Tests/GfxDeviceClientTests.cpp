@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GLES/FramebufferCacheGLES.h"
+#include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -21,6 +23,15 @@
 namespace
 {
 // --- Clients without a worker: what they record and what they answer -----------------
+
+Matrix4x4f Translation(float x, float y)
+{
+  Matrix4x4f matrix;
+  matrix.SetIdentity();
+  matrix.Get(0, 3) = x;
+  matrix.Get(1, 3) = y;
+  return matrix;
+}
 
 std::unique_ptr<GfxDeviceClient> StreamClient()
 {
@@ -126,6 +137,91 @@ TEST(GfxDeviceClient, StateDescriptorsAndDeclarationsAreCreatedOnce)
   EXPECT_EQ(reader.stream.GetReadStreamPosition(), Written(*client)) << "nothing else was recorded";
 }
 
+TEST(GfxDeviceClient, TwoPresentsAskTheWorkerForOneSignal)
+{
+  auto client = StreamClient();
+  client->PresentCurrentFrame();
+  client->PresentCurrentFrame();
+  client->BeginFrame();
+  client->PresentCurrentFrame();
+  StreamReader reader(*client);
+  for (const auto& [signal, count] : {std::pair{1, 1u}, std::pair{0, 2u}})
+  {
+    auto [present] = reader.Next<kGfxCmd_PresentFrame>();
+    EXPECT_EQ(present.signalPresent & 1, signal);
+    EXPECT_EQ(present.presentCount, count);
+  }
+  reader.Next<kGfxCmd_BeginFrame>();
+  auto [afterBegin] = reader.Next<kGfxCmd_PresentFrame>();
+  EXPECT_EQ(afterBegin.signalPresent & 1, 1) << "the begin consumed the outstanding present";
+}
+
+// An upload of half the ring goes in place; one byte more goes streamed.
+TEST(GfxDeviceClient, UploadsAtTheHalfRingBoundary)
+{
+  const uint32_t half = GfxDeviceClient::kMainStreamSize / 2;
+  const std::vector<uint8_t> texels(half + 1, 0x5A);
+  constexpr uint32_t kHeader = 4 + sizeof(GfxCmdUploadTexture2D);
+  for (uint32_t size : {half, half + 1})
+  {
+    auto client = StreamClient();
+    client->UploadTexture2D(9, 2, texels.data(), size, 1, 1, 4, 1, 0, 0);
+    const uint32_t padded = (size + 3) / 4 * 4;
+    const uint32_t chunks = (size + kGfxStreamChunkSize - 1) / kGfxStreamChunkSize;
+    const uint32_t expected = size == half ? kHeader + padded : kHeader + 4 + padded + 4 * chunks;
+    EXPECT_EQ(Written(*client), expected) << size;
+    StreamReader reader(*client);
+    auto [upload] = reader.Next<kGfxCmd_UploadTexture2D>();
+    EXPECT_EQ(upload.dataSize, size);
+    if (size != half)
+      EXPECT_EQ(reader.stream.ReadValue<uint32_t>(), size) << "a streamed block starts with its size";
+  }
+}
+
+// Operations with a base behaviour of their own are recorded by a
+// threaded client (none of them may run on this thread).
+TEST(GfxDeviceClient, RemainingOperationsAreRecorded)
+{
+  struct Case
+  {
+    uint32_t id;
+    void (*call)(GfxDeviceClient&);
+  };
+  static uint32_t destination[4];
+  const Case cases[] = {
+    {kGfxCmd_SynchronizeStats, [](GfxDeviceClient& c) { c.SynchronizeStats(); }},
+    {kGfxCmd_CreateSparseTexture, [](GfxDeviceClient& c) { c.CreateSparseTexture(5, 64, 64, 4, 1, 0); }},
+    {kGfxCmd_UploadSparseTextureTile, [](GfxDeviceClient& c) { c.UploadSparseTextureTile(5, 0, 0, 0, nullptr, 0, 0); }},
+    {kGfxCmd_ReinitBackBuffer, [](GfxDeviceClient& c) { c.ReinitBackBuffer(7); }},
+    {kGfxCmd_SetComputeBufferData, [](GfxDeviceClient& c) { c.SetComputeBufferData(3, destination, 16); }},
+    {kGfxCmd_GetComputeBufferData, [](GfxDeviceClient& c) { c.GetComputeBufferData(3, destination, 16); }},
+    {kGfxCmd_CreateComputeBuffer, [](GfxDeviceClient& c) { c.CreateComputeBuffer(3, 4, 4, 0); }},
+    {kGfxCmd_DestroyComputeBuffer, [](GfxDeviceClient& c) { c.DestroyComputeBuffer(3); }},
+    {kGfxCmd_SetTextureName, [](GfxDeviceClient& c) { c.SetTextureName(5, "albedo"); }},
+    {kGfxCmd_SetGpuProgramName, [](GfxDeviceClient& c) { c.SetGpuProgramName(nullptr, "lit"); }},
+    {kGfxCmd_DrawNullGeometry, [](GfxDeviceClient& c) { c.DrawNullGeometry(kPrimitiveTriangles, 3, 1); }},
+    {kGfxCmd_DrawNullGeometryIndirect, [](GfxDeviceClient& c) { c.DrawNullGeometryIndirect(0, 3, 0); }},
+    {kGfxCmd_InvokePluginCallback, [](GfxDeviceClient& c) { c.InvokePluginCallback([](void*) {}, destination); }},
+    {kGfxCmd_SetStereoTarget, [](GfxDeviceClient& c) { c.SetStereoTarget(1); }},
+    {kGfxCmd_CountSetPassCall, [](GfxDeviceClient& c) { c.CountSetPassCall(); }},
+  };
+  for (const Case& c : cases)
+  {
+    auto client = StreamClient();
+    c.call(*client);
+    StreamReader reader(*client);
+    EXPECT_EQ(reader.NextID(), c.id) << GetGfxCommandName(c.id);
+  }
+  auto client = StreamClient();
+  const uint32_t before = Written(*client);
+  client->DestroyComputeBuffer(0);
+  ComputeProgramHandle none = nullptr;
+  client->DestroyComputeProgram(none);
+  client->DispatchComputeProgram(nullptr, 1, 1, 1);
+  client->UpdateComputeConstantBuffers(0, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Written(*client), before) << "null handles, ID 0 and a count of 0 record nothing";
+}
+
 TEST(GfxDeviceClient, StagedBufferWrites)
 {
   auto client = StreamClient();
@@ -204,9 +300,17 @@ TEST(GfxDeviceClient, ComputeConstantBufferCallsAboveSixteenAreRefused)
   EXPECT_EQ(handles[0], nullptr);
   client->CreateComputeConstantBuffers(2, sizes.data(), handles.data());
   EXPECT_NE(handles[1], nullptr);
+  const std::vector<ComputeConstantBufferHandle> records(handles.begin(), handles.begin() + 2);
   client->DestroyComputeConstantBuffers(2, handles.data());
   EXPECT_EQ(handles[0], nullptr);
   EXPECT_EQ(handles[1], nullptr);
+  StreamReader reader(*client);
+  EXPECT_EQ(std::get<0>(reader.Next<kGfxCmd_CreateComputeConstantBuffers>()), 2);
+  reader.stream.GetReadPointer(2 * sizeof(void*), 8);
+  EXPECT_EQ(std::get<0>(reader.Next<kGfxCmd_DestroyComputeConstantBuffers>()), 2);
+  // Recorded destructions hand the records to the worker; without one, free them here.
+  for (ComputeConstantBufferHandle record : records)
+    delete static_cast<ComputeConstantBufferRecord*>(record);
 }
 
 // A program of the kind that binds both stages.
@@ -259,6 +363,88 @@ TEST(GfxDeviceClient, DisplayListRecording)
     queued->Release();
   list->Release();
   EXPECT_EQ(ThreadedDisplayList::GetDestroyedCount(), destroyed + 2);
+}
+
+// Each call of a list carries the values of the sheet at that call; what
+// the sheet lacks gives zeros, the identity or a zero texture binding.
+TEST(GfxDeviceClient, DisplayListValuesAreComputedAtEachCall)
+{
+  FakeShaderSheet& sheet = Sheet();
+  GpuProgramParameters params;
+  params.AddVectorParam("_ListFade", 0, kGpuParamFloat, 1, -1, nullptr);
+  params.AddVectorParam("_ListTint", 1, kGpuParamFloat, 4, -1, nullptr);
+  params.AddVectorParam("_ListAbsent", 2, kGpuParamFloat, 4, -1, nullptr);
+  params.AddMatrixParam("_ListMatrix", 3, kGpuParamFloat, 4, 4, -1, nullptr);
+  params.AddTextureParam("_ListTexture", 0, 1, 2, nullptr);
+  params.AddTextureParam("_ListSampled", 1, 2, 2, nullptr);
+  params.AddBufferParam(0, "_ListBuffer", 0, nullptr);
+  const int32_t tint = sheet.Name("_ListTint"), fade = sheet.Name("_ListFade");
+  sheet.sheet.vectors.push_back({tint, {1, 2, 3, 4}});
+  sheet.sheet.floats.push_back({fade, 0.5f});
+  sheet.sheet.textures.push_back({sheet.Name("_ListSampled"), {7}});
+  sheet.sheet.buffers.push_back({sheet.Name("_ListBuffer"), 42});
+
+  auto client = StreamClient();
+  ASSERT_TRUE(client->BeginRecording());
+  BothStagesProgram program;
+  GpuProgram* programs[kShaderStageCount] = {nullptr, &program};
+  const GpuProgramParameters* stageParams[kShaderStageCount] = {nullptr, &params};
+  client->SetShadersMainThread(programs, stageParams, sheet.Sheet());
+  ThreadedDisplayList* list = nullptr;
+  ASSERT_TRUE(client->EndRecording(&list, sheet.Sheet()));
+  const GpuProgramPatchRecord& patches = list->GetPatches();
+  ASSERT_EQ(patches.floats.size(), 1u);
+  ASSERT_EQ(patches.vectors.size(), 2u);
+  ASSERT_EQ(patches.matrices.size(), 1u);
+  ASSERT_EQ(patches.textures.size(), 2u);
+  ASSERT_EQ(patches.buffers.size(), 1u);
+  EXPECT_EQ(patches.textures[0].sourcePosition, -1) << "a texture found nowhere";
+  EXPECT_GE(patches.textures[1].sourcePosition, 0);
+  const size_t tintSlot = patches.vectors[0].name == tint ? 0 : 1;
+  float recorded[4];
+  std::memcpy(recorded, list->GetData() + patches.vectors[tintSlot].offset, sizeof(recorded));
+  EXPECT_EQ(recorded[2], 3.0f) << "the patch names the value's place in the list";
+
+  sheet.sheet.vectors.back().second = {5, 6, 7, 8};
+  sheet.sheet.floats.back().second = 0.25f;
+  sheet.sheet.textures.back().second.texture = 8;
+  sheet.sheet.buffers.back().second = 43;
+  client->CallDisplayList(*list, sheet.Sheet());
+  sheet.sheet.vectors.pop_back();
+  sheet.sheet.floats.pop_back();
+  sheet.sheet.textures.pop_back();
+  sheet.sheet.buffers.pop_back();
+
+  StreamReader reader(*client);
+  for (float expectedFade : {0.5f, 0.25f})
+  {
+    const bool first = expectedFade == 0.5f;
+    auto [called] = reader.Next<kGfxCmd_CallDisplayList>();
+    EXPECT_EQ(called, list);
+    EXPECT_EQ(reader.stream.ReadValue<float>(), expectedFade);
+    float vectors[2][4];
+    std::memcpy(vectors, reader.stream.GetReadPointer(sizeof(vectors), 4), sizeof(vectors));
+    EXPECT_EQ(vectors[tintSlot][0], first ? 1.0f : 5.0f);
+    for (float value : vectors[1 - tintSlot])
+      EXPECT_EQ(value, 0.0f) << "a missing vector";
+    Matrix4x4f matrix;
+    std::memcpy(matrix.m_Data, reader.stream.GetReadPointer(64, 4), 64);
+    const Matrix4x4f identity = Translation(0, 0);
+    EXPECT_EQ(std::memcmp(&matrix, &identity, sizeof(matrix)), 0) << "a missing matrix";
+    const GfxTextureBinding missing = reader.stream.ReadValue<GfxTextureBinding>();
+    EXPECT_EQ(missing.textureUnit, 0);
+    EXPECT_EQ(missing.samplerIndex, 0);
+    EXPECT_EQ(missing.textureID, 0u) << "a texture found nowhere: a zero binding";
+    const GfxTextureBinding sampled = reader.stream.ReadValue<GfxTextureBinding>();
+    EXPECT_EQ(sampled.textureUnit, 1);
+    EXPECT_EQ(sampled.samplerIndex, 2);
+    EXPECT_EQ(sampled.textureID, first ? 7u : 8u);
+    EXPECT_EQ(reader.stream.ReadValue<uint32_t>(), first ? 42u : 43u) << "the buffer";
+  }
+  EXPECT_EQ(reader.stream.GetReadStreamPosition(), Written(*client));
+  for (int queued = 0; queued < 2; ++queued)
+    list->Release();
+  list->Release();
 }
 
 TEST(GfxDeviceClient, ThreadedDynamicVBOSendsOnlyWhatCanBeDrawn)
@@ -476,6 +662,339 @@ TEST(GfxDeviceClientOnDevice, DirectAndThreadedClientsDrawWhatTheDeviceDraws)
     const int fence = threaded.client->InsertCPUFence();
     threaded.client->WaitOnCPUFence(fence);
     EXPECT_EQ(threaded.client->GetWorker()->GetCompletedFences(), fence);
+  }
+}
+
+// A small triangle in the lower-left corner of clip space; the draws below
+// move it by whole halves of the target.
+const float kCorner[9] = {-1, -1, 0, -1, -0.5f, 0, -0.5f, -1, 0}; // clockwise
+void WriteCornerTriangle(void* jobOutput)
+{
+  auto* output = static_cast<GeometryJobOutput*>(jobOutput);
+  if (output->vertices != nullptr)
+    std::memcpy(output->vertices, kCorner, sizeof(kCorner));
+}
+// The corner triangle moved into the upper-right quarter.
+void WriteUpperRightTriangle(void* jobOutput)
+{
+  auto* output = static_cast<GeometryJobOutput*>(jobOutput);
+  if (output->vertices == nullptr)
+    return;
+  float moved[9];
+  for (int i = 0; i < 9; ++i)
+    moved[i] = kCorner[i] + (i % 3 == 2 ? 0.0f : 1.5f);
+  std::memcpy(output->vertices, moved, sizeof(moved));
+}
+const char kComputeKernel[] =
+    "#version 310 es\nlayout(local_size_x = 4) in;\n"
+    "layout(std140, binding = 1) uniform Params { uint scale; uint bias; };\n"
+    "layout(std430, binding = 0) buffer Out { uint v[]; };\n"
+    "void main() { v[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * scale + bias; }\n";
+
+// A geometry job's triangle (lower left), a dynamic batch (lower middle), a
+// sprite batch (upper left), a billboard batch (centre), a dynamic-buffer
+// job's chunk (upper right), a GPU-skinned triangle (middle left, where
+// transform feedback exists), then the back buffer's pixels and, where
+// compute exists, the values a kernel wrote with its constants from a
+// constant buffer.
+Image RenderWorkScene(GfxDevice& device)
+{
+  RenderTargetSetup backBuffer;
+  InitRenderTargetSetup(backBuffer, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+  device.SetRenderTargets(backBuffer);
+  device.Clear(kClearAll, kBlue, 1, 0);
+  const Matrix4x4f identity = Translation(0, 0);
+  device.SetWorldMatrix(identity);
+  device.SetViewMatrix(identity);
+  device.SetProjectionMatrix(identity);
+  CreateGpuProgramOutput output;
+  const std::string source = ColorSnippet();
+  GpuProgram* program = device.CreateGpuProgram(source.c_str(), output);
+  const VertexChannelBindings& bindings = output.GetOrCreateChannelBindings();
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  VertexDeclaration* declaration = device.GetVertexDeclaration(channels);
+  DrawBuffersRange range;
+  range.vertexCount = 3;
+  const std::vector<uint8_t> zeros(sizeof(kCorner));
+
+  // The job writes into the buffer; the wait unlocks it before the draw.
+  VertexBuffer* jobVertices = device.CreateVertexBuffer();
+  device.UpdateVertexBuffer(jobVertices, 1, 0, zeros.size(), zeros.data(), 0);
+  GeometryJobOutput jobOutput;
+  GeometryJobData job;
+  job.fence = device.CreateGeometryJobFence();
+  job.output = &jobOutput;
+  job.vertexBuffer = jobVertices;
+  job.vertexSize = sizeof(kCorner);
+  device.ScheduleGeometryJobs(&WriteCornerTriangle, &job, 1);
+  device.WaitForGeometryJob(job.fence);
+  SetColor(1, 0, 0, 1);
+  BindColorProgram(device, program, output);
+  const VertexStreamSource jobStream{jobVertices, 12, 0};
+  device.DrawBuffers(nullptr, &jobStream, 1, &range, 1, declaration, bindings);
+
+  SetColor(0, 1, 0, 1);
+  BindColorProgram(device, program, output);
+  GfxVertexDataLayout layout;
+  layout.channels[0] = channels[0];
+  layout.streams[0] = {1, 0, 12};
+  layout.data = reinterpret_cast<const uint8_t*>(kCorner);
+  layout.vertexCount = 3;
+  static const uint16_t kTriangle[3] = {0, 1, 2};
+  device.BeginDynamicBatching(bindings, 1, 12, declaration, 3, 3, kPrimitiveTriangles);
+  device.DynamicBatchMesh(Translation(1, 0), layout, 0, 3, kTriangle, 3, 0);
+  device.EndDynamicBatching(0);
+
+  // A sprite batch: 20-byte records (position, uv) become 24-byte vertices.
+  struct SpriteVertex
+  {
+    float position[3], uv[2];
+  };
+  static const SpriteVertex kSprite[3] = {{{kCorner[0], kCorner[1], 0}, {0, 0}},
+                                          {{kCorner[3], kCorner[4], 0}, {0, 1}},
+                                          {{kCorner[6], kCorner[7], 0}, {1, 0}}};
+  SetColor(1, 0, 1, 1);
+  BindColorProgram(device, program, output);
+  const Matrix4x4f spriteMatrix = Translation(0, 1.5f);
+  device.BeginDynamicBatching(bindings, 1, 24, declaration, 3, 3, kPrimitiveTriangles);
+  device.DynamicBatchSprite(&spriteMatrix, kSprite, 3, kTriangle, 3, 0xFFFFFFFFu);
+  device.EndDynamicBatching(0);
+
+  // A billboard batch whose image vertices are the positions (at byte 16
+  // of each 40-byte vertex), placed in the middle.
+  static const float kImageVertices[6] = {0, 0, 0, 0.5f, 0.5f, 0};
+  static const GfxBillboardImage kImage{reinterpret_cast<const uint32_t*>(kImageVertices), 3, kTriangle, 3};
+  const uint32_t instance[kBillboardInstanceWords] = {};
+  ChannelInfo billboardChannels[kVertexChannelCount] = {};
+  billboardChannels[0] = {0, 16, 0, 2};
+  VertexDeclaration* billboardDeclaration = device.GetVertexDeclaration(billboardChannels);
+  SetColor(0, 1, 1, 1);
+  BindColorProgram(device, program, output);
+  device.BeginDynamicBatching(bindings, 1, kBillboardVertexSize, billboardDeclaration, 3, 3, kPrimitiveTriangles);
+  device.DynamicBatchBillboards(&kImage, 1, instance, kBillboardInstanceWords, 3, 3);
+  device.EndDynamicBatching(0);
+
+  // A dynamic-buffer job: the device places it in a chunk that the wait
+  // releases; the caller then draws the chunk.
+  DynamicVBOChunk chunk;
+  GeometryJobOutput chunkOutput;
+  GeometryJobData chunkJob;
+  chunkJob.fence = device.CreateGeometryJobFence();
+  chunkJob.output = &chunkOutput;
+  chunkJob.vertexStride = 12;
+  chunkJob.vertexCount = 3;
+  device.ScheduleDynamicVBOGeometryJobs(&WriteUpperRightTriangle, &chunkJob, 1, kPrimitiveTriangles, &chunk);
+  device.WaitForGeometryJob(chunkJob.fence);
+  SetColor(1, 1, 0, 1);
+  BindColorProgram(device, program, output);
+  device.GetDynamicVBO().DrawChunk(chunk, bindings, declaration, 12, 0, 0, 0, 0);
+
+  if (GetGpuCaps().hasTransformFeedback)
+  {
+    VertexBuffer* bindPose = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(bindPose, 0, 0, sizeof(kCorner), kCorner, 0);
+    const int32_t boneOfVertex[3] = {0, 0, 0};
+    VertexBuffer* influences = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(influences, 0, 0, sizeof(boneOfVertex), boneOfVertex, 0);
+    VertexBuffer* skinned = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(skinned, 0, 0, zeros.size(), zeros.data(), 0);
+    GfxSkinPoseBuffer* poses = device.CreateGPUSkinPoseBuffer();
+    const Matrix4x4f bone = Translation(0, 1);
+    device.UpdateSkinPoseBuffer(poses, &bone, 1);
+    EXPECT_EQ(poses->GetBoneCount(), 8);
+    device.SkinOnGPU(GfxSkinSource{bindPose}, influences, poses, skinned, 3, 1, kSkinChannelPosition, true);
+    SetColor(1, 1, 1, 1);
+    BindColorProgram(device, program, output);
+    const VertexStreamSource skinnedStream{skinned, 12, 0};
+    device.DrawBuffers(nullptr, &skinnedStream, 1, &range, 1, declaration, bindings);
+    device.DeleteGPUSkinPoseBuffer(poses);
+    for (VertexBuffer* buffer : {bindPose, influences, skinned})
+      device.DeleteVertexBuffer(buffer);
+  }
+
+  Image pixels(kPixels);
+  EXPECT_TRUE(device.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                       reinterpret_cast<uint8_t*>(pixels.data())));
+  device.DeleteVertexBuffer(jobVertices);
+
+  if (GetGpuCaps().gl.level >= kGfxLevelES31)
+  {
+    ComputeProgramHandle kernel =
+        device.CreateComputeProgram(reinterpret_cast<const uint8_t*>(kComputeKernel), sizeof(kComputeKernel) - 1);
+    EXPECT_NE(kernel, nullptr);
+    const uint32_t constantSize = 16, offset = 0;
+    const int bindPoint = 1;
+    ComputeConstantBufferHandle constants = nullptr;
+    device.CreateComputeConstantBuffers(1, &constantSize, &constants);
+    const uint32_t params[4] = {3, 5, 0, 0};
+    device.UpdateComputeConstantBuffers(1, &constants, 1, reinterpret_cast<const uint8_t*>(params), &constantSize,
+                                        &offset, &bindPoint);
+    const ComputeBufferID values = device.CreateComputeBufferID();
+    device.CreateComputeBuffer(values, 8, 4, 0);
+    const uint32_t writeBinding = 0;
+    const TextureID noTexture = 0;
+    device.UpdateComputeResources(0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 1, &values,
+                                  &noTexture, &writeBinding, nullptr);
+    device.DispatchComputeProgram(kernel, 2, 1, 1);
+    uint32_t written[8] = {};
+    device.GetComputeBufferData(values, written, sizeof(written));
+    pixels.insert(pixels.end(), written, written + 8);
+    device.DestroyComputeBuffer(values);
+    device.DestroyComputeConstantBuffers(1, &constants);
+    device.DestroyComputeProgram(kernel);
+    EXPECT_EQ(kernel, nullptr);
+  }
+  device.FinishRendering();
+  device.DestroyGpuProgram(program);
+  return pixels;
+}
+
+TEST(GfxDeviceClientOnDevice, JobsBatchesSkinningAndComputeMatchTheDevice)
+{
+  Image reference;
+  {
+    DeviceUnderTest direct(kClientDeviceNone);
+    ASSERT_NE(direct.device, nullptr);
+    reference = RenderWorkScene(*direct.device);
+  }
+  EXPECT_EQ(reference[0], Rgba(255, 0, 0)) << "the geometry job's triangle";
+  EXPECT_EQ(reference[kBackBufferSize / 2], Rgba(0, 255, 0)) << "the dynamic batch";
+  EXPECT_EQ(reference[12 * kBackBufferSize + 12], Rgba(255, 255, 0)) << "the dynamic-buffer job's chunk";
+  EXPECT_EQ(reference[12 * kBackBufferSize], Rgba(255, 0, 255)) << "the sprite batch";
+  EXPECT_EQ(reference[8 * kBackBufferSize + 8], Rgba(0, 255, 255)) << "the billboard batch";
+  EXPECT_EQ(reference[kBackBufferSize - 1], Rgba(51, 102, 153)) << "the clear";
+  if (GetGpuCaps().hasTransformFeedback)
+    EXPECT_EQ(reference[kPixels / 2], Rgba(255, 255, 255)) << "the skinned triangle";
+  if (GetGpuCaps().gl.level >= kGfxLevelES31)
+  {
+    ASSERT_EQ(reference.size(), size_t(kPixels + 8));
+    EXPECT_EQ(reference[kPixels + 7], 7u * 3u + 5u) << "the kernel's constants came through";
+  }
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest client(flags);
+    ASSERT_NE(client.client, nullptr);
+    EXPECT_EQ(RenderWorkScene(*client.device), reference) << "threaded " << flags;
+  }
+}
+
+// Frames through a threaded client: the second of two presents asks for
+// no signal, so each begin waits exactly once and never hangs.
+TEST(GfxDeviceClientOnDevice, PresentPacingThroughTheThreadedClient)
+{
+  DeviceUnderTest threaded(kClientDeviceThreaded);
+  ASSERT_NE(threaded.client, nullptr);
+  GfxDevice& device = *threaded.device;
+  for (int frame = 0; frame < 3; ++frame)
+  {
+    device.BeginFrame();
+    device.Clear(kClearColor, kGreen, 1, 0);
+    device.EndFrame();
+    device.PresentCurrentFrame();
+    if (frame == 1)
+      device.PresentCurrentFrame();
+  }
+  device.BeginFrame();
+  device.EndFrame();
+  device.FinishRendering();
+  EXPECT_EQ(threaded.client->GetRealDevice()->IsInsideFrame(), false);
+}
+
+// Both calls are queued before the worker reaches either: each draws with
+// the colour of its own call, in the viewport set before it.
+TEST(GfxDeviceClientOnDevice, AListCalledTwiceRunsWithTheValuesOfEachCall)
+{
+  DeviceUnderTest threaded(kClientDeviceThreaded);
+  ASSERT_NE(threaded.client, nullptr);
+  GfxDeviceClient& client = *threaded.client;
+  RenderTargetSetup backBuffer;
+  InitRenderTargetSetup(backBuffer, client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface());
+  client.SetRenderTargets(backBuffer);
+  client.Clear(kClearAll, kBlue, 1, 0);
+  const Matrix4x4f identity = Translation(0, 0);
+  client.SetWorldMatrix(identity);
+  client.SetViewMatrix(identity);
+  client.SetProjectionMatrix(identity);
+  CreateGpuProgramOutput output;
+  const std::string source = ColorSnippet();
+  GpuProgram* program = client.CreateGpuProgram(source.c_str(), output);
+  const VertexChannelBindings& bindings = output.GetOrCreateChannelBindings();
+  const std::vector<float> quad = FullQuad();
+  VertexBuffer* vertices = client.CreateVertexBuffer();
+  client.UpdateVertexBuffer(vertices, 0, 0, quad.size() * sizeof(float), quad.data(), 0);
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  VertexDeclaration* declaration = client.GetVertexDeclaration(channels);
+  const VertexStreamSource stream{vertices, 12, 0};
+  DrawBuffersRange range;
+  range.vertexCount = uint32_t(quad.size() / 3);
+
+  ASSERT_TRUE(client.BeginRecording());
+  SetColor(1, 0, 0, 1);
+  BindColorProgram(client, program, output);
+  client.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  ThreadedDisplayList* list = nullptr;
+  ASSERT_TRUE(client.EndRecording(&list, Sheet().Sheet()));
+  const int half = kBackBufferSize / 2;
+  client.SetViewport({0, 0, half, kBackBufferSize});
+  SetColor(0, 1, 0, 1);
+  client.CallDisplayList(*list, Sheet().Sheet());
+  client.SetViewport({half, 0, half, kBackBufferSize});
+  SetColor(1, 1, 0, 1);
+  client.CallDisplayList(*list, Sheet().Sheet());
+
+  Image pixels(kPixels);
+  ASSERT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize, reinterpret_cast<uint8_t*>(pixels.data())));
+  EXPECT_EQ(pixels[0], Rgba(0, 255, 0)) << "the first call's colour";
+  EXPECT_EQ(pixels[kPixels - 1], Rgba(255, 255, 0)) << "the second call's colour";
+  list->Release();
+  client.DeleteVertexBuffer(vertices);
+  client.FinishRendering();
+  client.DestroyGpuProgram(program);
+}
+
+// Threaded, the client sees the worker's figures of the previous request;
+// direct, the real device's at once.
+TEST(GfxDeviceClientOnDevice, SynchronizedStatisticsLagOneRequestWhenThreaded)
+{
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest device(flags);
+    ASSERT_NE(device.client, nullptr);
+    GfxDeviceClient& client = *device.client;
+    client.CountSetPassCall();
+    client.CountSetPassCall();
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().GetSetPassCalls(), flags != 0 ? 0u : 2u);
+    client.FinishRendering();
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().GetSetPassCalls(), 2u);
+  }
+}
+
+// Calls that wait for an answer, and fences, go past a list being
+// recorded: inside it they would run only at its call, after the wait.
+TEST(GfxDeviceClientOnDevice, WaitingCallsDuringARecordingDoNotWaitForTheList)
+{
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest device(flags);
+    ASSERT_NE(device.client, nullptr);
+    GfxDeviceClient& client = *device.client;
+    ASSERT_TRUE(client.BeginRecording());
+    client.Clear(kClearColor, kGreen, 1, 0);
+    Image pixels(kPixels);
+    EXPECT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                         reinterpret_cast<uint8_t*>(pixels.data())));
+    client.FinishRendering();
+    client.WaitOnCPUFence(client.InsertCPUFence());
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list, nullptr));
+    list->Release();
+    EXPECT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                         reinterpret_cast<uint8_t*>(pixels.data())));
+    EXPECT_EQ(pixels[0], Rgba(0, 255, 0)) << "the list's clear ran at its end " << flags;
   }
 }
 

@@ -25,7 +25,7 @@ constexpr int kAwakeKeepReferences = 0x2;
 constexpr int kFormatRaw = 1;
 constexpr int kHighestFormat = 3;
 constexpr int kUsageModeNormalMap = 3;
-// Opaque red, ARGB32.
+// Opaque blue: A, R, G, B.
 const uint8_t kPlaceholderPixel[4] = {0xFF, 0x00, 0x00, 0xFF};
 
 bool IsThirtyTwoBitColor(int format) { return format == kTexFormatRGBA32 || format == kTexFormatARGB32; }

@@ -2,7 +2,7 @@
 // ProceduralTexture: the texture of one output of a procedural material.
 // It carries the output's parameters (SubstanceOutputInfo), optionally
 // pixels baked into the asset, and the state of its device texture, whose
-// pixels come from one of three places: a 1x1 opaque red placeholder, the
+// pixels come from one of three places: a 1x1 opaque blue placeholder, the
 // baked pixels, or an output the procedural-texture kit generated. It reads
 // its pixels back only when its material is readable and the output is
 // stored uncompressed ("RAW", Format 1), from the CPU copy kept then.

@@ -53,7 +53,7 @@ protected:
   }
 };
 
-TEST_F(ProceduralTextureTest, WithoutBakedPixelsTheOpaqueRedPlaceholderIsShown)
+TEST_F(ProceduralTextureTest, WithoutBakedPixelsTheOneTexelPlaceholderIsShown)
 {
   ProceduralTexture& texture = Loaded(1);
   ASSERT_EQ(device.uploads.size(), 1u);

@@ -17,12 +17,12 @@
 //   y0, x1, y1) start and end in u, v units. t = clamp(((u - x0) * dx +
 //   (v - y0) * dy) / (dx * dx + dy * dy), 0, 1), dx = x1 - x0, dy = y1 - y0
 //   (t = 0 when both are 0); colour p0 + (p1 - p0) * t.
-// - Checker: p0 and p1 the two colours, p2 (cells across, cells down), each
-//   int(value) at least 1. Cell (x * across / w, y * down / h) in integers;
-//   an even cell sum is p0, odd p1.
-// - ValueNoise: p0 and p1 the colours, p2 (cells n, speed). n = int(value)
-//   at least 1. px = u * n + time * speed, py = v * n; lattice value L(i, j)
-//   = (Mix(seed ^ Mix(i ^ Mix(j + 0x9E3779B9))) >> 8) / 16777216.f with i, j
+// - Checker: p0 and p1 the two colours, p2 (cells across, cells down).
+//   Cell (x * across / w, y * down / h) in integers; an even cell sum is
+//   p0, odd p1. (A cell count is int(value) clamped to 1..2^20, NaN 1.)
+// - ValueNoise: p0 and p1 the colours, p2 (cell count n, speed).
+//   px = fmod(u * n + time * speed, n) (0 when not finite), py = v * n;
+//   lattice value L(i, j) = (Mix(seed ^ Mix(i ^ Mix(j + 0x9E3779B9))) >> 8) / 16777216.f with i, j
 //   taken modulo n (the noise tiles); Mix is the integer hash below. With
 //   ix = floor(px), fx = px - ix, sx = fx * fx * (3 - 2 * fx) (likewise y):
 //   value = lerp(lerp(L(ix, iy), L(ix + 1, iy), sx), lerp(L(ix, iy + 1),

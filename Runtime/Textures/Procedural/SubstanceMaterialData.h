@@ -18,6 +18,7 @@
 #include "Runtime/Textures/Procedural/SubstanceOutputInfo.h"
 
 class SubstanceArchiveData;
+struct SubstanceLinkedData;
 
 // Bits of SubstanceMaterialData::m_Flags. The whole word is stored; bit
 // 0x20000 is cleared after every transfer, 0x1 and 0x20000 after every read.
@@ -51,10 +52,12 @@ struct SubstanceMaterialData
   SubstanceMaterialData(const SubstanceMaterialData&) = delete;
   SubstanceMaterialData& operator=(const SubstanceMaterialData&) = delete;
 
-  // Takes a reference of the new data before dropping the old one.
+  // Each takes a reference of the new data before dropping the old one.
   void SetPackageData(SubstanceArchiveData* data);
+  void SetLinkedData(SubstanceLinkedData* data);
 
   int ownerInstanceID = 0; // the material's instance ID
+  SubstanceLinkedData* linkedData = nullptr;
   SubstanceArchiveData* packageData = nullptr;
   std::string m_PrototypeName;
   uint32_t m_Flags = 0; // SubstanceMaterialFlags

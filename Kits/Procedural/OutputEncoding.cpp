@@ -55,34 +55,38 @@ int NearestAlpha3(int target)
     return best;
 }
 
-// Colour data (high word) of a block whose colours A and B are both
-// `colour`: the opaque or the translucent encoding, whichever shows closer.
+// Colour data (high word) of a block showing `colour`: colour B holds it
+// (five bits per channel when opaque; alpha in three bits and four per
+// channel when translucent, whichever shows closer) and every pixel's
+// modulation picks B alone. Colour A repeats it as closely as it can.
 uint32_t BlockColourWord(const int colour[4])
 {
-    const int r5 = NearestCode(colour[0], 5), g5 = NearestCode(colour[1], 5);
-    const int b4 = NearestCode(colour[2], 4), b5 = NearestCode(colour[2], 5);
-    const int r4 = NearestCode(colour[0], 4), g4 = NearestCode(colour[1], 4);
-    const int b3 = NearestCode(colour[2], 3), a3 = NearestAlpha3(colour[3]);
+    const int r5 = NearestCode(colour[0], 5), g5 = NearestCode(colour[1], 5), b5 = NearestCode(colour[2], 5);
+    const int r4 = NearestCode(colour[0], 4), g4 = NearestCode(colour[1], 4), b4 = NearestCode(colour[2], 4);
+    const int a3 = NearestAlpha3(colour[3]);
     auto error = [&](int r, int g, int b, int a) {
         const int d[4] = {r - colour[0], g - colour[1], b - colour[2], a - colour[3]};
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
     };
-    const int opaqueError = error(ShownChannel(r5), ShownChannel(g5), ShownChannel(Widen(b4, 4)), 255);
+    const int opaqueError = error(ShownChannel(r5), ShownChannel(g5), ShownChannel(b5), 255);
     const int translucentError = error(ShownChannel(Widen(r4, 4)), ShownChannel(Widen(g4, 4)),
-                                       ShownChannel(Widen(b3, 3)), ShownAlpha(a3 << 1));
+                                       ShownChannel(Widen(b4, 4)), ShownAlpha(a3 << 1));
     uint32_t a, b;
     if (opaqueError <= translucentError)
     {
-        a = 0x8000u | uint32_t(r5) << 10 | uint32_t(g5) << 5 | uint32_t(b4) << 1;
         b = 0x8000u | uint32_t(r5) << 10 | uint32_t(g5) << 5 | uint32_t(b5);
+        a = 0x8000u | uint32_t(r5) << 10 | uint32_t(g5) << 5 | uint32_t(NearestCode(colour[2], 4)) << 1;
     }
     else
     {
-        a = uint32_t(a3) << 12 | uint32_t(r4) << 8 | uint32_t(g4) << 4 | uint32_t(b3) << 1;
-        b = uint32_t(a3) << 12 | uint32_t(r4) << 8 | uint32_t(g4) << 4 | uint32_t(NearestCode(colour[2], 4));
+        b = uint32_t(a3) << 12 | uint32_t(r4) << 8 | uint32_t(g4) << 4 | uint32_t(b4);
+        a = uint32_t(a3) << 12 | uint32_t(r4) << 8 | uint32_t(g4) << 4 | uint32_t(NearestCode(colour[2], 3)) << 1;
     }
-    return b << 16 | a; // bit 0 (mode) 0: modulation weights 0, 3/8, 5/8, 1
+    return b << 16 | a; // bit 0 (mode) 0
 }
+
+// Modulation data: value 3 (weight 1, colour B) for all 16 pixels.
+constexpr uint32_t kAllColourB = 0xFFFFFFFFu;
 
 // Mean colour of the block's pixels inside the level; a block wholly
 // outside (levels under 8 x 8 are stored as 8 x 8) repeats the nearest pixel.
@@ -121,7 +125,7 @@ void EncodePvrtcLevel(const uint8_t* level, int width, int height, uint8_t* out)
         {
             int mean[4];
             BlockMean(level, width, height, bx, by, mean);
-            const uint64_t word = uint64_t(BlockColourWord(mean)) << 32;
+            const uint64_t word = uint64_t(BlockColourWord(mean)) << 32 | kAllColourB;
             std::memcpy(out + MortonIndex(bx, by, blocksX, blocksY) * 8, &word, 8);
         }
 }

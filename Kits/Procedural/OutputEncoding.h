@@ -1,9 +1,10 @@
 #pragma once
 // From generated images to an output's pixel block: the channel shuffle,
 // the mip chain (2 x 2 box filter, rounded) and the PVRTC 4 bpp encoding
-// with one colour per 4 x 4 block (both block colours the block's mean,
-// all modulation 0, so a decoder shows the block colours bilinearly
-// interpolated). Pure: any thread. Internal to the kit.
+// with one colour per 4 x 4 block (the block's mean, in colour B, which
+// every pixel's modulation selects; a decoder shows the block colours
+// bilinearly interpolated between block centres, wrapping at the image's
+// edges). Pure: any thread. Internal to the kit.
 #include <cstddef>
 #include <cstdint>
 

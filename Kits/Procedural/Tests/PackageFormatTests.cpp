@@ -5,7 +5,7 @@
 #include "Kits/Procedural/PackageFormat.h"
 #include "Kits/Procedural/Procedural.h"
 
-namespace
+namespace ProceduralPackageFormatTest
 {
 using namespace ProceduralPackage;
 
@@ -80,4 +80,4 @@ TEST(ProceduralPackageFormat, MalformedOrInvalidPackagesAreRefused)
         bytes[i] = 0xFF; // a prototype count far beyond the bytes
     EXPECT_FALSE(ReadPackage(bytes.data(), bytes.size(), read)) << "huge count";
 }
-} // namespace
+} // namespace ProceduralPackageFormatTest

@@ -153,13 +153,15 @@ TEST_F(ProceduralTextureTest, AnOutputOfTheSameShapeGoesIntoTheSameDeviceTexture
     device.calls.clear();
     device.uploads.clear();
     Upload(texture, *s.pixels, s.w, s.h, s.mips);
-    const std::vector<std::string> expected =
-        s.recreated ? std::vector<std::string>{"delete", "upload2D", "params"} : std::vector<std::string>{"upload2D", "params"};
+    std::vector<std::string> expected = {"upload2D", "params"};
+    if (s.recreated)
+      expected.insert(expected.begin(), "delete");
     EXPECT_EQ(device.calls, expected) << s.what;
     ASSERT_EQ(device.uploads.size(), 1u);
     EXPECT_EQ(device.uploads[0].flags, s.recreated ? 2u : 0u) << s.what;
     EXPECT_EQ(device.uploads[0].mipCount, s.uploadedMips) << s.what;
-    EXPECT_EQ(device.uploads[0].bytes.size(), size_t(CalculateImageMipMapSize(s.w, s.h, kTexFormatRGBA32, s.uploadedMips)));
+    EXPECT_EQ(device.uploads[0].bytes.size(),
+              size_t(CalculateImageMipMapSize(s.w, s.h, kTexFormatRGBA32, s.uploadedMips)));
     EXPECT_EQ(texture.CountMipmaps(), s.uploadedMips);
     EXPECT_EQ(texture.GetOutputInfo().uploadState, kSubstanceUploadGenerated);
   }
@@ -291,7 +293,7 @@ TEST_F(ProceduralTextureTest, AClonePointsAtItsMaterialAndRebindsAfterItsFirstOu
   EXPECT_EQ(texture.GetCachedMaterial(), &material);
   EXPECT_EQ(texture.GetUsageMode(), 2);
   EXPECT_NE(texture.GetSourceTextureID(), 0u);
-  EXPECT_EQ(texture.GetOutputInfo().flags & kSubstanceOutputRebindAfterUpload, uint32_t(kSubstanceOutputRebindAfterUpload));
+  EXPECT_NE(texture.GetOutputInfo().flags & kSubstanceOutputRebindAfterUpload, 0u);
   Upload(texture, Distinct(2, 2), 2, 2, 1);
   EXPECT_EQ(texture.GetOutputInfo().flags & kSubstanceOutputRebindAfterUpload, 0u);
   DestroyObjectByInstanceID(texture.GetInstanceID());

@@ -11,15 +11,16 @@ namespace
 using ProceduralPackage::Generator;
 using ProceduralPackage::Mix;
 
-uint8_t ToByte(float c)
+void Paint(const float* colour, uint8_t* out)
 {
-    return uint8_t(std::floor(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f));
+    for (int c = 0; c < 4; ++c)
+        out[c] = UnitToByte(colour[c]);
 }
 
 void Blend(const float* from, const float* to, float t, uint8_t* out)
 {
     for (int c = 0; c < 4; ++c)
-        out[c] = ToByte(from[c] + (to[c] - from[c]) * t);
+        out[c] = UnitToByte(from[c] + (to[c] - from[c]) * t);
 }
 
 float Lattice(uint32_t seed, int i, int j, int cells)
@@ -82,6 +83,13 @@ void RenderImage(const SubstanceTextureInput* image, int width, int height, uint
 }
 } // namespace
 
+uint8_t UnitToByte(float c)
+{
+    if (!(c > 0))
+        return 0;
+    return c >= 1 ? 255 : uint8_t(std::floor(c * 255.0f + 0.5f));
+}
+
 int ImageBytesPerPixel(unsigned int pixelFormat)
 {
     const int scale = (pixelFormat & Substance_PF_16b) ? 2 : 1;
@@ -102,7 +110,7 @@ void RenderGenerator(Generator generator, const GeneratorInputs& inputs, int wid
     switch (generator)
     {
     case Generator::Solid:
-        ForEachPixel(width, height, out, [&](int, int, float, float, uint8_t* pixel) { Blend(p0, p0, 0, pixel); });
+        ForEachPixel(width, height, out, [&](int, int, float, float, uint8_t* pixel) { Paint(p0, pixel); });
         return;
     case Generator::LinearGradient:
     {
@@ -118,8 +126,7 @@ void RenderGenerator(Generator generator, const GeneratorInputs& inputs, int wid
     {
         const int64_t across = CellCount(p2[0]), down = CellCount(p2[1]);
         ForEachPixel(width, height, out, [&](int x, int y, float, float, uint8_t* pixel) {
-            const float* colour = (x * across / width + y * down / height) % 2 ? p1 : p0;
-            Blend(colour, colour, 0, pixel);
+            Paint((x * across / width + y * down / height) % 2 ? p1 : p0, pixel);
         });
         return;
     }

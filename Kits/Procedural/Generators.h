@@ -17,6 +17,10 @@ struct GeneratorInputs
     const SubstanceTextureInput* image = nullptr; // the Image generator's source; null: none
 };
 
+// A colour component in 0..1 as a byte: floor(c * 255 + 0.5f), clamped
+// (NaN gives 0).
+uint8_t UnitToByte(float c);
+
 // Bytes per pixel of an image-input pixel format, 0 for codes not accepted.
 int ImageBytesPerPixel(unsigned int pixelFormat);
 

@@ -1,5 +1,7 @@
 #include "Kits/Procedural/OutputEncoding.h"
 
+#include "Kits/Procedural/Generators.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -170,8 +172,7 @@ void ShuffleChannels(const uint8_t* const sources[4], const ProceduralLink::Link
                 out[i * 4 + c] = value;
                 continue;
             }
-            const float mapped = std::clamp(low + value / 255.0f * range, 0.0f, 1.0f);
-            out[i * 4 + c] = uint8_t(std::floor(mapped * 255.0f + 0.5f));
+            out[i * 4 + c] = UnitToByte(low + value / 255.0f * range);
         }
     }
 }

@@ -17,7 +17,8 @@
 //
 // Threading: a context and everything made from it is used by one thread at
 // a time (the procedural-texture worker); the kit locks nothing. Callbacks
-// run on the calling thread, inside the operation that triggers them.
+// run on the calling thread, inside the operation that triggers them; they
+// may call the kit on the same handle, but not destroy it or its context.
 // Ownership: each Create/Init has its Destroy; a handle must be destroyed
 // before its context. Pixel blocks handed out by substanceHandleTakeOutputs
 // belong to the caller (see there).

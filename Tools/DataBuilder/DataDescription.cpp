@@ -2,6 +2,7 @@
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Tools/DataBuilder/DescribedPackage.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 
@@ -457,6 +458,37 @@ bool Tokenize(const std::string& line, Tokens& tokens, std::string& error)
     return true;
 }
 
+// `UInt8[] <name> package <package>`: the declared package's bytes stand
+// for the values (a trailing "flags <n>" stays).
+bool ExpandPackageValues(Tokens& tokens, const std::map<std::string, std::vector<UInt8>>& packages,
+                         std::string& error)
+{
+    if (tokens.size() < 4 || tokens[0] != "UInt8[]" || tokens[2] != "package" || tokens.quoted[2])
+        return true;
+    const auto found = packages.find(tokens[3]);
+    if (found == packages.end())
+    {
+        error = "package '" + tokens[3] + "' is not declared before this line";
+        return false;
+    }
+    Tokens expanded;
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        if (i == 2)
+            for (UInt8 byte : found->second)
+            {
+                expanded.text.push_back(std::to_string(byte));
+                expanded.quoted.push_back(false);
+            }
+        if (i == 2 || i == 3)
+            continue;
+        expanded.text.push_back(tokens[i]);
+        expanded.quoted.push_back(tokens.quoted[i]);
+    }
+    tokens = std::move(expanded);
+    return true;
+}
+
 // A layout version as type trees keep it.
 bool ParseVersion(const std::string& text, SInt16& version, std::string& error)
 {
@@ -828,8 +860,10 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
     std::istringstream lines(text);
     std::string line;
     Tokens tokens;
-    enum { kTopLevel, kInObject, kInStruct } block = kTopLevel;
+    enum { kTopLevel, kInObject, kInStruct, kInPackage } block = kTopLevel;
     DescribedStruct openStruct;
+    ProceduralPackage::Package openPackage;
+    std::string openPackageName;
     int objectDepth = 0;              // of the open object's fields
     size_t objectExpandedFields = 0;
     std::set<SInt64> localIDs;        // of the current file
@@ -850,15 +884,31 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
         }
         if (ok && !tokens.empty())
         {
-            const std::string& keyword = tokens[0];
+            const std::string keyword = tokens[0]; // a copy: package values replace the tokens
             DescribedFile* file = description.files.empty() ? nullptr : &description.files.back();
-            if (block != kTopLevel)
+            if (block == kInPackage)
             {
                 if (keyword != "end")
-                    ok = block == kInObject ? ParseFieldLine(tokens, description.structs, file->objects.back().fields,
-                                                             objectDepth, objectExpandedFields, problem)
-                                            : ParseFieldLine(tokens, description.structs, openStruct.fields,
-                                                             openStruct.depth, openStruct.expandedFields, problem);
+                    ok = ParsePackageLine(tokens.text, openPackage, problem);
+                else
+                {
+                    ok = WriteDescribedPackage(openPackage, description.packages[openPackageName], problem);
+                    if (!ok)
+                        problem = "package '" + openPackageName + "': " + problem;
+                    block = kTopLevel;
+                }
+            }
+            else if (block != kTopLevel)
+            {
+                if (keyword != "end")
+                {
+                    ok = ExpandPackageValues(tokens, description.packages, problem);
+                    if (ok)
+                        ok = block == kInObject ? ParseFieldLine(tokens, description.structs, file->objects.back().fields,
+                                                                 objectDepth, objectExpandedFields, problem)
+                                                : ParseFieldLine(tokens, description.structs, openStruct.fields,
+                                                                 openStruct.depth, openStruct.expandedFields, problem);
+                }
                 else if (block == kInStruct)
                     description.structs.push_back(std::make_shared<const DescribedStruct>(std::move(openStruct)));
                 else
@@ -886,6 +936,19 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 ok = ParseStructLine(tokens, description.structs, openStruct, problem);
                 if (ok)
                     block = kInStruct;
+            }
+            else if (keyword == "package")
+            {
+                ok = tokens.size() == 2 && description.packages.count(tokens[1]) == 0;
+                if (ok)
+                {
+                    openPackage = {};
+                    openPackageName = tokens[1];
+                    block = kInPackage;
+                }
+                else
+                    problem = tokens.size() == 2 ? "package '" + tokens[1] + "' is declared twice"
+                                                 : "package needs: a name";
             }
             else if (file == nullptr)
             {
@@ -947,6 +1010,11 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
     if (block == kInStruct)
     {
         error = "struct '" + openStruct.name + "' has no 'end'";
+        return false;
+    }
+    if (block == kInPackage)
+    {
+        error = "package '" + openPackageName + "' has no 'end'";
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 // trees and bytes as values transferred in code.
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,7 @@ struct DataDescription
 {
     std::vector<DescribedFile> files;
     std::vector<std::shared_ptr<const DescribedStruct>> structs; // in declaration order
+    std::map<std::string, std::vector<UInt8>> packages;         // procedural-texture packages by name
 };
 
 // Parses text; on failure returns false and sets error ("line N: ...").

@@ -122,6 +122,13 @@ TEST_F(ProceduralGenerators, SolidGradientAndCheckerFollowTheirFormulas)
                                       nullptr),
               0u);
     ExpectPixels(Compute(kSolid), [](int, int, float, float) { return Pixel{255, 0, 0, 128}; }, "new tint");
+
+    // Values outside 0..1 clamp; NaN counts as 0.
+    const float wild[4] = {std::nanf(""), INFINITY, -INFINITY, 2};
+    ASSERT_EQ(substanceHandleSetInput(session.handle, 0, session.InputIndex(kTint), Substance_IType_Float4, wild,
+                                      nullptr),
+              0u);
+    ExpectPixels(Compute(kSolid), [](int, int, float, float) { return Pixel{0, 255, 0, 255}; }, "wild tint");
 }
 
 TEST_F(ProceduralGenerators, NoiseFollowsItsSeedAndTime)

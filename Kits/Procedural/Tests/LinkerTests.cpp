@@ -224,6 +224,49 @@ TEST_F(ProceduralLinker, AHandleOpenedWithSizeZeroReadsTheSizeFromTheBinary)
     EXPECT_EQ(refused, nullptr);
 }
 
+// Packages come from asset files: every cut and every flipped byte is
+// either refused or read as some valid package, never read out of bounds
+// (the sanitizer build checks); likewise for linked binaries.
+TEST_F(ProceduralLinker, CutOrFlippedPackagesAndBinariesAreRefusedOrRead)
+{
+    const std::vector<uint8_t> package = WritePackage(TwoPrototypes());
+    for (size_t i = 1; i <= package.size(); ++i)
+    {
+        std::vector<uint8_t> bytes(package.begin(), package.begin() + i);
+        const unsigned int cut = substanceLinkerHandlePushAssemblyMemory(session.linker, bytes.data(), bytes.size());
+        EXPECT_EQ(cut, i == package.size() ? 0u : unsigned(Substance_Error_BadPackage)) << "cut at " << i;
+        if (i == package.size())
+            continue;
+        bytes = package;
+        bytes[i] ^= 0xFF;
+        const unsigned int flipped = substanceLinkerHandlePushAssemblyMemory(session.linker, bytes.data(), bytes.size());
+        EXPECT_TRUE(flipped == 0 || flipped == Substance_Error_BadPackage) << "flipped at " << i;
+    }
+
+    KitSession clean; // the pushes above that were read stay in their handle
+    clean.Push(TwoPrototypes());
+    clean.Open();
+    SubstanceHandle* opened = nullptr;
+    const uint8_t* linked = reinterpret_cast<const uint8_t*>(clean.binary.data());
+    for (size_t i = 0; i < clean.binarySize; ++i)
+    {
+        std::vector<uint64_t> words((clean.binarySize + 7) / 8);
+        std::memcpy(words.data(), linked, i);
+        // (size 0 reads the size from the zeros left where the header was cut)
+        EXPECT_EQ(substanceHandleInit(&opened, clean.engine, words.data(), i, nullptr),
+                  unsigned(Substance_Error_BadLinkedBinary))
+            << "cut at " << i;
+        std::memcpy(words.data(), linked, clean.binarySize);
+        reinterpret_cast<uint8_t*>(words.data())[i] ^= 0xFF;
+        const unsigned int flipped = substanceHandleInit(&opened, clean.engine, words.data(), clean.binarySize, nullptr);
+        EXPECT_TRUE(flipped == 0 || flipped == Substance_Error_BadLinkedBinary) << "flipped at " << i;
+        if (flipped == 0)
+        {
+            EXPECT_EQ(substanceHandleDestroy(opened), 0u);
+        }
+    }
+}
+
 TEST(ProceduralLinkerErrors, EachFailureHasItsCode)
 {
     SubstanceLinkerContext* context = nullptr;

@@ -1,0 +1,20 @@
+#pragma once
+// Procedural-texture packages in the builder's description: the lines of a
+// `package <name> ... end` block build a package of the procedural-texture
+// kit (Kits/Procedural/PackageFormat.h), whose bytes a `UInt8[]` field then
+// takes with `package <name>` in place of its values (a SubstanceArchive's
+// m_PackageData, for one). See README.md in this folder.
+#include <string>
+#include <vector>
+
+#include "Kits/Procedural/PackageFormat.h"
+
+// One line inside a package block (tokens as the description splits them):
+// `prototype "<name>"`, `input <uid> <type> "<name>" [<default>...]` or
+// `output <uid> "<name>" <generator> [<parameter>...]`. False with error.
+bool ParsePackageLine(const std::vector<std::string>& tokens, ProceduralPackage::Package& package,
+                      std::string& error);
+
+// The package's bytes; false with error when the kit would refuse it.
+bool WriteDescribedPackage(const ProceduralPackage::Package& package, std::vector<uint8_t>& bytes,
+                           std::string& error);

@@ -40,6 +40,7 @@
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Sprites/SpriteClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
 
@@ -123,6 +124,7 @@ void InstallEngineModules()
     GetRenderManagerHooks().displayCount = GetDisplayCount;
     RegisterTextureModule();
     RegisterSpriteModule();
+    RegisterProceduralModule();
     // A quality level's anisotropy and texture limit go to the textures.
     QualityServices quality;
     Texture::FillQualityServices(quality);

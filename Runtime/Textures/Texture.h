@@ -112,6 +112,10 @@ protected:
   }
   // Applies the settings for one of this texture's device IDs.
   void ApplySettingsTo(TextureID id, bool hasMipMap);
+  // Uploads a 2D mip chain for `id`, skipping `skip` top levels (the master
+  // limit) and the levels above the device maximum (Texture2DUpload.cpp).
+  static void UploadTexture2DData(TextureID id, const uint8_t* data, size_t size, int width, int height, int format,
+                                  int mips, uint32_t flags, int usage, int colorSpace, int skip);
 
   GLTextureSettings m_TextureSettings;
   TextureID m_TexID = 0;

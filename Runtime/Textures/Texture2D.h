@@ -139,10 +139,6 @@ protected:
   // texture has mips) in `format`.
   SharedTextureData* CreateDeviceSizeImageData(int format) const;
   bool CheckInitArguments(int width, int height, int format);
-  // Uploads one copy's pixels for `id`, skipping mips for the master limit
-  // and the device maximum.
-  static void UploadTexture2DData(TextureID id, const uint8_t* data, size_t size, int width, int height, int format,
-                                  int mips, uint32_t flags, int usage, int colorSpace, int skip);
   uint32_t UploadFlags(bool force, bool uploaded) const;
   template<class TransferFunction> void ReadImageData(TransferFunction& transfer, int width, int height, int format,
                                                       int completeImageSize, int mipCount, int imageCount);

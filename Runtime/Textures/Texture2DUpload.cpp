@@ -99,8 +99,8 @@ void Texture2D::PrepareUploadData(SharedTextureData*& upload, SharedTextureData*
   }
 }
 
-void Texture2D::UploadTexture2DData(TextureID id, const uint8_t* data, size_t size, int width, int height, int format,
-                                    int mips, uint32_t flags, int usage, int colorSpace, int skip)
+void Texture::UploadTexture2DData(TextureID id, const uint8_t* data, size_t size, int width, int height, int format,
+                                  int mips, uint32_t flags, int usage, int colorSpace, int skip)
 {
   GfxDevice* device = GetGfxDeviceNoCheck();
   if (device == nullptr)

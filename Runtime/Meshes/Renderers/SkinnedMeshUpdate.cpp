@@ -87,7 +87,7 @@ void SetUpVertexBuffer(GfxDevice& device, SkinnedMeshRenderer& renderer, const S
     }
     const uint32_t mode = info.onGPU ? kSkinBufferGPU : device.GetRenderer() == 0 ? kSkinBufferCPUNoRenderer : kSkinBufferCPU;
     const size_t size = size_t(info.vertexCount) * size_t(info.sourceStride);
-    if (buffer->mode != mode || buffer->size != size)
+    if (buffer->usage != mode || buffer->size != size)
         device.UpdateVertexBuffer(buffer, mode, 0, size, nullptr, 0);
 }
 

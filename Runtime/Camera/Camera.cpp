@@ -12,6 +12,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
@@ -176,6 +177,7 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
 
 void Camera::CleanupBeforeDestroy()
 {
+    GetLODGroupManager().RemoveCamera(this);
     m_RenderEvents.RemoveAll();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();

@@ -244,3 +244,27 @@ TEST(ApplyBlendShapes, FramesWeighAsTheirFullWeightsSay)
     }
 }
 } // namespace
+
+#include "Runtime/Meshes/Skinning/BlendShapeChannels.h"
+
+namespace
+{
+TEST(BlendShapeChannels, LookupsFindTheFirstMatchOrNothing)
+{
+    BlendShapeData data;
+    for (const char* name : {"smile", "blink", "smile"})
+    {
+        MeshBlendShapeChannel channel;
+        channel.name = name;
+        channel.nameHash = UInt32(channel.name.size());
+        data.channels.push_back(channel);
+    }
+    EXPECT_EQ(GetChannelName(data, 1), "blink");
+    EXPECT_EQ(GetChannelName(data, 3), "");
+    EXPECT_EQ(GetChannelName(data, -1), "");
+    EXPECT_EQ(GetChannelIndex(data, "smile"), 0);
+    EXPECT_EQ(GetChannelIndex(data, "frown"), -1);
+    EXPECT_EQ(GetChannelIndexByHash(data, 5), 0);
+    EXPECT_EQ(GetChannelIndexByHash(data, 9), -1);
+}
+} // namespace

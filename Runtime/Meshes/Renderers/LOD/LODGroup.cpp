@@ -92,6 +92,12 @@ void LODGroup::Deactivate(int mode)
     Unregister();
 }
 
+void LODGroup::CleanupBeforeDestroy()
+{
+    Unregister();
+    Kyvex::Component::CleanupBeforeDestroy();
+}
+
 Vector3f LODGroup::GetWorldReferencePoint() const
 {
     const auto* transform = GetGameObject() != nullptr ? static_cast<Transform*>(GetGameObject()->QueryTransform()) : nullptr;

@@ -80,6 +80,8 @@ public:
     void CheckConsistency() override;
     void ResetToDefaults() override;
     void Deactivate(int mode) override;
+    // A group destroyed while registered leaves the manager and its renderers.
+    void CleanupBeforeDestroy() override;
 
     // Registration with the engine's LOD group manager.
     void Register();

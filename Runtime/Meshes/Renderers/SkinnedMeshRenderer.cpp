@@ -389,7 +389,11 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
         root->GetLocalToWorldMatrix(m_TransformInfo.worldMatrix);
         type = ComputeTransformType(m_TransformInfo.worldMatrix, 1e-5f);
     }
-    m_TransformInfo.transformType = type | (GetEffectiveBonesPerVertex() != 1 ? kTransformTypeNonUniformScale : 0);
+    const int placementType = type; // what the bounds below are placed with
+    // Blended bones scale unevenly: the non-uniform bit replaces the uniform one.
+    if (GetEffectiveBonesPerVertex() != 1)
+        type = (type & ~kTransformTypeUniformScale) | kTransformTypeNonUniformScale;
+    m_TransformInfo.transformType = type;
 
     if (m_UpdateWhenOffscreen && skinned && m_CachedMesh != nullptr)
     {
@@ -420,7 +424,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
         else
             m_AABB = AABB::zero;
     }
-    if (type != 0)
+    if (placementType != 0)
     {
         const Matrix4x4f full = root->GetLocalToWorldMatrix();
         TransformAABBByMatrix(m_AABB, full, m_TransformInfo.worldAABB);

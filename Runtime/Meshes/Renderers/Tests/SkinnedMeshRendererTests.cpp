@@ -141,3 +141,36 @@ TEST_F(SkinnedMeshTest, RecordRoundTripsAndKeepsTheFormerFieldNames)
     EXPECT_STREQ(animation->at(0), "m_Animation");
 }
 } // namespace
+
+namespace
+{
+TEST_F(SkinnedMeshTest, BlendShapeOnlyRendererDrawsWithItsScaledRoot)
+{
+    SkinnedMeshRenderer& renderer = NewRenderer(NewSkinnedMesh(0, 0, 1), 0);
+    auto& root = *static_cast<Transform*>(renderer.GetGameObject()->QueryTransform());
+    root.SetLocalScale(Vector3f(2, 2, 2));
+    renderer.UpdateTransformInfo();
+    EXPECT_EQ(renderer.GetTransformInfo().worldMatrix.Get(0, 0), 2.0f);
+    EXPECT_EQ(renderer.GetTransformInfo().transformType, kTransformTypeUniformScale);
+    // The mesh's own box (0..1 in x and y) scaled by the root.
+    EXPECT_EQ(renderer.GetTransformInfo().worldAABB.GetMax(), Vector3f(2, 2, 0));
+    renderer.SetQuality(2);
+    renderer.UpdateTransformInfo();
+    EXPECT_EQ(renderer.GetTransformInfo().transformType, kTransformTypeNonUniformScale);
+}
+
+TEST_F(SkinnedMeshTest, CachedBoundsFollowTheRootNotTheBones)
+{
+    SkinnedMeshRenderer& renderer = NewRenderer(NewSkinnedMesh(2, 1), 2);
+    renderer.UpdateTransformInfo(); // the bounds from the bones, once
+    EXPECT_FALSE(renderer.IsAABBDirty());
+    const AABB before = renderer.GetTransformInfo().worldAABB;
+    EXPECT_EQ(before.GetMin().x, 4.0f); // bone 1 sits at (4, 0, 0)
+    renderer.GetBones()[1]->SetLocalPosition(Vector3f(9, 0, 0));
+    renderer.UpdateTransformInfo();
+    EXPECT_EQ(renderer.GetTransformInfo().worldAABB.GetMin(), before.GetMin());
+    static_cast<Transform*>(renderer.GetGameObject()->QueryTransform())->SetLocalPosition(Vector3f(0, 3, 0));
+    renderer.UpdateTransformInfo();
+    EXPECT_EQ(renderer.GetTransformInfo().worldAABB.GetMin(), before.GetMin() + Vector3f(0, 3, 0));
+}
+} // namespace

@@ -51,6 +51,15 @@ public:
     {
         handed.push_back({&cloth, positions != nullptr, first});
     }
+    bool GetClothBounds(Kyvex::Component&, float minimum[3], float maximum[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            minimum[i] = -1.0f;
+            maximum[i] = 1.0f;
+        }
+        return true;
+    }
     struct Handed
     {
         Kyvex::Component* cloth;

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
 #include "Runtime/Meshes/Renderers/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Player/Transform/Transform.h"
 
 namespace
 {
@@ -79,6 +80,14 @@ TEST_F(SkinnedMeshTest, RenderPassSkinsRenderersWithoutClothAndClothPassThoseWit
     Vector3f p;
     std::memcpy(&p, cloth[1]->GetCPUSkinBuffer().data() + mesh.GetVertexData().GetStream(0).stride, 12);
     EXPECT_EQ(p, Vector3f(5, 0, 0));
+
+    // The simulated vertices go into the vertex buffer; the bounds are the cloth's.
+    static_cast<Transform*>(cloth[0]->GetGameObject()->QueryTransform())->SetLocalPosition(Vector3f(0, 2, 0));
+    FinishClothSkinning(m_Device, skinned);
+    EXPECT_EQ(SkinnedPosition(*cloth[1], 1), Vector3f(5, 0, 0));
+    EXPECT_FALSE(cloth[0]->IsAABBDirty());
+    EXPECT_EQ(cloth[0]->GetLocalAABB().m_Center, Vector3f(0, -2, 0));
+    EXPECT_EQ(cloth[0]->GetLocalAABB().m_Extent, Vector3f(1, 1, 1));
 }
 
 TEST_F(SkinnedMeshTest, RendererThatBecameVisibleAfterTheUpdateIsSkinnedByItsFirstRender)

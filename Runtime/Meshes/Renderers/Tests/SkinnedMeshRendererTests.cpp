@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Meshes/Renderers/Tests/SkinnedMeshTestSupport.h"
@@ -52,6 +53,28 @@ TEST_F(SkinnedMeshTest, AnimatorOnTheSameObjectBindsRootIndexZeroWithoutHashing)
     EXPECT_EQ(m_Animation.bindCalls[0], (std::vector<uint32_t>{3, 5}));
     EXPECT_EQ(renderer.GetRootSkeletonIndex(), 0);
     EXPECT_EQ(renderer.GetSkeletonIndices()[1], 5);
+    // The Animator clearing its bindings clears the renderer's.
+    renderer.GetCachedAnimator()->InvokeEvent(3);
+    EXPECT_TRUE(renderer.GetSkeletonIndices().empty());
+    EXPECT_EQ(renderer.GetCachedAnimator(), nullptr);
+}
+
+TEST_F(SkinnedMeshTest, AnimatorOnAParentBindsThePathHashOfTheRenderer)
+{
+    Mesh& mesh = NewSkinnedMesh(2, 1);
+    mesh.GetBoneNameHashes() = {3, 5};
+    Kyvex::GameObject& top = NewGameObject("Animator");
+    Kyvex::GameObject& child = NewGameObject("SkinnedMeshRenderer");
+    child.SetName("Body");
+    static_cast<Transform*>(child.QueryTransform())->SetParent(static_cast<Transform*>(top.QueryTransform()));
+    auto& renderer = Get<SkinnedMeshRenderer>(child);
+    renderer.SetMesh(&mesh);
+    m_Animation.boneCount = 0xFFFFFFFFu;
+    renderer.BindToAnimator();
+    ASSERT_EQ(m_Animation.bindCalls.size(), 2u);
+    const std::string path = "Body";
+    EXPECT_EQ(m_Animation.bindCalls[0], (std::vector<uint32_t>{CRC32End(CRC32Update(CRC32Begin(), path.data(), path.size()))}));
+    EXPECT_EQ(renderer.GetSkeletonIndices().size(), 2u);
 }
 
 TEST_F(SkinnedMeshTest, BoneHashesThatDoNotMatchTheBindPosesAreRefused)

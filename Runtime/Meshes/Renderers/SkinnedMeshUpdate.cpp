@@ -152,8 +152,9 @@ SkinMeshInfo* PrepareSkin(GfxDevice& device, SkinnedMeshRenderer& renderer, int 
             return nullptr;
         }
     }
-    else if (renderer.GetCloth() != nullptr && root != nullptr)
+    else if (renderer.GetCloth() != nullptr && root != nullptr && info->skinMatrices != nullptr)
     {
+        // Only a copy without blend shapes has room for (and uses) this matrix.
         const Matrix3x3f rotationScale = root->GetWorldRotationAndScale();
         Matrix4x4f& m = info->skinMatrices[0];
         m.SetIdentity();

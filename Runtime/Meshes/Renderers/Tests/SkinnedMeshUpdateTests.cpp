@@ -116,3 +116,19 @@ TEST_F(SkinnedMeshTest, VertexBufferIsResizedOnlyWhenItsSizeChanges)
     EXPECT_EQ(m_Device.vertexUploads, updates);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SkinnedMeshTest, ClothWithBlendShapesAndNoBonesStartsFromTheBlendedVertices)
+{
+    SkinnedMeshRenderer& renderer = NewRenderer(NewSkinnedMesh(0, 0, 2), 0);
+    renderer.SetBlendShapeWeight(1, 50.0f); // vertex 0 moves by (2, 0, 0) x 0.5
+    renderer.SetCloth(static_cast<Kyvex::Component*>(renderer.GetGameObject()->QueryTransform()));
+    SkinForCloth(m_Device, renderer);
+    ASSERT_EQ(m_Physics.handed.size(), 1u);
+    EXPECT_TRUE(m_Physics.handed[0].first);
+    Vector3f p;
+    std::memcpy(&p, renderer.GetCPUSkinBuffer().data(), 12);
+    EXPECT_EQ(p, Vector3f(1, 0, 0));
+}
+} // namespace

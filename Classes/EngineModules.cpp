@@ -22,6 +22,7 @@
 #include "Runtime/Lighting/LightingModule.h"
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
@@ -125,9 +126,14 @@ void InstallEngineModules()
     RegisterTextureModule();
     RegisterSpriteModule();
     RegisterProceduralModule();
-    // A quality level's anisotropy and texture limit go to the textures.
+    // A quality level's anisotropy and texture limit go to the textures, its
+    // LOD bias and maximum LOD level to the engine's LOD group manager.
     QualityServices quality;
     Texture::FillQualityServices(quality);
+    quality.setLODBiasAndMaximumLevel = [](float bias, int maximumLevel) {
+        GetLODGroupManager().SetLODBias(bias);
+        GetLODGroupManager().SetMaximumLODLevel(maximumLevel);
+    };
     SetQualityServices(quality);
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
@@ -177,6 +178,7 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
 
 void Camera::CleanupBeforeDestroy()
 {
+    GetLODGroupManager().RemoveCamera(this);
     m_RenderEvents.RemoveAll();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();

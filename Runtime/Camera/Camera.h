@@ -33,6 +33,7 @@
 #include "Runtime/Objects/PPtr.h"
 
 struct CullResults;
+struct CullingParameters;
 struct SceneCullingParameters;
 class RenderTexture;
 class Shader;
@@ -255,6 +256,8 @@ public:
     void CustomCull(const CameraCullingInputs& inputs, CullResults& results);
     // Planes, layer far distances and the camera values culling reads.
     void CalculateCullingParameters(SceneCullingParameters& parameters);
+    // Asks the engine's LOD group manager for this camera's selection.
+    void ComputeLODs(CullingParameters& parameters);
     bool IsCulling() const { return m_IsCulling; }
 
     // End of a camera render: first the command buffers of the light of each

@@ -8,7 +8,9 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 
@@ -79,6 +81,17 @@ void Camera::CalculateCullingParameters(SceneCullingParameters& parameters)
     parameters.layerCull = kLayerCullPlanar;
 }
 
+void Camera::ComputeLODs(CullingParameters& parameters)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    LODGroupManager& manager = GetLODGroupManager();
+    const LODDataView view = manager.ComputeCameraLODs(parameters, this, time != nullptr ? time->GetDeltaTime() : 0.0f);
+    manager.ExpireCameraData();
+    parameters.lodMasks = view.masks;
+    parameters.lodFades = view.fades;
+    parameters.lodCount = view.count;
+}
+
 void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
 {
     if (m_IsCulling)
@@ -105,6 +118,7 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
     SceneCullingParameters& parameters = results.sceneCullParameters;
     PrepareOcclusionVisibility(results);
     CalculateCullingParameters(parameters);
+    ComputeLODs(parameters);
     const int path = m_RenderingPath < 0 ? 1 : m_RenderingPath; // the player's default path is forward
     parameters.extra64 = inputs.extra64;
     parameters.extra32 = inputs.extra32;

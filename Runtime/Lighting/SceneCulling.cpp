@@ -106,8 +106,9 @@ bool IsNodeVisible(const CullingParameters& parameters, const SceneNode& node, c
 {
     if (node.layer >= static_cast<uint32_t>(kCullingLayerCount) || (parameters.cullingMask & (1u << node.layer)) == 0)
         return false;
-    if (node.lodMask != 0)
-        return false; // no LOD group manager selects levels yet
+    if (node.lodMask != 0 && (node.lodIndexManager != 0 || node.lodGroupIndex >= parameters.lodCount ||
+                              (parameters.lodMasks[node.lodGroupIndex] & node.lodMask) == 0))
+        return false;
     if (!IntersectAABBPackedPlanes(bounds, parameters.packedPlanes, parameters.packedPlaneCount))
         return false;
     return InsideLayerDistance(parameters, node.layer, bounds);

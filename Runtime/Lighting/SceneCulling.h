@@ -5,7 +5,7 @@
 // them, writing the indices of the visible nodes into the group's index
 // list. A node is visible when its layer is in the culling mask, its bounds
 // lie inside the planes and inside its layer's far distance, and its LOD
-// mask is 0 (LOD selection comes with the LOD group managers).
+// mask is 0 or shares a bit with the camera's LOD selection for its group.
 //
 // Threading: parameters are filled on the main thread; the jobs read them
 // and the node arrays, which must not change until the fence completes, and
@@ -64,6 +64,11 @@ struct CullingParameters
     int32_t packedPlaneCount = 0; // plane count rounded up to 4
     Matrix4x4f worldToClip;
     Vector3f position;
+    // The camera's LOD selection of the engine's LOD group manager, one mask
+    // (bit i: LOD i shows) and fade per group record; null: none selected.
+    const uint16_t* lodMasks = nullptr;
+    const float* lodFades = nullptr;
+    uint64_t lodCount = 0;
 };
 
 // One node group: parallel bounds and node arrays.

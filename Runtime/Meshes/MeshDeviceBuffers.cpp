@@ -4,6 +4,7 @@
 // of the skin data.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -322,9 +323,21 @@ VertexBuffer* Mesh::GetSkinBuffer(GfxDevice& device, int bonesPerVertex)
     if (m_SkinBuffers[slot] == nullptr)
     {
         const size_t bytesPerVertex = bonesPerVertex == 4 ? 32 : bonesPerVertex == 2 ? 16 : 4;
+        // The device reads each record as its bone indices, then its
+        // weights; the CPU records hold the weights first.
+        const int count = bonesPerVertex == 4 ? 4 : bonesPerVertex == 2 ? 2 : 0;
+        std::vector<UInt8> records(size_t(GetVertexCount()) * bytesPerVertex);
+        const UInt8* source = static_cast<const UInt8*>(influences);
+        for (size_t v = 0; count > 0 && v < GetVertexCount(); ++v)
+        {
+            UInt8* record = records.data() + v * bytesPerVertex;
+            std::memcpy(record, source + v * bytesPerVertex + 4 * count, 4 * size_t(count));
+            std::memcpy(record + 4 * count, source + v * bytesPerVertex, 4 * size_t(count));
+        }
+        if (count == 0)
+            std::memcpy(records.data(), source, records.size());
         m_SkinBuffers[slot] = device.CreateVertexBuffer();
-        device.UpdateVertexBuffer(m_SkinBuffers[slot], 0, 0, size_t(GetVertexCount()) * bytesPerVertex, influences,
-                                  kDeviceCopiesData);
+        device.UpdateVertexBuffer(m_SkinBuffers[slot], 0, 0, records.size(), records.data(), kDeviceCopiesData);
     }
     return m_SkinBuffers[slot];
 }

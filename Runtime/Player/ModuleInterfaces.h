@@ -81,6 +81,13 @@ public:
     virtual void ReleaseConvexMesh(void* mesh) {}
     // The managed Collision of a native collision (a managed object; null when none).
     virtual void* ConvertCollisionToManaged(void* nativeCollision) { return nullptr; }
+    // Cloth driven by a skinned mesh: the skinned vertices (normals and
+    // tangents null when absent; all with `stride` bytes between vertices),
+    // read during the call; `first` when the cloth starts from them.
+    virtual void SetClothSkinnedVertices(Kyvex::Component& cloth, const void* positions, const void* normals,
+                                         const void* tangents, int stride, bool first) {}
+    // The cloth's current world bounds (min and max corners); false when unknown.
+    virtual bool GetClothBounds(Kyvex::Component& cloth, float minimum[3], float maximum[3]) { return false; }
 };
 
 // The 3D physics queries the player core itself uses.
@@ -126,11 +133,26 @@ public:
     virtual int BindValueType(Object& target) const = 0;
 };
 
+struct JobFence;
+
 class IAnimation
 {
 public:
     virtual ~IAnimation() = default;
     virtual void RegisterCustomBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
+    // Skeleton binding of an Animator (class 95): the skeleton index of each
+    // bone name hash into `indices`; false (the animation module logs why)
+    // when a hash is not in the skeleton.
+    virtual bool BindSkeletonIndices(Kyvex::Component& animator, const uint32_t* hashes, size_t count,
+                                     uint16_t* indices)
+    {
+        return false;
+    }
+    // The fence of the Animator's running pose evaluation: whoever reads the
+    // pose waits for it; whoever schedules a reader stores the reader's
+    // fence here so the next evaluation waits for the reader in turn. Null
+    // when the module keeps no fence for that object.
+    virtual JobFence* GetEvaluationFence(Kyvex::Component& animator) { return nullptr; }
 };
 
 // Interfaces whose operations only their modules and each other call.

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -40,7 +41,10 @@ void BuildVisibleNodes(void* data)
                 results.willRenderObjectRenderers.push_back(node.renderer);
             VisibleNode& visible = results.visibleNodes[first + static_cast<size_t>(i)];
             visible.renderer = node.renderer;
-            visible.lodFade = 0.0f; // LOD groups select nothing yet
+            visible.lodFade = node.lodMask != 0 && parameters.lodMasks != nullptr
+                                  ? LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask,
+                                                                      parameters.lodMasks, parameters.lodFades)
+                                  : 0.0f;
         }
     }
 }

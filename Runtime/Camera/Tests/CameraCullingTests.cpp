@@ -4,6 +4,8 @@
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -179,4 +181,45 @@ TEST_F(CameraCulling, ACameraDisabledInOnWillRenderObjectIsNotDrawnAndItsResults
     GetRenderManager().RenderCameras();
     EXPECT_TRUE(Drawn().empty());
     EXPECT_FALSE(camera->GetEnabled());
+}
+
+namespace
+{
+double gLODClock = 0.0;
+}
+
+// Three LODs of heights 0.6, 0.3 and 0.1 of an object of size 1 seen by a
+// 60-degree camera switch at 1.443, 2.887 and 8.660 units.
+TEST_F(CameraCulling, LODGroupShowsTheLevelOfTheCameraDistance)
+{
+    CameraLODData::SetClock([] { return gLODClock; });
+    camera->SetFov(60.0f);
+    camera->SetNearClipPlane(0.1f);
+    std::vector<LOD> lods;
+    const float heights[3] = {0.6f, 0.3f, 0.1f};
+    for (int i = 0; i < 3; ++i)
+    {
+        MeshRenderer& renderer = NewRenderer(("LOD" + std::to_string(i)).c_str(), Vector3f(0.0f, 0.0f, 0.0f));
+        LODRenderer entry;
+        entry.renderer.SetInstanceID(renderer.GetInstanceID());
+        lods.push_back(LOD{heights[i], 0.0f, {entry}});
+    }
+    Kyvex::GameObject& groupObject = NewGameObject("Group", "LODGroup", nullptr);
+    LODGroup& group = Get<LODGroup>(groupObject);
+    group.SetLODs(lods);
+    group.AwakeAfterLoad(0);
+    const struct
+    {
+        float distance;
+        std::vector<std::string> visible;
+    } cases[] = {{1.4f, {"LOD0"}}, {2.8f, {"LOD1"}}, {8.6f, {"LOD2"}}, {9.0f, {}}};
+    for (const auto& c : cases)
+    {
+        gLODClock += 0.1;
+        Get<Transform>(*camera->GetGameObject()).SetPosition(Vector3f(0.0f, 0.0f, -c.distance));
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_EQ(VisibleNames(results), c.visible) << c.distance;
+    }
+    CameraLODData::SetClock(nullptr);
 }

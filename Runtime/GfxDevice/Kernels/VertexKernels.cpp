@@ -100,10 +100,23 @@ TransformSpriteVerticesFunc TransformSpriteVerticesNEON(SpriteVertexMember membe
   return MatrixKernelsUseHardwareFMA() ? hardware::kSprite[member] : software::kSprite[member];
 }
 
+namespace
+{
+int SkinRow(int bonesPerVertex) { return bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1; }
+} // namespace
+
 SkinVerticesFunc SkinVerticesNEON(int bonesPerVertex, SkinChannels channels)
 {
-  const int row = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
+  const int row = SkinRow(bonesPerVertex);
   if (row < 0)
     return nullptr;
   return MatrixKernelsUseHardwareFMA() ? hardware::kSkin[row][channels] : software::kSkin[row][channels];
+}
+
+SkinVerticesStridedFunc SkinVerticesStrided(int bonesPerVertex, SkinChannels channels)
+{
+  const int row = SkinRow(bonesPerVertex);
+  if (row < 0)
+    return nullptr;
+  return MatrixKernelsUseHardwareFMA() ? hardware::kSkinStrided[row][channels] : software::kSkinStrided[row][channels];
 }

@@ -87,3 +87,25 @@ enum SkinChannels : int
 };
 // bonesPerVertex 1, 2 or 4; null for any other count.
 SkinVerticesFunc SkinVerticesNEON(int bonesPerVertex, SkinChannels channels);
+
+// --- Skinning of interleaved vertices ---------------------------------------
+// The same arithmetic over a mesh's own vertex stream: the source and the
+// destination step by their strides, the position lies at offset 0, the
+// normal and the tangent at their offsets. Per vertex the destination first
+// receives the source vertex (min of the two strides), then the skinned xyz
+// of each channel; the tangent's w and every byte outside the skinned
+// channels keep the source's value. Accesses never reach past a vertex (12
+// bytes per channel), so exact-size buffers are safe. A count of 0 does
+// nothing. Source and destination may be the same buffer.
+struct SkinStridedLayout
+{
+  uint32_t vertexCount = 0;
+  uint32_t sourceStride = 0;      // bytes
+  uint32_t destinationStride = 0; // bytes
+  uint32_t normalOffset = 0;      // bytes into a vertex; read with normals
+  uint32_t tangentOffset = 0;     // bytes into a vertex; read with tangents
+};
+using SkinVerticesStridedFunc = void (*)(const float* bones, const uint8_t* source, const void* influences,
+                                         uint8_t* destination, const SkinStridedLayout& layout);
+// bonesPerVertex 1, 2 or 4; null for any other count.
+SkinVerticesStridedFunc SkinVerticesStrided(int bonesPerVertex, SkinChannels channels);

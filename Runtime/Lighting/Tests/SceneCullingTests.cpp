@@ -104,7 +104,17 @@ TEST(SceneCulling, LayerDistancesAndLODMasks)
         EXPECT_EQ(IsNodeVisible(parameters, node, at40), c.visible) << c.mode << " " << c.distance;
     }
     parameters.layerCull = kLayerCullNone;
-    node.lodMask = 1;
+    // LOD masks: shown when they share a bit with the selection of their group.
+    node.lodMask = 0b101;
+    node.lodGroupIndex = 1;
+    EXPECT_FALSE(IsNodeVisible(parameters, node, at40)); // no selection
+    const uint16_t selection[2] = {0, 0b10};
+    parameters.lodMasks = selection;
+    parameters.lodCount = 2;
+    EXPECT_FALSE(IsNodeVisible(parameters, node, at40));
+    node.lodMask = 0b10;
+    EXPECT_TRUE(IsNodeVisible(parameters, node, at40));
+    node.lodGroupIndex = 0; // the empty record of disabled groups
     EXPECT_FALSE(IsNodeVisible(parameters, node, at40));
 }
 

@@ -6,6 +6,9 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
+#include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
@@ -100,7 +103,9 @@ void RegisterRendererClasses()
                            nullptr);
     RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, MeshFilter::InitializeClass, nullptr,
                            nullptr);
-    RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, LODGroup::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(SkinnedMeshRenderer::kClassID, SkinnedMeshRenderer::RegisterClass,
+                           SkinnedMeshRenderer::InitializeClass, nullptr, nullptr);
 }
 
 void RegisterMeshRendererModule()
@@ -112,4 +117,5 @@ void RegisterMeshRendererModule()
         RegisterRendererClasses();
     });
     InstallMeshRendererBatchingServices();
+    GetPlayerLoopServices().updateSkinnedMeshes = UpdateAllSkinnedMeshesForRendering;
 }

@@ -1,6 +1,9 @@
 #include "Runtime/Meshes/Renderers/Renderer.h"
 
+#include <algorithm>
+
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -122,6 +125,9 @@ void Renderer::CheckConsistency()
 
 void Renderer::CleanupBeforeDestroy()
 {
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(*this);
+    m_LODGroup = nullptr;
     SetQueuedForUpdate(false);
     Kyvex::Component::CleanupBeforeDestroy();
 }
@@ -282,6 +288,29 @@ void Renderer::UpdateSceneNode()
     node.lodIndexManager = 0;
     node.lodGroupIndex = 0;
     node.lodMask = 0;
+    if (m_LODGroup != nullptr)
+    {
+        int index = 0;
+        uint32_t mask = 0;
+        m_LODGroup->GetLODGroupIndexAndMask(this, index, mask);
+        node.lodGroupIndex = static_cast<uint16_t>(std::max(index, 0));
+        node.lodMask = mask;
+    }
+}
+
+void Renderer::SetSceneNodeLOD(uint16_t groupIndex, uint32_t mask)
+{
+    if (m_SceneHandle == -1)
+        return;
+    SceneNode& node = GetRendererScene().GetNode(m_SceneHandle);
+    node.lodIndexManager = 0;
+    node.lodGroupIndex = groupIndex;
+    node.lodMask = mask;
+}
+
+uint32_t Renderer::GetSceneNodeLODMask() const
+{
+    return m_SceneHandle == -1 ? 0 : GetRendererScene().GetNode(m_SceneHandle).lodMask;
 }
 
 void Renderer::SetDirty()

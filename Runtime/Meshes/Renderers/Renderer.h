@@ -18,6 +18,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 
+class LODGroup;
 class Transform;
 
 class Renderer : public Kyvex::Component, public BaseRenderer
@@ -95,6 +96,12 @@ public:
     // Copies the block's entries into the renderer's own block (made on first use).
     void SetPropertyBlock(const ShaderPropertyBlock& block) { GetOrCreateCustomProperties().CopyFrom(block); }
     void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
+    // The LOD group that registered this renderer (null: drawn without LOD).
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+    // Writes the LOD fields of the renderer's scene node (when it has one).
+    void SetSceneNodeLOD(uint16_t groupIndex, uint32_t mask);
+    uint32_t GetSceneNodeLODMask() const;
 
 protected:
     void UpdateSceneNode();
@@ -105,6 +112,7 @@ protected:
     std::vector<UInt32> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
     ListNode<Renderer> m_DirtyListNode;
+    LODGroup* m_LODGroup = nullptr;
     bool m_Enabled = true;
     bool m_Visible = true;
     int32_t m_SortingLayerID = 0;

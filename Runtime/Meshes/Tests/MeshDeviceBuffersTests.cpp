@@ -165,6 +165,15 @@ TEST_F(MeshDeviceBuffersTest, SkinData)
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->size, 2u * 16);
     EXPECT_EQ(mesh->GetSkinBuffer(device, 2), two);
+    // The device reads a record's bone indices first, then its weights.
+    struct Record
+    {
+        SInt32 index[2];
+        float weight[2];
+    } first;
+    std::memcpy(&first, static_cast<TestVertexBuffer*>(two)->contents.data(), sizeof(first));
+    EXPECT_EQ(first.index[1], 1);
+    EXPECT_FLOAT_EQ(first.weight[0], 0.75f);
 }
 
 TEST_F(MeshDeviceBuffersTest, AFifthStreamDropsTheAdditionalStreamsWithOneError)

@@ -16,7 +16,7 @@ void CameraLODData::SetClock(Clock clock)
 }
 
 CameraLODData::CameraLODData(Camera* camera, size_t groupSlotCount, MemLabelIdentifier label)
-    : m_Camera(camera), m_Masks(groupSlotCount, uint8_t(0), label), m_Fades(groupSlotCount, 0.0f, label)
+    : m_Camera(camera), m_Masks(groupSlotCount, uint16_t(0), label), m_Fades(groupSlotCount, 0.0f, label)
 {
 }
 

@@ -23,7 +23,7 @@ class Camera;
 // the next AddGroup, RemoveGroup, Reserve or ClearGroups of its record.
 struct LODDataView
 {
-    uint8_t* masks = nullptr;
+    uint16_t* masks = nullptr; // bit i: LOD i shown (bit 8: beyond the eighth LOD)
     float* fades = nullptr;
     uint64_t count = 0;
 };
@@ -36,7 +36,7 @@ public:
 
     Camera* GetCamera() const { return m_Camera; }
     double GetLastUpdateTime() const { return m_LastUpdateTime; }  // seconds
-    const dynamic_array<uint8_t, 1>& GetMasks() const { return m_Masks; }
+    const dynamic_array<uint16_t, 2>& GetMasks() const { return m_Masks; }
     const dynamic_array<float, 4>& GetFades() const { return m_Fades; }
 
     // More than `threshold` seconds since the last due update (equal is not).
@@ -60,6 +60,6 @@ public:
 private:
     Camera* m_Camera;
     double m_LastUpdateTime = 0.0;       // seconds on the clock
-    dynamic_array<uint8_t, 1> m_Masks;   // one selection mask per group slot
+    dynamic_array<uint16_t, 2> m_Masks;  // one selection mask per group slot
     dynamic_array<float, 4> m_Fades;     // one fade value per group slot
 };

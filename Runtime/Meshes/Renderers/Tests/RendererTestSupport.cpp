@@ -1,4 +1,5 @@
 #include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Meshes/Renderers/Tests/SkinnedMeshTestSupport.h"
 
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Objects/ClassRegistration.h"
@@ -28,6 +29,7 @@ public:
         VisibilityProbe::RegisterClass();
         HookedMeshRenderer::RegisterClass();
         BoundsRenderer::RegisterClass();
+        FakeAnimator::RegisterClass();
         RegisterObjectModelClasses();
         RegisterTransformClasses();
         InitializeClassRegistry();

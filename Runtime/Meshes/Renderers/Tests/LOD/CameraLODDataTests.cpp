@@ -70,7 +70,7 @@ TEST_F(CameraLODDataTest, GroupChangesKeepBothArraysParallel)
     ASSERT_TRUE(data.BeginUpdate(view));
     for (size_t i = 1; i < view.count; ++i)
     {
-        view.masks[i] = uint8_t(1 << i);
+        view.masks[i] = uint16_t(1 << i);
         view.fades[i] = float(i) / 10.0f;
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <sched.h>
 
 #include "Runtime/Foundation/Jobs/JobGroupDeque.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -238,6 +239,31 @@ void SetScheduleType(JobGroup* group, int32_t type)
 {
   __atomic_store_n(&group->scheduleType, type, __ATOMIC_RELAXED);
 }
+
+// A waiter with nothing to run spins a few microseconds, then gives its
+// processor to another runnable thread at each further look: on a busy
+// machine the threads it waits for may be the ones without a processor.
+class WaitBackoff
+{
+public:
+  void Pause()
+  {
+    if (m_Spins < kSpinsBeforeYielding)
+    {
+      ++m_Spins;
+      CpuYield();
+    }
+    else
+    {
+      sched_yield();
+    }
+  }
+  void Reset() { m_Spins = 0; }
+
+private:
+  static constexpr int kSpinsBeforeYielding = 256;
+  int m_Spins = 0;
+};
 } // namespace
 
 JobScheduler::JobScheduler(int32_t workerCount, int32_t processorBase, const char* workerName)
@@ -828,10 +854,13 @@ void JobScheduler::WaitForDependency(JobGroup* dependency, uint32_t fenceVersion
   {
     // Only the main thread runs it; when the main thread is the one waiting
     // here it must run its queue, or it would wait for itself.
+    WaitBackoff backoff;
     while (IsPending(dependency, fenceVersion))
     {
-      if (!(Thread::CurrentThreadIsMainThread() && RunMainThreadGroup()))
-        CpuYield();
+      if (Thread::CurrentThreadIsMainThread() && RunMainThreadGroup())
+        backoff.Reset();
+      else
+        backoff.Pause();
     }
     return;
   }
@@ -841,6 +870,7 @@ void JobScheduler::WaitForDependency(JobGroup* dependency, uint32_t fenceVersion
 void JobScheduler::HelpUntilComplete(JobGroup* group, uint32_t fenceVersion, bool helpWithMainThreadQueue)
 {
   bool onMainThread = Thread::CurrentThreadIsMainThread();
+  WaitBackoff backoff;
   for (;;)
   {
     JobGroupState state = LoadState(group);
@@ -857,9 +887,11 @@ void JobScheduler::HelpUntilComplete(JobGroup* group, uint32_t fenceVersion, boo
       RunMainThreadGroup();
     JobInfo* job = TakeJobOfGroup(group, fenceVersion);
     if (job == nullptr)
-      CpuYield();
+      backoff.Pause();
     else if (RunJob(job, 1))
       return;
+    else
+      backoff.Reset();
   }
 }
 
@@ -937,19 +969,24 @@ void JobScheduler::WaitForGroup(JobGroup* group, uint32_t fenceVersion, bool hel
 void JobScheduler::WaitForMainThreadGroup(JobGroup* group, uint32_t fenceVersion)
 {
   bool onMainThread = Thread::CurrentThreadIsMainThread();
+  WaitBackoff backoff;
   while (IsPending(group, fenceVersion))
   {
     if (onMainThread)
     {
-      if (!RunMainThreadGroup())
-        CpuYield();
+      if (RunMainThreadGroup())
+        backoff.Reset();
+      else
+        backoff.Pause();
       continue;
     }
     JobInfo* job = TakeJobOfGroup(group, fenceVersion);
     if (job == nullptr)
-      CpuYield();
+      backoff.Pause();
     else if (RunJob(job, 1))
       return;
+    else
+      backoff.Reset();
   }
 }
 

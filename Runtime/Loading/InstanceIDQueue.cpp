@@ -30,7 +30,7 @@ void InstanceIDQueue::Block::Destroy(Block* block)
 }
 
 InstanceIDQueue::InstanceIDQueue(uint32_t maxPendingBytes)
-    : m_MaxPendingBytes(maxPendingBytes), m_Limited(maxPendingBytes != kUnlimitedBytes)
+    : m_MaxPendingBytes(maxPendingBytes)
 {
     AppendBlock();
 }
@@ -74,15 +74,24 @@ void InstanceIDQueue::AppendBlock()
     m_WriteBlock = block;
     m_WriteBase = BaseOf(block->IDs(), m_WriteBlockStart);
     m_WriteBlockEnd = m_WriteBlockStart + bytes;
+    UpdateWriteLimit();
 }
 
-bool InstanceIDQueue::MakeRoomUnderMaximum()
+void InstanceIDQueue::UpdateWriteLimit()
 {
-    if (GetPendingBytes() + sizeof(SInt32) > m_MaxPendingBytes)
+    m_WriteLimit = m_WriteBlockEnd;
+    if (m_MaxPendingBytes != kUnlimitedBytes)
+        m_WriteLimit = std::min(m_WriteLimit, m_BytesRead.load(std::memory_order_acquire) + m_MaxPendingBytes);
+}
+
+bool InstanceIDQueue::MakeRoom()
+{
+    if (uint64_t(GetPendingBytes()) + sizeof(SInt32) > m_MaxPendingBytes)
         return false;
-    // A block filled while the queue was at its maximum gets its successor now.
     if (m_BytesWritten.load(std::memory_order_relaxed) == m_WriteBlockEnd)
         AppendBlock();
+    else
+        UpdateWriteLimit();
     return true;
 }
 
@@ -124,7 +133,7 @@ void InstanceIDQueue::FreeAllBlocks()
     }
     m_ReadBlock = m_WriteBlock = nullptr;
     m_WriteBase = m_ReadBase = 0;
-    m_WriteBlockStart = m_WriteBlockEnd = 0;
+    m_WriteBlockStart = m_WriteBlockEnd = m_WriteLimit = 0;
     m_ReadBlockStart = m_ReadLimit = 0;
 }
 

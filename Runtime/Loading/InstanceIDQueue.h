@@ -3,9 +3,9 @@
 // thread appends the instance IDs of the objects it has read; the main thread
 // pops them one at a time and integrates each.
 //
-// A chain of blocks: the writer fills its block and, when the block is full,
-// appends a new one as large as the queue's whole capacity (4096, 4096,
-// 8192, 16384 ... bytes); the reader walks the chain behind it and frees
+// A chain of blocks: the writer fills its block and, when the next ID finds
+// the block full, appends a new one as large as the queue's whole capacity
+// (4096, 4096, 8192, 16384 ... bytes); the reader walks the chain behind it and frees
 // each block it has read through. Blocks are never reused, so nothing is
 // copied as the queue grows.
 //
@@ -35,13 +35,11 @@ public:
     // Writer. False when the queue is at its maximum.
     bool Push(SInt32 instanceID)
     {
-        if (m_Limited && !MakeRoomUnderMaximum())
-            return false;
         const uint64_t written = m_BytesWritten.load(std::memory_order_relaxed);
+        if (written == m_WriteLimit && !MakeRoom())
+            return false;
         *reinterpret_cast<SInt32*>(m_WriteBase + written) = instanceID;
         m_BytesWritten.store(written + sizeof(SInt32), std::memory_order_release);
-        if (written + sizeof(SInt32) == m_WriteBlockEnd && GetPendingBytes() < m_MaxPendingBytes)
-            AppendBlock();
         return true;
     }
     // Reader. False when nothing is readable.
@@ -78,14 +76,17 @@ private:
 
     void AppendBlock();
     void FreeAllBlocks();
-    // Writer, with a maximum: false at it; else makes sure the write block has room.
-    bool MakeRoomUnderMaximum();
+    // Writer, at its write limit: false at the maximum; else makes sure the
+    // write block has room (appending a block when it is full).
+    bool MakeRoom();
+    // Writer: the end of the write block, or sooner where the maximum would
+    // be reached as far as the writer last saw the reader.
+    void UpdateWriteLimit();
     // Reader: moves past a block read through and takes the bytes written
     // since; false when nothing more is readable.
     bool RefillReadLimit();
 
     const uint32_t m_MaxPendingBytes;
-    const bool m_Limited; // m_MaxPendingBytes is not kUnlimitedBytes
     // Counters are 64-bit so that the stores of IDs (32-bit) are known not
     // to alias them. Byte counters run over the whole queue; a block's bytes
     // are the range from its start counter. The writer fills each block
@@ -100,6 +101,7 @@ private:
     uintptr_t m_WriteBase = 0;
     uint64_t m_WriteBlockStart = 0;
     uint64_t m_WriteBlockEnd = 0;
+    uint64_t m_WriteLimit = 0; // pushes take the slow path here: block end or maximum
     // Reader-owned, on a cache line of their own.
     alignas(64) std::atomic<uint64_t> m_BytesRead{0};
     std::atomic<uint32_t> m_CapacityFreed{0};

@@ -1,6 +1,7 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 
 InstanceIDMap* gInstanceIDMap = nullptr;
+std::atomic<uint32_t> gInstanceIDMapRemovals{0};
 
 void InitializeInstanceIDMap()
 {
@@ -11,10 +12,12 @@ void InitializeInstanceIDMap()
     gInstanceIDMap = KYVEX_NEW(InstanceIDMap, kMemBaseObject)(kInstanceIDMapInitialBuckets / 2 - 1);
     gInstanceIDMap->set_empty_key(kInstanceIDMapEmptyKey);
     gInstanceIDMap->set_deleted_key(kInstanceIDMapDeletedKey);
+    CountInstanceIDMapRemoval();
 }
 
 void CleanupInstanceIDMap()
 {
     KYVEX_DELETE(gInstanceIDMap, kMemBaseObject);
     gInstanceIDMap = nullptr;
+    CountInstanceIDMapRemoval();
 }

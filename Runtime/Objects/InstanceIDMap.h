@@ -8,6 +8,7 @@
 // (Object::LockInstanceIDMap); plain lookups from the main thread read
 // without it. The map owns no objects.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,3 +54,17 @@ inline InstanceIDMap* GetInstanceIDMap()
 }
 void InitializeInstanceIDMap();
 void CleanupInstanceIDMap();
+
+// Grows whenever an entry leaves the map or loses its object (and when the
+// map is made or cleaned up): a pointer found for an ID stays the ID's
+// object while this count is unchanged, so a hot caller may keep it.
+// Written under the map lock.
+extern std::atomic<uint32_t> gInstanceIDMapRemovals;
+inline uint32_t GetInstanceIDMapRemovals()
+{
+    return gInstanceIDMapRemovals.load(std::memory_order_acquire);
+}
+inline void CountInstanceIDMapRemoval()
+{
+    gInstanceIDMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+}

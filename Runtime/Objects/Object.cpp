@@ -67,7 +67,10 @@ void EraseFromMapNoLock(int instanceID)
 {
     InstanceIDMap* map = GetInstanceIDMap();
     if (map && IsInstanceIDMapKey(instanceID))
+    {
         map->erase(instanceID);
+        CountInstanceIDMapRemoval();
+    }
 }
 
 template<class Visit>
@@ -370,7 +373,10 @@ void ClearIDsInMemoryNoLock(const int* ids, int count)
             continue;
         auto found = map->find(ids[i]);
         if (found != map->end())
+        {
             found->second = nullptr;
+            CountInstanceIDMapRemoval();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -323,7 +324,19 @@ const VertexChannelBindings* Kyvex::Material::SetPassWithShader(Quillform::Pass&
 
 const VertexChannelBindings* Kyvex::Material::SetPass(int passIndex, GlobalShaderState& state, int subShaderIndex)
 {
-  Shader* shader = GetShader();
+  // GetShader, with the lookup of the shader's ID kept between passes: this
+  // runs for every pass of every draw.
+  const uint32_t removals = GetInstanceIDMapRemovals();
+  Shader* shader = m_PassShader;
+  if (shader == nullptr || m_PassShaderID != m_Shader.GetInstanceID() || m_PassShaderRemovals != removals)
+  {
+    shader = m_Shader.Resolve();
+    m_PassShader = shader;
+    m_PassShaderID = m_Shader.GetInstanceID();
+    m_PassShaderRemovals = removals;
+  }
+  if (shader == nullptr)
+    shader = Shader::GetDefault();
   const Quillform::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
   if (runtime == nullptr)
     return nullptr;

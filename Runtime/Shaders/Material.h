@@ -180,6 +180,11 @@ private:
   void TransferTagMap(TransferFunction& transfer);
 
   PPtr<Shader> m_Shader;
+  // SetPass's last lookup of m_Shader (render thread only): valid while the
+  // reference and the instance-ID map's removal count are as they were.
+  Shader* m_PassShader = nullptr;
+  int32_t m_PassShaderID = 0;
+  uint32_t m_PassShaderRemovals = 0;
   std::string m_ShaderKeywords;
   uint32_t m_LightmapFlags = kDefaultLightmapFlags;
   int32_t m_CustomRenderQueue = -1; // negative: the shader's queue

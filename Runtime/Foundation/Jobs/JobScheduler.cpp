@@ -1,7 +1,9 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
+#include <sched.h>
 
 #include "Runtime/Foundation/Jobs/JobGroupDeque.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -29,7 +31,7 @@ struct JobScheduler::ThreadSlot
 {
   JobGroupDeque deque;
   uintptr_t owner = 0; // the owning thread's id; 0 while an outside slot is free
-  JobRecordCache groups; // nodes whose data[0] is a free group record
+  JobRecordCache groups; // free group records, linked through their first job
   JobRecordCache jobs;
 };
 
@@ -37,7 +39,7 @@ namespace
 {
 typedef unsigned __int128 StateBits;
 
-AtomicStack* g_GroupPool = nullptr; // nodes whose data[0] is a free group record
+AtomicStack* g_GroupPool = nullptr; // free group records, linked through their first job
 AtomicStack* g_JobPool = nullptr; // free job records
 JobScheduler* g_JobScheduler = nullptr;
 uint64_t g_SchedulerSerial = 0;
@@ -46,8 +48,6 @@ constexpr int32_t kMaxWorkers = 128;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;
-constexpr uint64_t kPollingWorker = 1; // units of JobScheduler::m_IdleWorkers
-constexpr uint64_t kSleepingWorker = uint64_t(1) << 32;
 // A cache holding twice this many records gives all but this many back.
 constexpr uint32_t kCachedRecords = 64;
 
@@ -113,14 +113,26 @@ AtomicNode* AsNode(JobInfo* job)
   return reinterpret_cast<AtomicNode*>(job);
 }
 
+// A free group record is linked through its (unused) first job, so taking
+// and returning it touches the record alone, not its queue node.
+AtomicNode* PoolLinkOfGroup(JobGroup* group)
+{
+  return reinterpret_cast<AtomicNode*>(&group->firstJob);
+}
+
+JobGroup* GroupOfPoolLink(AtomicNode* link)
+{
+  return reinterpret_cast<JobGroup*>(reinterpret_cast<char*>(link) - offsetof(JobGroup, firstJob));
+}
+
 JobGroup* GroupOfNode(AtomicNode* node)
 {
   return static_cast<JobGroup*>(__atomic_load_n(&node->data[0], __ATOMIC_RELAXED));
 }
 
-void* AllocateRecord(size_t size)
+void* AllocateRecord(size_t size, size_t alignment)
 {
-  return AllocateMemory(size, 16, kMemThread, 0, __FILE__, __LINE__);
+  return AllocateMemory(size, alignment, kMemThread, 0, __FILE__, __LINE__);
 }
 
 void SetNextNode(AtomicNode* node, AtomicNode* next)
@@ -195,10 +207,11 @@ void CreateJobPools()
 
 void FreePooledRecords()
 {
-  while (AtomicNode* node = g_GroupPool->Pop())
+  while (AtomicNode* link = g_GroupPool->Pop())
   {
-    FreeMemory(GroupOfNode(node), kMemThread);
-    FreeMemory(node, kMemThread);
+    JobGroup* group = GroupOfPoolLink(link);
+    FreeMemory(group->node, kMemThread);
+    FreeMemory(group, kMemThread);
   }
   while (AtomicNode* job = g_JobPool->Pop())
     FreeMemory(job, kMemThread);
@@ -226,6 +239,31 @@ void SetScheduleType(JobGroup* group, int32_t type)
 {
   __atomic_store_n(&group->scheduleType, type, __ATOMIC_RELAXED);
 }
+
+// A waiter with nothing to run spins a few microseconds, then gives its
+// processor to another runnable thread at each further look: on a busy
+// machine the threads it waits for may be the ones without a processor.
+class WaitBackoff
+{
+public:
+  void Pause()
+  {
+    if (m_Spins < kSpinsBeforeYielding)
+    {
+      ++m_Spins;
+      CpuYield();
+    }
+    else
+    {
+      sched_yield();
+    }
+  }
+  void Reset() { m_Spins = 0; }
+
+private:
+  static constexpr int kSpinsBeforeYielding = 256;
+  int m_Spins = 0;
+};
 } // namespace
 
 JobScheduler::JobScheduler(int32_t workerCount, int32_t processorBase, const char* workerName)
@@ -333,20 +371,16 @@ JobScheduler::ThreadSlot* JobScheduler::ClaimOutsideSlot()
   return nullptr;
 }
 
-AtomicNode* JobScheduler::PopGroupNode()
+JobGroup* JobScheduler::PopGroupRecord()
 {
   ThreadSlot* slot = CurrentSlot();
-  if (slot == nullptr)
-    return g_GroupPool->Pop();
-  AtomicNode* node = TakeCachedRecord(slot->groups, g_GroupPool);
-  // The next node was fetched at the last take; its group is fetched now.
-  if (AtomicNode* next = slot->groups.first)
-  {
-    JobGroup* group = GroupOfNode(next);
-    __builtin_prefetch(group, 1);
-    __builtin_prefetch(reinterpret_cast<char*>(group) + sizeof(JobGroup) - 1, 1);
-  }
-  return node;
+  AtomicNode* link = slot != nullptr ? TakeCachedRecord(slot->groups, g_GroupPool) : g_GroupPool->Pop();
+  if (link == nullptr)
+    return nullptr;
+  // The next record's link was fetched at the take; its other line now.
+  if (slot != nullptr && slot->groups.first != nullptr)
+    __builtin_prefetch(GroupOfPoolLink(slot->groups.first), 1);
+  return GroupOfPoolLink(link);
 }
 
 JobInfo* JobScheduler::PopJobRecord()
@@ -355,15 +389,15 @@ JobInfo* JobScheduler::PopJobRecord()
   AtomicNode* node = slot != nullptr ? TakeCachedRecord(slot->jobs, g_JobPool) : g_JobPool->Pop();
   if (node != nullptr)
     return reinterpret_cast<JobInfo*>(node);
-  return new (AllocateRecord(sizeof(JobInfo))) JobInfo();
+  return new (AllocateRecord(sizeof(JobInfo), alignof(JobInfo))) JobInfo();
 }
 
 void JobScheduler::ReturnGroupRecord(JobGroup* group)
 {
   if (ThreadSlot* slot = CurrentSlot())
-    CacheRecord(slot->groups, group->node, g_GroupPool);
+    CacheRecord(slot->groups, PoolLinkOfGroup(group), g_GroupPool);
   else
-    g_GroupPool->Push(group->node);
+    g_GroupPool->Push(PoolLinkOfGroup(group));
 }
 
 void JobScheduler::ReturnJobRecord(JobInfo* job)
@@ -382,22 +416,14 @@ void JobScheduler::FlushSlotCaches(ThreadSlot& slot)
 
 JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyVersion)
 {
-  JobGroup* group;
-  AtomicNode* node = PopGroupNode();
-  if (node != nullptr)
+  JobGroup* group = PopGroupRecord();
+  if (group == nullptr)
   {
-    group = GroupOfNode(node);
-    __atomic_store_n(&node->data[1], nullptr, __ATOMIC_RELAXED);
-    __atomic_store_n(&node->data[2], nullptr, __ATOMIC_RELAXED);
-  }
-  else
-  {
-    node = new (AllocateRecord(sizeof(AtomicNode))) AtomicNode();
-    group = new (AllocateRecord(sizeof(JobGroup))) JobGroup();
+    AtomicNode* node = new (AllocateRecord(sizeof(AtomicNode), alignof(AtomicNode))) AtomicNode();
+    group = new (AllocateRecord(sizeof(JobGroup), alignof(JobGroup))) JobGroup();
     __atomic_store_n(&node->data[0], static_cast<void*>(group), __ATOMIC_RELAXED);
+    group->node = node;
   }
-  __atomic_store_n(&node->next, nullptr, __ATOMIC_RELAXED);
-  group->node = node;
   group->combine = nullptr;
   group->combineData = nullptr;
   __atomic_store_n(&group->dependency, dependency, __ATOMIC_RELAXED);
@@ -408,7 +434,7 @@ JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint
   JobInfo* last = nullptr;
   for (uint32_t i = 0; i < count; ++i)
   {
-    JobInfo* job = PopJobRecord();
+    JobInfo* job = i == 0 ? &group->firstJob : PopJobRecord();
     job->group = group;
     SetNextJob(job, nullptr);
     if (last != nullptr)
@@ -456,22 +482,40 @@ JobFence JobScheduler::ScheduleGroup(JobGroup* group, int32_t type)
     WakeWorkers(jobCount);
     return JobFence{group, static_cast<uint32_t>(state.version) + 2};
   }
-  JobFence fence = PrepareQueuedGroup(group, type);
+  JobFence fence = MarkQueued(group, type);
   // Read everything needed first: once queued the group may complete.
   AtomicNode* node = group->node;
   if (type == JobScheduleMainThread)
   {
+    ResetQueueNode(group);
     m_MainThreadQueue->Enqueue(node);
     return fence;
   }
   ThreadSlot* slot = CurrentSlot();
   if (slot == nullptr || !slot->deque.Push(group))
+  {
+    ResetQueueNode(group);
     m_WorkerQueue->Enqueue(node);
+  }
   WakeWorkers(jobCount);
   return fence;
 }
 
 JobFence JobScheduler::PrepareQueuedGroup(JobGroup* group, int32_t type)
+{
+  ResetQueueNode(group);
+  return MarkQueued(group, type);
+}
+
+void JobScheduler::ResetQueueNode(JobGroup* group)
+{
+  AtomicNode* node = group->node;
+  __atomic_store_n(&node->next, nullptr, __ATOMIC_RELAXED);
+  __atomic_store_n(&node->data[1], nullptr, __ATOMIC_RELAXED);
+  __atomic_store_n(&node->data[2], nullptr, __ATOMIC_RELAXED);
+}
+
+JobFence JobScheduler::MarkQueued(JobGroup* group, int32_t type)
 {
   SetScheduleType(group, type);
   // Not in any queue yet: only this thread changes the count.
@@ -491,22 +535,26 @@ void JobScheduler::WakeWorkers(uint32_t count)
   // The work is published before this read (the barrier orders a deque
   // push before it); a worker registers as asleep before its last look for
   // work, so one of the two sees the other. Only registered sleepers are
-  // signalled, each claimed first: while workers are busy or polling, a
-  // schedule reads one word and signals nobody.
+  // signalled, each claimed first: while no worker sleeps, a schedule
+  // reads one rarely written word and signals nobody.
   if (m_WorkerCount <= 0)
     return;
   MemoryBarrier();
-  uint64_t idle = __atomic_load_n(&m_IdleWorkers, __ATOMIC_SEQ_CST);
+  uint32_t sleeping = __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
   uint32_t wakeUps;
   do
   {
-    const uint32_t polling = static_cast<uint32_t>(idle);
-    const uint32_t sleeping = static_cast<uint32_t>(idle >> 32);
-    if (count <= polling || sleeping == 0)
+    // A worker moving from polling to sleeping is counted as sleeping
+    // first: read in between it counts twice, and then its own last look
+    // (after this read) finds the work.
+    if (sleeping == 0)
+      return;
+    const uint32_t polling = __atomic_load_n(&m_PollingWorkers, __ATOMIC_SEQ_CST);
+    if (count <= polling)
       return;
     wakeUps = std::min(count - polling, sleeping);
-  } while (!__atomic_compare_exchange_n(&m_IdleWorkers, &idle, idle - wakeUps * kSleepingWorker, false,
-                                        __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
+  } while (!__atomic_compare_exchange_n(&m_SleepingWorkers, &sleeping, sleeping - wakeUps, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_SEQ_CST));
   for (uint32_t i = 0; i < wakeUps; ++i)
     m_WakeUp.Signal();
 }
@@ -530,7 +578,7 @@ bool JobScheduler::PollForWork()
   // pauses, so polling workers barely slow the threads that push work.
   constexpr int kPolls = 32;
   constexpr int kPausesPerPoll = 64;
-  __atomic_add_fetch(&m_IdleWorkers, kPollingWorker, __ATOMIC_SEQ_CST);
+  __atomic_add_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
   bool found = false;
   for (int i = 0; i < kPolls && !found; ++i)
   {
@@ -540,19 +588,20 @@ bool JobScheduler::PollForWork()
   }
   if (found)
   {
-    __atomic_sub_fetch(&m_IdleWorkers, kPollingWorker, __ATOMIC_SEQ_CST);
+    __atomic_sub_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
     return true;
   }
-  __atomic_add_fetch(&m_IdleWorkers, kSleepingWorker - kPollingWorker, __ATOMIC_SEQ_CST);
+  __atomic_add_fetch(&m_SleepingWorkers, 1, __ATOMIC_SEQ_CST);
+  __atomic_sub_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
   MemoryBarrier();
   if (!HasQueuedWork() && AtomicLoad(&m_QuitMode) == kRunning)
     return false;
   // Work came after all: withdraw the registration, unless a scheduler
   // has claimed every sleeper; then its signal is this worker's to take.
-  uint64_t idle = __atomic_load_n(&m_IdleWorkers, __ATOMIC_SEQ_CST);
-  while ((idle >> 32) != 0)
+  uint32_t sleeping = __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
+  while (sleeping != 0)
   {
-    if (__atomic_compare_exchange_n(&m_IdleWorkers, &idle, idle - kSleepingWorker, false, __ATOMIC_SEQ_CST,
+    if (__atomic_compare_exchange_n(&m_SleepingWorkers, &sleeping, sleeping - 1, false, __ATOMIC_SEQ_CST,
                                     __ATOMIC_SEQ_CST))
       return true;
   }
@@ -780,6 +829,8 @@ bool JobScheduler::RunJob(JobInfo* job, uint32_t decrement)
 bool JobScheduler::FinishJob(JobInfo* job, uint32_t decrement, JobFunc combine, void* combineData)
 {
   JobGroup* group = job->group;
+  // Read before the count drops: then the group may complete and be reused.
+  const bool pooled = job != &group->firstJob;
   uint32_t left = __atomic_sub_fetch(&group->pending, decrement, __ATOMIC_SEQ_CST);
   bool completed = (left & ~kJobQueueReference) == 0;
   if (completed)
@@ -792,7 +843,8 @@ bool JobScheduler::FinishJob(JobInfo* job, uint32_t decrement, JobFunc combine, 
     if (left == 0)
       ReturnGroupRecord(group);
   }
-  ReturnJobRecord(job);
+  if (pooled)
+    ReturnJobRecord(job);
   return completed;
 }
 
@@ -802,10 +854,13 @@ void JobScheduler::WaitForDependency(JobGroup* dependency, uint32_t fenceVersion
   {
     // Only the main thread runs it; when the main thread is the one waiting
     // here it must run its queue, or it would wait for itself.
+    WaitBackoff backoff;
     while (IsPending(dependency, fenceVersion))
     {
-      if (!(Thread::CurrentThreadIsMainThread() && RunMainThreadGroup()))
-        CpuYield();
+      if (Thread::CurrentThreadIsMainThread() && RunMainThreadGroup())
+        backoff.Reset();
+      else
+        backoff.Pause();
     }
     return;
   }
@@ -815,6 +870,7 @@ void JobScheduler::WaitForDependency(JobGroup* dependency, uint32_t fenceVersion
 void JobScheduler::HelpUntilComplete(JobGroup* group, uint32_t fenceVersion, bool helpWithMainThreadQueue)
 {
   bool onMainThread = Thread::CurrentThreadIsMainThread();
+  WaitBackoff backoff;
   for (;;)
   {
     JobGroupState state = LoadState(group);
@@ -831,9 +887,11 @@ void JobScheduler::HelpUntilComplete(JobGroup* group, uint32_t fenceVersion, boo
       RunMainThreadGroup();
     JobInfo* job = TakeJobOfGroup(group, fenceVersion);
     if (job == nullptr)
-      CpuYield();
+      backoff.Pause();
     else if (RunJob(job, 1))
       return;
+    else
+      backoff.Reset();
   }
 }
 
@@ -911,19 +969,24 @@ void JobScheduler::WaitForGroup(JobGroup* group, uint32_t fenceVersion, bool hel
 void JobScheduler::WaitForMainThreadGroup(JobGroup* group, uint32_t fenceVersion)
 {
   bool onMainThread = Thread::CurrentThreadIsMainThread();
+  WaitBackoff backoff;
   while (IsPending(group, fenceVersion))
   {
     if (onMainThread)
     {
-      if (!RunMainThreadGroup())
-        CpuYield();
+      if (RunMainThreadGroup())
+        backoff.Reset();
+      else
+        backoff.Pause();
       continue;
     }
     JobInfo* job = TakeJobOfGroup(group, fenceVersion);
     if (job == nullptr)
-      CpuYield();
+      backoff.Pause();
     else if (RunJob(job, 1))
       return;
+    else
+      backoff.Reset();
   }
 }
 

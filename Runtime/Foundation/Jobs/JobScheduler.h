@@ -84,6 +84,10 @@ private:
   };
 
   static void* WorkerLoop(void* scheduler);
+  // Counts the queue's reference on a group about to be queued.
+  JobFence MarkQueued(JobGroup* group, int32_t type);
+  // Clears the group's node before it enters an atomic queue.
+  static void ResetQueueNode(JobGroup* group);
   void RunWorker();
   // Wakes up to count sleeping workers, less the ones polling for work.
   void WakeWorkers(uint32_t count);
@@ -119,7 +123,7 @@ private:
   // unclaimed (its jobs then run when awaited, or are dropped when
   // discardJobs), then drops the queue's reference.
   void RetireEntry(JobGroup* group, bool discardJobs);
-  AtomicNode* PopGroupNode(); // a free group record's node, or null
+  JobGroup* PopGroupRecord(); // a free group record, or null
   JobInfo* PopJobRecord();
   void ReturnGroupRecord(JobGroup* group);
   void ReturnJobRecord(JobInfo* job);
@@ -156,11 +160,14 @@ private:
   CappedSemaphore m_WakeUp;
   int32_t m_QuitMode = kRunning;
   int32_t m_ActiveDispatchCount = 0; // workers taking a group from the worker queue
-  // Idle workers in one word, so a scheduler reads both counts at once:
-  // the low half polls for work, the high half is asleep (or about to
-  // sleep) and not yet claimed by a thread that signals it.
-  uint64_t m_IdleWorkers = 0;
   bool m_ShutDown = false;
+  // Idle workers: the sleeping ones (or about to sleep) not yet claimed by a
+  // thread that signals them, and the ones polling for work. Each on its own
+  // cache line: every schedule reads the sleeping count, which changes only
+  // when a worker falls asleep, while polling workers come and go all the
+  // time during a burst.
+  alignas(64) uint32_t m_SleepingWorkers = 0;
+  alignas(64) uint32_t m_PollingWorkers = 0;
 };
 
 // The engine's scheduler. CreateJobScheduler() starts

@@ -49,17 +49,20 @@ enum JobScheduleType : int32_t
   JobScheduleMainThread = 4, // only the main thread runs it (one job)
 };
 
-struct alignas(16) JobGroup
+// A group record holds its first job: a group of one job (the common case)
+// is one record of two cache lines. Further jobs come from the job pool.
+struct alignas(64) JobGroup
 {
   JobGroupState state;
   uint32_t pending; // unfinished jobs, plus kJobQueueReference while queued
+  int32_t scheduleType;
   JobInfo* last;
   JobFunc combine; // run once after the last job; may be null
   void* combineData;
   AtomicNode* node; // data[0] points back here; changes identity in queues
   JobGroup* dependency;
   uint64_t dependencyVersion; // a 32-bit fence version
-  int32_t scheduleType;
+  JobInfo firstJob; // never in the job pool
 };
 
 // One scheduling of a group; empty when group is null. While a fence list

@@ -9,7 +9,7 @@ TEST(InstanceIDQueueTest, BlocksGrowToTheWholeCapacityAndReadingFreesThem)
 {
     InstanceIDQueue queue;
     EXPECT_EQ(queue.GetTotalCapacity(), 4096u);
-    // Filling a block appends the next one: 4096, 4096, 8192, 16384 bytes.
+    // A push that finds its block full appends the next one: 4096, 4096, 8192, 16384 bytes.
     const uint32_t expectedTotals[] = {8192, 16384, 32768};
     SInt32 pushed = 0;
     for (uint32_t total : expectedTotals)

@@ -262,6 +262,36 @@ TEST_F(MaterialTest, TheGlobalKeywordsAreRestoredAfterThePassAlsoWhenItThrows)
   EXPECT_TRUE(seen.IsEnabled(GetOrCreateShaderKeyword("FOG_EXP")));
 }
 
+TEST_F(MaterialTest, EachPassUsesTheShaderTheReferenceNamesNow)
+{
+  // The lookup a pass keeps must not outlive a change of reference or the
+  // shader's destruction.
+  Shader& first = Lit();
+  Shader& second = Lit();
+  Kyvex::Material& material = NewMaterial(first);
+  static Shader* applied;
+  ShaderAssetServices services;
+  services.applyPass = [](Quillform::Pass&, uint32_t, const Quillform::PropertySheet*, GlobalShaderState&,
+                          Shader* shader, int) -> const VertexChannelBindings* {
+    applied = shader;
+    return nullptr;
+  };
+  SetShaderAssetServices(services);
+  GlobalShaderState& global = GetGlobalShaderState();
+  const Shader* expected[] = {&first, &first, &second, errorShader};
+  for (int step = 0; step < 4; ++step)
+  {
+    if (step == 2)
+      material.SetShader(&second);
+    if (step == 3)
+      DestroyObjectByInstanceID(second.GetInstanceID());
+    applied = nullptr;
+    material.SetPass(0, global, 0);
+    EXPECT_EQ(applied, expected[step]) << "step " << step;
+  }
+  SetShaderAssetServices(ShaderAssetServices());
+}
+
 TEST_F(MaterialTest, CopiesKeepTheirOwnSheetAndRecomputeHashesWithTheirKeywords)
 {
   Kyvex::Material& source = NewMaterial(Lit());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/DisplayListPatches.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 
@@ -97,7 +98,7 @@ struct ComputeConstantBufferRecord
 // counted: the recorder holds one reference, every pending call of the list
 // holds one, and the worker drops the call's reference at the list's end.
 // Threading: references may be added and dropped on any thread.
-class ThreadedDisplayList
+class ThreadedDisplayList : public GfxDisplayList
 {
 public:
   using StageFlags = std::array<bool, kShaderStageCount>;
@@ -107,16 +108,7 @@ public:
       m_SetsShaders(setsShaders)
   {
   }
-  ThreadedDisplayList(const ThreadedDisplayList&) = delete;
-  ThreadedDisplayList& operator=(const ThreadedDisplayList&) = delete;
 
-  void AddRef() { m_References.fetch_add(1, std::memory_order_relaxed); }
-  // Deletes the list when this was the last reference.
-  void Release()
-  {
-    if (m_References.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      delete this;
-  }
   const uint8_t* GetData() const { return m_Bytes.data(); }
   // Where property values lie in the bytes (DisplayListPatches.h), and the
   // writing of one kind's values there by the thread about to play it.
@@ -136,13 +128,12 @@ public:
   static int GetDestroyedCount() { return s_Destroyed.load(); }
 
 private:
-  ~ThreadedDisplayList() { s_Destroyed.fetch_add(1); }
+  ~ThreadedDisplayList() override { s_Destroyed.fetch_add(1); }
 
   std::vector<uint8_t> m_Bytes; // the recorded stream; new aligns it to 16, enough for 8-byte items
   GpuProgramPatchRecord m_Patches;
   StageFlags m_StageFlags;
   int32_t m_DeviceValue;
   bool m_SetsShaders;
-  std::atomic<int32_t> m_References{1};
   static inline std::atomic<int> s_Destroyed{0};
 };

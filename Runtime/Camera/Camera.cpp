@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -45,12 +46,13 @@ int DisplayCount()
 }
 } // namespace
 
-Camera::Camera(MemLabelIdentifier label, int mode) : Behaviour(label, mode), m_RenderEvents(kCameraEventCount)
+Camera::Camera(MemLabelIdentifier label, int mode)
+    : Behaviour(label, mode), m_RenderEvents(kCameraEventCount), m_RenderLoop(new RenderLoop(*this))
 {
     Reset();
 }
 
-Camera::~Camera() = default;
+Camera::~Camera() { delete m_RenderLoop; }
 
 void Camera::RegisterClass() { RegisterClassAfterBase<Camera, Behaviour>("Camera", false); }
 
@@ -172,6 +174,7 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
             if (shadows.lightCommandBuffers != nullptr)
                 shadows.lightCommandBuffers->ReleaseTemporaries();
     m_RenderEvents.ReleaseTemporaries();
+    m_RenderLoop->ReleaseTempTextures();
 }
 
 void Camera::CleanupBeforeDestroy()

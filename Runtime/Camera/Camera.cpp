@@ -12,6 +12,7 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -644,4 +645,20 @@ void Camera::CopyPoseFrom(const Camera& other)
     }
     transform->SetPosition(position);
     transform->SetRotation(rotation);
+}
+
+void Camera::GetShadowDistanceAndFar(float& shadowDistance, float& farDistance) const
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const float qualityDistance = quality != nullptr ? quality->GetShadowDistance() : 0.0f;
+    farDistance = m_FarClip;
+    shadowDistance = std::min(m_FarClip, qualityDistance);
+}
+
+float Camera::GetFarPlaneWorldWidth()
+{
+    const Rectf pixels = GetPixelRect();
+    const Vector3f left = ScreenToWorldPoint(Vector3f(pixels.x, pixels.y, m_FarClip));
+    const Vector3f right = ScreenToWorldPoint(Vector3f(pixels.x + pixels.width, pixels.y, m_FarClip));
+    return Magnitude(right - left);
 }

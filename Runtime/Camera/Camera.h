@@ -289,6 +289,10 @@ public:
     float GetProjectionFar();
     // The skybox's projection: the non-oblique one with its near plane at `zNear`.
     Matrix4x4f GetProjectionMatrixWithNear(float zNear);
+    // (min(far, the quality level's shadow distance), far) for the shadow code.
+    void GetShadowDistanceAndFar(float& shadowDistance, float& farDistance) const;
+    // The world width of the pixel rectangle at the far plane.
+    float GetFarPlaneWorldWidth();
     // The settings' projection with other clip planes (shadows).
     Matrix4x4f GetProjectionMatrixWithNearFar(float zNear, float zFar) const;
     // `projection` with its near plane replaced by `clipPlane` (camera space).

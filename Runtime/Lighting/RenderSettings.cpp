@@ -175,7 +175,7 @@ void RenderSettings::AwakeAfterLoad(int mode)
         m_SpotCookie.SetInstanceID(GetBuiltinResourceManager().GetResourceInstanceID(kTexture2DClassID, "Soft.psd"));
     UpdateAmbientProbe();
     if (IsGfxDevice())
-        ApplyFog();
+        ApplyFog(GetGfxDevice(), GetGlobalShaderState().keywords);
 }
 
 void RenderSettings::UpdateAmbientProbe()
@@ -202,13 +202,13 @@ void RenderSettings::UpdateAmbientProbe()
                                                                              ground.b - equator.b, 0.0f));
 }
 
-void RenderSettings::SetupAmbient() const
+void RenderSettings::SetupAmbient(GfxDevice& device) const
 {
     static const int lightModel = BuiltinVectorIndexOf("glstate_lightmodel_ambient");
     static const int skyIndex = BuiltinVectorIndexOf("kyvex_AmbientSky");
     static const int equatorIndex = BuiltinVectorIndexOf("kyvex_AmbientEquator");
     static const int groundIndex = BuiltinVectorIndexOf("kyvex_AmbientGround");
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     const auto write = [&](int index, const ColorRGBAf& color, float scale) {
         const ColorRGBAf c = Linearised(Scaled(color, m_AmbientIntensity));
         SetBuiltinVectorValue(values, index, c.r * scale, c.g * scale, c.b * scale, c.a * scale);
@@ -219,7 +219,7 @@ void RenderSettings::SetupAmbient() const
     write(groundIndex, m_AmbientGroundColor, 1.0f);
 }
 
-void RenderSettings::ApplyFog() const
+void RenderSettings::ApplyFog(GfxDevice& device, ShaderKeywordSet& keywords) const
 {
     static const int startIndex = BuiltinVectorIndexOf("kyvex_FogStart");
     static const int endIndex = BuiltinVectorIndexOf("kyvex_FogEnd");
@@ -236,14 +236,13 @@ void RenderSettings::ApplyFog() const
         z = -1.0f / (e - s);
         w = e / (e - s);
     }
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     SetBuiltinVectorValue(values, startIndex, s, s, s, s);
     SetBuiltinVectorValue(values, endIndex, e, e, e, e);
     SetBuiltinVectorValue(values, densityIndex, d, d, d, d);
     SetBuiltinVectorValue(values, paramsIndex, d * 1.2011224f, d * 1.442695f, z, w);
     const ColorRGBAf fog = Linearised(m_FogColor);
     SetBuiltinVectorValue(values, colorIndex, fog.r, fog.g, fog.b, fog.a);
-    ShaderKeywordSet& keywords = GetGlobalShaderState().keywords;
     keywords.Disable(kKeywordFogLinear);
     keywords.Disable(kKeywordFogExp);
     keywords.Disable(kKeywordFogExp2);
@@ -254,7 +253,8 @@ void RenderSettings::ApplyFog() const
 void RenderSettings::SetUseFog(bool fog)
 {
     m_Fog = fog;
-    ApplyFog();
+    if (IsGfxDevice())
+        ApplyFog(GetGfxDevice(), GetGlobalShaderState().keywords);
 }
 
 float RenderSettings::CalculateFogFactor(float distance) const

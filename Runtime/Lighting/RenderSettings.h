@@ -17,7 +17,9 @@
 #include "Runtime/Objects/PPtr.h"
 
 class Cubemap;
+class GfxDevice;
 class Light;
+struct ShaderKeywordSet;
 class Texture2D;
 namespace Kyvex
 {
@@ -54,9 +56,10 @@ public:
     // The ambient built-ins of the device: glstate_lightmodel_ambient and
     // the sky, equator and ground colours x intensity (linearised in linear
     // colour space).
-    void SetupAmbient() const;
-    // The fog built-ins and the FOG_* keywords of the global keyword set.
-    void ApplyFog() const;
+    void SetupAmbient(GfxDevice& device) const;
+    // The fog built-ins and the FOG_* keywords of `keywords` (the global set).
+    void ApplyFog(GfxDevice& device, ShaderKeywordSet& keywords) const;
+    // Stores the switch and applies it to the current device and global keywords.
     void SetUseFog(bool fog);
     bool GetUseFog() const { return m_Fog; }
     // 1 - exp(-(density x distance)^2), 0 with fog off.

@@ -247,7 +247,7 @@ void DrawEntries(ForwardState& state)
     else
         device.TargetHint();
     if (const RenderSettings* settings = GetRenderSettings())
-        settings->SetupAmbient();
+        settings->SetupAmbient(device);
     camera.ExecuteCommandBuffers(state.opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
 
     BatchRenderer batches(device);

@@ -16,6 +16,7 @@
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
 
 namespace
@@ -176,6 +177,11 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
                 shadows.lightCommandBuffers->ReleaseTemporaries();
     m_RenderEvents.ReleaseTemporaries();
     m_RenderLoop->ReleaseTempTextures();
+    if (!IsStereoEnabled())
+        m_ShadowMapCache.Clear([](RenderTexture* texture) {
+            if (TempRenderTexturePool* pool = GetRenderTexturePool())
+                pool->ReleaseTempBuffer(texture);
+        });
 }
 
 void Camera::CleanupBeforeDestroy()

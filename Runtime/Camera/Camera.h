@@ -30,6 +30,7 @@
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/PPtr.h"
 
@@ -378,8 +379,13 @@ public:
     bool IsRendering() const { return m_IsRendering; }
     bool IsRenderingStereo() const { return m_IsRenderingStereo; }
     RenderTexture* GetCurrentTarget() const { return m_CurrentTarget; }
-    // Screen-space shadows can be collected for this camera's opaque pass.
-    bool CanCollectScreenSpaceShadows() const { return false; }
+    // Screen-space shadows can be collected for this camera's opaque pass:
+    // a path other than deferred, a shadow service that collects them, no
+    // replacement shader, a directional light with shadows among the cull
+    // results, a positive shadow distance and a projection that is not oblique.
+    bool CanCollectScreenSpaceShadows(const CullResults& cullResults);
+    // The shadow maps rendered for this camera's lights this frame.
+    ShadowMapCache& GetShadowMapCache() { return m_ShadowMapCache; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     void ExecuteCommandBuffers(int event);
     Shader* GetReplacementShader() const { return m_ReplacementShader; }
@@ -454,6 +460,7 @@ private:
 
     // Render state.
     RenderLoop* m_RenderLoop = nullptr; // owned
+    ShadowMapCache m_ShadowMapCache;
     RenderTexture* m_CurrentTarget = nullptr; // during a render
     Shader* m_ReplacementShader = nullptr;    // during a replacement render
     bool m_IsRendering = false, m_IsRenderingStereo = false, m_UsingHDR = false;

@@ -178,6 +178,19 @@ Kyvex::Material* Camera::GetSkyboxMaterial() const
     return scene != nullptr ? scene() : nullptr;
 }
 
+bool Camera::CanCollectScreenSpaceShadows(const CullResults& cullResults)
+{
+    const ShadowMapService* service = GetShadowMapService();
+    if (service == nullptr || !service->SupportsScreenSpaceShadows() || CalculateRenderingPath() == 3)
+        return false;
+    if (cullResults.replacementShader != nullptr || cullResults.hasDirectionalShadows == 0)
+        return false;
+    float shadowDistance = 0.0f, farDistance = 0.0f;
+    GetShadowDistanceAndFar(shadowDistance, farDistance);
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    return shadowDistance > 0.0f && projection[2] == 0.0f && projection[6] == 0.0f;
+}
+
 bool Camera::HasImageEffectTarget()
 {
     const int path = CalculateRenderingPath();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -12,11 +13,14 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
+#include "Runtime/Camera/ForwardShadowMaps.h"
+#include "Runtime/Camera/ObjectLightingConstants.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightSetup.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
@@ -53,6 +57,8 @@ struct ForwardState
     dynamic_array<ForwardPassEntry> entries;
     dynamic_array<uint8_t> vertexLitFallback;
     JobFence sortFence;
+    std::unique_ptr<ForwardShadowMaps> shadows; // opaque calls of cameras that collect shadows
+    float shadowDistance = 0.0f;
 
     const ObjectLightSet& BlockOf(uint32_t object) const { return GetObjectLightSet(lights, lightOffsets[object]); }
 };
@@ -95,6 +101,37 @@ void AppendObjectLights(ForwardState& state, const RenderObjectData& object, Obj
     state.lightOffsets.push_back(SelectObjectLights(state.lights, pairs, count, cull.lights, target, selection));
 }
 
+bool ReceivesShadows(const ForwardState& state, const RenderObjectData& object)
+{
+    const VisibleNode& node = *object.visibleNode;
+    if (!node.renderer->GetReceiveShadows())
+        return false;
+    // Within the shadow distance of the camera.
+    const AABB& bounds = node.transformInfo.worldAABB;
+    return AABB::SqrDistanceToPoint(state.loop.GetCameraPosition(), bounds) <= state.shadowDistance * state.shadowDistance;
+}
+
+// The shadowed lights that fall on a receiving object: its main light, and
+// its pixel lights when its additional-light pass takes shadows.
+void AddShadowReceivers(ForwardState& state, const RenderObjectData& object, const ObjectLightSet& block,
+                        const Quillform::SubShader& sub)
+{
+    if (!ReceivesShadows(state, object))
+        return;
+    const AABB& bounds = object.visibleNode->transformInfo.worldAABB;
+    if (block.mainLight != nullptr && block.mainLight->light->GetShadowType() != 0)
+        state.shadows->AddMainLightReceiver(bounds, *block.mainLight);
+    if (!sub.forwardAddShadows)
+        return;
+    const ShadowedLight* main = state.shadows->GetMainShadowedLight();
+    for (int l = 0; l < block.pixelLightCount; ++l)
+    {
+        const CulledLight& light = *block.GetPixelLights()[l];
+        if (light.light->GetShadowType() != 0 && light.shadowRelevant && (main == nullptr || main->light != &light))
+            state.shadows->AddShadowReceiver(bounds, light);
+    }
+}
+
 void EmitObject(ForwardState& state, uint32_t index, const ObjectLightSelection& selection, uint32_t optionsMask,
                 bool rgbm)
 {
@@ -119,6 +156,8 @@ void EmitObject(ForwardState& state, uint32_t index, const ObjectLightSelection&
         return;
     const ObjectLightSet& block = state.BlockOf(index);
     const bool hasAddLights = block.pixelLightCount > 0;
+    if (state.shadows != nullptr && !fallback)
+        AddShadowReceivers(state, object, block, *sub);
     int usableCount = 0;
     for (int p = 0; p < sub->GetPassCount() && usableCount < 2; ++p)
         if (IsForwardPassUsable(optionsMask, sub->passes[p]->needsSoftVegetation ? kSoftVegetationOption : 0,
@@ -149,6 +188,25 @@ void EmitEntries(ForwardState& state)
     const GpuCaps& caps = GetGpuCaps();
     // No device here has RGBM lightmap support.
     const bool rgbm = false && caps.maxTextureUnits >= 3;
+    Camera& camera = state.loop.GetCamera();
+    ShadowMapService* service = GetShadowMapService();
+    if (state.opaque && service != nullptr && camera.CanCollectScreenSpaceShadows(*state.loop.GetCullResults()))
+    {
+        ForwardShadowContext context;
+        context.device = &GetGfxDevice();
+        context.keywords = &GetGlobalShaderState().keywords;
+        context.service = service;
+        context.cache = &camera.GetShadowMapCache();
+        context.worldToCamera = state.loop.GetWorldToCamera();
+        float farDistance = 0.0f;
+        camera.GetShadowDistanceAndFar(state.shadowDistance, farDistance);
+        context.farClip = farDistance;
+        context.shadowDistance = state.shadowDistance;
+        context.fadeDistances[0] = context.fadeDistances[1] = state.shadowDistance;
+        context.stereo = camera.IsStereoEnabled();
+        context.setupRender = [&camera](int flags) { camera.SetupRenderWithFlags(GetGlobalShaderState(), flags); };
+        state.shadows = std::make_unique<ForwardShadowMaps>(context);
+    }
     ObjectLightSelection selection;
     selection.maxPixelLights = level != nullptr ? level->pixelLightCount : 0;
     const RenderSettings* settings = GetRenderSettings();
@@ -192,6 +250,20 @@ struct RenderableWalk
             next->second->RenderRenderable(*loop.GetCullResults(), GetGlobalShaderState());
     }
 };
+
+// The same lights in the same order with the same fades.
+bool SameForwardLights(const ObjectLightSet& a, const ObjectLightSet& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount || a.vertexLightCount != b.vertexLightCount)
+        return false;
+    for (int i = 0; i < a.pixelLightCount + a.vertexLightCount; ++i)
+        if (a.GetLights()[i] != b.GetLights()[i])
+            return false;
+    return std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) <= 1e-6f &&
+           std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) <= 1e-6f;
+}
 
 // The part of the draw-state key the forward loop compares beyond the
 // batch renderer's: the pass and the light set-up.
@@ -237,9 +309,16 @@ void DrawEntries(ForwardState& state)
     GfxDevice& device = GetGfxDevice();
     Camera& camera = state.loop.GetCamera();
     GlobalShaderState& global = GetGlobalShaderState();
-    ResetShadowKeywords(global.keywords);
+    SetShadowsOffKeywords(global.keywords);
     const bool scissorWasOn = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
+    if (state.shadows != nullptr && state.shadows->RenderShadowMaps())
+    {
+        camera.SetupRenderWithFlags(global, kRenderFlagSetupTargetAndViewport);
+        SetShadowsOffKeywords(global.keywords);
+    }
+    const LightmapSettings& lightmaps = GetLightmapSettings();
+    SetLightmapDecodeValues(lightmaps);
 
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     if (state.firstOpaquePass)
@@ -252,6 +331,9 @@ void DrawEntries(ForwardState& state)
 
     BatchRenderer batches(device);
     LightmapSTState lightmapST(batches);
+    SetupObjectReflectionProbes(batches, ObjectProbeSetup());
+    ObjectLightProbeSetup probes;
+    SetupObjectLightProbes(batches, probes.sh);
     SyncJobFence(state.sortFence);
 
     RenderableWalk renderables(state.loop);
@@ -272,7 +354,10 @@ void DrawEntries(ForwardState& state)
             renderables.DrawUpTo(object.queue);
             lastQueue = object.queue;
         }
-        const ForwardKey key = BuildKey(object, entry, block);
+        const bool receives =
+            state.shadows != nullptr && state.shadows->HasAnyShadowedLight() && ReceivesShadows(state, object);
+        ForwardKey key = BuildKey(object, entry, block);
+        key.receivesShadows = receives;
         const int passType = entry.GetPassType();
         const bool staticallyBatched = object.staticBatchIndex != 0;
         bool setUp = true;
@@ -292,6 +377,13 @@ void DrawEntries(ForwardState& state)
             SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
         }
         lightmapST.Apply(renderer, staticallyBatched);
+        static const ObjectLightProbeSetup kNoProbe;
+        const float* sh = passType == kPassForwardBase ? block.sh.sh : kNoProbe.sh;
+        if (!std::equal(sh, sh + 27, probes.sh))
+        {
+            std::copy(sh, sh + 27, probes.sh);
+            SetupObjectLightProbes(batches, probes.sh);
+        }
 
         if (passType == kPassForwardAdd)
         {
@@ -305,9 +397,18 @@ void DrawEntries(ForwardState& state)
                 const bool scissored = light.lightType != kLightDirectional;
                 if (scissored)
                     ApplyLightScissor(device, light.screenRect, device.GetViewport());
+                const ShadowedLight* shadowed = receives ? state.shadows->Find(&light) : nullptr;
+                if (shadowed != nullptr && shadowed->texture != nullptr)
+                {
+                    state.shadows->SetupShadowReceiverParams(*shadowed);
+                    SetShadowKeywords(global.keywords, light.lightType, light.light->GetShadowType(),
+                                      light.lightType == kLightDirectional, true, false);
+                }
                 ApplyPass(object, entry, channels);
                 if (channels != nullptr)
                     batches.RenderSingle(renderer, node.transformInfo, object.subMeshIndex, *channels);
+                if (shadowed != nullptr && shadowed->texture != nullptr)
+                    SetShadowsOffKeywords(global.keywords);
                 if (scissored)
                     RestoreLightScissor(device, scissorWasOn, savedScissor);
             }
@@ -317,7 +418,19 @@ void DrawEntries(ForwardState& state)
         if (setUp)
         {
             if (passType == kPassForwardBase)
+            {
                 WriteForwardBaseLights(device, global.keywords, block);
+                const ShadowedLight* shadowed = receives ? state.shadows->Find(block.mainLight) : nullptr;
+                if (shadowed != nullptr && (shadowed == state.shadows->GetMainShadowedLight() || shadowed->texture != nullptr))
+                {
+                    state.shadows->SetupShadowReceiverParams(*shadowed);
+                    const CulledLight& light = *block.mainLight;
+                    SetShadowKeywords(global.keywords, light.lightType, light.light->GetShadowType(),
+                                      shadowed == state.shadows->GetMainShadowedLight() ||
+                                          light.lightType == kLightDirectional,
+                                      true, false);
+                }
+            }
             else if (passType != kPassAlways)
             {
                 device.SetWorldMatrix(Matrix4x4f());
@@ -325,19 +438,23 @@ void DrawEntries(ForwardState& state)
             }
             else
                 WriteVertexLights(device, global.keywords, 0, nullptr);
+            SetupObjectLightmaps(device, global.keywords, lightmaps, uint16_t(object.lightmapIndices & 0xFFFF),
+                                 uint16_t(object.lightmapIndices >> 16));
             ApplyPass(object, entry, channels);
         }
         if (channels != nullptr)
             batches.Add(renderer, node.transformInfo, object.subMeshIndex, *channels);
         if (passType == kPassForwardBase)
-            ResetShadowKeywords(global.keywords);
+            SetShadowsOffKeywords(global.keywords);
     }
     batches.Flush();
-    ResetShadowKeywords(global.keywords);
+    SetShadowsOffKeywords(global.keywords);
     RestoreLightScissor(device, scissorWasOn, savedScissor);
     renderables.DrawUpTo(state.loop.GetQueueEnd() - 1);
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     camera.ExecuteCommandBuffers(state.opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
+    if (state.shadows != nullptr)
+        state.shadows->ReleaseShadowJobs();
 }
 
 // The ordering steps shared by both orders.
@@ -440,6 +557,8 @@ void ForwardRenderLoop(RenderLoop& loop, RenderObjectDataList& objects, bool opa
 {
     ForwardState state(loop, objects, opaque, leftovers, firstOpaquePass);
     EmitEntries(state);
+    if (state.shadows != nullptr)
+        state.shadows->PrepareShadowMaps();
     SortEntries(state);
     DrawEntries(state);
 }

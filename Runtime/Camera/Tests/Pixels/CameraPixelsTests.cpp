@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 
 namespace
@@ -51,6 +52,18 @@ std::string UnlitShader()
 {
     return "Shader \"Test/Unlit\" { " + kColorProperty + "SubShader { Pass { " +
            Program("v = _Color;", "c = v;") + " } } }";
+}
+
+// Shows _MainTex at the quad's texture coordinates.
+std::string TexturedShader()
+{
+    return "Shader \"Test/Textured\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} } SubShader { Pass { Cull Off "
+           "Program \"vp\" { SubProgram \"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n"
+           "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n"
+           "in highp vec4 _glesMultiTexCoord0;\nout highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * "
+           "_glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform lowp "
+           "sampler2D _MainTex;\nin highp vec2 uv;\nout lowp vec4 c;\nvoid main() { c = texture(_MainTex, uv); }\n"
+           "#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
 }
 
 std::string TransparentShader()
@@ -282,6 +295,32 @@ TEST_F(CameraPixels, APointLightAddsItsPassOnlyToObjectsWithinItsRange)
     EXPECT_EQ(Channel(Pixel(rightX, 128), 1), Channel(rightBefore, 1));
     EXPECT_TRUE(IsBackground(Pixel(128, 128)));
     GetManagerContext().SetManager(kQualitySettingsSlot, savedQuality);
+}
+
+TEST_F(CameraPixels, AnOffscreenCamerasTextureShowsThisFramesPictureOnAQuad)
+{
+    auto* target = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    target->SetWidth(32);
+    target->SetHeight(32);
+    target->SetDepthFormat(1);
+    ASSERT_TRUE(target->Create());
+    Camera& offscreen = NewSolidCamera("Offscreen", -1.0f, ColorRGBAf(1, 1, 0, 1));
+    offscreen.SetTargetTexture(target);
+    NewSolidCamera("Main", 0.0f, kBackground);
+    Kyvex::Material& shows = NewMaterial(TexturedShader(), ColorRGBAf(1, 1, 1, 1));
+    shows.SetTexture(FastPropertyName::GetOrCreateIndex("_MainTex"), target);
+    NewObject("screen", *m_Quad, shows, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    for (const ColorRGBAf& picture : {ColorRGBAf(1, 1, 0, 1), ColorRGBAf(0, 1, 1, 1)})
+    {
+        offscreen.SetBackgroundColor(picture);
+        GetRenderManager().RenderOffscreenCameras();
+        RenderFrame();
+        EXPECT_EQ(Pixel(128, 128), Rgba(uint32_t(picture.r * 255), uint32_t(picture.g * 255), uint32_t(picture.b * 255)));
+        EXPECT_TRUE(IsBackground(Pixel(0, 0)));
+    }
+    offscreen.SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
 }
 
 TEST_F(CameraPixels, TransparentQuadsBlendBackToFront)

@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Graphics/BuiltinTimeAndColorValues.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -570,6 +571,10 @@ void Camera::StereoRender(int flags)
     vr->EndStereo(*this);
     m_CurrentTarget = GetTargetTexture();
     ActivateTarget();
+    m_ShadowMapCache.Clear([](RenderTexture* texture) {
+        if (TempRenderTexturePool* pool = GetRenderTexturePool())
+            pool->ReleaseTempBuffer(texture);
+    });
     m_NormalizedViewPortRect = savedRect;
     RestoreMatrices(savedMatrices);
     m_IsRenderingStereo = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -47,12 +48,13 @@ int DisplayCount()
 }
 } // namespace
 
-Camera::Camera(MemLabelIdentifier label, int mode) : Behaviour(label, mode), m_RenderEvents(kCameraEventCount)
+Camera::Camera(MemLabelIdentifier label, int mode)
+    : Behaviour(label, mode), m_RenderEvents(kCameraEventCount), m_RenderLoop(new RenderLoop(*this))
 {
     Reset();
 }
 
-Camera::~Camera() = default;
+Camera::~Camera() { delete m_RenderLoop; }
 
 void Camera::RegisterClass() { RegisterClassAfterBase<Camera, Behaviour>("Camera", false); }
 
@@ -131,21 +133,12 @@ void Camera::RemoveFromManager()
         manager->RemoveCamera(*this);
 }
 
+// The texture's own surfaces are taken when it is activated; none means the
+// back buffer.
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
-    const int id = texture != nullptr ? texture->GetInstanceID() : 0;
-    if (id == m_TargetTexture.GetInstanceID())
-        return;
-    RenderManager* manager = GetRenderManagerPtr();
-    const bool wasCurrent = manager != nullptr && manager->GetCurrentCamera() == this;
-    const bool hadTarget = m_TargetTexture.GetInstanceID() != 0;
-    m_TargetTexture.SetInstanceID(id);
-    UpdateImplicitAspect();
-    if (IsAddedToManager())
-        ReRegisterWithRenderManager();
-    // Removal resets the current camera; one drawing into textures stays current.
-    if (wasCurrent && hadTarget && id != 0)
-        manager->SetCurrentCamera(this);
+    const RenderSurfaceHandle color = nullptr;
+    SetTargetBuffers(texture, 1, &color, nullptr, &texture);
 }
 
 RenderTexture* Camera::GetTargetTexture() const { return m_TargetTexture.Resolve(); }
@@ -174,6 +167,9 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
             if (shadows.lightCommandBuffers != nullptr)
                 shadows.lightCommandBuffers->ReleaseTemporaries();
     m_RenderEvents.ReleaseTemporaries();
+    m_RenderLoop->ReleaseTempTextures();
+    if (!IsStereoEnabled())
+        ReleaseShadowMaps();
 }
 
 void Camera::CleanupBeforeDestroy()

@@ -5,7 +5,10 @@
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
+#include "Runtime/Meshes/Renderers/LineRenderer.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
+#include "Runtime/Meshes/Renderers/TrailRenderer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
@@ -101,6 +104,12 @@ void RegisterRendererClasses()
     RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, MeshFilter::InitializeClass, nullptr,
                            nullptr);
     RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(SpriteRenderer::kClassID, SpriteRenderer::RegisterClass, SpriteRenderer::InitializeClass,
+                           nullptr, SpriteRenderer::CleanupClass);
+    RegisterClassCallbacks(LineRenderer::kClassID, LineRenderer::RegisterClass, LineRenderer::InitializeClass, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(TrailRenderer::kClassID, TrailRenderer::RegisterClass, TrailRenderer::InitializeClass,
+                           nullptr, nullptr);
 }
 
 void RegisterMeshRendererModule()

@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/Renderers/Renderer.h"
 
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Meshes/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -55,6 +56,7 @@ void Renderer::InitializeClass()
 {
     RegisterMessageCallback(kClassID, kOnTransformChanged, OnTransformChanged, kMessageParameterInt);
     RegisterMessageCallback(kClassID, kOnLayersChanged, OnLayersChanged, 0);
+    RegisterRendererAnimationBindings();
 }
 
 // Hidden and kept out of saving (hide flags 61); made when first needed so
@@ -68,7 +70,11 @@ static Transform* IdentityTransform()
     return gIdentityTransform.Resolve();
 }
 
-void Renderer::CleanupClass() { gIdentityTransform.SetInstanceID(0); }
+void Renderer::CleanupClass()
+{
+    gIdentityTransform.SetInstanceID(0);
+    CleanupRendererAnimationBindings();
+}
 
 template<class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)

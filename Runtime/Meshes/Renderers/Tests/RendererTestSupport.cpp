@@ -7,6 +7,8 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Sprites/Sprite.h"
 
 namespace
 {
@@ -24,6 +26,8 @@ public:
         Transform::RegisterClass();
         Mesh::RegisterClass();
         Kyvex::Material::RegisterClass();
+        Sprite::RegisterClass();
+        Shader::RegisterClass();
         RegisterRendererClasses();
         VisibilityProbe::RegisterClass();
         HookedMeshRenderer::RegisterClass();

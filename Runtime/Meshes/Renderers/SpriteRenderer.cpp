@@ -41,10 +41,12 @@ const SpritePropertyNames& PropertyNames()
     return names;
 }
 
-void LoadDefaultMaterial()
+// Kept by instance ID: the material loads when a renderer first draws with
+// it, so a player that never draws sprites never reads it.
+void FindDefaultMaterial()
 {
-    Object* material = GetBuiltinResourceManager().GetResource(Kyvex::Material::kClassID, kDefaultMaterialName);
-    gDefaultMaterialID = material != nullptr ? material->GetInstanceID() : 0;
+    gDefaultMaterialID =
+        GetBuiltinResourceManager().GetResourceInstanceID(Kyvex::Material::kClassID, kDefaultMaterialName);
 }
 
 // A sprite's drawable geometry: vertices and at least 2 indices.
@@ -129,13 +131,13 @@ void SpriteRenderer::RegisterClass()
 void SpriteRenderer::InitializeClass()
 {
     PropertyNames();
-    GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(LoadDefaultMaterial);
+    GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(FindDefaultMaterial);
     RegisterSpriteRendererAnimationBinding();
 }
 
 void SpriteRenderer::CleanupClass()
 {
-    GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Unregister(LoadDefaultMaterial);
+    GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Unregister(FindDefaultMaterial);
     CleanupSpriteRendererAnimationBinding();
     gDefaultMaterialID = 0;
 }

@@ -28,7 +28,7 @@ public:
     int GetClassID() const override { return kClassID; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
     static void RegisterClass();
-    // Loads the default material at graphics start-up; registers the
+    // Looks the default material up at graphics start-up; registers the
     // sprite's animation binding.
     static void InitializeClass();
     static void CleanupClass();

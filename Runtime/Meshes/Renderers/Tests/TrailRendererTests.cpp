@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Meshes/Renderers/LineRenderer.h"
 #include "Runtime/Meshes/Renderers/TrailRenderer.h"
 #include "Runtime/Meshes/Renderers/Tests/DynamicRendererTestSupport.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
@@ -161,5 +162,24 @@ TEST_F(TrailRendererTest, BoundsShrinkOneDrawAfterPointsExpire)
     EXPECT_EQ(bounds.GetMax().x, 21.0f);
     // The ribbon starts at the object: its first point is the transform's.
     EXPECT_EQ(Drawn(0).Position(0).x, 20.0f);
+}
+} // namespace
+
+namespace
+{
+// Before any reset or load the trail has its default keys and the line
+// takes world-space points.
+TEST_F(RendererTest, ConstructedTrailsAndLinesHaveTheirDefaults)
+{
+    auto* trail = static_cast<TrailRenderer*>(Object::CreateByClassID(TrailRenderer::kClassID, 0, kMemDefault));
+    const ColorRGBA32 white(255, 255, 255, 255);
+    const ColorRGBA32 expected[kLineColorKeyCount] = {white, white, white, white, {255, 255, 255, 0}};
+    for (int i = 0; i < kLineColorKeyCount; ++i)
+        EXPECT_EQ(trail->GetColorKeys()[i], expected[i]) << i;
+    DeleteSingleObject(trail);
+    auto* line = static_cast<LineRenderer*>(Object::CreateByClassID(LineRenderer::kClassID, 0, kMemDefault));
+    EXPECT_TRUE(line->GetUseWorldSpace());
+    EXPECT_TRUE(line->GetPositions().empty());
+    DeleteSingleObject(line);
 }
 } // namespace

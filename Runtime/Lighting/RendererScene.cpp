@@ -58,6 +58,16 @@ void RendererScene::SetDirtyAABB(int handle)
     m_DirtyBounds.push_back(handle);
 }
 
+void RendererScene::SetCleanBoundingBox(int handle, const AABB& box)
+{
+    SceneNode& node = GetNode(handle);
+    m_Bounds[static_cast<size_t>(handle)] = box;
+    if (!node.dirtyAABB)
+        return;
+    node.dirtyAABB = 0;
+    m_DirtyBounds.erase(std::remove(m_DirtyBounds.begin(), m_DirtyBounds.end(), handle), m_DirtyBounds.end());
+}
+
 void RendererScene::UpdateDirtyBounds()
 {
     for (int handle : m_DirtyBounds)

@@ -24,6 +24,9 @@ public:
     void UpdateDirtyBounds();
     // Lists a node whose renderer's bounds changed (once).
     void SetDirtyAABB(int handle);
+    // Stores fresh bounds for a node and takes it off the dirty list, so the
+    // mark and the list never disagree.
+    void SetCleanBoundingBox(int handle, const AABB& box);
 
     void SetLocked(bool locked);
     bool IsLocked() const { return m_Locked; }

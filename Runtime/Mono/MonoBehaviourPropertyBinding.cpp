@@ -12,23 +12,28 @@ constexpr int kBoolValueType = 100001;
 MonoBehaviourPropertyBinding* gBinding = nullptr;
 }
 
-float MonoBehaviourPropertyBinding::GetFloatValue(Object& target) const
+float MonoBehaviourPropertyBinding::GetFloatValue(const AnimationBoundCurve& curve) const
 {
-    return static_cast<MonoBehaviour&>(target).GetEnabled() ? 1.0f : 0.0f;
+    return static_cast<MonoBehaviour*>(curve.target)->GetEnabled() ? 1.0f : 0.0f;
 }
 
-void MonoBehaviourPropertyBinding::SetFloatValue(Object& target, float value) const
+void MonoBehaviourPropertyBinding::SetFloatValue(const AnimationBoundCurve& curve, float value) const
 {
-    static_cast<MonoBehaviour&>(target).SetEnabled(value > kEnabledThreshold || value < -kEnabledThreshold);
+    static_cast<MonoBehaviour*>(curve.target)->SetEnabled(value > kEnabledThreshold || value < -kEnabledThreshold);
 }
 
-bool MonoBehaviourPropertyBinding::GenerateBinding(const char* attribute, bool isObjectReference) const
+bool MonoBehaviourPropertyBinding::GenerateBinding(const char* attribute, bool isObjectReference,
+                                                   uint32_t& outAttribute) const
 {
-    return !isObjectReference && std::strcmp(attribute, "m_Enabled") == 0;
+    if (isObjectReference || std::strcmp(attribute, "m_Enabled") != 0)
+        return false;
+    outAttribute = 0;
+    return true;
 }
 
-int MonoBehaviourPropertyBinding::BindValueType(Object&) const
+int MonoBehaviourPropertyBinding::BindValue(Object&, uint32_t attribute, uint32_t& outBound) const
 {
+    outBound = attribute;
     return kBoolValueType;
 }
 

@@ -14,10 +14,10 @@ class MonoBehaviourPropertyBinding : public IAnimationBinding
 public:
     static constexpr int kBindingType = 24;
 
-    float GetFloatValue(Object& target) const override;
-    void SetFloatValue(Object& target, float value) const override;
-    bool GenerateBinding(const char* attribute, bool isObjectReference) const override;
-    int BindValueType(Object& target) const override;
+    float GetFloatValue(const AnimationBoundCurve& curve) const override;
+    void SetFloatValue(const AnimationBoundCurve& curve, float value) const override;
+    bool GenerateBinding(const char* attribute, bool isObjectReference, uint32_t& outAttribute) const override;
+    int BindValue(Object& target, uint32_t attribute, uint32_t& outBound) const override;
 };
 
 // Creates and registers the binding (nothing without an animation module).

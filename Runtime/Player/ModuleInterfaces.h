@@ -13,8 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class Object;
+struct ColorRGBAf;
 namespace Kyvex
 {
 class Component;
@@ -118,19 +120,39 @@ public:
 };
 
 // Custom property bindings of animation curves: a binding reads and writes
-// one animated property of objects of a class.
+// one animated property of objects of a class. Binding a curve takes two
+// steps: GenerateBinding turns the curve's attribute text into the
+// binding's own 32-bit attribute, BindValue resolves that attribute on a
+// target object into the value every later read and write receives.
+
+// A curve bound through a custom binding: the 32-bit value BindValue chose
+// (a material index, a property index with component bits, ...) and the
+// object whose property is animated.
+struct AnimationBoundCurve
+{
+    uint32_t attribute = 0;
+    Object* target = nullptr;
+};
+
 class IAnimationBinding
 {
 public:
     virtual ~IAnimationBinding() = default;
-    virtual float GetFloatValue(Object& target) const = 0;
-    virtual void SetFloatValue(Object& target, float value) const = 0;
-    virtual void SetObjectReferenceValue(Object& target, int instanceID) const {}
-    virtual int GetObjectReferenceValue(Object& target) const { return 0; }
-    // Whether the binding animates the attribute (of float or reference curves).
-    virtual bool GenerateBinding(const char* attribute, bool isObjectReference) const = 0;
-    // The value type code of what the binding drives.
-    virtual int BindValueType(Object& target) const = 0;
+    virtual float GetFloatValue(const AnimationBoundCurve& curve) const = 0;
+    virtual void SetFloatValue(const AnimationBoundCurve& curve, float value) const = 0;
+    virtual void SetObjectReferenceValue(const AnimationBoundCurve& curve, int instanceID) const {}
+    virtual int GetObjectReferenceValue(const AnimationBoundCurve& curve) const { return 0; }
+    // Whether the binding animates the attribute text (of float or reference
+    // curves); on success `outAttribute` receives the binding's attribute.
+    virtual bool GenerateBinding(const char* attribute, bool isObjectReference, uint32_t& outAttribute) const = 0;
+    // Binds `attribute` on `target`: the value type code of what the binding
+    // drives (a class ID for references, 100001 bool, 100002 float), with
+    // the bound curve's attribute in `outBound`.
+    virtual int BindValue(Object& target, uint32_t attribute, uint32_t& outBound) const = 0;
+    // Conversions between serialized property paths and attribute texts
+    // (editor-side; empty where a binding has none).
+    virtual std::string SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const { return {}; }
+    virtual std::string CurveAttributeToSerializedPath(const AnimationBoundCurve& curve) const { return {}; }
 };
 
 struct JobFence;
@@ -155,6 +177,16 @@ public:
     virtual JobFence* GetEvaluationFence(Kyvex::Component& animator) { return nullptr; }
 };
 
+// Realtime global illumination.
+class IEnlighten
+{
+public:
+    virtual ~IEnlighten() = default;
+    // The renderer's emissive colour (gamma space) for its realtime-GI
+    // system; false when the renderer has none.
+    virtual bool SetRendererEmission(Kyvex::Component& renderer, const ColorRGBAf& color) { return false; }
+};
+
 // Interfaces whose operations only their modules and each other call.
 #define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
     class Name                              \
@@ -163,7 +195,6 @@ public:
         virtual ~Name() = default;          \
     };
 KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
-KYVEX_OPAQUE_MODULE_INTERFACE(IEnlighten)
 KYVEX_OPAQUE_MODULE_INTERFACE(IIMGUI)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainManager)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)

@@ -5,10 +5,13 @@
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
+#include "Runtime/Meshes/Renderers/LineRenderer.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
+#include "Runtime/Meshes/Renderers/TrailRenderer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
@@ -106,6 +109,12 @@ void RegisterRendererClasses()
     RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, LODGroup::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(SkinnedMeshRenderer::kClassID, SkinnedMeshRenderer::RegisterClass,
                            SkinnedMeshRenderer::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(SpriteRenderer::kClassID, SpriteRenderer::RegisterClass, SpriteRenderer::InitializeClass,
+                           nullptr, SpriteRenderer::CleanupClass);
+    RegisterClassCallbacks(LineRenderer::kClassID, LineRenderer::RegisterClass, LineRenderer::InitializeClass, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(TrailRenderer::kClassID, TrailRenderer::RegisterClass, TrailRenderer::InitializeClass,
+                           nullptr, nullptr);
 }
 
 void RegisterMeshRendererModule()

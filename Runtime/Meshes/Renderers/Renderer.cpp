@@ -4,6 +4,7 @@
 
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
+#include "Runtime/Meshes/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -58,6 +59,7 @@ void Renderer::InitializeClass()
 {
     RegisterMessageCallback(kClassID, kOnTransformChanged, OnTransformChanged, kMessageParameterInt);
     RegisterMessageCallback(kClassID, kOnLayersChanged, OnLayersChanged, 0);
+    RegisterRendererAnimationBindings();
 }
 
 // Hidden and kept out of saving (hide flags 61); made when first needed so
@@ -71,7 +73,11 @@ static Transform* IdentityTransform()
     return gIdentityTransform.Resolve();
 }
 
-void Renderer::CleanupClass() { gIdentityTransform.SetInstanceID(0); }
+void Renderer::CleanupClass()
+{
+    gIdentityTransform.SetInstanceID(0);
+    CleanupRendererAnimationBindings();
+}
 
 template<class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
@@ -279,9 +285,8 @@ void Renderer::UpdateSceneNode()
     RendererScene& scene = GetRendererScene();
     AABB bounds;
     GetWorldAABB(bounds);
-    scene.SetBoundingBox(m_SceneHandle, bounds);
+    scene.SetCleanBoundingBox(m_SceneHandle, bounds);
     SceneNode& node = scene.GetNode(m_SceneHandle);
-    node.dirtyAABB = 0;
     node.needsWillRenderObject =
         GetGameObject() != nullptr && (GetGameObject()->GetSupportedMessages() & kWillRenderObjectMessageBit) ? 1 : 0;
     node.layer = static_cast<uint32_t>(GetLayer());

@@ -32,8 +32,9 @@ public:
     KYVEX_DECLARE_OBJECT_TRANSFERS
     static void RegisterClass();
     static void InitializeClass();
-    // Forgets the hidden identity transform statically batched renderers
-    // draw with when their root is gone.
+    // Registers the material animation bindings.
+    // CleanupClass forgets the hidden identity transform statically batched
+    // renderers draw with when their root is gone, and frees the bindings.
     static void CleanupClass();
 
     // Object-model operations.

@@ -14,6 +14,11 @@ void SetCurrentCameraViewMatrixHook(CurrentCameraViewMatrixHook hook)
     gCurrentCameraView = hook;
 }
 
+bool GetCurrentCameraViewMatrix(Matrix4x4f& view)
+{
+    return gCurrentCameraView != nullptr && gCurrentCameraView(view);
+}
+
 void DrawMeshNow(GfxDevice& device, const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix,
                  int subMesh)
 {
@@ -34,7 +39,7 @@ void DrawMeshNowInternal(GfxDevice& device, const VertexChannelBindings& channel
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     Matrix4x4f cameraView;
-    if (gCurrentCameraView != nullptr && gCurrentCameraView(cameraView))
+    if (GetCurrentCameraViewMatrix(cameraView))
         device.SetViewMatrix(cameraView);
     device.SetWorldMatrixAndType(matrix, transformType);
     if (subMesh == -1)

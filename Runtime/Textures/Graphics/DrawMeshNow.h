@@ -14,6 +14,8 @@ struct VertexChannelBindings;
 // current camera. The camera module installs it; unset means no camera.
 using CurrentCameraViewMatrixHook = bool (*)(Matrix4x4f& view);
 void SetCurrentCameraViewMatrixHook(CurrentCameraViewMatrixHook hook);
+// Asks the hook (false without one); camera-facing geometry reads it too.
+bool GetCurrentCameraViewMatrix(Matrix4x4f& view);
 
 // Sub-mesh -1 draws every sub-mesh in order; others are clamped to the last.
 void DrawMeshNow(GfxDevice& device, const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix,

@@ -8,6 +8,8 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Sprites/Sprite.h"
 
 namespace
 {
@@ -25,6 +27,8 @@ public:
         Transform::RegisterClass();
         Mesh::RegisterClass();
         Kyvex::Material::RegisterClass();
+        Sprite::RegisterClass();
+        Shader::RegisterClass();
         RegisterRendererClasses();
         VisibilityProbe::RegisterClass();
         HookedMeshRenderer::RegisterClass();

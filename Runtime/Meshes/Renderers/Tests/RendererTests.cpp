@@ -34,6 +34,23 @@ TEST_F(RendererTest, EnablingWaitsForTheUpdateAndDisablingRemovesAtOnce)
               (std::vector<std::string>{"OnBecameVisible", "OnBecameInvisible"}));
 }
 
+// A dirty renderer brought up to date leaves the dirty list with its mark:
+// a stale entry would outlive the node and name a handle past the scene.
+TEST_F(RendererTest, AnUpdatedRendererLeavesTheDirtyBoundsList)
+{
+    RendererScene& scene = GetRendererScene();
+    MeshRenderer& renderer = Get<MeshRenderer>(NewGameObject("MeshRenderer"));
+    Renderer::UpdateAllRenderers(true);
+    renderer.SetDirty();
+    renderer.SetQueuedForUpdate(true);
+    Renderer::UpdateAllRenderers(true);
+    EXPECT_TRUE(scene.GetDirtyBounds().empty());
+    renderer.SetDirty();
+    EXPECT_EQ(scene.GetDirtyBounds(), (std::vector<int>{0}));
+    renderer.SetEnabled(false);
+    EXPECT_TRUE(scene.GetDirtyBounds().empty());
+}
+
 TEST_F(RendererTest, SceneMovesTheLastNodeIntoARemovedPlace)
 {
     RendererScene& scene = GetRendererScene();

@@ -5,6 +5,8 @@
 // physics fake that records the cloth hand-over; a fixture that installs a
 // recording device and builds small skinned meshes.
 #include <atomic>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/BoneMatrixJob.h"
@@ -26,10 +28,15 @@ public:
     JobFence evaluation;
 };
 
+// The animation module: a registry of custom bindings, skeleton binding by
+// hash and the Animator's evaluation fence.
 class FakeAnimation : public IAnimation
 {
 public:
-    void RegisterCustomBinding(int, int, IAnimationBinding*) override {}
+    void RegisterCustomBinding(int classID, int bindingType, IAnimationBinding* binding) override
+    {
+        registered[{classID, bindingType}] = binding;
+    }
     // Hash h binds to skeleton index h; hashes at or above `boneCount` fail.
     bool BindSkeletonIndices(Kyvex::Component&, const uint32_t* hashes, size_t count, uint16_t* indices) override;
     JobFence* GetEvaluationFence(Kyvex::Component& animator) override
@@ -38,6 +45,7 @@ public:
     }
     // Writes pose[index] (root-relative, times bind pose i when given).
     static void BoneMatrices(void* data);
+    std::map<std::pair<int, int>, IAnimationBinding*> registered;  // by (class ID, binding type)
     std::vector<std::vector<uint32_t>> bindCalls;
     uint32_t boneCount = 8;
 };

@@ -322,16 +322,19 @@ TEST_F(MonoBehaviourTest, EnabledAnimationBinding)
     EXPECT_EQ(animation.registered[0].classID, kClassID_MonoBehaviour);
     EXPECT_EQ(animation.registered[0].bindingType, 24);
     const IAnimationBinding& binding = *animation.registered[0].binding;
+    const AnimationBoundCurve curve{0, &behaviour};
     const std::vector<std::pair<float, bool>> rows = {{0.5f, true}, {0.0005f, false}, {-1.0f, true}, {0.0f, false}};
     for (auto [value, enabled] : rows)
     {
-        binding.SetFloatValue(behaviour, value);
+        binding.SetFloatValue(curve, value);
         EXPECT_EQ(behaviour.GetEnabled(), enabled) << value;
-        EXPECT_EQ(binding.GetFloatValue(behaviour), enabled ? 1.0f : 0.0f);
+        EXPECT_EQ(binding.GetFloatValue(curve), enabled ? 1.0f : 0.0f);
     }
-    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false));
-    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true));
-    EXPECT_EQ(binding.BindValueType(behaviour), 100001);
+    uint32_t attribute = 7, bound = 7;
+    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, attribute));
+    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, attribute));
+    EXPECT_EQ(binding.BindValue(behaviour, attribute, bound), 100001);
+    EXPECT_EQ(bound, 0u);
     DestroyEnabledPropertyBinding();
 }
 

@@ -19,6 +19,7 @@
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Lighting/LightingModule.h"
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
@@ -117,6 +118,7 @@ void InstallEngineModules()
     RegisterShaderAssetModule();
     RegisterMeshRendererModule();
     RegisterCameraModule();
+    RegisterLightingModule();
     // Cameras aimed at a display the host does not have switch themselves off.
     GetRenderManagerHooks().displayCount = GetDisplayCount;
     RegisterTextureModule();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -11,9 +12,11 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
 
 namespace
@@ -45,12 +48,13 @@ int DisplayCount()
 }
 } // namespace
 
-Camera::Camera(MemLabelIdentifier label, int mode) : Behaviour(label, mode), m_RenderEvents(kCameraEventCount)
+Camera::Camera(MemLabelIdentifier label, int mode)
+    : Behaviour(label, mode), m_RenderEvents(kCameraEventCount), m_RenderLoop(new RenderLoop(*this))
 {
     Reset();
 }
 
-Camera::~Camera() = default;
+Camera::~Camera() { delete m_RenderLoop; }
 
 void Camera::RegisterClass() { RegisterClassAfterBase<Camera, Behaviour>("Camera", false); }
 
@@ -172,6 +176,12 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
             if (shadows.lightCommandBuffers != nullptr)
                 shadows.lightCommandBuffers->ReleaseTemporaries();
     m_RenderEvents.ReleaseTemporaries();
+    m_RenderLoop->ReleaseTempTextures();
+    if (!IsStereoEnabled())
+        m_ShadowMapCache.Clear([](RenderTexture* texture) {
+            if (TempRenderTexturePool* pool = GetRenderTexturePool())
+                pool->ReleaseTempBuffer(texture);
+        });
 }
 
 void Camera::CleanupBeforeDestroy()
@@ -641,4 +651,20 @@ void Camera::CopyPoseFrom(const Camera& other)
     }
     transform->SetPosition(position);
     transform->SetRotation(rotation);
+}
+
+void Camera::GetShadowDistanceAndFar(float& shadowDistance, float& farDistance) const
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const float qualityDistance = quality != nullptr ? quality->GetShadowDistance() : 0.0f;
+    farDistance = m_FarClip;
+    shadowDistance = std::min(m_FarClip, qualityDistance);
+}
+
+float Camera::GetFarPlaneWorldWidth()
+{
+    const Rectf pixels = GetPixelRect();
+    const Vector3f left = ScreenToWorldPoint(Vector3f(pixels.x, pixels.y, m_FarClip));
+    const Vector3f right = ScreenToWorldPoint(Vector3f(pixels.x + pixels.width, pixels.y, m_FarClip));
+    return Magnitude(right - left);
 }

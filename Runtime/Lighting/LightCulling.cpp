@@ -1,0 +1,454 @@
+#include "Runtime/Lighting/LightCulling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Runtime/Foundation/Geometry/Intersection.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+
+namespace
+{
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kRenderModeImportance[3] = {0.0f, 1000.0f, -1000.0f};
+constexpr int kMaxVertexLights = 4;
+constexpr int kMaxVertexLitLights = 8;
+
+int LightmapModeOf(const Light& light)
+{
+    if (light.GetType() == kLightArea)
+        return 2;
+    if (light.IsActuallyLightmapped())
+        return light.GetLightmapping() == 1 ? 1 : 2;
+    return 0;
+}
+
+float RenderModeBias(int renderMode)
+{
+    return renderMode >= 0 && renderMode <= 2 ? kRenderModeImportance[renderMode] : 0.0f;
+}
+
+void FillCommon(const Light& light, CulledLight& record)
+{
+    record.light = const_cast<Light*>(&light);
+    record.lightmapMode = LightmapModeOf(light);
+    record.cullingMask = light.GetCullingMask();
+    record.hasCookie = light.GetCookie() != nullptr;
+    record.renderMode = light.GetRenderMode();
+    record.lightType = light.GetType();
+    record.position = light.GetWorldPosition();
+    record.range = light.GetRange();
+    record.brightness = light.GetBrightness();
+}
+
+float SphereRadius(const Light& light)
+{
+    return light.GetType() == kLightSpot ? light.GetRange() * light.GetInvCosHalfSpotAngle() : light.GetRange();
+}
+
+// How far the centre lies outside the planes (0 inside all of them).
+float DistanceOutside(const LightCullingCamera& camera, const Vector3f& center)
+{
+    float closest = -kInfinity;
+    for (int i = 0; i < camera.planeCount; ++i)
+    {
+        const float d = camera.planes[i].GetDistanceToPoint(center);
+        if (d < 0.0f)
+            closest = std::max(closest, d);
+    }
+    return closest == -kInfinity ? 0.0f : -closest;
+}
+
+// The spot light's apex and the four corners of its far square.
+void SpotPyramid(const Light& light, Vector3f points[5])
+{
+    Matrix4x4f localToWorld;
+    Matrix4x4f::InvertFull(light.GetWorldToLocalMatrix(), localToWorld);
+    const float range = light.GetRange();
+    const float half = range / light.GetCotanHalfSpotAngle();
+    points[0] = light.GetWorldPosition();
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i)
+        points[i + 1] = localToWorld.MultiplyPoint3(Vector3f(signs[i][0] * half, signs[i][1] * half, range));
+}
+
+void FillLocal(const LightCullingCamera& camera, const Light& light, bool firstPass, CulledLight& record)
+{
+    FillCommon(light, record);
+    record.offScreen = !firstPass;
+    const float r = SphereRadius(light);
+    const float u = Dot(light.GetWorldPosition() - camera.position, camera.forward);
+    float nearest = u - r;
+    if (light.GetType() == kLightPoint)
+    {
+        record.bounds = AABB(light.GetWorldPosition(), Vector3f(r, r, r));
+        record.intersectsNear = camera.nearClip * 1.001f >= u - 1.27f * r;
+        record.intersectsFar = camera.farClip * 0.999f <= u + 1.27f * r;
+    }
+    else
+    {
+        Vector3f points[5];
+        SpotPyramid(light, points);
+        float e = kInfinity, f = -kInfinity;
+        Vector3f lo = points[0], hi = points[0];
+        for (const Vector3f& p : points)
+        {
+            const float depth = Dot(p - camera.position, camera.forward);
+            e = std::min(e, depth);
+            f = std::max(f, depth);
+            lo = Min(lo, p);
+            hi = Max(hi, p);
+        }
+        record.intersectsNear = camera.nearClip * 1.001f >= e;
+        record.intersectsFar = camera.farClip * 0.999f <= f;
+        nearest = std::max(nearest, e);
+        if (nearest > camera.farClip)
+        {
+            record.onScreen = false;
+            record.screenRect = Rectf();
+        }
+        record.bounds = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+    }
+    const bool shadowsPossible = camera.shadowDistance > camera.nearClip;
+    record.shadowRelevant = nearest < camera.shadowDistance && shadowsPossible;
+    if (record.lightmapMode == 1 && !record.shadowRelevant)
+    {
+        record.onScreen = false;
+        record.screenRect = Rectf();
+    }
+}
+
+struct LocalLight
+{
+    const Light* light;
+    float fade;
+    Rectf rect;
+};
+
+void AddLocalPass(const LightCullingCamera& camera, const std::vector<LocalLight>& lights, bool firstPass,
+                  CulledLightSet& out, int& spotCount, int& pointCount)
+{
+    for (int type : {kLightSpot, kLightPoint})
+    {
+        for (const LocalLight& local : lights)
+        {
+            if (local.light->GetType() != type)
+                continue;
+            CulledLight record;
+            record.onScreen = firstPass;
+            record.screenRect = firstPass ? local.rect : Rectf();
+            record.fade = local.fade;
+            record.lightIndex = static_cast<int>(out.lights.size());
+            FillLocal(camera, *local.light, firstPass, record);
+            out.lights.push_back(record);
+            ++(type == kLightSpot ? spotCount : pointCount);
+        }
+    }
+}
+} // namespace
+
+void CulledLightSet::Clear()
+{
+    lights.clear();
+    hasMainLight = anyDirectionalShadows = false;
+    directionalCount = onScreenSpotCount = onScreenPointCount = offScreenSpotCount = offScreenPointCount = 0;
+}
+
+bool PassesLightCullingFilter(const Light& light, uint32_t cameraMask)
+{
+    if (light.GetType() == kLightArea)
+        return false;
+    if (light.IsActuallyLightmapped() && light.GetLightmapping() != 1)
+        return false;
+    return (light.GetCullingMask() & cameraMask) != 0 && light.GetIntensity() >= 0.001f && light.HasValidShape();
+}
+
+float LightImportanceForMain(const Light& light)
+{
+    const float brightness = light.GetBrightness();
+    return light.GetShadowType() != 0 ? brightness * 16.0f : brightness;
+}
+
+int FindMainLightIndex(const Light* const* lights, int count)
+{
+    int best = -1;
+    float bestImportance = -1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        if (lights[i]->GetRenderMode() == kLightRenderNotImportant)
+            continue;
+        const float importance = LightImportanceForMain(*lights[i]);
+        if (importance > bestImportance)
+        {
+            best = i;
+            bestImportance = importance;
+        }
+    }
+    return best;
+}
+
+bool ComputeLightScreenRect(const LightCullingCamera& camera, const Light& light, Rectf& rect)
+{
+    Vector3f points[8];
+    int count = 0;
+    if (light.GetType() == kLightSpot)
+    {
+        SpotPyramid(light, points);
+        count = 5;
+    }
+    else
+    {
+        const float r = light.GetRange();
+        for (int i = 0; i < 8; ++i)
+            points[i] = light.GetWorldPosition() + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r);
+        count = 8;
+    }
+    float minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
+    for (int i = 0; i < count; ++i)
+    {
+        // A corner at or behind the near plane makes the volume cross it: the
+        // whole view is then taken (a scissor never cuts lit pixels off).
+        if (Dot(points[i] - camera.position, camera.forward) <= camera.nearClip)
+        {
+            minX = minY = -1.0f;
+            maxX = maxY = 1.0f;
+            break;
+        }
+        const Matrix4x4f& m = camera.worldToClip;
+        const Vector3f& p = points[i];
+        const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
+        const float x = (m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3)) / w;
+        const float y = (m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3)) / w;
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    minX = std::max(minX, -1.0f);
+    minY = std::max(minY, -1.0f);
+    maxX = std::min(maxX, 1.0f);
+    maxY = std::min(maxY, 1.0f);
+    rect = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);
+    return maxX > minX || maxY > minY;
+}
+
+void CullLights(const LightCullingCamera& camera, CulledLightSet& out)
+{
+    out.Clear();
+    const LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr || manager->IsEmpty())
+        return;
+    std::vector<const Light*> directional;
+    std::vector<LocalLight> visible, offScreen;
+    manager->ForEach([&](Light& light) {
+        if (!PassesLightCullingFilter(light, camera.cullingMask))
+            return;
+        const int type = light.GetType();
+        if (type == kLightDirectional)
+        {
+            directional.push_back(&light);
+            return;
+        }
+        if (type != kLightSpot && type != kLightPoint)
+        {
+            LogMessage("Unsupported light type", light.GetInstanceID(), __FILE__, __LINE__, kLogModeError, 0);
+            return;
+        }
+        const float r = SphereRadius(light);
+        const float d = DistanceOutside(camera, light.GetWorldPosition());
+        if (d < r)
+        {
+            Rectf rect;
+            if (ComputeLightScreenRect(camera, light, rect) && rect.width > 1e-5f && rect.height > 1e-5f)
+                visible.push_back({&light, 1.0f, rect});
+        }
+        else if (d < 2.0f * r)
+            offScreen.push_back({&light, 1.0f - (d - r) / r, Rectf()});
+    });
+
+    const int main = FindMainLightIndex(directional.data(), static_cast<int>(directional.size()));
+    out.hasMainLight = main >= 0;
+    const auto addDirectional = [&](const Light& light) {
+        CulledLight record;
+        FillCommon(light, record);
+        record.shadowRelevant = record.onScreen = true;
+        record.bounds = AABB(Vector3f(0, 0, 0), Vector3f(kInfinity, kInfinity, kInfinity));
+        record.screenRect = Rectf(0, 0, 1, 1);
+        record.lightIndex = static_cast<int>(out.lights.size());
+        out.lights.push_back(record);
+        if (light.GetShadowType() != 0)
+            out.anyDirectionalShadows = true;
+    };
+    if (main >= 0)
+        addDirectional(*directional[main]);
+    for (int i = 0; i < static_cast<int>(directional.size()); ++i)
+        if (i != main)
+            addDirectional(*directional[i]);
+    out.directionalCount = static_cast<int>(directional.size());
+    AddLocalPass(camera, visible, true, out, out.onScreenSpotCount, out.onScreenPointCount);
+    AddLocalPass(camera, offScreen, false, out, out.offScreenSpotCount, out.offScreenPointCount);
+}
+
+bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& transform, const CulledLightSet& set,
+                          dynamic_array<LightPair>& pairs)
+{
+    const size_t first = pairs.size();
+    const uint32_t layerBit = 1u << (static_cast<uint32_t>(renderer.GetLayer()) & 31u);
+    const bool lightmapped = renderer.GetLightmapIndex(kStaticLightmap) < 0xFFFE;
+    const AABB& box = transform.worldAABB;
+    bool offScreenTouches = false;
+    for (uint32_t i = 0; i < set.lights.size(); ++i)
+    {
+        const CulledLight& light = set.lights[i];
+        if ((lightmapped && light.lightmapMode == 1) || (light.cullingMask & layerBit) == 0)
+            continue;
+        float importance = light.brightness;
+        if (light.lightType == kLightDirectional)
+            importance *= light.light->GetShadowType() != 0 ? 16.0f : 1.0f;
+        else
+        {
+            const bool touches = light.lightType == kLightSpot
+                                     ? IntersectAABBAABB(box, light.bounds)
+                                     : IntersectAABBSphere(box, Sphere(light.position, light.range));
+            if (!touches)
+                continue;
+            const float d2 = SqrMagnitude(light.position - box.m_Center);
+            importance /= 1.0f + 25.0f * d2 / (light.range * light.range);
+            offScreenTouches |= light.offScreen;
+        }
+        pairs.push_back({i, importance + RenderModeBias(light.renderMode)});
+    }
+    std::sort(pairs.begin() + first, pairs.end(),
+              [](const LightPair& a, const LightPair& b) { return a.importance > b.importance; });
+    return offScreenTouches;
+}
+
+void AccumulateLightIntoSH(const AABB& bounds, const CulledLight& culled, SphericalHarmonicsL2& sh, float weight)
+{
+    const Light& light = *culled.light;
+    const ColorRGBAf& color = light.GetFinalColor();
+    if (culled.lightType == kLightDirectional)
+    {
+        sh.AddDirectionalLight(-light.GetWorldForward(),
+                               ColorRGBAf(color.r * weight, color.g * weight, color.b * weight, color.a * weight));
+        return;
+    }
+    const Vector3f toLight = culled.position - bounds.m_Center;
+    const float distance2 = SqrMagnitude(toLight);
+    const Vector3f direction = distance2 > 1e-10f ? toLight / std::sqrt(distance2) : Vector3f(0, 0, 0);
+    const float extents2 = SqrMagnitude(bounds.m_Extent);
+    const float range2 = culled.range * culled.range;
+    float attenuation = 1.0f / (1.0f + 25.0f / range2 * std::max(distance2, extents2));
+    if (extents2 > range2)
+        attenuation *= range2 / extents2;
+    const float scale = attenuation * weight;
+    sh.AddDirectionalLight(direction, ColorRGBAf(color.r * scale, color.g * scale, color.b * scale, color.a * scale));
+}
+
+uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, int count, const CulledLightSet& set,
+                            const ObjectLightTarget& target, const ObjectLightSelection& selection)
+{
+    const uint32_t flags = selection.flags;
+    dynamic_array<LightPair> kept;
+    if ((flags & kObjectLightVertexLit) == 0 && target.removeOffScreenLights)
+    {
+        for (int j = 0; j < count; ++j)
+            if (!set.lights[pairs[j].lightIndex].offScreen)
+                kept.push_back(pairs[j]);
+        pairs = kept.data();
+        count = static_cast<int>(kept.size());
+    }
+
+    ObjectLightSet header;
+    dynamic_array<const CulledLight*> pixel, vertex;
+    if (flags & kObjectLightVertexLit)
+    {
+        for (int j = 0; j < std::min(count, kMaxVertexLitLights); ++j)
+            vertex.push_back(&set.lights[pairs[j].lightIndex]);
+    }
+    else
+    {
+        const bool lightmapped = (flags & kObjectLightLightmapped) != 0;
+        const bool noPixel = (flags & kObjectLightNoPixelLights) != 0;
+        const uint32_t layerBit = 1u << (target.layer & 31u);
+        if (const CulledLight* main = set.GetMainLight();
+            main != nullptr && (main->cullingMask & layerBit) != 0 && !main->hasCookie)
+            header.mainLight = main;
+        if (selection.ambient != nullptr)
+            header.sh = *selection.ambient;
+        int cut = -1;
+        for (int j = 0; j < count; ++j)
+        {
+            const CulledLight& light = set.lights[pairs[j].lightIndex];
+            const bool blocked = lightmapped && light.lightmapMode == 0;
+            if (pairs[j].lightIndex == 0 && set.hasMainLight && !blocked && header.mainLight != nullptr)
+                continue;
+            if (header.mainLight == nullptr && light.lightType == kLightDirectional &&
+                light.renderMode != kLightRenderNotImportant && !light.hasCookie && !blocked)
+            {
+                header.mainLight = &light;
+                continue;
+            }
+            const int maxPixel = selection.maxPixelLights;
+            const bool perPixel = !noPixel && (light.renderMode == kLightRenderImportant ||
+                                               (light.renderMode == kLightRenderAuto &&
+                                                static_cast<int>(pixel.size()) < maxPixel));
+            if (perPixel)
+            {
+                pixel.push_back(&light);
+                if (light.renderMode == kLightRenderAuto && static_cast<int>(pixel.size()) == maxPixel)
+                    cut = j;
+            }
+            else if (lightmapped)
+                continue;
+            else if (light.lightType == kLightDirectional || static_cast<int>(vertex.size()) >= kMaxVertexLights)
+                AccumulateLightIntoSH(target.worldBounds, light, header.sh, 1.0f);
+            else
+                vertex.push_back(&light);
+        }
+        const auto fadeAt = [&](int k, float& fade) {
+            const float a = pairs[k - 1].importance, b = pairs[k].importance, c = pairs[k + 1].importance;
+            if (a - c < 1000.0f)
+                fade = std::clamp((b - c) / (a - c + 0.001f), 0.0f, 1.0f);
+        };
+        const int lastVertex = static_cast<int>(pixel.size() + vertex.size()) - 1;
+        const bool hadVertexLights = !vertex.empty();
+        if (cut >= 1 && cut < count - 1)
+        {
+            fadeAt(cut, header.lastPixelLightFade);
+            const CulledLight& faded = set.lights[pairs[cut].lightIndex];
+            if (!lightmapped)
+            {
+                // The fading light also fades in as vertex or ambient light.
+                if (faded.lightType == kLightDirectional)
+                    AccumulateLightIntoSH(target.worldBounds, faded, header.sh, 1.0f - header.lastPixelLightFade);
+                else
+                {
+                    vertex.insert(vertex.begin(), &faded);
+                    if (static_cast<int>(vertex.size()) > kMaxVertexLights)
+                        vertex.pop_back();
+                }
+            }
+        }
+        if (hadVertexLights && lastVertex >= 1 && lastVertex < count - 1)
+            fadeAt(lastVertex, header.lastVertexLightFade);
+    }
+
+    header.pixelLightCount = static_cast<int32_t>(pixel.size());
+    header.vertexLightCount = static_cast<int32_t>(vertex.size());
+    const uint32_t offset = static_cast<uint32_t>(buffer.size());
+    const size_t bytes = sizeof(ObjectLightSet) + (pixel.size() + vertex.size()) * sizeof(const CulledLight*);
+    buffer.resize_uninitialized(offset + bytes);
+    uint8_t* out = buffer.data() + offset;
+    std::memcpy(out, &header, sizeof(header));
+    out += sizeof(header);
+    std::memcpy(out, pixel.data(), pixel.size() * sizeof(const CulledLight*));
+    out += pixel.size() * sizeof(const CulledLight*);
+    std::memcpy(out, vertex.data(), vertex.size() * sizeof(const CulledLight*));
+    return offset;
+}

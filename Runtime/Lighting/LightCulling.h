@@ -1,0 +1,188 @@
+#pragma once
+// Light culling for one camera and the per-object light selection of the
+// forward path.
+//
+// CullLights walks the light manager and keeps the lights that can reach
+// what the camera sees, as CulledLight records ordered: the main
+// directional light (when one was chosen), the other directional lights,
+// the on-screen spot lights, the on-screen point lights, the off-screen spot
+// lights, the off-screen point lights (lights just outside the view that
+// still reach visible objects, with a fade).
+//
+// AppendRendererLights ranks, for one visible renderer, the culled lights
+// that touch it (most important first). SelectObjectLights turns one
+// object's ranked lights into its ObjectLightSet: the main light, the
+// per-pixel lights (up to the quality level's count), the per-vertex lights
+// (up to 4) and the spherical-harmonics lighting the rest is folded into,
+// with the fades of the lights at the two borders.
+//
+// Threading: main thread; the records are read by render loops of the same
+// camera. Ownership: records point at lights they do not own; an object's
+// light set points into the CulledLightSet it was selected from, which must
+// not change while the set is used.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Foundation/Color/SphericalHarmonicsL2.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Geometry/Plane.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Rect.h"
+
+class Light;
+class BaseRenderer;
+struct TransformInfo;
+
+struct CulledLight
+{
+    Light* light = nullptr;
+    bool shadowRelevant = false;   // its shadows matter for this camera
+    bool onScreen = false;         // drawn with its screen rectangle
+    int lightmapMode = 0;          // 2 area or baked-only, 1 mixed, 0 realtime
+    uint32_t cullingMask = 0;
+    bool intersectsNear = false, intersectsFar = false;
+    AABB bounds;                   // world; infinite extents for directional lights
+    Rectf screenRect;              // viewport fractions
+    bool hasCookie = false;
+    int renderMode = 0;
+    int lightType = 0;
+    int lightIndex = 0;            // index in the pass's list of local lights
+    Vector3f position;
+    float range = 0.0f;
+    float brightness = 0.0f;       // intensity x luminance of the colour
+    bool offScreen = false;
+    float fade = 1.0f;             // 0..1
+};
+
+struct CulledLightSet
+{
+    dynamic_array<CulledLight> lights;
+    bool hasMainLight = false;
+    bool anyDirectionalShadows = false;
+    int directionalCount = 0;
+    int onScreenSpotCount = 0, onScreenPointCount = 0;
+    int offScreenSpotCount = 0, offScreenPointCount = 0;
+
+    void Clear();
+    // The main light, when there is one, is record 0.
+    const CulledLight* GetMainLight() const { return hasMainLight ? &lights[0] : nullptr; }
+};
+
+// What light culling reads of the camera.
+struct LightCullingCamera
+{
+    Plane planes[6];            // inward light-culling planes
+    int planeCount = 6;
+    Matrix4x4f worldToClip;
+    Vector3f position;
+    Vector3f forward;           // unit view direction
+    float nearClip = 0.3f, farClip = 1000.0f;
+    float shadowDistance = 0.0f; // 0: no realtime shadows
+    uint32_t cullingMask = 0xFFFFFFFFu;
+};
+
+// False for area lights, baked-only lights, lights outside `cameraMask`,
+// intensities below 0.001 and lights without a valid shape.
+bool PassesLightCullingFilter(const Light& light, uint32_t cameraMask);
+// Brightness, x 16 when the light casts shadows.
+float LightImportanceForMain(const Light& light);
+// The most important light (render mode 2 skipped, ties to the earlier); -1 none.
+int FindMainLightIndex(const Light* const* lights, int count);
+
+// Culls the light manager's lights for the camera into `out` (cleared first).
+void CullLights(const LightCullingCamera& camera, CulledLightSet& out);
+
+// The viewport rectangle of a spot or point light's volume; false when empty.
+bool ComputeLightScreenRect(const LightCullingCamera& camera, const Light& light, Rectf& rect);
+
+// One culled light reaching one renderer.
+struct LightPair
+{
+    uint32_t lightIndex; // in the CulledLightSet
+    float importance;    // higher first
+};
+
+// Appends, most important first, the lights of `set` that touch the
+// renderer; true when one of them is off screen.
+bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& transform, const CulledLightSet& set,
+                          dynamic_array<LightPair>& pairs);
+
+// The lists of all visible nodes (each with `renderer` and `transformInfo`):
+// node i's lights are pairs[offsets[i] .. offsets[i + 1]). Empty when there
+// are no nodes or no lights.
+template<class Node>
+void ComputeRendererLightLists(const Node* nodes, size_t count, const CulledLightSet& set,
+                               dynamic_array<uint32_t>& offsets, dynamic_array<LightPair>& pairs)
+{
+    offsets.clear();
+    pairs.clear();
+    if (count == 0 || set.lights.empty())
+        return;
+    offsets.reserve(count + 1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        offsets.push_back(static_cast<uint32_t>(pairs.size()));
+        AppendRendererLights(*nodes[i].renderer, nodes[i].transformInfo, set, pairs);
+    }
+    offsets.push_back(static_cast<uint32_t>(pairs.size()));
+}
+
+// The lights one object is drawn with, stored in a byte buffer followed by
+// its light references: the per-pixel lights, then the per-vertex lights.
+struct ObjectLightSet
+{
+    SphericalHarmonicsL2 sh;               // ambient plus the lights folded in
+    const CulledLight* mainLight = nullptr;
+    int32_t pixelLightCount = 0;
+    int32_t vertexLightCount = 0;
+    float lastPixelLightFade = 1.0f;       // 1: no fade
+    float lastVertexLightFade = 1.0f;
+
+    const CulledLight* const* GetLights() const { return reinterpret_cast<const CulledLight* const*>(this + 1); }
+    const CulledLight* const* GetPixelLights() const { return GetLights(); }
+    const CulledLight* const* GetVertexLights() const { return GetLights() + pixelLightCount; }
+};
+static_assert(sizeof(ObjectLightSet) % alignof(const CulledLight*) == 0);
+
+// The byte buffer the sets of one render-loop call are appended to.
+using ObjectLightBuffer = dynamic_array<uint8_t, 16>;
+
+// Selection flags (bits).
+enum ObjectLightFlags : uint32_t
+{
+    kObjectLightLightmapped = 1,     // lights baked into its lightmap are not drawn again
+    kObjectLightVertexLit = 2,       // the vertex-lit path: up to 8 vertex lights only
+    kObjectLightNoPixelLights = 4,   // no FORWARDADD pass: no additional per-pixel lights
+    kObjectLightProbeBlending = 8,
+    kObjectLightSingleProbe = 16,
+};
+
+struct ObjectLightSelection
+{
+    uint32_t flags = 0;                         // ObjectLightFlags
+    int maxPixelLights = 0;                     // the quality level's pixel-light count
+    const SphericalHarmonicsL2* ambient = nullptr; // the scene's ambient probe; null = none
+};
+
+// The object: its layer, world bounds and whether off-screen lights are to be ignored.
+struct ObjectLightTarget
+{
+    uint32_t layer = 0;
+    AABB worldBounds;
+    bool removeOffScreenLights = false;
+};
+
+// Appends one ObjectLightSet (and its references) to `buffer` and returns
+// its offset there.
+uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, int count,
+                            const CulledLightSet& set, const ObjectLightTarget& target,
+                            const ObjectLightSelection& selection);
+
+inline const ObjectLightSet& GetObjectLightSet(const ObjectLightBuffer& buffer, uint32_t offset)
+{
+    return *reinterpret_cast<const ObjectLightSet*>(buffer.data() + offset);
+}
+
+// Adds one light, seen from the bounds' centre, to `sh` with `weight`.
+void AccumulateLightIntoSH(const AABB& bounds, const CulledLight& light, SphericalHarmonicsL2& sh, float weight);

@@ -1,0 +1,15 @@
+#include "Runtime/Lighting/LightingModule.h"
+
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+
+void RegisterLightingClasses()
+{
+    RegisterClassCallbacks(Light::kClassID, Light::RegisterClass, Light::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(RenderSettings::kClassID, RenderSettings::RegisterClass, RenderSettings::InitializeClass,
+                           nullptr, RenderSettings::CleanupClass);
+}
+
+void RegisterLightingModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterLightingClasses); }

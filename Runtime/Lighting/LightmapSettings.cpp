@@ -1,0 +1,7 @@
+#include "Runtime/Lighting/LightmapSettings.h"
+
+LightmapSettings& GetLightmapSettings()
+{
+    static LightmapSettings settings;
+    return settings;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The scene's lightmaps as rendering binds them: the static lightmap pairs
+// (colour and indirect/directional texture) with the pair used for indices
+// past the list, the realtime lightmaps with theirs, the directional mode,
+// the lightmap state value and the decode values of both kinds. Only the
+// values the render loops read exist so far; the scene loads none, so every
+// renderer is unlightmapped until lightmap data arrives with a scene.
+//
+// Threading: main thread. Ownership: texture IDs only (the textures are the
+// texture system's).
+#include <vector>
+
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+struct LightmapTextures
+{
+    TextureID lightmap = 0;
+    TextureID indirect = 0; // directional lightmap; 0 none
+};
+
+struct DynamicLightmapTextures
+{
+    TextureID lightmap = 0;
+    TextureID directionality = 0;
+    TextureID normal = 0;
+};
+
+enum LightmapsMode
+{
+    kLightmapsModeNonDirectional = 0,
+    kLightmapsModeCombinedDirectional = 1,
+    kLightmapsModeSeparateDirectional = 2,
+};
+
+struct LightmapSettings
+{
+    std::vector<LightmapTextures> lightmaps;
+    LightmapTextures fallback;
+    std::vector<DynamicLightmapTextures> dynamicLightmaps;
+    DynamicLightmapTextures dynamicFallback;
+    int lightmapsMode = kLightmapsModeNonDirectional;
+    int lightmapState = 0;    // 2: directional keywords are not used
+    Vector4f staticDecodeValues{1, 1, 0, 0};
+    Vector4f dynamicDecodeValues{1, 1, 0, 0};
+};
+
+// The settings of the loaded scene.
+LightmapSettings& GetLightmapSettings();

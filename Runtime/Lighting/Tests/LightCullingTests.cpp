@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+
+namespace
+{
+// A view down -z bounded by |x|, |y| <= 10 and 0.3 <= -z <= 1000; the
+// clip matrix keeps x and y (w = 1), so every rectangle is clamped to the view.
+LightCullingCamera BoxCamera()
+{
+    LightCullingCamera camera;
+    camera.planes[0] = Plane(Vector3f(1, 0, 0), 10);
+    camera.planes[1] = Plane(Vector3f(-1, 0, 0), 10);
+    camera.planes[2] = Plane(Vector3f(0, 1, 0), 10);
+    camera.planes[3] = Plane(Vector3f(0, -1, 0), 10);
+    camera.planes[4] = Plane(Vector3f(0, 0, -1), -0.3f);
+    camera.planes[5] = Plane(Vector3f(0, 0, 1), 1000);
+    camera.forward = Vector3f(0, 0, -1);
+    return camera;
+}
+
+class LightCullingTest : public LightSceneTest
+{
+protected:
+    Light& Point(const Vector3f& position, float range)
+    {
+        Light& light = NewLight(kLightPoint, position);
+        light.SetRange(range);
+        return light;
+    }
+};
+
+TEST_F(LightCullingTest, LightsJustOutsideTheViewFadeAndFartherOnesAreDropped)
+{
+    Light& inside = Point(Vector3f(0, 0, -20), 2);
+    Light& halfOut = Point(Vector3f(-13, 0, -20), 2); // 1.5 radii outside the left plane
+    Point(Vector3f(-14, 0, -20), 2);                  // 2 radii: dropped
+    Light& dim = Point(Vector3f(0, 0, -20), 2);
+    dim.SetIntensity(0.0005f);
+    Light& otherLayer = Point(Vector3f(0, 0, -20), 2);
+    otherLayer.SetCullingMask(1u << 3);
+    Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+
+    LightCullingCamera camera = BoxCamera();
+    camera.cullingMask = ~(1u << 3);
+    CulledLightSet set;
+    CullLights(camera, set);
+    ASSERT_EQ(set.lights.size(), 3u);
+    EXPECT_TRUE(set.hasMainLight);
+    EXPECT_EQ(set.lights[0].light, &sun);
+    EXPECT_EQ(set.lights[1].light, &inside);
+    EXPECT_TRUE(set.lights[1].onScreen);
+    EXPECT_EQ(set.lights[2].light, &halfOut);
+    EXPECT_TRUE(set.lights[2].offScreen);
+    EXPECT_FLOAT_EQ(set.lights[2].fade, 0.5f);
+    EXPECT_EQ(set.directionalCount, 1);
+    EXPECT_EQ(set.onScreenPointCount, 1);
+    EXPECT_EQ(set.offScreenPointCount, 1);
+}
+
+TEST_F(LightCullingTest, RenderersGetTheLightsThatTouchThemMostImportantFirst)
+{
+    Point(Vector3f(0, 0, -20), 2);
+    Point(Vector3f(5, 0, -20), 10);
+    Light& excluded = Point(Vector3f(0, 0, -20), 5);
+    excluded.SetCullingMask(1u << 4);
+    CulledLightSet set;
+    CullLights(BoxCamera(), set);
+    ASSERT_EQ(set.lights.size(), 3u);
+
+    struct Node
+    {
+        BaseRenderer* renderer;
+        TransformInfo transformInfo;
+    };
+    struct LayerZeroRenderer : BaseRenderer
+    {
+        LayerZeroRenderer() : BaseRenderer(kRendererMesh) {}
+        void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
+        int GetLayer() const override { return 0; }
+        int GetMaterialCount() const override { return 1; }
+        int GetMaterial(int) const override { return 0; }
+        void UpdateTransformInfo() override {}
+    } renderer;
+    Node nodes[2] = {{&renderer, {}}, {&renderer, {}}};
+    nodes[0].transformInfo.worldAABB = AABB(Vector3f(0, 0, -20), Vector3f(0.5f, 0.5f, 0.5f));
+    nodes[1].transformInfo.worldAABB = AABB(Vector3f(9, 0, -20), Vector3f(0.5f, 0.5f, 0.5f));
+    dynamic_array<uint32_t> offsets;
+    dynamic_array<LightPair> pairs;
+    ComputeRendererLightLists(nodes, 2, set, offsets, pairs);
+    ASSERT_EQ(offsets.size(), 3u);
+    EXPECT_EQ(offsets[1] - offsets[0], 2u); // both reachable lights, the nearer first
+    EXPECT_EQ(pairs[0].lightIndex, 0u);
+    EXPECT_FLOAT_EQ(pairs[0].importance, 1.0f);
+    EXPECT_EQ(offsets[2] - offsets[1], 1u); // only the wide light reaches x = 9
+    EXPECT_NEAR(pairs[2].importance, 1.0f / (1.0f + 25.0f * 16.0f / 100.0f), 1e-6f);
+}
+
+struct SelectionCase
+{
+    std::vector<float> importances;
+    int maxPixelLights;
+    int expectedPixel, expectedVertex;
+    float expectedPixelFade;
+};
+
+class ObjectLightSelectionTest : public LightSceneTest
+{
+protected:
+    // Spot lights ranked by the given importances, all reaching the object.
+    void MakeLights(const std::vector<float>& importances)
+    {
+        for (size_t i = 0; i < importances.size(); ++i)
+        {
+            Light& light = NewLight(kLightSpot, Vector3f(0, 0, -1));
+            CulledLight record;
+            record.light = &light;
+            record.lightType = kLightSpot;
+            record.position = light.GetWorldPosition();
+            record.range = 10.0f;
+            set.lights.push_back(record);
+            pairs.push_back({static_cast<uint32_t>(i), importances[i]});
+        }
+    }
+    const ObjectLightSet& Select(uint32_t flags, int maxPixelLights)
+    {
+        ObjectLightSelection selection;
+        selection.flags = flags;
+        selection.maxPixelLights = maxPixelLights;
+        ObjectLightTarget target;
+        target.worldBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        const uint32_t offset = SelectObjectLights(buffer, pairs.data(), static_cast<int>(pairs.size()), set,
+                                                   target, selection);
+        return GetObjectLightSet(buffer, offset);
+    }
+    CulledLightSet set;
+    dynamic_array<LightPair> pairs;
+    ObjectLightBuffer buffer;
+};
+
+TEST_F(ObjectLightSelectionTest, PixelVertexAndAmbientShares)
+{
+    const SelectionCase cases[] = {
+        {{10, 8, 7.5f}, 1, 1, 2, 1.0f},             // cut at the first light: no fade
+        {{12, 10, 8, 7.5f}, 2, 2, 3, 0.4998750f},   // the cut light fades and comes back per vertex
+        {{5, 4, 3, 2, 1}, 0, 0, 4, 1.0f},           // the fifth goes to the ambient share
+    };
+    for (const SelectionCase& c : cases)
+    {
+        set.Clear();
+        pairs.clear();
+        MakeLights(c.importances);
+        const ObjectLightSet& lights = Select(0, c.maxPixelLights);
+        EXPECT_EQ(lights.pixelLightCount, c.expectedPixel);
+        EXPECT_EQ(lights.vertexLightCount, c.expectedVertex);
+        EXPECT_NEAR(lights.lastPixelLightFade, c.expectedPixelFade, 1e-5f);
+    }
+    const ObjectLightSet& last = GetObjectLightSet(buffer, static_cast<uint32_t>(buffer.size()) -
+                                                               (sizeof(ObjectLightSet) + 4 * sizeof(void*)));
+    EXPECT_GT(last.sh.sh[0], 0.0f); // the fifth light lit the object through its harmonics
+}
+
+TEST_F(ObjectLightSelectionTest, LightmappedObjectsGetNoVertexOrAmbientLights)
+{
+    MakeLights({5, 4, 3, 2, 1});
+    const ObjectLightSet& lights = Select(kObjectLightLightmapped, 1);
+    EXPECT_EQ(lights.pixelLightCount, 1);
+    EXPECT_EQ(lights.vertexLightCount, 0);
+    for (float coefficient : lights.sh.sh)
+        EXPECT_EQ(coefficient, 0.0f);
+}
+
+TEST_F(ObjectLightSelectionTest, MainLightIsTheSetsWhenItReachesTheLayer)
+{
+    Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+    CulledLight record;
+    record.light = &sun;
+    record.lightType = kLightDirectional;
+    record.cullingMask = 1u << 0;
+    set.lights.push_back(record);
+    set.hasMainLight = true;
+    pairs.push_back({0, 1.0f});
+    const ObjectLightSet& lights = Select(kObjectLightNoPixelLights, 4);
+    EXPECT_EQ(lights.mainLight, &set.lights[0]);
+    EXPECT_EQ(lights.pixelLightCount + lights.vertexLightCount, 0);
+}
+} // namespace

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Lighting/BuiltinLightingValues.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+struct RenderSettingsTest : ::testing::Test
+{
+    RenderSettingsTest()
+    {
+        settings = static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::kClassID, 0, kMemDefault));
+        settings->ResetToDefaults();
+    }
+    ~RenderSettingsTest() override { DeleteSingleObject(settings); }
+
+    BuiltinVector Vector(const char* name) { return device.GetBuiltinParamValues().Vector(BuiltinVectorIndexOf(name)); }
+
+    RenderSettings* settings = nullptr;
+    TestGfxDevice device;
+    ShaderKeywordSet keywords;
+};
+
+TEST_F(RenderSettingsTest, FogValuesAndKeywordsPerMode)
+{
+    struct Case
+    {
+        int mode;
+        float start, end;
+        const char* keyword;
+        float expectedStart, z, w;
+    };
+    const Case cases[] = {
+        {0, 5, 50, "", 10000, 0, 0},               // off: far away, no keyword
+        {1, 10, 30, "FOG_LINEAR", 10, -0.05f, 1.5f},
+        {1, 10, 10.00005f, "FOG_LINEAR", 10, 0, 0}, // no infinite slope
+        {3, 10, 30, "FOG_EXP2", 10, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        keywords.Enable(GetOrCreateShaderKeyword("FOG_EXP"));
+        settings->SetFog(c.mode, ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f), 0.5f, c.start, c.end);
+        settings->ApplyFog(device, keywords);
+        EXPECT_EQ(ShaderKeywordSetToString(keywords), c.keyword) << c.mode;
+        EXPECT_FLOAT_EQ(Vector("kyvex_FogStart").x, c.expectedStart);
+        EXPECT_NEAR(Vector("kyvex_FogParams").z, c.z, 1e-6f);
+        EXPECT_NEAR(Vector("kyvex_FogParams").w, c.w, 1e-6f);
+        EXPECT_FLOAT_EQ(Vector("kyvex_FogColor").y, 0.25f); // in every mode
+    }
+    EXPECT_NEAR(settings->CalculateFogFactor(2.0f), 1.0f - std::exp(-1.0f), 1e-6f);
+    settings->SetFog(0, ColorRGBAf(), 0.5f, 0, 1);
+    EXPECT_EQ(settings->CalculateFogFactor(2.0f), 0.0f);
+}
+
+TEST_F(RenderSettingsTest, AmbientProbeAndBuiltins)
+{
+    settings->SetAmbientColors(ColorRGBAf(0.5f, 0.4f, 0.3f, 1.0f), ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f),
+                               ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    settings->SetAmbientIntensity(2.0f);
+    settings->SetAmbientMode(kAmbientSkybox); // no skybox material: the flat sky colour
+    settings->UpdateAmbientProbe();
+    const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
+    EXPECT_NEAR(probe.Evaluate(0, Vector3f(0, 1, 0)), 1.0f, 1e-5f);
+    EXPECT_NEAR(probe.Evaluate(2, Vector3f(1, 0, 0)), 0.6f, 1e-5f);
+    settings->SetAmbientMode(kAmbientTrilight);
+    settings->UpdateAmbientProbe();
+    // Three colours: the sky above, the ground below, the equator in between.
+    const SphericalHarmonicsL2& trilight = settings->GetAmbientProbe();
+    EXPECT_GT(trilight.Evaluate(0, Vector3f(0, 1, 0)), trilight.Evaluate(0, Vector3f(1, 0, 0)));
+    EXPECT_GT(trilight.Evaluate(0, Vector3f(1, 0, 0)), trilight.Evaluate(0, Vector3f(0, -1, 0)));
+
+    settings->SetupAmbient(device);
+    const BuiltinVector sky = Vector("kyvex_AmbientSky");
+    EXPECT_FLOAT_EQ(sky.x, 1.0f);
+    EXPECT_FLOAT_EQ(sky.w, 2.0f);
+    EXPECT_FLOAT_EQ(Vector("glstate_lightmodel_ambient").x, 0.5f);
+    EXPECT_FLOAT_EQ(Vector("kyvex_AmbientGround").x, 0.2f);
+}
+
+TEST(ShadowMapCache, KeepsTheFirstRecordAndReleasesEveryTexture)
+{
+    ShadowMapCache cache;
+    CachedShadowMap first, second;
+    first.texture = reinterpret_cast<RenderTexture*>(0x10);
+    second.texture = reinterpret_cast<RenderTexture*>(0x20);
+    cache.Insert(second, 9);
+    cache.Insert(first, 4);
+    cache.Insert(second, 4);
+    EXPECT_EQ(cache.Find(4)->texture, first.texture);
+    EXPECT_EQ(cache.Find(0), nullptr);
+    std::vector<RenderTexture*> released;
+    cache.Clear([&](RenderTexture* texture) { released.push_back(texture); });
+    EXPECT_EQ(released, (std::vector<RenderTexture*>{first.texture, second.texture}));
+    EXPECT_EQ(cache.Find(4), nullptr);
+}
+} // namespace

@@ -98,7 +98,7 @@ void Light::Transfer(TransferFunction& transfer)
         m_CookieSize = 2.0f * m_SpotAngle;
     else
         transfer.Transfer(m_CookieSize, "m_CookieSize");
-    transfer.Transfer(m_Shadows, "m_Shadows", kHiddenInInspectorFlag);
+    transfer.Transfer(m_Shadows, "m_Shadows");
     transfer.Transfer(m_Cookie, "m_Cookie");
     transfer.Transfer(m_DrawHalo, "m_DrawHalo", kHiddenInInspectorFlag);
     transfer.Transfer(m_ActuallyLightmapped, "m_ActuallyLightmapped", 0x800001);

@@ -263,8 +263,12 @@ void CullLights(const LightCullingCamera& camera, CulledLightSet& out)
         const float d = DistanceOutside(camera, light.GetWorldPosition());
         if (d < r)
         {
+            // Without a rectangle the light is kept as an off-screen light;
+            // a rectangle too thin to draw into drops it.
             Rectf rect;
-            if (ComputeLightScreenRect(camera, light, rect) && rect.width > 1e-5f && rect.height > 1e-5f)
+            if (!ComputeLightScreenRect(camera, light, rect))
+                offScreen.push_back({&light, 1.0f, Rectf()});
+            else if (rect.width > 1e-5f && rect.height > 1e-5f)
                 visible.push_back({&light, 1.0f, rect});
         }
         else if (d < 2.0f * r)
@@ -364,12 +368,24 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
         count = static_cast<int>(kept.size());
     }
 
+    // The set is written in place: room for the header and, at most, every
+    // light plus the one that fades in again (grown by doubling).
+    using Reference = const CulledLight*;
+    const size_t offset = buffer.size();
+    const size_t most = offset + sizeof(ObjectLightSet) + (count + 1) * sizeof(Reference);
+    if (most > buffer.capacity())
+        buffer.reserve(std::max(most, buffer.capacity() * 2));
+    buffer.resize_uninitialized(offset + sizeof(ObjectLightSet));
+    Reference* pixel = reinterpret_cast<Reference*>(buffer.data() + offset + sizeof(ObjectLightSet));
+    int pixelCount = 0;
+    Reference vertex[kMaxVertexLitLights + 1];
+    int vertexCount = 0;
+
     ObjectLightSet header;
-    dynamic_array<const CulledLight*> pixel, vertex;
     if (flags & kObjectLightVertexLit)
     {
         for (int j = 0; j < std::min(count, kMaxVertexLitLights); ++j)
-            vertex.push_back(&set.lights[pairs[j].lightIndex]);
+            vertex[vertexCount++] = &set.lights[pairs[j].lightIndex];
     }
     else
     {
@@ -396,28 +412,27 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
             }
             const int maxPixel = selection.maxPixelLights;
             const bool perPixel = !noPixel && (light.renderMode == kLightRenderImportant ||
-                                               (light.renderMode == kLightRenderAuto &&
-                                                static_cast<int>(pixel.size()) < maxPixel));
+                                               (light.renderMode == kLightRenderAuto && pixelCount < maxPixel));
             if (perPixel)
             {
-                pixel.push_back(&light);
-                if (light.renderMode == kLightRenderAuto && static_cast<int>(pixel.size()) == maxPixel)
+                pixel[pixelCount++] = &light;
+                if (light.renderMode == kLightRenderAuto && pixelCount == maxPixel)
                     cut = j;
             }
             else if (lightmapped)
                 continue;
-            else if (light.lightType == kLightDirectional || static_cast<int>(vertex.size()) >= kMaxVertexLights)
+            else if (light.lightType == kLightDirectional || vertexCount >= kMaxVertexLights)
                 AccumulateLightIntoSH(target.worldBounds, light, header.sh, 1.0f);
             else
-                vertex.push_back(&light);
+                vertex[vertexCount++] = &light;
         }
         const auto fadeAt = [&](int k, float& fade) {
             const float a = pairs[k - 1].importance, b = pairs[k].importance, c = pairs[k + 1].importance;
             if (a - c < 1000.0f)
                 fade = std::clamp((b - c) / (a - c + 0.001f), 0.0f, 1.0f);
         };
-        const int lastVertex = static_cast<int>(pixel.size() + vertex.size()) - 1;
-        const bool hadVertexLights = !vertex.empty();
+        const int lastVertex = pixelCount + vertexCount - 1;
+        const bool hadVertexLights = vertexCount > 0;
         if (cut >= 1 && cut < count - 1)
         {
             fadeAt(cut, header.lastPixelLightFade);
@@ -429,9 +444,9 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
                     AccumulateLightIntoSH(target.worldBounds, faded, header.sh, 1.0f - header.lastPixelLightFade);
                 else
                 {
-                    vertex.insert(vertex.begin(), &faded);
-                    if (static_cast<int>(vertex.size()) > kMaxVertexLights)
-                        vertex.pop_back();
+                    std::copy_backward(vertex, vertex + vertexCount, vertex + vertexCount + 1);
+                    vertex[0] = &faded;
+                    vertexCount = std::min(vertexCount + 1, kMaxVertexLights);
                 }
             }
         }
@@ -439,16 +454,11 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
             fadeAt(lastVertex, header.lastVertexLightFade);
     }
 
-    header.pixelLightCount = static_cast<int32_t>(pixel.size());
-    header.vertexLightCount = static_cast<int32_t>(vertex.size());
-    const uint32_t offset = static_cast<uint32_t>(buffer.size());
-    const size_t bytes = sizeof(ObjectLightSet) + (pixel.size() + vertex.size()) * sizeof(const CulledLight*);
-    buffer.resize_uninitialized(offset + bytes);
+    header.pixelLightCount = pixelCount;
+    header.vertexLightCount = vertexCount;
+    buffer.resize_uninitialized(offset + sizeof(ObjectLightSet) + (pixelCount + vertexCount) * sizeof(Reference));
     uint8_t* out = buffer.data() + offset;
     std::memcpy(out, &header, sizeof(header));
-    out += sizeof(header);
-    std::memcpy(out, pixel.data(), pixel.size() * sizeof(const CulledLight*));
-    out += pixel.size() * sizeof(const CulledLight*);
-    std::memcpy(out, vertex.data(), vertex.size() * sizeof(const CulledLight*));
-    return offset;
+    std::memcpy(out + sizeof(header) + pixelCount * sizeof(Reference), vertex, vertexCount * sizeof(Reference));
+    return static_cast<uint32_t>(offset);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
@@ -16,7 +17,10 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -173,9 +177,23 @@ void RenderSettings::AwakeAfterLoad(int mode)
     LevelGameManager::AwakeAfterLoad(mode);
     if (m_SpotCookie.Resolve() == nullptr)
         m_SpotCookie.SetInstanceID(GetBuiltinResourceManager().GetResourceInstanceID(kTexture2DClassID, "Soft.psd"));
+    static const FastPropertyName attenuation("_LightTextureB0");
+    if (Quillform::PropertySheet* globals = GetGlobalShaderState().properties)
+        if (const Texture2D* texture = GetBuiltinAttenuationTexture())
+            globals->SetTexture(attenuation.index, texture);
     UpdateAmbientProbe();
     if (IsGfxDevice())
         ApplyFog(GetGfxDevice(), GetGlobalShaderState().keywords);
+    if ((mode & 1) == 0)
+        UpdateAllLights();
+}
+
+void RenderSettings::UpdateAllLights() const
+{
+    std::vector<Object*> lights;
+    Object::FindObjectsOfType(Light::kClassID, lights, false);
+    for (Object* light : lights)
+        static_cast<Light*>(light)->ChooseLightTexture();
 }
 
 void RenderSettings::UpdateAmbientProbe()

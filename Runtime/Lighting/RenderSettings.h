@@ -50,7 +50,8 @@ public:
 
     void ResetToDefaults() override;
     void CheckConsistency() override;
-    // Spot cookie fallback, ambient probe, fog.
+    // Spot cookie fallback, the attenuation texture, ambient probe, fog and,
+    // unless just loaded from a file, the lights' textures.
     void AwakeAfterLoad(int mode) override;
 
     // The ambient built-ins of the device: glstate_lightmodel_ambient and
@@ -65,6 +66,8 @@ public:
     // 1 - exp(-(density x distance)^2), 0 with fog off.
     float CalculateFogFactor(float distance) const;
 
+    // Every loaded light picks its light texture again (the spot cookie may have changed).
+    void UpdateAllLights() const;
     // Rebuilds the runtime probe from the mode, colours and stored probes.
     void UpdateAmbientProbe();
     // The probe renderers without light probes are lit with (27 floats).

@@ -69,6 +69,14 @@ void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType
         keywords.Enable(kKeywordShadowsDepth);
 }
 
+bool IsWithinShadowDistance(const AABB& bounds, const Vector3f& eye, const Vector3f& viewDirection,
+                            float shadowDistance)
+{
+    const float centerDepth = Dot(bounds.m_Center - eye, viewDirection);
+    const float reach = Dot(Abs(viewDirection), bounds.m_Extent);
+    return centerDepth - reach <= shadowDistance;
+}
+
 Vector4f GetShadowFadeCenterAndType(const ShadowFadeInputs& inputs, float& radius)
 {
     if (!inputs.stableFit)

@@ -77,6 +77,11 @@ void SetShadowsOffKeywords(ShaderKeywordSet& keywords);
 void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace, bool allowSoft,
                        bool splitSpheres);
 
+// Whether any of a world box lies closer than the shadow distance along the
+// camera's view direction (objects wholly beyond it neither cast nor receive).
+bool IsWithinShadowDistance(const AABB& bounds, const Vector3f& eye, const Vector3f& viewDirection,
+                            float shadowDistance);
+
 // The shadow fade centre and type (centre, 1) with a stable-fit sphere,
 // else (camera position, 0); `radius` is the sphere's or the shadow distance.
 struct ShadowFadeInputs

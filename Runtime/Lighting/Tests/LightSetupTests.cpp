@@ -75,3 +75,34 @@ TEST_F(LightSetupTest, AdditiveLightAndAttenuation)
     EXPECT_FLOAT_EQ(Vector("_WorldSpaceLightPos0").z, -1.0f); // towards the light: local -z
 }
 } // namespace
+
+namespace
+{
+TEST_F(LightSetupTest, AtMostEightVertexLights)
+{
+    std::vector<const CulledLight*> references;
+    culled.reserve(11);
+    for (int i = 0; i < 11; ++i)
+    {
+        CulledLight record;
+        record.light = &NewLight(i == 0 ? kLightSpot : kLightPoint, Vector3f(0, 0, float(i)));
+        culled.push_back(record);
+        references.push_back(&culled.back());
+    }
+    culled[0].light->SetSpotAngle(90.0f);
+    WriteVertexLights(device, keywords, 11, references.data());
+    const BuiltinVector params = Vector("kyvex_VertexLightParams");
+    EXPECT_EQ(params.x, 8.0f);
+    EXPECT_EQ(params.z, 1.0f);
+    const BuiltinVector spot = Vector("kyvex_LightAtten0");
+    EXPECT_NEAR(spot.x, 0.7071068f, 1e-6f);
+    EXPECT_NEAR(spot.y, 4.6131f, 1e-3f);
+    EXPECT_FLOAT_EQ(Vector("kyvex_LightAtten0", 1).x, -1.0f);
+    EXPECT_EQ(ShaderKeywordSetToString(keywords), "SPOT");
+
+    WriteVertexLights(device, keywords, 0, nullptr);
+    EXPECT_EQ(Vector("kyvex_VertexLightParams").x, 0.0f);
+    EXPECT_EQ(Vector("kyvex_LightPosition0").z, 1.0f); // unused slots point down +z with no colour
+    EXPECT_EQ(Vector("kyvex_LightColor0").x, 0.0f);
+}
+} // namespace

@@ -3,6 +3,8 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/Transform/Transform.h"
 
 namespace
 {
@@ -88,5 +90,20 @@ TEST_F(LightTest, MainLightIsTheMostImportantEligibleOne)
     const Light* equal[] = {&bright, &bright};
     EXPECT_EQ(FindMainLightIndex(equal, 2), 0);
     EXPECT_EQ(GetLightManager().FindBrightestDirectional(false), &bright);
+}
+} // namespace
+
+
+namespace
+{
+TEST_F(LightTest, MovingTheTransformMovesTheLight)
+{
+    Light& light = NewLight(kLightSpot, Vector3f(1, 2, 3));
+    auto* transform = static_cast<Transform*>(light.GetGameObject()->QueryTransform());
+    transform->SetPosition(Vector3f(4, 5, 6));
+    transform->SetRotation(Quaternionf(0.0f, 0.70710677f, 0.0f, 0.70710677f)); // +z turns to +x
+    EXPECT_FLOAT_EQ(light.GetWorldPosition().x, 4.0f);
+    EXPECT_NEAR(light.GetWorldForward().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(light.GetWorldForward().z, 0.0f, 1e-6f);
 }
 } // namespace

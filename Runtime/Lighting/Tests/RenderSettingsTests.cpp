@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -98,5 +101,91 @@ TEST(ShadowMapCache, KeepsTheFirstRecordAndReleasesEveryTexture)
     cache.Clear([&](RenderTexture* texture) { released.push_back(texture); });
     EXPECT_EQ(released, (std::vector<RenderTexture*>{first.texture, second.texture}));
     EXPECT_EQ(cache.Find(4), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(ShadowDistance, BoxesReachingIntoTheRangePass)
+{
+    const Vector3f eye(0, 0, 0), forward(0, 0, 1);
+    struct Case
+    {
+        AABB box;
+        bool expected;
+    };
+    const Case cases[] = {
+        {AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1)), true},
+        {AABB(Vector3f(0, 0, 21), Vector3f(1, 1, 1)), true},  // its near face is at 20
+        {AABB(Vector3f(0, 0, 21.5f), Vector3f(1, 1, 1)), false},
+        {AABB(Vector3f(0, 0, -50), Vector3f(1, 1, 1)), true}, // behind the eye: within
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWithinShadowDistance(c.box, eye, forward, 20.0f), c.expected) << c.box.m_Center.z;
+}
+
+TEST(ShadowFade, CentreAndTypeFollowTheFit)
+{
+    ShadowFadeInputs inputs;
+    inputs.cameraPosition = Vector3f(1, 2, 3);
+    inputs.viewDirection = Vector3f(0, 0, 1);
+    inputs.fieldOfView = 90.0f;
+    inputs.shadowDistance = 50.0f;
+    float radius = 0.0f;
+    const Vector4f stable = GetShadowFadeCenterAndType(inputs, radius);
+    EXPECT_FLOAT_EQ(stable.z, 3.0f + 0.2f * 50.0f); // t = 0.4 x (1 - 90 / 180)
+    EXPECT_FLOAT_EQ(stable.w, 1.0f);
+    EXPECT_FLOAT_EQ(radius, 40.0f);
+    inputs.stableFit = false;
+    const Vector4f close = GetShadowFadeCenterAndType(inputs, radius);
+    EXPECT_FLOAT_EQ(close.z, 3.0f);
+    EXPECT_FLOAT_EQ(close.w, 0.0f);
+    EXPECT_FLOAT_EQ(radius, 50.0f);
+}
+} // namespace
+
+
+namespace
+{
+// A version-1 record: one ambient colour.
+struct OldRenderSettingsRecord
+{
+    ColorRGBAf ambient{0.3f, 0.2f, 0.1f, 1.0f};
+    static const char* GetTypeString() { return "RenderSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        StoredColorRGBAf color{ambient, 0};
+        transfer.Transfer(color, "m_AmbientLight");
+    }
+};
+
+TEST_F(RenderSettingsTest, RecordRoundTripsAndOldAmbientBecomesFlat)
+{
+    settings->SetAmbientColors(ColorRGBAf(0.5f, 0.4f, 0.3f, 1.0f), ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f),
+                               ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    settings->SetAmbientMode(kAmbientTrilight);
+    settings->SetFog(2, ColorRGBAf(1, 0, 0, 1), 0.25f, 1, 2);
+    SphericalHarmonicsL2 probe;
+    probe.sh[26] = 7.0f;
+    settings->SetStoredAmbientProbes(probe, probe);
+    auto* read = static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::kClassID, 0, kMemDefault));
+    TypeTree tree;
+    settings->BuildTypeTree(tree, 0);
+    SafeReadObject(tree, WriteStream(*settings), *read);
+    EXPECT_EQ(read->GetAmbientMode(), kAmbientTrilight);
+    EXPECT_TRUE(read->GetUseFog());
+    read->SetAmbientMode(kAmbientCustom);
+    read->UpdateAmbientProbe();
+    EXPECT_FLOAT_EQ(read->GetAmbientProbe().sh[26], 7.0f);
+    EXPECT_EQ(FindRunningField(*read, "m_AmbientProbe.sh[ 9]").type, "float");
+
+    OldRenderSettingsRecord old;
+    SafeReadStored(old, *read);
+    EXPECT_EQ(read->GetAmbientMode(), kAmbientFlat);
+    read->UpdateAmbientProbe();
+    EXPECT_NEAR(read->GetAmbientProbe().Evaluate(0, Vector3f(0, -1, 0)), 0.3f, 1e-5f);
+    DeleteSingleObject(read);
 }
 } // namespace

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "Runtime/Camera/CommandBufferEventLists.h"
+#include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Geometry/Plane.h"
@@ -133,6 +134,9 @@ struct CameraRenderServices
     bool screenInStereo = false;
 };
 CameraRenderServices& GetCameraRenderServices();
+// The executor the camera module installs: runs `camera`'s buffers of `event`
+// with the global shader state.
+void ExecuteCameraCommandBuffers(Camera& camera, int event);
 
 // Clear modes (m_ClearFlags).
 enum CameraClearFlags : uint32_t
@@ -323,6 +327,9 @@ public:
     // Takes a reference to `buffer` for event `event` (0..22).
     void AddCommandBuffer(int event, RenderingCommandBuffer* buffer) { m_RenderEvents.AddCommandBuffer(event, buffer); }
     const CommandBufferEventLists& GetCommandBuffers() const { return m_RenderEvents; }
+    // Post-processing filters of the behaviours on this camera's game object.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(Behaviour* behaviour, ImageFilterCallback callback);
     // The one-frame renderers only this camera draws (cleared after its render).
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 

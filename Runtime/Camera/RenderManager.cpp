@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -50,6 +51,7 @@ void RenderManager::InitializeClass()
 void RenderManager::CleanupClass()
 {
     GetRenderTextureCameraHooks().surfaceReleased = nullptr;
+    ImageFilters::ForgetBlitCopyMaterial();
     delete gRenderManager;
     gRenderManager = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Graphics/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
@@ -109,21 +110,8 @@ int BlitTargetFlags()
 // (uScale, vScale) the used part of a padded texture.
 void DrawBlitQuad(const VertexChannelBindings* channels, bool flip, float uScale, float vScale)
 {
-    if (channels == nullptr)
-        return;
-    GfxDevice& device = GetGfxDevice();
-    const float t0 = flip ? vScale : 0.0f, t1 = flip ? 0.0f : vScale;
-    device.ImmediateBegin(kPrimitiveQuads, channels);
-    device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
-    device.ImmediateTexCoordAll(0.0f, t0, 0.0f);
-    device.ImmediateVertex(0.0f, 0.0f, 0.1f);
-    device.ImmediateTexCoordAll(0.0f, t1, 0.0f);
-    device.ImmediateVertex(0.0f, 1.0f, 0.1f);
-    device.ImmediateTexCoordAll(uScale, t1, 0.0f);
-    device.ImmediateVertex(1.0f, 1.0f, 0.1f);
-    device.ImmediateTexCoordAll(uScale, t0, 0.0f);
-    device.ImmediateVertex(1.0f, 0.0f, 0.1f);
-    device.ImmediateEnd();
+    if (channels != nullptr)
+        DrawQuadForBlit(GetGfxDevice(), nullptr, flip, uScale, vScale);
 }
 
 const VertexChannelBindings* ApplyPass(Kyvex::Material& material, int pass)

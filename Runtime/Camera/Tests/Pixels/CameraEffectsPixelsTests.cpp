@@ -1,0 +1,248 @@
+// Image filters, blits and command buffers on the OpenGL ES device: an
+// inversion as a command buffer after everything and as an image filter,
+// the ping-pong of a filter chain, invalid blit passes, mirrored meshes drawn
+// by a command buffer, and the built-in shaders compiling on the device.
+#include <fstream>
+#include <sstream>
+
+#include "Runtime/Camera/Effects/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Tests/CommandStreamWriter.h"
+#include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Tools/DataBuilder/DataDescription.h"
+
+namespace
+{
+// The shader text of a built-in resource as the sample data folder stores it.
+std::string BuiltinShaderText(SInt64 localIdentifier)
+{
+    std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+    std::stringstream text;
+    text << stream.rdbuf();
+    DataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
+    for (const DescribedFile& file : description.files)
+        for (const DescribedObject& object : file.objects)
+            if (file.name == "kyvex default resources" && object.localIdentifier == localIdentifier)
+                for (const DescribedField& field : object.fields)
+                    if (field.name == "m_Script")
+                        return field.values[0];
+    ADD_FAILURE() << "no built-in shader " << localIdentifier;
+    return "";
+}
+
+// Two passes: the first writes 1 - the source, the second writes nothing.
+std::string InvertShader()
+{
+    const std::string program =
+        "Program \"vp\" { SubProgram \"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n"
+        "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n"
+        "in highp vec4 _glesMultiTexCoord0;\nout highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * "
+        "_glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform lowp "
+        "sampler2D _MainTex;\nin highp vec2 uv;\nout lowp vec4 c;\nvoid main() { c = vec4(1.0) - texture(_MainTex, "
+        "uv); }\n#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } }";
+    return "Shader \"Test/Invert\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} } SubShader { Pass { ZTest "
+           "Always Cull Off ZWrite Off " +
+           program + " } Pass { ZTest Always Cull Off ZWrite Off ColorMask 0 " + program + " } } }";
+}
+
+Kyvex::Material* g_Invert = nullptr;
+
+void InvertFilter(Behaviour*, RenderTexture* source, RenderTexture* destination)
+{
+    ImageFilters::BlitWithMaterial(source, destination, *g_Invert, -1, true, -1);
+}
+
+// What each filter of a chain saw.
+struct FilterCall
+{
+    RenderTexture* source;
+    RenderTexture* destination;
+    size_t takenTemporaries;
+};
+std::vector<FilterCall> g_FilterCalls;
+
+void CopyFilter(Behaviour*, RenderTexture* source, RenderTexture* destination)
+{
+    g_FilterCalls.push_back({source, destination, GetRenderTexturePool()->GetTakenCount()});
+    ImageFilters::Blit(source, destination);
+}
+
+class CameraEffectsPixels : public CameraPixels
+{
+protected:
+    void SetUp() override
+    {
+        CameraPixels::SetUp();
+        GetCameraRenderServices().executeCommandBuffers = ExecuteCameraCommandBuffers;
+        CreateRenderTexturePool();
+        m_SavedMapper = GetManagerContext().GetManager(kScriptMapperSlot);
+        m_Mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
+        GetManagerContext().SetManager(kScriptMapperSlot, m_Mapper);
+        Kyvex::Material& blitCopy = NewMaterial(BuiltinShaderText(66), ColorRGBAf(1, 1, 1, 1));
+        m_Mapper->AddShader(*blitCopy.GetShader(), "Hidden/BlitCopy");
+        g_Invert = &NewMaterial(InvertShader(), ColorRGBAf(1, 1, 1, 1));
+        g_Invert->SetName("Invert");
+        g_FilterCalls.clear();
+        ClearLogMessageOnce();
+    }
+    void TearDown() override
+    {
+        GetManagerContext().SetManager(kScriptMapperSlot, m_SavedMapper);
+        DestroyObjectByInstanceID(m_Mapper->GetInstanceID());
+        ImageFilters::ForgetBlitCopyMaterial();
+        GetCameraRenderServices().executeCommandBuffers = nullptr;
+        GetRenderTexturePool()->Cleanup();
+        DestroyRenderTexturePool();
+        CameraPixels::TearDown();
+    }
+    // A camera looking at an unlit cube of three different channel values.
+    Camera& CubeScene()
+    {
+        Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+        NewObject("cube", *m_Cube, NewMaterial(UnlitShader(), ColorRGBAf(1.0f, 0.5f, 0.25f, 1)), Vector3f(0, 0, 0));
+        return camera;
+    }
+    // Every colour channel of the frame is 255 minus that of `original`.
+    void ExpectInverted(const std::vector<uint32_t>& original)
+    {
+        int wrong = 0;
+        for (size_t i = 0; i < original.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                if (Channel(m_Pixels[i], c) != 255 - Channel(original[i], c) && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << i % kCameraPixelsSize << ", " << i / kCameraPixelsSize << " channel "
+                                  << c << ": " << Channel(m_Pixels[i], c) << " for " << Channel(original[i], c);
+        EXPECT_EQ(wrong, 0);
+    }
+
+    ScriptMapper* m_Mapper = nullptr;
+    Object* m_SavedMapper = nullptr;
+};
+
+TEST_F(CameraEffectsPixels, AnInversionAfterEverythingByCommandBufferGivesTheComplementOfEveryChannel)
+{
+    Camera& camera = CubeScene();
+    RenderFrame();
+    const std::vector<uint32_t> original = m_Pixels;
+    ASSERT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
+
+    const int32_t temporary = FastPropertyName::GetOrCreateIndex("_InvertTemp");
+    const RenderTargetIdentifier cameraTarget{0, kBuiltinRenderTextureCameraTarget, -1}, copy{0, 0, temporary};
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Invert");
+    CommandStreamWriter()
+        .GetTemporaryRT(temporary, -1, -1)
+        .Blit(cameraTarget, copy)
+        .Blit(copy, cameraTarget, g_Invert->GetInstanceID(), 0)
+        .WriteTo(*buffer);
+    camera.AddCommandBuffer(kCameraEventAfterEverything, buffer);
+    buffer->Release();
+    ConsoleCapture log;
+    RenderFrame();
+    EXPECT_EQ(log.Text(), "");
+    ExpectInverted(original);
+}
+
+TEST_F(CameraEffectsPixels, AnInversionAsAnImageFilterGivesTheComplementOfEveryChannel)
+{
+    Camera& camera = CubeScene();
+    RenderFrame();
+    const std::vector<uint32_t> original = m_Pixels;
+    camera.AddImageFilter({nullptr, InvertFilter, false, false});
+    RenderFrame();
+    ExpectInverted(original);
+    // The chain gave its temporaries back.
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
+}
+
+// One filter draws from the scene texture straight into the screen; three
+// ping-pong through one more temporary, which goes back afterwards.
+TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
+{
+    Camera& camera = CubeScene();
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    RenderFrame();
+    ASSERT_EQ(g_FilterCalls.size(), 1u);
+    EXPECT_NE(g_FilterCalls[0].source, nullptr);
+    EXPECT_EQ(g_FilterCalls[0].destination, nullptr);
+    EXPECT_EQ(g_FilterCalls[0].takenTemporaries, 2u);  // the chain's two targets
+    EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
+
+    g_FilterCalls.clear();
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    RenderFrame();
+    ASSERT_EQ(g_FilterCalls.size(), 3u);
+    RenderTexture* scene = g_FilterCalls[0].source;
+    RenderTexture* pingPong = g_FilterCalls[0].destination;
+    ASSERT_NE(pingPong, nullptr);
+    EXPECT_NE(pingPong, scene);
+    EXPECT_EQ(g_FilterCalls[0].takenTemporaries, 3u);
+    EXPECT_EQ(g_FilterCalls[1].source, pingPong);
+    EXPECT_EQ(g_FilterCalls[1].destination, scene);
+    EXPECT_EQ(g_FilterCalls[2].source, scene);
+    EXPECT_EQ(g_FilterCalls[2].destination, nullptr);
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
+    EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
+}
+
+TEST_F(CameraEffectsPixels, AnInvalidBlitPassIsReportedAndDrawsNothing)
+{
+    CubeScene();
+    RenderFrame();
+    const std::vector<uint32_t> original = m_Pixels;
+    Device().BeginFrame();
+    ConsoleCapture log;
+    ImageFilters::BlitWithMaterial(nullptr, nullptr, *g_Invert, 2, true, -1);
+    EXPECT_NE(log.Text().find("Invalid pass number (2) for Graphics.Blit. Material=Invert, npasses=2"),
+              std::string::npos)
+        << log.Text();
+    Device().GetFramebufferCache().ApplyTargets();
+    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kCameraPixelsSize, kCameraPixelsSize,
+                                           reinterpret_cast<uint8_t*>(m_Pixels.data())));
+    Device().EndFrame();
+    EXPECT_EQ(m_Pixels, original);
+}
+
+// A command buffer's mirrored mesh keeps facing the camera (the mirroring
+// turns the winding, so culling turns too); an invalid pass is reported once.
+TEST_F(CameraEffectsPixels, CommandBufferMeshesCullMirroredFacesRightAndReportAnInvalidPassOnce)
+{
+    Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+    Kyvex::Material& green = NewMaterial(UnlitShader(), ColorRGBAf(0, 1, 0, 1));
+    Matrix4x4f mirrored;
+    mirrored.SetScale(Vector3f(-2, 2, 1));
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Mirror");
+    CommandStreamWriter()
+        .DrawMesh(mirrored, m_Quad->GetInstanceID(), green.GetInstanceID(), -1, 0, 0)
+        .DrawMesh(Matrix4x4f(), m_Quad->GetInstanceID(), g_Invert->GetInstanceID(), 3, 0, 0)
+        .WriteTo(*buffer);
+    camera.AddCommandBuffer(kCameraEventAfterForwardOpaque, buffer);
+    buffer->Release();
+    ConsoleCapture log;
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(Pixel(128, 128), Rgba(0, 255, 0));
+    const std::string text = log.Text();
+    const std::string message = "RenderingCommandBuffer: invalid pass index 3 in DrawMesh";
+    const size_t first = text.find(message);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(message, first + 1), std::string::npos) << text;
+}
+
+// Every built-in rendering shader compiles and links on the device.
+TEST_F(CameraEffectsPixels, TheBuiltinRenderingShadersRunOnTheDevice)
+{
+    for (SInt64 id : {62, 65, 66, 102, 105, 9002, 10753, 30001, 30002, 30003})
+    {
+        SCOPED_TRACE(id);
+        Shader& shader = *NewMaterial(BuiltinShaderText(id), ColorRGBAf(1, 1, 1, 1)).GetShader();
+        EXPECT_TRUE(shader.IsSupported());
+    }
+}
+} // namespace

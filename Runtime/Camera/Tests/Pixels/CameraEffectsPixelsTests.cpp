@@ -235,6 +235,36 @@ TEST_F(CameraEffectsPixels, CommandBufferMeshesCullMirroredFacesRightAndReportAn
     EXPECT_EQ(text.find(message, first + 1), std::string::npos) << text;
 }
 
+// A multi-tap blit without taps uses zero offsets; more taps than texture
+// coordinate sets are refused before anything is drawn.
+TEST_F(CameraEffectsPixels, MultiTapBlitsTakeZeroOffsetsWithoutTapsAndRefuseTooManyTaps)
+{
+    const std::string shader = "Shader \"Test/Taps\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} _BlurOffsets "
+                               "(\"o\", Vector) = (5, 5, 5, 5) } SubShader { Pass { ZTest Always Cull Off ZWrite Off " +
+                               Program("v = vec4(1.0, 0.0, 1.0, 1.0);", "c = v;") + " } } }";
+    Kyvex::Material& taps = NewMaterial(shader, ColorRGBAf(1, 1, 1, 1));
+    const int32_t offsets = FastPropertyName::GetOrCreateIndex("_BlurOffsets");
+    CubeScene();
+    RenderFrame();
+    Device().BeginFrame();
+    ImageFilters::BlitMultiTap(nullptr, nullptr, taps, 0, nullptr, -1);
+    const ColorRGBAf zero = taps.GetColor(offsets);
+    EXPECT_EQ(zero.r, 0.0f);
+    EXPECT_EQ(zero.g, 0.0f);
+    EXPECT_EQ(zero.a, 0.0f);
+
+    taps.SetColor(offsets, ColorRGBAf(5, 5, 5, 5));
+    const std::vector<BlitTap> tooMany(5, BlitTap{1.0f, 1.0f});
+    const uint32_t vertices = Device().GetFrameStats().GetVertices();
+    ConsoleCapture log;
+    ImageFilters::BlitMultiTap(nullptr, nullptr, taps, int(tooMany.size()), tooMany.data(), -1);
+    EXPECT_NE(log.Text().find("Graphics.BlitMultiTap: 5 offsets, at most 4 are supported"), std::string::npos)
+        << log.Text();
+    EXPECT_EQ(Device().GetFrameStats().GetVertices(), vertices);
+    EXPECT_EQ(taps.GetColor(offsets).r, 5.0f);
+    Device().EndFrame();
+}
+
 // Every built-in rendering shader compiles and links on the device.
 TEST_F(CameraEffectsPixels, TheBuiltinRenderingShadersRunOnTheDevice)
 {

@@ -330,6 +330,12 @@ public:
     // Post-processing filters of the behaviours on this camera's game object.
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(Behaviour* behaviour, ImageFilterCallback callback);
+    // Renders the scene around the camera into the faces of `texture` (a
+    // readable RGB24 or ARGB32 Cubemap, or a cube RenderTexture) that
+    // `faceMask` selects (bit i: face i, 63 all), forward and with a 90-degree
+    // view; the camera's settings are back afterwards. False, mostly with an
+    // error, when nothing could be rendered.
+    bool RenderToCubemap(Texture* texture, int faceMask);
     // The one-frame renderers only this camera draws (cleared after its render).
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 

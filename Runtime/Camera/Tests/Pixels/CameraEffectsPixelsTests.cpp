@@ -12,6 +12,9 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Tools/DataBuilder/DataDescription.h"
@@ -263,6 +266,131 @@ TEST_F(CameraEffectsPixels, MultiTapBlitsTakeZeroOffsetsWithoutTapsAndRefuseTooM
     EXPECT_EQ(Device().GetFrameStats().GetVertices(), vertices);
     EXPECT_EQ(taps.GetColor(offsets).r, 5.0f);
     Device().EndFrame();
+}
+
+// A room of six walls, each its own colour, around a camera at the origin.
+class CubemapPixels : public CameraEffectsPixels
+{
+protected:
+    Camera& Room()
+    {
+        const std::string wall = "Shader \"Test/Wall\" { " + kColorProperty + "SubShader { Pass { Cull Off " +
+                                 Program("v = _Color;", "c = v;") + " } } }";
+        Camera& camera = NewSolidCamera("Probe", 0.0f, kBackground);
+        Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(0, 0, 0));
+        const float half = 1.5707964f;
+        const struct
+        {
+            Vector3f position;
+            Quaternionf rotation;
+        } walls[6] = {{{5, 0, 0}, AxisAngleToQuaternion(Vector3f(0, 1, 0), half)},
+                      {{-5, 0, 0}, AxisAngleToQuaternion(Vector3f(0, 1, 0), half)},
+                      {{0, 5, 0}, AxisAngleToQuaternion(Vector3f(1, 0, 0), half)},
+                      {{0, -5, 0}, AxisAngleToQuaternion(Vector3f(1, 0, 0), half)},
+                      {{0, 0, 5}, Quaternionf::identity()},
+                      {{0, 0, -5}, Quaternionf::identity()}};
+        for (int i = 0; i < 6; ++i)
+        {
+            MeshRenderer& renderer = NewObject("wall", *m_Quad, NewMaterial(wall, kWallColors[i]), walls[i].position,
+                                               Vector3f(20, 20, 20));
+            Get<Transform>(*renderer.GetGameObject()).SetRotation(walls[i].rotation);
+        }
+        return camera;
+    }
+    Cubemap& NewCubemap(int format)
+    {
+        auto* cubemap = static_cast<Cubemap*>(Object::CreateByClassID(Cubemap::kClassID, 0, kMemBaseObject));
+        m_Cubemaps.push_back(cubemap->GetInstanceID());
+        cubemap->InitTexture(32, 32, format, 0, 6);
+        return *cubemap;
+    }
+    void TearDown() override
+    {
+        for (int id : m_Cubemaps)
+            DestroyObjectByInstanceID(id);
+        CameraEffectsPixels::TearDown();
+    }
+
+    static inline const ColorRGBAf kWallColors[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
+                                                     {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+    std::vector<int> m_Cubemaps;
+};
+
+TEST_F(CubemapPixels, EachFaceOfARoomShowsItsWallAtItsCentre)
+{
+    Camera& camera = Room();
+    Cubemap& cubemap = NewCubemap(kTexFormatRGB24);
+    ASSERT_TRUE(camera.RenderToCubemap(&cubemap, 63));
+    for (int face = 0; face < 6; ++face)
+    {
+        const uint8_t* texel = cubemap.GetImageData()->GetLevelData(face, 0) + (16 * 32 + 16) * 3;
+        const ColorRGBAf& wall = kWallColors[face];
+        EXPECT_EQ(int(texel[0]), int(wall.r * 255)) << "face " << face;
+        EXPECT_EQ(int(texel[1]), int(wall.g * 255)) << "face " << face;
+        EXPECT_EQ(int(texel[2]), int(wall.b * 255)) << "face " << face;
+    }
+    EXPECT_EQ(camera.GetFov(), 60.0f);
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+}
+
+TEST_F(CubemapPixels, AFaceMaskOfNoneRendersNothingAndAForwardFallbackKeepsThePath)
+{
+    Camera& camera = Room();
+    camera.SetRenderingPath(3);
+    camera.SetFov(50.0f);
+    Cubemap& cubemap = NewCubemap(kTexFormatRGB24);
+    std::vector<uint8_t> before(cubemap.GetImageData()->GetData(),
+                                cubemap.GetImageData()->GetData() + cubemap.GetImageData()->GetDataSize());
+    EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 0));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), cubemap.GetImageData()->GetData()));
+    EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 1 << 4));
+    EXPECT_EQ(camera.GetRenderingPath(), 3);
+    EXPECT_EQ(camera.GetFov(), 50.0f);
+    const uint8_t* texel = cubemap.GetImageData()->GetLevelData(4, 0) + (16 * 32 + 16) * 3;
+    EXPECT_EQ(int(texel[1]), 255);
+}
+
+TEST_F(CubemapPixels, UnusableTexturesAreRefusedWithTheirMessages)
+{
+    Camera& camera = Room();
+    Cubemap& compressed = NewCubemap(kTexFormatDXT1);
+    Cubemap& locked = NewCubemap(kTexFormatRGB24);
+    locked.SetIsReadable(false);
+    auto* flat = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    m_Cubemaps.push_back(flat->GetInstanceID());
+    const struct
+    {
+        Texture* texture;
+        const char* message;
+    } cases[] = {{&compressed, "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
+                 {&locked, "Unable to render to cubemap, make sure it's marked as'Readable'"},
+                 {flat, "Render texture must be a cubemap"},
+                 {nullptr, "A valid Cubemap texture or render texture must be provided"}};
+    for (const auto& c : cases)
+    {
+        ConsoleCapture log;
+        EXPECT_FALSE(camera.RenderToCubemap(c.texture, 63));
+        EXPECT_NE(log.Text().find(c.message), std::string::npos) << log.Text();
+    }
+}
+
+// A cube render texture receives its faces through the blit copy; without
+// the blit shader the render reports failure.
+TEST_F(CubemapPixels, ACubeRenderTextureNeedsTheBlitCopy)
+{
+    Camera& camera = Room();
+    auto* cube = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    m_Cubemaps.push_back(cube->GetInstanceID());
+    cube->SetDimension(kTexDimCube);
+    cube->SetWidth(32);
+    cube->SetHeight(32);
+    EXPECT_TRUE(camera.RenderToCubemap(cube, 63));
+
+    ImageFilters::ForgetBlitCopyMaterial();
+    GetManagerContext().SetManager(kScriptMapperSlot, nullptr);
+    ConsoleCapture log;
+    EXPECT_FALSE(camera.RenderToCubemap(cube, 63));
+    EXPECT_NE(log.Text().find("Unable to use Blit. Shader is not yet initialized!"), std::string::npos);
 }
 
 // Every built-in rendering shader compiles and links on the device.

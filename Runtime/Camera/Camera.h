@@ -79,6 +79,10 @@ enum CameraRenderFlags : int
 // The camera events a render fires (indices into its 23 command-buffer lists).
 enum CameraEvent : int
 {
+    kCameraEventBeforeDepthTexture = 0,
+    kCameraEventAfterDepthTexture = 1,
+    kCameraEventBeforeDepthNormalsTexture = 2,
+    kCameraEventAfterDepthNormalsTexture = 3,
     kCameraEventBeforeForwardOpaque = 10,
     kCameraEventAfterForwardOpaque = 11,
     kCameraEventBeforeImageEffectsOpaque = 12,
@@ -330,6 +334,15 @@ public:
     // Post-processing filters of the behaviours on this camera's game object.
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(Behaviour* behaviour, ImageFilterCallback callback);
+    // The depth and depth-normals passes the camera's depth-texture mode,
+    // path and shadows ask for, before the main render; their textures are
+    // given back by ReleaseDepthTextures at the end of the render.
+    void RenderDepthTextures(CullResults& cullResults, GlobalShaderState& state);
+    void RenderDepthTexture(CullResults& cullResults, GlobalShaderState& state);
+    void RenderDepthNormalsTexture(CullResults& cullResults, GlobalShaderState& state);
+    void ReleaseDepthTextures();
+    // "Hidden/Camera-DepthNormalTexture" when it exists and runs here.
+    static Shader* GetDepthNormalsShader();
     // Renders the scene around the camera into the faces of `texture` (a
     // readable RGB24 or ARGB32 Cubemap, or a cube RenderTexture) that
     // `faceMask` selects (bit i: face i, 63 all), forward and with a 90-degree
@@ -475,6 +488,8 @@ private:
     RenderLoop* m_RenderLoop = nullptr; // owned
     ShadowMapCache m_ShadowMapCache;
     RenderTexture* m_CurrentTarget = nullptr; // during a render
+    RenderTexture* m_DepthTexture = nullptr;        // temporaries held for one render
+    RenderTexture* m_DepthNormalsTexture = nullptr;
     Shader* m_ReplacementShader = nullptr;    // during a replacement render
     bool m_IsRendering = false, m_IsRenderingStereo = false, m_UsingHDR = false;
     RenderSurfaceHandle m_TargetColorBuffers[kMaxTargetBuffers] = {};

@@ -300,6 +300,7 @@ void Camera::RenderInternal(CullResults& cullResults, GlobalShaderState& state, 
         if (services.fireOnPreRender != nullptr)
             services.fireOnPreRender(*this);
     }
+    RenderDepthTextures(cullResults, state);
     SetupRender(state, matrices, flags | kRenderFlagPrepareImageFilters);
     DoRender(cullResults, state, flags);
 

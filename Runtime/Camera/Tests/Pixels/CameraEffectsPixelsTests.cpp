@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CommandStreamWriter.h"
@@ -391,6 +392,91 @@ TEST_F(CubemapPixels, ACubeRenderTextureNeedsTheBlitCopy)
     ConsoleCapture log;
     EXPECT_FALSE(camera.RenderToCubemap(cube, 63));
     EXPECT_NE(log.Text().find("Unable to use Blit. Shader is not yet initialized!"), std::string::npos);
+}
+
+// A fullscreen material showing a global texture's red channel in grey.
+std::string ShowTextureShader(const std::string& texture)
+{
+    return "Shader \"Test/Show\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram "
+           "\"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n#ifdef VERTEX\n#version 300 es\n"
+           "uniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\nin highp vec4 _glesMultiTexCoord0;\nout "
+           "highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; "
+           "}\n#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform highp sampler2D " +
+           texture + ";\nin highp vec2 uv;\nout highp vec4 c;\nvoid main() { c = vec4(texture(" + texture +
+           ", uv).rgb, 1.0); }\n#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
+}
+
+// Objects that cast shadows and are drawn unlit, tagged opaque (or drawn in
+// the transparent queue).
+std::string CasterShader(bool transparent = false)
+{
+    const std::string tags = transparent ? "\"Queue\" = \"Transparent\"" : "\"RenderType\" = \"Opaque\"";
+    return "Shader \"Test/Caster\" { " + kColorProperty + "SubShader { Tags { " + tags + " } Pass { " +
+           Program("v = _Color;", "c = v;") + " } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } " +
+           Program("v = vec4(0.0);", "c = v;") + " } } }";
+}
+
+class DepthTexturePixels : public CameraEffectsPixels
+{
+protected:
+    // A near quad on the left, a far one on the right; `show` drawn over the
+    // screen after everything.
+    Camera& Scene(uint32_t mode, const std::string& show)
+    {
+        Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+        camera.SetNearClipPlane(2.0f);
+        camera.SetFarClipPlane(30.0f);
+        camera.SetDepthTextureMode(mode);
+        Kyvex::Material& caster = NewMaterial(CasterShader(), ColorRGBAf(1, 0, 0, 1));
+        NewObject("near", *m_Quad, caster, Vector3f(-1.5f, 0, 0));
+        NewObject("far", *m_Quad, caster, Vector3f(4, 0, 20), Vector3f(5, 5, 5));
+        Kyvex::Material& shown = NewMaterial(ShowTextureShader(show), ColorRGBAf(1, 1, 1, 1));
+        RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Show");
+        CommandStreamWriter().Blit({}, {0, kBuiltinRenderTextureCameraTarget, -1}, shown.GetInstanceID(), 0).WriteTo(*buffer);
+        camera.AddCommandBuffer(kCameraEventAfterEverything, buffer);
+        buffer->Release();
+        return camera;
+    }
+    // Where the near quad (5 units away) and the far one (25 away) are.
+    static constexpr int kNearX = 128 - 66, kFarX = 128 + 35;
+};
+
+// Depth grows with distance: near quad, far quad, then the cleared far
+// plane. Objects without a shadow-caster pass and transparent ones stay out.
+TEST_F(DepthTexturePixels, TheDepthTextureGrowsWithDistance)
+{
+    Scene(kDepthTextureModeDepth, "_CameraDepthTexture");
+    NewObject("no caster", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 1.5f, 0));
+    NewObject("transparent", *m_Quad, NewMaterial(CasterShader(true), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, -1.5f, 0));
+    ConsoleCapture log;
+    RenderFrame();
+    EXPECT_EQ(log.Text(), "");
+    const int nearDepth = Channel(Pixel(kNearX, 128), 0), farDepth = Channel(Pixel(kFarX, 128), 0);
+    EXPECT_GT(nearDepth, 100);
+    EXPECT_LT(nearDepth, farDepth);
+    EXPECT_LT(farDepth, Channel(Pixel(5, 5), 0));
+    EXPECT_EQ(Channel(Pixel(5, 5), 0), 255);
+    EXPECT_EQ(Channel(Pixel(128, 128 + 66), 0), 255);
+    EXPECT_EQ(Channel(Pixel(128, 128 - 66), 0), 255);
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
+}
+
+// Where nothing was drawn the depth-normals texture holds its clear value:
+// the encoded far normal (0.5, 0.5) and the farthest depth.
+TEST_F(DepthTexturePixels, TheDepthNormalsTextureClearsToTheEncodedFarPlane)
+{
+    Scene(kDepthTextureModeDepthNormals, "_CameraDepthNormalsTexture");
+    m_Mapper->AddShader(*NewMaterial(BuiltinShaderText(62), ColorRGBAf(1, 1, 1, 1)).GetShader(),
+                        "Hidden/Camera-DepthNormalTexture");
+    RenderFrame();
+    const uint32_t background = Pixel(5, 5);
+    EXPECT_NEAR(Channel(background, 0), 128, 1);
+    EXPECT_NEAR(Channel(background, 1), 128, 1);
+    EXPECT_EQ(Channel(background, 2), 255);
+    // The near quad faces the camera: its normal encodes to the middle, its depth is small.
+    const uint32_t nearQuad = Pixel(kNearX, 128);
+    EXPECT_NE(nearQuad, background);
+    EXPECT_LT(Channel(nearQuad, 2), 64);
 }
 
 // Every built-in rendering shader compiles and links on the device.

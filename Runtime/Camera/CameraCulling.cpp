@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraLights.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -38,14 +39,7 @@ void Camera::Cull(CullResults& results)
 void Camera::CullCameraLights(CullResults& results)
 {
     LightCullingCamera lightCamera;
-    ExtractProjectionPlanes(GetWorldToClipMatrix(), lightCamera.planes);
-    lightCamera.worldToClip = GetWorldToClipMatrix();
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-    lightCamera.position = cameraToWorld.GetPosition();
-    lightCamera.forward = -Normalize(cameraToWorld.GetAxis(2)); // the view axis is minus camera z
-    lightCamera.nearClip = m_NearClip;
-    lightCamera.farClip = m_FarClip;
-    lightCamera.cullingMask = m_CullingMask;
+    GetLightCullingCamera(*this, lightCamera);
     CullLights(lightCamera, results.lights);
     results.hasMainLight = results.lights.hasMainLight ? 1 : 0;
     results.hasDirectionalShadows = results.lights.anyDirectionalShadows ? 1 : 0;

@@ -106,9 +106,10 @@ bool ReceivesShadows(const ForwardState& state, const RenderObjectData& object)
     const VisibleNode& node = *object.visibleNode;
     if (!node.renderer->GetReceiveShadows())
         return false;
-    // Within the shadow distance of the camera.
-    const AABB& bounds = node.transformInfo.worldAABB;
-    return AABB::SqrDistanceToPoint(state.loop.GetCameraPosition(), bounds) <= state.shadowDistance * state.shadowDistance;
+    const Matrix4x4f& view = state.loop.GetWorldToCamera();
+    const Vector3f viewDirection(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
+    return IsWithinShadowDistance(node.transformInfo.worldAABB, state.loop.GetCameraPosition(), viewDirection,
+                                  state.shadowDistance);
 }
 
 // The shadowed lights that fall on a receiving object: its main light, and

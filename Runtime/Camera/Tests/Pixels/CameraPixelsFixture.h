@@ -10,6 +10,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Renderable.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
@@ -28,6 +31,7 @@
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 
 // GLSL ES 3 programs in the "vp" slot as the player's shaders carry them.
@@ -49,6 +53,18 @@ inline std::string UnlitShader()
 {
     return "Shader \"Test/Unlit\" { " + kColorProperty + "SubShader { Pass { " +
            Program("v = _Color;", "c = v;") + " } } }";
+}
+
+// Shows _MainTex at the quad's texture coordinates.
+inline std::string TexturedShader()
+{
+    return "Shader \"Test/Textured\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} } SubShader { Pass { Cull Off "
+           "Program \"vp\" { SubProgram \"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n"
+           "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n"
+           "in highp vec4 _glesMultiTexCoord0;\nout highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * "
+           "_glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform lowp "
+           "sampler2D _MainTex;\nin highp vec2 uv;\nout lowp vec4 c;\nvoid main() { c = texture(_MainTex, uv); }\n"
+           "#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
 }
 
 inline std::string TransparentShader()

@@ -196,6 +196,29 @@ TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
     EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
 }
 
+// In an HDR chain a filter that turns the image to LDR draws into a new LDR
+// texture, and the HDR texture it read goes back to the pool at once.
+TEST_F(CameraEffectsPixels, AnHDRChainGivesBackTheHDRTextureWhereItTurnsToLDR)
+{
+    Camera& camera = CubeScene();
+    camera.SetHDR(true);
+    if (!camera.GetUsingHDR())
+        GTEST_SKIP() << "the device renders no HDR textures";
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    camera.AddImageFilter({nullptr, CopyFilter, true, false});
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    RenderFrame();
+    ASSERT_EQ(g_FilterCalls.size(), 3u);
+    const int hdrFormat = Device().GetDefaultHDRRenderTextureFormat();
+    EXPECT_EQ(g_FilterCalls[1].source->GetColorFormat(), hdrFormat);
+    EXPECT_NE(g_FilterCalls[1].destination->GetColorFormat(), hdrFormat);
+    // The chain's second target, the new LDR texture and nothing else.
+    EXPECT_EQ(g_FilterCalls[1].takenTemporaries, 3u);
+    EXPECT_EQ(g_FilterCalls[2].takenTemporaries, 2u);
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
+    EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
+}
+
 TEST_F(CameraEffectsPixels, AnInvalidBlitPassIsReportedAndDrawsNothing)
 {
     CubeScene();

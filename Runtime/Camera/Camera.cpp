@@ -133,21 +133,12 @@ void Camera::RemoveFromManager()
         manager->RemoveCamera(*this);
 }
 
+// The texture's own surfaces are taken when it is activated; none means the
+// back buffer.
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
-    const int id = texture != nullptr ? texture->GetInstanceID() : 0;
-    if (id == m_TargetTexture.GetInstanceID())
-        return;
-    RenderManager* manager = GetRenderManagerPtr();
-    const bool wasCurrent = manager != nullptr && manager->GetCurrentCamera() == this;
-    const bool hadTarget = m_TargetTexture.GetInstanceID() != 0;
-    m_TargetTexture.SetInstanceID(id);
-    UpdateImplicitAspect();
-    if (IsAddedToManager())
-        ReRegisterWithRenderManager();
-    // Removal resets the current camera; one drawing into textures stays current.
-    if (wasCurrent && hadTarget && id != 0)
-        manager->SetCurrentCamera(this);
+    const RenderSurfaceHandle color = nullptr;
+    SetTargetBuffers(texture, 1, &color, nullptr, &texture);
 }
 
 RenderTexture* Camera::GetTargetTexture() const { return m_TargetTexture.Resolve(); }

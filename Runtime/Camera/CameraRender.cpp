@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Graphics/BuiltinTimeAndColorValues.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -302,7 +303,7 @@ void Camera::RenderInternal(CullResults& cullResults, GlobalShaderState& state, 
     }
     RenderDepthTextures(cullResults, state);
     SetupRender(state, matrices, flags | kRenderFlagPrepareImageFilters);
-    DoRender(cullResults, state, flags);
+    DoRender(cullResults, flags);
 
     const bool drawsExtras = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
     if (drawsExtras)
@@ -330,7 +331,7 @@ void Camera::RenderInternal(CullResults& cullResults, GlobalShaderState& state, 
     CleanupAfterRendering(&cullResults);
 }
 
-void Camera::DoRender(CullResults& cullResults, GlobalShaderState& state, int flags)
+void Camera::DoRender(CullResults& cullResults, int flags)
 {
     if (!IsValidToRender())
         return;
@@ -346,7 +347,6 @@ void Camera::DoRender(CullResults& cullResults, GlobalShaderState& state, int fl
     GfxDevice& device = GetGfxDevice();
     device.SetOddNegativeScale(false);
     Shader::ProcessQueuedShaders();
-    (void)state;
 }
 
 void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& matrices, int flags)
@@ -579,6 +579,10 @@ void Camera::StereoRender(int flags)
     vr->EndStereo(*this);
     m_CurrentTarget = GetTargetTexture();
     ActivateTarget();
+    m_ShadowMapCache.Clear([](RenderTexture* texture) {
+        if (TempRenderTexturePool* pool = GetRenderTexturePool())
+            pool->ReleaseTempBuffer(texture);
+    });
     m_NormalizedViewPortRect = savedRect;
     RestoreMatrices(savedMatrices);
     m_IsRenderingStereo = false;

@@ -141,7 +141,7 @@ void BuildRenderObjectLists(RenderLoop& loop, const CullResults& cullResults)
             AppendNodeRecords(loop, node, cullResults);
 }
 
-void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
+void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderingPath, CullResults& cullResults)
 {
     GfxDevice& device = GetGfxDevice();
     WireframeRestorer wireframe{device};
@@ -150,9 +150,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
     BuildRenderObjectLists(loop, cullResults);
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
 
-    // Forward draws the opaque list of every path whose own loop is not
-    // part of this player (vertex lit, light pre-pass, deferred shading).
-    (void)renderingPath;
+    // Forward draws the opaque list of every path: the vertex-lit, light
+    // pre-pass and deferred loops are not part of this player.
     loop.SetQueueRange(kOpaqueQueueFirst, kOpaqueQueueEnd);
     ForwardRenderLoop(loop, loop.GetOpaqueObjects(), true, false, true);
 

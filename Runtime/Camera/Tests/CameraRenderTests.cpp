@@ -311,6 +311,21 @@ TEST_F(CameraRender, HDRWithFourTimesAntiAliasingOnForwardClearsTheHDRKeyword)
     GetGlobalShaderState().keywords.Disable(hdr);
 }
 
+TEST_F(CameraRender, MultiSurfaceTargetsStayUntilTheirDisplayIsDetached)
+{
+    RenderSurfaceBase color, depth, other;
+    const RenderSurfaceHandle colors[2] = {&color, &other};
+    RenderManager& manager = GetRenderManager();
+    camera->SetTargetBuffers(nullptr, 2, colors, &depth, nullptr);
+    EXPECT_EQ(camera->GetTargetBufferCount(), 2);
+    EXPECT_EQ(camera->GetTargetColorBuffer(1), &other);
+    manager.DetachCamerasFromSurfaces(&other, nullptr);
+    EXPECT_EQ(camera->GetTargetBufferCount(), 1);
+    EXPECT_EQ(camera->GetTargetColorBuffer(0), nullptr); // the back buffer
+    EXPECT_EQ(camera->GetTargetDepthBuffer(), nullptr);
+    EXPECT_EQ(manager.GetOnscreenCameras().size(), 1u);
+}
+
 // A VR device that records the eyes it was asked for.
 struct FakeVRDevice : CameraRenderServices::VRDevice
 {

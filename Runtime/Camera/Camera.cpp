@@ -16,7 +16,6 @@
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
 
 namespace
@@ -170,10 +169,7 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
     m_RenderLoop->ReleaseTempTextures();
     ReleaseDepthTextures();
     if (!IsStereoEnabled())
-        m_ShadowMapCache.Clear([](RenderTexture* texture) {
-            if (TempRenderTexturePool* pool = GetRenderTexturePool())
-                pool->ReleaseTempBuffer(texture);
-        });
+        ReleaseShadowMaps();
 }
 
 void Camera::CleanupBeforeDestroy()

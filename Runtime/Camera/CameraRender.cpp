@@ -127,6 +127,14 @@ struct SavedRenderState
 };
 } // namespace
 
+void Camera::ReleaseShadowMaps()
+{
+    m_ShadowMapCache.Clear([](RenderTexture* texture) {
+        if (TempRenderTexturePool* pool = GetRenderTexturePool())
+            pool->ReleaseTempBuffer(texture);
+    });
+}
+
 CameraRenderServices& GetCameraRenderServices()
 {
     static CameraRenderServices services;
@@ -579,10 +587,7 @@ void Camera::StereoRender(int flags)
     vr->EndStereo(*this);
     m_CurrentTarget = GetTargetTexture();
     ActivateTarget();
-    m_ShadowMapCache.Clear([](RenderTexture* texture) {
-        if (TempRenderTexturePool* pool = GetRenderTexturePool())
-            pool->ReleaseTempBuffer(texture);
-    });
+    ReleaseShadowMaps();
     m_NormalizedViewPortRect = savedRect;
     RestoreMatrices(savedMatrices);
     m_IsRenderingStereo = false;

@@ -145,7 +145,7 @@ void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderingPath, CullResu
 {
     GfxDevice& device = GetGfxDevice();
     WireframeRestorer wireframe{device};
-    loop.m_CullResults = &cullResults;
+    loop.SetCullResults(&cullResults);
     loop.PrepareForCamera(cullResults.replacementShader != nullptr);
     BuildRenderObjectLists(loop, cullResults);
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
@@ -160,7 +160,7 @@ void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderingPath, CullResu
 
     loop.SetQueueRange(kTransparentQueueFirst, kTransparentQueueEnd);
     ForwardRenderLoop(loop, loop.GetTransparentObjects(), false, false, false);
-    loop.m_CullResults = nullptr;
+    loop.SetCullResults(nullptr);
 }
 
 int FindReplacementSubShader(const Shader& shader, const Shader* replacement, int tagID, int tagValue)

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         CameraSceneTest::SetUp();
-        previous = &GetGfxDevice();
+        previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&device);
         camera = &NewCamera("Main", 0.0f);
         camera->SetTargetSurfaceSize(256, 256);

@@ -168,6 +168,7 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
                 shadows.lightCommandBuffers->ReleaseTemporaries();
     m_RenderEvents.ReleaseTemporaries();
     m_RenderLoop->ReleaseTempTextures();
+    ReleaseDepthTextures();
     if (!IsStereoEnabled())
         ReleaseShadowMaps();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Shaders/Quillform/ShaderTags.h"
 
 namespace
 {
@@ -30,6 +31,35 @@ void Camera::Cull(CullResults& results)
 {
     CameraCullingInputs inputs;
     inputs.flags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    CustomCull(inputs, results);
+}
+
+// The lights that reach the visible nodes, then each node's ranked lights.
+void Camera::CullCameraLights(CullResults& results)
+{
+    LightCullingCamera lightCamera;
+    ExtractProjectionPlanes(GetWorldToClipMatrix(), lightCamera.planes);
+    lightCamera.worldToClip = GetWorldToClipMatrix();
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    lightCamera.position = cameraToWorld.GetPosition();
+    lightCamera.forward = -Normalize(cameraToWorld.GetAxis(2)); // the view axis is minus camera z
+    lightCamera.nearClip = m_NearClip;
+    lightCamera.farClip = m_FarClip;
+    lightCamera.cullingMask = m_CullingMask;
+    CullLights(lightCamera, results.lights);
+    results.hasMainLight = results.lights.hasMainLight ? 1 : 0;
+    results.hasDirectionalShadows = results.lights.anyDirectionalShadows ? 1 : 0;
+    ComputeRendererLightLists(results.visibleNodes.data(), results.visibleNodes.size(), results.lights,
+                              results.lightOffsets, results.lightPairs);
+}
+
+void Camera::CullWithReplacement(Shader* replacementShader, const std::string& tag, CullResults& results)
+{
+    CameraCullingInputs inputs;
+    inputs.replacementShader = replacementShader;
+    inputs.replacementTagID = tag.empty() ? -1 : Quillform::GetShaderTagID(tag.c_str());
+    inputs.flags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting |
+                   (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
     CustomCull(inputs, results);
 }
 
@@ -105,7 +135,7 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
     SceneCullingParameters& parameters = results.sceneCullParameters;
     PrepareOcclusionVisibility(results);
     CalculateCullingParameters(parameters);
-    const int path = m_RenderingPath < 0 ? 1 : m_RenderingPath; // the player's default path is forward
+    const int path = CalculateRenderingPath();
     parameters.extra64 = inputs.extra64;
     parameters.extra32 = inputs.extra32;
     parameters.sceneCullingValue = m_SceneCullingValue;
@@ -131,6 +161,8 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
     results.replacementTagID = inputs.replacementShader != nullptr ? inputs.replacementTagID : -1;
 
     CullScene(parameters, results);
+    if ((inputs.flags & kCullFlagNeedsLighting) != 0)
+        CullCameraLights(results);
     results.isValid = true;
     m_IsCulling = false;
 }

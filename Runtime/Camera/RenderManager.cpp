@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Effects/Halos.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -46,12 +47,14 @@ void RenderManager::InitializeClass()
         if (gRenderManager != nullptr)
             gRenderManager->OnRenderSurfaceReleased(surface);
     };
+    CreateHaloManager();
 }
 
 void RenderManager::CleanupClass()
 {
     GetRenderTextureCameraHooks().surfaceReleased = nullptr;
     ImageFilters::ForgetBlitCopyMaterial();
+    DestroyHaloManager();
     delete gRenderManager;
     gRenderManager = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Meshes/Renderers/BillboardBatchManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
@@ -23,6 +24,10 @@ void RegisterCameraClasses()
     RegisterClassCallbacks(Camera::kClassID, Camera::RegisterClass, Camera::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(GraphicsSettings::kClassID, GraphicsSettings::RegisterClass, RenderManager::InitializeClass,
                            nullptr, RenderManager::CleanupClass);
+    GetBillboardCameraHooks().cameraToWorld = [](Camera& camera, Matrix4x4f& matrix) {
+        matrix = camera.GetCameraToWorldMatrix();
+        return true;
+    };
     RegisterClassCallbacks(Halo::kClassID, Halo::RegisterClass, Halo::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(HaloLayer::kClassID, HaloLayer::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Flare::kClassID, Flare::RegisterClass, nullptr, nullptr, nullptr);

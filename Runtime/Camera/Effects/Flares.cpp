@@ -77,6 +77,8 @@ void FlareElement::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Fade, "m_Fade");
 }
 
+bool IsFlareOnScreen(const Vector3f& v) { return v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1; }
+
 FlareCell GetFlareCell(int layout, uint32_t image, float hx, float hy)
 {
     const int i = int(image);
@@ -290,14 +292,14 @@ void FlareManager::UpdateVisibility(Camera& camera, float deltaTime)
         if (entry.directional)
         {
             const Vector3f v = camera.WorldToViewportPoint(origin + entry.position);
-            inside = v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1;
+            inside = IsFlareOnScreen(v);
             direction = NormalizeSafe(-entry.position);
             distance = 10000.0f;
         }
         else
         {
             const Vector3f v = camera.WorldToViewportPoint(entry.position);
-            inside = v.z < camera.GetFar() && v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1;
+            inside = v.z < camera.GetFar() && IsFlareOnScreen(v);
             distance = Magnitude(entry.position - origin);
             direction = distance > 0 ? (entry.position - origin) / distance : Vector3f(0, 0, 1);
         }

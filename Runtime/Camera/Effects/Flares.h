@@ -47,6 +47,10 @@ struct FlareElement
 };
 static_assert(sizeof(FlareElement) == 32);
 
+// Whether a viewport point is strictly inside (0, 1) x (0, 1): a source on
+// the edge counts as outside.
+bool IsFlareOnScreen(const Vector3f& viewport);
+
 // An atlas cell in texture units.
 struct FlareCell
 {

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
+#include "Runtime/Meshes/Renderers/BillboardRenderer.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
@@ -101,6 +102,9 @@ void RegisterRendererClasses()
     RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, MeshFilter::InitializeClass, nullptr,
                            nullptr);
     RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(BillboardAsset::kClassID, BillboardAsset::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(BillboardRenderer::kClassID, BillboardRenderer::RegisterClass,
+                           BillboardRenderer::InitializeClass, nullptr, BillboardRenderer::CleanupClass);
 }
 
 void RegisterMeshRendererModule()

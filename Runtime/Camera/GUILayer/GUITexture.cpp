@@ -172,9 +172,9 @@ Rectf GUITexture::GetScreenRect(const Rectf& cameraRect)
 
 void GUITexture::BuildPropertySheet()
 {
-    Shader* shader = LoadGUITextureShader();
     Texture* texture = m_Texture;
-    if (shader == nullptr || shader->GetRuntimeShader() == nullptr || texture == nullptr)
+    Shader* shader = texture != nullptr ? LoadGUITextureShader() : nullptr;
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
         return;
     if (m_PropertySheet != nullptr)
         m_PropertySheet->Release();

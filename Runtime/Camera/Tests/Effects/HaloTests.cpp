@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "Runtime/Camera/Effects/Halos.h"
+#include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Camera/Tests/Effects/EffectsTestSupport.h"
+#include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
@@ -143,4 +145,31 @@ TEST_F(HaloDraw, DrawsOneStripInViewSpaceAndRestoresTheMatrices)
     EXPECT_EQ(vertices[2].position, Vector3f(0, 0, -20));
     EXPECT_EQ(device.GetViewMatrix().GetPosition(), Vector3f(0, 0, -30));
     DeleteSingleObject(material);
+}
+
+class HaloComponents : public CameraSceneTest
+{
+};
+
+TEST_F(HaloComponents, AHaloRegistersItsPlaceAndLayerAndAHaloLayerChangesNothing)
+{
+    HaloManager& manager = *GetHaloManagerPtr();
+    const size_t before = manager.GetHalos().size();
+    Kyvex::GameObject& gameObject = NewGameObject("glow", "Halo");
+    Get<Transform>(gameObject).SetPosition(Vector3f(1, 2, 3));
+    gameObject.SetLayer(4);
+    Halo& halo = Get<Halo>(gameObject);
+    halo.TransformChanged();
+    ASSERT_EQ(manager.GetHalos().size(), before + 1);
+    const HaloEntry& entry = manager.GetHalos().back();
+    EXPECT_EQ(entry.handle, halo.GetHandle());
+    EXPECT_EQ(entry.position, Vector3f(1, 2, 3));
+    EXPECT_EQ(entry.layerMask, 1u << 4);
+    EXPECT_EQ(entry.size, 5.0f);
+    EXPECT_EQ(entry.color.GetPacked(), ColorRGBA32(128, 128, 128, 255).GetPacked());
+    NewGameObject("camera", "Camera", "HaloLayer");
+    EXPECT_EQ(manager.GetHalos().size(), before + 1);
+    halo.SetEnabled(false);
+    EXPECT_EQ(manager.GetHalos().size(), before);
+    EXPECT_EQ(halo.GetHandle(), 0);
 }

@@ -12,6 +12,9 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Effects/Flares.h"
 #include "Runtime/Camera/Effects/Halos.h"
+#include "Runtime/Camera/GUILayer/GUILayer.h"
+#include "Runtime/Camera/GUILayer/GUITexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Meshes/Renderers/BillboardRenderer.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
@@ -429,4 +432,77 @@ TEST_F(CameraPixels, BillboardHaloAndFlareAppearAtTheirComputedPlaces)
         DeleteSingleObject(object);
     GetManagerContext().SetManager(kScriptMapperSlot, nullptr);
     DeleteSingleObject(&mapper);
+}
+
+// A GUI texture at (0.5, 0.5) scaled (0.5, 0.5) over a 1024 x 768 camera
+// (drawing into a render texture of that size) covers exactly the pixels
+// (256, 192) .. (767, 575).
+TEST_F(CameraPixels, AGUITextureCoversItsPixelRectInTheReadBackFrame)
+{
+    Shader& shader = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
+    // The GUI shader samples "_MainTex"; the effects' text names the sampler _FlareTexture.
+    std::string text = EffectShader("Hidden/Internal-GUITexture", kPlainVertex, "c = v * texture(_MainTex, t);");
+    const std::string sampler = "uniform lowp sampler2D _FlareTexture;";
+    text.replace(text.find(sampler), sampler.size(), "uniform lowp sampler2D _MainTex;");
+    shader.SetScriptText(text);
+    ASSERT_TRUE(shader.IsSupported());
+    GetBuiltinResourceManager().RegisterResource("Internal-GUITexture.shader", Shader::kClassID, shader.GetInstanceID());
+
+    auto& target = *static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    target.SetWidth(1024);
+    target.SetHeight(768);
+    ASSERT_TRUE(target.Create());
+    Camera& camera = NewSolidCamera("GUI", 0, ColorRGBAf(0, 0, 0, 1));
+    camera.SetTargetTexture(&target);
+    AddComponentByName(*camera.GetGameObject(), "GUILayer", nullptr);
+    const auto savedGUIStep = GetCameraRenderServices().renderGUILayer;
+    GetCameraRenderServices().renderGUILayer = RenderCameraGUILayer;
+
+    auto& white = *static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject));
+    white.InitTexture(4, 4, kTexFormatRGBA32, 0);
+    std::vector<ColorRGBA32> texels(16, ColorRGBA32(255, 255, 255, 255));
+    white.SetPixels32(0, texels.data(), 16);
+    white.Apply(false, false);
+    Kyvex::GameObject& panel = NewGameObject("panel", "GUITexture");
+    Get<Transform>(panel).SetPosition(Vector3f(0.5f, 0.5f, 0));
+    Get<Transform>(panel).SetLocalScale(Vector3f(0.5f, 0.5f, 1));
+    GUITexture& element = Get<GUITexture>(panel);
+    element.SetTexture(&white);
+    element.SetColor(ColorRGBAf(1, 1, 1, 1));
+
+    Device().BeginFrame();
+    RenderManager::UpdateAllRenderers();
+    GetRenderManager().RenderOffscreenCameras();
+    ASSERT_TRUE(RenderTexture::SetActive(&target, 0, 0, 0));
+    Device().GetFramebufferCache().ApplyTargets();
+    std::vector<uint32_t> pixels(1024 * 768);
+    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, 1024, 768, reinterpret_cast<uint8_t*>(pixels.data())));
+    RenderTexture::SetActive(nullptr, 0, 0, 0);
+    Device().EndFrame();
+
+    auto lit = [&](int x, int y) { return (pixels[size_t(y) * 1024 + x] & 0xFFFFFFu) == 0xFFFFFFu; };
+    int minX = 1024, minY = 768, maxX = -1, maxY = -1;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (lit(x, y))
+            {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    EXPECT_EQ(minX, 256);
+    EXPECT_EQ(minY, 192);
+    EXPECT_EQ(maxX - minX + 1, 512);
+    EXPECT_EQ(maxY - minY + 1, 384);
+    EXPECT_TRUE(lit(300, 300));
+
+    GetCameraRenderServices().renderGUILayer = savedGUIStep;
+    camera.SetTargetTexture(nullptr);
+    GUITexture::CleanupClass();
+    DestroyGameObjectHierarchy(panel);
+    DeleteSingleObject(&white);
+    DeleteSingleObject(&target);
+    GetBuiltinResourceManager().Clear();
+    DeleteSingleObject(&shader);
 }

@@ -1,11 +1,16 @@
 #include "Runtime/Camera/CameraModule.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/Flares.h"
+#include "Runtime/Camera/Effects/Halos.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
+#include "Runtime/Camera/GUILayer/GUILayer.h"
+#include "Runtime/Camera/GUILayer/GUITexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Meshes/Renderers/BillboardBatchManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
@@ -19,6 +24,20 @@ void RegisterCameraClasses()
     RegisterClassCallbacks(Camera::kClassID, Camera::RegisterClass, Camera::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(GraphicsSettings::kClassID, GraphicsSettings::RegisterClass, RenderManager::InitializeClass,
                            nullptr, RenderManager::CleanupClass);
+    GetBillboardCameraHooks().cameraToWorld = [](Camera& camera, Matrix4x4f& matrix) {
+        matrix = camera.GetCameraToWorldMatrix();
+        return true;
+    };
+    RegisterClassCallbacks(Halo::kClassID, Halo::RegisterClass, Halo::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(HaloLayer::kClassID, HaloLayer::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Flare::kClassID, Flare::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(LensFlare::kClassID, LensFlare::RegisterClass, LensFlare::InitializeClass, nullptr,
+                           DestroyFlareManager);
+    RegisterClassCallbacks(FlareLayer::kClassID, FlareLayer::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(GUIElement::kClassID, GUIElement::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(GUILayer::kClassID, GUILayer::RegisterClass, GUILayer::InitializeClass, nullptr,
+                           GUILayer::CleanupClass);
+    RegisterClassCallbacks(GUITexture::kClassID, GUITexture::RegisterClass, nullptr, nullptr, GUITexture::CleanupClass);
 }
 
 void RegisterCameraModule()
@@ -39,6 +58,8 @@ void RegisterCameraModule()
         camera.Render(results, GetGlobalShaderState(), flags);
     };
     GetCameraRenderServices().executeCommandBuffers = ExecuteCameraCommandBuffers;
+    GetCameraRenderServices().renderFlares = RenderCameraFlares;
+    GetCameraRenderServices().renderGUILayer = RenderCameraGUILayer;
     GetCameraRenderServices().sceneSkyboxMaterial = [] {
         const RenderSettings* settings = GetRenderSettings();
         return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Effects/Halos.h"
 #include "Runtime/Camera/Effects/CubemapFilters.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Camera.h"
@@ -65,6 +66,7 @@ void RenderManager::InitializeClass()
         height = viewport.height;
         return true;
     };
+    CreateHaloManager();
 }
 
 void RenderManager::CleanupClass()
@@ -74,6 +76,7 @@ void RenderManager::CleanupClass()
     GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;
     ImageFilters::ForgetBlitCopyMaterial();
     ForgetCubemapFilterMaterials();
+    DestroyHaloManager();
     delete gRenderManager;
     gRenderManager = nullptr;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Effects/Halos.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderable.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
@@ -240,8 +241,10 @@ TEST(RenderManagerRenderables, QueueOrderThenAddedOrderAndRemovalOfEveryEntry)
     manager.AddRenderable(halos, 2000);
     auto walk = [&] {
         Names names;
+        // The halo manager is registered for the whole run.
         for (const auto& [queue, renderable] : manager.GetRenderables())
-            names.push_back(std::to_string(queue) + " " + static_cast<NamedRenderable*>(renderable)->name);
+            if (renderable != GetHaloManagerPtr())
+                names.push_back(std::to_string(queue) + " " + static_cast<NamedRenderable*>(renderable)->name);
         return names;
     };
     EXPECT_EQ(walk(), (Names{"2000 halos", "2501 first", "2501 second", "3000 halos"}));
@@ -249,5 +252,5 @@ TEST(RenderManagerRenderables, QueueOrderThenAddedOrderAndRemovalOfEveryEntry)
     EXPECT_EQ(walk(), (Names{"2501 first", "2501 second"}));
     manager.RemoveRenderable(first);
     manager.RemoveRenderable(second);
-    EXPECT_TRUE(manager.GetRenderables().empty());
+    EXPECT_TRUE(walk().empty());
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
+#include "Runtime/Meshes/Renderers/BillboardRenderer.h"
 #include "Runtime/Meshes/Renderers/LineRenderer.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
@@ -106,6 +107,10 @@ void RegisterRendererClasses()
                            nullptr);
     RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, MeshFilter::InitializeClass, nullptr,
                            nullptr);
+    RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(BillboardAsset::kClassID, BillboardAsset::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(BillboardRenderer::kClassID, BillboardRenderer::RegisterClass,
+                           BillboardRenderer::InitializeClass, nullptr, BillboardRenderer::CleanupClass);
     RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, LODGroup::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(SkinnedMeshRenderer::kClassID, SkinnedMeshRenderer::RegisterClass,
                            SkinnedMeshRenderer::InitializeClass, nullptr, nullptr);

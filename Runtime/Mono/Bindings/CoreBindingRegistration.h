@@ -43,6 +43,7 @@ void RegisterPlayerPrefsBindings();
 void RegisterAdsBindings();
 void RegisterSystemInfoBindings();
 void RegisterCameraBindings();
+void RegisterGUILayerBindings();
 void RegisterRenderSettingsBindings();
 void RegisterQualitySettingsBindings();
 void RegisterLayerMaskBindings();

@@ -33,6 +33,7 @@ void RegisterAllInternalCalls()
     RegisterAdsBindings();
     RegisterSystemInfoBindings();
     RegisterCameraBindings();
+    RegisterGUILayerBindings();
     RegisterRenderSettingsBindings();
     RegisterQualitySettingsBindings();
     RegisterLayerMaskBindings();

@@ -81,6 +81,15 @@ namespace KyvexTests
                    V(c.ScreenToViewportPoint(new KyvexEngine.Vector3(100, 50, 7)));
         }
 
+        // The main camera's GUI layer hit at its centre and outside its viewport.
+        public static string GUIHit()
+        {
+            GUILayer layer = Camera.main.GetComponent<GUILayer>();
+            GUIElement hit = layer.HitTest(new KyvexEngine.Vector3(50, 50, 0));
+            GUIElement outside = layer.HitTest(new KyvexEngine.Vector3(500, 50, 0));
+            return (hit == null ? "null" : hit.name) + " " + (outside == null ? "null" : outside.name);
+        }
+
         // Clear and depth settings, colour and matrices written and read back,
         // and oblique projections (a plane with zero x and y; one that leaves
         // nothing to divide by).

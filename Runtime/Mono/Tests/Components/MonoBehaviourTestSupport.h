@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer/GUILayer.h"
+#include "Runtime/Camera/GUILayer/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -78,7 +80,9 @@ protected:
                                                   std::pair{kClassID_Behaviour, &Behaviour::RegisterClass},
                                                   std::pair{kClassID_MonoBehaviour, &MonoBehaviour::RegisterClass},
                                                   std::pair{kClassID_Transform, &Transform::RegisterClass},
-                                                  std::pair{static_cast<ClassIDType>(Camera::kClassID), &Camera::RegisterClass}})
+                                                  std::pair{static_cast<ClassIDType>(Camera::kClassID), &Camera::RegisterClass},
+                                                  std::pair{static_cast<ClassIDType>(GUILayer::kClassID), &GUILayer::RegisterClass},
+                                                  std::pair{static_cast<ClassIDType>(GUITexture::kClassID), &GUITexture::RegisterClass}})
             {
                 if (!FindClassInfo(classID))
                     RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
@@ -97,6 +101,7 @@ protected:
             Transform::InitializeClass();
             Camera::InitializeClass();
             RenderManager::InitializeClass();
+            GUILayer::InitializeClass();
             InitializeMessageForwarders();
         }
     }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/GUILayer/GUIElement.h"
+#include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -50,6 +52,23 @@ TEST_F(SceneCameraBindingsTest, PixelRectAndViewportFollowTheTargetSize)
     gameObject.SetTag(kMainCameraTag);
     gameObject.QueryComponent<Camera>()->SetTargetSurfaceSize(200, 100);
     EXPECT_EQ(CallStaticForString("CameraCalls", "Pixels"), "50,100 size 100x100 viewport 0.5,0.5,7");
+}
+
+TEST_F(SceneCameraBindingsTest, GUILayerHitTestReturnsTheElementUnderTheScreenPoint)
+{
+    constexpr uint16_t kMainCameraTag = 5;
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.GUILayer::"), 1u);
+    Kyvex::GameObject& cameraObject = NewGameObject(true);
+    AddComponentsByName(cameraObject, "Camera", "GUILayer", nullptr);
+    cameraObject.SetTag(kMainCameraTag);
+    cameraObject.QueryComponent<Camera>()->SetTargetSurfaceSize(100, 100);
+    Kyvex::GameObject& element = NewGameObject(true);
+    element.SetName("Panel");
+    AddComponentsByName(element, "GUITexture", nullptr);
+    static_cast<Transform*>(element.QueryTransform())->SetPosition(Vector3f(0.5f, 0.5f, 0));
+    // Registrations take effect at the layer's next render.
+    GetGUIElementRegistry()->ApplyPending();
+    EXPECT_EQ(CallStaticForString("CameraCalls", "GUIHit"), "Panel null");
 }
 
 TEST_F(SceneCameraBindingsTest, ClearSettingsMatricesAndObliqueProjections)

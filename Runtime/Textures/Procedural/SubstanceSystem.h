@@ -22,6 +22,7 @@
 // Ownership: one instance, created when the ProceduralMaterial class is
 // initialised and destroyed at its clean-up; commands own their snapshots
 // and output pixel blocks until executed (or until destruction).
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -128,9 +129,20 @@ public:
   // Counters, for callers that wait and for tests.
   int32_t GetOutputsAwaitingUpload() const { return m_OutputsAwaitingUpload.load(); }
   size_t GetMainQueueSize() const { return m_MainQueue.size(); }
+  size_t CountMainQueue(int32_t kind) const
+  {
+    return size_t(std::count_if(m_MainQueue.begin(), m_MainQueue.end(),
+                                [&](const SubstanceCommand& command) { return command.kind == kind; }));
+  }
   size_t GetResultListCapacity() const { return m_ResultList.capacity(); }
   size_t GetAnimatedCount() const { return m_Animated.size(); }
   bool IsWaitingForTextureInput() const { return m_TextureRequestFlag.load() != 0; }
+  bool IsWorkerBusy() const { return m_WorkerBusy.load() != 0; }
+  size_t GetTextureInputUserCount(SubstanceHandle* handle) const
+  {
+    const auto users = m_TextureInputUsers.find(handle);
+    return users != m_TextureInputUsers.end() ? users->second.size() : 0;
+  }
 
   // The per-frame step of the player loop (Update(0) when a system exists).
   static void UpdateForPlayerLoop();

@@ -1,29 +1,13 @@
 #pragma once
 // Fixture of the procedural-texture system tests: a fresh system per test,
-// a sample package ("tiles": a 4 x 4 checker, an image input resampled, and
-// a tint), materials built from it in code, and a pump that runs frames
-// until the system is idle (bounded in time).
+// sample materials built in code, and a pump that runs frames until the
+// system is idle (bounded in time).
 #include <vector>
 
-#include "Kits/Procedural/PackageFormat.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
+#include "Runtime/Textures/Procedural/Tests/SubstanceSample.h"
 #include "Runtime/Textures/Texture2D.h"
-
-// UIDs of the sample package.
-enum SampleUID : uint32_t
-{
-  kSampleOutputSize = 10,
-  kSampleRandomSeed = 11,
-  kSampleTint = 12,
-  kSamplePicture = 13,
-  kSampleChecker = 100,
-  kSampleImage = 101,
-  kSampleSolid = 102,
-};
-
-// The sample package's bytes (written with the kit's package writer).
-std::vector<uint8_t> SamplePackage();
 
 class SubstanceTest : public ProceduralTest
 {

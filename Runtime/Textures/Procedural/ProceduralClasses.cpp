@@ -1,5 +1,6 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 
+#include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
@@ -20,4 +21,14 @@ void RegisterProceduralModule()
 {
   GetModuleLifecycleCallbacks().registerClasses.Register(RegisterProceduralClasses);
   GetPlayerLoopServices().updateProceduralTextures = SubstanceSystem::UpdateForPlayerLoop;
+  PreloadProceduralHooks preload;
+  preload.isProcessing = [] {
+    SubstanceSystem* system = GetSubstanceSystem();
+    return system != nullptr && system->IsProcessing();
+  };
+  preload.update = [](int skipAnimation) {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+      system->Update(skipAnimation);
+  };
+  SetPreloadProceduralHooks(preload);
 }

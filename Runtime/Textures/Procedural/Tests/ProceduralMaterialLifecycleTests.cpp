@@ -136,3 +136,20 @@ TEST_F(ProceduralMaterialLifecycle, ACloneSharesTexturesUntilItsFirstRebuild)
   DestroyObjectByInstanceID(clone->GetInstanceID());
 }
 } // namespace
+
+namespace
+{
+TEST_F(ProceduralMaterialLifecycle, ARenderersInstanceIsAProceduralClone)
+{
+  ProceduralMaterial& source = MakeMaterial(kSubstanceLoadingGenerated);
+  ASSERT_TRUE(RunUntilIdle());
+  Texture2D& renderer = New<Texture2D>(); // any object stands for the renderer
+  Kyvex::Material* instance = Kyvex::Material::GetInstantiatedMaterial(&source, renderer, true);
+  auto* clone = dynamic_cast<ProceduralMaterial*>(instance);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->GetName(), std::string("Sample (Instance)"));
+  EXPECT_EQ(clone->GetTextures(), source.GetTextures());
+  EXPECT_NE(clone->GetSubstanceFlags() & kSubstanceNeedsSetup, 0u);
+  DestroyObjectByInstanceID(clone->GetInstanceID());
+}
+} // namespace

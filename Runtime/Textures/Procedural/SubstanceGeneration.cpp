@@ -88,6 +88,8 @@ void SubstanceSystem::ProcessWaitingList()
     return;
   PackSubstances(m_WaitingList, m_Context);
   const bool playing = IsInPlayMode();
+  // Posted snapshots belong to the main thread at once: nothing of them is read after.
+  const int lastMaterialID = m_WaitingList.back()->ownerInstanceID;
   bool trim = false;
   for (SubstanceMaterialData* snapshot : m_WaitingList)
   {
@@ -100,8 +102,9 @@ void SubstanceSystem::ProcessWaitingList()
                true);
   }
   if (trim)
-    PostResult(SubstanceCommand::WithIDs(kSubstanceTrimAfterBatch, m_WaitingList.back()->ownerInstanceID), true);
+    PostResult(SubstanceCommand::WithIDs(kSubstanceTrimAfterBatch, lastMaterialID), true);
   m_WaitingList.clear();
+  m_WaitingCount.store(0);
 }
 
 void SubstanceSystem::ComputeSubstance(SubstanceMaterialData* snapshot)

@@ -150,6 +150,15 @@ SubstanceSystem::~SubstanceSystem()
 {
   m_Thread.SignalQuit();
   m_WorkSemaphore.Signal();
+  // The worker may be waiting for this thread: a texture input or the result lock.
+  while (m_WorkerBusy.load() != 0)
+  {
+    ServeTextureInputRequest();
+    int32_t waiter = 1;
+    if (m_LockWaiter.compare_exchange_strong(waiter, 0))
+      m_ResponseSemaphore.Signal();
+    Thread::Sleep(0.001);
+  }
   m_Thread.WaitForExit(false);
   m_WorkerBusy.store(0);
   // Queued commands are not run, but what they carry is freed.
@@ -233,6 +242,7 @@ void SubstanceSystem::Execute(SubstanceCommand& command)
     break;
   case kSubstanceAddToWaitingList:
     m_WaitingList.push_back(static_cast<SubstanceMaterialData*>(command.pointer));
+    m_WaitingCount.store(int32_t(m_WaitingList.size()));
     break;
   case kSubstanceApplyAndGenerate:
   {
@@ -418,7 +428,7 @@ void SubstanceSystem::Update(int skipAnimation)
 void SubstanceSystem::WaitForCompletion(SubstanceProgress* progress)
 {
   m_Waiting = true;
-  size_t before = m_WaitingList.size();
+  int32_t before = m_WaitingCount.load();
   if (progress != nullptr)
     progress->total += float(before);
   while (IsProcessing())
@@ -427,7 +437,7 @@ void SubstanceSystem::WaitForCompletion(SubstanceProgress* progress)
       Update(0);
     if (progress != nullptr)
     {
-      const size_t now = m_WaitingList.size();
+      const int32_t now = m_WaitingCount.load();
       progress->done = std::min(progress->done + float(before) - float(now), progress->total);
       if (progress->output != nullptr)
         *progress->output = progress->total == 0 ? 1.0f : progress->done * progress->scale / progress->total;

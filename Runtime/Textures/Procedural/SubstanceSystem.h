@@ -190,6 +190,7 @@ private:
   std::atomic<int32_t> m_LinkRequests{0};
 
   std::vector<SubstanceMaterialData*> m_WaitingList;      // worker
+  std::atomic<int32_t> m_WaitingCount{0};                 // its size, for WaitForCompletion's progress
   SubstanceMaterialData* m_Current = nullptr;             // worker
   std::map<uint32_t, SubstanceOutputInfo> m_OutputInfos;  // worker: linked UID -> output
   std::map<int, SubstanceTexture> m_OutputTable;          // worker: texture ID -> output

@@ -114,19 +114,20 @@ bool IsNotGenerated(int loadingBehavior)
 
 bool IsIntegerType(int internalType)
 {
-  return internalType == Substance_IType_Integer || (internalType >= Substance_IType_Integer2 &&
-                                                      internalType <= Substance_IType_Integer4);
+  const unsigned type = unsigned(internalType);
+  return type == Substance_IType_Integer || (type >= Substance_IType_Integer2 && type <= Substance_IType_Integer4);
 }
 
 // Components of an internal type; 0 for images and unknown types.
 int ComponentCount(int internalType)
 {
-  if (internalType >= Substance_IType_Float && internalType <= Substance_IType_Float4)
-    return internalType + 1;
-  if (internalType == Substance_IType_Integer)
+  const unsigned type = unsigned(internalType);
+  if (type <= Substance_IType_Float4)
+    return int(type) + 1;
+  if (type == Substance_IType_Integer)
     return 1;
-  if (internalType >= Substance_IType_Integer2 && internalType <= Substance_IType_Integer4)
-    return internalType - 6;
+  if (type >= Substance_IType_Integer2 && type <= Substance_IType_Integer4)
+    return int(type) - 6;
   return 0;
 }
 

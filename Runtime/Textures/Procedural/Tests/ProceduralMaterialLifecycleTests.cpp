@@ -38,7 +38,7 @@ TEST_F(ProceduralMaterialLifecycle, InputValuesFollowTheAcceptanceRules)
     input.name = "value";
     input.type = c.type;
     input.internalType = c.internalType;
-    input.flags = c.clamp ? kSubstanceInputClamp : 0;
+    input.flags = c.clamp ? uint32_t(kSubstanceInputClamp) : 0u;
     input.minimum = c.minimum;
     input.maximum = c.maximum;
     input.value.scalar[0] = 99; // every case changes the value

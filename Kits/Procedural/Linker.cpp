@@ -137,6 +137,7 @@ public:
         }
         for (uint32_t uid : m_Handle.selection)
             AddOutput(uid);
+        AddShuffledOfSelection();
         return std::move(m_Graph);
     }
 
@@ -180,6 +181,33 @@ private:
             m_NodeOfOutput.emplace_back(output.uid, uint32_t(m_Graph.nodes.size()));
             m_Graph.nodes.push_back(node);
         }
+    }
+
+    // A selected output also links the shuffled outputs made from it, so
+    // that callers selecting by source UID can queue the shuffled ones.
+    void AddShuffledOfSelection()
+    {
+        for (const SubstanceLinkerHandle::Shuffled& shuffled : m_Handle.shuffled)
+        {
+            if (IsLinked(shuffled.uid))
+                continue;
+            const bool fromSelected =
+                std::any_of(std::begin(shuffled.description.channels), std::end(shuffled.description.channels),
+                            [&](const SubstanceLinkerChannel& entry) { return IsSelected(entry.sourceUid); });
+            if (fromSelected)
+                AddOutput(shuffled.uid);
+        }
+    }
+
+    bool IsSelected(uint32_t uid) const
+    {
+        return std::find(m_Handle.selection.begin(), m_Handle.selection.end(), uid) != m_Handle.selection.end();
+    }
+
+    bool IsLinked(uint32_t uid) const
+    {
+        return std::any_of(m_Graph.outputs.begin(), m_Graph.outputs.end(),
+                           [&](const ProceduralLink::LinkedOutput& output) { return output.uid == uid; });
     }
 
     uint32_t NodeOf(uint32_t uid) const

@@ -10,6 +10,17 @@ namespace
 {
 PreloadManager* s_PreloadManager = nullptr;
 PreloadScriptingHooks s_ScriptingHooks;
+PreloadProceduralHooks s_ProceduralHooks;
+}
+
+void SetPreloadProceduralHooks(const PreloadProceduralHooks& hooks)
+{
+    s_ProceduralHooks = hooks;
+}
+
+bool IsProceduralProcessing()
+{
+    return s_ProceduralHooks.isProcessing != nullptr && s_ProceduralHooks.isProcessing();
 }
 
 void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks)
@@ -141,8 +152,10 @@ bool PreloadManager::IntegrateOneOperation(int flags, int budgetMs)
 {
     if (!(flags & kStopping))
         StartThreadIfNeeded();
-    // Texture uploads and procedural materials hook in here once those
-    // subsystems exist.
+    // Procedural materials loaded by earlier operations generate meanwhile
+    // (without animating "$time" while everything is waited for).
+    if (IsProceduralProcessing() && s_ProceduralHooks.update)
+        s_ProceduralHooks.update((flags & kWaitingForAll) != 0 ? 1 : 0);
     PreloadManagerOperation* operation;
     {
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
@@ -260,4 +273,9 @@ void PreloadManager::Stop()
     }
     m_Queue.clear();
     m_ScriptingDomain = nullptr;
+}
+
+bool PreloadManagerOperation::IsDone() const
+{
+    return GetStatus() == kDone && !IsProceduralProcessing();
 }

@@ -39,6 +39,18 @@ struct PreloadScriptingHooks
 };
 void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks);
 
+// What loading needs of the procedural-texture system, installed by its
+// module: a load is done only once the materials it loaded have generated
+// their textures, and the integration step keeps the system going meanwhile.
+// Without hooks there is nothing to wait for.
+struct PreloadProceduralHooks
+{
+    bool (*isProcessing)() = nullptr;
+    void (*update)(int skipAnimation) = nullptr;
+};
+void SetPreloadProceduralHooks(const PreloadProceduralHooks& hooks);
+bool IsProceduralProcessing();
+
 class PreloadManager
 {
 public:

@@ -28,7 +28,8 @@ public:
         kDone = 2,
     };
 
-    bool IsDone() const override { return GetStatus() == kDone; }
+    // Done once integrated and no procedural material it loaded still generates.
+    bool IsDone() const override;
     float GetProgress() const override { return m_Progress.load(std::memory_order_acquire); }
     int GetPriority() const override { return m_Priority.load(std::memory_order_relaxed); }
     void SetPriority(int priority) override { m_Priority.store(priority, std::memory_order_relaxed); }

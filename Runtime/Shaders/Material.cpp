@@ -133,9 +133,7 @@ Kyvex::Material* Kyvex::Material::GetInstantiatedMaterial(Material* source, Obje
                       renderer.GetInstanceID());
   if (source->m_PropertySheet == nullptr)
     source->RebuildPropertySheet();
-  // A procedural material (class 185) would be cloned by its own class;
-  // until that class exists every source is copied as a plain material.
-  Material* copy = NewMaterial(kCreationAwakeMode, kMemBaseObject);
+  Material* copy = source->NewInstanceCopy();
   if (copy == nullptr)
     return nullptr;
   copy->SetName((std::string(source->GetName()) + " (Instance)").c_str());

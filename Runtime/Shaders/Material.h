@@ -76,6 +76,9 @@ public:
   static Material* CreateMaterial(Shader& shader, unsigned hideFlags);
   static Material* CreateMaterialFromSource(const std::string& source, unsigned hideFlags);
   static Material* CreateMaterialCopy(Material& source, unsigned hideFlags);
+  // A new, empty material of this one's kind for a renderer's instance;
+  // kinds with state of their own beyond the properties copy it here.
+  virtual Material* NewInstanceCopy() { return NewMaterial(kCreationAwakeMode, kMemBaseObject); }
   // The renderer's own copy of `source` (the Standard material for none),
   // named "<name> (Instance)"; the same copy when `source` already is one of
   // this renderer. Outside play mode without `allowed` the leak is logged.

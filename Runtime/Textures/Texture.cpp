@@ -24,6 +24,7 @@ int gUserMinAniso = 1;
 int gUserMaxAniso = 16;
 int gMasterTextureLimit = 0;
 void (*gTexturesReloaded)() = nullptr;
+void (*gProceduralReload)(bool unload, bool reload) = nullptr;
 
 // Every loaded texture except procedural ones, which their materials reload.
 std::vector<Texture*> LoadedTextures()
@@ -190,11 +191,18 @@ void Texture::ReloadAll(bool unload, bool reload, bool forceUnload)
     if (reload)
       texture->UploadToGfxDevice();
   }
+  if (gProceduralReload)
+    gProceduralReload(unload, reload);
   if (gTexturesReloaded)
     gTexturesReloaded();
 }
 
 void Texture::SetTexturesReloadedCallback(void (*callback)()) { gTexturesReloaded = callback; }
+
+void Texture::SetProceduralReloadCallback(void (*callback)(bool unload, bool reload))
+{
+  gProceduralReload = callback;
+}
 
 void Texture::FillQualityServices(QualityServices& services)
 {

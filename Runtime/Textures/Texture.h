@@ -97,6 +97,9 @@ public:
   // Runs after ReloadAll (so also after a master-limit change re-uploaded
   // the textures): sprites recompute their texture coordinates. Null: none.
   static void SetTexturesReloadedCallback(void (*callback)());
+  // Procedural textures are reloaded by their materials, which ReloadAll
+  // asks through this callback (before the one above). Null: none.
+  static void SetProceduralReloadCallback(void (*callback)(bool unload, bool reload));
   // Points the quality-level switch at the two setters above.
   static void FillQualityServices(QualityServices& services);
 

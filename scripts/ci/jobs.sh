@@ -4,9 +4,11 @@
 # graphics device's geometry jobs and the threaded device (command stream
 # and worker thread on the Mesa device: context hand-over, replies, present
 # pacing, fences; the direct and threaded device clients, also at ES 3.1
-# for compute) and the skinned mesh renderer and skinning (bone matrices
-# read after the Animator's evaluation job, geometry jobs) under
-# ThreadSanitizer. Only those four test executables are built.
+# for compute), the skinned mesh renderer and skinning (bone matrices read
+# after the Animator's evaluation job, geometry jobs) and the
+# procedural-texture system (its worker thread, the hand-over of commands,
+# texture-input requests and generation) under ThreadSanitizer. Only those
+# five test executables are built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -14,7 +16,7 @@ out=build-tsan
 cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
   || { cat "$out.configure.log"; exit 1; }
 cmake --build "$out" --target kyvex_foundation_tests kyvex_gfxdevice_tests kyvex_gfxdevice_threaded_tests \
-  kyvex_renderers_tests
+  kyvex_renderers_tests kyvex_textures_procedural_tests
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_foundation_tests" --gtest_color=no \
@@ -28,3 +30,6 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/
   "$out/bin/kyvex_gfxdevice_threaded_tests" ES31 --gtest_color=no --gtest_filter='GfxDeviceClientOnDevice.*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_renderers_tests" --gtest_color=no --gtest_filter='SkinnedMeshTest.*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  "$out/bin/kyvex_textures_procedural_tests" --gtest_color=no \
+  --gtest_filter='Substance*:TextureInputTest.*:ProceduralMaterialLifecycle.*'

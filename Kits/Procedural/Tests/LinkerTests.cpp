@@ -191,6 +191,12 @@ TEST_F(ProceduralLinker, TheSelectionChoosesTheLinkedOutputs)
     ASSERT_EQ(substanceLinkerHandleSelectOutputs(session.linker, Substance_Linker_Select_UnselectAll, 0), 0u);
     session.Open();
     EXPECT_EQ(session.Outputs().size(), 4u);
+
+    ASSERT_EQ(substanceLinkerHandleSelectOutputs(session.linker, Substance_Linker_Select_UnselectAll, 0), 0u);
+    ASSERT_EQ(substanceLinkerHandleSelectOutputs(session.linker, Substance_Linker_Select_Select, 11), 0u);
+    session.Open();
+    EXPECT_EQ(session.Outputs(), (std::vector<uint32_t>{11, shuffled})) << "a source brings its shuffled outputs";
+    EXPECT_EQ(session.Compute(shuffled, 32).size(), 32u) << "queued and computed by its own UID";
 }
 
 TEST_F(ProceduralLinker, AHandleOpenedWithSizeZeroReadsTheSizeFromTheBinary)

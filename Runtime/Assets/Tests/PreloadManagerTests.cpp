@@ -138,3 +138,37 @@ TEST_F(PreloadTest, MainThreadDereferencesRunConcurrentlyWithAPreloadThreadLoad)
 }
 
 }
+
+namespace
+{
+// While procedural materials generate, each integration step runs their
+// system (without animation when everything is waited for) and loads are
+// not done yet.
+int gProceduralWork = 0;
+std::vector<int> gProceduralUpdates;
+
+TEST_F(PreloadTest, LoadsAreDoneOnlyOnceProceduralGenerationIsOver)
+{
+    PreloadProceduralHooks hooks;
+    hooks.isProcessing = [] { return gProceduralWork > 0; };
+    hooks.update = [](int skipAnimation) {
+        gProceduralUpdates.push_back(skipAnimation);
+        --gProceduralWork;
+    };
+    SetPreloadProceduralHooks(hooks);
+    gProceduralWork = 1000;
+    gProceduralUpdates.clear();
+    const std::vector<int> ids = WriteChain("assets", "m", 1);
+    PreloadManager preload;
+    auto* operation = new LoadOperation({ids[0]});
+    preload.Enqueue(operation);
+    preload.WaitForAllOperations();
+    EXPECT_FALSE(operation->IsDone());
+    ASSERT_FALSE(gProceduralUpdates.empty());
+    EXPECT_EQ(gProceduralUpdates.front(), 1);
+    gProceduralWork = 0;
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    SetPreloadProceduralHooks({});
+}
+} // namespace

@@ -1,19 +1,34 @@
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 
+#include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 void RegisterProceduralClasses()
 {
   RegisterClassCallbacks(SubstanceArchive::kClassID, SubstanceArchive::RegisterClass, nullptr, nullptr, nullptr);
-  RegisterClassCallbacks(ProceduralMaterial::kClassID, ProceduralMaterial::RegisterClass, nullptr, nullptr, nullptr);
+  RegisterClassCallbacks(ProceduralMaterial::kClassID, ProceduralMaterial::RegisterClass, nullptr,
+                         ProceduralMaterial::InitializeClass, ProceduralMaterial::CleanupClass);
   RegisterClassCallbacks(ProceduralTexture::kClassID, ProceduralTexture::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterProceduralModule()
 {
   GetModuleLifecycleCallbacks().registerClasses.Register(RegisterProceduralClasses);
+  GetPlayerLoopServices().updateProceduralTextures = SubstanceSystem::UpdateForPlayerLoop;
+  PreloadProceduralHooks preload;
+  preload.isProcessing = [] {
+    SubstanceSystem* system = GetSubstanceSystem();
+    return system != nullptr && system->IsProcessing();
+  };
+  preload.update = [](int skipAnimation) {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+      system->Update(skipAnimation);
+  };
+  SetPreloadProceduralHooks(preload);
 }

@@ -19,6 +19,7 @@
 #include "Runtime/Textures/Procedural/SubstanceMaterialData.h"
 
 class ProceduralTexture;
+struct SubstanceHandle;
 
 class ProceduralMaterial : public Kyvex::Material
 {
@@ -32,6 +33,32 @@ public:
   int GetClassID() const override { return kClassID; }
   KYVEX_DECLARE_OBJECT_TRANSFERS
   static void RegisterClass();
+  // Create and destroy the procedural-texture system with the class.
+  static void InitializeClass();
+  static void CleanupClass();
+
+  void AwakeAfterLoad(int mode) override;
+  void CleanupBeforeDestroy() override;
+  Kyvex::Material* NewInstanceCopy() override { return Clone(); }
+
+  static ProceduralMaterial* CreateNew(int awakeMode, MemLabelIdentifier label);
+  // A renderer's own instance: same package, prototype, inputs and textures
+  // (until its first rebuild gives it textures of its own).
+  ProceduralMaterial* Clone();
+  void SyncSubstanceData();
+  void ResolveAlphaSourceUIDs();
+  void ReleaseSubstanceData();
+  void RebuildTextures();
+  void Setup();
+  // Unloads and/or regenerates every procedural material's textures.
+  static void ReloadAll(bool unload, bool reload);
+  void UpdateAnimation(float time);
+  void SetInputValueByName(const char* name, const SubstanceInputValue& value);
+  void SetInputValue(SubstanceInput& input, const SubstanceInputValue& value);
+  void ApplyProcessedData(const SubstanceMaterialData& data);
+  SubstanceHandle* GetEngineHandle() const;
+  int GetPendingRebuilds() const { return m_PendingRebuilds; }
+  void AddPendingRebuilds(int count) { m_PendingRebuilds += count; }
 
   SubstanceMaterialData& GetSubstanceData() { return m_Data; }
   const SubstanceMaterialData& GetSubstanceData() const { return m_Data; }
@@ -62,4 +89,9 @@ private:
   std::vector<PPtr<ProceduralTexture>> m_Textures;
   SubstanceMaterialData m_Data;
   int m_AnimationUpdateRate = kDefaultAnimationUpdateRate; // 0 or less: not animated
+  int m_PendingRebuilds = 0;      // rebuilds asked whose outputs have not arrived
+  float m_LastAnimationTime = 0;  // game time of the last "$time" update, seconds
 };
+
+// TextureFormat of generated outputs for a Format setting.
+int GetSubstanceOutputTextureFormat(int format);

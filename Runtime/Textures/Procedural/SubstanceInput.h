@@ -60,6 +60,14 @@ struct SubstanceValue
   }
 };
 
+// A value handed to an input: four components and, for texture inputs, the
+// Texture2D's instance ID.
+struct SubstanceInputValue
+{
+  float scalar[4] = {0, 0, 0, 0};
+  int texture = 0;
+};
+
 struct SubstanceInput
 {
   std::string name, label, group, visibleIf;

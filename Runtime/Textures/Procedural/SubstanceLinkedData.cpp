@@ -4,6 +4,7 @@
 
 #include "Kits/Procedural/Procedural.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 SubstanceLinkedData* SubstanceLinkedData::Create()
 {
@@ -16,7 +17,12 @@ void SubstanceLinkedData::Release()
 {
   if (refCount.fetch_sub(1, std::memory_order_seq_cst) != 1)
     return;
-  if (engineHandle != nullptr)
+  if (SubstanceSystem* system = GetSubstanceSystem())
+  {
+    system->ForgetLinkedData(*this);
+    system->DestroyEngineHandle(engineHandle);
+  }
+  else if (engineHandle != nullptr)
     substanceHandleDestroy(engineHandle);
   if (!binaryOwnedByPackage)
     KYVEX_FREE(kMemSubstance, const_cast<uint8_t*>(binary));

@@ -1,5 +1,7 @@
 #include "Runtime/Textures/Procedural/SubstanceMaterialData.h"
 
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
 #include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
 
@@ -25,4 +27,40 @@ void SubstanceMaterialData::SetLinkedData(SubstanceLinkedData* data)
   if (linkedData != nullptr)
     linkedData->Release();
   linkedData = data;
+}
+
+SubstanceMaterialData& SubstanceMaterialData::operator=(const SubstanceMaterialData& other)
+{
+  if (this == &other)
+    return *this;
+  SetLinkedData(other.linkedData);
+  ownerInstanceID = other.ownerInstanceID;
+  m_Flags = other.m_Flags;
+  m_Inputs = other.m_Inputs;
+  textureInputs = other.textureInputs;
+  outputs = other.outputs;
+  m_PrototypeName = other.m_PrototypeName;
+  m_LoadingBehavior = other.m_LoadingBehavior;
+  m_Hash = other.m_Hash;
+  SetPackageData(other.packageData);
+  return *this;
+}
+
+void SubstanceMaterialData::ReleaseTextureInputImages()
+{
+  for (TextureInput& input : textureInputs)
+    input.ReleaseImage();
+}
+
+void SubstanceMaterialData::RefreshOutputInfos()
+{
+  for (SubstanceOutputInfo& output : outputs)
+  {
+    Object* object = InstanceIDToObject(output.textureInstanceID);
+    if (object == nullptr || !object->IsDerivedFromClassID(ProceduralTexture::kClassID))
+      continue;
+    auto& texture = static_cast<ProceduralTexture&>(*object);
+    texture.SetOutputInfo(output);
+    output.holdsPixels = texture.GetOutputInfo().holdsPixels;
+  }
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Foundation/Hash/Hash128.h"
 #include "Runtime/Textures/Procedural/SubstanceInput.h"
 #include "Runtime/Textures/Procedural/SubstanceOutputInfo.h"
+#include "Runtime/Textures/Procedural/TextureInput.h"
 
 class SubstanceArchiveData;
 struct SubstanceLinkedData;
@@ -49,12 +50,18 @@ struct SubstanceMaterialData
 {
   SubstanceMaterialData() = default;
   ~SubstanceMaterialData();
-  SubstanceMaterialData(const SubstanceMaterialData&) = delete;
-  SubstanceMaterialData& operator=(const SubstanceMaterialData&) = delete;
+  // Copies share the linked data and package data (one more reference
+  // each); texture inputs copy their source textures only.
+  SubstanceMaterialData(const SubstanceMaterialData& other) { *this = other; }
+  SubstanceMaterialData& operator=(const SubstanceMaterialData& other);
 
   // Each takes a reference of the new data before dropping the old one.
   void SetPackageData(SubstanceArchiveData* data);
   void SetLinkedData(SubstanceLinkedData* data);
+  // Frees the fetched image of every texture input.
+  void ReleaseTextureInputImages();
+  // Each output takes its texture's current info (main thread).
+  void RefreshOutputInfos();
 
   int ownerInstanceID = 0; // the material's instance ID
   SubstanceLinkedData* linkedData = nullptr;
@@ -62,6 +69,7 @@ struct SubstanceMaterialData
   std::string m_PrototypeName;
   uint32_t m_Flags = 0; // SubstanceMaterialFlags
   std::vector<SubstanceInput> m_Inputs;
+  std::vector<TextureInput> textureInputs;  // one per image input, in input order
   std::vector<SubstanceOutputInfo> outputs; // one per texture of the material, in order
   Hash128 m_Hash;
   int m_LoadingBehavior = kSubstanceLoadingGenerated;

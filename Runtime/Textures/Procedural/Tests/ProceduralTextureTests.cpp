@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
 #include "Runtime/Textures/Tests/TextureFixtures.h"

@@ -30,6 +30,7 @@ public:
     RegisterProceduralClasses();
     InitializeClassRegistry();
     CallClassInitCallbacks();
+    CallClassPostInitCallbacks(); // creates the procedural-texture system
   }
   void TearDown() override { CallClassCleanupCallbacks(); }
 };

@@ -1,0 +1,36 @@
+#pragma once
+// Fixture of the procedural-texture system tests: a fresh system per test,
+// sample materials built in code, and a pump that runs frames until the
+// system is idle (bounded in time).
+#include <vector>
+
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
+#include "Runtime/Textures/Procedural/Tests/SubstanceSample.h"
+#include "Runtime/Textures/Texture2D.h"
+
+class SubstanceTest : public ProceduralTest
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A material of the sample prototype with one texture per output UID,
+  // awoken with the given loading behaviour and flags; `picture` feeds the
+  // image input (null: none).
+  ProceduralMaterial& MakeMaterial(int loadingBehavior, uint32_t flags = 0,
+                                   std::vector<uint32_t> outputs = {kSampleChecker, kSampleImage},
+                                   Texture2D* picture = nullptr);
+  // A 2 x 2 RGBA32 texture, bottom row first.
+  Texture2D& MakePicture(const std::vector<ColorRGBA32>& pixels);
+  ProceduralTexture& TextureOf(ProceduralMaterial& material, size_t index);
+  // Runs Update until nothing is processing; false after two seconds.
+  bool RunUntilIdle();
+  // The device uploads of one texture, in order.
+  std::vector<RecordedUpload> UploadsOf(const Texture& texture) const;
+
+  SubstanceSystem* system = nullptr;
+  SubstanceArchive* archive = nullptr;
+};
+
+int CountMessages(const LogCapture& log, const std::string& text);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
 
 namespace
@@ -47,12 +49,13 @@ int DisplayCount()
 }
 } // namespace
 
-Camera::Camera(MemLabelIdentifier label, int mode) : Behaviour(label, mode), m_RenderEvents(kCameraEventCount)
+Camera::Camera(MemLabelIdentifier label, int mode)
+    : Behaviour(label, mode), m_RenderEvents(kCameraEventCount), m_RenderLoop(new RenderLoop(*this))
 {
     Reset();
 }
 
-Camera::~Camera() = default;
+Camera::~Camera() { delete m_RenderLoop; }
 
 void Camera::RegisterClass() { RegisterClassAfterBase<Camera, Behaviour>("Camera", false); }
 
@@ -174,6 +177,12 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
             if (shadows.lightCommandBuffers != nullptr)
                 shadows.lightCommandBuffers->ReleaseTemporaries();
     m_RenderEvents.ReleaseTemporaries();
+    m_RenderLoop->ReleaseTempTextures();
+    if (!IsStereoEnabled())
+        m_ShadowMapCache.Clear([](RenderTexture* texture) {
+            if (TempRenderTexturePool* pool = GetRenderTexturePool())
+                pool->ReleaseTempBuffer(texture);
+        });
 }
 
 void Camera::CleanupBeforeDestroy()

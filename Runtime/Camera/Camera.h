@@ -19,6 +19,7 @@
 // Ownership: the camera owns its event lists and one-frame renderers; the
 // target texture belongs to the texture system. Threading: main thread.
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
@@ -29,14 +30,21 @@
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/PPtr.h"
 
 struct CullResults;
 struct CullingParameters;
+struct GlobalShaderState;
 struct SceneCullingParameters;
+class RenderLoop;
 class RenderTexture;
 class Shader;
+namespace Kyvex
+{
+class Material;
+}
 
 // Flags of one cull.
 enum CullFlags : uint32_t
@@ -55,6 +63,77 @@ struct CameraCullingInputs
     uint64_t extra64 = 0;      // handed unchanged to the scene-culling parameters
     uint32_t extra32 = 0;
 };
+
+// What one render asks for (bit set handed through every render operation).
+enum CameraRenderFlags : int
+{
+    kRenderFlagStandalone = 1,            // effects, flares, GUI and event 20 even for a disabled camera
+    kRenderFlagSetupTargetAndViewport = 2,
+    kRenderFlagPrepareImageFilters = 4,   // added by the render itself
+    kRenderFlagDontRestoreState = 8,      // manual renders that leave the device state as drawn
+    kRenderFlagFinalTarget = 16,          // draw into the image filters' final target
+    kRenderFlagReplacement = 32,          // no OnPreRender/OnPostRender, no GUI layer
+    kRenderFlagKeepIntermediates = 64,    // all eyes of a stereo render but the last
+};
+
+// The camera events a render fires (indices into its 23 command-buffer lists).
+enum CameraEvent : int
+{
+    kCameraEventBeforeForwardOpaque = 10,
+    kCameraEventAfterForwardOpaque = 11,
+    kCameraEventBeforeImageEffectsOpaque = 12,
+    kCameraEventAfterImageEffectsOpaque = 13,
+    kCameraEventBeforeSkybox = 14,
+    kCameraEventAfterSkybox = 15,
+    kCameraEventBeforeForwardAlpha = 16,
+    kCameraEventAfterForwardAlpha = 17,
+    kCameraEventBeforeImageEffects = 18,
+    kCameraEventAfterImageEffects = 19,
+    kCameraEventAfterEverything = 20,
+};
+
+// The matrices of one render.
+struct CameraRenderMatrices
+{
+    Matrix4x4f worldToCamera, projection;
+    Vector3f position;
+    float fieldOfView = 60.0f; // degrees
+    float aspect = 1.0f;
+};
+
+// Services a camera render reaches outside this library, installed by their
+// owners (none installed: that step does nothing). Tests watch a render
+// through them.
+struct CameraRenderServices
+{
+    // Runs the command buffers of one event of `camera`, also when the list is empty.
+    void (*executeCommandBuffers)(Camera& camera, int event) = nullptr;
+    // The scripts' static camera events ("FireOnPreRender", "FireOnPostRender").
+    void (*fireOnPreRender)(Camera& camera) = nullptr;
+    void (*fireOnPostRender)(Camera& camera) = nullptr;
+    // Flares of the camera's flare layer, and its GUI layer.
+    void (*renderFlares)(Camera& camera) = nullptr;
+    void (*renderGUILayer)(Camera& camera) = nullptr;
+    // Draws the skybox material for the camera.
+    void (*drawSkybox)(Kyvex::Material& skybox, Camera& camera) = nullptr;
+    // The scene's skybox material, none without one.
+    Kyvex::Material* (*sceneSkyboxMaterial)() = nullptr;
+    // Stereo rendering: the VR device (absent: no stereo render draws).
+    struct VRDevice
+    {
+        virtual ~VRDevice() = default;
+        virtual bool IsActive() const = 0;
+        virtual void BeginStereo(Camera& camera) = 0;
+        virtual void EndStereo(Camera& camera) = 0;
+        virtual void GetCullingMatrices(Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) = 0;
+        // Selects `eye` (0 left, 1 right) and gives its matrices.
+        virtual void SelectEye(Camera& camera, int eye, Matrix4x4f& view, Matrix4x4f& projection) = 0;
+        virtual void EyeDone(Camera& camera, int eye) = 0;
+    };
+    VRDevice* vrDevice = nullptr;
+    bool screenInStereo = false;
+};
+CameraRenderServices& GetCameraRenderServices();
 
 // Clear modes (m_ClearFlags).
 enum CameraClearFlags : uint32_t
@@ -254,11 +333,74 @@ public:
     // The full cull: OnPreCull, culling parameters, renderer lists, then the
     // scene-culling driver. A camera already culling logs an error.
     void CustomCull(const CameraCullingInputs& inputs, CullResults& results);
+    // Culls for a manual render: forced even when disabled, with the
+    // replacement shader and the tag (empty: none) its sub-shaders are chosen by.
+    void CullWithReplacement(Shader* replacementShader, const std::string& tag, CullResults& results);
     // Planes, layer far distances and the camera values culling reads.
     void CalculateCullingParameters(SceneCullingParameters& parameters);
     // Asks the engine's LOD group manager for this camera's selection.
     void ComputeLODs(CullingParameters& parameters);
     bool IsCulling() const { return m_IsCulling; }
+
+    // --- Rendering ----------------------------------------------------------
+    // Draws a culled camera: its matrices, then the render proper (see the
+    // source for the order of messages, loops and events).
+    void Render(CullResults& cullResults, GlobalShaderState& state, int flags);
+    // A render outside the frame's loop (scripts' Camera.Render and
+    // RenderWithShader): updates the renderers, culls with the replacement
+    // shader and draws with flags | 1 (| 32 with a replacement), keeping the
+    // device state around it unless flag 8.
+    void RenderManual(int flags, Shader* replacementShader, const std::string& replacementTag);
+    // Both eyes (or those m_TargetEye names) through the VR device; nothing
+    // without one.
+    void StereoRender(int flags);
+    // 0 vertex lit, 1 forward, 2 light pre-pass, 3 deferred: -1 takes the
+    // player's path; 2 and 3 fall back to forward when the camera is
+    // orthographic or obliquely projected or the device cannot draw them.
+    int CalculateRenderingPath();
+    CameraRenderMatrices GetMatrices();
+    // Target, viewport, device matrices, keywords and the camera's built-in
+    // shader values.
+    void SetupRender(GlobalShaderState& state, const CameraRenderMatrices& matrices, int flags);
+    void SetupRenderWithFlags(GlobalShaderState& state, int flags) { SetupRender(state, GetMatrices(), flags); }
+    void SetCurrentAndSetupRender(GlobalShaderState& state);
+    // Clears the render rectangle by the clear flags (colour only: bit 1 alone).
+    void ClearNoSkybox(bool colorOnly);
+    // Clear mask of clear flags 1, 2, 3, 4: 7, 7, 6, 0 (7 for other values).
+    static uint32_t ClearMaskForFlags(uint32_t clearFlags);
+    void RenderSkybox();
+    // GL.ClearWithSkybox: depth and stencil cleared when asked, then the skybox.
+    static void ClearWithSkybox(bool clearDepth, Camera* camera);
+    // The HDR the render uses: asked for, supported, and (forward) without anti-aliasing.
+    bool GetUsingHDR();
+    bool IsStereoEnabled() const;
+    Kyvex::Material* GetSkyboxMaterial() const;
+    bool HasImageEffectTarget();
+    bool NeedsIntermediateTarget(bool imageEffects);
+    // The pixel rect, or the whole intermediate texture drawn into.
+    Rectf GetRenderRectangle() const;
+    bool IsRendering() const { return m_IsRendering; }
+    bool IsRenderingStereo() const { return m_IsRenderingStereo; }
+    RenderTexture* GetCurrentTarget() const { return m_CurrentTarget; }
+    // Screen-space shadows can be collected for this camera's opaque pass:
+    // a path other than deferred, a shadow service that collects them, no
+    // replacement shader, a directional light with shadows among the cull
+    // results, a positive shadow distance and a projection that is not oblique.
+    bool CanCollectScreenSpaceShadows(const CullResults& cullResults);
+    // The shadow maps rendered for this camera's lights this frame.
+    ShadowMapCache& GetShadowMapCache() { return m_ShadowMapCache; }
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    void ExecuteCommandBuffers(int event);
+    Shader* GetReplacementShader() const { return m_ReplacementShader; }
+
+    // Up to 8 colour surfaces and a depth surface drawn into (the owner
+    // textures own them); `texture` the target texture of the camera lists.
+    static constexpr int kMaxTargetBuffers = 8;
+    void SetTargetBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors,
+                          RenderSurfaceHandle depth, RenderTexture* const* owners);
+    int GetTargetBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceHandle GetTargetColorBuffer(int index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
 
     // End of a camera render: first the command buffers of the light of each
     // shadow-culling record of `cullResults` (when given), then the camera's
@@ -266,6 +408,12 @@ public:
     void CleanupAfterRendering(const CullResults* cullResults);
 
 private:
+    void CullCameraLights(CullResults& results);
+    void RenderInternal(CullResults& cullResults, GlobalShaderState& state, const CameraRenderMatrices& matrices,
+                        int flags);
+    void DoRender(CullResults& cullResults, GlobalShaderState& state, int flags);
+    void SetCameraShaderProps(const CameraRenderMatrices& matrices);
+    void ActivateTarget();
     void DirtyProjection() { m_ProjectionDirty = m_WorldToClipDirty = m_NonObliqueDirty = true; }
     void UpdateNonObliqueProjection();
     // The other camera's world pose (and scale and layer) onto this transform.
@@ -312,4 +460,15 @@ private:
 
     CommandBufferEventLists m_RenderEvents;
     IntermediateRenderers m_IntermediateRenderers;
+
+    // Render state.
+    RenderLoop* m_RenderLoop = nullptr; // owned
+    ShadowMapCache m_ShadowMapCache;
+    RenderTexture* m_CurrentTarget = nullptr; // during a render
+    Shader* m_ReplacementShader = nullptr;    // during a replacement render
+    bool m_IsRendering = false, m_IsRenderingStereo = false, m_UsingHDR = false;
+    RenderSurfaceHandle m_TargetColorBuffers[kMaxTargetBuffers] = {};
+    RenderSurfaceHandle m_TargetDepthBuffer = nullptr;
+    RenderTexture* m_TargetBufferOwners[kMaxTargetBuffers] = {};
+    int m_TargetColorBufferCount = 1;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraLights.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Shaders/Quillform/ShaderTags.h"
 
 namespace
 {
@@ -32,6 +34,28 @@ void Camera::Cull(CullResults& results)
 {
     CameraCullingInputs inputs;
     inputs.flags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    CustomCull(inputs, results);
+}
+
+// The lights that reach the visible nodes, then each node's ranked lights.
+void Camera::CullCameraLights(CullResults& results)
+{
+    LightCullingCamera lightCamera;
+    GetLightCullingCamera(*this, lightCamera);
+    CullLights(lightCamera, results.lights);
+    results.hasMainLight = results.lights.hasMainLight ? 1 : 0;
+    results.hasDirectionalShadows = results.lights.anyDirectionalShadows ? 1 : 0;
+    ComputeRendererLightLists(results.visibleNodes.data(), results.visibleNodes.size(), results.lights,
+                              results.lightOffsets, results.lightPairs);
+}
+
+void Camera::CullWithReplacement(Shader* replacementShader, const std::string& tag, CullResults& results)
+{
+    CameraCullingInputs inputs;
+    inputs.replacementShader = replacementShader;
+    inputs.replacementTagID = tag.empty() ? -1 : Quillform::GetShaderTagID(tag.c_str());
+    inputs.flags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting |
+                   (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
     CustomCull(inputs, results);
 }
 
@@ -119,7 +143,7 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
     PrepareOcclusionVisibility(results);
     CalculateCullingParameters(parameters);
     ComputeLODs(parameters);
-    const int path = m_RenderingPath < 0 ? 1 : m_RenderingPath; // the player's default path is forward
+    const int path = CalculateRenderingPath();
     parameters.extra64 = inputs.extra64;
     parameters.extra32 = inputs.extra32;
     parameters.sceneCullingValue = m_SceneCullingValue;
@@ -145,6 +169,8 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
     results.replacementTagID = inputs.replacementShader != nullptr ? inputs.replacementTagID : -1;
 
     CullScene(parameters, results);
+    if ((inputs.flags & kCullFlagNeedsLighting) != 0)
+        CullCameraLights(results);
     results.isValid = true;
     m_IsCulling = false;
 }

@@ -5,10 +5,12 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Textures/Graphics/BuiltinTimeAndColorValues.h"
 #include "Runtime/Textures/Graphics/DrawMeshNow.h"
 
@@ -33,6 +35,13 @@ void RegisterCameraModule()
             manager->RenderCameras();
     };
     loop.updateAllRenderers = RenderManager::UpdateAllRenderers;
+    GetRenderManagerHooks().renderCamera = [](Camera& camera, CullResults& results, int flags) {
+        camera.Render(results, GetGlobalShaderState(), flags);
+    };
+    GetCameraRenderServices().sceneSkyboxMaterial = [] {
+        const RenderSettings* settings = GetRenderSettings();
+        return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+    };
     // The scene-wide one-frame renderers last until the frame's end.
     loop.releaseTemporaryRenderers = [] { GetSceneIntermediateRenderers().Clear(0); };
     // The shader time and colour-space vectors exist from graphics start.

@@ -4,7 +4,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -169,4 +173,17 @@ void SetLightmapDecodeValues(const LightmapSettings& settings)
     const float dynamicValue[4] = {d.x, d.y, d.z, d.w};
     globals->SetVector(staticDecode.index, staticValue);
     globals->SetVector(dynamicDecode.index, dynamicValue);
+}
+
+bool IsPassAllowedByQuality(int passIndex, const Kyvex::Material& material)
+{
+    const Shader* shader = material.GetShader();
+    const Quillform::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    const Quillform::SubShader* subShader = runtime != nullptr ? runtime->GetActiveSubShader() : nullptr;
+    if (subShader == nullptr || passIndex < 0 || passIndex >= subShader->GetPassCount())
+        return true;
+    if (!subShader->passes[passIndex]->needsSoftVegetation)
+        return true;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetSoftVegetation();
 }

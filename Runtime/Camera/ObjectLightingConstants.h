@@ -16,6 +16,10 @@
 
 class BatchRenderer;
 class GfxDevice;
+namespace Kyvex
+{
+class Material;
+}
 struct LightmapSettings;
 struct ShaderKeywordSet;
 
@@ -48,3 +52,8 @@ void SetupObjectLightmaps(GfxDevice& device, ShaderKeywordSet& keywords, const L
                           uint16_t staticIndex, uint16_t dynamicIndex);
 // kyvex_Lightmap_HDR and kyvex_DynamicLightmap_HDR in the global shader state.
 void SetLightmapDecodeValues(const LightmapSettings& settings);
+
+// Whether the quality level allows a pass of the material's active
+// sub-shader: a pass that needs soft vegetation is drawn only when the
+// current level enables it.
+bool IsPassAllowedByQuality(int passIndex, const Kyvex::Material& material);

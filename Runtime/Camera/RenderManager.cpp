@@ -115,6 +115,33 @@ void RenderManager::RemoveRenderable(Renderable& renderable)
     std::erase_if(m_Renderables, [&renderable](const auto& entry) { return entry.second == &renderable; });
 }
 
+void RenderManager::AddOnRenderObject(int behaviourInstanceID)
+{
+    RemoveOnRenderObject(behaviourInstanceID);
+    m_OnRenderObject.push_back(behaviourInstanceID);
+}
+
+void RenderManager::RemoveOnRenderObject(int behaviourInstanceID)
+{
+    m_OnRenderObject.remove(behaviourInstanceID);
+    m_OnRenderObjectWalk.remove(behaviourInstanceID);
+}
+
+// Each entry goes back onto the list before its behaviour runs, so the list
+// is whole after the walk whatever the behaviours do to it.
+void RenderManager::InvokeOnRenderObjectCallbacks()
+{
+    m_OnRenderObjectWalk.splice(m_OnRenderObjectWalk.end(), m_OnRenderObject);
+    const auto invoke = GetRenderManagerHooks().invokeOnRenderObject;
+    while (!m_OnRenderObjectWalk.empty())
+    {
+        const int id = m_OnRenderObjectWalk.front();
+        m_OnRenderObject.splice(m_OnRenderObject.end(), m_OnRenderObjectWalk, m_OnRenderObjectWalk.begin());
+        if (invoke != nullptr)
+            invoke(id);
+    }
+}
+
 Camera* RenderManager::GetCurrentCamera() const { return ResolveCamera(m_CurrentCameraID); }
 
 void RenderManager::SetCurrentCamera(Camera* camera) { m_CurrentCameraID = camera ? camera->GetInstanceID() : 0; }
@@ -123,6 +150,11 @@ void RenderManager::SetCurrentCamera(Camera* camera) { m_CurrentCameraID = camer
 // up after itself); the cull results wait for their jobs before they go.
 void RenderManager::RenderCameraWithCull(Camera& camera)
 {
+    if (camera.GetEnabled() && camera.IsStereoEnabled())
+    {
+        camera.StereoRender(kCameraRenderSetupTargetAndViewport);
+        return;
+    }
     CullResults results;
     if (camera.GetEnabled())
         camera.Cull(results);

@@ -34,6 +34,9 @@ struct RenderManagerHooks
     void (*renderCamera)(Camera& camera, CullResults& results, int flags) = nullptr;
     // Scripts' OnPreCull event of a camera about to be culled; none when unset.
     void (*fireOnPreCull)(Camera& camera) = nullptr;
+    // Runs a listed behaviour's OnRenderObject (its pending Start first);
+    // the scripting layer installs it.
+    void (*invokeOnRenderObject)(int behaviourInstanceID) = nullptr;
 };
 RenderManagerHooks& GetRenderManagerHooks();
 
@@ -71,6 +74,14 @@ public:
     void RemoveRenderable(Renderable& renderable);
     const std::multimap<int, Renderable*>& GetRenderables() const { return m_Renderables; }
 
+    // Behaviours (by instance ID) whose script has OnRenderObject, called in
+    // list order after each camera's flares. Removing one during the walk
+    // skips it; adding one twice lists it once.
+    void AddOnRenderObject(int behaviourInstanceID);
+    void RemoveOnRenderObject(int behaviourInstanceID);
+    void InvokeOnRenderObjectCallbacks();
+    const std::list<int>& GetOnRenderObjectList() const { return m_OnRenderObject; }
+
     // A script's render of one camera outside the frame's loop (the camera
     // need not be enabled): current while it culls and draws, the previous
     // current camera restored afterwards.
@@ -100,6 +111,8 @@ private:
     std::vector<int> m_CamerasToAdd;
     std::vector<int> m_CamerasToRemove;
     std::multimap<int, Renderable*> m_Renderables;
+    std::list<int> m_OnRenderObject;
+    std::list<int> m_OnRenderObjectWalk; // the part of the list not yet visited during a walk
     bool m_InsideRenderOrCull = false;
 };
 

@@ -263,8 +263,12 @@ void CullLights(const LightCullingCamera& camera, CulledLightSet& out)
         const float d = DistanceOutside(camera, light.GetWorldPosition());
         if (d < r)
         {
+            // Without a rectangle the light is kept as an off-screen light;
+            // a rectangle too thin to draw into drops it.
             Rectf rect;
-            if (ComputeLightScreenRect(camera, light, rect) && rect.width > 1e-5f && rect.height > 1e-5f)
+            if (!ComputeLightScreenRect(camera, light, rect))
+                offScreen.push_back({&light, 1.0f, Rectf()});
+            else if (rect.width > 1e-5f && rect.height > 1e-5f)
                 visible.push_back({&light, 1.0f, rect});
         }
         else if (d < 2.0f * r)

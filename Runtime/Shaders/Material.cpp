@@ -143,6 +143,7 @@ Kyvex::Material* Kyvex::Material::GetInstantiatedMaterial(Material* source, Obje
   copy->ReleasePropertySheet();
   if (source->m_PropertySheet != nullptr)
     copy->AdoptSheetCopy(*source->m_PropertySheet);
+    copy->m_SheetRuntime = source->m_SheetRuntime;
   copy->CopySettingsFrom(*source);
   copy->m_SavedProperties = source->m_SavedProperties;
   copy->m_ShadowCasterHash = source->m_ShadowCasterHash;
@@ -237,6 +238,7 @@ void Kyvex::Material::RebuildPropertySheet()
   if (runtime == nullptr)
     return;
   m_PropertySheet = runtime->CreatePropertySheet();
+  m_SheetRuntime = runtime;
   m_PropertySheet->SetOwnerMaterial(this);
   if (runtime->defaultProperties != nullptr)
     AddMissingSavedProperties(*runtime->defaultProperties);
@@ -244,9 +246,12 @@ void Kyvex::Material::RebuildPropertySheet()
   UpdateStateHashes();
 }
 
+// A sheet made from a runtime shader that the shader has since replaced (a
+// material awakened before its shader was parsed) is made again.
 void Kyvex::Material::EnsurePropertySheet()
 {
-  if (m_PropertySheet == nullptr)
+  const Shader* shader = m_PropertySheet != nullptr ? GetShader() : nullptr;
+  if (m_PropertySheet == nullptr || (shader != nullptr && shader->GetRuntimeShader() != m_SheetRuntime))
     RebuildPropertySheet();
 }
 
@@ -423,7 +428,10 @@ void Kyvex::Material::CopyPropertiesFrom(Material& other)
   if (other.m_PropertySheet == nullptr)
     ReleasePropertySheet();
   else if (&other != this)
+  {
     AdoptSheetCopy(*other.m_PropertySheet);
+    m_SheetRuntime = other.m_SheetRuntime;
+  }
   CopySettingsFrom(other);
   m_StateHashesDirty = true;
 }

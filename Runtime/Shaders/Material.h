@@ -187,6 +187,7 @@ private:
   ShaderKeywordSet m_ShaderKeywordSet;
   std::map<int, int> m_TagMap; // tag-name ID -> tag-value ID
   Quillform::PropertySheet* m_PropertySheet = nullptr;
+  const void* m_SheetRuntime = nullptr; // the runtime shader the sheet was made from
   uint32_t m_ShadowCasterHash = 0;
   uint32_t m_StateHash = 0;
   bool m_StateHashesDirty = false;

@@ -18,6 +18,7 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 
@@ -64,6 +65,12 @@ struct CullResults
     int32_t lightCategoryCounts[3] = {};
     uint8_t hasMainLight = 0, hasDirectionalShadows = 0;
     dynamic_array<ShadowCullData> shadowCullData;
+    // The lights that reach what the camera sees, and per visible node the
+    // ranked lights that touch it: node i's are lightPairs[lightOffsets[i]
+    // .. lightOffsets[i + 1]) (both empty without nodes or lights).
+    CulledLightSet lights;
+    dynamic_array<uint32_t> lightOffsets;
+    dynamic_array<LightPair> lightPairs;
 
     Shader* replacementShader = nullptr;
     int32_t replacementTagID = -1;

@@ -12,6 +12,19 @@ namespace
 constexpr size_t kReservedInstances = 128;
 constexpr uint16_t kLastLightmapIndex = 0xFFFD; // indices below 0xFFFE name a lightmap
 
+bool DynamicBatchingEnabledByBuild()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings == nullptr || settings->enableDynamicBatching;
+}
+
+bool IsLightmapped(const BaseRenderer& renderer)
+{
+    return renderer.GetLightmapIndex(kStaticLightmap) <= kLastLightmapIndex ||
+           renderer.GetLightmapIndex(kDynamicLightmap) <= kLastLightmapIndex;
+}
+} // namespace
+
 int BuiltinVectorIndex(const char* name)
 {
     for (int i = 0; i < kBuiltinVectorCount; ++i)
@@ -27,19 +40,6 @@ int BuiltinMatrixIndex(const char* name)
             return i;
     return -1;
 }
-
-bool DynamicBatchingEnabledByBuild()
-{
-    const BuildSettings* settings = GetBuildSettingsPtr();
-    return settings == nullptr || settings->enableDynamicBatching;
-}
-
-bool IsLightmapped(const BaseRenderer& renderer)
-{
-    return renderer.GetLightmapIndex(kStaticLightmap) <= kLastLightmapIndex ||
-           renderer.GetLightmapIndex(kDynamicLightmap) <= kLastLightmapIndex;
-}
-} // namespace
 
 BatchRenderer::BatchRenderer(GfxDevice& device) : m_Device(device), m_Builtins(device.GetBuiltinParamValues())
 {

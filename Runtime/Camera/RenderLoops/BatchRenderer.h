@@ -61,6 +61,11 @@ private:
     bool m_AllowDynamicBatching = true;
 };
 
+// Index of a built-in vector or matrix by name in the device's store, -1
+// when there is none (callers keep it in a static).
+int BuiltinVectorIndex(const char* name);
+int BuiltinMatrixIndex(const char* name);
+
 // Passes |fade| to the device and selects the cross-fade (fade > 0) or
 // percentage (fade < 0) keyword; neither for 0.
 void SetupLODFade(GfxDevice& device, ShaderKeywordSet& keywords, float fade);

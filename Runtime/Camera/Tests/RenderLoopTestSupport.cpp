@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
+#include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
@@ -34,6 +35,7 @@ public:
         RegisterTextureClasses();
         RegisterRendererClasses();
         RegisterCameraClasses();
+        RegisterLightingClasses();
         RegisterCameraTestClasses();
         RegisterObjectModelClasses();
         RegisterTransformClasses();

@@ -20,6 +20,7 @@
 // Threading: registered and run on the main thread, except list 4; no lock.
 #include "Runtime/Foundation/Init/CallbackArray.h"
 
+class Camera;
 class ObjectAwakeQueue;
 
 struct GlobalCallbacks
@@ -44,6 +45,10 @@ struct GlobalCallbacks
     // 5 and 6: (scene handle, the scene's awake queue, load mode).
     CallbackArrayWithArgs<int, ObjectAwakeQueue*, int> beforeSceneAwake;
     CallbackArrayWithArgs<int, ObjectAwakeQueue*, int> afterSceneAwake;
+    // Each camera render, once the camera is current and before its
+    // OnPreRender; each manual render of a camera, before anything else.
+    CallbackArrayWithArg<Camera*> beforeCameraRender;
+    CallbackArrayWithArg<Camera*> beforeManualRender;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/HostSurfacesGLES.h"
 #include "Runtime/GfxDevice/GLES/TextureUploadGLES.h"
 #include "Runtime/GfxDevice/GLES/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/TransformFeedbackSkinningGLES.h"
@@ -169,6 +170,18 @@ void GfxDeviceGLES::ReinitBackBuffer(uint64_t contextKey)
   m_Api.ResetState();
   ResetRenderState(false);
   table.current->framebuffers->ResetBackBuffer(m_BackBufferColor, m_BackBufferDepth, 0);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetBackBufferColorSurface()
+{
+  const HostRenderTargetsGLES& host = GetHostRenderTargetsGLES();
+  return host.backColor != nullptr ? host.backColor : m_BackBufferColor;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetBackBufferDepthSurface()
+{
+  const HostRenderTargetsGLES& host = GetHostRenderTargetsGLES();
+  return host.backColor != nullptr ? host.backDepth : m_BackBufferDepth;
 }
 
 void GfxDeviceGLES::DescribeBackBuffer(int width, int height)

@@ -141,6 +141,10 @@ public:
 
   // --- Render surfaces ----------------------------------------------------
   void SetRenderTargets(const RenderTargetSetup& setup) override;
+  // The host's display surfaces once it gave them (drawn through their own
+  // framebuffer), else the default framebuffer's.
+  RenderSurfaceHandle GetBackBufferColorSurface() override;
+  RenderSurfaceHandle GetBackBufferDepthSurface() override;
   // A surface with a texture ID is backed by that GL texture (sampled
   // render textures); without one by a renderbuffer. Flag bit 6 makes a
   // placeholder without GL storage.

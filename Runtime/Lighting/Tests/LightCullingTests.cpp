@@ -188,3 +188,58 @@ TEST_F(ObjectLightSelectionTest, MainLightIsTheSetsWhenItReachesTheLayer)
     EXPECT_EQ(lights.pixelLightCount + lights.vertexLightCount, 0);
 }
 } // namespace
+
+namespace
+{
+// The path a forward render takes: cull the lights, rank each renderer's,
+// select each object's set.
+TEST_F(LightCullingTest, ASunAndAPointLightGiveAMainAndOneAdditiveLight)
+{
+    Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+    Light& point = Point(Vector3f(1, 0, -20), 5);
+    CulledLightSet set;
+    CullLights(BoxCamera(), set);
+
+    struct Node
+    {
+        BaseRenderer* renderer;
+        TransformInfo transformInfo;
+    };
+    struct SphereRenderer : BaseRenderer
+    {
+        SphereRenderer() : BaseRenderer(kRendererMesh) {}
+        void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
+        int GetLayer() const override { return 0; }
+        int GetMaterialCount() const override { return 1; }
+        int GetMaterial(int) const override { return 0; }
+        void UpdateTransformInfo() override {}
+    } sphere;
+    Node nodes[2] = {{&sphere, {}}, {&sphere, {}}};
+    nodes[0].transformInfo.worldAABB = AABB(Vector3f(0, 0, -20), Vector3f(1, 1, 1)); // in the point light's range
+    nodes[1].transformInfo.worldAABB = AABB(Vector3f(0, 8, -20), Vector3f(1, 1, 1)); // out of it
+    dynamic_array<uint32_t> offsets;
+    dynamic_array<LightPair> pairs;
+    ComputeRendererLightLists(nodes, 2, set, offsets, pairs);
+
+    ObjectLightBuffer buffer;
+    ObjectLightSelection selection;
+    selection.maxPixelLights = 2;
+    uint32_t setOffsets[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ObjectLightTarget target;
+        target.worldBounds = nodes[i].transformInfo.worldAABB;
+        setOffsets[i] = SelectObjectLights(buffer, pairs.data() + offsets[i], int(offsets[i + 1] - offsets[i]), set,
+                                           target, selection);
+    }
+    const ObjectLightSet& lit = GetObjectLightSet(buffer, setOffsets[0]);
+    ASSERT_NE(lit.mainLight, nullptr);
+    EXPECT_EQ(lit.mainLight->light, &sun);
+    ASSERT_EQ(lit.pixelLightCount, 1);
+    EXPECT_EQ(lit.GetPixelLights()[0]->light, &point);
+    EXPECT_EQ(lit.lastPixelLightFade, 1.0f);
+    const ObjectLightSet& outside = GetObjectLightSet(buffer, setOffsets[1]);
+    EXPECT_EQ(outside.mainLight->light, &sun);
+    EXPECT_EQ(outside.pixelLightCount, 0); // its FORWARDADD pass is not drawn
+}
+} // namespace

@@ -93,6 +93,8 @@ public:
     void SetStrippedMaximumLODLevel(int level) { m_StrippedMaximumLODLevel = level; }
 
     float GetShadowDistance() const;
+    // The current level's soft-vegetation switch; false without levels.
+    bool GetSoftVegetation() const { return HasCurrentLevel() && GetCurrent().softVegetation; }
     // A negative distance is stored as 0.
     void SetShadowDistance(float distance);
     void SetPixelLightCount(int count);

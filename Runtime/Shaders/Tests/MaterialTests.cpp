@@ -292,3 +292,19 @@ TEST_F(MaterialTest, ReferencedObjectsAreTheShaderThenTexturesByName)
   EXPECT_EQ(marked[1], mainFirst ? 12 : 11);
 }
 } // namespace
+
+namespace
+{
+// A material awakened before its shader was parsed made its sheet from the
+// stand-in runtime; once the shader has its own runtime, the sheet is made
+// again and the saved colour reaches the shader's declared property.
+TEST_F(MaterialTest, ASheetMadeBeforeTheShadersParseIsMadeAgainFromTheParsedShader)
+{
+  Shader& shader = NewShader("Shader \"Test/Plain\" { SubShader { " + QuillformTesting::SimplePass("") + "} }");
+  Kyvex::Material& material = NewMaterial(shader);
+  material.GetSavedProperties().m_Colors[Name("_Color")] = ColorRGBAf(0.25f, 0.5f, 0.75f, 1);
+  EXPECT_FALSE(material.HasProperty(Name("_Color")));
+  shader.SetScriptText(MaterialTesting::kLitText);
+  EXPECT_EQ(material.GetColor(Name("_Color")), ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
+}
+} // namespace

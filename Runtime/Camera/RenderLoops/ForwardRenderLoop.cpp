@@ -1,0 +1,565 @@
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ParallelSort.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Renderable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Camera/ForwardShadowMaps.h"
+#include "Runtime/Camera/ObjectLightingConstants.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightSetup.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+constexpr uint16_t kFirstNoLightmap = 0xFFFE;
+constexpr int kForwardPathGroup = 2, kVertexPathGroup = 0, kVertexLightmappedPathGroup = 1;
+constexpr uint32_t kSoftVegetationOption = 1;
+
+uint32_t CoarseKey(float distance)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return bits >> 24;
+}
+
+int InstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
+
+// Everything one call keeps: the objects, their light blocks, the entries.
+struct ForwardState
+{
+    ForwardState(RenderLoop& renderLoop, RenderObjectDataList& list, bool opaqueList, bool leftoverList, bool first)
+        : loop(renderLoop), objects(list), opaque(opaqueList), leftovers(leftoverList), firstOpaquePass(first)
+    {
+    }
+    RenderLoop& loop;
+    RenderObjectDataList& objects;
+    bool opaque, leftovers, firstOpaquePass;
+    ObjectLightBuffer lights;
+    dynamic_array<uint32_t> lightOffsets;
+    dynamic_array<ForwardPassEntry> entries;
+    dynamic_array<uint8_t> vertexLitFallback;
+    JobFence sortFence;
+    std::unique_ptr<ForwardShadowMaps> shadows; // opaque calls of cameras that collect shadows
+    float shadowDistance = 0.0f;
+
+    const ObjectLightSet& BlockOf(uint32_t object) const { return GetObjectLightSet(lights, lightOffsets[object]); }
+};
+
+// The sub-shader an object draws with: the forward one, else the vertex-lit
+// one (a fallback); -1 when the shader has neither.
+int ChooseSubShader(const Quillform::RuntimeShader& runtime, bool lightmapped, bool& vertexLitFallback)
+{
+    vertexLitFallback = false;
+    if (runtime.pathSubShader[kForwardPathGroup] >= 0)
+        return runtime.pathSubShader[kForwardPathGroup];
+    const int vertexLit = runtime.pathSubShader[lightmapped ? kVertexLightmappedPathGroup : kVertexPathGroup];
+    vertexLitFallback = vertexLit >= 0;
+    return vertexLit;
+}
+
+// The object's lights: its ranked culled lights (node position i among the
+// visible nodes) turned into its light set.
+void AppendObjectLights(ForwardState& state, const RenderObjectData& object, ObjectLightSelection selection,
+                        bool lightmapped, bool noPixelLights, bool vertexLit)
+{
+    const CullResults& cull = *state.loop.GetCullResults();
+    const size_t node = size_t(object.visibleNode - cull.visibleNodes.data());
+    const LightPair* pairs = nullptr;
+    int count = 0;
+    if (!cull.lightOffsets.empty())
+    {
+        pairs = cull.lightPairs.data() + cull.lightOffsets[node];
+        count = int(cull.lightOffsets[node + 1] - cull.lightOffsets[node]);
+    }
+    if (lightmapped)
+        selection.flags |= kObjectLightLightmapped;
+    if (noPixelLights)
+        selection.flags |= kObjectLightNoPixelLights;
+    if (vertexLit)
+        selection.flags |= kObjectLightVertexLit;
+    ObjectLightTarget target;
+    target.layer = uint32_t(object.visibleNode->renderer->GetLayer());
+    target.worldBounds = object.visibleNode->transformInfo.worldAABB;
+    state.lightOffsets.push_back(SelectObjectLights(state.lights, pairs, count, cull.lights, target, selection));
+}
+
+bool ReceivesShadows(const ForwardState& state, const RenderObjectData& object)
+{
+    const VisibleNode& node = *object.visibleNode;
+    if (!node.renderer->GetReceiveShadows())
+        return false;
+    const Matrix4x4f& view = state.loop.GetWorldToCamera();
+    const Vector3f viewDirection(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
+    return IsWithinShadowDistance(node.transformInfo.worldAABB, state.loop.GetCameraPosition(), viewDirection,
+                                  state.shadowDistance);
+}
+
+// The shadowed lights that fall on a receiving object: its main light, and
+// its pixel lights when its additional-light pass takes shadows.
+void AddShadowReceivers(ForwardState& state, const RenderObjectData& object, const ObjectLightSet& block,
+                        const Quillform::SubShader& sub)
+{
+    if (!ReceivesShadows(state, object))
+        return;
+    const AABB& bounds = object.visibleNode->transformInfo.worldAABB;
+    if (block.mainLight != nullptr && block.mainLight->light->GetShadowType() != 0)
+        state.shadows->AddMainLightReceiver(bounds, *block.mainLight);
+    if (!sub.forwardAddShadows)
+        return;
+    const ShadowedLight* main = state.shadows->GetMainShadowedLight();
+    for (int l = 0; l < block.pixelLightCount; ++l)
+    {
+        const CulledLight& light = *block.GetPixelLights()[l];
+        if (light.light->GetShadowType() != 0 && light.shadowRelevant && (main == nullptr || main->light != &light))
+            state.shadows->AddShadowReceiver(bounds, light);
+    }
+}
+
+void EmitObject(ForwardState& state, uint32_t index, const ObjectLightSelection& selection, uint32_t optionsMask,
+                bool rgbm)
+{
+    RenderObjectData& object = state.objects[index];
+    const bool lightmapped = (object.lightmapIndices & 0xFFFF) < kFirstNoLightmap;
+    const Quillform::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+    int subShader = object.passField & kNoSubShaderChosen;
+    bool fallback = false;
+    if (runtime != nullptr && subShader == kNoSubShaderChosen)
+    {
+        subShader = ChooseSubShader(*runtime, lightmapped, fallback);
+        if (subShader >= 0)
+            object.passField = uint16_t(subShader) | (object.passField & kOddNegativeScaleBit);
+    }
+    state.vertexLitFallback.push_back(fallback ? 1 : 0);
+    const bool usable = runtime != nullptr && subShader >= 0 && subShader < runtime->GetSubShaderCount();
+    const Quillform::SubShader* sub = usable ? &runtime->GetSubShader(subShader) : nullptr;
+    // Every object gets a light set so that object indices and sets stay aligned.
+    const bool noPixelLights = sub == nullptr || fallback || !sub->hasForwardAdd;
+    AppendObjectLights(state, object, selection, lightmapped, noPixelLights, fallback);
+    if (sub == nullptr)
+        return;
+    const ObjectLightSet& block = state.BlockOf(index);
+    const bool hasAddLights = block.pixelLightCount > 0;
+    if (state.shadows != nullptr && !fallback)
+        AddShadowReceivers(state, object, block, *sub);
+    int usableCount = 0;
+    for (int p = 0; p < sub->GetPassCount() && usableCount < 2; ++p)
+        if (IsForwardPassUsable(optionsMask, sub->passes[p]->needsSoftVegetation ? kSoftVegetationOption : 0,
+                                sub->passes[p]->GetLightMode(), lightmapped, rgbm, fallback, hasAddLights))
+            ++usableCount;
+    bool first = true;
+    for (int p = 0; p < sub->GetPassCount(); ++p)
+    {
+        Quillform::Pass* pass = sub->passes[p];
+        if (!IsForwardPassUsable(optionsMask, pass->needsSoftVegetation ? kSoftVegetationOption : 0,
+                                 pass->GetLightMode(), lightmapped, rgbm, fallback, hasAddLights))
+            continue;
+        ForwardPassEntry entry;
+        entry.pass = pass;
+        entry.objectIndex = index;
+        entry.data = uint32_t(p) | uint32_t(pass->GetLightMode()) << kForwardPassTypeShift |
+                     (first ? kForwardFirstPassBit : 0) | (usableCount >= 2 ? kForwardMultiPassBit : 0);
+        state.entries.push_back(entry);
+        first = false;
+    }
+}
+
+void EmitEntries(ForwardState& state)
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? &quality->GetCurrent() : nullptr;
+    const uint32_t optionsMask = level != nullptr && level->softVegetation ? kSoftVegetationOption : 0;
+    const GpuCaps& caps = GetGpuCaps();
+    // No device here has RGBM lightmap support.
+    const bool rgbm = false && caps.maxTextureUnits >= 3;
+    Camera& camera = state.loop.GetCamera();
+    ShadowMapService* service = GetShadowMapService();
+    if (state.opaque && service != nullptr && camera.CanCollectScreenSpaceShadows(*state.loop.GetCullResults()))
+    {
+        ForwardShadowContext context;
+        context.device = &GetGfxDevice();
+        context.keywords = &GetGlobalShaderState().keywords;
+        context.service = service;
+        context.cache = &camera.GetShadowMapCache();
+        context.worldToCamera = state.loop.GetWorldToCamera();
+        float farDistance = 0.0f;
+        camera.GetShadowDistanceAndFar(state.shadowDistance, farDistance);
+        context.farClip = farDistance;
+        context.shadowDistance = state.shadowDistance;
+        context.fadeDistances[0] = context.fadeDistances[1] = state.shadowDistance;
+        context.stereo = camera.IsStereoEnabled();
+        context.setupRender = [&camera](int flags) { camera.SetupRenderWithFlags(GetGlobalShaderState(), flags); };
+        state.shadows = std::make_unique<ForwardShadowMaps>(context);
+    }
+    ObjectLightSelection selection;
+    selection.maxPixelLights = level != nullptr ? level->pixelLightCount : 0;
+    const RenderSettings* settings = GetRenderSettings();
+    selection.ambient = settings != nullptr ? &settings->GetAmbientProbe() : nullptr;
+    const size_t count = state.objects.size();
+    state.lights.reserve(count * 160);
+    state.lightOffsets.reserve(count);
+    state.entries.reserve(count);
+    state.vertexLitFallback.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        EmitObject(state, i, selection, optionsMask, rgbm);
+}
+
+void SortEntries(ForwardState& state)
+{
+    const bool coarse = UseCoarseDistanceOrder(state.loop.GetCamera().GetOpaqueSortMode());
+    if (state.opaque)
+        state.sortFence = ParallelSort(state.entries.data(), state.entries.size(), ForwardOpaqueOrder{&state.objects, coarse});
+    else
+        state.sortFence =
+            ParallelSort(state.entries.data(), state.entries.size(), ForwardTransparentOrder{&state.objects, coarse});
+}
+
+// Draws the Renderables of the call's queue range up to `lastQueue` that
+// were not drawn yet.
+struct RenderableWalk
+{
+    RenderLoop& loop;
+    std::multimap<int, Renderable*>::const_iterator next;
+    std::multimap<int, Renderable*>::const_iterator end;
+
+    explicit RenderableWalk(RenderLoop& renderLoop) : loop(renderLoop)
+    {
+        const auto& renderables = GetRenderManager().GetRenderables();
+        next = renderables.lower_bound(loop.GetQueueFirst());
+        end = renderables.lower_bound(loop.GetQueueEnd());
+    }
+    void DrawUpTo(int lastQueue)
+    {
+        for (; next != end && next->first <= lastQueue; ++next)
+            next->second->RenderRenderable(*loop.GetCullResults(), GetGlobalShaderState());
+    }
+};
+
+// The same lights in the same order with the same fades.
+bool SameForwardLights(const ObjectLightSet& a, const ObjectLightSet& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount || a.vertexLightCount != b.vertexLightCount)
+        return false;
+    for (int i = 0; i < a.pixelLightCount + a.vertexLightCount; ++i)
+        if (a.GetLights()[i] != b.GetLights()[i])
+            return false;
+    return std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) <= 1e-6f &&
+           std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) <= 1e-6f;
+}
+
+// The part of the draw-state key the forward loop compares beyond the
+// batch renderer's: the pass and the light set-up.
+struct ForwardKey
+{
+    PassStateKey key;
+    const Quillform::Pass* pass = nullptr;
+    const ObjectLightSet* lights = nullptr;
+    bool receivesShadows = false;
+
+    bool Equals(const ForwardKey& other) const
+    {
+        if (PassStateKey::Differs(key, other.key) || pass != other.pass || lights == nullptr || other.lights == nullptr)
+            return false;
+        return receivesShadows == other.receivesShadows && SameForwardLights(*lights, *other.lights);
+    }
+};
+
+ForwardKey BuildKey(const RenderObjectData& object, const ForwardPassEntry& entry, const ObjectLightSet& block)
+{
+    ForwardKey key;
+    key.key.material = object.material;
+    key.key.shader = object.shader;
+    const ShaderPropertyBlock* custom = object.visibleNode->renderer->GetCustomProperties();
+    key.key.propertiesHash = custom != nullptr ? const_cast<ShaderPropertyBlock*>(custom)->ComputeHash() : 0;
+    key.key.passField = object.passField;
+    key.key.lightmapIndices = object.lightmapIndices;
+    key.key.lodFade = object.visibleNode->lodFade;
+    key.key.pass = entry.pass;
+    key.key.lights = &block;
+    key.pass = entry.pass;
+    key.lights = &block;
+    return key;
+}
+
+void ApplyPass(const RenderObjectData& object, const ForwardPassEntry& entry, const VertexChannelBindings*& channels)
+{
+    channels = object.material->SetPassWithShader(*entry.pass, GetGlobalShaderState(), object.shader, entry.GetPassIndex());
+}
+
+void DrawEntries(ForwardState& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = state.loop.GetCamera();
+    GlobalShaderState& global = GetGlobalShaderState();
+    SetShadowsOffKeywords(global.keywords);
+    const bool scissorWasOn = device.IsScissorEnabled();
+    const RectInt savedScissor = device.GetScissorRect();
+    if (state.shadows != nullptr && state.shadows->RenderShadowMaps())
+    {
+        camera.SetupRenderWithFlags(global, kRenderFlagSetupTargetAndViewport);
+        SetShadowsOffKeywords(global.keywords);
+    }
+    const LightmapSettings& lightmaps = GetLightmapSettings();
+    SetLightmapDecodeValues(lightmaps);
+
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    if (state.firstOpaquePass)
+        camera.ClearNoSkybox(false);
+    else
+        device.TargetHint();
+    if (const RenderSettings* settings = GetRenderSettings())
+        settings->SetupAmbient(device);
+    camera.ExecuteCommandBuffers(state.opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
+
+    BatchRenderer batches(device);
+    LightmapSTState lightmapST(batches);
+    SetupObjectReflectionProbes(batches, ObjectProbeSetup());
+    ObjectLightProbeSetup probes;
+    SetupObjectLightProbes(batches, probes.sh);
+    SyncJobFence(state.sortFence);
+
+    RenderableWalk renderables(state.loop);
+    int lastQueue = state.loop.GetQueueFirst();
+    ForwardKey previous;
+    bool havePrevious = false;
+    const VertexChannelBindings* channels = nullptr;
+
+    for (const ForwardPassEntry& entry : state.entries)
+    {
+        const RenderObjectData& object = state.objects[entry.objectIndex];
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer& renderer = *node.renderer;
+        const ObjectLightSet& block = state.BlockOf(entry.objectIndex);
+        if (object.queue > lastQueue)
+        {
+            batches.Flush();
+            renderables.DrawUpTo(object.queue);
+            lastQueue = object.queue;
+        }
+        const bool receives =
+            state.shadows != nullptr && state.shadows->HasAnyShadowedLight() && ReceivesShadows(state, object);
+        ForwardKey key = BuildKey(object, entry, block);
+        key.receivesShadows = receives;
+        const int passType = entry.GetPassType();
+        const bool staticallyBatched = object.staticBatchIndex != 0;
+        bool setUp = true;
+        if (passType != kPassForwardAdd && havePrevious && key.Equals(previous))
+        {
+            setUp = false;
+            const bool severalPasses = (entry.data & kForwardMultiPassBit) != 0;
+            if ((!staticallyBatched && (severalPasses || state.leftovers)) || object.shader->IsBatchingDisabled(node.lodFade))
+                batches.Flush();
+        }
+        else
+        {
+            batches.Flush();
+            previous = key;
+            havePrevious = true;
+            SetupLODFade(device, global.keywords, node.lodFade);
+            SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
+        }
+        lightmapST.Apply(renderer, staticallyBatched);
+        static const ObjectLightProbeSetup kNoProbe;
+        const float* sh = passType == kPassForwardBase ? block.sh.sh : kNoProbe.sh;
+        if (!std::equal(sh, sh + 27, probes.sh))
+        {
+            std::copy(sh, sh + 27, probes.sh);
+            SetupObjectLightProbes(batches, probes.sh);
+        }
+
+        if (passType == kPassForwardAdd)
+        {
+            // Each additional pixel light is a draw of its own.
+            const int count = block.pixelLightCount;
+            for (int l = 0; l < count; ++l)
+            {
+                const CulledLight& light = *block.GetPixelLights()[l];
+                const float fade = l + 1 == count ? block.lastPixelLightFade : 1.0f;
+                WriteForwardAddLight(device, global.keywords, *light.light, fade);
+                const bool scissored = light.lightType != kLightDirectional;
+                if (scissored)
+                    ApplyLightScissor(device, light.screenRect, device.GetViewport());
+                const ShadowedLight* shadowed = receives ? state.shadows->Find(&light) : nullptr;
+                if (shadowed != nullptr && shadowed->texture != nullptr)
+                {
+                    state.shadows->SetupShadowReceiverParams(*shadowed);
+                    SetShadowKeywords(global.keywords, light.lightType, light.light->GetShadowType(),
+                                      light.lightType == kLightDirectional, true, false);
+                }
+                ApplyPass(object, entry, channels);
+                if (channels != nullptr)
+                    batches.RenderSingle(renderer, node.transformInfo, object.subMeshIndex, *channels);
+                if (shadowed != nullptr && shadowed->texture != nullptr)
+                    SetShadowsOffKeywords(global.keywords);
+                if (scissored)
+                    RestoreLightScissor(device, scissorWasOn, savedScissor);
+            }
+            havePrevious = false;
+            continue;
+        }
+        if (setUp)
+        {
+            if (passType == kPassForwardBase)
+            {
+                WriteForwardBaseLights(device, global.keywords, block);
+                const ShadowedLight* shadowed = receives ? state.shadows->Find(block.mainLight) : nullptr;
+                if (shadowed != nullptr && (shadowed == state.shadows->GetMainShadowedLight() || shadowed->texture != nullptr))
+                {
+                    state.shadows->SetupShadowReceiverParams(*shadowed);
+                    const CulledLight& light = *block.mainLight;
+                    SetShadowKeywords(global.keywords, light.lightType, light.light->GetShadowType(),
+                                      shadowed == state.shadows->GetMainShadowedLight() ||
+                                          light.lightType == kLightDirectional,
+                                      true, false);
+                }
+            }
+            else if (passType != kPassAlways)
+            {
+                device.SetWorldMatrix(Matrix4x4f());
+                WriteVertexLights(device, global.keywords, block.vertexLightCount, block.GetLights());
+            }
+            else
+                WriteVertexLights(device, global.keywords, 0, nullptr);
+            SetupObjectLightmaps(device, global.keywords, lightmaps, uint16_t(object.lightmapIndices & 0xFFFF),
+                                 uint16_t(object.lightmapIndices >> 16));
+            ApplyPass(object, entry, channels);
+        }
+        if (channels != nullptr)
+            batches.Add(renderer, node.transformInfo, object.subMeshIndex, *channels);
+        if (passType == kPassForwardBase)
+            SetShadowsOffKeywords(global.keywords);
+    }
+    batches.Flush();
+    SetShadowsOffKeywords(global.keywords);
+    RestoreLightScissor(device, scissorWasOn, savedScissor);
+    renderables.DrawUpTo(state.loop.GetQueueEnd() - 1);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    camera.ExecuteCommandBuffers(state.opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
+    if (state.shadows != nullptr)
+        state.shadows->ReleaseShadowJobs();
+}
+
+// The ordering steps shared by both orders.
+template<class T>
+int Compare(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareStateTail(const RenderObjectData& a, const RenderObjectData& b, const ForwardPassEntry& ea,
+                     const ForwardPassEntry& eb)
+{
+    if (int c = Compare(a.lightmapIndices, b.lightmapIndices))
+        return c;
+    if (int c = Compare(b.staticBatchIndex, a.staticBatchIndex))
+        return c;
+    if (a.shader != b.shader)
+        if (int c = Compare(InstanceIDOf(a.shader), InstanceIDOf(b.shader)))
+            return c;
+    if (a.material != b.material)
+        if (int c = Compare(InstanceIDOf(a.material), InstanceIDOf(b.material)))
+            return c;
+    return Compare(ea.GetPassIndex(), eb.GetPassIndex());
+}
+} // namespace
+
+bool IsForwardPassUsable(uint32_t requiredOptionsMask, uint32_t passRequiredOptions, int passType, bool lightmapped,
+                         bool rgbmLightmaps, bool vertexLitFallback, bool hasAdditionalPixelLights)
+{
+    if ((passRequiredOptions & requiredOptionsMask) != passRequiredOptions)
+        return false;
+    if (vertexLitFallback)
+    {
+        switch (passType)
+        {
+        case kPassAlways: return true;
+        case kPassVertex: return !lightmapped;
+        case kPassVertexLM: return lightmapped && !rgbmLightmaps;
+        case kPassVertexLMRGBM: return lightmapped && rgbmLightmaps;
+        default: return false;
+        }
+    }
+    return passType == kPassAlways || passType == kPassForwardBase ||
+           (passType == kPassForwardAdd && hasAdditionalPixelLights);
+}
+
+bool ForwardOpaqueOrder::operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
+{
+    const RenderObjectData& a = (*objects)[ea.objectIndex];
+    const RenderObjectData& b = (*objects)[eb.objectIndex];
+    if (int c = Compare(a.sortingKey, b.sortingKey))
+        return c < 0;
+    if (int c = Compare(a.queue, b.queue))
+        return c < 0;
+    if (int c = Compare(!ea.IsFirstPass(), !eb.IsFirstPass()))
+        return c < 0;
+    if (coarseDistance)
+        if (int c = Compare(CoarseKey(a.distance), CoarseKey(b.distance)))
+            return c < 0;
+    if (int c = CompareStateTail(a, b, ea, eb))
+        return c < 0;
+    if (int c = Compare(b.distance, a.distance))
+        return c < 0;
+    if (int c = Compare(b.canvasDepth, a.canvasDepth))
+        return c < 0;
+    return ea.objectIndex < eb.objectIndex;
+}
+
+bool ForwardTransparentOrder::operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
+{
+    const RenderObjectData& a = (*objects)[ea.objectIndex];
+    const RenderObjectData& b = (*objects)[eb.objectIndex];
+    if (int c = Compare(a.sortingKey, b.sortingKey))
+        return c < 0;
+    if (int c = Compare(a.queue, b.queue))
+        return c < 0;
+    if (int c = Compare(a.distance, b.distance))
+        return c < 0;
+    if (int c = Compare(a.canvasDepth, b.canvasDepth))
+        return c < 0;
+    if (int c = Compare(a.materialIndex, b.materialIndex))
+        return c < 0;
+    if (int c = Compare(!ea.IsFirstPass(), !eb.IsFirstPass()))
+        return c < 0;
+    if (coarseDistance)
+        if (int c = Compare(CoarseKey(a.distance), CoarseKey(b.distance)))
+            return c < 0;
+    if (int c = CompareStateTail(a, b, ea, eb))
+        return c < 0;
+    return ea.objectIndex < eb.objectIndex;
+}
+
+bool UseCoarseDistanceOrder(int opaqueSortMode)
+{
+    return opaqueSortMode == 1 || (opaqueSortMode == 0 && !GetGpuCaps().isGLES);
+}
+
+void ForwardRenderLoop(RenderLoop& loop, RenderObjectDataList& objects, bool opaque, bool leftovers,
+                       bool firstOpaquePass)
+{
+    ForwardState state(loop, objects, opaque, leftovers, firstOpaquePass);
+    EmitEntries(state);
+    if (state.shadows != nullptr)
+        state.shadows->PrepareShadowMaps();
+    SortEntries(state);
+    DrawEntries(state);
+}

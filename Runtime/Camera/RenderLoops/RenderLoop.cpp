@@ -1,0 +1,178 @@
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Quillform/GrabPassTextures.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
+
+namespace
+{
+// Restores the device's wireframe state on every way out of a render.
+struct WireframeRestorer
+{
+    GfxDevice& device;
+    bool saved = device.GetWireframe();
+    ~WireframeRestorer() { device.SetWireframe(saved); }
+};
+
+int QueueOf(const Kyvex::Material& material, const Shader& shader, const Shader* replacement, int subShader)
+{
+    if (material.GetCustomRenderQueue() >= 0)
+        return material.GetCustomRenderQueue();
+    const Shader& source = replacement != nullptr ? *replacement : shader;
+    const Quillform::RuntimeShader* runtime = source.GetRuntimeShader();
+    if (runtime == nullptr)
+        return 2000;
+    return replacement != nullptr ? runtime->GetSubShaderQueue(subShader) : runtime->queue;
+}
+
+void AppendNodeRecords(RenderLoop& loop, const VisibleNode& node, const CullResults& cullResults)
+{
+    BaseRenderer& renderer = *node.renderer;
+    const Matrix4x4f& view = loop.GetWorldToCamera();
+    const Vector3f& centre = node.transformInfo.worldAABB.m_Center;
+    const float viewZ = view.Get(2, 0) * centre.x + view.Get(2, 1) * centre.y + view.Get(2, 2) * centre.z + view.Get(2, 3);
+    const float baseKey = loop.GetSortOrthographic() ? viewZ : -SqrMagnitude(centre - loop.GetCameraPosition());
+    const float fudge = renderer.GetSortingFudge();
+    const uint32_t lightmapIndices = uint32_t(renderer.GetLightmapIndex(kStaticLightmap)) |
+                                     uint32_t(renderer.GetLightmapIndex(kDynamicLightmap)) << 16;
+    const uint16_t oddNegative = (node.transformInfo.transformType & kTransformOddNegativeScale) != 0 ? kOddNegativeScaleBit : 0;
+    const Shader* replacement = cullResults.replacementShader;
+    const int tagID = cullResults.replacementTagID;
+
+    for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
+    {
+        Kyvex::Material* material = InstanceIDToObjectOfClass<Kyvex::Material>(renderer.GetMaterial(slot));
+        if (material == nullptr)
+            material = Kyvex::Material::GetDefaultMaterial();
+        Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        if (shader == nullptr)
+            continue;
+        int subShader = kNoSubShaderChosen;
+        if (replacement != nullptr)
+        {
+            subShader = FindReplacementSubShader(*shader, replacement, tagID, material->GetTagValue(tagID));
+            if (subShader < 0)
+                continue;
+        }
+        RenderObjectData record;
+        record.material = material;
+        record.queue = int16_t(QueueOf(*material, *shader, replacement, subShader));
+        record.subMeshIndex = uint16_t(renderer.GetSubsetIndex(slot));
+        record.passField = uint16_t(subShader) | oddNegative;
+        record.materialIndex = uint16_t(slot);
+        record.lightmapIndices = lightmapIndices;
+        record.staticBatchIndex = renderer.GetStaticBatchMeshID();
+        record.distance = baseKey - fudge;
+        record.depth = -viewZ;
+        record.visibleNode = &node;
+        record.shader = replacement != nullptr ? const_cast<Shader*>(replacement) : shader;
+        record.canvasDepth = uint16_t(renderer.GetCanvasDepth());
+        record.sortingKey = renderer.GetSortingKey();
+        (record.queue <= kLastOpaqueQueue ? loop.GetOpaqueObjects() : loop.GetTransparentObjects()).push_back(record);
+    }
+}
+} // namespace
+
+void RenderLoop::PrepareForCamera(bool hasReplacementShader)
+{
+    m_WorldToCamera = m_Camera.GetWorldToCameraMatrix();
+    Quaternionf rotation;
+    m_Camera.GetWorldPose(m_CameraPosition, rotation);
+    m_Viewport = m_Camera.GetRenderRectangle();
+    const int sortMode = m_Camera.GetTransparencySortMode();
+    m_SortOrthographic = sortMode == 2 || (sortMode == 0 && m_Camera.GetOrthographic());
+    m_HasReplacementShader = hasReplacementShader;
+    m_Opaque.resize_uninitialized(0);
+    m_Transparent.resize_uninitialized(0);
+    ReleaseTempTextures();
+}
+
+void RenderLoop::SetTempTexture(int slot, RenderTexture* texture)
+{
+    if (slot >= 0 && slot < kTempTextureSlots && slot != kActiveTextureSlot)
+        m_TempTextures[slot] = texture;
+}
+
+RenderTexture* RenderLoop::GetTempTexture(int slot) const
+{
+    if (slot == kActiveTextureSlot)
+        return RenderTexture::GetActive();
+    return slot >= 0 && slot < kTempTextureSlots ? m_TempTextures[slot] : nullptr;
+}
+
+void RenderLoop::ReleaseTempTextures()
+{
+    TempRenderTexturePool* pool = GetRenderTexturePool();
+    for (RenderTexture*& texture : m_TempTextures)
+    {
+        if (texture != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
+    Quillform::ReleaseGrabPassTextures();
+}
+
+void RenderLoop::RenderImageFilters(RenderTexture*, bool opaqueStage)
+{
+    // The image-filter chain runs between the two events; a camera without
+    // filters keeps drawing into its current target.
+    m_Camera.ExecuteCommandBuffers(opaqueStage ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
+    m_Camera.ExecuteCommandBuffers(opaqueStage ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
+}
+
+void BuildRenderObjectLists(RenderLoop& loop, const CullResults& cullResults)
+{
+    for (const VisibleNode& node : cullResults.visibleNodes)
+        if (node.renderer != nullptr && node.renderer->GetCastShadows() != kShadowsOnly)
+            AppendNodeRecords(loop, node, cullResults);
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
+{
+    GfxDevice& device = GetGfxDevice();
+    WireframeRestorer wireframe{device};
+    loop.m_CullResults = &cullResults;
+    loop.PrepareForCamera(cullResults.replacementShader != nullptr);
+    BuildRenderObjectLists(loop, cullResults);
+    device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+
+    // Forward draws the opaque list of every path whose own loop is not
+    // part of this player (vertex lit, light pre-pass, deferred shading).
+    (void)renderingPath;
+    loop.SetQueueRange(kOpaqueQueueFirst, kOpaqueQueueEnd);
+    ForwardRenderLoop(loop, loop.GetOpaqueObjects(), true, false, true);
+
+    loop.GetCamera().RenderSkybox();
+    loop.RenderImageFilters(loop.GetCamera().GetTargetTexture(), true);
+
+    loop.SetQueueRange(kTransparentQueueFirst, kTransparentQueueEnd);
+    ForwardRenderLoop(loop, loop.GetTransparentObjects(), false, false, false);
+    loop.m_CullResults = nullptr;
+}
+
+int FindReplacementSubShader(const Shader& shader, const Shader* replacement, int tagID, int tagValue)
+{
+    if (replacement == nullptr)
+        return shader.GetActiveSubShaderIndex();
+    if (tagID == -1)
+        return 0;
+    if (tagValue == -1)
+    {
+        const Quillform::RuntimeShader* runtime = shader.GetRuntimeShader();
+        tagValue = runtime != nullptr ? runtime->GetTag(tagID, true) : -1;
+        if (tagValue == -1)
+            return -1;
+    }
+    return replacement->GetSubShaderWithTagValue(tagID, tagValue);
+}

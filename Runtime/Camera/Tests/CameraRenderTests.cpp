@@ -1,0 +1,355 @@
+// Render-object lists, forward pass choice, camera set-up values, clears,
+// rendering-path fallback, stereo eyes and the OnRenderObject list, on the
+// recording device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
+#include "Runtime/Camera/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+// The recording device with back-buffer surfaces to draw into.
+class BackBufferDevice : public TestGfxDevice
+{
+public:
+    BackBufferDevice()
+    {
+        m_Color.colorSurface = true;
+        m_BackBufferColor = &m_Color;
+        m_BackBufferDepth = &m_Depth;
+    }
+    ~BackBufferDevice() override { m_BackBufferColor = m_BackBufferDepth = nullptr; }
+
+private:
+    RenderSurfaceBase m_Color, m_Depth;
+};
+
+class CameraRender : public CameraSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraSceneTest::SetUp();
+        previous = &GetGfxDevice();
+        SetGfxDevice(&device);
+        camera = &NewCamera("Main", 0.0f);
+        camera->SetTargetSurfaceSize(256, 256);
+        camera->SetNearClipPlane(1.0f);
+        camera->SetFarClipPlane(100.0f);
+        Get<Transform>(*camera->GetGameObject()).SetPosition(Vector3f(0, 0, -5));
+        shader = &NewObject<Shader>();
+    }
+    void TearDown() override
+    {
+        CameraSceneTest::TearDown();
+        for (auto id = objects.rbegin(); id != objects.rend(); ++id)
+            if (Object* object = FindLoadedObject(*id))
+                DeleteSingleObject(object);
+        SetGfxDevice(previous);
+    }
+    template<class T>
+    T& NewObject()
+    {
+        T& object = *static_cast<T*>(Object::CreateByClassID(T::kClassID, 0, kMemBaseObject));
+        objects.push_back(object.GetInstanceID());
+        return object;
+    }
+    Kyvex::Material& NewMaterial(int queue)
+    {
+        auto& material = NewObject<Kyvex::Material>();
+        material.SetShader(shader);
+        material.SetCustomRenderQueue(queue);
+        return material;
+    }
+    MeshRenderer& NewRenderer(const char* name, const Vector3f& position, std::initializer_list<Kyvex::Material*> slots)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject(name, "MeshRenderer");
+        Get<Transform>(gameObject).SetPosition(position);
+        MeshRenderer& renderer = Get<MeshRenderer>(gameObject);
+        renderer.SetMaterialCount(int(slots.size()));
+        int index = 0;
+        for (Kyvex::Material* material : slots)
+            renderer.SetMaterialUnchecked(material->GetInstanceID(), index++);
+        return renderer;
+    }
+    void See(MeshRenderer& renderer)
+    {
+        VisibleNode node;
+        renderer.RefreshTransformInfoIfDirty();
+        node.transformInfo = renderer.GetTransformInfo();
+        node.transformInfo.worldAABB = AABB(Get<Transform>(*renderer.GetGameObject()).GetPosition(), Vector3f(1, 1, 1));
+        node.renderer = &renderer;
+        results.visibleNodes.push_back(node);
+    }
+    RenderLoop& BuildLists()
+    {
+        RenderLoop& loop = camera->GetRenderLoop();
+        loop.PrepareForCamera(false);
+        BuildRenderObjectLists(loop, results);
+        return loop;
+    }
+    const float* Vector(const char* name) { return &device.GetBuiltinParamValues().Vector(BuiltinVectorIndex(name)).x; }
+
+    BackBufferDevice device;
+    GfxDevice* previous = nullptr;
+    Camera* camera = nullptr;
+    Shader* shader = nullptr;
+    CullResults results;
+    std::vector<int> objects;
+};
+
+TEST_F(CameraRender, QueuesUpTo2500AreOpaqueAndAboveTransparent)
+{
+    struct Case
+    {
+        int queue;
+        size_t opaque, transparent;
+    };
+    for (const Case c : {Case{2500, 1, 0}, Case{2501, 0, 1}, Case{1000, 1, 0}, Case{4000, 0, 1}})
+    {
+        results.visibleNodes.clear();
+        See(NewRenderer("r", Vector3f(0, 0, 0), {&NewMaterial(c.queue)}));
+        RenderLoop& loop = BuildLists();
+        EXPECT_EQ(loop.GetOpaqueObjects().size(), c.opaque) << c.queue;
+        EXPECT_EQ(loop.GetTransparentObjects().size(), c.transparent) << c.queue;
+    }
+}
+
+TEST_F(CameraRender, ThreeSlotsGiveThreeRecordsOfOneKeyAndShadowsOnlyRenderersNone)
+{
+    Kyvex::Material& material = NewMaterial(2000);
+    See(NewRenderer("three", Vector3f(1, 2, 3), {&material, &material, &material}));
+    MeshRenderer& shadows = NewRenderer("shadows", Vector3f(0, 0, 0), {&material});
+    shadows.SetCastShadows(kShadowsOnly);
+    See(shadows);
+    const RenderObjectDataList& opaque = BuildLists().GetOpaqueObjects();
+    ASSERT_EQ(opaque.size(), 3u);
+    for (uint16_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(opaque[i].materialIndex, i);
+        EXPECT_EQ(opaque[i].distance, opaque[0].distance);
+        EXPECT_EQ(opaque[i].depth, opaque[0].depth);
+        EXPECT_EQ(opaque[i].passField, kNoSubShaderChosen);
+    }
+    // Squared distance from the camera at (0, 0, -5); depth along the view axis.
+    EXPECT_FLOAT_EQ(opaque[0].distance, -(1.0f + 4.0f + 64.0f));
+    EXPECT_FLOAT_EQ(opaque[0].depth, 8.0f);
+}
+
+TEST_F(CameraRender, TransparencySortModeDecidesBetweenDistanceAndViewDepth)
+{
+    camera->SetOrthographic(true);
+    See(NewRenderer("r", Vector3f(3, 0, 0), {&NewMaterial(3000)}));
+    struct Case
+    {
+        int mode;
+        float key;
+    };
+    for (const Case c : {Case{1, -(9.0f + 25.0f)}, Case{0, -5.0f}, Case{2, -5.0f}})
+    {
+        camera->SetTransparencySortMode(c.mode);
+        EXPECT_FLOAT_EQ(BuildLists().GetTransparentObjects()[0].distance, c.key) << c.mode;
+    }
+}
+
+TEST_F(CameraRender, ForwardPassUsability)
+{
+    struct Case
+    {
+        uint32_t mask, required;
+        int type;
+        bool lightmapped, rgbm, fallback, addLights, usable;
+    };
+    const Case cases[] = {
+        {0, 0, kPassAlways, false, false, false, false, true},
+        {0, 1, kPassAlways, false, false, false, false, false},  // needs soft vegetation
+        {1, 1, kPassForwardBase, false, false, false, false, true},
+        {0, 0, kPassForwardAdd, false, false, false, false, false}, // no additional pixel light
+        {0, 0, kPassForwardAdd, false, false, false, true, true},
+        {0, 0, kPassVertex, false, false, false, false, false},  // not a forward pass
+        {0, 0, kPassVertex, false, false, true, false, true},
+        {0, 0, kPassVertex, true, false, true, false, false},
+        {0, 0, kPassVertexLM, true, false, true, false, true},
+        {0, 0, kPassVertexLM, true, true, true, false, false},
+        {0, 0, kPassVertexLMRGBM, true, true, true, false, true},
+        {0, 0, kPassForwardBase, false, false, true, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsForwardPassUsable(c.mask, c.required, c.type, c.lightmapped, c.rgbm, c.fallback, c.addLights),
+                  c.usable)
+            << c.type << " fallback " << c.fallback << " lightmapped " << c.lightmapped;
+}
+
+TEST_F(CameraRender, OpaqueEntriesSortByStateThenFrontToBackAndTransparentBackToFront)
+{
+    RenderObjectDataList objects;
+    auto add = [&](int16_t queue, float distance, uint32_t lightmaps) {
+        RenderObjectData object;
+        object.queue = queue;
+        object.distance = distance;
+        object.lightmapIndices = lightmaps;
+        objects.push_back(object);
+    };
+    add(2000, -9.0f, 0xFFFFFFFF);  // 0
+    add(2000, -1.0f, 0xFFFFFFFF);  // 1: nearer
+    add(1000, -50.0f, 0xFFFFFFFF); // 2: earlier queue
+    add(2000, -4.0f, 0x00000000);  // 3: lightmapped, smaller indices
+    dynamic_array<ForwardPassEntry> entries;
+    for (uint32_t i = 0; i < 4; ++i)
+        entries.push_back(ForwardPassEntry{nullptr, i, kForwardFirstPassBit});
+    ForwardPassEntry second{nullptr, 1, 1u};
+    entries.push_back(second); // a later pass of object 1 sorts after every first pass of its queue
+    auto order = [&](auto less) {
+        std::sort(entries.begin(), entries.end(), less);
+        std::vector<uint32_t> indices;
+        for (const ForwardPassEntry& e : entries)
+            indices.push_back(e.objectIndex * 10 + (e.IsFirstPass() ? 0 : 1));
+        return indices;
+    };
+    EXPECT_EQ(order(ForwardOpaqueOrder{&objects, false}), (std::vector<uint32_t>{20, 30, 10, 0, 11}));
+    // Back to front inside a queue; passes of one object in pass order.
+    EXPECT_EQ(order(ForwardTransparentOrder{&objects, false}), (std::vector<uint32_t>{20, 0, 30, 10, 11}));
+}
+
+TEST_F(CameraRender, ClearMasksByClearFlags)
+{
+    EXPECT_EQ(Camera::ClearMaskForFlags(kCameraClearSkybox), 7u);
+    EXPECT_EQ(Camera::ClearMaskForFlags(kCameraClearSolidColor), 7u);
+    EXPECT_EQ(Camera::ClearMaskForFlags(kCameraClearDepthOnly), 6u);
+    EXPECT_EQ(Camera::ClearMaskForFlags(kCameraClearNothing), 0u);
+    EXPECT_EQ(Camera::ClearMaskForFlags(9), 7u);
+}
+
+TEST_F(CameraRender, SetupWritesTheCameraValuesOfAKnownCamera)
+{
+    camera->SetupRenderWithFlags(GetGlobalShaderState(), 0);
+    const float* z = Vector("_ZBufferParams");
+    EXPECT_FLOAT_EQ(z[0], 1.0f - 100.0f);
+    EXPECT_FLOAT_EQ(z[1], 100.0f);
+    EXPECT_FLOAT_EQ(z[2], (1.0f - 100.0f) / 100.0f);
+    EXPECT_FLOAT_EQ(z[3], 1.0f);
+    const float* p = Vector("_ProjectionParams");
+    EXPECT_EQ(std::vector<float>(p, p + 4), (std::vector<float>{1.0f, 1.0f, 100.0f, 0.01f}));
+    const float* s = Vector("_ScreenParams");
+    EXPECT_EQ(std::vector<float>(s, s + 4), (std::vector<float>{256.0f, 256.0f, 1.0f + 1.0f / 256, 1.0f + 1.0f / 256}));
+    const float* position = Vector("_WorldSpaceCameraPos");
+    EXPECT_EQ(position[2], -5.0f);
+}
+
+TEST_F(CameraRender, AnOrthographicCameraWithNearAtOrBehindZeroWritesFiniteValues)
+{
+    camera->SetOrthographic(true);
+    for (float nearPlane : {0.0f, -2.0f})
+    {
+        camera->SetNearClipPlane(nearPlane);
+        camera->SetupRenderWithFlags(GetGlobalShaderState(), 0);
+        for (const char* name : {"_ZBufferParams", "_ProjectionParams", "_ScreenParams", "kyvex_OrthoParams"})
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(std::isfinite(Vector(name)[i])) << name << " " << i << " near " << nearPlane;
+    }
+}
+
+TEST_F(CameraRender, DeferredFallsBackToForwardWhenOrthographicObliqueOrUnsupported)
+{
+    GpuCaps& caps = GetGpuCaps();
+    const bool savedDeferred = caps.supportsDeferredShading, savedTextures = caps.hasRenderToTexture;
+    caps.supportsDeferredShading = caps.hasRenderToTexture = true;
+    camera->SetRenderingPath(3);
+    EXPECT_EQ(camera->CalculateRenderingPath(), 3);
+    camera->SetOrthographic(true);
+    EXPECT_EQ(camera->CalculateRenderingPath(), 1);
+    camera->SetOrthographic(false);
+    camera->SetProjectionMatrix(camera->CalculateObliqueMatrix(Vector4f(0.0f, 0.6f, -0.8f, -2.0f)));
+    EXPECT_EQ(camera->CalculateRenderingPath(), 1);
+    camera->ResetProjectionMatrix();
+    caps.supportsDeferredShading = false;
+    EXPECT_EQ(camera->CalculateRenderingPath(), 1);
+    camera->SetRenderingPath(0);
+    EXPECT_EQ(camera->CalculateRenderingPath(), 0);
+    caps.supportsDeferredShading = savedDeferred;
+    caps.hasRenderToTexture = savedTextures;
+}
+
+// A VR device that records the eyes it was asked for.
+struct FakeVRDevice : CameraRenderServices::VRDevice
+{
+    bool IsActive() const override { return true; }
+    void BeginStereo(Camera&) override { log.push_back("begin"); }
+    void EndStereo(Camera&) override { log.push_back("end"); }
+    void GetCullingMatrices(Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) override
+    {
+        view = camera.GetWorldToCameraMatrix();
+        projection = camera.GetProjectionMatrix();
+    }
+    void SelectEye(Camera& camera, int eye, Matrix4x4f& view, Matrix4x4f& projection) override
+    {
+        log.push_back("eye " + std::to_string(eye));
+        GetCullingMatrices(camera, view, projection);
+    }
+    void EyeDone(Camera&, int eye) override { log.push_back("done " + std::to_string(eye)); }
+    std::vector<std::string> log;
+};
+
+TEST_F(CameraRender, TargetEyeTwoDrawsTheRightEyeOnly)
+{
+    FakeVRDevice vr;
+    GetCameraRenderServices().vrDevice = &vr;
+    camera->SetTargetEye(2);
+    camera->StereoRender(kRenderFlagSetupTargetAndViewport);
+    GetCameraRenderServices().vrDevice = nullptr;
+    EXPECT_EQ(vr.log, (std::vector<std::string>{"begin", "eye 1", "done 1", "eye 0", "end"}));
+    EXPECT_FALSE(camera->IsRenderingStereo());
+}
+
+TEST_F(CameraRender, ReplacementRendersSendNoPreAndPostRenderAndSkipOnRenderObject)
+{
+    static std::vector<std::string> events;
+    events.clear();
+    CameraRenderServices& services = GetCameraRenderServices();
+    services.fireOnPreRender = [](Camera&) { events.push_back("pre"); };
+    services.fireOnPostRender = [](Camera&) { events.push_back("post"); };
+    services.renderGUILayer = [](Camera&) { events.push_back("gui"); };
+    GetRenderManagerHooks().invokeOnRenderObject = [](int) { events.push_back("object"); };
+    GetRenderManager().AddOnRenderObject(42);
+    Shader& replacement = NewObject<Shader>();
+    camera->RenderManual(0, &replacement, "");
+    EXPECT_EQ(events, (std::vector<std::string>{}));
+    camera->RenderManual(0, nullptr, "");
+    EXPECT_EQ(events, (std::vector<std::string>{"pre", "post", "object", "gui"}));
+    GetRenderManager().RemoveOnRenderObject(42);
+    services = CameraRenderServices();
+}
+
+TEST_F(CameraRender, OnRenderObjectWalkSkipsBehavioursRemovedDuringIt)
+{
+    static std::vector<int> called;
+    called.clear();
+    RenderManager& manager = GetRenderManager();
+    for (int id : {1, 2, 3})
+        manager.AddOnRenderObject(id);
+    GetRenderManagerHooks().invokeOnRenderObject = [](int id) {
+        called.push_back(id);
+        if (id == 1)
+            GetRenderManager().RemoveOnRenderObject(2);
+    };
+    manager.InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ(called, (std::vector<int>{1, 3}));
+    EXPECT_EQ(manager.GetOnRenderObjectList(), (std::list<int>{1, 3}));
+    manager.RemoveOnRenderObject(1);
+    manager.RemoveOnRenderObject(3);
+}
+} // namespace

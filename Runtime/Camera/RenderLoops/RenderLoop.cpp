@@ -5,6 +5,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/OpaquePaths.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -147,17 +149,17 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
     BuildRenderObjectLists(loop, cullResults);
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
 
-    // Forward draws the opaque list of every path whose own loop is not
-    // part of this player (vertex lit, light pre-pass, deferred shading).
-    (void)renderingPath;
     loop.SetQueueRange(kOpaqueQueueFirst, kOpaqueQueueEnd);
-    ForwardRenderLoop(loop, loop.GetOpaqueObjects(), true, false, true);
+    RenderOpaqueObjects(loop, renderingPath);
 
     loop.GetCamera().RenderSkybox();
     loop.RenderImageFilters(loop.GetCamera().GetTargetTexture(), true);
 
     loop.SetQueueRange(kTransparentQueueFirst, kTransparentQueueEnd);
-    ForwardRenderLoop(loop, loop.GetTransparentObjects(), false, false, false);
+    if (renderingPath == kRenderPathVertexLit)
+        VertexLitRenderLoop(loop, loop.GetTransparentObjects(), false, false);
+    else
+        ForwardRenderLoop(loop, loop.GetTransparentObjects(), false, false, false);
     loop.m_CullResults = nullptr;
 }
 

@@ -411,7 +411,7 @@ private:
     void CullCameraLights(CullResults& results);
     void RenderInternal(CullResults& cullResults, GlobalShaderState& state, const CameraRenderMatrices& matrices,
                         int flags);
-    void DoRender(CullResults& cullResults, GlobalShaderState& state, int flags);
+    void DoRender(CullResults& cullResults, int flags);
     void SetCameraShaderProps(const CameraRenderMatrices& matrices);
     void ActivateTarget();
     void DirtyProjection() { m_ProjectionDirty = m_WorldToClipDirty = m_NonObliqueDirty = true; }

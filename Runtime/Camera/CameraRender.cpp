@@ -302,7 +302,7 @@ void Camera::RenderInternal(CullResults& cullResults, GlobalShaderState& state, 
             services.fireOnPreRender(*this);
     }
     SetupRender(state, matrices, flags | kRenderFlagPrepareImageFilters);
-    DoRender(cullResults, state, flags);
+    DoRender(cullResults, flags);
 
     const bool drawsExtras = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
     if (drawsExtras)
@@ -330,7 +330,7 @@ void Camera::RenderInternal(CullResults& cullResults, GlobalShaderState& state, 
     CleanupAfterRendering(&cullResults);
 }
 
-void Camera::DoRender(CullResults& cullResults, GlobalShaderState& state, int flags)
+void Camera::DoRender(CullResults& cullResults, int flags)
 {
     if (!IsValidToRender())
         return;
@@ -346,7 +346,6 @@ void Camera::DoRender(CullResults& cullResults, GlobalShaderState& state, int fl
     GfxDevice& device = GetGfxDevice();
     device.SetOddNegativeScale(false);
     Shader::ProcessQueuedShaders();
-    (void)state;
 }
 
 void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& matrices, int flags)

@@ -186,9 +186,9 @@ void EmitEntries(ForwardState& state)
     const QualitySettings* quality = GetQualitySettingsPtr();
     const QualitySetting* level = quality != nullptr ? &quality->GetCurrent() : nullptr;
     const uint32_t optionsMask = level != nullptr && level->softVegetation ? kSoftVegetationOption : 0;
-    const GpuCaps& caps = GetGpuCaps();
-    // No device here has RGBM lightmap support.
-    const bool rgbm = false && caps.maxTextureUnits >= 3;
+    // RGBM lightmaps need 3 texture units and the device's RGBM capability,
+    // which no device of this player reports.
+    constexpr bool rgbm = false;
     Camera& camera = state.loop.GetCamera();
     ShadowMapService* service = GetShadowMapService();
     if (state.opaque && service != nullptr && camera.CanCollectScreenSpaceShadows(*state.loop.GetCullResults()))

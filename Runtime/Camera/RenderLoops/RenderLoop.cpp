@@ -140,7 +140,7 @@ void BuildRenderObjectLists(RenderLoop& loop, const CullResults& cullResults)
             AppendNodeRecords(loop, node, cullResults);
 }
 
-void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
+void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderingPath, CullResults& cullResults)
 {
     GfxDevice& device = GetGfxDevice();
     WireframeRestorer wireframe{device};

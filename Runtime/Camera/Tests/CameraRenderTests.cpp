@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
@@ -282,6 +284,31 @@ TEST_F(CameraRender, DeferredFallsBackToForwardWhenOrthographicObliqueOrUnsuppor
     EXPECT_EQ(camera->CalculateRenderingPath(), 0);
     caps.supportsDeferredShading = savedDeferred;
     caps.hasRenderToTexture = savedTextures;
+}
+
+TEST_F(CameraRender, HDRWithFourTimesAntiAliasingOnForwardClearsTheHDRKeyword)
+{
+    GpuCaps& caps = GetGpuCaps();
+    const int format = device.GetDefaultHDRRenderTextureFormat();
+    const bool savedFormat = caps.supportsRenderTextureFormat[format];
+    caps.supportsRenderTextureFormat[format] = true;
+    QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
+    Object* savedQuality = GetManagerContext().GetManager(kQualitySettingsSlot);
+    GetManagerContext().SetManager(kQualitySettingsSlot, &quality);
+    const int hdr = GetOrCreateShaderKeyword("KYVEX_HDR_ON");
+    camera->SetHDR(true);
+    camera->SetRenderingPath(1);
+    for (const auto& [antiAliasing, expected] : {std::pair{0, true}, {4, false}})
+    {
+        QualitySetting level;
+        level.antiAliasing = antiAliasing;
+        quality.SetLevels({level}, 0);
+        camera->SetupRenderWithFlags(GetGlobalShaderState(), 0);
+        EXPECT_EQ(GetGlobalShaderState().keywords.IsEnabled(hdr), expected) << antiAliasing;
+    }
+    GetManagerContext().SetManager(kQualitySettingsSlot, savedQuality);
+    caps.supportsRenderTextureFormat[format] = savedFormat;
+    GetGlobalShaderState().keywords.Disable(hdr);
 }
 
 // A VR device that records the eyes it was asked for.

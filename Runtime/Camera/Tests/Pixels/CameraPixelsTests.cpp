@@ -10,6 +10,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Renderable.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
@@ -28,6 +31,7 @@
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 
 namespace
@@ -51,6 +55,18 @@ std::string UnlitShader()
 {
     return "Shader \"Test/Unlit\" { " + kColorProperty + "SubShader { Pass { " +
            Program("v = _Color;", "c = v;") + " } } }";
+}
+
+// Shows _MainTex at the quad's texture coordinates.
+std::string TexturedShader()
+{
+    return "Shader \"Test/Textured\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} } SubShader { Pass { Cull Off "
+           "Program \"vp\" { SubProgram \"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n"
+           "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n"
+           "in highp vec4 _glesMultiTexCoord0;\nout highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * "
+           "_glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform lowp "
+           "sampler2D _MainTex;\nin highp vec2 uv;\nout lowp vec4 c;\nvoid main() { c = texture(_MainTex, uv); }\n"
+           "#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
 }
 
 std::string TransparentShader()
@@ -284,6 +300,32 @@ TEST_F(CameraPixels, APointLightAddsItsPassOnlyToObjectsWithinItsRange)
     GetManagerContext().SetManager(kQualitySettingsSlot, savedQuality);
 }
 
+TEST_F(CameraPixels, AnOffscreenCamerasTextureShowsThisFramesPictureOnAQuad)
+{
+    auto* target = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    target->SetWidth(32);
+    target->SetHeight(32);
+    target->SetDepthFormat(1);
+    ASSERT_TRUE(target->Create());
+    Camera& offscreen = NewSolidCamera("Offscreen", -1.0f, ColorRGBAf(1, 1, 0, 1));
+    offscreen.SetTargetTexture(target);
+    NewSolidCamera("Main", 0.0f, kBackground);
+    Kyvex::Material& shows = NewMaterial(TexturedShader(), ColorRGBAf(1, 1, 1, 1));
+    shows.SetTexture(FastPropertyName::GetOrCreateIndex("_MainTex"), target);
+    NewObject("screen", *m_Quad, shows, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    for (const ColorRGBAf& picture : {ColorRGBAf(1, 1, 0, 1), ColorRGBAf(0, 1, 1, 1)})
+    {
+        offscreen.SetBackgroundColor(picture);
+        GetRenderManager().RenderOffscreenCameras();
+        RenderFrame();
+        EXPECT_EQ(Pixel(128, 128), Rgba(uint32_t(picture.r * 255), uint32_t(picture.g * 255), uint32_t(picture.b * 255)));
+        EXPECT_TRUE(IsBackground(Pixel(0, 0)));
+    }
+    offscreen.SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
 TEST_F(CameraPixels, TransparentQuadsBlendBackToFront)
 {
     NewSolidCamera("Main", 0.0f, kBackground);
@@ -299,5 +341,109 @@ TEST_F(CameraPixels, TransparentQuadsBlendBackToFront)
         const float blue = (c == 2 ? 255.0f : 0.0f) * 0.5f + red * 0.5f;
         EXPECT_NEAR(Channel(Pixel(128, 128), c), blue, 2.0f) << c;
     }
+}
+} // namespace
+
+namespace
+{
+// Every pass the loops apply, with the light colour the device holds then.
+struct AppliedPass
+{
+    int lightMode;
+    float lightRed;
+};
+std::vector<AppliedPass>& AppliedPasses()
+{
+    static std::vector<AppliedPass> passes;
+    return passes;
+}
+
+class ForwardPasses : public CameraPixels
+{
+protected:
+    void SetUp() override
+    {
+        CameraPixels::SetUp();
+        m_SavedServices = GetShaderAssetServices();
+        ShaderAssetServices services = m_SavedServices;
+        services.applyPass = [](Quillform::Pass& pass, uint32_t hash, const Quillform::PropertySheet* sheet,
+                                GlobalShaderState& state, Shader* shader, int) {
+            static const int color = BuiltinVectorIndex("_LightColor0");
+            AppliedPasses().push_back({pass.GetLightMode(), Device().GetBuiltinParamValues().Vector(color).x});
+            return pass.Apply(int32_t(hash), sheet, state, shader);
+        };
+        SetShaderAssetServices(services);
+        AppliedPasses().clear();
+        m_Quality.SetLevels({Level(2)}, 0);
+        m_SavedQuality = GetManagerContext().GetManager(kQualitySettingsSlot);
+        GetManagerContext().SetManager(kQualitySettingsSlot, &m_Quality);
+        NewSolidCamera("Main", 0.0f, kBackground);
+    }
+    void TearDown() override
+    {
+        GetManagerContext().SetManager(kQualitySettingsSlot, m_SavedQuality);
+        SetShaderAssetServices(m_SavedServices);
+        CameraPixels::TearDown();
+    }
+    static QualitySetting Level(int pixelLights)
+    {
+        QualitySetting level;
+        level.pixelLightCount = pixelLights;
+        return level;
+    }
+    std::vector<int> Modes() const
+    {
+        std::vector<int> modes;
+        for (const AppliedPass& pass : AppliedPasses())
+            modes.push_back(pass.lightMode);
+        return modes;
+    }
+
+private:
+    ShaderAssetServices m_SavedServices;
+    QualitySettings m_Quality{kMemBaseObject, kCreateObjectDefault};
+    Object* m_SavedQuality = nullptr;
+};
+
+TEST_F(ForwardPasses, BaseAndAddPassesWithoutAFurtherLightDrawTheBasePassOnly)
+{
+    NewObject("sphere", *m_Sphere, NewMaterial(LambertShader(), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+    NewLight(kLightDirectional, Vector3f(0, 0, -10), Quaternionf::identity(), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    RenderFrame();
+    EXPECT_EQ(Modes(), (std::vector<int>{kPassForwardBase}));
+}
+
+TEST_F(ForwardPasses, TwoFurtherPixelLightsDrawTheAdditivePassOncePerLight)
+{
+    NewObject("sphere", *m_Sphere, NewMaterial(LambertShader(), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+    NewLight(kLightDirectional, Vector3f(0, 0, -10), Quaternionf::identity(), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    NewLight(kLightPoint, Vector3f(0.5f, 0, -1), Quaternionf::identity(), ColorRGBAf(0.25f, 0, 0, 1)).SetRange(5.0f);
+    NewLight(kLightPoint, Vector3f(-0.5f, 0, -1), Quaternionf::identity(), ColorRGBAf(0.75f, 0, 0, 1)).SetRange(5.0f);
+    RenderFrame();
+    ASSERT_EQ(Modes(), (std::vector<int>{kPassForwardBase, kPassForwardAdd, kPassForwardAdd}));
+    // Both lights at full strength (the last one's fade is 1 here), each its own draw.
+    std::vector<float> reds{AppliedPasses()[1].lightRed, AppliedPasses()[2].lightRed};
+    std::sort(reds.begin(), reds.end());
+    EXPECT_NEAR(reds[0], 0.25f, 1e-3f);
+    EXPECT_NEAR(reds[1], 0.75f, 1e-3f);
+}
+
+// A renderable between the scene's objects, counted by queue range.
+struct CountingRenderable : Renderable
+{
+    void RenderRenderable(const CullResults&, GlobalShaderState&) override { ++calls; }
+    int calls = 0;
+};
+
+TEST_F(ForwardPasses, ARenderableAtQueue2000IsDrawnInTheOpaqueCallOnly)
+{
+    NewObject("opaque", *m_Cube, NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1)), Vector3f(-1, 0, 0));
+    NewObject("glass", *m_Quad, NewMaterial(TransparentShader(), ColorRGBAf(0, 0, 1, 0.5f)), Vector3f(1, 0, 0));
+    CountingRenderable renderable;
+    GetRenderManager().AddRenderable(renderable, 2000);
+    RenderFrame();
+    GetRenderManager().RemoveRenderable(renderable);
+    EXPECT_EQ(renderable.calls, 1);
+    EXPECT_EQ(Modes().size(), 2u);
 }
 } // namespace

@@ -1,0 +1,71 @@
+"""Checks a presented frame of the sample's lit scene (320 x 480 PNG):
+the background keeps the camera's clear colour, the sphere in the middle is
+brighter on the key light's side (upper left) than on the far side (lower
+right), and the two cubes beside it are drawn in their colours.
+Exit status 0 when all hold; the failing checks are printed otherwise."""
+import struct
+import sys
+import zlib
+
+
+def load_png(path):
+    data = open(path, "rb").read()
+    offset, chunks = 8, b""
+    while offset < len(data):
+        length = struct.unpack(">I", data[offset:offset + 4])[0]
+        kind = data[offset + 4:offset + 8]
+        if kind == b"IHDR":
+            width, height, _, color_type = struct.unpack(">IIBB", data[offset + 8:offset + 18])
+        elif kind == b"IDAT":
+            chunks += data[offset + 8:offset + 8 + length]
+        offset += 12 + length
+    raw = zlib.decompress(chunks)
+    bpp = {2: 3, 6: 4}[color_type]
+    stride = width * bpp
+    rows, previous, position = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[position], bytearray(raw[position + 1:position + 1 + stride])
+        position += 1 + stride
+        for x in range(stride):
+            a = line[x - bpp] if x >= bpp else 0
+            b, c = previous[x], previous[x - bpp] if x >= bpp else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        previous = line
+    return width, height, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+
+
+def main(path):
+    width, height, pixel = load_png(path)
+    failures = []
+    if (width, height) != (320, 480):
+        failures.append(f"size {width} x {height}")
+    for corner in [(0, 0), (319, 0), (0, 479), (319, 479)]:
+        r, g, b = pixel(*corner)
+        if (r, b) != (51, 102) or g not in (76, 77):
+            failures.append(f"background at {corner} is {(r, g, b)}")
+    lit, far = sum(pixel(135, 215)), sum(pixel(185, 265))
+    if lit <= far + 100:
+        failures.append(f"sphere lit side {pixel(135, 215)} not brighter than far side {pixel(185, 265)}")
+    r, g, b = pixel(40, 270)
+    if not (r > g > b):
+        failures.append(f"orange cube at (40, 270) is {(r, g, b)}")
+    r, g, b = pixel(280, 270)
+    if not (g > r and g > b):
+        failures.append(f"green cube at (280, 270) is {(r, g, b)}")
+    for failure in failures:
+        print(failure)
+    print("lit scene frame: " + ("ok" if not failures else "wrong"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

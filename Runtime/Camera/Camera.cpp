@@ -178,6 +178,7 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
                 shadows.lightCommandBuffers->ReleaseTemporaries();
     m_RenderEvents.ReleaseTemporaries();
     m_RenderLoop->ReleaseTempTextures();
+    ReleaseDepthTextures();
     if (!IsStereoEnabled())
         m_ShadowMapCache.Clear([](RenderTexture* texture) {
             if (TempRenderTexturePool* pool = GetRenderTexturePool())

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "Runtime/Camera/CommandBufferEventLists.h"
+#include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Geometry/Plane.h"
@@ -79,6 +80,10 @@ enum CameraRenderFlags : int
 // The camera events a render fires (indices into its 23 command-buffer lists).
 enum CameraEvent : int
 {
+    kCameraEventBeforeDepthTexture = 0,
+    kCameraEventAfterDepthTexture = 1,
+    kCameraEventBeforeDepthNormalsTexture = 2,
+    kCameraEventAfterDepthNormalsTexture = 3,
     kCameraEventBeforeForwardOpaque = 10,
     kCameraEventAfterForwardOpaque = 11,
     kCameraEventBeforeImageEffectsOpaque = 12,
@@ -134,6 +139,9 @@ struct CameraRenderServices
     bool screenInStereo = false;
 };
 CameraRenderServices& GetCameraRenderServices();
+// The executor the camera module installs: runs `camera`'s buffers of `event`
+// with the global shader state.
+void ExecuteCameraCommandBuffers(Camera& camera, int event);
 
 // Clear modes (m_ClearFlags).
 enum CameraClearFlags : uint32_t
@@ -324,6 +332,24 @@ public:
     // Takes a reference to `buffer` for event `event` (0..22).
     void AddCommandBuffer(int event, RenderingCommandBuffer* buffer) { m_RenderEvents.AddCommandBuffer(event, buffer); }
     const CommandBufferEventLists& GetCommandBuffers() const { return m_RenderEvents; }
+    // Post-processing filters of the behaviours on this camera's game object.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(Behaviour* behaviour, ImageFilterCallback callback);
+    // The depth and depth-normals passes the camera's depth-texture mode,
+    // path and shadows ask for, before the main render; their textures are
+    // given back by ReleaseDepthTextures at the end of the render.
+    void RenderDepthTextures(CullResults& cullResults, GlobalShaderState& state);
+    void RenderDepthTexture(CullResults& cullResults, GlobalShaderState& state);
+    void RenderDepthNormalsTexture(CullResults& cullResults, GlobalShaderState& state);
+    void ReleaseDepthTextures();
+    // "Hidden/Camera-DepthNormalTexture" when it exists and runs here.
+    static Shader* GetDepthNormalsShader();
+    // Renders the scene around the camera into the faces of `texture` (a
+    // readable RGB24 or ARGB32 Cubemap, or a cube RenderTexture) that
+    // `faceMask` selects (bit i: face i, 63 all), forward and with a 90-degree
+    // view; the camera's settings are back afterwards. False, mostly with an
+    // error, when nothing could be rendered.
+    bool RenderToCubemap(Texture* texture, int faceMask);
     // The one-frame renderers only this camera draws (cleared after its render).
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
@@ -465,6 +491,8 @@ private:
     RenderLoop* m_RenderLoop = nullptr; // owned
     ShadowMapCache m_ShadowMapCache;
     RenderTexture* m_CurrentTarget = nullptr; // during a render
+    RenderTexture* m_DepthTexture = nullptr;        // temporaries held for one render
+    RenderTexture* m_DepthNormalsTexture = nullptr;
     Shader* m_ReplacementShader = nullptr;    // during a replacement render
     bool m_IsRendering = false, m_IsRenderingStereo = false, m_UsingHDR = false;
     RenderSurfaceHandle m_TargetColorBuffers[kMaxTargetBuffers] = {};

@@ -38,6 +38,7 @@ void RegisterCameraModule()
     GetRenderManagerHooks().renderCamera = [](Camera& camera, CullResults& results, int flags) {
         camera.Render(results, GetGlobalShaderState(), flags);
     };
+    GetCameraRenderServices().executeCommandBuffers = ExecuteCameraCommandBuffers;
     GetCameraRenderServices().sceneSkyboxMaterial = [] {
         const RenderSettings* settings = GetRenderSettings();
         return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;

@@ -196,8 +196,7 @@ bool Camera::HasImageEffectTarget()
     const int path = CalculateRenderingPath();
     if (path == 2 || path == 3)
         return true;
-    // The image-filter chain is empty until filters are attached.
-    return false;
+    return m_RenderLoop->GetImageFilters().HasFilters();
 }
 
 bool Camera::NeedsIntermediateTarget(bool imageEffects)
@@ -301,6 +300,7 @@ void Camera::RenderInternal(CullResults& cullResults, GlobalShaderState& state, 
         if (services.fireOnPreRender != nullptr)
             services.fireOnPreRender(*this);
     }
+    RenderDepthTextures(cullResults, state);
     SetupRender(state, matrices, flags | kRenderFlagPrepareImageFilters);
     DoRender(cullResults, flags);
 
@@ -358,6 +358,14 @@ void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& m
     // Without image filters every render draws into the target texture
     // (none: the back buffer or the camera's target buffers).
     m_CurrentTarget = NeedsIntermediateTarget(imageEffects) ? nullptr : GetTargetTexture();
+    ImageFilters& filters = m_RenderLoop->GetImageFilters();
+    if ((flags & kRenderFlagPrepareImageFilters) != 0)
+        filters.Prepare(imageEffects, m_UsingHDR, std::max(1, QualityAntiAliasing()));
+    // With image filters the scene is drawn into the chain's first target.
+    if (imageEffects && filters.GetFirstTarget() != nullptr)
+        m_CurrentTarget = filters.GetFirstTarget();
+    if ((flags & kRenderFlagFinalTarget) != 0)
+        m_CurrentTarget = filters.GetFinalTarget();
     GfxDevice& device = GetGfxDevice();
     if ((flags & kRenderFlagSetupTargetAndViewport) != 0)
         ActivateTarget();

@@ -33,3 +33,11 @@ void CommandBufferEventLists::ReleaseTemporaries()
         for (RenderingCommandBuffer* buffer : m_Lists[event])
             buffer->ReleaseTemporaries();
 }
+
+void ExecuteCommandBuffers(const CommandBufferEventLists& lists, int event, GlobalShaderState& state)
+{
+    if (event < 0 || event >= lists.GetEventCount())
+        return;
+    for (RenderingCommandBuffer* buffer : lists.GetCommandBuffers(event))
+        buffer->Execute(state);
+}

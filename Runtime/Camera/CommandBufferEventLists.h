@@ -34,3 +34,6 @@ private:
     int m_EventCount;
     dynamic_array<RenderingCommandBuffer*>* m_Lists; // m_EventCount lists
 };
+
+// Runs the buffers of `event`, in list order.
+void ExecuteCommandBuffers(const CommandBufferEventLists& lists, int event, GlobalShaderState& state);

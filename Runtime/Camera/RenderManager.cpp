@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -45,11 +46,32 @@ void RenderManager::InitializeClass()
         if (gRenderManager != nullptr)
             gRenderManager->OnRenderSurfaceReleased(surface);
     };
+    // The back buffer's viewport is the current camera's pixel rectangle.
+    GetRenderTextureCameraHooks().currentCameraPixelRect = [](Rectf& rect) {
+        Camera* camera = gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        rect = camera->GetPixelRect();
+        return true;
+    };
+    // Temporary textures of "camera size" take the current camera's pixel viewport.
+    GetRenderTextureCameraHooks().currentCameraViewportSize = [](int& width, int& height) {
+        Camera* camera = gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        const RectInt viewport = camera->GetScreenViewportRect();
+        width = viewport.width;
+        height = viewport.height;
+        return true;
+    };
 }
 
 void RenderManager::CleanupClass()
 {
     GetRenderTextureCameraHooks().surfaceReleased = nullptr;
+    GetRenderTextureCameraHooks().currentCameraViewportSize = nullptr;
+    GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;
+    ImageFilters::ForgetBlitCopyMaterial();
     delete gRenderManager;
     gRenderManager = nullptr;
 }

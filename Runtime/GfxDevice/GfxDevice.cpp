@@ -55,6 +55,30 @@ constexpr int kDefaultVertexStride = 8;
 void SetPluginRenderEventSender(PluginRenderEventSender sender) { g_PluginSender = sender; }
 PluginRenderEventSender GetPluginRenderEventSender() { return g_PluginSender; }
 
+namespace
+{
+std::vector<PluginRenderEventCallback>& RegisteredRenderEventCallbacks()
+{
+  static std::vector<PluginRenderEventCallback> callbacks;
+  return callbacks;
+}
+}  // namespace
+
+void RegisterPluginRenderEventCallback(PluginRenderEventCallback callback)
+{
+  std::vector<PluginRenderEventCallback>& callbacks = RegisteredRenderEventCallbacks();
+  if (callback != nullptr && std::find(callbacks.begin(), callbacks.end(), callback) == callbacks.end())
+    callbacks.push_back(callback);
+}
+
+PluginRenderEventCallback FindPluginRenderEventCallback(uint64_t address)
+{
+  for (PluginRenderEventCallback callback : RegisteredRenderEventCallbacks())
+    if (reinterpret_cast<uint64_t>(callback) == address)
+      return callback;
+  return nullptr;
+}
+
 uint32_t GetPrimitiveCount(uint32_t n, int topology)
 {
   switch (topology)

@@ -706,6 +706,14 @@ bool ReadValues(ValueCursor& cursor, const DescribedStructs& structs, DescribedF
             }
             field.values.push_back(cursor.tokens[cursor.position++]);
         }
+        // A long text may be given in parts (one a line), joined in order.
+        if (!nested && element == "string" && field.values.size() > 1)
+        {
+            std::string joined;
+            for (const std::string& part : field.values)
+                joined += part;
+            field.values.assign(1, joined);
+        }
         return true;
     }
     if (!nested && cursor.AtEnd())

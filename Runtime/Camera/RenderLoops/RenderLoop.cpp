@@ -125,11 +125,14 @@ void RenderLoop::ReleaseTempTextures()
     Quillform::ReleaseGrabPassTextures();
 }
 
-void RenderLoop::RenderImageFilters(RenderTexture*, bool opaqueStage)
+void RenderLoop::RenderImageFilters(RenderTexture* targetTexture, bool opaqueStage)
 {
     // The image-filter chain runs between the two events; a camera without
     // filters keeps drawing into its current target.
     m_Camera.ExecuteCommandBuffers(opaqueStage ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
+    const bool usesIntermediate = m_Camera.HasImageEffectTarget();
+    m_ImageFilters.DoRender(targetTexture, usesIntermediate, opaqueStage, m_Camera.NeedsIntermediateTarget(usesIntermediate),
+                            m_Camera.GetUsingHDR());
     m_Camera.ExecuteCommandBuffers(opaqueStage ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
 }
 
@@ -140,7 +143,7 @@ void BuildRenderObjectLists(RenderLoop& loop, const CullResults& cullResults)
             AppendNodeRecords(loop, node, cullResults);
 }
 
-void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderingPath, CullResults& cullResults)
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
 {
     GfxDevice& device = GetGfxDevice();
     WireframeRestorer wireframe{device};

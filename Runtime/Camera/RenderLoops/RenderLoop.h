@@ -20,6 +20,7 @@
 // Threading: main thread.
 #include <cstdint>
 
+#include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
@@ -100,6 +101,8 @@ public:
     int GetQueueEnd() const { return m_QueueEnd; }
     void SetQueueRange(int first, int end) { m_QueueFirst = first, m_QueueEnd = end; }
     RenderObjectDataList& GetOpaqueObjects() { return m_Opaque; }
+    // The camera's post-processing chain.
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
     RenderObjectDataList& GetTransparentObjects() { return m_Transparent; }
 
 private:
@@ -115,6 +118,7 @@ private:
     int m_QueueFirst = kOpaqueQueueFirst, m_QueueEnd = kOpaqueQueueEnd;
     RenderObjectDataList m_Opaque, m_Transparent;
     RenderTexture* m_TempTextures[kTempTextureSlots] = {};
+    ImageFilters m_ImageFilters;
 };
 
 // Builds the two lists from the cull results and draws them with the path

@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
+#include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Camera/Tests/CommandStreamWriter.h"
 #include "Runtime/Camera/Tests/TemporaryPoolTestSupport.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/PluginEvents.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -90,4 +100,160 @@ TEST_F(CommandBufferCase, TheRequestShapesThePooledTextureAndAnUnservedOneRecord
     EXPECT_EQ(buffer->GetTemporaryTexture(6, request), nullptr);
     ASSERT_EQ(buffer->GetTakenTemporaryTextures().size(), 1u);
     EXPECT_EQ(buffer->GetTakenTemporaryTextures()[0].nameID, 4);
+}
+
+// ---------------------------------------------------------------------------
+// Running streams: global values show what ran.
+
+namespace
+{
+int g_PluginEvents = 0;
+void CountPluginEvent(int eventID) { g_PluginEvents += eventID; }
+
+struct CommandStreamCase : CommandBufferCase
+{
+    void SetUp() override
+    {
+        InitializeGlobalPropertySheet();
+        ClearLogMessageOnce();
+    }
+    void TearDown() override
+    {
+        CommandBufferCase::TearDown();
+        CleanupGlobalPropertySheet();
+    }
+    // The global float `name`, or NaN when not set.
+    static float GlobalFloat(const char* name)
+    {
+        const Quillform::PropertySheet& sheet = *GetGlobalShaderState().properties;
+        const int offset = sheet.FindFloat(FastPropertyName::GetOrCreateIndex(name));
+        return offset >= 0 ? *sheet.GetFloat(offset) : std::nanf("");
+    }
+    static int32_t Name(const char* name) { return FastPropertyName::GetOrCreateIndex(name); }
+    std::string Run(const CommandStreamWriter& stream)
+    {
+        stream.WriteTo(*buffer);
+        ConsoleCapture capture;
+        buffer->Execute(GetGlobalShaderState());
+        return capture.Text();
+    }
+};
+} // namespace
+
+TEST_F(CommandStreamCase, APayloadEndsAfterItsLastValueWordAndCountsOfZeroReadNone)
+{
+    const ShaderPropertyBlock::Entry color{Name("_Color"), 1, 4, 0, 1, 0};
+    CommandStreamWriter stream;
+    stream.DrawMesh(Matrix4x4f(), 0, 0, -1, 1, 4, {color}, {1, 0, 0, 1}).SetGlobalFloat(Name("_AfterPayload"), 2.0f);
+    // No payload when one count is zero, whatever the other says.
+    stream.DrawMesh(Matrix4x4f(), 0, 0, -1, 0, 5).SetGlobalFloat(Name("_AfterNoPayload"), 3.0f);
+    EXPECT_EQ(Run(stream), "");
+    EXPECT_EQ(GlobalFloat("_AfterPayload"), 2.0f);
+    EXPECT_EQ(GlobalFloat("_AfterNoPayload"), 3.0f);
+}
+
+TEST_F(CommandStreamCase, AnUnknownCommandEndsOnlyItsBuffer)
+{
+    CommandStreamWriter stream;
+    stream.Code(99).SetGlobalFloat(Name("_NeverSet"), 1.0f);
+    stream.WriteTo(*buffer);
+    RenderingCommandBuffer* next = new RenderingCommandBuffer("Next");
+    CommandStreamWriter().SetGlobalFloat(Name("_SetByNext"), 4.0f).WriteTo(*next);
+    CommandBufferEventLists lists(kCameraEventCount);
+    lists.AddCommandBuffer(20, buffer);
+    lists.AddCommandBuffer(20, next);
+    next->Release();
+    ConsoleCapture capture;
+    ExecuteCommandBuffers(lists, 20, GetGlobalShaderState());
+    EXPECT_NE(capture.Text().find("Unknown RenderingCommandBuffer command: 99 (previous command: 15) in Blur"),
+              std::string::npos)
+        << capture.Text();
+    EXPECT_TRUE(std::isnan(GlobalFloat("_NeverSet")));
+    EXPECT_EQ(GlobalFloat("_SetByNext"), 4.0f);
+}
+
+// Records that do not fit the stream end the buffer with an error before
+// anything is read past its end.
+TEST_F(CommandStreamCase, RecordsThatDoNotFitTheStreamEndTheBuffer)
+{
+    const ShaderPropertyBlock::Entry outside{Name("_Color"), 1, 4, 0, 1, 2};  // words 2..5 of 4
+    struct Case
+    {
+        const char* what;
+        std::function<void(CommandStreamWriter&)> write;
+    };
+    const Case cases[] = {
+        {"a cut argument block", [](CommandStreamWriter& s) { s.Record(kRenderCommandSetGlobalMatrix).Put(int32_t(1)); }},
+        {"a payload past the end",
+         [](CommandStreamWriter& s) {
+             s.Record(kRenderCommandDrawMesh).Put(Matrix4x4f()).Put(0).Put(0).Put(int16_t(0)).Put(int16_t(-1));
+             s.Put(int32_t(1)).Put(int32_t(1000));
+         }},
+        {"a descriptor outside the values",
+         [&](CommandStreamWriter& s) { s.DrawMesh(Matrix4x4f(), 0, 0, -1, 1, 4, {outside}, {1, 0, 0, 1}); }},
+        {"negative counts", [](CommandStreamWriter& s) { s.DrawMesh(Matrix4x4f(), 0, 0, -1, -1, 4); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClearLogMessageOnce();
+        RenderingCommandBuffer* bad = new RenderingCommandBuffer("Bad");
+        CommandStreamWriter stream;
+        stream.SetGlobalFloat(Name("_Before"), 1.0f);
+        c.write(stream);
+        stream.SetGlobalFloat(Name("_After"), 1.0f);
+        stream.WriteTo(*bad);
+        ConsoleCapture capture;
+        bad->Execute(GetGlobalShaderState());
+        bad->Release();
+        EXPECT_NE(capture.Text().find("does not fit the command stream of Bad"), std::string::npos) << capture.Text();
+        EXPECT_EQ(GlobalFloat("_Before"), 1.0f);
+        EXPECT_TRUE(std::isnan(GlobalFloat("_After")));
+    }
+}
+
+TEST_F(CommandStreamCase, APluginEventCallsOnlyRegisteredCallbacks)
+{
+    RegisterPluginRenderEventCallback(CountPluginEvent);
+    g_PluginEvents = 0;
+    CommandStreamWriter stream;
+    stream.IssuePluginEvent(reinterpret_cast<uint64_t>(&CountPluginEvent), 7);
+    // An address no plug-in handed out (here: a function that is not a callback).
+    stream.IssuePluginEvent(reinterpret_cast<uint64_t>(&GlobalFloat), 5);
+    const std::string log = Run(stream);
+    EXPECT_EQ(g_PluginEvents, 7);
+    EXPECT_NE(log.find("plug-in event callback is not registered"), std::string::npos) << log;
+}
+
+// A temporary belongs to the buffer that took it until the camera render
+// ends; releasing it unbinds the global texture of its name.
+TEST_F(CommandStreamCase, TemporariesArePerBufferAndReleasingOneUnbindsItsGlobalTexture)
+{
+    const int32_t blur = Name("_BlurTemp"), copy = Name("_CopyOfBlur");
+    const RenderTargetIdentifier blurTarget{0, 0, blur};
+    EXPECT_EQ(Run(CommandStreamWriter().GetTemporaryRT(blur, 16, 16).SetGlobalTexture(copy, blurTarget)), "");
+    ASSERT_EQ(buffer->GetTakenTemporaryTextures().size(), 1u);
+    RenderTexture* taken = buffer->GetTakenTemporaryTextures()[0].texture;
+    Quillform::PropertySheet& sheet = *GetGlobalShaderState().properties;
+    EXPECT_EQ(sheet.GetTexEnv(sheet.FindTexture(blur))->assignedTexture, taken->GetTextureID());
+    EXPECT_EQ(sheet.GetTexEnv(sheet.FindTexture(copy))->assignedTexture, taken->GetTextureID());
+
+    RenderingCommandBuffer* other = new RenderingCommandBuffer("Other");
+    CommandStreamWriter().SetGlobalTexture(copy, blurTarget).WriteTo(*other);
+    ConsoleCapture otherLog;
+    other->Execute(GetGlobalShaderState());
+    EXPECT_NE(otherLog.Text().find("CommandBuffer: temporary render texture _BlurTemp not found while executing Other "
+                                   "(SetGlobalTexture)"),
+              std::string::npos)
+        << otherLog.Text();
+    other->Release();
+
+    RenderingCommandBuffer* once = new RenderingCommandBuffer("Once");
+    const int32_t shortLived = Name("_ShortLived");
+    CommandStreamWriter().GetTemporaryRT(shortLived, 16, 16).ReleaseTemporaryRT(shortLived).WriteTo(*once);
+    once->Execute(GetGlobalShaderState());
+    EXPECT_TRUE(once->GetTakenTemporaryTextures().empty());
+    EXPECT_EQ(sheet.GetTexEnv(sheet.FindTexture(shortLived))->assignedTexture, 0u);
+    once->Release();
+    EXPECT_EQ(pool->GetTakenCount(), 1u);
 }

@@ -1,11 +1,9 @@
 // Bindings of KyvexEngine.Graphics: meshes and procedural geometry drawn at
 // once with the pass a script set (Material.SetPass), where drawing goes
-// (the back buffer, a render texture's buffers) and the compute buffers
-// shaders write at random. Meant for the main thread while rendering.
-//
-// Drawing textures and blits goes through the camera module's image
-// filters and GUI texture drawing, which the engine does not have yet; those
-// members are not bound.
+// (the back buffer, a render texture's buffers), the compute buffers
+// shaders write at random, and the blits between textures. Meant for the
+// main thread while rendering.
+#include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -17,6 +15,7 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Graphics/DrawMeshNow.h"
 #include "Runtime/Textures/Graphics/DrawProcedural.h"
 #include "Runtime/Textures/RenderTargetFromBuffers.h"
@@ -81,6 +80,39 @@ void Graphics_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr buffer)
         ScriptingRaiseNullException("GetRef");
     GetGfxDevice().SetRandomWriteTargetBuffer(index, native->GetHandle());
 }
+
+void LogBlitError(const char* message) { LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0); }
+
+// Null and destroyed objects pass null.
+void Graphics_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination)
+{
+    ImageFilters::Blit(ScriptingGetNativeObject<Texture>(source), ScriptingGetNativeObject<RenderTexture>(destination));
+}
+
+void Graphics_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr destination, ScriptingObjectPtr material,
+                                    int pass, uint8_t setTarget)
+{
+    Kyvex::Material* nativeMaterial = ScriptingGetNativeObject<Kyvex::Material>(material);
+    if (nativeMaterial == nullptr)
+        return LogBlitError("Graphics.Blit: material is null");
+    ImageFilters::BlitWithMaterial(ScriptingGetNativeObject<Texture>(source),
+                                   ScriptingGetNativeObject<RenderTexture>(destination), *nativeMaterial, pass,
+                                   setTarget != 0, -1);
+}
+
+void Graphics_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingObjectPtr destination,
+                                    ScriptingObjectPtr material, ScriptingArrayPtr offsets)
+{
+    Kyvex::Material* nativeMaterial = ScriptingGetNativeObject<Kyvex::Material>(material);
+    if (nativeMaterial == nullptr)
+        return LogBlitError("Graphics.BlitMultiTap: material is null");
+    if (offsets == nullptr)
+        return LogBlitError("Graphics.BlitMultiTap: offsets is null");
+    const int count = int(ScriptingArrayLength(offsets));
+    const BlitTap* taps = count > 0 ? &ScriptingArrayElement<BlitTap>(offsets, 0) : nullptr;
+    ImageFilters::BlitMultiTap(ScriptingGetNativeObject<Texture>(source),
+                               ScriptingGetNativeObject<RenderTexture>(destination), *nativeMaterial, count, taps, -1);
+}
 } // namespace
 
 void RegisterGraphicsBindings()
@@ -92,6 +124,9 @@ void RegisterGraphicsBindings()
     } bindings[] = {
         {"INTERNAL_CALL_Internal_DrawMeshNow2", SCRIPTING_BINDING(Graphics_DrawMeshNow)},
         {"DrawProceduralIndirect", SCRIPTING_BINDING(Graphics_DrawProceduralIndirect)},
+        {"Blit", SCRIPTING_BINDING(Graphics_Blit)},
+        {"Internal_BlitMaterial", SCRIPTING_BINDING(Graphics_Internal_BlitMaterial)},
+        {"Internal_BlitMultiTap", SCRIPTING_BINDING(Graphics_Internal_BlitMultiTap)},
         {"Internal_SetNullRT", SCRIPTING_BINDING(Graphics_SetNullRT)},
         {"Internal_SetRTSimple", SCRIPTING_BINDING(Graphics_SetRTSimple)},
         {"ClearRandomWriteTargets", SCRIPTING_BINDING(Graphics_ClearRandomWriteTargets)},

@@ -47,6 +47,13 @@ namespace KyvexTests
             return text;
         }
 
+        // Blits without a material or offsets: each logs and draws nothing.
+        public static void BlitsWithoutMaterial()
+        {
+            Graphics.Blit(null, null, null);
+            Graphics.BlitMultiTap(null, null, null, new Vector2(1, 0));
+        }
+
         public static void Clears()
         {
             GL.Clear(true, false, Color.red);

@@ -41,7 +41,10 @@ void KyvexRegisterRenderingPluginCallbacks(void (*deviceEvent)(int deviceType, i
     if (deviceEvent)
         callbacks.deviceEvent = [deviceEvent](void*, int deviceType, int eventType) { deviceEvent(deviceType, eventType); };
     if (renderEvent)
+    {
         callbacks.renderEvent = renderEvent;
+        RegisterPluginRenderEventCallback(renderEvent);
+    }
     RegisterRenderingPlugin(nullptr, callbacks);
 }
 

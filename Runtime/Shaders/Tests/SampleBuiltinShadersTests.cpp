@@ -3,6 +3,7 @@
 // Quillform that the parser accepts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -100,6 +101,81 @@ TEST_F(SampleBuiltinShadersTest, TheBuiltinShadersAreStoredAsShadersAndParse)
     EXPECT_EQ(parsed->subShaders[0]->passes.size(), c.passes);
     Quillform::DestroyParsedShader(parsed);
   }
+}
+
+// The shaders rendering finds by name: parsed, with their sub-shaders,
+// passes, properties and "RenderType" tags, and named in the script mapper
+// by their place in the resources file (external file 1).
+TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMappedByName)
+{
+  SerializedFile& resources = Open("kyvex default resources");
+  struct Case
+  {
+    SInt64 localIdentifier;
+    const char* resourceName;
+    const char* shaderName;
+    bool mapped;
+    std::vector<size_t> passes;  // per sub-shader
+    std::vector<std::string> properties;
+  };
+  const Case cases[] = {
+      {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", true, {1}, {"_MainTex"}},
+      {62, "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", true, {1, 1, 1}, {}},
+      {65, "Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals", true, {1}, {}},
+      {102, "Internal-Flare.shader", "Hidden/Internal-Flare", true, {1}, {}},
+      {105, "Internal-Halo.shader", "Hidden/Internal-Halo", true, {1}, {}},
+      {9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture", false, {1}, {"_MainTex"}},
+      {10753, "Sprites-Default.shader", "Sprites/Default", false, {1}, {"_MainTex", "_AlphaTex", "_AlphaSplitEnabled"}},
+      {30001, "CubeBlend.shader", "Hidden/CubeBlend", true, {1}, {"_TexA", "_TexB", "_value", "_Level"}},
+      {30002, "CubeCopy.shader", "Hidden/CubeCopy", true, {1}, {"_MainTex", "_Level"}},
+      {30003, "CubeBlur.shader", "Hidden/CubeBlur", true, {1}, {"_MainTex", "_Texel", "_Scale", "_Radius", "_Level"}},
+  };
+  std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+  std::stringstream text;
+  text << stream.rdbuf();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.resourceName);
+    Shader& shader = Read<Shader>(resources, c.localIdentifier);
+    EXPECT_STREQ(shader.NamedObject::GetName(), c.resourceName);
+    Quillform::ShaderErrors errors;
+    int result = -1;
+    Quillform::ParsedShader* parsed = Quillform::ParseShaderText(
+        shader.GetScript().data(), shader.GetScript().size(), {11, {"gles3", "gles"}}, errors, &result);
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->name, c.shaderName);
+    ASSERT_EQ(parsed->subShaders.size(), c.passes.size());
+    for (size_t i = 0; i < c.passes.size(); ++i)
+      EXPECT_EQ(parsed->subShaders[i]->passes.size(), c.passes[i]);
+    for (const std::string& property : c.properties)
+      EXPECT_TRUE(std::any_of(parsed->properties.begin(), parsed->properties.end(),
+                              [&](const Quillform::ParsedProperty& declared) { return declared.name == property; }))
+          << property;
+    Quillform::DestroyParsedShader(parsed);
+    const std::string entry = "{ 1 " + std::to_string(c.localIdentifier) + " \"" + c.shaderName + "\" }";
+    EXPECT_EQ(text.str().find(entry) != std::string::npos, c.mapped) << entry;
+  }
+}
+
+// The depth-normals shader draws objects by their "RenderType".
+TEST_F(SampleBuiltinShadersTest, TheDepthNormalsSubShadersAreChosenByRenderType)
+{
+  Shader& shader = Read<Shader>(Open("kyvex default resources"), 62);
+  Quillform::ShaderErrors errors;
+  int result = -1;
+  Quillform::ParsedShader* parsed = Quillform::ParseShaderText(shader.GetScript().data(), shader.GetScript().size(),
+                                                               {11, {"gles3", "gles"}}, errors, &result);
+  ASSERT_NE(parsed, nullptr);
+  const int32_t renderType = Quillform::GetShaderTagID("RenderType");
+  std::vector<std::string> values;
+  for (const Quillform::ParsedSubShader* subShader : parsed->subShaders)
+  {
+    const auto found = subShader->tags.find(renderType);
+    ASSERT_NE(found, subShader->tags.end());
+    values.push_back(Quillform::GetShaderTagName(found->second));
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"Opaque", "TransparentCutout", "Transparent"}));
+  Quillform::DestroyParsedShader(parsed);
 }
 
 TEST_F(SampleBuiltinShadersTest, TheScriptMapperIsStoredWithItsLayout)

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -98,5 +99,17 @@ TEST_F(GLBindingsTest, RandomWriteTargetsNeedALiveComputeBuffer)
 {
     EXPECT_EQ(CallStaticForString("GLCalls", "RandomWrite"), "NullReferenceException 'GetRef'");
     EXPECT_THAT(m_Device.calls, ::testing::ElementsAre("random write 2", "clear random writes"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(GLBindingsTest, BlitsWithoutAMaterialAreReportedAndDrawNothing)
+{
+    ConsoleCapture log;
+    CallStatic("GLCalls", "BlitsWithoutMaterial");
+    EXPECT_NE(log.Text().find("Graphics.Blit: material is null"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("Graphics.BlitMultiTap: material is null"), std::string::npos) << log.Text();
+    EXPECT_TRUE(m_Device.calls.empty());
 }
 } // namespace

@@ -1,0 +1,492 @@
+// Image filters, blits and command buffers on the OpenGL ES device: an
+// inversion as a command buffer after everything and as an image filter,
+// the ping-pong of a filter chain, invalid blit passes, mirrored meshes drawn
+// by a command buffer, and the built-in shaders compiling on the device.
+#include <fstream>
+#include <sstream>
+
+#include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/Effects/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Tests/CommandStreamWriter.h"
+#include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Tools/DataBuilder/DataDescription.h"
+
+namespace
+{
+// The shader text of a built-in resource as the sample data folder stores it.
+std::string BuiltinShaderText(SInt64 localIdentifier)
+{
+    std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+    std::stringstream text;
+    text << stream.rdbuf();
+    DataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
+    for (const DescribedFile& file : description.files)
+        for (const DescribedObject& object : file.objects)
+            if (file.name == "kyvex default resources" && object.localIdentifier == localIdentifier)
+                for (const DescribedField& field : object.fields)
+                    if (field.name == "m_Script")
+                        return field.values[0];
+    ADD_FAILURE() << "no built-in shader " << localIdentifier;
+    return "";
+}
+
+// Two passes: the first writes 1 - the source, the second writes nothing.
+std::string InvertShader()
+{
+    const std::string program =
+        "Program \"vp\" { SubProgram \"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n"
+        "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n"
+        "in highp vec4 _glesMultiTexCoord0;\nout highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * "
+        "_glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform lowp "
+        "sampler2D _MainTex;\nin highp vec2 uv;\nout lowp vec4 c;\nvoid main() { c = vec4(1.0) - texture(_MainTex, "
+        "uv); }\n#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } }";
+    return "Shader \"Test/Invert\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} } SubShader { Pass { ZTest "
+           "Always Cull Off ZWrite Off " +
+           program + " } Pass { ZTest Always Cull Off ZWrite Off ColorMask 0 " + program + " } } }";
+}
+
+Kyvex::Material* g_Invert = nullptr;
+
+void InvertFilter(Behaviour*, RenderTexture* source, RenderTexture* destination)
+{
+    ImageFilters::BlitWithMaterial(source, destination, *g_Invert, -1, true, -1);
+}
+
+// What each filter of a chain saw.
+struct FilterCall
+{
+    RenderTexture* source;
+    RenderTexture* destination;
+    size_t takenTemporaries;
+};
+std::vector<FilterCall> g_FilterCalls;
+
+void CopyFilter(Behaviour*, RenderTexture* source, RenderTexture* destination)
+{
+    g_FilterCalls.push_back({source, destination, GetRenderTexturePool()->GetTakenCount()});
+    ImageFilters::Blit(source, destination);
+}
+
+class CameraEffectsPixels : public CameraPixels
+{
+protected:
+    void SetUp() override
+    {
+        CameraPixels::SetUp();
+        GetCameraRenderServices().executeCommandBuffers = ExecuteCameraCommandBuffers;
+        CreateRenderTexturePool();
+        m_SavedMapper = GetManagerContext().GetManager(kScriptMapperSlot);
+        m_Mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
+        GetManagerContext().SetManager(kScriptMapperSlot, m_Mapper);
+        Kyvex::Material& blitCopy = NewMaterial(BuiltinShaderText(66), ColorRGBAf(1, 1, 1, 1));
+        m_Mapper->AddShader(*blitCopy.GetShader(), "Hidden/BlitCopy");
+        g_Invert = &NewMaterial(InvertShader(), ColorRGBAf(1, 1, 1, 1));
+        g_Invert->SetName("Invert");
+        g_FilterCalls.clear();
+        ClearLogMessageOnce();
+    }
+    void TearDown() override
+    {
+        GetManagerContext().SetManager(kScriptMapperSlot, m_SavedMapper);
+        DestroyObjectByInstanceID(m_Mapper->GetInstanceID());
+        ImageFilters::ForgetBlitCopyMaterial();
+        GetCameraRenderServices().executeCommandBuffers = nullptr;
+        GetRenderTexturePool()->Cleanup();
+        DestroyRenderTexturePool();
+        CameraPixels::TearDown();
+    }
+    // A camera looking at an unlit cube of three different channel values.
+    Camera& CubeScene()
+    {
+        Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+        NewObject("cube", *m_Cube, NewMaterial(UnlitShader(), ColorRGBAf(1.0f, 0.5f, 0.25f, 1)), Vector3f(0, 0, 0));
+        return camera;
+    }
+    // Every colour channel of the frame is 255 minus that of `original`.
+    void ExpectInverted(const std::vector<uint32_t>& original)
+    {
+        int wrong = 0;
+        for (size_t i = 0; i < original.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                if (Channel(m_Pixels[i], c) != 255 - Channel(original[i], c) && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << i % kCameraPixelsSize << ", " << i / kCameraPixelsSize << " channel "
+                                  << c << ": " << Channel(m_Pixels[i], c) << " for " << Channel(original[i], c);
+        EXPECT_EQ(wrong, 0);
+    }
+
+    ScriptMapper* m_Mapper = nullptr;
+    Object* m_SavedMapper = nullptr;
+};
+
+TEST_F(CameraEffectsPixels, AnInversionAfterEverythingByCommandBufferGivesTheComplementOfEveryChannel)
+{
+    Camera& camera = CubeScene();
+    RenderFrame();
+    const std::vector<uint32_t> original = m_Pixels;
+    ASSERT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
+
+    const int32_t temporary = FastPropertyName::GetOrCreateIndex("_InvertTemp");
+    const RenderTargetIdentifier cameraTarget{0, kBuiltinRenderTextureCameraTarget, -1}, copy{0, 0, temporary};
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Invert");
+    CommandStreamWriter()
+        .GetTemporaryRT(temporary, -1, -1)
+        .Blit(cameraTarget, copy)
+        .Blit(copy, cameraTarget, g_Invert->GetInstanceID(), 0)
+        .WriteTo(*buffer);
+    camera.AddCommandBuffer(kCameraEventAfterEverything, buffer);
+    buffer->Release();
+    ConsoleCapture log;
+    RenderFrame();
+    EXPECT_EQ(log.Text(), "");
+    ExpectInverted(original);
+}
+
+TEST_F(CameraEffectsPixels, AnInversionAsAnImageFilterGivesTheComplementOfEveryChannel)
+{
+    Camera& camera = CubeScene();
+    RenderFrame();
+    const std::vector<uint32_t> original = m_Pixels;
+    camera.AddImageFilter({nullptr, InvertFilter, false, false});
+    RenderFrame();
+    ExpectInverted(original);
+    // The chain gave its temporaries back.
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
+}
+
+// One filter draws from the scene texture straight into the screen; three
+// ping-pong through one more temporary, which goes back afterwards.
+TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
+{
+    Camera& camera = CubeScene();
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    RenderFrame();
+    ASSERT_EQ(g_FilterCalls.size(), 1u);
+    EXPECT_NE(g_FilterCalls[0].source, nullptr);
+    EXPECT_EQ(g_FilterCalls[0].destination, nullptr);
+    EXPECT_EQ(g_FilterCalls[0].takenTemporaries, 2u);  // the chain's two targets
+    EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
+
+    g_FilterCalls.clear();
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    RenderFrame();
+    ASSERT_EQ(g_FilterCalls.size(), 3u);
+    RenderTexture* scene = g_FilterCalls[0].source;
+    RenderTexture* pingPong = g_FilterCalls[0].destination;
+    ASSERT_NE(pingPong, nullptr);
+    EXPECT_NE(pingPong, scene);
+    EXPECT_EQ(g_FilterCalls[0].takenTemporaries, 3u);
+    EXPECT_EQ(g_FilterCalls[1].source, pingPong);
+    EXPECT_EQ(g_FilterCalls[1].destination, scene);
+    EXPECT_EQ(g_FilterCalls[2].source, scene);
+    EXPECT_EQ(g_FilterCalls[2].destination, nullptr);
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
+    EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
+}
+
+TEST_F(CameraEffectsPixels, AnInvalidBlitPassIsReportedAndDrawsNothing)
+{
+    CubeScene();
+    RenderFrame();
+    const std::vector<uint32_t> original = m_Pixels;
+    Device().BeginFrame();
+    ConsoleCapture log;
+    ImageFilters::BlitWithMaterial(nullptr, nullptr, *g_Invert, 2, true, -1);
+    EXPECT_NE(log.Text().find("Invalid pass number (2) for Graphics.Blit. Material=Invert, npasses=2"),
+              std::string::npos)
+        << log.Text();
+    Device().GetFramebufferCache().ApplyTargets();
+    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kCameraPixelsSize, kCameraPixelsSize,
+                                           reinterpret_cast<uint8_t*>(m_Pixels.data())));
+    Device().EndFrame();
+    EXPECT_EQ(m_Pixels, original);
+}
+
+// A command buffer's mirrored mesh keeps facing the camera (the mirroring
+// turns the winding, so culling turns too); an invalid pass is reported once.
+TEST_F(CameraEffectsPixels, CommandBufferMeshesCullMirroredFacesRightAndReportAnInvalidPassOnce)
+{
+    Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+    Kyvex::Material& green = NewMaterial(UnlitShader(), ColorRGBAf(0, 1, 0, 1));
+    Matrix4x4f mirrored;
+    mirrored.SetScale(Vector3f(-2, 2, 1));
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Mirror");
+    CommandStreamWriter()
+        .DrawMesh(mirrored, m_Quad->GetInstanceID(), green.GetInstanceID(), -1, 0, 0)
+        .DrawMesh(Matrix4x4f(), m_Quad->GetInstanceID(), g_Invert->GetInstanceID(), 3, 0, 0)
+        .WriteTo(*buffer);
+    camera.AddCommandBuffer(kCameraEventAfterForwardOpaque, buffer);
+    buffer->Release();
+    ConsoleCapture log;
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(Pixel(128, 128), Rgba(0, 255, 0));
+    const std::string text = log.Text();
+    const std::string message = "RenderingCommandBuffer: invalid pass index 3 in DrawMesh";
+    const size_t first = text.find(message);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(message, first + 1), std::string::npos) << text;
+}
+
+// A multi-tap blit without taps uses zero offsets; more taps than texture
+// coordinate sets are refused before anything is drawn.
+TEST_F(CameraEffectsPixels, MultiTapBlitsTakeZeroOffsetsWithoutTapsAndRefuseTooManyTaps)
+{
+    const std::string shader = "Shader \"Test/Taps\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} _BlurOffsets "
+                               "(\"o\", Vector) = (5, 5, 5, 5) } SubShader { Pass { ZTest Always Cull Off ZWrite Off " +
+                               Program("v = vec4(1.0, 0.0, 1.0, 1.0);", "c = v;") + " } } }";
+    Kyvex::Material& taps = NewMaterial(shader, ColorRGBAf(1, 1, 1, 1));
+    const int32_t offsets = FastPropertyName::GetOrCreateIndex("_BlurOffsets");
+    CubeScene();
+    RenderFrame();
+    Device().BeginFrame();
+    ImageFilters::BlitMultiTap(nullptr, nullptr, taps, 0, nullptr, -1);
+    const ColorRGBAf zero = taps.GetColor(offsets);
+    EXPECT_EQ(zero.r, 0.0f);
+    EXPECT_EQ(zero.g, 0.0f);
+    EXPECT_EQ(zero.a, 0.0f);
+
+    taps.SetColor(offsets, ColorRGBAf(5, 5, 5, 5));
+    const std::vector<BlitTap> tooMany(5, BlitTap{1.0f, 1.0f});
+    const uint32_t vertices = Device().GetFrameStats().GetVertices();
+    ConsoleCapture log;
+    ImageFilters::BlitMultiTap(nullptr, nullptr, taps, int(tooMany.size()), tooMany.data(), -1);
+    EXPECT_NE(log.Text().find("Graphics.BlitMultiTap: 5 offsets, at most 4 are supported"), std::string::npos)
+        << log.Text();
+    EXPECT_EQ(Device().GetFrameStats().GetVertices(), vertices);
+    EXPECT_EQ(taps.GetColor(offsets).r, 5.0f);
+    Device().EndFrame();
+}
+
+// A room of six walls, each its own colour, around a camera at the origin.
+class CubemapPixels : public CameraEffectsPixels
+{
+protected:
+    Camera& Room()
+    {
+        const std::string wall = "Shader \"Test/Wall\" { " + kColorProperty + "SubShader { Pass { Cull Off " +
+                                 Program("v = _Color;", "c = v;") + " } } }";
+        Camera& camera = NewSolidCamera("Probe", 0.0f, kBackground);
+        Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(0, 0, 0));
+        const float half = 1.5707964f;
+        const struct
+        {
+            Vector3f position;
+            Quaternionf rotation;
+        } walls[6] = {{{5, 0, 0}, AxisAngleToQuaternion(Vector3f(0, 1, 0), half)},
+                      {{-5, 0, 0}, AxisAngleToQuaternion(Vector3f(0, 1, 0), half)},
+                      {{0, 5, 0}, AxisAngleToQuaternion(Vector3f(1, 0, 0), half)},
+                      {{0, -5, 0}, AxisAngleToQuaternion(Vector3f(1, 0, 0), half)},
+                      {{0, 0, 5}, Quaternionf::identity()},
+                      {{0, 0, -5}, Quaternionf::identity()}};
+        for (int i = 0; i < 6; ++i)
+        {
+            MeshRenderer& renderer = NewObject("wall", *m_Quad, NewMaterial(wall, kWallColors[i]), walls[i].position,
+                                               Vector3f(20, 20, 20));
+            Get<Transform>(*renderer.GetGameObject()).SetRotation(walls[i].rotation);
+        }
+        return camera;
+    }
+    Cubemap& NewCubemap(int format)
+    {
+        auto* cubemap = static_cast<Cubemap*>(Object::CreateByClassID(Cubemap::kClassID, 0, kMemBaseObject));
+        m_Cubemaps.push_back(cubemap->GetInstanceID());
+        cubemap->InitTexture(32, 32, format, 0, 6);
+        return *cubemap;
+    }
+    void TearDown() override
+    {
+        for (int id : m_Cubemaps)
+            DestroyObjectByInstanceID(id);
+        CameraEffectsPixels::TearDown();
+    }
+
+    static inline const ColorRGBAf kWallColors[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
+                                                     {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+    std::vector<int> m_Cubemaps;
+};
+
+TEST_F(CubemapPixels, EachFaceOfARoomShowsItsWallAtItsCentre)
+{
+    Camera& camera = Room();
+    Cubemap& cubemap = NewCubemap(kTexFormatRGB24);
+    ASSERT_TRUE(camera.RenderToCubemap(&cubemap, 63));
+    for (int face = 0; face < 6; ++face)
+    {
+        const uint8_t* texel = cubemap.GetImageData()->GetLevelData(face, 0) + (16 * 32 + 16) * 3;
+        const ColorRGBAf& wall = kWallColors[face];
+        EXPECT_EQ(int(texel[0]), int(wall.r * 255)) << "face " << face;
+        EXPECT_EQ(int(texel[1]), int(wall.g * 255)) << "face " << face;
+        EXPECT_EQ(int(texel[2]), int(wall.b * 255)) << "face " << face;
+    }
+    EXPECT_EQ(camera.GetFov(), 60.0f);
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+}
+
+TEST_F(CubemapPixels, AFaceMaskOfNoneRendersNothingAndAForwardFallbackKeepsThePath)
+{
+    Camera& camera = Room();
+    camera.SetRenderingPath(3);
+    camera.SetFov(50.0f);
+    Cubemap& cubemap = NewCubemap(kTexFormatRGB24);
+    std::vector<uint8_t> before(cubemap.GetImageData()->GetData(),
+                                cubemap.GetImageData()->GetData() + cubemap.GetImageData()->GetDataSize());
+    EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 0));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), cubemap.GetImageData()->GetData()));
+    EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 1 << 4));
+    EXPECT_EQ(camera.GetRenderingPath(), 3);
+    EXPECT_EQ(camera.GetFov(), 50.0f);
+    const uint8_t* texel = cubemap.GetImageData()->GetLevelData(4, 0) + (16 * 32 + 16) * 3;
+    EXPECT_EQ(int(texel[1]), 255);
+}
+
+TEST_F(CubemapPixels, UnusableTexturesAreRefusedWithTheirMessages)
+{
+    Camera& camera = Room();
+    Cubemap& compressed = NewCubemap(kTexFormatDXT1);
+    Cubemap& locked = NewCubemap(kTexFormatRGB24);
+    locked.SetIsReadable(false);
+    auto* flat = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    m_Cubemaps.push_back(flat->GetInstanceID());
+    const struct
+    {
+        Texture* texture;
+        const char* message;
+    } cases[] = {{&compressed, "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
+                 {&locked, "Unable to render to cubemap, make sure it's marked as'Readable'"},
+                 {flat, "Render texture must be a cubemap"},
+                 {nullptr, "A valid Cubemap texture or render texture must be provided"}};
+    for (const auto& c : cases)
+    {
+        ConsoleCapture log;
+        EXPECT_FALSE(camera.RenderToCubemap(c.texture, 63));
+        EXPECT_NE(log.Text().find(c.message), std::string::npos) << log.Text();
+    }
+}
+
+// A cube render texture receives its faces through the blit copy; without
+// the blit shader the render reports failure.
+TEST_F(CubemapPixels, ACubeRenderTextureNeedsTheBlitCopy)
+{
+    Camera& camera = Room();
+    auto* cube = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    m_Cubemaps.push_back(cube->GetInstanceID());
+    cube->SetDimension(kTexDimCube);
+    cube->SetWidth(32);
+    cube->SetHeight(32);
+    EXPECT_TRUE(camera.RenderToCubemap(cube, 63));
+
+    ImageFilters::ForgetBlitCopyMaterial();
+    GetManagerContext().SetManager(kScriptMapperSlot, nullptr);
+    ConsoleCapture log;
+    EXPECT_FALSE(camera.RenderToCubemap(cube, 63));
+    EXPECT_NE(log.Text().find("Unable to use Blit. Shader is not yet initialized!"), std::string::npos);
+}
+
+// A fullscreen material showing a global texture's red channel in grey.
+std::string ShowTextureShader(const std::string& texture)
+{
+    return "Shader \"Test/Show\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram "
+           "\"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n#ifdef VERTEX\n#version 300 es\n"
+           "uniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\nin highp vec4 _glesMultiTexCoord0;\nout "
+           "highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; "
+           "}\n#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform highp sampler2D " +
+           texture + ";\nin highp vec2 uv;\nout highp vec4 c;\nvoid main() { c = vec4(texture(" + texture +
+           ", uv).rgb, 1.0); }\n#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
+}
+
+// Objects that cast shadows and are drawn unlit, tagged opaque (or drawn in
+// the transparent queue).
+std::string CasterShader(bool transparent = false)
+{
+    const std::string tags = transparent ? "\"Queue\" = \"Transparent\"" : "\"RenderType\" = \"Opaque\"";
+    return "Shader \"Test/Caster\" { " + kColorProperty + "SubShader { Tags { " + tags + " } Pass { " +
+           Program("v = _Color;", "c = v;") + " } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } " +
+           Program("v = vec4(0.0);", "c = v;") + " } } }";
+}
+
+class DepthTexturePixels : public CameraEffectsPixels
+{
+protected:
+    // A near quad on the left, a far one on the right; `show` drawn over the
+    // screen after everything.
+    Camera& Scene(uint32_t mode, const std::string& show)
+    {
+        Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+        camera.SetNearClipPlane(2.0f);
+        camera.SetFarClipPlane(30.0f);
+        camera.SetDepthTextureMode(mode);
+        Kyvex::Material& caster = NewMaterial(CasterShader(), ColorRGBAf(1, 0, 0, 1));
+        NewObject("near", *m_Quad, caster, Vector3f(-1.5f, 0, 0));
+        NewObject("far", *m_Quad, caster, Vector3f(4, 0, 20), Vector3f(5, 5, 5));
+        Kyvex::Material& shown = NewMaterial(ShowTextureShader(show), ColorRGBAf(1, 1, 1, 1));
+        RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Show");
+        CommandStreamWriter().Blit({}, {0, kBuiltinRenderTextureCameraTarget, -1}, shown.GetInstanceID(), 0).WriteTo(*buffer);
+        camera.AddCommandBuffer(kCameraEventAfterEverything, buffer);
+        buffer->Release();
+        return camera;
+    }
+    // Where the near quad (5 units away) and the far one (25 away) are.
+    static constexpr int kNearX = 128 - 66, kFarX = 128 + 35;
+};
+
+// Depth grows with distance: near quad, far quad, then the cleared far
+// plane. Objects without a shadow-caster pass and transparent ones stay out.
+TEST_F(DepthTexturePixels, TheDepthTextureGrowsWithDistance)
+{
+    Scene(kDepthTextureModeDepth, "_CameraDepthTexture");
+    NewObject("no caster", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 1.5f, 0));
+    NewObject("transparent", *m_Quad, NewMaterial(CasterShader(true), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, -1.5f, 0));
+    ConsoleCapture log;
+    RenderFrame();
+    EXPECT_EQ(log.Text(), "");
+    const int nearDepth = Channel(Pixel(kNearX, 128), 0), farDepth = Channel(Pixel(kFarX, 128), 0);
+    EXPECT_GT(nearDepth, 100);
+    EXPECT_LT(nearDepth, farDepth);
+    EXPECT_LT(farDepth, Channel(Pixel(5, 5), 0));
+    EXPECT_EQ(Channel(Pixel(5, 5), 0), 255);
+    EXPECT_EQ(Channel(Pixel(128, 128 + 66), 0), 255);
+    EXPECT_EQ(Channel(Pixel(128, 128 - 66), 0), 255);
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
+}
+
+// Where nothing was drawn the depth-normals texture holds its clear value:
+// the encoded far normal (0.5, 0.5) and the farthest depth.
+TEST_F(DepthTexturePixels, TheDepthNormalsTextureClearsToTheEncodedFarPlane)
+{
+    Scene(kDepthTextureModeDepthNormals, "_CameraDepthNormalsTexture");
+    m_Mapper->AddShader(*NewMaterial(BuiltinShaderText(62), ColorRGBAf(1, 1, 1, 1)).GetShader(),
+                        "Hidden/Camera-DepthNormalTexture");
+    RenderFrame();
+    const uint32_t background = Pixel(5, 5);
+    EXPECT_NEAR(Channel(background, 0), 128, 1);
+    EXPECT_NEAR(Channel(background, 1), 128, 1);
+    EXPECT_EQ(Channel(background, 2), 255);
+    // The near quad faces the camera: its normal encodes to the middle, its depth is small.
+    const uint32_t nearQuad = Pixel(kNearX, 128);
+    EXPECT_NE(nearQuad, background);
+    EXPECT_LT(Channel(nearQuad, 2), 64);
+}
+
+// Every built-in rendering shader compiles and links on the device.
+TEST_F(CameraEffectsPixels, TheBuiltinRenderingShadersRunOnTheDevice)
+{
+    for (SInt64 id : {62, 65, 66, 102, 105, 9002, 10753, 30001, 30002, 30003})
+    {
+        SCOPED_TRACE(id);
+        Shader& shader = *NewMaterial(BuiltinShaderText(id), ColorRGBAf(1, 1, 1, 1)).GetShader();
+        EXPECT_TRUE(shader.IsSupported());
+    }
+}
+} // namespace

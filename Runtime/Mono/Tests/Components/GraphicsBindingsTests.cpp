@@ -44,8 +44,8 @@ public:
 
 TEST_F(GraphicsBindingsTest, RegistersTheBoundMembers)
 {
-    // Textures and blits wait for the camera module's image filters.
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Graphics::"), 6u);
+    // Meshes, procedural draws, the three blits, targets and random writes.
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Graphics::"), 9u);
 }
 
 TEST_F(GraphicsBindingsTest, MeshesDrawOnlyAfterAPassWasSet)

@@ -102,6 +102,7 @@ bool IsLightmapped(const RenderObjectData& object) { return (object.lightmapIndi
 // What the G-buffer pass shares between its objects.
 struct GBufferState
 {
+    GBufferState(RenderLoop& l, RenderObjectDataList& o, DeferredOutputs& d) : loop(l), objects(o), out(d) {}
     RenderLoop& loop;
     RenderObjectDataList& objects;
     DeferredOutputs& out;
@@ -503,7 +504,7 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
     Camera& camera = loop.GetCamera();
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& global = GetGlobalShaderState();
-    GBufferState state{loop, objects, out};
+    GBufferState state(loop, objects, out);
     state.sortFence = ParallelSort(objects.data(), objects.size(),
                                    GBufferOrder{UseCoarseDistanceOrder(camera.GetOpaqueSortMode()), false});
     out.leftovers.reserve(objects.size() / 16);

@@ -88,6 +88,7 @@ PassStateKey KeyOf(const RenderObjectData& object, int subShader)
 
 struct PrePassState
 {
+    PrePassState(RenderLoop& l, RenderObjectDataList& o, DeferredOutputs& d) : loop(l), objects(o), out(d) {}
     RenderLoop& loop;
     RenderObjectDataList& objects;
     DeferredOutputs& out;
@@ -371,7 +372,7 @@ void LightPrePassLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredO
 {
     Camera& camera = loop.GetCamera();
     GfxDevice& device = GetGfxDevice();
-    PrePassState state{loop, objects, out};
+    PrePassState state(loop, objects, out);
     state.sortFence = ParallelSort(objects.data(), objects.size(),
                                    GBufferOrder{UseCoarseDistanceOrder(camera.GetOpaqueSortMode()), true});
     state.hdr = camera.GetUsingHDR();

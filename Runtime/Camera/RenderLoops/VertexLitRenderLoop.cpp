@@ -52,6 +52,10 @@ int CompareMaterials(const RenderObjectData& a, const RenderObjectData& b)
 
 struct VertexLitState
 {
+    VertexLitState(RenderLoop& l, RenderObjectDataList& o, bool opaqueList, bool first)
+        : loop(l), objects(o), opaque(opaqueList), firstOpaquePass(first)
+    {
+    }
     RenderLoop& loop;
     RenderObjectDataList& objects;
     bool opaque, firstOpaquePass;
@@ -321,7 +325,7 @@ bool VertexLitTransparentOrder::operator()(const VertexLitPassEntry& ea, const V
 
 void VertexLitRenderLoop(RenderLoop& loop, RenderObjectDataList& objects, bool opaque, bool firstOpaquePass)
 {
-    VertexLitState state{loop, objects, opaque, firstOpaquePass, {}, {}, {}};
+    VertexLitState state(loop, objects, opaque, firstOpaquePass);
     EmitEntries(state);
     const bool coarse = UseCoarseDistanceOrder(loop.GetCamera().GetOpaqueSortMode());
     if (opaque)

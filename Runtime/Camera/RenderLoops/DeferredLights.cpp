@@ -410,20 +410,26 @@ void DrawScreenQuadWithRays(Camera& camera, const VertexChannelBindings& channel
     device.ImmediateEnd();
 }
 
-void DrawLightVolume(Camera& camera, const CulledLight& culled, bool asQuad, const VertexChannelBindings& channels)
+Mesh* VolumeMeshOf(const CulledLight& light)
 {
     const LightVolumeMeshes& meshes = LoadLightVolumeMeshes();
+    if (light.lightType == kLightSpot)
+        return meshes.pyramid;
+    if (light.lightType == kLightPoint)
+        return light.screenRect.height > kLargeSphereHeight ? meshes.icosphere : meshes.icosahedron;
+    return nullptr;
+}
+
+void DrawLightVolume(Camera& camera, const CulledLight& culled, bool asQuad, const VertexChannelBindings& channels)
+{
     const Light& light = *culled.light;
-    Mesh* mesh = nullptr;
+    Mesh* mesh = asQuad ? nullptr : VolumeMeshOf(culled);
     Vector3f scale(light.GetRange(), light.GetRange(), light.GetRange());
-    if (!asQuad && culled.lightType == kLightSpot)
+    if (culled.lightType == kLightSpot)
     {
         const float side = light.GetRange() / std::max(light.GetCotanHalfSpotAngle(), 1e-6f);
         scale = Vector3f(side, side, light.GetRange());
-        mesh = meshes.pyramid;
     }
-    else if (!asQuad && culled.lightType == kLightPoint)
-        mesh = culled.screenRect.height > kLargeSphereHeight ? meshes.icosphere : meshes.icosahedron;
     if (mesh == nullptr)
     {
         // Directional and area lights, lights drawn as quads, and volumes
@@ -479,7 +485,9 @@ void RenderDeferredLight(DeferredLightingContext& context, const ActiveLight& ac
 
     // Light set-up.
     ApplyLightKeyword(light, global.keywords);
-    const bool asQuad = culled.lightType == kLightDirectional || (culled.intersectsNear && culled.intersectsFar);
+    // A volume whose mesh is missing is drawn as a quad and never marked.
+    const bool asQuad = culled.lightType == kLightDirectional || (culled.intersectsNear && culled.intersectsFar) ||
+                        VolumeMeshOf(culled) == nullptr;
     SetGlobalFloat(global, names.asQuad, asQuad ? 1.0f : 0.0f);
     const Vector3f& position = light.GetWorldPosition();
     const float range = light.GetRange();
@@ -507,7 +515,7 @@ void RenderDeferredLight(DeferredLightingContext& context, const ActiveLight& ac
     // Stencil marking of a volume that lies wholly between the clip planes.
     const uint32_t exclusion = GetLightStencilExclusionBits(culled.cullingMask, context.layers);
     bool marked = false;
-    if (!culled.intersectsNear && !culled.intersectsFar && split == 0 && localLight)
+    if (!asQuad && !culled.intersectsNear && !culled.intersectsFar && split == 0 && localLight)
     {
         if (const VertexChannelBindings* channels =
                 MarkLightVolumeStencil(device, global, exclusion, kStencilGeometry | kStencilNotLightmapped))
@@ -550,7 +558,7 @@ void RenderDeferredLight(DeferredLightingContext& context, const ActiveLight& ac
         else
             SetStencil(device, true, kCompareEqual, kStencilKeep, kStencilKeep, kStencilKeep, uint8_t(readMask), 255,
                        int(reference));
-        if (culled.intersectsNear && !culled.intersectsFar && localLight)
+        if (!asQuad && culled.intersectsNear && !culled.intersectsFar && localLight)
             SetDepthAndCull(device, kCompareGreater, false, kCullFront);
         else
             SetDepthAndCull(device, kCompareLessEqual, false, kCullBack);

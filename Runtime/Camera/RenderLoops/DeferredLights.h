@@ -137,6 +137,9 @@ struct DeferredLightingContext
 // light buffer (light pre-pass, which it creates on the first light).
 void RenderDeferredLight(DeferredLightingContext& context, const ActiveLight& light);
 
+// The mesh of a point or spot light's volume (none for other lights or
+// when the built-in mesh is missing).
+Mesh* VolumeMeshOf(const CulledLight& light);
 // Draws the light's volume: a screen quad over its rectangle for directional
 // and area lights and for `asQuad`; a pyramid for spot lights; a sphere
 // (icosphere when the rectangle is taller than a quarter of the viewport,

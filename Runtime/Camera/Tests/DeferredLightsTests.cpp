@@ -360,11 +360,16 @@ TEST_F(DeferredLights, AMissingVolumeMeshDrawsTheLightAsAScreenQuadWithOneError)
     SetLightVolumeMeshesForTests(nullptr);
     GetBuiltinResourceManager().Clear();
     ConsoleCapture console;
-    Render(NewCulledLight(kLightPoint, 0.1f, true, false));
+    // Between the clip planes, yet not marked: a quad cannot mark a volume.
+    Render(NewCulledLight(kLightPoint, 0.1f, false, false));
     Render(NewCulledLight(kLightSpot, 0.1f, true, false));
     ASSERT_EQ(device.draws.size(), 2u);
     for (const Draw& draw : device.draws)
+    {
         EXPECT_EQ(draw.indexCount, 0);
+        ExpectStencil(draw, kCompareEqual, kStencilKeep, kStencilKeep, 128, 255, 128);
+        EXPECT_EQ(draw.cull, kCullBack);
+    }
     const std::string text = console.Text();
     EXPECT_NE(text.find("\"icosahedron.fbx\" is missing"), std::string::npos) << text;
     Render(NewCulledLight(kLightPoint, 0.1f, true, false));

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
@@ -156,6 +157,7 @@ protected:
     void SetUp() override
     {
         CameraPixels::SetUp();
+        InitializeBuiltinTextures(); // the white and black stand-ins of a missing light buffer
         CreateRenderTexturePool();
         m_SavedMapper = GetManagerContext().GetManager(kScriptMapperSlot);
         m_Mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
@@ -226,10 +228,11 @@ protected:
         return count;
     }
 
+    GraphicsSettings* m_Settings = nullptr;
+
 private:
     ScriptMapper* m_Mapper = nullptr;
     Object* m_SavedMapper = nullptr;
-    GraphicsSettings* m_Settings = nullptr;
     Object* m_SavedSettings = nullptr;
     QualitySettings m_Quality{kMemBaseObject, kCreateObjectDefault};
     Object* m_SavedQuality = nullptr;
@@ -270,6 +273,37 @@ TEST_F(DeferredPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithTheLight
     EXPECT_LE(differing, kCameraPixelsSize * kCameraPixelsSize / 1000)
         << "centre forward " << std::hex << forward[size_t(128) * kCameraPixelsSize + 128] << " light pre-pass "
         << prePass[size_t(128) * kCameraPixelsSize + 128];
+}
+
+// Without lights the base pass reads a 16x16 light buffer of white (LDR)
+// or black (HDR); without the lighting material it reads the built-in
+// white or black texture: either way the surface colour or black.
+TEST_F(DeferredPixels, WithoutLightsOrLightMaterialTheBasePassReadsWhiteOrBlack)
+{
+    struct Case
+    {
+        bool hdr, material;
+        uint32_t centre;
+    };
+    for (const Case c : {Case{false, true, Rgba(64, 128, 191)}, Case{true, true, Rgba(0, 0, 0)},
+                         Case{false, false, Rgba(64, 128, 191)}, Case{true, false, Rgba(0, 0, 0)}})
+    {
+        Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+        MeshRenderer& sphere = NewObject("sphere", *m_Sphere,
+                                         NewMaterial(DeferredLambertShader(), ColorRGBAf(0.25f, 0.5f, 0.75f, 1)),
+                                         Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+        const int savedLight = m_Settings->GetLegacyDeferred().m_Shader.GetInstanceID();
+        if (!c.material)
+            m_Settings->GetLegacyDeferred().m_Shader.SetInstanceID(0);
+        camera.SetHDR(c.hdr);
+        Frame(camera, 2);
+        m_Settings->GetLegacyDeferred().m_Shader.SetInstanceID(savedLight);
+        EXPECT_EQ(Pixel(128, 128), c.centre) << "hdr " << c.hdr << " material " << c.material << std::hex << " "
+                                             << Pixel(128, 128);
+        EXPECT_TRUE(IsBackground(Pixel(0, 0)));
+        sphere.SetEnabled(false);
+        camera.SetEnabled(false);
+    }
 }
 
 TEST_F(DeferredPixels, AnOrthographicCameraAskingForDeferredShadingRendersForward)

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -304,6 +305,35 @@ TEST_F(DeferredPixels, WithoutLightsOrLightMaterialTheBasePassReadsWhiteOrBlack)
         sphere.SetEnabled(false);
         camera.SetEnabled(false);
     }
+}
+
+std::vector<int> g_Events;
+
+// The events a deferred path fires, in order; without a reflections shader
+// the reflections pass (events 21 and 22) stops with its message.
+TEST_F(DeferredPixels, DeferredPathsFireTheirEventsInOrder)
+{
+    Camera& camera = LitScene();
+    GetCameraRenderServices().executeCommandBuffers = [](Camera&, int event) {
+        if ((event >= 4 && event <= 9) || event >= 21)
+            g_Events.push_back(event);
+    };
+    struct Case
+    {
+        int path;
+        std::vector<int> events;
+    };
+    for (const Case& c : {Case{3, {4, 5, 6, 7, 8, 9}}, Case{2, {4, 5, 6, 7, 8, 9}}})
+    {
+        g_Events.clear();
+        ClearLogMessageOnce();
+        ConsoleCapture console;
+        Frame(camera, c.path);
+        EXPECT_EQ(g_Events, c.events) << c.path;
+        EXPECT_EQ(console.Text().find("Failed to create deferred reflections materials") != std::string::npos,
+                  c.path == 3);
+    }
+    GetCameraRenderServices().executeCommandBuffers = nullptr;
 }
 
 TEST_F(DeferredPixels, AnOrthographicCameraAskingForDeferredShadingRendersForward)

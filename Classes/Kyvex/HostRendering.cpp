@@ -69,6 +69,10 @@ void InstallHostDisplayHooks()
             texture.BindNativeTexture(blit.nativeTexture);
         }
     };
+    hooks.detachCameras = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+        if (RenderManager* cameras = GetRenderManagerPtr())
+            cameras->DetachCamerasFromSurfaces(color, depth);
+    };
     hooks.updateCameraAspects = [] {
         if (RenderManager* cameras = GetRenderManagerPtr())
             cameras->UpdateAllCameraAspects();

@@ -17,7 +17,6 @@
 #include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Screen/ScreenManager.h"
 
 namespace
@@ -134,21 +133,12 @@ void Camera::RemoveFromManager()
         manager->RemoveCamera(*this);
 }
 
+// The texture's own surfaces are taken when it is activated; none means the
+// back buffer.
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
-    const int id = texture != nullptr ? texture->GetInstanceID() : 0;
-    if (id == m_TargetTexture.GetInstanceID())
-        return;
-    RenderManager* manager = GetRenderManagerPtr();
-    const bool wasCurrent = manager != nullptr && manager->GetCurrentCamera() == this;
-    const bool hadTarget = m_TargetTexture.GetInstanceID() != 0;
-    m_TargetTexture.SetInstanceID(id);
-    UpdateImplicitAspect();
-    if (IsAddedToManager())
-        ReRegisterWithRenderManager();
-    // Removal resets the current camera; one drawing into textures stays current.
-    if (wasCurrent && hadTarget && id != 0)
-        manager->SetCurrentCamera(this);
+    const RenderSurfaceHandle color = nullptr;
+    SetTargetBuffers(texture, 1, &color, nullptr, &texture);
 }
 
 RenderTexture* Camera::GetTargetTexture() const { return m_TargetTexture.Resolve(); }
@@ -180,10 +170,7 @@ void Camera::CleanupAfterRendering(const CullResults* cullResults)
     m_RenderLoop->ReleaseTempTextures();
     ReleaseDepthTextures();
     if (!IsStereoEnabled())
-        m_ShadowMapCache.Clear([](RenderTexture* texture) {
-            if (TempRenderTexturePool* pool = GetRenderTexturePool())
-                pool->ReleaseTempBuffer(texture);
-        });
+        ReleaseShadowMaps();
 }
 
 void Camera::CleanupBeforeDestroy()

@@ -435,6 +435,8 @@ public:
 
 private:
     void CullCameraLights(CullResults& results);
+    // Gives the shadow-map cache's textures back to the pool.
+    void ReleaseShadowMaps();
     void RenderInternal(CullResults& cullResults, GlobalShaderState& state, const CameraRenderMatrices& matrices,
                         int flags);
     void DoRender(CullResults& cullResults, int flags);

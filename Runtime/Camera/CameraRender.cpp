@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Graphics/BuiltinTimeAndColorValues.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -125,6 +126,14 @@ struct SavedRenderState
     Camera* camera = nullptr;
 };
 } // namespace
+
+void Camera::ReleaseShadowMaps()
+{
+    m_ShadowMapCache.Clear([](RenderTexture* texture) {
+        if (TempRenderTexturePool* pool = GetRenderTexturePool())
+            pool->ReleaseTempBuffer(texture);
+    });
+}
 
 CameraRenderServices& GetCameraRenderServices()
 {
@@ -578,6 +587,7 @@ void Camera::StereoRender(int flags)
     vr->EndStereo(*this);
     m_CurrentTarget = GetTargetTexture();
     ActivateTarget();
+    ReleaseShadowMaps();
     m_NormalizedViewPortRect = savedRect;
     RestoreMatrices(savedMatrices);
     m_IsRenderingStereo = false;

@@ -246,6 +246,22 @@ void RenderManager::UpdateAllCameraAspects()
             camera->UpdateImplicitAspect();
 }
 
+void RenderManager::DetachCamerasFromSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    for (const std::list<int> cameras : {m_Cameras, m_OffscreenCameras}) // SetTargetTexture edits the lists
+        for (int id : cameras)
+        {
+            Camera* camera = ResolveCamera(id);
+            if (camera == nullptr)
+                continue;
+            bool uses = depth != nullptr && camera->GetTargetDepthBuffer() == depth;
+            for (int i = 0; i < camera->GetTargetBufferCount() && !uses; ++i)
+                uses = color != nullptr && camera->GetTargetColorBuffer(i) == color;
+            if (uses)
+                camera->SetTargetTexture(nullptr);
+        }
+}
+
 void RenderManager::OnRenderSurfaceReleased(RenderSurfaceHandle surface)
 {
     if (surface == nullptr)

@@ -63,6 +63,9 @@ public:
     static void UpdateAllRenderers();
     // Every on-screen camera with an implicit aspect follows the screen.
     void UpdateAllCameraAspects();
+    // The host gives up a display's surfaces: cameras drawing into them go
+    // back to the main back buffer.
+    void DetachCamerasFromSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth);
     // A render texture released `surface`: cameras drawing into it log an
     // error and go back to the screen.
     void OnRenderSurfaceReleased(RenderSurfaceHandle surface);

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         CameraSceneTest::SetUp();
-        previous = &GetGfxDevice();
+        previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&device);
         camera = &NewCamera("Main", 0.0f);
         camera->SetTargetSurfaceSize(256, 256);
@@ -309,6 +309,21 @@ TEST_F(CameraRender, HDRWithFourTimesAntiAliasingOnForwardClearsTheHDRKeyword)
     GetManagerContext().SetManager(kQualitySettingsSlot, savedQuality);
     caps.supportsRenderTextureFormat[format] = savedFormat;
     GetGlobalShaderState().keywords.Disable(hdr);
+}
+
+TEST_F(CameraRender, MultiSurfaceTargetsStayUntilTheirDisplayIsDetached)
+{
+    RenderSurfaceBase color, depth, other;
+    const RenderSurfaceHandle colors[2] = {&color, &other};
+    RenderManager& manager = GetRenderManager();
+    camera->SetTargetBuffers(nullptr, 2, colors, &depth, nullptr);
+    EXPECT_EQ(camera->GetTargetBufferCount(), 2);
+    EXPECT_EQ(camera->GetTargetColorBuffer(1), &other);
+    manager.DetachCamerasFromSurfaces(&other, nullptr);
+    EXPECT_EQ(camera->GetTargetBufferCount(), 1);
+    EXPECT_EQ(camera->GetTargetColorBuffer(0), nullptr); // the back buffer
+    EXPECT_EQ(camera->GetTargetDepthBuffer(), nullptr);
+    EXPECT_EQ(manager.GetOnscreenCameras().size(), 1u);
 }
 
 // A VR device that records the eyes it was asked for.

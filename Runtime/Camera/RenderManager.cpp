@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/Effects/CubemapFilters.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -72,6 +73,7 @@ void RenderManager::CleanupClass()
     GetRenderTextureCameraHooks().currentCameraViewportSize = nullptr;
     GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;
     ImageFilters::ForgetBlitCopyMaterial();
+    ForgetCubemapFilterMaterials();
     delete gRenderManager;
     gRenderManager = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/Tests/CommandStreamWriter.h"
@@ -256,4 +257,19 @@ TEST_F(CommandStreamCase, TemporariesArePerBufferAndReleasingOneUnbindsItsGlobal
     EXPECT_EQ(sheet.GetTexEnv(sheet.FindTexture(shortLived))->assignedTexture, 0u);
     once->Release();
     EXPECT_EQ(pool->GetTakenCount(), 1u);
+
+    // A later event of the same render still finds it; after the render it is gone.
+    RenderTexture* found = nullptr;
+    EXPECT_TRUE(buffer->ResolveRenderTarget(0, blur, "Blit source", found));
+    EXPECT_EQ(found, taken);
+    CommandBufferEventLists lists(kCameraEventCount);
+    lists.AddCommandBuffer(kCameraEventAfterForwardAlpha, buffer);
+    lists.ReleaseTemporaries();
+    ConsoleCapture after;
+    EXPECT_FALSE(buffer->ResolveRenderTarget(0, blur, "Blit source", found));
+    EXPECT_EQ(found, nullptr);
+    EXPECT_NE(after.Text().find("temporary render texture _BlurTemp not found while executing Blur (Blit source)"),
+              std::string::npos)
+        << after.Text();
+    EXPECT_EQ(pool->GetTakenCount(), 0u);
 }

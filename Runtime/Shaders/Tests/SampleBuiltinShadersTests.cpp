@@ -178,6 +178,18 @@ TEST_F(SampleBuiltinShadersTest, TheDepthNormalsSubShadersAreChosenByRenderType)
   Quillform::DestroyParsedShader(parsed);
 }
 
+// The default sprite material uses the sprite shader with its textures and
+// the alpha-split switch.
+TEST_F(SampleBuiltinShadersTest, TheDefaultSpriteMaterialHoldsTheSpriteProperties)
+{
+  Kyvex::Material& material = Read<Kyvex::Material>(Open("kyvex default resources"), 10754);
+  EXPECT_STREQ(material.GetName(), "Sprites-Default.mat");
+  const KyvexPropertySheet& saved = material.GetSavedProperties();
+  EXPECT_EQ(saved.m_TexEnvs.size(), 2u);
+  EXPECT_EQ(saved.m_Floats.size(), 1u);
+  EXPECT_EQ(saved.m_Colors.size(), 1u);
+}
+
 TEST_F(SampleBuiltinShadersTest, TheScriptMapperIsStoredWithItsLayout)
 {
   ScriptMapper& mapper = Read<ScriptMapper>(Open("mainData"), 25);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/Effects/CubemapFilters.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CommandStreamWriter.h"
@@ -191,6 +192,29 @@ TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
     EXPECT_EQ(g_FilterCalls[1].destination, scene);
     EXPECT_EQ(g_FilterCalls[2].source, scene);
     EXPECT_EQ(g_FilterCalls[2].destination, nullptr);
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
+    EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
+}
+
+// In an HDR chain a filter that turns the image to LDR draws into a new LDR
+// texture, and the HDR texture it read goes back to the pool at once.
+TEST_F(CameraEffectsPixels, AnHDRChainGivesBackTheHDRTextureWhereItTurnsToLDR)
+{
+    Camera& camera = CubeScene();
+    camera.SetHDR(true);
+    if (!camera.GetUsingHDR())
+        GTEST_SKIP() << "the device renders no HDR textures";
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    camera.AddImageFilter({nullptr, CopyFilter, true, false});
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    RenderFrame();
+    ASSERT_EQ(g_FilterCalls.size(), 3u);
+    const int hdrFormat = Device().GetDefaultHDRRenderTextureFormat();
+    EXPECT_EQ(g_FilterCalls[1].source->GetColorFormat(), hdrFormat);
+    EXPECT_NE(g_FilterCalls[1].destination->GetColorFormat(), hdrFormat);
+    // The chain's second target, the new LDR texture and nothing else.
+    EXPECT_EQ(g_FilterCalls[1].takenTemporaries, 3u);
+    EXPECT_EQ(g_FilterCalls[2].takenTemporaries, 2u);
     EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
     EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
 }
@@ -392,6 +416,45 @@ TEST_F(CubemapPixels, ACubeRenderTextureNeedsTheBlitCopy)
     ConsoleCapture log;
     EXPECT_FALSE(camera.RenderToCubemap(cube, 63));
     EXPECT_NE(log.Text().find("Unable to use Blit. Shader is not yet initialized!"), std::string::npos);
+}
+
+// Blending past 1 blends fully: every face of the destination shows B.
+TEST_F(CubemapPixels, ABlendBeyondOneTakesTheSecondCubemap)
+{
+    m_Mapper->AddShader(*NewMaterial(BuiltinShaderText(30001), ColorRGBAf(1, 1, 1, 1)).GetShader(), "Hidden/CubeBlend");
+    const auto newCube = [&](const float color[4]) {
+        auto* cube = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+        m_Cubemaps.push_back(cube->GetInstanceID());
+        cube->SetDimension(kTexDimCube);
+        cube->SetWidth(16);
+        cube->SetHeight(16);
+        Device().BeginFrame();
+        for (int face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(cube, 0, face, 0);
+            Device().Clear(1, color, 1.0f, 0);
+        }
+        Device().EndFrame();
+        return cube;
+    };
+    // Half intensities: a blend by 1.5 itself would overshoot to 0.75 green.
+    const float red[4] = {0.5f, 0, 0, 1}, green[4] = {0, 0.5f, 0, 1}, black[4] = {0, 0, 0, 1};
+    RenderTexture* a = newCube(red);
+    RenderTexture* b = newCube(green);
+    RenderTexture* destination = newCube(black);
+    Device().BeginFrame();
+    ASSERT_TRUE(BlendCubemap(a, b, *destination, 1.5f));
+    Cubemap& readBack = NewCubemap(kTexFormatRGB24);
+    for (int face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(destination, 0, face, 0);
+        readBack.ReadPixels(face, 0, 0, 16, 16, 0, 0, false, false);
+        const uint8_t* texel = readBack.GetImageData()->GetLevelData(face, 0) + (8 * 32 + 8) * 3;
+        EXPECT_EQ(int(texel[0]), 0) << "face " << face;
+        EXPECT_NEAR(int(texel[1]), 128, 1) << "face " << face;
+    }
+    Device().EndFrame();
+    ForgetCubemapFilterMaterials();
 }
 
 // A fullscreen material showing a global texture's red channel in grey.

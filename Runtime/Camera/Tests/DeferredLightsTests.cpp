@@ -11,7 +11,10 @@
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Camera/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -77,6 +80,9 @@ public:
     }
     void ImmediateEnd() override { Record(0); }
     GpuProgram* BuildGpuProgram(int, const char*, CreateGpuProgramOutput&) override { return new LightProgram; }
+    void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override { ++depthResolves; }
+
+    int depthResolves = 0;
 
     std::vector<Draw> draws;
 
@@ -374,6 +380,31 @@ TEST_F(DeferredLights, AMissingVolumeMeshDrawsTheLightAsAScreenQuadWithOneError)
     EXPECT_NE(text.find("\"icosahedron.fbx\" is missing"), std::string::npos) << text;
     Render(NewCulledLight(kLightPoint, 0.1f, true, false));
     EXPECT_EQ(console.Text(), text); // resolved once
+}
+
+TEST_F(DeferredLights, TheCameraDepthResolvesIntoDeferredDepthOnRendererElevenOnly)
+{
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    RenderLoop& loop = camera->GetRenderLoop();
+    for (int renderer : {16, 8, 11})
+    {
+        device.SetRenderer(renderer);
+        DeferredOutputs out;
+        ResolveDeferredDepthTexture(loop, CameraTargetSurfaces(), out);
+        EXPECT_EQ(out.depthTextureProduced, renderer == 11) << renderer;
+        EXPECT_EQ(device.depthResolves, renderer == 11 ? 1 : 0) << renderer;
+        if (out.depthTexture != nullptr)
+        {
+            EXPECT_EQ(std::string(out.depthTexture->GetName()), "Deferred Depth");
+            EXPECT_EQ(out.depthTexture->GetColorFormat(), kRTFormatDepthTexture);
+            EXPECT_EQ(loop.GetTempTexture(5), out.depthTexture);
+        }
+    }
+    loop.ReleaseTempTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
 }
 
 TEST(DeferredStencil, GeometryReferences)

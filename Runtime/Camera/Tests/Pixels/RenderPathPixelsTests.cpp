@@ -1,7 +1,9 @@
-// The deferred shading path on the OpenGL ES device against the forward
-// path: a per-pixel Lambert sphere lit by a directional and a point light
-// gives the same frame with both (within 2 per channel), and an
-// orthographic camera asking for deferred shading renders forward.
+// The rendering paths on the OpenGL ES device: a per-pixel Lambert sphere
+// lit by a directional and a point light gives the forward frame (within 2
+// per channel) with deferred shading and with the light pre-pass; the
+// pre-pass without lights or lighting material, the deferred events, the
+// vertex-lit sub-shader choice, and an orthographic camera asking for
+// deferred shading, which renders forward.
 #include <fstream>
 #include <sstream>
 
@@ -152,7 +154,7 @@ std::string PrePassLightShader()
            " } Pass { ZWrite Off Blend One One " + programs + " } } }";
 }
 
-class DeferredPixels : public CameraPixels
+class RenderPathPixels : public CameraPixels
 {
 protected:
     void SetUp() override
@@ -244,7 +246,7 @@ private:
 // The shader system never builds "Deferred" passes on this device, so the
 // deferred loop hands every object back and the forward loop draws them
 // over the composed (empty) lighting buffer.
-TEST_F(DeferredPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithDeferredShading)
+TEST_F(RenderPathPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithDeferredShading)
 {
     Camera& camera = LitScene();
     const std::vector<uint32_t> forward = Frame(camera, 1);
@@ -261,7 +263,7 @@ TEST_F(DeferredPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithDeferred
         << deferred[size_t(128) * kCameraPixelsSize + 128];
 }
 
-TEST_F(DeferredPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithTheLightPrePass)
+TEST_F(RenderPathPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithTheLightPrePass)
 {
     Camera& camera = LitScene();
     const std::vector<uint32_t> forward = Frame(camera, 1);
@@ -279,7 +281,7 @@ TEST_F(DeferredPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithTheLight
 // Without lights the base pass reads a 16x16 light buffer of white (LDR)
 // or black (HDR); without the lighting material it reads the built-in
 // white or black texture: either way the surface colour or black.
-TEST_F(DeferredPixels, WithoutLightsOrLightMaterialTheBasePassReadsWhiteOrBlack)
+TEST_F(RenderPathPixels, WithoutLightsOrLightMaterialTheBasePassReadsWhiteOrBlack)
 {
     struct Case
     {
@@ -311,7 +313,7 @@ std::vector<int> g_Events;
 
 // The events a deferred path fires, in order; without a reflections shader
 // the reflections pass (events 21 and 22) stops with its message.
-TEST_F(DeferredPixels, DeferredPathsFireTheirEventsInOrder)
+TEST_F(RenderPathPixels, DeferredPathsFireTheirEventsInOrder)
 {
     Camera& camera = LitScene();
     GetCameraRenderServices().executeCommandBuffers = [](Camera&, int event) {
@@ -336,7 +338,33 @@ TEST_F(DeferredPixels, DeferredPathsFireTheirEventsInOrder)
     GetCameraRenderServices().executeCommandBuffers = nullptr;
 }
 
-TEST_F(DeferredPixels, AnOrthographicCameraAskingForDeferredShadingRendersForward)
+// The forward sub-shader draws green, the vertex-lit one red: a camera on
+// the vertex-lit path draws red, opaque and transparent alike.
+TEST_F(RenderPathPixels, AVertexLitCameraDrawsTheVertexLitSubShader)
+{
+    const std::string vertex = "uniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\nvoid main() { "
+                               "gl_Position = glstate_matrix_mvp * _glesVertex; }";
+    auto pass = [&](const char* mode, const char* color) {
+        return std::string("Pass { Tags { \"LightMode\" = \"") + mode + "\" } " +
+               Programs(Glsl("Bind \"vertex\" Vertex", vertex,
+                             std::string("out lowp vec4 c;\nvoid main() { c = vec4(") + color + "); }")) +
+               " }";
+    };
+    for (const char* queue : {"Geometry", "Transparent"})
+    {
+        const std::string shader = std::string("Shader \"Test/TwoPaths\" { SubShader { Tags { \"Queue\" = \"") + queue +
+                                   "\" } " + pass("ForwardBase", "0.0, 1.0, 0.0, 1.0") + " } SubShader { Tags { "
+                                   "\"Queue\" = \"" + queue + "\" } " + pass("Vertex", "1.0, 0.0, 0.0, 1.0") + " } }";
+        Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+        MeshRenderer& cube = NewObject("cube", *m_Cube, NewMaterial(shader, ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+        EXPECT_EQ(Frame(camera, 1)[size_t(128) * kCameraPixelsSize + 128], Rgba(0, 255, 0)) << queue;
+        EXPECT_EQ(Frame(camera, 0)[size_t(128) * kCameraPixelsSize + 128], Rgba(255, 0, 0)) << queue;
+        cube.SetEnabled(false);
+        camera.SetEnabled(false);
+    }
+}
+
+TEST_F(RenderPathPixels, AnOrthographicCameraAskingForDeferredShadingRendersForward)
 {
     Camera& camera = LitScene();
     camera.SetOrthographic(true);

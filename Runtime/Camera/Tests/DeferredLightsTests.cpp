@@ -11,6 +11,7 @@
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
+#include "Runtime/Camera/RenderLoops/LightPrePassLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -58,7 +59,10 @@ public:
     {
         SetRenderer(11);
         m_SupportsThreadableShaders = true;
+        m_BackBufferColor = NewSurface(true);
+        m_BackBufferDepth = NewSurface(false);
     }
+    ~StateRecordingDevice() override { m_BackBufferColor = m_BackBufferDepth = nullptr; }
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return Intern(blends, state); }
     DeviceDepthState* CreateDepthState(GfxDepthState state) override { return Intern(depths, state); }
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return Intern(stencils, state); }
@@ -81,6 +85,25 @@ public:
     void ImmediateEnd() override { Record(0); }
     GpuProgram* BuildGpuProgram(int, const char*, CreateGpuProgramOutput&) override { return new LightProgram; }
     void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override { ++depthResolves; }
+    void Clear(uint32_t flags, const float[4], float, int) override { clears.push_back(flags); }
+    // Surfaces exist (as records) so that targets can be switched.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
+    {
+        return NewSurface(true);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
+    {
+        return NewSurface(false);
+    }
+    RenderSurfaceHandle NewSurface(bool color)
+    {
+        surfaces.push_back(std::make_unique<RenderSurfaceBase>());
+        surfaces.back()->colorSurface = color;
+        return surfaces.back().get();
+    }
+    std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
+
+    std::vector<uint32_t> clears;
 
     int depthResolves = 0;
 
@@ -401,6 +424,57 @@ TEST_F(DeferredLights, TheCameraDepthResolvesIntoDeferredDepthOnRendererElevenOn
             EXPECT_EQ(loop.GetTempTexture(5), out.depthTexture);
         }
     }
+    loop.ReleaseTempTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+}
+
+// Two objects of one material through the light pre-pass of a camera that
+// clears nothing, on a device of renderer type 8 (no light material here).
+TEST_F(DeferredLights, ThePrePassNeverMergesDynamicallyKeepsDepthAndStencilAndDrawsBasePassDepthOnTypeEight)
+{
+    Shader& shader = NewShader("Shader \"Test/PrePassObject\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"PrePassBase\" }") +
+                               Pass("Tags { \"LightMode\" = \"PrePassFinal\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    std::vector<std::string> log;
+    RecordingRenderer a(log, "a"), b(log, "b");
+    VisibleNode nodes[2];
+    nodes[0].renderer = &a;
+    nodes[1].renderer = &b;
+    RenderObjectDataList objects;
+    for (const VisibleNode& node : nodes)
+    {
+        RenderObjectData record;
+        record.material = object;
+        record.shader = &shader;
+        record.queue = 2000;
+        record.lightmapIndices = 0xFFFFFFFF;
+        record.depth = 5.0f;
+        record.visibleNode = &node;
+        objects.push_back(record);
+    }
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    camera->SetClearFlags(kCameraClearNothing);
+    device.SetRenderer(8);
+    RenderLoop& loop = camera->GetRenderLoop();
+    DeferredOutputs out;
+    LightPrePassLoop(loop, objects, out);
+    EXPECT_TRUE(out.leftovers.empty());
+    EXPECT_TRUE(out.depthTextureProduced);
+    ASSERT_NE(out.depthTexture, nullptr);
+    EXPECT_EQ(std::string(out.depthTexture->GetName()), "Deferred BasePassDepth");
+    EXPECT_EQ(device.depthResolves, 0);
+    // Normals pass (one run, no dynamic batching), base-pass depth one by one, base pass.
+    EXPECT_EQ(log, (std::vector<std::string>{"a multiple 0 0 batching 0", "a render 0", "b render 0",
+                                             "a multiple 0 0 batching 0"}));
+    // The normals buffer clears its colour only; the base-pass depth clears everything.
+    ASSERT_GE(device.clears.size(), 2u);
+    EXPECT_EQ(device.clears[0], 1u);
+    EXPECT_EQ(device.clears[1], 7u);
     loop.ReleaseTempTextures();
     GetRenderManager().SetCurrentCamera(nullptr);
     GetRenderTexturePool()->Cleanup();

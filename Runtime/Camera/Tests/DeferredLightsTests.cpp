@@ -12,6 +12,9 @@
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/LightPrePassLoop.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -479,6 +482,61 @@ TEST_F(DeferredLights, ThePrePassNeverMergesDynamicallyKeepsDepthAndStencilAndDr
     GetRenderManager().SetCurrentCamera(nullptr);
     GetRenderTexturePool()->Cleanup();
     DestroyRenderTexturePool();
+}
+
+// Objects whose shaders have no deferred sub-shader all come back as
+// leftovers over an empty G-buffer of a camera that clears nothing; the
+// Metal device makes no depth texture here.
+TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderBack)
+{
+    auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
+    Track(*settings);
+    Object* savedSettings = GetManagerContext().GetManager(kGraphicsSettingsSlot);
+    GetManagerContext().SetManager(kGraphicsSettingsSlot, settings);
+    settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
+    Shader& shader = NewShader("Shader \"Test/ForwardOnly\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"ForwardBase\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    std::vector<std::string> log;
+    RecordingRenderer a(log, "a"), b(log, "b");
+    VisibleNode nodes[2];
+    nodes[0].renderer = &a;
+    nodes[1].renderer = &b;
+    RenderObjectDataList objects;
+    for (const VisibleNode& node : nodes)
+    {
+        RenderObjectData record;
+        record.material = object;
+        record.shader = &shader;
+        record.lightmapIndices = 0xFFFFFFFF;
+        record.visibleNode = &node;
+        objects.push_back(record);
+    }
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    camera->SetClearFlags(kCameraClearNothing);
+    device.SetRenderer(16);
+    RenderLoop& loop = camera->GetRenderLoop();
+    DeferredOutputs out;
+    {
+        ClearLogMessageOnce();
+        ConsoleCapture console;
+        DeferredShadingLoop(loop, objects, out);
+        EXPECT_NE(console.Text().find("Failed to create deferred reflections materials"), std::string::npos);
+    }
+    EXPECT_EQ(out.leftovers.size(), 2u);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(out.depthTextureProduced);
+    ASSERT_NE(loop.GetTempTexture(10), nullptr);
+    EXPECT_EQ(std::string(loop.GetTempTexture(13)->GetName()), "Deferred GBuffer");
+    ASSERT_FALSE(device.clears.empty());
+    EXPECT_EQ(device.clears[0], 1u); // colour only: depth and stencil kept
+    loop.ReleaseTempTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+    GetManagerContext().SetManager(kGraphicsSettingsSlot, savedSettings);
 }
 
 TEST(DeferredStencil, GeometryReferences)

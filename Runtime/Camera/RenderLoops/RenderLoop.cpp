@@ -147,7 +147,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
 {
     GfxDevice& device = GetGfxDevice();
     WireframeRestorer wireframe{device};
-    loop.m_CullResults = &cullResults;
+    loop.SetCullResults(&cullResults);
     loop.PrepareForCamera(cullResults.replacementShader != nullptr);
     BuildRenderObjectLists(loop, cullResults);
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
@@ -163,7 +163,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
         VertexLitRenderLoop(loop, loop.GetTransparentObjects(), false, false);
     else
         ForwardRenderLoop(loop, loop.GetTransparentObjects(), false, false, false);
-    loop.m_CullResults = nullptr;
+    loop.SetCullResults(nullptr);
 }
 
 int FindReplacementSubShader(const Shader& shader, const Shader* replacement, int tagID, int tagValue)

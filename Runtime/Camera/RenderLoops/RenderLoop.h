@@ -91,7 +91,9 @@ public:
     void ReleaseTempTextures();
 
     Camera& GetCamera() const { return m_Camera; }
+    // The cull results of the render in progress (DoRenderLoop sets them).
     const CullResults* GetCullResults() const { return m_CullResults; }
+    void SetCullResults(CullResults* cullResults) { m_CullResults = cullResults; }
     const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
     const Rectf& GetViewport() const { return m_Viewport; }
     const Vector3f& GetCameraPosition() const { return m_CameraPosition; }
@@ -106,8 +108,6 @@ public:
     RenderObjectDataList& GetTransparentObjects() { return m_Transparent; }
 
 private:
-    friend void DoRenderLoop(RenderLoop&, int, CullResults&);
-
     Camera& m_Camera;
     CullResults* m_CullResults = nullptr;  // during DoRenderLoop only
     Matrix4x4f m_WorldToCamera;

@@ -3,6 +3,11 @@
 // camera's viewport, a Lambert sphere lit by a directional and a point
 // light, and two transparent quads blended back to front.
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Renderable.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -169,7 +174,7 @@ protected:
         m_Quality.SetLevels({Level(2)}, 0);
         m_SavedQuality = GetManagerContext().GetManager(kQualitySettingsSlot);
         GetManagerContext().SetManager(kQualitySettingsSlot, &m_Quality);
-        NewSolidCamera("Main", 0.0f, kBackground);
+        m_Camera = &NewSolidCamera("Main", 0.0f, kBackground);
     }
     void TearDown() override
     {
@@ -190,6 +195,8 @@ protected:
             modes.push_back(pass.lightMode);
         return modes;
     }
+
+    Camera* m_Camera = nullptr;
 
 private:
     ShaderAssetServices m_SavedServices;
@@ -237,5 +244,33 @@ TEST_F(ForwardPasses, ARenderableAtQueue2000IsDrawnInTheOpaqueCallOnly)
     GetRenderManager().RemoveRenderable(renderable);
     EXPECT_EQ(renderable.calls, 1);
     EXPECT_EQ(Modes().size(), 2u);
+}
+// Two cubes of one material drawn by the forward loop: an ordinary opaque
+// call merges them into one dynamic batch, a leftovers call submits them
+// one by one.
+TEST_F(ForwardPasses, LeftoversAreSubmittedOneByOne)
+{
+    Kyvex::Material& red = NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1));
+    NewObject("a", *m_Cube, red, Vector3f(-1, 0, 0));
+    NewObject("b", *m_Cube, red, Vector3f(1, 0, 0));
+    Camera& camera = *m_Camera;
+    RenderManager::UpdateAllRenderers();
+    for (const bool leftovers : {false, true})
+    {
+        CullResults results;
+        camera.Cull(results);
+        Device().BeginFrame();
+        camera.SetupRenderWithFlags(GetGlobalShaderState(), kRenderFlagSetupTargetAndViewport);
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.PrepareForCamera(false);
+        loop.SetCullResults(&results);
+        BuildRenderObjectLists(loop, results);
+        ASSERT_EQ(loop.GetOpaqueObjects().size(), 2u);
+        Device().GetFrameStats().ResetFrameCounters();
+        ForwardRenderLoop(loop, loop.GetOpaqueObjects(), true, leftovers, false);
+        loop.SetCullResults(nullptr);
+        EXPECT_EQ(Device().GetFrameStats().GetDynamicBatches(), leftovers ? 0u : 1u) << leftovers;
+        Device().EndFrame();
+    }
 }
 } // namespace

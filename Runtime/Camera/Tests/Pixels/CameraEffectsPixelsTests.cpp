@@ -457,6 +457,50 @@ TEST_F(CubemapPixels, ABlendBeyondOneTakesTheSecondCubemap)
     ForgetCubemapFilterMaterials();
 }
 
+// Filtering a uniform cube keeps it uniform through every level and
+// finishes with face 5; without the filter shaders nothing is drawn.
+TEST_F(CubemapPixels, FilteringAUniformCubeKeepsEveryLevelUniform)
+{
+    const auto newCube = [&] {
+        auto* cube = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+        m_Cubemaps.push_back(cube->GetInstanceID());
+        cube->SetDimension(kTexDimCube);
+        cube->SetWidth(4);
+        cube->SetHeight(4);
+        cube->SetDepthFormat(0);
+        cube->SetMipMap(true);
+        cube->SetGenerateMips(false);
+        return cube;
+    };
+    RenderTexture* source = newCube();
+    RenderTexture* work = newCube();
+    EXPECT_EQ(FilterCubemap(source, work, 0, 63, 1, 2, true), -1);
+
+    m_Mapper->AddShader(*NewMaterial(BuiltinShaderText(30002), ColorRGBAf(1, 1, 1, 1)).GetShader(), "Hidden/CubeCopy");
+    m_Mapper->AddShader(*NewMaterial(BuiltinShaderText(30003), ColorRGBAf(1, 1, 1, 1)).GetShader(), "Hidden/CubeBlur");
+    Device().BeginFrame();
+    const float color[4] = {0.2f, 0.6f, 1.0f, 1.0f};
+    for (int face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(source, 0, face, 0);
+        Device().Clear(1, color, 1.0f, 0);
+    }
+    EXPECT_EQ(FilterCubemap(source, work, 0, 63, 1, 2, true), 1);
+    Cubemap& readBack = NewCubemap(kTexFormatRGB24);
+    for (int mip = 0; mip < 2; ++mip)
+        for (int face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(source, mip, face, 0);
+            readBack.ReadPixels(face, 0, 0, 1, 1, 0, 0, false, false);
+            const uint8_t* texel = readBack.GetImageData()->GetLevelData(face, 0);
+            EXPECT_NEAR(int(texel[0]), 51, 1) << "mip " << mip << " face " << face;
+            EXPECT_NEAR(int(texel[1]), 153, 1) << "mip " << mip << " face " << face;
+            EXPECT_NEAR(int(texel[2]), 255, 1) << "mip " << mip << " face " << face;
+        }
+    Device().EndFrame();
+    ForgetCubemapFilterMaterials();
+}
+
 // A fullscreen material showing a global texture's red channel in grey.
 std::string ShowTextureShader(const std::string& texture)
 {

@@ -262,6 +262,7 @@ void RenderGBuffer(GBufferState& state)
 // The reflections material, kept between frames.
 Kyvex::Material* gReflectionsMaterial = nullptr;
 Kyvex::Material* gDeferredMaterial = nullptr;
+Kyvex::Material* gCombineMaterial = nullptr;
 
 RenderTexture* RenderDeferredReflections(GBufferState& state)
 {
@@ -469,7 +470,7 @@ void ResolveDeferredDepthTexture(RenderLoop& loop, const CameraTargetSurfaces& t
 
 RenderTexture* CombineDepthNormalsTexture(RenderLoop& loop)
 {
-    static Kyvex::Material* material = nullptr;
+    Kyvex::Material*& material = gCombineMaterial;
     if (material == nullptr)
     {
         ScriptMapper* mapper = GetScriptMapper();
@@ -492,6 +493,16 @@ RenderTexture* CombineDepthNormalsTexture(RenderLoop& loop)
     loop.SetTempTexture(kDepthNormalsSlot, texture);
     SetGlobalTexture("_CameraDepthNormalsTexture", texture);
     return texture;
+}
+
+void DestroyDeferredShadingMaterials()
+{
+    for (Kyvex::Material** cache : {&gDeferredMaterial, &gReflectionsMaterial, &gCombineMaterial})
+    {
+        if (*cache != nullptr)
+            DestroyObjectByInstanceID((*cache)->GetInstanceID());
+        *cache = nullptr;
+    }
 }
 
 void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredOutputs& out)

@@ -74,3 +74,6 @@ void ResolveDeferredDepthTexture(RenderLoop& loop, const CameraTargetSurfaces& t
 RenderTexture* CombineDepthNormalsTexture(RenderLoop& loop);
 
 void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredOutputs& out);
+// Destroys the kept lighting, reflections and depth-normals materials
+// (engine clean-up; the next frame makes them again).
+void DestroyDeferredShadingMaterials();

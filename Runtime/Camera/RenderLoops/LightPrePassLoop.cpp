@@ -368,6 +368,13 @@ RenderTexture* RenderBasePassDepthTexture(RenderLoop& loop, RenderObjectDataList
     return depth;
 }
 
+void DestroyLightPrePassMaterial()
+{
+    if (gPrePassLightMaterial != nullptr)
+        DestroyObjectByInstanceID(gPrePassLightMaterial->GetInstanceID());
+    gPrePassLightMaterial = nullptr;
+}
+
 void LightPrePassLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredOutputs& out)
 {
     Camera& camera = loop.GetCamera();

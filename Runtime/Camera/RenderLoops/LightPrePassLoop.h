@@ -19,3 +19,5 @@
 RenderTexture* RenderBasePassDepthTexture(RenderLoop& loop, RenderObjectDataList& objects);
 
 void LightPrePassLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredOutputs& out);
+// Destroys the kept light material (engine clean-up; the next frame makes it again).
+void DestroyLightPrePassMaterial();

@@ -112,7 +112,6 @@ public:
 
     std::vector<Draw> draws;
 
-private:
     void Record(int indexCount)
     {
         Draw draw;
@@ -137,6 +136,7 @@ private:
         objects.back()->sourceState = desc;
         return objects.back().get();
     }
+private:
     std::vector<std::unique_ptr<DeviceBlendState>> blends;
     std::vector<std::unique_ptr<DeviceDepthState>> depths;
     std::vector<std::unique_ptr<DeviceStencilState>> stencils;
@@ -146,6 +146,29 @@ private:
     const DeviceRasterState* m_Raster = nullptr;
     const DeviceStencilState* m_Stencil = nullptr;
     int m_Reference = 0;
+};
+
+// Renderer draws recorded with the device state they were made with.
+class StateRecordingRenderer : public RecordingRenderer
+{
+public:
+    StateRecordingRenderer(std::vector<std::string>& log, const char* name, StateRecordingDevice& device)
+        : RecordingRenderer(log, name), m_Device(device)
+    {
+    }
+    void Render(GfxDevice& device, int subMesh, const VertexChannelBindings& channels) override
+    {
+        m_Device.Record(-1);
+        RecordingRenderer::Render(device, subMesh, channels);
+    }
+    void RenderMultiple(GfxDevice& device, const BatchRun& run, const VertexChannelBindings& channels) override
+    {
+        m_Device.Record(-1);
+        RecordingRenderer::RenderMultiple(device, run, channels);
+    }
+
+private:
+    StateRecordingDevice& m_Device;
 };
 
 std::string Pass(const std::string& body)
@@ -161,7 +184,7 @@ protected:
     void SetUp() override
     {
         CameraSceneTest::SetUp();
-        m_Previous = &GetGfxDevice();
+        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&device);
         Quillform::InitializeQuillform();
         InitializeGlobalPropertySheet();
@@ -443,7 +466,7 @@ TEST_F(DeferredLights, ThePrePassNeverMergesDynamicallyKeepsDepthAndStencilAndDr
     Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
     Track(*object);
     std::vector<std::string> log;
-    RecordingRenderer a(log, "a"), b(log, "b");
+    StateRecordingRenderer a(log, "a", device), b(log, "b", device);
     VisibleNode nodes[2];
     nodes[0].renderer = &a;
     nodes[1].renderer = &b;
@@ -474,6 +497,10 @@ TEST_F(DeferredLights, ThePrePassNeverMergesDynamicallyKeepsDepthAndStencilAndDr
     // Normals pass (one run, no dynamic batching), base-pass depth one by one, base pass.
     EXPECT_EQ(log, (std::vector<std::string>{"a multiple 0 0 batching 0", "a render 0", "b render 0",
                                              "a multiple 0 0 batching 0"}));
+    // The normals pass writes each object's stencil bits (unlightmapped,
+    // beyond a shadow distance of 0) and never the marking bit.
+    ASSERT_FALSE(device.draws.empty());
+    ExpectStencil(device.draws[0], kCompareAlways, kStencilReplace, kStencilKeep, 255, 239, 128 | 64 | 32);
     // The normals buffer clears its colour only; the base-pass depth clears everything.
     ASSERT_GE(device.clears.size(), 2u);
     EXPECT_EQ(device.clears[0], 1u);

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
+#include "Runtime/Camera/RenderLoops/LightPrePassLoop.h"
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
@@ -191,6 +192,8 @@ protected:
     {
         GetGpuCaps().supportsDeferredShading = m_SavedDeferred;
         SetLightVolumeMeshesForTests(nullptr);
+        DestroyDeferredShadingMaterials();
+        DestroyLightPrePassMaterial();
         GetManagerContext().SetManager(kQualitySettingsSlot, m_SavedQuality);
         GetManagerContext().SetManager(kGraphicsSettingsSlot, m_SavedSettings);
         DestroyObjectByInstanceID(m_Settings->GetInstanceID());

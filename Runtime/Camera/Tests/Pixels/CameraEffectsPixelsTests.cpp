@@ -101,7 +101,15 @@ protected:
     {
         GetManagerContext().SetManager(kScriptMapperSlot, m_SavedMapper);
         DestroyObjectByInstanceID(m_Mapper->GetInstanceID());
+        // The blit and cube-filter materials the test made (the engine frees
+        // them with the object model at clean-up).
+        std::vector<Object*> materials;
+        Object::FindObjectsOfType(Kyvex::Material::kClassID, materials, false);
+        for (Object* material : materials)
+            if (material->GetHideFlags() == Kyvex::Material::kSharedMaterialHideFlags)
+                DestroyObjectByInstanceID(material->GetInstanceID());
         ImageFilters::ForgetBlitCopyMaterial();
+        ForgetCubemapFilterMaterials();
         GetCameraRenderServices().executeCommandBuffers = nullptr;
         GetRenderTexturePool()->Cleanup();
         DestroyRenderTexturePool();

@@ -9,6 +9,7 @@
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderable.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"

@@ -3,11 +3,6 @@
 // camera's viewport, a Lambert sphere lit by a directional and a point
 // light, and two transparent quads blended back to front.
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
-#include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/Renderable.h"
-#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
-#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
-#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {

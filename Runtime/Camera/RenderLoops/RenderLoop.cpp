@@ -5,6 +5,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/OpaquePaths.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -141,7 +143,7 @@ void BuildRenderObjectLists(RenderLoop& loop, const CullResults& cullResults)
             AppendNodeRecords(loop, node, cullResults);
 }
 
-void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderingPath, CullResults& cullResults)
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
 {
     GfxDevice& device = GetGfxDevice();
     WireframeRestorer wireframe{device};
@@ -150,16 +152,17 @@ void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderingPath, CullResu
     BuildRenderObjectLists(loop, cullResults);
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
 
-    // Forward draws the opaque list of every path: the vertex-lit, light
-    // pre-pass and deferred loops are not part of this player.
     loop.SetQueueRange(kOpaqueQueueFirst, kOpaqueQueueEnd);
-    ForwardRenderLoop(loop, loop.GetOpaqueObjects(), true, false, true);
+    RenderOpaqueObjects(loop, renderingPath);
 
     loop.GetCamera().RenderSkybox();
     loop.RenderImageFilters(loop.GetCamera().GetTargetTexture(), true);
 
     loop.SetQueueRange(kTransparentQueueFirst, kTransparentQueueEnd);
-    ForwardRenderLoop(loop, loop.GetTransparentObjects(), false, false, false);
+    if (renderingPath == kRenderPathVertexLit)
+        VertexLitRenderLoop(loop, loop.GetTransparentObjects(), false, false);
+    else
+        ForwardRenderLoop(loop, loop.GetTransparentObjects(), false, false, false);
     loop.SetCullResults(nullptr);
 }
 

@@ -44,7 +44,7 @@ public:
 
 TEST_F(GraphicsBindingsTest, RegistersTheBoundMembers)
 {
-    // DrawTexture waits for the GUI texture drawing.
+    // Meshes, procedural draws, the three blits, targets and random writes.
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Graphics::"), 9u);
 }
 

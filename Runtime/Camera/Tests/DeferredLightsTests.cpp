@@ -1,0 +1,585 @@
+// How the deferred paths draw one light on the recording device: stencil
+// marking of volumes between the clip planes, front-face volumes around the
+// camera, the volume mesh by screen size, lights limited to unlightmapped
+// pixels, layers a light excludes, and the screen quad that stands in for a
+// missing volume mesh; and the per-object stencil references.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
+#include "Runtime/Camera/RenderLoops/DeferredLights.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
+#include "Runtime/Camera/RenderLoops/LightPrePassLoop.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Camera/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Quillform/PassRenderState.h"
+#include "Runtime/Shaders/Quillform/ShaderStateStack.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderAssetServices.h"
+
+namespace
+{
+// One draw with the state it was made with.
+struct Draw
+{
+    int indexCount = 0; // 0: an immediate quad
+    GfxStencilState stencil;
+    int reference = 0;
+    GfxDepthState depth;
+    int cull = 2;
+    bool colorWrites = true;
+};
+
+class LightProgram : public GpuProgram
+{
+public:
+    LightProgram() { m_ImplType = 6; }
+    const uint8_t* ApplyGpuProgram(const GpuProgramParameters&, const uint8_t* buffer) override { return buffer; }
+};
+
+// Interns state descriptions and records every draw with the current state.
+class StateRecordingDevice : public TestGfxDevice
+{
+public:
+    StateRecordingDevice()
+    {
+        SetRenderer(11);
+        m_SupportsThreadableShaders = true;
+        m_BackBufferColor = NewSurface(true);
+        m_BackBufferDepth = NewSurface(false);
+    }
+    ~StateRecordingDevice() override { m_BackBufferColor = m_BackBufferDepth = nullptr; }
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return Intern(blends, state); }
+    DeviceDepthState* CreateDepthState(GfxDepthState state) override { return Intern(depths, state); }
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return Intern(stencils, state); }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return Intern(rasters, state); }
+    void SetBlendState(const DeviceBlendState* state) override { m_Blend = state; }
+    void SetDepthState(const DeviceDepthState* state) override { m_Depth = state; }
+    void SetRasterState(const DeviceRasterState* state) override { m_Raster = state; }
+    void SetStencilState(const DeviceStencilState* state, int reference) override
+    {
+        m_Stencil = state;
+        m_Reference = reference;
+    }
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const VertexChannelBindings& bindings) override
+    {
+        TestGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, bindings);
+        Record(rangeCount > 0 ? int(ranges[0].indexCount) : 0);
+    }
+    void ImmediateEnd() override { Record(0); }
+    GpuProgram* BuildGpuProgram(int, const char*, CreateGpuProgramOutput&) override { return new LightProgram; }
+    void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override { ++depthResolves; }
+    void Clear(uint32_t flags, const float[4], float, int) override { clears.push_back(flags); }
+    // Surfaces exist (as records) so that targets can be switched.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
+    {
+        return NewSurface(true);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
+    {
+        return NewSurface(false);
+    }
+    RenderSurfaceHandle NewSurface(bool color)
+    {
+        surfaces.push_back(std::make_unique<RenderSurfaceBase>());
+        surfaces.back()->colorSurface = color;
+        return surfaces.back().get();
+    }
+    std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
+
+    std::vector<uint32_t> clears;
+
+    int depthResolves = 0;
+
+    std::vector<Draw> draws;
+
+    void Record(int indexCount)
+    {
+        Draw draw;
+        draw.indexCount = indexCount;
+        if (m_Stencil != nullptr)
+            draw.stencil = m_Stencil->sourceState;
+        draw.reference = m_Reference;
+        if (m_Depth != nullptr)
+            draw.depth = m_Depth->sourceState;
+        if (m_Raster != nullptr)
+            draw.cull = m_Raster->sourceState.cullMode;
+        draw.colorWrites = m_Blend == nullptr || m_Blend->sourceState.writeMaskAndFlags[0] != 0;
+        draws.push_back(draw);
+    }
+    template<class Object, class Desc>
+    Object* Intern(std::vector<std::unique_ptr<Object>>& objects, const Desc& desc)
+    {
+        for (const auto& object : objects)
+            if (object->sourceState == desc)
+                return object.get();
+        objects.push_back(std::make_unique<Object>());
+        objects.back()->sourceState = desc;
+        return objects.back().get();
+    }
+private:
+    std::vector<std::unique_ptr<DeviceBlendState>> blends;
+    std::vector<std::unique_ptr<DeviceDepthState>> depths;
+    std::vector<std::unique_ptr<DeviceStencilState>> stencils;
+    std::vector<std::unique_ptr<DeviceRasterState>> rasters;
+    const DeviceBlendState* m_Blend = nullptr;
+    const DeviceDepthState* m_Depth = nullptr;
+    const DeviceRasterState* m_Raster = nullptr;
+    const DeviceStencilState* m_Stencil = nullptr;
+    int m_Reference = 0;
+};
+
+// Renderer draws recorded with the device state they were made with.
+class StateRecordingRenderer : public RecordingRenderer
+{
+public:
+    StateRecordingRenderer(std::vector<std::string>& log, const char* name, StateRecordingDevice& device)
+        : RecordingRenderer(log, name), m_Device(device)
+    {
+    }
+    void Render(GfxDevice& device, int subMesh, const VertexChannelBindings& channels) override
+    {
+        m_Device.Record(-1);
+        RecordingRenderer::Render(device, subMesh, channels);
+    }
+    void RenderMultiple(GfxDevice& device, const BatchRun& run, const VertexChannelBindings& channels) override
+    {
+        m_Device.Record(-1);
+        RecordingRenderer::RenderMultiple(device, run, channels);
+    }
+
+private:
+    StateRecordingDevice& m_Device;
+};
+
+std::string Pass(const std::string& body)
+{
+    return "Pass { " + body +
+           "\nProgram \"vp\" { SubProgram \"gles3\" { \"!!GLES3 light\" } }\nProgram \"fp\" { SubProgram \"gles3\" { "
+           "\"!!GLES3\" } } }\n";
+}
+
+class DeferredLights : public CameraSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraSceneTest::SetUp();
+        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&device);
+        Quillform::InitializeQuillform();
+        InitializeGlobalPropertySheet();
+        GpuCapsGL& gl = GetGpuCaps().gl;
+        gl.hasES3Compatibility = true;
+        gl.shaderPrefixes[0] = "gles3 ";
+        gl.shaderPrefixCount = 1;
+        Quillform::SetPassStencilEnabled(false);
+        SetShaderAssetServices(ShaderAssetServices());
+        camera = &NewCamera("Main", 0.0f);
+        camera->SetTargetSurfaceSize(256, 256);
+        camera->SetNearClipPlane(0.3f);
+        camera->SetFarClipPlane(100.0f);
+
+        Shader& lightShader = NewShader("Shader \"Test/DeferredLight\" { SubShader { " +
+                                        Pass("Blend [_SrcBlend] [_DstBlend] ZWrite Off") + Pass("") + "} }");
+        material = Kyvex::Material::CreateMaterial(lightShader, 0);
+        Track(*material);
+        Kyvex::Material* fallback = Kyvex::Material::GetDefaultMaterial();
+        m_DefaultShader = fallback->GetShader();
+        fallback->SetShader(&NewShader("Shader \"Test/Plain\" { SubShader { " + Pass("") + "} }"));
+
+        // The three volumes told apart by their index counts.
+        for (int i = 0; i < 3; ++i)
+            m_Meshes.push_back(NewTriangleMesh(i + 1));
+        meshes.icosahedron = m_Meshes[0].get();
+        meshes.icosphere = m_Meshes[1].get();
+        meshes.pyramid = m_Meshes[2].get();
+        SetLightVolumeMeshesForTests(&meshes);
+
+        context.camera = camera;
+        context.loop = &camera->GetRenderLoop();
+        context.material = material;
+        context.layers = BuildLayerStencilMap(0);
+    }
+    void TearDown() override
+    {
+        SetLightVolumeMeshesForTests(nullptr);
+        Kyvex::Material::GetDefaultMaterial()->SetShader(m_DefaultShader);
+        Quillform::SetPassStencilEnabled(true);
+        CameraSceneTest::TearDown();
+        m_Meshes.clear();
+        Shader::ProcessQueuedShaders();
+        CleanupGlobalPropertySheet();
+        GetGpuCaps().gl.shaderPrefixCount = 0;
+        GetGpuCaps().gl.hasES3Compatibility = false;
+        SetGfxDevice(m_Previous);
+    }
+    Shader& NewShader(const std::string& text)
+    {
+        auto& shader = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
+        Track(shader);
+        shader.SetScriptText(text);
+        EXPECT_TRUE(shader.IsSupported()) << text;
+        return shader;
+    }
+    static std::unique_ptr<Mesh, MeshDeleter> NewTriangleMesh(int triangles)
+    {
+        auto mesh = NewTestMesh(1);
+        std::vector<UInt32> indices;
+        for (int t = 0; t < triangles; ++t)
+            indices.insert(indices.end(), {0, 1, 3});
+        mesh->SetIndices(indices.data(), UInt32(indices.size()), 0, kPrimitiveTriangles, 0);
+        return mesh;
+    }
+    // A light with its culling record in front of the camera.
+    CulledLight& NewCulledLight(int type, float rectHeight, bool near, bool far)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("light", "Light");
+        Light& light = Get<Light>(gameObject);
+        light.SetType(type);
+        light.SetRange(2.0f);
+        Get<Transform>(gameObject).SetPosition(Vector3f(0, 0, 5));
+        auto& culled = m_Culled.emplace_back();
+        culled.light = &light;
+        culled.lightType = type;
+        culled.cullingMask = light.GetCullingMask();
+        culled.intersectsNear = near;
+        culled.intersectsFar = far;
+        culled.screenRect = Rectf(0.4f, 0.4f, 0.2f, rectHeight);
+        return culled;
+    }
+    void Render(const CulledLight& culled)
+    {
+        ActiveLight active;
+        active.light = &culled;
+        RenderDeferredLight(context, active);
+    }
+
+    StateRecordingDevice device;
+    Camera* camera = nullptr;
+    Kyvex::Material* material = nullptr;
+    LightVolumeMeshes meshes;
+    DeferredLightingContext context;
+
+private:
+    GfxDevice* m_Previous = nullptr;
+    Shader* m_DefaultShader = nullptr;
+    std::vector<std::unique_ptr<Mesh, MeshDeleter>> m_Meshes;
+    std::list<CulledLight> m_Culled;
+};
+
+void ExpectStencil(const Draw& draw, uint8_t compare, uint8_t pass, uint8_t depthFail, uint8_t read, uint8_t write,
+                   int reference)
+{
+    EXPECT_TRUE(draw.stencil.stencilEnable);
+    EXPECT_EQ(draw.stencil.stencilFuncFront, compare);
+    EXPECT_EQ(draw.stencil.stencilFuncBack, compare);
+    EXPECT_EQ(draw.stencil.stencilPassOpFront, pass);
+    EXPECT_EQ(draw.stencil.stencilZFailOpFront, depthFail);
+    EXPECT_EQ(draw.stencil.stencilZFailOpBack, depthFail);
+    EXPECT_EQ(draw.stencil.readMask, read);
+    EXPECT_EQ(draw.stencil.writeMask, write);
+    EXPECT_EQ(draw.reference, reference);
+}
+
+TEST_F(DeferredLights, APointLightBetweenTheClipPlanesMarksItsVolumeThenLightsWhereBitFourIsSet)
+{
+    Render(NewCulledLight(kLightPoint, 0.1f, false, false));
+    ASSERT_EQ(device.draws.size(), 2u);
+    const Draw& mark = device.draws[0];
+    EXPECT_EQ(mark.indexCount, 3); // the small sphere
+    ExpectStencil(mark, kCompareAlways, kStencilKeep, kStencilInvert, 255, 16, 192);
+    EXPECT_FALSE(mark.colorWrites);
+    EXPECT_EQ(mark.cull, kCullOff);
+    EXPECT_EQ(mark.depth.depthFunc, kCompareLessEqual);
+    EXPECT_FALSE(mark.depth.depthWrite);
+    const Draw& lit = device.draws[1];
+    EXPECT_EQ(lit.indexCount, 3);
+    ExpectStencil(lit, kCompareEqual, kStencilZero, kStencilZero, 128 | 16, 16, 128 | 16);
+    EXPECT_TRUE(lit.colorWrites);
+    EXPECT_EQ(lit.cull, kCullBack);
+    EXPECT_EQ(lit.depth.depthFunc, kCompareLessEqual);
+}
+
+TEST_F(DeferredLights, ALightEnclosingTheCameraCullsFrontFacesWithDepthGreaterAndMarksNothing)
+{
+    Render(NewCulledLight(kLightPoint, 0.5f, true, false));
+    ASSERT_EQ(device.draws.size(), 1u);
+    const Draw& lit = device.draws[0];
+    EXPECT_EQ(lit.indexCount, 6); // taller than a quarter of the viewport: the fine sphere
+    ExpectStencil(lit, kCompareEqual, kStencilKeep, kStencilKeep, 128, 255, 128);
+    EXPECT_EQ(lit.cull, kCullFront);
+    EXPECT_EQ(lit.depth.depthFunc, kCompareGreater);
+    EXPECT_FALSE(lit.depth.depthWrite);
+}
+
+TEST_F(DeferredLights, TheSphereFollowsTheRectangleHeightAndSpotsDrawThePyramid)
+{
+    struct Case
+    {
+        int type;
+        float height;
+        int indexCount;
+    };
+    for (const Case c : {Case{kLightPoint, 0.25f, 3}, Case{kLightPoint, 0.26f, 6}, Case{kLightSpot, 0.9f, 9}})
+    {
+        device.draws.clear();
+        Render(NewCulledLight(c.type, c.height, true, false));
+        ASSERT_EQ(device.draws.size(), 1u);
+        EXPECT_EQ(device.draws[0].indexCount, c.indexCount) << c.type << " " << c.height;
+    }
+}
+
+TEST_F(DeferredLights, DirectionalLightsAndVolumesCrossingBothPlanesAreScreenQuads)
+{
+    Render(NewCulledLight(kLightDirectional, 1.0f, true, true));
+    Render(NewCulledLight(kLightPoint, 1.0f, true, true));
+    ASSERT_EQ(device.draws.size(), 2u);
+    for (const Draw& draw : device.draws)
+    {
+        EXPECT_EQ(draw.indexCount, 0);
+        ExpectStencil(draw, kCompareEqual, kStencilKeep, kStencilKeep, 128, 255, 128);
+    }
+}
+
+TEST_F(DeferredLights, AMixedLightmappedLightLightsOnlyUnlightmappedPixels)
+{
+    CulledLight& culled = NewCulledLight(kLightPoint, 0.1f, false, false);
+    Light& light = *culled.light;
+    light.SetActuallyLightmapped(true);
+    light.SetLightmappingForTests(1);
+    Render(culled);
+    ASSERT_EQ(device.draws.size(), 1u); // no marking outside split mode 0
+    ExpectStencil(device.draws[0], kCompareEqual, kStencilKeep, kStencilKeep, 192, 255, 192);
+    // Baked-only: the unlightmapped pixels, then every geometry pixel.
+    device.draws.clear();
+    light.SetLightmappingForTests(2);
+    Render(culled);
+    ASSERT_EQ(device.draws.size(), 2u);
+    ExpectStencil(device.draws[0], kCompareEqual, kStencilKeep, kStencilKeep, 128, 255, 192);
+    ExpectStencil(device.draws[1], kCompareEqual, kStencilKeep, kStencilKeep, 128, 255, 128);
+}
+
+TEST_F(DeferredLights, ExcludedLayersOfALightLeaveTheirPixelsUnlitButAFifthLayerHasNoBit)
+{
+    // Layers 3, 5, 7, 9 and 11 are excluded by some light: the first four get bits 3..0.
+    context.layers = BuildLayerStencilMap((1u << 3) | (1u << 5) | (1u << 7) | (1u << 9) | (1u << 11));
+    EXPECT_EQ(GetLayerStencilBits(context.layers, 3), 8u);
+    EXPECT_EQ(GetLayerStencilBits(context.layers, 9), 1u);
+    EXPECT_EQ(GetLayerStencilBits(context.layers, 11), 0u);
+    CulledLight& culled = NewCulledLight(kLightPoint, 0.1f, false, false);
+    culled.cullingMask = ~((1u << 5) | (1u << 11));
+    Render(culled);
+    ASSERT_EQ(device.draws.size(), 2u);
+    ExpectStencil(device.draws[0], kCompareNotEqual, kStencilKeep, kStencilInvert, 255, 16, 4 | 192);
+    ExpectStencil(device.draws[1], kCompareEqual, kStencilZero, kStencilZero, 128 | 4 | 16, 16, 128 | 16);
+}
+
+TEST_F(DeferredLights, EveryLightingDrawNeedsTheGeometryBitSoTheBackgroundIsNeverLit)
+{
+    Render(NewCulledLight(kLightPoint, 0.1f, false, false));
+    Render(NewCulledLight(kLightPoint, 0.5f, true, false));
+    Render(NewCulledLight(kLightDirectional, 1.0f, true, true));
+    for (size_t i = 0; i < device.draws.size(); ++i)
+    {
+        const Draw& draw = device.draws[i];
+        if (!draw.colorWrites)
+            continue; // a marking draw
+        EXPECT_EQ(draw.stencil.stencilFuncFront, kCompareEqual) << i;
+        EXPECT_NE(draw.stencil.readMask & 128, 0) << i;
+        EXPECT_NE(draw.reference & 128, 0) << i;
+    }
+}
+
+TEST_F(DeferredLights, AMissingVolumeMeshDrawsTheLightAsAScreenQuadWithOneError)
+{
+    SetLightVolumeMeshesForTests(nullptr);
+    GetBuiltinResourceManager().Clear();
+    ConsoleCapture console;
+    // Between the clip planes, yet not marked: a quad cannot mark a volume.
+    Render(NewCulledLight(kLightPoint, 0.1f, false, false));
+    Render(NewCulledLight(kLightSpot, 0.1f, true, false));
+    ASSERT_EQ(device.draws.size(), 2u);
+    for (const Draw& draw : device.draws)
+    {
+        EXPECT_EQ(draw.indexCount, 0);
+        ExpectStencil(draw, kCompareEqual, kStencilKeep, kStencilKeep, 128, 255, 128);
+        EXPECT_EQ(draw.cull, kCullBack);
+    }
+    const std::string text = console.Text();
+    EXPECT_NE(text.find("\"icosahedron.fbx\" is missing"), std::string::npos) << text;
+    Render(NewCulledLight(kLightPoint, 0.1f, true, false));
+    EXPECT_EQ(console.Text(), text); // resolved once
+}
+
+TEST_F(DeferredLights, TheCameraDepthResolvesIntoDeferredDepthOnRendererElevenOnly)
+{
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    RenderLoop& loop = camera->GetRenderLoop();
+    for (int renderer : {16, 8, 11})
+    {
+        device.SetRenderer(renderer);
+        DeferredOutputs out;
+        ResolveDeferredDepthTexture(loop, CameraTargetSurfaces(), out);
+        EXPECT_EQ(out.depthTextureProduced, renderer == 11) << renderer;
+        EXPECT_EQ(device.depthResolves, renderer == 11 ? 1 : 0) << renderer;
+        if (out.depthTexture != nullptr)
+        {
+            EXPECT_EQ(std::string(out.depthTexture->GetName()), "Deferred Depth");
+            EXPECT_EQ(out.depthTexture->GetColorFormat(), kRTFormatDepthTexture);
+            EXPECT_EQ(loop.GetTempTexture(5), out.depthTexture);
+        }
+    }
+    loop.ReleaseTempTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+}
+
+// Two objects of one material through the light pre-pass of a camera that
+// clears nothing, on a device of renderer type 8 (no light material here).
+TEST_F(DeferredLights, ThePrePassNeverMergesDynamicallyKeepsDepthAndStencilAndDrawsBasePassDepthOnTypeEight)
+{
+    Shader& shader = NewShader("Shader \"Test/PrePassObject\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"PrePassBase\" }") +
+                               Pass("Tags { \"LightMode\" = \"PrePassFinal\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    std::vector<std::string> log;
+    StateRecordingRenderer a(log, "a", device), b(log, "b", device);
+    VisibleNode nodes[2];
+    nodes[0].renderer = &a;
+    nodes[1].renderer = &b;
+    RenderObjectDataList objects;
+    for (const VisibleNode& node : nodes)
+    {
+        RenderObjectData record;
+        record.material = object;
+        record.shader = &shader;
+        record.queue = 2000;
+        record.lightmapIndices = 0xFFFFFFFF;
+        record.depth = 5.0f;
+        record.visibleNode = &node;
+        objects.push_back(record);
+    }
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    camera->SetClearFlags(kCameraClearNothing);
+    device.SetRenderer(8);
+    RenderLoop& loop = camera->GetRenderLoop();
+    DeferredOutputs out;
+    LightPrePassLoop(loop, objects, out);
+    EXPECT_TRUE(out.leftovers.empty());
+    EXPECT_TRUE(out.depthTextureProduced);
+    ASSERT_NE(out.depthTexture, nullptr);
+    EXPECT_EQ(std::string(out.depthTexture->GetName()), "Deferred BasePassDepth");
+    EXPECT_EQ(device.depthResolves, 0);
+    // Normals pass (one run, no dynamic batching), base-pass depth one by one, base pass.
+    EXPECT_EQ(log, (std::vector<std::string>{"a multiple 0 0 batching 0", "a render 0", "b render 0",
+                                             "a multiple 0 0 batching 0"}));
+    // The normals pass writes each object's stencil bits (unlightmapped,
+    // beyond a shadow distance of 0) and never the marking bit.
+    ASSERT_FALSE(device.draws.empty());
+    ExpectStencil(device.draws[0], kCompareAlways, kStencilReplace, kStencilKeep, 255, 239, 128 | 64 | 32);
+    // The normals buffer clears its colour only; the base-pass depth clears everything.
+    ASSERT_GE(device.clears.size(), 2u);
+    EXPECT_EQ(device.clears[0], 1u);
+    EXPECT_EQ(device.clears[1], 7u);
+    loop.ReleaseTempTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+}
+
+// Objects whose shaders have no deferred sub-shader all come back as
+// leftovers over an empty G-buffer of a camera that clears nothing; the
+// Metal device makes no depth texture here.
+TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderBack)
+{
+    auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
+    Track(*settings);
+    Object* savedSettings = GetManagerContext().GetManager(kGraphicsSettingsSlot);
+    GetManagerContext().SetManager(kGraphicsSettingsSlot, settings);
+    settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
+    Shader& shader = NewShader("Shader \"Test/ForwardOnly\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"ForwardBase\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    std::vector<std::string> log;
+    RecordingRenderer a(log, "a"), b(log, "b");
+    VisibleNode nodes[2];
+    nodes[0].renderer = &a;
+    nodes[1].renderer = &b;
+    RenderObjectDataList objects;
+    for (const VisibleNode& node : nodes)
+    {
+        RenderObjectData record;
+        record.material = object;
+        record.shader = &shader;
+        record.lightmapIndices = 0xFFFFFFFF;
+        record.visibleNode = &node;
+        objects.push_back(record);
+    }
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    camera->SetClearFlags(kCameraClearNothing);
+    device.SetRenderer(16);
+    RenderLoop& loop = camera->GetRenderLoop();
+    DeferredOutputs out;
+    {
+        ClearLogMessageOnce();
+        ConsoleCapture console;
+        DeferredShadingLoop(loop, objects, out);
+        EXPECT_NE(console.Text().find("Failed to create deferred reflections materials"), std::string::npos);
+    }
+    EXPECT_EQ(out.leftovers.size(), 2u);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(out.depthTextureProduced);
+    ASSERT_NE(loop.GetTempTexture(10), nullptr);
+    EXPECT_EQ(std::string(loop.GetTempTexture(13)->GetName()), "Deferred GBuffer");
+    ASSERT_FALSE(device.clears.empty());
+    EXPECT_EQ(device.clears[0], 1u); // colour only: depth and stencil kept
+    loop.ReleaseTempTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+    GetManagerContext().SetManager(kGraphicsSettingsSlot, savedSettings);
+}
+
+TEST(DeferredStencil, GeometryReferences)
+{
+    const LayerStencilMap layers = BuildLayerStencilMap((1u << 2) | (1u << 4) | (1u << 6) | (1u << 8) | (1u << 10));
+    struct Case
+    {
+        bool lightmapped, within;
+        int layer;
+        uint32_t reference;
+    };
+    for (const Case c : {Case{true, true, 0, 128}, Case{false, true, 0, 192}, Case{true, false, 0, 160},
+                         Case{false, false, 0, 224}, Case{true, true, 2, 136}, Case{false, true, 8, 193},
+                         Case{true, true, 10, 128}})
+        EXPECT_EQ(GeometryStencilReference(c.lightmapped, c.within, c.layer, layers), c.reference)
+            << c.lightmapped << c.within << " layer " << c.layer;
+    EXPECT_EQ(kGeometryStencilWriteMask, 239);
+}
+} // namespace

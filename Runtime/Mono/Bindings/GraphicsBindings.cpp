@@ -4,6 +4,7 @@
 // shaders write at random, and the blits between textures. Meant for the
 // main thread while rendering.
 #include "Runtime/Camera/Effects/ImageFilters.h"
+#include "Runtime/Camera/GUILayer/GUITexture.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -81,6 +82,26 @@ void Graphics_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr buffer)
     GetGfxDevice().SetRandomWriteTargetBuffer(index, native->GetHandle());
 }
 
+// The immediate-mode GUI's texture draw as the managed
+// InternalDrawTextureArguments lays it out (sequential fields).
+struct ScriptDrawTextureArguments
+{
+    Rectf screenRect;
+    ScriptingObjectPtr texture;
+    Rectf sourceRect;
+    int leftBorder, rightBorder, topBorder, bottomBorder;
+    ColorRGBA32 color;
+    ScriptingObjectPtr material;
+};
+
+// Null and destroyed references pass null.
+void Graphics_DrawTexture(const ScriptDrawTextureArguments* arguments)
+{
+    DrawGUITexture(arguments->screenRect, ScriptingGetNativeObject<Texture>(arguments->texture), arguments->sourceRect,
+                   arguments->leftBorder, arguments->rightBorder, arguments->topBorder, arguments->bottomBorder,
+                   arguments->color, ScriptingGetNativeObject<Kyvex::Material>(arguments->material));
+}
+
 void LogBlitError(const char* message) { LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0); }
 
 // Null and destroyed objects pass null.
@@ -124,6 +145,7 @@ void RegisterGraphicsBindings()
     } bindings[] = {
         {"INTERNAL_CALL_Internal_DrawMeshNow2", SCRIPTING_BINDING(Graphics_DrawMeshNow)},
         {"DrawProceduralIndirect", SCRIPTING_BINDING(Graphics_DrawProceduralIndirect)},
+        {"DrawTexture", SCRIPTING_BINDING(Graphics_DrawTexture)},
         {"Blit", SCRIPTING_BINDING(Graphics_Blit)},
         {"Internal_BlitMaterial", SCRIPTING_BINDING(Graphics_Internal_BlitMaterial)},
         {"Internal_BlitMultiTap", SCRIPTING_BINDING(Graphics_Internal_BlitMultiTap)},

@@ -50,6 +50,20 @@ namespace KyvexTests
             GL.End();
         }
 
+        // A texture drawn into a 16 x 16 screen rectangle the way the GUI does
+        // (the argument record is the engine's own, reached by reflection).
+        public static void DrawTexture(Texture texture)
+        {
+            Type record = typeof(Graphics).Assembly.GetType("KyvexEngine.InternalDrawTextureArguments");
+            object arguments = Activator.CreateInstance(record);
+            record.GetField("screenRect").SetValue(arguments, new Rect(0, 0, 16, 16));
+            record.GetField("texture").SetValue(arguments, texture);
+            record.GetField("sourceRect").SetValue(arguments, new Rect(0, 0, 1, 1));
+            record.GetField("color").SetValue(arguments, new Color32(255, 255, 255, 255));
+            typeof(Graphics).GetMethod("DrawTexture", BindingFlags.NonPublic | BindingFlags.Static)
+                .Invoke(null, new object[] { arguments });
+        }
+
         public static void Indirect(ComputeBuffer buffer) { Graphics.DrawProceduralIndirect(MeshTopology.Triangles, buffer, 0); }
 
         // A render texture's colour with the screen's depth, and the reverse.

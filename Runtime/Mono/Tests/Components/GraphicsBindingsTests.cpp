@@ -44,8 +44,8 @@ public:
 
 TEST_F(GraphicsBindingsTest, RegistersTheBoundMembers)
 {
-    // Meshes, procedural draws, the three blits, targets and random writes.
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Graphics::"), 9u);
+    // Meshes, procedural draws, GUI textures, the three blits, targets and random writes.
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Graphics::"), 10u);
 }
 
 TEST_F(GraphicsBindingsTest, MeshesDrawOnlyAfterAPassWasSet)
@@ -94,6 +94,16 @@ TEST_F(GraphicsBindingsTest, BeginTakesThePassBindingsWhileTheirShaderLives)
                     CallStatic("GraphicsCalls", "Draw", {ScriptingWrapperFor(&material), nullptr, &setPass});
                 }),
                 ::testing::Contains("DrawMesh requires material.SetPass before!"));
+}
+
+// The arguments reach the GUI texture drawing; a missing texture is
+// reported there, nothing is drawn. (This test data has no built-in GUI
+// texture shader, which is reported too.)
+TEST_F(GraphicsBindingsTest, DrawTextureHandsItsArgumentsToTheGUITextureDrawing)
+{
+    EXPECT_THAT(LoggedBy([] { CallStatic("GraphicsCalls", "DrawTexture", {nullptr}); }),
+                ::testing::Contains("DrawGUITexture: texture is null"));
+    EXPECT_TRUE(Device().drawnRanges.empty());
 }
 
 TEST_F(GraphicsBindingsTest, IndirectDrawsNeedALiveBufferAndTargetsComeFromOneKind)

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -181,8 +182,14 @@ bool Camera::IsStereoEnabled() const
     return services.screenInStereo || (services.vrDevice != nullptr && services.vrDevice->IsActive());
 }
 
+// The camera's own enabled skybox with a material wins over the scene's.
 Kyvex::Material* Camera::GetSkyboxMaterial() const
 {
+    Kyvex::GameObject* gameObject = GetGameObject();
+    const Skybox* own = gameObject != nullptr ? gameObject->QueryComponent<Skybox>() : nullptr;
+    if (own != nullptr && own->GetEnabled())
+        if (Kyvex::Material* material = own->GetMaterial())
+            return material;
     const auto scene = GetCameraRenderServices().sceneSkyboxMaterial;
     return scene != nullptr ? scene() : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
@@ -10,6 +11,7 @@ void RegisterLightingClasses()
     RegisterClassCallbacks(Light::kClassID, Light::RegisterClass, Light::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(RenderSettings::kClassID, RenderSettings::RegisterClass, RenderSettings::InitializeClass,
                            nullptr, RenderSettings::CleanupClass);
+    RegisterClassCallbacks(Skybox::kClassID, Skybox::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterLightingModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterLightingClasses); }

@@ -7,6 +7,7 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -17,6 +18,7 @@ public:
     {
         Kyvex::GameObject::RegisterClass();
         Transform::RegisterClass();
+        Kyvex::Material::RegisterClass();
         RegisterLightingClasses();
         RegisterObjectModelClasses();
         RegisterTransformClasses();

@@ -7,11 +7,10 @@
 // Immediate primitives take the vertex-channel bindings of the last
 // material pass a script set; until a pass is set, and once that pass's
 // shader is gone, they are null and the device uses its default layout.
-// Skyboxes are not part of the engine yet, so no camera has a
-// skybox material and ClearWithSkybox clears nothing.
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -23,6 +22,8 @@
 #include "Runtime/Mono/Bindings/ScriptPassState.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Textures/Graphics/GraphicsHelper.h"
 #include "Runtime/Textures/Graphics/MatrixStack.h"
@@ -92,7 +93,13 @@ void GL_Clear(uint8_t clearDepth, uint8_t clearColor, const ColorRGBAf* color, f
     GraphicsHelper::Clear(flags, channels, depth, 0, GetGlobalShaderState().properties);
 }
 
-void GL_ClearWithSkybox(uint8_t, ScriptingObjectPtr) {}
+// A null or destroyed camera, or one without a skybox material, does nothing.
+void GL_ClearWithSkybox(uint8_t clearDepth, ScriptingObjectPtr camera)
+{
+    PPtr<Camera> reference;
+    reference.SetInstanceID(ScriptingObjectGetInstanceID(camera));
+    Camera::ClearWithSkybox(clearDepth != 0, reference.Resolve());
+}
 
 void GL_InvalidateState()
 {

@@ -1,10 +1,11 @@
 // Bindings of KyvexEngine.Renderer: the enabled flag, the material slots
 // (shared, and the renderer's own instances made on first read), world
-// bounds and sorting.
+// bounds and sorting; and of KyvexEngine.Skybox: its material.
 #include <cstdint>
 #include <string>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -108,6 +109,20 @@ void Renderer_get_bounds(ScriptingObjectPtr self, AABB* out)
 
 int Renderer_get_sortingLayerID(ScriptingObjectPtr self) { return Self(self).GetSortingLayerID(); }
 int Renderer_get_sortingOrder(ScriptingObjectPtr self) { return Self(self).GetSortingOrder(); }
+
+ScriptingObjectPtr Skybox_get_material(ScriptingObjectPtr self)
+{
+    return ScriptingWrapperFor(ScriptingGetNativeReceiver<Skybox>(self).GetMaterial());
+}
+
+// A material wrapper without a native object stores none.
+void Skybox_set_material(ScriptingObjectPtr self, ScriptingObjectPtr material)
+{
+    Skybox& skybox = ScriptingGetNativeReceiver<Skybox>(self);
+    PPtr<Kyvex::Material> reference;
+    reference.SetInstanceID(ScriptingObjectGetInstanceID(material));
+    skybox.SetMaterial(reference.Resolve());
+}
 } // namespace
 
 void RegisterRendererBindings()
@@ -131,4 +146,6 @@ void RegisterRendererBindings()
     };
     for (const auto& binding : bindings)
         ScriptingAddInternalCall((std::string("KyvexEngine.Renderer::") + binding.name).c_str(), binding.function);
+    ScriptingAddInternalCall("KyvexEngine.Skybox::get_material", SCRIPTING_BINDING(Skybox_get_material));
+    ScriptingAddInternalCall("KyvexEngine.Skybox::set_material", SCRIPTING_BINDING(Skybox_set_material));
 }

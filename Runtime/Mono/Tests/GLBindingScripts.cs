@@ -54,6 +54,8 @@ namespace KyvexTests
             Graphics.BlitMultiTap(null, null, null, new Vector2(1, 0));
         }
 
+        public static void ClearWithSkybox(Camera camera, bool clearDepth) { GL.ClearWithSkybox(clearDepth, camera); }
+
         public static void Clears()
         {
             GL.Clear(true, false, Color.red);

@@ -50,4 +50,33 @@ namespace KyvexTests
                    r.bounds.size.x;
         }
     }
+    // Calls into the skybox bindings; each answers a short text.
+    public static class SkyboxCalls
+    {
+        static string Name(Material m) { return m == null ? "none" : m.name; }
+
+        public static string Material(Skybox s, Material m, Material gone)
+        {
+            string text = Name(s.material);
+            s.material = m;
+            text += " then " + Name(s.material);
+            s.material = gone;
+            text += " then " + Name(s.material);
+            s.material = m;
+            s.material = null;
+            return text + " then " + Name(s.material);
+        }
+
+        public static string Gone(Skybox s)
+        {
+            try
+            {
+                return Name(s.material);
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
+        }
+    }
 }

@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Textures/Graphics/MatrixStack.h"
 
@@ -38,6 +43,15 @@ public:
 class GLBindingsTest : public MonoBehaviourTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        for (auto [classID, registerClass] : {std::pair{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
+                                              std::pair{Skybox::kClassID, &Skybox::RegisterClass}})
+            if (!FindClassInfo(classID))
+                RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
+        MonoBehaviourTest::SetUpTestSuite();
+    }
+
     void SetUp() override
     {
         MonoBehaviourTest::SetUp();
@@ -111,5 +125,30 @@ TEST_F(GLBindingsTest, BlitsWithoutAMaterialAreReportedAndDrawNothing)
     EXPECT_NE(log.Text().find("Graphics.Blit: material is null"), std::string::npos) << log.Text();
     EXPECT_NE(log.Text().find("Graphics.BlitMultiTap: material is null"), std::string::npos) << log.Text();
     EXPECT_TRUE(m_Device.calls.empty());
+}
+std::vector<Kyvex::Material*> gSkyDraws;
+
+TEST_F(GLBindingsTest, ClearWithSkyboxClearsDepthWhenAskedAndDrawsTheCamerasSky)
+{
+    const CameraRenderServices previous = GetCameraRenderServices();
+    GetCameraRenderServices().sceneSkyboxMaterial = nullptr;
+    GetCameraRenderServices().drawSkybox = [](Kyvex::Material& material, Camera&) { gSkyDraws.push_back(&material); };
+    gSkyDraws.clear();
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    AddComponentsByName(gameObject, "Camera", "Skybox", nullptr);
+    ScriptingObjectPtr camera = ScriptingWrapperFor(gameObject.QueryComponent<Camera>());
+    bool clearDepth = true;
+    // Without a sky material nothing is cleared; a null camera does nothing.
+    CallStatic("GLCalls", "ClearWithSkybox", {camera, &clearDepth});
+    auto& sky = *static_cast<Kyvex::Material*>(Object::CreateByClassID(Kyvex::Material::kClassID, 0, kMemBaseObject));
+    gameObject.QueryComponent<Skybox>()->SetMaterial(&sky);
+    CallStatic("GLCalls", "ClearWithSkybox", {nullptr, &clearDepth});
+    CallStatic("GLCalls", "ClearWithSkybox", {camera, &clearDepth});
+    clearDepth = false;
+    CallStatic("GLCalls", "ClearWithSkybox", {camera, &clearDepth});
+    EXPECT_THAT(m_Device.calls, ::testing::ElementsAre("clear 6 depth 1.0"));
+    EXPECT_EQ(gSkyDraws, (std::vector<Kyvex::Material*>{&sky, &sky}));
+    GetCameraRenderServices() = previous;
+    DeleteSingleObject(&sky);
 }
 } // namespace

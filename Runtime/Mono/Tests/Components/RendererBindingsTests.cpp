@@ -1,8 +1,9 @@
-// The renderer bindings over a mesh renderer, driven from script code
-// (RendererBindingScripts.cs).
+// The renderer bindings over a mesh renderer and the skybox bindings,
+// driven from script code (RendererBindingScripts.cs).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -23,7 +24,8 @@ protected:
     {
         for (auto [classID, registerClass] : {std::pair{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
                                               std::pair{Mesh::kClassID, &Mesh::RegisterClass},
-                                              std::pair{MeshRenderer::kClassID, &MeshRenderer::RegisterClass}})
+                                              std::pair{MeshRenderer::kClassID, &MeshRenderer::RegisterClass},
+                                              std::pair{Skybox::kClassID, &Skybox::RegisterClass}})
             if (!FindClassInfo(classID))
                 RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
         MonoBehaviourTest::SetUpTestSuite();
@@ -76,6 +78,30 @@ TEST_F(RendererBindingsTest, ThreeSlotsStayWhenTheFirstIsReplaced)
     EXPECT_EQ(renderer->GetMaterial(2), a.GetInstanceID());
     DeleteSingleObject(&a);
     DeleteSingleObject(&b);
+}
+
+TEST_F(RendererBindingsTest, SkyboxMaterialIsStoredByReferenceAndAGoneSkyboxRaises)
+{
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Skybox::"), 2u);
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    AddComponentsByName(gameObject, "Skybox", nullptr);
+    auto* skybox = gameObject.QueryComponent<Skybox>();
+    ASSERT_NE(skybox, nullptr);
+    Kyvex::Material& sky = NewMaterial("Sky");
+    Kyvex::Material& gone = NewMaterial("Gone");
+    ScriptingObjectPtr goneWrapper = ScriptingWrapperFor(&gone);
+    DeleteSingleObject(&gone);
+    // A material wrapper whose native object is gone stores none.
+    EXPECT_EQ(CallStaticForString("SkyboxCalls", "Material", {ScriptingWrapperFor(skybox), ScriptingWrapperFor(&sky), goneWrapper}),
+              "none then Sky then none then none");
+    skybox->SetMaterial(&sky);
+    EXPECT_EQ(CallStaticForString("SkyboxCalls", "Gone", {ScriptingWrapperFor(skybox)}), "Sky");
+
+    auto& loose = *static_cast<Skybox*>(Object::CreateByClassID(Skybox::kClassID, 0, kMemBaseObject));
+    ScriptingObjectPtr looseWrapper = ScriptingWrapperFor(&loose);
+    DeleteSingleObject(&loose);
+    EXPECT_EQ(CallStaticForString("SkyboxCalls", "Gone", {looseWrapper}), "NullReferenceException");
+    DeleteSingleObject(&sky);
 }
 
 TEST_F(RendererBindingsTest, ShaderPropertyIDsKeywordsAndLookups)

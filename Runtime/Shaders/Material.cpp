@@ -141,8 +141,10 @@ Kyvex::Material* Kyvex::Material::GetInstantiatedMaterial(Material* source, Obje
   copy->m_OwnerRendererID = renderer.GetInstanceID();
   copy->ReleasePropertySheet();
   if (source->m_PropertySheet != nullptr)
+  {
     copy->AdoptSheetCopy(*source->m_PropertySheet);
     copy->m_SheetRuntime = source->m_SheetRuntime;
+  }
   copy->CopySettingsFrom(*source);
   copy->m_SavedProperties = source->m_SavedProperties;
   copy->m_ShadowCasterHash = source->m_ShadowCasterHash;
@@ -245,11 +247,13 @@ void Kyvex::Material::RebuildPropertySheet()
   UpdateStateHashes();
 }
 
-// A sheet made from a runtime shader that the shader has since replaced (a
-// material awakened before its shader was parsed) is made again.
+// A sheet made from a runtime shader that the material's own shader has
+// since replaced (a material awakened before its shader was parsed) is made
+// again. A material without a shader keeps its sheet while the error
+// shader draws.
 void Kyvex::Material::EnsurePropertySheet()
 {
-  const Shader* shader = m_PropertySheet != nullptr ? GetShader() : nullptr;
+  const Shader* shader = m_PropertySheet != nullptr ? GetOwnShader() : nullptr;
   if (m_PropertySheet == nullptr || (shader != nullptr && shader->GetRuntimeShader() != m_SheetRuntime))
     RebuildPropertySheet();
 }

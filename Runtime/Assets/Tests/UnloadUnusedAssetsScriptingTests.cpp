@@ -113,8 +113,12 @@ TEST_F(UnloadUnusedAssetsScriptingTest, ScriptReferencesKeepObjectsOnlyWhenFollo
         auto& heldScriptObject = New<TestMonoBehaviour>(false);
         FakeScripting::heldByStatics = {heldScriptObject.GetInstanceID()};
         auto& orphan = New<TestMonoBehaviour>(true);
+        // IDs only from here on: unloaded objects are freed on the deleting thread.
         const int orphanID = orphan.GetInstanceID();
         const int heldID = heldScriptObject.GetInstanceID();
+        const int inFieldID = inField.GetInstanceID();
+        const int inManagedObjectID = inManagedObject.GetInstanceID();
+        const int scriptAssetID = scriptAsset.GetInstanceID();
 
         const bool followed = c.livenessHooks && c.includeScriptReferences;
         ConsoleCapture quiet;
@@ -123,9 +127,9 @@ TEST_F(UnloadUnusedAssetsScriptingTest, ScriptReferencesKeepObjectsOnlyWhenFollo
         EXPECT_NE(FindLoadedObject(gameObject.GetInstanceID()), nullptr);
         EXPECT_NE(FindLoadedObject(behaviour.GetInstanceID()), nullptr);
         // A followed script component is walked through its managed object only.
-        EXPECT_EQ(FindLoadedObject(inField.GetInstanceID()) != nullptr, !followed);
-        EXPECT_EQ(FindLoadedObject(inManagedObject.GetInstanceID()) != nullptr, followed);
-        EXPECT_EQ(FindLoadedObject(scriptAsset.GetInstanceID()) != nullptr, followed);
+        EXPECT_EQ(FindLoadedObject(inFieldID) != nullptr, !followed);
+        EXPECT_EQ(FindLoadedObject(inManagedObjectID) != nullptr, followed);
+        EXPECT_EQ(FindLoadedObject(scriptAssetID) != nullptr, followed);
         EXPECT_EQ(FindLoadedObject(heldID) != nullptr, followed);
         EXPECT_EQ(FindLoadedObject(orphanID), nullptr);
 

@@ -27,7 +27,7 @@ class EffectsTest : public QuillformTesting::RuntimeShaderTest
 protected:
     void SetUp() override
     {
-        previousDevice = &GetGfxDevice();
+        previousDevice = GetGfxDeviceNoCheck();
         savedServices = GetShaderAssetServices();
         RuntimeShaderTest::SetUp();
     }

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         CameraSceneTest::SetUp();
-        previous = &GetGfxDevice();
+        previous = GetGfxDeviceNoCheck();
         SetGfxDevice(&device);
         camera = &NewCamera("Main", 0);
         camera->SetTargetSurfaceSize(1024, 768);

@@ -46,8 +46,10 @@ TEST_F(CameraPixels, BillboardHaloAndFlareAppearAtTheirComputedPlaces)
 {
     ScriptMapper& mapper = *static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
     GetManagerContext().SetManager(kScriptMapperSlot, &mapper);
+    std::vector<Object*> shaders;
     auto mapped = [&](const char* name, const std::string& text) -> Shader& {
         Shader& shader = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
+        shaders.push_back(&shader);
         shader.SetScriptText(text);
         EXPECT_TRUE(shader.IsSupported()) << name;
         mapper.AddShader(shader, name);
@@ -134,6 +136,8 @@ TEST_F(CameraPixels, BillboardHaloAndFlareAppearAtTheirComputedPlaces)
     DestroyFlareManager();
     for (Object* object : std::initializer_list<Object*>{&flare, &white, &asset, billboardMaterial})
         DeleteSingleObject(object);
+    for (Object* shader : shaders)
+        DeleteSingleObject(shader);
     GetManagerContext().SetManager(kScriptMapperSlot, nullptr);
     DeleteSingleObject(&mapper);
 }

@@ -31,7 +31,7 @@ class BillboardTest : public RendererTest
 protected:
     void SetUp() override
     {
-        previous = &GetGfxDevice();
+        previous = GetGfxDeviceNoCheck();
         SetGfxDevice(&device);
         manager = GetBillboardBatchManagerPtr();
         material = &NewObject<Kyvex::Material>();

@@ -294,7 +294,11 @@ void BM_StraightToGLESLitCubes(benchmark::State& state)
     const Vector3f forward = scene.light->GetWorldForward();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, kWidth, kHeight);
+    // The camera's pass state: depth test less-or-equal (the shader's
+    // default), back faces culled. llvmpipe's less-or-equal test costs
+    // more than a plain less, so a different function would not be the same draws.
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     for (auto _ : state)
     {

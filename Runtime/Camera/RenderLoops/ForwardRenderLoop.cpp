@@ -159,26 +159,7 @@ void EmitObject(ForwardState& state, uint32_t index, const ObjectLightSelection&
     const bool hasAddLights = block.pixelLightCount > 0;
     if (state.shadows != nullptr && !fallback)
         AddShadowReceivers(state, object, block, *sub);
-    int usableCount = 0;
-    for (int p = 0; p < sub->GetPassCount() && usableCount < 2; ++p)
-        if (IsForwardPassUsable(optionsMask, sub->passes[p]->needsSoftVegetation ? kSoftVegetationOption : 0,
-                                sub->passes[p]->GetLightMode(), lightmapped, rgbm, fallback, hasAddLights))
-            ++usableCount;
-    bool first = true;
-    for (int p = 0; p < sub->GetPassCount(); ++p)
-    {
-        Quillform::Pass* pass = sub->passes[p];
-        if (!IsForwardPassUsable(optionsMask, pass->needsSoftVegetation ? kSoftVegetationOption : 0,
-                                 pass->GetLightMode(), lightmapped, rgbm, fallback, hasAddLights))
-            continue;
-        ForwardPassEntry entry;
-        entry.pass = pass;
-        entry.objectIndex = index;
-        entry.data = uint32_t(p) | uint32_t(pass->GetLightMode()) << kForwardPassTypeShift |
-                     (first ? kForwardFirstPassBit : 0) | (usableCount >= 2 ? kForwardMultiPassBit : 0);
-        state.entries.push_back(entry);
-        first = false;
-    }
+    AppendForwardPassEntries(*sub, index, optionsMask, lightmapped, rgbm, fallback, hasAddLights, state.entries);
 }
 
 void EmitEntries(ForwardState& state)
@@ -481,6 +462,34 @@ int CompareStateTail(const RenderObjectData& a, const RenderObjectData& b, const
     return Compare(ea.GetPassIndex(), eb.GetPassIndex());
 }
 } // namespace
+
+void AppendForwardPassEntries(const Quillform::SubShader& sub, uint32_t objectIndex, uint32_t optionsMask,
+                              bool lightmapped, bool rgbm, bool vertexLitFallback, bool hasAdditionalPixelLights,
+                              dynamic_array<ForwardPassEntry>& entries)
+{
+    const auto usable = [&](const Quillform::Pass& pass) {
+        return IsForwardPassUsable(optionsMask, pass.needsSoftVegetation ? kSoftVegetationOption : 0,
+                                   pass.GetLightMode(), lightmapped, rgbm, vertexLitFallback, hasAdditionalPixelLights);
+    };
+    int usableCount = 0;
+    for (int p = 0; p < sub.GetPassCount() && usableCount < 2; ++p)
+        if (usable(*sub.passes[p]))
+            ++usableCount;
+    bool first = true;
+    for (int p = 0; p < sub.GetPassCount(); ++p)
+    {
+        Quillform::Pass* pass = sub.passes[p];
+        if (!usable(*pass))
+            continue;
+        ForwardPassEntry entry;
+        entry.pass = pass;
+        entry.objectIndex = objectIndex;
+        entry.data = uint32_t(p) | uint32_t(pass->GetLightMode()) << kForwardPassTypeShift |
+                     (first ? kForwardFirstPassBit : 0) | (usableCount >= 2 ? kForwardMultiPassBit : 0);
+        entries.push_back(entry);
+        first = false;
+    }
+}
 
 bool IsForwardPassUsable(uint32_t requiredOptionsMask, uint32_t passRequiredOptions, int passType, bool lightmapped,
                          bool rgbmLightmaps, bool vertexLitFallback, bool hasAdditionalPixelLights)

@@ -37,6 +37,7 @@ enum ForwardPassType : int
 namespace Quillform
 {
 struct Pass;
+struct SubShader;
 }
 
 struct ForwardPassEntry
@@ -56,6 +57,13 @@ struct ForwardPassEntry
 // only with an additional pixel light.
 bool IsForwardPassUsable(uint32_t requiredOptionsMask, uint32_t passRequiredOptions, int passType, bool lightmapped,
                          bool rgbmLightmaps, bool vertexLitFallback, bool hasAdditionalPixelLights);
+
+// Appends one entry per pass of `sub` that IsForwardPassUsable allows for
+// object `objectIndex`, in pass order: the first marked first-pass, every one
+// of an object with two or more usable passes marked multi-pass.
+void AppendForwardPassEntries(const Quillform::SubShader& sub, uint32_t objectIndex, uint32_t optionsMask,
+                              bool lightmapped, bool rgbm, bool vertexLitFallback, bool hasAdditionalPixelLights,
+                              dynamic_array<ForwardPassEntry>& entries);
 
 // The two entry orders (a strict weak order over `objects`).
 struct ForwardOpaqueOrder

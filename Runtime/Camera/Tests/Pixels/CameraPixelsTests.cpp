@@ -222,6 +222,54 @@ TEST_F(ForwardPasses, TwoFurtherPixelLightsDrawTheAdditivePassOncePerLight)
     EXPECT_NEAR(reds[1], 0.75f, 1e-3f);
 }
 
+// Three point lights for two pixel-light slots: the cut falls on the second,
+// which fades by how far its importance lies between its neighbours'. The
+// first additional pass draws at full strength, the second with that fade.
+TEST_F(ForwardPasses, TwoAddLightsDrawTheAdditivePassTwiceFadingOnlyTheLast)
+{
+    NewObject("sphere", *m_Sphere, NewMaterial(LambertShader(), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+    const float range = 5.0f;
+    // Equidistant from the sphere's centre, so importance follows brightness.
+    Light& strong = NewLight(kLightPoint, Vector3f(1, 0, -1), Quaternionf::identity(), ColorRGBAf(0.9f, 0, 0, 1));
+    Light& middle = NewLight(kLightPoint, Vector3f(-1, 0, -1), Quaternionf::identity(), ColorRGBAf(0.6f, 0, 0, 1));
+    Light& weak = NewLight(kLightPoint, Vector3f(0, 1, -1), Quaternionf::identity(), ColorRGBAf(0.3f, 0, 0, 1));
+    for (Light* light : {&strong, &middle, &weak})
+        light->SetRange(range);
+    RenderFrame();
+    ASSERT_EQ(Modes(), (std::vector<int>{kPassForwardBase, kPassForwardAdd, kPassForwardAdd}));
+    const float falloff = 1.0f / (1.0f + 25.0f * 2.0f / (range * range));
+    const float a = strong.GetBrightness() * falloff, b = middle.GetBrightness() * falloff,
+                c = weak.GetBrightness() * falloff;
+    const float fade = (b - c) / (a - c + 0.001f);
+    ASSERT_GT(fade, 0.05f);
+    ASSERT_LT(fade, 0.95f);
+    EXPECT_NEAR(AppliedPasses()[1].lightRed, strong.GetFinalColor().r, 1e-5f);
+    EXPECT_NEAR(AppliedPasses()[2].lightRed, middle.GetFinalColor().r * fade, 1e-4f);
+}
+
+// The entries of a base-and-add shader: without an additional light only the
+// base pass, marked first and not multi-pass (it batches with its neighbours);
+// with one both passes, each marked multi-pass.
+TEST_F(ForwardPasses, ABasePassWithoutAnAddLightIsFirstAndNotMultiPass)
+{
+    const Shader& shader = *NewMaterial(LambertShader(), ColorRGBAf(1, 1, 1, 1)).GetShader();
+    const Quillform::RuntimeShader& runtime = *shader.GetRuntimeShader();
+    const Quillform::SubShader& sub = runtime.GetSubShader(runtime.pathSubShader[2]);
+    dynamic_array<ForwardPassEntry> entries;
+    AppendForwardPassEntries(sub, 7, 0, false, false, false, false, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].objectIndex, 7u);
+    EXPECT_EQ(entries[0].GetPassType(), kPassForwardBase);
+    EXPECT_EQ(entries[0].data & (kForwardFirstPassBit | kForwardMultiPassBit), kForwardFirstPassBit);
+
+    entries.clear();
+    AppendForwardPassEntries(sub, 7, 0, false, false, false, true, entries);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].data & (kForwardFirstPassBit | kForwardMultiPassBit), kForwardFirstPassBit | kForwardMultiPassBit);
+    EXPECT_EQ(entries[1].GetPassType(), kPassForwardAdd);
+    EXPECT_EQ(entries[1].data & (kForwardFirstPassBit | kForwardMultiPassBit), kForwardMultiPassBit);
+}
+
 // A renderable between the scene's objects, counted by queue range.
 struct CountingRenderable : Renderable
 {

@@ -31,7 +31,7 @@ struct ImageFilterState
     RenderTexture* destination = nullptr;
 };
 ImageFilterState g_FilterState;
-Kyvex::Material* g_BlitCopyMaterial = nullptr;
+PPtr<Kyvex::Material> g_BlitCopyMaterial; // made on first use, by name through the script mapper
 
 int32_t MainTexName()
 {
@@ -335,8 +335,8 @@ void ImageFilters::DoRender(RenderTexture* destination, bool usesIntermediateTar
 
 Kyvex::Material* ImageFilters::GetBlitCopyMaterial()
 {
-    if (g_BlitCopyMaterial != nullptr)
-        return g_BlitCopyMaterial;
+    if (Kyvex::Material* material = g_BlitCopyMaterial)
+        return material;
     ScriptMapper* mapper = GetScriptMapper();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
     if (shader == nullptr)
@@ -344,11 +344,19 @@ Kyvex::Material* ImageFilters::GetBlitCopyMaterial()
         LogMessage("Unable to use Blit. Shader is not yet initialized!", 0, __FILE__, __LINE__, kLogModeError, 0);
         return nullptr;
     }
-    g_BlitCopyMaterial = Kyvex::Material::CreateMaterial(*shader, Kyvex::Material::kSharedMaterialHideFlags);
-    return g_BlitCopyMaterial;
+    Kyvex::Material* material = Kyvex::Material::CreateMaterial(*shader, Kyvex::Material::kSharedMaterialHideFlags);
+    g_BlitCopyMaterial = material;
+    return material;
 }
 
-void ImageFilters::ForgetBlitCopyMaterial() { g_BlitCopyMaterial = nullptr; }
+// The material was made here, so it goes here too (unless something
+// destroyed it already).
+void ImageFilters::ForgetBlitCopyMaterial()
+{
+    if (Kyvex::Material* material = g_BlitCopyMaterial)
+        DestroyObjectByInstanceID(material->GetInstanceID());
+    g_BlitCopyMaterial = PPtr<Kyvex::Material>();
+}
 
 void ImageFilters::Blit(Texture* source, RenderTexture* destination)
 {

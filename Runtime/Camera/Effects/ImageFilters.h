@@ -96,7 +96,8 @@ public:
     // The BlitCopy material, created on first success; none (with an error)
     // while "Hidden/BlitCopy" cannot be found.
     static Kyvex::Material* GetBlitCopyMaterial();
-    // Engine clean-up: the cached material is forgotten (its owner frees it).
+    // Engine clean-up: the cached material is destroyed (when still alive)
+    // and forgotten.
     static void ForgetBlitCopyMaterial();
     // Whether filters can run at all (render textures, non-power-of-two).
     static bool CanRunFilters();

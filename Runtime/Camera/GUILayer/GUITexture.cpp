@@ -120,9 +120,12 @@ Texture* GUITexture::GetTexture() const { return m_Texture; }
 
 void GUITexture::RegisterClass() { RegisterClassAfterBase<GUITexture, GUIElement>("GUITexture", false); }
 
+// The shared material was made here, so it goes here too.
 void GUITexture::CleanupClass()
 {
     gShader = nullptr;
+    if (gMaterial.GetInstanceID() != 0)
+        DestroyObjectByInstanceID(gMaterial.GetInstanceID());
     gMaterial = nullptr;
 }
 

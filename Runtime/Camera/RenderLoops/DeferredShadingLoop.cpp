@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -181,8 +182,7 @@ void RenderGBuffer(GBufferState& state)
     SetupObjectReflectionProbes(batches, reflections);
     SyncJobFence(state.sortFence);
 
-    PassStateKey previous;
-    bool havePrevious = false;
+    PassStateRun run;
     int lastPass = -1;
     uint32_t lastReference = 0;
     const VertexChannelBindings* channels = nullptr;
@@ -207,25 +207,10 @@ void RenderGBuffer(GBufferState& state)
             state.out.leftovers.push_back(object);
             continue;
         }
-        PassStateKey key;
-        key.material = object.material;
-        key.shader = object.shader;
-        const ShaderPropertyBlock* custom = renderer.GetCustomProperties();
-        key.propertiesHash = custom != nullptr ? const_cast<ShaderPropertyBlock*>(custom)->ComputeHash() : 0;
-        key.passField = uint16_t(subShader) | (object.passField & kOddNegativeScaleBit);
-        key.lightmapIndices = object.lightmapIndices;
-        key.lodFade = node.lodFade;
-        bool setUp = false;
-        if (!havePrevious || PassStateKey::Differs(key, previous))
-        {
-            batches.Flush();
-            previous = key;
-            havePrevious = true;
-            SetupLODFade(device, global.keywords, node.lodFade);
-            SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
-            setUp = true;
-        }
-        else if (object.shader->IsBatchingDisabled(node.lodFade))
+        const PassStateKey key =
+            ObjectPassStateKey(object, uint16_t(subShader) | (object.passField & kOddNegativeScaleBit));
+        bool setUp = run.Begin(batches, global.keywords, key, object);
+        if (!setUp && object.shader->IsBatchingDisabled(node.lodFade))
             batches.Flush();
         lightmapST.Apply(renderer, object.staticBatchIndex != 0);
         (void)cull;

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
@@ -75,15 +76,7 @@ int PrePassSubShader(const RenderObjectData& object)
 
 PassStateKey KeyOf(const RenderObjectData& object, int subShader)
 {
-    PassStateKey key;
-    key.material = object.material;
-    key.shader = object.shader;
-    const ShaderPropertyBlock* custom = object.visibleNode->renderer->GetCustomProperties();
-    key.propertiesHash = custom != nullptr ? const_cast<ShaderPropertyBlock*>(custom)->ComputeHash() : 0;
-    key.passField = uint16_t(subShader) | (object.passField & kOddNegativeScaleBit);
-    key.lightmapIndices = object.lightmapIndices;
-    key.lodFade = object.visibleNode->lodFade;
-    return key;
+    return ObjectPassStateKey(object, uint16_t(subShader) | (object.passField & kOddNegativeScaleBit));
 }
 
 struct PrePassState
@@ -130,8 +123,7 @@ void RenderNormals(PrePassState& state)
     BatchRenderer batches(device);
     batches.SetDynamicBatchingAllowed(false);
     state.out.leftovers.reserve(state.objects.size() / 16);
-    PassStateKey previous;
-    bool havePrevious = false;
+    PassStateRun run;
     int lastPass = -1;
     uint32_t lastReference = 0;
     const VertexChannelBindings* channels = nullptr;
@@ -152,17 +144,7 @@ void RenderNormals(PrePassState& state)
             state.out.leftovers.push_back(object);
             continue;
         }
-        const PassStateKey key = KeyOf(object, subShader);
-        bool setUp = false;
-        if (!havePrevious || PassStateKey::Differs(key, previous))
-        {
-            batches.Flush();
-            previous = key;
-            havePrevious = true;
-            SetupLODFade(device, global.keywords, node.lodFade);
-            SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
-            setUp = true;
-        }
+        bool setUp = run.Begin(batches, global.keywords, KeyOf(object, subShader), object);
         const Quillform::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
         const bool lightmapped = (object.lightmapIndices & 0xFFFF) < 0xFFFE;
         const uint32_t reference = GeometryStencilReference(lightmapped, within, renderer.GetLayer(), state.layers);
@@ -273,8 +255,7 @@ void RenderBasePass(PrePassState& state)
     BatchRenderer batches(device);
     batches.SetDynamicBatchingAllowed(false);
     LightmapSTState lightmapST(batches);
-    PassStateKey previous;
-    bool havePrevious = false;
+    PassStateRun run;
     int lastPass = -1;
     const VertexChannelBindings* channels = nullptr;
     for (const RenderObjectData& object : state.objects)
@@ -284,17 +265,7 @@ void RenderBasePass(PrePassState& state)
             continue;
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer& renderer = *node.renderer;
-        const PassStateKey key = KeyOf(object, subShader);
-        bool setUp = false;
-        if (!havePrevious || PassStateKey::Differs(key, previous))
-        {
-            batches.Flush();
-            previous = key;
-            havePrevious = true;
-            SetupLODFade(device, global.keywords, node.lodFade);
-            SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
-            setUp = true;
-        }
+        bool setUp = run.Begin(batches, global.keywords, KeyOf(object, subShader), object);
         lightmapST.Apply(renderer, object.staticBatchIndex != 0);
         const Quillform::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
         for (int p = 0; p < sub.GetPassCount(); ++p)
@@ -350,8 +321,7 @@ RenderTexture* RenderBasePassDepthTexture(RenderLoop& loop, RenderObjectDataList
         if (subShader < 0)
             continue;
         const VisibleNode& node = *object.visibleNode;
-        SetupLODFade(device, global.keywords, node.lodFade);
-        SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
+        ApplyObjectDrawState(device, global.keywords, object);
         const Quillform::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
         for (int p = 0; p < sub.GetPassCount(); ++p)
         {

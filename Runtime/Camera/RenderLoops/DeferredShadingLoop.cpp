@@ -11,6 +11,7 @@
 #include "Runtime/Camera/ObjectLightingConstants.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
+#include "Runtime/Camera/RenderLoops/DeferredReceivers.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
@@ -92,12 +93,6 @@ void DrawFullTargetPass(Kyvex::Material& material, int pass)
     DrawQuadForBlit(device, channels, false, 1.0f, 1.0f);
 }
 
-void Grow(MinMaxAABB& bounds, const AABB& box)
-{
-    bounds.Encapsulate(box.GetMin());
-    bounds.Encapsulate(box.GetMax());
-}
-
 bool IsLightmapped(const RenderObjectData& object) { return (object.lightmapIndices & 0xFFFF) < kFirstNoLightmap; }
 
 // What the G-buffer pass shares between its objects.
@@ -111,8 +106,7 @@ struct GBufferState
     float shadowDistance = 0.0f;
     Vector3f viewDirection;
     LayerStencilMap layers;
-    MinMaxAABB receivers;
-    bool leftoverReceivesShadows = false;
+    DeferredReceivers receivers;
     CameraTargetSurfaces target;
     RenderTexture* gbuffer[4] = {};
     JobFence sortFence;
@@ -199,12 +193,7 @@ void RenderGBuffer(GBufferState& state)
         const bool receives = within && renderer.GetReceiveShadows();
         if (runtime == nullptr || subShader < 0 || subShader >= runtime->GetSubShaderCount())
         {
-            if (receives)
-            {
-                Grow(state.receivers, node.transformInfo.worldAABB);
-                state.leftoverReceivesShadows = true;
-            }
-            state.out.leftovers.push_back(object);
+            state.receivers.HandBack(state.out.leftovers, object, receives);
             continue;
         }
         const PassStateKey key =
@@ -228,14 +217,13 @@ void RenderGBuffer(GBufferState& state)
                 SetupObjectLightmaps(device, global.keywords, GetLightmapSettings(),
                                      uint16_t(object.lightmapIndices & 0xFFFF), uint16_t(object.lightmapIndices >> 16));
                 channels = object.material->SetPassWithShader(pass, global, object.shader, p);
-                SetStencil(device, true, kCompareAlways, kStencilReplace, kStencilKeep, kStencilKeep, 255,
-                           kGeometryStencilWriteMask, int(reference | device.GetGlobalStencilRefBits()));
+                SetGeometryStencil(device, reference);
                 lastPass = p;
                 lastReference = reference;
                 setUp = false;
             }
             if (receives)
-                Grow(state.receivers, node.transformInfo.worldAABB);
+                state.receivers.Add(node.transformInfo.worldAABB);
             if (channels != nullptr)
                 batches.Add(renderer, node.transformInfo, object.subMeshIndex, *channels);
         }
@@ -382,6 +370,12 @@ uint32_t GeometryStencilReference(bool lightmapped, bool withinShadowDistance, i
            (withinShadowDistance ? 0 : kStencilBeyondShadowDistance) | GetLayerStencilBits(layers, layer);
 }
 
+void SetGeometryStencil(GfxDevice& device, uint32_t reference)
+{
+    SetStencil(device, true, kCompareAlways, kStencilReplace, kStencilKeep, kStencilKeep, 255, kGeometryStencilWriteMask,
+               int(reference | device.GetGlobalStencilRefBits()));
+}
+
 Vector4f SetupDeferredFrameValues(Camera& camera)
 {
     float shadowDistance = 0.0f, farClip = 0.0f;
@@ -521,12 +515,7 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
     else
         SyncJobFence(state.sortFence);
 
-    MinMaxAABB receivers = state.receivers;
-    if (receivers.m_Min.x <= receivers.m_Max.x)
-    {
-        receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
+    const MinMaxAABB receivers = state.receivers.Padded();
     ActiveLights lights;
     const int qualityShadows = QualityShadows();
     if (const CullResults* cull = loop.GetCullResults())
@@ -550,7 +539,7 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
         context.qualityShadows = qualityShadows;
         context.layers = state.layers;
         context.shadowFade = fade;
-        context.leftoversReceiveShadows = state.leftoverReceivesShadows;
+        context.leftoversReceiveShadows = state.receivers.leftoversReceive;
         context.lightingColor = state.hdr ? state.target.color : state.gbuffer[3]->GetColorSurface();
         context.lightingTexture = state.hdr ? state.target.texture : state.gbuffer[3];
         context.depth = state.target.depth;
@@ -565,17 +554,7 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
         SetGlobalTexture("_CameraNormalsTexture", state.gbuffer[2]);
         const bool wireframe = device.GetWireframe();
         device.SetWireframe(false);
-        {
-            SavedDeviceMatrices saved(device);
-            context.savedView = device.GetViewMatrix();
-            context.savedProjection = device.GetProjectionMatrix();
-            device.SetWorldMatrix(Matrix4x4f());
-            camera.ExecuteCommandBuffers(kEventBeforeLighting);
-            for (const ActiveLight& light : lights.lights)
-                RenderDeferredLight(context, light);
-            if (lights.main.light != nullptr)
-                RenderDeferredLight(context, lights.main);
-        }
+        RenderDeferredLights(context, lights);
         SetShadowsOffKeywords(global.keywords);
         SetStencilDisabled(device);
         camera.ExecuteCommandBuffers(kEventAfterLighting);

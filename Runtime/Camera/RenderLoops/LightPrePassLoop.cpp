@@ -6,6 +6,7 @@
 #include "Runtime/Camera/ObjectLightingConstants.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
+#include "Runtime/Camera/RenderLoops/DeferredReceivers.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
@@ -89,19 +90,12 @@ struct PrePassState
     float shadowDistance = 0.0f;
     Vector3f viewDirection;
     LayerStencilMap layers;
-    MinMaxAABB receivers;
-    bool leftoverReceivesShadows = false;
+    DeferredReceivers receivers;
     CameraTargetSurfaces target;
     RenderTexture* normals = nullptr;
     RenderTexture* lightBuffer = nullptr;
     JobFence sortFence;
 };
-
-void Grow(MinMaxAABB& bounds, const AABB& box)
-{
-    bounds.Encapsulate(box.GetMin());
-    bounds.Encapsulate(box.GetMax());
-}
 
 void RenderNormals(PrePassState& state)
 {
@@ -136,12 +130,7 @@ void RenderNormals(PrePassState& state)
         const int subShader = PrePassSubShader(object);
         if (subShader < 0)
         {
-            if (receives)
-            {
-                Grow(state.receivers, node.transformInfo.worldAABB);
-                state.leftoverReceivesShadows = true;
-            }
-            state.out.leftovers.push_back(object);
+            state.receivers.HandBack(state.out.leftovers, object, receives);
             continue;
         }
         bool setUp = run.Begin(batches, global.keywords, KeyOf(object, subShader), object);
@@ -157,14 +146,13 @@ void RenderNormals(PrePassState& state)
             {
                 batches.Flush();
                 channels = object.material->SetPassWithShader(pass, global, object.shader, p);
-                SetStencil(device, true, kCompareAlways, kStencilReplace, kStencilKeep, kStencilKeep, 255,
-                           kGeometryStencilWriteMask, int(reference | device.GetGlobalStencilRefBits()));
+                SetGeometryStencil(device, reference);
                 lastPass = p;
                 lastReference = reference;
                 setUp = false;
             }
             if (receives)
-                Grow(state.receivers, node.transformInfo.worldAABB);
+                state.receivers.Add(node.transformInfo.worldAABB);
             if (channels != nullptr)
                 batches.Add(renderer, node.transformInfo, object.subMeshIndex, *channels);
         }
@@ -200,19 +188,9 @@ void RenderLighting(PrePassState& state, ActiveLights& lights, int qualityShadow
         context.qualityShadows = qualityShadows;
         context.layers = state.layers;
         context.shadowFade = fade;
-        context.leftoversReceiveShadows = state.leftoverReceivesShadows;
+        context.leftoversReceiveShadows = state.receivers.leftoversReceive;
         context.depth = state.target.depth;
-        {
-            SavedDeviceMatrices saved(device);
-            context.savedView = device.GetViewMatrix();
-            context.savedProjection = device.GetProjectionMatrix();
-            device.SetWorldMatrix(Matrix4x4f());
-            camera.ExecuteCommandBuffers(kEventBeforeLighting);
-            for (const ActiveLight& light : lights.lights)
-                RenderDeferredLight(context, light);
-            if (lights.main.light != nullptr)
-                RenderDeferredLight(context, lights.main);
-        }
+        RenderDeferredLights(context, lights);
         state.lightBuffer = context.lightBuffer;
         device.SetWireframe(wireframe);
     }
@@ -364,12 +342,7 @@ void LightPrePassLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredO
     Quillform::SetPassStencilEnabled(false);
 
     RenderNormals(state);
-    MinMaxAABB receivers = state.receivers;
-    if (receivers.m_Min.x <= receivers.m_Max.x)
-    {
-        receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
+    const MinMaxAABB receivers = state.receivers.Padded();
     ActiveLights lights;
     const int qualityShadows = QualityShadows();
     if (const CullResults* cull = loop.GetCullResults())

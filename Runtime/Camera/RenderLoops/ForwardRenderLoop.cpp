@@ -304,7 +304,6 @@ void DrawEntries(ForwardState& state)
     SyncJobFence(state.sortFence);
 
     RenderableWalk renderables(state.loop);
-    int lastQueue = state.loop.GetQueueFirst();
     ForwardKey previous;
     bool havePrevious = false;
     const VertexChannelBindings* channels = nullptr;
@@ -315,12 +314,7 @@ void DrawEntries(ForwardState& state)
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer& renderer = *node.renderer;
         const ObjectLightSet& block = state.BlockOf(entry.objectIndex);
-        if (object.queue > lastQueue)
-        {
-            batches.Flush();
-            renderables.DrawUpTo(object.queue);
-            lastQueue = object.queue;
-        }
+        renderables.EnterQueue(batches, object.queue);
         const bool receives =
             state.shadows != nullptr && state.shadows->HasAnyShadowedLight() && ReceivesShadows(state, object);
         ForwardKey key = BuildKey(object, entry, block);

@@ -182,7 +182,6 @@ void DrawEntries(VertexLitState& state)
     BatchRenderer batches(device);
     LightmapSTState lightmapST(batches);
     RenderableWalk renderables(state.loop);
-    int lastQueue = state.loop.GetQueueFirst();
     VertexLitKey previous;
     bool havePrevious = false;
     const VertexChannelBindings* channels = nullptr;
@@ -192,12 +191,7 @@ void DrawEntries(VertexLitState& state)
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer& renderer = *node.renderer;
         const ObjectLightSet& lights = state.LightsOf(entry.objectIndex);
-        if (object.queue > lastQueue)
-        {
-            batches.Flush();
-            renderables.DrawUpTo(object.queue);
-            lastQueue = object.queue;
-        }
+        renderables.EnterQueue(batches, object.queue);
         const VertexLitKey key = BuildKey(object, entry, lights);
         const bool staticallyBatched = object.staticBatchIndex != 0;
         bool setUp = true;

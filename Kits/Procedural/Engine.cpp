@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Kits/Procedural/DestroyChecked.h"
 #include "Kits/Procedural/Generators.h"
 #include "Kits/Procedural/LinkedGraph.h"
 #include "Kits/Procedural/OutputEncoding.h"
@@ -474,19 +475,14 @@ unsigned int substanceHandleFlushQueue(SubstanceHandle* handle)
 
 unsigned int substanceHandleDestroy(SubstanceHandle* handle)
 {
-    if (!handle)
-        return Substance_Error_InvalidArgument;
-    DropResults(*handle);
-    delete handle;
-    return Substance_Error_None;
+    if (handle)
+        DropResults(*handle);
+    return ProceduralApi::DestroyChecked(handle);
 }
 
 unsigned int substanceEngineDestroyContext(SubstanceContext* context)
 {
-    if (!context)
-        return Substance_Error_InvalidArgument;
-    delete context;
-    return Substance_Error_None;
+    return ProceduralApi::DestroyChecked(context);
 }
 
 } // extern "C"

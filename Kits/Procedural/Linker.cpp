@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "Kits/Procedural/DestroyChecked.h"
 #include "Kits/Procedural/LinkedGraph.h"
 #include "Kits/Procedural/PackageFormat.h"
 #include "Kits/Procedural/Procedural.h"
@@ -366,18 +367,12 @@ unsigned int substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void
 
 unsigned int substanceLinkerDestroyHandle(SubstanceLinkerHandle* handle)
 {
-    if (!handle)
-        return Substance_Error_InvalidArgument;
-    delete handle;
-    return Substance_Error_None;
+    return ProceduralApi::DestroyChecked(handle);
 }
 
 unsigned int substanceLinkerDestroyContext(SubstanceLinkerContext* context)
 {
-    if (!context)
-        return Substance_Error_InvalidArgument;
-    delete context;
-    return Substance_Error_None;
+    return ProceduralApi::DestroyChecked(context);
 }
 
 } // extern "C"

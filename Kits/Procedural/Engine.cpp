@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Kits/Procedural/DestroyChecked.h"
+#include "Kits/Procedural/InputTypes.h"
 #include "Kits/Procedural/Generators.h"
 #include "Kits/Procedural/LinkedGraph.h"
 #include "Kits/Procedural/OutputEncoding.h"
@@ -91,18 +92,6 @@ private:
     std::vector<void*> m_Blocks;
 };
 
-bool IsFloatType(uint32_t type)
-{
-    return type <= Substance_IType_Float4;
-}
-
-int ComponentCount(uint32_t type)
-{
-    if (IsFloatType(type))
-        return int(type) + 1;
-    return type == Substance_IType_Integer ? 1 : int(type) - 6;
-}
-
 void DropResult(SubstanceHandle& handle, size_t output)
 {
     Release(*handle.context, handle.results[output].buffer);
@@ -149,7 +138,7 @@ ProceduralRender::GeneratorInputs ResolveNode(const SubstanceHandle& handle, con
         const uint32_t type = handle.graph.inputs[parameter.input].type;
         const Value& value = handle.values[parameter.input];
         for (int c = 0; c < 4; ++c)
-            inputs.parameters[p][c] = IsFloatType(type) ? value.Float(c) : float(value.Int(c));
+            inputs.parameters[p][c] = ProceduralApi::IsFloatType(type) ? value.Float(c) : float(value.Int(c));
     }
     const ProceduralLink::LinkedInstance& instance = handle.graph.instances[node.instance];
     if (instance.randomSeed >= 0)
@@ -362,7 +351,7 @@ unsigned int substanceHandleSetInput(SubstanceHandle* handle, unsigned int flags
         return Substance_Error_None;
     }
     Value& stored = handle->values[input];
-    std::memcpy(stored.bits, value, size_t(ComponentCount(type)) * 4);
+    std::memcpy(stored.bits, value, size_t(ProceduralApi::ComponentCount(type)) * 4);
     return Substance_Error_None;
 }
 

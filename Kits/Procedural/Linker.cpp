@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Kits/Procedural/DestroyChecked.h"
+#include "Kits/Procedural/InputTypes.h"
 #include "Kits/Procedural/LinkedGraph.h"
 #include "Kits/Procedural/PackageFormat.h"
 #include "Kits/Procedural/Procedural.h"
@@ -104,18 +105,6 @@ void ClaimPrototype(SubstanceLinkerHandle& handle, Prototype& prototype)
             if (parameter.inputUid != 0)
                 parameter.inputUid = renamedInputs[parameter.inputUid];
     }
-}
-
-bool IsFloatType(uint32_t type)
-{
-    return type <= Substance_IType_Float4;
-}
-
-int ComponentCount(uint32_t type)
-{
-    if (IsFloatType(type))
-        return int(type) + 1;
-    return type == Substance_IType_Integer ? 1 : int(type) - 6;
 }
 
 // The linked graph of everything pushed; outputs as selected (all when
@@ -327,8 +316,8 @@ unsigned int substanceLinkerHandleSetConstantInput(SubstanceLinkerHandle* handle
     if (input->type == Substance_IType_Image)
         return Substance_Error_TypeMismatch;
     Value value;
-    for (int i = 0; i < ComponentCount(input->type); ++i)
-        value.bits[i] = IsFloatType(input->type) ? Value::Floats(float(values[i])).bits[0] : uint32_t(values[i]);
+    for (int i = 0; i < ProceduralApi::ComponentCount(input->type); ++i)
+        value.bits[i] = ProceduralApi::IsFloatType(input->type) ? Value::Floats(float(values[i])).bits[0] : uint32_t(values[i]);
     handle->constants[uid] = value;
     return Substance_Error_None;
 }

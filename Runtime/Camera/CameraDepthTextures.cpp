@@ -88,6 +88,23 @@ void SetGlobalTexture(GlobalShaderState& state, const char* name, RenderTexture*
         state.properties->SetTexture(PropertyName(name), texture);
 }
 
+// The depth-pass entry of one material slot of a node, drawn with
+// `drawing`'s sub-shader `subShader`; `depth` is the node's view depth.
+DepthPassObject MakeDepthPassObject(const VisibleNode& node, int slot, Kyvex::Material& material, Shader& drawing,
+                                    int subShader, float depth)
+{
+    const BaseRenderer& renderer = *node.renderer;
+    DepthPassObject object;
+    object.sortKey = DepthPassSortKey(subShader, renderer.GetStaticBatchMeshID(), depth, material.GetInstanceID());
+    object.subShader = subShader;
+    object.material = &material;
+    object.node = &node;
+    object.shader = &drawing;
+    object.materialIndex = slot;
+    object.sortingKey = renderer.GetSortingKey();
+    return object;
+}
+
 // The opaque objects whose shader (or the replacement) has a shadow-caster
 // pass, drawn with it in batches.
 void RenderDepthObjects(const CullResults& cullResults, GlobalShaderState& state)
@@ -118,15 +135,7 @@ void RenderDepthObjects(const CullResults& cullResults, GlobalShaderState& state
             int passIndex = 0;
             if (drawing->GetShadowCasterPass(subShader, passIndex) == nullptr)
                 continue;
-            DepthPassObject object;
-            object.sortKey = DepthPassSortKey(subShader, renderer.GetStaticBatchMeshID(), depth, material->GetInstanceID());
-            object.subShader = subShader;
-            object.material = material;
-            object.node = &node;
-            object.shader = drawing;
-            object.materialIndex = slot;
-            object.sortingKey = renderer.GetSortingKey();
-            objects.push_back(object);
+            objects.push_back(MakeDepthPassObject(node, slot, *material, *drawing, subShader, depth));
         }
     }
     std::stable_sort(objects.begin(), objects.end(),
@@ -210,14 +219,7 @@ void RenderDepthNormalsObjects(const CullResults& cullResults, Shader& shader, G
             const int subShader = FindReplacementSubShader(*own, &shader, tagID, material->GetTagValue(tagID));
             if (subShader < 0)
                 continue;
-            DepthPassObject object;
-            object.sortKey = DepthPassSortKey(subShader, renderer.GetStaticBatchMeshID(), depth, material->GetInstanceID());
-            object.subShader = subShader;
-            object.material = material;
-            object.node = &node;
-            object.shader = &shader;
-            object.materialIndex = slot;
-            object.sortingKey = renderer.GetSortingKey();
+            DepthPassObject object = MakeDepthPassObject(node, slot, *material, shader, subShader, depth);
             object.canvasDepth = uint16_t(renderer.GetCanvasDepth());
             objects.push_back(object);
         }

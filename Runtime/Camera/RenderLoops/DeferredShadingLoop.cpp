@@ -11,7 +11,7 @@
 #include "Runtime/Camera/ObjectLightingConstants.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
-#include "Runtime/Camera/RenderLoops/DeferredReceivers.h"
+#include "Runtime/Camera/RenderLoops/DeferredPassState.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
@@ -96,20 +96,10 @@ void DrawFullTargetPass(Kyvex::Material& material, int pass)
 bool IsLightmapped(const RenderObjectData& object) { return (object.lightmapIndices & 0xFFFF) < kFirstNoLightmap; }
 
 // What the G-buffer pass shares between its objects.
-struct GBufferState
+struct GBufferState : DeferredPassState
 {
-    GBufferState(RenderLoop& l, RenderObjectDataList& o, DeferredOutputs& d) : loop(l), objects(o), out(d) {}
-    RenderLoop& loop;
-    RenderObjectDataList& objects;
-    DeferredOutputs& out;
-    bool hdr = false;
-    float shadowDistance = 0.0f;
-    Vector3f viewDirection;
-    LayerStencilMap layers;
-    DeferredReceivers receivers;
-    CameraTargetSurfaces target;
+    using DeferredPassState::DeferredPassState;
     RenderTexture* gbuffer[4] = {};
-    JobFence sortFence;
 };
 
 bool WithinShadowDistance(const GBufferState& state, const RenderObjectData& object)
@@ -306,11 +296,6 @@ void ComposeDeferredReflections(GBufferState& state, RenderTexture* reflections,
         DrawScreenQuadWithRays(camera, *channels, 0, 1, 0, 1, camera.GetNear() * 1.001f);
 }
 
-int QualityShadows()
-{
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    return quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadows : 0;
-}
 } // namespace
 
 bool GBufferOrder::operator()(const RenderObjectData& a, const RenderObjectData& b) const
@@ -500,13 +485,7 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
     out.leftovers.reserve(objects.size() / 16);
     state.hdr = camera.GetUsingHDR();
     const Vector4f fade = SetupDeferredFrameValues(camera);
-    float farClip = 0.0f;
-    camera.GetShadowDistanceAndFar(state.shadowDistance, farClip);
-    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
-    state.viewDirection = Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
-    state.target = GetCameraTargetSurfaces(camera);
-    state.layers = BuildLayerStencilMap(GetLayersExcludedByLights());
-    Quillform::SetPassStencilEnabled(false);
+    state.ReadCamera(camera);
     SetBuiltinVector("kyvex_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
 
     const bool gbuffer = CreateGBuffer(state);
@@ -517,7 +496,7 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
 
     const MinMaxAABB receivers = state.receivers.Padded();
     ActiveLights lights;
-    const int qualityShadows = QualityShadows();
+    const int qualityShadows = DeferredQualityShadows();
     if (const CullResults* cull = loop.GetCullResults())
         PrepareActiveLights(cull->lights, receivers, qualityShadows, camera, lights);
 

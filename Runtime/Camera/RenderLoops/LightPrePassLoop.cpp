@@ -6,7 +6,7 @@
 #include "Runtime/Camera/ObjectLightingConstants.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
-#include "Runtime/Camera/RenderLoops/DeferredReceivers.h"
+#include "Runtime/Camera/RenderLoops/DeferredPassState.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
@@ -80,21 +80,11 @@ PassStateKey KeyOf(const RenderObjectData& object, int subShader)
     return ObjectPassStateKey(object, uint16_t(subShader) | (object.passField & kOddNegativeScaleBit));
 }
 
-struct PrePassState
+struct PrePassState : DeferredPassState
 {
-    PrePassState(RenderLoop& l, RenderObjectDataList& o, DeferredOutputs& d) : loop(l), objects(o), out(d) {}
-    RenderLoop& loop;
-    RenderObjectDataList& objects;
-    DeferredOutputs& out;
-    bool hdr = false;
-    float shadowDistance = 0.0f;
-    Vector3f viewDirection;
-    LayerStencilMap layers;
-    DeferredReceivers receivers;
-    CameraTargetSurfaces target;
+    using DeferredPassState::DeferredPassState;
     RenderTexture* normals = nullptr;
     RenderTexture* lightBuffer = nullptr;
-    JobFence sortFence;
 };
 
 void RenderNormals(PrePassState& state)
@@ -268,11 +258,6 @@ void RenderBasePass(PrePassState& state)
     camera.ExecuteCommandBuffers(kEventAfterFinalPass);
 }
 
-int QualityShadows()
-{
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    return quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadows : 0;
-}
 } // namespace
 
 RenderTexture* RenderBasePassDepthTexture(RenderLoop& loop, RenderObjectDataList& objects)
@@ -333,18 +318,12 @@ void LightPrePassLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredO
     state.hdr = camera.GetUsingHDR();
     const Vector4f fade = SetupDeferredFrameValues(camera);
     SetBuiltinVector("kyvex_LightmapFade", fade);
-    float farClip = 0.0f;
-    camera.GetShadowDistanceAndFar(state.shadowDistance, farClip);
-    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
-    state.viewDirection = Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
-    state.target = GetCameraTargetSurfaces(camera);
-    state.layers = BuildLayerStencilMap(GetLayersExcludedByLights());
-    Quillform::SetPassStencilEnabled(false);
+    state.ReadCamera(camera);
 
     RenderNormals(state);
     const MinMaxAABB receivers = state.receivers.Padded();
     ActiveLights lights;
-    const int qualityShadows = QualityShadows();
+    const int qualityShadows = DeferredQualityShadows();
     if (const CullResults* cull = loop.GetCullResults())
         PrepareActiveLights(cull->lights, receivers, qualityShadows, camera, lights);
     if (device.GetRenderer() == 8)

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Kits/Procedural/DestroyChecked.h"
+#include "Kits/Procedural/InputTypes.h"
 #include "Kits/Procedural/Generators.h"
 #include "Kits/Procedural/LinkedGraph.h"
 #include "Kits/Procedural/OutputEncoding.h"
@@ -90,18 +92,6 @@ private:
     std::vector<void*> m_Blocks;
 };
 
-bool IsFloatType(uint32_t type)
-{
-    return type <= Substance_IType_Float4;
-}
-
-int ComponentCount(uint32_t type)
-{
-    if (IsFloatType(type))
-        return int(type) + 1;
-    return type == Substance_IType_Integer ? 1 : int(type) - 6;
-}
-
 void DropResult(SubstanceHandle& handle, size_t output)
 {
     Release(*handle.context, handle.results[output].buffer);
@@ -148,7 +138,7 @@ ProceduralRender::GeneratorInputs ResolveNode(const SubstanceHandle& handle, con
         const uint32_t type = handle.graph.inputs[parameter.input].type;
         const Value& value = handle.values[parameter.input];
         for (int c = 0; c < 4; ++c)
-            inputs.parameters[p][c] = IsFloatType(type) ? value.Float(c) : float(value.Int(c));
+            inputs.parameters[p][c] = ProceduralApi::IsFloatType(type) ? value.Float(c) : float(value.Int(c));
     }
     const ProceduralLink::LinkedInstance& instance = handle.graph.instances[node.instance];
     if (instance.randomSeed >= 0)
@@ -361,7 +351,7 @@ unsigned int substanceHandleSetInput(SubstanceHandle* handle, unsigned int flags
         return Substance_Error_None;
     }
     Value& stored = handle->values[input];
-    std::memcpy(stored.bits, value, size_t(ComponentCount(type)) * 4);
+    std::memcpy(stored.bits, value, size_t(ProceduralApi::ComponentCount(type)) * 4);
     return Substance_Error_None;
 }
 
@@ -474,19 +464,14 @@ unsigned int substanceHandleFlushQueue(SubstanceHandle* handle)
 
 unsigned int substanceHandleDestroy(SubstanceHandle* handle)
 {
-    if (!handle)
-        return Substance_Error_InvalidArgument;
-    DropResults(*handle);
-    delete handle;
-    return Substance_Error_None;
+    if (handle)
+        DropResults(*handle);
+    return ProceduralApi::DestroyChecked(handle);
 }
 
 unsigned int substanceEngineDestroyContext(SubstanceContext* context)
 {
-    if (!context)
-        return Substance_Error_InvalidArgument;
-    delete context;
-    return Substance_Error_None;
+    return ProceduralApi::DestroyChecked(context);
 }
 
 } // extern "C"

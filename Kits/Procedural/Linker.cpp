@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "Kits/Procedural/DestroyChecked.h"
+#include "Kits/Procedural/InputTypes.h"
 #include "Kits/Procedural/LinkedGraph.h"
 #include "Kits/Procedural/PackageFormat.h"
 #include "Kits/Procedural/Procedural.h"
@@ -103,18 +105,6 @@ void ClaimPrototype(SubstanceLinkerHandle& handle, Prototype& prototype)
             if (parameter.inputUid != 0)
                 parameter.inputUid = renamedInputs[parameter.inputUid];
     }
-}
-
-bool IsFloatType(uint32_t type)
-{
-    return type <= Substance_IType_Float4;
-}
-
-int ComponentCount(uint32_t type)
-{
-    if (IsFloatType(type))
-        return int(type) + 1;
-    return type == Substance_IType_Integer ? 1 : int(type) - 6;
 }
 
 // The linked graph of everything pushed; outputs as selected (all when
@@ -326,8 +316,8 @@ unsigned int substanceLinkerHandleSetConstantInput(SubstanceLinkerHandle* handle
     if (input->type == Substance_IType_Image)
         return Substance_Error_TypeMismatch;
     Value value;
-    for (int i = 0; i < ComponentCount(input->type); ++i)
-        value.bits[i] = IsFloatType(input->type) ? Value::Floats(float(values[i])).bits[0] : uint32_t(values[i]);
+    for (int i = 0; i < ProceduralApi::ComponentCount(input->type); ++i)
+        value.bits[i] = ProceduralApi::IsFloatType(input->type) ? Value::Floats(float(values[i])).bits[0] : uint32_t(values[i]);
     handle->constants[uid] = value;
     return Substance_Error_None;
 }
@@ -366,18 +356,12 @@ unsigned int substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void
 
 unsigned int substanceLinkerDestroyHandle(SubstanceLinkerHandle* handle)
 {
-    if (!handle)
-        return Substance_Error_InvalidArgument;
-    delete handle;
-    return Substance_Error_None;
+    return ProceduralApi::DestroyChecked(handle);
 }
 
 unsigned int substanceLinkerDestroyContext(SubstanceLinkerContext* context)
 {
-    if (!context)
-        return Substance_Error_InvalidArgument;
-    delete context;
-    return Substance_Error_None;
+    return ProceduralApi::DestroyChecked(context);
 }
 
 } // extern "C"

@@ -88,6 +88,23 @@ void SetGlobalTexture(GlobalShaderState& state, const char* name, RenderTexture*
         state.properties->SetTexture(PropertyName(name), texture);
 }
 
+// The depth-pass entry of one material slot of a node, drawn with
+// `drawing`'s sub-shader `subShader`; `depth` is the node's view depth.
+DepthPassObject MakeDepthPassObject(const VisibleNode& node, int slot, Kyvex::Material& material, Shader& drawing,
+                                    int subShader, float depth)
+{
+    const BaseRenderer& renderer = *node.renderer;
+    DepthPassObject object;
+    object.sortKey = DepthPassSortKey(subShader, renderer.GetStaticBatchMeshID(), depth, material.GetInstanceID());
+    object.subShader = subShader;
+    object.material = &material;
+    object.node = &node;
+    object.shader = &drawing;
+    object.materialIndex = slot;
+    object.sortingKey = renderer.GetSortingKey();
+    return object;
+}
+
 // The opaque objects whose shader (or the replacement) has a shadow-caster
 // pass, drawn with it in batches.
 void RenderDepthObjects(const CullResults& cullResults, GlobalShaderState& state)
@@ -118,15 +135,7 @@ void RenderDepthObjects(const CullResults& cullResults, GlobalShaderState& state
             int passIndex = 0;
             if (drawing->GetShadowCasterPass(subShader, passIndex) == nullptr)
                 continue;
-            DepthPassObject object;
-            object.sortKey = DepthPassSortKey(subShader, renderer.GetStaticBatchMeshID(), depth, material->GetInstanceID());
-            object.subShader = subShader;
-            object.material = material;
-            object.node = &node;
-            object.shader = drawing;
-            object.materialIndex = slot;
-            object.sortingKey = renderer.GetSortingKey();
-            objects.push_back(object);
+            objects.push_back(MakeDepthPassObject(node, slot, *material, *drawing, subShader, depth));
         }
     }
     std::stable_sort(objects.begin(), objects.end(),
@@ -166,6 +175,26 @@ void RenderDepthObjects(const CullResults& cullResults, GlobalShaderState& state
     batches.Flush();
 }
 
+// One of the camera's depth targets drawn: `texture` cleared (colour to
+// `clearColor`, depth and stencil), the camera's matrices set,
+// `drawObjects` between the two camera events, then the texture bound as
+// the global texture `name`.
+template<class DrawObjects>
+void RenderCameraDepthTarget(Camera& camera, GlobalShaderState& state, RenderTexture& texture,
+                             const float (&clearColor)[4], int beforeEvent, int afterEvent, const char* name,
+                             DrawObjects drawObjects)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(&texture, 0, -1, 0);
+    device.Clear(7, clearColor, 1.0f, 0);
+    camera.SetupRender(state, camera.GetMatrices(), 0);
+    camera.ExecuteCommandBuffers(beforeEvent);
+    drawObjects();
+    device.SetOddNegativeScale(false);
+    SetGlobalTexture(state, name, &texture);
+    camera.ExecuteCommandBuffers(afterEvent);
+}
+
 // Every object, drawn one by one with the depth-normals shader's sub-shader
 // that matches its "RenderType".
 void RenderDepthNormalsObjects(const CullResults& cullResults, Shader& shader, GlobalShaderState& state)
@@ -190,14 +219,7 @@ void RenderDepthNormalsObjects(const CullResults& cullResults, Shader& shader, G
             const int subShader = FindReplacementSubShader(*own, &shader, tagID, material->GetTagValue(tagID));
             if (subShader < 0)
                 continue;
-            DepthPassObject object;
-            object.sortKey = DepthPassSortKey(subShader, renderer.GetStaticBatchMeshID(), depth, material->GetInstanceID());
-            object.subShader = subShader;
-            object.material = material;
-            object.node = &node;
-            object.shader = &shader;
-            object.materialIndex = slot;
-            object.sortingKey = renderer.GetSortingKey();
+            DepthPassObject object = MakeDepthPassObject(node, slot, *material, shader, subShader, depth);
             object.canvasDepth = uint16_t(renderer.GetCanvasDepth());
             objects.push_back(object);
         }
@@ -287,16 +309,10 @@ void Camera::RenderDepthTexture(CullResults& cullResults, GlobalShaderState& sta
     RenderTexture* texture = TakeDepthTarget(m_DepthTexture, 2, kRTFormatDepthTexture, "Camera DepthTexture");
     if (texture == nullptr)
         return;
-    GfxDevice& device = GetGfxDevice();
-    RenderTexture::SetActive(texture, 0, -1, 0);
     const float white[4] = {1, 1, 1, 1};
-    device.Clear(7, white, 1.0f, 0);
-    SetupRender(state, GetMatrices(), 0);
-    ExecuteCommandBuffers(kCameraEventBeforeDepthTexture);
-    RenderDepthObjects(cullResults, state);
-    device.SetOddNegativeScale(false);
-    SetGlobalTexture(state, "_CameraDepthTexture", texture);
-    ExecuteCommandBuffers(kCameraEventAfterDepthTexture);
+    RenderCameraDepthTarget(*this, state, *texture, white, kCameraEventBeforeDepthTexture,
+                            kCameraEventAfterDepthTexture, "_CameraDepthTexture",
+                            [&] { RenderDepthObjects(cullResults, state); });
 }
 
 void Camera::RenderDepthNormalsTexture(CullResults& cullResults, GlobalShaderState& state)
@@ -307,16 +323,10 @@ void Camera::RenderDepthNormalsTexture(CullResults& cullResults, GlobalShaderSta
     RenderTexture* texture = TakeDepthTarget(m_DepthNormalsTexture, 1, kRTFormatARGB32, "Camera DepthNormalsTexture");
     if (texture == nullptr)
         return;
-    GfxDevice& device = GetGfxDevice();
-    RenderTexture::SetActive(texture, 0, -1, 0);
     const float encodedFar[4] = {0.5f, 0.5f, 1.0f, 1.0f};
-    device.Clear(7, encodedFar, 1.0f, 0);
-    SetupRender(state, GetMatrices(), 0);
-    ExecuteCommandBuffers(kCameraEventBeforeDepthNormalsTexture);
-    RenderDepthNormalsObjects(cullResults, *shader, state);
-    device.SetOddNegativeScale(false);
-    SetGlobalTexture(state, "_CameraDepthNormalsTexture", texture);
-    ExecuteCommandBuffers(kCameraEventAfterDepthNormalsTexture);
+    RenderCameraDepthTarget(*this, state, *texture, encodedFar, kCameraEventBeforeDepthNormalsTexture,
+                            kCameraEventAfterDepthNormalsTexture, "_CameraDepthNormalsTexture",
+                            [&] { RenderDepthNormalsObjects(cullResults, *shader, state); });
 }
 
 void Camera::ReleaseDepthTextures()

@@ -572,3 +572,18 @@ void RenderDeferredLight(DeferredLightingContext& context, const ActiveLight& ac
     if (cookie != nullptr)
         cookie->SetMipBias(savedMipBias);
 }
+
+void RenderDeferredLights(DeferredLightingContext& context, const ActiveLights& lights)
+{
+    constexpr int kCameraEventBeforeLighting = 6;
+    GfxDevice& device = GetGfxDevice();
+    SavedDeviceMatrices saved(device);
+    context.savedView = device.GetViewMatrix();
+    context.savedProjection = device.GetProjectionMatrix();
+    device.SetWorldMatrix(Matrix4x4f());
+    context.camera->ExecuteCommandBuffers(kCameraEventBeforeLighting);
+    for (const ActiveLight& light : lights.lights)
+        RenderDeferredLight(context, light);
+    if (lights.main.light != nullptr)
+        RenderDeferredLight(context, lights.main);
+}

@@ -136,6 +136,10 @@ struct DeferredLightingContext
 // Draws one light into the lighting target (deferred shading) or into the
 // light buffer (light pre-pass, which it creates on the first light).
 void RenderDeferredLight(DeferredLightingContext& context, const ActiveLight& light);
+// Draws every active light, the main light last, after the camera's
+// before-lighting command buffers; keeps the camera's matrices in the
+// context and restores them on the device afterwards.
+void RenderDeferredLights(DeferredLightingContext& context, const ActiveLights& lights);
 
 // The mesh of a point or spot light's volume (none for other lights or
 // when the built-in mesh is missing).

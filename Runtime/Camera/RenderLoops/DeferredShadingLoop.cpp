@@ -11,7 +11,9 @@
 #include "Runtime/Camera/ObjectLightingConstants.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
+#include "Runtime/Camera/RenderLoops/DeferredPassState.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -91,30 +93,13 @@ void DrawFullTargetPass(Kyvex::Material& material, int pass)
     DrawQuadForBlit(device, channels, false, 1.0f, 1.0f);
 }
 
-void Grow(MinMaxAABB& bounds, const AABB& box)
-{
-    bounds.Encapsulate(box.GetMin());
-    bounds.Encapsulate(box.GetMax());
-}
-
 bool IsLightmapped(const RenderObjectData& object) { return (object.lightmapIndices & 0xFFFF) < kFirstNoLightmap; }
 
 // What the G-buffer pass shares between its objects.
-struct GBufferState
+struct GBufferState : DeferredPassState
 {
-    GBufferState(RenderLoop& l, RenderObjectDataList& o, DeferredOutputs& d) : loop(l), objects(o), out(d) {}
-    RenderLoop& loop;
-    RenderObjectDataList& objects;
-    DeferredOutputs& out;
-    bool hdr = false;
-    float shadowDistance = 0.0f;
-    Vector3f viewDirection;
-    LayerStencilMap layers;
-    MinMaxAABB receivers;
-    bool leftoverReceivesShadows = false;
-    CameraTargetSurfaces target;
+    using DeferredPassState::DeferredPassState;
     RenderTexture* gbuffer[4] = {};
-    JobFence sortFence;
 };
 
 bool WithinShadowDistance(const GBufferState& state, const RenderObjectData& object)
@@ -181,8 +166,7 @@ void RenderGBuffer(GBufferState& state)
     SetupObjectReflectionProbes(batches, reflections);
     SyncJobFence(state.sortFence);
 
-    PassStateKey previous;
-    bool havePrevious = false;
+    PassStateRun run;
     int lastPass = -1;
     uint32_t lastReference = 0;
     const VertexChannelBindings* channels = nullptr;
@@ -199,33 +183,13 @@ void RenderGBuffer(GBufferState& state)
         const bool receives = within && renderer.GetReceiveShadows();
         if (runtime == nullptr || subShader < 0 || subShader >= runtime->GetSubShaderCount())
         {
-            if (receives)
-            {
-                Grow(state.receivers, node.transformInfo.worldAABB);
-                state.leftoverReceivesShadows = true;
-            }
-            state.out.leftovers.push_back(object);
+            state.receivers.HandBack(state.out.leftovers, object, receives);
             continue;
         }
-        PassStateKey key;
-        key.material = object.material;
-        key.shader = object.shader;
-        const ShaderPropertyBlock* custom = renderer.GetCustomProperties();
-        key.propertiesHash = custom != nullptr ? const_cast<ShaderPropertyBlock*>(custom)->ComputeHash() : 0;
-        key.passField = uint16_t(subShader) | (object.passField & kOddNegativeScaleBit);
-        key.lightmapIndices = object.lightmapIndices;
-        key.lodFade = node.lodFade;
-        bool setUp = false;
-        if (!havePrevious || PassStateKey::Differs(key, previous))
-        {
-            batches.Flush();
-            previous = key;
-            havePrevious = true;
-            SetupLODFade(device, global.keywords, node.lodFade);
-            SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
-            setUp = true;
-        }
-        else if (object.shader->IsBatchingDisabled(node.lodFade))
+        const PassStateKey key =
+            ObjectPassStateKey(object, uint16_t(subShader) | (object.passField & kOddNegativeScaleBit));
+        bool setUp = run.Begin(batches, global.keywords, key, object);
+        if (!setUp && object.shader->IsBatchingDisabled(node.lodFade))
             batches.Flush();
         lightmapST.Apply(renderer, object.staticBatchIndex != 0);
         (void)cull;
@@ -243,14 +207,13 @@ void RenderGBuffer(GBufferState& state)
                 SetupObjectLightmaps(device, global.keywords, GetLightmapSettings(),
                                      uint16_t(object.lightmapIndices & 0xFFFF), uint16_t(object.lightmapIndices >> 16));
                 channels = object.material->SetPassWithShader(pass, global, object.shader, p);
-                SetStencil(device, true, kCompareAlways, kStencilReplace, kStencilKeep, kStencilKeep, 255,
-                           kGeometryStencilWriteMask, int(reference | device.GetGlobalStencilRefBits()));
+                SetGeometryStencil(device, reference);
                 lastPass = p;
                 lastReference = reference;
                 setUp = false;
             }
             if (receives)
-                Grow(state.receivers, node.transformInfo.worldAABB);
+                state.receivers.Add(node.transformInfo.worldAABB);
             if (channels != nullptr)
                 batches.Add(renderer, node.transformInfo, object.subMeshIndex, *channels);
         }
@@ -333,11 +296,6 @@ void ComposeDeferredReflections(GBufferState& state, RenderTexture* reflections,
         DrawScreenQuadWithRays(camera, *channels, 0, 1, 0, 1, camera.GetNear() * 1.001f);
 }
 
-int QualityShadows()
-{
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    return quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadows : 0;
-}
 } // namespace
 
 bool GBufferOrder::operator()(const RenderObjectData& a, const RenderObjectData& b) const
@@ -395,6 +353,12 @@ uint32_t GeometryStencilReference(bool lightmapped, bool withinShadowDistance, i
 {
     return kStencilGeometry | (lightmapped ? 0 : kStencilNotLightmapped) |
            (withinShadowDistance ? 0 : kStencilBeyondShadowDistance) | GetLayerStencilBits(layers, layer);
+}
+
+void SetGeometryStencil(GfxDevice& device, uint32_t reference)
+{
+    SetStencil(device, true, kCompareAlways, kStencilReplace, kStencilKeep, kStencilKeep, 255, kGeometryStencilWriteMask,
+               int(reference | device.GetGlobalStencilRefBits()));
 }
 
 Vector4f SetupDeferredFrameValues(Camera& camera)
@@ -521,13 +485,7 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
     out.leftovers.reserve(objects.size() / 16);
     state.hdr = camera.GetUsingHDR();
     const Vector4f fade = SetupDeferredFrameValues(camera);
-    float farClip = 0.0f;
-    camera.GetShadowDistanceAndFar(state.shadowDistance, farClip);
-    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
-    state.viewDirection = Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
-    state.target = GetCameraTargetSurfaces(camera);
-    state.layers = BuildLayerStencilMap(GetLayersExcludedByLights());
-    Quillform::SetPassStencilEnabled(false);
+    state.ReadCamera(camera);
     SetBuiltinVector("kyvex_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
 
     const bool gbuffer = CreateGBuffer(state);
@@ -536,14 +494,9 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
     else
         SyncJobFence(state.sortFence);
 
-    MinMaxAABB receivers = state.receivers;
-    if (receivers.m_Min.x <= receivers.m_Max.x)
-    {
-        receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
+    const MinMaxAABB receivers = state.receivers.Padded();
     ActiveLights lights;
-    const int qualityShadows = QualityShadows();
+    const int qualityShadows = DeferredQualityShadows();
     if (const CullResults* cull = loop.GetCullResults())
         PrepareActiveLights(cull->lights, receivers, qualityShadows, camera, lights);
 
@@ -565,7 +518,7 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
         context.qualityShadows = qualityShadows;
         context.layers = state.layers;
         context.shadowFade = fade;
-        context.leftoversReceiveShadows = state.leftoverReceivesShadows;
+        context.leftoversReceiveShadows = state.receivers.leftoversReceive;
         context.lightingColor = state.hdr ? state.target.color : state.gbuffer[3]->GetColorSurface();
         context.lightingTexture = state.hdr ? state.target.texture : state.gbuffer[3];
         context.depth = state.target.depth;
@@ -580,17 +533,7 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
         SetGlobalTexture("_CameraNormalsTexture", state.gbuffer[2]);
         const bool wireframe = device.GetWireframe();
         device.SetWireframe(false);
-        {
-            SavedDeviceMatrices saved(device);
-            context.savedView = device.GetViewMatrix();
-            context.savedProjection = device.GetProjectionMatrix();
-            device.SetWorldMatrix(Matrix4x4f());
-            camera.ExecuteCommandBuffers(kEventBeforeLighting);
-            for (const ActiveLight& light : lights.lights)
-                RenderDeferredLight(context, light);
-            if (lights.main.light != nullptr)
-                RenderDeferredLight(context, lights.main);
-        }
+        RenderDeferredLights(context, lights);
         SetShadowsOffKeywords(global.keywords);
         SetStencilDisabled(device);
         camera.ExecuteCommandBuffers(kEventAfterLighting);

@@ -20,6 +20,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class GfxDevice;
 struct LayerStencilMap;
 
 // What a deferred path hands back to DoRenderLoop.
@@ -44,6 +45,9 @@ struct GBufferOrder
 // The stencil reference of an object: 128, +64 unlightmapped, +32 beyond
 // the shadow distance, + the stencil bit of its layer when mapped.
 uint32_t GeometryStencilReference(bool lightmapped, bool withinShadowDistance, int layer, const LayerStencilMap& layers);
+// Writes `reference` (with the device's global stencil bits) into the
+// stencil of every fragment a geometry pass draws.
+void SetGeometryStencil(GfxDevice& device, uint32_t reference);
 
 // Whether the object's near side lies within the shadow distance along
 // the camera's view direction.

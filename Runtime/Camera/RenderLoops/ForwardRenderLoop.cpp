@@ -1,13 +1,15 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
+#include "Runtime/Camera/RenderLoops/PassEntryOrder.h"
+#include "Runtime/Camera/RenderLoops/RenderableWalk.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -32,15 +34,6 @@ namespace
 constexpr uint16_t kFirstNoLightmap = 0xFFFE;
 constexpr int kForwardPathGroup = 2, kVertexPathGroup = 0, kVertexLightmappedPathGroup = 1;
 constexpr uint32_t kSoftVegetationOption = 1;
-
-uint32_t CoarseKey(float distance)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &distance, sizeof(bits));
-    return bits >> 24;
-}
-
-int InstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
 
 // Everything one call keeps: the objects, their light blocks, the entries.
 struct ForwardState
@@ -212,27 +205,6 @@ void SortEntries(ForwardState& state)
             ParallelSort(state.entries.data(), state.entries.size(), ForwardTransparentOrder{&state.objects, coarse});
 }
 
-// Draws the Renderables of the call's queue range up to `lastQueue` that
-// were not drawn yet.
-struct RenderableWalk
-{
-    RenderLoop& loop;
-    std::multimap<int, Renderable*>::const_iterator next;
-    std::multimap<int, Renderable*>::const_iterator end;
-
-    explicit RenderableWalk(RenderLoop& renderLoop) : loop(renderLoop)
-    {
-        const auto& renderables = GetRenderManager().GetRenderables();
-        next = renderables.lower_bound(loop.GetQueueFirst());
-        end = renderables.lower_bound(loop.GetQueueEnd());
-    }
-    void DrawUpTo(int lastQueue)
-    {
-        for (; next != end && next->first <= lastQueue; ++next)
-            next->second->RenderRenderable(*loop.GetCullResults(), GetGlobalShaderState());
-    }
-};
-
 // The same lights in the same order with the same fades.
 bool SameForwardLights(const ObjectLightSet& a, const ObjectLightSet& b)
 {
@@ -267,13 +239,7 @@ struct ForwardKey
 ForwardKey BuildKey(const RenderObjectData& object, const ForwardPassEntry& entry, const ObjectLightSet& block)
 {
     ForwardKey key;
-    key.key.material = object.material;
-    key.key.shader = object.shader;
-    const ShaderPropertyBlock* custom = object.visibleNode->renderer->GetCustomProperties();
-    key.key.propertiesHash = custom != nullptr ? const_cast<ShaderPropertyBlock*>(custom)->ComputeHash() : 0;
-    key.key.passField = object.passField;
-    key.key.lightmapIndices = object.lightmapIndices;
-    key.key.lodFade = object.visibleNode->lodFade;
+    key.key = ObjectPassStateKey(object, object.passField);
     key.key.pass = entry.pass;
     key.key.lights = &block;
     key.pass = entry.pass;
@@ -319,7 +285,6 @@ void DrawEntries(ForwardState& state)
     SyncJobFence(state.sortFence);
 
     RenderableWalk renderables(state.loop);
-    int lastQueue = state.loop.GetQueueFirst();
     ForwardKey previous;
     bool havePrevious = false;
     const VertexChannelBindings* channels = nullptr;
@@ -330,12 +295,7 @@ void DrawEntries(ForwardState& state)
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer& renderer = *node.renderer;
         const ObjectLightSet& block = state.BlockOf(entry.objectIndex);
-        if (object.queue > lastQueue)
-        {
-            batches.Flush();
-            renderables.DrawUpTo(object.queue);
-            lastQueue = object.queue;
-        }
+        renderables.EnterQueue(batches, object.queue);
         const bool receives =
             state.shadows != nullptr && state.shadows->HasAnyShadowedLight() && ReceivesShadows(state, object);
         ForwardKey key = BuildKey(object, entry, block);
@@ -355,8 +315,7 @@ void DrawEntries(ForwardState& state)
             batches.Flush();
             previous = key;
             havePrevious = true;
-            SetupLODFade(device, global.keywords, node.lodFade);
-            SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
+            ApplyObjectDrawState(device, global.keywords, object);
         }
         lightmapST.Apply(renderer, staticallyBatched);
         static const ObjectLightProbeSetup kNoProbe;
@@ -439,26 +398,21 @@ void DrawEntries(ForwardState& state)
         state.shadows->ReleaseShadowJobs();
 }
 
-// The ordering steps shared by both orders.
-template<class T>
-int Compare(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
+// The forward loop's state steps of both orders: lightmaps, static batches
+// (descending), shader, material, pass.
 int CompareStateTail(const RenderObjectData& a, const RenderObjectData& b, const ForwardPassEntry& ea,
                      const ForwardPassEntry& eb)
 {
+    using PassEntryOrder::Compare;
     if (int c = Compare(a.lightmapIndices, b.lightmapIndices))
         return c;
     if (int c = Compare(b.staticBatchIndex, a.staticBatchIndex))
         return c;
     if (a.shader != b.shader)
-        if (int c = Compare(InstanceIDOf(a.shader), InstanceIDOf(b.shader)))
+        if (int c = Compare(PassEntryOrder::InstanceIDOf(a.shader), PassEntryOrder::InstanceIDOf(b.shader)))
             return c;
-    if (a.material != b.material)
-        if (int c = Compare(InstanceIDOf(a.material), InstanceIDOf(b.material)))
-            return c;
+    if (int c = PassEntryOrder::CompareMaterials(a, b))
+        return c;
     return Compare(ea.GetPassIndex(), eb.GetPassIndex());
 }
 } // namespace
@@ -513,48 +467,12 @@ bool IsForwardPassUsable(uint32_t requiredOptionsMask, uint32_t passRequiredOpti
 
 bool ForwardOpaqueOrder::operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
 {
-    const RenderObjectData& a = (*objects)[ea.objectIndex];
-    const RenderObjectData& b = (*objects)[eb.objectIndex];
-    if (int c = Compare(a.sortingKey, b.sortingKey))
-        return c < 0;
-    if (int c = Compare(a.queue, b.queue))
-        return c < 0;
-    if (int c = Compare(!ea.IsFirstPass(), !eb.IsFirstPass()))
-        return c < 0;
-    if (coarseDistance)
-        if (int c = Compare(CoarseKey(a.distance), CoarseKey(b.distance)))
-            return c < 0;
-    if (int c = CompareStateTail(a, b, ea, eb))
-        return c < 0;
-    if (int c = Compare(b.distance, a.distance))
-        return c < 0;
-    if (int c = Compare(b.canvasDepth, a.canvasDepth))
-        return c < 0;
-    return ea.objectIndex < eb.objectIndex;
+    return PassEntryOrder::OpaqueLess(*objects, coarseDistance, ea, eb, CompareStateTail);
 }
 
 bool ForwardTransparentOrder::operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
 {
-    const RenderObjectData& a = (*objects)[ea.objectIndex];
-    const RenderObjectData& b = (*objects)[eb.objectIndex];
-    if (int c = Compare(a.sortingKey, b.sortingKey))
-        return c < 0;
-    if (int c = Compare(a.queue, b.queue))
-        return c < 0;
-    if (int c = Compare(a.distance, b.distance))
-        return c < 0;
-    if (int c = Compare(a.canvasDepth, b.canvasDepth))
-        return c < 0;
-    if (int c = Compare(a.materialIndex, b.materialIndex))
-        return c < 0;
-    if (int c = Compare(!ea.IsFirstPass(), !eb.IsFirstPass()))
-        return c < 0;
-    if (coarseDistance)
-        if (int c = Compare(CoarseKey(a.distance), CoarseKey(b.distance)))
-            return c < 0;
-    if (int c = CompareStateTail(a, b, ea, eb))
-        return c < 0;
-    return ea.objectIndex < eb.objectIndex;
+    return PassEntryOrder::TransparentLess(*objects, coarseDistance, ea, eb, CompareStateTail);
 }
 
 bool UseCoarseDistanceOrder(int opaqueSortMode)

@@ -6,7 +6,9 @@
 #include "Runtime/Camera/ObjectLightingConstants.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
+#include "Runtime/Camera/RenderLoops/DeferredPassState.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
@@ -75,40 +77,15 @@ int PrePassSubShader(const RenderObjectData& object)
 
 PassStateKey KeyOf(const RenderObjectData& object, int subShader)
 {
-    PassStateKey key;
-    key.material = object.material;
-    key.shader = object.shader;
-    const ShaderPropertyBlock* custom = object.visibleNode->renderer->GetCustomProperties();
-    key.propertiesHash = custom != nullptr ? const_cast<ShaderPropertyBlock*>(custom)->ComputeHash() : 0;
-    key.passField = uint16_t(subShader) | (object.passField & kOddNegativeScaleBit);
-    key.lightmapIndices = object.lightmapIndices;
-    key.lodFade = object.visibleNode->lodFade;
-    return key;
+    return ObjectPassStateKey(object, uint16_t(subShader) | (object.passField & kOddNegativeScaleBit));
 }
 
-struct PrePassState
+struct PrePassState : DeferredPassState
 {
-    PrePassState(RenderLoop& l, RenderObjectDataList& o, DeferredOutputs& d) : loop(l), objects(o), out(d) {}
-    RenderLoop& loop;
-    RenderObjectDataList& objects;
-    DeferredOutputs& out;
-    bool hdr = false;
-    float shadowDistance = 0.0f;
-    Vector3f viewDirection;
-    LayerStencilMap layers;
-    MinMaxAABB receivers;
-    bool leftoverReceivesShadows = false;
-    CameraTargetSurfaces target;
+    using DeferredPassState::DeferredPassState;
     RenderTexture* normals = nullptr;
     RenderTexture* lightBuffer = nullptr;
-    JobFence sortFence;
 };
-
-void Grow(MinMaxAABB& bounds, const AABB& box)
-{
-    bounds.Encapsulate(box.GetMin());
-    bounds.Encapsulate(box.GetMax());
-}
 
 void RenderNormals(PrePassState& state)
 {
@@ -130,8 +107,7 @@ void RenderNormals(PrePassState& state)
     BatchRenderer batches(device);
     batches.SetDynamicBatchingAllowed(false);
     state.out.leftovers.reserve(state.objects.size() / 16);
-    PassStateKey previous;
-    bool havePrevious = false;
+    PassStateRun run;
     int lastPass = -1;
     uint32_t lastReference = 0;
     const VertexChannelBindings* channels = nullptr;
@@ -144,25 +120,10 @@ void RenderNormals(PrePassState& state)
         const int subShader = PrePassSubShader(object);
         if (subShader < 0)
         {
-            if (receives)
-            {
-                Grow(state.receivers, node.transformInfo.worldAABB);
-                state.leftoverReceivesShadows = true;
-            }
-            state.out.leftovers.push_back(object);
+            state.receivers.HandBack(state.out.leftovers, object, receives);
             continue;
         }
-        const PassStateKey key = KeyOf(object, subShader);
-        bool setUp = false;
-        if (!havePrevious || PassStateKey::Differs(key, previous))
-        {
-            batches.Flush();
-            previous = key;
-            havePrevious = true;
-            SetupLODFade(device, global.keywords, node.lodFade);
-            SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
-            setUp = true;
-        }
+        bool setUp = run.Begin(batches, global.keywords, KeyOf(object, subShader), object);
         const Quillform::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
         const bool lightmapped = (object.lightmapIndices & 0xFFFF) < 0xFFFE;
         const uint32_t reference = GeometryStencilReference(lightmapped, within, renderer.GetLayer(), state.layers);
@@ -175,14 +136,13 @@ void RenderNormals(PrePassState& state)
             {
                 batches.Flush();
                 channels = object.material->SetPassWithShader(pass, global, object.shader, p);
-                SetStencil(device, true, kCompareAlways, kStencilReplace, kStencilKeep, kStencilKeep, 255,
-                           kGeometryStencilWriteMask, int(reference | device.GetGlobalStencilRefBits()));
+                SetGeometryStencil(device, reference);
                 lastPass = p;
                 lastReference = reference;
                 setUp = false;
             }
             if (receives)
-                Grow(state.receivers, node.transformInfo.worldAABB);
+                state.receivers.Add(node.transformInfo.worldAABB);
             if (channels != nullptr)
                 batches.Add(renderer, node.transformInfo, object.subMeshIndex, *channels);
         }
@@ -218,19 +178,9 @@ void RenderLighting(PrePassState& state, ActiveLights& lights, int qualityShadow
         context.qualityShadows = qualityShadows;
         context.layers = state.layers;
         context.shadowFade = fade;
-        context.leftoversReceiveShadows = state.leftoverReceivesShadows;
+        context.leftoversReceiveShadows = state.receivers.leftoversReceive;
         context.depth = state.target.depth;
-        {
-            SavedDeviceMatrices saved(device);
-            context.savedView = device.GetViewMatrix();
-            context.savedProjection = device.GetProjectionMatrix();
-            device.SetWorldMatrix(Matrix4x4f());
-            camera.ExecuteCommandBuffers(kEventBeforeLighting);
-            for (const ActiveLight& light : lights.lights)
-                RenderDeferredLight(context, light);
-            if (lights.main.light != nullptr)
-                RenderDeferredLight(context, lights.main);
-        }
+        RenderDeferredLights(context, lights);
         state.lightBuffer = context.lightBuffer;
         device.SetWireframe(wireframe);
     }
@@ -273,8 +223,7 @@ void RenderBasePass(PrePassState& state)
     BatchRenderer batches(device);
     batches.SetDynamicBatchingAllowed(false);
     LightmapSTState lightmapST(batches);
-    PassStateKey previous;
-    bool havePrevious = false;
+    PassStateRun run;
     int lastPass = -1;
     const VertexChannelBindings* channels = nullptr;
     for (const RenderObjectData& object : state.objects)
@@ -284,17 +233,7 @@ void RenderBasePass(PrePassState& state)
             continue;
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer& renderer = *node.renderer;
-        const PassStateKey key = KeyOf(object, subShader);
-        bool setUp = false;
-        if (!havePrevious || PassStateKey::Differs(key, previous))
-        {
-            batches.Flush();
-            previous = key;
-            havePrevious = true;
-            SetupLODFade(device, global.keywords, node.lodFade);
-            SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
-            setUp = true;
-        }
+        bool setUp = run.Begin(batches, global.keywords, KeyOf(object, subShader), object);
         lightmapST.Apply(renderer, object.staticBatchIndex != 0);
         const Quillform::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
         for (int p = 0; p < sub.GetPassCount(); ++p)
@@ -319,11 +258,6 @@ void RenderBasePass(PrePassState& state)
     camera.ExecuteCommandBuffers(kEventAfterFinalPass);
 }
 
-int QualityShadows()
-{
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    return quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadows : 0;
-}
 } // namespace
 
 RenderTexture* RenderBasePassDepthTexture(RenderLoop& loop, RenderObjectDataList& objects)
@@ -350,8 +284,7 @@ RenderTexture* RenderBasePassDepthTexture(RenderLoop& loop, RenderObjectDataList
         if (subShader < 0)
             continue;
         const VisibleNode& node = *object.visibleNode;
-        SetupLODFade(device, global.keywords, node.lodFade);
-        SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
+        ApplyObjectDrawState(device, global.keywords, object);
         const Quillform::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
         for (int p = 0; p < sub.GetPassCount(); ++p)
         {
@@ -385,23 +318,12 @@ void LightPrePassLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredO
     state.hdr = camera.GetUsingHDR();
     const Vector4f fade = SetupDeferredFrameValues(camera);
     SetBuiltinVector("kyvex_LightmapFade", fade);
-    float farClip = 0.0f;
-    camera.GetShadowDistanceAndFar(state.shadowDistance, farClip);
-    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
-    state.viewDirection = Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
-    state.target = GetCameraTargetSurfaces(camera);
-    state.layers = BuildLayerStencilMap(GetLayersExcludedByLights());
-    Quillform::SetPassStencilEnabled(false);
+    state.ReadCamera(camera);
 
     RenderNormals(state);
-    MinMaxAABB receivers = state.receivers;
-    if (receivers.m_Min.x <= receivers.m_Max.x)
-    {
-        receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
+    const MinMaxAABB receivers = state.receivers.Padded();
     ActiveLights lights;
-    const int qualityShadows = QualityShadows();
+    const int qualityShadows = DeferredQualityShadows();
     if (const CullResults* cull = loop.GetCullResults())
         PrepareActiveLights(cull->lights, receivers, qualityShadows, camera, lights);
     if (device.GetRenderer() == 8)

@@ -1,13 +1,14 @@
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/ObjectLightingConstants.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ObjectPassState.h"
+#include "Runtime/Camera/RenderLoops/PassEntryOrder.h"
 #include "Runtime/Camera/RenderLoops/RenderableWalk.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -28,26 +29,21 @@ constexpr int kVertexPathGroup = 0, kVertexLightmappedPathGroup = 1;
 constexpr uint32_t kSoftVegetationOption = 1;
 constexpr size_t kVertexLightBytesPerObject = 28;
 
-template<class T>
-int Compare(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-uint32_t CoarseKey(float distance)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &distance, sizeof(bits));
-    return bits >> 24;
-}
-
-int InstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
-
 uint16_t StaticLightmapIndex(const RenderObjectData& object) { return uint16_t(object.lightmapIndices & 0xFFFF); }
 
-int CompareMaterials(const RenderObjectData& a, const RenderObjectData& b)
+// The vertex-lit loop's state steps of both orders: static lightmap index,
+// static batches (ascending), material, pass.
+int CompareStateTail(const RenderObjectData& a, const RenderObjectData& b, const VertexLitPassEntry& ea,
+                     const VertexLitPassEntry& eb)
 {
-    return a.material != b.material ? Compare(InstanceIDOf(a.material), InstanceIDOf(b.material)) : 0;
+    using PassEntryOrder::Compare;
+    if (int c = Compare(StaticLightmapIndex(a), StaticLightmapIndex(b)))
+        return c;
+    if (int c = Compare(a.staticBatchIndex, b.staticBatchIndex))
+        return c;
+    if (int c = PassEntryOrder::CompareMaterials(a, b))
+        return c;
+    return Compare(ea.GetPassIndex(), eb.GetPassIndex());
 }
 
 struct VertexLitState
@@ -163,13 +159,7 @@ struct VertexLitKey
 VertexLitKey BuildKey(const RenderObjectData& object, const VertexLitPassEntry& entry, const ObjectLightSet& lights)
 {
     VertexLitKey key;
-    key.key.material = object.material;
-    key.key.shader = object.shader;
-    const ShaderPropertyBlock* custom = object.visibleNode->renderer->GetCustomProperties();
-    key.key.propertiesHash = custom != nullptr ? const_cast<ShaderPropertyBlock*>(custom)->ComputeHash() : 0;
-    key.key.passField = object.passField;
-    key.key.lightmapIndices = object.lightmapIndices;
-    key.key.lodFade = object.visibleNode->lodFade;
+    key.key = ObjectPassStateKey(object, object.passField);
     key.key.pass = entry.pass;
     key.key.lights = &lights;
     key.lights = &lights;
@@ -192,7 +182,6 @@ void DrawEntries(VertexLitState& state)
     BatchRenderer batches(device);
     LightmapSTState lightmapST(batches);
     RenderableWalk renderables(state.loop);
-    int lastQueue = state.loop.GetQueueFirst();
     VertexLitKey previous;
     bool havePrevious = false;
     const VertexChannelBindings* channels = nullptr;
@@ -202,12 +191,7 @@ void DrawEntries(VertexLitState& state)
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer& renderer = *node.renderer;
         const ObjectLightSet& lights = state.LightsOf(entry.objectIndex);
-        if (object.queue > lastQueue)
-        {
-            batches.Flush();
-            renderables.DrawUpTo(object.queue);
-            lastQueue = object.queue;
-        }
+        renderables.EnterQueue(batches, object.queue);
         const VertexLitKey key = BuildKey(object, entry, lights);
         const bool staticallyBatched = object.staticBatchIndex != 0;
         bool setUp = true;
@@ -223,8 +207,7 @@ void DrawEntries(VertexLitState& state)
             batches.Flush();
             previous = key;
             havePrevious = true;
-            SetupLODFade(device, global.keywords, node.lodFade);
-            SetWorldTransformSign(device, (object.passField & kOddNegativeScaleBit) != 0);
+            ApplyObjectDrawState(device, global.keywords, object);
         }
         device.SetWorldMatrix(Matrix4x4f());
         lightmapST.Apply(renderer, staticallyBatched);
@@ -267,60 +250,12 @@ bool IsVertexLitLightmapped(const LightmapSettings& settings, uint16_t staticInd
 
 bool VertexLitOpaqueOrder::operator()(const VertexLitPassEntry& ea, const VertexLitPassEntry& eb) const
 {
-    const RenderObjectData& a = (*objects)[ea.objectIndex];
-    const RenderObjectData& b = (*objects)[eb.objectIndex];
-    if (int c = Compare(a.sortingKey, b.sortingKey))
-        return c < 0;
-    if (int c = Compare(a.queue, b.queue))
-        return c < 0;
-    if (int c = Compare(!ea.IsFirstPass(), !eb.IsFirstPass()))
-        return c < 0;
-    if (coarseDistance)
-        if (int c = Compare(CoarseKey(a.distance), CoarseKey(b.distance)))
-            return c < 0;
-    if (int c = Compare(StaticLightmapIndex(a), StaticLightmapIndex(b)))
-        return c < 0;
-    if (int c = Compare(a.staticBatchIndex, b.staticBatchIndex))
-        return c < 0;
-    if (int c = CompareMaterials(a, b))
-        return c < 0;
-    if (int c = Compare(ea.GetPassIndex(), eb.GetPassIndex()))
-        return c < 0;
-    if (int c = Compare(b.distance, a.distance))
-        return c < 0;
-    if (int c = Compare(b.canvasDepth, a.canvasDepth))
-        return c < 0;
-    return ea.objectIndex < eb.objectIndex;
+    return PassEntryOrder::OpaqueLess(*objects, coarseDistance, ea, eb, CompareStateTail);
 }
 
 bool VertexLitTransparentOrder::operator()(const VertexLitPassEntry& ea, const VertexLitPassEntry& eb) const
 {
-    const RenderObjectData& a = (*objects)[ea.objectIndex];
-    const RenderObjectData& b = (*objects)[eb.objectIndex];
-    if (int c = Compare(a.sortingKey, b.sortingKey))
-        return c < 0;
-    if (int c = Compare(a.queue, b.queue))
-        return c < 0;
-    if (int c = Compare(a.distance, b.distance))
-        return c < 0;
-    if (int c = Compare(a.canvasDepth, b.canvasDepth))
-        return c < 0;
-    if (int c = Compare(a.materialIndex, b.materialIndex))
-        return c < 0;
-    if (int c = Compare(!ea.IsFirstPass(), !eb.IsFirstPass()))
-        return c < 0;
-    if (coarseDistance)
-        if (int c = Compare(CoarseKey(a.distance), CoarseKey(b.distance)))
-            return c < 0;
-    if (int c = Compare(StaticLightmapIndex(a), StaticLightmapIndex(b)))
-        return c < 0;
-    if (int c = Compare(a.staticBatchIndex, b.staticBatchIndex))
-        return c < 0;
-    if (int c = CompareMaterials(a, b))
-        return c < 0;
-    if (int c = Compare(ea.GetPassIndex(), eb.GetPassIndex()))
-        return c < 0;
-    return ea.objectIndex < eb.objectIndex;
+    return PassEntryOrder::TransparentLess(*objects, coarseDistance, ea, eb, CompareStateTail);
 }
 
 void VertexLitRenderLoop(RenderLoop& loop, RenderObjectDataList& objects, bool opaque, bool firstOpaquePass)

@@ -2,8 +2,6 @@
 // inversion as a command buffer after everything and as an image filter,
 // the ping-pong of a filter chain, invalid blit passes, mirrored meshes drawn
 // by a command buffer, and the built-in shaders compiling on the device.
-#include <fstream>
-#include <sstream>
 
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/Effects/CubemapFilters.h"
@@ -19,29 +17,9 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
-#include "Tools/DataBuilder/DataDescription.h"
 
 namespace
 {
-// The shader text of a built-in resource as the sample data folder stores it.
-std::string BuiltinShaderText(SInt64 localIdentifier)
-{
-    std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
-    std::stringstream text;
-    text << stream.rdbuf();
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
-    for (const DescribedFile& file : description.files)
-        for (const DescribedObject& object : file.objects)
-            if (file.name == "kyvex default resources" && object.localIdentifier == localIdentifier)
-                for (const DescribedField& field : object.fields)
-                    if (field.name == "m_Script")
-                        return field.values[0];
-    ADD_FAILURE() << "no built-in shader " << localIdentifier;
-    return "";
-}
-
 // Two passes: the first writes 1 - the source, the second writes nothing.
 std::string InvertShader()
 {

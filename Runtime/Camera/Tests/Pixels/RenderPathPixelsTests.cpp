@@ -4,8 +4,6 @@
 // pre-pass without lights or lighting material, the deferred events, the
 // vertex-lit sub-shader choice, and an orthographic camera asking for
 // deferred shading, which renders forward.
-#include <fstream>
-#include <sstream>
 
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -18,27 +16,9 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
-#include "Tools/DataBuilder/DataDescription.h"
 
 namespace
 {
-std::string SampleBuiltinShader(SInt64 localIdentifier)
-{
-    std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
-    std::stringstream text;
-    text << stream.rdbuf();
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
-    for (const DescribedFile& file : description.files)
-        for (const DescribedObject& object : file.objects)
-            if (file.name == "kyvex default resources" && object.localIdentifier == localIdentifier)
-                for (const DescribedField& field : object.fields)
-                    if (field.name == "m_Script")
-                        return field.values[0];
-    return "";
-}
-
 // One GLSL ES 3 program in the player's combined form.
 std::string Glsl(const std::string& binds, const std::string& vertex, const std::string& fragment,
                  const std::string& keywords = "")
@@ -166,7 +146,7 @@ protected:
         m_SavedMapper = GetManagerContext().GetManager(kScriptMapperSlot);
         m_Mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
         GetManagerContext().SetManager(kScriptMapperSlot, m_Mapper);
-        m_Mapper->AddShader(*NewMaterial(SampleBuiltinShader(66), ColorRGBAf(1, 1, 1, 1)).GetShader(), "Hidden/BlitCopy");
+        m_Mapper->AddShader(*NewMaterial(BuiltinShaderText(66), ColorRGBAf(1, 1, 1, 1)).GetShader(), "Hidden/BlitCopy");
         m_Settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
         m_SavedSettings = GetManagerContext().GetManager(kGraphicsSettingsSlot);
         GetManagerContext().SetManager(kGraphicsSettingsSlot, m_Settings);

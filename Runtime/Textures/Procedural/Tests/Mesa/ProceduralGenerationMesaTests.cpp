@@ -21,6 +21,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/Textures/Procedural/Tests/Mesa/TexelReadBack.h"
 #include "Runtime/Textures/Procedural/Tests/SubstanceSample.h"
 
 namespace fs = std::filesystem;
@@ -41,23 +42,6 @@ unsigned int __wrap_substanceHandleQueueOutputs(SubstanceHandle* handle, unsigne
 
 namespace
 {
-std::vector<uint8_t> ReadBackTexels(const Texture& texture, int width, int height)
-{
-  GfxDeviceGLES& device = Device();
-  GLuint framebuffer = 0;
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                         GLuint(device.GetNativeTexturePointer(texture.GetTextureID())), 0);
-  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-  std::vector<uint8_t> pixels(size_t(width) * height * 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &framebuffer);
-  device.InvalidateState();
-  return pixels;
-}
-
 class ProceduralGenerationMesaTest : public ::testing::Test
 {
 protected:

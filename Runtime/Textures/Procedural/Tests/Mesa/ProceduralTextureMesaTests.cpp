@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Textures/Procedural/Tests/Mesa/TexelReadBack.h"
 #include "Runtime/Textures/Tests/TextureFixtures.h"
 #include "Runtime/Textures/TextureClasses.h"
 
@@ -35,25 +36,6 @@ public:
   void TearDown() override { CallClassCleanupCallbacks(); }
 };
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ProceduralClassesEnvironment);
-
-// Level 0 of the device texture as RGBA bytes, rows in upload order.
-std::vector<uint8_t> ReadBack(const ProceduralTexture& texture, int width, int height)
-{
-  GfxDeviceGLES& device = Device();
-  GLuint framebuffer = 0;
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                         GLuint(device.GetNativeTexturePointer(texture.GetTextureID())), 0);
-  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-  std::vector<uint8_t> pixels(size_t(width) * height * 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &framebuffer);
-  device.InvalidateState();
-  return pixels;
-}
 
 std::vector<uint8_t> Distinct(int count, int seed)
 {
@@ -98,7 +80,7 @@ TEST_F(ProceduralTextureMesaTest, ThePlaceholderIsOneOpaqueBlueTexel)
 {
   ProceduralTexture& texture = Loaded({}, {});
   EXPECT_EQ(texture.GetOutputInfo().uploadState, kSubstanceUploadPlaceholder);
-  EXPECT_EQ(ReadBack(texture, 1, 1), (std::vector<uint8_t>{0x00, 0x00, 0xFF, 0xFF}));
+  EXPECT_EQ(ReadBackTexels(texture, 1, 1), (std::vector<uint8_t>{0x00, 0x00, 0xFF, 0xFF}));
 }
 
 TEST_F(ProceduralTextureMesaTest, BakedPixelsAndAGeneratedOutputReadBackExactly)
@@ -106,25 +88,25 @@ TEST_F(ProceduralTextureMesaTest, BakedPixelsAndAGeneratedOutputReadBackExactly)
   const std::vector<uint8_t> baked = Distinct(16, 3);
   ProceduralTexture& texture = Loaded(baked, {4, 4, 1, kTexFormatRGBA32});
   ASSERT_EQ(texture.GetOutputInfo().uploadState, kSubstanceUploadBaked);
-  EXPECT_EQ(ReadBack(texture, 4, 4), baked);
+  EXPECT_EQ(ReadBackTexels(texture, 4, 4), baked);
 
   // A generated output of another size replaces the device texture.
   texture.UpdateTextureFormat();
   const std::vector<uint8_t> generated = Distinct(32, 9);
   SubstanceOutputTexture output{generated.data(), 8, 4, 1};
   texture.UploadSubstanceOutput(output);
-  EXPECT_EQ(ReadBack(texture, 8, 4), generated);
+  EXPECT_EQ(ReadBackTexels(texture, 8, 4), generated);
   // One of the same shape goes into it.
   const std::vector<uint8_t> next = Distinct(32, 17);
   SubstanceOutputTexture again{next.data(), 8, 4, 1};
   texture.UploadSubstanceOutput(again);
-  EXPECT_EQ(ReadBack(texture, 8, 4), next);
+  EXPECT_EQ(ReadBackTexels(texture, 8, 4), next);
 }
 
 TEST_F(ProceduralTextureMesaTest, BakedPixelsShorterThanTheirParametersShowThePlaceholder)
 {
   ProceduralTexture& texture = Loaded(Distinct(15, 3), {4, 4, 1, kTexFormatRGBA32});
   EXPECT_EQ(texture.GetOutputInfo().uploadState, kSubstanceUploadPlaceholder);
-  EXPECT_EQ(ReadBack(texture, 1, 1), (std::vector<uint8_t>{0x00, 0x00, 0xFF, 0xFF}));
+  EXPECT_EQ(ReadBackTexels(texture, 1, 1), (std::vector<uint8_t>{0x00, 0x00, 0xFF, 0xFF}));
 }
 } // namespace

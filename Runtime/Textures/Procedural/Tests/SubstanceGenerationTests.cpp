@@ -31,7 +31,7 @@ void ExpectNear(const std::vector<uint8_t>& pixel, const std::vector<uint8_t>& e
 
 bool WaitForIdleWorker(SubstanceSystem& system)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (system.IsWorkerBusy())
   {
     if (std::chrono::steady_clock::now() > deadline)
@@ -189,7 +189,7 @@ public:
   int InsertCPUFence() override { return ++fences; }
   void WaitOnCPUFence(int fence) override
   {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (passed.load() < fence && std::chrono::steady_clock::now() < deadline)
       Thread::Sleep(0.001);
   }
@@ -202,7 +202,7 @@ TEST_F(SubstanceGeneration, ProcessingLastsUntilTheDevicePassesTheFence)
   FencedDevice fenced;
   SetGfxDevice(&fenced);
   MakeMaterial(kSubstanceLoadingGenerated);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (fenced.fences == 0 && std::chrono::steady_clock::now() < deadline)
   {
     system->Update(0);

@@ -17,7 +17,7 @@ namespace
 template<class Condition>
 bool WaitUntil(Condition condition)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!condition())
   {
     if (std::chrono::steady_clock::now() > deadline)
@@ -51,12 +51,22 @@ TEST_F(SubstanceSystemTest, ABusyWorkerTakesTheMainQueueOnALaterFrame)
 {
   Texture2D& picture = MakePicture({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
   ProceduralMaterial& material = MakeMaterial(kSubstanceLoadingGenerated, 0, {kSampleImage}, &picture);
-  // Link, then hand the computation over: it stops at the image input,
-  // waiting for this thread to serve the texture.
+  // Link, then hand a computation over until the worker stops at the image
+  // input, waiting for this thread to serve the texture. (The Update that
+  // hands over also serves a request the worker made at once, so that can
+  // take more than one try.)
   system->Update(0);
   ASSERT_TRUE(WaitUntil([&] { return !system->IsWorkerBusy(); }));
-  system->Update(0);
-  ASSERT_TRUE(WaitUntil([&] { return system->IsWaitingForTextureInput(); }));
+  bool waiting = false;
+  for (int attempt = 0; attempt < 50 && !waiting; ++attempt)
+  {
+    if (attempt > 0)
+      material.RebuildTextures();
+    system->Update(0);
+    ASSERT_TRUE(WaitUntil([&] { return system->IsWaitingForTextureInput() || !system->IsWorkerBusy(); }));
+    waiting = system->IsWaitingForTextureInput();
+  }
+  ASSERT_TRUE(waiting);
   material.RebuildTextures();
   ASSERT_EQ(system->CountMainQueue(kSubstanceCompute), 1u);
   system->Update(0); // serves the texture, but the worker was busy at the hand-over

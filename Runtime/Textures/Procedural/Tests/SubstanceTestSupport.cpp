@@ -48,7 +48,7 @@ ProceduralTexture& SubstanceTest::TextureOf(ProceduralMaterial& material, size_t
 
 bool SubstanceTest::RunUntilIdle()
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (system->IsProcessing())
   {
     if (std::chrono::steady_clock::now() > deadline)

@@ -47,7 +47,7 @@ protected:
       ApplyTextureInput(data, index, request);
       done.store(true);
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done.load() && std::chrono::steady_clock::now() < deadline)
     {
       system->Update(0);

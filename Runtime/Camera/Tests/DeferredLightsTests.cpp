@@ -707,6 +707,17 @@ TEST_F(DeferredLights, ListsReachTheDeferredDepthTextureOnlyOutsideTheLeftoverCa
     DestroyRenderTexturePool();
 }
 
+// A deferred target that cannot be made (no temporary pool here) is none,
+// with the format named in the log.
+TEST_F(DeferredLights, ATargetThatCannotBeMadeLogsItsFormat)
+{
+    ASSERT_EQ(GetRenderTexturePool(), nullptr);
+    ClearLogMessageOnce();
+    ConsoleCapture console;
+    EXPECT_EQ(TakeDeferredTarget(2, 0, "Deferred GBuffer"), nullptr);
+    EXPECT_NE(console.Text().find("Failed to create RenderTexture with format 2"), std::string::npos) << console.Text();
+}
+
 TEST(DeferredStencil, GeometryReferences)
 {
     const LayerStencilMap layers = BuildLayerStencilMap((1u << 2) | (1u << 4) | (1u << 6) | (1u << 8) | (1u << 10));

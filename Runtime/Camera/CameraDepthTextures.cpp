@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/BatchedMeshRendering.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
@@ -88,59 +89,43 @@ void SetGlobalTexture(GlobalShaderState& state, const char* name, RenderTexture*
         state.properties->SetTexture(PropertyName(name), texture);
 }
 
-// The depth-pass entry of one material slot of a node, drawn with
-// `drawing`'s sub-shader `subShader`; `depth` is the node's view depth.
-DepthPassObject MakeDepthPassObject(const VisibleNode& node, int slot, Kyvex::Material& material, Shader& drawing,
-                                    int subShader, float depth)
+// Appends one (object, material slot) when its material is opaque and its
+// shader (or the replacement) has a shadow-caster pass in the chosen
+// sub-shader.
+void AddDepthObject(dynamic_array<DepthPassObject>& objects, Kyvex::Material* material, Shader* replacement, int tagID,
+                    const VisibleNode& node, int slot, int staticBatchIndex, float depth)
 {
-    const BaseRenderer& renderer = *node.renderer;
+    Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    if (shader == nullptr || material->GetEffectiveRenderQueue() > kLastOpaqueQueue)
+        return;
+    const int subShader =
+        FindReplacementSubShader(*shader, replacement, tagID, tagID >= 0 ? material->GetTagValue(tagID) : -1);
+    if (subShader < 0)
+        return;
+    Shader* drawing = replacement != nullptr ? replacement : shader;
+    int passIndex = 0;
+    if (drawing->GetShadowCasterPass(subShader, passIndex) == nullptr)
+        return;
     DepthPassObject object;
-    object.sortKey = DepthPassSortKey(subShader, renderer.GetStaticBatchMeshID(), depth, material.GetInstanceID());
+    object.sortKey = DepthPassSortKey(subShader, staticBatchIndex, depth, material->GetInstanceID());
     object.subShader = subShader;
-    object.material = &material;
+    object.material = material;
     object.node = &node;
-    object.shader = &drawing;
+    object.shader = drawing;
     object.materialIndex = slot;
-    object.sortingKey = renderer.GetSortingKey();
-    return object;
+    object.sortingKey = node.renderer->GetSortingKey();
+    objects.push_back(object);
 }
 
-// The opaque objects whose shader (or the replacement) has a shadow-caster
-// pass, drawn with it in batches.
-void RenderDepthObjects(const CullResults& cullResults, GlobalShaderState& state)
+// Draws the gathered objects with their shadow-caster passes in batches;
+// with `flushPerObject` a renderer that is not statically batched is drawn
+// on its own.
+void DrawDepthObjects(const Matrix4x4f& view, dynamic_array<DepthPassObject>& objects, bool flushPerObject,
+                      GlobalShaderState& state)
 {
     GfxDevice& device = GetGfxDevice();
-    const Matrix4x4f view = device.GetViewMatrix();
-    Shader* replacement = cullResults.replacementShader;
-    const int tagID = cullResults.replacementTagID;
-    dynamic_array<DepthPassObject> objects;
-    objects.reserve(cullResults.visibleNodes.size() / 2);
-    for (const VisibleNode& node : cullResults.visibleNodes)
-    {
-        BaseRenderer& renderer = *node.renderer;
-        if (renderer.GetCastShadows() == kShadowsOnly)
-            continue;
-        const float depth = ViewDepth(view, node);
-        for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
-        {
-            Kyvex::Material* material = SlotMaterial(renderer, slot);
-            Shader* shader = material != nullptr ? material->GetShader() : nullptr;
-            if (shader == nullptr || material->GetEffectiveRenderQueue() > kLastOpaqueQueue)
-                continue;
-            const int subShader = FindReplacementSubShader(*shader, replacement, tagID,
-                                                           tagID >= 0 ? material->GetTagValue(tagID) : -1);
-            if (subShader < 0)
-                continue;
-            Shader* drawing = replacement != nullptr ? replacement : shader;
-            int passIndex = 0;
-            if (drawing->GetShadowCasterPass(subShader, passIndex) == nullptr)
-                continue;
-            objects.push_back(MakeDepthPassObject(node, slot, *material, *drawing, subShader, depth));
-        }
-    }
     std::stable_sort(objects.begin(), objects.end(),
                      [](const DepthPassObject& a, const DepthPassObject& b) { return a.sortKey < b.sortKey; });
-
     BatchRenderer batches(device);
     device.SetViewMatrix(view);
     static const int shadowBias = BuiltinVectorIndex("kyvex_LightShadowBias");
@@ -169,61 +154,65 @@ void RenderDepthObjects(const CullResults& cullResults, GlobalShaderState& state
             device.SetOddNegativeScale(OddNegative(*object.node));
             channels = object.material->SetPassWithShader(*pass, state, object.shader, passIndex);
         }
+        else if (flushPerObject && renderer.GetStaticBatchMeshID() == 0)
+            batches.Flush();
         if (channels != nullptr)
             batches.Add(renderer, object.node->transformInfo, renderer.GetSubsetIndex(object.materialIndex), *channels);
     }
     batches.Flush();
 }
 
-// One of the camera's depth targets drawn: `texture` cleared (colour to
-// `clearColor`, depth and stencil), the camera's matrices set,
-// `drawObjects` between the two camera events, then the texture bound as
-// the global texture `name`.
-template<class DrawObjects>
-void RenderCameraDepthTarget(Camera& camera, GlobalShaderState& state, RenderTexture& texture,
-                             const float (&clearColor)[4], int beforeEvent, int afterEvent, const char* name,
-                             DrawObjects drawObjects)
+// The opaque objects of the cull results whose shader (or the replacement)
+// has a shadow-caster pass, drawn with it in batches.
+void RenderDepthObjects(const CullResults& cullResults, GlobalShaderState& state)
 {
-    GfxDevice& device = GetGfxDevice();
-    RenderTexture::SetActive(&texture, 0, -1, 0);
-    device.Clear(7, clearColor, 1.0f, 0);
-    camera.SetupRender(state, camera.GetMatrices(), 0);
-    camera.ExecuteCommandBuffers(beforeEvent);
-    drawObjects();
-    device.SetOddNegativeScale(false);
-    SetGlobalTexture(state, name, &texture);
-    camera.ExecuteCommandBuffers(afterEvent);
-}
-
-// Every object, drawn one by one with the depth-normals shader's sub-shader
-// that matches its "RenderType".
-void RenderDepthNormalsObjects(const CullResults& cullResults, Shader& shader, GlobalShaderState& state)
-{
-    GfxDevice& device = GetGfxDevice();
-    const Matrix4x4f view = device.GetViewMatrix();
-    const int tagID = Quillform::GetShaderTagID("RenderType");
+    const Matrix4x4f view = GetGfxDevice().GetViewMatrix();
     dynamic_array<DepthPassObject> objects;
-    objects.reserve(cullResults.visibleNodes.size() / 4);
+    objects.reserve(cullResults.visibleNodes.size() / 2);
     for (const VisibleNode& node : cullResults.visibleNodes)
     {
         BaseRenderer& renderer = *node.renderer;
+        if (renderer.GetCastShadows() == kShadowsOnly)
+            continue;
         const float depth = ViewDepth(view, node);
         for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
-        {
-            Kyvex::Material* material = SlotMaterial(renderer, slot);
-            if (material == nullptr)
-                material = Kyvex::Material::GetDefaultMaterial();
-            Shader* own = material != nullptr ? material->GetShader() : nullptr;
-            if (own == nullptr)
-                continue;
-            const int subShader = FindReplacementSubShader(*own, &shader, tagID, material->GetTagValue(tagID));
-            if (subShader < 0)
-                continue;
-            DepthPassObject object = MakeDepthPassObject(node, slot, *material, shader, subShader, depth);
-            object.canvasDepth = uint16_t(renderer.GetCanvasDepth());
-            objects.push_back(object);
-        }
+            AddDepthObject(objects, SlotMaterial(renderer, slot), cullResults.replacementShader,
+                           cullResults.replacementTagID, node, slot, renderer.GetStaticBatchMeshID(), depth);
     }
+    DrawDepthObjects(view, objects, false, state);
+}
+
+// Appends one (object, material slot) drawn with the depth-normals shader's
+// sub-shader chosen by the material's tag value; an empty slot uses the
+// default material.
+void AddDepthNormalsObject(dynamic_array<DepthPassObject>& objects, Kyvex::Material* material, Shader& shader,
+                           int tagID, const VisibleNode& node, int slot, int staticBatchIndex, float depth)
+{
+    if (material == nullptr)
+        material = Kyvex::Material::GetDefaultMaterial();
+    Shader* own = material != nullptr ? material->GetShader() : nullptr;
+    if (own == nullptr)
+        return;
+    const int subShader = FindReplacementSubShader(*own, &shader, tagID, material->GetTagValue(tagID));
+    if (subShader < 0)
+        return;
+    DepthPassObject object;
+    object.sortKey = DepthPassSortKey(subShader, staticBatchIndex, depth, material->GetInstanceID());
+    object.subShader = subShader;
+    object.material = material;
+    object.node = &node;
+    object.shader = &shader;
+    object.materialIndex = slot;
+    object.sortingKey = node.renderer->GetSortingKey();
+    object.canvasDepth = uint16_t(node.renderer->GetCanvasDepth());
+    objects.push_back(object);
+}
+
+// Draws every gathered object one by one with every pass of its sub-shader.
+void DrawDepthNormalsObjects(const Matrix4x4f& view, dynamic_array<DepthPassObject>& objects, Shader& shader,
+                             GlobalShaderState& state)
+{
+    GfxDevice& device = GetGfxDevice();
     std::stable_sort(objects.begin(), objects.end(), [](const DepthPassObject& a, const DepthPassObject& b) {
         if (a.sortingKey != b.sortingKey)
             return a.sortingKey < b.sortingKey;
@@ -250,6 +239,25 @@ void RenderDepthNormalsObjects(const CullResults& cullResults, Shader& shader, G
     }
 }
 
+// Every object of the cull results, drawn one by one with the depth-normals
+// shader's sub-shader that matches its "RenderType".
+void RenderDepthNormalsObjects(const CullResults& cullResults, Shader& shader, GlobalShaderState& state)
+{
+    const Matrix4x4f view = GetGfxDevice().GetViewMatrix();
+    const int tagID = Quillform::GetShaderTagID("RenderType");
+    dynamic_array<DepthPassObject> objects;
+    objects.reserve(cullResults.visibleNodes.size() / 4);
+    for (const VisibleNode& node : cullResults.visibleNodes)
+    {
+        BaseRenderer& renderer = *node.renderer;
+        const float depth = ViewDepth(view, node);
+        for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
+            AddDepthNormalsObject(objects, SlotMaterial(renderer, slot), shader, tagID, node, slot,
+                                  renderer.GetStaticBatchMeshID(), depth);
+    }
+    DrawDepthNormalsObjects(view, objects, shader, state);
+}
+
 RenderTexture* TakeDepthTarget(RenderTexture*& held, int depthFormat, int colorFormat, const char* name)
 {
     TempRenderTexturePool* pool = GetRenderTexturePool();
@@ -266,6 +274,64 @@ RenderTexture* TakeDepthTarget(RenderTexture*& held, int depthFormat, int colorF
     return held;
 }
 } // namespace
+
+void RenderDepthObjectsFromList(const RenderObjectDataList& list, Shader* replacement, int replacementTagID,
+                                bool flushPerObject, GlobalShaderState& state)
+{
+    dynamic_array<DepthPassObject> objects;
+    objects.reserve(list.size() / 2);
+    for (const RenderObjectData& record : list)
+    {
+        const VisibleNode& node = *record.visibleNode;
+        AddDepthObject(objects, record.material, replacement, replacementTagID, node,
+                       record.materialIndex, record.staticBatchIndex, record.distance);
+    }
+    DrawDepthObjects(GetGfxDevice().GetViewMatrix(), objects, flushPerObject, state);
+}
+
+void RenderDepthNormalsObjectsFromList(const RenderObjectDataList& list, Shader& shader, GlobalShaderState& state)
+{
+    const int tagID = Quillform::GetShaderTagID("RenderType");
+    dynamic_array<DepthPassObject> objects;
+    objects.reserve(list.size() / 4);
+    for (const RenderObjectData& record : list)
+        AddDepthNormalsObject(objects, record.material, shader, tagID, *record.visibleNode, record.materialIndex,
+                              record.staticBatchIndex, record.distance);
+    DrawDepthNormalsObjects(GetGfxDevice().GetViewMatrix(), objects, shader, state);
+}
+
+void AddLeftoversToDepthTextures(Camera& camera, const DeferredOutputs& textures, const RenderObjectDataList& list,
+                                 Shader* replacement, int replacementTagID, bool leftoverCall, GlobalShaderState& state)
+{
+    if (textures.depthTexture == nullptr || list.empty())
+        return;
+    const uint32_t mode = camera.GetDepthTextureMode();
+    const int setupFlags = leftoverCall ? 2 : 18;
+    const RenderSurfaceHandle targetDepth = GetCameraTargetSurfaces(camera).depth;
+    if (GetGpuCaps().hasNativeDepthTexture && !leftoverCall && (mode & kDepthTextureModeDepth) != 0)
+    {
+        RenderTexture* texture = textures.depthTexture;
+        if (textures.depthTextureProduced)
+            RenderTexture::SetActive(texture, 0, -1, 0);
+        else
+        {
+            RenderSurfaceHandle color = texture->GetColorSurface();
+            RenderTexture::SetActiveMRT(1, &color, targetDepth, &texture, 0, -1, 0);
+        }
+        RenderDepthObjectsFromList(list, replacement, replacementTagID, false, state);
+        camera.SetupRenderWithFlags(state, setupFlags);
+    }
+    if (textures.depthNormalsTexture == nullptr || (mode & kDepthTextureModeDepthNormals) == 0)
+        return;
+    Shader* shader = Camera::GetDepthNormalsShader();
+    if (shader == nullptr)
+        return;
+    RenderTexture* texture = textures.depthNormalsTexture;
+    RenderSurfaceHandle color = texture->GetColorSurface();
+    RenderTexture::SetActiveMRT(1, &color, targetDepth, &texture, 0, -1, 0);
+    RenderDepthNormalsObjectsFromList(list, *shader, state);
+    camera.SetupRenderWithFlags(state, setupFlags);
+}
 
 Shader* Camera::GetDepthNormalsShader()
 {
@@ -309,10 +375,16 @@ void Camera::RenderDepthTexture(CullResults& cullResults, GlobalShaderState& sta
     RenderTexture* texture = TakeDepthTarget(m_DepthTexture, 2, kRTFormatDepthTexture, "Camera DepthTexture");
     if (texture == nullptr)
         return;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(texture, 0, -1, 0);
     const float white[4] = {1, 1, 1, 1};
-    RenderCameraDepthTarget(*this, state, *texture, white, kCameraEventBeforeDepthTexture,
-                            kCameraEventAfterDepthTexture, "_CameraDepthTexture",
-                            [&] { RenderDepthObjects(cullResults, state); });
+    device.Clear(7, white, 1.0f, 0);
+    SetupRender(state, GetMatrices(), 0);
+    ExecuteCommandBuffers(kCameraEventBeforeDepthTexture);
+    RenderDepthObjects(cullResults, state);
+    device.SetOddNegativeScale(false);
+    SetGlobalTexture(state, "_CameraDepthTexture", texture);
+    ExecuteCommandBuffers(kCameraEventAfterDepthTexture);
 }
 
 void Camera::RenderDepthNormalsTexture(CullResults& cullResults, GlobalShaderState& state)
@@ -323,10 +395,16 @@ void Camera::RenderDepthNormalsTexture(CullResults& cullResults, GlobalShaderSta
     RenderTexture* texture = TakeDepthTarget(m_DepthNormalsTexture, 1, kRTFormatARGB32, "Camera DepthNormalsTexture");
     if (texture == nullptr)
         return;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(texture, 0, -1, 0);
     const float encodedFar[4] = {0.5f, 0.5f, 1.0f, 1.0f};
-    RenderCameraDepthTarget(*this, state, *texture, encodedFar, kCameraEventBeforeDepthNormalsTexture,
-                            kCameraEventAfterDepthNormalsTexture, "_CameraDepthNormalsTexture",
-                            [&] { RenderDepthNormalsObjects(cullResults, *shader, state); });
+    device.Clear(7, encodedFar, 1.0f, 0);
+    SetupRender(state, GetMatrices(), 0);
+    ExecuteCommandBuffers(kCameraEventBeforeDepthNormalsTexture);
+    RenderDepthNormalsObjects(cullResults, *shader, state);
+    device.SetOddNegativeScale(false);
+    SetGlobalTexture(state, "_CameraDepthNormalsTexture", texture);
+    ExecuteCommandBuffers(kCameraEventAfterDepthNormalsTexture);
 }
 
 void Camera::ReleaseDepthTextures()

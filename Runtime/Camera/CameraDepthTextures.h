@@ -10,9 +10,13 @@
 // the camera until the end of its render.
 #include <cstdint>
 
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 
 class BaseRenderer;
+class Camera;
+struct DeferredOutputs;
+struct GlobalShaderState;
 class Shader;
 struct VisibleNode;
 namespace Kyvex
@@ -66,3 +70,22 @@ struct DepthBatchState
 // class: both 0, both negative within 1e-6, or both positive in the same
 // sixteenth.
 bool SameDepthBatch(const DepthBatchState& a, const DepthBatchState& b);
+
+// The depth pass over a render-object list (the objects a deferred path
+// leaves to the forward loop): each record's material slot, drawn with its
+// shader's (or the replacement's, chosen by the tag; -1 for none) shadow-
+// caster pass into the current target, the record's distance key as depth.
+void RenderDepthObjectsFromList(const RenderObjectDataList& list, Shader* replacement, int replacementTagID,
+                                bool flushPerObject, GlobalShaderState& state);
+// The same for the depth-normals pass with the depth-normals shader.
+void RenderDepthNormalsObjectsFromList(const RenderObjectDataList& list, Shader& shader, GlobalShaderState& state);
+
+// Adds the objects a deferred path did not draw into its own buffers (its
+// leftovers, or the transparent list) to the depth textures it made:
+// depth (not for leftovers, whose depth the loop drew already) when the
+// device samples depth and the camera asks for it, into the texture itself
+// when the loop produced it, else into its colour with the target's depth;
+// depth-normals when the camera asks for them. Sets the camera's render up
+// again after each. Nothing without a depth texture.
+void AddLeftoversToDepthTextures(Camera& camera, const DeferredOutputs& textures, const RenderObjectDataList& list,
+                                 Shader* replacement, int replacementTagID, bool leftoverCall, GlobalShaderState& state);

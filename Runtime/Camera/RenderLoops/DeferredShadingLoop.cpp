@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ForwardShadowMaps.h"
@@ -22,6 +23,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
@@ -411,6 +414,39 @@ void MakeCameraTargetCurrent(const CameraTargetSurfaces& target)
     RenderTexture::SetActiveMRT(1, &color, target.depth, &owner, 0, -1, 0);
 }
 
+void RenderLeftoverDepth(const RenderObjectDataList& leftovers, const CameraTargetSurfaces& target,
+                         bool cameraWantsDepthTexture)
+{
+    if (leftovers.empty())
+        return;
+    constexpr int kForwardPathGroup = 2;
+    RenderObjectDataList drawn;
+    if (cameraWantsDepthTexture)
+        drawn = leftovers;
+    else
+        for (const RenderObjectData& object : leftovers)
+        {
+            const Quillform::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+            if (object.visibleNode->renderer->GetReceiveShadows() && runtime != nullptr &&
+                runtime->pathSubShader[kForwardPathGroup] >= 0)
+                drawn.push_back(object);
+        }
+    if (drawn.empty())
+        return;
+    MakeCameraTargetCurrent(target);
+    RenderDepthObjectsFromList(drawn, nullptr, -1, false, GetGlobalShaderState());
+}
+
+bool NeedsLeftoverDepth(const Camera& camera, const ActiveLights& lights)
+{
+    if (!GetGpuCaps().hasNativeDepthTexture)
+        return false;
+    const ActiveLight& main = lights.main;
+    const bool shadowedSun = main.light != nullptr && main.light->lightType == kLightDirectional &&
+                             (main.job != nullptr || main.cached != nullptr);
+    return shadowedSun || (camera.GetDepthTextureMode() & kDepthTextureModeDepth) != 0;
+}
+
 void ResolveDeferredDepthTexture(RenderLoop& loop, const CameraTargetSurfaces& target, DeferredOutputs& out)
 {
     GfxDevice& device = GetGfxDevice();
@@ -502,6 +538,12 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
 
     if (gbuffer)
     {
+        if (NeedsLeftoverDepth(camera, lights))
+        {
+            RenderLeftoverDepth(out.leftovers, state.target, (camera.GetDepthTextureMode() & kDepthTextureModeDepth) != 0);
+            if (state.hdr)
+                MakeCameraTargetCurrent(state.target);
+        }
         ResolveDeferredDepthTexture(loop, state.target, out);
         if (GetGpuCaps().hasNativeDepthTexture && out.depthTexture != nullptr)
             SetGlobalTexture("_CameraDepthTexture", out.depthTexture);

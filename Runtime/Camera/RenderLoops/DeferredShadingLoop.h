@@ -20,6 +20,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+struct ActiveLights;
 class GfxDevice;
 struct LayerStencilMap;
 
@@ -73,6 +74,17 @@ void MakeCameraTargetCurrent(const CameraTargetSurfaces& target);
 // Resolves the current depth into a "Deferred Depth" texture (slot 5) on
 // devices of renderer type 11 or 17; nothing elsewhere.
 void ResolveDeferredDepthTexture(RenderLoop& loop, const CameraTargetSurfaces& target, DeferredOutputs& out);
+// Draws the depth of the objects the forward loop will draw later into the
+// given target (colour surface with the owner's depth surface), so that the
+// depth texture and the directional shadow collection see them: all of them
+// when the camera wants a depth texture, else only the shadow receivers
+// with a forward sub-shader.
+void RenderLeftoverDepth(const RenderObjectDataList& leftovers, const CameraTargetSurfaces& target,
+                         bool cameraWantsDepthTexture);
+// Whether the loop draws the leftovers' depth: the device samples depth
+// textures and the main light is a shadowed directional light or the camera
+// asks for a depth texture.
+bool NeedsLeftoverDepth(const Camera& camera, const ActiveLights& lights);
 // "Camera DepthNormals" (slot 4) cleared to (0.5, 0.5, 1, 1) and drawn with
 // "Hidden/Internal-CombineDepthNormals"; none without the shader.
 RenderTexture* CombineDepthNormalsTexture(RenderLoop& loop);

@@ -333,6 +333,15 @@ void LightPrePassLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredO
     }
     else
         ResolveDeferredDepthTexture(loop, state.target, out);
+    if (NeedsLeftoverDepth(camera, lights))
+    {
+        // On renderer type 8 the base-pass depth texture holds the depth.
+        CameraTargetSurfaces depthTarget = state.target;
+        if (device.GetRenderer() == 8 && out.depthTexture != nullptr)
+            depthTarget = {out.depthTexture->GetColorSurface(), out.depthTexture->GetDepthSurface(), out.depthTexture};
+        RenderLeftoverDepth(out.leftovers, depthTarget, (camera.GetDepthTextureMode() & 1) != 0);
+        MakeCameraTargetCurrent(state.target);
+    }
 
     RenderLighting(state, lights, qualityShadows, fade);
     Quillform::SetPassStencilEnabled(true);

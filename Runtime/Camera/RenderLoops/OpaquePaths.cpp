@@ -1,10 +1,14 @@
 #include "Runtime/Camera/RenderLoops/OpaquePaths.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/LightPrePassLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 
 namespace
 {
@@ -19,12 +23,21 @@ void RenderLeftovers(RenderLoop& loop, int renderingPath, DeferredOutputs& outpu
     if (fogOff)
         settings->SetUseFog(false);
     ForwardRenderLoop(loop, outputs.leftovers, true, true, false);
+    AddLeftoversToDepthTextures(loop, outputs, outputs.leftovers, true);
     if (fogOff)
         settings->SetUseFog(true);
 }
 } // namespace
 
-void RenderOpaqueObjects(RenderLoop& loop, int renderingPath)
+void AddLeftoversToDepthTextures(RenderLoop& loop, const DeferredOutputs& outputs, const RenderObjectDataList& list,
+                                 bool leftoverCall)
+{
+    const CullResults* cull = loop.GetCullResults();
+    AddLeftoversToDepthTextures(loop.GetCamera(), outputs, list, cull != nullptr ? cull->replacementShader : nullptr,
+                                cull != nullptr ? cull->replacementTagID : -1, leftoverCall, GetGlobalShaderState());
+}
+
+void RenderOpaqueObjects(RenderLoop& loop, int renderingPath, DeferredOutputs& outputs)
 {
     switch (renderingPath)
     {
@@ -32,7 +45,6 @@ void RenderOpaqueObjects(RenderLoop& loop, int renderingPath)
     case kRenderPathLightPrePass:
     case kRenderPathDeferred:
     {
-        DeferredOutputs outputs;
         if (renderingPath == kRenderPathDeferred)
             DeferredShadingLoop(loop, loop.GetOpaqueObjects(), outputs);
         else

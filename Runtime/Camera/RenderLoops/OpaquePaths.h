@@ -5,6 +5,7 @@
 // forward loop as leftovers (deferred shading draws them with fog off).
 //
 // Threading: main thread (inside DoRenderLoop).
+#include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 enum RenderPath : int
@@ -15,4 +16,10 @@ enum RenderPath : int
     kRenderPathDeferred = 3,
 };
 
-void RenderOpaqueObjects(RenderLoop& loop, int renderingPath);
+// Draws the opaque list by path; a deferred path reports its leftovers and
+// depth textures in `outputs`.
+void RenderOpaqueObjects(RenderLoop& loop, int renderingPath, DeferredOutputs& outputs);
+// Adds `list` to the depth textures of a deferred path (see
+// CameraDepthTextures.h) with the cull results' replacement shader.
+void AddLeftoversToDepthTextures(RenderLoop& loop, const DeferredOutputs& outputs, const RenderObjectDataList& list,
+                                 bool leftoverCall);

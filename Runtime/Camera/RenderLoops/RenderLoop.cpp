@@ -153,7 +153,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
     device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
 
     loop.SetQueueRange(kOpaqueQueueFirst, kOpaqueQueueEnd);
-    RenderOpaqueObjects(loop, renderingPath);
+    DeferredOutputs deferred; // empty for the forward and vertex-lit paths
+    RenderOpaqueObjects(loop, renderingPath, deferred);
 
     loop.GetCamera().RenderSkybox();
     loop.RenderImageFilters(loop.GetCamera().GetTargetTexture(), true);
@@ -163,6 +164,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cullResults)
         VertexLitRenderLoop(loop, loop.GetTransparentObjects(), false, false);
     else
         ForwardRenderLoop(loop, loop.GetTransparentObjects(), false, false, false);
+    AddLeftoversToDepthTextures(loop, deferred, loop.GetTransparentObjects(), false);
     loop.SetCullResults(nullptr);
 }
 

@@ -5,10 +5,13 @@
 // missing volume mesh; and the per-object stencil references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Camera/RenderLoops/LightPrePassLoop.h"
@@ -564,6 +567,155 @@ TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderB
     GetRenderTexturePool()->Cleanup();
     DestroyRenderTexturePool();
     GetManagerContext().SetManager(kGraphicsSettingsSlot, savedSettings);
+}
+
+// A forward-only renderer that may refuse shadows.
+class ShadowRecordingRenderer : public RecordingRenderer
+{
+public:
+    ShadowRecordingRenderer(std::vector<std::string>& log, const char* name, bool receives)
+        : RecordingRenderer(log, name, kRendererMesh, false)
+    {
+        m_ReceiveShadows = receives;
+    }
+};
+
+// The depth of the objects the forward loop draws later: with the camera
+// asking for a depth texture every leftover is in it, receiver or not;
+// without, only the shadow receivers (when the device samples depth and the
+// leftovers are drawn at all); without a depth request or a shadowed sun
+// the deferred loop draws no leftover depth.
+TEST_F(DeferredLights, LeftoversReachTheDepthBufferWhenTheCameraAsksForDepth)
+{
+    auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
+    Track(*settings);
+    Object* savedSettings = GetManagerContext().GetManager(kGraphicsSettingsSlot);
+    GetManagerContext().SetManager(kGraphicsSettingsSlot, settings);
+    settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
+    Shader& shader = NewShader("Shader \"Test/ForwardCaster\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
+                               Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    std::vector<std::string> log;
+    ShadowRecordingRenderer receiver(log, "receiver", true), other(log, "other", false);
+    VisibleNode nodes[2];
+    nodes[0].renderer = &receiver;
+    nodes[1].renderer = &other;
+    RenderObjectDataList objects;
+    for (const VisibleNode& node : nodes)
+    {
+        RenderObjectData record;
+        record.material = object;
+        record.shader = &shader;
+        record.queue = 2000;
+        record.lightmapIndices = 0xFFFFFFFF;
+        record.visibleNode = &node;
+        objects.push_back(record);
+    }
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    const bool savedNative = GetGpuCaps().hasNativeDepthTexture;
+    GetGpuCaps().hasNativeDepthTexture = true;
+    RenderLoop& loop = camera->GetRenderLoop();
+
+    RenderLeftoverDepth(objects, CameraTargetSurfaces(), false);
+    EXPECT_EQ(log, (std::vector<std::string>{"receiver render 0"}));
+
+    const struct
+    {
+        uint32_t mode;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {kDepthTextureModeDepth, {"receiver render 0", "other render 0"}},
+        {0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        log.clear();
+        camera->SetDepthTextureMode(c.mode);
+        RenderObjectDataList input = objects;
+        DeferredOutputs out;
+        {
+            ClearLogMessageOnce();
+            ConsoleCapture console; // no reflections material here
+            DeferredShadingLoop(loop, input, out);
+        }
+        EXPECT_EQ(out.leftovers.size(), 2u) << c.mode;
+        std::sort(log.begin(), log.end(), std::greater<>());
+        EXPECT_EQ(log, c.drawn) << c.mode;
+        loop.ReleaseTempTextures();
+    }
+    camera->SetDepthTextureMode(0);
+    GetGpuCaps().hasNativeDepthTexture = savedNative;
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+    GetManagerContext().SetManager(kGraphicsSettingsSlot, savedSettings);
+}
+
+// Adding a list to a deferred path's depth texture: drawn for the
+// transparent-stage call when the camera asks for depth, never for the
+// leftovers (whose depth the loop drew already) and never without a texture.
+TEST_F(DeferredLights, ListsReachTheDeferredDepthTextureOnlyOutsideTheLeftoverCall)
+{
+    Shader& shader = NewShader("Shader \"Test/ForwardCaster\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
+                               Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    std::vector<std::string> log;
+    RecordingRenderer a(log, "a", kRendererMesh, false), b(log, "b", kRendererMesh, false);
+    VisibleNode nodes[2];
+    nodes[0].renderer = &a;
+    nodes[1].renderer = &b;
+    RenderObjectDataList objects;
+    for (const VisibleNode& node : nodes)
+    {
+        RenderObjectData record;
+        record.material = object;
+        record.shader = &shader;
+        record.visibleNode = &node;
+        objects.push_back(record);
+    }
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    const bool savedNative = GetGpuCaps().hasNativeDepthTexture;
+    GetGpuCaps().hasNativeDepthTexture = true;
+    camera->SetDepthTextureMode(kDepthTextureModeDepth);
+    RenderTexture* depth = GetRenderTexturePool()->GetTempBuffer(-1, -1, 2, kRTFormatDepthTexture, 0, 0, 1);
+    ASSERT_NE(depth, nullptr);
+    const struct
+    {
+        bool withTexture, leftoverCall;
+        size_t drawn;
+    } cases[] = {{true, false, 2}, {true, true, 0}, {false, false, 0}};
+    for (const auto& c : cases)
+    {
+        log.clear();
+        DeferredOutputs textures;
+        textures.depthTexture = c.withTexture ? depth : nullptr;
+        textures.depthTextureProduced = true;
+        AddLeftoversToDepthTextures(*camera, textures, objects, nullptr, -1, c.leftoverCall, GetGlobalShaderState());
+        EXPECT_EQ(log.size(), c.drawn) << c.withTexture << c.leftoverCall;
+    }
+    GetRenderTexturePool()->ReleaseTempBuffer(depth);
+    camera->SetDepthTextureMode(0);
+    GetGpuCaps().hasNativeDepthTexture = savedNative;
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+}
+
+// A deferred target that cannot be made (no temporary pool here) is none,
+// with the format named in the log.
+TEST_F(DeferredLights, ATargetThatCannotBeMadeLogsItsFormat)
+{
+    ASSERT_EQ(GetRenderTexturePool(), nullptr);
+    ClearLogMessageOnce();
+    ConsoleCapture console;
+    EXPECT_EQ(TakeDeferredTarget(2, 0, "Deferred GBuffer"), nullptr);
+    EXPECT_NE(console.Text().find("Failed to create RenderTexture with format 2"), std::string::npos) << console.Text();
 }
 
 TEST(DeferredStencil, GeometryReferences)

@@ -129,6 +129,12 @@ TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMa
       {30001, "CubeBlend.shader", "Hidden/CubeBlend", true, {1}, {"_TexA", "_TexB", "_value", "_Level"}},
       {30002, "CubeCopy.shader", "Hidden/CubeCopy", true, {1}, {"_MainTex", "_Level"}},
       {30003, "CubeBlur.shader", "Hidden/CubeBlur", true, {1}, {"_MainTex", "_Texel", "_Scale", "_Radius", "_Level"}},
+      {30004, "Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", false, {2},
+       {"_LightTexture0", "_LightTextureB0", "_ShadowMapTexture", "_SrcBlend", "_DstBlend"}},
+      {30005, "Internal-DeferredReflections.shader", "Hidden/Internal-DeferredReflections", false, {2},
+       {"_SrcBlend", "_DstBlend"}},
+      {30006, "Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", false, {2},
+       {"_LightTexture0", "_LightTextureB0", "_ShadowMapTexture", "_SrcBlend", "_DstBlend"}},
   };
   std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
   std::stringstream text;
@@ -154,6 +160,44 @@ TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMa
     Quillform::DestroyParsedShader(parsed);
     const std::string entry = "{ 1 " + std::to_string(c.localIdentifier) + " \"" + c.shaderName + "\" }";
     EXPECT_EQ(text.str().find(entry) != std::string::npos, c.mapped) << entry;
+  }
+}
+
+// The graphics settings name the deferred lighting, reflections and
+// pre-pass lighting shaders of the resources file, whose programs read the
+// values the deferred loops set.
+TEST_F(SampleBuiltinShadersTest, TheGraphicsSettingsNameTheDeferredShaders)
+{
+  std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+  std::stringstream text;
+  text << stream.rdbuf();
+  const std::string description = text.str();
+  SerializedFile& resources = Open("kyvex default resources");
+  struct Case
+  {
+    const char* setting;
+    SInt64 localIdentifier;
+    std::vector<std::string> reads;
+  };
+  const std::vector<std::string> light = {"_LightPos", "_LightDir", "_LightColor", "_LightTexture0", "_LightTextureB0",
+                                          "_ShadowMapTexture", "_CameraDepthTexture", "_LightAsQuad"};
+  std::vector<std::string> deferred = light;
+  deferred.insert(deferred.end(), {"_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2",
+                                   "_StencilNonBackground", "_LightBuffer", "_SrcBlend", "_DstBlend"});
+  std::vector<std::string> prePass = light;
+  prePass.push_back("_CameraNormalsTexture");
+  const Case cases[] = {{"m_Deferred", 30004, deferred},
+                        {"m_DeferredReflections", 30005, {"_CameraReflectionsTexture", "_StencilNonBackground"}},
+                        {"m_LegacyDeferred", 30006, prePass}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.setting);
+    const std::string entry =
+        std::string("BuiltinShaderSettings ") + c.setting + " 1 1 " + std::to_string(c.localIdentifier) + "\n";
+    EXPECT_NE(description.find(entry), std::string::npos) << entry;
+    const std::string& script = Read<Shader>(resources, c.localIdentifier).GetScript();
+    for (const std::string& name : c.reads)
+      EXPECT_NE(script.find(name), std::string::npos) << name;
   }
 }
 

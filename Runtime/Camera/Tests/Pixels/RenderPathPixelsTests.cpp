@@ -261,6 +261,40 @@ TEST_F(RenderPathPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithTheLig
         << prePass[size_t(128) * kCameraPixelsSize + 128];
 }
 
+// The sample's built-in deferred shaders compile and link on the device and
+// draw both deferred paths without a GLSL error.
+TEST_F(RenderPathPixels, TheSampleDeferredShadersBuildOnTheDevice)
+{
+    Camera& camera = LitScene();
+    const int saved[3] = {m_Settings->GetDeferred().m_Shader.GetInstanceID(),
+                          m_Settings->GetDeferredReflections().m_Shader.GetInstanceID(),
+                          m_Settings->GetLegacyDeferred().m_Shader.GetInstanceID()};
+    const auto sample = [&](SInt64 id) {
+        return NewMaterial(BuiltinShaderText(id), ColorRGBAf(1, 1, 1, 1)).GetShader()->GetInstanceID();
+    };
+    m_Settings->GetDeferred().m_Shader.SetInstanceID(sample(30004));
+    m_Settings->GetDeferredReflections().m_Shader.SetInstanceID(sample(30005));
+    m_Settings->GetLegacyDeferred().m_Shader.SetInstanceID(sample(30006));
+    DestroyDeferredShadingMaterials();
+    DestroyLightPrePassMaterial();
+    {
+        ConsoleCapture console;
+        camera.SetRenderingPath(3);
+        Frame(camera, 3);
+        camera.SetHDR(true);
+        camera.SetRenderingPath(2);
+        Frame(camera, 2);
+        for (const char* failure : {"GLSL", "compil", "link"})
+            EXPECT_EQ(console.Text().find(failure), std::string::npos) << console.Text();
+    }
+    EXPECT_TRUE(IsBackground(Pixel(0, 0)));
+    DestroyDeferredShadingMaterials();
+    DestroyLightPrePassMaterial();
+    m_Settings->GetDeferred().m_Shader.SetInstanceID(saved[0]);
+    m_Settings->GetDeferredReflections().m_Shader.SetInstanceID(saved[1]);
+    m_Settings->GetLegacyDeferred().m_Shader.SetInstanceID(saved[2]);
+}
+
 // Without lights the base pass reads a 16x16 light buffer of white (LDR)
 // or black (HDR); without the lighting material it reads the built-in
 // white or black texture: either way the surface colour or black.

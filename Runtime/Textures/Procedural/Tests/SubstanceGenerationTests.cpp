@@ -31,14 +31,7 @@ void ExpectNear(const std::vector<uint8_t>& pixel, const std::vector<uint8_t>& e
 
 bool WaitForIdleWorker(SubstanceSystem& system)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (system.IsWorkerBusy())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    Thread::Sleep(0.001);
-  }
-  return true;
+  return WaitUntil([&] { return !system.IsWorkerBusy(); });
 }
 
 class SubstanceGeneration : public SubstanceTest
@@ -189,9 +182,7 @@ public:
   int InsertCPUFence() override { return ++fences; }
   void WaitOnCPUFence(int fence) override
   {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (passed.load() < fence && std::chrono::steady_clock::now() < deadline)
-      Thread::Sleep(0.001);
+    WaitUntil([&] { return passed.load() >= fence; });
   }
   int fences = 0;
   std::atomic<int> passed{0};
@@ -202,12 +193,12 @@ TEST_F(SubstanceGeneration, ProcessingLastsUntilTheDevicePassesTheFence)
   FencedDevice fenced;
   SetGfxDevice(&fenced);
   MakeMaterial(kSubstanceLoadingGenerated);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (fenced.fences == 0 && std::chrono::steady_clock::now() < deadline)
-  {
+  WaitUntil([&] {
+    if (fenced.fences != 0)
+      return true;
     system->Update(0);
-    Thread::Sleep(0.001);
-  }
+    return false;
+  });
   ASSERT_EQ(fenced.fences, 1);
   for (int frame = 0; frame < 5; ++frame)
   {

@@ -14,19 +14,6 @@
 
 namespace
 {
-template<class Condition>
-bool WaitUntil(Condition condition)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    Thread::Sleep(0.001);
-  }
-  return true;
-}
-
 class SubstanceSystemTest : public SubstanceTest
 {
 protected:
@@ -54,14 +41,20 @@ TEST_F(SubstanceSystemTest, ABusyWorkerTakesTheMainQueueOnALaterFrame)
   // Link, then hand a computation over until the worker stops at the image
   // input, waiting for this thread to serve the texture. (The Update that
   // hands over also serves a request the worker made at once, so that can
-  // take more than one try.)
+  // take more than one try; each try sets the image again, so the next
+  // computation asks for it again.)
   system->Update(0);
   ASSERT_TRUE(WaitUntil([&] { return !system->IsWorkerBusy(); }));
+  SubstanceInputValue image;
+  image.texture = picture.GetInstanceID();
   bool waiting = false;
   for (int attempt = 0; attempt < 50 && !waiting; ++attempt)
   {
     if (attempt > 0)
+    {
+      material.SetInputValue(material.GetInputs()[3], image);
       material.RebuildTextures();
+    }
     system->Update(0);
     ASSERT_TRUE(WaitUntil([&] { return system->IsWaitingForTextureInput() || !system->IsWorkerBusy(); }));
     waiting = system->IsWaitingForTextureInput();

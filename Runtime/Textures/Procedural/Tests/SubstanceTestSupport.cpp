@@ -48,15 +48,12 @@ ProceduralTexture& SubstanceTest::TextureOf(ProceduralMaterial& material, size_t
 
 bool SubstanceTest::RunUntilIdle()
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (system->IsProcessing())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
+  return WaitUntil([&] {
+    if (!system->IsProcessing())
+      return true;
     system->Update(0);
-    Thread::Sleep(0.001);
-  }
-  return true;
+    return false;
+  });
 }
 
 std::vector<RecordedUpload> SubstanceTest::UploadsOf(const Texture& texture) const

@@ -47,12 +47,12 @@ protected:
       ApplyTextureInput(data, index, request);
       done.store(true);
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done.load() && std::chrono::steady_clock::now() < deadline)
-    {
+    WaitUntil([&] {
+      if (done.load())
+        return true;
       system->Update(0);
-      Thread::Sleep(0.001);
-    }
+      return false;
+    });
     worker.join();
     return request;
   }

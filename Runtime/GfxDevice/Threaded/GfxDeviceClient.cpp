@@ -179,57 +179,40 @@ void GfxDeviceClient::BlendBarrier()
 
 // A descriptor already known costs one lookup; a new one one record and one
 // creation command (or the real creation when forwarding).
-template <class StateRecord, class Description, class Create>
+template <uint32_t CreateID, class StateRecord, class Description, class CreateReal>
 StateRecord* GfxDeviceClient::FindOrCreateState(std::map<std::vector<uint8_t>, std::unique_ptr<StateRecord>>& map,
-                                           const Description& state, Create create)
+                                                const Description& state, CreateReal createReal)
 {
   std::unique_ptr<StateRecord>& slot = map[KeyOf(state)];
   if (slot != nullptr)
     return slot.get();
   slot = std::make_unique<StateRecord>();
   slot->sourceState = state;
-  create(slot.get());
+  if (m_Serialize)
+    Record<CreateID>(slot.get());
+  else
+    slot->real = (m_RealDevice->*createReal)(state);
   return slot.get();
 }
 
 DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
 {
-  return FindOrCreateState<ThreadedBlendState>(m_BlendStateCache, state, [&](auto* record) {
-    if (m_Serialize)
-      Record<kGfxCmd_CreateBlendState>(record);
-    else
-      record->real = m_RealDevice->CreateBlendState(state);
-  });
+  return FindOrCreateState<kGfxCmd_CreateBlendState>(m_BlendStateCache, state, &GfxDevice::CreateBlendState);
 }
 
 DeviceDepthState* GfxDeviceClient::CreateDepthState(GfxDepthState state)
 {
-  return FindOrCreateState<ThreadedDepthState>(m_DepthStateCache, state, [&](auto* record) {
-    if (m_Serialize)
-      Record<kGfxCmd_CreateDepthState>(record);
-    else
-      record->real = m_RealDevice->CreateDepthState(state);
-  });
+  return FindOrCreateState<kGfxCmd_CreateDepthState>(m_DepthStateCache, state, &GfxDevice::CreateDepthState);
 }
 
 DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
 {
-  return FindOrCreateState<ThreadedStencilState>(m_StencilStateCache, state, [&](auto* record) {
-    if (m_Serialize)
-      Record<kGfxCmd_CreateStencilState>(record);
-    else
-      record->real = m_RealDevice->CreateStencilState(state);
-  });
+  return FindOrCreateState<kGfxCmd_CreateStencilState>(m_StencilStateCache, state, &GfxDevice::CreateStencilState);
 }
 
 DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
 {
-  return FindOrCreateState<ThreadedRasterState>(m_RasterStateCache, state, [&](auto* record) {
-    if (m_Serialize)
-      Record<kGfxCmd_CreateRasterState>(record);
-    else
-      record->real = m_RealDevice->CreateRasterState(state);
-  });
+  return FindOrCreateState<kGfxCmd_CreateRasterState>(m_RasterStateCache, state, &GfxDevice::CreateRasterState);
 }
 
 size_t GfxDeviceClient::GetStateRecordCount() const

@@ -375,9 +375,11 @@ private:
     else
       (m_RealDevice->*set)(record->real);
   }
-  template <class StateRecord, class Description, class Create>
+  // One record per distinct descriptor: a new one is recorded with command
+  // CreateID, or created on the real device by `createReal` when forwarding.
+  template <uint32_t CreateID, class StateRecord, class Description, class CreateReal>
   StateRecord* FindOrCreateState(std::map<std::vector<uint8_t>, std::unique_ptr<StateRecord>>& map, const Description& state,
-                            Create create);
+                                 CreateReal createReal);
   template <class Proxy, uint32_t CreateID>
   Proxy* CreateBuffer();
   template <class Proxy, uint32_t UpdateID>

@@ -181,6 +181,20 @@ std::string Pass(const std::string& body)
            "\"!!GLES3\" } } }\n";
 }
 
+// One record per node, each a copy of `prototype` naming its node.
+template<size_t N>
+RenderObjectDataList RecordsFor(const VisibleNode (&nodes)[N], const RenderObjectData& prototype)
+{
+    RenderObjectDataList records;
+    for (const VisibleNode& node : nodes)
+    {
+        RenderObjectData record = prototype;
+        record.visibleNode = &node;
+        records.push_back(record);
+    }
+    return records;
+}
+
 class DeferredLights : public CameraSceneTest
 {
 protected:
@@ -473,18 +487,13 @@ TEST_F(DeferredLights, ThePrePassNeverMergesDynamicallyKeepsDepthAndStencilAndDr
     VisibleNode nodes[2];
     nodes[0].renderer = &a;
     nodes[1].renderer = &b;
-    RenderObjectDataList objects;
-    for (const VisibleNode& node : nodes)
-    {
-        RenderObjectData record;
-        record.material = object;
-        record.shader = &shader;
-        record.queue = 2000;
-        record.lightmapIndices = 0xFFFFFFFF;
-        record.depth = 5.0f;
-        record.visibleNode = &node;
-        objects.push_back(record);
-    }
+    RenderObjectData record;
+    record.material = object;
+    record.shader = &shader;
+    record.queue = 2000;
+    record.lightmapIndices = 0xFFFFFFFF;
+    record.depth = 5.0f;
+    RenderObjectDataList objects = RecordsFor(nodes, record);
     CreateRenderTexturePool();
     GetRenderManager().SetCurrentCamera(camera);
     camera->SetClearFlags(kCameraClearNothing);
@@ -533,16 +542,11 @@ TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderB
     VisibleNode nodes[2];
     nodes[0].renderer = &a;
     nodes[1].renderer = &b;
-    RenderObjectDataList objects;
-    for (const VisibleNode& node : nodes)
-    {
-        RenderObjectData record;
-        record.material = object;
-        record.shader = &shader;
-        record.lightmapIndices = 0xFFFFFFFF;
-        record.visibleNode = &node;
-        objects.push_back(record);
-    }
+    RenderObjectData record;
+    record.material = object;
+    record.shader = &shader;
+    record.lightmapIndices = 0xFFFFFFFF;
+    RenderObjectDataList objects = RecordsFor(nodes, record);
     CreateRenderTexturePool();
     GetRenderManager().SetCurrentCamera(camera);
     camera->SetClearFlags(kCameraClearNothing);
@@ -602,17 +606,12 @@ TEST_F(DeferredLights, LeftoversReachTheDepthBufferWhenTheCameraAsksForDepth)
     VisibleNode nodes[2];
     nodes[0].renderer = &receiver;
     nodes[1].renderer = &other;
-    RenderObjectDataList objects;
-    for (const VisibleNode& node : nodes)
-    {
-        RenderObjectData record;
-        record.material = object;
-        record.shader = &shader;
-        record.queue = 2000;
-        record.lightmapIndices = 0xFFFFFFFF;
-        record.visibleNode = &node;
-        objects.push_back(record);
-    }
+    RenderObjectData record;
+    record.material = object;
+    record.shader = &shader;
+    record.queue = 2000;
+    record.lightmapIndices = 0xFFFFFFFF;
+    RenderObjectDataList objects = RecordsFor(nodes, record);
     CreateRenderTexturePool();
     GetRenderManager().SetCurrentCamera(camera);
     const bool savedNative = GetGpuCaps().hasNativeDepthTexture;
@@ -669,15 +668,10 @@ TEST_F(DeferredLights, ListsReachTheDeferredDepthTextureOnlyOutsideTheLeftoverCa
     VisibleNode nodes[2];
     nodes[0].renderer = &a;
     nodes[1].renderer = &b;
-    RenderObjectDataList objects;
-    for (const VisibleNode& node : nodes)
-    {
-        RenderObjectData record;
-        record.material = object;
-        record.shader = &shader;
-        record.visibleNode = &node;
-        objects.push_back(record);
-    }
+    RenderObjectData record;
+    record.material = object;
+    record.shader = &shader;
+    RenderObjectDataList objects = RecordsFor(nodes, record);
     CreateRenderTexturePool();
     GetRenderManager().SetCurrentCamera(camera);
     const bool savedNative = GetGpuCaps().hasNativeDepthTexture;

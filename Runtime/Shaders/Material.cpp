@@ -253,7 +253,7 @@ void Kyvex::Material::RebuildPropertySheet()
 // shader draws.
 void Kyvex::Material::EnsurePropertySheet()
 {
-  const Shader* shader = m_PropertySheet != nullptr ? GetOwnShader() : nullptr;
+  const Shader* shader = m_PropertySheet != nullptr ? GetOwnShaderForPass() : nullptr;
   if (m_PropertySheet == nullptr || (shader != nullptr && shader->GetRuntimeShader() != m_SheetRuntime))
     RebuildPropertySheet();
 }
@@ -329,19 +329,23 @@ const VertexChannelBindings* Kyvex::Material::SetPassWithShader(Quillform::Pass&
   return pass.Apply(int32_t(m_StateHash), m_PropertySheet, state, shader);
 }
 
-const VertexChannelBindings* Kyvex::Material::SetPass(int passIndex, GlobalShaderState& state, int subShaderIndex)
+// The material's own shader, with the lookup of its ID kept between passes:
+// this runs for every pass of every draw.
+Shader* Kyvex::Material::GetOwnShaderForPass()
 {
-  // GetShader, with the lookup of the shader's ID kept between passes: this
-  // runs for every pass of every draw.
   const uint32_t removals = GetInstanceIDMapRemovals();
-  Shader* shader = m_PassShader;
-  if (shader == nullptr || m_PassShaderID != m_Shader.GetInstanceID() || m_PassShaderRemovals != removals)
+  if (m_PassShader == nullptr || m_PassShaderID != m_Shader.GetInstanceID() || m_PassShaderRemovals != removals)
   {
-    shader = m_Shader.Resolve();
-    m_PassShader = shader;
+    m_PassShader = m_Shader.Resolve();
     m_PassShaderID = m_Shader.GetInstanceID();
     m_PassShaderRemovals = removals;
   }
+  return m_PassShader;
+}
+
+const VertexChannelBindings* Kyvex::Material::SetPass(int passIndex, GlobalShaderState& state, int subShaderIndex)
+{
+  Shader* shader = GetOwnShaderForPass();
   if (shader == nullptr)
     shader = Shader::GetDefault();
   const Quillform::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;

@@ -174,6 +174,7 @@ public:
 private:
   // The shader of m_Shader without the error-shader fallback.
   Shader* GetOwnShader() const;
+  Shader* GetOwnShaderForPass();
   void EnsurePropertySheet();
   void AdoptSheetCopy(const Quillform::PropertySheet& source);
   void SetSheetVector(int32_t name, const float value[4], int channel);

@@ -52,6 +52,7 @@ TEST_F(SubstanceSystemTest, ABusyWorkerTakesTheMainQueueOnALaterFrame)
   {
     if (attempt > 0)
     {
+      ASSERT_TRUE(RunUntilIdle()); // the last try's results delivered first
       material.SetInputValue(material.GetInputs()[3], image);
       material.RebuildTextures();
     }

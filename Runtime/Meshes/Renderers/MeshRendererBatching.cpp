@@ -107,7 +107,6 @@ void RegisterRendererClasses()
                            nullptr);
     RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, MeshFilter::InitializeClass, nullptr,
                            nullptr);
-    RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(BillboardAsset::kClassID, BillboardAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(BillboardRenderer::kClassID, BillboardRenderer::RegisterClass,
                            BillboardRenderer::InitializeClass, nullptr, BillboardRenderer::CleanupClass);

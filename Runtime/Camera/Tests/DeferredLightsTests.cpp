@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
 #include "Runtime/Camera/Tests/DeferredTestSupport.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 
 namespace
 {
@@ -166,6 +168,39 @@ TEST_F(DeferredLights, TheCameraDepthResolvesIntoDeferredDepthOnRendererElevenOn
     GetRenderManager().SetCurrentCamera(nullptr);
     GetRenderTexturePool()->Cleanup();
     DestroyRenderTexturePool();
+}
+
+// "Camera DepthNormals" (slot 4): cleared to the encoded far plane
+// (0.5, 0.5, 1, 1), then one full-target pass of the combine shader, and
+// bound as the global depth-normals texture.
+TEST_F(DeferredLights, TheDepthNormalsTextureCombinesOverTheEncodedFarPlane)
+{
+    auto* mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
+    Track(*mapper);
+    Object* savedMapper = GetManagerContext().GetManager(kScriptMapperSlot);
+    GetManagerContext().SetManager(kScriptMapperSlot, mapper);
+    mapper->AddShader(*material->GetShader(), "Hidden/Internal-CombineDepthNormals");
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    RenderLoop& loop = camera->GetRenderLoop();
+    RenderTexture* texture = CombineDepthNormalsTexture(loop);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(std::string(texture->GetName()), "Camera DepthNormals");
+    EXPECT_EQ(loop.GetTempTexture(4), texture);
+    ASSERT_EQ(device.clearColors.size(), 1u);
+    EXPECT_EQ(device.clears[0], 1u);
+    EXPECT_EQ(device.clearColors[0], (std::array<float, 4>{0.5f, 0.5f, 1.0f, 1.0f}));
+    EXPECT_EQ(device.draws.size(), 1u);
+    const Quillform::PropertySheet& global = *GetGlobalShaderState().properties;
+    const int bound = global.FindTexture(FastPropertyName::GetOrCreateIndex("_CameraDepthNormalsTexture"));
+    EXPECT_GE(bound, 0);
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    loop.ReleaseTempTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+    DestroyDeferredShadingMaterials();
+    GetManagerContext().SetManager(kScriptMapperSlot, savedMapper);
 }
 
 // Two objects of one material through the light pre-pass of a camera that

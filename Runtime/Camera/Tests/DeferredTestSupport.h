@@ -6,6 +6,7 @@
 // at the origin looking along +z (near 0.3, far 100) and stand-in volume
 // meshes told apart by their index counts: icosahedron 3, icosphere 6,
 // pyramid 9, cube 12.
+#include <array>
 #include <list>
 
 #include <algorithm>
@@ -101,7 +102,12 @@ public:
     void ImmediateEnd() override { Record(0); }
     GpuProgram* BuildGpuProgram(int, const char*, CreateGpuProgramOutput&) override { return new LightProgram; }
     void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override { ++depthResolves; }
-    void Clear(uint32_t flags, const float[4], float, int) override { clears.push_back(flags); }
+    void Clear(uint32_t flags, const float color[4], float, int) override
+    {
+        clears.push_back(flags);
+        clearColors.push_back({color[0], color[1], color[2], color[3]});
+    }
+    std::vector<std::array<float, 4>> clearColors;
     void SetRenderTargets(const RenderTargetSetup& setup) override { targets.push_back(setup); }
     std::vector<RenderTargetSetup> targets;
     // Surfaces exist (as records) so that targets can be switched.

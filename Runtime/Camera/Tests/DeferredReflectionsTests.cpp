@@ -114,6 +114,17 @@ TEST_F(DeferredReflections, TheDefaultReflectionComesFirstUnboundedAndEverywhere
     const Cubemap* black = GetBuiltinBlackCubeTexture();
     EXPECT_EQ(sky.cube, black != nullptr ? black->GetTextureID() : 0u);
     ExpectVector(sky.hdr, 1, 0.01f, 0, 0, "decode");
+
+    // The render settings' default reflection with its intensity.
+    auto* cubemap = static_cast<Cubemap*>(Object::CreateByClassID(Cubemap::kClassID, 0, kMemBaseObject));
+    Track(*cubemap);
+    GetReflectionProbes().SetDefaultReflection(cubemap->GetInstanceID(), 0.5f);
+    device.draws.clear();
+    RenderDeferredReflections(camera->GetRenderLoop(), false, nullptr);
+    GetReflectionProbes().SetDefaultReflection(0, 1.0f);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].cube, cubemap->GetTextureID());
+    ExpectVector(device.draws[0].hdr, 0.5f, 0.01f, 0, 0, "decode with intensity");
 }
 
 // A box between the clip planes is marked then drawn where bit 4 is set; one

@@ -397,7 +397,9 @@ public:
     void RenderSkybox();
     // GL.ClearWithSkybox: depth and stencil cleared when asked, then the skybox.
     static void ClearWithSkybox(bool clearDepth, Camera* camera);
-    // The HDR the render uses: asked for, supported, and (forward) without anti-aliasing.
+    // The HDR the render uses: asked for, the default HDR format supported,
+    // the deferred shading path only where the device lights it in HDR, and
+    // (forward) without anti-aliasing.
     bool GetUsingHDR();
     bool IsStereoEnabled() const;
     Kyvex::Material* GetSkyboxMaterial() const;

@@ -168,10 +168,9 @@ bool Camera::GetUsingHDR()
     if (format < 0 || format >= kRTFormatCount || !GetGpuCaps().supportsRenderTextureFormat[format])
         return false;
     const int path = CalculateRenderingPath();
-    // No device here reports HDR deferred shading.
-    if (path == 3)
+    if (path == 3 && !GetGpuCaps().supportsHDRDeferredShading)
         return false;
-    return QualityAntiAliasing() == 0 || path == 2;
+    return QualityAntiAliasing() == 0 || path == 2 || path == 3;
 }
 
 bool Camera::IsStereoEnabled() const

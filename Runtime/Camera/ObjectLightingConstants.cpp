@@ -46,20 +46,6 @@ const ProbeBuiltins& ProbeNames(int probe)
     return names[probe];
 }
 
-// Binds a built-in texture in the store and hands it to the device as a
-// property too (threaded devices read the property, not the store).
-void BindBuiltinTexture(GfxDevice& device, int index, TextureID texture, int dimension)
-{
-    if (index < 0)
-        return;
-    BuiltinTexEnv& env = device.GetBuiltinParamValues().TexEnv(index);
-    env.textureID = texture;
-    env.dimension = dimension;
-    ShaderPropertyBlock block;
-    block.AddTexture(index | kBuiltinTexturePropertyBits, texture, dimension);
-    device.SetShaderPropertyBlock(block);
-}
-
 void SetVector(BatchRenderer& batches, int index, float x, float y, float z, float w)
 {
     if (index < 0)
@@ -75,6 +61,18 @@ void SelectOne(ShaderKeywordSet& keywords, int enabled, std::initializer_list<in
     keywords.Enable(enabled);
 }
 } // namespace
+
+void BindBuiltinTexture(GfxDevice& device, int index, TextureID texture, int dimension)
+{
+    if (index < 0)
+        return;
+    BuiltinTexEnv& env = device.GetBuiltinParamValues().TexEnv(index);
+    env.textureID = texture;
+    env.dimension = dimension;
+    ShaderPropertyBlock block;
+    block.AddTexture(index | kBuiltinTexturePropertyBits, texture, dimension);
+    device.SetShaderPropertyBlock(block);
+}
 
 void SetupObjectReflectionProbes(BatchRenderer& batches, const ObjectProbeSetup& setup)
 {

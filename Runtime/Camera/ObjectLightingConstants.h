@@ -44,6 +44,10 @@ struct ObjectLightProbeSetup
 };
 
 void SetupObjectReflectionProbes(BatchRenderer& batches, const ObjectProbeSetup& probes);
+// Binds built-in texture `index` (BuiltinTexEnvIndexOf) in the device's
+// store and hands it to the device as a property too (threaded devices read
+// the property, not the store); nothing for a negative index.
+void BindBuiltinTexture(GfxDevice& device, int index, TextureID texture, int dimension);
 // kyvex_SHAr/g/b, kyvex_SHBr/g/b and kyvex_SHC from the coefficients.
 void SetupObjectLightProbes(BatchRenderer& batches, const float sh[27]);
 // The lightmap keywords and textures of a renderer's lightmap indices

@@ -210,6 +210,7 @@ struct GpuCaps
   bool usesFixedAttributeSlots;
   bool supportsLegacyDeferred;
   bool supportsDeferredShading;
+  bool supportsHDRDeferredShading;    // the deferred shading path can light into an HDR camera target
   bool isES2;
   bool srgbBlitToggle;
   bool srgbWriteFollowsTargets;

@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/LightingModule.h"
 
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -12,6 +13,7 @@ void RegisterLightingClasses()
     RegisterClassCallbacks(RenderSettings::kClassID, RenderSettings::RegisterClass, RenderSettings::InitializeClass,
                            nullptr, RenderSettings::CleanupClass);
     RegisterClassCallbacks(Skybox::kClassID, Skybox::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ReflectionProbe::kClassID, ReflectionProbe::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterLightingModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterLightingClasses); }

@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
@@ -72,9 +73,14 @@ void RenderSettings::InitializeClass()
     RegisterFieldRename("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterFieldRename("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     LightManager::Create();
+    ReflectionProbes::CreateInstance();
 }
 
-void RenderSettings::CleanupClass() { LightManager::Destroy(); }
+void RenderSettings::CleanupClass()
+{
+    LightManager::Destroy();
+    ReflectionProbes::DestroyInstance();
+}
 
 template<class TransferFunction>
 void RenderSettings::Transfer(TransferFunction& transfer)
@@ -186,6 +192,8 @@ void RenderSettings::AwakeAfterLoad(int mode)
         ApplyFog(GetGfxDevice(), GetGlobalShaderState().keywords);
     if ((mode & 1) == 0)
         UpdateAllLights();
+    const PPtr<Cubemap>& reflection = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection : m_CustomReflection;
+    GetReflectionProbes().SetDefaultReflection(reflection.GetInstanceID(), m_ReflectionIntensity);
 }
 
 void RenderSettings::UpdateAllLights() const

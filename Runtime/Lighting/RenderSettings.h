@@ -7,7 +7,9 @@
 // keywords; the render loops call SetupAmbient once per camera render and
 // read the probe and colours directly.
 //
-// Its class start-up creates the light manager and its clean-up destroys it.
+// Its class start-up creates the light manager and the reflection-probe
+// manager (which gets the default reflection at awake); its clean-up
+// destroys them.
 //
 // Threading: main thread. Ownership: references only (textures, material,
 // cubemaps, the sun light belong to the object model).

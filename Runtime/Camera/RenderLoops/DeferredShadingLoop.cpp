@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraDepthTextures.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredPassState.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 #include "Runtime/Camera/RenderLoops/ParallelSort.h"
@@ -48,8 +48,8 @@ namespace
 constexpr int kDeferredPathGroup = 4;
 constexpr int kPassTypeDeferred = 10;
 constexpr uint16_t kFirstNoLightmap = 0xFFFE;
-constexpr int kGBufferSlot = 10, kDepthSlot = 5, kDepthNormalsSlot = 4, kReflectionsSlot = 14;
-constexpr int kRTFormatHalf = 2, kRTFormatRGB10A2 = 8;
+constexpr int kGBufferSlot = 10, kDepthSlot = 5, kDepthNormalsSlot = 4;
+constexpr int kRTFormatRGB10A2 = 8;
 
 enum DeferredEvents : int
 {
@@ -59,8 +59,6 @@ enum DeferredEvents : int
     kEventAfterLighting = 7,
     kEventBeforeFinalPass = 8,
     kEventAfterFinalPass = 9,
-    kEventBeforeReflections = 21,
-    kEventAfterReflections = 22,
 };
 
 template<class T>
@@ -225,79 +223,8 @@ void RenderGBuffer(GBufferState& state)
     camera.ExecuteCommandBuffers(kEventAfterGBuffer);
 }
 
-// The reflections material, kept between frames.
-Kyvex::Material* gReflectionsMaterial = nullptr;
 Kyvex::Material* gDeferredMaterial = nullptr;
 Kyvex::Material* gCombineMaterial = nullptr;
-
-RenderTexture* RenderDeferredReflections(GBufferState& state)
-{
-    GraphicsSettings* settings = GetGraphicsSettings();
-    Kyvex::Material* material =
-        settings != nullptr ? GetBuiltinShaderMaterial(settings->GetDeferredReflections().m_Shader, gReflectionsMaterial, 1)
-                            : nullptr;
-    if (material == nullptr)
-    {
-        LogMessageOnce("Failed to create deferred reflections materials", kLogModeError, 0);
-        return nullptr;
-    }
-    const GpuCaps& caps = GetGpuCaps();
-    const int format = state.hdr && caps.supportsRenderTextureFormat[kRTFormatHalf]
-                           ? kRTFormatHalf
-                           : (caps.supportsRenderTextureFormat[kRTFormatRGB10A2] ? kRTFormatRGB10A2 : kRTFormatARGB32);
-    RenderTexture* buffer = TakeDeferredTarget(format, kTempBufferReadWriteLinear, "Deferred Reflections");
-    if (buffer == nullptr)
-        return nullptr;
-    state.loop.SetTempTexture(kReflectionsSlot, buffer);
-    GfxDevice& device = GetGfxDevice();
-    Camera& camera = state.loop.GetCamera();
-    RenderSurfaceHandle color = buffer->GetColorSurface();
-    RenderTexture::SetActiveMRT(1, &color, state.target.depth, &buffer, 0, -1, 0);
-    const float black[4] = {0, 0, 0, 0};
-    device.Clear(1, black, 1.0f, 0);
-    camera.ExecuteCommandBuffers(kEventBeforeReflections);
-
-    // The sky: the default reflection over the whole viewport.
-    const float infinity = std::numeric_limits<float>::infinity();
-    SetBuiltinVector("kyvex_SpecCube0_BoxMin", Vector4f(-infinity, -infinity, -infinity, 1));
-    SetBuiltinVector("kyvex_SpecCube0_BoxMax", Vector4f(infinity, infinity, infinity, 1));
-    SetBuiltinVector("kyvex_SpecCube0_ProbePosition", Vector4f(0, 0, 0, 0));
-    SetBuiltinVector("kyvex_SpecCube1_ProbePosition", Vector4f(0, 0, 0, 1));
-    GlobalShaderState& global = GetGlobalShaderState();
-    if (global.properties != nullptr)
-        global.properties->SetFloat(Property("_LightAsQuad"), 1.0f);
-    material->SetFloat(Property("_SrcBlend"), 1.0f);
-    material->SetFloat(Property("_DstBlend"), 0.0f);
-    if (const VertexChannelBindings* channels = ApplyActivePass(*material, 0, global))
-    {
-        SetDepthAndCull(device, kCompareAlways, false, kCullOff);
-        SetStencilDisabled(device);
-        DrawScreenQuadWithRays(camera, *channels, 0, 1, 0, 1, camera.GetNear() * 1.001f);
-    }
-    // No reflection probes exist in this player yet: the sky is the only reflection.
-    SetStencilDisabled(device);
-    camera.ExecuteCommandBuffers(kEventAfterReflections);
-    return buffer;
-}
-
-void ComposeDeferredReflections(GBufferState& state, RenderTexture* reflections, const DeferredLightingContext& lights)
-{
-    Kyvex::Material* material = gReflectionsMaterial;
-    if (reflections == nullptr || material == nullptr || material->GetPassCount() <= 1)
-        return;
-    material->SetFloat(Property("_SrcBlend"), state.hdr ? 1.0f : 2.0f);
-    material->SetFloat(Property("_DstBlend"), state.hdr ? 1.0f : 0.0f);
-    SetGlobalTexture("_CameraReflectionsTexture", reflections);
-    GlobalShaderState& global = GetGlobalShaderState();
-    if (global.properties != nullptr)
-        global.properties->SetFloat(Property("_LightAsQuad"), 1.0f);
-    RenderSurfaceHandle color = lights.lightingColor;
-    RenderTexture* owner = lights.lightingTexture;
-    RenderTexture::SetActiveMRT(1, &color, lights.depth, &owner, 0, -1, 0);
-    Camera& camera = state.loop.GetCamera();
-    if (const VertexChannelBindings* channels = ApplyActivePass(*material, 1, global))
-        DrawScreenQuadWithRays(camera, *channels, 0, 1, 0, 1, camera.GetNear() * 1.001f);
-}
 
 } // namespace
 
@@ -497,7 +424,8 @@ RenderTexture* CombineDepthNormalsTexture(RenderLoop& loop)
 
 void DestroyDeferredShadingMaterials()
 {
-    for (Kyvex::Material** cache : {&gDeferredMaterial, &gReflectionsMaterial, &gCombineMaterial})
+    DestroyDeferredReflectionsMaterial();
+    for (Kyvex::Material** cache : {&gDeferredMaterial, &gCombineMaterial})
     {
         if (*cache != nullptr)
             DestroyObjectByInstanceID((*cache)->GetInstanceID());
@@ -566,8 +494,8 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
         context.depth = state.target.depth;
         context.material = material;
 
-        RenderTexture* reflections = RenderDeferredReflections(state);
-        ComposeDeferredReflections(state, reflections, context);
+        RenderTexture* reflections = RenderDeferredReflections(loop, state.hdr, state.target.depth);
+        ComposeDeferredReflections(loop, state.hdr, reflections, context);
 
         SetBuiltinVector("kyvex_LightmapFade", fade);
         // Lighting.

@@ -6,318 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
-#include "Runtime/Camera/CameraDepthTextures.h"
-#include "Runtime/Camera/RenderLoops/DeferredLights.h"
-#include "Runtime/Camera/RenderLoops/DeferredShadingLoop.h"
-#include "Runtime/Camera/RenderLoops/LightPrePassLoop.h"
-#include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
-#include "Runtime/Camera/Tests/RenderLoopTestSupport.h"
-#include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Lighting/Light.h"
-#include "Runtime/Lighting/LightCulling.h"
-#include "Runtime/Player/Transform/Transform.h"
-#include "Runtime/Shaders/GlobalShaderState.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Quillform/PassRenderState.h"
-#include "Runtime/Shaders/Quillform/ShaderStateStack.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Camera/Tests/DeferredTestSupport.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 
 namespace
 {
-// One draw with the state it was made with.
-struct Draw
-{
-    int indexCount = 0; // 0: an immediate quad
-    GfxStencilState stencil;
-    int reference = 0;
-    GfxDepthState depth;
-    int cull = 2;
-    bool colorWrites = true;
-};
-
-class LightProgram : public GpuProgram
-{
-public:
-    LightProgram() { m_ImplType = 6; }
-    const uint8_t* ApplyGpuProgram(const GpuProgramParameters&, const uint8_t* buffer) override { return buffer; }
-};
-
-// Interns state descriptions and records every draw with the current state.
-class StateRecordingDevice : public TestGfxDevice
-{
-public:
-    StateRecordingDevice()
-    {
-        SetRenderer(11);
-        m_SupportsThreadableShaders = true;
-        m_BackBufferColor = NewSurface(true);
-        m_BackBufferDepth = NewSurface(false);
-    }
-    ~StateRecordingDevice() override { m_BackBufferColor = m_BackBufferDepth = nullptr; }
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return Intern(blends, state); }
-    DeviceDepthState* CreateDepthState(GfxDepthState state) override { return Intern(depths, state); }
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return Intern(stencils, state); }
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return Intern(rasters, state); }
-    void SetBlendState(const DeviceBlendState* state) override { m_Blend = state; }
-    void SetDepthState(const DeviceDepthState* state) override { m_Depth = state; }
-    void SetRasterState(const DeviceRasterState* state) override { m_Raster = state; }
-    void SetStencilState(const DeviceStencilState* state, int reference) override
-    {
-        m_Stencil = state;
-        m_Reference = reference;
-    }
-    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                     const VertexChannelBindings& bindings) override
-    {
-        TestGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, bindings);
-        Record(rangeCount > 0 ? int(ranges[0].indexCount) : 0);
-    }
-    void ImmediateEnd() override { Record(0); }
-    GpuProgram* BuildGpuProgram(int, const char*, CreateGpuProgramOutput&) override { return new LightProgram; }
-    void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override { ++depthResolves; }
-    void Clear(uint32_t flags, const float[4], float, int) override { clears.push_back(flags); }
-    // Surfaces exist (as records) so that targets can be switched.
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
-    {
-        return NewSurface(true);
-    }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
-    {
-        return NewSurface(false);
-    }
-    RenderSurfaceHandle NewSurface(bool color)
-    {
-        surfaces.push_back(std::make_unique<RenderSurfaceBase>());
-        surfaces.back()->colorSurface = color;
-        return surfaces.back().get();
-    }
-    std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
-
-    std::vector<uint32_t> clears;
-
-    int depthResolves = 0;
-
-    std::vector<Draw> draws;
-
-    void Record(int indexCount)
-    {
-        Draw draw;
-        draw.indexCount = indexCount;
-        if (m_Stencil != nullptr)
-            draw.stencil = m_Stencil->sourceState;
-        draw.reference = m_Reference;
-        if (m_Depth != nullptr)
-            draw.depth = m_Depth->sourceState;
-        if (m_Raster != nullptr)
-            draw.cull = m_Raster->sourceState.cullMode;
-        draw.colorWrites = m_Blend == nullptr || m_Blend->sourceState.writeMaskAndFlags[0] != 0;
-        draws.push_back(draw);
-    }
-    template<class Object, class Desc>
-    Object* Intern(std::vector<std::unique_ptr<Object>>& objects, const Desc& desc)
-    {
-        for (const auto& object : objects)
-            if (object->sourceState == desc)
-                return object.get();
-        objects.push_back(std::make_unique<Object>());
-        objects.back()->sourceState = desc;
-        return objects.back().get();
-    }
-private:
-    std::vector<std::unique_ptr<DeviceBlendState>> blends;
-    std::vector<std::unique_ptr<DeviceDepthState>> depths;
-    std::vector<std::unique_ptr<DeviceStencilState>> stencils;
-    std::vector<std::unique_ptr<DeviceRasterState>> rasters;
-    const DeviceBlendState* m_Blend = nullptr;
-    const DeviceDepthState* m_Depth = nullptr;
-    const DeviceRasterState* m_Raster = nullptr;
-    const DeviceStencilState* m_Stencil = nullptr;
-    int m_Reference = 0;
-};
-
-// Renderer draws recorded with the device state they were made with.
-class StateRecordingRenderer : public RecordingRenderer
-{
-public:
-    StateRecordingRenderer(std::vector<std::string>& log, const char* name, StateRecordingDevice& device)
-        : RecordingRenderer(log, name), m_Device(device)
-    {
-    }
-    void Render(GfxDevice& device, int subMesh, const VertexChannelBindings& channels) override
-    {
-        m_Device.Record(-1);
-        RecordingRenderer::Render(device, subMesh, channels);
-    }
-    void RenderMultiple(GfxDevice& device, const BatchRun& run, const VertexChannelBindings& channels) override
-    {
-        m_Device.Record(-1);
-        RecordingRenderer::RenderMultiple(device, run, channels);
-    }
-
-private:
-    StateRecordingDevice& m_Device;
-};
-
-std::string Pass(const std::string& body)
-{
-    return "Pass { " + body +
-           "\nProgram \"vp\" { SubProgram \"gles3\" { \"!!GLES3 light\" } }\nProgram \"fp\" { SubProgram \"gles3\" { "
-           "\"!!GLES3\" } } }\n";
-}
-
-// One record per node, each a copy of `prototype` naming its node.
-template<size_t N>
-RenderObjectDataList RecordsFor(const VisibleNode (&nodes)[N], const RenderObjectData& prototype)
-{
-    RenderObjectDataList records;
-    for (const VisibleNode& node : nodes)
-    {
-        RenderObjectData record = prototype;
-        record.visibleNode = &node;
-        records.push_back(record);
-    }
-    return records;
-}
-
-class DeferredLights : public CameraSceneTest
-{
-protected:
-    void SetUp() override
-    {
-        CameraSceneTest::SetUp();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
-        Quillform::InitializeQuillform();
-        InitializeGlobalPropertySheet();
-        GpuCapsGL& gl = GetGpuCaps().gl;
-        gl.hasES3Compatibility = true;
-        gl.shaderPrefixes[0] = "gles3 ";
-        gl.shaderPrefixCount = 1;
-        Quillform::SetPassStencilEnabled(false);
-        SetShaderAssetServices(ShaderAssetServices());
-        camera = &NewCamera("Main", 0.0f);
-        camera->SetTargetSurfaceSize(256, 256);
-        camera->SetNearClipPlane(0.3f);
-        camera->SetFarClipPlane(100.0f);
-
-        Shader& lightShader = NewShader("Shader \"Test/DeferredLight\" { SubShader { " +
-                                        Pass("Blend [_SrcBlend] [_DstBlend] ZWrite Off") + Pass("") + "} }");
-        material = Kyvex::Material::CreateMaterial(lightShader, 0);
-        Track(*material);
-        Kyvex::Material* fallback = Kyvex::Material::GetDefaultMaterial();
-        m_DefaultShader = fallback->GetShader();
-        fallback->SetShader(&NewShader("Shader \"Test/Plain\" { SubShader { " + Pass("") + "} }"));
-
-        // The three volumes told apart by their index counts.
-        for (int i = 0; i < 3; ++i)
-            m_Meshes.push_back(NewTriangleMesh(i + 1));
-        meshes.icosahedron = m_Meshes[0].get();
-        meshes.icosphere = m_Meshes[1].get();
-        meshes.pyramid = m_Meshes[2].get();
-        SetLightVolumeMeshesForTests(&meshes);
-
-        context.camera = camera;
-        context.loop = &camera->GetRenderLoop();
-        context.material = material;
-        context.layers = BuildLayerStencilMap(0);
-    }
-    void TearDown() override
-    {
-        SetLightVolumeMeshesForTests(nullptr);
-        Kyvex::Material::GetDefaultMaterial()->SetShader(m_DefaultShader);
-        Quillform::SetPassStencilEnabled(true);
-        CameraSceneTest::TearDown();
-        m_Meshes.clear();
-        Shader::ProcessQueuedShaders();
-        CleanupGlobalPropertySheet();
-        GetGpuCaps().gl.shaderPrefixCount = 0;
-        GetGpuCaps().gl.hasES3Compatibility = false;
-        SetGfxDevice(m_Previous);
-    }
-    Shader& NewShader(const std::string& text)
-    {
-        auto& shader = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
-        Track(shader);
-        shader.SetScriptText(text);
-        EXPECT_TRUE(shader.IsSupported()) << text;
-        return shader;
-    }
-    static std::unique_ptr<Mesh, MeshDeleter> NewTriangleMesh(int triangles)
-    {
-        auto mesh = NewTestMesh(1);
-        std::vector<UInt32> indices;
-        for (int t = 0; t < triangles; ++t)
-            indices.insert(indices.end(), {0, 1, 3});
-        mesh->SetIndices(indices.data(), UInt32(indices.size()), 0, kPrimitiveTriangles, 0);
-        return mesh;
-    }
-    // A light with its culling record in front of the camera.
-    CulledLight& NewCulledLight(int type, float rectHeight, bool near, bool far)
-    {
-        Kyvex::GameObject& gameObject = NewGameObject("light", "Light");
-        Light& light = Get<Light>(gameObject);
-        light.SetType(type);
-        light.SetRange(2.0f);
-        Get<Transform>(gameObject).SetPosition(Vector3f(0, 0, 5));
-        auto& culled = m_Culled.emplace_back();
-        culled.light = &light;
-        culled.lightType = type;
-        culled.cullingMask = light.GetCullingMask();
-        culled.intersectsNear = near;
-        culled.intersectsFar = far;
-        culled.screenRect = Rectf(0.4f, 0.4f, 0.2f, rectHeight);
-        return culled;
-    }
-    void Render(const CulledLight& culled)
-    {
-        ActiveLight active;
-        active.light = &culled;
-        RenderDeferredLight(context, active);
-    }
-
-    StateRecordingDevice device;
-    Camera* camera = nullptr;
-    Kyvex::Material* material = nullptr;
-    LightVolumeMeshes meshes;
-    DeferredLightingContext context;
-
-private:
-    GfxDevice* m_Previous = nullptr;
-    Shader* m_DefaultShader = nullptr;
-    std::vector<std::unique_ptr<Mesh, MeshDeleter>> m_Meshes;
-    std::list<CulledLight> m_Culled;
-};
-
-void ExpectStencil(const Draw& draw, uint8_t compare, uint8_t pass, uint8_t depthFail, uint8_t read, uint8_t write,
-                   int reference)
-{
-    EXPECT_TRUE(draw.stencil.stencilEnable);
-    EXPECT_EQ(draw.stencil.stencilFuncFront, compare);
-    EXPECT_EQ(draw.stencil.stencilFuncBack, compare);
-    EXPECT_EQ(draw.stencil.stencilPassOpFront, pass);
-    EXPECT_EQ(draw.stencil.stencilZFailOpFront, depthFail);
-    EXPECT_EQ(draw.stencil.stencilZFailOpBack, depthFail);
-    EXPECT_EQ(draw.stencil.readMask, read);
-    EXPECT_EQ(draw.stencil.writeMask, write);
-    EXPECT_EQ(draw.reference, reference);
-}
-
 TEST_F(DeferredLights, APointLightBetweenTheClipPlanesMarksItsVolumeThenLightsWhereBitFourIsSet)
 {
     Render(NewCulledLight(kLightPoint, 0.1f, false, false));
@@ -471,6 +168,39 @@ TEST_F(DeferredLights, TheCameraDepthResolvesIntoDeferredDepthOnRendererElevenOn
     GetRenderManager().SetCurrentCamera(nullptr);
     GetRenderTexturePool()->Cleanup();
     DestroyRenderTexturePool();
+}
+
+// "Camera DepthNormals" (slot 4): cleared to the encoded far plane
+// (0.5, 0.5, 1, 1), then one full-target pass of the combine shader, and
+// bound as the global depth-normals texture.
+TEST_F(DeferredLights, TheDepthNormalsTextureCombinesOverTheEncodedFarPlane)
+{
+    auto* mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
+    Track(*mapper);
+    Object* savedMapper = GetManagerContext().GetManager(kScriptMapperSlot);
+    GetManagerContext().SetManager(kScriptMapperSlot, mapper);
+    mapper->AddShader(*material->GetShader(), "Hidden/Internal-CombineDepthNormals");
+    CreateRenderTexturePool();
+    GetRenderManager().SetCurrentCamera(camera);
+    RenderLoop& loop = camera->GetRenderLoop();
+    RenderTexture* texture = CombineDepthNormalsTexture(loop);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(std::string(texture->GetName()), "Camera DepthNormals");
+    EXPECT_EQ(loop.GetTempTexture(4), texture);
+    ASSERT_EQ(device.clearColors.size(), 1u);
+    EXPECT_EQ(device.clears[0], 1u);
+    EXPECT_EQ(device.clearColors[0], (std::array<float, 4>{0.5f, 0.5f, 1.0f, 1.0f}));
+    EXPECT_EQ(device.draws.size(), 1u);
+    const Quillform::PropertySheet& global = *GetGlobalShaderState().properties;
+    const int bound = global.FindTexture(FastPropertyName::GetOrCreateIndex("_CameraDepthNormalsTexture"));
+    EXPECT_GE(bound, 0);
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    loop.ReleaseTempTextures();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+    DestroyDeferredShadingMaterials();
+    GetManagerContext().SetManager(kScriptMapperSlot, savedMapper);
 }
 
 // Two objects of one material through the light pre-pass of a camera that

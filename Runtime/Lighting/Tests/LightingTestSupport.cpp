@@ -55,3 +55,11 @@ Light& LightSceneTest::NewLight(int type, const Vector3f& position, const Quater
     light.UpdateDerivedValues();
     return light;
 }
+
+ReflectionProbe& LightSceneTest::NewProbe(const Vector3f& position)
+{
+    Kyvex::GameObject& gameObject = CreateGameObject("probe", "Transform", "ReflectionProbe", nullptr);
+    m_GameObjects.push_back(gameObject.GetInstanceID());
+    static_cast<Transform*>(gameObject.QueryTransform())->SetPosition(position);
+    return *gameObject.QueryComponent<ReflectionProbe>();
+}

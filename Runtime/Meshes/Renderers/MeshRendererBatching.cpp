@@ -107,13 +107,12 @@ void RegisterRendererClasses()
                            nullptr);
     RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, MeshFilter::InitializeClass, nullptr,
                            nullptr);
-    RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(BillboardAsset::kClassID, BillboardAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(BillboardRenderer::kClassID, BillboardRenderer::RegisterClass,
                            BillboardRenderer::InitializeClass, nullptr, BillboardRenderer::CleanupClass);
     RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, LODGroup::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(SkinnedMeshRenderer::kClassID, SkinnedMeshRenderer::RegisterClass,
-                           SkinnedMeshRenderer::InitializeClass, nullptr, nullptr);
+                           SkinnedMeshRenderer::InitializeClass, nullptr, SkinnedMeshRenderer::CleanupClass);
     RegisterClassCallbacks(SpriteRenderer::kClassID, SpriteRenderer::RegisterClass, SpriteRenderer::InitializeClass,
                            nullptr, SpriteRenderer::CleanupClass);
     RegisterClassCallbacks(LineRenderer::kClassID, LineRenderer::RegisterClass, LineRenderer::InitializeClass, nullptr,

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Meshes/Renderers/LOD/CameraLODData.h"
 #include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
+#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -19,6 +20,8 @@ double gLODClock = 0.0;
 TEST_F(CameraPixels, ALODGroupShowsTheColourOfTheLevelTheCameraDistanceSelects)
 {
     CameraLODData::SetClock([] { return gLODClock; });
+    GetLODGroupManager().SetLODBias(1.0f);
+    GetLODGroupManager().SetMaximumLODLevel(0);
     Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
     camera.SetFov(60.0f);
     camera.SetNearClipPlane(0.1f);

@@ -364,8 +364,9 @@ public:
     void CullWithReplacement(Shader* replacementShader, const std::string& tag, CullResults& results);
     // Planes, layer far distances and the camera values culling reads.
     void CalculateCullingParameters(SceneCullingParameters& parameters);
-    // Asks the engine's LOD group manager for this camera's selection.
-    void ComputeLODs(CullingParameters& parameters);
+    // Asks each LOD group manager (the engine's own and the terrain's) for
+    // this camera's selection, into the cull results' selections.
+    void ComputeLODs(CullResults& results);
     bool IsCulling() const { return m_IsCulling; }
 
     // --- Rendering ----------------------------------------------------------

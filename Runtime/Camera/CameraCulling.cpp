@@ -1,6 +1,7 @@
 // The camera side of culling: the culling parameters (planes, per-layer far
 // distances) and the order of one cull, up to the scene-culling driver.
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraLights.h"
@@ -105,15 +106,26 @@ void Camera::CalculateCullingParameters(SceneCullingParameters& parameters)
     parameters.layerCull = kLayerCullPlanar;
 }
 
-void Camera::ComputeLODs(CullingParameters& parameters)
+void Camera::ComputeLODs(CullResults& results)
 {
     const TimeManager* time = GetTimeManagerPtr();
-    LODGroupManager& manager = GetLODGroupManager();
-    const LODDataView view = manager.ComputeCameraLODs(parameters, this, time != nullptr ? time->GetDeltaTime() : 0.0f);
-    manager.ExpireCameraData();
-    parameters.lodMasks = view.masks;
-    parameters.lodFades = view.fades;
-    parameters.lodCount = view.count;
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    std::vector<LODGroupManager*> managers;
+    CollectLODGroupManagers(*this, managers, 0);
+    SceneCullingParameters& parameters = results.sceneCullParameters;
+    results.lodSelections.resize_initialized(managers.size());
+    for (size_t i = 0; i < managers.size(); ++i)
+    {
+        LODSelection& selection = results.lodSelections[i];
+        selection = LODSelection();
+        if (managers[i] == nullptr)
+            continue;
+        const LODDataView view = managers[i]->ComputeCameraLODs(parameters, this, deltaTime);
+        managers[i]->ExpireCameraData();
+        selection = LODSelection{view.masks, view.fades, view.count};
+    }
+    parameters.lodSelections = results.lodSelections.data();
+    parameters.lodSelectionCount = results.lodSelections.size();
 }
 
 void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
@@ -142,7 +154,7 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
     SceneCullingParameters& parameters = results.sceneCullParameters;
     PrepareOcclusionVisibility(results);
     CalculateCullingParameters(parameters);
-    ComputeLODs(parameters);
+    ComputeLODs(results);
     const int path = CalculateRenderingPath();
     parameters.extra64 = inputs.extra64;
     parameters.extra32 = inputs.extra32;

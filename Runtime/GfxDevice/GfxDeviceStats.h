@@ -1,7 +1,8 @@
 #pragma once
 // What a device drew in the current frame: draw calls, primitives,
 // vertices, batches and their objects, set-pass calls, render-target
-// changes, frame and batching times, and the memory the screen buffers take.
+// changes, meshes skinned on the GPU, frame and batching times, and the
+// memory the screen buffers take.
 //
 // Each device owns two records, the current frame's and a saved copy that
 // lets nested work (a shadow or reflection pass) be left out of the figures.
@@ -60,6 +61,12 @@ public:
   void AddDynamicBatchingTime(uint64_t ticks) { m_DynamicBatchingTime += ticks; }
   void CountSetPassCall() { ++m_SetPassCalls; }
   void CountRenderTargetChange() { ++m_RenderTargetChanges; }
+  // One mesh of `vertices` vertices skinned by the device.
+  void AddSkinnedMesh(uint32_t vertices)
+  {
+    ++m_SkinnedMeshes;
+    m_SkinnedVertices += vertices;
+  }
 
   GfxPresentFrameStats GetPresentFrameStats() const;
 
@@ -74,6 +81,8 @@ public:
   uint32_t GetStaticBatchedPrimitives() const { return m_StaticBatchedPrimitives; }
   uint32_t GetSetPassCalls() const { return m_SetPassCalls; }
   uint32_t GetRenderTargetChanges() const { return m_RenderTargetChanges; }
+  uint32_t GetSkinnedMeshes() const { return m_SkinnedMeshes; }
+  uint32_t GetSkinnedVertices() const { return m_SkinnedVertices; }
   uint64_t GetDynamicBatchingTime() const { return m_DynamicBatchingTime; }
   int GetScreenWidth() const { return m_ScreenWidth; }
   int GetScreenHeight() const { return m_ScreenHeight; }
@@ -106,7 +115,9 @@ private:
   uint32_t m_SetPassCalls = 0;
   uint64_t m_FrameValue = 0;
   uint64_t m_DynamicBatchingTime = 0; // host absolute-time ticks
-  uint32_t m_FrameCounters[3] = {};
+  uint32_t m_SkinnedMeshes = 0;
+  uint32_t m_SkinnedVertices = 0;
+  uint32_t m_FrameCounter = 0;
   uint32_t m_FrameReserved = 0; // left alone by the reset
   uint64_t m_FrameValues[2] = {};
 

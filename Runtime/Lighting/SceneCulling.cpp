@@ -102,12 +102,21 @@ void SetCullingPlanes(CullingParameters& parameters, const Plane* planes, int co
     parameters.packedPlaneCount = TransposePlanes(planes, count, parameters.packedPlanes);
 }
 
+bool IsLODShown(const CullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0)
+        return true;
+    if (node.lodIndexManager >= parameters.lodSelectionCount)
+        return false;
+    const LODSelection& selection = parameters.lodSelections[node.lodIndexManager];
+    return node.lodGroupIndex < selection.count && (selection.masks[node.lodGroupIndex] & node.lodMask) != 0;
+}
+
 bool IsNodeVisible(const CullingParameters& parameters, const SceneNode& node, const AABB& bounds)
 {
     if (node.layer >= static_cast<uint32_t>(kCullingLayerCount) || (parameters.cullingMask & (1u << node.layer)) == 0)
         return false;
-    if (node.lodMask != 0 && (node.lodIndexManager != 0 || node.lodGroupIndex >= parameters.lodCount ||
-                              (parameters.lodMasks[node.lodGroupIndex] & node.lodMask) == 0))
+    if (!IsLODShown(parameters, node))
         return false;
     if (!IntersectAABBPackedPlanes(bounds, parameters.packedPlanes, parameters.packedPlaneCount))
         return false;

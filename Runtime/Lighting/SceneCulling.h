@@ -49,6 +49,15 @@ struct IndexList
     int32_t size = 0;
 };
 
+// One LOD group manager's selection for a camera: per group record, the
+// LODs shown (bit i: LOD i) and the fade of a cross-fade.
+struct LODSelection
+{
+    const uint16_t* masks = nullptr;
+    const float* fades = nullptr;
+    uint64_t count = 0;
+};
+
 struct CullingParameters
 {
     bool isOrthographic = false;
@@ -64,11 +73,10 @@ struct CullingParameters
     int32_t packedPlaneCount = 0; // plane count rounded up to 4
     Matrix4x4f worldToClip;
     Vector3f position;
-    // The camera's LOD selection of the engine's LOD group manager, one mask
-    // (bit i: LOD i shows) and fade per group record; null: none selected.
-    const uint16_t* lodMasks = nullptr;
-    const float* lodFades = nullptr;
-    uint64_t lodCount = 0;
+    // The camera's LOD selections, one per LOD group manager by manager
+    // index (the engine's own at 0); null: none selected.
+    const LODSelection* lodSelections = nullptr;
+    uint64_t lodSelectionCount = 0;
 };
 
 // One node group: parallel bounds and node arrays.
@@ -97,6 +105,9 @@ void SetCullingPlanes(CullingParameters& parameters, const Plane* planes, int co
 
 // Whether one node passes the layer, distance and plane tests.
 bool IsNodeVisible(const CullingParameters& parameters, const SceneNode& node, const AABB& bounds);
+// Whether a node's LOD mask meets the camera's selection of its group; a
+// node without LOD mask always passes.
+bool IsLODShown(const CullingParameters& parameters, const SceneNode& node);
 
 // Schedules the culling of every group with nodes under one fence (after
 // `dependsOn`); each list's size is set when the fence completes. Without a

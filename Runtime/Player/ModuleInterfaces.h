@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+class Camera;
+class LODGroupManager;
 class Object;
 struct ColorRGBAf;
 namespace Kyvex
@@ -177,6 +179,17 @@ public:
     virtual JobFence* GetEvaluationFence(Kyvex::Component& animator) { return nullptr; }
 };
 
+// Terrains, trees and wind.
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+    // The LOD group managers of the tree instances `camera` may see, each
+    // stored at its manager index in `managers` (`count` entries, sized by
+    // the caller to every index handed out; other entries stay as they are).
+    virtual void CollectLODGroupManagers(Camera& camera, LODGroupManager** managers, size_t count) {}
+};
+
 // Realtime global illumination.
 class IEnlighten
 {
@@ -196,7 +209,6 @@ public:
     };
 KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
 KYVEX_OPAQUE_MODULE_INTERFACE(IIMGUI)
-KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainManager)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
 KYVEX_OPAQUE_MODULE_INTERFACE(IUmbra)
 KYVEX_OPAQUE_MODULE_INTERFACE(IParticleSystem)

@@ -29,7 +29,7 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/ci/tsan-mesa.supp ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_gfxdevice_threaded_tests" ES31 --gtest_color=no --gtest_filter='GfxDeviceClientOnDevice.*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  "$out/bin/kyvex_renderers_tests" --gtest_color=no --gtest_filter='SkinnedMeshTest.*'
+  "$out/bin/kyvex_renderers_tests" --gtest_color=no --gtest_filter='SkinnedMeshTest.*:GPUSkinningTest.*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_textures_procedural_tests" --gtest_color=no \
   --gtest_filter='Substance*:TextureInputTest.*:ProceduralMaterialLifecycle.*'

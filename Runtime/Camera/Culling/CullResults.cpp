@@ -21,6 +21,17 @@ void SyncIfStarted(JobFence& fence)
         SyncJobFence(fence);
 }
 
+// The fade of a node from its manager's selection (0 without LOD).
+float LODFadeOf(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0 || node.lodIndexManager >= parameters.lodSelectionCount)
+        return 0.0f;
+    const LODSelection& selection = parameters.lodSelections[node.lodIndexManager];
+    if (selection.fades == nullptr || node.lodGroupIndex >= selection.count)
+        return 0.0f;
+    return LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask, selection.masks, selection.fades);
+}
+
 // Walks the visible-index lists in group order: the OnWillRenderObject
 // list and one visible node per visible index.
 void BuildVisibleNodes(void* data)
@@ -41,10 +52,7 @@ void BuildVisibleNodes(void* data)
                 results.willRenderObjectRenderers.push_back(node.renderer);
             VisibleNode& visible = results.visibleNodes[first + static_cast<size_t>(i)];
             visible.renderer = node.renderer;
-            visible.lodFade = node.lodMask != 0 && parameters.lodMasks != nullptr
-                                  ? LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask,
-                                                                      parameters.lodMasks, parameters.lodFades)
-                                  : 0.0f;
+            visible.lodFade = LODFadeOf(parameters, node);
         }
     }
 }

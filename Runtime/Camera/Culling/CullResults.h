@@ -57,6 +57,9 @@ struct CullResults
     JobFence directionalShadowCastersFence;
 
     SceneCullingParameters sceneCullParameters;
+    // The camera's selection of each LOD group manager, by manager index
+    // (null entries for a missing manager); the parameters point at it.
+    dynamic_array<LODSelection> lodSelections;
     IndexList visibleLists[kCullingNodeGroupCount];
     bool occlusionUsed = false;
 

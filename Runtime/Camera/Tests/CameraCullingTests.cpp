@@ -8,6 +8,7 @@
 #include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace
@@ -223,3 +224,56 @@ TEST_F(CameraCulling, LODGroupShowsTheLevelOfTheCameraDistance)
     }
     CameraLODData::SetClock(nullptr);
 }
+
+namespace
+{
+// The terrain module: hands out its tree manager for every camera.
+class TreeManagers : public ITerrainManager
+{
+public:
+    void CollectLODGroupManagers(Camera&, LODGroupManager** managers, size_t count) override
+    {
+        ++calls;
+        if (size_t(trees.GetManagerIndex()) < count)
+            managers[trees.GetManagerIndex()] = &trees;
+    }
+    LODGroupManager trees{kMemRenderer};
+    int calls = 0;
+};
+
+TEST_F(CameraCulling, EachLODGroupManagerSelectsForTheCameraAtItsManagerIndex)
+{
+    TreeManagers terrain;
+    LODGroupManager unused(kMemRenderer); // a number handed out without a manager for the camera
+    SetITerrainManager(&terrain);
+    std::vector<LODGroupManager*> managers(1, &terrain.trees);
+    CollectLODGroupManagers(*camera, managers, kCollectLODGroupManagersWithoutTerrain);
+    EXPECT_EQ(managers.size(), GetLODGroupManagerIndexCount());
+    EXPECT_EQ(managers[0], &GetLODGroupManager());
+    EXPECT_EQ(terrain.calls, 0);
+    for (size_t i = 1; i < managers.size(); ++i)
+        EXPECT_EQ(managers[i], nullptr) << i;
+    CollectLODGroupManagers(*camera, managers, 0);
+    EXPECT_EQ(terrain.calls, 1);
+    EXPECT_EQ(managers[size_t(terrain.trees.GetManagerIndex())], &terrain.trees);
+    EXPECT_EQ(managers[size_t(unused.GetManagerIndex())], nullptr);
+
+    CullResults results;
+    camera->Cull(results);
+    SetITerrainManager(nullptr);
+    const SceneCullingParameters& parameters = results.sceneCullParameters;
+    ASSERT_EQ(parameters.lodSelectionCount, GetLODGroupManagerIndexCount());
+    EXPECT_EQ(parameters.lodSelections, results.lodSelections.data());
+    const LODSelection& own = parameters.lodSelections[0];
+    const LODSelection& trees = parameters.lodSelections[terrain.trees.GetManagerIndex()];
+    const LODSelection& none = parameters.lodSelections[unused.GetManagerIndex()];
+    EXPECT_EQ(own.count, GetLODGroupManager().GetRecordCount());
+    EXPECT_NE(own.masks, nullptr);
+    EXPECT_EQ(trees.count, 1u); // its reserved record only
+    EXPECT_NE(trees.masks, nullptr);
+    EXPECT_NE(trees.masks, own.masks);
+    EXPECT_EQ(none.masks, nullptr);
+    EXPECT_EQ(none.count, 0u);
+    terrain.trees.RemoveCamera(camera);
+}
+} // namespace

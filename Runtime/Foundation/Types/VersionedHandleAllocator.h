@@ -32,6 +32,9 @@ public:
     bool FreeIndex(uint32_t index);
 
     bool IsValid(uint32_t handle) const;
+    // The number of indices handed out so far, live or freed (the highest
+    // index ever handed out); entry 0 does not count.
+    uint32_t GetHandedOutCount() const { return uint32_t(m_Entries.size()) - 1; }
 
     // Frees every live entry in ascending order (the highest becomes the free head).
     void FreeAll();

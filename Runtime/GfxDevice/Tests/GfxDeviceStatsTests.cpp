@@ -86,9 +86,11 @@ TEST(GfxDeviceStatsTest, SaveDrawRestoreLeavesTheCountersAsSaved)
   DrawTriangles(device, 6, 4);
   device.AddBatchStats(10, 20, 3);
   device.CountSetPassCall();
+  device.GetFrameStats().AddSkinnedMesh(100);
   device.SaveStats();
 
   DrawTriangles(device, 30, 12);
+  device.GetFrameStats().AddSkinnedMesh(50);
   device.AddBatchStats(1, 2, 1);
   device.AddBatchStats2(5, 6, 2);
   device.CountSetPassCall();
@@ -103,6 +105,8 @@ TEST(GfxDeviceStatsTest, SaveDrawRestoreLeavesTheCountersAsSaved)
   EXPECT_EQ(stats.GetStaticBatchedPrimitives(), 10u);
   EXPECT_EQ(stats.GetDynamicBatches(), 0u);
   EXPECT_EQ(stats.GetSetPassCalls(), 1u);
+  EXPECT_EQ(stats.GetSkinnedMeshes(), 1u);
+  EXPECT_EQ(stats.GetSkinnedVertices(), 100u);
 }
 
 TEST(GfxDeviceStatsTest, ResetClearsCountersButKeepsScreenParameters)
@@ -112,12 +116,15 @@ TEST(GfxDeviceStatsTest, ResetClearsCountersButKeepsScreenParameters)
   DrawTriangles(device, 3, 3);
   device.AddBatchStats2(1, 3, 1);
   device.GetFrameStats().AddDynamicBatchingTime(500);
+  device.GetFrameStats().AddSkinnedMesh(24);
   device.ResetFrameStats();
 
   const GfxDeviceStats& stats = device.GetFrameStats();
   EXPECT_EQ(stats.GetDrawCalls(), 0u);
   EXPECT_EQ(stats.GetDynamicBatches(), 0u);
   EXPECT_EQ(stats.GetDynamicBatchingTime(), 0u);
+  EXPECT_EQ(stats.GetSkinnedMeshes(), 0u);
+  EXPECT_EQ(stats.GetSkinnedVertices(), 0u);
   EXPECT_EQ(stats.GetScreenWidth(), 320);
   EXPECT_EQ(stats.GetScreenBytes(), 320 * 240 * 12);
 }

@@ -108,13 +108,24 @@ TEST(SceneCulling, LayerDistancesAndLODMasks)
     node.lodMask = 0b101;
     node.lodGroupIndex = 1;
     EXPECT_FALSE(IsNodeVisible(parameters, node, at40)); // no selection
-    const uint16_t selection[2] = {0, 0b10};
-    parameters.lodMasks = selection;
-    parameters.lodCount = 2;
+    // The engine's manager (0) shows LOD 1 of group 1; a second manager LOD 0.
+    const uint16_t ownMasks[2] = {0, 0b10}, secondMasks[2] = {0, 0b1};
+    const LODSelection selections[2] = {{ownMasks, nullptr, 2}, {secondMasks, nullptr, 2}};
+    parameters.lodSelections = selections;
+    parameters.lodSelectionCount = 1;
     EXPECT_FALSE(IsNodeVisible(parameters, node, at40));
     node.lodMask = 0b10;
     EXPECT_TRUE(IsNodeVisible(parameters, node, at40));
     node.lodGroupIndex = 0; // the empty record of disabled groups
+    EXPECT_FALSE(IsNodeVisible(parameters, node, at40));
+    // Nodes of another manager read its selection; beyond the selections none shows.
+    node.lodGroupIndex = 1;
+    node.lodIndexManager = 1;
+    node.lodMask = 0b1;
+    EXPECT_FALSE(IsNodeVisible(parameters, node, at40));
+    parameters.lodSelectionCount = 2;
+    EXPECT_TRUE(IsNodeVisible(parameters, node, at40));
+    node.lodMask = 0b10;
     EXPECT_FALSE(IsNodeVisible(parameters, node, at40));
 }
 

@@ -112,7 +112,7 @@ void RegisterRendererClasses()
                            BillboardRenderer::InitializeClass, nullptr, BillboardRenderer::CleanupClass);
     RegisterClassCallbacks(LODGroup::kClassID, LODGroup::RegisterClass, LODGroup::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(SkinnedMeshRenderer::kClassID, SkinnedMeshRenderer::RegisterClass,
-                           SkinnedMeshRenderer::InitializeClass, nullptr, nullptr);
+                           SkinnedMeshRenderer::InitializeClass, nullptr, SkinnedMeshRenderer::CleanupClass);
     RegisterClassCallbacks(SpriteRenderer::kClassID, SpriteRenderer::RegisterClass, SpriteRenderer::InitializeClass,
                            nullptr, SpriteRenderer::CleanupClass);
     RegisterClassCallbacks(LineRenderer::kClassID, LineRenderer::RegisterClass, LineRenderer::InitializeClass, nullptr,

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -95,7 +96,10 @@ void SkinnedMeshRenderer::InitializeClass()
     RegisterMessageCallback(kClassID, kOnDidModifyMesh, OnMeshModified, 0);
     RegisterFieldRename("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterFieldRename("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
+    RegisterBlendshapePropertyBinding();
 }
+
+void SkinnedMeshRenderer::CleanupClass() { CleanupBlendshapePropertyBinding(); }
 
 template<class TransferFunction>
 void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)

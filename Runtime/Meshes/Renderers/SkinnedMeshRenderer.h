@@ -37,7 +37,9 @@ public:
     int GetClassID() const override { return kClassID; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
     static void RegisterClass();
+    // Message handlers, field renames and the blend-shape animation binding.
     static void InitializeClass();
+    static void CleanupClass();
 
     // Object-model operations.
     void CleanupBeforeDestroy() override;

@@ -215,6 +215,7 @@ void ScheduleSkinning(GfxDevice& device, SkinnedMeshRenderer& renderer, SkinMesh
             device.SkinOnGPU(source, info->gpuSkinBuffer, renderer.GetPoseBuffer(), renderer.GetSkinnedVertexBuffer(),
                              info->vertexCount, info->bonesPerVertex, channels, isLastGPUSkin);
         }
+        device.GetFrameStats().AddSkinnedMesh(uint32_t(info->vertexCount));
         ReleaseSkinMeshInfo(info);
         return;
     }

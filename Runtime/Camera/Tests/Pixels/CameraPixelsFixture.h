@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
@@ -200,11 +201,15 @@ protected:
         light.SetRange(3.0f);
         return light;
     }
-    // One frame: every camera in depth order, then the pixels of the back buffer.
-    void RenderFrame()
+    // One frame: every camera in depth order, then the pixels of the back
+    // buffer. `beforeCameras` runs where the player loop skins meshes: after
+    // the renderers' update, before the cameras.
+    void RenderFrame(const std::function<void()>& beforeCameras = nullptr)
     {
         Device().BeginFrame();
         RenderManager::UpdateAllRenderers();
+        if (beforeCameras)
+            beforeCameras();
         GetRenderManager().RenderCameras();
         Device().GetFramebufferCache().ApplyTargets();
         m_Pixels.assign(size_t(kCameraPixelsSize) * kCameraPixelsSize, 0);

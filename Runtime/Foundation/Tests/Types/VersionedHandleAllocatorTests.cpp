@@ -18,8 +18,14 @@ TEST(VersionedHandleAllocator, FirstHandlesAndReuseWithNextVersion)
 TEST(VersionedHandleAllocator, IndexZeroIsNeverHandedOut)
 {
     VersionedHandleAllocator handles(kMemDefault);
+    EXPECT_EQ(handles.GetHandedOutCount(), 0u);
     EXPECT_EQ(handles.AllocateIndex(), 1u);
     EXPECT_EQ(handles.AllocateIndex(), 2u);
+    // A freed index still counts as handed out, and is handed out again first.
+    EXPECT_TRUE(handles.FreeIndex(1));
+    EXPECT_EQ(handles.GetHandedOutCount(), 2u);
+    EXPECT_EQ(handles.AllocateIndex(), 1u);
+    EXPECT_EQ(handles.GetHandedOutCount(), 2u);
     EXPECT_FALSE(handles.IsValid(0));
     EXPECT_FALSE(handles.IsValid(0x00FFFFFFu));
 }

@@ -4,9 +4,12 @@
 #include <bit>
 #include <cmath>
 
+#include "Runtime/Foundation/Init/InitRegistry.h"
+#include "Runtime/Foundation/Types/VersionedHandleAllocator.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 
 namespace
 {
@@ -125,20 +128,54 @@ void FadeOutBeyondLast(const LODGroupData& r, uint16_t b, uint16_t& mask, float&
     mask = b;
     fade = 0.0f;
 }
+// Manager indices are handles of this allocator minus 1; it is made before
+// any manager (static initialisation) and outlives them all.
+VersionedHandleAllocator gManagerIndices(kMemRenderer);
+LODGroupManager* gLODGroupManager = nullptr;
+
+void CreateLODGroupManager(void*)
+{
+    if (gLODGroupManager == nullptr)
+        gLODGroupManager = new LODGroupManager(kMemRenderer);
+}
+
+void DestroyLODGroupManager(void*)
+{
+    delete gLODGroupManager;
+    gLODGroupManager = nullptr;
+}
+
+int sRegistered = RegisterInitAndCleanupStatic(0, CreateLODGroupManager, DestroyLODGroupManager, 0, nullptr);
 } // namespace
 
-LODGroupManager::LODGroupManager(MemLabelIdentifier label) : m_Label(label), m_Records(1) {}
+LODGroupManager::LODGroupManager(MemLabelIdentifier label)
+    : m_Label(label), m_ManagerIndex(int(gManagerIndices.AllocateIndex()) - 1), m_Records(1)
+{
+}
 
 LODGroupManager::~LODGroupManager()
 {
     for (CameraLODData* camera : m_Cameras)
         delete camera;
+    gManagerIndices.FreeIndex(uint32_t(m_ManagerIndex + 1));
 }
 
 LODGroupManager& GetLODGroupManager()
 {
-    static LODGroupManager manager(kMemRenderer);
-    return manager;
+    CreateLODGroupManager(nullptr);
+    return *gLODGroupManager;
+}
+
+size_t GetLODGroupManagerIndexCount() { return gManagerIndices.GetHandedOutCount(); }
+
+void CollectLODGroupManagers(Camera& camera, std::vector<LODGroupManager*>& managers, int flags)
+{
+    LODGroupManager& own = GetLODGroupManager();
+    managers.resize(std::max<size_t>(GetLODGroupManagerIndexCount(), 1), nullptr);
+    managers[size_t(own.GetManagerIndex())] = &own;
+    ITerrainManager* terrain = GetITerrainManager();
+    if ((flags & kCollectLODGroupManagersWithoutTerrain) == 0 && terrain != nullptr)
+        terrain->CollectLODGroupManagers(camera, managers.data(), managers.size());
 }
 
 int LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& referencePoint, float worldSize)

@@ -46,6 +46,7 @@ class LODGroupManager
 public:
     static constexpr float kCrossFadeDuration = 0.5f; // seconds; also the expiry of unused camera states
 
+    // Takes the next free manager index; destruction gives it back.
     explicit LODGroupManager(MemLabelIdentifier label);
     ~LODGroupManager();
     LODGroupManager(const LODGroupManager&) = delete;
@@ -66,6 +67,9 @@ public:
     void RemoveCamera(Camera* camera);
     void ExpireCameraData();
 
+    // This manager's number, which scene nodes name it by (0: the engine's own).
+    int GetManagerIndex() const { return m_ManagerIndex; }
+
     float GetLODBias() const { return m_LODBias; }
     void SetLODBias(float bias) { m_LODBias = bias; }
     int GetMaximumLODLevel() const { return m_MaximumLODLevel; }
@@ -79,11 +83,23 @@ private:
     void SelectLODs(const CullingParameters& parameters, LODDataView& view, float deltaTime) const;
 
     MemLabelIdentifier m_Label;
+    int m_ManagerIndex;                  // its handle of the manager indices, minus 1
     std::vector<LODGroupData> m_Records; // record 0 never selects anything
     float m_LODBias = 1.0f;
     int m_MaximumLODLevel = 0;
     std::vector<CameraLODData*> m_Cameras;
 };
 
-// The engine's own manager (manager index 0), made on first use.
+// The engine's own manager (manager index 0): made at engine start-up (or
+// on first use before it), destroyed at engine clean-up.
 LODGroupManager& GetLODGroupManager();
+
+// The number of manager indices handed out so far (live or given back).
+size_t GetLODGroupManagerIndexCount();
+
+// The managers whose selections `camera` culls with, each at its manager
+// index: `managers` is sized to every index handed out (new entries null),
+// the engine's own goes to 0 and, unless `flags` bit 0 is set, the terrain
+// module adds the managers of the trees this camera sees.
+constexpr int kCollectLODGroupManagersWithoutTerrain = 1 << 0;
+void CollectLODGroupManagers(Camera& camera, std::vector<LODGroupManager*>& managers, int flags);

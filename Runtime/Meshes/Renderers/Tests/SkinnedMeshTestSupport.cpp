@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -97,6 +98,7 @@ Mesh& SkinnedMeshTest::NewSkinnedMesh(int bones, int boneIndex, int channels)
         shapes.fullWeights.push_back(100.0f);
         MeshBlendShapeChannel channel;
         channel.name = "shape" + std::to_string(c);
+        channel.nameHash = CRC32End(CRC32Update(CRC32Begin(), channel.name.data(), channel.name.size()));
         channel.frameIndex = c;
         channel.frameCount = 1;
         shapes.channels.push_back(channel);

@@ -85,7 +85,8 @@ protected:
     // Three vertices (0,0,0), (1,0,0), (0,1,0) with normals +z, one
     // triangle, `bones` identity bind poses and every vertex on `boneIndex`
     // with weight 1; `channels` blend-shape channels of one frame each
-    // (channel c moves vertex 0 by (c + 1, 0, 0) at full weight 100).
+    // (channel c, named "shape<c>" with the CRC-32 of that name as its hash,
+    // moves vertex 0 by (c + 1, 0, 0) at full weight 100).
     Mesh& NewSkinnedMesh(int bones, int boneIndex, int channels = 0);
     // A renderer of `mesh` whose bones are new game objects at (4 b, 0, 0).
     SkinnedMeshRenderer& NewRenderer(Mesh& mesh, int bones);

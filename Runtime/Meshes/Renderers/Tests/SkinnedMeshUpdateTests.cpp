@@ -1,12 +1,17 @@
 // Per-frame skinning on the recording device: active blend shapes, refused
-// bone influences, the render and cloth passes and skinning at first draw.
+// bone influences, the render and cloth passes, skinning at first draw and
+// the choice of GPU skinning.
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
 #include "Runtime/Meshes/Renderers/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace
@@ -130,5 +135,105 @@ TEST_F(SkinnedMeshTest, ClothWithBlendShapesAndNoBonesStartsFromTheBlendedVertic
     Vector3f p;
     std::memcpy(&p, renderer.GetCPUSkinBuffer().data(), 12);
     EXPECT_EQ(p, Vector3f(1, 0, 0));
+}
+} // namespace
+
+namespace
+{
+// A device that can skin on the GPU: it makes pose buffers and records
+// what it was asked to skin.
+class GPUSkinningDevice : public TestGfxDevice
+{
+public:
+    struct PoseBuffer : GfxSkinPoseBuffer
+    {
+        int GetBoneCount() const override { return 8; }
+    };
+    GfxSkinPoseBuffer* CreateGPUSkinPoseBuffer() override { return new PoseBuffer; }
+    void DeleteGPUSkinPoseBuffer(GfxSkinPoseBuffer* buffer) override { delete buffer; }
+    void SkinOnGPU(const GfxSkinSource&, VertexBuffer*, GfxSkinPoseBuffer*, VertexBuffer* destination, int vertexCount,
+                   int, uint32_t, bool) override
+    {
+        skinned.emplace_back(destination, vertexCount);
+    }
+    std::vector<std::pair<VertexBuffer*, int>> skinned;
+};
+
+class GPUSkinningTest : public SkinnedMeshTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedMeshTest::SetUp();
+        SetGfxDevice(&m_GPU);
+        m_SavedSettings = GetManagerContext().GetManager(kPlayerSettingsSlot);
+        GetManagerContext().SetManager(kPlayerSettingsSlot, &m_Settings);
+        m_SavedTransformFeedback = GetGpuCaps().hasTransformFeedback;
+    }
+    void TearDown() override
+    {
+        GetGpuCaps().hasTransformFeedback = m_SavedTransformFeedback;
+        GetManagerContext().SetManager(kPlayerSettingsSlot, m_SavedSettings);
+        SkinnedMeshTest::TearDown();
+        m_GPU.WaitForAllGeometryJobs();
+    }
+
+    GPUSkinningDevice m_GPU;
+    PlayerSettings m_Settings{kMemBaseObject, kCreateObjectDefault};
+
+private:
+    Object* m_SavedSettings = nullptr;
+    bool m_SavedTransformFeedback = false;
+};
+
+// The render pass skins on the GPU only when the "gpuSkinning" setting and
+// the device allow it and no blend shape is active; each mesh the device
+// skins counts in its frame statistics.
+TEST_F(GPUSkinningTest, TheGPUSkinsOnlyWhenTheSettingAndTheDeviceAllowIt)
+{
+    SkinnedMeshRenderer& renderer = NewRenderer(NewSkinnedMesh(2, 1, 1), 2);
+    renderer.AwakeAfterLoad(0);
+    ASSERT_NE(renderer.GetPoseBuffer(), nullptr);
+    renderer.HandleBecameVisible();
+    const struct
+    {
+        bool setting;
+        bool transformFeedback;
+        float blendWeight;
+        bool onGPU;
+    } cases[] = {
+        {true, true, 0.0f, true},
+        {false, true, 0.0f, false},
+        {true, false, 0.0f, false},
+        {true, true, 50.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        m_Settings.gpuSkinning = c.setting;
+        GetGpuCaps().hasTransformFeedback = c.transformFeedback;
+        renderer.SetBlendShapeWeight(0, c.blendWeight);
+        m_GPU.skinned.clear();
+        m_GPU.ResetFrameStats();
+        UpdateAllSkinnedMeshes(m_GPU, true);
+        const std::string label = std::to_string(c.setting) + std::to_string(c.transformFeedback);
+        ASSERT_EQ(m_GPU.skinned.size(), c.onGPU ? 1u : 0u) << label << " " << c.blendWeight;
+        EXPECT_EQ(m_GPU.GetFrameStats().GetSkinnedMeshes(), c.onGPU ? 1u : 0u) << label;
+        EXPECT_EQ(m_GPU.GetFrameStats().GetSkinnedVertices(), c.onGPU ? 3u : 0u) << label;
+        if (c.onGPU)
+            EXPECT_EQ(m_GPU.skinned[0], std::make_pair(renderer.GetSkinnedVertexBuffer(), 3));
+        else // skinned on the CPU: vertex 0 on bone 1 at (4, 0, 0), moved by the blend shape
+            EXPECT_EQ(SkinnedPosition(renderer, 0), Vector3f(4.0f + c.blendWeight / 100.0f, 0, 0)) << label;
+    }
+    // Skinning at first draw never takes the GPU.
+    renderer.SetBlendShapeWeight(0, 0.0f);
+    m_Settings.gpuSkinning = true;
+    GetGpuCaps().hasTransformFeedback = true;
+    m_GPU.skinned.clear();
+    renderer.HandleBecameVisible();
+    VertexChannelBindings channels;
+    channels.sourceMask = 1;
+    renderer.Render(m_GPU, 0, channels);
+    EXPECT_TRUE(m_GPU.skinned.empty());
+    EXPECT_EQ(SkinnedPosition(renderer, 0), Vector3f(4, 0, 0));
 }
 } // namespace

@@ -135,3 +135,30 @@ TEST(LODFade, RendererFadesDependOnItsPlaceInTheCrossFade)
     }
 }
 } // namespace
+
+namespace
+{
+// Managers are numbered by a handle allocator: the engine's own is 0, a
+// further manager takes the next free number and gives it back when destroyed.
+TEST(LODGroupManagerIndex, TheEnginesManagerIsZeroAndOthersReuseFreedNumbers)
+{
+    EXPECT_EQ(GetLODGroupManager().GetManagerIndex(), 0);
+    const size_t before = GetLODGroupManagerIndexCount();
+    int first;
+    {
+        LODGroupManager trees(kMemRenderer);
+        first = trees.GetManagerIndex();
+        EXPECT_GE(first, 1);
+        LODGroupManager more(kMemRenderer);
+        EXPECT_NE(more.GetManagerIndex(), first);
+        EXPECT_GE(GetLODGroupManagerIndexCount(), size_t(std::max(first, more.GetManagerIndex()) + 1));
+    }
+    const size_t handedOut = GetLODGroupManagerIndexCount();
+    EXPECT_GE(handedOut, before);
+    LODGroupManager again(kMemRenderer);
+    // The most recently freed number (the first manager's, destroyed last)
+    // comes back first; nothing new is handed out.
+    EXPECT_EQ(again.GetManagerIndex(), first);
+    EXPECT_EQ(GetLODGroupManagerIndexCount(), handedOut);
+}
+} // namespace

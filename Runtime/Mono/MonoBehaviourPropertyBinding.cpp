@@ -43,7 +43,7 @@ void RegisterEnabledPropertyBinding()
     if (!animation)
         return;
     gBinding = new MonoBehaviourPropertyBinding();
-    animation->RegisterCustomBinding(MonoBehaviour::kClassID, MonoBehaviourPropertyBinding::kBindingType, gBinding);
+    animation->RegisterAnimationBinding(MonoBehaviour::kClassID, MonoBehaviourPropertyBinding::kBindingType, gBinding);
 }
 
 void DestroyEnabledPropertyBinding()

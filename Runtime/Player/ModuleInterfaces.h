@@ -163,7 +163,7 @@ class IAnimation
 {
 public:
     virtual ~IAnimation() = default;
-    virtual void RegisterCustomBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
+    virtual void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
     // Skeleton binding of an Animator (class 95): the skeleton index of each
     // bone name hash into `indices`; false (the animation module logs why)
     // when a hash is not in the skeleton.

@@ -81,7 +81,7 @@ void RegisterBlendshapePropertyBinding()
     if (animation == nullptr || gBinding != nullptr)
         return;
     gBinding = new BlendshapePropertyBinding;
-    animation->RegisterCustomBinding(SkinnedMeshRenderer::kClassID, kBlendShapeBinding, gBinding);
+    animation->RegisterAnimationBinding(SkinnedMeshRenderer::kClassID, kBlendShapeBinding, gBinding);
 }
 
 void CleanupBlendshapePropertyBinding()

@@ -75,7 +75,7 @@ void RegisterBinding(Binding*& slot, int classID, int bindingType)
     if (animation == nullptr || slot != nullptr)
         return;
     slot = new Binding;
-    animation->RegisterCustomBinding(classID, bindingType, slot);
+    animation->RegisterAnimationBinding(classID, bindingType, slot);
 }
 
 template<class Binding>

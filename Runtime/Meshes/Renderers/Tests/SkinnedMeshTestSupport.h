@@ -33,7 +33,7 @@ public:
 class FakeAnimation : public IAnimation
 {
 public:
-    void RegisterCustomBinding(int classID, int bindingType, IAnimationBinding* binding) override
+    void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) override
     {
         registered[{classID, bindingType}] = binding;
     }

@@ -259,7 +259,7 @@ namespace
 class FakeAnimation : public IAnimation
 {
 public:
-    void RegisterCustomBinding(int classID, int bindingType, IAnimationBinding* binding) override
+    void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) override
     {
         registered.push_back({classID, bindingType, binding});
     }

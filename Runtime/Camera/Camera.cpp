@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Types/StoredBitField.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -21,22 +22,6 @@
 
 namespace
 {
-// A layer mask as stored: "BitField" of "m_Bits". Masks written before
-// layers 16-31 existed grant those layers too when they grant layer 5.
-struct StoredBitField
-{
-    uint32_t& bits;
-    static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(bits, "m_Bits", 0x400001);
-        if (transfer.IsVersionSmallerOrEqual(1) && (bits & (1u << 5)) != 0)
-            bits |= 0xFFFF0000u;
-    }
-};
-
 constexpr UInt32 kHiddenInInspectorFlag = 0x800;
 
 void OnTransformChanged(Object* receiver, int, MessageData&) { static_cast<Camera*>(receiver)->TransformChanged(); }

@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Types/StoredBitField.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/ClassRegistration.h"
@@ -23,18 +24,6 @@ namespace
 {
 constexpr UInt32 kHiddenInInspectorFlag = 0x800;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
-
-// A layer mask as stored: "BitField" of "m_Bits".
-struct StoredLayerMask
-{
-    uint32_t& bits;
-    static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(bits, "m_Bits", 0x400001);
-    }
-};
 
 // The lens flare reference: kept as stored; flares are drawn elsewhere.
 struct StoredFlareReference
@@ -106,7 +95,7 @@ void Light::Transfer(TransferFunction& transfer)
     StoredFlareReference flare{m_FlareInstanceID};
     transfer.Transfer(flare, "m_Flare");
     transfer.Transfer(m_RenderMode, "m_RenderMode");
-    StoredLayerMask cullingMask{m_CullingMask};
+    StoredBitField cullingMask{m_CullingMask};
     transfer.Transfer(cullingMask, "m_CullingMask");
     transfer.Transfer(m_Lightmapping, "m_Lightmapping");
     transfer.Transfer(m_BounceIntensity, "m_BounceIntensity");

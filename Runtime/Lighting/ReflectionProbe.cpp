@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Types/StoredBitField.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -17,18 +18,6 @@
 
 namespace
 {
-// The probe camera's layer mask as stored: "BitField" (version 2) of "m_Bits".
-struct StoredCullingMask
-{
-    uint32_t& bits;
-    static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(bits, "m_Bits", 0x400001);
-    }
-};
 } // namespace
 
 ReflectionProbe::~ReflectionProbe()
@@ -60,7 +49,7 @@ void ReflectionProbe::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ClearFlags, "m_ClearFlags");
     StoredColorRGBAf background{m_BackGroundColor, 0};
     transfer.Transfer(background, "m_BackGroundColor");
-    StoredCullingMask cullingMask{m_CullingMask};
+    StoredBitField cullingMask{m_CullingMask};
     transfer.Transfer(cullingMask, "m_CullingMask");
     transfer.Transfer(m_IntensityMultiplier, "m_IntensityMultiplier");
     transfer.Transfer(m_BlendDistance, "m_BlendDistance");

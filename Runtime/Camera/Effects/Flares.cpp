@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Effects/EffectsDrawing.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Geometry/Plane.h"
+#include "Runtime/Foundation/Types/StoredBitField.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -34,18 +35,6 @@ int32_t FlareTextureName()
     static const int32_t name = FastPropertyName::GetOrCreateIndex("_FlareTexture");
     return name;
 }
-
-// A layer mask as stored: "BitField" of "m_Bits".
-struct StoredLayerMask
-{
-    uint32_t& bits;
-    static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(bits, "m_Bits");
-    }
-};
 
 Transform* TransformOf(const Kyvex::Component& component)
 {
@@ -395,7 +384,7 @@ void LensFlare::Transfer(TransferFunction& transfer)
     transfer.Transfer(color, "m_Color");
     transfer.Transfer(m_Brightness, "m_Brightness");
     transfer.Transfer(m_FadeSpeed, "m_FadeSpeed");
-    StoredLayerMask ignore{m_IgnoreLayers};
+    StoredBitField ignore{m_IgnoreLayers};
     transfer.Transfer(ignore, "m_IgnoreLayers");
     transfer.Transfer(m_Directional, "m_Directional");
 }

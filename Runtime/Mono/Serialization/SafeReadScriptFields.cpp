@@ -58,7 +58,7 @@ template<> struct SafeReadNative<kScriptFieldMatrix4x4> { typedef StoredMatrix4x
 template<> struct SafeReadNative<kScriptFieldBounds> { typedef AABB Type; };
 template<> struct SafeReadNative<kScriptFieldColor> { typedef StoredColor Type; };
 template<> struct SafeReadNative<kScriptFieldColor32> { typedef StoredColor32 Type; };
-template<> struct SafeReadNative<kScriptFieldLayerMask> { typedef StoredBitField Type; };
+template<> struct SafeReadNative<kScriptFieldLayerMask> { typedef StoredBitFieldValue Type; };
 template<> struct SafeReadNative<kScriptFieldAnimationCurve> { typedef AnimationCurve Type; };
 template<> struct SafeReadNative<kScriptFieldGradient> { typedef GradientNEW Type; };
 template<> struct SafeReadNative<kScriptFieldRectOffset> { typedef RectOffset Type; };

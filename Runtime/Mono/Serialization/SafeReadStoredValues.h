@@ -23,6 +23,7 @@
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Curves/Gradient.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Foundation/Types/StoredBitField.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 
@@ -53,15 +54,6 @@ struct StoredColor32
     static const char* GetTypeString() { return "ColorRGBA"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { ColorRGBA32Field<TransferFunction>{color}.Transfer(transfer); }
-};
-
-// A managed LayerMask as stored: "BitField" of "m_Bits".
-struct StoredBitField
-{
-    UInt32 bits = 0;
-    static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer) { transfer.Transfer(bits, "m_Bits"); }
 };
 
 // One object reference field or element: the instance ID it resolves to

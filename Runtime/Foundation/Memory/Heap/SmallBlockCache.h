@@ -1,15 +1,13 @@
 #pragma once
-// Per-thread caches of freed small blocks for the heap allocators the
-// memory manager makes: a block freed on a thread waits in that thread's
-// cache (by owner and size class) for the next request of its class, so a
-// steady allocate/free pattern never reaches the system heap. Cached blocks
-// stay the owner's (its ownership map keeps them), and the owner's
-// statistics count them as freed.
+// Per-thread caches of free small blocks for the heaps of the allocators
+// the memory manager makes (SmallBlockHeap.h): a block freed on a thread
+// waits in that thread's cache (by owner and size class) for the next
+// request of its class, so a steady allocate/free pattern takes no lock.
+// Cached blocks stay the owner's, and its statistics count them as freed.
 //
 // Classes: user sizes 1-256 in steps of 16, then up to 1024 in steps of 64
-// (engine objects); a cached block has room for the largest size of its
-// class. At most kBlocksPerClass blocks per class; a full class refuses the
-// block.
+// (engine objects); a block has room for the largest size of its class.
+// At most kBlocksPerClass blocks per class; a full class refuses the block.
 //
 // Threading: each thread touches only its own caches. When a thread ends,
 // its caches go back to their owners (the release callback), and later
@@ -31,14 +29,6 @@ inline size_t ClassOf(size_t size)
   if (size <= kFineLargestSize)
     return (size - 1) >> 4;
   return kFineLargestSize / 16 + ((size - kFineLargestSize - 1) >> 6);
-}
-
-// The room a block of `size` bytes needs to serve its whole class later.
-inline size_t CapacityFor(size_t size)
-{
-  if (size <= kFineLargestSize)
-    return (size + 15) & ~size_t(15);
-  return size <= kLargestSize ? (size + 63) & ~size_t(63) : size;
 }
 
 // Called with each cached block of an ending thread.
@@ -95,5 +85,22 @@ inline bool Push(int owner, size_t classIndex, void* block)
   cached.head = block;
   ++cached.count;
   return true;
+}
+// Takes up to `count` blocks of a class out of the calling thread's cache:
+// a chain linked through their first words, null-terminated.
+inline void* Detach(int owner, size_t classIndex, uint32_t count)
+{
+  Class& cached = CurrentThreadCaches().classes[owner][classIndex];
+  void* chain = cached.head;
+  void* last = nullptr;
+  for (uint32_t i = 0; i < count && cached.head != nullptr; ++i)
+  {
+    last = cached.head;
+    cached.head = *static_cast<void**>(last);
+    --cached.count;
+  }
+  if (last != nullptr)
+    *static_cast<void**>(last) = nullptr;
+  return last != nullptr ? chain : nullptr;
 }
 } // namespace SmallBlockCache

@@ -80,7 +80,7 @@ void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
 void MemoryManager::PointLabelAt(MemLabelIdentifier label, DefaultAllocator* heap)
 {
   m_Labels[label].allocator = heap;
-  m_Labels[label].cachingHeap = heap;
+  m_Labels[label].cachingHeap = heap->CachesSmallBlocks() ? heap : nullptr;
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator, bool outlivesShutdown)

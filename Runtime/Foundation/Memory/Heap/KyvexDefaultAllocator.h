@@ -42,13 +42,12 @@ public:
   explicit KyvexDefaultAllocator(const char* name, Caching caching = kNoCaching);
 
   void* Allocate(size_t size, size_t alignment) override;
+  bool CachesSmallBlocks() const { return m_Small.IsEnabled(); }
   // The common request, answered from the calling thread's cache: a block of
-  // 1..SmallBlockCache::kLargestSize bytes aligned to 16, or null when this
-  // allocator does not cache or the cache has none (then Allocate).
+  // 1..SmallBlockCache::kLargestSize bytes aligned to 16, or null when the
+  // cache has none (then Allocate). Only while CachesSmallBlocks.
   void* AllocateCached(size_t size)
   {
-    if (!m_Small.IsEnabled())
-      return nullptr;
     void* cached = m_Small.PopCached(SmallBlockCache::ClassOf(size));
     if (cached != nullptr)
       Hand(cached, size);

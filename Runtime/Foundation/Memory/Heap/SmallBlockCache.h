@@ -34,21 +34,24 @@ inline size_t ClassOf(size_t size)
 // Called with each cached block of an ending thread.
 typedef void (*ReleaseFunction)(void* owner, void* block);
 
-// An owner's index, or -1 when kMaxOwners owners exist. Owners live as long
-// as the process (the memory manager never destroys its heap allocators).
+// An owner's first slot (its classes follow), or -1 when kMaxOwners owners
+// exist. Owners live as long as the process (the memory manager never
+// destroys its heap allocators).
 int Register(void* owner, ReleaseFunction release);
 
 struct Class
 {
   void* head; // blocks linked through their first word
-  uint32_t count;
+  // Blocks the class may still take: 0 until Open, and again once the
+  // thread is ending, so that Push needs one test.
+  uint32_t room;
 };
 
 struct ThreadCaches
 {
   bool closed; // the thread is ending: nothing is cached any more
-  bool flushScheduled;
-  Class classes[kMaxOwners][kClassCount];
+  bool open;
+  Class slots[kMaxOwners * kClassCount]; // by owner, then class
 };
 
 inline ThreadCaches& CurrentThreadCaches()
@@ -57,47 +60,48 @@ inline ThreadCaches& CurrentThreadCaches()
   return caches;
 }
 
-// Arranges for the thread's caches to go back to their owners when it ends.
-void ScheduleFlushAtThreadExit();
+// Makes room in every class of the calling thread's caches, and arranges
+// for them to go back to their owners when the thread ends. False once the
+// thread is ending.
+bool Open();
 
-inline void* Pop(int owner, size_t classIndex)
+// `slot`: the owner's first slot + the class.
+inline void* Pop(size_t slot)
 {
-  Class& cached = CurrentThreadCaches().classes[owner][classIndex];
+  Class& cached = CurrentThreadCaches().slots[slot];
   void* block = cached.head;
   if (block != nullptr)
   {
     cached.head = *static_cast<void**>(block);
-    --cached.count;
+    ++cached.room;
   }
   return block;
 }
 
-// False when the block must be freed normally (class full, thread ending).
-inline bool Push(int owner, size_t classIndex, void* block)
+// False when the class has no room (full, not open yet, thread ending).
+inline bool Push(size_t slot, void* block)
 {
-  ThreadCaches& caches = CurrentThreadCaches();
-  Class& cached = caches.classes[owner][classIndex];
-  if (cached.count >= kBlocksPerClass || caches.closed)
+  Class& cached = CurrentThreadCaches().slots[slot];
+  if (cached.room == 0)
     return false;
-  if (__builtin_expect(!caches.flushScheduled, 0))
-    ScheduleFlushAtThreadExit();
   *static_cast<void**>(block) = cached.head;
   cached.head = block;
-  ++cached.count;
+  --cached.room;
   return true;
 }
-// Takes up to `count` blocks of a class out of the calling thread's cache:
-// a chain linked through their first words, null-terminated.
-inline void* Detach(int owner, size_t classIndex, uint32_t count)
+
+// Takes up to `count` blocks of a slot out of the calling thread's cache: a
+// chain linked through their first words, null-terminated.
+inline void* Detach(size_t slot, uint32_t count)
 {
-  Class& cached = CurrentThreadCaches().classes[owner][classIndex];
+  Class& cached = CurrentThreadCaches().slots[slot];
   void* chain = cached.head;
   void* last = nullptr;
   for (uint32_t i = 0; i < count && cached.head != nullptr; ++i)
   {
     last = cached.head;
     cached.head = *static_cast<void**>(last);
-    --cached.count;
+    ++cached.room;
   }
   if (last != nullptr)
     *static_cast<void**>(last) = nullptr;

@@ -109,7 +109,7 @@ void SmallBlockHeap::Enable()
   }
   m_State = new (pages) State();
   m_State->mappedBytes.store(sizeof(State), std::memory_order_relaxed);
-  m_CacheOwner = owner;
+  m_CacheSlots = static_cast<size_t>(owner);
 }
 
 size_t SmallBlockHeap::GetMappedBytes() const
@@ -222,8 +222,11 @@ void SmallBlockHeap::Overflow(void* block, size_t classIndex)
 {
   // Half the thread's blocks of the class go along with this one, so that
   // a thread that only frees does not come back here on every block.
+  // The first block freed on a thread opens its caches.
+  if (SmallBlockCache::Open() && SmallBlockCache::Push(m_CacheSlots + classIndex, block))
+    return;
   void* last = block;
-  NextOf(block) = SmallBlockCache::Detach(m_CacheOwner, classIndex, kBatch);
+  NextOf(block) = SmallBlockCache::Detach(m_CacheSlots + classIndex, kBatch);
   while (NextOf(last) != nullptr)
     last = NextOf(last);
   State::Class& shared = m_State->classes[classIndex];

@@ -51,7 +51,7 @@ public:
   }
 
   // A free block of the class from the calling thread's cache, or null.
-  void* PopCached(size_t classIndex) { return SmallBlockCache::Pop(m_CacheOwner, classIndex); }
+  void* PopCached(size_t classIndex) { return SmallBlockCache::Pop(m_CacheSlots + classIndex); }
   // A free block of the class: cached, shared or newly carved; null only
   // when no memory can be mapped.
   void* Take(size_t classIndex)
@@ -63,7 +63,7 @@ public:
   // Puts a block whose header word is already 0 back.
   void Give(void* block, size_t classIndex)
   {
-    if (!SmallBlockCache::Push(m_CacheOwner, classIndex, block))
+    if (!SmallBlockCache::Push(m_CacheSlots + classIndex, block))
       Overflow(block, classIndex);
   }
 
@@ -71,8 +71,7 @@ public:
   // is none of this heap's (live or free).
   int ClassOfBlock(const void* pointer) const
   {
-    if (m_State == nullptr)
-      return -1;
+    // A disabled heap owns no arena: its null state matches none.
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
     const Arena* arena = ArenaOf(address);
     if (arena == nullptr || arena->owner != m_State)
@@ -137,5 +136,5 @@ private:
   static void ReleaseCachedBlock(void* heap, void* block);
 
   State* m_State = nullptr;
-  int m_CacheOwner = -1;
+  size_t m_CacheSlots = 0; // this heap's first slot in the thread caches
 };

@@ -47,7 +47,7 @@ private:
 // Where a slab's first block starts: slabs are 64 KB aligned, so without
 // this offset the first blocks of every class would share the few cache
 // sets of the slab starts.
-uint64_t ColorOf(size_t classIndex, uint32_t slab)
+size_t ColorOf(size_t classIndex, uint32_t slab)
 {
   return ((classIndex * 3 + slab) & 31) * 64;
 }
@@ -162,12 +162,14 @@ char* SmallBlockHeap::NewSlab(size_t classIndex)
     m_State->mappedBytes.fetch_add(kArenaSize, std::memory_order_relaxed);
   }
   const uint32_t slab = arena->nextSlab++;
-  const uint64_t stride = ClassCapacity(classIndex) + kBlockOffset;
-  const uint64_t reciprocal = ((uint64_t(1) << 32) + stride - 1) / stride;
-  const uint64_t color = ColorOf(classIndex, slab);
-  arena->slabs[slab].store(stride | (uint64_t(classIndex) << 16) | (((color + kBlockOffset) / 16) << 24) |
-                               (reciprocal << 32),
-                           std::memory_order_release);
+  const size_t stride = ClassCapacity(classIndex) + kBlockOffset;
+  const size_t color = ColorOf(classIndex, slab);
+  arena->classes[slab] = static_cast<uint8_t>(classIndex);
+  for (size_t block = color; block + stride <= kSlabSize; block += stride)
+  {
+    const size_t granule = (block + kBlockOffset) / 16;
+    arena->starts[slab][granule / 64].fetch_or(uint64_t(1) << (granule % 64), std::memory_order_release);
+  }
   return reinterpret_cast<char*>(arena) + slab * kSlabSize + color;
 }
 

@@ -76,16 +76,12 @@ public:
     const Arena* arena = ArenaOf(address);
     if (arena == nullptr || arena->owner != m_State)
       return -1;
-    const uint64_t slab = arena->slabs[(address >> kSlabShift) & (kSlabsPerArena - 1)].load(std::memory_order_acquire);
-    const uint64_t stride = slab & 0xFFFF;
-    const uint64_t first = ((slab >> 24) & 0xFF) * 16; // the first user pointer's offset
-    const uint64_t offset = (address & (kSlabSize - 1)) - first; // huge below the first block
-    if (offset + first + stride > kSlabSize + kBlockOffset || stride == 0)
+    const size_t slab = (address >> kSlabShift) & (kSlabsPerArena - 1);
+    const size_t granule = (address & (kSlabSize - 1)) >> 4;
+    const uint64_t starts = arena->starts[slab][granule >> 6].load(std::memory_order_acquire);
+    if ((address & 15) != 0 || ((starts >> (granule & 63)) & 1) == 0)
       return -1;
-    const uint64_t index = (offset * (slab >> 32)) >> 32;
-    if (index * stride != offset)
-      return -1;
-    return static_cast<int>((slab >> 16) & 0xFF);
+    return arena->classes[slab];
   }
 
   // True for any address inside some heap's arenas (their blocks are never
@@ -99,13 +95,14 @@ public:
   struct Arena
   {
     const State* owner;
-    // Per slab: stride (bits 0-15), class (16-23), offset of the first
-    // user pointer / 16 (24-31), ceil(2^32 / stride) (32-63); 0 while not
-    // carved. Slab 0 holds this header.
-    std::atomic<uint64_t> slabs[kSlabsPerArena];
-    uint32_t nextSlab; // under the state's arena lock
+    // Per slab: a bit for each 16-byte granule that starts a block (set
+    // once the slab is carved, after its class), and the class.
+    std::atomic<uint64_t> starts[kSlabsPerArena][kSlabSize / 16 / 64];
+    uint8_t classes[kSlabsPerArena];
+    uint32_t nextSlab; // under the state's arena lock; slab 0 holds this header
     Arena* next;
   };
+  static_assert(sizeof(Arena) <= kSlabSize, "the arena header fits its first slab");
 
 private:
   struct Directory

@@ -80,7 +80,7 @@ void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
 void MemoryManager::PointLabelAt(MemLabelIdentifier label, DefaultAllocator* heap)
 {
   m_Labels[label].allocator = heap;
-  m_Labels[label].cachingHeap = heap;
+  m_Labels[label].cachingHeap = heap->CachesSmallBlocks() ? heap : nullptr;
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator, bool outlivesShutdown)
@@ -334,8 +334,8 @@ void MemoryManager::DeallocateFromOwner(void* pointer)
 {
   if (BaseAllocator* owner = GetAllocatorContainingPtr(pointer))
     owner->Deallocate(pointer);
-  else if (m_Active)
-    std::free(pointer); // a block of the system heap itself
+  else if (m_Active && !SmallBlockHeap::InAnyArena(pointer))
+    std::free(pointer); // a block of the system heap itself (small-block arenas never are)
 }
 
 void MemoryManager::ThreadInitialize(size_t stackSize)

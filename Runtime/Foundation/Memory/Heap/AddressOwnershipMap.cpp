@@ -44,9 +44,11 @@ size_t IndexAt(uintptr_t address, const Level& level)
   return (address >> level.shift) & ((uintptr_t(1) << level.bits) - 1);
 }
 
+// Blocks start on granules: any other address (an interior pointer 8
+// bytes into a block, say) is never claimed.
 bool InRange(uintptr_t address)
 {
-  return (address >> 48) == 0;
+  return (address >> 48) == 0 && (address & 15) == 0;
 }
 
 size_t TableBytes(int level)

@@ -33,8 +33,8 @@ public:
   AddressOwnershipMap(const AddressOwnershipMap&) = delete;
   AddressOwnershipMap& operator=(const AddressOwnershipMap&) = delete;
 
-  // False only when a table could not be allocated or the address lies
-  // beyond 48 bits.
+  // False only when a table could not be allocated, or the address lies
+  // beyond 48 bits or off a 16-byte granule (never marked).
   bool Mark(const void* pointer);
   void Clear(const void* pointer);
   // Clears the mark; answers whether it was set.

@@ -70,10 +70,13 @@ struct ShardLease
 };
 } // namespace
 
-size_t AllocationStatistics::LeaseShard()
+bool AllocationStatistics::LeaseShard()
 {
+  static thread_local bool tried __attribute__((tls_model("initial-exec"))) = false;
+  if (tried)
+    return false;
+  tried = true;
   size_t& index = ThreadShardIndex();
-  index = kSharedShard; // also covers allocations made while the lease is set up
   uint32_t free = gFreeShards.load(std::memory_order_relaxed);
   while (free != 0)
   {
@@ -83,8 +86,34 @@ size_t AllocationStatistics::LeaseShard()
       static thread_local ShardLease lease{nullptr};
       lease.index = &index;
       index = static_cast<size_t>(__builtin_ctz(bit));
-      break;
+      return true;
     }
   }
-  return index;
+  return false;
+}
+
+void AllocationStatistics::AddShared(size_t size)
+{
+  if (LeaseShard())
+  {
+    Add(size);
+    return;
+  }
+  Shard& shard = m_Shards[kSharedShard];
+  const int64_t used = shard.used.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed) +
+                       static_cast<int64_t>(size);
+  shard.live.fetch_add(1, std::memory_order_relaxed);
+  NoteUsed(shard, used);
+}
+
+void AllocationStatistics::RemoveShared(size_t size)
+{
+  if (LeaseShard())
+  {
+    Remove(size);
+    return;
+  }
+  Shard& shard = m_Shards[kSharedShard];
+  shard.used.fetch_sub(static_cast<int64_t>(size), std::memory_order_relaxed);
+  shard.live.fetch_sub(1, std::memory_order_relaxed);
 }

@@ -32,42 +32,31 @@ public:
 
   void Add(size_t size)
   {
-    const size_t index = CurrentShardIndex();
+    const size_t index = ThreadShardIndex();
+    if (__builtin_expect(index == kSharedShard, 0))
+    {
+      AddShared(size);
+      return;
+    }
+    // Only this thread writes its own shard: no read-modify-write needed.
     Shard& shard = m_Shards[index];
-    int64_t used;
-    if (__builtin_expect(index != kSharedShard, 1))
-    {
-      // Only this thread writes its own shard: no read-modify-write needed.
-      used = shard.used.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
-      shard.used.store(used, std::memory_order_relaxed);
-      shard.live.store(shard.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
-    else
-    {
-      used = shard.used.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed) + static_cast<int64_t>(size);
-      shard.live.fetch_add(1, std::memory_order_relaxed);
-    }
-    // Only growth past this shard's own high mark can make a new total peak
-    // for a single thread; steady alloc/free pairs never fold.
-    if (__builtin_expect(used > shard.high.load(std::memory_order_relaxed), 0))
-    {
-      shard.high.store(used, std::memory_order_relaxed);
-      RaisePeak(GetUsed());
-    }
+    const int64_t used = shard.used.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
+    shard.used.store(used, std::memory_order_relaxed);
+    shard.live.store(shard.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    NoteUsed(shard, used);
   }
   void Remove(size_t size)
   {
-    const size_t index = CurrentShardIndex();
-    Shard& shard = m_Shards[index];
-    if (__builtin_expect(index != kSharedShard, 1))
+    const size_t index = ThreadShardIndex();
+    if (__builtin_expect(index == kSharedShard, 0))
     {
-      shard.used.store(shard.used.load(std::memory_order_relaxed) - static_cast<int64_t>(size),
-                       std::memory_order_relaxed);
-      shard.live.store(shard.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+      RemoveShared(size);
       return;
     }
-    shard.used.fetch_sub(static_cast<int64_t>(size), std::memory_order_relaxed);
-    shard.live.fetch_sub(1, std::memory_order_relaxed);
+    Shard& shard = m_Shards[index];
+    shard.used.store(shard.used.load(std::memory_order_relaxed) - static_cast<int64_t>(size),
+                     std::memory_order_relaxed);
+    shard.live.store(shard.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
   }
 
   size_t GetUsed() const;
@@ -84,27 +73,31 @@ private:
     std::atomic<int64_t> high{0};  // largest `used` this shard reached, bytes
   };
 
-  static constexpr size_t kUnassigned = SIZE_MAX;
-
-  static size_t CurrentShardIndex();
+  // Only growth past a shard's own high mark can make a new total peak for
+  // a single thread; steady alloc/free pairs never fold.
+  void NoteUsed(Shard& shard, int64_t used)
+  {
+    if (__builtin_expect(used > shard.high.load(std::memory_order_relaxed), 0))
+    {
+      shard.high.store(used, std::memory_order_relaxed);
+      RaisePeak(GetUsed());
+    }
+  }
+  // The thread has no shard of its own: the first time, it tries to lease
+  // one; otherwise (or when none is free) the shared shard.
+  __attribute__((noinline)) void AddShared(size_t size);
+  __attribute__((noinline)) void RemoveShared(size_t size);
+  // The calling thread's shard: the shared one until it leases its own.
   static size_t& ThreadShardIndex()
   {
-    static thread_local size_t index __attribute__((tls_model("initial-exec"))) = kUnassigned;
+    static thread_local size_t index __attribute__((tls_model("initial-exec"))) = kSharedShard;
     return index;
   }
-  // Takes a free owned shard for the calling thread (returned when the
-  // thread ends), or the shared one when all are taken.
-  static size_t LeaseShard();
+  // True when the calling thread has just leased a shard of its own; only
+  // its first call tries (a lease is returned when the thread ends).
+  static bool LeaseShard();
   void RaisePeak(size_t used);
 
   Shard* m_Shards; // kShardCount entries
   std::atomic<size_t> m_Peak{0};
 };
-
-inline size_t AllocationStatistics::CurrentShardIndex()
-{
-  size_t& index = ThreadShardIndex();
-  if (__builtin_expect(index == kUnassigned, 0))
-    index = LeaseShard();
-  return index;
-}

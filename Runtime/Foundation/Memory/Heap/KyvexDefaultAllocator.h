@@ -4,14 +4,13 @@
 // an address ownership map, so Contains answers exactly and cheaply.
 //
 // With small-block caching (the allocators the memory manager makes), a
-// freed block of up to 1024 bytes waits in the freeing thread's cache for
-// the next 16-byte-aligned request of its size class (SmallBlockCache.h)
-// instead of going back to the system heap. It stays marked in the map and
-// its header's size reads kCachedBlockSize meanwhile, so Contains stays
-// exact (a marked block is live unless its header says cached) and neither
-// the free nor the reuse writes to the map. Blocks of up to 1024 bytes get
-// room for their whole class so that any of them can be cached. Sanitizer
-// builds never cache, so every free reaches the system heap.
+// block of up to 1024 bytes aligned to 16 comes from the allocator's own
+// small-block heap instead (SmallBlockHeap.h): slabs of one size class,
+// whose blocks are told apart from any other pointer by their address
+// alone, with the same header word in front (0 while free). A freed one
+// waits in the freeing thread's cache for the next request of its class.
+// Neither path writes to the ownership map. Sanitizer builds never cache,
+// so every free reaches the system heap.
 //
 // Statistics: per block, its size is used (and reserved) bytes, and 23
 // bytes are counted as bookkeeping (header and alignment slack); a cached
@@ -26,7 +25,7 @@
 #include "Runtime/Foundation/Memory/Heap/AddressOwnershipMap.h"
 #include "Runtime/Foundation/Memory/Heap/AllocationHeader.h"
 #include "Runtime/Foundation/Memory/Heap/AllocationStatistics.h"
-#include "Runtime/Foundation/Memory/Heap/SmallBlockCache.h"
+#include "Runtime/Foundation/Memory/Heap/SmallBlockHeap.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
 template <class LLAlloc>
@@ -43,25 +42,21 @@ public:
   explicit KyvexDefaultAllocator(const char* name, Caching caching = kNoCaching);
 
   void* Allocate(size_t size, size_t alignment) override;
+  bool CachesSmallBlocks() const { return m_Small.IsEnabled(); }
   // The common request, answered from the calling thread's cache: a block of
-  // 1..SmallBlockCache::kLargestSize bytes aligned to 16, or null when this
-  // allocator does not cache or the cache has none (then Allocate).
+  // 1..SmallBlockCache::kLargestSize bytes aligned to 16, or null when the
+  // cache has none (then Allocate). Only while CachesSmallBlocks.
   void* AllocateCached(size_t size)
   {
-    if (m_CacheOwner < 0)
-      return nullptr;
-    void* cached = SmallBlockCache::Pop(m_CacheOwner, SmallBlockCache::ClassOf(size));
+    void* cached = m_Small.PopCached(SmallBlockCache::ClassOf(size));
     if (cached != nullptr)
-    {
-      AllocationHeader::SetSize(cached, size);
-      m_Stats.Add(size);
-    }
+      Hand(cached, size);
     return cached;
   }
   void* Reallocate(void* pointer, size_t size, size_t alignment) override;
-  void Deallocate(void* pointer) override;
+  void Deallocate(void* pointer) override { TryDeallocate(pointer); }
   bool TryDeallocate(void* pointer) override;
-  bool Contains(const void* pointer) override { return IsLive(pointer); }
+  bool Contains(const void* pointer) override;
   size_t GetPtrSize(const void* pointer) override;
 
   size_t GetAllocatedMemorySize() override { return m_Stats.GetUsed(); }
@@ -75,22 +70,21 @@ private:
   // Writes the header into a raw system block and records it; frees the
   // block and answers null when it cannot be recorded.
   void* Adopt(void* raw, size_t size, size_t alignment);
-  void Forget(void* user, size_t size);
-  bool IsLive(const void* pointer)
+  // Gives a free small block out as a live one of `size` bytes.
+  void Hand(void* block, size_t size)
   {
-    return pointer != nullptr && m_Owned.IsMarked(pointer) &&
-           (m_CacheOwner < 0 || AllocationHeader::GetSize(pointer) != kCachedBlockSize);
+    WriteWord(block, uint64_t(size) << 1);
+    m_Stats.Add(size);
   }
-  // Frees a live block: into the thread's cache when it fits.
-  void Recycle(void* pointer);
-  static void ReleaseCachedBlock(void* allocator, void* pointer);
-
-  // The header size of a block waiting in a cache.
-  static constexpr uint64_t kCachedBlockSize = uint64_t(1) << 62;
+  static void WriteWord(void* user, uint64_t word)
+  {
+    std::memcpy(static_cast<uint8_t*>(user) - AllocationHeader::kHeaderSize, &word, sizeof(word));
+  }
+  void* ReallocateSmall(void* pointer, size_t classIndex, size_t size, size_t alignment);
 
   AddressOwnershipMap m_Owned;
   AllocationStatistics m_Stats;
-  int m_CacheOwner = -1; // index in the small-block caches; -1: no caching
+  SmallBlockHeap m_Small; // enabled when caching
 };
 
 template <class LLAlloc>
@@ -98,47 +92,22 @@ KyvexDefaultAllocator<LLAlloc>::KyvexDefaultAllocator(const char* name, Caching 
 {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   if (caching == kCacheSmallBlocks)
-    m_CacheOwner = SmallBlockCache::Register(this, &ReleaseCachedBlock);
+    m_Small.Enable();
 #endif
-}
-
-template <class LLAlloc>
-void KyvexDefaultAllocator<LLAlloc>::ReleaseCachedBlock(void* allocator, void* pointer)
-{
-  static_cast<KyvexDefaultAllocator*>(allocator)->m_Owned.Clear(pointer);
-  LLAlloc::Free(AllocationHeader::GetRaw(pointer));
-}
-
-// Inline (as TryDeallocate): the free path of the caching heaps.
-template <class LLAlloc>
-inline void KyvexDefaultAllocator<LLAlloc>::Recycle(void* pointer)
-{
-  const size_t size = AllocationHeader::GetSize(pointer);
-  m_Stats.Remove(size);
-  if (size <= SmallBlockCache::kLargestSize &&
-      SmallBlockCache::Push(m_CacheOwner, SmallBlockCache::ClassOf(size), pointer))
-  {
-    AllocationHeader::SetSize(pointer, kCachedBlockSize);
-    return;
-  }
-  m_Owned.Clear(pointer);
-  LLAlloc::Free(AllocationHeader::GetRaw(pointer));
-}
-
-template <class LLAlloc>
-void KyvexDefaultAllocator<LLAlloc>::Forget(void* user, size_t size)
-{
-  m_Owned.Clear(user);
-  m_Stats.Remove(size);
 }
 
 template <class LLAlloc>
 void* KyvexDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
 {
-  if (alignment == 16 && size <= SmallBlockCache::kLargestSize)
-    if (void* cached = AllocateCached(size))
-      return cached;
-  void* raw = LLAlloc::Malloc(AllocationHeader::RawSize(SmallBlockCache::CapacityFor(size), alignment));
+  alignment = alignment > 16 ? alignment : 16; // blocks start on map granules
+  if (alignment == 16 && size - 1 < SmallBlockCache::kLargestSize && m_Small.IsEnabled())
+  {
+    void* block = m_Small.Take(SmallBlockCache::ClassOf(size));
+    if (block != nullptr)
+      Hand(block, size);
+    return block;
+  }
+  void* raw = LLAlloc::Malloc(AllocationHeader::RawSize(size, alignment));
   if (raw == nullptr)
     return nullptr;
   return Adopt(raw, size, alignment);
@@ -157,28 +126,19 @@ void* KyvexDefaultAllocator<LLAlloc>::Adopt(void* raw, size_t size, size_t align
   return user;
 }
 
-template <class LLAlloc>
-void KyvexDefaultAllocator<LLAlloc>::Deallocate(void* pointer)
-{
-  if (pointer == nullptr)
-    return;
-  if (m_CacheOwner >= 0)
-  {
-    Recycle(pointer);
-    return;
-  }
-  Forget(pointer, AllocationHeader::GetSize(pointer));
-  LLAlloc::Free(AllocationHeader::GetRaw(pointer));
-}
-
+// Inline: the free path of the memory manager.
 template <class LLAlloc>
 inline bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
 {
-  if (m_CacheOwner >= 0)
+  const int classIndex = m_Small.ClassOfBlock(pointer);
+  if (classIndex >= 0)
   {
-    if (!IsLive(pointer))
-      return false;
-    Recycle(pointer);
+    const uint64_t word = AllocationHeader::ReadWord(pointer);
+    if (word == 0)
+      return false; // free already
+    m_Stats.Remove(static_cast<size_t>(word >> 1));
+    WriteWord(pointer, 0);
+    m_Small.Give(pointer, static_cast<size_t>(classIndex));
     return true;
   }
   // One walk of the map both answers ownership and forgets the block.
@@ -190,16 +150,48 @@ inline bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
 }
 
 template <class LLAlloc>
+bool KyvexDefaultAllocator<LLAlloc>::Contains(const void* pointer)
+{
+  if (m_Small.ClassOfBlock(pointer) >= 0)
+    return AllocationHeader::ReadWord(pointer) != 0;
+  return pointer != nullptr && m_Owned.IsMarked(pointer);
+}
+
+template <class LLAlloc>
+void* KyvexDefaultAllocator<LLAlloc>::ReallocateSmall(void* pointer, size_t classIndex, size_t size,
+                                                      size_t alignment)
+{
+  const size_t oldSize = AllocationHeader::GetSize(pointer);
+  if (alignment <= 16 && size <= SmallBlockHeap::ClassCapacity(classIndex))
+  {
+    m_Stats.Remove(oldSize);
+    Hand(pointer, size);
+    return pointer;
+  }
+  void* moved = Allocate(size, alignment);
+  if (moved == nullptr)
+    return nullptr; // the old block stays as it was
+  std::memcpy(moved, pointer, oldSize < size ? oldSize : size);
+  TryDeallocate(pointer);
+  return moved;
+}
+
+template <class LLAlloc>
 void* KyvexDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, size_t alignment)
 {
   if (pointer == nullptr)
     return Allocate(size, alignment);
+  const int classIndex = m_Small.ClassOfBlock(pointer);
+  if (classIndex >= 0)
+    return ReallocateSmall(pointer, static_cast<size_t>(classIndex), size, alignment);
+  alignment = alignment > 16 ? alignment : 16;
   size_t oldSize = AllocationHeader::GetSize(pointer);
   size_t oldPadding = AllocationHeader::GetPadding(pointer);
   void* oldRaw = AllocationHeader::GetRaw(pointer);
-  Forget(pointer, oldSize);
+  m_Owned.Clear(pointer);
+  m_Stats.Remove(oldSize);
 
-  void* raw = LLAlloc::Realloc(oldRaw, AllocationHeader::RawSize(SmallBlockCache::CapacityFor(size), alignment));
+  void* raw = LLAlloc::Realloc(oldRaw, AllocationHeader::RawSize(size, alignment));
   if (raw == nullptr)
   {
     m_Owned.Mark(pointer); // the old block stays as it was

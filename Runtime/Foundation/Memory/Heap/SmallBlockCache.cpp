@@ -20,14 +20,15 @@ void Flush(ThreadCaches& caches)
   const int owners = gOwnerCount.load(std::memory_order_acquire);
   for (int owner = 0; owner < owners; ++owner)
   {
-    for (Class& cached : caches.classes[owner])
+    for (size_t classIndex = 0; classIndex < kClassCount; ++classIndex)
     {
+      Class& cached = caches.slots[owner * kClassCount + classIndex];
+      cached.room = 0;
       while (void* block = cached.head)
       {
         cached.head = *static_cast<void**>(block);
         gOwners[owner].release(gOwners[owner].owner, block);
       }
-      cached.count = 0;
     }
   }
 }
@@ -46,14 +47,22 @@ int Register(void* owner, ReleaseFunction release)
     return -1;
   gOwners[index] = Owner{owner, release};
   gOwnerCount.store(index + 1, std::memory_order_release);
-  return index;
+  return index * static_cast<int>(kClassCount);
 }
 
-void ScheduleFlushAtThreadExit()
+bool Open()
 {
   ThreadCaches& caches = CurrentThreadCaches();
-  caches.flushScheduled = true;
-  static thread_local FlushAtThreadExit flush;
-  (void)flush;
+  if (caches.closed)
+    return false;
+  if (!caches.open)
+  {
+    caches.open = true;
+    static thread_local FlushAtThreadExit flush;
+    (void)flush;
+    for (Class& cached : caches.slots)
+      cached.room = kBlocksPerClass;
+  }
+  return true;
 }
 } // namespace SmallBlockCache

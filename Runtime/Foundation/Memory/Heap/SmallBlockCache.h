@@ -1,15 +1,13 @@
 #pragma once
-// Per-thread caches of freed small blocks for the heap allocators the
-// memory manager makes: a block freed on a thread waits in that thread's
-// cache (by owner and size class) for the next request of its class, so a
-// steady allocate/free pattern never reaches the system heap. Cached blocks
-// stay the owner's (its ownership map keeps them), and the owner's
-// statistics count them as freed.
+// Per-thread caches of free small blocks for the heaps of the allocators
+// the memory manager makes (SmallBlockHeap.h): a block freed on a thread
+// waits in that thread's cache (by owner and size class) for the next
+// request of its class, so a steady allocate/free pattern takes no lock.
+// Cached blocks stay the owner's, and its statistics count them as freed.
 //
 // Classes: user sizes 1-256 in steps of 16, then up to 1024 in steps of 64
-// (engine objects); a cached block has room for the largest size of its
-// class. At most kBlocksPerClass blocks per class; a full class refuses the
-// block.
+// (engine objects); a block has room for the largest size of its class.
+// At most kBlocksPerClass blocks per class; a full class refuses the block.
 //
 // Threading: each thread touches only its own caches. When a thread ends,
 // its caches go back to their owners (the release callback), and later
@@ -33,32 +31,27 @@ inline size_t ClassOf(size_t size)
   return kFineLargestSize / 16 + ((size - kFineLargestSize - 1) >> 6);
 }
 
-// The room a block of `size` bytes needs to serve its whole class later.
-inline size_t CapacityFor(size_t size)
-{
-  if (size <= kFineLargestSize)
-    return (size + 15) & ~size_t(15);
-  return size <= kLargestSize ? (size + 63) & ~size_t(63) : size;
-}
-
 // Called with each cached block of an ending thread.
 typedef void (*ReleaseFunction)(void* owner, void* block);
 
-// An owner's index, or -1 when kMaxOwners owners exist. Owners live as long
-// as the process (the memory manager never destroys its heap allocators).
+// An owner's first slot (its classes follow), or -1 when kMaxOwners owners
+// exist. Owners live as long as the process (the memory manager never
+// destroys its heap allocators).
 int Register(void* owner, ReleaseFunction release);
 
 struct Class
 {
   void* head; // blocks linked through their first word
-  uint32_t count;
+  // Blocks the class may still take: 0 until Open, and again once the
+  // thread is ending, so that Push needs one test.
+  uint32_t room;
 };
 
 struct ThreadCaches
 {
   bool closed; // the thread is ending: nothing is cached any more
-  bool flushScheduled;
-  Class classes[kMaxOwners][kClassCount];
+  bool open;
+  Class slots[kMaxOwners * kClassCount]; // by owner, then class
 };
 
 inline ThreadCaches& CurrentThreadCaches()
@@ -67,33 +60,51 @@ inline ThreadCaches& CurrentThreadCaches()
   return caches;
 }
 
-// Arranges for the thread's caches to go back to their owners when it ends.
-void ScheduleFlushAtThreadExit();
+// Makes room in every class of the calling thread's caches, and arranges
+// for them to go back to their owners when the thread ends. False once the
+// thread is ending.
+bool Open();
 
-inline void* Pop(int owner, size_t classIndex)
+// `slot`: the owner's first slot + the class.
+inline void* Pop(size_t slot)
 {
-  Class& cached = CurrentThreadCaches().classes[owner][classIndex];
+  Class& cached = CurrentThreadCaches().slots[slot];
   void* block = cached.head;
   if (block != nullptr)
   {
     cached.head = *static_cast<void**>(block);
-    --cached.count;
+    ++cached.room;
   }
   return block;
 }
 
-// False when the block must be freed normally (class full, thread ending).
-inline bool Push(int owner, size_t classIndex, void* block)
+// False when the class has no room (full, not open yet, thread ending).
+inline bool Push(size_t slot, void* block)
 {
-  ThreadCaches& caches = CurrentThreadCaches();
-  Class& cached = caches.classes[owner][classIndex];
-  if (cached.count >= kBlocksPerClass || caches.closed)
+  Class& cached = CurrentThreadCaches().slots[slot];
+  if (cached.room == 0)
     return false;
-  if (__builtin_expect(!caches.flushScheduled, 0))
-    ScheduleFlushAtThreadExit();
   *static_cast<void**>(block) = cached.head;
   cached.head = block;
-  ++cached.count;
+  --cached.room;
   return true;
+}
+
+// Takes up to `count` blocks of a slot out of the calling thread's cache: a
+// chain linked through their first words, null-terminated.
+inline void* Detach(size_t slot, uint32_t count)
+{
+  Class& cached = CurrentThreadCaches().slots[slot];
+  void* chain = cached.head;
+  void* last = nullptr;
+  for (uint32_t i = 0; i < count && cached.head != nullptr; ++i)
+  {
+    last = cached.head;
+    cached.head = *static_cast<void**>(last);
+    ++cached.room;
+  }
+  if (last != nullptr)
+    *static_cast<void**>(last) = nullptr;
+  return last != nullptr ? chain : nullptr;
 }
 } // namespace SmallBlockCache

@@ -108,6 +108,9 @@ TEST(AddressOwnershipMap, MarksAcrossTheWholeAddressSpace)
   {
     EXPECT_TRUE(map.IsMarked(reinterpret_cast<void*>(address))) << std::hex << address;
     EXPECT_FALSE(map.IsMarked(reinterpret_cast<void*>(address + 16))) << std::hex << address;
+    // Inside the marked granule but not its start: no block begins there.
+    EXPECT_FALSE(map.IsMarked(reinterpret_cast<void*>(address + 8))) << std::hex << address;
+    EXPECT_FALSE(map.TestAndClear(reinterpret_cast<void*>(address + 8))) << std::hex << address;
   }
   map.Clear(reinterpret_cast<void*>(addresses[3]));
   EXPECT_FALSE(map.IsMarked(reinterpret_cast<void*>(addresses[3])));

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/Heap/SmallBlockHeap.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Memory/Temp/StackAllocator.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
@@ -302,4 +304,100 @@ TEST(MemoryManagerDeathTest, OperatorNewNeverReturnsNull)
         std::fprintf(stderr, "returned %p\n", pointer);
       },
       "Overloaded New\n.*\\[ ALLOC_DEFAULT \\] used: ");
+}
+
+TEST(MemoryManager, SmallBlocksAreOwnedOnlyAtTheirStartWhileLive)
+{
+  BaseAllocator* heap = Manager().GetAllocator(kMemDefault);
+  BaseAllocator* other = Manager().GetAllocator(kMemBaseObject);
+  const size_t usedBefore = heap->GetAllocatedMemorySize();
+  const uint32_t countBefore = heap->GetNumberOfAllocations();
+  // Both ends of the size classes, and a block too large to be small.
+  const size_t sizes[] = {1, 16, 17, 255, 256, 257, 1023, 1024, 1025};
+  std::vector<char*> blocks;
+  size_t total = 0;
+  for (size_t size : sizes)
+  {
+    char* block = static_cast<char*>(AllocateMemory(size, 16, kMemDefault, 0, __FILE__, __LINE__));
+    ASSERT_TRUE(IsAligned(block, 16));
+    std::memset(block, 0x77, size);
+    blocks.push_back(block);
+    total += size;
+  }
+  EXPECT_EQ(heap->GetAllocatedMemorySize(), usedBefore + total);
+  EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore + std::size(sizes));
+  for (size_t i = 0; i < blocks.size(); ++i)
+  {
+    SCOPED_TRACE(sizes[i]);
+    EXPECT_EQ(heap->GetPtrSize(blocks[i]), sizes[i]);
+    EXPECT_TRUE(heap->Contains(blocks[i]));
+    EXPECT_FALSE(other->Contains(blocks[i]));
+    // Before and inside the block; 8 bytes in shares its first granule.
+    for (ptrdiff_t offset : {-16, -8, 8, 16})
+    {
+      if (offset >= static_cast<ptrdiff_t>(sizes[i]))
+        continue;
+      EXPECT_FALSE(heap->Contains(blocks[i] + offset)) << offset;
+      EXPECT_EQ(Manager().GetAllocatorContainingPtr(blocks[i] + offset), nullptr) << offset;
+    }
+    // An interior pointer of a small block freed under the label frees
+    // nothing and never reaches the system heap.
+    if (sizes[i] > 16 && SmallBlockHeap::InAnyArena(blocks[i]))
+    {
+      FreeMemory(blocks[i] + 16, kMemDefault);
+      EXPECT_TRUE(heap->Contains(blocks[i]));
+      EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore + std::size(sizes));
+    }
+  }
+  for (char* block : blocks)
+  {
+    FreeMemory(block, kMemDefault);
+    EXPECT_FALSE(heap->Contains(block));
+    if (SmallBlockHeap::InAnyArena(block))
+      FreeMemory(block, kMemDefault); // a second free finds no live block
+  }
+  EXPECT_EQ(heap->GetAllocatedMemorySize(), usedBefore);
+  EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore);
+}
+
+TEST(MemoryManager, SmallBlocksFreedOnOtherThreadsKeepCountsExact)
+{
+  // More blocks per class than a thread cache holds, so batches move
+  // through the shared lists; each thread frees the blocks another took.
+  constexpr int kThreads = 4;
+  constexpr int kBlocks = 300;
+  BaseAllocator* heap = Manager().GetAllocator(kMemBaseObject);
+  const size_t usedBefore = heap->GetAllocatedMemorySize();
+  const uint32_t countBefore = heap->GetNumberOfAllocations();
+  std::vector<void*> taken[kThreads];
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&taken, t] {
+      for (int i = 0; i < kBlocks; ++i)
+      {
+        const size_t size = 8 + (i % 5) * 40;
+        void* block = AllocateMemory(size, 16, kMemBaseObject, 0, __FILE__, __LINE__);
+        std::memset(block, t, size);
+        taken[t].push_back(block);
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  threads.clear();
+  EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore + kThreads * kBlocks);
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&taken, t] {
+      for (void* block : taken[(t + 1) % kThreads])
+        FreeMemory(block, kMemBaseObject);
+      // Reused at once from this thread's cache.
+      for (int i = 0; i < 64; ++i)
+        FreeMemory(AllocateMemory(48, 16, kMemBaseObject, 0, __FILE__, __LINE__), kMemBaseObject);
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(heap->GetAllocatedMemorySize(), usedBefore);
+  EXPECT_EQ(heap->GetNumberOfAllocations(), countBefore);
+  for (const std::vector<void*>& blocks : taken)
+    for (void* block : blocks)
+      ASSERT_EQ(Manager().GetAllocatorContainingPtr(block), nullptr);
 }

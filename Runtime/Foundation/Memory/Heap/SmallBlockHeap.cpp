@@ -1,0 +1,250 @@
+#include "Runtime/Foundation/Memory/Heap/SmallBlockHeap.h"
+
+#include <new>
+#include <sched.h>
+#include <sys/mman.h>
+
+#include "Runtime/Foundation/Threads/Atomic.h"
+
+namespace
+{
+constexpr size_t kArenaSize = size_t(1) << SmallBlockHeap::kArenaShift;
+constexpr uint32_t kBatch = SmallBlockCache::kBlocksPerClass / 2; // blocks moved per refill or overflow
+
+// Held for a few pointer moves only.
+class SpinLock
+{
+public:
+  void Lock()
+  {
+    for (int spins = 0; m_Held.exchange(true, std::memory_order_acquire); ++spins)
+    {
+      while (m_Held.load(std::memory_order_relaxed))
+        if (++spins < 64)
+          CpuYield();
+        else
+          sched_yield();
+    }
+  }
+  void Unlock() { m_Held.store(false, std::memory_order_release); }
+
+private:
+  std::atomic<bool> m_Held{false};
+};
+
+class AutoSpinLock
+{
+public:
+  explicit AutoSpinLock(SpinLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+  ~AutoSpinLock() { m_Lock.Unlock(); }
+  AutoSpinLock(const AutoSpinLock&) = delete;
+  AutoSpinLock& operator=(const AutoSpinLock&) = delete;
+
+private:
+  SpinLock& m_Lock;
+};
+
+// Where a slab's first block starts: slabs are 64 KB aligned, so without
+// this offset the first blocks of every class would share the few cache
+// sets of the slab starts.
+size_t ColorOf(size_t classIndex, uint32_t slab)
+{
+  return ((classIndex * 3 + slab) & 31) * 64;
+}
+
+void*& NextOf(void* block)
+{
+  return *static_cast<void**>(block);
+}
+
+// Zero-filled pages straight from the kernel; null when none are left.
+void* MapPages(size_t bytes)
+{
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages != MAP_FAILED ? pages : nullptr;
+}
+
+// An arena-aligned run of kArenaSize bytes.
+void* MapArena()
+{
+  char* pages = static_cast<char*>(MapPages(2 * kArenaSize));
+  if (pages == nullptr)
+    return nullptr;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(pages) + kArenaSize - 1) & ~(kArenaSize - 1);
+  char* arena = reinterpret_cast<char*>(start);
+  if (arena != pages)
+    munmap(pages, static_cast<size_t>(arena - pages));
+  munmap(arena + kArenaSize, static_cast<size_t>(pages + 2 * kArenaSize - (arena + kArenaSize)));
+  return arena;
+}
+} // namespace
+
+struct SmallBlockHeap::State
+{
+  struct alignas(64) Class
+  {
+    SpinLock lock;
+    void* head = nullptr; // free blocks linked through their first word
+    char* carve = nullptr; // the next uncarved block of the current slab
+    char* carveEnd = nullptr;
+  };
+  Class classes[SmallBlockCache::kClassCount];
+  SpinLock arenaLock;
+  Arena* arenas = nullptr; // the newest first
+  std::atomic<size_t> mappedBytes{0};
+};
+
+std::atomic<SmallBlockHeap::Directory*> SmallBlockHeap::sDirectories[size_t(1) << 16];
+
+void SmallBlockHeap::Enable()
+{
+  void* pages = MapPages(sizeof(State));
+  if (pages == nullptr)
+    return;
+  const int owner = SmallBlockCache::Register(this, &ReleaseCachedBlock);
+  if (owner < 0)
+  {
+    munmap(pages, sizeof(State));
+    return;
+  }
+  m_State = new (pages) State();
+  m_State->mappedBytes.store(sizeof(State), std::memory_order_relaxed);
+  m_CacheSlots = static_cast<size_t>(owner);
+}
+
+size_t SmallBlockHeap::GetMappedBytes() const
+{
+  return m_State != nullptr ? m_State->mappedBytes.load(std::memory_order_relaxed) : 0;
+}
+
+bool SmallBlockHeap::Register(Arena* arena)
+{
+  const uintptr_t address = reinterpret_cast<uintptr_t>(arena);
+  if ((address >> 48) != 0)
+    return false;
+  std::atomic<Directory*>& slot = sDirectories[address >> 32];
+  Directory* directory = slot.load(std::memory_order_acquire);
+  if (directory == nullptr)
+  {
+    void* pages = MapPages(sizeof(Directory));
+    if (pages == nullptr)
+      return false;
+    Directory* fresh = new (pages) Directory();
+    if (slot.compare_exchange_strong(directory, fresh, std::memory_order_acq_rel))
+      directory = fresh;
+    else
+      munmap(pages, sizeof(Directory)); // another heap made it first
+  }
+  directory->arenas[(address >> kArenaShift) & ((size_t(1) << (32 - kArenaShift)) - 1)].store(
+      arena, std::memory_order_release);
+  return true;
+}
+
+char* SmallBlockHeap::NewSlab(size_t classIndex)
+{
+  AutoSpinLock lock(m_State->arenaLock);
+  Arena* arena = m_State->arenas;
+  if (arena == nullptr || arena->nextSlab == kSlabsPerArena)
+  {
+    void* pages = MapArena();
+    if (pages == nullptr)
+      return nullptr;
+    arena = new (pages) Arena();
+    arena->owner = m_State;
+    arena->nextSlab = 1; // slab 0 holds the header
+    if (!Register(arena))
+    {
+      munmap(pages, kArenaSize);
+      return nullptr;
+    }
+    arena->next = m_State->arenas;
+    m_State->arenas = arena;
+    m_State->mappedBytes.fetch_add(kArenaSize, std::memory_order_relaxed);
+  }
+  const uint32_t slab = arena->nextSlab++;
+  const size_t stride = ClassCapacity(classIndex) + kBlockOffset;
+  const size_t color = ColorOf(classIndex, slab);
+  arena->classes[slab] = static_cast<uint8_t>(classIndex);
+  for (size_t block = color; block + stride <= kSlabSize; block += stride)
+  {
+    const size_t granule = (block + kBlockOffset) / 16;
+    arena->starts[slab][granule / 64].fetch_or(uint64_t(1) << (granule % 64), std::memory_order_release);
+  }
+  return reinterpret_cast<char*>(arena) + slab * kSlabSize + color;
+}
+
+void* SmallBlockHeap::Refill(size_t classIndex)
+{
+  State::Class& shared = m_State->classes[classIndex];
+  const size_t stride = ClassCapacity(classIndex) + kBlockOffset;
+  void* chain = nullptr;
+  uint32_t count = 0;
+  {
+    AutoSpinLock lock(shared.lock);
+    // Shared blocks first; the tail of the batch is carved.
+    void* last = nullptr;
+    for (void* block = shared.head; block != nullptr && count < kBatch; block = NextOf(block), ++count)
+      last = block;
+    if (last != nullptr)
+    {
+      chain = shared.head;
+      shared.head = NextOf(last);
+      NextOf(last) = nullptr;
+    }
+    for (; count < kBatch; ++count)
+    {
+      if (shared.carve + stride > shared.carveEnd)
+      {
+        char* slab = NewSlab(classIndex);
+        if (slab == nullptr)
+          break;
+        shared.carve = slab;
+        shared.carveEnd = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(slab) & ~(kSlabSize - 1)) + kSlabSize;
+      }
+      void* block = shared.carve + kBlockOffset;
+      shared.carve += stride;
+      NextOf(block) = chain;
+      chain = block;
+    }
+  }
+  if (chain == nullptr)
+    return nullptr;
+  void* taken = chain;
+  chain = NextOf(taken);
+  while (chain != nullptr)
+  {
+    void* next = NextOf(chain);
+    Give(chain, classIndex);
+    chain = next;
+  }
+  return taken;
+}
+
+void SmallBlockHeap::Overflow(void* block, size_t classIndex)
+{
+  // Half the thread's blocks of the class go along with this one, so that
+  // a thread that only frees does not come back here on every block.
+  // The first block freed on a thread opens its caches.
+  if (SmallBlockCache::Open() && SmallBlockCache::Push(m_CacheSlots + classIndex, block))
+    return;
+  void* last = block;
+  NextOf(block) = SmallBlockCache::Detach(m_CacheSlots + classIndex, kBatch);
+  while (NextOf(last) != nullptr)
+    last = NextOf(last);
+  State::Class& shared = m_State->classes[classIndex];
+  AutoSpinLock lock(shared.lock);
+  NextOf(last) = shared.head;
+  shared.head = block;
+}
+
+void SmallBlockHeap::ReleaseCachedBlock(void* heap, void* block)
+{
+  SmallBlockHeap* self = static_cast<SmallBlockHeap*>(heap);
+  const int classIndex = self->ClassOfBlock(block);
+  if (classIndex < 0)
+    return;
+  State::Class& shared = self->m_State->classes[classIndex];
+  AutoSpinLock lock(shared.lock);
+  NextOf(block) = shared.head;
+  shared.head = block;
+}

@@ -1,8 +1,8 @@
 #pragma once
 // The render loops' list sort: an introspective sort that hands large
 // partitions to the job system while the calling thread keeps sorting the
-// rest. Up to four extra jobs per sort (floor(log2 n) - 5 of them), none for
-// lists under 64 elements. The sort is not stable: an ordering that must be
+// rest (each job does the same with its range). Up to four extra jobs per
+// sort (floor(log2 n) - 5 of them), none for lists under 64 elements. The sort is not stable: an ordering that must be
 // deterministic ends with the element index.
 //
 // Threading: ParallelSort returns at once after the calling thread's share;
@@ -39,7 +39,7 @@ public:
     // Sorts [data, data + count) by `less`; see the header comment.
     static JobFence Sort(T* data, size_t count, Less less)
     {
-        auto* record = new ParallelSorter(less, ParallelSortSlotCount(count));
+        auto* record = new ParallelSorter(less, ParallelSortSlotCount(count), count);
         record->SortRange(data, data + count, static_cast<ptrdiff_t>(count));
         JobFence cleanup;
         if (IsJobSchedulerCreated())
@@ -59,7 +59,11 @@ private:
         JobFence fence;
     };
 
-    ParallelSorter(Less less, int usable) : m_Less(less), m_UsableSlots(IsJobSchedulerCreated() ? usable : 0) {}
+    ParallelSorter(Less less, int usable, size_t count)
+        : m_Less(less), m_UsableSlots(IsJobSchedulerCreated() ? usable : 0),
+          m_MinShare(std::max<ptrdiff_t>(kParallelSortInsertionLimit + 1, static_cast<ptrdiff_t>(count / kMinShareDivisor)))
+    {
+    }
 
     static void SlotJob(void* data)
     {
@@ -103,6 +107,12 @@ private:
         return true;
     }
 
+    // The left part of each partition goes to a job when it is a worthwhile
+    // share and a slot is free; the right part always stays with this
+    // thread. So the calling thread and every job keep sorting while they
+    // hand out pieces, and the slots go to the large parts near the top
+    // instead of to the two halves of the first partition: the longest
+    // chain of work is then about a third of a serial sort, not a half.
     void SortRange(T* first, T* last, ptrdiff_t budget)
     {
         while (last - first > kParallelSortInsertionLimit)
@@ -117,14 +127,12 @@ private:
             T* split = Partition(first, last);
             if (split - first > kParallelSortInsertionLimit)
             {
-                if (!TryHandOff(first, split, budget))
+                if (split - first < m_MinShare || !TryHandOff(first, split, budget))
                     SortRange(first, split, budget);
             }
             else
                 InsertionSort(first, split);
             first = split;
-            if (last - first > kParallelSortInsertionLimit && TryHandOff(first, last, budget))
-                return;
         }
         InsertionSort(first, last);
     }
@@ -182,8 +190,13 @@ private:
         }
     }
 
+    // Parts under 1/8 of the list are not worth a job: the slots would go to
+    // small pieces while larger ones stay on one thread.
+    static constexpr size_t kMinShareDivisor = 8;
+
     Less m_Less;
     int m_UsableSlots;
+    ptrdiff_t m_MinShare; // elements; never below the insertion-sort limit + 1
     std::atomic<int> m_NextSlot{-1};
     Slot m_Slots[kParallelSortMaxSlots];
 };

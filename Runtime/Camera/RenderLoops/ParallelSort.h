@@ -1,18 +1,27 @@
 #pragma once
 // The render loops' list sort: an introspective sort that hands large
 // partitions to the job system while the calling thread keeps sorting the
-// rest (each job does the same with its range). Up to four extra jobs per
-// sort (floor(log2 n) - 5 of them), none for lists under 64 elements. The sort is not stable: an ordering that must be
+// rest. Up to four extra jobs per sort (floor(log2 n) - 5 of them), none for
+// lists under 64 elements. The sort is not stable: an ordering that must be
 // deterministic ends with the element index.
 //
-// Threading: ParallelSort returns at once after the calling thread's share;
-// the elements are sorted when the returned fence completes (the caller
-// syncs it before reading the list). Each job sorts a disjoint range; the
-// slot counter is the only shared state. Ownership: the sort record is
-// freed by its clean-up job.
+// Handed-out parts go to a list of pending ranges that the calling thread
+// and the jobs take from whenever they finish a range, largest first, so a
+// thread that gets less processor time than the others holds up only the
+// range it is sorting. Each hand-out also starts one more job while slots
+// are free.
+//
+// Threading: ParallelSort returns after the calling thread's share (its
+// ranges, then pending ones until none is left); the elements are sorted
+// when the returned fence completes (the caller syncs it before reading the
+// list). Each range is sorted by one thread; the slot counter and the
+// pending list (under its mutex) are the only shared state. Ownership: the
+// sort record is freed by its clean-up job.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <utility>
 
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
@@ -41,6 +50,7 @@ public:
     {
         auto* record = new ParallelSorter(less, ParallelSortSlotCount(count), count);
         record->SortRange(data, data + count, static_cast<ptrdiff_t>(count));
+        record->SortPendingRanges();
         JobFence cleanup;
         if (IsJobSchedulerCreated())
             ScheduleJob(cleanup, &ParallelSorter::CleanupJob, record);
@@ -50,14 +60,21 @@ public:
     }
 
 private:
-    struct Slot
+    struct Range
     {
-        ParallelSorter* record = nullptr;
         T* first = nullptr;
         T* last = nullptr;
         ptrdiff_t budget = 0;
+    };
+    struct Slot
+    {
+        ParallelSorter* record = nullptr;
         JobFence fence;
     };
+
+    // Parts under 1/32 of the list are sorted where they are: pieces that
+    // small balance the threads well enough and keep the pending list short.
+    static constexpr size_t kMinShareDivisor = 32;
 
     ParallelSorter(Less less, int usable, size_t count)
         : m_Less(less), m_UsableSlots(IsJobSchedulerCreated() ? usable : 0),
@@ -67,13 +84,13 @@ private:
 
     static void SlotJob(void* data)
     {
-        Slot* slot = static_cast<Slot*>(data);
-        slot->record->SortRange(slot->first, slot->last, slot->budget);
+        static_cast<Slot*>(data)->record->SortPendingRanges();
     }
 
     // Slots are taken in increasing order, each by the calling thread or by
     // a job of a lower slot. Once slots 0..i-1 are done no one can take
-    // another, so the count is read again after each wait.
+    // another, so the count is read again after each wait. Every pending
+    // range is taken before the thread that queued it finishes.
     static void CleanupJob(void* data)
     {
         auto* record = static_cast<ParallelSorter*>(data);
@@ -87,32 +104,49 @@ private:
         return std::min(m_NextSlot.load(std::memory_order_acquire) + 1, m_UsableSlots);
     }
 
-    // Hands [first, last) to a job when a slot is free.
+    void SortPendingRanges()
+    {
+        for (;;)
+        {
+            Range range;
+            {
+                std::lock_guard<std::mutex> lock(m_PendingMutex);
+                if (m_Pending.empty())
+                    return;
+                range = m_Pending.front();
+                m_Pending.pop_front();
+            }
+            SortRange(range.first, range.last, range.budget);
+        }
+    }
+
+    // Queues [first, last) for any thread when jobs may be used and the part
+    // is a worthwhile share; starts a job on the next slot while one is free.
     bool TryHandOff(T* first, T* last, ptrdiff_t budget)
     {
-        if (m_UsableSlots == 0)
+        if (m_UsableSlots == 0 || last - first < m_MinShare)
             return false;
+        {
+            std::lock_guard<std::mutex> lock(m_PendingMutex);
+            m_Pending.push_back(Range{first, last, budget});
+        }
+        if (m_NextSlot.load(std::memory_order_relaxed) + 1 >= m_UsableSlots)
+            return true;
         int index = m_NextSlot.fetch_add(1, std::memory_order_acq_rel) + 1;
         if (index >= m_UsableSlots)
         {
             m_NextSlot.store(m_UsableSlots, std::memory_order_release);
-            return false;
+            return true;
         }
         Slot& slot = m_Slots[index];
         slot.record = this;
-        slot.first = first;
-        slot.last = last;
-        slot.budget = budget;
         ScheduleJob(slot.fence, &ParallelSorter::SlotJob, &slot);
         return true;
     }
 
-    // The left part of each partition goes to a job when it is a worthwhile
-    // share and a slot is free; the right part always stays with this
-    // thread. So the calling thread and every job keep sorting while they
-    // hand out pieces, and the slots go to the large parts near the top
-    // instead of to the two halves of the first partition: the longest
-    // chain of work is then about a third of a serial sort, not a half.
+    // The left part of each partition is handed out when it is a worthwhile
+    // share; the right part always stays with this thread, which so keeps
+    // sorting while it hands out pieces.
     void SortRange(T* first, T* last, ptrdiff_t budget)
     {
         while (last - first > kParallelSortInsertionLimit)
@@ -127,7 +161,7 @@ private:
             T* split = Partition(first, last);
             if (split - first > kParallelSortInsertionLimit)
             {
-                if (split - first < m_MinShare || !TryHandOff(first, split, budget))
+                if (!TryHandOff(first, split, budget))
                     SortRange(first, split, budget);
             }
             else
@@ -190,14 +224,12 @@ private:
         }
     }
 
-    // Parts under 1/8 of the list are not worth a job: the slots would go to
-    // small pieces while larger ones stay on one thread.
-    static constexpr size_t kMinShareDivisor = 8;
-
     Less m_Less;
     int m_UsableSlots;
     ptrdiff_t m_MinShare; // elements; never below the insertion-sort limit + 1
     std::atomic<int> m_NextSlot{-1};
+    std::mutex m_PendingMutex;
+    std::deque<Range> m_Pending; // queued parts, oldest (largest) first
     Slot m_Slots[kParallelSortMaxSlots];
 };
 

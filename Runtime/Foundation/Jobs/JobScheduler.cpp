@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <linux/membarrier.h>
 #include <new>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Runtime/Foundation/Jobs/JobGroupDeque.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -235,9 +238,46 @@ void FillJob(JobInfo* job, void* function, void* userData, uint32_t index)
   job->index = index;
 }
 
+// The combine step lies on the record's second line: written only when it
+// changes (see JobGroup).
+void SetCombine(JobGroup* group, JobFunc combine, void* combineData)
+{
+  if (group->combine != combine)
+    group->combine = combine;
+  if (group->combineData != combineData)
+    group->combineData = combineData;
+}
+
 void SetScheduleType(JobGroup* group, int32_t type)
 {
   __atomic_store_n(&group->scheduleType, type, __ATOMIC_RELAXED);
+}
+
+// The pairing between a thread that publishes work and then looks for
+// sleeping workers, and a worker that registers as asleep and then looks for
+// work, needs a full barrier on both sides. The kernel's process-wide
+// barrier moves the publisher's half to the rare side: a worker about to
+// sleep forces a barrier onto every running thread of the process, so the
+// publisher (scheduling thousands of jobs a frame) only keeps the compiler
+// from reordering. Without that barrier both sides fence.
+bool ProcessBarrierAvailable()
+{
+  static const bool available = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  return available;
+}
+
+void PublisherBarrier()
+{
+  if (ProcessBarrierAvailable())
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  else
+    MemoryBarrier();
+}
+
+void SleeperBarrier()
+{
+  if (!ProcessBarrierAvailable() || syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+    MemoryBarrier();
 }
 
 // A waiter with nothing to run spins a few microseconds, then gives its
@@ -271,6 +311,7 @@ JobScheduler::JobScheduler(int32_t workerCount, int32_t processorBase, const cha
     m_WakeUp(workerCount)
 {
   CreateJobPools();
+  ProcessBarrierAvailable(); // registers before any worker may sleep
   m_Slots = new ThreadSlot[std::max(workerCount, 0) + kOutsideSlots];
   m_SlotsInUse = std::max(workerCount, 0);
   m_ReadyStack = CreateAtomicStack();
@@ -423,11 +464,13 @@ JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint
     group = new (AllocateRecord(sizeof(JobGroup), alignof(JobGroup))) JobGroup();
     __atomic_store_n(&node->data[0], static_cast<void*>(group), __ATOMIC_RELAXED);
     group->node = node;
+    group->firstJob.group = group;
   }
-  group->combine = nullptr;
-  group->combineData = nullptr;
-  __atomic_store_n(&group->dependency, dependency, __ATOMIC_RELAXED);
-  __atomic_store_n(&group->dependencyVersion, dependencyVersion, __ATOMIC_RELAXED);
+  SetCombine(group, nullptr, nullptr);
+  if (__atomic_load_n(&group->dependency, __ATOMIC_RELAXED) != dependency)
+    __atomic_store_n(&group->dependency, dependency, __ATOMIC_RELAXED);
+  if (__atomic_load_n(&group->dependencyVersion, __ATOMIC_RELAXED) != dependencyVersion)
+    __atomic_store_n(&group->dependencyVersion, static_cast<uint64_t>(dependencyVersion), __ATOMIC_RELAXED);
   SetScheduleType(group, JobScheduleQueued);
 
   JobInfo* first = nullptr;
@@ -435,7 +478,8 @@ JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint
   for (uint32_t i = 0; i < count; ++i)
   {
     JobInfo* job = i == 0 ? &group->firstJob : PopJobRecord();
-    job->group = group;
+    if (i != 0)
+      job->group = group;
     SetNextJob(job, nullptr);
     if (last != nullptr)
       SetNextJob(last, job);
@@ -532,14 +576,14 @@ void JobScheduler::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t j
 
 void JobScheduler::WakeWorkers(uint32_t count)
 {
-  // The work is published before this read (the barrier orders a deque
-  // push before it); a worker registers as asleep before its last look for
-  // work, so one of the two sees the other. Only registered sleepers are
+  // The work is published before this read (the barrier pair orders a
+  // deque push before it); a worker registers as asleep before its last
+  // look for work, so one of the two sees the other. Only registered sleepers are
   // signalled, each claimed first: while no worker sleeps, a schedule
   // reads one rarely written word and signals nobody.
   if (m_WorkerCount <= 0)
     return;
-  MemoryBarrier();
+  PublisherBarrier();
   uint32_t sleeping = __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
   uint32_t wakeUps;
   do
@@ -593,7 +637,7 @@ bool JobScheduler::PollForWork()
   }
   __atomic_add_fetch(&m_SleepingWorkers, 1, __ATOMIC_SEQ_CST);
   __atomic_sub_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
-  MemoryBarrier();
+  SleeperBarrier();
   if (!HasQueuedWork() && AtomicLoad(&m_QuitMode) == kRunning)
     return false;
   // Work came after all: withdraw the registration, unless a scheduler
@@ -1156,8 +1200,7 @@ void ScheduleGroupOfJobs(JobFence& fence, uint32_t count, const JobFence& depend
   uint32_t dependencyVersion;
   scheduler.ResolveDependency(dependsOn, flags, dependency, dependencyVersion);
   JobGroup* group = scheduler.AllocateGroup(count, dependency, dependencyVersion);
-  group->combine = combine;
-  group->combineData = combineData;
+  SetCombine(group, combine, combineData);
   uint32_t index = 0;
   for (JobInfo* job = group->state.first; job != nullptr; job = job->next)
     fill(job, index++);

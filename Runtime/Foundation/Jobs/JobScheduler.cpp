@@ -20,12 +20,25 @@
 // accessed atomically; the remaining fields are only touched by the thread
 // that owns the record at that moment.
 
-// A chain of free records (group nodes or job records, both linked through
-// their first word) that one thread keeps in front of a process-wide pool.
-struct JobRecordCache
+// A chain of free records (group records or job records, both linked
+// through a first word) with both ends known, so that it goes back to a pool
+// in one step without walking it.
+struct JobRecordChain
 {
   AtomicNode* first = nullptr;
+  AtomicNode* last = nullptr;
   uint32_t count = 0;
+};
+
+// The free records one thread keeps in front of a process-wide pool: those
+// it freed itself (the newest chain, and the one before it, which goes back
+// to the pool when the newest fills up), and those it took from the pool in
+// one go (their far end unknown).
+struct JobRecordCache
+{
+  JobRecordChain recent;
+  JobRecordChain older;
+  AtomicNode* taken = nullptr;
 };
 
 // One thread's deque and record caches. The caches are touched only by the
@@ -51,7 +64,7 @@ constexpr int32_t kMaxWorkers = 128;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;
-// A cache holding twice this many records gives all but this many back.
+// A thread's cache keeps up to twice this many of the records it freed.
 constexpr uint32_t kCachedRecords = 64;
 
 // The calling thread's slot in the scheduler with the given serial.
@@ -143,61 +156,75 @@ void SetNextNode(AtomicNode* node, AtomicNode* next)
   __atomic_store_n(&node->next, next, __ATOMIC_RELAXED);
 }
 
-// Takes a cached record, refilling the cache with the whole pool when empty.
-AtomicNode* TakeCachedRecord(JobRecordCache& cache, AtomicStack* pool)
+AtomicNode* TakeFromChain(JobRecordChain& chain)
 {
-  if (cache.first == nullptr)
-  {
-    if (pool->IsEmpty())
-      return nullptr;
-    // Not counted (that would touch every record now): the count is of
-    // records freed here, which is what the trim bounds.
-    cache.first = pool->PopAll();
-    cache.count = 0;
-    if (cache.first == nullptr)
-      return nullptr;
-  }
-  AtomicNode* node = cache.first;
-  cache.first = node->Next();
-  cache.count -= cache.count != 0;
-  // Records come back from other threads' caches, usually still in their
-  // processor's cache: fetching the next one now overlaps that miss with
-  // the caller's work on this one (a scheduling burst takes one after the
-  // other).
-  if (cache.first != nullptr)
-    __builtin_prefetch(cache.first, 1);
+  AtomicNode* node = chain.first;
+  chain.first = node->Next();
+  if (--chain.count == 0)
+    chain.last = nullptr;
   return node;
 }
 
-// Gives all but keep records of the cache back to the pool at once.
-void TrimCache(JobRecordCache& cache, uint32_t keep, AtomicStack* pool)
+// Takes a cached record, the most recently freed first; refills the cache
+// with the whole pool when it is empty.
+AtomicNode* TakeCachedRecord(JobRecordCache& cache, AtomicStack* pool)
 {
-  AtomicNode* lastKept = nullptr;
-  AtomicNode* rest = cache.first;
-  for (uint32_t i = 0; i < keep && rest != nullptr; ++i)
+  if (cache.recent.first != nullptr)
+    return TakeFromChain(cache.recent);
+  if (cache.older.first != nullptr)
+    return TakeFromChain(cache.older);
+  if (cache.taken == nullptr)
   {
-    lastKept = rest;
-    rest = rest->Next();
+    if (pool->IsEmpty())
+      return nullptr;
+    cache.taken = pool->PopAll();
+    if (cache.taken == nullptr)
+      return nullptr;
   }
-  if (rest == nullptr)
+  AtomicNode* node = cache.taken;
+  cache.taken = node->Next();
+  // These records come back from other threads' caches, usually still in
+  // their processor's cache: fetching the next one now overlaps that miss
+  // with the caller's work on this one (a scheduling burst takes one after
+  // the other).
+  if (cache.taken != nullptr)
+    __builtin_prefetch(cache.taken, 1);
+  return node;
+}
+
+void ReturnChain(JobRecordChain& chain, AtomicStack* pool)
+{
+  if (chain.first != nullptr)
+    pool->PushAll(chain.first, chain.last);
+  chain = JobRecordChain();
+}
+
+// Gives every cached record back to the pool.
+void FlushCache(JobRecordCache& cache, AtomicStack* pool)
+{
+  ReturnChain(cache.recent, pool);
+  ReturnChain(cache.older, pool);
+  if (cache.taken == nullptr)
     return;
-  AtomicNode* last = rest;
+  AtomicNode* last = cache.taken;
   while (AtomicNode* next = last->Next())
     last = next;
-  if (lastKept != nullptr)
-    SetNextNode(lastKept, nullptr);
-  else
-    cache.first = nullptr;
-  cache.count = keep;
-  pool->PushAll(rest, last);
+  pool->PushAll(cache.taken, last);
+  cache.taken = nullptr;
 }
 
 void CacheRecord(JobRecordCache& cache, AtomicNode* node, AtomicStack* pool)
 {
-  SetNextNode(node, cache.first);
-  cache.first = node;
-  if (++cache.count >= 2 * kCachedRecords)
-    TrimCache(cache, kCachedRecords, pool);
+  JobRecordChain& recent = cache.recent;
+  SetNextNode(node, recent.first);
+  recent.first = node;
+  if (recent.last == nullptr)
+    recent.last = node;
+  if (++recent.count < kCachedRecords)
+    return;
+  ReturnChain(cache.older, pool);
+  cache.older = recent;
+  recent = JobRecordChain();
 }
 
 void CreateJobPools()
@@ -416,12 +443,7 @@ JobGroup* JobScheduler::PopGroupRecord()
 {
   ThreadSlot* slot = CurrentSlot();
   AtomicNode* link = slot != nullptr ? TakeCachedRecord(slot->groups, g_GroupPool) : g_GroupPool->Pop();
-  if (link == nullptr)
-    return nullptr;
-  // The next record's link was fetched at the take; its other line now.
-  if (slot != nullptr && slot->groups.first != nullptr)
-    __builtin_prefetch(GroupOfPoolLink(slot->groups.first), 1);
-  return GroupOfPoolLink(link);
+  return link != nullptr ? GroupOfPoolLink(link) : nullptr;
 }
 
 JobInfo* JobScheduler::PopJobRecord()
@@ -451,8 +473,8 @@ void JobScheduler::ReturnJobRecord(JobInfo* job)
 
 void JobScheduler::FlushSlotCaches(ThreadSlot& slot)
 {
-  TrimCache(slot.groups, 0, g_GroupPool);
-  TrimCache(slot.jobs, 0, g_JobPool);
+  FlushCache(slot.groups, g_GroupPool);
+  FlushCache(slot.jobs, g_JobPool);
 }
 
 JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyVersion)

@@ -61,6 +61,8 @@ JobScheduler* g_JobScheduler = nullptr;
 uint64_t g_SchedulerSerial = 0;
 
 constexpr int32_t kMaxWorkers = 128;
+// The most workers one call wakes (see JobScheduler::WakeWorkers).
+constexpr uint32_t kWakeUpsAtOnce = 2;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;
@@ -307,29 +309,33 @@ void SleeperBarrier()
     MemoryBarrier();
 }
 
-// A waiter with nothing to run spins a few microseconds, then gives its
-// processor to another runnable thread at each further look: on a busy
-// machine the threads it waits for may be the ones without a processor.
+// A waiter with nothing to run spins, with ever longer pauses between its
+// looks, for some 100 microseconds (most jobs it waits for end sooner), and
+// only then gives its processor to another runnable thread at each further
+// look: on a busy machine the threads it waits for may be the ones without
+// a processor. Yielding sooner hands the processor away on every short wait
+// (and on a loaded machine gets it back only a time slice later).
 class WaitBackoff
 {
 public:
   void Pause()
   {
-    if (m_Spins < kSpinsBeforeYielding)
-    {
-      ++m_Spins;
-      CpuYield();
-    }
-    else
+    if (m_Pauses >= kPausesBeforeYielding)
     {
       sched_yield();
+      return;
     }
+    const int pauses = std::min(1 << std::min(m_Looks++, 6), kPausesBeforeYielding - m_Pauses);
+    for (int i = 0; i < pauses; ++i)
+      CpuYield();
+    m_Pauses += pauses;
   }
-  void Reset() { m_Spins = 0; }
+  void Reset() { m_Looks = m_Pauses = 0; }
 
 private:
-  static constexpr int kSpinsBeforeYielding = 256;
-  int m_Spins = 0;
+  static constexpr int kPausesBeforeYielding = 4096;
+  int m_Looks = 0;
+  int m_Pauses = 0;
 };
 } // namespace
 
@@ -600,9 +606,13 @@ void JobScheduler::WakeWorkers(uint32_t count)
 {
   // The work is published before this read (the barrier pair orders a
   // deque push before it); a worker registers as asleep before its last
-  // look for work, so one of the two sees the other. Only registered sleepers are
-  // signalled, each claimed first: while no worker sleeps, a schedule
-  // reads one rarely written word and signals nobody.
+  // look for work, so one of the two sees the other. Only registered
+  // sleepers are signalled, each claimed first: while no worker sleeps, a
+  // schedule reads one rarely written word and signals nobody. A wake-up
+  // is a system call (and on a virtual machine a slow one): one call wakes
+  // at most kWakeUpsAtOnce workers, and each woken worker that still sees
+  // work wakes the next ones, so a large group rouses every sleeper in a
+  // few steps while the scheduling thread pays for two.
   if (m_WorkerCount <= 0)
     return;
   PublisherBarrier();
@@ -618,7 +628,7 @@ void JobScheduler::WakeWorkers(uint32_t count)
     const uint32_t polling = __atomic_load_n(&m_PollingWorkers, __ATOMIC_SEQ_CST);
     if (count <= polling)
       return;
-    wakeUps = std::min(count - polling, sleeping);
+    wakeUps = std::min({count - polling, sleeping, kWakeUpsAtOnce});
   } while (!__atomic_compare_exchange_n(&m_SleepingWorkers, &sleeping, sleeping - wakeUps, false, __ATOMIC_SEQ_CST,
                                         __ATOMIC_SEQ_CST));
   for (uint32_t i = 0; i < wakeUps; ++i)
@@ -671,8 +681,15 @@ bool JobScheduler::PollForWork()
                                     __ATOMIC_SEQ_CST))
       return true;
   }
-  m_WakeUp.WaitForSignal();
+  SleepUntilWoken();
   return true;
+}
+
+void JobScheduler::SleepUntilWoken()
+{
+  m_WakeUp.WaitForSignal();
+  if (AtomicLoad(&m_QuitMode) == kRunning && HasQueuedWork())
+    WakeWorkers(kWakeUpsAtOnce);
 }
 
 void* JobScheduler::WorkerLoop(void* scheduler)
@@ -707,7 +724,7 @@ void JobScheduler::RunWorker()
     FlushSlotCaches(own);
     if (PollForWork())
       continue;
-    m_WakeUp.WaitForSignal();
+    SleepUntilWoken();
   }
 }
 

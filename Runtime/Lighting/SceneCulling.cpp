@@ -55,6 +55,8 @@ struct SceneCullJobs
     // Job index -> (group, block).
     uint8_t jobGroup[kCullingNodeGroupCount * kMaxBlocks];
     uint8_t jobBlock[kCullingNodeGroupCount * kMaxBlocks];
+    JobFunc afterCulling = nullptr;
+    void* afterData = nullptr;
 };
 
 void CullBlock(void* data, uint32_t index)
@@ -90,6 +92,8 @@ void CombineBlocks(void* data)
         }
         job.list->size = size;
     }
+    if (jobs->afterCulling != nullptr)
+        jobs->afterCulling(jobs->afterData);
     delete jobs;
 }
 } // namespace
@@ -123,9 +127,12 @@ bool IsNodeVisible(const CullingParameters& parameters, const SceneNode& node, c
     return InsideLayerDistance(parameters, node.layer, bounds);
 }
 
-void ScheduleSceneCulling(JobFence& fence, SceneCullingParameters& parameters, const JobFence& dependsOn)
+void ScheduleSceneCulling(JobFence& fence, SceneCullingParameters& parameters, const JobFence& dependsOn,
+                          JobFunc afterCulling, void* afterData)
 {
     auto* jobs = new SceneCullJobs();
+    jobs->afterCulling = afterCulling;
+    jobs->afterData = afterData;
     const int32_t workers = GetJobWorkerThreadCount();
     for (int g = 0; g < kCullingNodeGroupCount; ++g)
     {

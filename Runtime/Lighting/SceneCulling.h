@@ -111,5 +111,9 @@ bool IsLODShown(const CullingParameters& parameters, const SceneNode& node);
 
 // Schedules the culling of every group with nodes under one fence (after
 // `dependsOn`); each list's size is set when the fence completes. Without a
-// job scheduler the groups are culled at once.
-void ScheduleSceneCulling(JobFence& fence, SceneCullingParameters& parameters, const JobFence& dependsOn);
+// job scheduler the groups are culled at once. `afterCulling(afterData)`,
+// when given, runs once every list is packed and sized, before the fence
+// completes (on the thread that finished the last block), so that work
+// depending on the fence finds what it prepares.
+void ScheduleSceneCulling(JobFence& fence, SceneCullingParameters& parameters, const JobFence& dependsOn,
+                          JobFunc afterCulling = nullptr, void* afterData = nullptr);

@@ -1,7 +1,8 @@
 // The CPU half of the skinning render pass: 64 renderers of 4,000 vertices
 // (position, normal, tangent; 4 bones per vertex over 32 bones), each
 // deformed into its own vertex buffer through the device's geometry jobs on
-// 4 workers, against the same DeformSkinnedMesh calls in a serial loop.
+// 4 workers and the waiting main thread, against the same DeformSkinnedMesh
+// calls in a serial loop.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -89,8 +90,11 @@ void BM_GeometryJobs(benchmark::State& state)
             record.vertexSize = int32_t(scene.source.size());
         }
         scene.device.ScheduleGeometryJobs(SkinGeometryJobCallback, records.data(), kRenderers);
-        for (const GeometryJobData& record : records)
-            scene.device.WaitForGeometryJob(record.fence);
+        // The workers take the jobs from the first; the main thread waits
+        // from the last back, so the jobs it reaches before a worker does
+        // run on it (a waiter runs its awaited job when no one started it).
+        for (auto record = records.rbegin(); record != records.rend(); ++record)
+            scene.device.WaitForGeometryJob(record->fence);
     }
     DestroyJobScheduler();
 }

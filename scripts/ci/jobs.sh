@@ -7,8 +7,10 @@
 # for compute), the skinned mesh renderer and skinning (bone matrices read
 # after the Animator's evaluation job, geometry jobs) and the
 # procedural-texture system (its worker thread, the hand-over of commands,
-# texture-input requests and generation) under ThreadSanitizer. Only those
-# five test executables are built.
+# texture-input requests and generation), and camera culling (culling,
+# visible-node and transform-copy jobs, results that wait for their jobs)
+# with the render loops' parallel list sort, under ThreadSanitizer. Only
+# those seven test executables are built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -16,7 +18,7 @@ out=build-tsan
 cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
   || { cat "$out.configure.log"; exit 1; }
 cmake --build "$out" --target kyvex_foundation_tests kyvex_gfxdevice_tests kyvex_gfxdevice_threaded_tests \
-  kyvex_renderers_tests kyvex_textures_procedural_tests
+  kyvex_renderers_tests kyvex_textures_procedural_tests kyvex_camera_tests kyvex_lighting_tests
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_foundation_tests" --gtest_color=no \
@@ -33,3 +35,7 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$out/bin/kyvex_textures_procedural_tests" --gtest_color=no \
   --gtest_filter='Substance*:TextureInputTest.*:ProceduralMaterialLifecycle.*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  "$out/bin/kyvex_camera_tests" --gtest_color=no --gtest_filter='CameraCulling.*:ParallelSort.*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  "$out/bin/kyvex_lighting_tests" --gtest_color=no --gtest_filter='SceneCulling.*'

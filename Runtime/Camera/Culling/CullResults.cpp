@@ -14,6 +14,8 @@ namespace
 {
 constexpr int kMaxTransformCopyBlocks = 16;
 constexpr int32_t kMinNodesPerCopyJob = 1024;
+constexpr int kMaxVisibleNodeJobs = 16;
+constexpr int32_t kMinVisibleNodesPerJob = 512;
 
 void SyncIfStarted(JobFence& fence)
 {
@@ -32,27 +34,71 @@ float LODFadeOf(const SceneCullingParameters& parameters, const SceneNode& node)
     return LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask, selection.masks, selection.fades);
 }
 
-// Walks the visible-index lists in group order: the OnWillRenderObject
-// list and one visible node per visible index.
+// Building the visible nodes, split into jobs over the visible indices of
+// all groups taken in group order: each job fills its run of nodes
+// (renderer, LOD fade and the transform data of clean renderers) and notes
+// its OnWillRenderObject renderers and the nodes whose renderer is dirty.
+// The jobs are scheduled by the last culling job, once the visible count
+// is known, so no job waits for culling. The record lives on CullScene's
+// stack, which waits for the jobs.
+struct VisibleNodeBuild
+{
+    CullResults* results = nullptr;
+    uint32_t jobCount = 0;
+    size_t groupStart[kCullingNodeGroupCount + 1] = {}; // where each group's nodes start
+    std::vector<BaseRenderer*> willRender[kMaxVisibleNodeJobs];
+    std::vector<size_t> dirty[kMaxVisibleNodeJobs];
+};
+
+void BuildVisibleNodeRun(void* data, uint32_t job);
+
+// Runs when culling has sized the lists: grows the visible array once for
+// all groups and builds the nodes, on jobs when there are enough of them.
 void BuildVisibleNodes(void* data)
 {
-    CullResults& results = *static_cast<CullResults*>(data);
-    const SceneCullingParameters& parameters = results.sceneCullParameters;
+    auto& build = *static_cast<VisibleNodeBuild*>(data);
+    CullResults& results = *build.results;
+    build.groupStart[0] = results.visibleNodes.size();
     for (int g = 0; g < kCullingNodeGroupCount; ++g)
+        build.groupStart[g + 1] = build.groupStart[g] + static_cast<size_t>(results.visibleLists[g].size);
+    const size_t total = build.groupStart[kCullingNodeGroupCount];
+    results.visibleNodes.resize_uninitialized(total);
+    build.jobCount = static_cast<uint32_t>(std::min(
+        CalculateJobCountWithMinIndicesPerJob(static_cast<int32_t>(total - build.groupStart[0]), kMinVisibleNodesPerJob),
+        kMaxVisibleNodeJobs));
+    if (build.jobCount > 1 && IsJobSchedulerCreated())
+        ScheduleJobForEach(results.buildVisibleNodesFence, BuildVisibleNodeRun, &build, build.jobCount);
+    else
+        for (uint32_t job = 0; job < build.jobCount; ++job)
+            BuildVisibleNodeRun(&build, job);
+}
+
+void BuildVisibleNodeRun(void* data, uint32_t job)
+{
+    auto& build = *static_cast<VisibleNodeBuild*>(data);
+    CullResults& results = *build.results;
+    const SceneCullingParameters& parameters = results.sceneCullParameters;
+    const size_t base = build.groupStart[0];
+    const size_t total = build.groupStart[kCullingNodeGroupCount] - base;
+    const size_t end = base + total * (job + 1) / build.jobCount;
+    size_t position = base + total * job / build.jobCount;
+    for (int g = 0; g < kCullingNodeGroupCount && position < end; ++g)
     {
-        const IndexList& list = results.visibleLists[g];
-        const SceneNode* nodes = parameters.renderers[g].nodes;
-        size_t first = results.visibleNodes.size();
-        // The transform data is written after OnWillRenderObject.
-        results.visibleNodes.resize_uninitialized(first + static_cast<size_t>(list.size));
-        for (int32_t i = 0; i < list.size; ++i)
+        const int32_t* indices = results.visibleLists[g].indices.data();
+        const SceneNode* groupNodes = parameters.renderers[g].nodes;
+        for (; position < std::min(end, build.groupStart[g + 1]); ++position)
         {
-            const SceneNode& node = nodes[list.indices[static_cast<size_t>(i)]];
+            const SceneNode& node = groupNodes[indices[position - build.groupStart[g]]];
             if (node.needsWillRenderObject)
-                results.willRenderObjectRenderers.push_back(node.renderer);
-            VisibleNode& visible = results.visibleNodes[first + static_cast<size_t>(i)];
+                build.willRender[job].push_back(node.renderer);
+            VisibleNode& visible = results.visibleNodes[position];
             visible.renderer = node.renderer;
             visible.lodFade = LODFadeOf(parameters, node);
+            // Dirty renderers are brought up to date on the main thread.
+            if (node.renderer->IsTransformInfoDirty())
+                build.dirty[job].push_back(position);
+            else
+                visible.transformInfo = node.renderer->GetTransformInfo();
         }
     }
 }
@@ -82,6 +128,13 @@ void CopyCleanTransforms(void* data, uint32_t block)
     }
 }
 
+void RefreshTransformInfo(VisibleNode& node)
+{
+    AABB bounds; // brings the renderer's transform data up to date
+    node.renderer->GetWorldAABB(bounds);
+    node.transformInfo = node.renderer->GetTransformInfo();
+}
+
 void CopyTransformInfo(dynamic_array<VisibleNode>& nodes)
 {
     TransformCopyJobs jobs;
@@ -101,11 +154,7 @@ void CopyTransformInfo(dynamic_array<VisibleNode>& nodes)
             CopyCleanTransforms(&jobs, b);
     for (uint32_t b = 0; b < blocks; ++b)
         for (uint32_t i : jobs.dirty[b])
-        {
-            AABB bounds; // brings the renderer's transform data up to date
-            nodes[i].renderer->GetWorldAABB(bounds);
-            nodes[i].transformInfo = nodes[i].renderer->GetTransformInfo();
-        }
+            RefreshTransformInfo(nodes[i]);
 }
 
 // The light side of a cull. The scene has no light manager yet, so no light
@@ -162,16 +211,27 @@ void SendOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
 void CullScene(SceneCullingParameters& parameters, CullResults& results)
 {
     parameters.visibleLists = results.visibleLists;
-    ScheduleSceneCulling(results.sceneCullingFence, parameters, results.occlusionCullingFence);
-    if (IsJobSchedulerCreated() && results.sceneCullingFence.HasGroup())
-        ScheduleJobDepends(results.buildVisibleNodesFence, BuildVisibleNodes, &results, results.sceneCullingFence);
-    else
-        BuildVisibleNodes(&results);
+    VisibleNodeBuild build;
+    build.results = &results;
+    ScheduleSceneCulling(results.sceneCullingFence, parameters, results.occlusionCullingFence, BuildVisibleNodes,
+                         &build);
     if (parameters.cullShadowCasters)
         CullLights(results);
     SyncIfStarted(results.sceneCullingFence);
     SyncIfStarted(results.buildVisibleNodesFence);
 
+    for (const std::vector<BaseRenderer*>& renderers : build.willRender)
+        for (BaseRenderer* renderer : renderers)
+            results.willRenderObjectRenderers.push_back(renderer);
+    if (results.willRenderObjectRenderers.empty())
+    {
+        // No script ran since the jobs copied the clean renderers' data.
+        for (const std::vector<size_t>& dirty : build.dirty)
+            for (size_t i : dirty)
+                RefreshTransformInfo(results.visibleNodes[i]);
+        return;
+    }
+    // Scripts may have moved any renderer: every node is copied again.
     SendOnWillRenderObject(results.willRenderObjectRenderers);
     CopyTransformInfo(results.visibleNodes);
 }

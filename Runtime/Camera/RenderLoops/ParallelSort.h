@@ -5,14 +5,23 @@
 // lists under 64 elements. The sort is not stable: an ordering that must be
 // deterministic ends with the element index.
 //
-// Threading: ParallelSort returns at once after the calling thread's share;
-// the elements are sorted when the returned fence completes (the caller
-// syncs it before reading the list). Each job sorts a disjoint range; the
-// slot counter is the only shared state. Ownership: the sort record is
-// freed by its clean-up job.
+// Handed-out parts go to a list of pending ranges that the calling thread
+// and the jobs take from whenever they finish a range, largest first, so a
+// thread that gets less processor time than the others holds up only the
+// range it is sorting. Each hand-out also starts one more job while slots
+// are free.
+//
+// Threading: ParallelSort returns after the calling thread's share (its
+// ranges, then pending ones until none is left); the elements are sorted
+// when the returned fence completes (the caller syncs it before reading the
+// list). Each range is sorted by one thread; the slot counter and the
+// pending list (under its mutex) are the only shared state. Ownership: the
+// sort record is freed by its clean-up job.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <utility>
 
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
@@ -39,8 +48,9 @@ public:
     // Sorts [data, data + count) by `less`; see the header comment.
     static JobFence Sort(T* data, size_t count, Less less)
     {
-        auto* record = new ParallelSorter(less, ParallelSortSlotCount(count));
+        auto* record = new ParallelSorter(less, ParallelSortSlotCount(count), count);
         record->SortRange(data, data + count, static_cast<ptrdiff_t>(count));
+        record->SortPendingRanges();
         JobFence cleanup;
         if (IsJobSchedulerCreated())
             ScheduleJob(cleanup, &ParallelSorter::CleanupJob, record);
@@ -50,26 +60,37 @@ public:
     }
 
 private:
-    struct Slot
+    struct Range
     {
-        ParallelSorter* record = nullptr;
         T* first = nullptr;
         T* last = nullptr;
         ptrdiff_t budget = 0;
+    };
+    struct Slot
+    {
+        ParallelSorter* record = nullptr;
         JobFence fence;
     };
 
-    ParallelSorter(Less less, int usable) : m_Less(less), m_UsableSlots(IsJobSchedulerCreated() ? usable : 0) {}
+    // Parts under 1/32 of the list are sorted where they are: pieces that
+    // small balance the threads well enough and keep the pending list short.
+    static constexpr size_t kMinShareDivisor = 32;
+
+    ParallelSorter(Less less, int usable, size_t count)
+        : m_Less(less), m_UsableSlots(IsJobSchedulerCreated() ? usable : 0),
+          m_MinShare(std::max<ptrdiff_t>(kParallelSortInsertionLimit + 1, static_cast<ptrdiff_t>(count / kMinShareDivisor)))
+    {
+    }
 
     static void SlotJob(void* data)
     {
-        Slot* slot = static_cast<Slot*>(data);
-        slot->record->SortRange(slot->first, slot->last, slot->budget);
+        static_cast<Slot*>(data)->record->SortPendingRanges();
     }
 
     // Slots are taken in increasing order, each by the calling thread or by
     // a job of a lower slot. Once slots 0..i-1 are done no one can take
-    // another, so the count is read again after each wait.
+    // another, so the count is read again after each wait. Every pending
+    // range is taken before the thread that queued it finishes.
     static void CleanupJob(void* data)
     {
         auto* record = static_cast<ParallelSorter*>(data);
@@ -83,26 +104,49 @@ private:
         return std::min(m_NextSlot.load(std::memory_order_acquire) + 1, m_UsableSlots);
     }
 
-    // Hands [first, last) to a job when a slot is free.
+    void SortPendingRanges()
+    {
+        for (;;)
+        {
+            Range range;
+            {
+                std::lock_guard<std::mutex> lock(m_PendingMutex);
+                if (m_Pending.empty())
+                    return;
+                range = m_Pending.front();
+                m_Pending.pop_front();
+            }
+            SortRange(range.first, range.last, range.budget);
+        }
+    }
+
+    // Queues [first, last) for any thread when jobs may be used and the part
+    // is a worthwhile share; starts a job on the next slot while one is free.
     bool TryHandOff(T* first, T* last, ptrdiff_t budget)
     {
-        if (m_UsableSlots == 0)
+        if (m_UsableSlots == 0 || last - first < m_MinShare)
             return false;
+        {
+            std::lock_guard<std::mutex> lock(m_PendingMutex);
+            m_Pending.push_back(Range{first, last, budget});
+        }
+        if (m_NextSlot.load(std::memory_order_relaxed) + 1 >= m_UsableSlots)
+            return true;
         int index = m_NextSlot.fetch_add(1, std::memory_order_acq_rel) + 1;
         if (index >= m_UsableSlots)
         {
             m_NextSlot.store(m_UsableSlots, std::memory_order_release);
-            return false;
+            return true;
         }
         Slot& slot = m_Slots[index];
         slot.record = this;
-        slot.first = first;
-        slot.last = last;
-        slot.budget = budget;
         ScheduleJob(slot.fence, &ParallelSorter::SlotJob, &slot);
         return true;
     }
 
+    // The left part of each partition is handed out when it is a worthwhile
+    // share; the right part always stays with this thread, which so keeps
+    // sorting while it hands out pieces.
     void SortRange(T* first, T* last, ptrdiff_t budget)
     {
         while (last - first > kParallelSortInsertionLimit)
@@ -123,8 +167,6 @@ private:
             else
                 InsertionSort(first, split);
             first = split;
-            if (last - first > kParallelSortInsertionLimit && TryHandOff(first, last, budget))
-                return;
         }
         InsertionSort(first, last);
     }
@@ -184,7 +226,10 @@ private:
 
     Less m_Less;
     int m_UsableSlots;
+    ptrdiff_t m_MinShare; // elements; never below the insertion-sort limit + 1
     std::atomic<int> m_NextSlot{-1};
+    std::mutex m_PendingMutex;
+    std::deque<Range> m_Pending; // queued parts, oldest (largest) first
     Slot m_Slots[kParallelSortMaxSlots];
 };
 

@@ -173,6 +173,37 @@ TEST_F(CameraCulling, ARendererMovedInOnWillRenderObjectIsDrawnAtItsNewPlace)
     }
 }
 
+// Without OnWillRenderObject handlers the visible-node jobs copy the
+// transform data themselves: the nodes still come in scene order, each with
+// its renderer's place as of the cull.
+TEST_F(CameraCulling, WithoutScriptsTheVisibleNodeJobsCopyTheTransformsInSceneOrder)
+{
+    std::vector<Transform*> transforms;
+    for (int i = 0; i < 3000; ++i)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("Plain", "MeshRenderer");
+        transforms.push_back(&Get<Transform>(gameObject));
+        transforms.back()->SetPosition(Vector3f(float(i % 5), 0.0f, 20.0f + float(i % 50)));
+    }
+    CullResults warmUp;
+    camera->Cull(warmUp);
+    for (int i = 0; i < 3000; i += 7) // moved since: refreshed before culling
+        transforms[size_t(i)]->SetPosition(Vector3f(-1.0f, 1.0f, 30.0f + float(i % 3)));
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_TRUE(results.willRenderObjectRenderers.empty());
+    ASSERT_EQ(results.visibleNodes.size(), 3000u);
+    int lastHandle = -1;
+    for (const VisibleNode& node : results.visibleNodes)
+    {
+        auto* renderer = static_cast<MeshRenderer*>(static_cast<Renderer*>(node.renderer));
+        EXPECT_GT(renderer->GetSceneHandle(), lastHandle);
+        lastHandle = renderer->GetSceneHandle();
+        EXPECT_EQ(node.transformInfo.worldMatrix.GetPosition(),
+                  Get<Transform>(*renderer->GetGameObject()).GetPosition());
+    }
+}
+
 TEST_F(CameraCulling, ACameraDisabledInOnWillRenderObjectIsNotDrawnAndItsResultsWaitForTheirJobs)
 {
     MeshRenderer& renderer = NewRenderer("Trigger", Vector3f(0.0f, 0.0f, 10.0f));

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <linux/membarrier.h>
 #include <new>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Runtime/Foundation/Jobs/JobGroupDeque.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -17,12 +20,25 @@
 // accessed atomically; the remaining fields are only touched by the thread
 // that owns the record at that moment.
 
-// A chain of free records (group nodes or job records, both linked through
-// their first word) that one thread keeps in front of a process-wide pool.
-struct JobRecordCache
+// A chain of free records (group records or job records, both linked
+// through a first word) with both ends known, so that it goes back to a pool
+// in one step without walking it.
+struct JobRecordChain
 {
   AtomicNode* first = nullptr;
+  AtomicNode* last = nullptr;
   uint32_t count = 0;
+};
+
+// The free records one thread keeps in front of a process-wide pool: those
+// it freed itself (the newest chain, and the one before it, which goes back
+// to the pool when the newest fills up), and those it took from the pool in
+// one go (their far end unknown).
+struct JobRecordCache
+{
+  JobRecordChain recent;
+  JobRecordChain older;
+  AtomicNode* taken = nullptr;
 };
 
 // One thread's deque and record caches. The caches are touched only by the
@@ -45,10 +61,12 @@ JobScheduler* g_JobScheduler = nullptr;
 uint64_t g_SchedulerSerial = 0;
 
 constexpr int32_t kMaxWorkers = 128;
+// The most workers one call wakes (see JobScheduler::WakeWorkers).
+constexpr uint32_t kWakeUpsAtOnce = 2;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;
-// A cache holding twice this many records gives all but this many back.
+// A thread's cache keeps up to twice this many of the records it freed.
 constexpr uint32_t kCachedRecords = 64;
 
 // The calling thread's slot in the scheduler with the given serial.
@@ -140,61 +158,75 @@ void SetNextNode(AtomicNode* node, AtomicNode* next)
   __atomic_store_n(&node->next, next, __ATOMIC_RELAXED);
 }
 
-// Takes a cached record, refilling the cache with the whole pool when empty.
-AtomicNode* TakeCachedRecord(JobRecordCache& cache, AtomicStack* pool)
+AtomicNode* TakeFromChain(JobRecordChain& chain)
 {
-  if (cache.first == nullptr)
-  {
-    if (pool->IsEmpty())
-      return nullptr;
-    // Not counted (that would touch every record now): the count is of
-    // records freed here, which is what the trim bounds.
-    cache.first = pool->PopAll();
-    cache.count = 0;
-    if (cache.first == nullptr)
-      return nullptr;
-  }
-  AtomicNode* node = cache.first;
-  cache.first = node->Next();
-  cache.count -= cache.count != 0;
-  // Records come back from other threads' caches, usually still in their
-  // processor's cache: fetching the next one now overlaps that miss with
-  // the caller's work on this one (a scheduling burst takes one after the
-  // other).
-  if (cache.first != nullptr)
-    __builtin_prefetch(cache.first, 1);
+  AtomicNode* node = chain.first;
+  chain.first = node->Next();
+  if (--chain.count == 0)
+    chain.last = nullptr;
   return node;
 }
 
-// Gives all but keep records of the cache back to the pool at once.
-void TrimCache(JobRecordCache& cache, uint32_t keep, AtomicStack* pool)
+// Takes a cached record, the most recently freed first; refills the cache
+// with the whole pool when it is empty.
+AtomicNode* TakeCachedRecord(JobRecordCache& cache, AtomicStack* pool)
 {
-  AtomicNode* lastKept = nullptr;
-  AtomicNode* rest = cache.first;
-  for (uint32_t i = 0; i < keep && rest != nullptr; ++i)
+  if (cache.recent.first != nullptr)
+    return TakeFromChain(cache.recent);
+  if (cache.older.first != nullptr)
+    return TakeFromChain(cache.older);
+  if (cache.taken == nullptr)
   {
-    lastKept = rest;
-    rest = rest->Next();
+    if (pool->IsEmpty())
+      return nullptr;
+    cache.taken = pool->PopAll();
+    if (cache.taken == nullptr)
+      return nullptr;
   }
-  if (rest == nullptr)
+  AtomicNode* node = cache.taken;
+  cache.taken = node->Next();
+  // These records come back from other threads' caches, usually still in
+  // their processor's cache: fetching the next one now overlaps that miss
+  // with the caller's work on this one (a scheduling burst takes one after
+  // the other).
+  if (cache.taken != nullptr)
+    __builtin_prefetch(cache.taken, 1);
+  return node;
+}
+
+void ReturnChain(JobRecordChain& chain, AtomicStack* pool)
+{
+  if (chain.first != nullptr)
+    pool->PushAll(chain.first, chain.last);
+  chain = JobRecordChain();
+}
+
+// Gives every cached record back to the pool.
+void FlushCache(JobRecordCache& cache, AtomicStack* pool)
+{
+  ReturnChain(cache.recent, pool);
+  ReturnChain(cache.older, pool);
+  if (cache.taken == nullptr)
     return;
-  AtomicNode* last = rest;
+  AtomicNode* last = cache.taken;
   while (AtomicNode* next = last->Next())
     last = next;
-  if (lastKept != nullptr)
-    SetNextNode(lastKept, nullptr);
-  else
-    cache.first = nullptr;
-  cache.count = keep;
-  pool->PushAll(rest, last);
+  pool->PushAll(cache.taken, last);
+  cache.taken = nullptr;
 }
 
 void CacheRecord(JobRecordCache& cache, AtomicNode* node, AtomicStack* pool)
 {
-  SetNextNode(node, cache.first);
-  cache.first = node;
-  if (++cache.count >= 2 * kCachedRecords)
-    TrimCache(cache, kCachedRecords, pool);
+  JobRecordChain& recent = cache.recent;
+  SetNextNode(node, recent.first);
+  recent.first = node;
+  if (recent.last == nullptr)
+    recent.last = node;
+  if (++recent.count < kCachedRecords)
+    return;
+  ReturnChain(cache.older, pool);
+  cache.older = recent;
+  recent = JobRecordChain();
 }
 
 void CreateJobPools()
@@ -235,34 +267,75 @@ void FillJob(JobInfo* job, void* function, void* userData, uint32_t index)
   job->index = index;
 }
 
+// The combine step lies on the record's second line: written only when it
+// changes (see JobGroup).
+void SetCombine(JobGroup* group, JobFunc combine, void* combineData)
+{
+  if (group->combine != combine)
+    group->combine = combine;
+  if (group->combineData != combineData)
+    group->combineData = combineData;
+}
+
 void SetScheduleType(JobGroup* group, int32_t type)
 {
   __atomic_store_n(&group->scheduleType, type, __ATOMIC_RELAXED);
 }
 
-// A waiter with nothing to run spins a few microseconds, then gives its
-// processor to another runnable thread at each further look: on a busy
-// machine the threads it waits for may be the ones without a processor.
+// The pairing between a thread that publishes work and then looks for
+// sleeping workers, and a worker that registers as asleep and then looks for
+// work, needs a full barrier on both sides. The kernel's process-wide
+// barrier moves the publisher's half to the rare side: a worker about to
+// sleep forces a barrier onto every running thread of the process, so the
+// publisher (scheduling thousands of jobs a frame) only keeps the compiler
+// from reordering. Without that barrier both sides fence.
+bool ProcessBarrierAvailable()
+{
+  static const bool available = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  return available;
+}
+
+void PublisherBarrier()
+{
+  if (ProcessBarrierAvailable())
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  else
+    MemoryBarrier();
+}
+
+void SleeperBarrier()
+{
+  if (!ProcessBarrierAvailable() || syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+    MemoryBarrier();
+}
+
+// A waiter with nothing to run spins, with ever longer pauses between its
+// looks, for some 100 microseconds (most jobs it waits for end sooner), and
+// only then gives its processor to another runnable thread at each further
+// look: on a busy machine the threads it waits for may be the ones without
+// a processor. Yielding sooner hands the processor away on every short wait
+// (and on a loaded machine gets it back only a time slice later).
 class WaitBackoff
 {
 public:
   void Pause()
   {
-    if (m_Spins < kSpinsBeforeYielding)
-    {
-      ++m_Spins;
-      CpuYield();
-    }
-    else
+    if (m_Pauses >= kPausesBeforeYielding)
     {
       sched_yield();
+      return;
     }
+    const int pauses = std::min(1 << std::min(m_Looks++, 6), kPausesBeforeYielding - m_Pauses);
+    for (int i = 0; i < pauses; ++i)
+      CpuYield();
+    m_Pauses += pauses;
   }
-  void Reset() { m_Spins = 0; }
+  void Reset() { m_Looks = m_Pauses = 0; }
 
 private:
-  static constexpr int kSpinsBeforeYielding = 256;
-  int m_Spins = 0;
+  static constexpr int kPausesBeforeYielding = 4096;
+  int m_Looks = 0;
+  int m_Pauses = 0;
 };
 } // namespace
 
@@ -271,6 +344,7 @@ JobScheduler::JobScheduler(int32_t workerCount, int32_t processorBase, const cha
     m_WakeUp(workerCount)
 {
   CreateJobPools();
+  ProcessBarrierAvailable(); // registers before any worker may sleep
   m_Slots = new ThreadSlot[std::max(workerCount, 0) + kOutsideSlots];
   m_SlotsInUse = std::max(workerCount, 0);
   m_ReadyStack = CreateAtomicStack();
@@ -375,12 +449,7 @@ JobGroup* JobScheduler::PopGroupRecord()
 {
   ThreadSlot* slot = CurrentSlot();
   AtomicNode* link = slot != nullptr ? TakeCachedRecord(slot->groups, g_GroupPool) : g_GroupPool->Pop();
-  if (link == nullptr)
-    return nullptr;
-  // The next record's link was fetched at the take; its other line now.
-  if (slot != nullptr && slot->groups.first != nullptr)
-    __builtin_prefetch(GroupOfPoolLink(slot->groups.first), 1);
-  return GroupOfPoolLink(link);
+  return link != nullptr ? GroupOfPoolLink(link) : nullptr;
 }
 
 JobInfo* JobScheduler::PopJobRecord()
@@ -410,8 +479,8 @@ void JobScheduler::ReturnJobRecord(JobInfo* job)
 
 void JobScheduler::FlushSlotCaches(ThreadSlot& slot)
 {
-  TrimCache(slot.groups, 0, g_GroupPool);
-  TrimCache(slot.jobs, 0, g_JobPool);
+  FlushCache(slot.groups, g_GroupPool);
+  FlushCache(slot.jobs, g_JobPool);
 }
 
 JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyVersion)
@@ -423,11 +492,13 @@ JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint
     group = new (AllocateRecord(sizeof(JobGroup), alignof(JobGroup))) JobGroup();
     __atomic_store_n(&node->data[0], static_cast<void*>(group), __ATOMIC_RELAXED);
     group->node = node;
+    group->firstJob.group = group;
   }
-  group->combine = nullptr;
-  group->combineData = nullptr;
-  __atomic_store_n(&group->dependency, dependency, __ATOMIC_RELAXED);
-  __atomic_store_n(&group->dependencyVersion, dependencyVersion, __ATOMIC_RELAXED);
+  SetCombine(group, nullptr, nullptr);
+  if (__atomic_load_n(&group->dependency, __ATOMIC_RELAXED) != dependency)
+    __atomic_store_n(&group->dependency, dependency, __ATOMIC_RELAXED);
+  if (__atomic_load_n(&group->dependencyVersion, __ATOMIC_RELAXED) != dependencyVersion)
+    __atomic_store_n(&group->dependencyVersion, static_cast<uint64_t>(dependencyVersion), __ATOMIC_RELAXED);
   SetScheduleType(group, JobScheduleQueued);
 
   JobInfo* first = nullptr;
@@ -435,7 +506,8 @@ JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint
   for (uint32_t i = 0; i < count; ++i)
   {
     JobInfo* job = i == 0 ? &group->firstJob : PopJobRecord();
-    job->group = group;
+    if (i != 0)
+      job->group = group;
     SetNextJob(job, nullptr);
     if (last != nullptr)
       SetNextJob(last, job);
@@ -532,14 +604,18 @@ void JobScheduler::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t j
 
 void JobScheduler::WakeWorkers(uint32_t count)
 {
-  // The work is published before this read (the barrier orders a deque
-  // push before it); a worker registers as asleep before its last look for
-  // work, so one of the two sees the other. Only registered sleepers are
-  // signalled, each claimed first: while no worker sleeps, a schedule
-  // reads one rarely written word and signals nobody.
+  // The work is published before this read (the barrier pair orders a
+  // deque push before it); a worker registers as asleep before its last
+  // look for work, so one of the two sees the other. Only registered
+  // sleepers are signalled, each claimed first: while no worker sleeps, a
+  // schedule reads one rarely written word and signals nobody. A wake-up
+  // is a system call (and on a virtual machine a slow one): one call wakes
+  // at most kWakeUpsAtOnce workers, and each woken worker that still sees
+  // work wakes the next ones, so a large group rouses every sleeper in a
+  // few steps while the scheduling thread pays for two.
   if (m_WorkerCount <= 0)
     return;
-  MemoryBarrier();
+  PublisherBarrier();
   uint32_t sleeping = __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
   uint32_t wakeUps;
   do
@@ -552,7 +628,7 @@ void JobScheduler::WakeWorkers(uint32_t count)
     const uint32_t polling = __atomic_load_n(&m_PollingWorkers, __ATOMIC_SEQ_CST);
     if (count <= polling)
       return;
-    wakeUps = std::min(count - polling, sleeping);
+    wakeUps = std::min({count - polling, sleeping, kWakeUpsAtOnce});
   } while (!__atomic_compare_exchange_n(&m_SleepingWorkers, &sleeping, sleeping - wakeUps, false, __ATOMIC_SEQ_CST,
                                         __ATOMIC_SEQ_CST));
   for (uint32_t i = 0; i < wakeUps; ++i)
@@ -593,7 +669,7 @@ bool JobScheduler::PollForWork()
   }
   __atomic_add_fetch(&m_SleepingWorkers, 1, __ATOMIC_SEQ_CST);
   __atomic_sub_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
-  MemoryBarrier();
+  SleeperBarrier();
   if (!HasQueuedWork() && AtomicLoad(&m_QuitMode) == kRunning)
     return false;
   // Work came after all: withdraw the registration, unless a scheduler
@@ -605,8 +681,15 @@ bool JobScheduler::PollForWork()
                                     __ATOMIC_SEQ_CST))
       return true;
   }
-  m_WakeUp.WaitForSignal();
+  SleepUntilWoken();
   return true;
+}
+
+void JobScheduler::SleepUntilWoken()
+{
+  m_WakeUp.WaitForSignal();
+  if (AtomicLoad(&m_QuitMode) == kRunning && HasQueuedWork())
+    WakeWorkers(kWakeUpsAtOnce);
 }
 
 void* JobScheduler::WorkerLoop(void* scheduler)
@@ -641,7 +724,7 @@ void JobScheduler::RunWorker()
     FlushSlotCaches(own);
     if (PollForWork())
       continue;
-    m_WakeUp.WaitForSignal();
+    SleepUntilWoken();
   }
 }
 
@@ -1156,8 +1239,7 @@ void ScheduleGroupOfJobs(JobFence& fence, uint32_t count, const JobFence& depend
   uint32_t dependencyVersion;
   scheduler.ResolveDependency(dependsOn, flags, dependency, dependencyVersion);
   JobGroup* group = scheduler.AllocateGroup(count, dependency, dependencyVersion);
-  group->combine = combine;
-  group->combineData = combineData;
+  SetCombine(group, combine, combineData);
   uint32_t index = 0;
   for (JobInfo* job = group->state.first; job != nullptr; job = job->next)
     fill(job, index++);

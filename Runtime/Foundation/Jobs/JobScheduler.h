@@ -96,6 +96,9 @@ private:
   // (or a quit) came meanwhile. False: the worker is registered as asleep
   // and must wait for the wake-up semaphore.
   bool PollForWork();
+  // Waits for the wake-up semaphore, then passes the wake-up on while work
+  // is left.
+  void SleepUntilWoken();
   bool HasQueuedWork() const;
   bool RunOneReadyJob();
   // Runs a group from the thread's own deque, one stolen from another

@@ -50,19 +50,26 @@ enum JobScheduleType : int32_t
 };
 
 // A group record holds its first job: a group of one job (the common case)
-// is one record of two cache lines. Further jobs come from the job pool.
+// is one record of two cache lines. The first line holds everything that
+// each scheduling, claim and completion of such a group writes (the state,
+// the count, the first job and the link through which a free record lies
+// in the pool); the second holds what stays the same from one use of the
+// record to the next in the usual case (no combine step, the default
+// dependency) and is rewritten only when it changes, so a record reused by
+// one thread after a worker ran it brings back one line, not two. Further
+// jobs come from the job pool.
 struct alignas(64) JobGroup
 {
   JobGroupState state;
   uint32_t pending; // unfinished jobs, plus kJobQueueReference while queued
   int32_t scheduleType;
   JobInfo* last;
+  JobInfo firstJob; // never in the job pool; its group field is set once
   JobFunc combine; // run once after the last job; may be null
   void* combineData;
   AtomicNode* node; // data[0] points back here; changes identity in queues
   JobGroup* dependency;
   uint64_t dependencyVersion; // a 32-bit fence version
-  JobInfo firstJob; // never in the job pool
 };
 
 // One scheduling of a group; empty when group is null. While a fence list

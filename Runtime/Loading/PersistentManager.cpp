@@ -446,10 +446,19 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
 
 void PersistentManager::ExtractPendingObjects(const SInt32* instanceIDs, int count, ObjectAwakeQueue& queue)
 {
+    // Adding an object reads it (class, parent) and after a large load it is
+    // seldom still in the cache: the object a few positions ahead is
+    // prefetched meanwhile.
+    const int kPrefetchDistance = 8;
     ScopedLock integration(m_IntegrationLock);
     queue.Reserve(count);
     for (int i = 0; i < count; ++i)
     {
+        if (i + kPrefetchDistance < count)
+        {
+            if (PendingObject* ahead = m_Pending.Find(instanceIDs[i + kPrefetchDistance]))
+                __builtin_prefetch(ahead->object);
+        }
         PendingObject* found = m_Pending.Find(instanceIDs[i]);
         if (!found)
             continue;

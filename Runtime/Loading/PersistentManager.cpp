@@ -51,7 +51,7 @@ PersistentManager::~PersistentManager()
 size_t PersistentManager::PendingCount()
 {
     ScopedLock lock(m_IntegrationLock);
-    return m_Pending.size();
+    return m_Pending.Size();
 }
 
 // Object creation and reading.
@@ -73,9 +73,8 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, SInt32 fileIndex,
         // The managed instance must exist before the behaviour's data is read.
         const SInt32 scriptID = FileLocalIDToInstanceID(fileIndex, scriptType.fileIndex, scriptType.localIdentifier);
         Object* script = nullptr;
-        auto pending = m_Pending.find(scriptID);
-        if (pending != m_Pending.end())
-            script = pending->second.object;
+        if (PendingObject* pending = m_Pending.Find(scriptID))
+            script = pending->object;
         else
         {
             Object::LockInstanceIDMap();
@@ -90,22 +89,38 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, SInt32 fileIndex,
     return object;
 }
 
-PendingObject* PersistentManager::FindOrProducePending(SerializedFile& file, SInt32 fileIndex, SInt64 localID,
-                                                       SInt32 instanceID, bool requestRead)
+Object* PersistentManager::FindOrProducePendingNoLock(SerializedFile& file, SInt32 fileIndex, SInt64 localID,
+                                                      SInt32 instanceID, bool requestRead)
 {
-    ScopedLock lock(m_IntegrationLock);
-    auto found = m_Pending.find(instanceID);
-    if (found != m_Pending.end())
+    if (PendingObject* found = m_Pending.Find(instanceID))
     {
-        found->second.readRequested = found->second.readRequested || requestRead;
-        return &found->second;
+        found->readRequested = found->readRequested || requestRead;
+        return found->object;
     }
     Object* object = ProduceObject(file, fileIndex, localID, instanceID);
-    if (!object)
-        return nullptr;
-    PendingObject& entry = m_Pending[instanceID];
-    entry = PendingObject{instanceID, object, requestRead, false};
-    return &entry;
+    if (object)
+        m_Pending.Insert(PendingObject{object, instanceID, requestRead, false});
+    return object;
+}
+
+Object* PersistentManager::FindOrProducePending(SerializedFile& file, SInt32 fileIndex, SInt64 localID,
+                                                SInt32 instanceID, bool requestRead)
+{
+    ScopedLock lock(m_IntegrationLock);
+    return FindOrProducePendingNoLock(file, fileIndex, localID, instanceID, requestRead);
+}
+
+Object* PersistentManager::FindPendingOrLoaded(SInt32 instanceID)
+{
+    // An object is never both pending and in the instance-ID map while the
+    // integration lock is held (integration erases the entry first), so the
+    // pending table, the likelier answer during a load, is asked first.
+    if (PendingObject* found = m_Pending.Find(instanceID))
+        return found->object;
+    Object::LockInstanceIDMap();
+    Object* loaded = FindLoadedObject(instanceID);
+    Object::UnlockInstanceIDMap();
+    return loaded;
 }
 
 void PersistentManager::ReadObjectInto(SerializedFile& file, SInt32 fileIndex, SInt64 localID, Object& object,
@@ -120,20 +135,22 @@ void PersistentManager::ReadObjectInto(SerializedFile& file, SInt32 fileIndex, S
 void PersistentManager::CompletePendingObject(SInt32 instanceID)
 {
     ScopedLock lock(m_IntegrationLock);
-    auto found = m_Pending.find(instanceID);
-    if (found == m_Pending.end())
+    PendingObject* found = m_Pending.Find(instanceID);
+    if (!found)
         return;
-    found->second.object->AwakeAfterLoadThreaded();
-    found->second.readCompleted = true;
+    found->object->AwakeAfterLoadThreaded();
+    // Looked up again: code run by the awake may have produced objects and
+    // moved the table's entries.
+    if ((found = m_Pending.Find(instanceID)))
+        found->readCompleted = true;
 }
 
 Object* PersistentManager::ReadIntoPending(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID,
                                            bool persistent)
 {
-    PendingObject* entry = FindOrProducePending(file, fileIndex, localID, instanceID, true);
-    if (!entry)
+    Object* object = FindOrProducePending(file, fileIndex, localID, instanceID, true);
+    if (!object)
         return nullptr;
-    Object* object = entry->object;
     ReadObjectInto(file, fileIndex, localID, *object, persistent);
     CompletePendingObject(instanceID);
     return object;
@@ -144,9 +161,9 @@ Object* PersistentManager::ReadPendingObject(SInt32 instanceID)
     ScopedLock lock(m_ManagerLock);
     {
         ScopedLock integration(m_IntegrationLock);
-        auto found = m_Pending.find(instanceID);
-        if (found != m_Pending.end() && found->second.readRequested)
-            return found->second.object;
+        PendingObject* found = m_Pending.Find(instanceID);
+        if (found && found->readRequested)
+            return found->object;
     }
     LocalSerializedObjectIdentifier identifier;
     SerializedFile* file = FindAvailableFile(instanceID, identifier);
@@ -162,11 +179,10 @@ void PersistentManager::ReadRemainingPlaceholders()
         std::vector<SInt32> placeholders;
         {
             ScopedLock integration(m_IntegrationLock);
-            for (const auto& [instanceID, entry] : m_Pending)
-            {
+            m_Pending.ForEach([&](const PendingObject& entry) {
                 if (!entry.readRequested)
-                    placeholders.push_back(instanceID);
-            }
+                    placeholders.push_back(entry.instanceID);
+            });
         }
         if (placeholders.empty())
             return;
@@ -178,10 +194,9 @@ void PersistentManager::ReadRemainingPlaceholders()
 void PersistentManager::TakeAllPendingObjects(ObjectAwakeQueue& queue)
 {
     ScopedLock integration(m_IntegrationLock);
-    queue.Reserve(m_Pending.size());
-    for (auto& [instanceID, entry] : m_Pending)
-        queue.Add(*entry.object);
-    std::unordered_map<SInt32, PendingObject>().swap(m_Pending);
+    queue.Reserve(m_Pending.Size());
+    m_Pending.ForEach([&](const PendingObject& entry) { queue.Add(*entry.object); });
+    m_Pending.Clear();
 }
 
 void PersistentManager::LoadAndIntegrateAllPending(ManagerLock& managerLock)
@@ -203,9 +218,8 @@ void PersistentManager::ClearLoadedInstanceIDs(std::vector<SInt32>& instanceIDs)
     {
         ScopedLock integration(m_IntegrationLock);
         std::vector<SInt32> pending;
-        pending.reserve(m_Pending.size());
-        for (const auto& entry : m_Pending)
-            pending.push_back(entry.first);
+        pending.reserve(m_Pending.Size());
+        m_Pending.ForEach([&](const PendingObject& entry) { pending.push_back(entry.instanceID); });
         std::sort(pending.begin(), pending.end());
         for (SInt32& id : instanceIDs)
         {
@@ -262,22 +276,20 @@ Object* PersistentManager::LoadObject(SInt32 instanceID)
 
 bool PersistentManager::IsCompletedPendingAmongOthers(SInt32 instanceID)
 {
-    auto found = m_Pending.find(instanceID);
-    return found != m_Pending.end() && found->second.readCompleted && m_Pending.size() > 1;
+    PendingObject* found = m_Pending.Find(instanceID);
+    return found && found->readCompleted && m_Pending.Size() > 1;
 }
 
 Object* PersistentManager::IntegratePendingObject(SInt32 instanceID)
 {
-    auto found = m_Pending.find(instanceID);
-    if (found == m_Pending.end() || !found->second.readCompleted)
+    PendingObject* found = m_Pending.Find(instanceID);
+    if (!found || !found->readCompleted)
     {
         m_IntegrationLock.unlock();
         return nullptr;
     }
-    Object* object = found->second.object;
-    m_Pending.erase(found);
-    if (m_Pending.empty())
-        std::unordered_map<SInt32, PendingObject>().swap(m_Pending);
+    Object* object = found->object;
+    m_Pending.Erase(*found);
     Object::RegisterInstanceID(object);
     m_IntegrationLock.unlock();
     object->AwakeAfterLoad(kDidLoadFromFile);
@@ -287,8 +299,8 @@ Object* PersistentManager::IntegratePendingObject(SInt32 instanceID)
 Object* PersistentManager::GetCompletedPendingObject(SInt32 instanceID)
 {
     ScopedLock integration(m_IntegrationLock);
-    auto found = m_Pending.find(instanceID);
-    return found != m_Pending.end() && found->second.readCompleted ? found->second.object : nullptr;
+    PendingObject* found = m_Pending.Find(instanceID);
+    return found && found->readCompleted ? found->object : nullptr;
 }
 
 bool PersistentManager::ReloadFromDisk(Object& object)
@@ -322,25 +334,27 @@ bool PersistentManager::ReloadFromDisk(Object& object)
 
 Object* PersistentManager::FindOrProduceObjectThreaded(SInt32 instanceID)
 {
-    // The reading thread already holds the manager lock; taking it first
-    // keeps the one lock order even where that is not the case.
-    ScopedLock lock(m_ManagerLock);
-    ScopedLock integration(m_IntegrationLock);
-    Object::LockInstanceIDMap();
-    Object* loaded = FindLoadedObject(instanceID);
-    Object::UnlockInstanceIDMap();
-    if (loaded)
-        return loaded;
-    auto found = m_Pending.find(instanceID);
-    if (found != m_Pending.end())
-        return found->second.object;
+    std::unique_lock<std::recursive_mutex> integration(m_IntegrationLock);
+    if (Object* known = FindPendingOrLoaded(instanceID))
+        return known;
+    // Producing needs the manager lock, which the reading thread holds
+    // already (the try succeeds at once). Any other caller takes the locks
+    // again in their one order and looks again.
+    ManagerLock lock(m_ManagerLock, std::try_to_lock);
+    if (!lock.owns_lock())
+    {
+        integration.unlock();
+        lock.lock();
+        integration.lock();
+        if (Object* known = FindPendingOrLoaded(instanceID))
+            return known;
+    }
     LocalSerializedObjectIdentifier identifier;
     SerializedFile* file = FindAvailableFile(instanceID, identifier);
     if (!file)
         return nullptr;
-    PendingObject* entry = FindOrProducePending(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile,
-                                                instanceID, false);
-    return entry ? entry->object : nullptr;
+    return FindOrProducePendingNoLock(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile,
+                                      instanceID, false);
 }
 
 // Preload thread.
@@ -411,7 +425,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
         // Every object of the file becomes pending: one allocation of the
         // table instead of a rehash at each growth step.
         ScopedLock integration(m_IntegrationLock);
-        m_Pending.reserve(m_Pending.size() + size_t(count));
+        m_Pending.Reserve(m_Pending.Size() + size_t(count));
     }
 
     for (int i = 0; i < count; ++i)
@@ -432,21 +446,29 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
 
 void PersistentManager::ExtractPendingObjects(const SInt32* instanceIDs, int count, ObjectAwakeQueue& queue)
 {
+    // Adding an object reads it (class, parent) and after a large load it is
+    // seldom still in the cache: the object a few positions ahead is
+    // prefetched meanwhile.
+    const int kPrefetchDistance = 8;
     ScopedLock integration(m_IntegrationLock);
     queue.Reserve(count);
     for (int i = 0; i < count; ++i)
     {
-        auto found = m_Pending.find(instanceIDs[i]);
-        if (found == m_Pending.end())
+        if (i + kPrefetchDistance < count)
+        {
+            if (PendingObject* ahead = m_Pending.Find(instanceIDs[i + kPrefetchDistance]))
+                __builtin_prefetch(ahead->object);
+        }
+        PendingObject* found = m_Pending.Find(instanceIDs[i]);
+        if (!found)
             continue;
-        queue.Add(*found->second.object);
-        m_Pending.erase(found);
+        queue.Add(*found->object);
+        m_Pending.Erase(*found);
     }
 }
 
 void PersistentManager::PushPendingInstanceIDs(InstanceIDQueue& queue)
 {
     ScopedLock integration(m_IntegrationLock);
-    for (const auto& entry : m_Pending)
-        queue.Push(entry.first);
+    m_Pending.ForEach([&](const PendingObject& entry) { queue.Push(entry.instanceID); });
 }

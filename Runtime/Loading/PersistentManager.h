@@ -26,12 +26,12 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Loading/FileIDTable.h"
 #include "Runtime/Loading/InstanceIDRemapper.h"
 #include "Runtime/Loading/LoadProgress.h"
+#include "Runtime/Loading/PendingObjectTable.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 
 class Object;
@@ -50,14 +50,6 @@ struct StreamRecord
     SerializedFile* file = nullptr;                // one reference held; null while closed
     std::unique_ptr<std::vector<SInt64>> destroyed;  // local IDs never to be produced again
     SInt32 loadResult = 0;                         // latest open: 0 ok, 1 too new, -1 failed
-};
-
-struct PendingObject
-{
-    SInt32 instanceID = 0;
-    Object* object = nullptr;
-    bool readRequested = false;  // false while only a placeholder for a reference
-    bool readCompleted = false;  // data read and AwakeAfterLoadThreaded run
 };
 
 class PersistentManager
@@ -167,8 +159,16 @@ private:
     void GetCreatableFileIDs(SInt32 fileIndex, std::vector<SInt64>& outLocalIDs);
 
     Object* ProduceObject(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID);
-    PendingObject* FindOrProducePending(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID,
-                                        bool requestRead);
+    // The pending object of the instance ID, produced when there is none;
+    // null when the object cannot be produced. The NoLock form expects the
+    // integration lock held, the other takes it.
+    Object* FindOrProducePendingNoLock(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID,
+                                       bool requestRead);
+    Object* FindOrProducePending(SerializedFile& file, SInt32 fileIndex, SInt64 localID, SInt32 instanceID,
+                                 bool requestRead);
+    // The object of the instance ID, pending or in the instance-ID map, or
+    // null; the caller holds the integration lock.
+    Object* FindPendingOrLoaded(SInt32 instanceID);
     void ReadObjectInto(SerializedFile& file, SInt32 fileIndex, SInt64 localID, Object& object, bool persistent);
     void CompletePendingObject(SInt32 instanceID);
     // Produces (or finds) the object's pending entry, reads its data and
@@ -197,7 +197,7 @@ private:
     std::recursive_mutex m_ManagerLock;
     std::recursive_mutex m_IntegrationLock;
     std::mutex m_ExternalStreamLock;
-    std::unordered_map<SInt32, PendingObject> m_Pending;
+    PendingObjectTable m_Pending;
     std::string m_DataFolder;  // absolute, without a trailing '/'
 };
 

@@ -1,6 +1,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "Runtime/Objects/ObjectLog.h"
@@ -37,6 +39,9 @@ Registry& GetRegistry()
 
 // The derivation table every IsDerivedFrom reads; null until initialised.
 const uint32_t* gDerivedClassWords = nullptr;
+// The registered classes inside the class-ID space by ID, read by every
+// object creation; IDs outside it are found in the registry's map only.
+const ClassInfo* gClassesByID[kClassIDCount] = {};
 
 
 void SetBit(std::vector<uint32_t>& bits, size_t index)
@@ -76,11 +81,15 @@ const ClassInfo* RegisterClassInfo(int classID, int baseClassID, const char* nam
     ClassInfo* info = new ClassInfo{FindClassInfo(baseClassID), factory, classID, name, size, isAbstract};
     registry.classes[classID] = info;
     registry.names[name] = classID;
+    if (IsValidClassID(classID))
+        gClassesByID[classID] = info;
     return info;
 }
 
 const ClassInfo* FindClassInfo(int classID)
 {
+    if (IsValidClassID(classID))
+        return gClassesByID[classID];
     const auto& classes = GetRegistry().classes;
     auto found = classes.find(classID);
     return found == classes.end() ? nullptr : found->second;
@@ -197,6 +206,7 @@ void CleanupClassRegistry()
     for (auto& entry : registry.classes)
         delete entry.second;
     registry.classes.clear();
+    std::fill(std::begin(gClassesByID), std::end(gClassesByID), nullptr);
     registry.names.clear();
     registry.derived.clear();
     registry.registered.clear();

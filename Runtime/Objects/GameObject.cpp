@@ -113,6 +113,7 @@ template<class TransferFunction>
 void GameObject::TransferComponentList(TransferFunction& transfer)
 {
     std::vector<StoredComponentEntry> stored;
+    stored.reserve(m_Component.size());
     for (const ComponentPair& entry : m_Component)
         stored.push_back(StoredComponentEntry{entry.classID, PPtr<Component>(entry.component)});
     const std::vector<StoredComponentEntry> before = stored;
@@ -120,6 +121,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
 
     bool threaded = (transfer.GetFlags() & kLoadedByPersistentManager) != 0;
     Container components;
+    components.reserve(stored.size());
     for (size_t i = 0; i < stored.size(); ++i)
     {
         ComponentPair entry = i < before.size() ? m_Component[i] : ComponentPair{0, nullptr};

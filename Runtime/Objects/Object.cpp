@@ -217,6 +217,12 @@ void Object::RegisterInstanceID(Object* object)
     InsertInIDMapNoLock(object);
 }
 
+void Object::ReserveInIDMapNoLock(size_t count)
+{
+    if (InstanceIDMap* map = GetInstanceIDMap())
+        map->resize(map->size() + count);
+}
+
 void Object::RegisterLoadedObjectNoLock(Object* object)
 {
     object->SetInstanceIDAndCacheClassID(object->GetInstanceID());

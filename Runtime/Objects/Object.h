@@ -133,6 +133,8 @@ public:
     static void InsertInIDMapNoLock(Object* object);  // an ID already present keeps its entry
     static void RegisterInstanceID(Object* object);
     static void RegisterLoadedObjectNoLock(Object* object);
+    // Room for count more entries in the map without growing (lock held).
+    static void ReserveInIDMapNoLock(size_t count);
 
     // Creates an object of a registered, non-abstract class; null otherwise.
     // With instanceID 0 a new runtime ID is assigned (see ObjectCreationMode).

@@ -32,6 +32,19 @@ bool IsRootTransform(Object& object, int classID)
     return !hierarchy.getParent || !hierarchy.getParent(static_cast<Kyvex::Component&>(object));
 }
 
+// The queue's passes walk items in order and each touches its object, which
+// after a load of many objects is seldom still in the cache: the object a few
+// items ahead is prefetched meanwhile. A prefetch never faults, so the
+// pointer of an object destroyed since it was added is harmless. (The
+// prefetch is written in each loop: the compiler drops a call to a helper
+// whose only effect is a prefetch.)
+const size_t kPrefetchDistance = 8;
+
+const void* ObjectAhead(const std::vector<ObjectAwakeQueue::Item>& items, size_t index)
+{
+    return items[std::min(index + kPrefetchDistance, items.size() - 1)].object;
+}
+
 int ScriptExecutionOrder(int instanceID)
 {
     Object* object = FindLoadedObject(instanceID);
@@ -79,11 +92,18 @@ void ObjectAwakeQueue::Add(Object& object)
 
 void ObjectAwakeQueue::RegisterObjects()
 {
+    size_t count = 0;
+    for (const std::vector<Item>& bucket : m_Buckets)
+        count += bucket.size();
     Object::LockInstanceIDMap();
+    Object::ReserveInIDMapNoLock(count);
     for (const std::vector<Item>& bucket : m_Buckets)
     {
-        for (const Item& item : bucket)
-            Object::RegisterLoadedObjectNoLock(item.object);
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            __builtin_prefetch(ObjectAhead(bucket, i));
+            Object::RegisterLoadedObjectNoLock(bucket[i].object);
+        }
     }
     Object::UnlockInstanceIDMap();
 
@@ -91,9 +111,10 @@ void ObjectAwakeQueue::RegisterObjects()
     // object deleted by an earlier repair is no longer in the map.
     for (const std::vector<Item>& bucket : m_Buckets)
     {
-        for (const Item& item : bucket)
+        for (size_t i = 0; i < bucket.size(); ++i)
         {
-            if (Object* object = FindLoadedObject(item.instanceID))
+            __builtin_prefetch(ObjectAhead(bucket, i));
+            if (Object* object = FindLoadedObject(bucket[i].instanceID))
                 object->CheckConsistency();
         }
     }
@@ -101,9 +122,10 @@ void ObjectAwakeQueue::RegisterObjects()
 
 void ObjectAwakeQueue::AwakeItems(const std::vector<Item>& items, int mode)
 {
-    for (const Item& item : items)
+    for (size_t i = 0; i < items.size(); ++i)
     {
-        if (Object* object = InstanceIDToObject(item.instanceID))
+        __builtin_prefetch(ObjectAhead(items, i));
+        if (Object* object = InstanceIDToObject(items[i].instanceID))
             object->AwakeAfterLoad(mode);
     }
 }
@@ -111,7 +133,10 @@ void ObjectAwakeQueue::AwakeItems(const std::vector<Item>& items, int mode)
 void ObjectAwakeQueue::AwakeBucket(int bucket, int mode)
 {
     std::vector<Item>& items = m_Buckets[bucket];
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+    auto byInstanceID = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
+    // Objects of one file are mostly added in ID order already.
+    if (!std::is_sorted(items.begin(), items.end(), byInstanceID))
+        std::sort(items.begin(), items.end(), byInstanceID);
     AwakeItems(items, mode);
 }
 

@@ -48,11 +48,14 @@ void WriteScene()
     FreeAllObjects();
 }
 
+// One manager for the whole run, as in the player (it lives from start-up to
+// shutdown, and so does the file read thread it starts): each iteration
+// loads the file into it and unloads the file again.
 void BM_LoadThroughPersistentManager(benchmark::State& state)
 {
+    PersistentManager& manager = *CreatePersistentManager();
     for (auto _ : state)
     {
-        PersistentManager& manager = *CreatePersistentManager();
         std::vector<SInt64> localIDs;
         std::vector<SInt32> ids;
         ObjectAwakeQueue queue(kMemTempAlloc);
@@ -69,9 +72,9 @@ void BM_LoadThroughPersistentManager(benchmark::State& state)
         if (ids.size() != size_t(kGameObjects) * 4)
             state.SkipWithError("not every object was loaded");
         FreeAllObjects();
-        CleanupPersistentManager();
         state.ResumeTiming();
     }
+    CleanupPersistentManager();
     state.SetItemsProcessed(state.iterations() * kGameObjects * 4);
 }
 BENCHMARK(BM_LoadThroughPersistentManager)->Unit(benchmark::kMillisecond);

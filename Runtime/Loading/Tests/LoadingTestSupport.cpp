@@ -118,6 +118,11 @@ void SetJournalEnabled(bool enabled)
     s_JournalEnabled = enabled;
 }
 
+bool IsJournalEnabled()
+{
+    return s_JournalEnabled;
+}
+
 void Record(const std::string& entry)
 {
     if (!s_JournalEnabled)

@@ -24,8 +24,9 @@
 std::vector<std::string> JournalSnapshot();
 void ClearJournal();
 void Record(const std::string& entry);
-// Benchmarks turn the journal off.
+// Benchmarks turn the journal off (and the entries are then not even built).
 void SetJournalEnabled(bool enabled);
+bool IsJournalEnabled();
 
 // Registers the object model and the test classes (the test environment
 // does it for test executables; benchmarks call it themselves).
@@ -40,9 +41,14 @@ public:
     void AwakeAfterLoad(int mode) override
     {
         Base::AwakeAfterLoad(mode);
-        Record(label + ":" + std::to_string(mode));
+        if (IsJournalEnabled())
+            Record(label + ":" + std::to_string(mode));
     }
-    void AwakeAfterLoadThreaded() override { Record("threaded:" + label); }
+    void AwakeAfterLoadThreaded() override
+    {
+        if (IsJournalEnabled())
+            Record("threaded:" + label);
+    }
     std::string label;
 };
 

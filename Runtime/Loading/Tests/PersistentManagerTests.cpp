@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 
@@ -71,6 +75,41 @@ TEST_F(PersistentManagerTest, AnIDNoFileMapsGivesNullQuietly)
     EXPECT_EQ(InstanceIDToObject(2), nullptr);
     EXPECT_EQ(Manager().PendingCount(), 0u);
     EXPECT_TRUE(Logged().empty());
+}
+
+// Reference resolution on a thread that does not hold the manager lock (the
+// reading thread always does) waits for that lock without holding the
+// integration lock, so the locks are only ever taken in their one order.
+TEST_F(PersistentManagerTest, ResolvingWithoutTheManagerLockWaitsForItInLockOrder)
+{
+    const std::string path = WriteTwoMeshes();
+    const SInt32 id = Manager().GetInstanceIDFromPath(path, 2);
+    std::promise<void> held;
+    std::atomic<bool> released{false};
+    bool integrationFree = false;
+    std::thread holder([&] {
+        Manager().Lock();
+        held.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        integrationFree = Manager().TryLockIntegration();
+        if (integrationFree)
+            Manager().UnlockIntegration();
+        released = true;
+        Manager().Unlock();
+    });
+    held.get_future().wait();
+    Object* placeholder = Manager().FindOrProduceObjectThreaded(id);
+    EXPECT_TRUE(released);
+    holder.join();
+    EXPECT_TRUE(integrationFree);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(Manager().FindOrProduceObjectThreaded(id), placeholder);
+    EXPECT_EQ(Manager().PendingCount(), 1u);
+    EXPECT_EQ(FindLoadedObject(id), nullptr);
+    // A dereference reads the placeholder and integrates it.
+    EXPECT_EQ(Manager().LoadObject(id), placeholder);
+    EXPECT_EQ(static_cast<TestMesh*>(placeholder)->value, 22);
+    EXPECT_EQ(Manager().PendingCount(), 0u);
 }
 
 TEST_F(PersistentManagerTest, OneObjectOfAHierarchyBringsTheWholeHierarchyReadBeforeAnyAwake)

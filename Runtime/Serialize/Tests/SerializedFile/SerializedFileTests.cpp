@@ -248,6 +248,27 @@ TEST(SerializedFile, RemappedClassIDs)
     }
 }
 
+// Entries are found by local identifier in any order of asking, in files
+// numbered without gaps and with gaps (negative and 64-bit identifiers too).
+TEST(SerializedFile, ObjectEntriesAreFoundByLocalIdentifierInAnyOrder)
+{
+    const std::vector<SInt64> numberings[] = {{3, 4, 5, 6, 7}, {-7, 2, 3, 9, SInt64(1) << 40}};
+    const UInt16 classIDs[] = {1, 4, 21, 23, 33};
+    for (const std::vector<SInt64>& ids : numberings)
+    {
+        SerializedFileWriter writer;
+        for (size_t i = 0; i < ids.size(); ++i)
+            writer.AddObjectBytes(ids[i], classIDs[i], classIDs[i], std::vector<UInt8>(4, 0));
+        OpenedFile opened;
+        Open(opened, writer.Write());
+        ASSERT_EQ(opened.result, kSerializedFileOpened);
+        for (size_t i : {4, 0, 2, 2, 1, 3, 0})
+            EXPECT_EQ(opened->GetClassIDOf(ids[i]), classIDs[i]) << ids[i];
+        for (SInt64 missing : {SInt64(0), SInt64(8), SInt64(-8), ids.back() + 1, SInt64(1) << 41})
+            EXPECT_FALSE(opened->HasObject(missing)) << missing;
+    }
+}
+
 TEST(SerializedFile, HostileStoredTreesAreRejected)
 {
     TestEverything everything;

@@ -1,0 +1,91 @@
+#pragma once
+// PendingObjectTable: the persistent manager's objects that have been created
+// (and usually read) but not yet integrated, keyed by instance ID.
+//
+// Open addressing with linear probing in one array of 16-byte entries, kept
+// in Robin Hood order (along a run, entries sit in the order of their home
+// slots). The hash is half the instance ID, as in the instance-ID map: IDs
+// are handed out in steps of two, so the objects of one file land in
+// neighbouring slots, mostly at home, and a load walks the array in order. An
+// erase moves the displaced entries behind it back by one, so there are no
+// erased markers, lookups do not lengthen as objects come and go, and erasing
+// an entry that has no displaced followers touches one slot. -1 marks an
+// empty slot; it is never the ID of a stored object (those are positive). The
+// table grows when three quarters full and gives its storage back when it
+// becomes empty (its smallest capacity).
+//
+// Threading: none of its own; the persistent manager guards it with its
+// integration lock. Ownership: the table owns its array (memory label
+// "Serialization"), not the objects.
+#include <cstddef>
+#include <vector>
+
+#include "Runtime/Foundation/Memory/STLAllocator.h"
+#include "Runtime/Serialize/SerializeTypes.h"
+
+class Object;
+
+struct PendingObject
+{
+    Object* object = nullptr;    // created with its instance ID, not in the instance-ID map
+    SInt32 instanceID = -1;      // the key; -1 in an empty slot
+    bool readRequested = false;  // false while only a placeholder for a reference
+    bool readCompleted = false;  // data read and AwakeAfterLoadThreaded run
+};
+
+class PendingObjectTable
+{
+public:
+    static constexpr SInt32 kEmptyInstanceID = -1;
+    static constexpr size_t kSmallestCapacity = 32;  // slots, allocated by the first insert
+
+    size_t Size() const { return m_Size; }
+    bool Empty() const { return m_Size == 0; }
+
+    // The entry of the ID, or null. Valid until the next insert or erase.
+    PendingObject* Find(SInt32 instanceID)
+    {
+        if (m_Size == 0 || instanceID == kEmptyInstanceID)
+            return nullptr;
+        // Past an entry closer to its home than the ID would be, the ID cannot sit.
+        for (size_t slot = Home(instanceID), distance = 0;; slot = (slot + 1) & m_Mask, ++distance)
+        {
+            PendingObject& entry = m_Slots[slot];
+            if (entry.instanceID == instanceID)
+                return &entry;
+            if (entry.instanceID == kEmptyInstanceID || Displacement(entry, slot) < distance)
+                return nullptr;
+        }
+    }
+    // Adds an entry whose ID is not in the table (and is not -1).
+    void Insert(const PendingObject& entry);
+    // Removes an entry found with Find.
+    void Erase(PendingObject& entry);
+    // Room for count entries in all without growing.
+    void Reserve(size_t count);
+    // Empties the table and gives its storage back.
+    void Clear();
+
+    // Calls visit(PendingObject&) for every entry, in slot order; the table
+    // must not change meanwhile.
+    template<class Visit>
+    void ForEach(Visit visit)
+    {
+        for (PendingObject& entry : m_Slots)
+        {
+            if (entry.instanceID != kEmptyInstanceID)
+                visit(entry);
+        }
+    }
+
+private:
+    size_t Home(SInt32 instanceID) const { return (UInt32(instanceID) >> 1) & m_Mask; }
+    // How far the entry in the slot sits after its home slot.
+    size_t Displacement(const PendingObject& entry, size_t slot) const { return (slot - Home(entry.instanceID)) & m_Mask; }
+    void Rehash(size_t capacity);
+    void InsertNoGrow(const PendingObject& entry);
+
+    std::vector<PendingObject, stl_allocator<PendingObject, kMemSerialization>> m_Slots;  // power-of-two count
+    size_t m_Mask = 0;  // slot count - 1
+    size_t m_Size = 0;
+};

@@ -131,6 +131,11 @@ AtomicNode* AsNode(JobInfo* job)
   return reinterpret_cast<AtomicNode*>(job);
 }
 
+// What a one-job group's scheduling, claim and completion write ends before
+// the record's second cache line (see JobGroup).
+static_assert(offsetof(JobGroup, firstJob) + offsetof(JobInfo, group) <= 64,
+              "the first job's changing fields share the group state's cache line");
+
 // A free group record is linked through its (unused) first job, so taking
 // and returning it touches the record alone, not its queue node.
 AtomicNode* PoolLinkOfGroup(JobGroup* group)

@@ -160,7 +160,9 @@ private:
   JobFence m_DefaultDependency;
   int32_t m_WorkerCount;
   Thread* m_Workers = nullptr;
-  CappedSemaphore m_WakeUp;
+  // Its count changes each time a worker sleeps or wakes: on a cache line of
+  // its own, away from the fields every schedule reads.
+  alignas(64) CappedSemaphore m_WakeUp;
   int32_t m_QuitMode = kRunning;
   int32_t m_ActiveDispatchCount = 0; // workers taking a group from the worker queue
   bool m_ShutDown = false;

@@ -157,7 +157,7 @@ int SerializedFile::ReadHeader()
         return kSerializedFileOpenFailed;
     if (m_Version <= 10 && !RecoverScriptTypes())
         return kSerializedFileOpenFailed;
-    PatchRemappedClassIDs();
+    PatchBuiltinScriptClassIDs();
     return kSerializedFileOpened;
 }
 
@@ -281,6 +281,19 @@ size_t ParseObjectEntry(const UInt8* bytes, size_t position, int version, Serial
     return at;
 }
 
+// Classes stored under an ID that the running code knows by another.
+UInt16 RemappedClassID(UInt16 classID)
+{
+    switch (classID)
+    {
+    case 241: return 240;
+    case 243: return 273;
+    case 245: return 272;
+    case 1012: return 1011;
+    default: return classID;
+    }
+}
+
 // The same fields with a bounds check each, for the last entries of a table.
 bool ReadObjectEntry(BoundedByteReader& reader, int version, SerializedObjectEntry& entry, UInt32& start)
 {
@@ -302,8 +315,11 @@ bool SerializedFile::ReadObjectTable(BoundedByteReader& reader, UInt64 dataOffse
     if (!ReadCount(reader, count, 4 + 4 + 4 + 4 + 2 + 2))
         return false;
     m_Objects.resize(count);
-    // The entry's data must lie in the file's data.
+    // The entry's data must lie in the file's data. The class is remapped
+    // here, while the entry is at hand (a script component's class, once
+    // the script types are read).
     auto place = [&](SerializedObjectEntry& entry, UInt32 start) {
+        entry.classID = RemappedClassID(entry.classID);
         UInt64 absoluteStart = UInt64(start) + dataOffset;
         entry.byteStart = static_cast<UInt32>(absoluteStart);
         return absoluteStart <= UINT32_MAX && absoluteStart + entry.byteSize <= dataEnd;
@@ -424,8 +440,10 @@ bool SerializedFile::RecoverScriptTypes()
     return true;
 }
 
-void SerializedFile::PatchRemappedClassIDs()
+void SerializedFile::PatchBuiltinScriptClassIDs()
 {
+    if (m_ScriptTypes.empty())
+        return;
     for (SerializedObjectEntry& entry : m_Objects)
     {
         if (entry.classID == kScriptComponentClassID && entry.scriptTypeIndex >= 0 &&
@@ -444,14 +462,6 @@ void SerializedFile::PatchRemappedClassIDs()
                     entry.scriptTypeIndex = -1;
                 }
             }
-        }
-        switch (entry.classID)
-        {
-        case 241: entry.classID = 240; break;
-        case 243: entry.classID = 273; break;
-        case 245: entry.classID = 272; break;
-        case 1012: entry.classID = 1011; break;
-        default: break;
         }
     }
 }

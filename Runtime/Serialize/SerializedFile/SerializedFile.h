@@ -129,7 +129,8 @@ private:
     bool ReadExternals(BoundedByteReader& reader);
     bool CheckEngineVersion() const;
     bool RecoverScriptTypes();
-    void PatchRemappedClassIDs();
+    // Script components of the built-in resources' script 12000 become class 218.
+    void PatchBuiltinScriptClassIDs();
     const SerializedObjectEntry* FindEntry(SInt64 localIdentifier) const;
     const SerializedObjectEntry* SearchEntry(SInt64 localIdentifier) const; // FindEntry's binary search
     SerializedType& TypeOf(const SerializedObjectEntry& entry);

@@ -4,48 +4,22 @@
 
 #include <algorithm>
 
-BlockReader::BlockReader()
-    : m_Current(nullptr), m_BlockBegin(nullptr), m_BlockEnd(nullptr), m_Cacher(nullptr), m_BlockIndex(-1),
-      m_BlockSize(1), m_RangeBegin(0), m_RangeEnd(0), m_OutOfBounds(false), m_ActiveImage(nullptr), m_Images{}
-{
-}
-
-BlockReader::~BlockReader() { Unlock(); }
-
 void BlockReader::LockAt(size_t blockIndex)
 {
     m_Cacher->LockBlock(blockIndex, m_BlockBegin, m_BlockEnd);
     m_BlockIndex = static_cast<SInt64>(blockIndex);
+    m_Locked = true;
 }
 
-void BlockReader::Unlock()
+void BlockReader::InitLocked(size_t blockIndex)
 {
-    if (m_BlockIndex >= 0 && m_Cacher != nullptr)
-        m_Cacher->UnlockBlock(static_cast<size_t>(m_BlockIndex));
-    m_BlockIndex = -1;
-}
-
-void BlockReader::InitRead(CacheReaderBase& cacher, size_t position, size_t size)
-{
-    Unlock();
-    m_Cacher = &cacher;
-    m_BlockSize = cacher.GetBlockSize();
-    m_RangeBegin = position;
-    m_RangeEnd = position + size;
-    LockAt(position / m_BlockSize);
+    LockAt(blockIndex);
     // Only the first block is cut at the range end; later blocks are used
     // whole and the caller checks the final size.
-    size_t blockStart = static_cast<size_t>(m_BlockIndex) * m_BlockSize;
+    const size_t blockStart = blockIndex * m_BlockSize;
     if (m_RangeEnd - blockStart < static_cast<size_t>(m_BlockEnd - m_BlockBegin))
         m_BlockEnd = m_BlockBegin + (m_RangeEnd - blockStart);
-    m_Current = m_BlockBegin + std::min(position - blockStart, static_cast<size_t>(m_BlockEnd - m_BlockBegin));
-}
-
-size_t BlockReader::EndRead()
-{
-    size_t position = GetPosition();
-    Unlock();
-    return position;
+    m_Current = m_BlockBegin + std::min(m_RangeBegin - blockStart, static_cast<size_t>(m_BlockEnd - m_BlockBegin));
 }
 
 bool BlockReader::CheckBounds(size_t position, size_t n)
@@ -155,33 +129,11 @@ void BlockReader::ReadAt(size_t position, void* destination, size_t n)
     Read(destination, n);
 }
 
-void BlockReader::Skip(size_t n)
-{
-    if (n <= static_cast<size_t>(m_BlockEnd - m_Current))
-    {
-        m_Current += n;
-        return;
-    }
-    SetPosition(GetPosition() + n);
-}
-
-void BlockReader::Align()
-{
-    size_t offset = m_Current - m_BlockBegin;
-    Skip(((offset + 3) & ~size_t(3)) - offset);
-}
-
 size_t BlockReader::RemainingInRange() const
 {
     size_t position = GetPosition();
     size_t end = std::min(m_RangeEnd, m_Cacher->GetStreamLength());
     return position < end ? end - position : 0;
-}
-
-void BlockReader::SetResourceImages(ResourceImage* const images[kResourceImageCount])
-{
-    for (int i = 0; i < kResourceImageCount; ++i)
-        m_Images[i] = images ? images[i] : nullptr;
 }
 
 bool BlockReader::ActivateResourceImage(ResourceImageGroup group)

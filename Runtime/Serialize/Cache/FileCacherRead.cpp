@@ -69,7 +69,7 @@ void FileCacherRead::operator delete(void* pointer) noexcept
 }
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize)
-    : m_BlockSize(blockSize), m_FileSize(0), m_Exists(false), m_BlockReadCount(0)
+    : m_BlockSize(blockSize), m_FileSize(0), m_Exists(false), m_MapTried(false), m_UsedReadThread(false), m_BlockReadCount(0)
 {
     EnsureFileServices();
     m_Path = ToAbsoluteFilePath(path);
@@ -85,8 +85,15 @@ FileCacherRead::~FileCacherRead()
     for (Slot& slot : m_Slots)
         if (slot.inFlight)
             WaitDone(slot.command);
-    if (GetAsyncReadManager() != nullptr)
+    if (m_UsedReadThread && GetAsyncReadManager() != nullptr)
         AsyncReadCloseFile(m_Path);
+}
+
+void FileCacherRead::TryMap()
+{
+    m_MapTried = true;
+    if (m_Exists && m_FileSize > 0)
+        m_Mapped.Map(m_Path, m_FileSize);
 }
 
 FileCacherRead::Slot* FileCacherRead::FindSlot(size_t block)
@@ -118,6 +125,7 @@ void FileCacherRead::StartBlockRead(Slot& slot, size_t block)
     slot.readSize = std::min(m_BlockSize, m_FileSize - offset);
     PrepareRead(slot.command, m_Path, slot.buffer.data(), offset, slot.readSize);
     slot.inFlight = true;
+    m_UsedReadThread = true;
     ++m_BlockReadCount;
     Request(slot.command);
 }
@@ -138,6 +146,15 @@ void FileCacherRead::FinishBlockRead(Slot& slot)
 
 void FileCacherRead::LockBlock(size_t index, UInt8*& begin, UInt8*& end)
 {
+    if (const UInt8* mapped = Mapped())
+    {
+        // Readers only read through the pointers; the mapping is read-only.
+        UInt8* bytes = const_cast<UInt8*>(mapped);
+        const size_t offset = std::min(index * m_BlockSize, m_FileSize);
+        begin = bytes + offset;
+        end = bytes + offset + std::min(m_BlockSize, m_FileSize - offset);
+        return;
+    }
     Slot* taken = FindSlot(index);
     if (taken == nullptr)
     {
@@ -165,6 +182,12 @@ void FileCacherRead::ReadUncached(void* destination, size_t position, size_t siz
 {
     if (m_FileSize < position || m_FileSize - position < size)
         SerializeLogError("m_FileSize - position < size", kSerializeLogModeCorruption);
+    else if (const UInt8* mapped = Mapped())
+    {
+        std::memcpy(destination, mapped + position, size);
+        return;
+    }
+    m_UsedReadThread = true;
     PrepareRead(m_UncachedCommand, m_Path, destination, position, size);
     Request(m_UncachedCommand);
     WaitDone(m_UncachedCommand);

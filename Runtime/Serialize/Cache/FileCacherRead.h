@@ -4,6 +4,13 @@
 // sequential parsing finds the next block read (or being read) while it
 // parses the current one. Large reads bypass the slots (ReadUncached).
 //
+// A file the local handler serves is mapped instead (MappedFile) on the first
+// access, when it still holds the bytes counted at construction: its blocks
+// are then handed out where they lie in the mapping, with no copy and no
+// hand-off to the read thread, and the operating system's read-ahead keeps
+// the pages coming. Every other file, and a local one that cannot be mapped,
+// goes through the slots.
+//
 // Reads go through the file-system registry (so "mem:" and archive paths
 // work) and run on the asynchronous read manager's thread: each slot owns
 // its read command and one more serves uncached reads. When the engine has
@@ -15,8 +22,9 @@
 // buffer between its request and its wait. Owns its buffers and commands;
 // the object and the buffers live under the memory label "File".
 // Destruction waits for the slots' reads, then closes the read thread's
-// cached handle of the file.
+// cached handle of the file when the read thread read it.
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/Local/MappedFile.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Serialize/Cache/CacheReaderBase.h"
 
@@ -45,9 +53,13 @@ public:
     size_t GetBlockSize() const override { return m_BlockSize; }
     std::string GetStreamName() const override { return m_Path; }
     size_t GetStreamLength() const override { return m_FileSize; }
+    // The mapped file's bytes; null for a file read through the slots.
+    const UInt8* GetStreamBytes() override { return Mapped(); }
 
     // Block reads requested so far (cache fills and read-ahead, not uncached reads).
     int BlockReadCount() const { return m_BlockReadCount; }
+    // Whether the file is read from a mapping (decided on the first access).
+    bool IsMapped() { return Mapped() != nullptr; }
 
 private:
     struct Slot
@@ -60,6 +72,14 @@ private:
         bool failed = false;                   // the last read failed: never a cache hit
         AsyncReadCommand command;
     };
+    // The mapping, made on the first call when the file is local; else null.
+    const UInt8* Mapped()
+    {
+        if (!m_MapTried)
+            TryMap();
+        return m_Mapped.Bytes();
+    }
+    void TryMap();
     Slot* FindSlot(size_t block);
     Slot& TakeSlot();
     void StartBlockRead(Slot& slot, size_t block);
@@ -69,6 +89,9 @@ private:
     size_t m_BlockSize;      // bytes, > 0
     size_t m_FileSize;       // bytes, read at construction
     bool m_Exists;
+    bool m_MapTried;         // Mapped() decided
+    bool m_UsedReadThread;   // a read went to the read thread: it holds the file open
+    MappedFile m_Mapped;
     Slot m_Slots[2];
     AsyncReadCommand m_UncachedCommand;
     int m_BlockReadCount;

@@ -21,6 +21,7 @@ public:
     std::string GetStreamName() const override { return "MemoryStream"; }
     size_t GetStreamLength() const override { return m_Size; }
     const UInt8* GetAddressOfMemory() override { return m_Data; }
+    const UInt8* GetStreamBytes() override { return m_Data; }
     int LockCount() const { return m_LockCount; }
 
 private:

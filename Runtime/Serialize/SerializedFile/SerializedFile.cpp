@@ -55,7 +55,7 @@ bool ReadIdentifier(BoundedByteReader& reader, int version, T& identifier)
 
 SerializedFile::SerializedFile()
     : m_Position(0), m_Available(0), m_Version(0), m_Swapped(false), m_Options(0), m_HasTypeTrees(false),
-      m_BuildTarget(-2), m_RefCount(1), m_OpenedExternally(false), m_LookupHint(0)
+      m_BuildTarget(-2), m_RefCount(1), m_OpenedExternally(false), m_LookupHint(0), m_LastTypeID(0), m_LastType(nullptr)
 {
 }
 
@@ -79,6 +79,7 @@ int SerializedFile::OpenForReading(const std::string& path, std::unique_ptr<Reso
 int SerializedFile::OpenForReading(std::unique_ptr<CacheReaderBase> reader, UInt32 options, UInt32 offset, SInt64 size)
 {
     m_Reader = std::move(reader);
+    m_ReaderView = ViewOf(*m_Reader);
     size_t length = m_Reader->GetStreamLength();
     if (offset > length)
         return kSerializedFileOpenFailed;
@@ -137,16 +138,26 @@ int SerializedFile::ReadHeader()
         return kSerializedFileOpenFailed;
     m_Swapped = byteOrder == 1;
 
+    // The metadata is parsed where it lies when the stream's bytes are at
+    // hand (memory, a mapped file), else from a copy read through the blocks.
     const size_t length = m_Version >= 9 ? metadataSize : metadataSize - 1;
-    std::vector<UInt8> metadata(length);
-    ReadThroughBlocks(*m_Reader, metadata.data(), m_Position + metadataStart, length);
-    bool read = m_Swapped ? ReadMetadata<true>(metadata.data(), length, dataOffset, dataEnd)
-                          : ReadMetadata<false>(metadata.data(), length, dataOffset, dataEnd);
+    std::vector<UInt8> copy;
+    const UInt8* metadata = m_Reader->GetStreamBytes();
+    if (metadata != nullptr)
+        metadata += m_Position + metadataStart;
+    else
+    {
+        copy.resize(length);
+        ReadThroughBlocks(*m_Reader, copy.data(), m_Position + metadataStart, length);
+        metadata = copy.data();
+    }
+    bool read = m_Swapped ? ReadMetadata<true>(metadata, length, dataOffset, dataEnd)
+                          : ReadMetadata<false>(metadata, length, dataOffset, dataEnd);
     if (!read)
         return kSerializedFileOpenFailed;
     if (m_Version <= 10 && !RecoverScriptTypes())
         return kSerializedFileOpenFailed;
-    PatchRemappedClassIDs();
+    PatchBuiltinScriptClassIDs();
     return kSerializedFileOpened;
 }
 
@@ -174,7 +185,7 @@ bool SerializedFile::ReadMetadata(const UInt8* metadata, size_t size, UInt64 dat
         return false;
     if (m_Version >= 7 && m_Version <= 13 && !reader.Skip(4))
         return false;
-    if (!ReadObjectTable(reader, dataOffset, dataEnd))
+    if (!ReadObjectTable<kSwap>(reader, dataOffset, dataEnd))
         return false;
     if (!CheckEngineVersion())
         return false;
@@ -233,28 +244,107 @@ bool SerializedFile::ReadTypes(BoundedByteReader& reader)
     return true;
 }
 
+namespace
+{
+template<bool kSwap, class T>
+T LoadAt(const UInt8* bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    return SwapIf(kSwap, value);
+}
+
+// An entry's stored fields, read where they lie: the caller checked that the
+// widest entry of the version fits in what is left. Answers the bytes used.
+template<bool kSwap>
+size_t ParseObjectEntry(const UInt8* bytes, size_t position, int version, SerializedObjectEntry& entry, UInt32& start)
+{
+    size_t at = 0;
+    if (version >= 14)
+    {
+        at = (4 - (position & 3)) & 3; // aligned as counted from the metadata's start
+        entry.localIdentifier = LoadAt<kSwap, SInt64>(bytes + at);
+        at += 8;
+    }
+    else
+    {
+        entry.localIdentifier = LoadAt<kSwap, SInt32>(bytes);
+        at = 4;
+    }
+    start = LoadAt<kSwap, UInt32>(bytes + at);
+    entry.byteSize = LoadAt<kSwap, UInt32>(bytes + at + 4);
+    entry.typeID = LoadAt<kSwap, SInt32>(bytes + at + 8);
+    entry.classID = LoadAt<kSwap, UInt16>(bytes + at + 12);
+    entry.scriptTypeIndex = version >= 11 ? LoadAt<kSwap, SInt16>(bytes + at + 14) : -1;
+    at += 16;
+    entry.stripped = version >= 15 ? bytes[at++] : 0;
+    return at;
+}
+
+// Classes stored under an ID that the running code knows by another.
+UInt16 RemappedClassID(UInt16 classID)
+{
+    switch (classID)
+    {
+    case 241: return 240;
+    case 243: return 273;
+    case 245: return 272;
+    case 1012: return 1011;
+    default: return classID;
+    }
+}
+
+// The same fields with a bounds check each, for the last entries of a table.
+bool ReadObjectEntry(BoundedByteReader& reader, int version, SerializedObjectEntry& entry, UInt32& start)
+{
+    entry.scriptTypeIndex = -1;
+    entry.stripped = 0;
+    if (!ReadIdentifier(reader, version, entry.localIdentifier) || !reader.Read(start) || !reader.Read(entry.byteSize) ||
+        !reader.Read(entry.typeID) || !reader.Read(entry.classID))
+        return false;
+    if (version >= 11 ? !reader.Read(entry.scriptTypeIndex) : !reader.Skip(2))
+        return false;
+    return version < 15 || reader.Read(entry.stripped);
+}
+}
+
+template<bool kSwap>
 bool SerializedFile::ReadObjectTable(BoundedByteReader& reader, UInt64 dataOffset, UInt64 dataEnd)
 {
     SInt32 count = 0;
     if (!ReadCount(reader, count, 4 + 4 + 4 + 4 + 2 + 2))
         return false;
     m_Objects.resize(count);
-    for (SerializedObjectEntry& entry : m_Objects)
+    // The entry's data must lie in the file's data. The class is remapped
+    // here, while the entry is at hand (a script component's class, once
+    // the script types are read).
+    auto place = [&](SerializedObjectEntry& entry, UInt32 start) {
+        entry.classID = RemappedClassID(entry.classID);
+        UInt64 absoluteStart = UInt64(start) + dataOffset;
+        entry.byteStart = static_cast<UInt32>(absoluteStart);
+        return absoluteStart <= UINT32_MAX && absoluteStart + entry.byteSize <= dataEnd;
+    };
+    // One bounds check per entry while the widest entry of the version fits,
+    // then a check per field for the last few.
+    const size_t widest = (m_Version >= 14 ? 3 + 8 : 4) + 4 + 4 + 4 + 2 + 2 + (m_Version >= 15 ? 1 : 0);
+    const UInt8* bytes = reader.Current();
+    const size_t origin = reader.Position();
+    const size_t available = reader.Remaining();
+    size_t used = 0;
+    size_t i = 0;
+    for (; i < m_Objects.size() && available - used >= widest; ++i)
     {
         UInt32 start = 0;
-        entry.scriptTypeIndex = -1;
-        entry.stripped = 0;
-        if (!ReadIdentifier(reader, m_Version, entry.localIdentifier) || !reader.Read(start) ||
-            !reader.Read(entry.byteSize) || !reader.Read(entry.typeID) || !reader.Read(entry.classID))
+        used += ParseObjectEntry<kSwap>(bytes + used, origin + used, m_Version, m_Objects[i], start);
+        if (!place(m_Objects[i], start))
             return false;
-        if (m_Version >= 11 ? !reader.Read(entry.scriptTypeIndex) : !reader.Skip(2))
+    }
+    reader.Skip(used);
+    for (; i < m_Objects.size(); ++i)
+    {
+        UInt32 start = 0;
+        if (!ReadObjectEntry(reader, m_Version, m_Objects[i], start) || !place(m_Objects[i], start))
             return false;
-        if (m_Version >= 15 && !reader.Read(entry.stripped))
-            return false;
-        UInt64 absoluteStart = UInt64(start) + dataOffset;
-        if (absoluteStart > UINT32_MAX || absoluteStart + entry.byteSize > dataEnd)
-            return false;
-        entry.byteStart = static_cast<UInt32>(absoluteStart);
     }
     return true;
 }
@@ -350,8 +440,10 @@ bool SerializedFile::RecoverScriptTypes()
     return true;
 }
 
-void SerializedFile::PatchRemappedClassIDs()
+void SerializedFile::PatchBuiltinScriptClassIDs()
 {
+    if (m_ScriptTypes.empty())
+        return;
     for (SerializedObjectEntry& entry : m_Objects)
     {
         if (entry.classID == kScriptComponentClassID && entry.scriptTypeIndex >= 0 &&
@@ -371,18 +463,10 @@ void SerializedFile::PatchRemappedClassIDs()
                 }
             }
         }
-        switch (entry.classID)
-        {
-        case 241: entry.classID = 240; break;
-        case 243: entry.classID = 273; break;
-        case 245: entry.classID = 272; break;
-        case 1012: entry.classID = 1011; break;
-        default: break;
-        }
     }
 }
 
-const SerializedObjectEntry* SerializedFile::FindEntry(SInt64 localIdentifier) const
+inline const SerializedObjectEntry* SerializedFile::FindEntry(SInt64 localIdentifier) const
 {
     if (m_Objects.empty())
         return nullptr;
@@ -404,12 +488,30 @@ const SerializedObjectEntry* SerializedFile::FindEntry(SInt64 localIdentifier) c
         m_LookupHint.store(hint + 1, std::memory_order_relaxed);
         return &m_Objects[hint];
     }
+    return SearchEntry(localIdentifier);
+}
+
+const SerializedObjectEntry* SerializedFile::SearchEntry(SInt64 localIdentifier) const
+{
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localIdentifier,
                                   [](const SerializedObjectEntry& entry, SInt64 id) { return entry.localIdentifier < id; });
     if (found == m_Objects.end() || found->localIdentifier != localIdentifier)
         return nullptr;
     m_LookupHint.store(static_cast<size_t>(found - m_Objects.begin()) + 1, std::memory_order_relaxed);
     return &*found;
+}
+
+inline SerializedType& SerializedFile::TypeOf(const SerializedObjectEntry& entry)
+{
+    // Neighbouring objects mostly share their type: the last one found is
+    // tried first. An entry whose type the file does not list gets an empty
+    // record (no tree), read with the stream reader.
+    if (m_LastType == nullptr || m_LastTypeID != entry.typeID)
+    {
+        m_LastType = &m_Types[entry.typeID];
+        m_LastTypeID = entry.typeID;
+    }
+    return *m_LastType;
 }
 
 bool SerializedFile::HasObject(SInt64 localIdentifier) const { return FindEntry(localIdentifier) != nullptr; }
@@ -465,10 +567,11 @@ void ReportOutOfBoundsRead(const TransferTarget& object, size_t expected)
 }
 
 template<class StreamTransfer, class Run>
-void StreamReadObject(StreamTransfer& transfer, CacheReaderBase& reader, size_t start, size_t size, TransferTarget& object, Run run)
+void StreamReadObject(StreamTransfer& transfer, CacheReaderBase& reader, const CacheReaderView& view, size_t start,
+                      size_t size, TransferTarget& object, Run run)
 {
     BlockReader& blocks = transfer.GetReader();
-    blocks.InitRead(reader, start, size);
+    blocks.InitRead(reader, view, start, size);
     run(transfer);
     size_t read = blocks.EndRead() - start;
     if (read != size)
@@ -488,7 +591,7 @@ void SerializedFile::ReadObjectData(SInt64 localIdentifier, int mode, bool persi
     const SerializedObjectEntry* entry = FindEntry(localIdentifier);
     if (entry == nullptr)
         return;
-    SerializedType& type = m_Types[entry->typeID];
+    SerializedType& type = TypeOf(*entry);
     UInt32 options = m_Options | kReadWriteFromSerializedFile;
     if (m_Swapped)
         options |= kSwapEndianess;
@@ -498,11 +601,11 @@ void SerializedFile::ReadObjectData(SInt64 localIdentifier, int mode, bool persi
     // script before its current layout is built. Script types are compared
     // once each; script components stored under their class ID, each time.
     const SerializedScriptType* script = nullptr;
-    if (object.HasInstanceSpecificLayout() && entry->scriptTypeIndex >= 0 &&
-        entry->scriptTypeIndex < static_cast<SInt32>(m_ScriptTypes.size()))
+    if (entry->scriptTypeIndex >= 0 && entry->scriptTypeIndex < static_cast<SInt32>(m_ScriptTypes.size()) &&
+        object.HasInstanceSpecificLayout())
         script = &m_ScriptTypes[entry->scriptTypeIndex];
     const bool compare = script ? type.comparison == -1 || entry->typeID >= 0
-                                : object.GetClassID() == entry->typeID && type.comparison == -1;
+                                : type.comparison == -1 && object.GetClassID() == entry->typeID;
     if (m_HasTypeTrees && compare)
     {
         if (script)
@@ -520,7 +623,7 @@ void SerializedFile::ReadObjectData(SInt64 localIdentifier, int mode, bool persi
         SafeReadTransfer transfer;
         transfer.SetupReadFrom(type.tree->Root(), start, size, options);
         BlockReader& blocks = transfer.GetReader();
-        blocks.InitRead(*m_Reader, start, size);
+        blocks.InitRead(*m_Reader, m_ReaderView, start, size);
         object.ResetToDefaults();
         object.TransferSafeRead(transfer);
         size_t read = blocks.EndRead() - start;
@@ -532,7 +635,7 @@ void SerializedFile::ReadObjectData(SInt64 localIdentifier, int mode, bool persi
     else if (m_Swapped)
     {
         StreamReadTransferSwap transfer(options);
-        StreamReadObject(transfer, *m_Reader, start, size, object, [&](StreamReadTransferSwap& t) { object.TransferStreamReadSwap(t); });
+        StreamReadObject(transfer, *m_Reader, m_ReaderView, start, size, object, [&](StreamReadTransferSwap& t) { object.TransferStreamReadSwap(t); });
     }
     else
     {
@@ -541,7 +644,7 @@ void SerializedFile::ReadObjectData(SInt64 localIdentifier, int mode, bool persi
         for (int i = 0; i < kResourceImageCount; ++i)
             images[i] = m_ResourceImages[i].get();
         transfer.GetReader().SetResourceImages(images);
-        StreamReadObject(transfer, *m_Reader, start, size, object, [&](StreamReadTransfer& t) { object.TransferStreamRead(t); });
+        StreamReadObject(transfer, *m_Reader, m_ReaderView, start, size, object, [&](StreamReadTransfer& t) { object.TransferStreamRead(t); });
     }
     if (typeTreeOut)
         *typeTreeOut = type.tree.get();

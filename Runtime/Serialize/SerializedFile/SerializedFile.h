@@ -123,15 +123,20 @@ private:
     template<bool kSwap>
     bool ReadMetadata(const UInt8* metadata, size_t size, UInt64 dataOffset, UInt64 dataEnd);
     bool ReadTypes(BoundedByteReader& reader);
+    template<bool kSwap>
     bool ReadObjectTable(BoundedByteReader& reader, UInt64 dataOffset, UInt64 dataEnd);
     bool ReadScriptTypes(BoundedByteReader& reader);
     bool ReadExternals(BoundedByteReader& reader);
     bool CheckEngineVersion() const;
     bool RecoverScriptTypes();
-    void PatchRemappedClassIDs();
+    // Script components of the built-in resources' script 12000 become class 218.
+    void PatchBuiltinScriptClassIDs();
     const SerializedObjectEntry* FindEntry(SInt64 localIdentifier) const;
+    const SerializedObjectEntry* SearchEntry(SInt64 localIdentifier) const; // FindEntry's binary search
+    SerializedType& TypeOf(const SerializedObjectEntry& entry);
 
     std::unique_ptr<CacheReaderBase> m_Reader;
+    CacheReaderView m_ReaderView{};   // m_Reader's, taken when it is set
     UInt32 m_Position;        // where the file starts in its stream
     UInt32 m_Available;       // bytes available from there
     int m_Version;
@@ -148,4 +153,6 @@ private:
     std::atomic<int> m_RefCount;
     bool m_OpenedExternally;
     mutable std::atomic<size_t> m_LookupHint; // entry after the last one found
+    SInt32 m_LastTypeID;                      // type record last read with (object reads only)
+    SerializedType* m_LastType;               // its record in m_Types, null before the first read
 };

@@ -25,12 +25,3 @@ void EncodePPtr(PPtrFileMapping* mapping, UInt32 options, SInt32 instanceID, SIn
         pathID = instanceID;
     }
 }
-
-SInt32 DecodePPtr(PPtrFileMapping* mapping, UInt32 options, SInt32 fileID, SInt64 pathID)
-{
-    if (!(options & kReadWriteFromSerializedFile))
-        return fileID;
-    if (mapping != nullptr)
-        return mapping->FileAndPathIDToInstanceID(fileID, pathID, options);
-    return static_cast<SInt32>(pathID);
-}

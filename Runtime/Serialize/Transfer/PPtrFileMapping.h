@@ -20,4 +20,11 @@ PPtrFileMapping* GetGlobalPPtrFileMapping();
 
 // Encode and decode one reference under the given options and mapping.
 void EncodePPtr(PPtrFileMapping* mapping, UInt32 options, SInt32 instanceID, SInt32& fileID, SInt64& pathID);
-SInt32 DecodePPtr(PPtrFileMapping* mapping, UInt32 options, SInt32 fileID, SInt64 pathID);
+inline SInt32 DecodePPtr(PPtrFileMapping* mapping, UInt32 options, SInt32 fileID, SInt64 pathID)
+{
+    if (!(options & kReadWriteFromSerializedFile))
+        return fileID;
+    if (mapping != nullptr)
+        return mapping->FileAndPathIDToInstanceID(fileID, pathID, options);
+    return static_cast<SInt32>(pathID);
+}

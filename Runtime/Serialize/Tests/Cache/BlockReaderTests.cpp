@@ -39,9 +39,11 @@ public:
     size_t GetBlockSize() const override { return m_BlockSize; }
     std::string GetStreamName() const override { return "recorded"; }
     size_t GetStreamLength() const override { return m_Data.size(); }
+    const UInt8* GetStreamBytes() override { return addressable ? m_Data.data() : nullptr; }
 
     std::vector<std::pair<size_t, size_t>> uncached;
     std::vector<size_t> locked;
+    bool addressable = false; // answers GetStreamBytes with the data
 
 private:
     const std::vector<UInt8>& m_Data;
@@ -118,6 +120,51 @@ TEST(BlockReader, ReadingPastTheObjectLogsOnceAndYieldsZeros)
     EXPECT_TRUE(reader.IsOutOfBounds());
 }
 
+TEST(BlockReader, ARangeInsideOneBlockOfAddressableBytesNeedsNoLock)
+{
+    std::vector<UInt8> data = Pattern(1000);
+    struct Case
+    {
+        size_t position, size;
+        bool addressable;
+        std::vector<size_t> locked; // blocks locked by reading the whole range
+    };
+    const Case cases[] = {
+        {10, 40, true, {}},          // inside block 0
+        {216, 40, true, {}},         // ends exactly at the border
+        {240, 40, true, {0, 1}},     // across the border: through the source
+        {990, 10, true, {}},         // the last, short block
+        {10, 40, false, {0}},        // no addressable bytes: locked as always
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.position);
+        RecordingSource source(data, 256);
+        source.addressable = test.addressable;
+        BlockReader reader;
+        reader.InitRead(source, test.position, test.size);
+        std::vector<UInt8> out(test.size);
+        reader.Read(out.data(), out.size());
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin() + test.position));
+        EXPECT_EQ(reader.EndRead(), test.position + test.size);
+        EXPECT_EQ(source.locked, test.locked);
+        EXPECT_FALSE(reader.IsOutOfBounds());
+    }
+}
+
+TEST(CacheReaderView, BlockOfEqualsTheQuotient)
+{
+    for (size_t blockSize : {size_t(1), size_t(2), size_t(256), size_t(7168), size_t(7169), size_t(1) << 31})
+    {
+        const std::vector<UInt8> none;
+        RecordingSource source(none, blockSize);
+        const CacheReaderView view = ViewOf(source);
+        for (size_t position : {size_t(0), blockSize - 1, blockSize, 3 * blockSize - 1, size_t(UINT32_MAX) - 1,
+                                size_t(UINT32_MAX), size_t(UINT32_MAX) + 1, (size_t(1) << 40) + 5})
+            EXPECT_EQ(view.BlockOf(position), position / blockSize) << blockSize << " " << position;
+    }
+}
+
 TEST(BlockReader, PositionsWhoseEndWrapsAroundAreOutOfBounds)
 {
     // Each position plus 4 wraps around to a small number inside the range.
@@ -137,7 +184,7 @@ TEST(BlockReader, PositionsWhoseEndWrapsAroundAreOutOfBounds)
     }
 }
 
-TEST(FileCacherRead, LastBlockIsShortAndReadAheadServesTheNextLock)
+TEST(FileCacherRead, LastBlockIsShort)
 {
     std::vector<UInt8> data = Pattern(5 * 7168 + 100);
     TempFile file(data);
@@ -147,7 +194,6 @@ TEST(FileCacherRead, LastBlockIsShortAndReadAheadServesTheNextLock)
 
     UInt8 *begin, *end;
     cacher.LockBlock(3, begin, end);
-    EXPECT_EQ(cacher.BlockReadCount(), 2); // block 3 and the read-ahead of block 4
     EXPECT_EQ(begin[0], data[3 * 7168]);
     cacher.UnlockBlock(3);
     cacher.LockBlock(4, begin, end);

@@ -59,33 +59,66 @@ protected:
 
 TEST_F(FileCacherReadTest, LockingABlockRequestsTheNextOneAhead)
 {
+    // A file the local handler does not serve goes through the two slots.
     // Six blocks, the last one 100 bytes long.
+    GetFileSystem()->MountMemoryFileSystem();
+    const std::string path = "mem:/cacher/ahead";
+    std::vector<UInt8> data = Numbered(5 * kBlock + 100);
+    ASSERT_TRUE(WriteBytesToFile(data.data(), data.size(), path));
+    {
+        FileCacherRead cacher(path, kBlock);
+        EXPECT_FALSE(cacher.IsMapped());
+        struct Step
+        {
+            size_t block;
+            int readsAfter; // block reads requested so far
+        };
+        const Step steps[] = {
+            {3, 2}, // block 3, and block 4 ahead
+            {4, 3}, // served by the read-ahead; block 5 ahead
+            {5, 3}, // served by the read-ahead; nothing lies beyond it
+            {0, 5}, // a miss: block 0, and block 1 ahead
+            {1, 6}, // served by the read-ahead; block 2 ahead
+        };
+        for (const Step& step : steps)
+        {
+            UInt8 *begin, *end;
+            cacher.LockBlock(step.block, begin, end);
+            EXPECT_EQ(cacher.BlockReadCount(), step.readsAfter) << "block " << step.block;
+            size_t start = step.block * kBlock;
+            size_t size = std::min(kBlock, data.size() - start);
+            ASSERT_EQ(static_cast<size_t>(end - begin), size) << "block " << step.block;
+            EXPECT_TRUE(std::equal(begin, end, data.begin() + start)) << "block " << step.block;
+            cacher.UnlockBlock(step.block);
+        }
+    }
+    EXPECT_TRUE(DeleteFileOrDirectory(path));
+}
+
+TEST_F(FileCacherReadTest, ALocalFileIsReadFromItsMapping)
+{
     std::vector<UInt8> data = Numbered(5 * kBlock + 100);
     DiskFile file(data);
     FileCacherRead cacher(file.path, kBlock);
-    struct Step
-    {
-        size_t block;
-        int readsAfter; // block reads requested so far
-    };
-    const Step steps[] = {
-        {3, 2}, // block 3, and block 4 ahead
-        {4, 3}, // served by the read-ahead; block 5 ahead
-        {5, 3}, // served by the read-ahead; nothing lies beyond it
-        {0, 5}, // a miss: block 0, and block 1 ahead
-        {1, 6}, // served by the read-ahead; block 2 ahead
-    };
-    for (const Step& step : steps)
+    ASSERT_TRUE(cacher.IsMapped());
+    ASSERT_NE(cacher.GetStreamBytes(), nullptr);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), cacher.GetStreamBytes()));
+    // Blocks in any order, the last one short, and the whole stream through a
+    // block reader: the bytes where they lie, no block read.
+    for (size_t block : {3, 5, 0})
     {
         UInt8 *begin, *end;
-        cacher.LockBlock(step.block, begin, end);
-        EXPECT_EQ(cacher.BlockReadCount(), step.readsAfter) << "block " << step.block;
-        size_t start = step.block * kBlock;
-        size_t size = std::min(kBlock, data.size() - start);
-        ASSERT_EQ(static_cast<size_t>(end - begin), size) << "block " << step.block;
-        EXPECT_TRUE(std::equal(begin, end, data.begin() + start)) << "block " << step.block;
-        cacher.UnlockBlock(step.block);
+        cacher.LockBlock(block, begin, end);
+        size_t start = block * kBlock;
+        ASSERT_EQ(static_cast<size_t>(end - begin), std::min(kBlock, data.size() - start)) << "block " << block;
+        EXPECT_EQ(begin, cacher.GetStreamBytes() + start) << "block " << block;
+        cacher.UnlockBlock(block);
     }
+    EXPECT_EQ(ReadWhole(cacher), data);
+    std::vector<UInt8> middle(2 * kBlock);
+    cacher.ReadUncached(middle.data(), 7, middle.size());
+    EXPECT_TRUE(std::equal(middle.begin(), middle.end(), data.begin() + 7));
+    EXPECT_EQ(cacher.BlockReadCount(), 0);
 }
 
 TEST_F(FileCacherReadTest, ServesAMemoryFile)
@@ -125,6 +158,8 @@ TEST_F(FileCacherReadTest, FailedReadsAreReportedAndYieldZeros)
         FileCacherRead cacher(file.path, kBlock);
         test.damage(file.path);
         LogCapture log;
+        // Damaged before the first access: not mapped, read through the slots.
+        EXPECT_FALSE(cacher.IsMapped());
 
         UInt8 *begin, *end;
         cacher.LockBlock(1, begin, end);

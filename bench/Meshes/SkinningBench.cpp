@@ -90,11 +90,10 @@ void BM_GeometryJobs(benchmark::State& state)
             record.vertexSize = int32_t(scene.source.size());
         }
         scene.device.ScheduleGeometryJobs(SkinGeometryJobCallback, records.data(), kRenderers);
-        // The workers take the jobs from the first; the main thread waits
-        // from the last back, so the jobs it reaches before a worker does
-        // run on it (a waiter runs its awaited job when no one started it).
-        for (auto record = records.rbegin(); record != records.rend(); ++record)
-            scene.device.WaitForGeometryJob(record->fence);
+        // The render pass waits in draw order; a job no worker has started
+        // yet runs on the waiting main thread.
+        for (const GeometryJobData& record : records)
+            scene.device.WaitForGeometryJob(record.fence);
     }
     DestroyJobScheduler();
 }

@@ -11,6 +11,12 @@
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
+// Test programs that link the camera module (the host's) get its real
+// graphics settings; the others get the stand-in below.
+#ifndef KYVEX_TESTS_LINK_CAMERA_MODULE
+#define KYVEX_TESTS_LINK_CAMERA_MODULE 0
+#endif
+
 namespace
 {
 // The graphics settings belong to the camera module, which the player core
@@ -83,10 +89,11 @@ void StartupTest::RunWithFreshEngine(const std::function<void()>& body)
                 CleanupClassRegistry();
                 CleanupMessageHandler();
             }
-            GetModuleLifecycleCallbacks().registerClasses.Register([] {
-                RegisterClassCallbacks(TestGraphicsSettings::kClassID, TestGraphicsSettings::RegisterClass, nullptr,
-                                       nullptr, nullptr);
-            });
+            if (!KYVEX_TESTS_LINK_CAMERA_MODULE)
+                GetModuleLifecycleCallbacks().registerClasses.Register([] {
+                    RegisterClassCallbacks(TestGraphicsSettings::kClassID, TestGraphicsSettings::RegisterClass,
+                                           nullptr, nullptr, nullptr);
+                });
             body();
             std::exit(::testing::Test::HasFailure() ? 1 : 0);
         },

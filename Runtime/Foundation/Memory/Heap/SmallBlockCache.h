@@ -72,8 +72,12 @@ inline void* Pop(size_t slot)
   void* block = cached.head;
   if (block != nullptr)
   {
-    cached.head = *static_cast<void**>(block);
+    void* next = *static_cast<void**>(block);
+    cached.head = next;
     ++cached.room;
+    // Blocks back from the shared list are usually out of cache: start
+    // fetching the next one (its link and header) before it is asked for.
+    __builtin_prefetch(next, 1);
   }
   return block;
 }

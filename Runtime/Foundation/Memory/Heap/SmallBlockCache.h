@@ -72,8 +72,12 @@ inline void* Pop(size_t slot)
   void* block = cached.head;
   if (block != nullptr)
   {
-    cached.head = *static_cast<void**>(block);
+    void* next = *static_cast<void**>(block);
+    cached.head = next;
     ++cached.room;
+    // Blocks back from the shared list are usually out of cache: start
+    // fetching the next one (its link and header) before it is asked for.
+    __builtin_prefetch(next, 1);
   }
   return block;
 }
@@ -91,20 +95,36 @@ inline bool Push(size_t slot, void* block)
 }
 
 // Takes up to `count` blocks of a slot out of the calling thread's cache: a
-// chain linked through their first words, null-terminated.
-inline void* Detach(size_t slot, uint32_t count)
+// chain linked through their first words, null-terminated; `taken` gets its
+// length.
+inline void* Detach(size_t slot, uint32_t count, uint32_t& taken)
 {
   Class& cached = CurrentThreadCaches().slots[slot];
   void* chain = cached.head;
   void* last = nullptr;
-  for (uint32_t i = 0; i < count && cached.head != nullptr; ++i)
+  taken = 0;
+  for (; taken < count && cached.head != nullptr; ++taken)
   {
     last = cached.head;
     cached.head = *static_cast<void**>(last);
-    ++cached.room;
   }
+  cached.room += taken;
   if (last != nullptr)
     *static_cast<void**>(last) = nullptr;
   return last != nullptr ? chain : nullptr;
+}
+
+// Hands a whole null-terminated chain of `count` blocks to a slot whose
+// cache is empty (as after a failed Pop), without walking it. False when
+// the slot is not empty or has no room for them (not open yet, thread
+// ending).
+inline bool Adopt(size_t slot, void* chain, uint32_t count)
+{
+  Class& cached = CurrentThreadCaches().slots[slot];
+  if (cached.head != nullptr || cached.room < count)
+    return false;
+  cached.head = chain;
+  cached.room -= count;
+  return true;
 }
 } // namespace SmallBlockCache

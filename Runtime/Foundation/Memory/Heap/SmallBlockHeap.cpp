@@ -57,6 +57,18 @@ void*& NextOf(void* block)
   return *static_cast<void**>(block);
 }
 
+// A batch in a shared list is a null-terminated chain of free blocks linked
+// through their first words. The second word of its first block links the
+// next batch and carries the chain's length in its top bits (arena
+// addresses fit in 48 bits); every block has room for both words.
+constexpr int kLengthShift = 48;
+constexpr uintptr_t kLinkMask = (uintptr_t(1) << kLengthShift) - 1;
+
+uintptr_t& BatchWordOf(void* first)
+{
+  return static_cast<uintptr_t*>(first)[1];
+}
+
 // Zero-filled pages straight from the kernel; null when none are left.
 void* MapPages(size_t bytes)
 {
@@ -84,7 +96,7 @@ struct SmallBlockHeap::State
   struct alignas(64) Class
   {
     SpinLock lock;
-    void* head = nullptr; // free blocks linked through their first word
+    void* batches = nullptr; // the first block of the newest batch
     char* carve = nullptr; // the next uncarved block of the current slab
     char* carveEnd = nullptr;
   };
@@ -95,6 +107,29 @@ struct SmallBlockHeap::State
 };
 
 std::atomic<SmallBlockHeap::Directory*> SmallBlockHeap::sDirectories[size_t(1) << 16];
+
+namespace
+{
+// Under the class's lock.
+void PushBatch(SmallBlockHeap::State::Class& shared, void* first, uint32_t length)
+{
+  BatchWordOf(first) = reinterpret_cast<uintptr_t>(shared.batches) | (uintptr_t(length) << kLengthShift);
+  shared.batches = first;
+}
+
+// Under the class's lock; null when the list is empty.
+void* PopBatch(SmallBlockHeap::State::Class& shared, uint32_t& length)
+{
+  void* first = shared.batches;
+  if (first != nullptr)
+  {
+    const uintptr_t word = BatchWordOf(first);
+    shared.batches = reinterpret_cast<void*>(word & kLinkMask);
+    length = static_cast<uint32_t>(word >> kLengthShift);
+  }
+  return first;
+}
+} // namespace
 
 void SmallBlockHeap::Enable()
 {
@@ -176,48 +211,50 @@ char* SmallBlockHeap::NewSlab(size_t classIndex)
 void* SmallBlockHeap::Refill(size_t classIndex)
 {
   State::Class& shared = m_State->classes[classIndex];
-  const size_t stride = ClassCapacity(classIndex) + kBlockOffset;
-  void* chain = nullptr;
-  uint32_t count = 0;
+  uint32_t length = 0;
+  void* chain;
   {
     AutoSpinLock lock(shared.lock);
-    // Shared blocks first; the tail of the batch is carved.
-    void* last = nullptr;
-    for (void* block = shared.head; block != nullptr && count < kBatch; block = NextOf(block), ++count)
-      last = block;
-    if (last != nullptr)
-    {
-      chain = shared.head;
-      shared.head = NextOf(last);
-      NextOf(last) = nullptr;
-    }
-    for (; count < kBatch; ++count)
-    {
-      if (shared.carve + stride > shared.carveEnd)
-      {
-        char* slab = NewSlab(classIndex);
-        if (slab == nullptr)
-          break;
-        shared.carve = slab;
-        shared.carveEnd = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(slab) & ~(kSlabSize - 1)) + kSlabSize;
-      }
-      void* block = shared.carve + kBlockOffset;
-      shared.carve += stride;
-      NextOf(block) = chain;
-      chain = block;
-    }
+    chain = PopBatch(shared, length);
+    if (chain == nullptr)
+      chain = Carve(classIndex, length);
   }
   if (chain == nullptr)
     return nullptr;
-  void* taken = chain;
-  chain = NextOf(taken);
-  while (chain != nullptr)
+  void* rest = NextOf(chain);
+  const size_t slot = m_CacheSlots + classIndex;
+  // The first refill on a thread opens its caches; an ending thread keeps
+  // nothing, so the rest goes back as it came.
+  if (rest != nullptr && !SmallBlockCache::Adopt(slot, rest, length - 1) &&
+      !(SmallBlockCache::Open() && SmallBlockCache::Adopt(slot, rest, length - 1)))
   {
-    void* next = NextOf(chain);
-    Give(chain, classIndex);
-    chain = next;
+    AutoSpinLock lock(shared.lock);
+    PushBatch(shared, rest, length - 1);
   }
-  return taken;
+  return chain;
+}
+
+void* SmallBlockHeap::Carve(size_t classIndex, uint32_t& length)
+{
+  State::Class& shared = m_State->classes[classIndex];
+  const size_t stride = ClassCapacity(classIndex) + kBlockOffset;
+  void* chain = nullptr;
+  for (length = 0; length < kBatch; ++length)
+  {
+    if (shared.carve + stride > shared.carveEnd)
+    {
+      char* slab = NewSlab(classIndex);
+      if (slab == nullptr)
+        break;
+      shared.carve = slab;
+      shared.carveEnd = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(slab) & ~(kSlabSize - 1)) + kSlabSize;
+    }
+    void* block = shared.carve + kBlockOffset;
+    shared.carve += stride;
+    NextOf(block) = chain;
+    chain = block;
+  }
+  return chain;
 }
 
 void SmallBlockHeap::Overflow(void* block, size_t classIndex)
@@ -227,14 +264,11 @@ void SmallBlockHeap::Overflow(void* block, size_t classIndex)
   // The first block freed on a thread opens its caches.
   if (SmallBlockCache::Open() && SmallBlockCache::Push(m_CacheSlots + classIndex, block))
     return;
-  void* last = block;
-  NextOf(block) = SmallBlockCache::Detach(m_CacheSlots + classIndex, kBatch);
-  while (NextOf(last) != nullptr)
-    last = NextOf(last);
+  uint32_t detached = 0;
+  NextOf(block) = SmallBlockCache::Detach(m_CacheSlots + classIndex, kBatch, detached);
   State::Class& shared = m_State->classes[classIndex];
   AutoSpinLock lock(shared.lock);
-  NextOf(last) = shared.head;
-  shared.head = block;
+  PushBatch(shared, block, detached + 1);
 }
 
 void SmallBlockHeap::ReleaseCachedBlock(void* heap, void* block)
@@ -245,6 +279,17 @@ void SmallBlockHeap::ReleaseCachedBlock(void* heap, void* block)
     return;
   State::Class& shared = self->m_State->classes[classIndex];
   AutoSpinLock lock(shared.lock);
-  NextOf(block) = shared.head;
-  shared.head = block;
+  // An ending thread's blocks join the newest batch while it has room.
+  uint32_t length = 0;
+  void* first = PopBatch(shared, length);
+  if (first != nullptr && length < kBatch)
+  {
+    NextOf(block) = first;
+    PushBatch(shared, block, length + 1);
+    return;
+  }
+  if (first != nullptr)
+    PushBatch(shared, first, length);
+  NextOf(block) = nullptr;
+  PushBatch(shared, block, 1);
 }

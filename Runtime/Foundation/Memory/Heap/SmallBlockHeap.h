@@ -12,7 +12,9 @@
 //
 // Free blocks wait in the freeing thread's cache (SmallBlockCache.h) for
 // the next request of their class; beyond that, in one shared list per
-// class, moved to and from the thread caches in batches.
+// class kept as whole batches (chains of up to about kBlocksPerClass / 2
+// blocks with their length), so that a thread cache takes or gives back a
+// batch in a few pointer moves under the lock, never block by block.
 //
 // Memory: a carved slab stays with its class, so the small-block footprint
 // of a heap is its peak; arenas are not returned to the system.
@@ -124,10 +126,15 @@ private:
   }
   static bool Register(Arena* arena);
   // The thread cache of the class was empty: moves a batch from the shared
-  // list (carving a new slab when that is empty too) and answers one block.
+  // list (carving one, from a new slab if need be, when that is empty too)
+  // and answers one block of it.
   __attribute__((noinline)) void* Refill(size_t classIndex);
   // The thread cache of the class was full (or the thread is ending).
   __attribute__((noinline)) void Overflow(void* block, size_t classIndex);
+  // A batch of up to kBlocksPerClass / 2 newly carved blocks of the class
+  // (null-terminated, `length` its length); null when no memory can be
+  // mapped. Under the class's lock.
+  void* Carve(size_t classIndex, uint32_t& length);
   // Carves a fresh slab for the class; answers where its first block starts.
   char* NewSlab(size_t classIndex);
   static void ReleaseCachedBlock(void* heap, void* block);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -400,4 +401,37 @@ TEST(MemoryManager, SmallBlocksFreedOnOtherThreadsKeepCountsExact)
   for (const std::vector<void*>& blocks : taken)
     for (void* block : blocks)
       ASSERT_EQ(Manager().GetAllocatorContainingPtr(block), nullptr);
+}
+
+TEST(MemoryManager, SmallBlocksLeftByAnEndingThreadAreHandedOutOnceEach)
+{
+  // A thread frees more blocks than its cache holds (whole batches go to
+  // the shared list) and ends with its cache full (those blocks go back one
+  // by one), along with the blocks its last refill left unused. A second
+  // thread then takes as many and a cache's worth more: every block exactly
+  // once, and each of the freed ones among them.
+  constexpr size_t kSize = 1000; // a class little else uses
+  constexpr int kBlocks = 200;
+  std::vector<void*> freed;
+  std::thread([&freed] {
+    for (int i = 0; i < kBlocks; ++i)
+      freed.push_back(AllocateMemory(kSize, 16, kMemBaseObject, 0, __FILE__, __LINE__));
+    for (void* block : freed)
+      FreeMemory(block, kMemBaseObject);
+  }).join();
+  std::vector<void*> taken;
+  std::thread([&taken] {
+    for (uint32_t i = 0; i < kBlocks + SmallBlockCache::kBlocksPerClass; ++i)
+    {
+      taken.push_back(AllocateMemory(kSize, 16, kMemBaseObject, 0, __FILE__, __LINE__));
+      std::memset(taken.back(), 0x5A, kSize);
+    }
+  }).join();
+  const std::set<void*> distinct(taken.begin(), taken.end());
+  EXPECT_EQ(distinct.size(), taken.size());
+  if (SmallBlockHeap::InAnyArena(freed.front())) // not when sanitizers turn the heap off
+    for (void* block : freed)
+      EXPECT_EQ(distinct.count(block), 1u);
+  for (void* block : taken)
+    FreeMemory(block, kMemBaseObject);
 }

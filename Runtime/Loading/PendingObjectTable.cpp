@@ -4,6 +4,7 @@
 
 namespace
 {
+const size_t kPrefetchSlots = 8;  // two 64-byte lines of 16-byte entries
 // The power-of-two slot count that holds count entries at most three quarters full.
 size_t CapacityFor(size_t count)
 {
@@ -14,25 +15,34 @@ size_t CapacityFor(size_t count)
 }
 }
 
-void PendingObjectTable::Insert(const PendingObject& entry)
+void PendingObjectTable::Insert(PendingObject entry)
 {
     if ((m_Size + 1) * 4 > m_Slots.size() * 3)
         Rehash(CapacityFor(m_Size + 1));
+    // A load inserts in (nearly) ascending ID order, so the slots ahead are
+    // the next ones written; between two inserts the reader touches so much
+    // memory that they have left the cache. The line two ahead is fetched now.
+    __builtin_prefetch(&m_Slots[(Home(entry.instanceID) + kPrefetchSlots) & m_Mask], 1);
     InsertNoGrow(entry);
     ++m_Size;
 }
 
-void PendingObjectTable::InsertNoGrow(const PendingObject& entry)
+void PendingObjectTable::InsertNoGrow(PendingObject carried)
 {
     // An entry nearer its home than the one being placed gives up its slot
     // and is placed further on.
-    PendingObject carried = entry;
     for (size_t slot = Home(carried.instanceID), distance = 0;; slot = (slot + 1) & m_Mask, ++distance)
     {
         PendingObject& here = m_Slots[slot];
         if (here.instanceID == kEmptyInstanceID)
         {
-            here = carried;
+            // Field by field: a whole-entry copy goes through the stack with
+            // overlapping 8-byte moves, and the load of the second waits for
+            // every older store to reach the cache.
+            here.object = carried.object;
+            here.instanceID = carried.instanceID;
+            here.readRequested = carried.readRequested;
+            here.readCompleted = carried.readCompleted;
             return;
         }
         const size_t hereDistance = Displacement(here, slot);

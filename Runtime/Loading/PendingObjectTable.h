@@ -57,8 +57,12 @@ public:
                 return nullptr;
         }
     }
-    // Adds an entry whose ID is not in the table (and is not -1).
-    void Insert(const PendingObject& entry);
+    // Adds an entry whose ID is not in the table (and is not -1). Taken by
+    // value (two registers): the caller has usually just built it, and a load
+    // of the whole entry from memory could not be forwarded from those stores
+    // (the padding is never written), so it would wait for every older store
+    // to reach the cache, those of the freshly constructed object included.
+    void Insert(PendingObject entry);
     // Removes an entry found with Find.
     void Erase(PendingObject& entry);
     // Room for count entries in all without growing.
@@ -83,7 +87,7 @@ private:
     // How far the entry in the slot sits after its home slot.
     size_t Displacement(const PendingObject& entry, size_t slot) const { return (slot - Home(entry.instanceID)) & m_Mask; }
     void Rehash(size_t capacity);
-    void InsertNoGrow(const PendingObject& entry);
+    void InsertNoGrow(PendingObject entry);
 
     std::vector<PendingObject, stl_allocator<PendingObject, kMemSerialization>> m_Slots;  // power-of-two count
     size_t m_Mask = 0;  // slot count - 1

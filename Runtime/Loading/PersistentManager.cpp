@@ -428,15 +428,34 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
         m_Pending.Reserve(m_Pending.Size() + size_t(count));
     }
 
-    for (int i = 0; i < count; ++i)
+    // Each object is completed under the same integration-lock hold that
+    // produces (or finds) the next one: one round trip per object instead of
+    // two. Every lock and unlock waits for the stores of the objects just
+    // constructed and read to reach the cache, so round trips are what the
+    // manager's reading costs beyond the reader's. The lock is still released
+    // while an object's data is read, so the main thread can integrate then.
+    SInt32 readID = 0;  // read and not yet completed, or 0
+    Object* readObject = nullptr;
+    for (int i = 0; i <= count; ++i)
     {
+        Object* object = nullptr;
+        {
+            ScopedLock integration(m_IntegrationLock);
+            if (readID != 0)
+                CompletePendingObject(readID);
+            if (i < count && outInstanceIDs[i] != 0)
+                object = FindOrProducePendingNoLock(*file, index, localIDs[i], outInstanceIDs[i], true);
+        }
+        if (readObject && progress)
+            progress->ObjectRead(readObject);
+        if (i == count)
+            break;
         if (progress)
             progress->Step();
-        if (outInstanceIDs[i] == 0)
-            continue;
-        Object* object = ReadIntoPending(*file, index, localIDs[i], outInstanceIDs[i], !preallocateIDs);
-        if (object && progress)
-            progress->ObjectRead(object);
+        readID = object ? outInstanceIDs[i] : 0;
+        readObject = object;
+        if (object)
+            ReadObjectInto(*file, index, localIDs[i], *object, !preallocateIDs);
     }
     ReadRemainingPlaceholders();
     if (preallocateIDs)

@@ -76,6 +76,11 @@ void* MapPages(size_t bytes)
   return pages != MAP_FAILED ? pages : nullptr;
 }
 
+// The leak checker of a sanitizer build that links this library scans only
+// memory it allocated or was told about: each arena is named to it as a root
+// region, so what live small blocks point to is not reported as leaked.
+extern "C" void __lsan_register_root_region(const void* begin, size_t size) __attribute__((weak));
+
 // An arena-aligned run of kArenaSize bytes.
 void* MapArena()
 {
@@ -87,6 +92,8 @@ void* MapArena()
   if (arena != pages)
     munmap(pages, static_cast<size_t>(arena - pages));
   munmap(arena + kArenaSize, static_cast<size_t>(pages + 2 * kArenaSize - (arena + kArenaSize)));
+  if (__lsan_register_root_region != nullptr)
+    __lsan_register_root_region(arena, kArenaSize);
   return arena;
 }
 } // namespace

@@ -69,7 +69,7 @@ public:
 };
 
 // Interns state descriptions and records every draw with the current state.
-class StateRecordingDevice : public TestGfxDevice
+class StateRecordingDevice : public InterningTestGfxDevice
 {
 public:
     StateRecordingDevice()
@@ -80,10 +80,6 @@ public:
         m_BackBufferDepth = NewSurface(false);
     }
     ~StateRecordingDevice() override { m_BackBufferColor = m_BackBufferDepth = nullptr; }
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return Intern(blends, state); }
-    DeviceDepthState* CreateDepthState(GfxDepthState state) override { return Intern(depths, state); }
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return Intern(stencils, state); }
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return Intern(rasters, state); }
     void SetBlendState(const DeviceBlendState* state) override { m_Blend = state; }
     void SetDepthState(const DeviceDepthState* state) override { m_Depth = state; }
     void SetRasterState(const DeviceRasterState* state) override { m_Raster = state; }
@@ -158,21 +154,7 @@ public:
         draw.blend = values.Vector(BuiltinVectorIndexOf("kyvex_SpecCube1_ProbePosition"));
         draws.push_back(draw);
     }
-    template<class Object, class Desc>
-    Object* Intern(std::vector<std::unique_ptr<Object>>& objects, const Desc& desc)
-    {
-        for (const auto& object : objects)
-            if (object->sourceState == desc)
-                return object.get();
-        objects.push_back(std::make_unique<Object>());
-        objects.back()->sourceState = desc;
-        return objects.back().get();
-    }
 private:
-    std::vector<std::unique_ptr<DeviceBlendState>> blends;
-    std::vector<std::unique_ptr<DeviceDepthState>> depths;
-    std::vector<std::unique_ptr<DeviceStencilState>> stencils;
-    std::vector<std::unique_ptr<DeviceRasterState>> rasters;
     const DeviceBlendState* m_Blend = nullptr;
     const DeviceDepthState* m_Depth = nullptr;
     const DeviceRasterState* m_Raster = nullptr;

@@ -278,3 +278,32 @@ public:
   size_t dynamicVBOMinBytes = 0; // both minimum buffer sizes
   int invalidations = 0;
 };
+
+// A test device whose state objects are distinct per description: equal
+// descriptions give the same object, so tests can tell states apart by
+// address and read each one's description back.
+class InterningTestGfxDevice : public TestGfxDevice
+{
+public:
+  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return Intern(blends, state); }
+  DeviceDepthState* CreateDepthState(GfxDepthState state) override { return Intern(depths, state); }
+  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return Intern(stencils, state); }
+  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return Intern(rasters, state); }
+
+  std::vector<std::unique_ptr<DeviceBlendState>> blends;
+  std::vector<std::unique_ptr<DeviceDepthState>> depths;
+  std::vector<std::unique_ptr<DeviceStencilState>> stencils;
+  std::vector<std::unique_ptr<DeviceRasterState>> rasters;
+
+private:
+  template <typename Object, typename Desc>
+  Object* Intern(std::vector<std::unique_ptr<Object>>& objects, const Desc& desc)
+  {
+    for (const auto& object : objects)
+      if (object->sourceState == desc)
+        return object.get();
+    objects.push_back(std::make_unique<Object>());
+    objects.back()->sourceState = desc;
+    return objects.back().get();
+  }
+};

@@ -39,7 +39,7 @@ public:
   std::string text;
 };
 
-class RecordingShaderDevice : public TestGfxDevice
+class RecordingShaderDevice : public InterningTestGfxDevice
 {
 public:
   RecordingShaderDevice()
@@ -59,10 +59,6 @@ public:
     for (int stage = 0; stage < kShaderStageCount; ++stage)
       appliedPrograms.push_back(programs[stage] ? static_cast<RecordingProgram*>(programs[stage])->text : "");
   }
-  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return Intern(blends, state); }
-  DeviceDepthState* CreateDepthState(GfxDepthState state) override { return Intern(depths, state); }
-  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return Intern(stencils, state); }
-  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return Intern(rasters, state); }
   void SetStencilState(const DeviceStencilState* state, int ref) override
   {
     currentStencil = state;
@@ -84,22 +80,6 @@ public:
   int stencilRef = -1;
   std::vector<uint32_t> clears;
   int targetWidth = 64, targetHeight = 64;
-  std::vector<std::unique_ptr<DeviceBlendState>> blends;
-  std::vector<std::unique_ptr<DeviceDepthState>> depths;
-  std::vector<std::unique_ptr<DeviceStencilState>> stencils;
-  std::vector<std::unique_ptr<DeviceRasterState>> rasters;
-
-private:
-  template <typename Object, typename Desc>
-  Object* Intern(std::vector<std::unique_ptr<Object>>& objects, const Desc& desc)
-  {
-    for (const auto& object : objects)
-      if (object->sourceState == desc)
-        return object.get();
-    objects.push_back(std::make_unique<Object>());
-    objects.back()->sourceState = desc;
-    return objects.back().get();
-  }
 };
 
 // A pass with a vertex program (its variants: keyword lists and texts) and

@@ -147,8 +147,7 @@ TEST_F(DeferredLights, AMissingVolumeMeshDrawsTheLightAsAScreenQuadWithOneError)
 
 TEST_F(DeferredLights, TheCameraDepthResolvesIntoDeferredDepthOnRendererElevenOnly)
 {
-    CreateRenderTexturePool();
-    GetRenderManager().SetCurrentCamera(camera);
+    CameraFrame frame(*camera);
     RenderLoop& loop = camera->GetRenderLoop();
     for (int renderer : {16, 8, 11})
     {
@@ -164,10 +163,6 @@ TEST_F(DeferredLights, TheCameraDepthResolvesIntoDeferredDepthOnRendererElevenOn
             EXPECT_EQ(loop.GetTempTexture(5), out.depthTexture);
         }
     }
-    loop.ReleaseTempTextures();
-    GetRenderManager().SetCurrentCamera(nullptr);
-    GetRenderTexturePool()->Cleanup();
-    DestroyRenderTexturePool();
 }
 
 // "Camera DepthNormals" (slot 4): cleared to the encoded far plane
@@ -177,11 +172,9 @@ TEST_F(DeferredLights, TheDepthNormalsTextureCombinesOverTheEncodedFarPlane)
 {
     auto* mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
     Track(*mapper);
-    Object* savedMapper = GetManagerContext().GetManager(kScriptMapperSlot);
-    GetManagerContext().SetManager(kScriptMapperSlot, mapper);
+    ScopedManagerSlot mapperSlot(kScriptMapperSlot, mapper);
     mapper->AddShader(*material->GetShader(), "Hidden/Internal-CombineDepthNormals");
-    CreateRenderTexturePool();
-    GetRenderManager().SetCurrentCamera(camera);
+    CameraFrame frame(*camera);
     RenderLoop& loop = camera->GetRenderLoop();
     RenderTexture* texture = CombineDepthNormalsTexture(loop);
     ASSERT_NE(texture, nullptr);
@@ -195,12 +188,7 @@ TEST_F(DeferredLights, TheDepthNormalsTextureCombinesOverTheEncodedFarPlane)
     const int bound = global.FindTexture(FastPropertyName::GetOrCreateIndex("_CameraDepthNormalsTexture"));
     EXPECT_GE(bound, 0);
     RenderTexture::SetActive(nullptr, 0, -1, 0);
-    loop.ReleaseTempTextures();
-    GetRenderManager().SetCurrentCamera(nullptr);
-    GetRenderTexturePool()->Cleanup();
-    DestroyRenderTexturePool();
     DestroyDeferredShadingMaterials();
-    GetManagerContext().SetManager(kScriptMapperSlot, savedMapper);
 }
 
 // Two objects of one material through the light pre-pass of a camera that
@@ -224,8 +212,7 @@ TEST_F(DeferredLights, ThePrePassNeverMergesDynamicallyKeepsDepthAndStencilAndDr
     record.lightmapIndices = 0xFFFFFFFF;
     record.depth = 5.0f;
     RenderObjectDataList objects = RecordsFor(nodes, record);
-    CreateRenderTexturePool();
-    GetRenderManager().SetCurrentCamera(camera);
+    CameraFrame frame(*camera);
     camera->SetClearFlags(kCameraClearNothing);
     device.SetRenderer(8);
     RenderLoop& loop = camera->GetRenderLoop();
@@ -247,10 +234,6 @@ TEST_F(DeferredLights, ThePrePassNeverMergesDynamicallyKeepsDepthAndStencilAndDr
     ASSERT_GE(device.clears.size(), 2u);
     EXPECT_EQ(device.clears[0], 1u);
     EXPECT_EQ(device.clears[1], 7u);
-    loop.ReleaseTempTextures();
-    GetRenderManager().SetCurrentCamera(nullptr);
-    GetRenderTexturePool()->Cleanup();
-    DestroyRenderTexturePool();
 }
 
 // Objects whose shaders have no deferred sub-shader all come back as
@@ -260,8 +243,7 @@ TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderB
 {
     auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
     Track(*settings);
-    Object* savedSettings = GetManagerContext().GetManager(kGraphicsSettingsSlot);
-    GetManagerContext().SetManager(kGraphicsSettingsSlot, settings);
+    ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
     settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
     Shader& shader = NewShader("Shader \"Test/ForwardOnly\" { SubShader { " +
                                Pass("Tags { \"LightMode\" = \"ForwardBase\" }") + "} }");
@@ -277,8 +259,7 @@ TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderB
     record.shader = &shader;
     record.lightmapIndices = 0xFFFFFFFF;
     RenderObjectDataList objects = RecordsFor(nodes, record);
-    CreateRenderTexturePool();
-    GetRenderManager().SetCurrentCamera(camera);
+    CameraFrame frame(*camera);
     camera->SetClearFlags(kCameraClearNothing);
     device.SetRenderer(16);
     RenderLoop& loop = camera->GetRenderLoop();
@@ -296,11 +277,6 @@ TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderB
     EXPECT_EQ(std::string(loop.GetTempTexture(13)->GetName()), "Deferred GBuffer");
     ASSERT_FALSE(device.clears.empty());
     EXPECT_EQ(device.clears[0], 1u); // colour only: depth and stencil kept
-    loop.ReleaseTempTextures();
-    GetRenderManager().SetCurrentCamera(nullptr);
-    GetRenderTexturePool()->Cleanup();
-    DestroyRenderTexturePool();
-    GetManagerContext().SetManager(kGraphicsSettingsSlot, savedSettings);
 }
 
 // A forward-only renderer that may refuse shadows.
@@ -323,8 +299,7 @@ TEST_F(DeferredLights, LeftoversReachTheDepthBufferWhenTheCameraAsksForDepth)
 {
     auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
     Track(*settings);
-    Object* savedSettings = GetManagerContext().GetManager(kGraphicsSettingsSlot);
-    GetManagerContext().SetManager(kGraphicsSettingsSlot, settings);
+    ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
     settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
     Shader& shader = NewShader("Shader \"Test/ForwardCaster\" { SubShader { " +
                                Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
@@ -342,8 +317,7 @@ TEST_F(DeferredLights, LeftoversReachTheDepthBufferWhenTheCameraAsksForDepth)
     record.queue = 2000;
     record.lightmapIndices = 0xFFFFFFFF;
     RenderObjectDataList objects = RecordsFor(nodes, record);
-    CreateRenderTexturePool();
-    GetRenderManager().SetCurrentCamera(camera);
+    CameraFrame frame(*camera);
     const bool savedNative = GetGpuCaps().hasNativeDepthTexture;
     GetGpuCaps().hasNativeDepthTexture = true;
     RenderLoop& loop = camera->GetRenderLoop();
@@ -377,10 +351,6 @@ TEST_F(DeferredLights, LeftoversReachTheDepthBufferWhenTheCameraAsksForDepth)
     }
     camera->SetDepthTextureMode(0);
     GetGpuCaps().hasNativeDepthTexture = savedNative;
-    GetRenderManager().SetCurrentCamera(nullptr);
-    GetRenderTexturePool()->Cleanup();
-    DestroyRenderTexturePool();
-    GetManagerContext().SetManager(kGraphicsSettingsSlot, savedSettings);
 }
 
 // Adding a list to a deferred path's depth texture: drawn for the
@@ -402,8 +372,7 @@ TEST_F(DeferredLights, ListsReachTheDeferredDepthTextureOnlyOutsideTheLeftoverCa
     record.material = object;
     record.shader = &shader;
     RenderObjectDataList objects = RecordsFor(nodes, record);
-    CreateRenderTexturePool();
-    GetRenderManager().SetCurrentCamera(camera);
+    CameraFrame frame(*camera);
     const bool savedNative = GetGpuCaps().hasNativeDepthTexture;
     GetGpuCaps().hasNativeDepthTexture = true;
     camera->SetDepthTextureMode(kDepthTextureModeDepth);
@@ -426,9 +395,6 @@ TEST_F(DeferredLights, ListsReachTheDeferredDepthTextureOnlyOutsideTheLeftoverCa
     GetRenderTexturePool()->ReleaseTempBuffer(depth);
     camera->SetDepthTextureMode(0);
     GetGpuCaps().hasNativeDepthTexture = savedNative;
-    GetRenderManager().SetCurrentCamera(nullptr);
-    GetRenderTexturePool()->Cleanup();
-    DestroyRenderTexturePool();
 }
 
 // A deferred target that cannot be made (no temporary pool here) is none,

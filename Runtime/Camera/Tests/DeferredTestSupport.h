@@ -192,6 +192,48 @@ inline std::string Pass(const std::string& body)
            "\"!!GLES3\" } } }\n";
 }
 
+// One test frame of a camera: it is the current camera and a temporary
+// render-texture pool exists; at the end of the scope the loop's temporary
+// textures, the current camera and the pool go.
+class CameraFrame
+{
+public:
+    explicit CameraFrame(Camera& camera) : m_Loop(camera.GetRenderLoop())
+    {
+        CreateRenderTexturePool();
+        GetRenderManager().SetCurrentCamera(&camera);
+    }
+    ~CameraFrame()
+    {
+        m_Loop.ReleaseTempTextures();
+        GetRenderManager().SetCurrentCamera(nullptr);
+        GetRenderTexturePool()->Cleanup();
+        DestroyRenderTexturePool();
+    }
+    CameraFrame(const CameraFrame&) = delete;
+    CameraFrame& operator=(const CameraFrame&) = delete;
+
+private:
+    RenderLoop& m_Loop;
+};
+
+// A manager slot holding `manager` for one scope, restored at its end.
+class ScopedManagerSlot
+{
+public:
+    ScopedManagerSlot(int slot, Object* manager) : m_Slot(slot), m_Saved(GetManagerContext().GetManager(slot))
+    {
+        GetManagerContext().SetManager(slot, manager);
+    }
+    ~ScopedManagerSlot() { GetManagerContext().SetManager(m_Slot, m_Saved); }
+    ScopedManagerSlot(const ScopedManagerSlot&) = delete;
+    ScopedManagerSlot& operator=(const ScopedManagerSlot&) = delete;
+
+private:
+    int m_Slot;
+    Object* m_Saved;
+};
+
 // One record per node, each a copy of `prototype` naming its node.
 template<size_t N>
 RenderObjectDataList RecordsFor(const VisibleNode (&nodes)[N], const RenderObjectData& prototype)

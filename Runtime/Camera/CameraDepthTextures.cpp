@@ -89,6 +89,22 @@ void SetGlobalTexture(GlobalShaderState& state, const char* name, RenderTexture*
         state.properties->SetTexture(PropertyName(name), texture);
 }
 
+// Appends one object drawn with `shader`'s sub-shader, keyed for sorting.
+void AppendDepthObject(dynamic_array<DepthPassObject>& objects, Kyvex::Material& material, Shader& shader,
+                       int subShader, const VisibleNode& node, int slot, int staticBatchIndex, float depth)
+{
+    DepthPassObject object;
+    object.sortKey = DepthPassSortKey(subShader, staticBatchIndex, depth, material.GetInstanceID());
+    object.subShader = subShader;
+    object.material = &material;
+    object.node = &node;
+    object.shader = &shader;
+    object.materialIndex = slot;
+    object.sortingKey = node.renderer->GetSortingKey();
+    object.canvasDepth = uint16_t(node.renderer->GetCanvasDepth());
+    objects.push_back(object);
+}
+
 // Appends one (object, material slot) when its material is opaque and its
 // shader (or the replacement) has a shadow-caster pass in the chosen
 // sub-shader.
@@ -106,15 +122,7 @@ void AddDepthObject(dynamic_array<DepthPassObject>& objects, Kyvex::Material* ma
     int passIndex = 0;
     if (drawing->GetShadowCasterPass(subShader, passIndex) == nullptr)
         return;
-    DepthPassObject object;
-    object.sortKey = DepthPassSortKey(subShader, staticBatchIndex, depth, material->GetInstanceID());
-    object.subShader = subShader;
-    object.material = material;
-    object.node = &node;
-    object.shader = drawing;
-    object.materialIndex = slot;
-    object.sortingKey = node.renderer->GetSortingKey();
-    objects.push_back(object);
+    AppendDepthObject(objects, *material, *drawing, subShader, node, slot, staticBatchIndex, depth);
 }
 
 // Draws the gathered objects with their shadow-caster passes in batches;
@@ -196,16 +204,7 @@ void AddDepthNormalsObject(dynamic_array<DepthPassObject>& objects, Kyvex::Mater
     const int subShader = FindReplacementSubShader(*own, &shader, tagID, material->GetTagValue(tagID));
     if (subShader < 0)
         return;
-    DepthPassObject object;
-    object.sortKey = DepthPassSortKey(subShader, staticBatchIndex, depth, material->GetInstanceID());
-    object.subShader = subShader;
-    object.material = material;
-    object.node = &node;
-    object.shader = &shader;
-    object.materialIndex = slot;
-    object.sortingKey = node.renderer->GetSortingKey();
-    object.canvasDepth = uint16_t(node.renderer->GetCanvasDepth());
-    objects.push_back(object);
+    AppendDepthObject(objects, *material, shader, subShader, node, slot, staticBatchIndex, depth);
 }
 
 // Draws every gathered object one by one with every pass of its sub-shader.

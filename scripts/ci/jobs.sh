@@ -20,22 +20,21 @@ cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.
 cmake --build "$out" --target kyvex_foundation_tests kyvex_gfxdevice_tests kyvex_gfxdevice_threaded_tests \
   kyvex_renderers_tests kyvex_textures_procedural_tests kyvex_camera_tests kyvex_lighting_tests
 
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  "$out/bin/kyvex_foundation_tests" --gtest_color=no \
+# Runs one test program under ThreadSanitizer; MESA_SUPP=1 adds the Mesa
+# driver's suppressions.
+tsan() {
+  local options="halt_on_error=1 second_deadlock_stack=1"
+  [ "${MESA_SUPP:-0}" = 1 ] && options="$options suppressions=$PWD/scripts/ci/tsan-mesa.supp"
+  TSAN_OPTIONS="$options ${TSAN_OPTIONS:-}" "$out/bin/$1" "${@:2}" --gtest_color=no
+}
+
+tsan kyvex_foundation_tests \
   --gtest_filter='Workers/Job*:JobScheduler*:JobRanges.*:Counters/StreamCounterStart.*:CrossThreadStreamBuffer.*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  "$out/bin/kyvex_gfxdevice_tests" --gtest_color=no --gtest_filter='GeometryJobsTest.*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/ci/tsan-mesa.supp ${TSAN_OPTIONS:-}" \
-  "$out/bin/kyvex_gfxdevice_threaded_tests" --gtest_color=no
+tsan kyvex_gfxdevice_tests --gtest_filter='GeometryJobsTest.*'
+MESA_SUPP=1 tsan kyvex_gfxdevice_threaded_tests
 # The device clients again at ES 3.1, where compute kernels run on the worker.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/ci/tsan-mesa.supp ${TSAN_OPTIONS:-}" \
-  "$out/bin/kyvex_gfxdevice_threaded_tests" ES31 --gtest_color=no --gtest_filter='GfxDeviceClientOnDevice.*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  "$out/bin/kyvex_renderers_tests" --gtest_color=no --gtest_filter='SkinnedMeshTest.*:GPUSkinningTest.*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  "$out/bin/kyvex_textures_procedural_tests" --gtest_color=no \
-  --gtest_filter='Substance*:TextureInputTest.*:ProceduralMaterialLifecycle.*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  "$out/bin/kyvex_camera_tests" --gtest_color=no --gtest_filter='CameraCulling.*:ParallelSort.*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  "$out/bin/kyvex_lighting_tests" --gtest_color=no --gtest_filter='SceneCulling.*'
+MESA_SUPP=1 tsan kyvex_gfxdevice_threaded_tests ES31 --gtest_filter='GfxDeviceClientOnDevice.*'
+tsan kyvex_renderers_tests --gtest_filter='SkinnedMeshTest.*:GPUSkinningTest.*'
+tsan kyvex_textures_procedural_tests --gtest_filter='Substance*:TextureInputTest.*:ProceduralMaterialLifecycle.*'
+tsan kyvex_camera_tests --gtest_filter='CameraCulling.*:ParallelSort.*'
+tsan kyvex_lighting_tests --gtest_filter='SceneCulling.*'

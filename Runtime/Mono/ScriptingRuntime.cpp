@@ -6,8 +6,10 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/mono-config.h>
+#include <mono/metadata/threads.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -31,6 +33,26 @@ std::string g_ManagedFolder;
 // thread is reported without ending the process.
 const char kRuntimeConfiguration[] =
     "<configuration><legacyUnhandledExceptionPolicy enabled=\"1\"/></configuration>";
+
+// How long shutdown waits for the managed finalisers (ms), as long as the
+// runtime's own clean-up waits.
+constexpr uint32_t kFinaliserWaitMs = 2000;
+
+// The steps of the runtime's own clean-up (mono_jit_cleanup) that managed
+// code can observe, in its order: wait for the foreground threads, raise
+// AppDomain.ProcessExit and stop the background threads, then run every
+// finaliser of the domain (buffered file streams flush there).
+//
+// The rest of that clean-up is not run. Its collector flavour (Boehm) never
+// takes the runtime's own finaliser thread off the list of threads it waits
+// to see joined, so it always sits out its full two-second time limit; after
+// that it only stops the runtime's threads and frees its memory, which the
+// end of the process does.
+void RunManagedShutdown(MonoDomain* domain)
+{
+    mono_thread_manage();
+    mono_domain_finalize(domain, kFinaliserWaitMs);
+}
 }
 
 bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& configFolder, int argc, char** argv)
@@ -94,6 +116,6 @@ void ScriptingShutdownRuntime()
     RemoveUnusedAssetsScriptingHooks();
     RemovePreloadScriptingHooks();
     if (g_RootDomain)
-        mono_jit_cleanup(g_RootDomain);
+        RunManagedShutdown(g_RootDomain);
     g_RootDomain = nullptr;
 }

@@ -28,5 +28,8 @@ bool ScriptingIsRuntimeRunning();
 // of unhandled exceptions. Returns false when the layout check fails.
 bool ScriptingBindEngineImage(ScriptingImagePtr engineImage);
 
-// Shuts the runtime down for good (once, at process end).
+// Shuts the runtime down for good (once, at process end): waits for the
+// managed foreground threads, raises the process-exit event, stops the
+// background threads and runs every finaliser. The runtime's own threads and
+// memory are left to the end of the process.
 void ScriptingShutdownRuntime();

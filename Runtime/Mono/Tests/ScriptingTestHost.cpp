@@ -58,7 +58,7 @@ public:
         ScriptingSetLoadedImages({engine, tests, safeReadScripts});
         ASSERT_TRUE(ScriptingBindEngineImage(engine));
     }
-    // The runtime is left running: it cannot restart, and its shutdown takes seconds.
+    // The runtime is left running: it cannot restart.
 };
 
 testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ManagedRuntimeEnvironment);

@@ -76,7 +76,7 @@ public:
         g_Manager->AwakeAfterLoad(kDidLoadFromFile);
         g_WakeLog = TakeLogged();
     }
-    // The runtime is left running: it cannot restart, and its shutdown takes seconds.
+    // The runtime is left running: it cannot restart.
 };
 
 testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new StartupRuntimeEnvironment);

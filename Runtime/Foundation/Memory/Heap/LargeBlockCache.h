@@ -28,7 +28,7 @@ class LargeBlockCache
 public:
   static constexpr size_t kSmallestBytes = size_t(64) << 10; // 64 KB
   static constexpr size_t kLargestBytes = size_t(8) << 20;   // 8 MB
-  static constexpr size_t kMaxBytes = size_t(16) << 20;      // 16 MB
+  static constexpr size_t kMaxBytes = size_t(8) << 20;       // 8 MB
   static constexpr int kSlots = 8;
 
   LargeBlockCache() = default;

@@ -92,16 +92,19 @@ TEST(LargeBlockCache, OldestBlocksMakeRoomWithinTheBounds)
   }
   EXPECT_EQ(cache.GetCount(), Cache::kSlots);
   EXPECT_EQ(CountingLowLevelAllocator::freed, (std::vector<void*>{blocks[0], blocks[1]}));
-  // Two 8 MB blocks fill the byte bound: everything older goes.
+  // A block of the largest size fills the byte bound: everything older goes.
+  static_assert(Cache::kLargestBytes == Cache::kMaxBytes);
   CountingLowLevelAllocator::freed.clear();
   void* big1 = std::malloc(Cache::kLargestBytes);
   void* big2 = std::malloc(Cache::kLargestBytes);
   cache.Give(big1, Cache::kLargestBytes);
-  cache.Give(big2, Cache::kLargestBytes);
-  EXPECT_EQ(cache.GetCount(), 2);
+  EXPECT_EQ(cache.GetCount(), 1);
   EXPECT_EQ(CountingLowLevelAllocator::freed.size(), size_t(Cache::kSlots));
+  cache.Give(big2, Cache::kLargestBytes);
+  EXPECT_EQ(CountingLowLevelAllocator::freed.back(), big1);
   cache.Release();
   EXPECT_EQ(CountingLowLevelAllocator::freed.back(), big2);
+  EXPECT_EQ(cache.GetCount(), 0);
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

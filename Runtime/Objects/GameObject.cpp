@@ -1,6 +1,6 @@
 #include "Runtime/Objects/GameObject.h"
 
-#include <optional>
+#include <new>
 #include <utility>
 
 #include "Runtime/Foundation/Memory/STLAllocator.h"
@@ -53,6 +53,33 @@ GameObject* ChildGameObject(Component& transform, int index)
     Component* child = GetHierarchyServices().getChild(transform, index);
     return child ? child->GetGameObject() : nullptr;
 }
+
+// The awake queue of one activation walk, made on first use: most walks
+// (deactivations, game objects that have no components yet) wake nothing,
+// and even an empty queue costs ten vectors to set up and tear down.
+class LazyAwakeQueue
+{
+public:
+    LazyAwakeQueue() = default;
+    LazyAwakeQueue(const LazyAwakeQueue&) = delete;
+    LazyAwakeQueue& operator=(const LazyAwakeQueue&) = delete;
+    ~LazyAwakeQueue()
+    {
+        if (m_Queue)
+            m_Queue->~ObjectAwakeQueue();
+    }
+    ObjectAwakeQueue& Get()
+    {
+        if (!m_Queue)
+            m_Queue = new (m_Storage) ObjectAwakeQueue(kMemTempAlloc);
+        return *m_Queue;
+    }
+    ObjectAwakeQueue* IfMade() const { return m_Queue; }
+
+private:
+    ObjectAwakeQueue* m_Queue = nullptr;
+    alignas(ObjectAwakeQueue) unsigned char m_Storage[sizeof(ObjectAwakeQueue)];
+};
 
 // Hide flags given to a component that another game object claims.
 const unsigned kOrphanedComponentHideFlags = 61;
@@ -120,7 +147,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
     transfer.Transfer(stored, "m_Component", kOwnerReferenceMetaFlags);
 
     bool threaded = (transfer.GetFlags() & kLoadedByPersistentManager) != 0;
-    Container components;
+    Container components(GetMemoryLabel());
     components.reserve(stored.size());
     for (size_t i = 0; i < stored.size(); ++i)
     {
@@ -159,7 +186,7 @@ void GameObject::CleanupClass()
 }
 
 GameObject::GameObject(MemLabelIdentifier label, int mode)
-    : EditorExtension(label, mode), m_ActiveGONode(this)
+    : EditorExtension(label, mode), m_Component(label), m_ActiveGONode(this)
 {
 }
 
@@ -386,9 +413,8 @@ void GameObject::ApplyActiveState(int mode)
         bool changed;  // the state in the hierarchy changed
         bool active;   // the state in the hierarchy now
     };
-    // Made when the first game object becomes active: a deactivation wakes
-    // nothing.
-    std::optional<ObjectAwakeQueue> queue;
+    // Made when the first game object with components becomes active.
+    LazyAwakeQueue queue;
     // Local to this call and thread: the temporary stack serves it.
     constexpr size_t kTypicalDepth = 16;
     std::vector<Level, stl_allocator<Level, kMemTempAlloc>> stack;
@@ -415,13 +441,12 @@ void GameObject::ApplyActiveState(int mode)
         }
         Level finished = top;
         stack.pop_back();
-        if (finished.changed && finished.active && !queue)
-            queue.emplace(kMemTempAlloc);
+        const bool wakes = finished.changed && finished.active && !finished.gameObject->m_Component.empty();
         finished.gameObject->FinishActiveStateChange(mode, finished.changed, finished.active,
-                                                     queue ? &*queue : nullptr);
+                                                     wakes ? &queue.Get() : nullptr);
     }
-    if (queue)
-        queue->AwakeInBucketOrder(kDidLoadActivated);
+    if (ObjectAwakeQueue* made = queue.IfMade())
+        made->AwakeInBucketOrder(kDidLoadActivated);
 }
 
 // Forgets the cached state; answers whether the state in the hierarchy changed.

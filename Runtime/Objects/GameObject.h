@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ListNode.h"
 
@@ -56,7 +57,8 @@ public:
         // when the list was read (0 otherwise), so repair can name it.
         int unresolvedInstanceID = 0;
     };
-    typedef std::vector<ComponentPair> Container;
+    // Allocated with the game object's own memory label.
+    typedef dynamic_array<ComponentPair> Container;
 
     // The active lists: tagged (tag != 0) and untagged game objects.
     enum ActiveList { kActiveTagged = 0, kActiveUntagged = 1 };
@@ -136,7 +138,8 @@ private:
     template<class TransferFunction> void TransferComponentList(TransferFunction& transfer);
     bool BeginActiveStateChange();
     // Wakes into `queue` when the game object became active (queue is then
-    // not null), else deactivates its components when it became inactive.
+    // not null unless it has no components), else deactivates its
+    // components when it became inactive.
     void FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue* queue);
     void RemoveComponentEntry(int index);
     void RepairDuplicateEntries();

@@ -261,7 +261,7 @@ private:
 
   void release()
   {
-    if (owns_data())
+    if (owns_data() && m_Data != nullptr)
     {
       destroy_range(0, m_Size);
       FreeMemory(m_Data, m_Label);

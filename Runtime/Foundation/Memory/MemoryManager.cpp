@@ -96,7 +96,7 @@ void MemoryManager::InitializeDefaultAllocators()
   // System-heap allocators outlive the shut-down: their blocks stay valid
   // and must still be freed correctly by late frees.
   DefaultAllocator* defaultAllocator =
-      PlaceInStaticRegion<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kCacheSmallBlocks);
+      PlaceInStaticRegion<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocator::kCacheFreedBlocks);
   RegisterAllocator(defaultAllocator, true);
   for (int label = 0; label < kMemLabelCount; ++label)
     PointLabelAt(static_cast<MemLabelIdentifier>(label), defaultAllocator);
@@ -115,18 +115,18 @@ void MemoryManager::InitializeDefaultAllocators()
   m_Labels[kMemNewDelete] = LabelEntry{newDelete, 0, nullptr};
 
   DefaultAllocator* gameObject =
-      PlaceInStaticRegion<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocator::kCacheSmallBlocks);
+      PlaceInStaticRegion<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocator::kCacheFreedBlocks);
   RegisterAllocator(gameObject, true);
   PointLabelAt(kMemBaseObject, gameObject);
 
-  DefaultAllocator* gfx = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GFX", DefaultAllocator::kCacheSmallBlocks);
+  DefaultAllocator* gfx = PlaceInStaticRegion<DefaultAllocator>("ALLOC_GFX", DefaultAllocator::kCacheFreedBlocks);
   RegisterAllocator(gfx, true);
   for (MemLabelIdentifier label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                                    kMemBatchedGeometry, kMemTexture})
     PointLabelAt(label, gfx);
 
   DefaultAllocator* profiler =
-      PlaceInStaticRegion<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocator::kCacheSmallBlocks);
+      PlaceInStaticRegion<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocator::kCacheFreedBlocks);
   RegisterAllocator(profiler, true);
   for (MemLabelIdentifier label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
     PointLabelAt(label, profiler);

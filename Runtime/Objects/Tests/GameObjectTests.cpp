@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Player/Transform/RectTransform.h"
@@ -149,6 +151,21 @@ TEST_F(GameObjectTest, QueriesUseTheEntryClassIDs)
     gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(&second));
     EXPECT_EQ(second.GetGameObject(), nullptr);
     EXPECT_EQ(listener.received.back(), "OnDidRemoveComponent");
+}
+
+TEST_F(GameObjectTest, ComponentListIsChargedToTheGameObjectsLabel)
+{
+    auto* gameObject = static_cast<Kyvex::GameObject*>(Object::CreateByClassID(kClassID_GameObject, 0, kMemDefault));
+    BaseAllocator* heap = GetMemoryManager().GetAllocator(kMemDefault);
+    const uint32_t before = heap->GetNumberOfAllocations();
+    TestComponent& component = Add<TestComponent>(*gameObject);
+    EXPECT_EQ(gameObject->GetComponentContainer().get_memory_label(), kMemDefault);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), before + 1);
+    EXPECT_TRUE(heap->Contains(gameObject->GetComponentContainer().data()));
+    gameObject->RemoveComponentAtIndex(0);
+    DeleteSingleObject(&component);
+    DeleteSingleObject(gameObject);
+    EXPECT_EQ(heap->GetNumberOfAllocations(), before - 1);  // the game object itself went too
 }
 
 TEST_F(GameObjectTest, HideFlagsReachEveryComponent)

@@ -9,12 +9,15 @@
 // whose blocks are told apart from any other pointer by their address
 // alone, with the same header word in front (0 while free). A freed one
 // waits in the freeing thread's cache for the next request of its class.
-// Neither path writes to the ownership map. Sanitizer builds never cache,
-// so every free reaches the system heap.
+// Neither path writes to the ownership map. A freed large system block
+// (LargeBlockCache.h) is kept for a while for the next request of about its
+// size, so tables that are freed and made again do not fault their pages
+// back in. Sanitizer builds never cache, so every free reaches the system
+// heap.
 //
 // Statistics: per block, its size is used (and reserved) bytes, and 23
 // bytes are counted as bookkeeping (header and alignment slack); a cached
-// block counts as freed.
+// block (small or large) counts as freed.
 // Threading: any thread; the map and the statistics are lock-free (the
 // statistics are sharded per thread, see AllocationStatistics.h).
 // LLAlloc supplies the system blocks (Malloc/Realloc/Free).
@@ -25,6 +28,7 @@
 #include "Runtime/Foundation/Memory/Heap/AddressOwnershipMap.h"
 #include "Runtime/Foundation/Memory/Heap/AllocationHeader.h"
 #include "Runtime/Foundation/Memory/Heap/AllocationStatistics.h"
+#include "Runtime/Foundation/Memory/Heap/LargeBlockCache.h"
 #include "Runtime/Foundation/Memory/Heap/SmallBlockHeap.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
@@ -37,7 +41,7 @@ public:
   enum Caching
   {
     kNoCaching,
-    kCacheSmallBlocks,
+    kCacheFreedBlocks,
   };
   explicit KyvexDefaultAllocator(const char* name, Caching caching = kNoCaching);
 
@@ -64,7 +68,12 @@ public:
   size_t GetPeakAllocatedMemorySize() override { return m_Stats.GetPeak(); }
   size_t GetBookKeepingMemorySize() override;
   uint32_t GetNumberOfAllocations() override { return m_Stats.GetLive(); }
-  void FrameMaintenance(bool cleanup) override { m_Owned.ReleaseEmptyLeaves(); }
+  void FrameMaintenance(bool cleanup) override
+  {
+    m_Owned.ReleaseEmptyLeaves();
+    if (cleanup)
+      m_Large.Release();
+  }
 
 private:
   // Writes the header into a raw system block and records it; frees the
@@ -81,18 +90,26 @@ private:
     std::memcpy(static_cast<uint8_t*>(user) - AllocationHeader::kHeaderSize, &word, sizeof(word));
   }
   void* ReallocateSmall(void* pointer, size_t classIndex, size_t size, size_t alignment);
+  // A system block for `size` bytes at `alignment`: a kept large one that
+  // fits, else a new one.
+  void* TakeRaw(size_t size, size_t alignment);
 
   AddressOwnershipMap m_Owned;
   AllocationStatistics m_Stats;
   SmallBlockHeap m_Small; // enabled when caching
+  LargeBlockCache<LLAlloc> m_Large;
+  bool m_CachesLarge = false;
 };
 
 template <class LLAlloc>
 KyvexDefaultAllocator<LLAlloc>::KyvexDefaultAllocator(const char* name, Caching caching) : BaseAllocator(name)
 {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  if (caching == kCacheSmallBlocks)
+  if (caching == kCacheFreedBlocks)
+  {
     m_Small.Enable();
+    m_CachesLarge = true;
+  }
 #endif
 }
 
@@ -107,10 +124,25 @@ void* KyvexDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
       Hand(block, size);
     return block;
   }
-  void* raw = LLAlloc::Malloc(AllocationHeader::RawSize(size, alignment));
+  void* raw = TakeRaw(size, alignment);
   if (raw == nullptr)
     return nullptr;
   return Adopt(raw, size, alignment);
+}
+
+template <class LLAlloc>
+void* KyvexDefaultAllocator<LLAlloc>::TakeRaw(size_t size, size_t alignment)
+{
+  const size_t rawSize = AllocationHeader::RawSize(size, alignment);
+  if (m_CachesLarge)
+  {
+    void* kept = m_Large.Take(rawSize, [&](void* raw, size_t usable) {
+      return AllocationHeader::PaddingFor(raw, alignment) + AllocationHeader::kHeaderSize + size <= usable;
+    });
+    if (kept != nullptr)
+      return kept;
+  }
+  return LLAlloc::Malloc(rawSize);
 }
 
 template <class LLAlloc>
@@ -144,8 +176,12 @@ inline bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
   // One walk of the map both answers ownership and forgets the block.
   if (pointer == nullptr || !m_Owned.TestAndClear(pointer))
     return false;
-  m_Stats.Remove(AllocationHeader::GetSize(pointer));
-  LLAlloc::Free(AllocationHeader::GetRaw(pointer));
+  const size_t size = AllocationHeader::GetSize(pointer);
+  m_Stats.Remove(size);
+  if (m_CachesLarge)
+    m_Large.Give(AllocationHeader::GetRaw(pointer), AllocationHeader::GetPadding(pointer) + AllocationHeader::kHeaderSize + size);
+  else
+    LLAlloc::Free(AllocationHeader::GetRaw(pointer));
   return true;
 }
 

@@ -43,6 +43,7 @@ void PendingObjectTable::InsertNoGrow(PendingObject carried)
             here.instanceID = carried.instanceID;
             here.readRequested = carried.readRequested;
             here.readCompleted = carried.readCompleted;
+            here.classID = carried.classID;
             return;
         }
         const size_t hereDistance = Displacement(here, slot);

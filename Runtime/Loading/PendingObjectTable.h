@@ -31,6 +31,7 @@ struct PendingObject
     SInt32 instanceID = -1;      // the key; -1 in an empty slot
     bool readRequested = false;  // false while only a placeholder for a reference
     bool readCompleted = false;  // data read and AwakeAfterLoadThreaded run
+    UInt16 classID = 0;          // the object's cached class ID, known without touching it
 };
 
 class PendingObjectTable
@@ -59,9 +60,9 @@ public:
     }
     // Adds an entry whose ID is not in the table (and is not -1). Taken by
     // value (two registers): the caller has usually just built it, and a load
-    // of the whole entry from memory could not be forwarded from those stores
-    // (the padding is never written), so it would wait for every older store
-    // to reach the cache, those of the freshly constructed object included.
+    // of the whole entry from memory could not be forwarded from those
+    // field-sized stores, so it would wait for every older store to reach
+    // the cache, those of the freshly constructed object included.
     void Insert(PendingObject entry);
     // Removes an entry found with Find.
     void Erase(PendingObject& entry);

@@ -108,11 +108,8 @@ void ObjectAwakeQueue::RegisterObjects()
     Object::ReserveInIDMapNoLock(count);
     for (const std::vector<Item>& bucket : m_Buckets)
     {
-        for (size_t i = 0; i < bucket.size(); ++i)
-        {
-            __builtin_prefetch(ObjectAhead(bucket, i));
-            Object::RegisterLoadedObjectNoLock(bucket[i].object);
-        }
+        for (const Item& item : bucket)
+            Object::RegisterLoadedObjectNoLock(item.object, item.instanceID);
     }
     Object::UnlockInstanceIDMap();
 

@@ -18,3 +18,22 @@ FileLoadBatch::FileLoadBatch(SerializedFile& file, SInt32 fileIndex, SInt32 firs
     : m_File(file), m_FileIndex(fileIndex), m_FirstInstanceID(firstInstanceID), m_Slots(size_t(maxLocalID) + 1)
 {
 }
+
+void FileLoadBatch::Hold(PendingObject& slot, Object& object, bool readRequested, UInt16 classID)
+{
+    slot.object = &object;
+    slot.instanceID = InstanceIDOf(slot);
+    slot.readRequested = readRequested;
+    slot.readCompleted = false;
+    slot.classID = classID;
+    ++m_Held;
+}
+
+PendingObject FileLoadBatch::Publish(PendingObject& slot)
+{
+    const PendingObject entry = slot;
+    slot.instanceID = kPublished;
+    --m_Held;
+    ++m_Published;
+    return entry;
+}

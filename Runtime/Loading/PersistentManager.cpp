@@ -24,9 +24,9 @@ const char* const kRecursiveLoadError =
 typedef std::unique_lock<std::recursive_mutex> ManagerLock;
 typedef std::lock_guard<std::recursive_mutex> ScopedLock;
 
-// Held objects are published in runs of this many slots per integration-lock
-// hold, so the main thread's time-sliced integration is never kept out for
-// long.
+// Held objects published in the middle of a load go into the pending table
+// in runs of this many slots per integration-lock hold, so the main thread's
+// time-sliced integration is never kept out for long.
 const size_t kPublishSlotsPerHold = 1024;
 
 // The batch of the whole-file load running on this thread, and its manager.
@@ -103,8 +103,8 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, SInt32 fileIndex,
         const SInt32 scriptID = FileLocalIDToInstanceID(fileIndex, scriptType.fileIndex, scriptType.localIdentifier);
         Object* script = nullptr;
         FileLoadBatch* batch = BatchOfThisThread();
-        FileLoadBatch::Slot* slot = batch ? batch->Find(scriptID) : nullptr;
-        if (slot && slot->state != FileLoadBatch::kPublished)
+        PendingObject* slot = batch ? batch->Find(scriptID) : nullptr;
+        if (slot && slot->instanceID != FileLoadBatch::kPublished)
             script = slot->object;
         else
         {
@@ -372,8 +372,8 @@ Object* PersistentManager::FindOrProduceObjectThreaded(SInt32 instanceID)
     // to no other thread: no lock.
     if (FileLoadBatch* batch = BatchOfThisThread())
     {
-        FileLoadBatch::Slot* slot = batch->Find(instanceID);
-        if (slot && slot->state != FileLoadBatch::kPublished)
+        PendingObject* slot = batch->Find(instanceID);
+        if (slot && slot->instanceID != FileLoadBatch::kPublished)
             return ProduceInBatch(*batch, *slot, false);
     }
     std::unique_lock<std::recursive_mutex> integration(m_IntegrationLock);
@@ -469,22 +469,25 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
     }
     if (!preallocateIDs)
         ClearLoadedInstanceIDs(outInstanceIDs);
-    {
-        // Every object of the file becomes pending: one allocation of the
-        // table instead of a rehash at each growth step.
-        ScopedLock integration(m_IntegrationLock);
-        m_Pending.Reserve(m_Pending.Size() + size_t(count));
-    }
-
     if (preallocateIDs && FileLoadBatch::IsDenseEnough(highest, size_t(count)))
     {
         FileLoadBatch batch(*file, index, first, highest);
-        ThreadBatchScope scope(*this, batch);
-        ReadFileWithBatch(batch, localIDs, outInstanceIDs, count, progress);
-        PublishBatchOfThisThread();
+        {
+            ThreadBatchScope scope(*this, batch);
+            ReadFileWithBatch(batch, localIDs, outInstanceIDs, count, progress);
+        }
+        HandOverBatch(batch);
     }
     else
+    {
+        {
+            // Every object of the file becomes pending: one allocation of
+            // the table instead of a rehash at each growth step.
+            ScopedLock integration(m_IntegrationLock);
+            m_Pending.ReserveMore(size_t(count));
+        }
         ReadFileLocked(*file, index, localIDs, outInstanceIDs, count, !preallocateIDs, progress);
+    }
     ReadRemainingPlaceholders();
     if (preallocateIDs)
         m_Remapper->ClearRange();
@@ -501,15 +504,15 @@ void PersistentManager::ReadFileWithBatch(FileLoadBatch& batch, const std::vecto
     {
         if (progress)
             progress->Step();
-        FileLoadBatch::Slot& slot = batch.AtLocalID(localIDs[i]);
+        PendingObject& slot = batch.AtLocalID(localIDs[i]);
         Object* object = nullptr;
-        if (slot.state == FileLoadBatch::kPublished)
+        if (slot.instanceID == FileLoadBatch::kPublished)
             object = ReadIntoPending(batch.GetFile(), batch.GetFileIndex(), localIDs[i], instanceIDs[i], false);
         else if ((object = ProduceInBatch(batch, slot, true)))
         {
             ReadObjectInto(batch.GetFile(), batch.GetFileIndex(), localIDs[i], *object, false);
             CompleteInBatch(batch, slot);
-            if (publishEach && slot.state == FileLoadBatch::kHeld)
+            if (publishEach && FileLoadBatch::IsHeld(slot))
             {
                 ScopedLock integration(m_IntegrationLock);
                 PublishSlot(batch, slot);
@@ -560,9 +563,9 @@ FileLoadBatch* PersistentManager::BatchOfThisThread() const
     return t_Batch.manager == this ? t_Batch.batch : nullptr;
 }
 
-Object* PersistentManager::ProduceInBatch(FileLoadBatch& batch, FileLoadBatch::Slot& slot, bool requestRead)
+Object* PersistentManager::ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead)
 {
-    if (slot.state == FileLoadBatch::kHeld)
+    if (FileLoadBatch::IsHeld(slot))
     {
         slot.readRequested = slot.readRequested || requestRead;
         return slot.object;
@@ -573,29 +576,24 @@ Object* PersistentManager::ProduceInBatch(FileLoadBatch& batch, FileLoadBatch::S
     if (!requestRead && IsMarkedDestroyed(batch.GetFileIndex(), localID))
         return nullptr;
     Object* object = ProduceObject(batch.GetFile(), batch.GetFileIndex(), localID, batch.InstanceIDOf(slot));
-    if (!object)
-        return nullptr;
-    slot.object = object;
-    slot.state = FileLoadBatch::kHeld;
-    slot.readRequested = requestRead;
-    slot.readCompleted = false;
-    slot.classID = UInt16(object->GetCachedClassID());
+    if (object)
+        batch.Hold(slot, *object, requestRead, UInt16(object->GetCachedClassID()));
     return object;
 }
 
-void PersistentManager::CompleteInBatch(FileLoadBatch& batch, FileLoadBatch::Slot& slot)
+void PersistentManager::CompleteInBatch(FileLoadBatch& batch, PendingObject& slot)
 {
     // The slot array never grows, so the slot outlives whatever the read and
     // the awake run; but that code may have published the batch meanwhile,
     // and a published object is completed in the pending table.
     const SInt32 instanceID = batch.InstanceIDOf(slot);
-    if (slot.state != FileLoadBatch::kHeld)
+    if (!FileLoadBatch::IsHeld(slot))
     {
         CompletePendingObject(instanceID);
         return;
     }
     slot.object->AwakeAfterLoadThreaded();
-    if (slot.state == FileLoadBatch::kHeld)
+    if (FileLoadBatch::IsHeld(slot))
     {
         slot.readCompleted = true;
         return;
@@ -605,11 +603,28 @@ void PersistentManager::CompleteInBatch(FileLoadBatch& batch, FileLoadBatch::Slo
         found->readCompleted = true;
 }
 
-void PersistentManager::PublishSlot(FileLoadBatch& batch, FileLoadBatch::Slot& slot)
+void PersistentManager::PublishSlot(FileLoadBatch& batch, PendingObject& slot)
 {
-    m_Pending.Insert(
-        PendingObject{slot.object, batch.InstanceIDOf(slot), slot.readRequested, slot.readCompleted, slot.classID});
-    slot.state = FileLoadBatch::kPublished;
+    m_Pending.Insert(batch.Publish(slot));
+}
+
+void PersistentManager::HandOverBatch(FileLoadBatch& batch)
+{
+    ScopedLock integration(m_IntegrationLock);
+    // Objects published earlier go back into the range, where the table
+    // keeps every ID of it, unless they have been integrated meanwhile.
+    size_t count = 0;
+    PendingObjectTable::Storage slots = batch.TakeSlots(
+        [&](SInt32 instanceID, PendingObject& slot) {
+            PendingObject* found = m_Pending.Find(instanceID);
+            if (!found)
+                return false;
+            slot = *found;
+            m_Pending.Erase(*found);
+            return true;
+        },
+        count);
+    m_Pending.AdoptRange(batch.GetFirstInstanceID(), std::move(slots), count);
 }
 
 void PersistentManager::PublishBatchOfThisThread()
@@ -621,7 +636,7 @@ void PersistentManager::PublishBatchOfThisThread()
     {
         ScopedLock integration(m_IntegrationLock);
         batch->ForEachHeld(begin, begin + kPublishSlotsPerHold,
-                           [&](FileLoadBatch::Slot& slot) { PublishSlot(*batch, slot); });
+                           [&](PendingObject& slot) { PublishSlot(*batch, slot); });
     }
 }
 

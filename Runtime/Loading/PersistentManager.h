@@ -22,7 +22,8 @@
 // A whole-file load with preallocated IDs keeps the objects it produces in a
 // FileLoadBatch of its own thread, without locks, until it publishes them
 // into the pending table: before per-object callbacks, before any entry point
-// that looks at the table runs on that thread, and at its end.
+// that looks at the table runs on that thread, and at its end (where the
+// table adopts the batch's array whole).
 // Ownership: the manager owns its files (one reference each), the remapper
 // and the pending objects until they are integrated or extracted.
 #include <map>
@@ -204,11 +205,13 @@ private:
     FileLoadBatch* BatchOfThisThread() const;
     // The slot's object, produced (and held) when there is none yet; null
     // when the object cannot be produced.
-    Object* ProduceInBatch(FileLoadBatch& batch, FileLoadBatch::Slot& slot, bool requestRead);
+    Object* ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead);
     // Runs the read object's AwakeAfterLoadThreaded and marks it completed.
-    void CompleteInBatch(FileLoadBatch& batch, FileLoadBatch::Slot& slot);
+    void CompleteInBatch(FileLoadBatch& batch, PendingObject& slot);
     // Moves a held slot into the pending table; the caller holds the integration lock.
-    void PublishSlot(FileLoadBatch& batch, FileLoadBatch::Slot& slot);
+    void PublishSlot(FileLoadBatch& batch, PendingObject& slot);
+    // The end of a batch's load: the pending table adopts its slots.
+    void HandOverBatch(FileLoadBatch& batch);
     // Publishes every held object of this thread's batch. Every entry point
     // that looks at the pending table calls it first, so that code run on
     // the reading thread in the middle of a load sees the table whole.

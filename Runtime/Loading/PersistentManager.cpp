@@ -54,6 +54,12 @@ private:
 };
 }
 
+// Asked by every reference resolution, hence inline and first.
+inline FileLoadBatch* PersistentManager::BatchOfThisThread() const
+{
+    return t_Batch.manager == this ? t_Batch.batch : nullptr;
+}
+
 void SetScriptSetupCallback(ScriptSetupCallback callback)
 {
     s_ScriptSetup = callback;
@@ -500,8 +506,14 @@ void PersistentManager::ReadFileWithBatch(FileLoadBatch& batch, const std::vecto
     // Per-object callbacks may hand an object to another thread (an
     // operation's integration queue): each object is published before them.
     const bool publishEach = progress && !progress->callbacks.empty();
+    // The slots were cleared when the batch was made and have left the cache
+    // since; references mostly point a few objects ahead (a game object to
+    // its components), so the slots further ahead are fetched now.
+    const int kSlotPrefetchDistance = 16;
     for (int i = 0; i < count; ++i)
     {
+        if (i + kSlotPrefetchDistance < count)
+            __builtin_prefetch(&batch.AtLocalID(localIDs[i + kSlotPrefetchDistance]), 1);
         if (progress)
             progress->Step();
         PendingObject& slot = batch.AtLocalID(localIDs[i]);
@@ -556,11 +568,6 @@ void PersistentManager::ReadFileLocked(SerializedFile& file, SInt32 fileIndex, c
         if (object)
             ReadObjectInto(file, fileIndex, localIDs[i], *object, persistent);
     }
-}
-
-FileLoadBatch* PersistentManager::BatchOfThisThread() const
-{
-    return t_Batch.manager == this ? t_Batch.batch : nullptr;
 }
 
 Object* PersistentManager::ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead)

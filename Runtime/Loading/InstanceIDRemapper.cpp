@@ -37,18 +37,10 @@ bool InstanceIDRemapper::InstanceIDToSerializedObjectIdentifier(SInt32 instanceI
     return false;
 }
 
-SInt32 InstanceIDRemapper::SerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier)
+SInt32 InstanceIDRemapper::MappedInstanceID(const LocalSerializedObjectIdentifier& identifier)
 {
     if (identifier.serializedFileIndex == -1)
         return 0;
-    if (m_RangeFileIndex != -1 && identifier.serializedFileIndex == m_RangeFileIndex)
-    {
-        // A local ID outside the reserved range names no object of the file
-        // (and would compute an ID outside it, or overflow): unresolved.
-        const SInt64 maxLocalID = (SInt64(m_RangeLast) - m_RangeFirst) / 2;
-        const SInt64 localID = identifier.localIdentifierInFile;
-        return localID >= 0 && localID <= maxLocalID ? SInt32(m_RangeFirst + 2 * localID) : 0;
-    }
     auto found = m_Forward.find(identifier);
     if (found != m_Forward.end())
         return found->second;

@@ -38,7 +38,17 @@ public:
     bool InstanceIDToSerializedObjectIdentifier(SInt32 instanceID, LocalSerializedObjectIdentifier& out) const;
     // The ID of the identifier, assigning the next one when it is new. In
     // the file of a reserved range, a local ID outside the range answers 0.
-    SInt32 SerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier);
+    // Every reference read during a scene load asks this, so the range is
+    // answered inline.
+    SInt32 SerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier)
+    {
+        if (m_RangeFileIndex == -1 || identifier.serializedFileIndex != m_RangeFileIndex)
+            return MappedInstanceID(identifier);
+        // A local ID outside the reserved range names no object of the file
+        // (and would compute an ID outside it, or overflow): unresolved.
+        const SInt64 localID = identifier.localIdentifierInFile;
+        return localID >= 0 && localID <= (SInt64(m_RangeLast) - m_RangeFirst) / 2 ? SInt32(m_RangeFirst + 2 * localID) : 0;
+    }
     void RemoveInstanceID(SInt32 instanceID);
     // Drops every pair of the file, appending their IDs in local-ID order.
     void RemoveFile(SInt32 fileIndex, std::vector<SInt32>& outInstanceIDs);
@@ -58,6 +68,9 @@ public:
     void SetLastAssignedInstanceID(SInt32 instanceID) { m_LastAssigned = instanceID; }
 
 private:
+    // The mapped ID of the identifier, assigned when new; 0 for file index -1.
+    SInt32 MappedInstanceID(const LocalSerializedObjectIdentifier& identifier);
+
     std::map<LocalSerializedObjectIdentifier, SInt32> m_Forward;
     std::map<SInt32, LocalSerializedObjectIdentifier> m_Reverse;
     SInt32 m_LastAssigned = 0;

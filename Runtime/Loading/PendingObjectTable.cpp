@@ -13,10 +13,28 @@ size_t CapacityFor(size_t count)
         capacity *= 2;
     return capacity;
 }
+
+// Field by field: a whole-entry copy goes through the stack with overlapping
+// 8-byte moves, and the load of the second waits for every older store to
+// reach the cache.
+void Store(PendingObject& slot, const PendingObject& entry)
+{
+    slot.object = entry.object;
+    slot.instanceID = entry.instanceID;
+    slot.readRequested = entry.readRequested;
+    slot.readCompleted = entry.readCompleted;
+    slot.classID = entry.classID;
+}
 }
 
 void PendingObjectTable::Insert(PendingObject entry)
 {
+    if (PendingObject* slot = RangeSlot(entry.instanceID))
+    {
+        Store(*slot, entry);
+        ++m_RangeSize;
+        return;
+    }
     if ((m_Size + 1) * 4 > m_Slots.size() * 3)
         Rehash(CapacityFor(m_Size + 1));
     // A load inserts in (nearly) ascending ID order, so the slots ahead are
@@ -36,13 +54,7 @@ void PendingObjectTable::InsertNoGrow(PendingObject carried)
         PendingObject& here = m_Slots[slot];
         if (here.instanceID == kEmptyInstanceID)
         {
-            // Field by field: a whole-entry copy goes through the stack with
-            // overlapping 8-byte moves, and the load of the second waits for
-            // every older store to reach the cache.
-            here.object = carried.object;
-            here.instanceID = carried.instanceID;
-            here.readRequested = carried.readRequested;
-            here.readCompleted = carried.readCompleted;
+            Store(here, carried);
             return;
         }
         const size_t hereDistance = Displacement(here, slot);
@@ -56,9 +68,16 @@ void PendingObjectTable::InsertNoGrow(PendingObject carried)
 
 void PendingObjectTable::Erase(PendingObject& entry)
 {
+    if (!m_Range.empty() && &entry >= m_Range.data() && &entry < m_Range.data() + m_Range.size())
+    {
+        entry = PendingObject();
+        if (--m_RangeSize == 0)
+            ClearRange();
+        return;
+    }
     if (--m_Size == 0)
     {
-        Clear();
+        ClearHashed();
         return;
     }
     // Backward shift: the displaced entries that follow move one slot closer
@@ -74,22 +93,52 @@ void PendingObjectTable::Erase(PendingObject& entry)
     m_Slots[gap] = PendingObject();
 }
 
-void PendingObjectTable::Reserve(size_t count)
+void PendingObjectTable::ReserveMore(size_t count)
 {
-    if (count * 4 > m_Slots.size() * 3)
-        Rehash(CapacityFor(count));
+    if ((m_Size + count) * 4 > m_Slots.size() * 3)
+        Rehash(CapacityFor(m_Size + count));
+}
+
+void PendingObjectTable::AdoptRange(SInt32 first, Storage&& entries, size_t count)
+{
+    Storage previous;
+    previous.swap(m_Range);
+    ClearRange();
+    for (const PendingObject& entry : previous)
+    {
+        if (entry.instanceID != kEmptyInstanceID)
+            Insert(entry);
+    }
+    if (count == 0)
+        return;
+    m_Range = std::move(entries);
+    m_RangeFirst = first;
+    m_RangeSize = count;
 }
 
 void PendingObjectTable::Clear()
 {
-    decltype(m_Slots)().swap(m_Slots);
+    ClearHashed();
+    ClearRange();
+}
+
+void PendingObjectTable::ClearHashed()
+{
+    Storage().swap(m_Slots);
     m_Mask = 0;
     m_Size = 0;
 }
 
+void PendingObjectTable::ClearRange()
+{
+    Storage().swap(m_Range);
+    m_RangeFirst = 0;
+    m_RangeSize = 0;
+}
+
 void PendingObjectTable::Rehash(size_t capacity)
 {
-    decltype(m_Slots) old(capacity);
+    Storage old(capacity);
     old.swap(m_Slots);
     m_Mask = capacity - 1;
     for (const PendingObject& entry : old)

@@ -2,20 +2,28 @@
 // PendingObjectTable: the persistent manager's objects that have been created
 // (and usually read) but not yet integrated, keyed by instance ID.
 //
-// Open addressing with linear probing in one array of 16-byte entries, kept
-// in Robin Hood order (along a run, entries sit in the order of their home
-// slots). The hash is half the instance ID, as in the instance-ID map: IDs
-// are handed out in steps of two, so the objects of one file land in
-// neighbouring slots, mostly at home, and a load walks the array in order. An
-// erase moves the displaced entries behind it back by one, so there are no
-// erased markers, lookups do not lengthen as objects come and go, and erasing
-// an entry that has no displaced followers touches one slot. -1 marks an
-// empty slot; it is never the ID of a stored object (those are positive). The
-// table grows when three quarters full and gives its storage back when it
-// becomes empty (its smallest capacity).
+// Two parts. The hashed part is open addressing with linear probing in one
+// array of 16-byte entries, kept in Robin Hood order (along a run, entries
+// sit in the order of their home slots). The hash is half the instance ID, as
+// in the instance-ID map: IDs are handed out in steps of two, so the objects
+// of one file land in neighbouring slots, mostly at home, and a load walks
+// the array in order. An erase moves the displaced entries behind it back by
+// one, so there are no erased markers, lookups do not lengthen as objects
+// come and go, and erasing an entry that has no displaced followers touches
+// one slot. The hashed part grows when three quarters full and gives its
+// storage back when it becomes empty (its smallest capacity).
+//
+// The range part holds the entries of one contiguous run of IDs (first,
+// first + 2, ...) in an array by position, taken over whole from a
+// whole-file load: adopting it moves nothing, finding or erasing one of its
+// entries is an index. It is freed when its last entry is erased. An ID of
+// the range is always kept in the range part.
+//
+// -1 marks an empty slot in both parts; it is never the ID of a stored
+// object (those are positive).
 //
 // Threading: none of its own; the persistent manager guards it with its
-// integration lock. Ownership: the table owns its array (memory label
+// integration lock. Ownership: the table owns its arrays (memory label
 // "Serialization"), not the objects.
 #include <cstddef>
 #include <vector>
@@ -31,20 +39,25 @@ struct PendingObject
     SInt32 instanceID = -1;      // the key; -1 in an empty slot
     bool readRequested = false;  // false while only a placeholder for a reference
     bool readCompleted = false;  // data read and AwakeAfterLoadThreaded run
+    UInt16 classID = 0;          // the object's cached class ID, known without touching it
 };
 
 class PendingObjectTable
 {
 public:
+    typedef std::vector<PendingObject, stl_allocator<PendingObject, kMemSerialization>> Storage;
+
     static constexpr SInt32 kEmptyInstanceID = -1;
-    static constexpr size_t kSmallestCapacity = 32;  // slots, allocated by the first insert
+    static constexpr size_t kSmallestCapacity = 32;  // slots of the hashed part, allocated by its first insert
 
-    size_t Size() const { return m_Size; }
-    bool Empty() const { return m_Size == 0; }
+    size_t Size() const { return m_Size + m_RangeSize; }
+    bool Empty() const { return Size() == 0; }
 
-    // The entry of the ID, or null. Valid until the next insert or erase.
+    // The entry of the ID, or null. Valid until the next insert, erase or adoption.
     PendingObject* Find(SInt32 instanceID)
     {
+        if (PendingObject* slot = RangeSlot(instanceID))
+            return slot->instanceID == instanceID ? slot : nullptr;
         if (m_Size == 0 || instanceID == kEmptyInstanceID)
             return nullptr;
         // Past an entry closer to its home than the ID would be, the ID cannot sit.
@@ -59,37 +72,55 @@ public:
     }
     // Adds an entry whose ID is not in the table (and is not -1). Taken by
     // value (two registers): the caller has usually just built it, and a load
-    // of the whole entry from memory could not be forwarded from those stores
-    // (the padding is never written), so it would wait for every older store
-    // to reach the cache, those of the freshly constructed object included.
+    // of the whole entry from memory could not be forwarded from those
+    // field-sized stores, so it would wait for every older store to reach
+    // the cache, those of the freshly constructed object included.
     void Insert(PendingObject entry);
     // Removes an entry found with Find.
     void Erase(PendingObject& entry);
-    // Room for count entries in all without growing.
-    void Reserve(size_t count);
+    // Room for count more entries in the hashed part without growing.
+    void ReserveMore(size_t count);
+    // Takes over the entries of the IDs first, first + 2, ...: entry i has
+    // the ID first + 2i or is empty, and count of them are not empty. No
+    // entry of the table may have an ID of the range. A range part held
+    // before moves into the hashed part.
+    void AdoptRange(SInt32 first, Storage&& entries, size_t count);
     // Empties the table and gives its storage back.
     void Clear();
 
-    // Calls visit(PendingObject&) for every entry, in slot order; the table
-    // must not change meanwhile.
+    // Calls visit(PendingObject&) for every entry, the hashed part in slot
+    // order and then the range part by ID; the table must not change meanwhile.
     template<class Visit>
     void ForEach(Visit visit)
     {
-        for (PendingObject& entry : m_Slots)
+        for (Storage* part : {&m_Slots, &m_Range})
         {
-            if (entry.instanceID != kEmptyInstanceID)
-                visit(entry);
+            for (PendingObject& entry : *part)
+            {
+                if (entry.instanceID != kEmptyInstanceID)
+                    visit(entry);
+            }
         }
     }
 
 private:
+    PendingObject* RangeSlot(SInt32 instanceID)
+    {
+        const UInt32 offset = UInt32(instanceID) - UInt32(m_RangeFirst);
+        return (offset & 1) == 0 && offset / 2 < m_Range.size() ? &m_Range[offset / 2] : nullptr;
+    }
     size_t Home(SInt32 instanceID) const { return (UInt32(instanceID) >> 1) & m_Mask; }
     // How far the entry in the slot sits after its home slot.
     size_t Displacement(const PendingObject& entry, size_t slot) const { return (slot - Home(entry.instanceID)) & m_Mask; }
     void Rehash(size_t capacity);
     void InsertNoGrow(PendingObject entry);
+    void ClearHashed();
+    void ClearRange();
 
-    std::vector<PendingObject, stl_allocator<PendingObject, kMemSerialization>> m_Slots;  // power-of-two count
+    Storage m_Slots;  // the hashed part: a power-of-two count
     size_t m_Mask = 0;  // slot count - 1
-    size_t m_Size = 0;
+    size_t m_Size = 0;  // entries of the hashed part
+    Storage m_Range;  // the range part: entry i has the ID m_RangeFirst + 2i or is empty
+    SInt32 m_RangeFirst = 0;
+    size_t m_RangeSize = 0;  // entries of the range part
 };

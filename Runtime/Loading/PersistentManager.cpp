@@ -24,6 +24,40 @@ const char* const kRecursiveLoadError =
 typedef std::unique_lock<std::recursive_mutex> ManagerLock;
 typedef std::lock_guard<std::recursive_mutex> ScopedLock;
 
+// Held objects published in the middle of a load go into the pending table
+// in runs of this many slots per integration-lock hold, so the main thread's
+// time-sliced integration is never kept out for long.
+const size_t kPublishSlotsPerHold = 1024;
+
+// The batch of the whole-file load running on this thread, and its manager.
+struct ThreadBatch
+{
+    const PersistentManager* manager = nullptr;
+    FileLoadBatch* batch = nullptr;
+};
+thread_local ThreadBatch t_Batch;
+
+// Makes a batch this thread's for a scope; the one before comes back after.
+class ThreadBatchScope
+{
+public:
+    ThreadBatchScope(const PersistentManager& manager, FileLoadBatch& batch) : m_Previous(t_Batch)
+    {
+        t_Batch = ThreadBatch{&manager, &batch};
+    }
+    ~ThreadBatchScope() { t_Batch = m_Previous; }
+    ThreadBatchScope(const ThreadBatchScope&) = delete;
+    ThreadBatchScope& operator=(const ThreadBatchScope&) = delete;
+
+private:
+    ThreadBatch m_Previous;
+};
+}
+
+// Asked by every reference resolution, hence inline and first.
+inline FileLoadBatch* PersistentManager::BatchOfThisThread() const
+{
+    return t_Batch.manager == this ? t_Batch.batch : nullptr;
 }
 
 void SetScriptSetupCallback(ScriptSetupCallback callback)
@@ -50,6 +84,7 @@ PersistentManager::~PersistentManager()
 
 size_t PersistentManager::PendingCount()
 {
+    PublishBatchOfThisThread();
     ScopedLock lock(m_IntegrationLock);
     return m_Pending.Size();
 }
@@ -73,13 +108,14 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, SInt32 fileIndex,
         // The managed instance must exist before the behaviour's data is read.
         const SInt32 scriptID = FileLocalIDToInstanceID(fileIndex, scriptType.fileIndex, scriptType.localIdentifier);
         Object* script = nullptr;
-        if (PendingObject* pending = m_Pending.Find(scriptID))
-            script = pending->object;
+        FileLoadBatch* batch = BatchOfThisThread();
+        PendingObject* slot = batch ? batch->Find(scriptID) : nullptr;
+        if (slot && slot->instanceID != FileLoadBatch::kPublished)
+            script = slot->object;
         else
         {
-            Object::LockInstanceIDMap();
-            script = FindLoadedObject(scriptID);
-            Object::UnlockInstanceIDMap();
+            ScopedLock integration(m_IntegrationLock);
+            script = FindPendingOrLoaded(scriptID);
         }
         if (script && !script->IsDerivedFromClassID(kMonoScriptClassID))
             script = nullptr;
@@ -99,7 +135,7 @@ Object* PersistentManager::FindOrProducePendingNoLock(SerializedFile& file, SInt
     }
     Object* object = ProduceObject(file, fileIndex, localID, instanceID);
     if (object)
-        m_Pending.Insert(PendingObject{object, instanceID, requestRead, false});
+        m_Pending.Insert(PendingObject{object, instanceID, requestRead, false, UInt16(object->GetCachedClassID())});
     return object;
 }
 
@@ -174,6 +210,7 @@ Object* PersistentManager::ReadPendingObject(SInt32 instanceID)
 
 void PersistentManager::ReadRemainingPlaceholders()
 {
+    PublishBatchOfThisThread();
     for (;;)
     {
         std::vector<SInt32> placeholders;
@@ -195,7 +232,7 @@ void PersistentManager::TakeAllPendingObjects(ObjectAwakeQueue& queue)
 {
     ScopedLock integration(m_IntegrationLock);
     queue.Reserve(m_Pending.Size());
-    m_Pending.ForEach([&](const PendingObject& entry) { queue.Add(*entry.object); });
+    m_Pending.ForEach([&](const PendingObject& entry) { queue.Add(*entry.object, entry.instanceID, entry.classID); });
     m_Pending.Clear();
 }
 
@@ -244,6 +281,7 @@ Object* PersistentManager::LoadObject(SInt32 instanceID)
     // read together with others (a game object and its components) must not
     // wake before they are registered: it is integrated with everything
     // pending, through the awake queue, below.
+    PublishBatchOfThisThread();
     m_IntegrationLock.lock();
     const bool readWithOthers = IsCompletedPendingAmongOthers(instanceID);
     if (!readWithOthers)
@@ -282,6 +320,7 @@ bool PersistentManager::IsCompletedPendingAmongOthers(SInt32 instanceID)
 
 Object* PersistentManager::IntegratePendingObject(SInt32 instanceID)
 {
+    PublishBatchOfThisThread();
     PendingObject* found = m_Pending.Find(instanceID);
     if (!found || !found->readCompleted)
     {
@@ -298,6 +337,7 @@ Object* PersistentManager::IntegratePendingObject(SInt32 instanceID)
 
 Object* PersistentManager::GetCompletedPendingObject(SInt32 instanceID)
 {
+    PublishBatchOfThisThread();
     ScopedLock integration(m_IntegrationLock);
     PendingObject* found = m_Pending.Find(instanceID);
     return found && found->readCompleted ? found->object : nullptr;
@@ -334,6 +374,14 @@ bool PersistentManager::ReloadFromDisk(Object& object)
 
 Object* PersistentManager::FindOrProduceObjectThreaded(SInt32 instanceID)
 {
+    // An object of this thread's batch that is not published yet is known
+    // to no other thread: no lock.
+    if (FileLoadBatch* batch = BatchOfThisThread())
+    {
+        PendingObject* slot = batch->Find(instanceID);
+        if (slot && slot->instanceID != FileLoadBatch::kPublished)
+            return ProduceInBatch(*batch, *slot, false);
+    }
     std::unique_lock<std::recursive_mutex> integration(m_IntegrationLock);
     if (Object* known = FindPendingOrLoaded(instanceID))
         return known;
@@ -363,6 +411,7 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
 {
     if (count <= 0)
         return;
+    PublishBatchOfThisThread();
     ScopedLock lock(m_ManagerLock);
     std::vector<SInt32> ids(instanceIDs, instanceIDs + count);
     ClearLoadedInstanceIDs(ids);
@@ -386,6 +435,9 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
                                                   std::vector<SInt32>& outInstanceIDs, int count,
                                                   bool preallocateIDs, LoadProgress* progress)
 {
+    // A load run by code inside another load: the outer batch is handed
+    // over first, this load's own batch replaces it for a while.
+    PublishBatchOfThisThread();
     ScopedLock lock(m_ManagerLock);
     const SInt32 index = InsertPathName(path, true);
     if (index == -1)
@@ -405,13 +457,15 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
     outInstanceIDs.assign(count, 0);
 
     SInt32 first = 0;
+    SInt64 highest = 0;
     if (preallocateIDs && count > 0)
     {
         // A range that cannot hold every ID (a negative or huge local ID)
         // falls back to ordinary mappings rather than wrap into other IDs.
-        auto [lowest, highest] = std::minmax_element(localIDs.begin(), localIDs.begin() + count);
+        auto [lowest, highestAt] = std::minmax_element(localIDs.begin(), localIDs.begin() + count);
+        highest = *highestAt;
         if (*lowest >= 0)
-            first = m_Remapper->ReserveRange(index, *highest);
+            first = m_Remapper->ReserveRange(index, highest);
         preallocateIDs = first != 0;
     }
     for (int i = 0; i < count; ++i)
@@ -421,13 +475,70 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
     }
     if (!preallocateIDs)
         ClearLoadedInstanceIDs(outInstanceIDs);
+    if (preallocateIDs && FileLoadBatch::IsDenseEnough(highest, size_t(count)))
     {
-        // Every object of the file becomes pending: one allocation of the
-        // table instead of a rehash at each growth step.
-        ScopedLock integration(m_IntegrationLock);
-        m_Pending.Reserve(m_Pending.Size() + size_t(count));
+        FileLoadBatch batch(*file, index, first, highest);
+        {
+            ThreadBatchScope scope(*this, batch);
+            ReadFileWithBatch(batch, localIDs, outInstanceIDs, count, progress);
+        }
+        HandOverBatch(batch);
     }
+    else
+    {
+        {
+            // Every object of the file becomes pending: one allocation of
+            // the table instead of a rehash at each growth step.
+            ScopedLock integration(m_IntegrationLock);
+            m_Pending.ReserveMore(size_t(count));
+        }
+        ReadFileLocked(*file, index, localIDs, outInstanceIDs, count, !preallocateIDs, progress);
+    }
+    ReadRemainingPlaceholders();
+    if (preallocateIDs)
+        m_Remapper->ClearRange();
+    return 0;
+}
 
+void PersistentManager::ReadFileWithBatch(FileLoadBatch& batch, const std::vector<SInt64>& localIDs,
+                                          const std::vector<SInt32>& instanceIDs, int count, LoadProgress* progress)
+{
+    // Per-object callbacks may hand an object to another thread (an
+    // operation's integration queue): each object is published before them.
+    const bool publishEach = progress && !progress->callbacks.empty();
+    // The slots were cleared when the batch was made and have left the cache
+    // since; references mostly point a few objects ahead (a game object to
+    // its components), so the slots further ahead are fetched now.
+    const int kSlotPrefetchDistance = 16;
+    for (int i = 0; i < count; ++i)
+    {
+        if (i + kSlotPrefetchDistance < count)
+            __builtin_prefetch(&batch.AtLocalID(localIDs[i + kSlotPrefetchDistance]), 1);
+        if (progress)
+            progress->Step();
+        PendingObject& slot = batch.AtLocalID(localIDs[i]);
+        Object* object = nullptr;
+        if (slot.instanceID == FileLoadBatch::kPublished)
+            object = ReadIntoPending(batch.GetFile(), batch.GetFileIndex(), localIDs[i], instanceIDs[i], false);
+        else if ((object = ProduceInBatch(batch, slot, true)))
+        {
+            ReadObjectInto(batch.GetFile(), batch.GetFileIndex(), localIDs[i], *object, false);
+            CompleteInBatch(batch, slot);
+            if (publishEach && FileLoadBatch::IsHeld(slot))
+            {
+                ScopedLock integration(m_IntegrationLock);
+                PublishSlot(batch, slot);
+            }
+        }
+        if (object && progress)
+            progress->ObjectRead(object);
+    }
+}
+
+void PersistentManager::ReadFileLocked(SerializedFile& file, SInt32 fileIndex, const std::vector<SInt64>& localIDs,
+                                       const std::vector<SInt32>& instanceIDs, int count, bool persistent,
+                                       LoadProgress* progress)
+{
     // Each object is completed under the same integration-lock hold that
     // produces (or finds) the next one: one round trip per object instead of
     // two. Every lock and unlock waits for the stores of the objects just
@@ -443,8 +554,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
             ScopedLock integration(m_IntegrationLock);
             if (readID != 0)
                 CompletePendingObject(readID);
-            if (i < count && outInstanceIDs[i] != 0)
-                object = FindOrProducePendingNoLock(*file, index, localIDs[i], outInstanceIDs[i], true);
+            if (i < count && instanceIDs[i] != 0)
+                object = FindOrProducePendingNoLock(file, fileIndex, localIDs[i], instanceIDs[i], true);
         }
         if (readObject && progress)
             progress->ObjectRead(readObject);
@@ -452,22 +563,96 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
             break;
         if (progress)
             progress->Step();
-        readID = object ? outInstanceIDs[i] : 0;
+        readID = object ? instanceIDs[i] : 0;
         readObject = object;
         if (object)
-            ReadObjectInto(*file, index, localIDs[i], *object, !preallocateIDs);
+            ReadObjectInto(file, fileIndex, localIDs[i], *object, persistent);
     }
-    ReadRemainingPlaceholders();
-    if (preallocateIDs)
-        m_Remapper->ClearRange();
-    return 0;
+}
+
+Object* PersistentManager::ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead)
+{
+    if (FileLoadBatch::IsHeld(slot))
+    {
+        slot.readRequested = slot.readRequested || requestRead;
+        return slot.object;
+    }
+    const SInt64 localID = batch.LocalIDOf(slot);
+    // A reference may name an object the file marks destroyed (one the file
+    // lacks is not produced, quietly, below).
+    if (!requestRead && IsMarkedDestroyed(batch.GetFileIndex(), localID))
+        return nullptr;
+    Object* object = ProduceObject(batch.GetFile(), batch.GetFileIndex(), localID, batch.InstanceIDOf(slot));
+    if (object)
+        batch.Hold(slot, *object, requestRead, UInt16(object->GetCachedClassID()));
+    return object;
+}
+
+void PersistentManager::CompleteInBatch(FileLoadBatch& batch, PendingObject& slot)
+{
+    // The slot array never grows, so the slot outlives whatever the read and
+    // the awake run; but that code may have published the batch meanwhile,
+    // and a published object is completed in the pending table.
+    const SInt32 instanceID = batch.InstanceIDOf(slot);
+    if (!FileLoadBatch::IsHeld(slot))
+    {
+        CompletePendingObject(instanceID);
+        return;
+    }
+    slot.object->AwakeAfterLoadThreaded();
+    if (FileLoadBatch::IsHeld(slot))
+    {
+        slot.readCompleted = true;
+        return;
+    }
+    ScopedLock integration(m_IntegrationLock);
+    if (PendingObject* found = m_Pending.Find(instanceID))
+        found->readCompleted = true;
+}
+
+void PersistentManager::PublishSlot(FileLoadBatch& batch, PendingObject& slot)
+{
+    m_Pending.Insert(batch.Publish(slot));
+}
+
+void PersistentManager::HandOverBatch(FileLoadBatch& batch)
+{
+    ScopedLock integration(m_IntegrationLock);
+    // Objects published earlier go back into the range, where the table
+    // keeps every ID of it, unless they have been integrated meanwhile.
+    size_t count = 0;
+    PendingObjectTable::Storage slots = batch.TakeSlots(
+        [&](SInt32 instanceID, PendingObject& slot) {
+            PendingObject* found = m_Pending.Find(instanceID);
+            if (!found)
+                return false;
+            slot = *found;
+            m_Pending.Erase(*found);
+            return true;
+        },
+        count);
+    m_Pending.AdoptRange(batch.GetFirstInstanceID(), std::move(slots), count);
+}
+
+void PersistentManager::PublishBatchOfThisThread()
+{
+    FileLoadBatch* batch = BatchOfThisThread();
+    if (!batch)
+        return;
+    for (size_t begin = 0; begin < batch->SlotCount(); begin += kPublishSlotsPerHold)
+    {
+        ScopedLock integration(m_IntegrationLock);
+        batch->ForEachHeld(begin, begin + kPublishSlotsPerHold,
+                           [&](PendingObject& slot) { PublishSlot(*batch, slot); });
+    }
 }
 
 void PersistentManager::ExtractPendingObjects(const SInt32* instanceIDs, int count, ObjectAwakeQueue& queue)
 {
-    // Adding an object reads it (class, parent) and after a large load it is
-    // seldom still in the cache: the object a few positions ahead is
-    // prefetched meanwhile.
+    PublishBatchOfThisThread();
+    // The entries carry what the queue needs but whether a transform is a
+    // root, so only transforms are read; after a large load they are seldom
+    // still in the cache, and the one a few positions ahead is prefetched.
     const int kPrefetchDistance = 8;
     ScopedLock integration(m_IntegrationLock);
     queue.Reserve(count);
@@ -475,19 +660,21 @@ void PersistentManager::ExtractPendingObjects(const SInt32* instanceIDs, int cou
     {
         if (i + kPrefetchDistance < count)
         {
-            if (PendingObject* ahead = m_Pending.Find(instanceIDs[i + kPrefetchDistance]))
+            PendingObject* ahead = m_Pending.Find(instanceIDs[i + kPrefetchDistance]);
+            if (ahead && IsDerivedFrom(ahead->classID, kClassID_Transform))
                 __builtin_prefetch(ahead->object);
         }
         PendingObject* found = m_Pending.Find(instanceIDs[i]);
         if (!found)
             continue;
-        queue.Add(*found->object);
+        queue.Add(*found->object, found->instanceID, found->classID);
         m_Pending.Erase(*found);
     }
 }
 
 void PersistentManager::PushPendingInstanceIDs(InstanceIDQueue& queue)
 {
+    PublishBatchOfThisThread();
     ScopedLock integration(m_IntegrationLock);
     m_Pending.ForEach([&](const PendingObject& entry) { queue.Push(entry.instanceID); });
 }

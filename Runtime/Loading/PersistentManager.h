@@ -19,6 +19,11 @@
 // path names, the remapper and reading; the integration lock the pending
 // table; the external-stream lock only the external-stream names. Objects are
 // woken with no manager lock held, so code run by an awake may load freely.
+// A whole-file load with preallocated IDs keeps the objects it produces in a
+// FileLoadBatch of its own thread, without locks, until it publishes them
+// into the pending table: before per-object callbacks, before any entry point
+// that looks at the table runs on that thread, and at its end (where the
+// table adopts the batch's array whole).
 // Ownership: the manager owns its files (one reference each), the remapper
 // and the pending objects until they are integrated or extracted.
 #include <map>
@@ -29,6 +34,7 @@
 #include <vector>
 
 #include "Runtime/Loading/FileIDTable.h"
+#include "Runtime/Loading/FileLoadBatch.h"
 #include "Runtime/Loading/InstanceIDRemapper.h"
 #include "Runtime/Loading/LoadProgress.h"
 #include "Runtime/Loading/PendingObjectTable.h"
@@ -155,6 +161,8 @@ private:
     // The file that holds the object of a stored instance ID, when the file
     // and the object are available; null otherwise.
     SerializedFile* FindAvailableFile(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier);
+    // Whether the open stream of fileIndex lists the local ID as destroyed.
+    bool IsMarkedDestroyed(SInt32 fileIndex, SInt64 localID);
     void CloseStream(SInt32 fileIndex, bool freeDestroyedList);
     void GetCreatableFileIDs(SInt32 fileIndex, std::vector<SInt64>& outLocalIDs);
 
@@ -185,6 +193,29 @@ private:
     // everything pending, until nothing is pending.
     void LoadAndIntegrateAllPending(std::unique_lock<std::recursive_mutex>& managerLock);
     void ClearLoadedInstanceIDs(std::vector<SInt32>& instanceIDs);
+
+    // Whole-file loads. With a batch (a fresh instance-ID range) objects stay
+    // in the batch, unlocked, until published; otherwise each object goes
+    // through the pending table as it is produced.
+    void ReadFileWithBatch(FileLoadBatch& batch, const std::vector<SInt64>& localIDs,
+                           const std::vector<SInt32>& instanceIDs, int count, LoadProgress* progress);
+    void ReadFileLocked(SerializedFile& file, SInt32 fileIndex, const std::vector<SInt64>& localIDs,
+                        const std::vector<SInt32>& instanceIDs, int count, bool persistent, LoadProgress* progress);
+    // The batch of the load this thread is running on this manager, or null.
+    FileLoadBatch* BatchOfThisThread() const;
+    // The slot's object, produced (and held) when there is none yet; null
+    // when the object cannot be produced.
+    Object* ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead);
+    // Runs the read object's AwakeAfterLoadThreaded and marks it completed.
+    void CompleteInBatch(FileLoadBatch& batch, PendingObject& slot);
+    // Moves a held slot into the pending table; the caller holds the integration lock.
+    void PublishSlot(FileLoadBatch& batch, PendingObject& slot);
+    // The end of a batch's load: the pending table adopts its slots.
+    void HandOverBatch(FileLoadBatch& batch);
+    // Publishes every held object of this thread's batch. Every entry point
+    // that looks at the pending table calls it first, so that code run on
+    // the reading thread in the middle of a load sees the table whole.
+    void PublishBatchOfThisThread();
 
     std::vector<StreamRecord> m_Streams;
     std::vector<FileIDTables> m_FileIDTables;

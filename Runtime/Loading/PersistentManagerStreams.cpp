@@ -279,11 +279,15 @@ SerializedFile* PersistentManager::GetSerializedFileIfObjectAvailable(SInt32 fil
     if (fileIndex == -1)
         return nullptr;
     StreamRecord& record = GetStream(fileIndex);
-    if (!record.file || !record.file->HasObject(localID))
-        return nullptr;
-    if (record.destroyed && std::find(record.destroyed->begin(), record.destroyed->end(), localID) != record.destroyed->end())
+    if (!record.file || !record.file->HasObject(localID) || IsMarkedDestroyed(fileIndex, localID))
         return nullptr;
     return record.file;
+}
+
+bool PersistentManager::IsMarkedDestroyed(SInt32 fileIndex, SInt64 localID)
+{
+    const std::unique_ptr<std::vector<SInt64>>& destroyed = m_Streams[fileIndex].destroyed;
+    return destroyed && std::find(destroyed->begin(), destroyed->end(), localID) != destroyed->end();
 }
 
 void PersistentManager::GetCreatableFileIDs(SInt32 fileIndex, std::vector<SInt64>& outLocalIDs)

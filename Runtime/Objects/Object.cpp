@@ -223,10 +223,14 @@ void Object::ReserveInIDMapNoLock(size_t count)
         map->resize(map->size() + count);
 }
 
-void Object::RegisterLoadedObjectNoLock(Object* object)
+void Object::RegisterLoadedObjectNoLock(Object* object, int instanceID)
 {
-    object->SetInstanceIDAndCacheClassID(object->GetInstanceID());
-    InsertInIDMapNoLock(object);
+    // An object gets a non-zero ID only together with its cached class ID,
+    // so a loaded object's cache is already right: the object is not read
+    // (after a large load it is seldom in the cache).
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (map && IsInstanceIDMapKey(instanceID))
+        map->insert(InstanceIDMap::value_type(instanceID, object));
 }
 
 Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier label, int mode)

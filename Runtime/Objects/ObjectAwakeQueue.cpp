@@ -57,7 +57,11 @@ int ScriptExecutionOrder(int instanceID)
 
 int ObjectAwakeQueue::BucketForObject(Object& object)
 {
-    int classID = object.GetCachedClassID();
+    return BucketForClass(object, object.GetCachedClassID());
+}
+
+int ObjectAwakeQueue::BucketForClass(Object& object, int classID)
+{
     if (classID == kClassID_Animator)
         return kAnimatorBucket;
     if (classID == kClassID_MonoBehaviour)
@@ -87,7 +91,12 @@ void ObjectAwakeQueue::Reserve(size_t n)
 
 void ObjectAwakeQueue::Add(Object& object)
 {
-    m_Buckets[BucketForObject(object)].push_back(Item{&object, object.GetInstanceID(), object.GetCachedClassID()});
+    Add(object, object.GetInstanceID(), object.GetCachedClassID());
+}
+
+void ObjectAwakeQueue::Add(Object& object, int32_t instanceID, int32_t classID)
+{
+    m_Buckets[BucketForClass(object, classID)].push_back(Item{&object, instanceID, classID});
 }
 
 void ObjectAwakeQueue::RegisterObjects()
@@ -99,11 +108,8 @@ void ObjectAwakeQueue::RegisterObjects()
     Object::ReserveInIDMapNoLock(count);
     for (const std::vector<Item>& bucket : m_Buckets)
     {
-        for (size_t i = 0; i < bucket.size(); ++i)
-        {
-            __builtin_prefetch(ObjectAhead(bucket, i));
-            Object::RegisterLoadedObjectNoLock(bucket[i].object);
-        }
+        for (const Item& item : bucket)
+            Object::RegisterLoadedObjectNoLock(item.object, item.instanceID);
     }
     Object::UnlockInstanceIDMap();
 

@@ -37,6 +37,9 @@ public:
     // Room for n items in each of buckets 1 to 9.
     void Reserve(size_t n);
     void Add(Object& object);
+    // The same, for a caller that knows the object's instance ID and cached
+    // class ID: only a transform is read (whether it is a root).
+    void Add(Object& object, int32_t instanceID, int32_t classID);
     // Enters every object into the instance-ID map in one locked pass, then
     // repairs each (Object::CheckConsistency) before any of them is woken.
     void RegisterObjects();
@@ -54,6 +57,7 @@ public:
     static int BucketForObject(Object& object);
 
 private:
+    static int BucketForClass(Object& object, int classID);
     void AwakeItems(const std::vector<Item>& items, int mode);
 
     MemLabelIdentifier m_Label;  // label of the buckets' storage

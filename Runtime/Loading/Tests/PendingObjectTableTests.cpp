@@ -67,7 +67,7 @@ TEST(PendingObjectTableTest, EmptyMarkerIsNeverFoundAndAnEmptiedTableStartsOver)
 {
     PendingObjectTable table;
     EXPECT_EQ(table.Find(PendingObjectTable::kEmptyInstanceID), nullptr);
-    table.Reserve(1000);
+    table.ReserveMore(1000);
     for (SInt32 id = 2; id <= 2000; id += 2)
         table.Insert(PendingObject{FakeObject(id), id, true, false});
     EXPECT_EQ(table.Find(PendingObjectTable::kEmptyInstanceID), nullptr);
@@ -79,4 +79,63 @@ TEST(PendingObjectTableTest, EmptyMarkerIsNeverFoundAndAnEmptiedTableStartsOver)
     table.Insert(PendingObject{FakeObject(4), 4, false, false});
     ASSERT_NE(table.Find(4), nullptr);
     EXPECT_EQ(table.Find(4)->object, FakeObject(4));
+}
+
+// A range adopted whole (every third position empty) beside hashed entries
+// on both sides of it: random erases and inserts, inside the range and out,
+// match a std::map; a second range moves the first into the hashed part; the
+// range's storage goes when its last entry is erased.
+TEST(PendingObjectTableTest, AdoptedRangesAnswerLikeTheHashedPart)
+{
+    std::mt19937 random(11);
+    PendingObjectTable table;
+    std::map<SInt32, bool> reference;
+    auto insert = [&](SInt32 id, bool requested) {
+        table.Insert(PendingObject{FakeObject(id), id, requested, false, 0});
+        reference[id] = requested;
+    };
+    auto adopt = [&](SInt32 first, size_t length) {
+        PendingObjectTable::Storage entries(length);
+        size_t count = 0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (i % 3 == 2)
+                continue;
+            const SInt32 id = first + SInt32(2 * i);
+            entries[i] = PendingObject{FakeObject(id), id, i % 2 == 0, true, 0};
+            reference[id] = i % 2 == 0;
+            ++count;
+        }
+        table.AdoptRange(first, std::move(entries), count);
+    };
+    for (SInt32 id : {2, 4, 8000, 8002})
+        insert(id, true);
+    adopt(1000, 300);  // IDs 1000 to 1598
+    ExpectSameContents(table, reference);
+    for (int round = 0; round < 3000; ++round)
+    {
+        const SInt32 id = 996 + 2 * SInt32(random() % 310);
+        if (PendingObject* found = table.Find(id))
+        {
+            table.Erase(*found);
+            reference.erase(id);
+        }
+        else
+        {
+            ASSERT_EQ(reference.count(id), 0u) << id;
+            insert(id, random() % 2 == 0);
+        }
+        if (round == 1500)
+            adopt(3000, 50);
+    }
+    ExpectSameContents(table, reference);
+    for (const auto& [id, requested] : std::map<SInt32, bool>(reference))
+    {
+        table.Erase(*table.Find(id));
+        reference.erase(id);
+    }
+    EXPECT_TRUE(table.Empty());
+    EXPECT_EQ(table.Find(1000), nullptr);
+    insert(1000, false);
+    ExpectSameContents(table, reference);
 }

@@ -223,6 +223,115 @@ TEST_F(PersistentManagerTest, WholeFileLoadWithPreallocatedIDs)
     EXPECT_EQ(Manager().GetInstanceIDFromPath(Temp("other"), 1), 10014);
 }
 
+// A whole-file load with preallocated IDs keeps its objects to its own
+// thread until it hands them over. What another thread is given by a
+// per-object callback is already pending and completed: the main thread's
+// time-sliced integration can take it (the load holds no integration lock
+// during callbacks), and the load's later references to it find the
+// integrated object.
+TEST_F(PersistentManagerTest, ObjectsAWholeFileLoadHandsToCallbacksCanBeIntegratedElsewhereAtOnce)
+{
+    const std::string path = WriteHierarchy();
+    struct Integrated
+    {
+        PersistentManager* manager;
+        std::vector<Object*> objects;
+        bool lockFree = true;
+    } integrated{&Manager(), {}};
+    LoadProgress progress;
+    progress.callbacks.push_back({[](Object* object, void* data) {
+                                      auto& self = *static_cast<Integrated*>(data);
+                                      if (!object->IsDerivedFromClassID(Kyvex::GameObject::kClassID))
+                                          return;
+                                      const SInt32 id = object->GetInstanceID();
+                                      std::thread([&] {
+                                          self.lockFree = self.lockFree && self.manager->TryLockIntegration();
+                                          if (self.lockFree)
+                                              self.objects.push_back(self.manager->IntegratePendingObject(id));
+                                      }).join();
+                                  },
+                                  &integrated});
+    std::vector<SInt64> localIDs;
+    const std::vector<SInt32> ids = LoadWholeFile(path, localIDs, &progress);
+
+    EXPECT_TRUE(integrated.lockFree);
+    ASSERT_EQ(integrated.objects.size(), 2u);
+    auto* root = dynamic_cast<Kyvex::GameObject*>(integrated.objects[0]);
+    auto* child = dynamic_cast<Kyvex::GameObject*>(integrated.objects[1]);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(FindLoadedObject(ids[0]), root);
+    EXPECT_EQ(FindLoadedObject(ids[3]), child);
+    ASSERT_EQ(child->GetComponentCount(), 2);
+    auto& childT = static_cast<TestTransform&>(child->GetComponentAtIndex(0));
+    EXPECT_EQ(childT.GetGameObject(), child);
+    ASSERT_NE(childT.father, nullptr);
+    EXPECT_EQ(childT.father->GetGameObject(), root);
+    EXPECT_EQ(Manager().PendingCount(), 0u);
+    const std::vector<std::string> journal = JournalSnapshot();
+    for (const char* label : {"rootT", "childT", "filter", "body"})
+        EXPECT_EQ(CountOf(journal, std::string(label) + ":3"), 1u) << label;
+}
+
+// Code run inside a whole-file load that dereferences an object the load
+// has already read is handed that object, as with any other load.
+TEST_F(PersistentManagerTest, ADereferenceInsideAWholeFileLoadGetsAnObjectItHasRead)
+{
+    TestMesh& mesh = MakeTemplate<TestMesh>("mesh");
+    TestMeshFilter& filter = MakeTemplate<TestMeshFilter>("filter");
+    filter.mesh = &mesh;
+    ASSERT_TRUE(WriteFixture(Temp("file"), {{1, &mesh}, {2, &filter}}));
+
+    TestMeshFilter::dereferenceWhileReading = true;
+    std::vector<SInt64> localIDs;
+    const std::vector<SInt32> ids = LoadWholeFile(Temp("file"), localIDs);
+    TestMeshFilter::dereferenceWhileReading = false;
+
+    ASSERT_NE(TestMeshFilter::seenWhileReading, nullptr);
+    EXPECT_EQ(TestMeshFilter::seenWhileReading, FindLoadedObject(ids[0]));
+    EXPECT_FALSE(LoggedContains("Recursive Serialization"));
+    EXPECT_EQ(JournalSnapshot(), (std::vector<std::string>{"threaded:mesh", "mesh:3", "threaded:filter", "filter:3"}));
+    EXPECT_EQ(Manager().PendingCount(), 0u);
+}
+
+// A load of some of a file's objects: the objects they point at directly
+// are read after the listed ones, and one the file marks destroyed is left
+// out (the game object's entry for it is dropped by the repair).
+TEST_F(PersistentManagerTest, AWholeFileLoadOfAListReadsWhatItPointsAtButNotWhatTheFileDestroyed)
+{
+    const std::string path = WriteHierarchy();
+    ASSERT_TRUE(Manager().GetSerializedFile(path));
+    Manager().MakeObjectUnpersistent(Manager().GetInstanceIDFromPath(path, 3), 1);  // the filter
+    Manager().GetRemapper().SetLastAssignedInstanceID(10000);
+
+    std::vector<SInt64> localIDs = {1, 6};  // the root and the child's rigidbody
+    std::vector<SInt32> ids;
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    Manager().Lock();
+    ASSERT_EQ(Manager().LoadFileCompletelyThreaded(path, localIDs, ids, 2, true, nullptr), 0);
+    EXPECT_EQ(ids, (std::vector<SInt32>{10004, 10014}));
+    EXPECT_EQ(Manager().PendingCount(), 5u);
+    for (SInt64 localID : {1, 2, 4, 5, 6})
+        EXPECT_NE(Manager().GetCompletedPendingObject(SInt32(10002 + 2 * localID)), nullptr) << localID;
+    const SInt32 all[] = {10004, 10006, 10010, 10012, 10014};
+    Manager().ExtractPendingObjects(all, 5, queue);
+    Manager().Unlock();
+    queue.RegisterObjects();
+    queue.AwakeAllLoaded();
+
+    auto* root = dynamic_cast<Kyvex::GameObject*>(FindLoadedObject(10004));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetComponentCount(), 1);
+    auto& rootT = static_cast<TestTransform&>(root->GetComponentAtIndex(0));
+    ASSERT_EQ(rootT.children.size(), 1u);
+    EXPECT_EQ(rootT.children[0], FindLoadedObject(10012));
+    EXPECT_EQ(rootT.children[0]->GetGameObject(), FindLoadedObject(10010));
+    const std::vector<std::string> journal = JournalSnapshot();
+    EXPECT_EQ(CountOf(journal, "threaded:filter"), 0u);
+    for (const char* label : {"rootT", "childT", "body"})
+        EXPECT_EQ(CountOf(journal, std::string("threaded:") + label), 1u) << label;
+}
+
 TEST_F(PersistentManagerTest, LocalIDsTooLargeForARangeFallBackToOrdinaryMappings)
 {
     TestMesh& huge = MakeMeshTemplate("huge");

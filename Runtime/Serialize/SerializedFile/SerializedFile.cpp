@@ -535,6 +535,7 @@ bool SerializedFile::GetObjectEntryInfo(SInt64 localIdentifier, int& classID, Se
 
 void SerializedFile::ListCreatableObjects(std::vector<SInt64>& out, const std::function<bool(int classID)>& isCreatable) const
 {
+    out.reserve(out.size() + m_Objects.size());
     for (const SerializedObjectEntry& entry : m_Objects)
         if (isCreatable(entry.classID))
             out.push_back(entry.localIdentifier);

@@ -50,6 +50,9 @@ struct JobScheduler::ThreadSlot
   uintptr_t owner = 0; // the owning thread's id; 0 while an outside slot is free
   JobRecordCache groups; // free group records, linked through their first job
   JobRecordCache jobs;
+  // The last batch this thread took from another thread's ring was small
+  // (see TakeGroupFromRings).
+  bool tookLittle = false;
 };
 
 namespace
@@ -64,6 +67,11 @@ uint64_t g_SchedulerSerial = 0;
 constexpr int32_t kMaxWorkers = 128;
 // The most workers one call wakes (see JobScheduler::WakeWorkers).
 constexpr uint32_t kWakeUpsAtOnce = 2;
+// A worker whose last batch from another thread's ring held fewer groups
+// than this pauses this many spin-wait hints (about a microsecond) before
+// it takes from a ring again.
+constexpr uint32_t kLittleTaken = 4;
+constexpr int kPausesAfterLittle = 128;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;
@@ -767,6 +775,17 @@ bool JobScheduler::TakeGroupFromRings(ThreadSlot* own)
   // Victims in turn from the slot after the thread's own, so thieves spread.
   const int32_t slots = AtomicLoad(&m_SlotsInUse);
   const int32_t start = own != nullptr ? static_cast<int32_t>(own - m_Slots) + 1 : 0;
+  // Idle workers that take each group as soon as it is queued keep pulling
+  // the ring's cache lines away from the thread filling it (a burst of
+  // schedules then runs at the speed of those transfers). After a small
+  // batch a worker lets the ring fill for a moment, so the next batch is
+  // larger and the filling thread is interrupted less often.
+  if (own != nullptr && own->tookLittle)
+  {
+    for (int i = 0; i < kPausesAfterLittle; ++i)
+      CpuYield();
+    own->tookLittle = false;
+  }
   for (int32_t i = 0; i < slots; ++i)
   {
     ThreadSlot& victim = m_Slots[(start + i) % slots];
@@ -780,6 +799,8 @@ bool JobScheduler::TakeGroupFromRings(ThreadSlot* own)
     // run next unless another idle worker takes it from there.
     for (uint32_t j = 1; j < taken; ++j)
       QueueTakenGroup(own, groups[j]);
+    if (own != nullptr)
+      own->tookLittle = taken < kLittleTaken;
     RunTakenGroup(groups[0], true);
     return true;
   }

@@ -779,12 +779,17 @@ bool JobScheduler::TakeGroupFromRings(ThreadSlot* own)
   // the ring's cache lines away from the thread filling it (a burst of
   // schedules then runs at the speed of those transfers). After a small
   // batch a worker lets the ring fill for a moment, so the next batch is
-  // larger and the filling thread is interrupted less often.
+  // larger and the filling thread is interrupted less often. Ready jobs
+  // (a claimed group's) end the pause at once.
   if (own != nullptr && own->tookLittle)
   {
-    for (int i = 0; i < kPausesAfterLittle; ++i)
-      CpuYield();
     own->tookLittle = false;
+    for (int i = 0; i < kPausesAfterLittle; ++i)
+    {
+      CpuYield();
+      if (i % 16 == 15 && !m_ReadyStack->IsEmpty())
+        return false;
+    }
   }
   for (int32_t i = 0; i < slots; ++i)
   {

@@ -29,7 +29,7 @@ tsan() {
 }
 
 tsan kyvex_foundation_tests \
-  --gtest_filter='Workers/Job*:JobScheduler*:JobRanges.*:Counters/StreamCounterStart.*:CrossThreadStreamBuffer.*'
+  --gtest_filter='Workers/Job*:JobScheduler*:JobRanges.*:JobGroupRing.*:Counters/StreamCounterStart.*:CrossThreadStreamBuffer.*'
 tsan kyvex_gfxdevice_tests --gtest_filter='GeometryJobsTest.*'
 MESA_SUPP=1 tsan kyvex_gfxdevice_threaded_tests
 # The device clients again at ES 3.1, where compute kernels run on the worker.

@@ -8,7 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "Runtime/Foundation/Jobs/JobGroupDeque.h"
+#include "Runtime/Foundation/Jobs/JobGroupRing.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Atomic.h"
 #include "Runtime/Platform/ProcessorCount.h"
@@ -41,14 +41,18 @@ struct JobRecordCache
   AtomicNode* taken = nullptr;
 };
 
-// One thread's deque and record caches. The caches are touched only by the
-// thread owning the slot (and by Shutdown, once nobody else uses it).
+// One thread's ring of queued groups and record caches. The caches are
+// touched only by the thread owning the slot (and by Shutdown, once nobody
+// else uses it).
 struct JobScheduler::ThreadSlot
 {
-  JobGroupDeque deque;
+  JobGroupRing ring;
   uintptr_t owner = 0; // the owning thread's id; 0 while an outside slot is free
   JobRecordCache groups; // free group records, linked through their first job
   JobRecordCache jobs;
+  // The last batch this thread took from another thread's ring was small
+  // (see TakeGroupFromRings).
+  bool tookLittle = false;
 };
 
 namespace
@@ -63,6 +67,11 @@ uint64_t g_SchedulerSerial = 0;
 constexpr int32_t kMaxWorkers = 128;
 // The most workers one call wakes (see JobScheduler::WakeWorkers).
 constexpr uint32_t kWakeUpsAtOnce = 2;
+// A worker whose last batch from another thread's ring held fewer groups
+// than this pauses this many spin-wait hints (about a microsecond) before
+// it takes from a ring again.
+constexpr uint32_t kLittleTaken = 4;
+constexpr int kPausesAfterLittle = 128;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;
@@ -569,7 +578,7 @@ JobFence JobScheduler::ScheduleGroup(JobGroup* group, int32_t type)
     return fence;
   }
   ThreadSlot* slot = CurrentSlot();
-  if (slot == nullptr || !slot->deque.Push(group))
+  if (slot == nullptr || !slot->ring.Push(group))
   {
     ResetQueueNode(group);
     m_WorkerQueue->Enqueue(node);
@@ -610,7 +619,7 @@ void JobScheduler::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t j
 void JobScheduler::WakeWorkers(uint32_t count)
 {
   // The work is published before this read (the barrier pair orders a
-  // deque push before it); a worker registers as asleep before its last
+  // ring push before it); a worker registers as asleep before its last
   // look for work, so one of the two sees the other. Only registered
   // sleepers are signalled, each claimed first: while no worker sleeps, a
   // schedule reads one rarely written word and signals nobody. A wake-up
@@ -647,7 +656,7 @@ bool JobScheduler::HasQueuedWork() const
   const int32_t slots = AtomicLoad(&m_SlotsInUse);
   for (int32_t i = 0; i < slots; ++i)
   {
-    if (!m_Slots[i].deque.IsEmpty())
+    if (!m_Slots[i].ring.IsEmpty())
       return true;
   }
   return false;
@@ -752,32 +761,64 @@ bool JobScheduler::TakeQueuedGroup()
   ThreadSlot* own = CurrentSlot();
   if (own != nullptr)
   {
-    if (JobGroup* group = own->deque.Pop())
+    if (JobGroup* group = own->ring.Take())
     {
       RunTakenGroup(group, false);
       return true;
     }
   }
-  return TakeGroupFromWorkerQueue() || TakeGroupFromDeques(own);
+  return TakeGroupFromWorkerQueue() || TakeGroupFromRings(own);
 }
 
-bool JobScheduler::TakeGroupFromDeques(ThreadSlot* own)
+bool JobScheduler::TakeGroupFromRings(ThreadSlot* own)
 {
   // Victims in turn from the slot after the thread's own, so thieves spread.
   const int32_t slots = AtomicLoad(&m_SlotsInUse);
   const int32_t start = own != nullptr ? static_cast<int32_t>(own - m_Slots) + 1 : 0;
+  // Idle workers that take each group as soon as it is queued keep pulling
+  // the ring's cache lines away from the thread filling it (a burst of
+  // schedules then runs at the speed of those transfers). After a small
+  // batch a worker lets the ring fill for a moment, so the next batch is
+  // larger and the filling thread is interrupted less often. Ready jobs
+  // (a claimed group's) end the pause at once.
+  if (own != nullptr && own->tookLittle)
+  {
+    own->tookLittle = false;
+    for (int i = 0; i < kPausesAfterLittle; ++i)
+    {
+      CpuYield();
+      if (i % 16 == 15 && !m_ReadyStack->IsEmpty())
+        return false;
+    }
+  }
   for (int32_t i = 0; i < slots; ++i)
   {
     ThreadSlot& victim = m_Slots[(start + i) % slots];
     if (&victim == own)
       continue;
-    if (JobGroup* group = victim.deque.Steal())
-    {
-      RunTakenGroup(group, true);
-      return true;
-    }
+    JobGroup* groups[JobGroupRing::kMaxBatch];
+    const uint32_t taken = victim.ring.TakeBatch(groups);
+    if (taken == 0)
+      continue;
+    // The rest of a batch goes into this thread's own ring, where it is
+    // run next unless another idle worker takes it from there.
+    for (uint32_t j = 1; j < taken; ++j)
+      QueueTakenGroup(own, groups[j]);
+    if (own != nullptr)
+      own->tookLittle = taken < kLittleTaken;
+    RunTakenGroup(groups[0], true);
+    return true;
   }
   return false;
+}
+
+void JobScheduler::QueueTakenGroup(ThreadSlot* own, JobGroup* group)
+{
+  if (own != nullptr && own->ring.Push(group))
+    return;
+  AtomicNode* node = group->node;
+  ResetQueueNode(group);
+  m_WorkerQueue->Enqueue(node);
 }
 
 void JobScheduler::RunTakenGroup(JobGroup* group, bool stolen)
@@ -829,18 +870,11 @@ void JobScheduler::TakeOwnQueueEntry(JobGroup* group)
   // Without this, the waiter claims the group itself and the entry keeps the
   // record out of the pool until a worker gets round to dequeuing it: a
   // burst of schedule/sync pairs then holds thousands of records. Only the
-  // owner pushes to its deque, so a pop after a matching peek returns the
-  // group or (a thief got it) nothing.
-  // The oldest entry is taken like a thief would (a burst is awaited in
-  // the order it was scheduled); an entry in between stays for a worker.
+  // oldest entry of the thread's ring can be taken (a burst is awaited in
+  // the order it was scheduled); an entry behind others, or one a worker
+  // took along in a batch, stays for the thread that holds it.
   ThreadSlot* own = CurrentSlot();
-  if (own != nullptr && own->deque.PeekNewest() == group)
-  {
-    if (JobGroup* taken = own->deque.Pop())
-      RunTakenGroup(taken, false);
-    return;
-  }
-  if (own != nullptr && own->deque.StealIfOldest(group))
+  if (own != nullptr && own->ring.TakeIfOldest(group))
   {
     RunTakenGroup(group, false);
     return;
@@ -925,9 +959,10 @@ bool JobScheduler::FinishJob(JobInfo* job, uint32_t decrement, JobFunc combine, 
   {
     if (combine != nullptr)
       combine(combineData);
-    JobGroupState state = LoadState(group);
-    while (!CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1}))
-      state = LoadState(group);
+    // Claimed groups hold no first job and nobody else changes the state
+    // until it completes: storing the version alone completes it.
+    const uint64_t version = __atomic_load_n(&group->state.version, __ATOMIC_RELAXED);
+    __atomic_store_n(&group->state.version, version + 1, __ATOMIC_RELEASE);
     if (left == 0)
       ReturnGroupRecord(group);
   }
@@ -1081,13 +1116,13 @@ void JobScheduler::WaitForMainThreadGroup(JobGroup* group, uint32_t fenceVersion
 void JobScheduler::RetireQueueEntryWithoutRunning()
 {
   // Without workers nobody else empties the queues: each wait retires one
-  // entry (the oldest of the thread's own deque first), claiming the group
+  // entry (the oldest of the thread's own ring first), claiming the group
   // when still unclaimed so its jobs can be found on the ready stack by
   // whoever waits for it.
   ThreadSlot* own = CurrentSlot();
   if (own != nullptr)
   {
-    if (JobGroup* group = own->deque.Steal())
+    if (JobGroup* group = own->ring.Take())
     {
       RetireEntry(group, false);
       return;
@@ -1103,7 +1138,7 @@ void JobScheduler::RetireQueueEntryWithoutRunning()
   const int32_t slots = AtomicLoad(&m_SlotsInUse);
   for (int32_t i = 0; i < slots; ++i)
   {
-    if (JobGroup* group = m_Slots[i].deque.Steal())
+    if (JobGroup* group = m_Slots[i].ring.Take())
     {
       RetireEntry(group, false);
       return;
@@ -1148,7 +1183,7 @@ void JobScheduler::DiscardAbandonedWork()
   }
   for (int32_t i = 0; i < m_SlotsInUse; ++i)
   {
-    while (JobGroup* group = m_Slots[i].deque.Steal())
+    while (JobGroup* group = m_Slots[i].ring.Take())
       RetireEntry(group, true);
   }
 }
@@ -1214,8 +1249,12 @@ bool IsJobFenceComplete(const JobFence& fence)
 
 void SyncJobFence(JobFence& fence)
 {
-  if (fence.HasGroup())
-    GetJobScheduler().WaitForGroup(fence.group, fence.version, false);
+  // A fence found complete costs one read of its group's state (a burst of
+  // syncs overlaps those reads); without workers every wait also retires
+  // a queue entry, so it always goes the long way.
+  if (fence.HasGroup() &&
+      (IsPending(fence.group, fence.version) || g_JobScheduler->GetWorkerCount() == 0))
+    g_JobScheduler->WaitForGroup(fence.group, fence.version, false);
   fence = JobFence();
 }
 

@@ -5,11 +5,13 @@
 // depend on another group's fence. A thread that waits for a fence runs the
 // awaited group's unstarted jobs itself instead of sleeping.
 //
-// Queued groups go into the scheduling thread's own work-stealing deque
-// (JobGroupDeque): the thread takes back a group it waits for at once, and
-// idle workers steal the oldest groups of the other threads. Groups handed
-// over as a chain (the batch dispatcher), and those of threads without a
-// deque of their own, go through one shared worker queue instead. Each
+// Queued groups go into the scheduling thread's own ring (JobGroupRing):
+// the thread takes back a group it waits for when it is the oldest there,
+// and idle workers take the oldest groups of the other threads, half of
+// what they find at a time (the rest into their own rings, from which
+// other idle workers take in turn). Groups handed over as a chain (the
+// batch dispatcher), and those of threads without a ring of their own, go
+// through one shared worker queue instead. Each
 // thread also keeps a small cache of free group and job records in front of
 // the two process-wide pools.
 //
@@ -101,12 +103,15 @@ private:
   void SleepUntilWoken();
   bool HasQueuedWork() const;
   bool RunOneReadyJob();
-  // Runs a group from the thread's own deque, one stolen from another
-  // thread's deque, or one from the shared worker queue.
+  // Runs a group from the thread's own ring, one taken from another
+  // thread's ring, or one from the shared worker queue.
   bool TakeQueuedGroup();
-  bool TakeGroupFromDeques(ThreadSlot* own);
+  bool TakeGroupFromRings(ThreadSlot* own);
+  // Queues a group taken from another thread's ring (with its queue
+  // reference) in the thread's own ring, or else the shared worker queue.
+  void QueueTakenGroup(ThreadSlot* own, JobGroup* group);
   bool TakeGroupFromWorkerQueue();
-  // Claims a group taken from a deque and runs its first job (the deque's
+  // Claims a group taken from a ring and runs its first job (the ring's
   // reference goes with it), or drops the reference when another thread
   // claimed it.
   void RunTakenGroup(JobGroup* group, bool stolen);

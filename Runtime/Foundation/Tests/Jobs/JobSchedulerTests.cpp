@@ -203,6 +203,29 @@ TEST_P(JobSchedulerTest, ScheduleSyncBurstReusesAFewGroupRecords)
   EXPECT_LE(records.size(), 128u * (GetParam() + 1));
 }
 
+TEST_P(JobSchedulerTest, BurstOfFencesSyncedInOrderRunsEveryJobOnce)
+{
+  // Idle workers take the queued groups in batches while this thread still
+  // schedules and then waits for them one by one, claiming those still
+  // unclaimed itself: every job runs exactly once and every fence ends
+  // complete.
+  constexpr int kRounds = 60;
+  constexpr int kBurst = 1000;
+  Counter counter;
+  std::vector<JobFence> fences(kBurst);
+  for (int round = 0; round < kRounds; ++round)
+  {
+    for (JobFence& fence : fences)
+      ScheduleJob(fence, &CountRun, &counter);
+    for (JobFence& fence : fences)
+    {
+      SyncJobFence(fence);
+      ASSERT_FALSE(fence.HasGroup());
+    }
+    ASSERT_EQ((round + 1) * kBurst, counter.runs.load());
+  }
+}
+
 // Jobs that schedule and wait for follow-up groups from inside a job.
 struct Nested
 {
@@ -314,15 +337,15 @@ TEST_P(JobSchedulerTest, StressMixedGroupsRunExactlyOnce)
   }
 }
 
-// Groups wait in the deque of the thread that scheduled them, or in the
-// shared queue once the threads outnumber the deques; with their fences
+// Groups wait in the ring of the thread that scheduled them, or in the
+// shared queue once the threads outnumber the rings; with their fences
 // cleared nobody waits, so only workers taking them (and waking up for
 // them) run them.
 TEST_P(JobSchedulerTest, JobsWithClearedFencesRunOnWorkersFromManyThreads)
 {
   if (GetParam() == 0)
     GTEST_SKIP() << "without workers only a wait runs queued jobs";
-  constexpr int kThreads = 24; // more than the scheduler has deques for other threads
+  constexpr int kThreads = 24; // more than the scheduler has rings for other threads
   constexpr int kJobsPerThread = 50;
   Counter counter;
   std::vector<std::thread> threads;

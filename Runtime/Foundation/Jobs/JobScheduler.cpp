@@ -68,10 +68,12 @@ constexpr int32_t kMaxWorkers = 128;
 // The most workers one call wakes (see JobScheduler::WakeWorkers).
 constexpr uint32_t kWakeUpsAtOnce = 2;
 // A worker whose last batch from another thread's ring held fewer groups
-// than this pauses this many spin-wait hints (about a microsecond) before
-// it takes from a ring again.
+// than this pauses this many spin-wait hints (a few microseconds) before
+// it takes from a ring again. Shorter pauses let idle workers take a single
+// scheduled job away from the thread about to wait for it, which then has
+// to wait for the job's cache lines to come back.
 constexpr uint32_t kLittleTaken = 4;
-constexpr int kPausesAfterLittle = 128;
+constexpr int kPausesAfterLittle = 512;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;

@@ -49,10 +49,7 @@ struct MaterialFixture
     InitializeClassRegistry();
     CallClassInitCallbacks();
     device.SetRenderer(11);
-    GpuCapsGL& gl = GetGpuCaps().gl;
-    gl.hasES3Compatibility = true;
-    gl.shaderPrefixes[0] = "gles3 ";
-    gl.shaderPrefixCount = 1;
+    ReportGLES3ProgramsInCaps();
     SetGfxDevice(&device);
     Quillform::InitializeQuillform();
     InitializeGlobalPropertySheet();

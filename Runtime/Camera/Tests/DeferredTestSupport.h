@@ -258,10 +258,7 @@ protected:
         SetGfxDevice(&device);
         Quillform::InitializeQuillform();
         InitializeGlobalPropertySheet();
-        GpuCapsGL& gl = GetGpuCaps().gl;
-        gl.hasES3Compatibility = true;
-        gl.shaderPrefixes[0] = "gles3 ";
-        gl.shaderPrefixCount = 1;
+        ReportGLES3ProgramsInCaps();
         Quillform::SetPassStencilEnabled(false);
         SetShaderAssetServices(ShaderAssetServices());
         camera = &NewCamera("Main", 0.0f);
@@ -300,8 +297,7 @@ protected:
         m_Meshes.clear();
         Shader::ProcessQueuedShaders();
         CleanupGlobalPropertySheet();
-        GetGpuCaps().gl.shaderPrefixCount = 0;
-        GetGpuCaps().gl.hasES3Compatibility = false;
+        ClearGLES3ProgramsFromCaps();
         SetGfxDevice(m_Previous);
     }
     Shader& NewShader(const std::string& text)

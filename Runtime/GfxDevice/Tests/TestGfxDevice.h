@@ -8,6 +8,7 @@
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/HostPresent.h"
 
@@ -307,3 +308,20 @@ private:
     return objects.back().get();
   }
 };
+
+// Makes the capabilities say the device runs OpenGL ES 3 programs, so shaders
+// whose sub-programs are marked "gles3" load on a test device; the clear
+// undoes it at a test's end.
+inline void ReportGLES3ProgramsInCaps()
+{
+  GpuCapsGL& gl = GetGpuCaps().gl;
+  gl.hasES3Compatibility = true;
+  gl.shaderPrefixes[0] = "gles3 ";
+  gl.shaderPrefixCount = 1;
+}
+inline void ClearGLES3ProgramsFromCaps()
+{
+  GpuCapsGL& gl = GetGpuCaps().gl;
+  gl.hasES3Compatibility = false;
+  gl.shaderPrefixCount = 0;
+}

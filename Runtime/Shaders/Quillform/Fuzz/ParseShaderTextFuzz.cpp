@@ -84,10 +84,7 @@ bool StartRuntime()
   static TestGfxDevice device;
   device.SetRenderer(11);
   SetGfxDevice(&device);
-  GpuCapsGL& gl = GetGpuCaps().gl;
-  gl.hasES3Compatibility = true;
-  gl.shaderPrefixes[0] = "gles3 ";
-  gl.shaderPrefixCount = 1;
+  ReportGLES3ProgramsInCaps();
   MakeNamedShaders();
   return true;
 }

@@ -109,10 +109,7 @@ protected:
   {
     Quillform::InitializeQuillform();
     InitializeGlobalPropertySheet();
-    GpuCapsGL& gl = GetGpuCaps().gl;
-    gl.hasES3Compatibility = true;
-    gl.shaderPrefixes[0] = "gles3 ";
-    gl.shaderPrefixCount = 1;
+    ReportGLES3ProgramsInCaps();
     SetGfxDevice(&device);
     ShaderAssetServices services;
     SetShaderAssetServices(services);
@@ -132,8 +129,7 @@ protected:
     Shader::CleanupShaders();
     GetBuiltinResourceManager().Clear();
     CleanupGlobalPropertySheet();
-    GetGpuCaps().gl.hasES3Compatibility = false;
-    GetGpuCaps().gl.shaderPrefixCount = 0;
+    ClearGLES3ProgramsFromCaps();
     SetGfxDevice(nullptr);
   }
 

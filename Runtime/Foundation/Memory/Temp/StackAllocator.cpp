@@ -7,11 +7,6 @@
 
 namespace
 {
-size_t AlignUp(size_t value, size_t alignment)
-{
-  return (value + alignment - 1) & ~(alignment - 1);
-}
-
 size_t RoundTo16(size_t alignment)
 {
   return ((alignment - 1) | 15) + 1;
@@ -22,8 +17,9 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name) : BaseAllocat
 {
   m_Block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
   m_BlockSize = m_Block != nullptr ? blockSize : 0;
+  m_End = m_Block + m_BlockSize;
   m_ReservedBytes = m_BlockSize;
-  m_FreePosition = m_Block;
+  Reset();
 }
 
 StackAllocator::~StackAllocator()
@@ -53,6 +49,17 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
   if (void* pointer = AllocateInBlock(size, alignment))
     return pointer;
   return AllocateOverflow(size, alignment);
+}
+
+bool StackAllocator::DeallocateBelowTop(void* pointer)
+{
+  if (!InBlock(pointer))
+    return false;
+  const uint32_t word = RecordWord(pointer);
+  m_UsedBytes -= word >> 1;
+  --m_NumAllocations;
+  RecordWord(pointer) = word | 1; // reclaimed when the allocations above it go
+  return true;
 }
 
 bool StackAllocator::TryDeallocate(void* pointer)
@@ -88,14 +95,14 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
   }
   const size_t oldSize = RecordedSize(pointer);
   const bool aligned = (reinterpret_cast<size_t>(pointer) & (alignment - 1)) == 0;
-  const char* freePosition = reinterpret_cast<char*>(AlignUp(reinterpret_cast<size_t>(FreePosition()), alignment));
-  const ptrdiff_t space = (m_Block + m_BlockSize) - freePosition;
-  if ((size <= oldSize || pointer == m_Top) && aligned && size <= kMaxSize &&
-      static_cast<ptrdiff_t>(oldSize) + space > static_cast<ptrdiff_t>(size))
+  // In place: the top up to the block's end, any other block as it shrinks.
+  const bool top = pointer == m_Top;
+  const size_t room = top ? static_cast<size_t>(m_End - static_cast<char*>(pointer)) : oldSize;
+  if (aligned && size <= kMaxSize && size <= room)
   {
     RecordWord(pointer) = static_cast<uint32_t>(size << 1);
-    if (pointer == m_Top)
-      SetTop(m_Top);
+    if (top)
+      m_FreePosition = static_cast<char*>(pointer) + size;
     m_UsedBytes = m_UsedBytes - oldSize + size;
     if (m_UsedBytes > m_PeakUsedBytes)
       m_PeakUsedBytes = m_UsedBytes;
@@ -111,9 +118,7 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
 
 bool StackAllocator::Contains(const void* pointer)
 {
-  if (pointer != nullptr && pointer == m_Top)
-    return true;
-  if (m_Top != nullptr && InBlock(pointer))
+  if (!IsEmpty() && InBlock(pointer))
     return true;
   return GetOverflowAllocator()->Contains(pointer);
 }
@@ -134,7 +139,7 @@ size_t StackAllocator::GrownBlockSize(size_t blockSize, size_t overflowPeak)
 
 void StackAllocator::FrameMaintenance(bool cleanup)
 {
-  if (m_Top != nullptr || m_OverflowBytes != 0 || m_OverflowPeak == 0)
+  if (!IsEmpty() || m_OverflowBytes != 0 || m_OverflowPeak == 0)
     return;
   SetBlockSize(GrownBlockSize(m_BlockSize, m_OverflowPeak));
   m_OverflowBytes = 0;
@@ -143,11 +148,14 @@ void StackAllocator::FrameMaintenance(bool cleanup)
 
 void StackAllocator::SetBlockSize(size_t size)
 {
+  if (!IsEmpty())
+    return; // the live records would be left behind
   char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, size));
   if (block == nullptr)
     return; // keep the old block
   m_Block = block;
   m_BlockSize = size;
+  m_End = block + size;
   m_ReservedBytes = size;
-  SetTop(m_Top);
+  Reset();
 }

@@ -6,7 +6,11 @@
 // maintenance then enlarges the block so the overflow does not repeat.
 //
 // Record before each user pointer: the previous top (8 bytes) at -16 and a
-// 32-bit word at -8 holding size << 1, bit 0 set once freed.
+// 32-bit word at -8 holding size << 1, bit 0 set once freed. An empty stack's
+// top is the address after a record kept in the allocator object itself
+// (size 0, never freed), so the top is never null: freeing the top is one
+// comparison, and popping the freed blocks beneath it stops at that record
+// without a test for the bottom.
 // Threading: used only by its own thread; no lock.
 // Ownership: the block comes from the system heap and is freed by the
 // destructor.
@@ -47,13 +51,14 @@ public:
   // bump short.
   size_t GetBookKeepingMemorySize() override { return kRecordSize * m_NumAllocations; }
 
-  // Replaces the block by one of `size` bytes; only while nothing is allocated.
+  // Replaces the block by one of `size` bytes; refused while anything is allocated.
   void SetBlockSize(size_t size);
 
   size_t GetBlockSize() const { return m_BlockSize; }
   size_t GetOverflowBytes() const { return m_OverflowBytes; }
   size_t GetOverflowPeak() const { return m_OverflowPeak; }
-  const void* GetTop() const { return m_Top; }
+  // The most recent live-or-pending allocation; null when nothing is allocated.
+  const void* GetTop() const { return IsEmpty() ? nullptr : m_Top; }
 
   // The block size that absorbs `overflowPeak` more bytes than `blockSize`.
   static size_t GrownBlockSize(size_t blockSize, size_t overflowPeak);
@@ -62,57 +67,70 @@ public:
   void* AllocateInBlock(size_t size, size_t alignment)
   {
     const size_t recordArea = alignment > kRecordSize ? alignment : kRecordSize;
-    char* position = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(FreePosition()) + alignment - 1) &
-                                             ~(uintptr_t(alignment) - 1));
-    const size_t needed = (size + recordArea + alignment - 1) & ~(alignment - 1);
-    // The free position never lies below the block, so one signed distance
-    // to the block's end checks the fit (also for a missing block).
-    if (size > kMaxSize || m_Block + m_BlockSize - position < static_cast<ptrdiff_t>(needed))
+    const uintptr_t position = (reinterpret_cast<uintptr_t>(m_FreePosition) + alignment - 1) & ~(alignment - 1);
+    const uintptr_t user = position + recordArea;
+    // The free position never lies beyond the block's end (nor below its
+    // start), so the sum cannot wrap; a missing block has no room at all.
+    if (size > kMaxSize || user + size > reinterpret_cast<uintptr_t>(m_End))
       return nullptr;
-    char* user = position + recordArea;
-    RecordPreviousTop(user) = m_Top;
-    RecordWord(user) = static_cast<uint32_t>(size << 1);
-    m_Top = user;
-    m_FreePosition = user + size;
+    char* pointer = reinterpret_cast<char*>(user);
+    RecordPreviousTop(pointer) = m_Top;
+    RecordWord(pointer) = static_cast<uint32_t>(size << 1);
+    m_Top = pointer;
+    m_FreePosition = pointer + size;
     m_UsedBytes += size;
     if (m_UsedBytes > m_PeakUsedBytes)
       m_PeakUsedBytes = m_UsedBytes;
     ++m_NumAllocations;
-    return user;
+    return pointer;
   }
 
   // Frees a block of this stack's own block; false for any other pointer.
   bool DeallocateInBlock(void* pointer)
   {
-    if (!InBlock(pointer))
-      return false;
-    const uint32_t word = RecordWord(pointer);
-    m_UsedBytes -= word >> 1;
-    --m_NumAllocations;
     if (pointer != m_Top)
+      return DeallocateBelowTop(pointer);
+    // The top lies in the block: popping it also pops every freed
+    // allocation beneath it. The free position goes back to the record of
+    // the lowest one popped, where the next request starts again.
+    char* lowest = static_cast<char*>(pointer);
+    m_UsedBytes -= RecordedSize(lowest);
+    --m_NumAllocations;
+    char* top = RecordPreviousTop(lowest);
+    while (IsFreed(top))
     {
-      RecordWord(pointer) = word | 1; // reclaimed when the allocations above it go
-      return true;
-    }
-    // Popping the top also pops every freed allocation beneath it.
-    char* top = RecordPreviousTop(pointer);
-    while (top != nullptr && IsFreed(top))
+      lowest = top;
       top = RecordPreviousTop(top);
-    SetTop(top);
+    }
+    m_Top = top;
+    m_FreePosition = lowest - kRecordSize;
     return true;
   }
 
 private:
+  struct Record
+  {
+    char* previousTop;
+    uint32_t word;
+    uint32_t unused;
+  };
+
   bool InBlock(const void* pointer) const
   {
     const char* address = static_cast<const char*>(pointer);
-    return address >= m_Block && address < m_Block + m_BlockSize;
+    return address >= m_Block && address < m_End;
   }
-  char* FreePosition() const { return m_FreePosition; }
-  void SetTop(char* top)
+  // The top of the stack while nothing is allocated.
+  char* EmptyTop() { return reinterpret_cast<char*>(&m_EmptyRecord + 1); }
+  const char* EmptyTop() const { return reinterpret_cast<const char*>(&m_EmptyRecord + 1); }
+  bool IsEmpty() const { return m_Top == EmptyTop(); }
+  // Marks a block below the top freed; false when the pointer is not in the block.
+  __attribute__((noinline)) bool DeallocateBelowTop(void* pointer);
+  // Back to an empty stack over the current block.
+  void Reset()
   {
-    m_Top = top;
-    m_FreePosition = top != nullptr ? top + RecordedSize(top) : m_Block;
+    m_Top = EmptyTop();
+    m_FreePosition = m_Block;
   }
   static uint32_t& RecordWord(const void* user)
   {
@@ -127,10 +145,16 @@ private:
   BaseAllocator* GetOverflowAllocator() const;
   void* AllocateOverflow(size_t size, size_t alignment);
 
+  // The fields the pointer bump and the pop touch come first, together.
+  char* m_Top; // most recent live-or-pending allocation, EmptyTop() when none
+  char* m_FreePosition; // where the next record may start: at or after the end of m_Top's bytes
+  char* m_End = nullptr; // one past the block's last byte
   char* m_Block = nullptr;
   size_t m_BlockSize = 0;
-  char* m_Top = nullptr; // most recent live-or-pending allocation
-  char* m_FreePosition = nullptr; // the end of m_Top's bytes, or m_Block when empty
+  // The bottom of every stack; its address + 1 is EmptyTop(). Followed by
+  // other fields so that EmptyTop() lies inside this object and can never
+  // be the start of any other block.
+  Record m_EmptyRecord = {nullptr, 0, 0};
   size_t m_OverflowBytes = 0;
   size_t m_OverflowPeak = 0;
 };

@@ -15,7 +15,8 @@ size_t RoundTo16(size_t alignment)
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name) : BaseAllocator(name)
 {
-  m_Block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
+  if (blockSize <= kMaxBlockSize)
+    m_Block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
   m_BlockSize = m_Block != nullptr ? blockSize : 0;
   m_End = m_Block + m_BlockSize;
   m_ReservedBytes = m_BlockSize;
@@ -55,10 +56,9 @@ bool StackAllocator::DeallocateBelowTop(void* pointer)
 {
   if (!InBlock(pointer))
     return false;
-  const uint32_t word = RecordWord(pointer);
-  m_UsedBytes -= word >> 1;
-  --m_NumAllocations;
-  RecordWord(pointer) = word | 1; // reclaimed when the allocations above it go
+  Record& record = RecordOf(pointer);
+  RemoveFromLive(record.charge);
+  record.previousTop |= kFreedBit; // reclaimed when the allocations above it go
   return true;
 }
 
@@ -100,12 +100,12 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
   const size_t room = top ? static_cast<size_t>(m_End - static_cast<char*>(pointer)) : oldSize;
   if (aligned && size <= kMaxSize && size <= room)
   {
-    RecordWord(pointer) = static_cast<uint32_t>(size << 1);
+    Record& record = RecordOf(pointer);
+    RemoveFromLive(record.charge);
+    record.charge = ChargeOf(size);
+    m_Live += record.charge;
     if (top)
-      m_FreePosition = static_cast<char*>(pointer) + size;
-    m_UsedBytes = m_UsedBytes - oldSize + size;
-    if (m_UsedBytes > m_PeakUsedBytes)
-      m_PeakUsedBytes = m_UsedBytes;
+      m_Next = NextAfter(static_cast<char*>(pointer) + size);
     return pointer;
   }
   void* moved = Allocate(size, alignment);
@@ -148,8 +148,8 @@ void StackAllocator::FrameMaintenance(bool cleanup)
 
 void StackAllocator::SetBlockSize(size_t size)
 {
-  if (!IsEmpty())
-    return; // the live records would be left behind
+  if (!IsEmpty() || size > kMaxBlockSize)
+    return; // the live records would be left behind, or the live total could carry
   char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, size));
   if (block == nullptr)
     return; // keep the old block

@@ -53,29 +53,50 @@ void* TLSAllocator<ThreadAllocator>::Reallocate(void* pointer, size_t size, size
 template <class ThreadAllocator>
 void TLSAllocator<ThreadAllocator>::Deallocate(void* pointer)
 {
-  if (ThreadAllocator* stack = GetCurrentThreadAllocator())
-    stack->Deallocate(pointer);
+  TryDeallocate(pointer);
 }
 
 template <class ThreadAllocator>
 bool TLSAllocator<ThreadAllocator>::TryDeallocate(void* pointer)
 {
   ThreadAllocator* stack = GetCurrentThreadAllocator();
-  return stack != nullptr && stack->TryDeallocate(pointer);
+  if (stack != nullptr && stack->TryDeallocate(pointer))
+    return true;
+  // Only its own thread may change a stack.
+  if (FindOtherThreadsStack(pointer) == nullptr)
+    return false;
+  LogMessage("A temporary block was freed on another thread than the one that allocated it; it stays allocated", 0,
+             __FILE__, __LINE__, kLogModeError, 0);
+  return true;
 }
 
 template <class ThreadAllocator>
 bool TLSAllocator<ThreadAllocator>::Contains(const void* pointer)
 {
   ThreadAllocator* stack = GetCurrentThreadAllocator();
-  return stack != nullptr && stack->Contains(pointer);
+  return (stack != nullptr && stack->Contains(pointer)) || FindOtherThreadsStack(pointer) != nullptr;
 }
 
 template <class ThreadAllocator>
 size_t TLSAllocator<ThreadAllocator>::GetPtrSize(const void* pointer)
 {
   ThreadAllocator* stack = GetCurrentThreadAllocator();
-  return stack != nullptr ? stack->GetPtrSize(pointer) : 0;
+  if (stack != nullptr && stack->Contains(pointer))
+    return stack->GetPtrSize(pointer);
+  // The other thread's record is read, not changed.
+  ThreadAllocator* other = FindOtherThreadsStack(pointer);
+  return other != nullptr ? other->GetPtrSize(pointer) : 0;
+}
+
+template <class ThreadAllocator>
+ThreadAllocator* TLSAllocator<ThreadAllocator>::FindOtherThreadsStack(const void* pointer)
+{
+  ThreadAllocator* current = GetCurrentThreadAllocator();
+  Mutex::AutoLock lock(GetThreadListMutex());
+  for (ThreadAllocator* stack : m_ThreadAllocators)
+    if (stack != nullptr && stack != current && stack->BlockContains(pointer))
+      return stack;
+  return nullptr;
 }
 
 template <class ThreadAllocator>

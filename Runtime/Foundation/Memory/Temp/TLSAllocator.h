@@ -4,6 +4,10 @@
 // without one (never initialised) gets null from Allocate; the memory
 // manager then serves the request from kMemDefault.
 //
+// A block of another thread's stack is owned here too (Contains, GetPtrSize),
+// so that it never reaches the system heap; freeing it on the wrong thread
+// is refused with a logged error and the block stays with its own thread.
+//
 // Threading: the per-thread slot makes every forward lock-free; the list of
 // registered stacks (for statistics) changes under a process-wide mutex.
 // Only one instance may exist.
@@ -39,6 +43,8 @@ public:
   ThreadAllocator* GetCurrentThreadAllocator() const;
 
 private:
+  // The stack of another registered thread whose block holds `pointer`, or null.
+  ThreadAllocator* FindOtherThreadsStack(const void* pointer);
   template <class Read>
   size_t SumOverThreads(Read read);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "Runtime/Foundation/Memory/Temp/StackAllocator.h"
 #include "Runtime/Foundation/Memory/Temp/TLSAllocator.h"
 #include "Runtime/Foundation/Memory/Temp/ThreadsafeLinearAllocator.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 namespace
@@ -118,6 +121,99 @@ TEST(StackAllocator, ForeignPointersAreNotClaimed)
   EXPECT_FALSE(stack.TryDeallocate(elsewhere));
   EXPECT_FALSE(stack.Contains(elsewhere));
   FreeMemory(elsewhere, kMemDefault);
+}
+
+TEST(StackAllocator, StatisticsFollowEveryStep)
+{
+  enum Operation
+  {
+    kAllocate,
+    kGrow, // reallocate in place
+    kFree,
+  };
+  struct Step
+  {
+    const char* what;
+    Operation operation;
+    int block;
+    size_t size;
+    size_t used;
+    uint32_t count;
+    size_t peak;
+  };
+  const Step steps[] = {
+      {"a", kAllocate, 0, 100, 100, 1, 100},
+      {"b", kAllocate, 1, 200, 300, 2, 300},
+      {"c", kAllocate, 2, 300, 600, 3, 600},
+      {"b out of order", kFree, 1, 0, 400, 2, 600},
+      {"c grows: a peak with no free after it", kGrow, 2, 1000, 1100, 2, 1100},
+      {"c pops the freed b too", kFree, 2, 0, 100, 1, 1100},
+      {"an overflow block is the job allocator's", kAllocate, 1, 100 * 1024, 100, 1, 1100},
+      {"the overflow block", kFree, 1, 0, 100, 1, 1100},
+      {"a", kFree, 0, 0, 0, 0, 1100},
+  };
+  StackAllocator stack(k64KB, "test");
+  void* blocks[3] = {};
+  for (const Step& step : steps)
+  {
+    if (step.operation == kAllocate)
+      blocks[step.block] = stack.Allocate(step.size, 16);
+    else if (step.operation == kGrow)
+      EXPECT_EQ(stack.Reallocate(blocks[step.block], step.size, 16), blocks[step.block]) << step.what;
+    else
+      EXPECT_TRUE(stack.TryDeallocate(blocks[step.block])) << step.what;
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), step.used) << step.what;
+    EXPECT_EQ(stack.GetNumberOfAllocations(), step.count) << step.what;
+    EXPECT_EQ(stack.GetBookKeepingMemorySize(), step.count * StackAllocator::kRecordSize) << step.what;
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), step.peak) << step.what;
+  }
+  EXPECT_EQ(stack.GetTop(), nullptr);
+  EXPECT_EQ(stack.GetOverflowBytes(), 0u);
+}
+
+TEST(StackAllocator, OwnershipAtTheEdgesOfAFullBlock)
+{
+  StackAllocator stack(k64KB, "test");
+  char* first = static_cast<char*>(stack.Allocate(16, 16));
+  char* end = first - StackAllocator::kRecordSize + k64KB; // the first record opens the block
+  // The next block starts one record past the end of the first.
+  const size_t rest = static_cast<size_t>(end - (first + 16 + StackAllocator::kRecordSize));
+  char* last = static_cast<char*>(stack.Allocate(rest, 16));
+  ASSERT_EQ(last + rest, end) << "fills the block exactly";
+  void* overflow = stack.Allocate(1, 16);
+  EXPECT_EQ(stack.GetTop(), last) << "no room left: the job allocator serves it";
+  EXPECT_GT(stack.GetOverflowBytes(), 0u);
+  void* heap = AllocateMemory(64, 16, kMemDefault, 0, __FILE__, __LINE__);
+
+  struct Case
+  {
+    const char* what;
+    void* pointer;
+    bool owned;
+  };
+  const Case cases[] = {
+      {"the first block", first, true},
+      {"the last block", last, true},
+      {"the overflow block", overflow, true},
+      {"just past the block's end", end, false},
+      {"a heap block", heap, false},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(stack.Contains(c.pointer), c.owned) << c.what;
+    if (c.owned)
+      continue;
+    EXPECT_FALSE(stack.TryDeallocate(c.pointer)) << c.what;
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2u) << c.what;
+    EXPECT_EQ(stack.GetTop(), last) << c.what;
+  }
+  FreeMemory(heap, kMemDefault);
+  for (void* pointer : {overflow, static_cast<void*>(last), static_cast<void*>(first)})
+    EXPECT_TRUE(stack.TryDeallocate(pointer));
+  EXPECT_EQ(stack.GetTop(), nullptr);
+  EXPECT_FALSE(stack.Contains(first)) << "nothing is live in an empty stack";
+  EXPECT_EQ(stack.Allocate(16, 16), first) << "the space is handed out again";
+  stack.Deallocate(first);
 }
 
 TEST(TLSAllocator, ThreadsGetTheirOwnStacks)
@@ -229,4 +325,70 @@ TEST(ThreadsafeLinearAllocator, ConcurrentUseKeepsBlocksApart)
     thread.join();
   EXPECT_EQ(corrupted.load(), 0);
   EXPECT_EQ(allocator.GetOverflowCount(), 0);
+}
+
+TEST(TLSAllocator, ABlockOfAnotherThreadsStackStaysWithItsThread)
+{
+  // A worker with a stack takes a block, another thread frees it under the
+  // temporary label, then the worker frees it itself. The block never goes
+  // to the system heap, and the worker's stack is left untouched.
+  struct Shared
+  {
+    std::atomic<void*> block{nullptr};
+    std::atomic<bool> freedElsewhere{false};
+    uint32_t countAfterForeignFree = 0;
+    bool emptyAtTheEnd = false;
+  };
+  auto waitFor = [](const auto& condition) {
+    for (int i = 0; i < 50000 && !condition(); ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return condition();
+  };
+
+  struct Case
+  {
+    const char* freeingThread;
+    bool freeingThreadHasAStack;
+  };
+  const Case cases[] = {{"the main thread", true}, {"a thread without a stack", false}};
+  for (const Case& c : cases)
+  {
+    Shared shared;
+    Thread worker;
+    worker.Run(
+        [](void* data) -> void* {
+          Shared* s = static_cast<Shared*>(data);
+          StackAllocator* stack = GetMemoryManager().GetCurrentThreadStackAllocator();
+          void* block = AllocateMemory(64, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+          s->block = block;
+          for (int i = 0; i < 50000 && !s->freedElsewhere; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+          s->countAfterForeignFree = stack->GetNumberOfAllocations();
+          FreeMemory(block, kMemTempAlloc);
+          s->emptyAtTheEnd = stack->GetTop() == nullptr && stack->GetNumberOfAllocations() == 0;
+          return nullptr;
+        },
+        &shared);
+    ASSERT_TRUE(waitFor([&] { return shared.block.load() != nullptr; })) << c.freeingThread;
+    void* block = shared.block;
+
+    ConsoleCapture capture;
+    auto freeHere = [&] {
+      EXPECT_EQ(GetMemoryManager().GetCurrentThreadStackAllocator() != nullptr, c.freeingThreadHasAStack);
+      BaseAllocator* owner = GetMemoryManager().GetAllocatorContainingPtr(block);
+      ASSERT_NE(owner, nullptr) << c.freeingThread;
+      EXPECT_STREQ(owner->GetName(), "ALLOC_TEMP_THREAD") << c.freeingThread;
+      EXPECT_EQ(owner->GetPtrSize(block), 64u) << c.freeingThread;
+      FreeMemory(block, kMemTempAlloc);
+    };
+    if (c.freeingThreadHasAStack)
+      freeHere();
+    else
+      std::thread(freeHere).join();
+    EXPECT_NE(capture.Text().find("freed on another thread"), std::string::npos) << c.freeingThread;
+    shared.freedElsewhere = true;
+    worker.WaitForExit(false);
+    EXPECT_EQ(shared.countAfterForeignFree, 1u) << c.freeingThread;
+    EXPECT_TRUE(shared.emptyAtTheEnd) << c.freeingThread;
+  }
 }

@@ -81,7 +81,7 @@ void RunEvent(const HostEvent& e)
         driver.memoryWarning();
     else if (e.command == "touch")
     {
-        hostos::TouchPhase phase;
+        hostos::TouchPhase phase{};  // events are checked before they run
         ParseTouchPhase(a[1], phase);
         driver.touch(std::atoi(a[0].c_str()), phase, {Number(a[2]), Number(a[3])});
     }

@@ -253,7 +253,8 @@ void RenderManager::UpdateAllCameraAspects()
 
 void RenderManager::DetachCamerasFromSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
-    for (const std::list<int> cameras : {m_Cameras, m_OffscreenCameras}) // SetTargetTexture edits the lists
+    // The initializer list holds copies: SetTargetTexture edits the lists.
+    for (const std::list<int>& cameras : {m_Cameras, m_OffscreenCameras})
         for (int id : cameras)
         {
             Camera* camera = ResolveCamera(id);

@@ -194,7 +194,7 @@ bool Texture2D::GetPixels32(int mip, ColorRGBA32* dest, int count) const
   }
   // Compressed: decode what can be decoded; anything else reads as zeros
   // and fails, so no stale or uninitialised colours reach the caller.
-  std::memset(dest, 0, size_t(width) * height * sizeof(ColorRGBA32));
+  std::fill_n(dest, size_t(width) * height, ColorRGBA32());
   const int paddedWidth = (width + granularity - 1) / granularity * granularity;
   const int paddedHeight = (height + granularity - 1) / granularity * granularity;
   const uint8_t* levelData = m_TexData->GetLevelData(0, mip);

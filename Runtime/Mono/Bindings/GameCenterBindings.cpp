@@ -193,7 +193,7 @@ void Platform_ShowSpecificLeaderboardUI(ScriptingStringPtr leaderboard, int time
 GcLeaderboardNative*& LeaderboardField(ScriptingObjectPtr self)
 {
     if (self == nullptr)
-        ScriptingRaiseNullException("");
+        ScriptingRaiseNullException("%s", "");
     return ManagedNativePointerField<GcLeaderboardNative>(self);
 }
 

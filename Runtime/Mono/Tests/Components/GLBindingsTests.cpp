@@ -45,10 +45,8 @@ class GLBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        for (auto [classID, registerClass] : {std::pair{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
-                                              std::pair{Skybox::kClassID, &Skybox::RegisterClass}})
-            if (!FindClassInfo(classID))
-                RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
+        RegisterClassesOnce({{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
+                             {Skybox::kClassID, &Skybox::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 

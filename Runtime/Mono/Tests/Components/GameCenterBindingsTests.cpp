@@ -15,8 +15,7 @@ protected:
     // The script's local user comes with an empty picture texture.
     static void SetUpTestSuite()
     {
-        if (!FindClassInfo(Texture2D::kClassID))
-            RegisterClassCallbacks(Texture2D::kClassID, Texture2D::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassesOnce({{Texture2D::kClassID, &Texture2D::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 

@@ -16,8 +16,7 @@ class GraphicsBindingsTest : public ScriptMaterialTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!FindClassInfo(RenderTexture::kClassID))
-            RegisterClassCallbacks(RenderTexture::kClassID, RenderTexture::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassesOnce({{RenderTexture::kClassID, &RenderTexture::RegisterClass}});
         ScriptMaterialTest::SetUpTestSuite();
     }
 

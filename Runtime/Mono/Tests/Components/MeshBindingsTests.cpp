@@ -17,13 +17,7 @@ class MeshBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
-            RegisterClassCallbacks(MeshFilter::kClassID, MeshFilter::RegisterClass, nullptr, nullptr, nullptr);
-        }
-        registered = true;
+        RegisterClassesOnce({{Mesh::kClassID, &Mesh::RegisterClass}, {MeshFilter::kClassID, &MeshFilter::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 

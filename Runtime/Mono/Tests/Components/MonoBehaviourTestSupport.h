@@ -68,6 +68,18 @@ public:
     float GetProgress() const override { return 0.0f; }
 };
 
+// Registers each class that is not registered yet: the suites of one test
+// binary share the class registry, and a second registration of an ID is an
+// error.
+inline void RegisterClassesOnce(std::initializer_list<std::pair<int, ClassCallback>> classes)
+{
+    for (auto [classID, registerClass] : classes)
+    {
+        if (!FindClassInfo(classID))
+            RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
+    }
+}
+
 class MonoBehaviourTest : public ScriptingManagerTest
 {
 protected:
@@ -76,20 +88,15 @@ protected:
         static bool registered = false;
         if (!registered)
         {
-            for (auto [classID, registerClass] : {std::pair{kClassID_GameObject, &Kyvex::GameObject::RegisterClass},
-                                                  std::pair{kClassID_Behaviour, &Behaviour::RegisterClass},
-                                                  std::pair{kClassID_MonoBehaviour, &MonoBehaviour::RegisterClass},
-                                                  std::pair{kClassID_Transform, &Transform::RegisterClass},
-                                                  std::pair{static_cast<ClassIDType>(Camera::kClassID), &Camera::RegisterClass},
-                                                  std::pair{static_cast<ClassIDType>(GUILayer::kClassID), &GUILayer::RegisterClass},
-                                                  std::pair{static_cast<ClassIDType>(GUITexture::kClassID), &GUITexture::RegisterClass}})
-            {
-                if (!FindClassInfo(classID))
-                    RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
-            }
-            RegisterClassCallbacks(DelayedCallManager::kClassID, DelayedCallManager::RegisterClass, nullptr, nullptr, nullptr);
-            if (!FindClassInfo(TimeManager::kClassID))
-                RegisterClassCallbacks(TimeManager::kClassID, TimeManager::RegisterClass, nullptr, nullptr, nullptr);
+            RegisterClassesOnce({{kClassID_GameObject, &Kyvex::GameObject::RegisterClass},
+                                 {kClassID_Behaviour, &Behaviour::RegisterClass},
+                                 {kClassID_MonoBehaviour, &MonoBehaviour::RegisterClass},
+                                 {kClassID_Transform, &Transform::RegisterClass},
+                                 {Camera::kClassID, &Camera::RegisterClass},
+                                 {GUILayer::kClassID, &GUILayer::RegisterClass},
+                                 {GUITexture::kClassID, &GUITexture::RegisterClass},
+                                 {DelayedCallManager::kClassID, &DelayedCallManager::RegisterClass},
+                                 {TimeManager::kClassID, &TimeManager::RegisterClass}});
         }
         ScriptingManagerTest::SetUpTestSuite();
         if (!registered)

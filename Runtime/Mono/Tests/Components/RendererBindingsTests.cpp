@@ -22,12 +22,10 @@ class RendererBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        for (auto [classID, registerClass] : {std::pair{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
-                                              std::pair{Mesh::kClassID, &Mesh::RegisterClass},
-                                              std::pair{MeshRenderer::kClassID, &MeshRenderer::RegisterClass},
-                                              std::pair{Skybox::kClassID, &Skybox::RegisterClass}})
-            if (!FindClassInfo(classID))
-                RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
+        RegisterClassesOnce({{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
+                             {Mesh::kClassID, &Mesh::RegisterClass},
+                             {MeshRenderer::kClassID, &MeshRenderer::RegisterClass},
+                             {Skybox::kClassID, &Skybox::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 

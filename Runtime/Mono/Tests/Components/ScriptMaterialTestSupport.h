@@ -18,12 +18,10 @@ class ScriptMaterialTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        for (auto [classID, registerClass] : {std::pair{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
-                                              std::pair{Shader::kClassID, &Shader::RegisterClass},
-                                              std::pair{Mesh::kClassID, &Mesh::RegisterClass},
-                                              std::pair{MeshRenderer::kClassID, &MeshRenderer::RegisterClass}})
-            if (!FindClassInfo(classID))
-                RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
+        RegisterClassesOnce({{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
+                             {Shader::kClassID, &Shader::RegisterClass},
+                             {Mesh::kClassID, &Mesh::RegisterClass},
+                             {MeshRenderer::kClassID, &MeshRenderer::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 

@@ -34,10 +34,7 @@ class ServiceBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
-            RegisterClassCallbacks(InputManager::kClassID, InputManager::RegisterClass, nullptr, nullptr, nullptr);
-        registered = true;
+        RegisterClassesOnce({{InputManager::kClassID, &InputManager::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 

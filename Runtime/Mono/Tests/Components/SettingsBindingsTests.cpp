@@ -19,13 +19,8 @@ class SettingsBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            RegisterClassCallbacks(TagManager::kClassID, TagManager::RegisterClass, nullptr, nullptr, nullptr);
-            RegisterClassCallbacks(QualitySettings::kClassID, QualitySettings::RegisterClass, nullptr, nullptr, nullptr);
-        }
-        registered = true;
+        RegisterClassesOnce({{TagManager::kClassID, &TagManager::RegisterClass},
+                             {QualitySettings::kClassID, &QualitySettings::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 
@@ -135,8 +130,7 @@ class RenderSettingsBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!FindClassInfo(RenderSettings::kClassID))
-            RegisterClassCallbacks(RenderSettings::kClassID, RenderSettings::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassesOnce({{RenderSettings::kClassID, &RenderSettings::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 };

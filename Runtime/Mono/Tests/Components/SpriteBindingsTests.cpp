@@ -14,10 +14,7 @@ class SpriteBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
-            RegisterClassCallbacks(Sprite::kClassID, Sprite::RegisterClass, nullptr, nullptr, nullptr);
-        registered = true;
+        RegisterClassesOnce({{Sprite::kClassID, &Sprite::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 };

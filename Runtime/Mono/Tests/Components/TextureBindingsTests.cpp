@@ -22,12 +22,9 @@ class TextureBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!FindClassInfo(Texture2D::kClassID))
-            RegisterClassCallbacks(Texture2D::kClassID, Texture2D::RegisterClass, nullptr, nullptr, nullptr);
-        if (!FindClassInfo(RenderTexture::kClassID))
-            RegisterClassCallbacks(RenderTexture::kClassID, RenderTexture::RegisterClass, nullptr, nullptr, nullptr);
-        if (!FindClassInfo(Texture3D::kClassID))
-            RegisterClassCallbacks(Texture3D::kClassID, Texture3D::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassesOnce({{Texture2D::kClassID, &Texture2D::RegisterClass},
+                             {RenderTexture::kClassID, &RenderTexture::RegisterClass},
+                             {Texture3D::kClassID, &Texture3D::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 };

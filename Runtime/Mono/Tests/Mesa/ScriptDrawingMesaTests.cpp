@@ -40,10 +40,8 @@ class ScriptDrawingMesaTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        for (auto [classID, registerClass] : {std::pair{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
-                                              std::pair{Shader::kClassID, &Shader::RegisterClass}})
-            if (!FindClassInfo(classID))
-                RegisterClassCallbacks(classID, registerClass, nullptr, nullptr, nullptr);
+        RegisterClassesOnce({{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass},
+                             {Shader::kClassID, &Shader::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
     }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Runtime/Foundation/Jobs/JobGroupRing.h"
+#include "Runtime/Foundation/Jobs/JobRecordPool.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Atomic.h"
 #include "Runtime/Platform/ProcessorCount.h"
@@ -20,27 +21,6 @@
 // accessed atomically; the remaining fields are only touched by the thread
 // that owns the record at that moment.
 
-// A chain of free records (group records or job records, both linked
-// through a first word) with both ends known, so that it goes back to a pool
-// in one step without walking it.
-struct JobRecordChain
-{
-  AtomicNode* first = nullptr;
-  AtomicNode* last = nullptr;
-  uint32_t count = 0;
-};
-
-// The free records one thread keeps in front of a process-wide pool: those
-// it freed itself (the newest chain, and the one before it, which goes back
-// to the pool when the newest fills up), and those it took from the pool in
-// one go (their far end unknown).
-struct JobRecordCache
-{
-  JobRecordChain recent;
-  JobRecordChain older;
-  AtomicNode* taken = nullptr;
-};
-
 // One thread's ring of queued groups and record caches. The caches are
 // touched only by the thread owning the slot (and by Shutdown, once nobody
 // else uses it).
@@ -48,7 +28,7 @@ struct JobScheduler::ThreadSlot
 {
   JobGroupRing ring;
   uintptr_t owner = 0; // the owning thread's id; 0 while an outside slot is free
-  JobRecordCache groups; // free group records, linked through their first job
+  JobRecordCache groups; // free group records, by their pool link (the first job)
   JobRecordCache jobs;
   // The last batch this thread took from another thread's ring was small
   // (see TakeGroupFromRings).
@@ -59,8 +39,8 @@ namespace
 {
 typedef unsigned __int128 StateBits;
 
-AtomicStack* g_GroupPool = nullptr; // free group records, linked through their first job
-AtomicStack* g_JobPool = nullptr; // free job records
+JobRecordPool* g_GroupPool = nullptr; // free group records, by their pool link (the first job)
+JobRecordPool* g_JobPool = nullptr; // free job records
 JobScheduler* g_JobScheduler = nullptr;
 uint64_t g_SchedulerSerial = 0;
 
@@ -77,8 +57,6 @@ constexpr int kPausesAfterLittle = 512;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;
-// A thread's cache keeps up to twice this many of the records it freed.
-constexpr uint32_t kCachedRecords = 64;
 
 // The calling thread's slot in the scheduler with the given serial.
 struct SlotBinding
@@ -169,100 +147,22 @@ void* AllocateRecord(size_t size, size_t alignment)
   return AllocateMemory(size, alignment, kMemThread, 0, __FILE__, __LINE__);
 }
 
-void SetNextNode(AtomicNode* node, AtomicNode* next)
-{
-  __atomic_store_n(&node->next, next, __ATOMIC_RELAXED);
-}
-
-AtomicNode* TakeFromChain(JobRecordChain& chain)
-{
-  AtomicNode* node = chain.first;
-  chain.first = node->Next();
-  if (--chain.count == 0)
-    chain.last = nullptr;
-  return node;
-}
-
-// Takes a cached record, the most recently freed first; refills the cache
-// with the whole pool when it is empty.
-AtomicNode* TakeCachedRecord(JobRecordCache& cache, AtomicStack* pool)
-{
-  if (cache.recent.first != nullptr)
-    return TakeFromChain(cache.recent);
-  if (cache.older.first != nullptr)
-    return TakeFromChain(cache.older);
-  if (cache.taken == nullptr)
-  {
-    if (pool->IsEmpty())
-      return nullptr;
-    cache.taken = pool->PopAll();
-    if (cache.taken == nullptr)
-      return nullptr;
-  }
-  AtomicNode* node = cache.taken;
-  cache.taken = node->Next();
-  // These records come back from other threads' caches, usually still in
-  // their processor's cache: fetching the next one now overlaps that miss
-  // with the caller's work on this one (a scheduling burst takes one after
-  // the other).
-  if (cache.taken != nullptr)
-    __builtin_prefetch(cache.taken, 1);
-  return node;
-}
-
-void ReturnChain(JobRecordChain& chain, AtomicStack* pool)
-{
-  if (chain.first != nullptr)
-    pool->PushAll(chain.first, chain.last);
-  chain = JobRecordChain();
-}
-
-// Gives every cached record back to the pool.
-void FlushCache(JobRecordCache& cache, AtomicStack* pool)
-{
-  ReturnChain(cache.recent, pool);
-  ReturnChain(cache.older, pool);
-  if (cache.taken == nullptr)
-    return;
-  AtomicNode* last = cache.taken;
-  while (AtomicNode* next = last->Next())
-    last = next;
-  pool->PushAll(cache.taken, last);
-  cache.taken = nullptr;
-}
-
-void CacheRecord(JobRecordCache& cache, AtomicNode* node, AtomicStack* pool)
-{
-  JobRecordChain& recent = cache.recent;
-  SetNextNode(node, recent.first);
-  recent.first = node;
-  if (recent.last == nullptr)
-    recent.last = node;
-  if (++recent.count < kCachedRecords)
-    return;
-  ReturnChain(cache.older, pool);
-  cache.older = recent;
-  recent = JobRecordChain();
-}
-
 void CreateJobPools()
 {
   if (g_GroupPool == nullptr)
-    g_GroupPool = CreateAtomicStack();
+    g_GroupPool = KYVEX_NEW(JobRecordPool, kMemThread)();
   if (g_JobPool == nullptr)
-    g_JobPool = CreateAtomicStack();
+    g_JobPool = KYVEX_NEW(JobRecordPool, kMemThread)();
 }
 
 void FreePooledRecords()
 {
-  while (AtomicNode* link = g_GroupPool->Pop())
-  {
+  g_GroupPool->DrainRecords([](AtomicNode* link) {
     JobGroup* group = GroupOfPoolLink(link);
     FreeMemory(group->node, kMemThread);
     FreeMemory(group, kMemThread);
-  }
-  while (AtomicNode* job = g_JobPool->Pop())
-    FreeMemory(job, kMemThread);
+  });
+  g_JobPool->DrainRecords([](AtomicNode* job) { FreeMemory(job, kMemThread); });
 }
 
 void DestroyJobPools()
@@ -270,8 +170,8 @@ void DestroyJobPools()
   if (g_GroupPool == nullptr)
     return;
   FreePooledRecords();
-  DestroyAtomicStack(g_GroupPool);
-  DestroyAtomicStack(g_JobPool);
+  KYVEX_DELETE(g_GroupPool, kMemThread);
+  KYVEX_DELETE(g_JobPool, kMemThread);
   g_GroupPool = nullptr;
   g_JobPool = nullptr;
 }
@@ -464,14 +364,14 @@ JobScheduler::ThreadSlot* JobScheduler::ClaimOutsideSlot()
 JobGroup* JobScheduler::PopGroupRecord()
 {
   ThreadSlot* slot = CurrentSlot();
-  AtomicNode* link = slot != nullptr ? TakeCachedRecord(slot->groups, g_GroupPool) : g_GroupPool->Pop();
+  AtomicNode* link = slot != nullptr ? slot->groups.Take(*g_GroupPool) : g_GroupPool->Take();
   return link != nullptr ? GroupOfPoolLink(link) : nullptr;
 }
 
 JobInfo* JobScheduler::PopJobRecord()
 {
   ThreadSlot* slot = CurrentSlot();
-  AtomicNode* node = slot != nullptr ? TakeCachedRecord(slot->jobs, g_JobPool) : g_JobPool->Pop();
+  AtomicNode* node = slot != nullptr ? slot->jobs.Take(*g_JobPool) : g_JobPool->Take();
   if (node != nullptr)
     return reinterpret_cast<JobInfo*>(node);
   return new (AllocateRecord(sizeof(JobInfo), alignof(JobInfo))) JobInfo();
@@ -480,23 +380,23 @@ JobInfo* JobScheduler::PopJobRecord()
 void JobScheduler::ReturnGroupRecord(JobGroup* group)
 {
   if (ThreadSlot* slot = CurrentSlot())
-    CacheRecord(slot->groups, PoolLinkOfGroup(group), g_GroupPool);
+    slot->groups.Give(PoolLinkOfGroup(group), *g_GroupPool);
   else
-    g_GroupPool->Push(PoolLinkOfGroup(group));
+    g_GroupPool->Give(PoolLinkOfGroup(group));
 }
 
 void JobScheduler::ReturnJobRecord(JobInfo* job)
 {
   if (ThreadSlot* slot = CurrentSlot())
-    CacheRecord(slot->jobs, AsNode(job), g_JobPool);
+    slot->jobs.Give(AsNode(job), *g_JobPool);
   else
-    g_JobPool->Push(AsNode(job));
+    g_JobPool->Give(AsNode(job));
 }
 
 void JobScheduler::FlushSlotCaches(ThreadSlot& slot)
 {
-  FlushCache(slot.groups, g_GroupPool);
-  FlushCache(slot.jobs, g_JobPool);
+  slot.groups.Flush(*g_GroupPool);
+  slot.jobs.Flush(*g_JobPool);
 }
 
 JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyVersion)
@@ -668,14 +568,22 @@ bool JobScheduler::PollForWork()
 {
   // A few tens of microseconds; the shared lines are read only every few
   // pauses, so polling workers barely slow the threads that push work.
+  // Every few looks the worker offers its processor to another runnable
+  // thread: a worker woken onto the processor of the thread that woke it
+  // (the kernel's usual choice on a busy machine) would otherwise keep that
+  // thread, which is about to schedule more work, off its processor for
+  // the whole poll.
   constexpr int kPolls = 32;
   constexpr int kPausesPerPoll = 64;
+  constexpr int kPollsPerYield = 4;
   __atomic_add_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
   bool found = false;
-  for (int i = 0; i < kPolls && !found; ++i)
+  for (int i = 1; i <= kPolls && !found; ++i)
   {
     for (int pause = 0; pause < kPausesPerPoll; ++pause)
       CpuYield();
+    if (i % kPollsPerYield == 0)
+      sched_yield();
     found = HasQueuedWork() || AtomicLoad(&m_QuitMode) != kRunning;
   }
   if (found)

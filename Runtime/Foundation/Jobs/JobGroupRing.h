@@ -32,25 +32,78 @@ public:
   JobGroupRing();
 
   // False when the ring is full (the caller queues elsewhere).
-  bool Push(JobGroup* group);
+  bool Push(JobGroup* group)
+  {
+    const int64_t tail = m_Tail;
+    if (tail - m_KnownHead >= kCapacity && !SeesFreeCell(tail))
+      return false;
+    // Every cell line was read by the takers of the previous lap: asking
+    // for a line a few lines ahead in the state that lets this thread
+    // write it keeps the first write into each line from waiting for it.
+    FetchForWriting(&m_Cells[(tail + kFetchAheadCells) & kMask]);
+    // Release: the group's record was written before.
+    __atomic_store_n(&m_Cells[tail & kMask], reinterpret_cast<uintptr_t>(group) | LapTag(tail), __ATOMIC_RELEASE);
+    m_Tail = tail + 1;
+    return true;
+  }
   // The oldest entry, or null when empty.
   JobGroup* Take();
   // Takes the oldest entry only when it is group; answers whether it did.
-  bool TakeIfOldest(const JobGroup* group);
+  bool TakeIfOldest(const JobGroup* group)
+  {
+    for (;;)
+    {
+      int64_t head = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
+      const JobGroup* oldest = EntryAt(head);
+      if (oldest != group)
+      {
+        if (oldest == nullptr && HeadMovedFrom(head))
+          continue;
+        return false;
+      }
+      if (__atomic_compare_exchange_n(&m_Head, &head, head + 1, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
+        return true;
+    }
+  }
   // Takes about half of the oldest entries (at least one, at most
-  // kMaxBatch) into groups, oldest first; answers how many.
-  uint32_t TakeBatch(JobGroup** groups);
+  // kMaxBatch) into groups, oldest first, when there are at least minimum;
+  // answers how many.
+  uint32_t TakeBatch(JobGroup** groups, uint32_t minimum = 1);
   // A hint: another thread may push or take meanwhile.
   bool IsEmpty() const;
 
 private:
-  // Takes up to wanted of the oldest entries (half of those there when
-  // first is null; only the oldest, and only when it is first, otherwise);
-  // answers how many it took. groups may be written even when it took none.
-  uint32_t TakeOldest(uint32_t wanted, const JobGroup* first, JobGroup** groups);
+  // Takes up to wanted of the oldest entries, half of those there when
+  // half is set, none when there are fewer than minimum; answers how many
+  // it took. groups may be written even when it took none.
+  uint32_t TakeOldest(uint32_t wanted, uint32_t minimum, bool half, JobGroup** groups);
+  static constexpr int64_t kMask = kCapacity - 1;
+  static constexpr int64_t kCellsPerLine = 64 / sizeof(uintptr_t);
+  static constexpr int64_t kFetchAheadCells = 2 * kCellsPerLine;
+  static_assert((kCapacity & kMask) == 0, "the capacity is a power of two");
+
+  static uintptr_t LapTag(int64_t position) { return static_cast<uintptr_t>(position / kCapacity) & 1; }
   // The entry in the cell of position when it was filled for that
   // position, else null.
-  JobGroup* EntryAt(int64_t position) const;
+  JobGroup* EntryAt(int64_t position) const
+  {
+    // Acquire: the entry's record was written before the cell was filled.
+    const uintptr_t cell = __atomic_load_n(&m_Cells[position & kMask], __ATOMIC_ACQUIRE);
+    if ((cell & 1) != LapTag(position))
+      return nullptr;
+    return reinterpret_cast<JobGroup*>(cell & ~uintptr_t(1));
+  }
+  static void FetchForWriting(const uintptr_t* cell)
+  {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*cell));
+#else
+    __builtin_prefetch(cell, 1);
+#endif
+  }
+  // The owner's look at the head when the ring seems full by its copy:
+  // answers whether the cell of tail is free.
+  bool SeesFreeCell(int64_t tail);
   // Whether the head is no longer the one read before (an empty-looking
   // cell is then looked at again).
   bool HeadMovedFrom(int64_t head) const;

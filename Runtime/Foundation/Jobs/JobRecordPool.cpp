@@ -4,39 +4,11 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
-// A block lies in one of the pool's stacks (linked through its node) or in
-// one thread's cache; its records are written and read only by the thread
-// holding it, and the stacks carry them from one holder to the next.
-struct alignas(64) JobRecordBlock
-{
-  AtomicNode link;
-  uint32_t count = 0;
-  AtomicNode* records[JobRecordPool::kBlockRecords];
-};
-
 namespace
 {
-// How many records ahead of the one handed out the cache fetches (for
-// writing): enough to cover a transfer from another processor while the
-// caller fills the records before it.
-constexpr uint32_t kFetchAhead = 6;
-
 JobRecordBlock* BlockOfLink(AtomicNode* link)
 {
   return reinterpret_cast<JobRecordBlock*>(link);
-}
-
-// Asks for the record's first cache line in the state that lets this
-// processor write it (a plain prefetch would share the line, and the first
-// write would still have to wait for the other copies to go).
-void FetchForWriting(const JobRecordBlock* block, uint32_t index)
-{
-  const char* record = reinterpret_cast<const char*>(block->records[index]);
-#if defined(__x86_64__)
-  asm volatile("prefetchw %0" : : "m"(*record));
-#else
-  __builtin_prefetch(record, 1);
-#endif
 }
 } // namespace
 
@@ -95,44 +67,38 @@ AtomicNode* JobRecordPool::TakeAny()
   return nullptr;
 }
 
-AtomicNode* JobRecordCache::Take(JobRecordPool& pool)
+AtomicNode* JobRecordCache::TakeFromPool(JobRecordPool& pool)
 {
-  JobRecordBlock* block = m_Freed != nullptr && m_Freed->count != 0 ? m_Freed : m_Taken;
-  if (block == nullptr || block->count == 0)
-  {
-    if (m_Taken != nullptr)
-      pool.GiveBlock(m_Taken);
-    m_Taken = block = pool.TakeFullBlock();
-    if (block == nullptr)
-      return pool.Take();
-    for (uint32_t i = 1; i <= kFetchAhead && i < block->count; ++i)
-      FetchForWriting(block, block->count - 1 - i);
-  }
-  const uint32_t index = --block->count;
-  if (index >= kFetchAhead)
-    FetchForWriting(block, index - kFetchAhead);
-  return block->records[index];
+  if (m_Taken != nullptr)
+    pool.GiveBlock(m_Taken);
+  m_Taken = pool.TakeFullBlock();
+  if (m_Taken == nullptr)
+    return pool.Take();
+  // The block comes from the thread that filled it: all its lines are
+  // fetched at once rather than one miss per eight records.
+  const char* lines = reinterpret_cast<const char*>(m_Taken);
+  for (size_t offset = 64; offset < sizeof(JobRecordBlock); offset += 64)
+    __builtin_prefetch(lines + offset);
+  for (uint32_t i = 1; i <= kFetchAhead && i < m_Taken->count; ++i)
+    FetchForWriting(m_Taken->records[m_Taken->count - 1 - i]);
+  return TakeFrom(*m_Taken);
 }
 
-void JobRecordCache::Give(AtomicNode* record, JobRecordPool& pool)
+void JobRecordCache::StartFreedBlock(JobRecordPool& pool)
 {
-  if (m_Freed == nullptr || m_Freed->count == JobRecordPool::kBlockRecords)
+  if (m_Freed != nullptr)
+    pool.GiveBlock(m_Freed);
+  // The block just emptied by Take, when there is one, saves a trip to the
+  // pool.
+  if (m_Taken != nullptr && m_Taken->count == 0)
   {
-    if (m_Freed != nullptr)
-      pool.GiveBlock(m_Freed);
-    // The block just emptied by Take, when there is one, saves a trip to
-    // the pool.
-    if (m_Taken != nullptr && m_Taken->count == 0)
-    {
-      m_Freed = m_Taken;
-      m_Taken = nullptr;
-    }
-    else
-    {
-      m_Freed = pool.TakeEmptyBlock();
-    }
+    m_Freed = m_Taken;
+    m_Taken = nullptr;
   }
-  m_Freed->records[m_Freed->count++] = record;
+  else
+  {
+    m_Freed = pool.TakeEmptyBlock();
+  }
 }
 
 void JobRecordCache::Flush(JobRecordPool& pool)

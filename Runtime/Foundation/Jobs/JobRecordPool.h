@@ -18,13 +18,23 @@
 
 #include "Runtime/Foundation/Threads/AtomicContainers.h"
 
-struct JobRecordBlock;
+class JobRecordPool;
+
+// A block lies in one of the pool's stacks (linked through its node) or in
+// one thread's cache; its records are written and read only by the thread
+// holding it, and the stacks carry them from one holder to the next.
+struct alignas(64) JobRecordBlock
+{
+  static constexpr uint32_t kRecords = 64;
+
+  AtomicNode link;
+  uint32_t count = 0;
+  AtomicNode* records[kRecords];
+};
 
 class JobRecordPool
 {
 public:
-  static constexpr uint32_t kBlockRecords = 64;
-
   JobRecordPool() = default;
   ~JobRecordPool(); // frees the blocks; the records must be drained first
   JobRecordPool(const JobRecordPool&) = delete;
@@ -60,12 +70,50 @@ class JobRecordCache
 public:
   // A free record, the most recently freed first; null when neither the
   // cache nor the pool holds one.
-  AtomicNode* Take(JobRecordPool& pool);
-  void Give(AtomicNode* record, JobRecordPool& pool);
+  AtomicNode* Take(JobRecordPool& pool)
+  {
+    if (m_Freed != nullptr && m_Freed->count != 0)
+      return TakeFrom(*m_Freed);
+    if (m_Taken != nullptr && m_Taken->count != 0)
+      return TakeFrom(*m_Taken);
+    return TakeFromPool(pool);
+  }
+  void Give(AtomicNode* record, JobRecordPool& pool)
+  {
+    if (m_Freed == nullptr || m_Freed->count == JobRecordBlock::kRecords)
+      StartFreedBlock(pool);
+    m_Freed->records[m_Freed->count++] = record;
+  }
   // Hands every cached record (and the blocks) to the pool.
   void Flush(JobRecordPool& pool);
 
 private:
+  // How many records ahead of the one handed out are fetched (for
+  // writing): enough to cover a transfer from another processor while the
+  // caller fills the records before it.
+  static constexpr uint32_t kFetchAhead = 16;
+
+  static AtomicNode* TakeFrom(JobRecordBlock& block)
+  {
+    const uint32_t index = --block.count;
+    if (index >= kFetchAhead)
+      FetchForWriting(block.records[index - kFetchAhead]);
+    return block.records[index];
+  }
+  // Asks for the record's first cache line in the state that lets this
+  // processor write it (a plain prefetch would share the line, and the
+  // first write would still have to wait for the other copies to go).
+  static void FetchForWriting(const AtomicNode* record)
+  {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(record)));
+#else
+    __builtin_prefetch(record, 1);
+#endif
+  }
+  AtomicNode* TakeFromPool(JobRecordPool& pool);
+  void StartFreedBlock(JobRecordPool& pool);
+
   JobRecordBlock* m_Freed = nullptr; // records this thread freed
   JobRecordBlock* m_Taken = nullptr; // a block taken from the pool, used from its end
 };

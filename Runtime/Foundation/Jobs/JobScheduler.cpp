@@ -30,9 +30,9 @@ struct JobScheduler::ThreadSlot
   uintptr_t owner = 0; // the owning thread's id; 0 while an outside slot is free
   JobRecordCache groups; // free group records, by their pool link (the first job)
   JobRecordCache jobs;
-  // The last batch this thread took from another thread's ring was small
-  // (see TakeGroupFromRings).
-  bool tookLittle = false;
+  // The last batch this thread took from another thread's ring was small,
+  // or it left a small one alone (see TakeGroupFromRings).
+  bool waitBeforeTaking = false;
 };
 
 namespace
@@ -47,13 +47,14 @@ uint64_t g_SchedulerSerial = 0;
 constexpr int32_t kMaxWorkers = 128;
 // The most workers one call wakes (see JobScheduler::WakeWorkers).
 constexpr uint32_t kWakeUpsAtOnce = 2;
-// A worker whose last batch from another thread's ring held fewer groups
-// than this pauses this many spin-wait hints (a few microseconds) before
-// it takes from a ring again. Shorter pauses let idle workers take a single
-// scheduled job away from the thread about to wait for it, which then has
-// to wait for the job's cache lines to come back.
+// A worker takes at once from the ring of a thread other than a worker
+// only when it holds at least kEagerBatch groups (as many as one look
+// reads; a batch is half of them). After a look that found fewer, or after
+// a batch of fewer than kLittleTaken groups, it pauses this many spin-wait
+// hints (some 15 microseconds) and then takes whatever it finds.
+constexpr uint32_t kEagerBatch = 2 * JobGroupRing::kMaxBatch;
 constexpr uint32_t kLittleTaken = 4;
-constexpr int kPausesAfterLittle = 512;
+constexpr int kPausesBeforeTaking = 512;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;
@@ -255,6 +256,32 @@ private:
 };
 } // namespace
 
+inline JobScheduler::ThreadSlot* JobScheduler::CurrentSlot()
+{
+  if (__builtin_expect(t_SlotBinding.serial == m_Serial, 1))
+    return t_SlotBinding.slot;
+  return BindCurrentSlot();
+}
+
+inline void JobScheduler::WakeWorkers(uint32_t count)
+{
+  // The work is published before this read (the barrier pair orders a
+  // ring push before it); a worker registers as asleep before its last
+  // look for work, so one of the two sees the other. Only registered
+  // sleepers are signalled, each claimed first: while no worker sleeps, a
+  // schedule reads one rarely written word and signals nobody. A wake-up
+  // is a system call (and on a virtual machine a slow one): one call wakes
+  // at most kWakeUpsAtOnce workers, and each woken worker that still sees
+  // work wakes the next ones, so a large group rouses every sleeper in a
+  // few steps while the scheduling thread pays for two.
+  if (m_WorkerCount <= 0)
+    return;
+  PublisherBarrier();
+  const uint32_t sleeping = __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
+  if (sleeping != 0)
+    WakeSleepingWorkers(count, sleeping);
+}
+
 JobScheduler::JobScheduler(int32_t workerCount, int32_t processorBase, const char* workerName)
   : m_Serial(__atomic_add_fetch(&g_SchedulerSerial, 1, __ATOMIC_RELAXED)), m_WorkerCount(workerCount),
     m_WakeUp(workerCount)
@@ -324,10 +351,8 @@ void JobScheduler::SetWorkerPriority(ThreadPriority priority)
     m_Workers[i].SetPriority(priority);
 }
 
-JobScheduler::ThreadSlot* JobScheduler::CurrentSlot()
+JobScheduler::ThreadSlot* JobScheduler::BindCurrentSlot()
 {
-  if (t_SlotBinding.serial == m_Serial)
-    return t_SlotBinding.slot;
   ThreadSlot* slot = ClaimOutsideSlot();
   t_SlotBinding = SlotBinding{m_Serial, slot};
   return slot;
@@ -438,26 +463,6 @@ JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint
   return group;
 }
 
-void JobScheduler::ResolveDependency(const JobFence& dependsOn, int32_t flags, JobGroup*& group,
-                                     uint32_t& version) const
-{
-  if (dependsOn.HasGroup())
-  {
-    group = dependsOn.group;
-    version = dependsOn.version;
-  }
-  else if (flags & JobScheduleNoDefaultDependency)
-  {
-    group = nullptr;
-    version = 0;
-  }
-  else
-  {
-    group = m_DefaultDependency.group;
-    version = m_DefaultDependency.version;
-  }
-}
-
 JobFence JobScheduler::ScheduleGroup(JobGroup* group, int32_t type)
 {
   uint32_t jobCount = __atomic_load_n(&group->pending, __ATOMIC_RELAXED);
@@ -518,21 +523,8 @@ void JobScheduler::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t j
   WakeWorkers(jobCount);
 }
 
-void JobScheduler::WakeWorkers(uint32_t count)
+void JobScheduler::WakeSleepingWorkers(uint32_t count, uint32_t sleeping)
 {
-  // The work is published before this read (the barrier pair orders a
-  // ring push before it); a worker registers as asleep before its last
-  // look for work, so one of the two sees the other. Only registered
-  // sleepers are signalled, each claimed first: while no worker sleeps, a
-  // schedule reads one rarely written word and signals nobody. A wake-up
-  // is a system call (and on a virtual machine a slow one): one call wakes
-  // at most kWakeUpsAtOnce workers, and each woken worker that still sees
-  // work wakes the next ones, so a large group rouses every sleeper in a
-  // few steps while the scheduling thread pays for two.
-  if (m_WorkerCount <= 0)
-    return;
-  PublisherBarrier();
-  uint32_t sleeping = __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
   uint32_t wakeUps;
   do
   {
@@ -687,38 +679,53 @@ bool JobScheduler::TakeGroupFromRings(ThreadSlot* own)
   const int32_t start = own != nullptr ? static_cast<int32_t>(own - m_Slots) + 1 : 0;
   // Idle workers that take each group as soon as it is queued keep pulling
   // the ring's cache lines away from the thread filling it (a burst of
-  // schedules then runs at the speed of those transfers). After a small
-  // batch a worker lets the ring fill for a moment, so the next batch is
-  // larger and the filling thread is interrupted less often. Ready jobs
-  // (a claimed group's) end the pause at once.
-  if (own != nullptr && own->tookLittle)
+  // schedules then runs at the speed of those transfers), and take single
+  // jobs away from the thread about to wait for them (which then waits for
+  // their lines to come back). So a worker takes at once from the ring of
+  // a thread other than a worker only when the ring holds a full look's
+  // worth of groups (its look then stops short of the cells being filled);
+  // after a look that found fewer, or a small batch from any ring, it lets
+  // the rings fill for a moment and then takes what it finds. Ready jobs
+  // (a claimed group's) end the pause at once. Workers' rings hold the
+  // rest of their batches and are taken from at once.
+  bool patient = own == nullptr; // no pause to come back from
+  if (own != nullptr && own->waitBeforeTaking)
   {
-    own->tookLittle = false;
-    for (int i = 0; i < kPausesAfterLittle; ++i)
+    own->waitBeforeTaking = false;
+    for (int i = 0; i < kPausesBeforeTaking; ++i)
     {
       CpuYield();
       if (i % 16 == 15 && !m_ReadyStack->IsEmpty())
         return false;
     }
+    patient = true;
   }
+  bool leftSome = false;
   for (int32_t i = 0; i < slots; ++i)
   {
-    ThreadSlot& victim = m_Slots[(start + i) % slots];
+    const int32_t index = (start + i) % slots;
+    ThreadSlot& victim = m_Slots[index];
     if (&victim == own)
       continue;
+    const uint32_t minimum = patient || index < m_WorkerCount ? 1 : kEagerBatch;
     JobGroup* groups[JobGroupRing::kMaxBatch];
-    const uint32_t taken = victim.ring.TakeBatch(groups);
+    const uint32_t taken = victim.ring.TakeBatch(groups, minimum);
     if (taken == 0)
+    {
+      leftSome = leftSome || (minimum > 1 && !victim.ring.IsEmpty());
       continue;
+    }
     // The rest of a batch goes into this thread's own ring, where it is
     // run next unless another idle worker takes it from there.
     for (uint32_t j = 1; j < taken; ++j)
       QueueTakenGroup(own, groups[j]);
     if (own != nullptr)
-      own->tookLittle = taken < kLittleTaken;
+      own->waitBeforeTaking = taken < kLittleTaken;
     RunTakenGroup(groups[0], true);
     return true;
   }
+  if (own != nullptr)
+    own->waitBeforeTaking = leftSome;
   return false;
 }
 

@@ -69,6 +69,28 @@ public:
   // kMaxBatch) into groups, oldest first, when there are at least minimum;
   // answers how many.
   uint32_t TakeBatch(JobGroup** groups, uint32_t minimum = 1);
+  // Takes the oldest entries as long as accept(entry) holds (at most
+  // kMaxBatch) into groups, oldest first; answers how many.
+  template <class Accept>
+  uint32_t TakeOldestWhile(Accept accept, JobGroup** groups)
+  {
+    for (;;)
+    {
+      int64_t head = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
+      uint32_t count = 0;
+      while (count < kMaxBatch)
+      {
+        JobGroup* entry = EntryAt(head + count);
+        if (entry == nullptr || !accept(entry))
+          break;
+        groups[count++] = entry;
+      }
+      if (count == 0)
+        return 0;
+      if (__atomic_compare_exchange_n(&m_Head, &head, head + count, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
+        return count;
+    }
+  }
   // A hint: another thread may push or take meanwhile.
   bool IsEmpty() const;
 

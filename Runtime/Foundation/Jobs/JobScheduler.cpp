@@ -33,6 +33,9 @@ struct JobScheduler::ThreadSlot
   // The last batch this thread took from another thread's ring was small,
   // or it left a small one alone (see TakeGroupFromRings).
   bool waitBeforeTaking = false;
+  // Groups of its ring this thread claimed while waiting, since it last
+  // took the claimed entries out (see TakeOwnQueueEntry).
+  uint32_t claimsInRing = 0;
 };
 
 namespace
@@ -54,6 +57,9 @@ constexpr uint32_t kWakeUpsAtOnce = 2;
 // hints (some 15 microseconds) and then takes whatever it finds.
 constexpr uint32_t kEagerBatch = 2 * JobGroupRing::kMaxBatch;
 constexpr uint32_t kLittleTaken = 4;
+// A waiting thread takes the claimed entries out of its ring after this
+// many claims (see JobScheduler::TakeOwnQueueEntry).
+constexpr uint32_t kClaimsBeforeRetiring = 16;
 constexpr int kPausesBeforeTaking = 512;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
@@ -786,12 +792,21 @@ void JobScheduler::TakeOwnQueueEntry(JobGroup* group)
 {
   // Without this, the waiter claims the group itself and the entry keeps the
   // record out of the pool until a worker gets round to dequeuing it: a
-  // burst of schedule/sync pairs then holds thousands of records. Only the
-  // oldest entry of the thread's ring can be taken (a burst is awaited in
-  // the order it was scheduled); an entry behind others, or one a worker
-  // took along in a batch, stays for the thread that holds it.
+  // burst of schedule/sync pairs then holds thousands of records. With
+  // workers, the entry stays in the thread's ring for the moment (the head
+  // of the ring is a line the workers write; taking entries one by one
+  // there would cost the waiter a transfer for each) and every few claims
+  // the thread takes the entries at the head that are claimed already, at
+  // once. Without workers only the oldest entry can be taken (a burst is
+  // awaited in the order it was scheduled); an entry behind others, or one
+  // a worker took along in a batch, stays for the thread that holds it.
   ThreadSlot* own = CurrentSlot();
-  if (own != nullptr && own->ring.TakeIfOldest(group))
+  if (own != nullptr && m_WorkerCount > 0)
+  {
+    if (++own->claimsInRing >= kClaimsBeforeRetiring)
+      RetireClaimedEntries(*own);
+  }
+  else if (own != nullptr && own->ring.TakeIfOldest(group))
   {
     RunTakenGroup(group, false);
     return;
@@ -816,6 +831,16 @@ void JobScheduler::TakeOwnQueueEntry(JobGroup* group)
   m_WorkerQueue->Enqueue(node);
   AtomicDecrement(&m_ActiveDispatchCount);
   WakeWorkers(1);
+}
+
+void JobScheduler::RetireClaimedEntries(ThreadSlot& own)
+{
+  own.claimsInRing = 0;
+  JobGroup* groups[JobGroupRing::kMaxBatch];
+  const uint32_t count =
+    own.ring.TakeOldestWhile([](const JobGroup* group) { return LoadState(group).first == nullptr; }, groups);
+  for (uint32_t i = 0; i < count; ++i)
+    ReleaseQueueReference(groups[i]);
 }
 
 JobInfo* JobScheduler::Claim(JobGroup* group, JobGroupState expected)

@@ -137,8 +137,13 @@ private:
   // the caller's count in m_ActiveDispatchCount once the claim is done.
   void RunDequeuedGroup(AtomicNode* node);
   // A waiter about to claim its own queued group takes its queue entry when
-  // it is first in the queue, so the record returns as soon as the group ends.
+  // it is first in the queue (or, with workers, retires the claimed entries
+  // of its ring every few claims), so the record returns soon after the
+  // group ends.
   void TakeOwnQueueEntry(JobGroup* group);
+  // Takes the entries at the head of the thread's ring that are claimed
+  // already and drops their queue references.
+  void RetireClaimedEntries(ThreadSlot& own);
   void RetireQueueEntryWithoutRunning();
   // Ends a queue entry without running its group: claims it when still
   // unclaimed (its jobs then run when awaited, or are dropped when

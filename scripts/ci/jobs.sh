@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs the job scheduler, record pool and stream buffer tests (stress runs
 # with 0, 1 and 7 workers, threaded ring traffic across the 32-bit counter
-# wrap), the
-# graphics device's geometry jobs and the threaded device (command stream
+# wrap), the graphics device's geometry jobs and the threaded device (command stream
 # and worker thread on the Mesa device: context hand-over, replies, present
 # pacing, fences; the direct and threaded device clients, also at ES 3.1
 # for compute), the skinned mesh renderer and skinning (bone matrices read

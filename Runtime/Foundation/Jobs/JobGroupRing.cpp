@@ -1,66 +1,43 @@
 #include "Runtime/Foundation/Jobs/JobGroupRing.h"
 
-#include <algorithm>
-
-namespace
-{
-constexpr int64_t kMask = JobGroupRing::kCapacity - 1;
-static_assert((JobGroupRing::kCapacity & kMask) == 0, "the capacity is a power of two");
-} // namespace
-
 JobGroupRing::JobGroupRing()
 {
+  // Lap -1: no cell holds an entry for the first lap's positions.
   for (int64_t i = 0; i < kCapacity; ++i)
-  {
-    m_Cells[i].sequence = i;
-    m_Cells[i].group = nullptr;
-  }
+    m_Cells[i] = 1;
 }
 
-bool JobGroupRing::Push(JobGroup* group)
+bool JobGroupRing::SeesFreeCell(int64_t tail)
 {
-  // Only the owner moves the tail.
-  const int64_t tail = __atomic_load_n(&m_Tail, __ATOMIC_RELAXED);
-  Cell& cell = m_Cells[tail & kMask];
-  // A cell not yet handed back by the thread that took it counts as full.
-  if (__atomic_load_n(&cell.sequence, __ATOMIC_ACQUIRE) != tail)
-    return false;
-  __atomic_store_n(&cell.group, group, __ATOMIC_RELAXED);
-  __atomic_store_n(&m_Tail, tail + 1, __ATOMIC_RELEASE);
-  return true;
+  // Acquire: the takers that moved the head past a cell have read it.
+  m_KnownHead = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
+  return tail - m_KnownHead < kCapacity;
 }
 
-uint32_t JobGroupRing::TakeOldest(uint32_t wanted, const JobGroup* first, JobGroup** groups)
+uint32_t JobGroupRing::TakeOldest(uint32_t wanted, uint32_t minimum, bool half, JobGroup** groups)
 {
   for (;;)
   {
     const int64_t head = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
-    const int64_t tail = __atomic_load_n(&m_Tail, __ATOMIC_ACQUIRE);
-    if (head >= tail)
-      return 0;
-    uint32_t count = static_cast<uint32_t>(std::min<int64_t>(tail - head, wanted));
-    if (first == nullptr)
-      count = (count + 1) / 2; // half of what is there
-    else
-      count = 1;
-    // The cells from the head to the tail read hold this round's entries
-    // until the head moves past them: the owner refills a cell only after
-    // its taker handed it back.
-    for (uint32_t i = 0; i < count; ++i)
-      groups[i] = __atomic_load_n(&m_Cells[(head + i) & kMask].group, __ATOMIC_RELAXED);
-    if (first != nullptr && groups[0] != first)
-      return 0;
-    int64_t expected = head;
-    if (!__atomic_compare_exchange_n(&m_Head, &expected, head + count, false, __ATOMIC_SEQ_CST,
-                                     __ATOMIC_RELAXED))
+    // The filled cells from the head on are this lap's entries until the
+    // head moves past them: the owner refills a cell only once the head is
+    // beyond it, and then the compare-and-swap below fails, so a cell read
+    // here after its refill is never used.
+    uint32_t found = 0;
+    while (found < wanted && EntryAt(head + found) != nullptr)
+      ++found;
+    if (found < minimum)
     {
-      if (first != nullptr)
-        return 0;
-      continue;
+      if (found == 0 && HeadMovedFrom(head))
+        continue;
+      return 0;
     }
+    const uint32_t count = half ? (found + 1) / 2 : found;
     for (uint32_t i = 0; i < count; ++i)
-      __atomic_store_n(&m_Cells[(head + i) & kMask].sequence, head + i + kCapacity, __ATOMIC_RELEASE);
-    return count;
+      groups[i] = EntryAt(head + i);
+    int64_t expected = head;
+    if (__atomic_compare_exchange_n(&m_Head, &expected, head + count, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
+      return count;
   }
 }
 
@@ -68,21 +45,29 @@ JobGroup* JobGroupRing::Take()
 {
   // The slot is written before a lost race too: only a take counts.
   JobGroup* group = nullptr;
-  return TakeOldest(1, nullptr, &group) == 1 ? group : nullptr;
+  return TakeOldest(1, 1, false, &group) == 1 ? group : nullptr;
 }
 
-bool JobGroupRing::TakeIfOldest(const JobGroup* group)
+uint32_t JobGroupRing::TakeBatch(JobGroup** groups, uint32_t minimum)
 {
-  JobGroup* taken = nullptr;
-  return TakeOldest(1, group, &taken) == 1;
+  return TakeOldest(2 * kMaxBatch, minimum, true, groups);
 }
 
-uint32_t JobGroupRing::TakeBatch(JobGroup** groups)
+bool JobGroupRing::HeadMovedFrom(int64_t head) const
 {
-  return TakeOldest(2 * kMaxBatch, nullptr, groups);
+  // A cell refilled for the next lap reads as unfilled too: the head read
+  // before it was stale by a whole lap, and reads ahead of it now.
+  return __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE) != head;
 }
 
 bool JobGroupRing::IsEmpty() const
 {
-  return __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE) >= __atomic_load_n(&m_Tail, __ATOMIC_ACQUIRE);
+  for (;;)
+  {
+    const int64_t head = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
+    if (EntryAt(head) != nullptr)
+      return false;
+    if (!HeadMovedFrom(head))
+      return true;
+  }
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Runtime/Foundation/Jobs/JobGroupRing.h"
+#include "Runtime/Foundation/Jobs/JobRecordPool.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Atomic.h"
 #include "Runtime/Platform/ProcessorCount.h"
@@ -20,27 +21,6 @@
 // accessed atomically; the remaining fields are only touched by the thread
 // that owns the record at that moment.
 
-// A chain of free records (group records or job records, both linked
-// through a first word) with both ends known, so that it goes back to a pool
-// in one step without walking it.
-struct JobRecordChain
-{
-  AtomicNode* first = nullptr;
-  AtomicNode* last = nullptr;
-  uint32_t count = 0;
-};
-
-// The free records one thread keeps in front of a process-wide pool: those
-// it freed itself (the newest chain, and the one before it, which goes back
-// to the pool when the newest fills up), and those it took from the pool in
-// one go (their far end unknown).
-struct JobRecordCache
-{
-  JobRecordChain recent;
-  JobRecordChain older;
-  AtomicNode* taken = nullptr;
-};
-
 // One thread's ring of queued groups and record caches. The caches are
 // touched only by the thread owning the slot (and by Shutdown, once nobody
 // else uses it).
@@ -48,37 +28,42 @@ struct JobScheduler::ThreadSlot
 {
   JobGroupRing ring;
   uintptr_t owner = 0; // the owning thread's id; 0 while an outside slot is free
-  JobRecordCache groups; // free group records, linked through their first job
+  JobRecordCache groups; // free group records, by their pool link (the first job)
   JobRecordCache jobs;
-  // The last batch this thread took from another thread's ring was small
-  // (see TakeGroupFromRings).
-  bool tookLittle = false;
+  // The last batch this thread took from another thread's ring was small,
+  // or it left a small one alone (see TakeGroupFromRings).
+  bool waitBeforeTaking = false;
+  // Groups of its ring this thread claimed while waiting, since it last
+  // took the claimed entries out (see TakeOwnQueueEntry).
+  uint32_t claimsInRing = 0;
 };
 
 namespace
 {
 typedef unsigned __int128 StateBits;
 
-AtomicStack* g_GroupPool = nullptr; // free group records, linked through their first job
-AtomicStack* g_JobPool = nullptr; // free job records
+JobRecordPool* g_GroupPool = nullptr; // free group records, by their pool link (the first job)
+JobRecordPool* g_JobPool = nullptr; // free job records
 JobScheduler* g_JobScheduler = nullptr;
 uint64_t g_SchedulerSerial = 0;
 
 constexpr int32_t kMaxWorkers = 128;
 // The most workers one call wakes (see JobScheduler::WakeWorkers).
 constexpr uint32_t kWakeUpsAtOnce = 2;
-// A worker whose last batch from another thread's ring held fewer groups
-// than this pauses this many spin-wait hints (a few microseconds) before
-// it takes from a ring again. Shorter pauses let idle workers take a single
-// scheduled job away from the thread about to wait for it, which then has
-// to wait for the job's cache lines to come back.
+// A worker takes at once from the ring of a thread other than a worker
+// only when it holds at least kEagerBatch groups (as many as one look
+// reads; a batch is half of them). After a look that found fewer, or after
+// a batch of fewer than kLittleTaken groups, it pauses this many spin-wait
+// hints (some 15 microseconds) and then takes whatever it finds.
+constexpr uint32_t kEagerBatch = 2 * JobGroupRing::kMaxBatch;
 constexpr uint32_t kLittleTaken = 4;
-constexpr int kPausesAfterLittle = 512;
+// A waiting thread takes the claimed entries out of its ring after this
+// many claims (see JobScheduler::TakeOwnQueueEntry).
+constexpr uint32_t kClaimsBeforeRetiring = 16;
+constexpr int kPausesBeforeTaking = 512;
 // Slots for threads other than the workers; threads beyond them use the
 // shared worker queue and the pools directly.
 constexpr int32_t kOutsideSlots = 16;
-// A thread's cache keeps up to twice this many of the records it freed.
-constexpr uint32_t kCachedRecords = 64;
 
 // The calling thread's slot in the scheduler with the given serial.
 struct SlotBinding
@@ -169,100 +154,22 @@ void* AllocateRecord(size_t size, size_t alignment)
   return AllocateMemory(size, alignment, kMemThread, 0, __FILE__, __LINE__);
 }
 
-void SetNextNode(AtomicNode* node, AtomicNode* next)
-{
-  __atomic_store_n(&node->next, next, __ATOMIC_RELAXED);
-}
-
-AtomicNode* TakeFromChain(JobRecordChain& chain)
-{
-  AtomicNode* node = chain.first;
-  chain.first = node->Next();
-  if (--chain.count == 0)
-    chain.last = nullptr;
-  return node;
-}
-
-// Takes a cached record, the most recently freed first; refills the cache
-// with the whole pool when it is empty.
-AtomicNode* TakeCachedRecord(JobRecordCache& cache, AtomicStack* pool)
-{
-  if (cache.recent.first != nullptr)
-    return TakeFromChain(cache.recent);
-  if (cache.older.first != nullptr)
-    return TakeFromChain(cache.older);
-  if (cache.taken == nullptr)
-  {
-    if (pool->IsEmpty())
-      return nullptr;
-    cache.taken = pool->PopAll();
-    if (cache.taken == nullptr)
-      return nullptr;
-  }
-  AtomicNode* node = cache.taken;
-  cache.taken = node->Next();
-  // These records come back from other threads' caches, usually still in
-  // their processor's cache: fetching the next one now overlaps that miss
-  // with the caller's work on this one (a scheduling burst takes one after
-  // the other).
-  if (cache.taken != nullptr)
-    __builtin_prefetch(cache.taken, 1);
-  return node;
-}
-
-void ReturnChain(JobRecordChain& chain, AtomicStack* pool)
-{
-  if (chain.first != nullptr)
-    pool->PushAll(chain.first, chain.last);
-  chain = JobRecordChain();
-}
-
-// Gives every cached record back to the pool.
-void FlushCache(JobRecordCache& cache, AtomicStack* pool)
-{
-  ReturnChain(cache.recent, pool);
-  ReturnChain(cache.older, pool);
-  if (cache.taken == nullptr)
-    return;
-  AtomicNode* last = cache.taken;
-  while (AtomicNode* next = last->Next())
-    last = next;
-  pool->PushAll(cache.taken, last);
-  cache.taken = nullptr;
-}
-
-void CacheRecord(JobRecordCache& cache, AtomicNode* node, AtomicStack* pool)
-{
-  JobRecordChain& recent = cache.recent;
-  SetNextNode(node, recent.first);
-  recent.first = node;
-  if (recent.last == nullptr)
-    recent.last = node;
-  if (++recent.count < kCachedRecords)
-    return;
-  ReturnChain(cache.older, pool);
-  cache.older = recent;
-  recent = JobRecordChain();
-}
-
 void CreateJobPools()
 {
   if (g_GroupPool == nullptr)
-    g_GroupPool = CreateAtomicStack();
+    g_GroupPool = KYVEX_NEW(JobRecordPool, kMemThread)();
   if (g_JobPool == nullptr)
-    g_JobPool = CreateAtomicStack();
+    g_JobPool = KYVEX_NEW(JobRecordPool, kMemThread)();
 }
 
 void FreePooledRecords()
 {
-  while (AtomicNode* link = g_GroupPool->Pop())
-  {
+  g_GroupPool->DrainRecords([](AtomicNode* link) {
     JobGroup* group = GroupOfPoolLink(link);
     FreeMemory(group->node, kMemThread);
     FreeMemory(group, kMemThread);
-  }
-  while (AtomicNode* job = g_JobPool->Pop())
-    FreeMemory(job, kMemThread);
+  });
+  g_JobPool->DrainRecords([](AtomicNode* job) { FreeMemory(job, kMemThread); });
 }
 
 void DestroyJobPools()
@@ -270,8 +177,8 @@ void DestroyJobPools()
   if (g_GroupPool == nullptr)
     return;
   FreePooledRecords();
-  DestroyAtomicStack(g_GroupPool);
-  DestroyAtomicStack(g_JobPool);
+  KYVEX_DELETE(g_GroupPool, kMemThread);
+  KYVEX_DELETE(g_JobPool, kMemThread);
   g_GroupPool = nullptr;
   g_JobPool = nullptr;
 }
@@ -355,6 +262,32 @@ private:
 };
 } // namespace
 
+inline JobScheduler::ThreadSlot* JobScheduler::CurrentSlot()
+{
+  if (__builtin_expect(t_SlotBinding.serial == m_Serial, 1))
+    return t_SlotBinding.slot;
+  return BindCurrentSlot();
+}
+
+inline void JobScheduler::WakeWorkers(uint32_t count)
+{
+  // The work is published before this read (the barrier pair orders a
+  // ring push before it); a worker registers as asleep before its last
+  // look for work, so one of the two sees the other. Only registered
+  // sleepers are signalled, each claimed first: while no worker sleeps, a
+  // schedule reads one rarely written word and signals nobody. A wake-up
+  // is a system call (and on a virtual machine a slow one): one call wakes
+  // at most kWakeUpsAtOnce workers, and each woken worker that still sees
+  // work wakes the next ones, so a large group rouses every sleeper in a
+  // few steps while the scheduling thread pays for two.
+  if (m_WorkerCount <= 0)
+    return;
+  PublisherBarrier();
+  const uint32_t sleeping = __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
+  if (sleeping != 0)
+    WakeSleepingWorkers(count, sleeping);
+}
+
 JobScheduler::JobScheduler(int32_t workerCount, int32_t processorBase, const char* workerName)
   : m_Serial(__atomic_add_fetch(&g_SchedulerSerial, 1, __ATOMIC_RELAXED)), m_WorkerCount(workerCount),
     m_WakeUp(workerCount)
@@ -424,10 +357,8 @@ void JobScheduler::SetWorkerPriority(ThreadPriority priority)
     m_Workers[i].SetPriority(priority);
 }
 
-JobScheduler::ThreadSlot* JobScheduler::CurrentSlot()
+JobScheduler::ThreadSlot* JobScheduler::BindCurrentSlot()
 {
-  if (t_SlotBinding.serial == m_Serial)
-    return t_SlotBinding.slot;
   ThreadSlot* slot = ClaimOutsideSlot();
   t_SlotBinding = SlotBinding{m_Serial, slot};
   return slot;
@@ -464,14 +395,14 @@ JobScheduler::ThreadSlot* JobScheduler::ClaimOutsideSlot()
 JobGroup* JobScheduler::PopGroupRecord()
 {
   ThreadSlot* slot = CurrentSlot();
-  AtomicNode* link = slot != nullptr ? TakeCachedRecord(slot->groups, g_GroupPool) : g_GroupPool->Pop();
+  AtomicNode* link = slot != nullptr ? slot->groups.Take(*g_GroupPool) : g_GroupPool->Take();
   return link != nullptr ? GroupOfPoolLink(link) : nullptr;
 }
 
 JobInfo* JobScheduler::PopJobRecord()
 {
   ThreadSlot* slot = CurrentSlot();
-  AtomicNode* node = slot != nullptr ? TakeCachedRecord(slot->jobs, g_JobPool) : g_JobPool->Pop();
+  AtomicNode* node = slot != nullptr ? slot->jobs.Take(*g_JobPool) : g_JobPool->Take();
   if (node != nullptr)
     return reinterpret_cast<JobInfo*>(node);
   return new (AllocateRecord(sizeof(JobInfo), alignof(JobInfo))) JobInfo();
@@ -480,23 +411,23 @@ JobInfo* JobScheduler::PopJobRecord()
 void JobScheduler::ReturnGroupRecord(JobGroup* group)
 {
   if (ThreadSlot* slot = CurrentSlot())
-    CacheRecord(slot->groups, PoolLinkOfGroup(group), g_GroupPool);
+    slot->groups.Give(PoolLinkOfGroup(group), *g_GroupPool);
   else
-    g_GroupPool->Push(PoolLinkOfGroup(group));
+    g_GroupPool->Give(PoolLinkOfGroup(group));
 }
 
 void JobScheduler::ReturnJobRecord(JobInfo* job)
 {
   if (ThreadSlot* slot = CurrentSlot())
-    CacheRecord(slot->jobs, AsNode(job), g_JobPool);
+    slot->jobs.Give(AsNode(job), *g_JobPool);
   else
-    g_JobPool->Push(AsNode(job));
+    g_JobPool->Give(AsNode(job));
 }
 
 void JobScheduler::FlushSlotCaches(ThreadSlot& slot)
 {
-  FlushCache(slot.groups, g_GroupPool);
-  FlushCache(slot.jobs, g_JobPool);
+  slot.groups.Flush(*g_GroupPool);
+  slot.jobs.Flush(*g_JobPool);
 }
 
 JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyVersion)
@@ -536,26 +467,6 @@ JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint
   // The version carries over from the record's previous life.
   __atomic_store_n(&group->state.first, first, __ATOMIC_RELEASE);
   return group;
-}
-
-void JobScheduler::ResolveDependency(const JobFence& dependsOn, int32_t flags, JobGroup*& group,
-                                     uint32_t& version) const
-{
-  if (dependsOn.HasGroup())
-  {
-    group = dependsOn.group;
-    version = dependsOn.version;
-  }
-  else if (flags & JobScheduleNoDefaultDependency)
-  {
-    group = nullptr;
-    version = 0;
-  }
-  else
-  {
-    group = m_DefaultDependency.group;
-    version = m_DefaultDependency.version;
-  }
 }
 
 JobFence JobScheduler::ScheduleGroup(JobGroup* group, int32_t type)
@@ -618,21 +529,8 @@ void JobScheduler::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t j
   WakeWorkers(jobCount);
 }
 
-void JobScheduler::WakeWorkers(uint32_t count)
+void JobScheduler::WakeSleepingWorkers(uint32_t count, uint32_t sleeping)
 {
-  // The work is published before this read (the barrier pair orders a
-  // ring push before it); a worker registers as asleep before its last
-  // look for work, so one of the two sees the other. Only registered
-  // sleepers are signalled, each claimed first: while no worker sleeps, a
-  // schedule reads one rarely written word and signals nobody. A wake-up
-  // is a system call (and on a virtual machine a slow one): one call wakes
-  // at most kWakeUpsAtOnce workers, and each woken worker that still sees
-  // work wakes the next ones, so a large group rouses every sleeper in a
-  // few steps while the scheduling thread pays for two.
-  if (m_WorkerCount <= 0)
-    return;
-  PublisherBarrier();
-  uint32_t sleeping = __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
   uint32_t wakeUps;
   do
   {
@@ -668,14 +566,22 @@ bool JobScheduler::PollForWork()
 {
   // A few tens of microseconds; the shared lines are read only every few
   // pauses, so polling workers barely slow the threads that push work.
+  // Every few looks the worker offers its processor to another runnable
+  // thread: a worker woken onto the processor of the thread that woke it
+  // (the kernel's usual choice on a busy machine) would otherwise keep that
+  // thread, which is about to schedule more work, off its processor for
+  // the whole poll.
   constexpr int kPolls = 32;
   constexpr int kPausesPerPoll = 64;
+  constexpr int kPollsPerYield = 4;
   __atomic_add_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
   bool found = false;
-  for (int i = 0; i < kPolls && !found; ++i)
+  for (int i = 1; i <= kPolls && !found; ++i)
   {
     for (int pause = 0; pause < kPausesPerPoll; ++pause)
       CpuYield();
+    if (i % kPollsPerYield == 0)
+      sched_yield();
     found = HasQueuedWork() || AtomicLoad(&m_QuitMode) != kRunning;
   }
   if (found)
@@ -779,38 +685,53 @@ bool JobScheduler::TakeGroupFromRings(ThreadSlot* own)
   const int32_t start = own != nullptr ? static_cast<int32_t>(own - m_Slots) + 1 : 0;
   // Idle workers that take each group as soon as it is queued keep pulling
   // the ring's cache lines away from the thread filling it (a burst of
-  // schedules then runs at the speed of those transfers). After a small
-  // batch a worker lets the ring fill for a moment, so the next batch is
-  // larger and the filling thread is interrupted less often. Ready jobs
-  // (a claimed group's) end the pause at once.
-  if (own != nullptr && own->tookLittle)
+  // schedules then runs at the speed of those transfers), and take single
+  // jobs away from the thread about to wait for them (which then waits for
+  // their lines to come back). So a worker takes at once from the ring of
+  // a thread other than a worker only when the ring holds a full look's
+  // worth of groups (its look then stops short of the cells being filled);
+  // after a look that found fewer, or a small batch from any ring, it lets
+  // the rings fill for a moment and then takes what it finds. Ready jobs
+  // (a claimed group's) end the pause at once. Workers' rings hold the
+  // rest of their batches and are taken from at once.
+  bool patient = own == nullptr; // no pause to come back from
+  if (own != nullptr && own->waitBeforeTaking)
   {
-    own->tookLittle = false;
-    for (int i = 0; i < kPausesAfterLittle; ++i)
+    own->waitBeforeTaking = false;
+    for (int i = 0; i < kPausesBeforeTaking; ++i)
     {
       CpuYield();
       if (i % 16 == 15 && !m_ReadyStack->IsEmpty())
         return false;
     }
+    patient = true;
   }
+  bool leftSome = false;
   for (int32_t i = 0; i < slots; ++i)
   {
-    ThreadSlot& victim = m_Slots[(start + i) % slots];
+    const int32_t index = (start + i) % slots;
+    ThreadSlot& victim = m_Slots[index];
     if (&victim == own)
       continue;
+    const uint32_t minimum = patient || index < m_WorkerCount ? 1 : kEagerBatch;
     JobGroup* groups[JobGroupRing::kMaxBatch];
-    const uint32_t taken = victim.ring.TakeBatch(groups);
+    const uint32_t taken = victim.ring.TakeBatch(groups, minimum);
     if (taken == 0)
+    {
+      leftSome = leftSome || (minimum > 1 && !victim.ring.IsEmpty());
       continue;
+    }
     // The rest of a batch goes into this thread's own ring, where it is
     // run next unless another idle worker takes it from there.
     for (uint32_t j = 1; j < taken; ++j)
       QueueTakenGroup(own, groups[j]);
     if (own != nullptr)
-      own->tookLittle = taken < kLittleTaken;
+      own->waitBeforeTaking = taken < kLittleTaken;
     RunTakenGroup(groups[0], true);
     return true;
   }
+  if (own != nullptr)
+    own->waitBeforeTaking = leftSome;
   return false;
 }
 
@@ -871,12 +792,21 @@ void JobScheduler::TakeOwnQueueEntry(JobGroup* group)
 {
   // Without this, the waiter claims the group itself and the entry keeps the
   // record out of the pool until a worker gets round to dequeuing it: a
-  // burst of schedule/sync pairs then holds thousands of records. Only the
-  // oldest entry of the thread's ring can be taken (a burst is awaited in
-  // the order it was scheduled); an entry behind others, or one a worker
-  // took along in a batch, stays for the thread that holds it.
+  // burst of schedule/sync pairs then holds thousands of records. With
+  // workers, the entry stays in the thread's ring for the moment (the head
+  // of the ring is a line the workers write; taking entries one by one
+  // there would cost the waiter a transfer for each) and every few claims
+  // the thread takes the entries at the head that are claimed already, at
+  // once. Without workers only the oldest entry can be taken (a burst is
+  // awaited in the order it was scheduled); an entry behind others, or one
+  // a worker took along in a batch, stays for the thread that holds it.
   ThreadSlot* own = CurrentSlot();
-  if (own != nullptr && own->ring.TakeIfOldest(group))
+  if (own != nullptr && m_WorkerCount > 0)
+  {
+    if (++own->claimsInRing >= kClaimsBeforeRetiring)
+      RetireClaimedEntries(*own);
+  }
+  else if (own != nullptr && own->ring.TakeIfOldest(group))
   {
     RunTakenGroup(group, false);
     return;
@@ -901,6 +831,16 @@ void JobScheduler::TakeOwnQueueEntry(JobGroup* group)
   m_WorkerQueue->Enqueue(node);
   AtomicDecrement(&m_ActiveDispatchCount);
   WakeWorkers(1);
+}
+
+void JobScheduler::RetireClaimedEntries(ThreadSlot& own)
+{
+  own.claimsInRing = 0;
+  JobGroup* groups[JobGroupRing::kMaxBatch];
+  const uint32_t count =
+    own.ring.TakeOldestWhile([](const JobGroup* group) { return LoadState(group).first == nullptr; }, groups);
+  for (uint32_t i = 0; i < count; ++i)
+    ReleaseQueueReference(groups[i]);
 }
 
 JobInfo* JobScheduler::Claim(JobGroup* group, JobGroupState expected)

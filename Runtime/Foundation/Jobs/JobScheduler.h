@@ -9,11 +9,15 @@
 // the thread takes back a group it waits for when it is the oldest there,
 // and idle workers take the oldest groups of the other threads, half of
 // what they find at a time (the rest into their own rings, from which
-// other idle workers take in turn). Groups handed over as a chain (the
-// batch dispatcher), and those of threads without a ring of their own, go
-// through one shared worker queue instead. Each
-// thread also keeps a small cache of free group and job records in front of
-// the two process-wide pools.
+// other idle workers take in turn); from a thread that is not a worker
+// they take at once only a long backlog, and otherwise after a short
+// pause, so that a thread scheduling a burst keeps its cache lines. Groups
+// handed over as a chain (the batch dispatcher), and those of threads
+// without a ring of their own, go through one shared worker queue instead.
+// Each thread also keeps blocks of free group and job records
+// (JobRecordPool) in front of the two process-wide pools. Idle workers
+// poll a while before they sleep, and offer their processor to other
+// threads meanwhile.
 //
 // Threading: lock-free. Any thread may schedule and wait (workers schedule
 // follow-up groups from inside jobs). A fence is synced or cleared only by
@@ -56,7 +60,14 @@ public:
   // scheduled. With count 0 the group has no jobs.
   JobGroup* AllocateGroup(uint32_t count, JobGroup* dependency, uint32_t dependencyVersion);
   // The dependency a new group gets from a depends-on fence and the flags.
-  void ResolveDependency(const JobFence& dependsOn, int32_t flags, JobGroup*& group, uint32_t& version) const;
+  void ResolveDependency(const JobFence& dependsOn, int32_t flags, JobGroup*& group, uint32_t& version) const
+  {
+    const JobFence& fence = dependsOn.HasGroup()                      ? dependsOn
+                            : (flags & JobScheduleNoDefaultDependency) ? JobFence()
+                                                                       : m_DefaultDependency;
+    group = fence.group;
+    version = fence.version;
+  }
   // Schedules a group that has jobs; its fence comes back.
   JobFence ScheduleGroup(JobGroup* group, int32_t type);
   // Marks a group as referenced by a queue it has not entered yet; its fence
@@ -93,6 +104,7 @@ private:
   void RunWorker();
   // Wakes up to count sleeping workers, less the ones polling for work.
   void WakeWorkers(uint32_t count);
+  void WakeSleepingWorkers(uint32_t count, uint32_t sleeping);
   // A worker out of work polls a short while before it sleeps (a sleeping
   // worker costs the next scheduler a kernel wake-up); answers whether work
   // (or a quit) came meanwhile. False: the worker is registered as asleep
@@ -118,14 +130,20 @@ private:
   // The calling thread's slot of this scheduler: a worker's own, or an
   // outside thread's (taken on first use); null when all are taken.
   ThreadSlot* CurrentSlot();
+  ThreadSlot* BindCurrentSlot(); // CurrentSlot on the thread's first call
   ThreadSlot* ClaimOutsideSlot();
   // Claims a dequeued group and runs its first job (the queue reference goes
   // with it), or drops the reference when another thread claimed it. Ends
   // the caller's count in m_ActiveDispatchCount once the claim is done.
   void RunDequeuedGroup(AtomicNode* node);
   // A waiter about to claim its own queued group takes its queue entry when
-  // it is first in the queue, so the record returns as soon as the group ends.
+  // it is first in the queue (or, with workers, retires the claimed entries
+  // of its ring every few claims), so the record returns soon after the
+  // group ends.
   void TakeOwnQueueEntry(JobGroup* group);
+  // Takes the entries at the head of the thread's ring that are claimed
+  // already and drops their queue references.
+  void RetireClaimedEntries(ThreadSlot& own);
   void RetireQueueEntryWithoutRunning();
   // Ends a queue entry without running its group: claims it when still
   // unclaimed (its jobs then run when awaited, or are dropped when

@@ -30,7 +30,8 @@ TEST(JobGroupRing, TakesOldestFirstAndHalfInABatch)
   EXPECT_FALSE(ring.TakeIfOldest(Entry(1)));
   EXPECT_TRUE(ring.TakeIfOldest(Entry(0)));
   JobGroup* batch[JobGroupRing::kMaxBatch];
-  ASSERT_EQ(5u, ring.TakeBatch(batch)); // half of the nine left, rounded up
+  EXPECT_EQ(0u, ring.TakeBatch(batch, 10)); // fewer than asked for: none taken
+  ASSERT_EQ(5u, ring.TakeBatch(batch, 9)); // half of the nine left, rounded up
   for (uintptr_t i = 0; i < 5; ++i)
     EXPECT_EQ(Entry(i + 1), batch[i]);
   EXPECT_EQ(Entry(6), ring.Take());

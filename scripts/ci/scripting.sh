@@ -3,8 +3,9 @@
 # threads at once (the loading thread and the main thread do), and the
 # script-field test whose two threads race to install a class's command
 # table, under ThreadSanitizer, in its own build folder, so that a race on
-# the cache registry, the runtime script set or the table slot fails CI. The managed runtime itself is
-# not instrumented; its collector's stop signals are not the engine's.
+# the cache registry, the runtime script set or the table slot fails CI. The
+# managed runtime itself is not instrumented: its collector's stop signals
+# are not the engine's, and races reported inside it are suppressed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -12,7 +13,7 @@ out=build-tsan
 cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
   || { cat "$out.configure.log"; exit 1; }
 cmake --build "$out" --target kyvex_mono_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$PWD/scripts/ci/tsan-mono.supp" \
   "$out/bin/kyvex_mono_tests" --gtest_color=no \
   --gtest_filter='MonoScriptCacheTest.CachesAreBuiltOnTwoThreadsAtOnce:ScriptFieldTest.RacingFirstUsesInstallOneTable' \
   --gtest_repeat=3

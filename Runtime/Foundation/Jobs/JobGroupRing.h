@@ -21,6 +21,8 @@
 // Ownership: entries are borrowed pointers; the ring frees nothing.
 #include <cstdint>
 
+#include "Runtime/Foundation/Threads/Atomic.h"
+
 struct JobGroup;
 
 class JobGroupRing
@@ -40,7 +42,7 @@ public:
     // Every cell line was read by the takers of the previous lap: asking
     // for a line a few lines ahead in the state that lets this thread
     // write it keeps the first write into each line from waiting for it.
-    FetchForWriting(&m_Cells[(tail + kFetchAheadCells) & kMask]);
+    PrefetchForWriting(&m_Cells[(tail + kFetchAheadCells) & kMask]);
     // Release: the group's record was written before.
     __atomic_store_n(&m_Cells[tail & kMask], reinterpret_cast<uintptr_t>(group) | LapTag(tail), __ATOMIC_RELEASE);
     m_Tail = tail + 1;
@@ -114,14 +116,6 @@ private:
     if ((cell & 1) != LapTag(position))
       return nullptr;
     return reinterpret_cast<JobGroup*>(cell & ~uintptr_t(1));
-  }
-  static void FetchForWriting(const uintptr_t* cell)
-  {
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*cell));
-#else
-    __builtin_prefetch(cell, 1);
-#endif
   }
   // The owner's look at the head when the ring seems full by its copy:
   // answers whether the cell of tail is free.

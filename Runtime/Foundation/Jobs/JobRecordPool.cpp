@@ -80,7 +80,7 @@ AtomicNode* JobRecordCache::TakeFromPool(JobRecordPool& pool)
   for (size_t offset = 64; offset < sizeof(JobRecordBlock); offset += 64)
     __builtin_prefetch(lines + offset);
   for (uint32_t i = 1; i <= kFetchAhead && i < m_Taken->count; ++i)
-    FetchForWriting(m_Taken->records[m_Taken->count - 1 - i]);
+    PrefetchForWriting(m_Taken->records[m_Taken->count - 1 - i]);
   return TakeFrom(*m_Taken);
 }
 

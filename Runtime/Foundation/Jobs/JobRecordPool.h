@@ -16,6 +16,7 @@
 // the caller (DrainRecords).
 #include <cstdint>
 
+#include "Runtime/Foundation/Threads/Atomic.h"
 #include "Runtime/Foundation/Threads/AtomicContainers.h"
 
 class JobRecordPool;
@@ -97,19 +98,8 @@ private:
   {
     const uint32_t index = --block.count;
     if (index >= kFetchAhead)
-      FetchForWriting(block.records[index - kFetchAhead]);
+      PrefetchForWriting(block.records[index - kFetchAhead]);
     return block.records[index];
-  }
-  // Asks for the record's first cache line in the state that lets this
-  // processor write it (a plain prefetch would share the line, and the
-  // first write would still have to wait for the other copies to go).
-  static void FetchForWriting(const AtomicNode* record)
-  {
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(record)));
-#else
-    __builtin_prefetch(record, 1);
-#endif
   }
   AtomicNode* TakeFromPool(JobRecordPool& pool);
   void StartFreedBlock(JobRecordPool& pool);

@@ -62,6 +62,18 @@ inline void CpuYield()
 #endif
 }
 
+// Asks for the cache line at address in the state that lets this processor
+// write it: a plain prefetch would share the line, and the first write
+// would still wait for the other processors' copies to go.
+inline void PrefetchForWriting(const void* address)
+{
+#if defined(__x86_64__)
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
+#else
+  __builtin_prefetch(address, 1);
+#endif
+}
+
 // Platform query asked by fatal-error paths; false here, so those paths stop
 // the process with a trap.
 inline bool FatalErrorQuery()

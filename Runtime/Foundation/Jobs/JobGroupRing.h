@@ -53,54 +53,59 @@ public:
   // Takes the oldest entry only when it is group; answers whether it did.
   bool TakeIfOldest(const JobGroup* group)
   {
-    for (;;)
-    {
-      int64_t head = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
-      const JobGroup* oldest = EntryAt(head);
-      if (oldest != group)
-      {
-        if (oldest == nullptr && HeadMovedFrom(head))
-          continue;
-        return false;
-      }
-      if (__atomic_compare_exchange_n(&m_Head, &head, head + 1, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
-        return true;
-    }
+    JobGroup* taken = nullptr;
+    return TakeOldest(1, 1, false, [group](const JobGroup* entry) { return entry == group; }, &taken) == 1;
   }
   // Takes about half of the oldest entries (at least one, at most
   // kMaxBatch) into groups, oldest first, when there are at least minimum;
   // answers how many.
-  uint32_t TakeBatch(JobGroup** groups, uint32_t minimum = 1);
+  uint32_t TakeBatch(JobGroup** groups, uint32_t minimum = 1)
+  {
+    return TakeOldest(2 * kMaxBatch, minimum, true, AnyEntry, groups);
+  }
   // Takes the oldest entries as long as accept(entry) holds (at most
   // kMaxBatch) into groups, oldest first; answers how many.
   template <class Accept>
   uint32_t TakeOldestWhile(Accept accept, JobGroup** groups)
   {
-    for (;;)
-    {
-      int64_t head = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
-      uint32_t count = 0;
-      while (count < kMaxBatch)
-      {
-        JobGroup* entry = EntryAt(head + count);
-        if (entry == nullptr || !accept(entry))
-          break;
-        groups[count++] = entry;
-      }
-      if (count == 0)
-        return 0;
-      if (__atomic_compare_exchange_n(&m_Head, &head, head + count, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
-        return count;
-    }
+    return TakeOldest(kMaxBatch, 1, false, accept, groups);
   }
   // A hint: another thread may push or take meanwhile.
   bool IsEmpty() const;
 
 private:
-  // Takes up to wanted of the oldest entries, half of those there when
-  // half is set, none when there are fewer than minimum; answers how many
+  static bool AnyEntry(const JobGroup*) { return true; }
+  // Takes up to wanted of the oldest entries for which accept holds, half
+  // of those there when half is set (so at most kMaxBatch when wanted is
+  // twice that), none when there are fewer than minimum; answers how many
   // it took. groups may be written even when it took none.
-  uint32_t TakeOldest(uint32_t wanted, uint32_t minimum, bool half, JobGroup** groups);
+  template <class Accept>
+  uint32_t TakeOldest(uint32_t wanted, uint32_t minimum, bool half, Accept accept, JobGroup** groups)
+  {
+    for (;;)
+    {
+      const int64_t head = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
+      // The filled cells from the head on are this lap's entries until the
+      // head moves past them: the owner refills a cell only once the head
+      // is beyond it, and then the compare-and-swap below fails, so a cell
+      // read here after its refill is never used.
+      uint32_t found = 0;
+      for (JobGroup* entry; found < wanted && (entry = EntryAt(head + found)) != nullptr && accept(entry);)
+        ++found;
+      if (found < minimum)
+      {
+        if (found == 0 && HeadMovedFrom(head))
+          continue;
+        return 0;
+      }
+      const uint32_t count = half ? (found + 1) / 2 : found;
+      for (uint32_t i = 0; i < count; ++i)
+        groups[i] = EntryAt(head + i);
+      int64_t expected = head;
+      if (__atomic_compare_exchange_n(&m_Head, &expected, head + count, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
+        return count;
+    }
+  }
   static constexpr int64_t kMask = kCapacity - 1;
   static constexpr int64_t kCellsPerLine = 64 / sizeof(uintptr_t);
   static constexpr int64_t kFetchAheadCells = 2 * kCellsPerLine;

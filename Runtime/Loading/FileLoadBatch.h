@@ -42,11 +42,12 @@ public:
     SInt32 GetFirstInstanceID() const { return m_FirstInstanceID; }
     size_t GetHeldCount() const { return m_Held; }
 
-    // The slot of an instance ID of the range, or null for any other ID.
-    PendingObject* Find(SInt32 instanceID)
+    // The slot of an instance ID of the range that is not published yet
+    // (held, or not produced), or null for any other ID.
+    PendingObject* FindUnpublished(SInt32 instanceID)
     {
-        const UInt32 offset = UInt32(instanceID) - UInt32(m_FirstInstanceID);
-        return (offset & 1) == 0 && offset / 2 < m_Slots.size() ? &m_Slots[offset / 2] : nullptr;
+        PendingObject* slot = EntryOfRangeID(m_Slots, m_FirstInstanceID, instanceID);
+        return slot && slot->instanceID != kPublished ? slot : nullptr;
     }
     PendingObject& AtLocalID(SInt64 localID) { return m_Slots[size_t(localID)]; }
     SInt64 LocalIDOf(const PendingObject& slot) const { return SInt64(&slot - m_Slots.data()); }

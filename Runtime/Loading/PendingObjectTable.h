@@ -42,10 +42,20 @@ struct PendingObject
     UInt16 classID = 0;          // the object's cached class ID, known without touching it
 };
 
+typedef std::vector<PendingObject, stl_allocator<PendingObject, kMemSerialization>> PendingObjectStorage;
+
+// The entry for instanceID of an array whose entry i stands for the ID
+// first + 2i; null for an ID outside the array's range.
+inline PendingObject* EntryOfRangeID(PendingObjectStorage& entries, SInt32 first, SInt32 instanceID)
+{
+    const UInt32 offset = UInt32(instanceID) - UInt32(first);
+    return (offset & 1) == 0 && offset / 2 < entries.size() ? &entries[offset / 2] : nullptr;
+}
+
 class PendingObjectTable
 {
 public:
-    typedef std::vector<PendingObject, stl_allocator<PendingObject, kMemSerialization>> Storage;
+    typedef PendingObjectStorage Storage;
 
     static constexpr SInt32 kEmptyInstanceID = -1;
     static constexpr size_t kSmallestCapacity = 32;  // slots of the hashed part, allocated by its first insert
@@ -104,11 +114,7 @@ public:
     }
 
 private:
-    PendingObject* RangeSlot(SInt32 instanceID)
-    {
-        const UInt32 offset = UInt32(instanceID) - UInt32(m_RangeFirst);
-        return (offset & 1) == 0 && offset / 2 < m_Range.size() ? &m_Range[offset / 2] : nullptr;
-    }
+    PendingObject* RangeSlot(SInt32 instanceID) { return EntryOfRangeID(m_Range, m_RangeFirst, instanceID); }
     size_t Home(SInt32 instanceID) const { return (UInt32(instanceID) >> 1) & m_Mask; }
     // How far the entry in the slot sits after its home slot.
     size_t Displacement(const PendingObject& entry, size_t slot) const { return (slot - Home(entry.instanceID)) & m_Mask; }

@@ -109,8 +109,7 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, SInt32 fileIndex,
         const SInt32 scriptID = FileLocalIDToInstanceID(fileIndex, scriptType.fileIndex, scriptType.localIdentifier);
         Object* script = nullptr;
         FileLoadBatch* batch = BatchOfThisThread();
-        PendingObject* slot = batch ? batch->Find(scriptID) : nullptr;
-        if (slot && slot->instanceID != FileLoadBatch::kPublished)
+        if (PendingObject* slot = batch ? batch->FindUnpublished(scriptID) : nullptr)
             script = slot->object;
         else
         {
@@ -378,8 +377,7 @@ Object* PersistentManager::FindOrProduceObjectThreaded(SInt32 instanceID)
     // to no other thread: no lock.
     if (FileLoadBatch* batch = BatchOfThisThread())
     {
-        PendingObject* slot = batch->Find(instanceID);
-        if (slot && slot->instanceID != FileLoadBatch::kPublished)
+        if (PendingObject* slot = batch->FindUnpublished(instanceID))
             return ProduceInBatch(*batch, *slot, false);
     }
     std::unique_lock<std::recursive_mutex> integration(m_IntegrationLock);

@@ -45,6 +45,21 @@ protected:
         EXPECT_TRUE(WriteFixture(Temp("scene"), {{1, &root}, {2, &rootT}, {3, &filter}, {4, &child}, {5, &childT}, {6, &body}}));
         return Temp("scene");
     }
+
+    // "file": a mesh filter (local ID 1, or 2 when the mesh comes first) and
+    // its mesh; from now on reading a mesh filter dereferences its mesh.
+    std::string WriteFilterThatDereferencesItsMesh(bool meshFirst)
+    {
+        TestMesh& mesh = MakeTemplate<TestMesh>("mesh");
+        TestMeshFilter& filter = MakeTemplate<TestMeshFilter>("filter");
+        filter.mesh = &mesh;
+        if (meshFirst)
+            EXPECT_TRUE(WriteFixture(Temp("file"), {{1, &mesh}, {2, &filter}}));
+        else
+            EXPECT_TRUE(WriteFixture(Temp("file"), {{1, &filter}, {2, &mesh}}));
+        TestMeshFilter::dereferenceWhileReading = true;
+        return Temp("file");
+    }
 };
 
 TEST_F(PersistentManagerTest, DereferenceLoadsOnceAndLeavesPlainReferencesForLater)
@@ -180,13 +195,8 @@ TEST_F(PersistentManagerTest, LoadingAnObjectABackgroundLoadReadWithOthersWakesI
 
 TEST_F(PersistentManagerTest, DereferencingWhileReadingLogsTheRecursionAndGivesNull)
 {
-    TestMesh& mesh = MakeTemplate<TestMesh>("mesh");
-    TestMeshFilter& filter = MakeTemplate<TestMeshFilter>("filter");
-    filter.mesh = &mesh;
-    ASSERT_TRUE(WriteFixture(Temp("file"), {{1, &filter}, {2, &mesh}}));
-
-    TestMeshFilter::dereferenceWhileReading = true;
-    auto* loaded = dynamic_cast<TestMeshFilter*>(InstanceIDToObject(Manager().GetInstanceIDFromPath(Temp("file"), 1)));
+    const std::string path = WriteFilterThatDereferencesItsMesh(false);
+    auto* loaded = dynamic_cast<TestMeshFilter*>(InstanceIDToObject(Manager().GetInstanceIDFromPath(path, 1)));
     TestMeshFilter::dereferenceWhileReading = false;
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(TestMeshFilter::seenWhileReading, nullptr);
@@ -277,14 +287,9 @@ TEST_F(PersistentManagerTest, ObjectsAWholeFileLoadHandsToCallbacksCanBeIntegrat
 // has already read is handed that object, as with any other load.
 TEST_F(PersistentManagerTest, ADereferenceInsideAWholeFileLoadGetsAnObjectItHasRead)
 {
-    TestMesh& mesh = MakeTemplate<TestMesh>("mesh");
-    TestMeshFilter& filter = MakeTemplate<TestMeshFilter>("filter");
-    filter.mesh = &mesh;
-    ASSERT_TRUE(WriteFixture(Temp("file"), {{1, &mesh}, {2, &filter}}));
-
-    TestMeshFilter::dereferenceWhileReading = true;
+    const std::string path = WriteFilterThatDereferencesItsMesh(true);
     std::vector<SInt64> localIDs;
-    const std::vector<SInt32> ids = LoadWholeFile(Temp("file"), localIDs);
+    const std::vector<SInt32> ids = LoadWholeFile(path, localIDs);
     TestMeshFilter::dereferenceWhileReading = false;
 
     ASSERT_NE(TestMeshFilter::seenWhileReading, nullptr);

@@ -53,21 +53,22 @@ void* TLSAllocator<ThreadAllocator>::Reallocate(void* pointer, size_t size, size
 template <class ThreadAllocator>
 void TLSAllocator<ThreadAllocator>::Deallocate(void* pointer)
 {
-  TryDeallocate(pointer);
+  // Reached through the owner lookup (Contains), which also answers for
+  // other threads' stacks; only its own thread may change a stack.
+  if (!TryDeallocate(pointer) && FindOtherThreadsStack(pointer) != nullptr)
+    LogMessage("A temporary block was freed on another thread than the one that allocated it; it stays allocated", 0,
+               __FILE__, __LINE__, kLogModeError, 0);
 }
 
 template <class ThreadAllocator>
 bool TLSAllocator<ThreadAllocator>::TryDeallocate(void* pointer)
 {
+  // The memory manager tries this first for every free under the temporary
+  // label, blocks served by the default label included: no other thread's
+  // stack is looked at here. A block of one is refused by Deallocate once
+  // the owner lookup names this allocator.
   ThreadAllocator* stack = GetCurrentThreadAllocator();
-  if (stack != nullptr && stack->TryDeallocate(pointer))
-    return true;
-  // Only its own thread may change a stack.
-  if (FindOtherThreadsStack(pointer) == nullptr)
-    return false;
-  LogMessage("A temporary block was freed on another thread than the one that allocated it; it stays allocated", 0,
-             __FILE__, __LINE__, kLogModeError, 0);
-  return true;
+  return stack != nullptr && stack->TryDeallocate(pointer);
 }
 
 template <class ThreadAllocator>

@@ -12,9 +12,14 @@ void Component::RegisterClass()
     RegisterClassAfterBase<Component, EditorExtension>("Component", false);
 }
 
+bool Component::IsListedByItsGameObject() const
+{
+    return !m_GameObject || m_GameObject->GetComponentIndex(this) >= 0;
+}
+
 void Component::CheckConsistency()
 {
-    if (!m_GameObject || m_GameObject->GetComponentIndex(this) >= 0)
+    if (IsListedByItsGameObject())
         return;
     ObjectLogError(ObjectFormat("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName()),
                    m_GameObject->GetInstanceID());

@@ -55,6 +55,11 @@ public:
 
     static void RegisterClass();
 
+protected:
+    // True when this component's own repair has nothing to do: detached, or
+    // listed by its game object.
+    bool IsListedByItsGameObject() const;
+
 private:
     GameObject* m_GameObject = nullptr;
 };

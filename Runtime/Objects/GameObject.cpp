@@ -614,6 +614,8 @@ void SendMessageToObject(Object& receiver, const MessageIdentifier& message, Mes
 
 void GameObject::CheckConsistency()
 {
+    if (NeedsNoRepair())
+        return;
     RepairDuplicateEntries();
     RepairMissingComponents();
     for (ComponentPair& entry : m_Component)
@@ -628,6 +630,33 @@ void GameObject::CheckConsistency()
                                       : "GameObject has multiple Transform components! Merged into single one.",
                        GetInstanceID());
     }
+}
+
+// What a well-formed game object answers in one read-only pass, so that its
+// load repair, which takes several passes and writes, can be passed over:
+// every entry is a distinct live component that names this game object under
+// its own class, and exactly one Transform leads the list. Longer lists than
+// a game object normally has are left to the repair.
+bool GameObject::NeedsNoRepair() const
+{
+    const size_t kLongestListProbed = 64;
+    const size_t count = m_Component.size();
+    if (count == 0 || count > kLongestListProbed || !IsTransformClass(m_Component[0].classID))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ComponentPair& entry = m_Component[i];
+        const Component* component = entry.component;
+        if (!component || component->GetGameObject() != this || entry.classID != component->GetCachedClassID()
+            || (i > 0 && IsTransformClass(entry.classID)) || FindLoadedObject(component->GetInstanceID()) != component)
+            return false;
+        for (size_t j = 0; j < i; ++j)
+        {
+            if (m_Component[j].component == component)
+                return false;
+        }
+    }
+    return true;
 }
 
 void GameObject::RepairDuplicateEntries()

@@ -142,6 +142,7 @@ private:
     // components when it became inactive.
     void FinishActiveStateChange(int mode, bool changed, bool active, ObjectAwakeQueue* queue);
     void RemoveComponentEntry(int index);
+    bool NeedsNoRepair() const;
     void RepairDuplicateEntries();
     void RepairMissingComponents();
     void RepairBackReferences();

@@ -73,3 +73,36 @@ TEST_F(GameObjectRepairTest, EntriesOfTheRetiredClassAreDroppedSilentlyAndForgot
     ASSERT_EQ(gameObject.GetComponentCount(), 1);
     EXPECT_EQ(gameObject.GetComponentClassIDAtIndex(0), kClassID_Transform);
 }
+
+// Faults the repair mends without a message, each beside an otherwise
+// well-formed game object: a Transform that does not lead the list, and an
+// entry stored under another class than its component's.
+TEST_F(GameObjectRepairTest, SilentFaultsAreMendedWithoutAMessage)
+{
+    auto classIDs = [](const Kyvex::GameObject& gameObject) {
+        std::vector<int> ids;
+        for (const auto& entry : gameObject.GetComponentContainer())
+            ids.push_back(entry.classID);
+        return ids;
+    };
+
+    Kyvex::GameObject& trailing = NewBareGameObject("Trailing");
+    trailing.AppendComponentRaw(&New<TestComponent>());
+    trailing.AppendComponentRaw(&New<Transform>());
+
+    Kyvex::GameObject& relabelled = NewGameObject("Relabelled");
+    TestComponent& component = New<TestComponent>();
+    relabelled.AppendComponentRaw(&component);
+    std::vector<UInt8> bytes = WriteStream(relabelled);
+    SetStoredEntry(bytes, 1, kClassID_Rigidbody, component.GetInstanceID());
+    ReadStream(bytes, relabelled);
+    ASSERT_EQ(classIDs(relabelled), (std::vector<int>{kClassID_Transform, kClassID_Rigidbody}));
+
+    for (Kyvex::GameObject* gameObject : {&trailing, &relabelled})
+    {
+        LogCapture log;
+        gameObject->CheckConsistency();
+        EXPECT_TRUE(log.messages.empty()) << gameObject->GetName();
+        EXPECT_EQ(classIDs(*gameObject), (std::vector<int>{kClassID_Transform, TestComponent::kClassID})) << gameObject->GetName();
+    }
+}

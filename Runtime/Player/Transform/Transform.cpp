@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -44,6 +45,16 @@ Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 {
     float length = Magnitude(q);
     return length < kMinimumRotationLength ? Quaternionf::identity() : q * (1.0f / length);
+}
+
+uint8_t ScaleTypeOf(const Vector3f& s)
+{
+    bool uniform = std::fabs(s.x - s.y) <= kScaleTolerance && std::fabs(s.y - s.z) <= kScaleTolerance;
+    if (uniform && std::fabs(s.x - 1.0f) <= kScaleTolerance)
+        return kNoScaleTransform;
+    if (uniform)
+        return s.x < 0.0f ? int(kOddNegativeScaleTransform) : int(kUniformScaleTransform);
+    return s.x * s.y * s.z < 0.0f ? int(kOddNegativeScaleTransform) : int(kNonUniformScaleTransform);
 }
 
 float ReciprocalOrZero(float value)
@@ -156,6 +167,8 @@ void Transform::AwakeAfterLoad(int mode)
 
 void Transform::CheckConsistency()
 {
+    if (NeedsNoRepair())
+        return;
     if (YieldToListedTransform())
         return;
     Kyvex::Component::CheckConsistency();
@@ -164,6 +177,83 @@ void Transform::CheckConsistency()
     if (m_Father && std::find(m_Father->m_Children.begin(), m_Father->m_Children.end(), this) == m_Father->m_Children.end())
         m_Father->m_Children.push_back(this);
     RepairChildList();
+}
+
+// What a well-formed transform answers without writing anything but the
+// parent-chain marks, so that the repair (which allocates for its cycle and
+// child checks) can be passed over: each of the repair's steps in order has
+// nothing to do. The game object lists this transform, the local values are
+// finite with the rotation exactly as normalising leaves it and the scale
+// type current, the parent chain ends at a root, the parent lists this
+// transform, and every child is loaded, names this transform and is listed
+// once.
+bool Transform::NeedsNoRepair()
+{
+    const float values[] = {m_LocalRotation.x, m_LocalRotation.y, m_LocalRotation.z, m_LocalRotation.w,
+                            m_LocalPosition.x, m_LocalPosition.y, m_LocalPosition.z,
+                            m_LocalScale.x,    m_LocalScale.y,    m_LocalScale.z};
+    for (float value : values)
+    {
+        if (!std::isfinite(value))
+            return false;
+    }
+    const Quaternionf normalized = NormalizedOrIdentity(m_LocalRotation);
+    if (std::memcmp(&normalized, &m_LocalRotation, sizeof(Quaternionf)) != 0 || ScaleTypeOf(m_LocalScale) != m_ScaleType)
+        return false;
+    if (!IsListedByItsGameObject() || !MarkParentChainIfItEndsAtARoot())
+        return false;
+    if (m_Father && std::find(m_Father->m_Children.begin(), m_Father->m_Children.end(), this) == m_Father->m_Children.end())
+        return false;
+    for (const Transform* child : m_Children)
+    {
+        if (!child || child->m_Father != this)
+            return false;
+    }
+    return ListsEachChildOnce();
+}
+
+// Walks up until a root or a chain already checked in this generation,
+// watching for a loop (Brent's method: the walker meets a transform left
+// behind at power-of-two distances only when the chain loops); marks the
+// walked chain checked when it ends.
+bool Transform::MarkParentChainIfItEndsAtARoot()
+{
+    const unsigned generation = gParentLinkReadGeneration.load(std::memory_order_relaxed);
+    const Transform* left = this;
+    size_t power = 1, steps = 0;
+    Transform* t = this;
+    while (t && t->m_ParentChainCheckedGeneration != generation)
+    {
+        t = t->m_Father;
+        if (t == left)
+            return false;
+        if (++steps == power)
+        {
+            left = t;
+            power *= 2;
+            steps = 0;
+        }
+    }
+    for (Transform* walked = this; walked != t; walked = walked->m_Father)
+        walked->m_ParentChainCheckedGeneration = generation;
+    return true;
+}
+
+bool Transform::ListsEachChildOnce() const
+{
+    const size_t kComparedPairwise = 16;
+    if (m_Children.size() <= kComparedPairwise)
+    {
+        for (size_t i = 1; i < m_Children.size(); ++i)
+        {
+            if (std::find(m_Children.begin(), m_Children.begin() + i, m_Children[i]) != m_Children.begin() + i)
+                return false;
+        }
+        return true;
+    }
+    TransformList sorted(m_Children);
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
 // A Transform that names a game object which lists another Transform of its
@@ -382,14 +472,7 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
 
 void Transform::UpdateScaleType()
 {
-    const Vector3f& s = m_LocalScale;
-    bool uniform = std::fabs(s.x - s.y) <= kScaleTolerance && std::fabs(s.y - s.z) <= kScaleTolerance;
-    if (uniform && std::fabs(s.x - 1.0f) <= kScaleTolerance)
-        m_ScaleType = kNoScaleTransform;
-    else if (uniform)
-        m_ScaleType = s.x < 0.0f ? int(kOddNegativeScaleTransform) : int(kUniformScaleTransform);
-    else
-        m_ScaleType = s.x * s.y * s.z < 0.0f ? int(kOddNegativeScaleTransform) : int(kNonUniformScaleTransform);
+    m_ScaleType = ScaleTypeOf(m_LocalScale);
 }
 
 // World values.

@@ -234,6 +234,9 @@ private:
     int FinishTransformType(int accumulated) const;
     // Ancestors rebuilt with a transform at most, beyond which the iterative product takes over.
     static constexpr int kMaxRebuiltAncestors = 30;
+    bool NeedsNoRepair();
+    bool MarkParentChainIfItEndsAtARoot();
+    bool ListsEachChildOnce() const;
     bool YieldToListedTransform();
     void RepairLocalValues();
     void BreakParentCycle();

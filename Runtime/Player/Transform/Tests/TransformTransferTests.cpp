@@ -134,6 +134,46 @@ TEST_F(TransformTransferTest, StoredChildListsAreRepairedWithOneMessagePerChild)
     }
 }
 
+// Stored links that disagree between a child and its parent: a parent that
+// does not list its child lists it again, silently; a parent chain that loops
+// is cut where the walk up from the repaired transform closes it.
+TEST_F(TransformTransferTest, StoredParentLinksAreRepaired)
+{
+    Transform& parent = NewTransform("Parent");
+    Transform& child = NewTransform("Child");
+    ASSERT_TRUE(child.SetParent(&parent, kLocalPositionStays));
+    ReadStream(StoredLinks(parent, 0, {}, 0), parent);
+    ASSERT_TRUE(parent.GetChildren().empty());
+    {
+        LogCapture log;
+        child.CheckConsistency();
+        EXPECT_TRUE(log.messages.empty());
+        EXPECT_EQ(parent.GetChildren(), Transform::TransformList{&child});
+    }
+
+    Transform& a = NewTransform("A");
+    Transform& b = NewTransform("B");
+    ReadStream(StoredLinks(a, 0, {}, b.GetInstanceID()), a);
+    ReadStream(StoredLinks(b, 1, {a.GetInstanceID()}, a.GetInstanceID()), b);
+    ASSERT_EQ(a.GetParent(), &b);
+    ASSERT_EQ(b.GetParent(), &a);
+    {
+        LogCapture log;
+        a.CheckConsistency();
+        EXPECT_EQ(log.messages, std::vector<std::string>{"CheckConsistency: Transform is its own ancestor; detached from its parent"});
+        EXPECT_EQ(log.instanceIDs, std::vector<int>{b.GetInstanceID()});
+        EXPECT_EQ(b.GetParent(), nullptr);
+        EXPECT_EQ(a.GetParent(), &b);
+        EXPECT_EQ(b.GetChildren(), Transform::TransformList{&a});
+    }
+    {
+        LogCapture log;
+        a.CheckConsistency();
+        b.CheckConsistency();
+        EXPECT_TRUE(log.messages.empty());
+    }
+}
+
 TEST_F(TransformTransferTest, AHostileChildCountFailsTheRead)
 {
     Transform& parent = NewTransform("Parent");

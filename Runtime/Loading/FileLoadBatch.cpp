@@ -19,16 +19,6 @@ FileLoadBatch::FileLoadBatch(SerializedFile& file, SInt32 fileIndex, SInt32 firs
 {
 }
 
-void FileLoadBatch::Hold(PendingObject& slot, Object& object, bool readRequested, UInt16 classID)
-{
-    slot.object = &object;
-    slot.instanceID = InstanceIDOf(slot);
-    slot.readRequested = readRequested;
-    slot.readCompleted = false;
-    slot.classID = classID;
-    ++m_Held;
-}
-
 PendingObject FileLoadBatch::Publish(PendingObject& slot)
 {
     const PendingObject entry = slot;

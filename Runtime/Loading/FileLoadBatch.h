@@ -54,7 +54,15 @@ public:
     SInt32 InstanceIDOf(const PendingObject& slot) const { return m_FirstInstanceID + SInt32(2 * LocalIDOf(slot)); }
 
     static bool IsHeld(const PendingObject& slot) { return slot.instanceID > 0; }
-    void Hold(PendingObject& slot, Object& object, bool readRequested, UInt16 classID);
+    void Hold(PendingObject& slot, Object& object, bool readRequested, UInt16 classID)
+    {
+        slot.object = &object;
+        slot.instanceID = InstanceIDOf(slot);
+        slot.readRequested = readRequested;
+        slot.readCompleted = false;
+        slot.classID = classID;
+        ++m_Held;
+    }
     // The held slot's entry, for the pending table; the slot becomes published.
     PendingObject Publish(PendingObject& slot);
 

@@ -378,7 +378,7 @@ Object* PersistentManager::FindOrProduceObjectThreaded(SInt32 instanceID)
     if (FileLoadBatch* batch = BatchOfThisThread())
     {
         if (PendingObject* slot = batch->FindUnpublished(instanceID))
-            return ProduceInBatch(*batch, *slot, false);
+            return FileLoadBatch::IsHeld(*slot) ? slot->object : ProduceInBatch(*batch, *slot, false);
     }
     std::unique_lock<std::recursive_mutex> integration(m_IntegrationLock);
     if (Object* known = FindPendingOrLoaded(instanceID))

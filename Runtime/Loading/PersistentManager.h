@@ -115,7 +115,15 @@ public:
     // A stored reference {fileID, pathID} read from the file fileIndex.
     SInt32 FileLocalIDToInstanceID(SInt32 fileIndex, SInt32 fileID, SInt64 pathID);
     // Relative to the active read file (0 when no read is in progress).
-    SInt32 FileLocalIDToInstanceID(SInt32 fileID, SInt64 pathID);
+    // Every reference read asks it: one inside the file (file ID 0) is
+    // answered inline.
+    SInt32 FileLocalIDToInstanceID(SInt32 fileID, SInt64 pathID)
+    {
+        const SInt32 fileIndex = m_ActiveReadFile;
+        if (fileID == 0 && pathID != 0 && fileIndex >= 0 && size_t(fileIndex) < m_FileIDTables.size())
+            return m_Remapper->SerializedObjectIdentifierToInstanceID({fileIndex, pathID});
+        return FileLocalIDToInstanceID(fileIndex, fileID, pathID);
+    }
     // Relative to the active write file ({0, 0} when none is selected).
     void InstanceIDToFileLocalID(SInt32 instanceID, SInt32& fileID, SInt64& pathID);
     void SetActiveWriteFile(SInt32 fileIndex) { m_ActiveWriteFile = fileIndex; }

@@ -47,11 +47,6 @@ SInt32 PersistentManager::FileLocalIDToInstanceID(SInt32 fileIndex, SInt32 fileI
     return m_Remapper->SerializedObjectIdentifierToInstanceID({globalIndex, pathID});
 }
 
-SInt32 PersistentManager::FileLocalIDToInstanceID(SInt32 fileID, SInt64 pathID)
-{
-    return FileLocalIDToInstanceID(m_ActiveReadFile, fileID, pathID);
-}
-
 void PersistentManager::InstanceIDToFileLocalID(SInt32 instanceID, SInt32& fileID, SInt64& pathID)
 {
     fileID = 0;

@@ -7,6 +7,8 @@
 
 #include "Runtime/Objects/ObjectLog.h"
 
+const uint32_t* gDerivedClassWords = nullptr;
+
 namespace
 {
 struct CStringLess
@@ -37,8 +39,6 @@ Registry& GetRegistry()
     return registry;
 }
 
-// The derivation table every IsDerivedFrom reads; null until initialised.
-const uint32_t* gDerivedClassWords = nullptr;
 // The registered classes inside the class-ID space by ID, read by every
 // object creation; IDs outside it are found in the registry's map only.
 const ClassInfo* gClassesByID[kClassIDCount] = {};
@@ -132,14 +132,6 @@ int GetBaseClassID(int classID)
 {
     const ClassInfo* info = FindClassInfo(classID);
     return info && info->base ? info->base->classID : 0;
-}
-
-bool IsDerivedFrom(int classID, int baseClassID)
-{
-    if (!gDerivedClassWords || !IsValidClassID(classID) || !IsValidClassID(baseClassID))
-        return false;
-    size_t bit = size_t(classID) * kClassIDCount + size_t(baseClassID);
-    return (gDerivedClassWords[bit >> 5] >> (bit & 31)) & 1u;
 }
 
 void FindAllDerivedClasses(int baseClassID, std::vector<int>& out, bool onlyConcrete)

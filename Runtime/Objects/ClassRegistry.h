@@ -43,9 +43,22 @@ const char* ClassIDToName(int classID);          // "" when unknown
 int ClassNameToID(const char* name);             // -1 when unknown; exact, case-sensitive
 int GetBaseClassID(int classID);                 // 0 when there is no registered base
 
+// The derivation table: bit classID x kClassIDCount + baseClassID is set
+// when classID is baseClassID or derives from it; null until
+// InitializeClassRegistry has built it.
+extern const uint32_t* gDerivedClassWords;
+
 // True when classID is baseClassID or derives from it. Unregistered or
 // out-of-range IDs (stored files may carry any 16-bit number) answer false.
-bool IsDerivedFrom(int classID, int baseClassID);
+// Inline: loading asks it several times per object.
+inline bool IsDerivedFrom(int classID, int baseClassID)
+{
+    if (!gDerivedClassWords || unsigned(classID) >= unsigned(kClassIDCount) ||
+        unsigned(baseClassID) >= unsigned(kClassIDCount))
+        return false;
+    const size_t bit = size_t(classID) * kClassIDCount + size_t(baseClassID);
+    return (gDerivedClassWords[bit >> 5] >> (bit & 31)) & 1u;
+}
 
 // Appends, in ascending ID order, every registered class that is
 // baseClassID or derives from it.

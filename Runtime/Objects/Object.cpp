@@ -109,11 +109,6 @@ void Object::SetPersistentFlag(bool persistent)
     m_Flags = persistent ? (m_Flags | kPersistentBit) : (m_Flags & ~uint32_t(kPersistentBit));
 }
 
-bool Object::IsDerivedFromClassID(int baseClassID) const
-{
-    return IsDerivedFrom(GetCachedClassID(), baseClassID);
-}
-
 const char* Object::GetClassName() const
 {
     return ClassIDToName(GetCachedClassID());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectMemory.h"
 #include "Runtime/Serialize/SerializeTypes.h"
 
@@ -110,7 +111,7 @@ public:
     int GetInstanceID() const { return m_InstanceID; }
     // The class ID cached when the object was registered (no virtual call).
     int GetCachedClassID() const { return int(m_Flags >> kClassIDShift); }
-    bool IsDerivedFromClassID(int baseClassID) const;
+    bool IsDerivedFromClassID(int baseClassID) const { return IsDerivedFrom(GetCachedClassID(), baseClassID); }
     MemLabelIdentifier GetMemoryLabel() const { return MemLabelIdentifier(m_Flags & kLabelMask); }
     unsigned GetHideFlags() const { return (m_Flags >> kHideFlagsShift) & kHideFlagsMask; }
     bool IsPersistent() const { return (m_Flags & kPersistentBit) != 0; }

@@ -377,6 +377,28 @@ TEST_F(PersistentManagerTest, AnObjectDestroyedInItsFileIsNeverProducedAgain)
     EXPECT_EQ(all, std::vector<SInt64>{1});
 }
 
+// Only objects of classes this build can create are listed (in table order),
+// however often a class repeats and whether or not its ID is inside the
+// class-ID table.
+TEST_F(PersistentManagerTest, OnlyCreatableObjectsAreListed)
+{
+    const int kAbstractManager = 9;   // registered, abstract
+    const int kUnregistered = 20;     // inside the table, never registered
+    const int kBeyondTable = 1001;    // outside the class-ID table
+    const int classes[] = {TestMesh::kClassID, kAbstractManager, TestMesh::kClassID, kUnregistered,
+                           kBeyondTable, TestMesh::kClassID, kBeyondTable, kAbstractManager};
+    FixtureWriter fixture;
+    TestMesh& stored = MakeTemplate<TestMesh>("stored");
+    ObjectTransferTarget target(stored);
+    SInt64 localID = 1;
+    for (int classID : classes)
+        fixture.Writer().AddObject(localID++, UInt16(classID), target);
+    ASSERT_TRUE(fixture.Write(Temp("classes")));
+    std::vector<SInt64> listed;
+    Manager().GetAllFileIDs(Temp("classes"), listed);
+    EXPECT_EQ(listed, (std::vector<SInt64>{1, 3, 6}));
+}
+
 TEST_F(PersistentManagerTest, ReloadAndClassFailuresAreReported)
 {
     TestMesh& fromCode = MakeTemplate<TestMesh>("code");

@@ -533,14 +533,6 @@ bool SerializedFile::GetObjectEntryInfo(SInt64 localIdentifier, int& classID, Se
     return true;
 }
 
-void SerializedFile::ListCreatableObjects(std::vector<SInt64>& out, const std::function<bool(int classID)>& isCreatable) const
-{
-    out.reserve(out.size() + m_Objects.size());
-    for (const SerializedObjectEntry& entry : m_Objects)
-        if (isCreatable(entry.classID))
-            out.push_back(entry.localIdentifier);
-}
-
 SInt64 SerializedFile::GetLastLocalID() const { return m_Objects.empty() ? 0 : m_Objects.back().localIdentifier; }
 
 void SerializedFile::AddExternalReference(const FileIdentifier& entry) { m_Externals.push_back(entry); }

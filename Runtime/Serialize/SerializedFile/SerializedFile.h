@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,8 +89,19 @@ public:
     bool HasObject(SInt64 localIdentifier) const;
     int GetClassIDOf(SInt64 localIdentifier) const; // the entry must exist
     bool GetObjectEntryInfo(SInt64 localIdentifier, int& classID, SerializedScriptType& scriptType) const;
-    // Local identifiers of the entries whose class can be created, in table order.
-    void ListCreatableObjects(std::vector<SInt64>& out, const std::function<bool(int classID)>& isCreatable) const;
+    // Local identifiers of the entries whose class can be created
+    // (isCreatable(classID) is true), in table order. A template: a whole-file
+    // load asks it once per object.
+    template<class IsCreatable>
+    void ListCreatableObjects(std::vector<SInt64>& out, IsCreatable isCreatable) const
+    {
+        out.reserve(out.size() + m_Objects.size());
+        for (const SerializedObjectEntry& entry : m_Objects)
+        {
+            if (isCreatable(int(entry.classID)))
+                out.push_back(entry.localIdentifier);
+        }
+    }
     SInt64 GetLastLocalID() const;
 
     // Fills an already created object of the entry's class. mode 1: requested

@@ -112,17 +112,27 @@ public:
     SInt32 GetInstanceIDFromPath(const std::string& path, SInt64 localID);
     bool InstanceIDToSerializedObjectIdentifier(SInt32 instanceID, LocalSerializedObjectIdentifier& out);
     SInt32 GetClassIDFromPathAndLocalID(const std::string& path, SInt64 localID);
-    // A stored reference {fileID, pathID} read from the file fileIndex.
-    SInt32 FileLocalIDToInstanceID(SInt32 fileIndex, SInt32 fileID, SInt64 pathID);
+    // A stored reference {fileID, pathID} read from the file fileIndex (0
+    // for a null reference or an unknown file). Inline: every reference read
+    // asks it.
+    SInt32 FileLocalIDToInstanceID(SInt32 fileIndex, SInt32 fileID, SInt64 pathID)
+    {
+        if (pathID == 0 || fileIndex < 0 || size_t(fileIndex) >= m_FileIDTables.size())
+            return 0;
+        SInt32 globalIndex = fileIndex;
+        if (fileID != 0)
+        {
+            const SInt32* found = FindFileIDTableEntry(m_FileIDTables[fileIndex].localToGlobal, fileID);
+            if (!found)
+                return 0;
+            globalIndex = *found;
+        }
+        return m_Remapper->SerializedObjectIdentifierToInstanceID({globalIndex, pathID});
+    }
     // Relative to the active read file (0 when no read is in progress).
-    // Every reference read asks it: one inside the file (file ID 0) is
-    // answered inline.
     SInt32 FileLocalIDToInstanceID(SInt32 fileID, SInt64 pathID)
     {
-        const SInt32 fileIndex = m_ActiveReadFile;
-        if (fileID == 0 && pathID != 0 && fileIndex >= 0 && size_t(fileIndex) < m_FileIDTables.size())
-            return m_Remapper->SerializedObjectIdentifierToInstanceID({fileIndex, pathID});
-        return FileLocalIDToInstanceID(fileIndex, fileID, pathID);
+        return FileLocalIDToInstanceID(m_ActiveReadFile, fileID, pathID);
     }
     // Relative to the active write file ({0, 0} when none is selected).
     void InstanceIDToFileLocalID(SInt32 instanceID, SInt32& fileID, SInt64& pathID);

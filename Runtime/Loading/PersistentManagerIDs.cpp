@@ -32,21 +32,6 @@ SInt32 PersistentManager::GetClassIDFromPathAndLocalID(const std::string& path, 
     return file ? file->GetClassIDOf(localID) : -1;
 }
 
-SInt32 PersistentManager::FileLocalIDToInstanceID(SInt32 fileIndex, SInt32 fileID, SInt64 pathID)
-{
-    if (pathID == 0 || fileIndex < 0 || size_t(fileIndex) >= m_FileIDTables.size())
-        return 0;
-    SInt32 globalIndex = fileIndex;
-    if (fileID != 0)
-    {
-        const SInt32* found = FindFileIDTableEntry(m_FileIDTables[fileIndex].localToGlobal, fileID);
-        if (!found)
-            return 0;
-        globalIndex = *found;
-    }
-    return m_Remapper->SerializedObjectIdentifierToInstanceID({globalIndex, pathID});
-}
-
 void PersistentManager::InstanceIDToFileLocalID(SInt32 instanceID, SInt32& fileID, SInt64& pathID)
 {
     fileID = 0;

@@ -53,18 +53,13 @@ AtomicNode* JobRecordPool::TakeAny()
 {
   if (AtomicNode* record = m_Loose.Pop())
     return record;
-  while (JobRecordBlock* block = TakeFullBlock())
-  {
-    if (block->count == 0)
-    {
-      m_Empty.Push(&block->link);
-      continue;
-    }
-    AtomicNode* record = block->records[--block->count];
-    GiveBlock(block);
-    return record;
-  }
-  return nullptr;
+  // Blocks go into the full stack only while they hold records.
+  JobRecordBlock* block = TakeFullBlock();
+  if (block == nullptr)
+    return nullptr;
+  AtomicNode* record = block->records[--block->count];
+  GiveBlock(block);
+  return record;
 }
 
 AtomicNode* JobRecordCache::TakeFromPool(JobRecordPool& pool)

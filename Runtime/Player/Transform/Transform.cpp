@@ -1,6 +1,7 @@
 #include "Runtime/Player/Transform/Transform.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -189,12 +190,9 @@ void Transform::CheckConsistency()
 // once.
 bool Transform::NeedsNoRepair()
 {
-    const float values[] = {m_LocalRotation.x, m_LocalRotation.y, m_LocalRotation.z, m_LocalRotation.w,
-                            m_LocalPosition.x, m_LocalPosition.y, m_LocalPosition.z,
-                            m_LocalScale.x,    m_LocalScale.y,    m_LocalScale.z};
-    for (float value : values)
+    for (const float* value : LocalValueFields())
     {
-        if (!std::isfinite(value))
+        if (!std::isfinite(*value))
             return false;
     }
     const Quaternionf normalized = NormalizedOrIdentity(m_LocalRotation);
@@ -239,6 +237,13 @@ bool Transform::MarkParentChainIfItEndsAtARoot()
     return true;
 }
 
+std::array<float*, 10> Transform::LocalValueFields()
+{
+    return {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+            &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+            &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
+}
+
 bool Transform::ListsEachChildOnce() const
 {
     const size_t kComparedPairwise = 16;
@@ -276,10 +281,7 @@ bool Transform::YieldToListedTransform()
 
 void Transform::RepairLocalValues()
 {
-    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
-                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
-                       &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
-    for (float* value : values)
+    for (float* value : LocalValueFields())
     {
         if (!std::isfinite(*value))
             *value = 0.0f;

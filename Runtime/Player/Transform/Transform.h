@@ -13,6 +13,7 @@
 // destroy code unlinks and frees them.
 // Threading: main thread only.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,8 @@ private:
     bool NeedsNoRepair();
     bool MarkParentChainIfItEndsAtARoot();
     bool ListsEachChildOnce() const;
+    // The ten floats of the local rotation, position and scale.
+    std::array<float*, 10> LocalValueFields();
     bool YieldToListedTransform();
     void RepairLocalValues();
     void BreakParentCycle();

@@ -93,6 +93,22 @@ void PendingObjectTable::Erase(PendingObject& entry)
     m_Slots[gap] = PendingObject();
 }
 
+void PendingObjectTable::EraseRangeRun(const SInt32* ids, size_t count, size_t taken)
+{
+    if (taken == m_RangeSize)
+    {
+        ClearRange();
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        PendingObject* slot = RangeSlot(ids[i]);
+        if (slot->instanceID == ids[i])
+            *slot = PendingObject();
+    }
+    m_RangeSize -= taken;
+}
+
 void PendingObjectTable::ReserveMore(size_t count)
 {
     if ((m_Size + count) * 4 > m_Slots.size() * 3)

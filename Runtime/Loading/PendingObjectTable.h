@@ -16,8 +16,9 @@
 // The range part holds the entries of one contiguous run of IDs (first,
 // first + 2, ...) in an array by position, taken over whole from a
 // whole-file load: adopting it moves nothing, finding or erasing one of its
-// entries is an index. It is freed when its last entry is erased. An ID of
-// the range is always kept in the range part.
+// entries is an index, and extracting its IDs in ascending order is a walk
+// whose erases are done once at the end. It is freed when its last entry is
+// erased. An ID of the range is always kept in the range part.
 //
 // -1 marks an empty slot in both parts; it is never the ID of a stored
 // object (those are positive).
@@ -88,6 +89,55 @@ public:
     void Insert(PendingObject entry);
     // Removes an entry found with Find.
     void Erase(PendingObject& entry);
+    // Removes the entries of the listed IDs, calling take(PendingObject&)
+    // for each just before it goes, in list order; an ID that is not pending
+    // (or no longer: listed again after its entry went) is skipped. For the
+    // pending entry of the ID `distance` places further on, ahead(const
+    // PendingObject&) is called first, only so that what take will read of it
+    // can be fetched early. Neither may change the table.
+    template<class Ahead, class Take>
+    void ExtractListed(const SInt32* ids, size_t count, size_t distance, Ahead ahead, Take take)
+    {
+        auto lookAhead = [&](size_t i) {
+            if (i + distance < count)
+            {
+                if (const PendingObject* next = Find(ids[i + distance]))
+                    ahead(*next);
+            }
+        };
+        for (size_t i = 0; i < count;)
+        {
+            // A run of ascending IDs of the range (a whole-file load lists
+            // them so) holds no ID twice: its entries are taken where they
+            // lie and cleared together when the run ends.
+            const size_t runBegin = i;
+            size_t taken = 0;
+            for (SInt32 previous = kEmptyInstanceID; i < count && ids[i] > previous; previous = ids[i++])
+            {
+                PendingObject* slot = RangeSlot(ids[i]);
+                if (!slot)
+                    break;
+                lookAhead(i);
+                if (slot->instanceID == ids[i])
+                {
+                    take(*slot);
+                    ++taken;
+                }
+            }
+            if (i > runBegin)
+            {
+                EraseRangeRun(ids + runBegin, i - runBegin, taken);
+                continue;
+            }
+            lookAhead(i);
+            if (PendingObject* entry = Find(ids[i]))
+            {
+                take(*entry);
+                Erase(*entry);
+            }
+            ++i;
+        }
+    }
     // Room for count more entries in the hashed part without growing.
     void ReserveMore(size_t count);
     // Takes over the entries of the IDs first, first + 2, ...: entry i has
@@ -122,6 +172,10 @@ private:
     void InsertNoGrow(PendingObject entry);
     void ClearHashed();
     void ClearRange();
+    // Clears the range entries of a run of ascending range IDs, `taken` of
+    // which were pending; the whole range goes without a write when that was
+    // every entry left.
+    void EraseRangeRun(const SInt32* ids, size_t count, size_t taken);
 
     Storage m_Slots;  // the hashed part: a power-of-two count
     size_t m_Mask = 0;  // slot count - 1

@@ -231,7 +231,8 @@ void PersistentManager::TakeAllPendingObjects(ObjectAwakeQueue& queue)
 {
     ScopedLock integration(m_IntegrationLock);
     queue.Reserve(m_Pending.Size());
-    m_Pending.ForEach([&](const PendingObject& entry) { queue.Add(*entry.object, entry.instanceID, entry.classID); });
+    ObjectAwakeQueue::BulkAdder adder(queue);
+    m_Pending.ForEach([&](const PendingObject& entry) { adder.Add(*entry.object, entry.instanceID, entry.classID); });
     m_Pending.Clear();
 }
 
@@ -651,23 +652,14 @@ void PersistentManager::ExtractPendingObjects(const SInt32* instanceIDs, int cou
     // The entries carry what the queue needs but whether a transform is a
     // root, so only transforms are read; after a large load they are seldom
     // still in the cache, and the one a few positions ahead is prefetched.
-    const int kPrefetchDistance = 8;
+    const size_t kPrefetchDistance = 8;
     ScopedLock integration(m_IntegrationLock);
     queue.Reserve(count);
-    for (int i = 0; i < count; ++i)
-    {
-        if (i + kPrefetchDistance < count)
-        {
-            PendingObject* ahead = m_Pending.Find(instanceIDs[i + kPrefetchDistance]);
-            if (ahead && IsDerivedFrom(ahead->classID, kClassID_Transform))
-                __builtin_prefetch(ahead->object);
-        }
-        PendingObject* found = m_Pending.Find(instanceIDs[i]);
-        if (!found)
-            continue;
-        queue.Add(*found->object, found->instanceID, found->classID);
-        m_Pending.Erase(*found);
-    }
+    ObjectAwakeQueue::BulkAdder adder(queue);
+    m_Pending.ExtractListed(
+        instanceIDs, size_t(count), kPrefetchDistance,
+        [&](const PendingObject& ahead) { adder.FetchAhead(*ahead.object, ahead.classID); },
+        [&](const PendingObject& entry) { adder.Add(*entry.object, entry.instanceID, entry.classID); });
 }
 
 void PersistentManager::PushPendingInstanceIDs(InstanceIDQueue& queue)

@@ -1,6 +1,7 @@
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
@@ -24,12 +25,10 @@ enum AwakeBucket
     kScriptBucket = 9,
 };
 
-bool IsRootTransform(Object& object, int classID)
+bool IsRootTransform(Object& transform)
 {
-    if (!IsDerivedFrom(classID, kClassID_Transform))
-        return false;
     const HierarchyServices& hierarchy = GetHierarchyServices();
-    return !hierarchy.getParent || !hierarchy.getParent(static_cast<Kyvex::Component&>(object));
+    return !hierarchy.getParent || !hierarchy.getParent(static_cast<Kyvex::Component&>(transform));
 }
 
 // The queue's passes walk items in order and each touches its object, which
@@ -57,10 +56,11 @@ int ScriptExecutionOrder(int instanceID)
 
 int ObjectAwakeQueue::BucketForObject(Object& object)
 {
-    return BucketForClass(object, object.GetCachedClassID());
+    const int bucket = BucketForClassAlone(object.GetCachedClassID());
+    return bucket == kBucketDependsOnObject ? TransformBucket(object) : bucket;
 }
 
-int ObjectAwakeQueue::BucketForClass(Object& object, int classID)
+int ObjectAwakeQueue::BucketForClassAlone(int classID)
 {
     if (classID == kClassID_Animator)
         return kAnimatorBucket;
@@ -74,13 +74,23 @@ int ObjectAwakeQueue::BucketForClass(Object& object, int classID)
         return kCollider2DBucket;
     if (classID == kClassID_Canvas)
         return kCanvasBucket;
-    if (IsRootTransform(object, classID))
-        return kRootTransformBucket;
+    if (IsDerivedFrom(classID, kClassID_Transform))
+        return kBucketDependsOnObject;
     if (classID == kClassID_GameObject || IsDerivedFrom(classID, kClassID_Component))
         return kGameObjectAndComponentBucket;
     if (IsDerivedFrom(classID, kClassID_GameManager))
         return kManagerBucket;
     return kAssetBucket;
+}
+
+int ObjectAwakeQueue::TransformBucket(Object& object)
+{
+    return IsRootTransform(object) ? kRootTransformBucket : kGameObjectAndComponentBucket;
+}
+
+ObjectAwakeQueue::BulkAdder::BulkAdder(ObjectAwakeQueue& queue) : m_Queue(queue)
+{
+    std::memset(m_BucketOfClass, kNotWorkedOut, sizeof(m_BucketOfClass));
 }
 
 void ObjectAwakeQueue::Reserve(size_t n)
@@ -91,12 +101,7 @@ void ObjectAwakeQueue::Reserve(size_t n)
 
 void ObjectAwakeQueue::Add(Object& object)
 {
-    Add(object, object.GetInstanceID(), object.GetCachedClassID());
-}
-
-void ObjectAwakeQueue::Add(Object& object, int32_t instanceID, int32_t classID)
-{
-    m_Buckets[BucketForClass(object, classID)].push_back(Item{&object, instanceID, classID});
+    Push(BucketForObject(object), Item{&object, object.GetInstanceID(), object.GetCachedClassID()});
 }
 
 void ObjectAwakeQueue::RegisterObjects()
@@ -139,10 +144,11 @@ void ObjectAwakeQueue::AwakeItems(const std::vector<Item>& items, int mode)
 void ObjectAwakeQueue::AwakeBucket(int bucket, int mode)
 {
     std::vector<Item>& items = m_Buckets[bucket];
-    auto byInstanceID = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
-    // Objects of one file are mostly added in ID order already.
-    if (!std::is_sorted(items.begin(), items.end(), byInstanceID))
-        std::sort(items.begin(), items.end(), byInstanceID);
+    if (m_NotInIDOrder[bucket])
+    {
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        m_NotInIDOrder[bucket] = false;
+    }
     AwakeItems(items, mode);
 }
 
@@ -160,6 +166,7 @@ void ObjectAwakeQueue::AwakeInBucketOrder(int mode)
         int orderB = ScriptExecutionOrder(b.instanceID);
         return orderA != orderB ? orderA < orderB : a.instanceID > b.instanceID;
     });
+    m_NotInIDOrder[kScriptBucket] = true;
     for (const std::vector<Item>& bucket : m_Buckets)
         AwakeItems(bucket, mode);
 }
@@ -167,6 +174,7 @@ void ObjectAwakeQueue::AwakeInBucketOrder(int mode)
 void ObjectAwakeQueue::ClearBucket(int bucket)
 {
     std::vector<Item>().swap(m_Buckets[bucket]);
+    m_NotInIDOrder[bucket] = false;
 }
 
 void ObjectAwakeQueue::Clear()

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ObjectMemory.h"
 
 class Object;
@@ -37,9 +38,48 @@ public:
     // Room for n items in each of buckets 1 to 9.
     void Reserve(size_t n);
     void Add(Object& object);
-    // The same, for a caller that knows the object's instance ID and cached
-    // class ID: only a transform is read (whether it is a root).
-    void Add(Object& object, int32_t instanceID, int32_t classID);
+
+    // Adds objects one after another as Add does, for a caller that knows
+    // each object's instance ID and cached class ID and adds thousands of
+    // them of a few classes (a load's extraction): the part of the bucket
+    // choice that depends on the class alone is worked out once per class,
+    // and only a transform is read (whether it is a root). Lives on the
+    // caller's stack for one run of adds; the queue must outlive it.
+    class BulkAdder
+    {
+    public:
+        explicit BulkAdder(ObjectAwakeQueue& queue);
+        void Add(Object& object, int32_t instanceID, int32_t classID)
+        {
+            int bucket = BucketOfClass(classID);
+            if (bucket == kBucketDependsOnObject)
+                bucket = TransformBucket(object);
+            m_Queue.Push(bucket, Item{&object, instanceID, classID});
+        }
+        // Starts fetching what Add will read of an object that is added a
+        // little later (a prefetch: harmless for any pointer).
+        void FetchAhead(const Object& object, int32_t classID)
+        {
+            if (BucketOfClass(classID) == kBucketDependsOnObject)
+                __builtin_prefetch(&object);
+        }
+
+    private:
+        enum : int8_t { kNotWorkedOut = -1 };
+        int BucketOfClass(int32_t classID)
+        {
+            if (uint32_t(classID) >= uint32_t(kClassIDCount))
+                return BucketForClassAlone(classID);
+            int8_t& bucket = m_BucketOfClass[classID];
+            if (bucket == kNotWorkedOut)
+                bucket = int8_t(BucketForClassAlone(classID));
+            return bucket;
+        }
+
+        ObjectAwakeQueue& m_Queue;
+        int8_t m_BucketOfClass[kClassIDCount];  // a bucket, kNotWorkedOut or kBucketDependsOnObject
+    };
+
     // Enters every object into the instance-ID map in one locked pass, then
     // repairs each (Object::CheckConsistency) before any of them is woken.
     void RegisterObjects();
@@ -57,9 +97,22 @@ public:
     static int BucketForObject(Object& object);
 
 private:
-    static int BucketForClass(Object& object, int classID);
+    enum { kBucketDependsOnObject = -2 };
+    // The bucket of every object of the class, or kBucketDependsOnObject.
+    static int BucketForClassAlone(int classID);
+    // A transform's: whether it is a root.
+    static int TransformBucket(Object& object);
+    void Push(int bucket, const Item& item)
+    {
+        std::vector<Item>& items = m_Buckets[bucket];
+        m_NotInIDOrder[bucket] |= !items.empty() && item.instanceID < items.back().instanceID;
+        items.push_back(item);
+    }
     void AwakeItems(const std::vector<Item>& items, int mode);
 
     MemLabelIdentifier m_Label;  // label of the buckets' storage
     std::vector<Item> m_Buckets[kBucketCount];
+    // Whether the bucket may not be in instance-ID order (objects of one
+    // file are mostly added in that order, and then need no sorting).
+    bool m_NotInIDOrder[kBucketCount] = {};
 };

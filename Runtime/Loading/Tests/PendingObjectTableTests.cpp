@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -138,4 +139,91 @@ TEST(PendingObjectTableTest, AdoptedRangesAnswerLikeTheHashedPart)
     EXPECT_EQ(table.Find(1000), nullptr);
     insert(1000, false);
     ExpectSameContents(table, reference);
+}
+
+// Extracting a list walks runs of ascending range IDs without erasing each
+// entry on its own: every kind of list takes exactly the entries, in exactly
+// the order, that a Find and an Erase per listed ID would, and leaves a table
+// that answers the same (range 100 to 138 with 104 and 120 missing, hashed
+// entries 2, 4, 140 and 500).
+TEST(PendingObjectTableTest, ExtractingAListMatchesAFindAndEraseOfEachID)
+{
+    auto build = [](PendingObjectTable& table) {
+        for (SInt32 id : {2, 4, 140, 500})
+            table.Insert(PendingObject{FakeObject(id), id, true, true, 0});
+        PendingObjectTable::Storage entries(20);
+        size_t count = 0;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const SInt32 id = 100 + SInt32(2 * i);
+            if (id == 104 || id == 120)
+                continue;
+            entries[i] = PendingObject{FakeObject(id), id, true, true, 0};
+            ++count;
+        }
+        table.AdoptRange(100, std::move(entries), count);
+    };
+    std::vector<SInt32> wholeRange;
+    for (SInt32 id = 100; id <= 138; id += 2)
+        wholeRange.push_back(id);
+    struct Case
+    {
+        const char* name;
+        std::vector<SInt32> ids;
+    } cases[] = {
+        {"the whole range in order", wholeRange},
+        {"the range and every hashed entry", {2, 4, 100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 124,
+                                               126, 128, 130, 132, 134, 136, 138, 140, 500}},
+        {"part of the range", {106, 108, 110, 136}},
+        {"the range's last entries only", {130, 132, 134, 136, 138}},
+        {"IDs that are not pending", {101, 103, 104, 120, 98, 139, 142, 0, -1, -2, 7}},
+        {"an ID listed twice in a row", {106, 106, 108}},
+        {"IDs listed again after their run", {106, 108, 110, 106, 108, 112}},
+        {"descending IDs", {138, 136, 110, 108, 2}},
+        {"range and hashed IDs mixed", {2, 100, 102, 140, 104, 106, 4, 108, 500, 108}},
+        {"the whole range twice", {100, 102, 106, 108, 110, 112, 114, 116, 118, 122, 124, 126, 128, 130, 132, 134,
+                                   136, 138, 100, 102, 106}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases)
+    {
+        PendingObjectTable expected;
+        build(expected);
+        std::vector<SInt32> expectedTaken;
+        for (SInt32 id : c.ids)
+        {
+            if (PendingObject* found = expected.Find(id))
+            {
+                expectedTaken.push_back(found->instanceID);
+                expected.Erase(*found);
+            }
+        }
+
+        PendingObjectTable table;
+        build(table);
+        std::vector<SInt32> taken;
+        table.ExtractListed(
+            c.ids.data(), c.ids.size(), 3,
+            [&](const PendingObject& ahead) { EXPECT_EQ(ahead.object, FakeObject(ahead.instanceID)) << c.name; },
+            [&](PendingObject& entry) {
+                EXPECT_EQ(entry.object, FakeObject(entry.instanceID)) << c.name;
+                taken.push_back(entry.instanceID);
+            });
+
+        EXPECT_EQ(taken, expectedTaken) << c.name;
+        EXPECT_EQ(table.Size(), expected.Size()) << c.name;
+        std::vector<SInt32> left, expectedLeft;
+        table.ForEach([&](PendingObject& entry) { left.push_back(entry.instanceID); });
+        expected.ForEach([&](PendingObject& entry) { expectedLeft.push_back(entry.instanceID); });
+        EXPECT_EQ(left, expectedLeft) << c.name;
+        for (SInt32 id = -2; id <= 502; ++id)
+            EXPECT_EQ(table.Find(id) != nullptr, expected.Find(id) != nullptr) << c.name << ": " << id;
+        // The table goes on working: an ID of the range can be inserted again.
+        if (!table.Find(106))
+        {
+            table.Insert(PendingObject{FakeObject(106), 106, false, false, 0});
+            ASSERT_NE(table.Find(106), nullptr) << c.name;
+            EXPECT_EQ(table.Size(), expected.Size() + 1) << c.name;
+        }
+    }
 }

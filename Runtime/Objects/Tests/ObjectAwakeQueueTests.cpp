@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 
@@ -30,8 +34,56 @@ TEST_F(AwakeQueueTest, ObjectsGoToTheBucketOfTheirClass)
         {&TransformOf(root), 6},            // a root
         {&New<TestScript>(), 9},
     };
+    // A bulk adder works out each class once, but a transform's bucket per
+    // object: the root and the child transform share a class.
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    ObjectAwakeQueue::BulkAdder adder(queue);
     for (const Case& c : cases)
+    {
         EXPECT_EQ(ObjectAwakeQueue::BucketForObject(*c.object), c.bucket) << c.object->GetClassName();
+        adder.Add(*c.object, c.object->GetInstanceID(), c.object->GetCachedClassID());
+        ASSERT_FALSE(queue.GetBucket(c.bucket).empty()) << c.object->GetClassName();
+        EXPECT_EQ(queue.GetBucket(c.bucket).back().object, c.object) << c.object->GetClassName();
+    }
+}
+
+// A bucket is sorted only when it was not added in instance-ID order; each
+// case adds components (IDs falling as they are made: a > b > c) and wakes
+// the bucket, optionally after waking in execution order first.
+TEST_F(AwakeQueueTest, ABucketWakesInInstanceIDOrderHoweverItWasAdded)
+{
+    struct Case
+    {
+        const char* name;
+        const char* added;  // labels in the order of adding
+        bool wakeInBucketOrderFirst;
+        const char* woken;  // labels in the order of the loaded-from-file awake
+    } cases[] = {
+        {"added in ID order", "cba", false, "cba"},
+        {"added against ID order", "abc", false, "cba"},
+        {"one out of order", "acb", false, "cba"},
+        {"one added twice", "bba", false, "bba"},
+        {"added twice apart", "bab", false, "bba"},
+        {"after a wake in execution order", "cba", true, "cba"},
+    };
+    for (const Case& c : cases)
+    {
+        std::map<char, TestScript*> scripts;
+        for (char label : std::string("abc"))
+            scripts[label] = &New<TestScript>(std::string(1, label));
+        scripts['c']->executionOrder = 10;  // woken last in execution order
+        ObjectAwakeQueue queue(kMemTempAlloc);
+        for (char label : std::string(c.added))
+            queue.Add(*scripts[label]);
+        if (c.wakeInBucketOrderFirst)
+            queue.AwakeInBucketOrder(kDidLoadActivated);
+        Journal().clear();
+        queue.AwakeBucket(9, kDidLoadFromFile);
+        std::vector<std::string> expected;
+        for (char label : std::string(c.woken))
+            expected.push_back(std::string("Awake:") + label + ":3");
+        EXPECT_EQ(Journal(), expected) << c.name;
+    }
 }
 
 TEST_F(AwakeQueueTest, LoadedObjectsWakeByBucketThenByInstanceID)

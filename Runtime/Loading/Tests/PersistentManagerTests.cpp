@@ -337,6 +337,68 @@ TEST_F(PersistentManagerTest, AWholeFileLoadOfAListReadsWhatItPointsAtButNotWhat
         EXPECT_EQ(CountOf(journal, std::string("threaded:") + label), 1u) << label;
 }
 
+// A reference read in a whole-file load with preallocated IDs is resolved
+// from the load's own objects; the pointer is null unless the object it
+// names exists, is not marked destroyed by its file and is of the pointer's
+// class.
+TEST_F(PersistentManagerTest, AWholeFileLoadResolvesReferencesToItsOwnObjectsOnlyToLiveObjectsOfTheRightClass)
+{
+    enum Target { kTransform, kRigidbody, kDestroyedTransform, kMissing };
+    const struct
+    {
+        const char* name;
+        Target target;
+        SInt64 targetLocalID;  // 1 before the probe (2), 3 after it; both inside the load's ID range
+        bool resolved;
+    } cases[] = {
+        {"ahead", kTransform, 3, true},
+        {"back", kTransform, 1, true},
+        {"wrongClassAhead", kRigidbody, 3, false},
+        {"wrongClassBack", kRigidbody, 1, false},
+        {"destroyed", kDestroyedTransform, 1, false},
+        {"missing", kMissing, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FixtureWriter fixture;
+        TestTransform& probe = MakeTemplate<TestTransform>("probe");
+        // The reference is stored as {0, target's local ID} whatever lives there.
+        TestTransform& standIn = MakeTemplate<TestTransform>("standIn");
+        probe.father = &standIn;
+        fixture.MapExternal(standIn, 0, c.targetLocalID);
+        if (c.target == kRigidbody)
+            fixture.Add(c.targetLocalID, MakeTemplate<TestRigidbody>("target"));
+        else if (c.target != kMissing)
+            fixture.Add(c.targetLocalID, MakeTemplate<TestTransform>("target"));
+        fixture.Add(2, probe);
+        const std::string path = Temp(c.name);
+        ASSERT_TRUE(fixture.Write(path));
+        if (c.target == kDestroyedTransform)
+        {
+            ASSERT_TRUE(Manager().GetSerializedFile(path));
+            Manager().MakeObjectUnpersistent(Manager().GetInstanceIDFromPath(path, c.targetLocalID), 1);
+        }
+
+        std::vector<SInt64> localIDs;
+        const std::vector<SInt32> ids = LoadWholeFile(path, localIDs);
+        const auto probeAt = std::find(localIDs.begin(), localIDs.end(), 2);
+        ASSERT_NE(probeAt, localIDs.end());
+        auto* loaded = dynamic_cast<TestTransform*>(FindLoadedObject(ids[probeAt - localIDs.begin()]));
+        ASSERT_NE(loaded, nullptr);
+        const auto targetAt = std::find(localIDs.begin(), localIDs.end(), c.targetLocalID);
+        if (c.resolved)
+        {
+            ASSERT_NE(targetAt, localIDs.end());
+            EXPECT_EQ(loaded->father, FindLoadedObject(ids[targetAt - localIDs.begin()]));
+            EXPECT_NE(loaded->father, nullptr);
+        }
+        else
+            EXPECT_EQ(loaded->father, nullptr);
+        EXPECT_EQ(Manager().PendingCount(), 0u);
+    }
+}
+
 TEST_F(PersistentManagerTest, LocalIDsTooLargeForARangeFallBackToOrdinaryMappings)
 {
     TestMesh& huge = MakeMeshTemplate("huge");

@@ -33,6 +33,11 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
             return range->entries != entries;
         }
     }
+    return InsertInHash(instanceID, object);
+}
+
+bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
+{
     if (!m_Hash.insert(HashPart::value_type(instanceID, object)).second)
         return false;
     if (instanceID > 0)
@@ -90,16 +95,18 @@ bool InstanceIDMap::ClearObject(int32_t instanceID)
 InstanceIDMap::Range* InstanceIDMap::StartRange(size_t count, int32_t first, int32_t last)
 {
     // Loaded objects have positive IDs; runtime IDs never come in batches.
-    if (count < kMinRangeEntries || m_RangeCount == kMaxRanges || first <= 0 || last < first || (last - first) % 2 != 0)
+    if (count < kMinRangeEntries || first <= 0 || last < first || (last - first) % 2 != 0)
         return nullptr;
     const uint32_t width = uint32_t(last - first) + 1;
     const uint32_t slotCount = width / 2 + 1;
-    if (count * 2 < slotCount || HashMayHoldIDsIn(first, last))
+    if (count * 2 < slotCount)
+        return nullptr;
+    MoveSparseRangesToHash(first, last);
+    if (m_RangeCount == kMaxRanges || HashMayHoldIDsIn(first, last))
         return nullptr;
     for (int r = 0; r < m_RangeCount; ++r)
     {
-        const Range& other = m_Ranges[r];
-        if (uint32_t(first) <= uint32_t(other.first) + other.width - 1 && uint32_t(other.first) <= uint32_t(last))
+        if (m_Ranges[r].Overlaps(first, last))
             return nullptr;
     }
     auto** slots = static_cast<Object**>(
@@ -130,6 +137,24 @@ void InstanceIDMap::RemoveRange(Range& range)
     m_Ranges[--m_RangeCount] = Range{};
     UpdateRangeBounds();
     FreeMemory(slots, kMemBaseObject);
+}
+
+void InstanceIDMap::MoveSparseRangesToHash(int32_t first, int32_t last)
+{
+    for (int r = m_RangeCount - 1; r >= 0; --r)
+    {
+        Range& range = m_Ranges[r];
+        if (range.Overlaps(first, last) || range.entries * kSparseRangeDivisor >= range.slotCount)
+            continue;
+        // Into the hash part first, so that every entry stays findable.
+        for (uint32_t i = 0; i < range.slotCount; ++i)
+        {
+            if (range.slots[i])
+                InsertInHash(int32_t(uint32_t(range.first) + 2 * i), ObjectOfSlot(range.slots[i]));
+        }
+        m_RangeEntries -= range.entries;
+        RemoveRange(range);
+    }
 }
 
 void InstanceIDMap::UpdateRangeBounds()

@@ -13,14 +13,19 @@
 //   Every ID of such a run (same parity as first, inside its bounds) belongs
 //   to the range while it exists, also when inserted later on its own. A
 //   range is published only once it is filled and freed when its last entry
-//   leaves.
+//   leaves. Objects kept past their file's unload would pin a mostly empty
+//   range: a range less than a quarter full moves its entries to the hash
+//   part when the next batch comes (unless that batch's run overlaps it).
 // Both parts' storage is charged to the "BaseObject" label.
 //
 // Threading: writers hold the recursive instance-ID map lock
 // (Object::LockInstanceIDMap); plain lookups from the main thread read
-// without it, which holds while no other thread writes meanwhile (an insert
-// may move the hash part's table and an erase may free a range, as a
-// rehash frees the old table). The map owns no objects.
+// without it, which holds while no other thread writes meanwhile: an insert
+// may move the hash part's table, an erase may free an emptied range and a
+// batch may move sparse ranges to the hash part. A batch's range is
+// published only once filled, and a moved range's entries enter the hash
+// part before the range goes, so a lookup never finds an entry missing
+// halfway. The map owns no objects.
 
 #include <atomic>
 #include <cstddef>
@@ -67,6 +72,9 @@ public:
         // Smaller batches are cheap enough in the hash part and would only
         // lengthen the lookups' walk over the ranges.
         kMinRangeEntries = 512,
+        // A range whose entries fill less than 1 / kSparseRangeDivisor of
+        // its slots costs more per entry than the hash part.
+        kSparseRangeDivisor = 4,
     };
 
     InstanceIDMap();
@@ -129,7 +137,8 @@ public:
     // two): when the batch fills at least half of it, no other entry lies
     // in it and a range is free, the run becomes a range filled in one pass
     // (IDs outside it go to the usual insert); otherwise every entry goes to
-    // the hash part, room for all of them reserved first.
+    // the hash part, room for all of them reserved first. Before that, sparse
+    // ranges away from the run move to the hash part.
     template<class Enumerate>
     void InsertBatch(size_t count, int32_t first, int32_t last, Enumerate enumerate)
     {
@@ -152,7 +161,7 @@ public:
         PublishRange(*range);
     }
 
-    // The hash part, for its keys and bucket count.
+    // The hash part, for its keys and bucket count; the published ranges.
     const HashPart& GetHashPart() const { return m_Hash; }
     int GetRangeCount() const { return m_RangeCount; }
 
@@ -175,6 +184,10 @@ private:
         {
             const uint32_t offset = uint32_t(instanceID) - uint32_t(first);
             return offset < width && (offset & 1) == 0;
+        }
+        bool Overlaps(int32_t runFirst, int32_t runLast) const
+        {
+            return uint32_t(runFirst) <= uint32_t(first) + width - 1 && uint32_t(first) <= uint32_t(runLast);
         }
         uint32_t IndexOf(int32_t instanceID) const { return (uint32_t(instanceID) - uint32_t(first)) >> 1; }
         void Fill(int32_t instanceID, Object* object)
@@ -204,6 +217,8 @@ private:
     Range* StartRange(size_t count, int32_t first, int32_t last);
     void PublishRange(Range& range);
     void RemoveRange(Range& range);
+    void MoveSparseRangesToHash(int32_t first, int32_t last);
+    bool InsertInHash(int32_t instanceID, Object* object);
     void UpdateRangeBounds();
     bool HashMayHoldIDsIn(int32_t first, int32_t last) const;
 

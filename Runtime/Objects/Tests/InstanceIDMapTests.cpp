@@ -32,13 +32,6 @@ std::vector<int32_t> Join(std::vector<int32_t> a, const std::vector<int32_t>& b)
     return a;
 }
 
-struct Batch
-{
-    std::vector<int32_t> ids;  // an ID listed again comes with a second object
-    int32_t first, last;       // the run announced with it
-    int rangesAfter;           // ranges in the map afterwards
-};
-
 enum OpKind
 {
     kInsert,  // with a second object
@@ -51,12 +44,20 @@ struct Op
     int32_t id;
 };
 
+// A batch, then single operations.
+struct Batch
+{
+    std::vector<int32_t> ids;  // an ID listed again comes with a second object
+    int32_t first, last;       // the run announced with it
+    int rangesAfter;           // ranges in the map afterwards
+    std::vector<Op> ops;
+};
+
 struct Case
 {
     const char* name;
     std::vector<int32_t> before;  // inserted one by one first, with second objects
     std::vector<Batch> batches;
-    std::vector<Op> ops;
 };
 
 // A plain ordered map is the answer the instance-ID map must give.
@@ -86,12 +87,34 @@ std::set<int32_t> ProbesOf(const Case& c)
         probes.insert(batch.ids.begin(), batch.ids.end());
         for (int32_t id = batch.first - 5; id <= batch.last + 5; ++id)
             probes.insert(id);
+        for (const Op& op : batch.ops)
+            probes.insert(op.id);
     }
-    for (const Op& op : c.ops)
-        probes.insert(op.id);
     probes.erase(kInstanceIDMapEmptyKey);
     probes.erase(kInstanceIDMapDeletedKey);
     return probes;
+}
+
+void Apply(InstanceIDMap& map, Model& model, const std::set<int32_t>& probes, const Op& op)
+{
+    const std::string where = "after op " + std::to_string(int(op.kind)) + " on " + std::to_string(op.id);
+    auto found = model.find(op.id);
+    switch (op.kind)
+    {
+    case kInsert:
+        EXPECT_EQ(map.Insert(op.id, FakeObject(op.id, true)), model.emplace(op.id, FakeObject(op.id, true)).second)
+            << where;
+        break;
+    case kErase:
+        EXPECT_EQ(map.Erase(op.id), model.erase(op.id) == 1) << where;
+        break;
+    case kClear:
+        EXPECT_EQ(map.ClearObject(op.id), found != model.end()) << where;
+        if (found != model.end())
+            found->second = nullptr;
+        break;
+    }
+    ExpectSameAsModel(map, model, probes, where);
 }
 
 void RunCase(const Case& c)
@@ -122,27 +145,8 @@ void RunCase(const Case& c)
         }
         EXPECT_EQ(map.GetRangeCount(), batch.rangesAfter);
         ExpectSameAsModel(map, model, probes, "after a batch");
-    }
-    for (const Op& op : c.ops)
-    {
-        const std::string where = "after op " + std::to_string(int(op.kind)) + " on " + std::to_string(op.id);
-        auto found = model.find(op.id);
-        switch (op.kind)
-        {
-        case kInsert:
-            EXPECT_EQ(map.Insert(op.id, FakeObject(op.id, true)), model.emplace(op.id, FakeObject(op.id, true)).second)
-                << where;
-            break;
-        case kErase:
-            EXPECT_EQ(map.Erase(op.id), model.erase(op.id) == 1) << where;
-            break;
-        case kClear:
-            EXPECT_EQ(map.ClearObject(op.id), found != model.end()) << where;
-            if (found != model.end())
-                found->second = nullptr;
-            break;
-        }
-        ExpectSameAsModel(map, model, probes, where);
+        for (const Op& op : batch.ops)
+            Apply(map, model, probes, op);
     }
 }
 }
@@ -150,36 +154,43 @@ void RunCase(const Case& c)
 TEST(InstanceIDMapRanges, AnswerAsAPlainMapWouldWhateverPartHoldsTheEntries)
 {
     const int32_t denseLast = 10000 + 2 * 999;
+    // 800 of a 1,000-entry range erased: less than a quarter full.
+    std::vector<Op> leaveAFifth;
+    for (int32_t id : IDRun(30000, 800))
+        leaveAFifth.push_back({kErase, id});
+    leaveAFifth.push_back({kClear, 31700});
     const Case cases[] = {
         {"a dense run becomes a range; entries inside it come and go",
          {-12, -14, 500},
-         {{IDRun(10000, 1000), 10000, denseLast, 1}},
-         {{kErase, 10000}, {kErase, denseLast}, {kErase, 10500}, {kErase, 10500}, {kClear, 10600}, {kClear, 10600},
-          {kInsert, 10600}, {kInsert, 10500}, {kInsert, 10000}, {kInsert, 10501}, {kErase, 10501}, {kClear, 10501},
-          {kInsert, -16}, {kErase, -12}, {kClear, 500}, {kErase, 9998}, {kInsert, denseLast + 2}}},
+         {{IDRun(10000, 1000), 10000, denseLast, 1,
+           {{kErase, 10000}, {kErase, denseLast}, {kErase, 10500}, {kErase, 10500}, {kClear, 10600}, {kClear, 10600},
+            {kInsert, 10600}, {kInsert, 10500}, {kInsert, 10000}, {kInsert, 10501}, {kErase, 10501}, {kClear, 10501},
+            {kInsert, -16}, {kErase, -12}, {kClear, 500}, {kErase, 9998}, {kInsert, denseLast + 2}}}}},
         {"a run filled to half is a range, its gaps taken by later inserts",
          {},
-         {{IDRun(20000, 600, 4), 20000, 20000 + 4 * 599, 1}},
-         {{kInsert, 20002}, {kErase, 20004}, {kErase, 20002}, {kInsert, 20004}}},
+         {{IDRun(20000, 600, 4), 20000, 20000 + 4 * 599, 1,
+           {{kInsert, 20002}, {kErase, 20004}, {kErase, 20002}, {kInsert, 20004}}}}},
         {"a sparse run falls back to the hash part",
          {-12},
-         {{IDRun(30000, 600, 8), 30000, 30000 + 8 * 599, 0}},
-         {{kErase, 30008}, {kClear, 30016}, {kInsert, 30002}}},
-        {"a small batch stays in the hash part", {}, {{IDRun(40000, 100), 40000, 40000 + 2 * 99, 0}}, {{kErase, 40002}}},
+         {{IDRun(30000, 600, 8), 30000, 30000 + 8 * 599, 0, {{kErase, 30008}, {kClear, 30016}, {kInsert, 30002}}}}},
+        {"a small batch stays in the hash part", {}, {{IDRun(40000, 100), 40000, 40000 + 2 * 99, 0, {{kErase, 40002}}}}},
         {"a run over an entry already in the hash part falls back, the entry kept",
          {50100},
-         {{IDRun(50000, 1000), 50000, 50000 + 2 * 999, 0}},
-         {{kErase, 50100}, {kInsert, 50100}}},
+         {{IDRun(50000, 1000), 50000, 50000 + 2 * 999, 0, {{kErase, 50100}, {kInsert, 50100}}}}},
         {"IDs outside the announced run, repeated IDs and the marker keys",
          {},
-         {{Join(IDRun(60000, 1000), {59000, 70000, 60010, -1, -2, 70000}), 60000, 60000 + 2 * 999, 1}},
-         {{kErase, 70000}, {kErase, 60010}}},
-        {"a run overlapping a range falls back",
+         {{Join(IDRun(60000, 1000), {59000, 70000, 60010, -1, -2, 70000}), 60000, 60000 + 2 * 999, 1,
+           {{kErase, 70000}, {kErase, 60010}}}}},
+        {"a run overlapping a range falls back; its IDs inside the range go to the range",
          {},
-         {{IDRun(100000, 1000), 100000, 100000 + 2 * 999, 1},
-          {IDRun(101000, 1000), 101000, 101000 + 2 * 999, 1},
-          {IDRun(103000, 1000), 103000, 103000 + 2 * 999, 2}},
-         {{kErase, 101000}, {kErase, 103000}, {kInsert, 103000}}},
+         {{IDRun(100000, 1000), 100000, 100000 + 2 * 999, 1, {}},
+          {IDRun(101000, 1000), 101000, 101000 + 2 * 999, 1, {{kErase, 101000}}},
+          {IDRun(103000, 1000), 103000, 103000 + 2 * 999, 2, {{kErase, 103000}, {kInsert, 103000}}}}},
+        {"a range left less than a quarter full moves to the hash part when the next run comes",
+         {},
+         {{IDRun(30000, 1000), 30000, 30000 + 2 * 999, 1, leaveAFifth},
+          {IDRun(32000, 600), 31996, 32000 + 2 * 599, 1, {}},  // announced over it: kept, no range
+          {IDRun(40000, 1000), 40000, 40000 + 2 * 999, 1, {{kErase, 31700}, {kInsert, 31700}, {kErase, 31998}}}}},
     };
     for (const Case& c : cases)
         RunCase(c);

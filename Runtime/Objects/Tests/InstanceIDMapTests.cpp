@@ -42,6 +42,7 @@ struct Op
 {
     OpKind kind;
     int32_t id;
+    int count = 1;  // applied to id, id + 2, ... before the map is checked
 };
 
 // A batch, then single operations.
@@ -72,11 +73,14 @@ void ExpectSameAsModel(const InstanceIDMap& map, const Model& model, const std::
     map.ForEach([&](int32_t id, Object* object) { visited.push_back({id, object}); });
     std::sort(visited.begin(), visited.end());
     EXPECT_EQ(visited, (std::vector<std::pair<int32_t, Object*>>(model.begin(), model.end())));
+    std::vector<int32_t> wrong;
     for (int32_t id : probes)
     {
         auto found = model.find(id);
-        EXPECT_EQ(map.Find(id), found == model.end() ? nullptr : found->second) << "ID " << id;
+        if (map.Find(id) != (found == model.end() ? nullptr : found->second))
+            wrong.push_back(id);
     }
+    EXPECT_EQ(wrong, std::vector<int32_t>()) << "IDs found wrongly";
 }
 
 std::set<int32_t> ProbesOf(const Case& c)
@@ -98,21 +102,23 @@ std::set<int32_t> ProbesOf(const Case& c)
 void Apply(InstanceIDMap& map, Model& model, const std::set<int32_t>& probes, const Op& op)
 {
     const std::string where = "after op " + std::to_string(int(op.kind)) + " on " + std::to_string(op.id);
-    auto found = model.find(op.id);
-    switch (op.kind)
+    for (int32_t id = op.id; id < op.id + 2 * op.count; id += 2)
     {
-    case kInsert:
-        EXPECT_EQ(map.Insert(op.id, FakeObject(op.id, true)), model.emplace(op.id, FakeObject(op.id, true)).second)
-            << where;
-        break;
-    case kErase:
-        EXPECT_EQ(map.Erase(op.id), model.erase(op.id) == 1) << where;
-        break;
-    case kClear:
-        EXPECT_EQ(map.ClearObject(op.id), found != model.end()) << where;
-        if (found != model.end())
-            found->second = nullptr;
-        break;
+        auto found = model.find(id);
+        switch (op.kind)
+        {
+        case kInsert:
+            EXPECT_EQ(map.Insert(id, FakeObject(id, true)), model.emplace(id, FakeObject(id, true)).second) << where;
+            break;
+        case kErase:
+            EXPECT_EQ(map.Erase(id), model.erase(id) == 1) << where;
+            break;
+        case kClear:
+            EXPECT_EQ(map.ClearObject(id), found != model.end()) << where;
+            if (found != model.end())
+                found->second = nullptr;
+            break;
+        }
     }
     ExpectSameAsModel(map, model, probes, where);
 }
@@ -154,11 +160,6 @@ void RunCase(const Case& c)
 TEST(InstanceIDMapRanges, AnswerAsAPlainMapWouldWhateverPartHoldsTheEntries)
 {
     const int32_t denseLast = 10000 + 2 * 999;
-    // 800 of a 1,000-entry range erased: less than a quarter full.
-    std::vector<Op> leaveAFifth;
-    for (int32_t id : IDRun(30000, 800))
-        leaveAFifth.push_back({kErase, id});
-    leaveAFifth.push_back({kClear, 31700});
     const Case cases[] = {
         {"a dense run becomes a range; entries inside it come and go",
          {-12, -14, 500},
@@ -188,7 +189,7 @@ TEST(InstanceIDMapRanges, AnswerAsAPlainMapWouldWhateverPartHoldsTheEntries)
           {IDRun(103000, 1000), 103000, 103000 + 2 * 999, 2, {{kErase, 103000}, {kInsert, 103000}}}}},
         {"a range left less than a quarter full moves to the hash part when the next run comes",
          {},
-         {{IDRun(30000, 1000), 30000, 30000 + 2 * 999, 1, leaveAFifth},
+         {{IDRun(30000, 1000), 30000, 30000 + 2 * 999, 1, {{kErase, 30000, 800}, {kClear, 31700}}},  // a fifth left
           {IDRun(32000, 600), 31996, 32000 + 2 * 599, 1, {}},  // announced over it: kept, no range
           {IDRun(40000, 1000), 40000, 40000 + 2 * 999, 1, {{kErase, 31700}, {kInsert, 31700}, {kErase, 31998}}}}},
     };

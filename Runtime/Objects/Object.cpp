@@ -211,7 +211,6 @@ void Object::RegisterInstanceID(Object* object)
     InsertInIDMapNoLock(object);
 }
 
-
 Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier label, int mode)
 {
     const ClassInfo* info = FindClassInfo(classID);

@@ -24,7 +24,7 @@ size_t LoadedObjectCount()
 {
     Object::LockInstanceIDMap();
     const InstanceIDMap* map = GetInstanceIDMap();
-    const size_t count = map ? map->size() : 0;
+    const size_t count = map ? map->Size() : 0;
     Object::UnlockInstanceIDMap();
     return count;
 }
@@ -81,13 +81,12 @@ void FindLiveObjects(UnusedAssetsCollectionState& state)
     Object::LockInstanceIDMap();
     if (const InstanceIDMap* map = GetInstanceIDMap())
     {
-        state.objectCountAtStart = map->size();
-        state.candidates.reserve(map->size());
-        for (const auto& entry : *map)
-        {
-            if (entry.second)
-                state.candidates.push_back(MakeCandidate(*entry.second));
-        }
+        state.objectCountAtStart = map->Size();
+        state.candidates.reserve(map->Size());
+        map->ForEach([&state](int32_t, Object* object) {
+            if (object)
+                state.candidates.push_back(MakeCandidate(*object));
+        });
     }
     Object::UnlockInstanceIDMap();
 

@@ -1,12 +1,31 @@
 #pragma once
-// The global map from instance ID to live object: an open-addressing dense
-// hash map keyed by the signed 32-bit ID (see InstanceIDHash). -1 and -2 are
-// the map's empty and deleted keys and are never valid instance IDs (valid
-// IDs are even).
+// The global map from instance ID to live object. An entry is an ID with an
+// object, or an ID kept with a null object (ClearIDsInMemoryNoLock); size and
+// iteration see both kinds, lookups give null for both and for absent IDs.
+//
+// Two parts hold the entries, and every ID lives in exactly one of them:
+// - the hash part, an open-addressing dense hash map keyed by the signed
+//   32-bit ID (see InstanceIDHash); -1 and -2 are its empty and deleted keys
+//   and are never valid instance IDs (valid IDs are even);
+// - range parts: a batch of loaded objects whose IDs mostly fill one run
+//   first, first + 2, ... (a whole file's objects carry first + 2 x local
+//   identifier) is entered as a plain array indexed by (ID - first) / 2.
+//   Every ID of such a run (same parity as first, inside its bounds) belongs
+//   to the range while it exists, also when inserted later on its own. A
+//   range is published only once it is filled and freed when its last entry
+//   leaves. Objects kept past their file's unload would pin a mostly empty
+//   range: a range less than a quarter full moves its entries to the hash
+//   part when the next batch comes (unless that batch's run overlaps it).
+// Both parts' storage is charged to the "BaseObject" label.
 //
 // Threading: writers hold the recursive instance-ID map lock
 // (Object::LockInstanceIDMap); plain lookups from the main thread read
-// without it. The map owns no objects.
+// without it, which holds while no other thread writes meanwhile: an insert
+// may move the hash part's table, an erase may free an emptied range and a
+// batch may move sparse ranges to the hash part. A batch's range is
+// published only once filled, and a moved range's entries enter the hash
+// part before the range goes, so a lookup never finds an entry missing
+// halfway. The map owns no objects.
 
 #include <atomic>
 #include <cstddef>
@@ -27,11 +46,6 @@ struct InstanceIDHash
     size_t operator()(int32_t instanceID) const { return uint32_t(instanceID) >> 1; }
 };
 
-// The map's storage is charged to the "BaseObject" label.
-typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
-                               stl_allocator<std::pair<const int32_t, Object*>, kMemBaseObject>>
-    InstanceIDMap;
-
 enum : int32_t
 {
     kInstanceIDMapEmptyKey = -1,
@@ -44,6 +58,185 @@ inline bool IsInstanceIDMapKey(int32_t instanceID)
 {
     return instanceID != kInstanceIDMapEmptyKey && instanceID != kInstanceIDMapDeletedKey;
 }
+
+class InstanceIDMap
+{
+public:
+    typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
+                                   stl_allocator<std::pair<const int32_t, Object*>, kMemBaseObject>>
+        HashPart;
+
+    enum
+    {
+        kMaxRanges = 16,
+        // Smaller batches are cheap enough in the hash part and would only
+        // lengthen the lookups' walk over the ranges.
+        kMinRangeEntries = 512,
+        // A range whose entries fill less than 1 / kSparseRangeDivisor of
+        // its slots costs more per entry than the hash part.
+        kSparseRangeDivisor = 4,
+    };
+
+    InstanceIDMap();
+    ~InstanceIDMap();
+    InstanceIDMap(const InstanceIDMap&) = delete;
+    InstanceIDMap& operator=(const InstanceIDMap&) = delete;
+
+    // The ID's object; null when the ID is absent or kept with a null object.
+    // Keys must pass IsInstanceIDMapKey.
+    // Inlined into every lookup. The hash part is asked first: a hit there
+    // then costs no more than in a plain hash map (a test of the ranges'
+    // bounds ahead of it slowed random lookups by 8%).
+    __attribute__((always_inline)) Object* Find(int32_t instanceID) const
+    {
+        HashPart::const_iterator found = m_Hash.find(instanceID);
+        if (found != m_Hash.end())
+            return found->second;
+        if (uint32_t(instanceID) - m_RangesFirst < m_RangesWidth)
+        {
+            if (const Range* range = RangeOf(instanceID))
+                return ObjectOfSlot(range->slots[range->IndexOf(instanceID)]);
+        }
+        return nullptr;
+    }
+
+    // Adds the entry; an ID already present keeps its entry (false).
+    bool Insert(int32_t instanceID, Object* object);
+    // Removes the entry; false when the ID was absent.
+    bool Erase(int32_t instanceID);
+    // Keeps the ID with a null object; false when the ID was absent.
+    bool ClearObject(int32_t instanceID);
+    // Entries of both parts, null objects included.
+    size_t Size() const { return m_Hash.size() + m_RangeEntries; }
+    // Room for count more entries in the hash part without growing.
+    void Reserve(size_t count) { m_Hash.resize(m_Hash.size() + count); }
+
+    // Calls visit(instanceID, object) for every entry (null objects
+    // included): the hash part in its order, then each range by ascending
+    // ID. The visit must not change the map.
+    template<class Visit>
+    void ForEach(Visit visit) const
+    {
+        for (const auto& [instanceID, object] : m_Hash)
+            visit(instanceID, object);
+        for (int r = 0; r < m_RangeCount; ++r)
+        {
+            const Range& range = m_Ranges[r];
+            for (uint32_t i = 0; i < range.slotCount; ++i)
+            {
+                if (range.slots[i])
+                    visit(int32_t(uint32_t(range.first) + 2 * i), ObjectOfSlot(range.slots[i]));
+            }
+        }
+    }
+
+    // Enters a batch of count entries, each handed to the insert function
+    // that enumerate(insert) calls as insert(instanceID, object); -1 and -2
+    // are skipped and an ID already present keeps its entry, as with Insert.
+    // first and last bound the run most of the IDs are expected in (steps of
+    // two): when the batch fills at least half of it, no other entry lies
+    // in it and a range is free, the run becomes a range filled in one pass
+    // (IDs outside it go to the usual insert); otherwise every entry goes to
+    // the hash part, room for all of them reserved first. Before that, sparse
+    // ranges away from the run move to the hash part.
+    template<class Enumerate>
+    void InsertBatch(size_t count, int32_t first, int32_t last, Enumerate enumerate)
+    {
+        Range* range = StartRange(count, first, last);
+        if (!range)
+        {
+            Reserve(count);
+            enumerate([this](int32_t instanceID, Object* object) {
+                if (IsInstanceIDMapKey(instanceID))
+                    Insert(instanceID, object);
+            });
+            return;
+        }
+        enumerate([this, range](int32_t instanceID, Object* object) {
+            if (range->Holds(instanceID))
+                range->Fill(instanceID, object);
+            else if (IsInstanceIDMapKey(instanceID))
+                Insert(instanceID, object);
+        });
+        PublishRange(*range);
+    }
+
+    // The hash part, for its keys and bucket count; the published ranges.
+    const HashPart& GetHashPart() const { return m_Hash; }
+    int GetRangeCount() const { return m_RangeCount; }
+
+private:
+    // A range slot holds null for an absent ID, kClearedSlot for an ID kept
+    // with a null object, else the object (objects are aligned, so bit 0 of
+    // a pointer is free).
+    static constexpr uintptr_t kClearedSlot = 1;
+    static Object* ObjectOfSlot(Object* slot) { return reinterpret_cast<Object*>(uintptr_t(slot) & ~kClearedSlot); }
+
+    struct Range
+    {
+        int32_t first;
+        uint32_t width;      // last - first + 1 (IDs)
+        uint32_t slotCount;  // (width + 1) / 2
+        uint32_t entries;    // slots in use
+        Object** slots;
+
+        bool Holds(int32_t instanceID) const
+        {
+            const uint32_t offset = uint32_t(instanceID) - uint32_t(first);
+            return offset < width && (offset & 1) == 0;
+        }
+        bool Overlaps(int32_t runFirst, int32_t runLast) const
+        {
+            return uint32_t(runFirst) <= uint32_t(first) + width - 1 && uint32_t(first) <= uint32_t(runLast);
+        }
+        uint32_t IndexOf(int32_t instanceID) const { return (uint32_t(instanceID) - uint32_t(first)) >> 1; }
+        void Fill(int32_t instanceID, Object* object)
+        {
+            Object*& slot = slots[IndexOf(instanceID)];
+            if (slot)
+                return;
+            slot = object ? object : reinterpret_cast<Object*>(kClearedSlot);
+            ++entries;
+        }
+    };
+
+    const Range* RangeOf(int32_t instanceID) const
+    {
+        for (int r = 0; r < m_RangeCount; ++r)
+        {
+            if (m_Ranges[r].Holds(instanceID))
+                return &m_Ranges[r];
+        }
+        return nullptr;
+    }
+    Range* RangeOf(int32_t instanceID)
+    {
+        return const_cast<Range*>(static_cast<const InstanceIDMap*>(this)->RangeOf(instanceID));
+    }
+
+    Range* StartRange(size_t count, int32_t first, int32_t last);
+    void PublishRange(Range& range);
+    void RemoveRange(Range& range);
+    void MoveSparseRangesToHash(int32_t first, int32_t last);
+    bool InsertInHash(int32_t instanceID, Object* object);
+    void UpdateRangeBounds();
+    bool HashMayHoldIDsIn(int32_t first, int32_t last) const;
+
+    // All ranges lie in [m_RangesFirst, m_RangesFirst + m_RangesWidth) (as
+    // unsigned offsets): one test keeps other lookups off the ranges.
+    uint32_t m_RangesFirst = 0;
+    uint32_t m_RangesWidth = 0;
+    HashPart m_Hash;
+    int m_RangeCount = 0;
+    size_t m_RangeEntries = 0;
+    // Published ranges first; the one a batch fills sits after them.
+    Range m_Ranges[kMaxRanges] = {};
+    // Bounds of the positive IDs the hash part has held since it last held
+    // none: a new range must not cover any of its IDs.
+    size_t m_HashPositiveIDs = 0;
+    int32_t m_HashPositiveLow = 0;
+    int32_t m_HashPositiveHigh = 0;
+};
 
 // The global map; null before InitializeInstanceIDMap and after its clean-up.
 // Inline: every instance-ID lookup starts here.

@@ -68,7 +68,7 @@ void EraseFromMapNoLock(int instanceID)
     InstanceIDMap* map = GetInstanceIDMap();
     if (map && IsInstanceIDMapKey(instanceID))
     {
-        map->erase(instanceID);
+        map->Erase(instanceID);
         CountInstanceIDMapRemoval();
     }
 }
@@ -79,11 +79,10 @@ void ForEachObjectDerivedFrom(int classID, Visit visit)
     InstanceIDMap* map = GetInstanceIDMap();
     if (!map)
         return;
-    for (const auto& [instanceID, object] : *map)
-    {
+    map->ForEach([&](int32_t, Object* object) {
         if (object && IsDerivedFrom(object->GetCachedClassID(), classID))
             visit(object);
-    }
+    });
 }
 }
 
@@ -203,29 +202,13 @@ void Object::InsertInIDMapNoLock(Object* object)
 {
     InstanceIDMap* map = GetInstanceIDMap();
     if (map && IsInstanceIDMapKey(object->GetInstanceID()))
-        map->insert(InstanceIDMap::value_type(object->GetInstanceID(), object));
+        map->Insert(object->GetInstanceID(), object);
 }
 
 void Object::RegisterInstanceID(Object* object)
 {
     std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
     InsertInIDMapNoLock(object);
-}
-
-void Object::ReserveInIDMapNoLock(size_t count)
-{
-    if (InstanceIDMap* map = GetInstanceIDMap())
-        map->resize(map->size() + count);
-}
-
-void Object::RegisterLoadedObjectNoLock(Object* object, int instanceID)
-{
-    // An object gets a non-zero ID only together with its cached class ID,
-    // so a loaded object's cache is already right: the object is not read
-    // (after a large load it is seldom in the cache).
-    InstanceIDMap* map = GetInstanceIDMap();
-    if (map && IsInstanceIDMapKey(instanceID))
-        map->insert(InstanceIDMap::value_type(instanceID, object));
 }
 
 Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier label, int mode)
@@ -308,13 +291,12 @@ void Object::FindInstanceIDsOfType(int classID, std::vector<int>& out, bool sort
 namespace
 {
 // The map walk shared by the lookups below (inlined into each).
-inline Object* FindInMap(int instanceID)
+__attribute__((always_inline)) inline Object* FindInMap(int instanceID)
 {
     InstanceIDMap* map = GetInstanceIDMap();
     if (!map || instanceID == 0 || !IsInstanceIDMapKey(instanceID))
         return nullptr;
-    auto found = map->find(instanceID);
-    return found == map->end() ? nullptr : found->second;
+    return map->Find(instanceID);
 }
 } // namespace
 
@@ -374,14 +356,8 @@ void ClearIDsInMemoryNoLock(const int* ids, int count)
         return;
     for (int i = 0; i < count; ++i)
     {
-        if (!IsInstanceIDMapKey(ids[i]))
-            continue;
-        auto found = map->find(ids[i]);
-        if (found != map->end())
-        {
-            found->second = nullptr;
+        if (IsInstanceIDMapKey(ids[i]) && map->ClearObject(ids[i]))
             CountInstanceIDMapRemoval();
-        }
     }
 }
 

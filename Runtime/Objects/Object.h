@@ -133,10 +133,6 @@ public:
     static void AssignNewInstanceID(Object* object);
     static void InsertInIDMapNoLock(Object* object);  // an ID already present keeps its entry
     static void RegisterInstanceID(Object* object);
-    // A loaded object under its own (non-zero) instance ID.
-    static void RegisterLoadedObjectNoLock(Object* object, int instanceID);
-    // Room for count more entries in the map without growing (lock held).
-    static void ReserveInIDMapNoLock(size_t count);
 
     // Creates an object of a registered, non-abstract class; null otherwise.
     // With instanceID 0 a new runtime ID is assigned (see ObjectCreationMode).

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectServices.h"
 
@@ -106,15 +108,34 @@ void ObjectAwakeQueue::Add(Object& object)
 
 void ObjectAwakeQueue::RegisterObjects()
 {
+    // A file's objects arrive in each bucket mostly in ID order, so the
+    // buckets' ends bound the run most IDs lie in; the map decides whether
+    // the batch fills it densely enough to be entered as one range.
     size_t count = 0;
-    for (const std::vector<Item>& bucket : m_Buckets)
-        count += bucket.size();
-    Object::LockInstanceIDMap();
-    Object::ReserveInIDMapNoLock(count);
+    int32_t first = std::numeric_limits<int32_t>::max();
+    int32_t last = std::numeric_limits<int32_t>::min();
     for (const std::vector<Item>& bucket : m_Buckets)
     {
-        for (const Item& item : bucket)
-            Object::RegisterLoadedObjectNoLock(item.object, item.instanceID);
+        count += bucket.size();
+        if (!bucket.empty())
+        {
+            first = std::min(first, bucket.front().instanceID);
+            last = std::max(last, bucket.back().instanceID);
+        }
+    }
+    // A loaded object got its ID together with its cached class ID, so the
+    // objects themselves are not read here (after a large load they are
+    // seldom in the cache).
+    Object::LockInstanceIDMap();
+    if (InstanceIDMap* map = GetInstanceIDMap())
+    {
+        map->InsertBatch(count, first, last, [this](auto insert) {
+            for (const std::vector<Item>& bucket : m_Buckets)
+            {
+                for (const Item& item : bucket)
+                    insert(item.instanceID, item.object);
+            }
+        });
     }
     Object::UnlockInstanceIDMap();
 

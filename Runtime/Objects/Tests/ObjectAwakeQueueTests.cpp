@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 
@@ -144,4 +145,42 @@ TEST_F(AwakeQueueTest, AnEmptyOrClearedQueueWakesNothing)
     EXPECT_TRUE(Journal().empty());
     for (int bucket = 0; bucket < ObjectAwakeQueue::kBucketCount; ++bucket)
         EXPECT_TRUE(queue.GetBucket(bucket).empty());
+}
+
+// A whole file's objects (IDs first + 2 x local identifier) enter the map as
+// one range; lookups, queries and destruction see them as any other entry.
+TEST_F(AwakeQueueTest, AWholeFilesObjectsAreRegisteredTogetherAndLeaveOneByOne)
+{
+    const int count = InstanceIDMap::kMinRangeEntries + 88;
+    const int firstID = 900002;
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i)
+    {
+        // A manager among textures: two buckets, each in ID order.
+        const int classID = i == count / 2 ? TestManager::kClassID : TestTexture::kClassID;
+        Object* object = Object::CreateByClassID(classID, firstID + 2 * i, kMemBaseObject, kCreateObjectFromLoadingThread);
+        queue.Add(*object);
+        ids.push_back(object->GetInstanceID());
+    }
+    const int rangesBefore = GetInstanceIDMap()->GetRangeCount();
+    const size_t sizeBefore = GetInstanceIDMap()->Size();
+    queue.RegisterObjects();
+    EXPECT_EQ(GetInstanceIDMap()->GetRangeCount(), rangesBefore + 1);
+    EXPECT_EQ(GetInstanceIDMap()->Size(), sizeBefore + count);
+    for (int id : ids)
+        EXPECT_EQ(FindLoadedObject(id)->GetInstanceID(), id);
+    std::vector<int> textures;
+    Object::FindInstanceIDsOfType(TestTexture::kClassID, textures, true);
+    std::vector<int> expected = ids;
+    expected.erase(expected.begin() + count / 2);
+    EXPECT_EQ(textures, expected);
+
+    Object::LockInstanceIDMap();
+    for (int id : ids)
+        DeleteObjectNoLock(FindLoadedObject(id));
+    Object::UnlockInstanceIDMap();
+    EXPECT_EQ(GetInstanceIDMap()->GetRangeCount(), rangesBefore);
+    EXPECT_EQ(GetInstanceIDMap()->Size(), sizeBefore);
+    EXPECT_EQ(FindLoadedObject(ids[3]), nullptr);
 }

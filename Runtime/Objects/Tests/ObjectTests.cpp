@@ -237,8 +237,8 @@ TEST(InstanceIDMap, UsesTheEngineHashAndKeys)
 {
     InstanceIDMap* map = GetInstanceIDMap();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->empty_key(), -1);
-    EXPECT_EQ(map->deleted_key(), -2);
+    EXPECT_EQ(map->GetHashPart().empty_key(), -1);
+    EXPECT_EQ(map->GetHashPart().deleted_key(), -2);
     // Consecutive IDs (steps of two) take consecutive buckets.
     EXPECT_EQ(InstanceIDHash()(0), 0u);
     EXPECT_EQ(InstanceIDHash()(2), 1u);

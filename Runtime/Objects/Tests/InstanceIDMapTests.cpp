@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Objects/InstanceIDMap.h"
+
+namespace
+{
+// The map never touches its objects: distinct aligned addresses stand in
+// for them. The second kind tells an entry kept from a later insert apart.
+Object* FakeObject(int32_t instanceID, bool second = false)
+{
+    return reinterpret_cast<Object*>(uintptr_t(0x100000) + uintptr_t(uint32_t(instanceID)) * 32 + (second ? 16 : 0));
+}
+
+std::vector<int32_t> IDRun(int32_t first, int count, int step = 2)
+{
+    std::vector<int32_t> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(first + i * step);
+    return ids;
+}
+
+std::vector<int32_t> Join(std::vector<int32_t> a, const std::vector<int32_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+enum OpKind
+{
+    kInsert,  // with a second object
+    kErase,
+    kClear,
+};
+struct Op
+{
+    OpKind kind;
+    int32_t id;
+    int count = 1;  // applied to id, id + 2, ... before the map is checked
+};
+
+// A batch, then single operations.
+struct Batch
+{
+    std::vector<int32_t> ids;  // an ID listed again comes with a second object
+    int32_t first, last;       // the run announced with it
+    int rangesAfter;           // ranges in the map afterwards
+    std::vector<Op> ops;
+};
+
+struct Case
+{
+    const char* name;
+    std::vector<int32_t> before;  // inserted one by one first, with second objects
+    std::vector<Batch> batches;
+};
+
+// A plain ordered map is the answer the instance-ID map must give.
+typedef std::map<int32_t, Object*> Model;
+
+void ExpectSameAsModel(const InstanceIDMap& map, const Model& model, const std::set<int32_t>& probes,
+                       const std::string& where)
+{
+    SCOPED_TRACE(where);
+    EXPECT_EQ(map.Size(), model.size());
+    std::vector<std::pair<int32_t, Object*>> visited;
+    map.ForEach([&](int32_t id, Object* object) { visited.push_back({id, object}); });
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, (std::vector<std::pair<int32_t, Object*>>(model.begin(), model.end())));
+    std::vector<int32_t> wrong;
+    for (int32_t id : probes)
+    {
+        auto found = model.find(id);
+        if (map.Find(id) != (found == model.end() ? nullptr : found->second))
+            wrong.push_back(id);
+    }
+    EXPECT_EQ(wrong, std::vector<int32_t>()) << "IDs found wrongly";
+}
+
+std::set<int32_t> ProbesOf(const Case& c)
+{
+    std::set<int32_t> probes(c.before.begin(), c.before.end());
+    for (const Batch& batch : c.batches)
+    {
+        probes.insert(batch.ids.begin(), batch.ids.end());
+        for (int32_t id = batch.first - 5; id <= batch.last + 5; ++id)
+            probes.insert(id);
+        for (const Op& op : batch.ops)
+            probes.insert(op.id);
+    }
+    probes.erase(kInstanceIDMapEmptyKey);
+    probes.erase(kInstanceIDMapDeletedKey);
+    return probes;
+}
+
+void Apply(InstanceIDMap& map, Model& model, const std::set<int32_t>& probes, const Op& op)
+{
+    const std::string where = "after op " + std::to_string(int(op.kind)) + " on " + std::to_string(op.id);
+    for (int32_t id = op.id; id < op.id + 2 * op.count; id += 2)
+    {
+        auto found = model.find(id);
+        switch (op.kind)
+        {
+        case kInsert:
+            EXPECT_EQ(map.Insert(id, FakeObject(id, true)), model.emplace(id, FakeObject(id, true)).second) << where;
+            break;
+        case kErase:
+            EXPECT_EQ(map.Erase(id), model.erase(id) == 1) << where;
+            break;
+        case kClear:
+            EXPECT_EQ(map.ClearObject(id), found != model.end()) << where;
+            if (found != model.end())
+                found->second = nullptr;
+            break;
+        }
+    }
+    ExpectSameAsModel(map, model, probes, where);
+}
+
+void RunCase(const Case& c)
+{
+    SCOPED_TRACE(c.name);
+    InstanceIDMap map;
+    Model model;
+    const std::set<int32_t> probes = ProbesOf(c);
+    for (int32_t id : c.before)
+    {
+        map.Insert(id, FakeObject(id, true));
+        model.emplace(id, FakeObject(id, true));
+    }
+    for (const Batch& batch : c.batches)
+    {
+        std::set<int32_t> listed;
+        auto objectOf = [&listed](int32_t id) { return FakeObject(id, !listed.insert(id).second); };
+        map.InsertBatch(batch.ids.size(), batch.first, batch.last, [&](auto insert) {
+            for (int32_t id : batch.ids)
+                insert(id, objectOf(id));
+        });
+        listed.clear();
+        for (int32_t id : batch.ids)
+        {
+            Object* object = objectOf(id);
+            if (IsInstanceIDMapKey(id))
+                model.emplace(id, object);
+        }
+        EXPECT_EQ(map.GetRangeCount(), batch.rangesAfter);
+        ExpectSameAsModel(map, model, probes, "after a batch");
+        for (const Op& op : batch.ops)
+            Apply(map, model, probes, op);
+    }
+}
+}
+
+TEST(InstanceIDMapRanges, AnswerAsAPlainMapWouldWhateverPartHoldsTheEntries)
+{
+    const int32_t denseLast = 10000 + 2 * 999;
+    const Case cases[] = {
+        {"a dense run becomes a range; entries inside it come and go",
+         {-12, -14, 500},
+         {{IDRun(10000, 1000), 10000, denseLast, 1,
+           {{kErase, 10000}, {kErase, denseLast}, {kErase, 10500}, {kErase, 10500}, {kClear, 10600}, {kClear, 10600},
+            {kInsert, 10600}, {kInsert, 10500}, {kInsert, 10000}, {kInsert, 10501}, {kErase, 10501}, {kClear, 10501},
+            {kInsert, -16}, {kErase, -12}, {kClear, 500}, {kErase, 9998}, {kInsert, denseLast + 2}}}}},
+        {"a run filled to half is a range, its gaps taken by later inserts",
+         {},
+         {{IDRun(20000, 600, 4), 20000, 20000 + 4 * 599, 1,
+           {{kInsert, 20002}, {kErase, 20004}, {kErase, 20002}, {kInsert, 20004}}}}},
+        {"a sparse run falls back to the hash part",
+         {-12},
+         {{IDRun(30000, 600, 8), 30000, 30000 + 8 * 599, 0, {{kErase, 30008}, {kClear, 30016}, {kInsert, 30002}}}}},
+        {"a small batch stays in the hash part", {}, {{IDRun(40000, 100), 40000, 40000 + 2 * 99, 0, {{kErase, 40002}}}}},
+        {"a run over an entry already in the hash part falls back, the entry kept",
+         {50100},
+         {{IDRun(50000, 1000), 50000, 50000 + 2 * 999, 0, {{kErase, 50100}, {kInsert, 50100}}}}},
+        {"IDs outside the announced run, repeated IDs and the marker keys",
+         {},
+         {{Join(IDRun(60000, 1000), {59000, 70000, 60010, -1, -2, 70000}), 60000, 60000 + 2 * 999, 1,
+           {{kErase, 70000}, {kErase, 60010}}}}},
+        {"a run overlapping a range falls back; its IDs inside the range go to the range",
+         {},
+         {{IDRun(100000, 1000), 100000, 100000 + 2 * 999, 1, {}},
+          {IDRun(101000, 1000), 101000, 101000 + 2 * 999, 1, {{kErase, 101000}}},
+          {IDRun(103000, 1000), 103000, 103000 + 2 * 999, 2, {{kErase, 103000}, {kInsert, 103000}}}}},
+        {"a range left less than a quarter full moves to the hash part when the next run comes",
+         {},
+         {{IDRun(30000, 1000), 30000, 30000 + 2 * 999, 1, {{kErase, 30000, 800}, {kClear, 31700}}},  // a fifth left
+          {IDRun(32000, 600), 31996, 32000 + 2 * 599, 1, {}},  // announced over it: kept, no range
+          {IDRun(40000, 1000), 40000, 40000 + 2 * 999, 1, {{kErase, 31700}, {kInsert, 31700}, {kErase, 31998}}}}},
+    };
+    for (const Case& c : cases)
+        RunCase(c);
+}
+
+TEST(InstanceIDMapRanges, TheRangeLimitSendsFurtherRunsToTheHashPart)
+{
+    InstanceIDMap map;
+    for (int r = 0; r <= InstanceIDMap::kMaxRanges; ++r)
+    {
+        const std::vector<int32_t> ids = IDRun(10000 + r * 2000, 600);
+        map.InsertBatch(ids.size(), ids.front(), ids.back(), [&](auto insert) {
+            for (int32_t id : ids)
+                insert(id, FakeObject(id));
+        });
+    }
+    EXPECT_EQ(map.GetRangeCount(), InstanceIDMap::kMaxRanges);
+    EXPECT_EQ(map.GetHashPart().size(), 600u);
+    EXPECT_EQ(map.Size(), 600u * (InstanceIDMap::kMaxRanges + 1));
+    EXPECT_EQ(map.Find(10000 + InstanceIDMap::kMaxRanges * 2000), FakeObject(10000 + InstanceIDMap::kMaxRanges * 2000));
+}
+
+TEST(InstanceIDMapRanges, ARangeIsFreedWithItsLastEntry)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemBaseObject);
+    InstanceIDMap map;
+    map.Insert(-12, FakeObject(-12));
+    const size_t bytesBefore = allocator->GetAllocatedMemorySize();
+    const std::vector<int32_t> ids = IDRun(10000, 1000);
+    map.InsertBatch(ids.size(), ids.front(), ids.back(), [&](auto insert) {
+        for (int32_t id : ids)
+            insert(id, FakeObject(id));
+    });
+    ASSERT_EQ(map.GetRangeCount(), 1);
+    EXPECT_GE(allocator->GetAllocatedMemorySize(), bytesBefore + ids.size() * sizeof(Object*));
+    map.ClearObject(ids[0]);  // kept with a null object: still an entry
+    for (size_t i = 1; i < ids.size(); ++i)
+        map.Erase(ids[i]);
+    EXPECT_EQ(map.GetRangeCount(), 1);
+    EXPECT_EQ(map.Size(), 2u);
+    map.Erase(ids[0]);
+    EXPECT_EQ(map.GetRangeCount(), 0);
+    EXPECT_EQ(allocator->GetAllocatedMemorySize(), bytesBefore);
+    EXPECT_EQ(map.Size(), 1u);
+    // The run's IDs belong to the hash part again.
+    EXPECT_TRUE(map.Insert(ids[5], FakeObject(ids[5])));
+    EXPECT_EQ(map.GetHashPart().size(), 2u);
+    EXPECT_EQ(map.Find(ids[5]), FakeObject(ids[5]));
+}

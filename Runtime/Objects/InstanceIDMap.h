@@ -34,8 +34,8 @@
 #include <google/dense_hash_map>
 
 #include "Runtime/Foundation/Memory/STLAllocator.h"
+#include "Runtime/Objects/Object.h"
 
-class Object;
 
 // Instance IDs are handed out in steps of two, so half the ID is a perfect
 // hash: objects made together sit in neighbouring buckets and a lookup
@@ -130,35 +130,43 @@ public:
         }
     }
 
-    // Enters a batch of count entries, each handed to the insert function
-    // that enumerate(insert) calls as insert(instanceID, object); -1 and -2
-    // are skipped and an ID already present keeps its entry, as with Insert.
-    // first and last bound the run most of the IDs are expected in (steps of
-    // two): when the batch fills at least half of it, no other entry lies
-    // in it and a range is free, the run becomes a range filled in one pass
-    // (IDs outside it go to the usual insert); otherwise every entry goes to
-    // the hash part, room for all of them reserved first. Before that, sparse
-    // ranges away from the run move to the hash part.
+    // Enters a batch of count entries: BeginBatch, then InsertInBatch for each
+    // entry, then EndBatch; -1 and -2 are skipped and an ID already present
+    // keeps its entry, as with Insert. first and last bound the run most of
+    // the IDs are expected in (steps of two): when the batch fills at least
+    // half of it, no other entry lies in it and a range is free, the run
+    // becomes a range filled in one pass (IDs outside it go to the usual
+    // insert); otherwise every entry goes to the hash part, room for all of
+    // them reserved first. Before that, sparse ranges away from the run move
+    // to the hash part. One batch at a time; nothing else may change the map
+    // until EndBatch.
+    void BeginBatch(size_t count, int32_t first, int32_t last)
+    {
+        m_Filling = StartRange(count, first, last);
+        if (!m_Filling)
+            Reserve(count);
+    }
+    void InsertInBatch(int32_t instanceID, Object* object)
+    {
+        if (m_Filling && m_Filling->Holds(instanceID))
+            m_Filling->Fill(instanceID, object);
+        else if (IsInstanceIDMapKey(instanceID))
+            Insert(instanceID, object);
+    }
+    void EndBatch()
+    {
+        if (m_Filling)
+            PublishRange(*m_Filling);
+        m_Filling = nullptr;
+    }
+    // The same for a batch that enumerate(insert) hands over entry by entry
+    // as insert(instanceID, object).
     template<class Enumerate>
     void InsertBatch(size_t count, int32_t first, int32_t last, Enumerate enumerate)
     {
-        Range* range = StartRange(count, first, last);
-        if (!range)
-        {
-            Reserve(count);
-            enumerate([this](int32_t instanceID, Object* object) {
-                if (IsInstanceIDMapKey(instanceID))
-                    Insert(instanceID, object);
-            });
-            return;
-        }
-        enumerate([this, range](int32_t instanceID, Object* object) {
-            if (range->Holds(instanceID))
-                range->Fill(instanceID, object);
-            else if (IsInstanceIDMapKey(instanceID))
-                Insert(instanceID, object);
-        });
-        PublishRange(*range);
+        BeginBatch(count, first, last);
+        enumerate([this](int32_t instanceID, Object* object) { InsertInBatch(instanceID, object); });
+        EndBatch();
     }
 
     // The hash part, for its keys and bucket count; the published ranges.
@@ -231,6 +239,7 @@ private:
     size_t m_RangeEntries = 0;
     // Published ranges first; the one a batch fills sits after them.
     Range m_Ranges[kMaxRanges] = {};
+    Range* m_Filling = nullptr;  // the open batch's range, not published yet
     // Bounds of the positive IDs the hash part has held since it last held
     // none: a new range must not cover any of its IDs.
     size_t m_HashPositiveIDs = 0;
@@ -260,4 +269,13 @@ inline uint32_t GetInstanceIDMapRemovals()
 inline void CountInstanceIDMapRemoval()
 {
     gInstanceIDMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+}
+
+inline void Object::RegisterLoadedObjectNoLock(Object* object, int instanceID)
+{
+    // An object gets a non-zero ID only together with its cached class ID,
+    // so a loaded object's cache is already right: the object is not read
+    // (after a large load it is seldom in the cache).
+    if (InstanceIDMap* map = GetInstanceIDMap())
+        map->InsertInBatch(instanceID, object);
 }

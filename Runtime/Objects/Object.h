@@ -133,6 +133,10 @@ public:
     static void AssignNewInstanceID(Object* object);
     static void InsertInIDMapNoLock(Object* object);  // an ID already present keeps its entry
     static void RegisterInstanceID(Object* object);
+    // A loaded object under its own (non-zero) instance ID, as an entry of the
+    // map's open batch (InstanceIDMap::BeginBatch, lock held). Defined inline
+    // in InstanceIDMap.h: a load registers its objects in one run.
+    static inline void RegisterLoadedObjectNoLock(Object* object, int instanceID);
 
     // Creates an object of a registered, non-abstract class; null otherwise.
     // With instanceID 0 a new runtime ID is assigned (see ObjectCreationMode).

@@ -123,19 +123,16 @@ void ObjectAwakeQueue::RegisterObjects()
             last = std::max(last, bucket.back().instanceID);
         }
     }
-    // A loaded object got its ID together with its cached class ID, so the
-    // objects themselves are not read here (after a large load they are
-    // seldom in the cache).
     Object::LockInstanceIDMap();
     if (InstanceIDMap* map = GetInstanceIDMap())
     {
-        map->InsertBatch(count, first, last, [this](auto insert) {
-            for (const std::vector<Item>& bucket : m_Buckets)
-            {
-                for (const Item& item : bucket)
-                    insert(item.instanceID, item.object);
-            }
-        });
+        map->BeginBatch(count, first, last);
+        for (const std::vector<Item>& bucket : m_Buckets)
+        {
+            for (const Item& item : bucket)
+                Object::RegisterLoadedObjectNoLock(item.object, item.instanceID);
+        }
+        map->EndBatch();
     }
     Object::UnlockInstanceIDMap();
 

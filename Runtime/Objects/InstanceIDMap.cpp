@@ -23,15 +23,12 @@ InstanceIDMap::~InstanceIDMap()
 
 bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 {
-    if (uint32_t(instanceID) - m_RangesFirst < m_RangesWidth)
+    if (Range* range = RangeOf(instanceID))
     {
-        if (Range* range = RangeOf(instanceID))
-        {
-            const uint32_t entries = range->entries;
-            range->Fill(instanceID, object);
-            m_RangeEntries += range->entries - entries;
-            return range->entries != entries;
-        }
+        const uint32_t entries = range->entries;
+        range->Fill(instanceID, object);
+        m_RangeEntries += range->entries - entries;
+        return range->entries != entries;
     }
     return InsertInHash(instanceID, object);
 }
@@ -51,19 +48,16 @@ bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
 
 bool InstanceIDMap::Erase(int32_t instanceID)
 {
-    if (uint32_t(instanceID) - m_RangesFirst < m_RangesWidth)
+    if (Range* range = RangeOf(instanceID))
     {
-        if (Range* range = RangeOf(instanceID))
-        {
-            Object*& slot = range->slots[range->IndexOf(instanceID)];
-            if (!slot)
-                return false;
-            slot = nullptr;
-            --m_RangeEntries;
-            if (--range->entries == 0)
-                RemoveRange(*range);
-            return true;
-        }
+        Object*& slot = range->SlotOf(instanceID);
+        if (!slot)
+            return false;
+        slot = nullptr;
+        --m_RangeEntries;
+        if (--range->entries == 0)
+            RemoveRange(*range);
+        return true;
     }
     if (m_Hash.erase(instanceID) == 0)
         return false;
@@ -74,16 +68,13 @@ bool InstanceIDMap::Erase(int32_t instanceID)
 
 bool InstanceIDMap::ClearObject(int32_t instanceID)
 {
-    if (uint32_t(instanceID) - m_RangesFirst < m_RangesWidth)
+    if (Range* range = RangeOf(instanceID))
     {
-        if (Range* range = RangeOf(instanceID))
-        {
-            Object*& slot = range->slots[range->IndexOf(instanceID)];
-            if (!slot)
-                return false;
-            slot = reinterpret_cast<Object*>(kClearedSlot);
-            return true;
-        }
+        Object*& slot = range->SlotOf(instanceID);
+        if (!slot)
+            return false;
+        slot = reinterpret_cast<Object*>(kClearedSlot);
+        return true;
     }
     HashPart::iterator found = m_Hash.find(instanceID);
     if (found == m_Hash.end())

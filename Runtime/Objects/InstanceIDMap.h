@@ -92,12 +92,8 @@ public:
         HashPart::const_iterator found = m_Hash.find(instanceID);
         if (found != m_Hash.end())
             return found->second;
-        if (uint32_t(instanceID) - m_RangesFirst < m_RangesWidth)
-        {
-            if (const Range* range = RangeOf(instanceID))
-                return ObjectOfSlot(range->slots[range->IndexOf(instanceID)]);
-        }
-        return nullptr;
+        const Range* range = RangeOf(instanceID);
+        return range ? ObjectOfSlot(range->SlotOf(instanceID)) : nullptr;
     }
 
     // Adds the entry; an ID already present keeps its entry (false).
@@ -198,9 +194,10 @@ private:
             return uint32_t(runFirst) <= uint32_t(first) + width - 1 && uint32_t(first) <= uint32_t(runLast);
         }
         uint32_t IndexOf(int32_t instanceID) const { return (uint32_t(instanceID) - uint32_t(first)) >> 1; }
+        Object*& SlotOf(int32_t instanceID) const { return slots[IndexOf(instanceID)]; }
         void Fill(int32_t instanceID, Object* object)
         {
-            Object*& slot = slots[IndexOf(instanceID)];
+            Object*& slot = SlotOf(instanceID);
             if (slot)
                 return;
             slot = object ? object : reinterpret_cast<Object*>(kClearedSlot);
@@ -208,8 +205,12 @@ private:
         }
     };
 
+    // The published range that holds the ID, or null; one test of the
+    // ranges' bounds keeps other IDs off the walk.
     const Range* RangeOf(int32_t instanceID) const
     {
+        if (uint32_t(instanceID) - m_RangesFirst >= m_RangesWidth)
+            return nullptr;
         for (int r = 0; r < m_RangeCount; ++r)
         {
             if (m_Ranges[r].Holds(instanceID))

@@ -84,16 +84,21 @@ public:
 
     // The ID's object; null when the ID is absent or kept with a null object.
     // Keys must pass IsInstanceIDMapKey.
-    // Inlined into every lookup. The hash part is asked first: a hit there
-    // then costs no more than in a plain hash map (a test of the ranges'
-    // bounds ahead of it slowed random lookups by 8%).
+    // Inlined into every lookup. Ranges hold positive IDs only, and an ID a
+    // range holds is never in the hash part: a positive ID asks the ranges
+    // first (a loaded object's look-up then reads no hash bucket), while a
+    // runtime object's (negative) ID pays one sign test before its hash
+    // probe (a test of the ranges' bounds there instead slowed random
+    // look-ups by 8%).
     __attribute__((always_inline)) Object* Find(int32_t instanceID) const
     {
+        if (instanceID > 0)
+        {
+            if (const Range* range = RangeOf(instanceID))
+                return ObjectOfSlot(range->SlotOf(instanceID));
+        }
         HashPart::const_iterator found = m_Hash.find(instanceID);
-        if (found != m_Hash.end())
-            return found->second;
-        const Range* range = RangeOf(instanceID);
-        return range ? ObjectOfSlot(range->SlotOf(instanceID)) : nullptr;
+        return found != m_Hash.end() ? found->second : nullptr;
     }
 
     // Adds the entry; an ID already present keeps its entry (false).

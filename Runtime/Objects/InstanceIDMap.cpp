@@ -24,12 +24,7 @@ InstanceIDMap::~InstanceIDMap()
 bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 {
     if (Range* range = RangeOf(instanceID))
-    {
-        const uint32_t entries = range->entries;
-        range->Fill(instanceID, object);
-        m_RangeEntries += range->entries - entries;
-        return range->entries != entries;
-    }
+        return range->Fill(instanceID, object);
     return InsertInHash(instanceID, object);
 }
 
@@ -54,7 +49,6 @@ bool InstanceIDMap::Erase(int32_t instanceID)
         if (!slot)
             return false;
         slot = nullptr;
-        --m_RangeEntries;
         if (--range->entries == 0)
             RemoveRange(*range);
         return true;
@@ -116,7 +110,6 @@ void InstanceIDMap::PublishRange(Range& range)
         range = Range{};
         return;
     }
-    m_RangeEntries += range.entries;
     ++m_RangeCount;
     UpdateRangeBounds();
 }
@@ -143,7 +136,6 @@ void InstanceIDMap::MoveSparseRangesToHash(int32_t first, int32_t last)
             if (range.slots[i])
                 InsertInHash(int32_t(uint32_t(range.first) + 2 * i), ObjectOfSlot(range.slots[i]));
         }
-        m_RangeEntries -= range.entries;
         RemoveRange(range);
     }
 }

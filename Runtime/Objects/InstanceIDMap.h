@@ -108,7 +108,13 @@ public:
     // Keeps the ID with a null object; false when the ID was absent.
     bool ClearObject(int32_t instanceID);
     // Entries of both parts, null objects included.
-    size_t Size() const { return m_Hash.size() + m_RangeEntries; }
+    size_t Size() const
+    {
+        size_t size = m_Hash.size();
+        for (int r = 0; r < m_RangeCount; ++r)
+            size += m_Ranges[r].entries;
+        return size;
+    }
     // Room for count more entries in the hash part without growing.
     void Reserve(size_t count) { m_Hash.resize(m_Hash.size() + count); }
 
@@ -160,15 +166,6 @@ public:
             PublishRange(*m_Filling);
         m_Filling = nullptr;
     }
-    // The same for a batch that enumerate(insert) hands over entry by entry
-    // as insert(instanceID, object).
-    template<class Enumerate>
-    void InsertBatch(size_t count, int32_t first, int32_t last, Enumerate enumerate)
-    {
-        BeginBatch(count, first, last);
-        enumerate([this](int32_t instanceID, Object* object) { InsertInBatch(instanceID, object); });
-        EndBatch();
-    }
 
     // The hash part, for its keys and bucket count; the published ranges.
     const HashPart& GetHashPart() const { return m_Hash; }
@@ -200,13 +197,15 @@ private:
         }
         uint32_t IndexOf(int32_t instanceID) const { return (uint32_t(instanceID) - uint32_t(first)) >> 1; }
         Object*& SlotOf(int32_t instanceID) const { return slots[IndexOf(instanceID)]; }
-        void Fill(int32_t instanceID, Object* object)
+        // False when the ID has an entry already (it keeps it).
+        bool Fill(int32_t instanceID, Object* object)
         {
             Object*& slot = SlotOf(instanceID);
             if (slot)
-                return;
+                return false;
             slot = object ? object : reinterpret_cast<Object*>(kClearedSlot);
             ++entries;
+            return true;
         }
     };
 
@@ -242,7 +241,6 @@ private:
     uint32_t m_RangesWidth = 0;
     HashPart m_Hash;
     int m_RangeCount = 0;
-    size_t m_RangeEntries = 0;
     // Published ranges first; the one a batch fills sits after them.
     Range m_Ranges[kMaxRanges] = {};
     Range* m_Filling = nullptr;  // the open batch's range, not published yet

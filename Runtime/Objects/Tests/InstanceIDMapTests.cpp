@@ -32,6 +32,17 @@ std::vector<int32_t> Join(std::vector<int32_t> a, const std::vector<int32_t>& b)
     return a;
 }
 
+// Enters the IDs as one registration batch bounded by first and last, each
+// with objectOf(id).
+template<class ObjectOf>
+void EnterBatch(InstanceIDMap& map, const std::vector<int32_t>& ids, int32_t first, int32_t last, ObjectOf objectOf)
+{
+    map.BeginBatch(ids.size(), first, last);
+    for (int32_t id : ids)
+        map.InsertInBatch(id, objectOf(id));
+    map.EndBatch();
+}
+
 enum OpKind
 {
     kInsert,  // with a second object
@@ -138,10 +149,7 @@ void RunCase(const Case& c)
     {
         std::set<int32_t> listed;
         auto objectOf = [&listed](int32_t id) { return FakeObject(id, !listed.insert(id).second); };
-        map.InsertBatch(batch.ids.size(), batch.first, batch.last, [&](auto insert) {
-            for (int32_t id : batch.ids)
-                insert(id, objectOf(id));
-        });
+        EnterBatch(map, batch.ids, batch.first, batch.last, objectOf);
         listed.clear();
         for (int32_t id : batch.ids)
         {
@@ -203,10 +211,7 @@ TEST(InstanceIDMapRanges, TheRangeLimitSendsFurtherRunsToTheHashPart)
     for (int r = 0; r <= InstanceIDMap::kMaxRanges; ++r)
     {
         const std::vector<int32_t> ids = IDRun(10000 + r * 2000, 600);
-        map.InsertBatch(ids.size(), ids.front(), ids.back(), [&](auto insert) {
-            for (int32_t id : ids)
-                insert(id, FakeObject(id));
-        });
+        EnterBatch(map, ids, ids.front(), ids.back(), [](int32_t id) { return FakeObject(id); });
     }
     EXPECT_EQ(map.GetRangeCount(), InstanceIDMap::kMaxRanges);
     EXPECT_EQ(map.GetHashPart().size(), 600u);
@@ -221,10 +226,7 @@ TEST(InstanceIDMapRanges, ARangeIsFreedWithItsLastEntry)
     map.Insert(-12, FakeObject(-12));
     const size_t bytesBefore = allocator->GetAllocatedMemorySize();
     const std::vector<int32_t> ids = IDRun(10000, 1000);
-    map.InsertBatch(ids.size(), ids.front(), ids.back(), [&](auto insert) {
-        for (int32_t id : ids)
-            insert(id, FakeObject(id));
-    });
+    EnterBatch(map, ids, ids.front(), ids.back(), [](int32_t id) { return FakeObject(id); });
     ASSERT_EQ(map.GetRangeCount(), 1);
     EXPECT_GE(allocator->GetAllocatedMemorySize(), bytesBefore + ids.size() * sizeof(Object*));
     map.ClearObject(ids[0]);  // kept with a null object: still an entry

@@ -297,16 +297,8 @@ void PersistentManager::GetCreatableFileIDs(SInt32 fileIndex, std::vector<SInt64
         return;
     const size_t first = outLocalIDs.size();
     // A file holds many objects of few classes: each class is looked up once.
-    enum : SInt8 { kUnknown = -1 };
-    SInt8 creatable[kClassIDCount];
-    std::fill(std::begin(creatable), std::end(creatable), SInt8(kUnknown));
-    record.file->ListCreatableObjects(outLocalIDs, [&](int classID) {
-        if (classID >= kClassIDCount)
-            return IsCreatableClass(classID);
-        if (creatable[classID] == kUnknown)
-            creatable[classID] = IsCreatableClass(classID);
-        return creatable[classID] == 1;
-    });
+    PerClassAnswers creatable([](int classID) { return int(IsCreatableClass(classID)); });
+    record.file->ListCreatableObjects(outLocalIDs, [&](int classID) { return creatable(classID) != 0; });
     if (record.destroyed && !record.destroyed->empty())
     {
         const std::vector<SInt64>& destroyed = *record.destroyed;

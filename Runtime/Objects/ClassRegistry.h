@@ -8,6 +8,7 @@
 // afterwards. The registry owns every ClassInfo until CleanupClassRegistry.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Objects/ClassIDs.h"
@@ -59,6 +60,34 @@ inline bool IsDerivedFrom(int classID, int baseClassID)
     const size_t bit = size_t(classID) * kClassIDCount + size_t(baseClassID);
     return (gDerivedClassWords[bit >> 5] >> (bit & 31)) & 1u;
 }
+
+// Remembers, per class ID, a small answer (-127..127) worked out by
+// workOut(classID) on first use, for loops over many objects of few classes.
+// IDs outside the class space are worked out at every call. Lives on the
+// caller's stack for one loop.
+template<class WorkOut>
+class PerClassAnswers
+{
+public:
+    explicit PerClassAnswers(WorkOut workOut) : m_WorkOut(workOut)
+    {
+        std::memset(m_Answers, kNotWorkedOut, sizeof(m_Answers));
+    }
+    int operator()(int classID)
+    {
+        if (unsigned(classID) >= unsigned(kClassIDCount))
+            return m_WorkOut(classID);
+        int8_t& answer = m_Answers[classID];
+        if (answer == kNotWorkedOut)
+            answer = int8_t(m_WorkOut(classID));
+        return answer;
+    }
+
+private:
+    static constexpr int8_t kNotWorkedOut = INT8_MIN;
+    WorkOut m_WorkOut;
+    int8_t m_Answers[kClassIDCount];
+};
 
 // Appends, in ascending ID order, every registered class that is
 // baseClassID or derives from it.

@@ -1,7 +1,6 @@
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -90,9 +89,9 @@ int ObjectAwakeQueue::TransformBucket(Object& object)
     return IsRootTransform(object) ? kRootTransformBucket : kGameObjectAndComponentBucket;
 }
 
-ObjectAwakeQueue::BulkAdder::BulkAdder(ObjectAwakeQueue& queue) : m_Queue(queue)
+ObjectAwakeQueue::BulkAdder::BulkAdder(ObjectAwakeQueue& queue)
+    : m_Queue(queue), m_BucketOfClass(&BucketForClassAlone)
 {
-    std::memset(m_BucketOfClass, kNotWorkedOut, sizeof(m_BucketOfClass));
 }
 
 void ObjectAwakeQueue::Reserve(size_t n)

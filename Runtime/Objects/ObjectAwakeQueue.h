@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectMemory.h"
 
 class Object;
@@ -51,7 +51,7 @@ public:
         explicit BulkAdder(ObjectAwakeQueue& queue);
         void Add(Object& object, int32_t instanceID, int32_t classID)
         {
-            int bucket = BucketOfClass(classID);
+            int bucket = m_BucketOfClass(classID);
             if (bucket == kBucketDependsOnObject)
                 bucket = TransformBucket(object);
             m_Queue.Push(bucket, Item{&object, instanceID, classID});
@@ -60,24 +60,13 @@ public:
         // little later (a prefetch: harmless for any pointer).
         void FetchAhead(const Object& object, int32_t classID)
         {
-            if (BucketOfClass(classID) == kBucketDependsOnObject)
+            if (m_BucketOfClass(classID) == kBucketDependsOnObject)
                 __builtin_prefetch(&object);
         }
 
     private:
-        enum : int8_t { kNotWorkedOut = -1 };
-        int BucketOfClass(int32_t classID)
-        {
-            if (uint32_t(classID) >= uint32_t(kClassIDCount))
-                return BucketForClassAlone(classID);
-            int8_t& bucket = m_BucketOfClass[classID];
-            if (bucket == kNotWorkedOut)
-                bucket = int8_t(BucketForClassAlone(classID));
-            return bucket;
-        }
-
         ObjectAwakeQueue& m_Queue;
-        int8_t m_BucketOfClass[kClassIDCount];  // a bucket, kNotWorkedOut or kBucketDependsOnObject
+        PerClassAnswers<int (*)(int)> m_BucketOfClass;  // a bucket or kBucketDependsOnObject
     };
 
     // Enters every object into the instance-ID map in one locked pass, then

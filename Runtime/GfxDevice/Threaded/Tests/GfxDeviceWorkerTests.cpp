@@ -513,7 +513,10 @@ TEST_F(WorkerTest, DirectPlaybackRunsAListToItsEnd)
   list->Release();
 }
 
-// Records the thread the run loop ends on.
+// Records the thread the run loop runs on. It does so before the loop: once
+// the loop has run the quit command the owner may already be destroying this
+// object (the base destructor joins the thread), so nothing of it may be
+// touched after the loop returns.
 class RecordingWorker : public GfxDeviceWorker
 {
 public:
@@ -523,8 +526,8 @@ public:
   }
   void RunLoop() override
   {
-    GfxDeviceWorker::RunLoop();
     m_LoopThread = std::this_thread::get_id();
+    GfxDeviceWorker::RunLoop();
   }
 
 private:

@@ -381,6 +381,13 @@ Object* PersistentManager::FindOrProduceObjectThreaded(SInt32 instanceID)
         if (PendingObject* slot = batch->FindUnpublished(instanceID))
             return FileLoadBatch::IsHeld(*slot) ? slot->object : ProduceInBatch(*batch, *slot, false);
     }
+    return FindOrProduceOutsideBatch(instanceID);
+}
+
+// Out of line, so that the batch case above, which nearly every reference
+// of a whole-file load takes, runs without this part's locks and frame.
+__attribute__((noinline)) Object* PersistentManager::FindOrProduceOutsideBatch(SInt32 instanceID)
+{
     std::unique_lock<std::recursive_mutex> integration(m_IntegrationLock);
     if (Object* known = FindPendingOrLoaded(instanceID))
         return known;

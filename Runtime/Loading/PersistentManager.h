@@ -132,6 +132,13 @@ public:
     // Relative to the active read file (0 when no read is in progress).
     SInt32 FileLocalIDToInstanceID(SInt32 fileID, SInt64 pathID)
     {
+        // During a whole-file load nearly every reference names an object
+        // of the file being read, which its reserved range maps directly.
+        if (fileID == 0)
+        {
+            if (const SInt32 instanceID = m_Remapper->RangeInstanceID(m_ActiveReadFile, pathID))
+                return instanceID;
+        }
         return FileLocalIDToInstanceID(m_ActiveReadFile, fileID, pathID);
     }
     // Relative to the active write file ({0, 0} when none is selected).
@@ -224,6 +231,8 @@ private:
     // The slot's object, produced (and held) when there is none yet; null
     // when the object cannot be produced.
     Object* ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead);
+    // FindOrProduceObjectThreaded for an ID outside this thread's batch.
+    Object* FindOrProduceOutsideBatch(SInt32 instanceID);
     // Runs the read object's AwakeAfterLoadThreaded and marks it completed.
     void CompleteInBatch(FileLoadBatch& batch, PendingObject& slot);
     // Moves a held slot into the pending table; the caller holds the integration lock.

@@ -466,12 +466,20 @@ void SerializedFile::PatchBuiltinScriptClassIDs()
     }
 }
 
-const SerializedObjectEntry* SerializedFile::FindEntryWithGaps(SInt64 localIdentifier) const
+inline const SerializedObjectEntry* SerializedFile::FindEntry(SInt64 localIdentifier) const
 {
-    // Objects are mostly read in table order, and one object's entry is
-    // asked for several times while it loads: try the last entry found (at
-    // hint - 1; the unsigned wrap of hint 0 fails the size check), then the
-    // one after it.
+    if (m_Objects.empty())
+        return nullptr;
+    // Files whose local identifiers run without gaps (the usual numbering)
+    // hold each entry at its identifier's distance from the first: one
+    // compare answers, in any order of asking.
+    const UInt64 position = UInt64(localIdentifier) - UInt64(m_Objects.front().localIdentifier);
+    if (position < m_Objects.size() && m_Objects[position].localIdentifier == localIdentifier)
+        return &m_Objects[position];
+    // Otherwise objects are mostly read in table order, and one object's
+    // entry is asked for several times while it loads: try the last entry
+    // found (at hint - 1; the unsigned wrap of hint 0 fails the size check),
+    // then the one after it.
     size_t hint = m_LookupHint.load(std::memory_order_relaxed);
     if (hint - 1 < m_Objects.size() && m_Objects[hint - 1].localIdentifier == localIdentifier)
         return &m_Objects[hint - 1];
@@ -512,6 +520,17 @@ int SerializedFile::GetClassIDOf(SInt64 localIdentifier) const
 {
     const SerializedObjectEntry* entry = FindEntry(localIdentifier);
     return entry ? entry->classID : -1;
+}
+
+bool SerializedFile::GetObjectEntryInfo(SInt64 localIdentifier, int& classID, SerializedScriptType& scriptType) const
+{
+    const SerializedObjectEntry* entry = FindEntry(localIdentifier);
+    if (entry == nullptr)
+        return false;
+    classID = entry->classID;
+    bool hasScript = entry->scriptTypeIndex >= 0 && entry->scriptTypeIndex < static_cast<SInt32>(m_ScriptTypes.size());
+    scriptType = hasScript ? m_ScriptTypes[entry->scriptTypeIndex] : SerializedScriptType{-1, 0};
+    return true;
 }
 
 SInt64 SerializedFile::GetLastLocalID() const { return m_Objects.empty() ? 0 : m_Objects.back().localIdentifier; }

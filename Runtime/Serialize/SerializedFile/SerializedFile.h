@@ -88,17 +88,7 @@ public:
 
     bool HasObject(SInt64 localIdentifier) const;
     int GetClassIDOf(SInt64 localIdentifier) const; // the entry must exist
-    // Inline: a whole-file load asks it for every object it produces.
-    bool GetObjectEntryInfo(SInt64 localIdentifier, int& classID, SerializedScriptType& scriptType) const
-    {
-        const SerializedObjectEntry* entry = FindEntry(localIdentifier);
-        if (entry == nullptr)
-            return false;
-        classID = entry->classID;
-        const bool hasScript = entry->scriptTypeIndex >= 0 && entry->scriptTypeIndex < static_cast<SInt32>(m_ScriptTypes.size());
-        scriptType = hasScript ? m_ScriptTypes[entry->scriptTypeIndex] : SerializedScriptType{-1, 0};
-        return true;
-    }
+    bool GetObjectEntryInfo(SInt64 localIdentifier, int& classID, SerializedScriptType& scriptType) const;
     // Local identifiers of the entries whose class can be created
     // (isCreatable(classID) is true), in table order. A template: a whole-file
     // load asks it once per object.
@@ -151,19 +141,7 @@ private:
     bool RecoverScriptTypes();
     // Script components of the built-in resources' script 12000 become class 218.
     void PatchBuiltinScriptClassIDs();
-    const SerializedObjectEntry* FindEntry(SInt64 localIdentifier) const
-    {
-        // Files whose local identifiers run without gaps (the usual numbering)
-        // hold each entry at its identifier's distance from the first: one
-        // compare answers, in any order of asking.
-        if (m_Objects.empty())
-            return nullptr;
-        const UInt64 position = UInt64(localIdentifier) - UInt64(m_Objects.front().localIdentifier);
-        if (position < m_Objects.size() && m_Objects[position].localIdentifier == localIdentifier)
-            return &m_Objects[position];
-        return FindEntryWithGaps(localIdentifier);
-    }
-    const SerializedObjectEntry* FindEntryWithGaps(SInt64 localIdentifier) const;
+    const SerializedObjectEntry* FindEntry(SInt64 localIdentifier) const;
     const SerializedObjectEntry* SearchEntry(SInt64 localIdentifier) const; // FindEntry's binary search
     SerializedType& TypeOf(const SerializedObjectEntry& entry);
 

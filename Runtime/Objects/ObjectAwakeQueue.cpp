@@ -168,7 +168,6 @@ void ObjectAwakeQueue::AwakeItems(const std::vector<Item>& items, int mode)
     }
 }
 
-
 void ObjectAwakeQueue::AwakeBucket(int bucket, int mode)
 {
     std::vector<Item>& items = m_Buckets[bucket];

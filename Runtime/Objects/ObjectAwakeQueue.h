@@ -6,7 +6,9 @@
 //
 // Objects go into ten buckets by class (see BucketForObject); buckets are
 // woken from 0 to 9. Items keep the object's instance ID and are resolved
-// again when woken, so an object destroyed by an earlier awake is skipped.
+// again when woken, so an object destroyed by an earlier awake is skipped
+// (after RegisterObjects the item's own pointer serves while nothing has
+// left the instance-ID map).
 // For loaded objects, RegisterObjects also runs each object's consistency
 // repair before anything is woken.
 //

@@ -99,6 +99,7 @@ SInt32 InstanceIDRemapper::ReserveRange(SInt32 fileIndex, SInt64 maxLocalID)
     m_RangeFirst = SInt32(first);
     m_RangeLast = SInt32(first + 2 * maxLocalID);
     m_RangeFileIndex = fileIndex;
+    m_RangeLocalIDs = UInt64(maxLocalID);
     m_LastAssigned = m_RangeLast;
     return m_RangeFirst;
 }
@@ -108,4 +109,5 @@ void InstanceIDRemapper::ClearRange()
     m_RangeFirst = 0;
     m_RangeLast = 0;
     m_RangeFileIndex = -1;
+    m_RangeLocalIDs = 0;
 }

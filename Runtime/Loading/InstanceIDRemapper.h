@@ -49,6 +49,14 @@ public:
         const SInt64 localID = identifier.localIdentifierInFile;
         return localID >= 0 && localID <= (SInt64(m_RangeLast) - m_RangeFirst) / 2 ? SInt32(m_RangeFirst + 2 * localID) : 0;
     }
+    // The ID of a local ID (1 and up) of the file with the reserved range,
+    // or 0 for any other file or local ID (which SerializedObjectIdentifier-
+    // ToInstanceID then answers): the one test most references read during
+    // a whole-file load need.
+    SInt32 RangeInstanceID(SInt32 fileIndex, SInt64 localID) const
+    {
+        return fileIndex == m_RangeFileIndex && UInt64(localID) - 1 < m_RangeLocalIDs ? SInt32(m_RangeFirst + 2 * localID) : 0;
+    }
     void RemoveInstanceID(SInt32 instanceID);
     // Drops every pair of the file, appending their IDs in local-ID order.
     void RemoveFile(SInt32 fileIndex, std::vector<SInt32>& outInstanceIDs);
@@ -77,4 +85,5 @@ private:
     SInt32 m_RangeFirst = 0;      // 0 when unset
     SInt32 m_RangeLast = 0;
     SInt32 m_RangeFileIndex = -1;  // -1 when no range is reserved
+    UInt64 m_RangeLocalIDs = 0;    // the range's highest local ID; 0 when unset
 };

@@ -104,24 +104,29 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, SInt32 fileIndex,
         return nullptr;
     }
     if (scriptType.localIdentifier != 0 && IsDerivedFrom(classID, kClassID_MonoBehaviour))
-    {
-        // The managed instance must exist before the behaviour's data is read.
-        const SInt32 scriptID = FileLocalIDToInstanceID(fileIndex, scriptType.fileIndex, scriptType.localIdentifier);
-        Object* script = nullptr;
-        FileLoadBatch* batch = BatchOfThisThread();
-        if (PendingObject* slot = batch ? batch->FindUnpublished(scriptID) : nullptr)
-            script = slot->object;
-        else
-        {
-            ScopedLock integration(m_IntegrationLock);
-            script = FindPendingOrLoaded(scriptID);
-        }
-        if (script && !script->IsDerivedFromClassID(kMonoScriptClassID))
-            script = nullptr;
-        if (s_ScriptSetup)
-            s_ScriptSetup(*object, script, scriptID);
-    }
+        SetUpProducedScript(*object, fileIndex, scriptType);
     return object;
+}
+
+// Out of line: few objects have a script, and its look-up needs a lock.
+__attribute__((noinline)) void PersistentManager::SetUpProducedScript(Object& object, SInt32 fileIndex,
+                                                                     const SerializedScriptType& scriptType)
+{
+    // The managed instance must exist before the behaviour's data is read.
+    const SInt32 scriptID = FileLocalIDToInstanceID(fileIndex, scriptType.fileIndex, scriptType.localIdentifier);
+    Object* script = nullptr;
+    FileLoadBatch* batch = BatchOfThisThread();
+    if (PendingObject* slot = batch ? batch->FindUnpublished(scriptID) : nullptr)
+        script = slot->object;
+    else
+    {
+        ScopedLock integration(m_IntegrationLock);
+        script = FindPendingOrLoaded(scriptID);
+    }
+    if (script && !script->IsDerivedFromClassID(kMonoScriptClassID))
+        script = nullptr;
+    if (s_ScriptSetup)
+        s_ScriptSetup(object, script, scriptID);
 }
 
 Object* PersistentManager::FindOrProducePendingNoLock(SerializedFile& file, SInt32 fileIndex, SInt64 localID,
@@ -158,8 +163,8 @@ Object* PersistentManager::FindPendingOrLoaded(SInt32 instanceID)
     return loaded;
 }
 
-void PersistentManager::ReadObjectInto(SerializedFile& file, SInt32 fileIndex, SInt64 localID, Object& object,
-                                       bool persistent)
+__attribute__((always_inline)) inline void PersistentManager::ReadObjectInto(SerializedFile& file, SInt32 fileIndex,
+                                                                           SInt64 localID, Object& object, bool persistent)
 {
     m_ActiveReadFile = fileIndex;
     ObjectTransferTarget target(object);
@@ -381,6 +386,13 @@ Object* PersistentManager::FindOrProduceObjectThreaded(SInt32 instanceID)
         if (PendingObject* slot = batch->FindUnpublished(instanceID))
             return FileLoadBatch::IsHeld(*slot) ? slot->object : ProduceInBatch(*batch, *slot, false);
     }
+    return FindOrProduceOutsideBatch(instanceID);
+}
+
+// Out of line, so that the batch case above, which nearly every reference
+// of a whole-file load takes, runs without this part's locks and frame.
+__attribute__((noinline)) Object* PersistentManager::FindOrProduceOutsideBatch(SInt32 instanceID)
+{
     std::unique_lock<std::recursive_mutex> integration(m_IntegrationLock);
     if (Object* known = FindPendingOrLoaded(instanceID))
         return known;
@@ -519,7 +531,7 @@ void PersistentManager::ReadFileWithBatch(FileLoadBatch& batch, const std::vecto
         Object* object = nullptr;
         if (slot.instanceID == FileLoadBatch::kPublished)
             object = ReadIntoPending(batch.GetFile(), batch.GetFileIndex(), localIDs[i], instanceIDs[i], false);
-        else if ((object = ProduceInBatch(batch, slot, true)))
+        else if ((object = ProduceToRead(batch, slot)))
         {
             ReadObjectInto(batch.GetFile(), batch.GetFileIndex(), localIDs[i], *object, false);
             CompleteInBatch(batch, slot);
@@ -569,6 +581,16 @@ void PersistentManager::ReadFileLocked(SerializedFile& file, SInt32 fileIndex, c
     }
 }
 
+__attribute__((always_inline)) inline Object* PersistentManager::ProduceToRead(FileLoadBatch& batch, PendingObject& slot)
+{
+    // Most objects of a scene were produced already, by a reference read
+    // earlier (a game object's to its components).
+    if (!FileLoadBatch::IsHeld(slot))
+        return ProduceInBatch(batch, slot, true);
+    slot.readRequested = true;
+    return slot.object;
+}
+
 Object* PersistentManager::ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead)
 {
     if (FileLoadBatch::IsHeld(slot))
@@ -587,23 +609,25 @@ Object* PersistentManager::ProduceInBatch(FileLoadBatch& batch, PendingObject& s
     return object;
 }
 
-void PersistentManager::CompleteInBatch(FileLoadBatch& batch, PendingObject& slot)
+__attribute__((always_inline)) inline void PersistentManager::CompleteInBatch(FileLoadBatch& batch, PendingObject& slot)
 {
     // The slot array never grows, so the slot outlives whatever the read and
     // the awake run; but that code may have published the batch meanwhile,
     // and a published object is completed in the pending table.
-    const SInt32 instanceID = batch.InstanceIDOf(slot);
     if (!FileLoadBatch::IsHeld(slot))
     {
-        CompletePendingObject(instanceID);
+        CompletePendingObject(batch.InstanceIDOf(slot));
         return;
     }
     slot.object->AwakeAfterLoadThreaded();
     if (FileLoadBatch::IsHeld(slot))
-    {
         slot.readCompleted = true;
-        return;
-    }
+    else
+        MarkPendingCompleted(batch.InstanceIDOf(slot));
+}
+
+void PersistentManager::MarkPendingCompleted(SInt32 instanceID)
+{
     ScopedLock integration(m_IntegrationLock);
     if (PendingObject* found = m_Pending.Find(instanceID))
         found->readCompleted = true;

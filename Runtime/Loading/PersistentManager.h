@@ -26,6 +26,7 @@
 // table adopts the batch's array whole).
 // Ownership: the manager owns its files (one reference each), the remapper
 // and the pending objects until they are integrated or extracted.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,13 @@ public:
     // Relative to the active read file (0 when no read is in progress).
     SInt32 FileLocalIDToInstanceID(SInt32 fileID, SInt64 pathID)
     {
+        // During a whole-file load nearly every reference names an object
+        // of the file being read, which its reserved range maps directly.
+        if (fileID == 0)
+        {
+            if (const SInt32 instanceID = m_Remapper->RangeInstanceID(m_ActiveReadFile, pathID))
+                return instanceID;
+        }
         return FileLocalIDToInstanceID(m_ActiveReadFile, fileID, pathID);
     }
     // Relative to the active write file ({0, 0} when none is selected).
@@ -180,7 +188,13 @@ private:
     // and the object are available; null otherwise.
     SerializedFile* FindAvailableFile(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier);
     // Whether the open stream of fileIndex lists the local ID as destroyed.
-    bool IsMarkedDestroyed(SInt32 fileIndex, SInt64 localID);
+    // Inline: a load asks it for every object a reference produces, and
+    // most files list none.
+    bool IsMarkedDestroyed(SInt32 fileIndex, SInt64 localID)
+    {
+        const std::unique_ptr<std::vector<SInt64>>& destroyed = m_Streams[fileIndex].destroyed;
+        return destroyed && std::find(destroyed->begin(), destroyed->end(), localID) != destroyed->end();
+    }
     void CloseStream(SInt32 fileIndex, bool freeDestroyedList);
     void GetCreatableFileIDs(SInt32 fileIndex, std::vector<SInt64>& outLocalIDs);
 
@@ -224,6 +238,15 @@ private:
     // The slot's object, produced (and held) when there is none yet; null
     // when the object cannot be produced.
     Object* ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead);
+    // The slot's object for the read loop, produced unless a reference has
+    // produced it already; marks it requested for reading.
+    Object* ProduceToRead(FileLoadBatch& batch, PendingObject& slot);
+    // Gives a produced behaviour its script before its data is read.
+    void SetUpProducedScript(Object& object, SInt32 fileIndex, const SerializedScriptType& scriptType);
+    // FindOrProduceObjectThreaded for an ID outside this thread's batch.
+    Object* FindOrProduceOutsideBatch(SInt32 instanceID);
+    // Marks a read object completed that was published while it completed.
+    void MarkPendingCompleted(SInt32 instanceID);
     // Runs the read object's AwakeAfterLoadThreaded and marks it completed.
     void CompleteInBatch(FileLoadBatch& batch, PendingObject& slot);
     // Moves a held slot into the pending table; the caller holds the integration lock.

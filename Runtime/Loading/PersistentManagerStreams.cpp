@@ -284,12 +284,6 @@ SerializedFile* PersistentManager::GetSerializedFileIfObjectAvailable(SInt32 fil
     return record.file;
 }
 
-bool PersistentManager::IsMarkedDestroyed(SInt32 fileIndex, SInt64 localID)
-{
-    const std::unique_ptr<std::vector<SInt64>>& destroyed = m_Streams[fileIndex].destroyed;
-    return destroyed && std::find(destroyed->begin(), destroyed->end(), localID) != destroyed->end();
-}
-
 void PersistentManager::GetCreatableFileIDs(SInt32 fileIndex, std::vector<SInt64>& outLocalIDs)
 {
     StreamRecord& record = GetStream(fileIndex);

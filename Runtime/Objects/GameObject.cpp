@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Memory/STLAllocator.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Objects/ObjectServices.h"
@@ -648,7 +649,7 @@ bool GameObject::NeedsNoRepair() const
         const ComponentPair& entry = m_Component[i];
         const Component* component = entry.component;
         if (!component || component->GetGameObject() != this || entry.classID != component->GetCachedClassID()
-            || (i > 0 && IsTransformClass(entry.classID)) || FindLoadedObject(component->GetInstanceID()) != component)
+            || (i > 0 && IsTransformClass(entry.classID)) || FindInInstanceIDMap(component->GetInstanceID()) != component)
             return false;
         for (size_t j = 0; j < i; ++j)
         {

@@ -261,6 +261,17 @@ inline InstanceIDMap* GetInstanceIDMap()
 void InitializeInstanceIDMap();
 void CleanupInstanceIDMap();
 
+// The map's object for the ID: null when the ID is absent, kept without an
+// object, 0, or one of the two IDs that are never keys. Inline for the loops
+// that look up many IDs (FindLoadedObject is the same for everyone else).
+__attribute__((always_inline)) inline Object* FindInInstanceIDMap(int instanceID)
+{
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (!map || instanceID == 0 || !IsInstanceIDMapKey(instanceID))
+        return nullptr;
+    return map->Find(instanceID);
+}
+
 // Grows whenever an entry leaves the map or loses its object (and when the
 // map is made or cleaned up): a pointer found for an ID stays the ID's
 // object while this count is unchanged, so a hot caller may keep it.

@@ -288,26 +288,14 @@ void Object::FindInstanceIDsOfType(int classID, std::vector<int>& out, bool sort
 
 // Lookups.
 
-namespace
-{
-// The map walk shared by the lookups below (inlined into each).
-__attribute__((always_inline)) inline Object* FindInMap(int instanceID)
-{
-    InstanceIDMap* map = GetInstanceIDMap();
-    if (!map || instanceID == 0 || !IsInstanceIDMapKey(instanceID))
-        return nullptr;
-    return map->Find(instanceID);
-}
-} // namespace
-
 Object* FindLoadedObject(int instanceID)
 {
-    return FindInMap(instanceID);
+    return FindInInstanceIDMap(instanceID);
 }
 
 Object* InstanceIDToObject(int instanceID)
 {
-    if (Object* object = FindInMap(instanceID))
+    if (Object* object = FindInInstanceIDMap(instanceID))
         return object;
     return instanceID != 0 ? LoadObjectByInstanceID(instanceID) : nullptr;
 }

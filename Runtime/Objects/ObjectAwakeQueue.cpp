@@ -55,6 +55,11 @@ int ScriptExecutionOrder(int instanceID)
 }
 }
 
+inline bool ObjectAwakeQueue::ItemsAreStillMapEntries() const
+{
+    return m_ItemsAreMapEntries && GetInstanceIDMapRemovals() == m_MapRemovalsAtRegistration;
+}
+
 int ObjectAwakeQueue::BucketForObject(Object& object)
 {
     const int bucket = BucketForClassAlone(object.GetCachedClassID());
@@ -125,6 +130,7 @@ void ObjectAwakeQueue::RegisterObjects()
     Object::LockInstanceIDMap();
     if (InstanceIDMap* map = GetInstanceIDMap())
     {
+        const size_t sizeBefore = map->Size();
         map->BeginBatch(count, first, last);
         for (const std::vector<Item>& bucket : m_Buckets)
         {
@@ -132,6 +138,8 @@ void ObjectAwakeQueue::RegisterObjects()
                 Object::RegisterLoadedObjectNoLock(item.object, item.instanceID);
         }
         map->EndBatch();
+        m_ItemsAreMapEntries = map->Size() - sizeBefore == count;
+        m_MapRemovalsAtRegistration = GetInstanceIDMapRemovals();
     }
     Object::UnlockInstanceIDMap();
 
@@ -142,7 +150,8 @@ void ObjectAwakeQueue::RegisterObjects()
         for (size_t i = 0; i < bucket.size(); ++i)
         {
             __builtin_prefetch(ObjectAhead(bucket, i));
-            if (Object* object = FindLoadedObject(bucket[i].instanceID))
+            Object* object = ItemsAreStillMapEntries() ? bucket[i].object : FindLoadedObject(bucket[i].instanceID);
+            if (object)
                 object->CheckConsistency();
         }
     }
@@ -153,7 +162,8 @@ void ObjectAwakeQueue::AwakeItems(const std::vector<Item>& items, int mode)
     for (size_t i = 0; i < items.size(); ++i)
     {
         __builtin_prefetch(ObjectAhead(items, i));
-        if (Object* object = InstanceIDToObject(items[i].instanceID))
+        Object* object = ItemsAreStillMapEntries() ? items[i].object : InstanceIDToObject(items[i].instanceID);
+        if (object)
             object->AwakeAfterLoad(mode);
     }
 }

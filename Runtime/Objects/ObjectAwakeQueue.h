@@ -6,7 +6,9 @@
 //
 // Objects go into ten buckets by class (see BucketForObject); buckets are
 // woken from 0 to 9. Items keep the object's instance ID and are resolved
-// again when woken, so an object destroyed by an earlier awake is skipped.
+// again when woken, so an object destroyed by an earlier awake is skipped
+// (after RegisterObjects the item's own pointer serves while nothing has
+// left the instance-ID map).
 // For loaded objects, RegisterObjects also runs each object's consistency
 // repair before anything is woken.
 //
@@ -93,15 +95,25 @@ private:
     static int TransformBucket(Object& object);
     void Push(int bucket, const Item& item)
     {
+        m_ItemsAreMapEntries = false;
         std::vector<Item>& items = m_Buckets[bucket];
         m_NotInIDOrder[bucket] |= !items.empty() && item.instanceID < items.back().instanceID;
         items.push_back(item);
     }
     void AwakeItems(const std::vector<Item>& items, int mode);
+    // Whether each item's own pointer is still its ID's object in the
+    // instance-ID map, so the passes need not look it up.
+    bool ItemsAreStillMapEntries() const;
 
     MemLabelIdentifier m_Label;  // label of the buckets' storage
     std::vector<Item> m_Buckets[kBucketCount];
     // Whether the bucket may not be in instance-ID order (objects of one
     // file are mostly added in that order, and then need no sorting).
     bool m_NotInIDOrder[kBucketCount] = {};
+    // Set by RegisterObjects when it entered every item into the map (none
+    // was there before it), with the map's removal count at that moment:
+    // while the count is unchanged no item's entry has left or changed.
+    // Adding an item clears it.
+    bool m_ItemsAreMapEntries = false;
+    uint32_t m_MapRemovalsAtRegistration = 0;
 };

@@ -40,6 +40,38 @@ TEST(InstanceIDRemapper, ReservedRangeComputesIDsWithoutEnteringThem)
     EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({3, 5}), 10014);
 }
 
+// The quick answer for references read during a whole-file load agrees with
+// the full mapping wherever it answers, and leaves everything else (0) to it.
+TEST(InstanceIDRemapper, TheRangeAnswersLocalIDsOfItsFileOnly)
+{
+    struct Case
+    {
+        SInt32 fileIndex;
+        SInt64 localID;
+        SInt32 expected;  // 0: left to the full mapping
+    };
+    const Case cases[] = {
+        {3, 1, 10004},  {3, 5, 10012}, {3, 0, 0},  {3, 6, 0},  {3, -1, 0},
+        {3, INT64_MIN, 0}, {3, INT64_MAX, 0}, {2, 1, 0}, {-1, 1, 0},
+    };
+    InstanceIDRemapper remapper;
+    for (const Case& c : cases)
+        EXPECT_EQ(remapper.RangeInstanceID(c.fileIndex, c.localID), 0) << "before any range: " << c.localID;
+    remapper.SetLastAssignedInstanceID(10000);
+    ASSERT_EQ(remapper.ReserveRange(3, 5), 10002);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(remapper.RangeInstanceID(c.fileIndex, c.localID), c.expected) << c.fileIndex << " " << c.localID;
+        if (c.expected != 0)
+        {
+            EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({c.fileIndex, c.localID}), c.expected);
+        }
+    }
+    remapper.ClearRange();
+    for (const Case& c : cases)
+        EXPECT_EQ(remapper.RangeInstanceID(c.fileIndex, c.localID), 0) << "after the range: " << c.localID;
+}
+
 TEST(InstanceIDRemapper, RangesThatWouldLeaveThePositiveIDsAreRefused)
 {
     struct Case

@@ -381,7 +381,13 @@ TEST_F(PersistentManagerTest, AWholeFileLoadResolvesReferencesToItsOwnObjectsOnl
         }
 
         std::vector<SInt64> localIDs;
+        ClearJournal();
         const std::vector<SInt32> ids = LoadWholeFile(path, localIDs);
+        // Every object the load lists is read once, whether a reference
+        // produced it before the load reached it or not.
+        const std::vector<std::string> journal = JournalSnapshot();
+        EXPECT_EQ(CountOf(journal, "threaded:probe"), 1u);
+        EXPECT_EQ(CountOf(journal, "threaded:target"), c.target == kTransform || c.target == kRigidbody ? 1u : 0u);
         const auto probeAt = std::find(localIDs.begin(), localIDs.end(), 2);
         ASSERT_NE(probeAt, localIDs.end());
         auto* loaded = dynamic_cast<TestTransform*>(FindLoadedObject(ids[probeAt - localIDs.begin()]));

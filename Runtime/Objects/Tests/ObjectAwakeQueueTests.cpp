@@ -184,3 +184,87 @@ TEST_F(AwakeQueueTest, AWholeFilesObjectsAreRegisteredTogetherAndLeaveOneByOne)
     EXPECT_EQ(GetInstanceIDMap()->Size(), sizeBefore);
     EXPECT_EQ(FindLoadedObject(ids[3]), nullptr);
 }
+
+// After registration the repair and awake passes act on whatever object the
+// map holds for each item's ID when they reach it: an object destroyed by an
+// earlier repair or awake is skipped, an ID that already had another object
+// stands for that object, and an item added after registration counts only
+// if it is findable. Each case runs with a few objects (hashed) and with a
+// whole range of them.
+TEST_F(AwakeQueueTest, PassesAfterRegistrationActOnTheMapsObjectOfEachID)
+{
+    enum Twist { kDestroyedByRepair, kDestroyedByAwake, kIDHeldByAnother, kAddedAfterRegistration };
+    struct Case
+    {
+        const char* name;
+        Twist twist;
+        std::vector<std::string> expected;  // journal entries of "manager", "texture" and "other"
+    };
+    const Case cases[] = {
+        {"destroyed by an earlier repair", kDestroyedByRepair, {"Check:manager", "Awake:manager:3"}},
+        {"destroyed by an earlier awake", kDestroyedByAwake, {"Check:manager", "Check:texture", "Awake:manager:3"}},
+        {"ID held by another object", kIDHeldByAnother,
+         {"Check:manager", "Check:other", "Awake:manager:3", "Awake:other:3"}},
+        {"added after registration", kAddedAfterRegistration, {"Check:manager", "Awake:manager:3"}},
+    };
+    const int firstID = 700002;
+    for (const Case& c : cases)
+    {
+        for (int fillers : {0, int(InstanceIDMap::kMinRangeEntries)})
+        {
+            ObjectAwakeQueue queue(kMemTempAlloc);
+            std::vector<Object*> loaded;  // registered by the queue
+            auto load = [&](int classID, int index, const char* label) {
+                auto* object = static_cast<TestTexture*>(
+                    Object::CreateByClassID(classID, firstID + 2 * index, kMemBaseObject, kCreateObjectFromLoadingThread));
+                object->label = label;
+                return object;
+            };
+            auto* manager = static_cast<TestManager*>(Object::CreateByClassID(TestManager::kClassID, firstID, kMemBaseObject,
+                                                                              kCreateObjectFromLoadingThread));
+            manager->label = "manager";
+            TestTexture* texture = load(TestTexture::kClassID, 1, "texture");
+            TestTexture* other = nullptr;  // in the map under the texture's ID before registration
+            if (c.twist == kIDHeldByAnother)
+            {
+                other = load(TestTexture::kClassID, 1, "other");
+                Object::LockInstanceIDMap();
+                Object::RegisterLoadedObjectNoLock(other, other->GetInstanceID());
+                Object::UnlockInstanceIDMap();
+            }
+            queue.Add(*manager);
+            if (c.twist != kAddedAfterRegistration)
+                queue.Add(*texture);
+            for (int i = 0; i < fillers; ++i)
+                queue.Add(*load(TestTexture::kClassID, 2 + i, "filler"));
+            if (c.twist == kDestroyedByRepair)
+                manager->onCheck = [&] { DeleteSingleObject(FindLoadedObject(texture->GetInstanceID())); };
+            if (c.twist == kDestroyedByAwake)
+                manager->onAwake = [&] { DeleteSingleObject(FindLoadedObject(texture->GetInstanceID())); };
+            const int textureID = texture->GetInstanceID();
+            Journal().clear();
+            queue.RegisterObjects();
+            if (c.twist == kAddedAfterRegistration)
+                queue.Add(*texture);
+            queue.AwakeAllLoaded();
+
+            std::vector<std::string> journal;
+            for (const std::string& entry : Journal())
+            {
+                if (entry.find("filler") == std::string::npos)
+                    journal.push_back(entry);
+            }
+            EXPECT_EQ(journal, c.expected) << c.name << ", fillers " << fillers;
+
+            manager->onCheck = nullptr;
+            manager->onAwake = nullptr;
+            if (c.twist == kIDHeldByAnother || c.twist == kAddedAfterRegistration)
+                DestroyAndFreeObject(texture);  // never entered into the map
+            Object::LockInstanceIDMap();
+            for (int i = 0; i < fillers + 2; ++i)
+                DeleteObjectNoLock(FindLoadedObject(firstID + 2 * i));
+            Object::UnlockInstanceIDMap();
+            EXPECT_EQ(FindLoadedObject(textureID), nullptr);
+        }
+    }
+}

@@ -53,9 +53,12 @@ public:
     {
         Base::CheckConsistency();
         Journal().push_back("Check:" + label);
+        if (onCheck)
+            onCheck();
     }
     std::string label;
     std::function<void()> onAwake;
+    std::function<void()> onCheck;
 };
 
 template<int ID, class Base = Kyvex::Component>

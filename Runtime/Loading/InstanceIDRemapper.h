@@ -44,18 +44,15 @@ public:
     {
         if (m_RangeFileIndex == -1 || identifier.serializedFileIndex != m_RangeFileIndex)
             return MappedInstanceID(identifier);
-        // A local ID outside the reserved range names no object of the file
-        // (and would compute an ID outside it, or overflow): unresolved.
-        const SInt64 localID = identifier.localIdentifierInFile;
-        return localID >= 0 && localID <= (SInt64(m_RangeLast) - m_RangeFirst) / 2 ? SInt32(m_RangeFirst + 2 * localID) : 0;
+        return RangeInstanceID(identifier.serializedFileIndex, identifier.localIdentifierInFile);
     }
-    // The ID of a local ID (1 and up) of the file with the reserved range,
-    // or 0 for any other file or local ID (which SerializedObjectIdentifier-
-    // ToInstanceID then answers): the one test most references read during
-    // a whole-file load need.
+    // The ID of a local ID of the file with the reserved range; 0 for any
+    // other file, and for a local ID outside the range, which names no
+    // object of the file (and would compute an ID outside it, or overflow).
+    // The one test most references read during a whole-file load need.
     SInt32 RangeInstanceID(SInt32 fileIndex, SInt64 localID) const
     {
-        return fileIndex == m_RangeFileIndex && UInt64(localID) - 1 < m_RangeLocalIDs ? SInt32(m_RangeFirst + 2 * localID) : 0;
+        return fileIndex == m_RangeFileIndex && UInt64(localID) <= m_RangeLocalIDs ? SInt32(m_RangeFirst + 2 * localID) : 0;
     }
     void RemoveInstanceID(SInt32 instanceID);
     // Drops every pair of the file, appending their IDs in local-ID order.

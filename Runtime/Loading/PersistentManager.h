@@ -135,7 +135,7 @@ public:
     {
         // During a whole-file load nearly every reference names an object
         // of the file being read, which its reserved range maps directly.
-        if (fileID == 0)
+        if (fileID == 0 && pathID != 0)
         {
             if (const SInt32 instanceID = m_Remapper->RangeInstanceID(m_ActiveReadFile, pathID))
                 return instanceID;

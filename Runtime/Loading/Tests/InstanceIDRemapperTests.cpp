@@ -40,8 +40,8 @@ TEST(InstanceIDRemapper, ReservedRangeComputesIDsWithoutEnteringThem)
     EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({3, 5}), 10014);
 }
 
-// The quick answer for references read during a whole-file load agrees with
-// the full mapping wherever it answers, and leaves everything else (0) to it.
+// The range's own answer agrees with the full mapping for the range's file
+// and leaves every other file (0) to it.
 TEST(InstanceIDRemapper, TheRangeAnswersLocalIDsOfItsFileOnly)
 {
     struct Case
@@ -51,7 +51,7 @@ TEST(InstanceIDRemapper, TheRangeAnswersLocalIDsOfItsFileOnly)
         SInt32 expected;  // 0: left to the full mapping
     };
     const Case cases[] = {
-        {3, 1, 10004},  {3, 5, 10012}, {3, 0, 0},  {3, 6, 0},  {3, -1, 0},
+        {3, 1, 10004},  {3, 5, 10012}, {3, 0, 10002},  {3, 6, 0},  {3, -1, 0},
         {3, INT64_MIN, 0}, {3, INT64_MAX, 0}, {2, 1, 0}, {-1, 1, 0},
     };
     InstanceIDRemapper remapper;
@@ -62,7 +62,7 @@ TEST(InstanceIDRemapper, TheRangeAnswersLocalIDsOfItsFileOnly)
     for (const Case& c : cases)
     {
         EXPECT_EQ(remapper.RangeInstanceID(c.fileIndex, c.localID), c.expected) << c.fileIndex << " " << c.localID;
-        if (c.expected != 0)
+        if (c.fileIndex == 3)
         {
             EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({c.fileIndex, c.localID}), c.expected);
         }

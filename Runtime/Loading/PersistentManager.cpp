@@ -593,11 +593,6 @@ __attribute__((always_inline)) inline Object* PersistentManager::ProduceToRead(F
 
 Object* PersistentManager::ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead)
 {
-    if (FileLoadBatch::IsHeld(slot))
-    {
-        slot.readRequested = slot.readRequested || requestRead;
-        return slot.object;
-    }
     const SInt64 localID = batch.LocalIDOf(slot);
     // A reference may name an object the file marks destroyed (one the file
     // lacks is not produced, quietly, below).

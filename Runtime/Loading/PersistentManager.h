@@ -235,8 +235,9 @@ private:
                         const std::vector<SInt32>& instanceIDs, int count, bool persistent, LoadProgress* progress);
     // The batch of the load this thread is running on this manager, or null.
     FileLoadBatch* BatchOfThisThread() const;
-    // The slot's object, produced (and held) when there is none yet; null
-    // when the object cannot be produced.
+    // Produces and holds the object of a slot that holds none yet (its
+    // callers take a held slot's object themselves), requested for reading
+    // or not; null when the object cannot be produced.
     Object* ProduceInBatch(FileLoadBatch& batch, PendingObject& slot, bool requestRead);
     // The slot's object for the read loop, produced unless a reference has
     // produced it already; marks it requested for reading.

@@ -295,9 +295,8 @@ void PersistentManager::GetCreatableFileIDs(SInt32 fileIndex, std::vector<SInt64
     record.file->ListCreatableObjects(outLocalIDs, [&](int classID) { return creatable(classID) != 0; });
     if (record.destroyed && !record.destroyed->empty())
     {
-        const std::vector<SInt64>& destroyed = *record.destroyed;
         outLocalIDs.erase(std::remove_if(outLocalIDs.begin() + first, outLocalIDs.end(),
-                                         [&](SInt64 id) { return std::find(destroyed.begin(), destroyed.end(), id) != destroyed.end(); }),
+                                         [&](SInt64 id) { return IsMarkedDestroyed(fileIndex, id); }),
                           outLocalIDs.end());
     }
 }

@@ -13,6 +13,15 @@ namespace
 class AwakeQueueTest : public ObjectModelTest
 {
 };
+
+// An object as a load makes it: with its ID, not yet in the instance-ID map.
+template<class T>
+T* NewLoaded(int instanceID, const char* label)
+{
+    auto* object = static_cast<T*>(Object::CreateByClassID(T::kClassID, instanceID, kMemBaseObject, kCreateObjectFromLoadingThread));
+    object->label = label;
+    return object;
+}
 }
 
 TEST_F(AwakeQueueTest, ObjectsGoToTheBucketOfTheirClass)
@@ -213,21 +222,12 @@ TEST_F(AwakeQueueTest, PassesAfterRegistrationActOnTheMapsObjectOfEachID)
         for (int fillers : {0, int(InstanceIDMap::kMinRangeEntries)})
         {
             ObjectAwakeQueue queue(kMemTempAlloc);
-            std::vector<Object*> loaded;  // registered by the queue
-            auto load = [&](int classID, int index, const char* label) {
-                auto* object = static_cast<TestTexture*>(
-                    Object::CreateByClassID(classID, firstID + 2 * index, kMemBaseObject, kCreateObjectFromLoadingThread));
-                object->label = label;
-                return object;
-            };
-            auto* manager = static_cast<TestManager*>(Object::CreateByClassID(TestManager::kClassID, firstID, kMemBaseObject,
-                                                                              kCreateObjectFromLoadingThread));
-            manager->label = "manager";
-            TestTexture* texture = load(TestTexture::kClassID, 1, "texture");
+            TestManager* manager = NewLoaded<TestManager>(firstID, "manager");
+            TestTexture* texture = NewLoaded<TestTexture>(firstID + 2, "texture");
             TestTexture* other = nullptr;  // in the map under the texture's ID before registration
             if (c.twist == kIDHeldByAnother)
             {
-                other = load(TestTexture::kClassID, 1, "other");
+                other = NewLoaded<TestTexture>(firstID + 2, "other");
                 Object::LockInstanceIDMap();
                 Object::RegisterLoadedObjectNoLock(other, other->GetInstanceID());
                 Object::UnlockInstanceIDMap();
@@ -236,7 +236,7 @@ TEST_F(AwakeQueueTest, PassesAfterRegistrationActOnTheMapsObjectOfEachID)
             if (c.twist != kAddedAfterRegistration)
                 queue.Add(*texture);
             for (int i = 0; i < fillers; ++i)
-                queue.Add(*load(TestTexture::kClassID, 2 + i, "filler"));
+                queue.Add(*NewLoaded<TestTexture>(firstID + 2 * (2 + i), "filler"));
             if (c.twist == kDestroyedByRepair)
                 manager->onCheck = [&] { DeleteSingleObject(FindLoadedObject(texture->GetInstanceID())); };
             if (c.twist == kDestroyedByAwake)

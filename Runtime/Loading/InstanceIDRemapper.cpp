@@ -22,7 +22,7 @@ auto FileRange(Map& forward, SInt32 fileIndex)
 
 bool InstanceIDRemapper::InstanceIDToSerializedObjectIdentifier(SInt32 instanceID, LocalSerializedObjectIdentifier& out) const
 {
-    if (m_RangeFileIndex != -1 && instanceID >= m_RangeFirst && instanceID <= m_RangeLast)
+    if (m_RangeFileIndex != -1 && instanceID >= m_RangeFirst && UInt64(SInt64(instanceID) - m_RangeFirst) <= 2 * m_RangeLocalIDs)
     {
         out = {m_RangeFileIndex, (SInt64(instanceID) - m_RangeFirst) / 2};
         return true;
@@ -97,17 +97,15 @@ SInt32 InstanceIDRemapper::ReserveRange(SInt32 fileIndex, SInt64 maxLocalID)
     if (maxLocalID < 0 || maxLocalID > (SInt64(std::numeric_limits<SInt32>::max()) - first) / 2)
         return 0;
     m_RangeFirst = SInt32(first);
-    m_RangeLast = SInt32(first + 2 * maxLocalID);
     m_RangeFileIndex = fileIndex;
     m_RangeLocalIDs = UInt64(maxLocalID);
-    m_LastAssigned = m_RangeLast;
+    m_LastAssigned = SInt32(first + 2 * maxLocalID);
     return m_RangeFirst;
 }
 
 void InstanceIDRemapper::ClearRange()
 {
     m_RangeFirst = 0;
-    m_RangeLast = 0;
     m_RangeFileIndex = -1;
     m_RangeLocalIDs = 0;
 }

@@ -79,8 +79,9 @@ private:
     std::map<LocalSerializedObjectIdentifier, SInt32> m_Forward;
     std::map<SInt32, LocalSerializedObjectIdentifier> m_Reverse;
     SInt32 m_LastAssigned = 0;
-    SInt32 m_RangeFirst = 0;      // 0 when unset
-    SInt32 m_RangeLast = 0;
+    // The reserved range: IDs m_RangeFirst + 2 x local ID, for local IDs 0
+    // to m_RangeLocalIDs of file m_RangeFileIndex.
+    SInt32 m_RangeFirst = 0;       // 0 when unset
     SInt32 m_RangeFileIndex = -1;  // -1 when no range is reserved
     UInt64 m_RangeLocalIDs = 0;    // the range's highest local ID; 0 when unset
 };

@@ -28,6 +28,13 @@ TEST(InstanceIDRemapper, ReservedRangeComputesIDsWithoutEnteringThem)
     LocalSerializedObjectIdentifier out;
     ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(10006, out));
     EXPECT_EQ(out, (LocalSerializedObjectIdentifier{3, 2}));
+    // The range's edges: its first and last IDs map back, its neighbours not.
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(10002, out));
+    EXPECT_EQ(out, (LocalSerializedObjectIdentifier{3, 0}));
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(10012, out));
+    EXPECT_EQ(out, (LocalSerializedObjectIdentifier{3, 5}));
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(10000, out));
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(10014, out));
     EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({3, 5}), 10012);
     // Local IDs the file cannot hold stay unresolved instead of computing
     // an ID outside the range (or overflowing).

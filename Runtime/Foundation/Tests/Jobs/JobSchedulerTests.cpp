@@ -399,17 +399,29 @@ int CountThreadsNamed(const std::string& name)
   return count;
 }
 
+// The count of threads with the name once it equals expected, or after 10 s.
+int WaitForThreadsNamed(const std::string& name, int expected)
+{
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int count = CountThreadsNamed(name);
+  while (count != expected && std::chrono::steady_clock::now() < deadline)
+  {
+    std::this_thread::yield();
+    count = CountThreadsNamed(name);
+  }
+  return count;
+}
+
 TEST(JobSchedulerCreation, WorkersAreNamedAndLeaveOnDestroy)
 {
   CreateJobScheduler(3);
   EXPECT_EQ(3, GetJobWorkerThreadCount());
   // Each worker names itself once it starts.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (CountThreadsNamed("KyvexWorker") < 3 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
-  EXPECT_EQ(3, CountThreadsNamed("KyvexWorker"));
+  EXPECT_EQ(3, WaitForThreadsNamed("KyvexWorker", 3));
   DestroyJobScheduler();
-  EXPECT_EQ(0, CountThreadsNamed("KyvexWorker"));
+  // A joined thread's task entry can outlive the join for a moment: the
+  // kernel wakes the joiner before it removes the exited thread.
+  EXPECT_EQ(0, WaitForThreadsNamed("KyvexWorker", 0));
   EXPECT_FALSE(IsJobSchedulerCreated());
 }
 

@@ -118,6 +118,21 @@ struct MemberlessRefHost
     template<class T> void Transfer(T& t) { t.Transfer(ref, "ref"); }
 };
 
+// A stored vector whose "Array" node is an empty struct: named and typed as
+// an array, but without its "size" and element children.
+struct ChildlessArray
+{
+    static const char* GetTypeString() { return "Array"; }
+    template<class T> void Transfer(T&) {}
+};
+
+struct VectorWithChildlessArray
+{
+    ChildlessArray array;
+    static const char* GetTypeString() { return "vector"; }
+    template<class T> void Transfer(T& t) { t.Transfer(array, "Array"); }
+};
+
 template<class Stored, class Read>
 Read SafeRoundTrip(Stored stored, Read read, UInt32 options = 0, const FieldRenameMap* renames = nullptr)
 {
@@ -242,6 +257,17 @@ TEST_F(SafeRead, HostileStoredCountsAreBoundedByTheObjectBytes)
         EXPECT_TRUE(floats.value.empty() && strings.value.empty()) << c.count;
         EXPECT_TRUE(log.Contains("[Position out of bounds!]")) << c.count;
     }
+}
+
+TEST_F(SafeRead, AStoredArrayNodeWithoutChildrenReadsAsEmpty)
+{
+    One<VectorWithChildlessArray> stored;
+    TypeTree tree;
+    BuildTypeTreeOf(stored, "One", tree, 0);
+    One<std::vector<float>> read;
+    read.value = {1.0f, 2.0f};
+    SafeReadValue(tree, std::vector<UInt8>(8, 0xFF), read, "One");
+    EXPECT_TRUE(read.value.empty());
 }
 
 TEST_F(SafeRead, RootNameMismatchIsAssertedAndReadingGoesOn)

@@ -63,7 +63,9 @@ bool SafeReadTransfer::CountFits(SInt64 count, size_t minimumSize, SInt64 positi
 // is read into: an array stored as floats may be read into doubles.
 bool SafeReadTransfer::ArrayCountFits(SInt64 count)
 {
-    const TypeTreeIterator element = m_Stack.back().node.Children().Next();
+    // A stored node can be named and typed "Array" without the children of one.
+    const TypeTreeIterator size = m_Stack.back().node.Children();
+    const TypeTreeIterator element = size.IsNull() ? size : size.Next();
     const SInt32 elementSize = element.IsNull() ? 1 : element.GetNode().m_ByteSize;
     return CountFits(count, elementSize > 0 ? static_cast<size_t>(elementSize) : 1, m_Stack.back().position + 4);
 }

@@ -118,21 +118,6 @@ struct MemberlessRefHost
     template<class T> void Transfer(T& t) { t.Transfer(ref, "ref"); }
 };
 
-// A stored vector whose "Array" node is an empty struct: named and typed as
-// an array, but without its "size" and element children.
-struct ChildlessArray
-{
-    static const char* GetTypeString() { return "Array"; }
-    template<class T> void Transfer(T&) {}
-};
-
-struct VectorWithChildlessArray
-{
-    ChildlessArray array;
-    static const char* GetTypeString() { return "vector"; }
-    template<class T> void Transfer(T& t) { t.Transfer(array, "Array"); }
-};
-
 template<class Stored, class Read>
 Read SafeRoundTrip(Stored stored, Read read, UInt32 options = 0, const FieldRenameMap* renames = nullptr)
 {
@@ -261,9 +246,14 @@ TEST_F(SafeRead, HostileStoredCountsAreBoundedByTheObjectBytes)
 
 TEST_F(SafeRead, AStoredArrayNodeWithoutChildrenReadsAsEmpty)
 {
-    One<VectorWithChildlessArray> stored;
+    // Nodes: One, value (vector), Array, size, data. Lifting size and data to
+    // the level of Array leaves a node named and typed "Array" with no children.
+    One<std::vector<float>> stored;
     TypeTree tree;
     BuildTypeTreeOf(stored, "One", tree, 0);
+    ASSERT_EQ(tree.NodeCount(), 5);
+    tree.GetNode(2).m_IsArray = 0;
+    tree.GetNode(3).m_Level = tree.GetNode(4).m_Level = tree.GetNode(2).m_Level;
     One<std::vector<float>> read;
     read.value = {1.0f, 2.0f};
     SafeReadValue(tree, std::vector<UInt8>(8, 0xFF), read, "One");

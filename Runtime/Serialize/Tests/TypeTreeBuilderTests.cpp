@@ -171,6 +171,11 @@ TEST(TypeTree, CursorNavigation)
     EXPECT_TRUE(array.Last().Next().IsNull());
     EXPECT_EQ(array.Last().Parent(), array);
     EXPECT_TRUE(tree.Root().Parent().IsNull());
+    // Moving from the null iterator stays null, so chains need no check between steps.
+    const TypeTreeIterator none;
+    for (const TypeTreeIterator& moved : {none.Children(), none.Next(), none.Parent(), none.Last(),
+                                          array.Last().Children().Next()})
+        EXPECT_TRUE(moved.IsNull());
 }
 
 TEST(TicksToNanoseconds, ScalesByTheTimebaseAndGuardsAZeroDenominator)

@@ -64,8 +64,7 @@ bool SafeReadTransfer::CountFits(SInt64 count, size_t minimumSize, SInt64 positi
 bool SafeReadTransfer::ArrayCountFits(SInt64 count)
 {
     // A stored node can be named and typed "Array" without the children of one.
-    const TypeTreeIterator size = m_Stack.back().node.Children();
-    const TypeTreeIterator element = size.IsNull() ? size : size.Next();
+    const TypeTreeIterator element = m_Stack.back().node.Children().Next();
     const SInt32 elementSize = element.IsNull() ? 1 : element.GetNode().m_ByteSize;
     return CountFits(count, elementSize > 0 ? static_cast<size_t>(elementSize) : 1, m_Stack.back().position + 4);
 }

@@ -42,6 +42,8 @@ const TypeTreeNode& TypeTreeIterator::GetNode() const { return m_Tree->GetNode(m
 
 TypeTreeIterator TypeTreeIterator::Children() const
 {
+    if (IsNull())
+        return *this;
     int next = m_Index + 1;
     if (next < m_Tree->NodeCount() && m_Tree->GetNode(next).m_Level == GetNode().m_Level + 1)
         return TypeTreeIterator(m_Tree, next);
@@ -50,6 +52,8 @@ TypeTreeIterator TypeTreeIterator::Children() const
 
 TypeTreeIterator TypeTreeIterator::Next() const
 {
+    if (IsNull())
+        return *this;
     int level = GetNode().m_Level;
     for (int i = m_Index + 1; i < m_Tree->NodeCount(); ++i)
     {
@@ -64,6 +68,8 @@ TypeTreeIterator TypeTreeIterator::Next() const
 
 TypeTreeIterator TypeTreeIterator::Parent() const
 {
+    if (IsNull())
+        return *this;
     int level = GetNode().m_Level;
     for (int i = m_Index - 1; i >= 0; --i)
         if (m_Tree->GetNode(i).m_Level == level - 1)
@@ -172,8 +178,7 @@ bool TypeTree::ValidateStructure() const
         }
         if (node.m_IsArray)
         {
-            TypeTreeIterator sizeNode = TypeTreeIterator(this, static_cast<int>(i)).Children();
-            if (sizeNode.IsNull() || sizeNode.Next().IsNull())
+            if (TypeTreeIterator(this, static_cast<int>(i)).Children().Next().IsNull())
                 return false;
         }
     }

@@ -30,6 +30,9 @@ const int kMaxTypeTreeChildren = 5000;   // per node, in the nested stored form
 class TypeTree;
 
 // A position in a tree: {tree, node index}; the null iterator has no tree.
+// Moving from the null iterator gives the null iterator, so chains such as
+// Children().Next() need no check between steps; only GetNode, Name and
+// Type require a position.
 class TypeTreeIterator
 {
 public:

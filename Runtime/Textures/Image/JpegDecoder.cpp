@@ -1,5 +1,6 @@
 #include "Runtime/Textures/Image/JpegDecoder.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -7,20 +8,25 @@
 
 #include <jpeglib.h>
 
+#include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 
-// Error recovery: libjpeg's error exit longjmps back into ReadHeader or
-// Decode, where no object with a destructor lives.
+// Error recovery: libjpeg's error exit, and the progress monitor when the
+// scan limit is passed, longjmp back into ReadHeader or Decode, where no
+// object with a destructor lives.
 
 struct JpegErrorRecord
 {
     jpeg_error_mgr manager;
     jmp_buf jump;
+    jpeg_progress_mgr progress;
+    int scanLimit;
 };
 
 namespace
 {
 constexpr size_t kJpegSourceBufferSize = 65536;
+std::atomic<int> gScanLimit{kDefaultJpegScanLimit};
 
 struct JpegMemorySource
 {
@@ -34,6 +40,22 @@ void JpegErrorExit(j_common_ptr info)
 {
     info->err->output_message(info);
     longjmp(reinterpret_cast<JpegErrorRecord*>(info->err)->jump, 1);
+}
+
+void LogScanLimit(int limit)
+{
+    ErrorString(FormatString("JPEG decoding stopped: the file has more than %d scans", limit));
+}
+
+// libjpeg calls it before each step of reading input, so a file is
+// stopped at the first step of the scan past the limit.
+void JpegCheckScanCount(j_common_ptr info)
+{
+    auto* record = reinterpret_cast<JpegErrorRecord*>(info->err);
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= record->scanLimit)
+        return;
+    LogScanLimit(record->scanLimit);
+    longjmp(record->jump, 1);
 }
 
 void JpegInitSource(j_decompress_ptr) {}
@@ -86,6 +108,9 @@ void InitJpegMemorySource(j_decompress_ptr info, void* context, ImageDecoder::Re
 }
 }  // namespace
 
+void SetJpegScanLimit(int scans) { gScanLimit = scans < 1 ? 1 : scans; }
+int GetJpegScanLimit() { return gScanLimit; }
+
 JpegDecoder::~JpegDecoder() { Close(); }
 
 void JpegDecoder::Close()
@@ -106,6 +131,8 @@ void JpegDecoder::ReadHeader()
     std::memset(m_ErrorRecord, 0, sizeof(JpegErrorRecord));
     m_Info->err = jpeg_std_error(&m_ErrorRecord->manager);
     m_ErrorRecord->manager.error_exit = &JpegErrorExit;
+    m_ErrorRecord->progress.progress_monitor = &JpegCheckScanCount;
+    m_ErrorRecord->scanLimit = GetJpegScanLimit();
     if (setjmp(m_ErrorRecord->jump))
     {
         Close();
@@ -114,6 +141,7 @@ void JpegDecoder::ReadHeader()
     }
     jpeg_CreateDecompress(m_Info, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
     m_Info->mem->max_memory_to_use = kJpegMemoryLimit;
+    m_Info->progress = &m_ErrorRecord->progress;
     InitJpegMemorySource(m_Info, m_ReadContext, m_Read);
     if (jpeg_read_header(m_Info, TRUE) != JPEG_HEADER_OK || m_Info->image_height == 0 ||
         !AcceptSize(m_Info->image_width, m_Info->image_height))

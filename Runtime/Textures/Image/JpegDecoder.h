@@ -5,6 +5,9 @@
 // ends early gets an end-of-image marker appended, so a cut file decodes as
 // far as it goes. libjpeg's messages are printed through its standard
 // output_message. The decompressor is released at the end of Decode.
+// A file with more scans than the scan limit fails with a logged error:
+// every scan of a multi-scan file is a pass over all its coefficients, so a
+// small file that repeats its scans would otherwise decode for minutes.
 //
 // Threading and ownership: see ImageDecoder.
 #include "Runtime/Textures/Image/ImageDecoder.h"
@@ -14,6 +17,12 @@ struct JpegErrorRecord;
 
 // Largest working memory libjpeg may ask for on one decode (bytes).
 constexpr long kJpegMemoryLimit = 256l * 1024 * 1024;
+
+// Most scans a JPEG may have (>= 1): a progressive file from a usual encoder
+// has about ten. Process-wide setting.
+constexpr int kDefaultJpegScanLimit = 100;
+void SetJpegScanLimit(int scans);
+int GetJpegScanLimit();
 
 class JpegDecoder : public ImageDecoder
 {

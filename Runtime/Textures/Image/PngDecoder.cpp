@@ -1,5 +1,6 @@
 #include "Runtime/Textures/Image/PngDecoder.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <png.h>
 
@@ -11,8 +12,17 @@
 
 namespace
 {
+std::atomic<size_t> gChunkByteLimit{kDefaultPngChunkByteLimit};
+
+// libpng would allocate (and clear) each of these at its declared length.
+constexpr png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL";
+constexpr int kUnusedChunkCount = sizeof(kUnusedChunks) / 5;
+
 void IgnoreWarning(png_structp, png_const_charp) {}
 }  // namespace
+
+void SetPngChunkByteLimit(size_t bytes) { gChunkByteLimit = bytes; }
+size_t GetPngChunkByteLimit() { return gChunkByteLimit; }
 
 PngDecoder::~PngDecoder() { Close(); }
 
@@ -46,6 +56,8 @@ void PngDecoder::ReadHeader()
     png_set_read_fn(m_Png, this, &ReadCallback);
     // Header sizes beyond these fail inside png_read_info, before any pixels.
     png_set_user_limits(m_Png, kImageDecodeMaxEdge, kImageDecodeMaxEdge);
+    png_set_chunk_malloc_max(m_Png, GetPngChunkByteLimit());
+    png_set_keep_unknown_chunks(m_Png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, kUnusedChunkCount);
     png_read_info(m_Png, m_Info);
     if (!AcceptSize(png_get_image_width(m_Png, m_Info), png_get_image_height(m_Png, m_Info)))
         png_error(m_Png, "Image too large");

@@ -4,6 +4,10 @@
 // are expanded, 16-bit channels reduced to 8, interlaced files read whole.
 // Bad chunk checksums are ignored unless strict CRC is asked for; a file gamma
 // is corrected towards a display gamma of 2.0. libpng warnings are dropped.
+// Chunks the decoder never uses (text, suggested palettes, EXIF, pixel
+// calibration) are skipped without being stored, so their declared lengths
+// cost no memory; what libpng still allocates for one chunk (an ICC profile
+// and the like) is bounded by the chunk byte limit.
 //
 // Threading and ownership: see ImageDecoder. The libpng structures live
 // until destruction; the row pointers of a decode belong to the decoder so
@@ -12,6 +16,13 @@
 
 struct png_struct_def;
 struct png_info_def;
+
+// Most bytes libpng may allocate for one chunk's data, decompressed data
+// included (0 lifts the limit). Process-wide setting; the default is
+// libpng's own build default.
+constexpr size_t kDefaultPngChunkByteLimit = 8000000;
+void SetPngChunkByteLimit(size_t bytes);
+size_t GetPngChunkByteLimit();
 
 class PngDecoder : public ImageDecoder
 {

@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include "Runtime/Files/VFS/FileSystem.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Foundation/Testing/PeakMemory.h"
 #include "Runtime/Textures/Image/ImagePNG.h"
 #include "Runtime/Textures/Image/JpegDecoder.h"
 #include "Runtime/Textures/Image/PngDecoder.h"
@@ -212,6 +214,58 @@ TEST(PngDecoderTest, BrokenInputFailsWithAnEmptySize)
     }
 }
 
+// `png` with a chunk put right after its header: `data` behind a length
+// field of `declaredLength`; a declared length beyond the data ends the
+// file there, as a hostile file does.
+std::vector<uint8_t> WithChunkAfterHeader(const std::vector<uint8_t>& png, const char* type,
+                                          const std::vector<uint8_t>& data, uint32_t declaredLength)
+{
+    const size_t at = fixtures::FindChunk(png, "IHDR") + 8 + 13 + 4;
+    std::vector<uint8_t> chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(uint8_t(declaredLength >> shift));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    if (declaredLength != data.size())
+    {
+        std::vector<uint8_t> cut(png.begin(), png.begin() + at);
+        cut.insert(cut.end(), chunk.begin(), chunk.end());
+        return cut;
+    }
+    const uint32_t crc = uint32_t(crc32(crc32(0, nullptr, 0), &chunk[4], uInt(chunk.size() - 4)));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(uint8_t(crc >> shift));
+    std::vector<uint8_t> out(png.begin(), png.begin() + at);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + at, png.end());
+    return out;
+}
+
+// libpng allocates and clears these chunks at their declared length; the
+// decoder never uses them, so a 0x7FFFFFFF length costs nothing, and a
+// well-formed one is skipped.
+TEST(PngDecoderTest, UnusedChunksCostNothingForTheirDeclaredLength)
+{
+    PeakMemoryGrowth growth;
+    if (!growth.Supported())
+        GTEST_SKIP() << "the peak resident size cannot be reset here";
+    const std::vector<uint8_t> png = fixtures::MakeGradientPng(4, 4);
+    const std::vector<uint8_t> text(100, 'a');
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "eXIf", "pCAL", "sCAL"})
+    {
+        PngDecoder hostile;
+        DecodeWith(hostile, WithChunkAfterHeader(png, type, text, 0x7FFFFFFF), kTexFormatARGB32);
+        EXPECT_TRUE(hostile.HasError()) << type;
+
+        PngDecoder wellFormed;
+        const std::vector<uint8_t> pixels =
+            DecodeWith(wellFormed, WithChunkAfterHeader(png, type, text, uint32_t(text.size())), kTexFormatARGB32);
+        ASSERT_FALSE(wellFormed.HasError()) << type;
+        EXPECT_EQ(pixels[(2 * 4 + 1) * 4 + 1], 16) << type; // red of pixel (1, 2)
+    }
+    EXPECT_LT(growth.Bytes(), 64u << 20);
+}
+
 TEST(ImageDecoderTest, NullMemorySourceLeavesNothingToDecode)
 {
     PngDecoder decoder;
@@ -309,6 +363,65 @@ TEST(JpegDecoderTest, ACutFileStillDecodes)
     const std::vector<uint8_t> garbage = {0xFF, 0xD8, 0x00, 0x11};
     DecodeWith(headerOnly, garbage, kTexFormatRGB24);
     EXPECT_TRUE(headerOnly.HasError());
+}
+
+// `jpeg` with everything from its first scan up to its end marker repeated
+// `times` times, as a hostile file repeats its scans.
+std::vector<uint8_t> WithScansRepeated(const std::vector<uint8_t>& jpeg, int times)
+{
+    size_t firstScan = 2;
+    while (!(jpeg[firstScan] == 0xFF && jpeg[firstScan + 1] == 0xDA))
+        ++firstScan;
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + firstScan);
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), jpeg.begin() + firstScan, jpeg.end() - 2);
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+int CountScans(const std::vector<uint8_t>& jpeg)
+{
+    int scans = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        scans += jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA;
+    return scans;
+}
+
+// Each scan of a multi-scan file is a pass over all its coefficients: a
+// file that repeats its scans stops at the scan limit with a logged error.
+TEST(JpegDecoderTest, TheScanLimitStopsAFileThatRepeatsItsScans)
+{
+    const std::vector<uint8_t> progressive = fixtures::MakeTwoBandJpeg(64, 64, true);
+    const int scans = CountScans(progressive);
+    ASSERT_EQ(scans, 10);
+    const struct
+    {
+        int limit;
+        int repeats;
+        bool decodes;
+    } cases[] = {
+        {kDefaultJpegScanLimit, 1, true},
+        {kDefaultJpegScanLimit, 2000, false},
+        {scans, 1, true},
+        {scans - 1, 1, false},
+    };
+    const int saved = GetJpegScanLimit();
+    for (const auto& c : cases)
+    {
+        SetJpegScanLimit(c.limit);
+        ConsoleCapture capture;
+        JpegDecoder decoder;
+        const std::vector<uint8_t> pixels =
+            DecodeWith(decoder, WithScansRepeated(progressive, c.repeats), kTexFormatRGB24);
+        EXPECT_EQ(decoder.HasError(), !c.decodes) << c.limit << " " << c.repeats;
+        const std::string message = "more than " + std::to_string(c.limit) + " scans";
+        EXPECT_EQ(capture.Text().find(message) != std::string::npos, !c.decodes) << capture.Text();
+        if (c.decodes)
+        {
+            EXPECT_TRUE(NearColor(&pixels[0], 255, 0, 0));
+        }
+    }
+    SetJpegScanLimit(saved);
 }
 
 // Reads a PNG back through the decoder as RGBA32, top row first.

@@ -94,8 +94,10 @@ inline size_t FindChunk(const std::vector<uint8_t>& png, const char* type)
     return 0;
 }
 
-// Pixels of a JPEG fixture, top row first, RGB.
-inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95)
+// Pixels of a JPEG fixture, top row first, RGB. A progressive file has
+// libjpeg's usual ten scans.
+inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95,
+                                     bool progressive = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -110,6 +112,8 @@ inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<ui
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {
@@ -124,7 +128,7 @@ inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<ui
 }
 
 // A JPEG whose top half is red and bottom half blue.
-inline std::vector<uint8_t> MakeTwoBandJpeg(int width, int height)
+inline std::vector<uint8_t> MakeTwoBandJpeg(int width, int height, bool progressive = false)
 {
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     for (int y = 0; y < height; ++y)
@@ -135,6 +139,6 @@ inline std::vector<uint8_t> MakeTwoBandJpeg(int width, int height)
             p[1] = 0;
             p[2] = y < height / 2 ? 0 : 255;
         }
-    return MakeJpeg(width, height, rgb);
+    return MakeJpeg(width, height, rgb, 95, progressive);
 }
 }  // namespace fixtures

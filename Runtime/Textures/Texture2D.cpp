@@ -1,6 +1,7 @@
 #include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -24,6 +25,7 @@ namespace
 constexpr UInt32 kNotEditableMetaFlag = 0x10;
 constexpr UInt32 kImageDataMetaFlag = 0x1;
 constexpr int kMaxImageCount = 6;
+std::atomic<uint64_t> gStoredImageShortfallLimit{kDefaultStoredImageShortfallLimit};
 
 // Stored pixel units that a byte-swapped file keeps in its own order.
 int SwapUnitBytes(int format)
@@ -54,6 +56,9 @@ void ByteSwapImageData(uint8_t* data, size_t size, int format)
     std::reverse(data + i, data + i + unit);
 }
 } // namespace
+
+void SetStoredImageShortfallLimit(uint64_t bytes) { gStoredImageShortfallLimit = bytes; }
+uint64_t GetStoredImageShortfallLimit() { return gStoredImageShortfallLimit; }
 
 Texture2D::Texture2D(MemLabelIdentifier label, int mode) : Texture(label, mode)
 {
@@ -280,14 +285,19 @@ void Texture2D::ReadImageData(TransferFunction& transfer, int width, int height,
     glHeight = GetDeviceTextureSize(height, mipCount > 1, format);
     const int dataLevels = std::min(mipCount, CalculateMipMapCount(width, height, 1));
     total = uint64_t(std::max(completeImageSize, 0)) * uint64_t(imageCount);
+    const uint64_t stored = uint64_t(std::max(byteCount, 0));
     if (mipCount < 1 || mipCount > CalculateMipMapCount(glWidth, glHeight, 1))
       problem = "mip count out of range";
     else if (int64_t(completeImageSize) < CalculateImageMipMapSize(width, height, format, dataLevels))
       problem = "image size below its levels";
+    else if (int64_t(completeImageSize) > CalculateImageSizeWithMips(glWidth, glHeight, format))
+      problem = "image size above its levels";
     else if (total + uint64_t(GetExtraPixelBytes(format)) > UINT32_MAX)
       problem = "image data too large";
-    else if (uint64_t(std::max(byteCount, 0)) > total)
+    else if (stored > total)
       problem = "more image bytes than images";
+    else if (total - stored > GetStoredImageShortfallLimit())
+      problem = "image bytes missing from the file";
   }
   if (problem != nullptr)
   {
@@ -309,6 +319,9 @@ void Texture2D::ReadImageData(TransferFunction& transfer, int width, int height,
   UpdatePOTAndWrapMode();
   if (!m_TexData->IsValid())
   {
+    ObjectLogError(ObjectFormat("Texture data of %llu bytes could not be allocated; the texture is not read.",
+                                static_cast<unsigned long long>(total)),
+                   GetInstanceID());
     transfer.TransferTypelessData(byteCount, nullptr);
     ReleaseImageData();
     return;

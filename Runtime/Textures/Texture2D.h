@@ -33,6 +33,14 @@ constexpr int kTextureUsageUnscaled = 6;
 // Largest edge a Texture2D accepts.
 constexpr unsigned kMaxTexture2DSize = 16384;
 
+// Most bytes of its images a stored texture may leave out (its declared
+// images minus the image bytes it stores): a short record is read with the
+// rest of its images filled, but a record of a few bytes cannot make the
+// reader allocate and fill gigabytes. Process-wide setting.
+constexpr uint64_t kDefaultStoredImageShortfallLimit = 1 << 20;
+void SetStoredImageShortfallLimit(uint64_t bytes);
+uint64_t GetStoredImageShortfallLimit();
+
 class Texture2D : public Texture
 {
 public:

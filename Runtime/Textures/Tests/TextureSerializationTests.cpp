@@ -103,7 +103,12 @@ TEST_F(TextureTest, DamagedTexturesAreRefusedAndTheTextureIsKept)
       {"no images", [](StoredTexture2D& s) { s.imageCount = 0; }},
       {"seven images", [](StoredTexture2D& s) { s.imageCount = 7; }},
       {"image size below its pixels", [](StoredTexture2D& s) { s.completeImageSize = 48; }},
-      {"images past 32 bits", [](StoredTexture2D& s) { s.completeImageSize = 0x40000000, s.imageCount = 6; }},
+      {"images past 32 bits",
+       [](StoredTexture2D& s) { s.width = s.height = 16384, s.completeImageSize = 0x40000000, s.imageCount = 6; }},
+      {"image size above its levels", [](StoredTexture2D& s) { s.completeImageSize = 0x40000000; }},
+      // A record of a few bytes declaring a gigabyte: refused before anything is allocated.
+      {"images without their bytes",
+       [](StoredTexture2D& s) { s.width = s.height = 16384, s.completeImageSize = 0x40000000, s.bytes.clear(); }},
       {"more bytes than images", [](StoredTexture2D& s) { s.bytes.resize(200, 0x11); }},
       {"negative width", [](StoredTexture2D& s) { s.width = -4; }},
       {"mips beyond the size", [](StoredTexture2D& s) { s.mipCount = 9; }},
@@ -125,16 +130,37 @@ TEST_F(TextureTest, DamagedTexturesAreRefusedAndTheTextureIsKept)
   }
 }
 
+// A short record is read with the rest of its images filled, as long as
+// what it leaves out stays within the shortfall limit.
 TEST_F(TextureTest, FewerStoredBytesThanImagesLeaveTheRestFilled)
 {
-  StoredTexture2D stored;
-  stored.bytes.resize(16);
-  Texture2D& texture = New<Texture2D>();
-  ASSERT_TRUE(ReadFixture(WriteRecordFixture(stored, Texture2D::kClassID, "Texture2D"), texture));
-  const std::vector<uint8_t> bytes = ImageBytes(texture);
-  EXPECT_EQ(bytes[15], 0x11);
-  EXPECT_EQ(bytes[16], 0xCD);
-  EXPECT_TRUE(log->messages.empty());
+  const struct
+  {
+    uint64_t limit;
+    bool read;
+  } cases[] = {{kDefaultStoredImageShortfallLimit, true}, {48, true}, {47, false}};
+  const uint64_t saved = GetStoredImageShortfallLimit();
+  for (const auto& c : cases)
+  {
+    SetStoredImageShortfallLimit(c.limit);
+    log->messages.clear();
+    StoredTexture2D stored;
+    stored.bytes.resize(16); // of 64
+    Texture2D& texture = New<Texture2D>();
+    ASSERT_TRUE(ReadFixture(WriteRecordFixture(stored, Texture2D::kClassID, "Texture2D"), texture));
+    ASSERT_EQ(texture.GetImageData() != nullptr, c.read) << c.limit;
+    if (!c.read)
+    {
+      ASSERT_EQ(log->messages.size(), 1u);
+      EXPECT_NE(log->messages[0].find("image bytes missing from the file"), std::string::npos) << log->messages[0];
+      continue;
+    }
+    const std::vector<uint8_t> bytes = ImageBytes(texture);
+    EXPECT_EQ(bytes[15], 0x11);
+    EXPECT_EQ(bytes[16], 0xCD);
+    EXPECT_TRUE(log->messages.empty());
+  }
+  SetStoredImageShortfallLimit(saved);
 }
 } // namespace
 

@@ -20,6 +20,8 @@ ParseContext::~ParseContext()
     KYVEX_FREE(kMemShader, block);
   for (void* block : scannerBlocks)
     KYVEX_FREE(kMemShader, block);
+  for (char* text : largeTexts)
+    strings->Deallocate(text);
 }
 
 char* ParseContext::CopyText(const char* text, size_t length)
@@ -28,6 +30,8 @@ char* ParseContext::CopyText(const char* text, size_t length)
   char* copy = static_cast<char*>(strings->Allocate(length + 1, alignof(void*)));
   std::memcpy(copy, text, length);
   copy[length] = 0;
+  if (!strings->BlockContains(copy))
+    largeTexts.push_back(copy);
   return copy;
 }
 
@@ -38,7 +42,12 @@ std::string ParseContext::TakeText(char* text)
   return result;
 }
 
-void ParseContext::ReleaseText(char* text) { strings->Deallocate(text); }
+void ParseContext::ReleaseText(char* text)
+{
+  if (!strings->BlockContains(text))
+    largeTexts.erase(std::find(largeTexts.begin(), largeTexts.end(), text));
+  strings->Deallocate(text);
+}
 
 void* ParseContext::AllocateParserStack(size_t size)
 {

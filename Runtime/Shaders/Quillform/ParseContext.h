@@ -5,7 +5,9 @@
 //
 // Ownership: the context owns whatever the parser has built but not yet
 // handed to the ParsedShader (pending programs, passes, the sub-program
-// being read); its destructor frees those, so a failed parse leaks nothing.
+// being read) and the token texts that did not fit the string arena's block
+// (the arena's own block goes with the arena, but these live in the job
+// allocator); its destructor frees those, so a failed parse leaks nothing.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -57,6 +59,7 @@ struct ParseContext
   std::vector<std::string> keywordNames;
   std::vector<void*> parserStackBlocks; // grown parser stacks, freed on any exit
   std::vector<void*> scannerBlocks;     // the scanner's live memory, freed on any exit
+  std::vector<char*> largeTexts;        // live token texts outside the arena's block, freed on any exit
 
   // Text of a token, NUL-terminated, in the string arena.
   char* CopyText(const char* text, size_t length);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Quillform/ParseShaderText.h"
 
 namespace Quillform
@@ -105,6 +106,21 @@ TEST(ParseShaderText, DeepCategoryNestingExhaustsTheParserStack)
   EXPECT_EQ(parse.result, 2);
   EXPECT_EQ(parse.parsed, nullptr);
   EXPECT_EQ(parse.FirstMessage(), "Parse error: memory exhausted");
+}
+
+// A token text too long for the string arena's block lives in the job
+// allocator; a parse that fails while it is still held frees it.
+TEST(ParseShaderText, AFailedParseFreesALongTokenText)
+{
+  BaseAllocator* jobs = GetMemoryManager().GetAllocator(kMemTempJobAlloc);
+  const size_t before = jobs->GetAllocatedMemorySize();
+  const std::string identifier(100000, 'x');
+  for (const std::string& tail : {std::string(" ("), std::string(" (\"d\", Float) = 1 } SubShader { Pass { ZTest }")})
+  {
+    Parse parse("Shader \"a\" { Properties { " + identifier + tail);
+    EXPECT_EQ(parse.result, 1) << tail;
+    EXPECT_EQ(jobs->GetAllocatedMemorySize(), before) << tail;
+  }
 }
 
 TEST(ParseShaderText, StateIsInheritedAndOverridden)

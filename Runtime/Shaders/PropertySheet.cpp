@@ -196,6 +196,7 @@ void PropertySheet::CopyFrom(const PropertySheet& source)
   m_Offsets = source.m_Offsets;
   m_Values = source.m_Values;
   m_Flags = source.m_Flags;
+  m_Index = source.m_Index;
   m_OwnerMaterial = source.m_OwnerMaterial;
   for (int entry = KindBegin(kTexture); entry < KindEnd(kTexture); ++entry)
   {
@@ -206,25 +207,30 @@ void PropertySheet::CopyFrom(const PropertySheet& source)
   }
 }
 
+int PropertySheet::FindInKind(Kind kind, int32_t name) const
+{
+  const auto found = m_Index.find(IndexKey(kind, name));
+  return found != m_Index.end() ? found->second : -1;
+}
+
 int PropertySheet::FindOffset(Kind kind, int32_t name) const
 {
-  for (int entry = KindBegin(kind); entry < KindEnd(kind); ++entry)
-    if (m_Names[entry] == name)
-      return m_Offsets[entry];
-  return -1;
+  const int place = FindInKind(kind, name);
+  return place >= 0 ? m_Offsets[KindBegin(kind) + place] : -1;
 }
 
 int PropertySheet::FindProperty(int32_t name) const
 {
-  for (int entry = 0; entry < GetEntryCount(); ++entry)
-    if (m_Names[entry] == name)
-      return entry;
+  for (int kind = 0; kind < kKindCount; ++kind)
+    if (const int place = FindInKind(Kind(kind), name); place >= 0)
+      return KindBegin(Kind(kind)) + place;
   return -1;
 }
 
 uint8_t* PropertySheet::AddProperty(int32_t name, Kind kind, size_t size, size_t alignment)
 {
   const int index = m_Bounds[kind + 1];
+  m_Index.emplace(IndexKey(kind, name), index - m_Bounds[kind]);
   for (int k = kind + 1; k <= kKindCount; ++k)
     ++m_Bounds[k];
   const size_t offset = (m_Values.size() + alignment - 1) / alignment * alignment;

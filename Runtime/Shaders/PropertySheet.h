@@ -4,7 +4,10 @@
 // The pass code reads sheets on every draw, so values live in one flat byte
 // buffer addressed by offsets and names are interned property names. Entries
 // are grouped by kind (floats, vectors, matrices, textures, buffers; each
-// kind contiguous, in insertion order) and are never removed.
+// kind contiguous, in insertion order) and are never removed. Lookups go
+// through an index of (kind, name) to the entry's place within its kind,
+// which stays put as later kinds grow; when a kind holds a name twice the
+// index keeps the first, which is the one a search in order finds.
 //
 // A texture property is a TexEnv (which texture, its dimension, scale and
 // offset, the built-in default texture used when none is bound) plus three
@@ -15,6 +18,7 @@
 // values through the device. The reference count is atomic.
 // Ownership: a sheet owns its texture environments.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Foundation/Math/Matrix4x4.h"
@@ -163,6 +167,9 @@ private:
   };
 
   int FindOffset(Kind kind, int32_t name) const;
+  // Place of the first entry of (kind, name) within its kind, or -1.
+  int FindInKind(Kind kind, int32_t name) const;
+  static uint64_t IndexKey(Kind kind, int32_t name) { return uint64_t(kind) << 32 | uint32_t(name); }
   uint8_t* AddProperty(int32_t name, Kind kind, size_t size, size_t alignment);
   float* VectorAt(int offset) { return reinterpret_cast<float*>(m_Values.data() + offset); }
   TextureValue& TextureAt(int offset) { return *reinterpret_cast<TextureValue*>(m_Values.data() + offset); }
@@ -179,6 +186,7 @@ private:
   std::vector<int32_t> m_Offsets;
   std::vector<uint8_t> m_Values; // 8-byte aligned storage (texture records hold pointers)
   std::vector<uint8_t> m_Flags;
+  std::unordered_map<uint64_t, int32_t> m_Index; // IndexKey -> place within the kind
   Kyvex::Material* m_OwnerMaterial = nullptr;
 };
 

@@ -52,6 +52,7 @@ struct ParseContext
   std::vector<std::string> attributes;
   std::vector<ParsedProperty> properties;
   std::vector<ParserBasePass*> passes;
+  int passCount = 0; // passes begun so far, every sub-shader's
   ParserGrabPass* grabPass = nullptr;
   std::vector<TexEnvRecord> texEnvs;
   ShaderTagMap pendingTags;

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/Quillform/ParseShaderText.h"
 
+#include <algorithm>
+
 #include "QuillformGrammar.hpp"
 #include "Runtime/Foundation/Memory/Temp/StackAllocator.h"
 #include "Runtime/Shaders/Quillform/ParseContext.h"
@@ -13,6 +15,8 @@ namespace
 {
 constexpr size_t kStringArenaBlockSize = 32768;
 constexpr size_t kMaxTextLength = 0x7FFFFFF0; // the scanner counts in int
+int gPropertyLimit = kDefaultShaderPropertyLimit;
+int gPassLimit = kDefaultShaderPassLimit;
 
 bool StartsWithByteOrderMark(const char* text, size_t length)
 {
@@ -39,6 +43,15 @@ int RunParser(ParseContext& context, const char* text, size_t length)
   return result;
 }
 } // namespace
+
+void SetShaderTextLimits(int properties, int passes)
+{
+  gPropertyLimit = std::max(properties, 1);
+  gPassLimit = std::max(passes, 1);
+}
+
+int GetShaderPropertyLimit() { return gPropertyLimit; }
+int GetShaderPassLimit() { return gPassLimit; }
 
 ParsedShader* ParseShaderText(const char* text, size_t length, const SubProgramPlatform& platform,
                               ShaderErrors& errors, int* result)

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "Runtime/Shaders/Quillform/ChannelBindingRules.h"
+#include "Runtime/Shaders/Quillform/ParseShaderText.h"
 
 namespace Quillform
 {
@@ -42,6 +43,23 @@ bool CheckProgramNumber(ParseContext& context, float value, float minimum, float
 ParsedSubProgram* Current(ParseContext& context)
 {
   return context.skipSubProgram ? nullptr : context.currentSubProgram;
+}
+
+// False, with a parse error, when one more `what` than `count` passes `limit`.
+bool WithinLimit(ParseContext& context, size_t count, int limit, const char* what)
+{
+  if (count < size_t(limit))
+    return true;
+  context.ParseError(("too many " + std::string(what) + " (the limit is " + std::to_string(limit) + ")").c_str());
+  return false;
+}
+
+bool CountPass(ParseContext& context)
+{
+  if (!WithinLimit(context, size_t(context.passCount), GetShaderPassLimit(), "passes"))
+    return false;
+  ++context.passCount;
+  return true;
 }
 
 ParsedProgram* TakePendingProgram(ParsedProgram*& slot)
@@ -92,8 +110,14 @@ void SetShaderName(ParseContext& context, char* name)
   CurrentShaderName() = context.shader->name;
 }
 
-void BeginProperty(ParseContext& context, char* name, char* description)
+bool BeginProperty(ParseContext& context, char* name, char* description)
 {
+  if (!WithinLimit(context, context.properties.size(), GetShaderPropertyLimit(), "properties"))
+  {
+    context.ReleaseText(description);
+    context.ReleaseText(name);
+    return false;
+  }
   ParsedProperty& property = context.properties.emplace_back();
   property.name = context.TakeText(name);
   property.description = context.TakeText(description);
@@ -106,6 +130,7 @@ void BeginProperty(ParseContext& context, char* name, char* description)
       property.attributes.push_back(std::move(attribute));
   }
   context.attributes.clear();
+  return true;
 }
 
 void SetVectorProperty(ParseContext& context, ParsedPropertyType type, const QfVector& value)
@@ -166,11 +191,14 @@ void EndSubShader(ParseContext& context)
   PopState(context);
 }
 
-void BeginPass(ParseContext& context)
+bool BeginPass(ParseContext& context)
 {
+  if (!CountPass(context))
+    return false;
   PushState(context);
   context.ClearPendingPrograms();
   context.texEnvs.clear();
+  return true;
 }
 
 void EndPass(ParseContext& context)
@@ -185,17 +213,31 @@ void EndPass(ParseContext& context)
   PopState(context);
 }
 
+bool BeginGrabPass(ParseContext& context)
+{
+  if (!CountPass(context))
+    return false;
+  context.grabPass = new ParserGrabPass();
+  return true;
+}
+
 void EndGrabPass(ParseContext& context)
 {
   context.passes.push_back(context.grabPass);
   context.grabPass = nullptr;
 }
 
-void AddUsePass(ParseContext& context, char* passName)
+bool AddUsePass(ParseContext& context, char* passName)
 {
+  if (!CountPass(context))
+  {
+    context.ReleaseText(passName);
+    return false;
+  }
   auto* pass = new ParserUsePass();
   pass->passName = context.TakeText(passName);
   context.passes.push_back(pass);
+  return true;
 }
 
 void SetPendingTag(ParseContext& context, char* name, char* value)

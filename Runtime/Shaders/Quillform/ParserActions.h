@@ -20,7 +20,10 @@ std::string UpperCase(std::string text);
 int32_t TruncateNumber(float number);
 
 void SetShaderName(ParseContext& context, char* name);
-void BeginProperty(ParseContext& context, char* name, char* description);
+// The actions returning bool refuse (false, a parse error reported, the
+// texts released) a property or pass past the shader text limits; the
+// grammar then aborts the parse.
+bool BeginProperty(ParseContext& context, char* name, char* description);
 void SetVectorProperty(ParseContext& context, ParsedPropertyType type, const QfVector& value);
 void SetFloatProperty(ParseContext& context, float value);
 void SetRangeProperty(ParseContext& context, float value, float minimum, float maximum);
@@ -31,10 +34,11 @@ void AddDependency(ParseContext& context, char* name, char* shaderName);
 void PushState(ParseContext& context);
 void PopState(ParseContext& context);
 void EndSubShader(ParseContext& context);
-void BeginPass(ParseContext& context);
+bool BeginPass(ParseContext& context);
 void EndPass(ParseContext& context);
+bool BeginGrabPass(ParseContext& context);
 void EndGrabPass(ParseContext& context);
-void AddUsePass(ParseContext& context, char* passName);
+bool AddUsePass(ParseContext& context, char* passName);
 
 void SetPendingTag(ParseContext& context, char* name, char* value);
 // Inserts the pending pairs; keys already in `tags` keep their values.

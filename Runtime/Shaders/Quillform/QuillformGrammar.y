@@ -1,5 +1,6 @@
 /* The Quillform grammar: one shader block, LALR(1), no error recovery.
- * Result 0 accepted, 1 syntax error, 2 parser stack limit exceeded. */
+ * Result 0 accepted, 1 syntax error (or a refused action), 2 parser stack
+ * limit exceeded. */
 %code requires {
 #include <cstdint>
 namespace Quillform { struct ParseContext; }
@@ -82,7 +83,7 @@ attribute_list
   ;
 
 property_head
-  : attribute_list IDENTIFIER '(' STRING ',' { BeginProperty(*context, $2, $4); }
+  : attribute_list IDENTIFIER '(' STRING ',' { if (!BeginProperty(*context, $2, $4)) YYABORT; }
   ;
 
 property
@@ -149,9 +150,9 @@ custom_editor
   ;
 
 pass_decl
-  : PASS '{' { BeginPass(*context); } state_list set_texture_list '}' { EndPass(*context); }
-  | GRABPASS '{' { context->grabPass = new ParserGrabPass(); } grab_statements '}' { EndGrabPass(*context); }
-  | USEPASS STRING { AddUsePass(*context, $2); }
+  : PASS '{' { if (!BeginPass(*context)) YYABORT; } state_list set_texture_list '}' { EndPass(*context); }
+  | GRABPASS '{' { if (!BeginGrabPass(*context)) YYABORT; } grab_statements '}' { EndGrabPass(*context); }
+  | USEPASS STRING { if (!AddUsePass(*context, $2)) YYABORT; }
   ;
 
 grab_statements

@@ -63,6 +63,29 @@ TEST_F(PropertySheetTest, KindsStayContiguousAndOffsetsStay)
   EXPECT_EQ(sheet->FindVector(Name("_A")), -1); // a float is no vector
 }
 
+// A name may live in several kinds, and a kind may hold it twice (a shader
+// declaring a texture twice): lookups find the first entry, kinds in order,
+// in the sheet and in its copy alike.
+TEST_F(PropertySheetTest, LookupsFindTheFirstEntryInKindOrder)
+{
+  const float vector[4] = {1, 2, 3, 4};
+  sheet->SetVector(Name("_Both"), vector);
+  sheet->SetFloat(Name("_Both"), 5);
+  const int firstTexture = sheet->AddTextureProperty(Name("_Twice"), new TexEnv);
+  const int secondTexture = sheet->AddTextureProperty(Name("_Twice"), new TexEnv);
+  ASSERT_NE(firstTexture, secondTexture);
+  PropertySheet* copy = new PropertySheet(*sheet);
+  for (const PropertySheet* s : {static_cast<const PropertySheet*>(sheet), static_cast<const PropertySheet*>(copy)})
+  {
+    EXPECT_EQ(s->FindProperty(Name("_Both")), 0); // the float, though the vector came first
+    EXPECT_EQ(s->GetVector(s->FindVector(Name("_Both")))[3], 4);
+    EXPECT_EQ(s->FindTexture(Name("_Twice")), firstTexture);
+    EXPECT_EQ(s->FindProperty(Name("_Twice")), s->KindBegin(PropertySheet::kTexture));
+    EXPECT_EQ(s->FindProperty(Name("_Nowhere")), -1);
+  }
+  copy->Release();
+}
+
 TEST_F(PropertySheetTest, ANewTextureBringsItsThreeFlaggedVectors)
 {
   sheet->GetOrCreateTexEnv(Name("_MainTex"));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Testing/PeakMemory.h"
 #include "Runtime/Shaders/Quillform/ParseShaderText.h"
 
 namespace Quillform
@@ -121,6 +122,76 @@ TEST(ParseShaderText, AFailedParseFreesALongTokenText)
     EXPECT_EQ(parse.result, 1) << tail;
     EXPECT_EQ(jobs->GetAllocatedMemorySize(), before) << tail;
   }
+}
+
+std::string Repeated(const std::string& text, int times)
+{
+  std::string result;
+  for (int i = 0; i < times; ++i)
+    result += text;
+  return result;
+}
+
+// A text past the property or pass limit fails at the first one past it.
+TEST(ParseShaderText, PropertyAndPassLimits)
+{
+  const std::string property = "_P (\"d\", Float) = 1\n";
+  const struct
+  {
+    const char* what;
+    std::string text;
+    const char* error; // none: accepted
+    int line;          // of the error
+  } cases[] = {
+      {"at both limits",
+       "Shader \"a\" { Properties {\n" + Repeated(property, 3) + "} SubShader { Pass {} UsePass \"b/C\" } }", nullptr,
+       0},
+      {"a fourth property", "Shader \"a\" { Properties {\n" + Repeated(property, 4) + "} }",
+       "Parse error: too many properties (the limit is 3)", 5},
+      {"a third pass in another sub-shader", "Shader \"a\" { SubShader { Pass {} } SubShader { Pass {}\nPass {} } }",
+       "Parse error: too many passes (the limit is 2)", 2},
+      {"a third use pass", "Shader \"a\" { SubShader { UsePass \"b/C\" UsePass \"b/C\"\nUsePass \"b/C\" } }",
+       "Parse error: too many passes (the limit is 2)", 2},
+      {"a third grab pass", "Shader \"a\" { SubShader { GrabPass {} GrabPass {}\nGrabPass { \"_T\" } } }",
+       "Parse error: too many passes (the limit is 2)", 2},
+  };
+  SetShaderTextLimits(3, 2);
+  for (const auto& c : cases)
+  {
+    Parse parse(c.text);
+    EXPECT_EQ(parse.result, c.error != nullptr ? 1 : 0) << c.what;
+    EXPECT_EQ(parse.parsed == nullptr, c.error != nullptr) << c.what;
+    if (c.error != nullptr)
+    {
+      EXPECT_EQ(parse.FirstMessage(), c.error) << c.what;
+      EXPECT_EQ(parse.FirstLine(), c.line) << c.what;
+    }
+  }
+  SetShaderTextLimits(kDefaultShaderPropertyLimit, kDefaultShaderPassLimit);
+}
+
+// Megabytes of properties or passes fail at the default limits, before they
+// cost their memory (about 1.5 KB a pass, parsed and built).
+TEST(ParseShaderText, HugeTextsStopAtTheDefaultLimits)
+{
+  PeakMemoryGrowth growth;
+  const struct
+  {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"Shader \"a\" { Properties {" + Repeated("_P (\"d\", 2D) = \"white\" {}", 100000) + "} }",
+       "Parse error: too many properties (the limit is 1024)"},
+      {"Shader \"a\" { SubShader {" + Repeated("Pass{}", 500000) + "} }",
+       "Parse error: too many passes (the limit is 1024)"},
+  };
+  for (const auto& c : cases)
+  {
+    Parse parse(c.text);
+    EXPECT_EQ(parse.FirstMessage(), c.error);
+  }
+  if (growth.Supported())
+    EXPECT_LT(growth.Bytes(), 64u << 20);
 }
 
 TEST(ParseShaderText, StateIsInheritedAndOverridden)

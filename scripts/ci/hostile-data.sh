@@ -121,6 +121,30 @@ for row in "${file_edits[@]}"; do
   judge "$expect" "$what" "$work/Data"
 done
 
+# --- Stored texture records that declare images the file does not hold ---
+# A Texture2D added to mainData whose size fields declare a gigabyte with no
+# image bytes behind them: the player must log the texture as damaged, play
+# on, and never allocate what the record declares.
+# Rows: what | width | height | image size | image bytes stored.
+texture_records=(
+  "texture declaring 1 GB without its bytes|16384|16384|1073741824|0"
+  "4 x 4 texture declaring an image size of 1 GB|4|4|1073741824|64"
+)
+for row in "${texture_records[@]}"; do
+  IFS='|' read -r what width height imageSize stored <<< "$row"
+  bytes=""
+  for ((i = 0; i < stored; i++)); do bytes+=" 0"; done
+  record="object 900 28 Texture2D version 2\n  string m_Name \"Hostile\" flags 0x1\n  int m_Width $width\n"
+  record+="  int m_Height $height\n  int m_CompleteImageSize $imageSize\n  int m_TextureFormat 4\n  int m_MipCount 1\n"
+  record+="  bool m_IsReadable 1\n  bool m_ReadAllowed 1\n  align\n  int m_ImageCount 1\n  int m_TextureDimension 2\n"
+  record+="  int m_FilterMode 1\n  int m_Aniso 1\n  float m_MipBias 0\n  int m_WrapMode 0\n  int m_LightmapFormat 0\n"
+  record+="  int m_ColorSpace 0\n  UInt8[] m_ImageData$bytes\n  align\nend"
+  sed -e "/^file level0$/i $record" "$sample" > "$work/edited.txt"
+  build_folder "$work/edited.txt" "$work/Data" || { fail "$what: the builder refused the record"; continue; }
+  judge plays "$what" "$work/Data"
+  grep -q "Texture data is damaged" "$work/run.log" || { fail "$what: no message about the texture"; cat "$work/run.log"; }
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "hostile data: $failures failure(s)"
   exit 1

@@ -33,7 +33,21 @@ namespace
 {
 constexpr const char* kUsage =
     "Usage: kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE] [--frames N | --realtime]\n"
-    "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]\n";
+    "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]\n"
+    "  --app BUNDLE          the application bundle to run (its Data folder holds mainData and Managed)\n"
+    "  --data FOLDER         a data folder to run directly, in place of a bundle\n"
+    "  --home FOLDER         the home folder (preferences, documents); default: a temporary one, removed at exit\n"
+    "  --device PROFILE      a device profile file (\"key = value\" lines: model, idiom, screens); default 320 x 480\n"
+    "  --frames N            display-link ticks to run after the --events script, then quit (default 1); a tick\n"
+    "                        is one pass of the frame loop, so frames of start-up and of pauses count as ticks\n"
+    "  --realtime            run until a script quits, in place of --frames\n"
+    "  --events FILE         a script of touches, lifecycle steps, rotations, keyboard frames, screens and URLs\n"
+    "  --present-dir FOLDER  write every presented frame there as frame-NNNN.png\n"
+    "  --survey-endpoint URL send the hardware survey there (none is sent without it)\n"
+    "  --rendering-api N     use this rendering API in place of the build settings' (2 OpenGL ES 2, 3 OpenGL ES 3,\n"
+    "                        4 Metal)\n"
+    "  --help                print this and exit\n"
+    "  -name                 one-dash arguments are the engine's (-batchmode, -automated, ...)\n";
 
 struct PlayerOptions
 {
@@ -41,6 +55,7 @@ struct PlayerOptions
     std::string dataFolder;
     std::string surveyEndpoint;
     int renderingAPI = 0;  // 0: the build settings' choice
+    bool helpAsked = false;
 };
 
 bool ParseCount(const char* option, const char* text, long limit, int* count)
@@ -68,6 +83,12 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
     for (int i = 1; i < argc; ++i)
     {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(argv[i], "--help") == 0)
+        {
+            options->helpAsked = true;
+            std::fputs(kUsage, stdout);
+            return false;
+        }
         if (std::strcmp(argv[i], "--realtime") == 0)
         {
             host.realtime = true;
@@ -139,7 +160,7 @@ int main(int argc, char** argv)
 {
     PlayerOptions options;
     if (!ParseOptions(argc, argv, &options))
-        return 2;
+        return options.helpAsked ? 0 : 2;
     if (!options.dataFolder.empty())
         options.host.app = BundleForDataFolder(options.dataFolder);
     options.host.app = std::filesystem::absolute(options.host.app).lexically_normal().string();

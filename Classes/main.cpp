@@ -4,9 +4,10 @@
 //                [--survey-endpoint URL] [--rendering-api N] [engine arguments]
 // The bundle holds the player's "Data" (with "Managed"); --data names a data
 // folder directly (a folder not called "Data" is reached through a
-// temporary bundle). Without --home the home is a temporary folder. With --frames N (default 1) the display link ticks N
-// times after the --events script, then the application resigns and
-// terminates; --realtime runs until a script quits. --present-dir writes
+// temporary bundle). Without --home the home is a temporary folder. With
+// --frames N (default 1) the display link ticks N times after the --events
+// script, then the application resigns and terminates (ticks, not presented
+// frames: see kUsage); --realtime runs until a script quits. --present-dir writes
 // every presented frame as frame-NNNN.png. The hardware survey goes only to
 // an endpoint given with --survey-endpoint. --rendering-api replaces the
 // build settings' preferred rendering APIs with one (2 OpenGL ES 2, 3 OpenGL
@@ -38,8 +39,10 @@ constexpr const char* kUsage =
     "  --data FOLDER         a data folder to run directly, in place of a bundle\n"
     "  --home FOLDER         the home folder (preferences, documents); default: a temporary one, removed at exit\n"
     "  --device PROFILE      a device profile file (\"key = value\" lines: model, idiom, screens); default 320 x 480\n"
-    "  --frames N            display-link ticks to run after the --events script, then quit (default 1); a tick\n"
-    "                        is one pass of the frame loop, so frames of start-up and of pauses count as ticks\n"
+    "  --frames N            display-link ticks to run after the --events script (default 1), then resign and\n"
+    "                        quit; ticks, not presented frames: the engine starts before the first tick and\n"
+    "                        resigning may present one frame more, so --present-dir may hold more or fewer\n"
+    "                        than N frames\n"
     "  --realtime            run until a script quits, in place of --frames\n"
     "  --events FILE         a script of touches, lifecycle steps, rotations, keyboard frames, screens and URLs\n"
     "  --present-dir FOLDER  write every presented frame there as frame-NNNN.png\n"

@@ -578,6 +578,36 @@ bool ParseExternalLine(const Tokens& tokens, DescribedFile& file, std::string& e
     return true;
 }
 
+// managers <first local ID>: the six global managers the player reads before
+// anything else, with no fields (at their defaults when the file has type
+// trees), at local IDs first to first + 5.
+bool ParseManagersLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    SInt64 first = 0;
+    if (tokens.size() != 2 || !ParseValue(tokens[1], first) || first < 1 || first > (SInt64(1) << 62))
+    {
+        error = "managers needs: the first of six local IDs";
+        return false;
+    }
+    static const struct
+    {
+        UInt16 classID;
+        const char* name;
+        SInt16 version;
+    } kManagers[] = {{129, "PlayerSettings", 7}, {13, "InputManager", 2},   {30, "GraphicsSettings", 4},
+                     {47, "QualitySettings", 5}, {141, "BuildSettings", 2}, {300, "RuntimeInitializeOnLoadManager", 1}};
+    for (const auto& manager : kManagers)
+    {
+        DescribedObject object;
+        object.localIdentifier = first++;
+        object.classID = manager.classID;
+        object.className = manager.name;
+        object.version = manager.version;
+        file.objects.push_back(object);
+    }
+    return true;
+}
+
 // A C# class name, bare or with its namespace ("Rotator", "Samples.Rotator").
 bool IsScriptClassName(const std::string& name)
 {
@@ -1113,6 +1143,16 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 {
                     file->textures.back().line = first;
                     ok = ClaimLocalID(file->textures.back().localIdentifier, *file, localIDs, problem);
+                }
+            }
+            else if (keyword == "managers")
+            {
+                ok = ParseManagersLine(tokens, *file, problem);
+                for (size_t i = file->objects.size() - (ok ? 6 : 0); ok && i < file->objects.size(); ++i)
+                {
+                    file->objects[i].line = first;
+                    ok = ClaimLocalID(file->objects[i].localIdentifier, *file, localIDs, problem) &&
+                         CheckClassLayout(file->objects[i], layoutOfClass, problem);
                 }
             }
             else if (keyword == "scripts")

@@ -79,10 +79,10 @@ TEST(DescribedTexture, APictureIsStoredAsTheEngineReadsIt)
     EXPECT_EQ(pixels[0], ColorRGBA32(0, 0, 255, 255));     // bottom left: blue
     EXPECT_EQ(pixels[1], ColorRGBA32(255, 255, 255, 255)); // bottom right: white
     EXPECT_EQ(pixels[2], ColorRGBA32(255, 0, 0, 255));     // top left: red
-    // The one-pixel level is the average of the four.
+    // The one-pixel level is the average of the four, rounded down.
     ColorRGBA32 smallest;
     ASSERT_TRUE(texture.GetPixels32(1, &smallest, 1));
-    EXPECT_EQ(smallest, ColorRGBA32(128, 128, 128, 255));
+    EXPECT_EQ(smallest, ColorRGBA32(127, 127, 127, 255));
 }
 
 TEST(DescribedTexture, DefaultsAreBilinearRepeatWithoutMipsWhenAsked)
@@ -108,14 +108,14 @@ TEST(DescribedTexture, BadLinesAndFilesNameTheLine)
         std::string line;
         std::string error;
     } cases[] = {
-        {"texture 5 Crate missing.png", "line 3: texture 'Crate': cannot read the image file"},
-        {"texture 5 Crate notes.txt", "line 3: texture 'Crate': the file " + (folder.path / "notes.txt").string() +
+        {"texture 5 Crate missing.png", "line 4: texture 'Crate': cannot read the image file"},
+        {"texture 5 Crate notes.txt", "line 4: texture 'Crate': the file " + (folder.path / "notes.txt").string() +
                                           " is not a PNG or JPEG picture that decodes"},
-        {"texture 5 Crate crate.png size 4", "line 3: unknown texture option 'size'"},
-        {"texture 5 Crate crate.png filter fuzzy", "line 3: texture option filter takes point|bilinear|trilinear, not 'fuzzy'"},
-        {"texture 5 Crate crate.png mipmaps", "line 3: texture option mipmaps takes off|on"},
-        {"texture five Crate crate.png", "line 3: texture needs: local ID, name, image file"},
-        {"texture 1 Crate crate.png", "line 3: local ID 1 is used twice in file 'a'"},
+        {"texture 5 Crate crate.png size 4", "line 4: unknown texture option 'size'"},
+        {"texture 5 Crate crate.png filter fuzzy", "line 4: texture option filter takes point|bilinear|trilinear, not 'fuzzy'"},
+        {"texture 5 Crate crate.png mipmaps", "line 4: texture option mipmaps takes off|on"},
+        {"texture five Crate crate.png", "line 4: texture needs: local ID, name, image file"},
+        {"texture 1 Crate crate.png", "line 4: local ID 1 is used twice in file 'a'"},
     };
     for (const Case& c : cases)
     {

@@ -7,12 +7,13 @@
 // temporary bundle). Without --home the home is a temporary folder. With
 // --frames N (default 1) the display link ticks N times after the --events
 // script, then the application resigns and terminates (ticks, not presented
-// frames: see kUsage); --realtime runs until a script quits. --present-dir writes
-// every presented frame as frame-NNNN.png. The hardware survey goes only to
-// an endpoint given with --survey-endpoint. --rendering-api replaces the
-// build settings' preferred rendering APIs with one (2 OpenGL ES 2, 3 OpenGL
-// ES 3, 4 Metal). Unknown arguments starting with '-' and one dash are the
-// engine's (-batchmode, -automated, ...).
+// frames: see kUsage); --realtime runs until a script quits. --present-dir
+// writes every presented frame as frame-NNNN.png into the folder (made if
+// missing). The hardware survey goes only to an endpoint given with
+// --survey-endpoint. --rendering-api replaces the build settings' preferred
+// rendering APIs with one (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal). Unknown
+// arguments starting with '-' and one dash are the engine's (-batchmode,
+// -automated, ...). --help prints the usage, an option per line.
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,7 +46,7 @@ constexpr const char* kUsage =
     "                        than N frames\n"
     "  --realtime            run until a script quits, in place of --frames\n"
     "  --events FILE         a script of touches, lifecycle steps, rotations, keyboard frames, screens and URLs\n"
-    "  --present-dir FOLDER  write every presented frame there as frame-NNNN.png\n"
+    "  --present-dir FOLDER  write every presented frame there as frame-NNNN.png (the folder is made if missing)\n"
     "  --survey-endpoint URL send the hardware survey there (none is sent without it)\n"
     "  --rendering-api N     use this rendering API in place of the build settings' (2 OpenGL ES 2, 3 OpenGL ES 3,\n"
     "                        4 Metal)\n"
@@ -170,6 +171,14 @@ int main(int argc, char** argv)
     // Without a home the run keeps nothing (preferences, identifiers) afterwards.
     if (options.host.home.empty())
         options.host.home = TemporaryFolder("kyvex-home");
+    std::error_code folderError;
+    if (!options.host.presentDir.empty() && !std::filesystem::create_directories(options.host.presentDir, folderError) &&
+        folderError)
+    {
+        std::fprintf(stderr, "Cannot make the --present-dir folder %s: %s\n", options.host.presentDir.c_str(),
+                     folderError.message().c_str());
+        return 2;
+    }
 
     std::string error;
     if (!BootHostDevice(options.host, error))

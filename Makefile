@@ -1,5 +1,6 @@
 # The two commands of the README: `make run` and `make test`; `make bench`
-# (optional) runs every benchmark and prints its comparisons.
+# (optional) runs every benchmark and prints its comparisons; `make example`
+# (optional) runs the example scene and writes its frames as PNG files.
 # BUILD selects the build folder; SANITIZE builds with sanitizers there.
 BUILD    ?= build
 SANITIZE ?=
@@ -7,10 +8,16 @@ JOBS     ?= $(shell nproc)
 FRAMES   ?= 60
 REPETITIONS ?= 1
 
-.PHONY: run test bench deps configure build clean
+.PHONY: run test bench example deps configure build clean
 
 run: build
 	mkdir -p $(BUILD)/Home && $(BUILD)/bin/kyvex-player --app $(BUILD)/Sample.app --home $(BUILD)/Home --frames $(FRAMES)
+
+example: build
+	rm -rf $(BUILD)/Example/Frames && mkdir -p $(BUILD)/Example/Home $(BUILD)/Example/Frames
+	$(BUILD)/bin/kyvex-player --data $(BUILD)/Example/Data --home $(BUILD)/Example/Home --frames $(FRAMES) \
+		--present-dir $(BUILD)/Example/Frames
+	@echo "The example's frames: $(BUILD)/Example/Frames/frame-NNNN.png"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

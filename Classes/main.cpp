@@ -4,14 +4,16 @@
 //                [--survey-endpoint URL] [--rendering-api N] [engine arguments]
 // The bundle holds the player's "Data" (with "Managed"); --data names a data
 // folder directly (a folder not called "Data" is reached through a
-// temporary bundle). Without --home the home is a temporary folder. With --frames N (default 1) the display link ticks N
-// times after the --events script, then the application resigns and
-// terminates; --realtime runs until a script quits. --present-dir writes
-// every presented frame as frame-NNNN.png. The hardware survey goes only to
-// an endpoint given with --survey-endpoint. --rendering-api replaces the
-// build settings' preferred rendering APIs with one (2 OpenGL ES 2, 3 OpenGL
-// ES 3, 4 Metal). Unknown arguments starting with '-' and one dash are the
-// engine's (-batchmode, -automated, ...).
+// temporary bundle). Without --home the home is a temporary folder. With
+// --frames N (default 1) the display link ticks N times after the --events
+// script, then the application resigns and terminates (ticks, not presented
+// frames: see kUsage); --realtime runs until a script quits. --present-dir
+// writes every presented frame as frame-NNNN.png into the folder (made if
+// missing). The hardware survey goes only to an endpoint given with
+// --survey-endpoint. --rendering-api replaces the build settings' preferred
+// rendering APIs with one (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal). Unknown
+// arguments starting with '-' and one dash are the engine's (-batchmode,
+// -automated, ...). --help prints the usage, an option per line.
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +35,23 @@ namespace
 {
 constexpr const char* kUsage =
     "Usage: kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE] [--frames N | --realtime]\n"
-    "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]\n";
+    "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]\n"
+    "  --app BUNDLE          the application bundle to run (its Data folder holds mainData and Managed)\n"
+    "  --data FOLDER         a data folder to run directly, in place of a bundle\n"
+    "  --home FOLDER         the home folder (preferences, documents); default: a temporary one, removed at exit\n"
+    "  --device PROFILE      a device profile file (\"key = value\" lines: model, idiom, screens); default 320 x 480\n"
+    "  --frames N            display-link ticks to run after the --events script (default 1), then resign and\n"
+    "                        quit; ticks, not presented frames: the engine starts before the first tick and\n"
+    "                        resigning may present one frame more, so --present-dir may hold more or fewer\n"
+    "                        than N frames\n"
+    "  --realtime            run until a script quits, in place of --frames\n"
+    "  --events FILE         a script of touches, lifecycle steps, rotations, keyboard frames, screens and URLs\n"
+    "  --present-dir FOLDER  write every presented frame there as frame-NNNN.png (the folder is made if missing)\n"
+    "  --survey-endpoint URL send the hardware survey there (none is sent without it)\n"
+    "  --rendering-api N     use this rendering API in place of the build settings' (2 OpenGL ES 2, 3 OpenGL ES 3,\n"
+    "                        4 Metal)\n"
+    "  --help                print this and exit\n"
+    "  -name                 one-dash arguments are the engine's (-batchmode, -automated, ...)\n";
 
 struct PlayerOptions
 {
@@ -41,6 +59,7 @@ struct PlayerOptions
     std::string dataFolder;
     std::string surveyEndpoint;
     int renderingAPI = 0;  // 0: the build settings' choice
+    bool helpAsked = false;
 };
 
 bool ParseCount(const char* option, const char* text, long limit, int* count)
@@ -68,6 +87,12 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
     for (int i = 1; i < argc; ++i)
     {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(argv[i], "--help") == 0)
+        {
+            options->helpAsked = true;
+            std::fputs(kUsage, stdout);
+            return false;
+        }
         if (std::strcmp(argv[i], "--realtime") == 0)
         {
             host.realtime = true;
@@ -139,13 +164,21 @@ int main(int argc, char** argv)
 {
     PlayerOptions options;
     if (!ParseOptions(argc, argv, &options))
-        return 2;
+        return options.helpAsked ? 0 : 2;
     if (!options.dataFolder.empty())
         options.host.app = BundleForDataFolder(options.dataFolder);
     options.host.app = std::filesystem::absolute(options.host.app).lexically_normal().string();
     // Without a home the run keeps nothing (preferences, identifiers) afterwards.
     if (options.host.home.empty())
         options.host.home = TemporaryFolder("kyvex-home");
+    std::error_code folderError;
+    if (!options.host.presentDir.empty() && !std::filesystem::create_directories(options.host.presentDir, folderError) &&
+        folderError)
+    {
+        std::fprintf(stderr, "Cannot make the --present-dir folder %s: %s\n", options.host.presentDir.c_str(),
+                     folderError.message().c_str());
+        return 2;
+    }
 
     std::string error;
     if (!BootHostDevice(options.host, error))

@@ -3,6 +3,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Tools/DataBuilder/DescribedPackage.h"
+#include "Tools/DataBuilder/DescribedScripts.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -489,6 +491,19 @@ bool ExpandPackageValues(Tokens& tokens, const std::map<std::string, std::vector
     return true;
 }
 
+// `PPtr<MonoScript> <name> [flags <n>]` without values, in an object that
+// names its script class: the reference to that class's MonoScript, filled
+// in when the file's scripts are built (a placeholder until then).
+void MarkScriptReference(Tokens& tokens, DescribedObject& object)
+{
+    const bool bare = tokens.size() == 2 || (tokens.size() == 4 && tokens[2] == "flags" && !tokens.quoted[2]);
+    if (object.scriptClass.empty() || !bare || tokens[0] != "PPtr<MonoScript>")
+        return;
+    tokens.text.insert(tokens.text.begin() + 2, {"0", "0"});
+    tokens.quoted.insert(tokens.quoted.begin() + 2, {false, false});
+    object.scriptFields.push_back(object.fields.size());
+}
+
 // A layout version as type trees keep it.
 bool ParseVersion(const std::string& text, SInt16& version, std::string& error)
 {
@@ -563,6 +578,129 @@ bool ParseExternalLine(const Tokens& tokens, DescribedFile& file, std::string& e
     return true;
 }
 
+// managers <first local ID>: the six global managers the player reads before
+// anything else, with no fields (at their defaults when the file has type
+// trees), at local IDs first to first + 5.
+bool ParseManagersLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    SInt64 first = 0;
+    if (tokens.size() != 2 || !ParseValue(tokens[1], first) || first < 1 || first > (SInt64(1) << 62))
+    {
+        error = "managers needs: the first of six local IDs";
+        return false;
+    }
+    static const struct
+    {
+        UInt16 classID;
+        const char* name;
+        SInt16 version;
+    } kManagers[] = {{129, "PlayerSettings", 7}, {13, "InputManager", 2},   {30, "GraphicsSettings", 4},
+                     {47, "QualitySettings", 5}, {141, "BuildSettings", 2}, {300, "RuntimeInitializeOnLoadManager", 1}};
+    for (const auto& manager : kManagers)
+    {
+        DescribedObject object;
+        object.localIdentifier = first++;
+        object.classID = manager.classID;
+        object.className = manager.name;
+        object.version = manager.version;
+        file.objects.push_back(object);
+    }
+    return true;
+}
+
+// A C# class name, bare or with its namespace ("Rotator", "Samples.Rotator").
+bool IsScriptClassName(const std::string& name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) || name.front() == '.' || name.back() == '.')
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
+}
+
+// texture <local ID> <name> <file> [filter point|bilinear|trilinear] [wrap repeat|clamp] [mipmaps on|off]
+bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedTexture texture;
+    if (tokens.size() < 4 || !ParseValue(tokens[1], texture.localIdentifier) || tokens[3].empty())
+    {
+        error = "texture needs: local ID, name, image file, then optionally filter <point|bilinear|trilinear>, "
+                "wrap <repeat|clamp> and mipmaps <on|off>";
+        return false;
+    }
+    texture.name = tokens[2];
+    texture.path = tokens[3];
+    static const std::vector<std::string> kFilters = {"point", "bilinear", "trilinear"};
+    static const std::vector<std::string> kWraps = {"repeat", "clamp"};
+    static const std::vector<std::string> kSwitches = {"off", "on"};
+    const auto indexIn = [](const std::vector<std::string>& words, const std::string& word) {
+        return int(std::find(words.begin(), words.end(), word) - words.begin());
+    };
+    for (size_t i = 4; i < tokens.size(); i += 2)
+    {
+        const std::string& option = tokens[i];
+        const std::string value = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
+        const std::vector<std::string>* words = option == "filter" ? &kFilters
+                                                : option == "wrap" ? &kWraps
+                                                : option == "mipmaps" ? &kSwitches
+                                                                      : nullptr;
+        if (words == nullptr)
+        {
+            error = "unknown texture option '" + option + "' (filter, wrap, mipmaps)";
+            return false;
+        }
+        const int index = indexIn(*words, value);
+        if (index == int(words->size()))
+        {
+            std::string choices;
+            for (const std::string& word : *words)
+                choices += (choices.empty() ? "" : "|") + word;
+            error = "texture option " + option + " takes " + choices + (value.empty() ? "" : ", not '" + value + "'");
+            return false;
+        }
+        if (option == "filter")
+            texture.filterMode = index;
+        else if (option == "wrap")
+            texture.wrapMode = index;
+        else
+            texture.mipmaps = index == 1;
+    }
+    file.textures.push_back(texture);
+    return true;
+}
+
+// scripts <folder> [assembly <name>]
+bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedScripts scripts;
+    bool valid = (tokens.size() == 2 || (tokens.size() == 4 && tokens[2] == "assembly")) && !tokens[1].empty();
+    if (valid)
+    {
+        scripts.folder = tokens[1];
+        std::string folder = scripts.folder;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        scripts.assembly = tokens.size() == 4 ? tokens[3] : folder.substr(folder.find_last_of('/') + 1);
+        valid = IsScriptClassName(scripts.assembly);
+    }
+    if (!valid)
+    {
+        error = "scripts needs: a folder of C# files, then optionally assembly <name> (letters, digits, _ and .)";
+        return false;
+    }
+    if (scripts.assembly == "KyvexEngine")
+    {
+        error = "the scripts' assembly may not be called KyvexEngine, the engine's";
+        return false;
+    }
+    if (!file.scripts.empty())
+    {
+        error = "file '" + file.name + "' has a scripts line already";
+        return false;
+    }
+    file.scripts.push_back(scripts);
+    return true;
+}
+
 // mesh <local ID> <shape> [compression <0-3>] [name "<text>"]
 bool ParseMeshLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
@@ -608,12 +746,17 @@ bool ParseObjectLine(const Tokens& tokens, DescribedFile& file, std::string& err
             if (!ParseVersion(tokens[i + 1], object.version, error))
                 return false;
         }
-        else
-            valid = tokens[i] == "script" && ParseValue(tokens[i + 1], scriptType);
+        else if (tokens[i] != "script")
+            valid = false;
+        else if (!ParseValue(tokens[i + 1], scriptType))
+        {
+            object.scriptClass = tokens[i + 1];
+            valid = IsScriptClassName(object.scriptClass);
+        }
     }
     if (!valid)
     {
-        error = "object needs: local ID, class ID, class name [version <n>] [script <index>]";
+        error = "object needs: local ID, class ID, class name [version <n>] [script <index> | script <class>]";
         return false;
     }
     object.className = tokens[3];
@@ -829,6 +972,15 @@ bool CheckClassLayout(const DescribedObject& object, std::map<UInt16, std::strin
     return false;
 }
 
+// Local IDs are unique in a file.
+bool ClaimLocalID(SInt64 localIdentifier, const DescribedFile& file, std::set<SInt64>& localIDs, std::string& error)
+{
+    if (localIDs.insert(localIdentifier).second)
+        return true;
+    error = "local ID " + std::to_string(localIdentifier) + " is used twice in file '" + file.name + "'";
+    return false;
+}
+
 bool ParseStructLine(const Tokens& tokens, const DescribedStructs& structs, DescribedStruct& declared, std::string& error)
 {
     declared = DescribedStruct();
@@ -911,6 +1063,8 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (keyword != "end")
                 {
                     ok = ExpandPackageValues(tokens, description.packages, problem);
+                    if (ok && block == kInObject)
+                        MarkScriptReference(tokens, file->objects.back());
                     if (ok)
                         ok = block == kInObject ? ParseFieldLine(tokens, description.structs, file->objects.back().fields,
                                                                  objectDepth, objectExpandedFields, problem)
@@ -966,11 +1120,10 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             else if (keyword == "object")
             {
                 ok = ParseObjectLine(tokens, *file, problem);
-                if (ok && !localIDs.insert(file->objects.back().localIdentifier).second)
+                if (ok)
                 {
-                    ok = false;
-                    problem = "local ID " + std::to_string(file->objects.back().localIdentifier) +
-                              " is used twice in file '" + file->name + "'";
+                    file->objects.back().line = first;
+                    ok = ClaimLocalID(file->objects.back().localIdentifier, *file, localIDs, problem);
                 }
                 objectDepth = 0;
                 objectExpandedFields = 0;
@@ -980,12 +1133,33 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             else if (keyword == "mesh")
             {
                 ok = ParseMeshLine(tokens, *file, problem);
-                if (ok && !localIDs.insert(file->meshes.back().localIdentifier).second)
+                if (ok)
+                    ok = ClaimLocalID(file->meshes.back().localIdentifier, *file, localIDs, problem);
+            }
+            else if (keyword == "texture")
+            {
+                ok = ParseTextureLine(tokens, *file, problem);
+                if (ok)
                 {
-                    ok = false;
-                    problem = "local ID " + std::to_string(file->meshes.back().localIdentifier) +
-                              " is used twice in file '" + file->name + "'";
+                    file->textures.back().line = first;
+                    ok = ClaimLocalID(file->textures.back().localIdentifier, *file, localIDs, problem);
                 }
+            }
+            else if (keyword == "managers")
+            {
+                ok = ParseManagersLine(tokens, *file, problem);
+                for (size_t i = file->objects.size() - (ok ? 6 : 0); ok && i < file->objects.size(); ++i)
+                {
+                    file->objects[i].line = first;
+                    ok = ClaimLocalID(file->objects[i].localIdentifier, *file, localIDs, problem) &&
+                         CheckClassLayout(file->objects[i], layoutOfClass, problem);
+                }
+            }
+            else if (keyword == "scripts")
+            {
+                ok = ParseScriptsLine(tokens, *file, problem);
+                if (ok)
+                    file->scripts.back().line = first;
             }
             else if (keyword == "external")
                 ok = ParseExternalLine(tokens, *file, problem);
@@ -1039,11 +1213,19 @@ public:
 };
 }
 
-bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error)
+bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
+                        const DataBuildContext& context)
 {
     SerializedFileWriter writer(file.options);
     for (const DescribedObject& object : file.objects)
     {
+        if (!object.scriptClass.empty())
+        {
+            error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
+                    " names the script class '" + object.scriptClass + "', but file '" + file.name +
+                    "' has no scripts line";
+            return false;
+        }
         DescribedValue value{&object};
         DescribedTarget target(value, object);
         SInt16 scriptType = -1;
@@ -1066,6 +1248,16 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
         ObjectTransferTarget target(*mesh);
         writer.AddObject(described.localIdentifier, Mesh::kClassID, target);
     }
+    for (const DescribedTexture& texture : file.textures)
+    {
+        const std::string path = std::filesystem::path(context.descriptionFolder) / texture.path;
+        std::string problem = "texture lines need the data builder command, which reads images";
+        if (context.writeTexture == nullptr || !context.writeTexture(texture, path, writer, problem))
+        {
+            error = "line " + std::to_string(texture.line) + ": texture '" + texture.name + "': " + problem;
+            return false;
+        }
+    }
     for (const SerializedScriptType& script : file.scriptTypes)
         writer.AddScriptType(script.fileIndex, script.localIdentifier);
     for (const FileIdentifier& external : file.externals)
@@ -1075,12 +1267,21 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
     return true;
 }
 
-bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error)
+bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
+                     const DataBuildContext& context)
 {
-    for (const DescribedFile& file : description.files)
+    for (const DescribedFile& described : description.files)
     {
+        DescribedFile withScripts;
+        if (!described.scripts.empty())
+        {
+            withScripts = described;
+            if (!BuildDescribedScripts(withScripts, folder, context, error))
+                return false;
+        }
+        const DescribedFile& file = described.scripts.empty() ? described : withScripts;
         std::vector<UInt8> bytes;
-        if (!BuildDescribedFile(file, bytes, error))
+        if (!BuildDescribedFile(file, bytes, error, context))
             return false;
         std::string path = folder + "/" + file.name;
         std::FILE* out = std::fopen(path.c_str(), "wb");

@@ -48,6 +48,12 @@ struct DescribedObject
     std::string className;
     SInt16 version = 1;              // the class's layout version in its type tree, 1..32767
     std::vector<DescribedField> fields;
+    // `script <class>`: the script class (made by the file's `scripts` line)
+    // this object's script type and its "PPtr<MonoScript>" fields written
+    // without values refer to; empty for none or a script type by index.
+    std::string scriptClass;
+    std::vector<size_t> scriptFields; // indices of those fields
+    int line = 0;                    // of the object line, for errors found when building
 };
 
 // A mesh made in code (a procedural shape) and written through the mesh's
@@ -60,12 +66,36 @@ struct DescribedMesh
     int compression = 0;             // 0-3
 };
 
+// A 2D texture from a PNG or JPEG file, written through the texture's own
+// transfer (kyvex_databuilder_textures).
+struct DescribedTexture
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    std::string path;                // as written: relative to the description's folder
+    int filterMode = 1;              // 0 point, 1 bilinear, 2 trilinear
+    int wrapMode = 0;                // 0 repeat, 1 clamp
+    bool mipmaps = true;
+    int line = 0;
+};
+
+// `scripts <folder> [assembly <name>]`: the C# files of a folder, compiled
+// into an assembly of the data folder's "Managed", with a MonoScript per class.
+struct DescribedScripts
+{
+    std::string folder;              // as written: relative to the description's folder
+    std::string assembly;            // without ".dll"; the folder's name when not given
+    int line = 0;
+};
+
 struct DescribedFile
 {
     std::string name;
     SerializedFileWriteOptions options;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;    // written after the objects
+    std::vector<DescribedTexture> textures; // written after the meshes
+    std::vector<DescribedScripts> scripts;  // at most one a file
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
     std::vector<std::pair<SInt64, SInt16>> scriptTypeOfObject; // local identifier -> script type index
@@ -81,11 +111,33 @@ struct DataDescription
 // Parses text; on failure returns false and sets error ("line N: ...").
 bool ParseDataDescription(const std::string& text, DataDescription& description, std::string& error);
 
-// Writes one described file's bytes (fields were checked when parsed).
-bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error);
+// Adds a described texture, read from the file at path, to writer; false
+// with error (no line number) when the file cannot be read or decoded.
+typedef bool (*DescribedTextureWriter)(const DescribedTexture& texture, const std::string& path,
+                                       SerializedFileWriter& writer, std::string& error);
 
-// Writes every described file into folder; false (with error) on the first failure.
-bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error);
+// What building takes besides the description: where its relative paths
+// start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
+// that a `scripts` line links into the data folder), the script-class lister
+// (ListScriptClasses.exe, run with mono) and the texture writer. Texture and
+// scripts lines are refused without them.
+struct DataBuildContext
+{
+    std::string descriptionFolder = ".";
+    std::string engineManagedFolder;
+    std::string scriptClassLister;
+    DescribedTextureWriter writeTexture = nullptr;
+};
+
+// Writes one described file's bytes (fields were checked when parsed).
+bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
+                        const DataBuildContext& context = DataBuildContext());
+
+// Writes every described file into folder; false (with error) on the first
+// failure. A file with a `scripts` line first gets its assembly compiled into
+// folder/Managed and its MonoScripts and scripting-manager entries added.
+bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
+                     const DataBuildContext& context = DataBuildContext());
 
 // A handful of valid files of several versions and both byte orders, as seeds
 // for fuzzing the reader.

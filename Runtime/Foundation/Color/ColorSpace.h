@@ -2,7 +2,8 @@
 // The colour space the player renders in. The answer combines the player
 // settings (a higher layer) and the graphics device's sRGB capability, which
 // those layers supply through hooks when they start; without hooks the
-// answer is "not set".
+// answer is "not set". Settings that ask for linear on a device without
+// sRGB get gamma, and a warning says so once (again after new hooks).
 // Threading: hooks are installed at start-up on the main thread; the query
 // may run anywhere afterwards.
 

@@ -1,20 +1,31 @@
-// kyvex-databuilder: writes serialized files from a text description.
-//   kyvex-databuilder <description> <output folder>
+// kyvex-databuilder: writes a data folder's serialized files from a text
+// description (see Tools/DataBuilder/README.md).
+//   kyvex-databuilder [--managed FOLDER] <description> <output folder>
 //   kyvex-databuilder --fuzz-seeds <folder>   (seed files for fuzzing the reader)
+// Paths in the description are relative to its folder. A `scripts` line
+// compiles against the engine's "Managed" folder: --managed, else the build's
+// (Data/Managed beside this command's bin folder); the script-class lister
+// is ListScriptClasses.exe beside this command.
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/Textures/TextureFromImageFile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
 namespace
 {
-int Usage()
+const char* const kUsage = "usage: kyvex-databuilder [--managed FOLDER] <description> <output folder>\n"
+                           "       kyvex-databuilder --fuzz-seeds <folder>\n"
+                           "  --managed FOLDER  the engine's Managed folder (KyvexEngine.dll and its runtime root)\n"
+                           "                    that a scripts line compiles against; default: the build's\n";
+
+int Usage(int status)
 {
-    std::fprintf(stderr, "usage: kyvex-databuilder <description> <output folder>\n"
-                         "       kyvex-databuilder --fuzz-seeds <folder>\n");
-    return 2;
+    std::fputs(kUsage, status == 0 ? stdout : stderr);
+    return status;
 }
 
 bool WriteBytes(const std::string& path, const std::vector<UInt8>& bytes)
@@ -23,40 +34,67 @@ bool WriteBytes(const std::string& path, const std::vector<UInt8>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
+
+int WriteFuzzSeeds(const std::string& folder)
+{
+    std::vector<std::vector<UInt8>> seeds = MakeFuzzSeedFiles();
+    for (size_t i = 0; i < seeds.size(); ++i)
+        if (!WriteBytes(folder + "/seed" + std::to_string(i), seeds[i]))
+        {
+            std::fprintf(stderr, "kyvex-databuilder: cannot write into %s\n", folder.c_str());
+            return 1;
+        }
+    return 0;
+}
+
+// The folder of this executable.
+std::filesystem::path CommandFolder(const char* argv0)
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? std::filesystem::absolute(argv0) : self).parent_path();
+}
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return Usage();
-    std::string folder = argv[2];
-    ::mkdir(folder.c_str(), 0755);
-
-    if (std::string(argv[1]) == "--fuzz-seeds")
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+        return Usage(0);
+    const std::filesystem::path commandFolder = CommandFolder(argv[0]);
+    DataBuildContext context;
+    context.engineManagedFolder = (commandFolder.parent_path() / "Data" / "Managed").string();
+    context.scriptClassLister = (commandFolder / "ListScriptClasses.exe").string();
+    context.writeTexture = WriteTextureFromImageFile;
+    if (arguments.size() == 4 && arguments[0] == "--managed")
     {
-        std::vector<std::vector<UInt8>> seeds = MakeFuzzSeedFiles();
-        for (size_t i = 0; i < seeds.size(); ++i)
-            if (!WriteBytes(folder + "/seed" + std::to_string(i), seeds[i]))
-            {
-                std::fprintf(stderr, "kyvex-databuilder: cannot write into %s\n", folder.c_str());
-                return 1;
-            }
-        return 0;
+        context.engineManagedFolder = arguments[1];
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
     }
+    if (arguments.size() != 2 || (arguments[0] != "--fuzz-seeds" && arguments[0].rfind("--", 0) == 0))
+        return Usage(2);
+    const std::string& folder = arguments[1];
+    ::mkdir(folder.c_str(), 0755);
+    if (arguments[0] == "--fuzz-seeds")
+        return WriteFuzzSeeds(folder);
 
-    std::ifstream in(argv[1]);
+    const std::string& descriptionPath = arguments[0];
+    std::ifstream in(descriptionPath);
     if (!in)
     {
-        std::fprintf(stderr, "kyvex-databuilder: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "kyvex-databuilder: cannot read %s\n", descriptionPath.c_str());
         return 1;
     }
     std::stringstream text;
     text << in.rdbuf();
+    context.descriptionFolder = std::filesystem::path(descriptionPath).parent_path().string();
+    if (context.descriptionFolder.empty())
+        context.descriptionFolder = ".";
     DataDescription description;
     std::string error;
-    if (!ParseDataDescription(text.str(), description, error) || !BuildDataFolder(description, folder, error))
+    if (!ParseDataDescription(text.str(), description, error) || !BuildDataFolder(description, folder, error, context))
     {
-        std::fprintf(stderr, "kyvex-databuilder: %s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "kyvex-databuilder: %s: %s\n", descriptionPath.c_str(), error.c_str());
         return 1;
     }
     return 0;

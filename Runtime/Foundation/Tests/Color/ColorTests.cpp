@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Color/ColorString.h"
 #include "Runtime/Foundation/Color/Half.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 
 TEST(ColorRGBA32, PackedFormHasRedInTheLowestByte)
 {
@@ -148,6 +151,38 @@ TEST(ColorSpace, ActiveColorSpace)
         g_SupportsSRGB = c.srgb;
         EXPECT_EQ(GetActiveColorSpace(), c.expected);
     }
+    SetActiveColorSpaceHooks(ActiveColorSpaceHooks());
+}
+
+TEST(ColorSpace, LinearSettingsOnADeviceWithoutSRGBAreLoggedOnce)
+{
+    ConsoleCapture quiet;
+    static std::vector<std::string> warnings;
+    SetLogEntryHandler([](const char* message, const char*, LogType type) {
+        if (type == kLogTypeWarning)
+            warnings.push_back(message);
+    }, true);
+    ActiveColorSpaceHooks hooks;
+    hooks.getPlayerSettingsColorSpace = GetSettingsColorSpace;
+    hooks.deviceSupportsSRGB = SupportsSRGB;
+    g_HasSettings = true;
+    struct Case { int settings; bool srgb; size_t warnings; };
+    const Case cases[] = {{1, false, 1}, {0, false, 0}, {1, true, 0}};
+    for (const Case& c : cases)
+    {
+        SetActiveColorSpaceHooks(hooks);
+        warnings.clear();
+        g_SettingsColorSpace = c.settings;
+        g_SupportsSRGB = c.srgb;
+        for (int query = 0; query < 3; ++query)
+            GetActiveColorSpace();
+        ASSERT_EQ(warnings.size(), c.warnings) << "settings " << c.settings << ", sRGB " << c.srgb;
+        if (c.warnings != 0)
+        {
+            EXPECT_NE(warnings[0].find("rendering in gamma space"), std::string::npos) << warnings[0];
+        }
+    }
+    SetLogEntryHandler(nullptr);
     SetActiveColorSpaceHooks(ActiveColorSpaceHooks());
 }
 

@@ -1,0 +1,69 @@
+"""Checks two presented frames of the example (Samples/Example): the cube
+turns by 15 degrees an Update, and the run draws its first presented frame
+after two Updates, so frame-000k.png shows it turned by 15 (k + 1) degrees.
+The light shines along +z and the shader is texture x light x max(0, n.l)
+without ambient, so each visible face is flat: the front face shows the
+texture's texels times cos(angle), the side face times sin(angle). Along the
+middle row every pixel is then the background or one of those four colours
+(within 1 for the device's rounding); the rows of the two frames differ.
+Exit status 0 when all hold; the failing checks are printed otherwise."""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "Classes", "Tests"))
+from LitSceneFrameCheck import load_png  # noqa: E402
+
+BACKGROUND = (26, 51, 76)  # the camera's clear colour 0.1 0.2 0.3
+BORDER, CENTRE = (200, 120, 40), (60, 160, 220)  # Crate.png's texels
+FRAMES = (1, 4)
+
+
+def lit(texel, factor):
+    return tuple(round(channel * factor) for channel in texel)
+
+
+def near(a, b):
+    return all(abs(x - y) <= 1 for x, y in zip(a, b))
+
+
+def check_frame(folder, number, failures):
+    width, height, pixel = load_png(os.path.join(folder, "frame-%04d.png" % number))
+    row = [pixel(x, height // 2) for x in range(width)]
+    angle = math.radians(15 * (number + 1))
+    front = [lit(BORDER, math.cos(angle)), lit(CENTRE, math.cos(angle))]
+    side = [lit(BORDER, math.sin(angle)), lit(CENTRE, math.sin(angle))]
+    for corner in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+        if pixel(*corner) != BACKGROUND:
+            failures.append(f"frame {number}: background at {corner} is {pixel(*corner)}")
+    seen = set()
+    for x, colour in enumerate(row):
+        if colour == BACKGROUND:
+            continue
+        matches = [name for name, expected in [("front border", front[0]), ("front centre", front[1]),
+                                               ("side border", side[0]), ("side centre", side[1])]
+                   if near(colour, expected)]
+        if not matches:
+            failures.append(f"frame {number}: pixel ({x}, {height // 2}) is {colour}, not a face colour "
+                            f"{front + side}")
+            break
+        seen.update(matches)
+    for face in ["front border", "front centre", "side border"]:
+        if face not in seen:
+            failures.append(f"frame {number}: no {face} on the middle row")
+    return row
+
+
+def main(folder):
+    failures = []
+    rows = [check_frame(folder, number, failures) for number in FRAMES]
+    if rows[0] == rows[1]:
+        failures.append(f"frames {FRAMES} show the same middle row")
+    for failure in failures:
+        print(failure)
+    print("example frames: " + ("ok" if not failures else "wrong"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -1,0 +1,319 @@
+#include "Tools/DataBuilder/DescribedScripts.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const char* const kEngineAssembly = "KyvexEngine.dll";
+const SInt16 kMonoScriptClassID = 115;
+const SInt16 kMonoManagerClassID = 116;
+
+// Runs a program found on PATH with its arguments (no shell); its standard
+// output and error go to output. The exit status, or -1 when it did not run.
+int RunProgram(const std::vector<std::string>& arguments, std::string& output)
+{
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;)
+    {
+        if (count > 0)
+            output.append(buffer, size_t(count));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(pipeEnds[0]);
+    if (spawned != 0)
+    {
+        output += arguments[0] + ": " + std::strerror(spawned) + "\n";
+        return -1;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct ScriptClass
+{
+    std::string nameSpace;
+    std::string name;
+    SInt64 localIdentifier = 0;    // of its MonoScript
+    std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
+};
+
+// The C# files of a folder, in name order.
+bool FindSources(const fs::path& folder, std::vector<std::string>& sources, std::string& error)
+{
+    std::error_code problem;
+    for (fs::directory_iterator entry(folder, problem), end; !problem && entry != end; entry.increment(problem))
+        if (entry->path().extension() == ".cs" && entry->is_regular_file())
+            sources.push_back(entry->path().string());
+    if (problem)
+        error = "cannot read the folder " + folder.string() + ": " + problem.message();
+    else if (sources.empty())
+        error = "the folder " + folder.string() + " holds no C# (.cs) files";
+    std::sort(sources.begin(), sources.end());
+    return error.empty();
+}
+
+// Makes <data folder>/Managed a runtime root that holds the engine assembly:
+// the engine's runtime root ("mono") and assembly are linked in, unless the
+// folder is the engine's own or has its own copies.
+bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, std::string& error)
+{
+    std::error_code problem;
+    fs::create_directories(managed, problem);
+    if (problem)
+    {
+        error = "cannot make the folder " + managed.string() + ": " + problem.message();
+        return false;
+    }
+    if (fs::equivalent(managed, engine, problem))
+        return true;
+    for (const char* name : {"mono", kEngineAssembly})
+    {
+        const fs::path link = managed / name;
+        if (fs::exists(fs::symlink_status(link)) && !fs::is_symlink(fs::symlink_status(link)))
+            continue;
+        fs::remove(link, problem);
+        fs::create_symlink(fs::absolute(engine / name), link, problem);
+        if (problem)
+        {
+            error = "cannot link " + link.string() + ": " + problem.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CompileAssembly(const std::vector<std::string>& sources, const fs::path& managed, const std::string& assembly,
+                     std::string& error)
+{
+    std::vector<std::string> command = {"mcs", "-langversion:7.2", "-target:library", "-nologo", "-debug",
+                                        "-out:" + (managed / assembly).string(),
+                                        "-r:" + (managed / kEngineAssembly).string()};
+    command.insert(command.end(), sources.begin(), sources.end());
+    std::string output;
+    if (RunProgram(command, output) == 0)
+        return true;
+    error = "the C# compiler (mcs) failed:\n" + output;
+    while (!error.empty() && error.back() == '\n')
+        error.pop_back();
+    return false;
+}
+
+bool ListClasses(const std::string& lister, const fs::path& assembly, std::vector<ScriptClass>& classes,
+                 std::string& error)
+{
+    std::string output;
+    if (RunProgram({"mono", lister, assembly.string()}, output) != 0)
+    {
+        error = "listing the classes of " + assembly.string() + " failed:\n" + output;
+        return false;
+    }
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            classes.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return true;
+}
+
+// The first `count` positive local IDs the file leaves free.
+std::vector<SInt64> FreeLocalIDs(const DescribedFile& file, size_t count)
+{
+    std::set<SInt64> used;
+    for (const DescribedObject& object : file.objects)
+        used.insert(object.localIdentifier);
+    for (const DescribedMesh& mesh : file.meshes)
+        used.insert(mesh.localIdentifier);
+    for (const DescribedTexture& texture : file.textures)
+        used.insert(texture.localIdentifier);
+    std::vector<SInt64> free;
+    for (SInt64 id = 1; free.size() < count; ++id)
+        if (used.count(id) == 0)
+            free.push_back(id);
+    return free;
+}
+
+// The MonoScripts of the classes (and a scripting manager when the file has
+// none), described as the hand-written ones are and parsed the same way.
+std::string DescribeScriptObjects(const std::vector<ScriptClass>& classes, const std::string& assembly,
+                                  SInt64 managerID)
+{
+    std::string text = "struct kyvex.Hash128 type Hash128\n";
+    for (int i = 0; i < 16; ++i)
+        text += "  UInt8 bytes[" + std::to_string(i) + "] 0\n";
+    text += "end\nfile scripts\n";
+    for (const ScriptClass& script : classes)
+        text += "object " + std::to_string(script.localIdentifier) + " 115 MonoScript version 4\n"
+                "  string m_Name \"" + script.name + "\" flags 0x1\n"
+                "  int m_ExecutionOrder 0 flags 16\n"
+                "  kyvex.Hash128 m_PropertiesHash flags 16\n"
+                "  string m_ClassName \"" + script.name + "\" flags 16\n"
+                "  string m_Namespace \"" + script.nameSpace + "\" flags 16\n"
+                "  string m_AssemblyName \"" + assembly + "\" flags 16\n"
+                "  bool m_IsEditorScript 0 flags 0x1\n"
+                "end\n";
+    if (managerID != 0)
+        text += "object " + std::to_string(managerID) + " 116 MonoManager version 2\n"
+                "  set<PPtr<MonoScript>> m_Scripts\n"
+                "  string[] m_AssemblyNames \"" + kEngineAssembly + "\"\n"
+                "end\n";
+    return text;
+}
+
+DescribedField* FindField(DescribedObject& object, const std::string& name, const std::string& type)
+{
+    for (DescribedField& field : object.fields)
+        if (field.name == name && field.type == type)
+            return &field;
+    return nullptr;
+}
+
+// Lists the assembly and the scripts with the file's scripting manager.
+bool ListWithScriptingManager(DescribedObject& manager, const std::vector<ScriptClass>& classes,
+                              const std::string& assembly, std::string& error)
+{
+    DescribedField* scripts = FindField(manager, "m_Scripts", "set<PPtr<MonoScript>>");
+    DescribedField* assemblies = FindField(manager, "m_AssemblyNames", "string[]");
+    if (scripts == nullptr || assemblies == nullptr)
+    {
+        error = "the scripting manager (object " + std::to_string(manager.localIdentifier) +
+                ") needs the fields set<PPtr<MonoScript>> m_Scripts and string[] m_AssemblyNames";
+        return false;
+    }
+    for (const ScriptClass& script : classes)
+        scripts->values.insert(scripts->values.end(), {"0", std::to_string(script.localIdentifier)});
+    if (std::find(assemblies->values.begin(), assemblies->values.end(), assembly) == assemblies->values.end())
+        assemblies->values.push_back(assembly);
+    return true;
+}
+
+// The class a component names: by full name, or by its bare name when only
+// one class has it.
+const ScriptClass* FindClass(const std::vector<ScriptClass>& classes, const std::string& name)
+{
+    const ScriptClass* found = nullptr;
+    int bareMatches = 0;
+    for (const ScriptClass& script : classes)
+    {
+        if (script.FullName() == name)
+            return &script;
+        if (script.name == name)
+            found = &script, ++bareMatches;
+    }
+    return bareMatches == 1 ? found : nullptr;
+}
+
+// Points the objects that name a script class at its MonoScript: their
+// script type and their value-less "PPtr<MonoScript>" fields.
+bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& classes, std::string& error)
+{
+    for (DescribedObject& object : file.objects)
+    {
+        if (object.scriptClass.empty())
+            continue;
+        const ScriptClass* script = FindClass(classes, object.scriptClass);
+        if (script == nullptr)
+        {
+            error = "line " + std::to_string(object.line) + ": no class '" + object.scriptClass +
+                    "' (or more than one of that name) in the scripts of file '" + file.name + "'";
+            return false;
+        }
+        if (object.localIdentifier < script->localIdentifier)
+        {
+            error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
+                    " loads before its MonoScript (" + std::to_string(script->localIdentifier) +
+                    "), the lowest local ID the file leaves free: give it a larger local ID";
+            return false;
+        }
+        const auto sameScript = [&](const SerializedScriptType& type) {
+            return type.fileIndex == 0 && type.localIdentifier == script->localIdentifier;
+        };
+        auto type = std::find_if(file.scriptTypes.begin(), file.scriptTypes.end(), sameScript);
+        if (type == file.scriptTypes.end())
+            type = file.scriptTypes.insert(file.scriptTypes.end(), {0, script->localIdentifier});
+        file.scriptTypeOfObject.push_back({object.localIdentifier, SInt16(type - file.scriptTypes.begin())});
+        for (size_t index : object.scriptFields)
+            object.fields[index].values = {"0", std::to_string(script->localIdentifier)};
+        object.scriptClass.clear();
+    }
+    return true;
+}
+
+bool AddScriptObjects(DescribedFile& file, std::vector<ScriptClass>& classes, const std::string& assembly,
+                      std::string& error)
+{
+    // Objects load in local ID order, and a script component's MonoScript
+    // must be loaded before it: the MonoScripts take the lowest free IDs.
+    auto manager = std::find_if(file.objects.begin(), file.objects.end(),
+                                [](const DescribedObject& object) { return object.classID == kMonoManagerClassID; });
+    const bool makeManager = manager == file.objects.end();
+    const std::vector<SInt64> ids = FreeLocalIDs(file, classes.size() + (makeManager ? 1 : 0));
+    for (size_t i = 0; i < classes.size(); ++i)
+        classes[i].localIdentifier = ids[i];
+    DataDescription made;
+    if (!ParseDataDescription(DescribeScriptObjects(classes, assembly, makeManager ? ids.back() : 0), made, error))
+        return false;
+    const size_t managerIndex = makeManager ? file.objects.size() + classes.size()
+                                            : size_t(manager - file.objects.begin());
+    for (DescribedObject& object : made.files[0].objects)
+        file.objects.push_back(std::move(object));
+    return ListWithScriptingManager(file.objects[managerIndex], classes, assembly, error);
+}
+}
+
+bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
+                           std::string& error)
+{
+    const DescribedScripts& scripts = file.scripts.front();
+    const std::string assembly = scripts.assembly + ".dll";
+    const fs::path managed = fs::path(dataFolder) / "Managed";
+    const fs::path engine = context.engineManagedFolder;
+    std::vector<std::string> sources;
+    std::vector<ScriptClass> classes;
+    std::string problem;
+    if (context.engineManagedFolder.empty() || !fs::is_regular_file(engine / kEngineAssembly))
+        problem = "the engine's Managed folder '" + context.engineManagedFolder + "' holds no " + kEngineAssembly;
+    else if (context.scriptClassLister.empty() || !fs::is_regular_file(context.scriptClassLister))
+        problem = "the script-class lister '" + context.scriptClassLister + "' is missing";
+    else if (FindSources(fs::path(context.descriptionFolder) / scripts.folder, sources, problem) &&
+             PrepareManagedFolder(managed, engine, problem) && CompileAssembly(sources, managed, assembly, problem) &&
+             ListClasses(context.scriptClassLister, managed / assembly, classes, problem) &&
+             AddScriptObjects(file, classes, assembly, problem))
+        return ResolveScriptClasses(file, classes, error);
+    error = "line " + std::to_string(scripts.line) + ": scripts: " + problem;
+    return false;
+}

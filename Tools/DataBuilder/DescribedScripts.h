@@ -1,0 +1,16 @@
+#pragma once
+// The `scripts` line of a described file: compiles the C# files of a folder
+// against the engine assembly with mcs into <data folder>/Managed/<name>.dll,
+// links the engine's assembly and runtime root beside it, lists the
+// assembly's classes (ListScriptClasses.exe under mono) and adds to the file
+// a MonoScript per class, the assembly and the scripts to its scripting
+// manager (made when the file has none), and the script types of the objects
+// that name their script by class. Compiler messages come back as the error.
+//
+// Single-threaded; runs mcs and mono as child processes (no shell).
+#include "Tools/DataBuilder/DataDescription.h"
+
+#include <string>
+
+bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
+                           std::string& error);

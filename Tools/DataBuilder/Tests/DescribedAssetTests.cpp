@@ -1,0 +1,213 @@
+// The description's generating lines: textures from image files (written through
+// the texture's own transfer and read back by the engine), the scripts line
+// and objects that name their script class, the global managers line, and
+// their errors with line numbers.
+#include "Runtime/Textures/Image/ImagePNG.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/Tests/TextureFixtures.h"
+#include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
+#include "Tools/DataBuilder/Textures/TextureFromImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A folder of its own under the test's working folder, holding a 2 x 2 PNG
+// "crate.png" (top row red and green, bottom row blue and white) and a file
+// that is no picture.
+struct ImageFolder
+{
+    fs::path path = fs::absolute("described-assets");
+    ImageFolder()
+    {
+        fs::create_directories(path);
+        // Rows from the bottom up, as images store them.
+        uint8_t pixels[] = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
+        std::vector<uint8_t> png;
+        EncodeImageToPNG(ImageRef(2, 2, 8, kTexFormatRGBA32, pixels), png);
+        std::ofstream(path / "crate.png", std::ios::binary).write(reinterpret_cast<char*>(png.data()), png.size());
+        std::ofstream(path / "notes.txt") << "not a picture\n";
+    }
+    DataBuildContext Context() const
+    {
+        DataBuildContext context;
+        context.descriptionFolder = path.string();
+        context.writeTexture = WriteTextureFromImageFile;
+        return context;
+    }
+};
+
+bool Build(const std::string& text, const DataBuildContext& context, std::vector<UInt8>& bytes, std::string& error)
+{
+    DataDescription description;
+    return ParseDataDescription(text, description, error) &&
+           BuildDescribedFile(description.files[0], bytes, error, context);
+}
+
+struct TextureObject
+{
+    Texture2D* texture = NewObject<Texture2D>(kMemDefault, 0);
+    ~TextureObject() { DestroyAndFreeObject(texture); }
+};
+}
+
+TEST(DescribedTexture, APictureIsStoredAsTheEngineReadsIt)
+{
+    ImageFolder folder;
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(Build("file a\ntexture " + std::to_string(kFixtureLocalID) +
+                          " Crate crate.png filter point wrap clamp mipmaps on\n",
+                      folder.Context(), bytes, error))
+        << error;
+    TextureObject read;
+    ASSERT_TRUE(ReadFixture(bytes, *read.texture));
+    Texture2D& texture = *read.texture;
+    EXPECT_EQ(std::string(texture.GetName()), "Crate");
+    EXPECT_EQ(texture.GetDataWidth(), 2);
+    EXPECT_EQ(texture.GetDataHeight(), 2);
+    EXPECT_EQ(texture.GetTextureFormat(), kTexFormatARGB32);
+    EXPECT_EQ(texture.CountMipmaps(), 2);
+    EXPECT_EQ(texture.GetFilterMode(), 0);
+    EXPECT_EQ(texture.GetWrapMode(), 1);
+    ColorRGBA32 pixels[4];
+    ASSERT_TRUE(texture.GetPixels32(0, pixels, 4));
+    EXPECT_EQ(pixels[0], ColorRGBA32(0, 0, 255, 255));     // bottom left: blue
+    EXPECT_EQ(pixels[1], ColorRGBA32(255, 255, 255, 255)); // bottom right: white
+    EXPECT_EQ(pixels[2], ColorRGBA32(255, 0, 0, 255));     // top left: red
+    // The one-pixel level is the average of the four, rounded down.
+    ColorRGBA32 smallest;
+    ASSERT_TRUE(texture.GetPixels32(1, &smallest, 1));
+    EXPECT_EQ(smallest, ColorRGBA32(127, 127, 127, 255));
+}
+
+TEST(DescribedTexture, DefaultsAreBilinearRepeatWithoutMipsWhenAsked)
+{
+    ImageFolder folder;
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(Build("file a\ntexture " + std::to_string(kFixtureLocalID) + " Crate crate.png mipmaps off\n",
+                      folder.Context(), bytes, error))
+        << error;
+    TextureObject read;
+    ASSERT_TRUE(ReadFixture(bytes, *read.texture));
+    EXPECT_EQ(read.texture->CountMipmaps(), 1);
+    EXPECT_EQ(read.texture->GetFilterMode(), 1);
+    EXPECT_EQ(read.texture->GetWrapMode(), 0);
+}
+
+TEST(DescribedTexture, BadLinesAndFilesNameTheLine)
+{
+    ImageFolder folder;
+    struct Case
+    {
+        std::string line;
+        std::string error;
+    } cases[] = {
+        {"texture 5 Crate missing.png", "line 4: texture 'Crate': cannot read the image file"},
+        {"texture 5 Crate notes.txt", "line 4: texture 'Crate': the file " + (folder.path / "notes.txt").string() +
+                                          " is not a PNG or JPEG picture that decodes"},
+        {"texture 5 Crate crate.png size 4", "line 4: unknown texture option 'size'"},
+        {"texture 5 Crate crate.png filter fuzzy", "line 4: texture option filter takes point|bilinear|trilinear, not 'fuzzy'"},
+        {"texture 5 Crate crate.png mipmaps", "line 4: texture option mipmaps takes off|on"},
+        {"texture five Crate crate.png", "line 4: texture needs: local ID, name, image file"},
+        {"texture 1 Crate crate.png", "line 4: local ID 1 is used twice in file 'a'"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<UInt8> bytes;
+        std::string error;
+        EXPECT_FALSE(Build("file a\nobject 1 1001 Probe\nend\n" + c.line + "\n", folder.Context(), bytes, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.line << ": " << error;
+    }
+    // Without a texture writer (the description library alone) the line is refused, not skipped.
+    std::vector<UInt8> bytes;
+    std::string error;
+    EXPECT_FALSE(Build("file a\ntexture 5 Crate crate.png\n", DataBuildContext(), bytes, error));
+    EXPECT_EQ(error, "line 2: texture 'Crate': texture lines need the data builder command, which reads images");
+}
+
+TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
+{
+    struct Case
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"scripts", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code assembly", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code assembly \"My Scripts\"", "line 2: scripts needs: a folder of C# files"},
+        {"scripts KyvexEngine", "line 2: the scripts' assembly may not be called KyvexEngine"},
+        {"scripts A\nscripts B", "line 3: file 'a' has a scripts line already"},
+        {"object 1 114 MonoBehaviour script 9Lives\nend", "line 2: object needs: local ID, class ID, class name"},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription("file a\n" + c.text + "\n", description, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << ": " << error;
+    }
+    // The assembly is named after the folder unless given.
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription("file a\nscripts Game/Code/\n", description, error)) << error;
+    EXPECT_EQ(description.files[0].scripts[0].assembly, "Code");
+}
+
+TEST(DescribedScripts, AnObjectNamingAScriptClassNeedsTheFilesScripts)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription("file a\n"
+                                     "object 1 114 MonoBehaviour script Game.Rotator\n"
+                                     "  PPtr<MonoScript> m_Script\n"
+                                     "end\n",
+                                     description, error))
+        << error;
+    const DescribedObject& object = description.files[0].objects[0];
+    EXPECT_EQ(object.scriptClass, "Game.Rotator");
+    EXPECT_EQ(object.scriptFields, std::vector<size_t>{0});
+    std::vector<UInt8> bytes;
+    EXPECT_FALSE(BuildDescribedFile(description.files[0], bytes, error));
+    EXPECT_EQ(error, "line 2: object 1 names the script class 'Game.Rotator', but file 'a' has no scripts line");
+}
+
+TEST(DescribedManagers, SixManagersTakeConsecutiveLocalIDs)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription("file mainData\nmanagers 3\n", description, error)) << error;
+    const std::vector<DescribedObject>& objects = description.files[0].objects;
+    ASSERT_EQ(objects.size(), 6u);
+    const UInt16 classes[] = {129, 13, 30, 47, 141, 300};
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        EXPECT_EQ(objects[i].localIdentifier, SInt64(3 + i));
+        EXPECT_EQ(objects[i].classID, classes[i]);
+        EXPECT_TRUE(objects[i].fields.empty());
+    }
+    struct Case
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"object 5 1001 Probe\nend\nmanagers 1", "line 4: local ID 5 is used twice in file 'a'"},
+        {"managers 1\nobject 2 1001 Probe\nend", "line 3: local ID 2 is used twice in file 'a'"},
+        {"managers", "line 2: managers needs: the first of six local IDs"},
+        {"managers 0", "line 2: managers needs: the first of six local IDs"},
+        {"object 9 13 InputManager\n  int m_Axes 0\nend\nmanagers 1",
+         "line 5: object 2 of class 13 has another layout than the first object of its class in this file"},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription refused;
+        EXPECT_FALSE(ParseDataDescription("file a\n" + c.text + "\n", refused, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}

@@ -1,0 +1,72 @@
+#include "Tools/DataBuilder/Textures/TextureFromImageFile.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Textures/LoadImageIntoTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+struct TextureObjectDeleter
+{
+    void operator()(Texture2D* texture) const { DestroyAndFreeObject(texture); }
+};
+
+std::unique_ptr<Texture2D, TextureObjectDeleter> NewTexture()
+{
+    if (FindClassInfo(Texture::kClassID) == nullptr)
+        Texture::RegisterClass();
+    if (FindClassInfo(Texture2D::kClassID) == nullptr)
+        Texture2D::RegisterClass();
+    std::unique_ptr<Texture2D, TextureObjectDeleter> texture(NewObject<Texture2D>(kMemDefault, 0));
+    texture->ResetToDefaults();
+    return texture;
+}
+
+bool ReadFile(const std::string& path, std::vector<char>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+}
+
+bool WriteTextureFromImageFile(const DescribedTexture& described, const std::string& path, SerializedFileWriter& writer,
+                               std::string& error)
+{
+    std::vector<char> bytes;
+    if (!ReadFile(path, bytes))
+    {
+        error = "cannot read the image file " + path;
+        return false;
+    }
+    if (bytes.size() > UINT32_MAX)
+    {
+        error = "the image file " + path + " is larger than 4 GiB";
+        return false;
+    }
+    auto texture = NewTexture();
+    texture->SetName(described.name.c_str());
+    // The picture is decoded into a texture of its size that keeps this mip
+    // choice.
+    texture->InitTexture(2, 2, kTexFormatARGB32, described.mipmaps ? kTextureInitMipMaps : 0);
+    if (!LoadImageIntoTexture(*texture, bytes.data(), uint32_t(bytes.size()), false))
+    {
+        error = "the file " + path + " is not a PNG or JPEG picture that decodes";
+        return false;
+    }
+    texture->RebuildMipMap();
+    texture->SetFilterMode(described.filterMode);
+    texture->SetWrapMode(described.wrapMode);
+    ObjectTransferTarget target(*texture);
+    writer.AddObject(described.localIdentifier, Texture2D::kClassID, target);
+    return true;
+}

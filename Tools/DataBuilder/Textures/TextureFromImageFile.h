@@ -1,0 +1,15 @@
+#pragma once
+// The data builder's `texture` line: a PNG or JPEG file decoded by the
+// engine's own image loading (PNG as ARGB32, JPEG as RGB24, the file's top
+// row last as the texture stores it), its mip levels rebuilt when asked, and
+// the 2D texture written through the texture's own transfer. A library of its
+// own (kyvex_databuilder_textures) so that the description library stays
+// free of the texture classes; the builder command hands it to building.
+//
+// Single-threaded (the object model's main thread).
+#include "Tools/DataBuilder/DataDescription.h"
+
+// A DescribedTextureWriter: false, with the reason, for a file that cannot be
+// read or is not a PNG or JPEG picture that decodes.
+bool WriteTextureFromImageFile(const DescribedTexture& texture, const std::string& path, SerializedFileWriter& writer,
+                               std::string& error);

@@ -24,10 +24,12 @@ out=build-fuzz-archives
 cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
 cmake --build "$deps" --target kyvex_files kyvex_foundation kyvex_platform
 mkdir -p "$out"
-clang++ -std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+source scripts/ci/lib/fuzz-objects.sh
+flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+fuzz_objects "$out" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
   Runtime/Assets/Archives/ArchiveHeader.cpp Runtime/Assets/Archives/FileStream.cpp \
-  Runtime/Assets/Archives/Fuzz/ArchiveParseFuzz.cpp \
+  Runtime/Assets/Archives/Fuzz/ArchiveParseFuzz.cpp
+clang++ $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[@]}" \
   "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/archive_parse_fuzz"
 

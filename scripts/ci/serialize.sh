@@ -22,9 +22,11 @@ mkdir -p "$out"
 
 mapfile -t sources < <(find Runtime/Serialize -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' \
   -not -name SerializeLog.cpp | sort)
-clang++ -std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "${sources[@]}" Runtime/Serialize/Fuzz/SerializedFileFuzz.cpp \
+source scripts/ci/lib/fuzz-objects.sh
+flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+fuzz_objects "$out" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
+  "${sources[@]}" Runtime/Serialize/Fuzz/SerializedFileFuzz.cpp
+clang++ $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[@]}" \
   "$deps/lib/libkyvex_serialize.a" "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/serialized_file_fuzz"
 

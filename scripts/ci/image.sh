@@ -9,6 +9,7 @@
 # sources see a layout-compatible stand-in (Fuzz/ClangSourceLocation.h).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "image fuzz: clang++ not found, skipped"
@@ -17,8 +18,7 @@ fi
 
 deps=build
 out=build-fuzz-image
-cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_foundation
+build_targets "$deps" "" kyvex_foundation
 mkdir -p "$out"
 
 mapfile -t sources < <(find Runtime/Textures/Image -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)

@@ -8,6 +8,7 @@
 # that `make test` made in build/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "serialize fuzz: clang++ not found, skipped"
@@ -16,8 +17,7 @@ fi
 
 deps=build
 out=build-fuzz-serialize
-cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_serialize kyvex_files kyvex_foundation kyvex_platform kyvex-databuilder
+build_targets "$deps" "" kyvex_serialize kyvex_files kyvex_foundation kyvex_platform kyvex-databuilder
 mkdir -p "$out"
 
 mapfile -t sources < <(find Runtime/Serialize -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' \

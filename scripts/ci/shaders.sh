@@ -8,6 +8,7 @@
 # that `make test` made in build/, linked as the replay target links them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "shaders fuzz: clang++ not found, skipped"
@@ -16,8 +17,7 @@ fi
 
 deps=build
 out=build-fuzz-shaders
-cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_quillform_fuzz_replay
+build_targets "$deps" "" kyvex_quillform_fuzz_replay
 mkdir -p "$out"
 # The replay target's libraries, in its link order.
 read -r -a libraries < <(grep -A4 "^build bin/kyvex_quillform_fuzz_replay:" "$deps/build.ninja" |

@@ -40,7 +40,7 @@ function(kyvex_test_pch)
   endif()
   add_executable(kyvex_test_pch EXCLUDE_FROM_ALL ${stub})
   target_link_libraries(kyvex_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
-  target_compile_options(kyvex_test_pch PRIVATE -O1)
+  target_compile_options(kyvex_test_pch PRIVATE ${KYVEX_TEST_OPTIMIZATION})
   target_precompile_headers(kyvex_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
@@ -60,9 +60,9 @@ function(kyvex_tests target)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
-  # Test code needs no heavy optimisation; -O1 compiles it about a quarter faster.
+  # Test code needs no heavy optimisation (see KYVEX_TEST_OPTIMIZATION).
   # Fixtures in anonymous namespaces are fine in a unity unit.
-  target_compile_options(${target} PRIVATE -O1 -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE ${KYVEX_TEST_OPTIMIZATION} -Wno-subobject-linkage)
   # GoogleTest's headers dominate a test file's compile time: parse them once
   # for all test executables.
   kyvex_test_pch()

@@ -4,13 +4,13 @@
 # thread), then a fixed number of libFuzzer runs over header and directory
 # parsing under ASan and UBSan (clang only; skipped when clang is absent).
 # Seeds are written here, so nothing binary is committed.
+# CI lane: thread-sanitizer (one build folder, build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 tsan=build-tsan
-cmake -S . -B "$tsan" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$tsan.configure.log" 2>&1 \
-  || { cat "$tsan.configure.log"; exit 1; }
-cmake --build "$tsan" --target kyvex_archives_tests kyvex_download_cache_tests
+build_targets "$tsan" "-DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF" kyvex_archives_tests kyvex_download_cache_tests
 for tests in kyvex_archives_tests kyvex_download_cache_tests; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 detect_deadlocks=1" "$tsan/bin/$tests"
 done
@@ -21,13 +21,14 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 deps=build
 out=build-fuzz-archives
-cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_files kyvex_foundation kyvex_platform
+build_targets "$deps" "" kyvex_files kyvex_foundation kyvex_platform
 mkdir -p "$out"
-clang++ -std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+source scripts/ci/lib/fuzz-objects.sh
+flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+fuzz_objects "$out" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
   Runtime/Assets/Archives/ArchiveHeader.cpp Runtime/Assets/Archives/FileStream.cpp \
-  Runtime/Assets/Archives/Fuzz/ArchiveParseFuzz.cpp \
+  Runtime/Assets/Archives/Fuzz/ArchiveParseFuzz.cpp
+clang++ $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[@]}" \
   "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/archive_parse_fuzz"
 

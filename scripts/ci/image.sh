@@ -9,6 +9,7 @@
 # sources see a layout-compatible stand-in (Fuzz/ClangSourceLocation.h).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "image fuzz: clang++ not found, skipped"
@@ -17,22 +18,19 @@ fi
 
 deps=build
 out=build-fuzz-image
-cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_foundation
+build_targets "$deps" "" kyvex_foundation
 mkdir -p "$out"
 
 mapfile -t sources < <(find Runtime/Textures/Image -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)
-flags=(-std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer -include Runtime/Textures/Image/Fuzz/ClangSourceLocation.h
-  -fno-sanitize-recover=undefined)
+flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+flags+=" -include $PWD/Runtime/Textures/Image/Fuzz/ClangSourceLocation.h"
 # The image sources go into an archive, so that only what the fuzz target
 # reaches is linked (the file writers and codecs need libraries it does not).
-rm -rf "$out/objects" && mkdir -p "$out/objects"
-for source in "${sources[@]}"; do
-  clang++ "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$source" \
-    -o "$out/objects/$(basename "${source%.cpp}").o"
-done
-rm -f "$out/libimage.a" && ar rcs "$out/libimage.a" "$out"/objects/*.o
-clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined Runtime/Textures/Image/Fuzz/ImageFuzz.cpp \
+source scripts/ci/lib/fuzz-objects.sh
+fuzz_objects "$out" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
+  Runtime/Textures/Image/Fuzz/ImageFuzz.cpp "${sources[@]}"
+rm -f "$out/libimage.a" && ar rcs "$out/libimage.a" "${FUZZ_OBJECTS[@]:1}"
+clang++ -I. $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[0]}" \
   "$out/libimage.a" "$deps/lib/libkyvex_foundation.a" -lpthread -ldl -o "$out/image_fuzz"
 
 # The seed writer: the tests' seed list, one file per seed.

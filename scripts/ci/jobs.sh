@@ -11,13 +11,13 @@
 # visible-node and transform-copy jobs, results that wait for their jobs)
 # with the render loops' parallel list sort, under ThreadSanitizer. Only
 # those seven test executables are built.
+# CI lane: thread-sanitizer (one build folder, build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 out=build-tsan
-cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
-  || { cat "$out.configure.log"; exit 1; }
-cmake --build "$out" --target kyvex_foundation_tests kyvex_gfxdevice_tests kyvex_gfxdevice_threaded_tests \
+build_targets "$out" "-DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF" kyvex_foundation_tests kyvex_gfxdevice_tests kyvex_gfxdevice_threaded_tests \
   kyvex_renderers_tests kyvex_textures_procedural_tests kyvex_camera_tests kyvex_lighting_tests
 
 # Runs one test program under ThreadSanitizer; MESA_SUPP=1 adds the Mesa

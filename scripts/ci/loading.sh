@@ -7,13 +7,13 @@
 # stop), scene loads read on the preload thread and integrated on the main
 # thread, the batch deleter ("BatchDeleteObjects" thread) and the
 # unused-asset collection queued across the preload thread.
+# CI lane: thread-sanitizer (one build folder, build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 out=build-tsan
-cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
-  || { cat "$out.configure.log"; exit 1; }
-cmake --build "$out" --target kyvex_assets_tests kyvex_loading_tests
+build_targets "$out" "-DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF" kyvex_assets_tests kyvex_loading_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 detect_deadlocks=1" \
   "$out/bin/kyvex_loading_tests" --gtest_filter='InstanceIDQueueTest.*' --gtest_repeat=3
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 detect_deadlocks=1" \

@@ -8,9 +8,10 @@
 # each resume after the Update it belongs to.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 build=${BUILD:-build}
-cmake --build "$build" --target kyvex-player kyvex_sample_data > /dev/null
+build_targets "$build" "" kyvex-player kyvex_sample_data > /dev/null
 log=$(timeout 120 "$build/bin/kyvex-player" --data "$build/Data" --frames 3 2>&1)
 # With its output a pipe the player writes its console to the system log
 # (standard error), each line behind the log's tag.

@@ -8,6 +8,7 @@
 # that `make test` made in build/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "serialize fuzz: clang++ not found, skipped"
@@ -16,15 +17,16 @@ fi
 
 deps=build
 out=build-fuzz-serialize
-cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_serialize kyvex_files kyvex_foundation kyvex_platform kyvex-databuilder
+build_targets "$deps" "" kyvex_serialize kyvex_files kyvex_foundation kyvex_platform kyvex-databuilder
 mkdir -p "$out"
 
 mapfile -t sources < <(find Runtime/Serialize -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' \
   -not -name SerializeLog.cpp | sort)
-clang++ -std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "${sources[@]}" Runtime/Serialize/Fuzz/SerializedFileFuzz.cpp \
+source scripts/ci/lib/fuzz-objects.sh
+flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+fuzz_objects "$out" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
+  "${sources[@]}" Runtime/Serialize/Fuzz/SerializedFileFuzz.cpp
+clang++ $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[@]}" \
   "$deps/lib/libkyvex_serialize.a" "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/serialized_file_fuzz"
 

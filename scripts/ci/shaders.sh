@@ -8,6 +8,7 @@
 # that `make test` made in build/, linked as the replay target links them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib/build-targets.sh
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "shaders fuzz: clang++ not found, skipped"
@@ -16,8 +17,7 @@ fi
 
 deps=build
 out=build-fuzz-shaders
-cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.configure.log"; exit 1; }
-cmake --build "$deps" --target kyvex_quillform_fuzz_replay
+build_targets "$deps" "" kyvex_quillform_fuzz_replay
 mkdir -p "$out"
 # The replay target's libraries, in its link order.
 read -r -a libraries < <(grep -A4 "^build bin/kyvex_quillform_fuzz_replay:" "$deps/build.ninja" |
@@ -28,10 +28,12 @@ generated="$deps/Runtime/Shaders/Generated"
 # clang cannot compile its std::source_location defaults with GCC's library.
 mapfile -t sources < <(find Runtime/Shaders/Quillform -maxdepth 1 -name '*.cpp' -print0 |
   xargs -0 grep -L '#include "Runtime/Foundation/Logging/Log.h"' | sort)
-clang++ -std=c++20 -O1 -g -I. -I"$generated" -mcx16 -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Wno-unused-function \
+source scripts/ci/lib/fuzz-objects.sh
+flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+fuzz_objects "$out" "$flags -I$PWD/$generated -Wno-unused-function -fsanitize=fuzzer-no-link,address,undefined" \
   "${sources[@]}" "$generated/QuillformGrammar.cpp" "$generated/QuillformScanner.cpp" \
-  Runtime/Shaders/Quillform/Fuzz/ParseShaderTextFuzz.cpp \
+  Runtime/Shaders/Quillform/Fuzz/ParseShaderTextFuzz.cpp
+clang++ $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[@]}" \
   -Wl,--start-group "${libraries[@]}" -Wl,--end-group -lpthread -ldl \
   -o "$out/quillform_fuzz"
 

@@ -27,6 +27,7 @@ mkdir -p "$out"
 clang++ -std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   Runtime/Assets/Archives/ArchiveHeader.cpp Runtime/Assets/Archives/FileStream.cpp \
+  Runtime/Assets/Archives/ArchiveDirectoryReader.cpp Runtime/Assets/Archives/ArchiveLimits.cpp \
   Runtime/Assets/Archives/Fuzz/ArchiveParseFuzz.cpp \
   "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/archive_parse_fuzz"

@@ -85,8 +85,8 @@ enum ArchiveDirectoryResult
 // Reads the directory at the start of the payload received so far. Names
 // are normalised as relative paths; a name that is empty, climbs out of the
 // folder, repeats another or takes the place of the cache's own "__info" or
-// "__lock" files, more entries than the payload or the entry limit allows
-// (ArchiveLimits.h), and entries that overlap, start inside the directory or
+// "__lock" files or is longer than 4096 bytes, more entries than the
+// payload or the entry limit allows (ArchiveLimits.h), and entries that overlap, start inside the directory or
 // end past `payloadSize`, make the directory invalid. An incomplete
 // directory leaves "Invalid Kyvex Web File (Can't read Directory)." as the
 // stream's error text. The writers read the payload as it arrives through

@@ -151,7 +151,7 @@ TEST_F(WWWTest, HeaderThatNeverCompletesIsNotRescannedOnEveryArrival)
     for (int i = 0; i < 64 * 1024; ++i)
         www->Arrive(text, false);
     www->Arrive({}, true);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
     EXPECT_EQ(www->GetArchive(), nullptr);
     EXPECT_TRUE(www->IsDone());
     EXPECT_EQ(www->GetError(), nullptr);

@@ -1,5 +1,7 @@
 #include "Classes/Kyvex/WWWConnection.h"
 
+#include <algorithm>
+
 #include "Classes/Kyvex/WWWConnectionDelegate.h"
 #include "Classes/Kyvex/WWWRequestProvider.h"
 #include "Kits/HostOS/Core/ClassRegistry.h"
@@ -31,6 +33,8 @@ WWWConnection* StartWWWConnection(WWWDownloadId owner, const hostos::HeaderList&
     if (delegate->url())
     {
         request = KyvexWWWConnectionDelegate::newRequestForHTTPMethod(method, *delegate->url(), headers);
+        request->minimumBytesPerSecond = std::max(request->minimumBytesPerSecond,
+                                                  KyvexWWWConnectionDelegate::DownloadLimits().minimumBytesPerSecond);
         if (body)
         {
             const uint8_t* bytes = static_cast<const uint8_t*>(body);

@@ -9,6 +9,8 @@
 // thread. Destroying on another thread marks the delegate at once (a start
 // still queued never happens) and hands its clean-up to the main run loop.
 // Aborting stops the transfer at once; the download fails with an error text.
+// Every request asks for at least the download limits' minimum rate
+// (WWWDownloadLimits, WWWConnectionDelegate.h).
 #include "Runtime/Platform/Engine/Downloads/WWWConnectionEntries.h"
 
 WWWConnection* StartWWWConnectionGet(WWWDownloadId owner, const hostos::HeaderList& headers, const char* url);

@@ -14,6 +14,7 @@ namespace
 {
 constexpr const char* kAbortedText = "The download was aborted.";
 constexpr const char* kBadURLText = "bad URL";
+constexpr const char* kTooLargeText = "resource exceeds maximum size";
 constexpr size_t kFirstBufferBytes = 1024;
 
 int DefaultPort(const hostos::Url& url)
@@ -23,6 +24,21 @@ int DefaultPort(const hostos::Url& url)
 
 std::mutex g_AnchorsMutex;
 std::string g_Anchors;  // PEM; empty: none supplied
+
+std::mutex g_LimitsMutex;
+WWWDownloadLimits g_Limits;
+}
+
+void KyvexWWWConnectionDelegate::SetDownloadLimits(const WWWDownloadLimits& limits)
+{
+    std::lock_guard lock(g_LimitsMutex);
+    g_Limits = limits;
+}
+
+WWWDownloadLimits KyvexWWWConnectionDelegate::DownloadLimits()
+{
+    std::lock_guard lock(g_LimitsMutex);
+    return g_Limits;
 }
 
 std::shared_ptr<KyvexWWWConnectionDelegate> KyvexWWWConnectionDelegate::newDelegateWithURL(
@@ -53,6 +69,7 @@ std::unique_ptr<hostos::UrlRequest> KyvexWWWConnectionDelegate::newRequestForHTT
 void KyvexWWWConnectionDelegate::initWithURL(std::optional<hostos::Url> url, WWWDownloadId udata)
 {
     m_RetryCount = 0;
+    m_MaxHeldBytes = DownloadLimits().maxHeldBytes;
     m_Url = url && url->hasUser() ? extractUserPassFromUrl(*url) : std::move(url);
     m_Udata = udata;
     if (m_Url && m_Url->scheme() == "http")
@@ -106,7 +123,8 @@ void KyvexWWWConnectionDelegate::abort()
     finishProcessing();
 }
 
-void KyvexWWWConnectionDelegate::didReceiveResponse(hostos::UrlConnection&, const hostos::UrlResponse& response)
+void KyvexWWWConnectionDelegate::didReceiveResponse(hostos::UrlConnection& connection,
+                                                    const hostos::UrlResponse& response)
 {
     m_Status = 200;
     if (response.isHTTP)
@@ -124,10 +142,29 @@ void KyvexWWWConnectionDelegate::didReceiveResponse(hostos::UrlConnection&, cons
             iPhoneWWW::OnHTTPErrorStatus(m_Udata, m_Status, reason.c_str());
     }
     iPhoneWWW::OnResponse(m_Udata, m_Status, m_EstimatedLength, m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
+    if (m_EstimatedLength > m_MaxHeldBytes)
+        refuseBody(connection);
 }
 
-void KyvexWWWConnectionDelegate::didReceiveData(hostos::UrlConnection&, const uint8_t* bytes, size_t length)
+void KyvexWWWConnectionDelegate::refuseBody(hostos::UrlConnection& connection)
 {
+    connection.cancel();
+    hostos::systemLog("WWW: %s: the response is larger than the %llu bytes a download may hold; the download fails",
+                      m_Url ? m_Url->absoluteString().c_str() : "",
+                      static_cast<unsigned long long>(m_MaxHeldBytes));
+    iPhoneWWW::OnFailed(m_Udata, kTooLargeText);
+    finishProcessing();
+}
+
+void KyvexWWWConnectionDelegate::didReceiveData(hostos::UrlConnection& connection, const uint8_t* bytes, size_t length)
+{
+    if (m_Ended)
+        return;
+    if (length > m_MaxHeldBytes - std::min<uint64_t>(m_Data.size(), m_MaxHeldBytes))
+    {
+        refuseBody(connection);
+        return;
+    }
     if (m_Data.capacity() == 0)
         m_Data.reserve(m_EstimatedLength > 0 ? size_t(std::min(m_EstimatedLength, kMaxReservedBytes)) : kFirstBufferBytes);
     m_Data.insert(m_Data.end(), bytes, bytes + length);

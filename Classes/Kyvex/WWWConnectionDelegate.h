@@ -1,6 +1,7 @@
 #pragma once
 // KyvexWWWConnectionDelegate: the host side of one engine download. It
-// drives the device's URL connection, collects the received bytes, turns
+// drives the device's URL connection, collects the received bytes (up to
+// WWWDownloadLimits::maxHeldBytes; a longer body fails the download), turns
 // the response into a status and a header text, answers authentication
 // challenges, and reports each event to the engine's download (iPhoneWWW)
 // by its download id, which it never interprets.
@@ -29,6 +30,20 @@
 
 // The class name the next delegate is made from (default "KyvexWWWConnectionDelegate").
 extern const char* WWWConnectionDelegateClassName;
+
+// What every engine download is held to, so that an endless or trickling
+// response cannot take the memory or the download forever.
+struct WWWDownloadLimits
+{
+    // Body bytes one download holds (64 MiB, the synchronous loader's limit):
+    // a response announcing more, or bringing more, fails the download with
+    // that loader's text, "resource exceeds maximum size".
+    uint64_t maxHeldBytes = uint64_t(64) << 20;
+    // The slowest transfer accepted (bytes per second, 1 KiB/s): a download
+    // slower than this over its request's time-out (60 s unless the request
+    // provider sets another) fails with "The request timed out.".
+    int64_t minimumBytesPerSecond = 1024;
+};
 
 class KyvexWWWConnectionDelegate : public hostos::UrlConnectionDelegate,
                                    public std::enable_shared_from_this<KyvexWWWConnectionDelegate>
@@ -62,6 +77,10 @@ public:
     // Any thread: the engine dropped the download; the start never happens.
     void markDestroyed() { m_Destroyed.store(true); }
 
+    // The limits of downloads (any thread); a change applies to downloads started after it.
+    static void SetDownloadLimits(const WWWDownloadLimits& limits);
+    static WWWDownloadLimits DownloadLimits();
+
     // A subclass answers a challenge here and returns true; the base answers none.
     virtual bool handleAuthenticationChallenge(hostos::UrlConnection& connection,
                                                hostos::AuthenticationChallenge& challenge);
@@ -86,6 +105,9 @@ public:
     static constexpr uint64_t kMaxReservedBytes = 8u << 20;
 
 private:
+    // Cancels the connection, logs why and reports the failure and the finish.
+    void refuseBody(hostos::UrlConnection& connection);
+
     WWWDownloadId m_Udata = 0;
     std::shared_ptr<hostos::UrlConnection> m_Connection;
     std::optional<hostos::Url> m_Url;  // without user information
@@ -94,6 +116,7 @@ private:
     bool m_HasResponseHeader = false;
     int m_Status = 0;
     uint64_t m_EstimatedLength = 0;  // bytes; 0 when the response gives none
+    uint64_t m_MaxHeldBytes = WWWDownloadLimits().maxHeldBytes;  // taken when the delegate is made
     int m_RetryCount = 0;            // credential challenges seen
     std::vector<uint8_t> m_Data;
     bool m_Ended = false;            // finished, failed, aborted or cleaned up

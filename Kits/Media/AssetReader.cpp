@@ -1,12 +1,16 @@
 #include "Kits/Media/AssetReader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libswscale/swscale.h>
 }
 
@@ -15,6 +19,8 @@ namespace media
 struct AssetReader::Decoder
 {
     AVFormatContext* format = nullptr;
+    double openDeadline = 0;  // steady seconds; 0 once the file is open (reads are not timed)
+    bool openTimedOut = false;
     AVCodecContext* codec = nullptr;
     SwsContext* scale = nullptr;
     AVPacket* packet = nullptr;
@@ -44,15 +50,63 @@ double SteadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 double (*gNow)() = SteadySeconds;
+
+// The containers of movies and still images kept as local files. Demuxers
+// that open further files or URLs named inside the file (playlists such as
+// HLS, concatenation lists) are not among them, and only local files and
+// data URLs (the bytes are in the URL) may be read, so a file cannot lead
+// the reader to the network, elsewhere or into itself.
+constexpr const char* kLocalFormats =
+    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,mpeg,mpegts,m4v,h264,hevc,ogg,flv,image2,png_pipe,jpeg_pipe,bmp_pipe";
+constexpr const char* kLocalProtocols = "file,data";
+
+std::atomic<double> gOpenTimeLimit{2.0};
+
+// FFmpeg asks this while it opens and probes the file: past the deadline the
+// open fails instead of running on.
+int InterruptAtDeadline(void* decoder)
+{
+    auto& d = *static_cast<AssetReader::Decoder*>(decoder);
+    if (d.openDeadline == 0 || SteadySeconds() < d.openDeadline)
+        return 0;
+    d.openTimedOut = true;
+    return 1;
+}
+
+// Opens and probes the file within the open time limit; false when FFmpeg
+// refuses it or the limit passes.
+bool OpenInput(const std::string& path, AssetReader::Decoder& d)
+{
+    d.format = avformat_alloc_context();
+    if (!d.format)
+        return false;
+    d.openDeadline = SteadySeconds() + gOpenTimeLimit.load();
+    d.format->interrupt_callback = {InterruptAtDeadline, &d};
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kLocalFormats, 0);
+    av_dict_set(&options, "protocol_whitelist", kLocalProtocols, 0);
+    const bool opened = avformat_open_input(&d.format, path.c_str(), nullptr, &options) >= 0 &&
+                        avformat_find_stream_info(d.format, nullptr) >= 0;
+    av_dict_free(&options);
+    d.openDeadline = 0;
+    return opened;
+}
 }  // namespace
+
+void AssetReader::SetOpenTimeLimit(double seconds)
+{
+    gOpenTimeLimit.store(std::max(seconds, 0.0));
+}
 
 // Opens the file's best video stream and its decoder; null on success, else
 // what went wrong.
 const char* OpenDecoder(const std::string& path, bool allowStill, AssetReader::Decoder& d)
 {
-    if (avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(d.format, nullptr) < 0)
-        return "cannot be opened";
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return "is not a regular file";
+    if (!OpenInput(path, d))
+        return d.openTimedOut ? "took longer than the open time limit" : "cannot be opened";
     // FFmpeg reads a still image as a one-frame video: not a movie.
     std::string demuxer = d.format->iformat->name;
     if (!allowStill && (demuxer == "image2" || demuxer.find("_pipe") != std::string::npos))

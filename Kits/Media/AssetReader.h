@@ -16,8 +16,13 @@ namespace media
 class AssetReader
 {
 public:
-    // Null (and logged) when FFmpeg cannot open the file or it has no video track.
+    // Null (and logged) when FFmpeg cannot open the file or it has no video
+    // track. Only regular files and data URLs in the containers of local
+    // movies and images open (no playlists, no network), and opening with
+    // probing must end within the open time limit.
     static std::unique_ptr<AssetReader> Open(const std::string& path);
+    // Seconds an open may take (default 2; 0 lets nothing open). Any thread.
+    static void SetOpenTimeLimit(double seconds);
     // The one frame of a still image (.png, .jpg, .bmp, ...) decoded the same
     // way; null (not logged: the caller says what it was for) when unreadable.
     static std::shared_ptr<const ImageBuffer> ReadStillImage(const std::string& path);

@@ -27,6 +27,7 @@ source scripts/ci/lib/fuzz-objects.sh
 flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 fuzz_objects "$out" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
   Runtime/Assets/Archives/ArchiveHeader.cpp Runtime/Assets/Archives/FileStream.cpp \
+  Runtime/Assets/Archives/ArchiveDirectoryReader.cpp Runtime/Assets/Archives/ArchiveLimits.cpp \
   Runtime/Assets/Archives/Fuzz/ArchiveParseFuzz.cpp
 clang++ $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[@]}" \
   "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \

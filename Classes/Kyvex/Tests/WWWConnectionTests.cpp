@@ -11,6 +11,7 @@
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Classes/Kyvex/WWWConnectionDelegate.h"
 #include "Classes/Kyvex/WWWRequestProvider.h"
+#include "Kits/HostOS/Core/ClassRegistry.h"
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Core/SystemLog.h"
 #include "Kits/HostOS/Tests/Support/LoopbackServer.h"
@@ -100,6 +101,7 @@ protected:
         SetWWWPlatformFactory(MakeRecordingWWW);
         WWWConnectionDelegateClassName = "KyvexWWWConnectionDelegate";
         WWWRequestProviderClassName = "KyvexWWWRequestDefaultProvider";
+        KyvexWWWConnectionDelegate::SetDownloadLimits(WWWDownloadLimits());
         KyvexWWWConnectionSelfSignedCertDelegate::SetAnchorCertificates("");
         hostos::setSystemLogSink([this](const std::string& line) { m_Log.push_back(line); });
     }
@@ -139,6 +141,20 @@ protected:
 constexpr const char* kHttpWarning = "You are using download over http. Currently kyvex adds NSAllowsArbitraryLoads to "
                                      "Info.plist to simplify transition, but it will be removed soon. Please consider "
                                      "updating to https.";
+
+// Requests that give up after one second below the minimum rate.
+class OneSecondTimeOutProvider : public KyvexWWWRequestDefaultProvider
+{
+public:
+    std::unique_ptr<hostos::UrlRequest> allocRequestForHTTPMethod(const std::string& method, const hostos::Url& url,
+                                                                  const hostos::HeaderList& headers) override
+    {
+        auto request = KyvexWWWRequestDefaultProvider::allocRequestForHTTPMethod(method, url, headers);
+        request->timeoutInterval = 1;
+        return request;
+    }
+};
+hostos::RegisterClass<OneSecondTimeOutProvider, KyvexWWWRequestProvider> g_OneSecondTimeOut("OneSecondTimeOutProvider");
 
 // Engine entries whose connections never start: the test plays the connection.
 WWWConnection* NoConnection(WWWDownloadId, const hostos::HeaderList&, const char*)
@@ -193,6 +209,10 @@ TEST_F(WWWConnectionTest, StatusTableReportsErrorsBeforeTheResponseWithTheHeader
 
 TEST_F(WWWConnectionTest, AnnouncedLengthIsNeverReservedBeyondTheCapAndSizesStay64Bit)
 {
+    // A 10 GiB body may be held here, so that the announcement alone refuses nothing.
+    WWWDownloadLimits limits;
+    limits.maxHeldBytes = uint64_t(16) << 30;
+    KyvexWWWConnectionDelegate::SetDownloadLimits(limits);
     LoopbackServer server([](const HttpRequest&) {
         return std::string("HTTP/1.1 200 X\r\nContent-Length: 10737418240\r\nConnection: close\r\n\r\nonly this");
     });
@@ -213,6 +233,54 @@ TEST_F(WWWConnectionTest, AnnouncedLengthIsNeverReservedBeyondTheCapAndSizesStay
     delegate->didReceiveResponse(connection, response);
     delegate->didReceiveData(connection, reinterpret_cast<const uint8_t*>("x"), 1);
     EXPECT_EQ(delegate->data().capacity(), KyvexWWWConnectionDelegate::kMaxReservedBytes);
+}
+
+// An announced body beyond the limit fails at its response; an endless one
+// as soon as it passes the limit. Either way the download holds no more.
+TEST_F(WWWConnectionTest, BodiesBeyondTheHeldLimitFailTheDownload)
+{
+    WWWDownloadLimits limits;
+    limits.maxHeldBytes = 1 << 20;
+    KyvexWWWConnectionDelegate::SetDownloadLimits(limits);
+    LoopbackServer announced([](const HttpRequest&) {
+        return std::string("HTTP/1.1 200 X\r\nContent-Length: 2097152\r\nConnection: close\r\n\r\nstart");
+    });
+    LoopbackServer endless([](const HttpRequest&, const LoopbackServer::Sender& send) {
+        const std::string piece(65536, 'e');
+        if (send("HTTP/1.1 200 X\r\nConnection: close\r\n\r\n"))
+            while (send(piece))
+                continue;
+    });
+    for (LoopbackServer* server : {&announced, &endless})
+    {
+        m_Log.clear();
+        const auto started = std::chrono::steady_clock::now();
+        Download download = Start(server->url("/big"));
+        Finish(download);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(download->trace.back(), "finished");
+        EXPECT_STREQ(download->GetError(), "resource exceeds maximum size");
+        EXPECT_LE(download->GetSize(), limits.maxHeldBytes);
+        EXPECT_TRUE(Logged(server->url("/big") + ": the response is larger than the 1048576 bytes a download may hold"));
+    }
+}
+
+// Two bytes a second pass the request's own floor of one; engine downloads
+// ask for at least the limits' minimum rate, so the trickle ends.
+TEST_F(WWWConnectionTest, TrickleBelowTheMinimumRateTimesOut)
+{
+    WWWRequestProviderClassName = "OneSecondTimeOutProvider";
+    LoopbackServer trickle([](const HttpRequest&, const LoopbackServer::Sender& send) {
+        if (!send("HTTP/1.1 200 X\r\nConnection: close\r\n\r\n"))
+            return;
+        while (send("t"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    });
+    const auto started = std::chrono::steady_clock::now();
+    Download download = Start(trickle.url("/slow"));
+    Finish(download);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_STREQ(download->GetError(), "The request timed out.");
 }
 
 TEST_F(WWWConnectionTest, NotFoundIsDoneBeforeItsBodyArrives)

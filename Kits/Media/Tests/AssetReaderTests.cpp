@@ -1,8 +1,12 @@
 // The FFmpeg asset reader on a movie the test encodes, and the player clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "Kits/Media/AssetReader.h"
 #include "Kits/Media/Tests/Support/VideoFixture.h"
@@ -50,6 +54,46 @@ TEST(AssetReader, ReadsEveryFrameInOrderWithTimesThenEnds)
 TEST(AssetReader, MissingFileIsRefused)
 {
     EXPECT_EQ(media::AssetReader::Open("/nonexistent/movie.mkv"), nullptr);
+}
+
+// Inputs that could keep Open busy for minutes: each is refused at once,
+// with its reason on the log.
+TEST(AssetReader, PlaylistsPipesAndSlowOpensAreRefusedWithinTheTimeLimit)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kyvex-media-hostile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string playlist = (folder / "loop.m3u8").string();
+    // A live playlist (no end tag) whose one segment is itself: FFmpeg's
+    // playlist reader would reload it for as long as the caller lets it.
+    std::ofstream(playlist) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:1,\nloop.m3u8\n";
+    const std::string pipe = (folder / "movie.mkv").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        double timeLimit;  // seconds
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"self-referencing playlist", playlist, 2, "cannot be opened"},
+        {"named pipe without a writer", pipe, 2, "is not a regular file"},
+        {"movie past its open time limit", FixturePath(), 0, "took longer than the open time limit"},
+    };
+    for (const Case& c : cases)
+    {
+        media::AssetReader::SetOpenTimeLimit(c.timeLimit);
+        testing::internal::CaptureStderr();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(media::AssetReader::Open(c.path), nullptr) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("Movie '" + c.path + "': " + c.logged), std::string::npos) << c.what << ": " << log;
+    }
+    media::AssetReader::SetOpenTimeLimit(2);
+    EXPECT_NE(media::AssetReader::Open(FixturePath()), nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 double gNow = 0;

@@ -34,9 +34,7 @@ void ArchiveFileWriter::ReleaseLock()
 
 bool ArchiveFileWriter::ReadDirectory(const uint8_t* bytes, size_t length, uint64_t payloadSize)
 {
-    m_Collected.insert(m_Collected.end(), bytes, bytes + length);
-    const ArchiveDirectoryResult result =
-        ParseArchiveDirectory(m_Stream, m_Collected.data(), m_Collected.size(), payloadSize);
+    const ArchiveDirectoryResult result = m_DirectoryReader.Read(m_Stream, bytes, length, payloadSize);
     if (result == kArchiveDirectoryIncomplete)
     {
         m_Stream.ClearError();
@@ -45,7 +43,6 @@ bool ArchiveFileWriter::ReadDirectory(const uint8_t* bytes, size_t length, uint6
     if (result == kArchiveDirectoryInvalid)
         return false;
     m_DirectoryRead = true;
-    std::vector<uint8_t>().swap(m_Collected);
     if (!m_Hooks.PrepareFolder(m_Folder))
         return false;
     SetFileFlags(m_Folder, kBackupExclusionFlags, kBackupExclusionFlags);

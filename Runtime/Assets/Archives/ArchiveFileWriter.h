@@ -1,13 +1,14 @@
 #pragma once
-// ArchiveFileWriter: the part every file stream shares. It collects the
-// payload until the directory can be read, then writes each block's bytes
+// ArchiveFileWriter: the part every file stream shares. It reads the
+// directory from the payload's first blocks as they come (each byte once),
+// then writes each block's bytes
 // into the files of the entries it overlaps, at their final offsets, and
 // keeps the CRC of everything written. The stream supplies the folder (in
 // memory or a temporary cache folder) and, for the stored in-memory kind,
 // files made at their final size.
 //
 // Threading: used by the stream's driving thread only. Owns the open file,
-// the lock file and the collected payload; on destruction removes the
+// the lock file and the directory reader; on destruction removes the
 // files it wrote and its folder (a completed cache folder has moved away).
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Assets/Archives/ArchiveDirectoryReader.h"
 #include "Runtime/Assets/Archives/FileStream.h"
 #include "Runtime/Assets/Cache/CacheLockFile.h"
 #include "Runtime/Files/VFS/File.h"
@@ -63,6 +65,6 @@ private:
     File m_OpenFile;
     CacheLockFile m_LockFile;
     uint64_t m_BytesWritten = 0;
-    std::vector<uint8_t> m_Collected;
+    ArchiveDirectoryReader m_DirectoryReader;
     bool m_DirectoryRead = false;
 };

@@ -84,7 +84,7 @@ void CompressedFileStream::Decode(const uint8_t* bytes, size_t length)
 {
     m_Decoder.next_in = bytes;
     m_Decoder.avail_in = length;
-    while (!HasError())
+    while (!HasError() && !StopRequested())
     {
         const uint64_t processed = m_ProcessedSize.load(std::memory_order_relaxed);
         const uint64_t wanted = std::min<uint64_t>(kArchiveOutputBlockSize, m_TotalSize - processed);

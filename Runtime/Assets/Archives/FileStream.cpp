@@ -2,25 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <set>
 
-#include "Runtime/Assets/Archives/ArchiveHeader.h"
+#include "Runtime/Assets/Archives/ArchiveDirectoryReader.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Files/VFS/FileSystem.h"
 
 namespace
 {
-    const char kCantReadDirectory[] = "Invalid Kyvex Web File (Can't read Directory).";
-
-    // Smallest directory entry: an empty name's zero byte, offset and size.
-    constexpr uint64_t kMinimumEntryBytes = 9;
-
-    bool IsReservedName(const std::string& name)
-    {
-        return name.empty() || name.compare(0, 2, "..") == 0 || name == "__info" || name == "__lock";
-    }
-
     bool TryMemoryFolder(const std::string& path)
     {
         return !FileOrDirectoryExists(path) && CreateDirectory(path);
@@ -62,64 +51,8 @@ std::string NormalizeArchiveEntryName(const std::string& name)
 ArchiveDirectoryResult ParseArchiveDirectory(FileStream& stream, const uint8_t* bytes, size_t length,
                                              uint64_t payloadSize)
 {
-    std::lock_guard lock(stream.entriesMutex);
-    stream.entries.clear();
-    BigEndianReader reader(bytes, bytes + length);
-    uint32_t count = 0;
-    if (!reader.ReadU32(count))
-    {
-        stream.SetError(kCantReadDirectory);
-        return kArchiveDirectoryIncomplete;
-    }
-    if (4 + count * kMinimumEntryBytes > payloadSize)
-    {
-        stream.SetError(FormatArchiveText("Invalid Kyvex Web File (Directory of %u entries exceeds the payload).", count));
-        return kArchiveDirectoryInvalid;
-    }
-    std::vector<FileStreamEntry> entries;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        FileStreamEntry entry;
-        uint32_t offset = 0, size = 0;
-        if (!reader.ReadText(entry.name) || !reader.ReadU32(offset) || !reader.ReadU32(size))
-        {
-            stream.SetError(kCantReadDirectory);
-            return kArchiveDirectoryIncomplete;
-        }
-        const std::string original = entry.name;
-        entry.name = NormalizeArchiveEntryName(entry.name);
-        entry.start = offset;
-        entry.end = uint64_t(offset) + size;
-        if (IsReservedName(entry.name))
-        {
-            stream.SetError(FormatArchiveText("Invalid Kyvex Web File (Bad entry name '%s').", original.c_str()));
-            return kArchiveDirectoryInvalid;
-        }
-        entries.push_back(std::move(entry));
-    }
-    // Files are written as their bytes pass by, so each must start after
-    // the directory and after the file before it, and end within the payload.
-    const uint64_t directoryEnd = static_cast<uint64_t>(reader.Position() - bytes);
-    uint64_t previousEnd = directoryEnd;
-    std::set<std::string> names;
-    for (const FileStreamEntry& entry : entries)
-    {
-        if (!names.insert(entry.name).second)
-        {
-            stream.SetError(FormatArchiveText("Invalid Kyvex Web File (Entry '%s' appears twice).", entry.name.c_str()));
-            return kArchiveDirectoryInvalid;
-        }
-        if (entry.start < previousEnd || entry.end > payloadSize)
-        {
-            stream.SetError(FormatArchiveText("Invalid Kyvex Web File (Entry '%s' lies outside its place in the payload).",
-                                              entry.name.c_str()));
-            return kArchiveDirectoryInvalid;
-        }
-        previousEnd = entry.end;
-    }
-    for (const FileStreamEntry& entry : entries)
-        stream.AddEntry(entry.name, entry.start, entry.end);
-    return kArchiveDirectoryRead;
+    ArchiveDirectoryReader reader;
+    return reader.Read(stream, bytes, length, payloadSize);
 }
 
 std::string MakeMemoryArchiveFolder(const FileStream& stream, const std::string& prefix)

@@ -4,12 +4,14 @@
 // the download cache, 2 stored into memory, 3 stored into the download
 // cache. The owning StreamedArchive drives it from its decompression thread.
 //
-// Threading: Process, Finish and Abort run on one thread at a time. The
+// Threading: Process, Finish and Abort run on one thread at a time; the
+// stop request may be set from any thread while Process runs. The
 // entry list is replaced under `entriesMutex` while the directory is read;
 // other threads read it only after the archive has finished. The error text
 // is written by the driving thread and read by others only after the
 // archive's finished or error flag has been observed (acquire).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -50,6 +52,11 @@ public:
 
     bool IsDiskCacheKind() const { return GetKind() == kFileStreamCompressedDiskCache || GetKind() == kFileStreamStoredDiskCache; }
 
+    // The owner's stop request, looked at after each output block, so that
+    // Process returns within one block once it is set (null: never asked).
+    void SetStopRequest(const std::atomic<bool>* stop) { m_StopRequest = stop; }
+    bool StopRequested() const { return m_StopRequest && m_StopRequest->load(std::memory_order_acquire); }
+
     // The first error is kept: later calls do not replace it.
     void SetError(const std::string& text);
     void ClearError() { errorText.clear(); }
@@ -60,6 +67,9 @@ public:
     std::string errorText;
     uint32_t expectedCRC = 0; // 0: no check
     uint32_t runningCRC = 0;
+
+private:
+    const std::atomic<bool>* m_StopRequest = nullptr;
 };
 
 // printf-style text for the error messages.
@@ -75,10 +85,12 @@ enum ArchiveDirectoryResult
 // Reads the directory at the start of the payload received so far. Names
 // are normalised as relative paths; a name that is empty, climbs out of the
 // folder, repeats another or takes the place of the cache's own "__info" or
-// "__lock" files, and entries that overlap, start inside the directory or
+// "__lock" files or is longer than 4096 bytes, more entries than the
+// payload or the entry limit allows (ArchiveLimits.h), and entries that overlap, start inside the directory or
 // end past `payloadSize`, make the directory invalid. An incomplete
 // directory leaves "Invalid Kyvex Web File (Can't read Directory)." as the
-// stream's error text; the writers clear it and try again with more bytes.
+// stream's error text. The writers read the payload as it arrives through
+// an ArchiveDirectoryReader, which applies the same rules piece by piece.
 ArchiveDirectoryResult ParseArchiveDirectory(FileStream& stream, const uint8_t* bytes, size_t length,
                                              uint64_t payloadSize);
 

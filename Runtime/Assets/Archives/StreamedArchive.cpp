@@ -149,37 +149,40 @@ void* StreamedArchive::ThreadEntry(void* archive)
     return nullptr;
 }
 
+bool StreamedArchive::TakeChunk(Chunk& chunk, bool downloadComplete)
+{
+    std::lock_guard lock(m_ChunkMutex);
+    // While the download runs only full chunks are processed.
+    if (m_Chunks.empty() || (!downloadComplete && m_Chunks.front().fill < kArchiveChunkSize))
+        return false;
+    chunk = m_Chunks.front();
+    m_Chunks.pop_front();
+    return true;
+}
+
+// Stop is looked at before each chunk, and the file stream looks at it
+// after each output block, so a stop waits for one block at most.
 void StreamedArchive::RunThread()
 {
     while (!m_Stop.load(std::memory_order_acquire))
     {
         const bool complete = m_DownloadComplete.load(std::memory_order_acquire);
-        for (;;)
+        Chunk chunk;
+        if (!TakeChunk(chunk, complete))
         {
-            Chunk chunk;
+            if (!complete)
             {
-                std::lock_guard lock(m_ChunkMutex);
-                // While the download runs only full chunks are processed.
-                if (!m_Chunks.empty() && (complete || m_Chunks.front().fill == kArchiveChunkSize))
-                {
-                    chunk = m_Chunks.front();
-                    m_Chunks.pop_front();
-                }
+                m_ChunkArrived.WaitForSignal();
+                continue;
             }
-            if (!chunk.buffer)
-            {
-                if (!complete)
-                    break;
-                if (CheckLength())
-                    FinishArchive();
-                return;
-            }
-            const bool processed = ProcessChunk(chunk);
-            ReleaseBuffer(chunk.buffer);
-            if (!processed)
-                return;
+            if (CheckLength())
+                FinishArchive();
+            return;
         }
-        m_ChunkArrived.WaitForSignal();
+        const bool processed = ProcessChunk(chunk);
+        ReleaseBuffer(chunk.buffer);
+        if (!processed)
+            return;
     }
     std::lock_guard lock(g_ArchivesLock);
     if (m_FileStream)
@@ -227,6 +230,7 @@ std::unique_ptr<FileStream> StreamedArchive::CreateFileStream() const
         stream = std::move(stored);
     }
     stream->expectedCRC = m_CRC;
+    stream->SetStopRequest(&m_Stop);
     return stream;
 }
 

@@ -45,7 +45,8 @@ public:
     StreamedArchive(const StreamedArchive&) = delete;
     StreamedArchive& operator=(const StreamedArchive&) = delete;
 
-    // Sets stop and joins the thread (it first takes every chunk it may).
+    // Sets stop and joins the thread, which ends within one decoded block
+    // (256 KiB of payload) of the chunk it is in; queued chunks stay unread.
     void Stop();
     void Retain();
     void Release();
@@ -86,6 +87,8 @@ private:
 
     static void* ThreadEntry(void* archive);
     void RunThread();
+    // The next chunk to process: only a full one while the download runs.
+    bool TakeChunk(Chunk& chunk, bool downloadComplete);
     bool ProcessChunk(const Chunk& chunk);
     bool ProcessWithFileStream(const uint8_t* bytes, size_t length);
     std::unique_ptr<FileStream> CreateFileStream() const;

@@ -44,7 +44,7 @@ void UncompressedFileStream::Process(const uint8_t* bytes, size_t length)
                                       static_cast<int>(processed)));
         return;
     }
-    for (size_t offset = 0; offset < length && !HasError();)
+    for (size_t offset = 0; offset < length && !HasError() && !StopRequested();)
     {
         const size_t piece = std::min(length - offset, kArchiveOutputBlockSize);
         Write(bytes + offset, piece);

@@ -169,29 +169,42 @@ uint64_t WWW::GetArchiveFileSize() const
     return m_Archive && m_Archive->IsReady() ? m_Archive->GetHeader().completeFileSize : 0;
 }
 
+void WWW::Classify(bool lastCall)
+{
+    LockPartialData();
+    const uint8_t* bytes = GetPartialData();
+    const size_t size = GetPartialSize();
+    // An incomplete header is read again only once the bytes have doubled
+    // (or at the end): a header that never completes costs a few passes
+    // over the body in all, not one per arrival.
+    if (!lastCall && size < m_NextClassifySize)
+    {
+        UnlockPartialData();
+        return;
+    }
+    ArchiveHeader header;
+    ArchiveHeaderResult result = kArchiveHeaderNeedMore;
+    if (bytes && size > 0)
+        result = MayBeArchive(bytes, size) ? ParseArchiveHeader(header, bytes, bytes + size) : kArchiveHeaderInvalid;
+    UnlockPartialData();
+    if (result == kArchiveHeaderNeedMore)
+        m_NextClassifySize = std::max<size_t>(2 * size, 1);
+    else if (result == kArchiveHeaderInvalid)
+        m_ArchiveClassified = true;
+    else
+    {
+        const std::string url = m_CacheRequested ? GetUrl() : std::string();
+        m_Archive = new StreamedArchive(url.c_str(), m_CacheRequested ? m_CacheVersion : CacheVersion(), m_CRC);
+        m_Archive->SetThreadPriority(m_Priority);
+        m_Archive->Retain();
+        m_ArchiveClassified = true;
+    }
+}
+
 void WWW::OnDataReceived(bool lastCall)
 {
     if (!m_ArchiveClassified)
-    {
-        LockPartialData();
-        const uint8_t* bytes = GetPartialData();
-        const size_t size = GetPartialSize();
-        ArchiveHeader header;
-        ArchiveHeaderResult result = kArchiveHeaderNeedMore;
-        if (bytes && size > 0)
-            result = MayBeArchive(bytes, size) ? ParseArchiveHeader(header, bytes, bytes + size) : kArchiveHeaderInvalid;
-        UnlockPartialData();
-        if (result == kArchiveHeaderInvalid)
-            m_ArchiveClassified = true;
-        else if (result == kArchiveHeaderRead)
-        {
-            const std::string url = m_CacheRequested ? GetUrl() : std::string();
-            m_Archive = new StreamedArchive(url.c_str(), m_CacheRequested ? m_CacheVersion : CacheVersion(), m_CRC);
-            m_Archive->SetThreadPriority(m_Priority);
-            m_Archive->Retain();
-            m_ArchiveClassified = true;
-        }
-    }
+        Classify(lastCall);
     if (!m_Archive)
         return;
     LockPartialData();

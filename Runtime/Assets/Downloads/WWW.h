@@ -108,8 +108,9 @@ public:
 
     // Received bytes arrived (lastCall false) or the transfer ended (lastCall
     // true, whatever the outcome). Classifies the first bytes once (archive
-    // or not; retried while more bytes are needed) and feeds an archive the
-    // bytes that arrived since the previous call.
+    // or not; while more bytes are needed, retried once the received bytes
+    // have doubled, and at the end) and feeds an archive the bytes that
+    // arrived since the previous call.
     virtual void OnDataReceived(bool lastCall);
     // The expected body length: the transfer's when known, else the archive's
     // complete file size once its header was read, else 0.
@@ -123,6 +124,7 @@ protected:
 
     StreamedArchive* m_Archive = nullptr;  // one reference held
     bool m_ArchiveClassified = false;
+    size_t m_NextClassifySize = 0;         // received bytes at which an incomplete header is read again
     size_t m_BytesFed = 0;                 // received bytes already handed to the archive
     void* m_StreamingClip = nullptr;       // not owned
     std::string m_Error;
@@ -133,6 +135,9 @@ protected:
     std::string m_ResponseHeaders;
 
 private:
+    // Starts an archive when the bytes begin with a complete archive header.
+    void Classify(bool lastCall);
+
     std::atomic<int> m_RefCount{1};
 };
 

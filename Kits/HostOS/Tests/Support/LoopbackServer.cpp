@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -80,7 +81,13 @@ Certificate makeSelfSignedCertificate(const std::string& commonName, const std::
   return out;
 }
 
-LoopbackServer::LoopbackServer(Handler handler, const Certificate* tls) : handler_(std::move(handler)) {
+LoopbackServer::LoopbackServer(Handler handler, const Certificate* tls)
+    : LoopbackServer(StreamingHandler([handler = std::move(handler)](const HttpRequest& request, const Sender& send) {
+                       send(handler(request));
+                     }),
+                     tls) {}
+
+LoopbackServer::LoopbackServer(StreamingHandler handler, const Certificate* tls) : handler_(std::move(handler)) {
   std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the test process
   if (tls) {
     tls_ = SSL_CTX_new(TLS_server_method());
@@ -179,14 +186,27 @@ void LoopbackServer::handle(int fd) {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);
     }
-    const std::string response = handler_(request);
-    size_t sent = 0;
-    while (sent < response.size()) {
-      const int n = ssl ? SSL_write(ssl, response.data() + sent, static_cast<int>(response.size() - sent))
-                        : static_cast<int>(::send(fd, response.data() + sent, response.size() - sent, MSG_NOSIGNAL));
-      if (n <= 0) break;
-      sent += static_cast<size_t>(n);
-    }
+    // Waits for room in small steps, so that a client that stops reading
+    // cannot hold the server thread once the server stops.
+    auto writable = [&] {
+      pollfd out{fd, POLLOUT, 0};
+      while (!stopping_)
+        if (::poll(&out, 1, 50) != 0) return true;
+      return false;
+    };
+    const Sender send = [&](const std::string& bytes) {
+      for (size_t sent = 0; sent < bytes.size();) {
+        if (!ssl && !writable()) return false;
+        const int n = ssl ? SSL_write(ssl, bytes.data() + sent, static_cast<int>(bytes.size() - sent))
+                          : static_cast<int>(::send(fd, bytes.data() + sent, bytes.size() - sent,
+                                                    MSG_NOSIGNAL | MSG_DONTWAIT));
+        if (n < 0 && !ssl && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+      }
+      return !stopping_;
+    };
+    handler_(request, send);
   }
   if (ssl) {
     SSL_shutdown(ssl);

@@ -2,7 +2,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 (an ephemeral port) for URL-loading
 // tests: plain or TLS with a certificate made at start-up. One connection at
 // a time on its own thread; each request is recorded and answered by the
-// test's handler with raw response bytes; the connection then closes.
+// test's handler with raw response bytes, at once or piece by piece; the
+// connection then closes.
 #include <openssl/ssl.h>
 
 #include <atomic>
@@ -39,8 +40,13 @@ Certificate makeSelfSignedCertificate(const std::string& commonName, const std::
 class LoopbackServer {
  public:
   using Handler = std::function<std::string(const HttpRequest&)>;
+  // Writes bytes to the client; false once the client is gone or the server stops.
+  using Sender = std::function<bool(const std::string&)>;
+  // Answers in pieces, for as long as it likes (endless or slow responses).
+  using StreamingHandler = std::function<void(const HttpRequest&, const Sender&)>;
 
   explicit LoopbackServer(Handler handler, const Certificate* tls = nullptr);
+  explicit LoopbackServer(StreamingHandler handler, const Certificate* tls = nullptr);
   ~LoopbackServer();
 
   int port() const { return port_; }
@@ -52,7 +58,7 @@ class LoopbackServer {
   void serve();
   void handle(int fd);
 
-  Handler handler_;
+  StreamingHandler handler_;
   SSL_CTX* tls_ = nullptr;
   int listenFd_ = -1;
   int port_ = 0;

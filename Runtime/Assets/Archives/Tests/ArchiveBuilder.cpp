@@ -58,6 +58,8 @@ std::vector<uint8_t> CompressLzma(const std::vector<uint8_t>& payload, uint32_t 
 
 std::vector<uint8_t> ArchiveBuilder::Payload() const
 {
+    if (rawPayload)
+        return *rawPayload;
     std::vector<uint8_t> directory;
     AppendU32(directory, uint32_t(files.size()));
     size_t directorySize = 4;

@@ -33,6 +33,8 @@ struct ArchiveBuilder
     uint32_t lzmaSizeHighBytes = 0;      // bytes 9 to 12 of the LZMA header
     std::optional<uint32_t> lzmaDeclaredSize; // overrides the decoded size in the LZMA header
     std::vector<ArchiveBuilderFile> files;
+    // The decoded payload as given, in place of the one made from the files.
+    std::optional<std::vector<uint8_t>> rawPayload;
 
     // The decoded payload: directory, then the files' bytes.
     std::vector<uint8_t> Payload() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "Runtime/Assets/Archives/ArchiveHeader.h"
@@ -28,6 +29,21 @@ namespace
 
     class StoredStream : public UncompressedFileStream
     {
+    };
+
+    // Asks itself to stop while its first block is written.
+    class StopsDuringTheFirstBlock : public RecordingCompressedStream
+    {
+    public:
+        StopsDuringTheFirstBlock() { SetStopRequest(&m_Stop); }
+        void WriteDecompressed(size_t length) override
+        {
+            m_Stop.store(true);
+            RecordingCompressedStream::WriteDecompressed(length);
+        }
+
+    private:
+        std::atomic<bool> m_Stop{false};
     };
 
     class FileStreamWriterTest : public FilesTest
@@ -202,6 +218,22 @@ TEST_F(FileStreamWriterTest, DeclaredSizesAndDictionariesBeyondTheLimitsAreRefus
     StoredStream storedStream;
     Run(storedStream, stored.Build());
     EXPECT_NE(storedStream.errorText.find("exceeds the limit"), std::string::npos) << storedStream.errorText;
+}
+
+// 4 MiB of zeros come from a few hundred input bytes: one Process call
+// would decode sixteen blocks, but a stop ends it after the block in hand.
+TEST_F(FileStreamWriterTest, StopEndsProcessingWithinOneBlock)
+{
+    ArchiveBuilder builder;
+    builder.files = {{"CAB-zeros", std::vector<uint8_t>(4 << 20)}};
+    const std::vector<uint8_t> archive = builder.Build();
+    ArchiveHeader header;
+    ASSERT_EQ(ParseArchiveHeader(header, archive.data(), archive.data() + archive.size()), kArchiveHeaderRead);
+    StopsDuringTheFirstBlock stream;
+    stream.Process(archive.data() + header.headerSize, archive.size() - header.headerSize);
+    EXPECT_EQ(stream.errorText, "");
+    EXPECT_EQ(stream.blocks.size(), 1u);
+    EXPECT_EQ(stream.GetProcessedSize(), kArchiveOutputBlockSize);
 }
 
 TEST_F(FileStreamWriterTest, StoredBytesBeyondTheExpectedLengthAreLoggedAndDropped)

@@ -5,10 +5,12 @@
 #include <thread>
 
 #include "Runtime/Assets/Archives/ChunkBufferPool.h"
+#include "Runtime/Assets/Archives/CompressedFileStream.h"
 #include "Runtime/Assets/Archives/StreamedArchive.h"
 #include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
 #include "Runtime/Files/Tests/FilesTestSupport.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
+#include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 
 namespace
@@ -254,4 +256,64 @@ TEST_F(StreamedArchiveTest, ReleasingWhileDecodingGivesEveryBufferBack)
         archive->Feed(bytes.data(), bytes.size() - 1000, false);
     }
     EXPECT_LE(GetPooledChunkBufferCount(), kChunkBufferPoolMaximum);
+}
+
+// Small downloads that claim far more files than a bundle holds: refused
+// when the directory's count is read, before any file is made.
+TEST_F(StreamedArchiveTest, DirectoriesBeyondTheEntryLimitFailWithinASecond)
+{
+    std::vector<uint8_t> twoMillion;
+    AppendU32(twoMillion, 2000000);
+    twoMillion.resize(20 << 20, 0);
+    ArchiveBuilder claims;
+    claims.rawPayload = twoMillion;
+    claims.levelEnds = std::vector<uint32_t>{uint32_t(twoMillion.size())};
+    ArchiveBuilder oneByteFiles;
+    for (int i = 0; i < 100000; ++i)
+        oneByteFiles.files.push_back({"f" + std::to_string(i), {uint8_t(i)}});
+    struct Case
+    {
+        const char* what;
+        const ArchiveBuilder& builder;
+        const char* text;
+    };
+    for (const Case& c : {Case{"two million entries claimed", claims,
+                               "Invalid Kyvex Web File (Directory of 2000000 entries exceeds the limit of 4096)."},
+                          Case{"100,000 one-byte files", oneByteFiles,
+                               "Invalid Kyvex Web File (Directory of 100000 entries exceeds the limit of 4096)."}})
+    {
+        const std::vector<uint8_t> bytes = c.builder.Build();
+        const auto started = std::chrono::steady_clock::now();
+        HeldArchive archive;
+        FeedAll(archive.archive, bytes, 16384);
+        archive->WaitForCompletion();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << c.what;
+        EXPECT_TRUE(archive->IsDone()) << c.what;
+        EXPECT_EQ(archive->GetErrorText(), c.text) << c.what;
+        EXPECT_TRUE(archive->GetFileStream()->entries.empty()) << c.what;
+    }
+}
+
+// 16 MiB of zeros decode from one chunk in 64 blocks; a stop (a released
+// download, or quitting) ends the thread after the block in hand, not at
+// the end of the chunk.
+TEST_F(StreamedArchiveTest, StopDuringALongDecodeReturnsWithinABlock)
+{
+    ArchiveBuilder builder;
+    const uint32_t fileSize = 16 << 20;
+    builder.files = {{"CAB-zeros", std::vector<uint8_t>(fileSize)}};
+    builder.levelEnds = std::vector<uint32_t>{fileSize + 100};
+    std::vector<uint8_t> bytes = builder.Build();
+    bytes.resize((bytes.size() / kArchiveChunkSize + 1) * kArchiveChunkSize, 0);
+    GetFileSystem()->MountMemoryFileSystem();
+    HeldArchive archive;
+    archive->Feed(bytes.data(), bytes.size(), false);
+    ASSERT_TRUE(WaitUntil([] { return IsDirectoryCreated("mem:/CAB-zeros"); }));
+    const auto started = std::chrono::steady_clock::now();
+    archive->Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    FileStream* stream = archive->GetFileStream();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_LT(stream->GetProcessedSize(), stream->GetTotalSize());
+    EXPECT_EQ(archive->GetErrorText(), "");
 }

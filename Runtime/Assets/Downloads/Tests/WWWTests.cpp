@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "Runtime/Assets/Archives/StreamedArchive.h"
@@ -133,6 +134,27 @@ TEST_F(WWWTest, ArchiveHeaderSplitAcrossBatchesIsFedEverythingOnce)
     EXPECT_EQ(www->GetError(), nullptr);
     EXPECT_EQ(archive->GetBytesConsumed(), bytes.size() - builder.Header(0).size());
     EXPECT_EQ(www->GetExpectedSize(), bytes.size());
+    www->Release();
+}
+
+// A header whose first text never ends keeps asking for more bytes: 16 MiB
+// arriving 256 bytes at a time must not be searched again on every arrival
+// (that would be half a terabyte of searching).
+TEST_F(WWWTest, HeaderThatNeverCompletesIsNotRescannedOnEveryArrival)
+{
+    std::vector<uint8_t> start = {'K', 'y', 'v', 'e', 'x', 'W', 'e', 'b', 0, 0, 0, 0, 3};
+    HandFedWWW* www = Create("http://a/endless-header");
+    www->bytes.reserve(16 << 20);
+    const auto started = std::chrono::steady_clock::now();
+    www->Arrive(start, false);
+    const std::vector<uint8_t> text(256, 'x');
+    for (int i = 0; i < 64 * 1024; ++i)
+        www->Arrive(text, false);
+    www->Arrive({}, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_EQ(www->GetArchive(), nullptr);
+    EXPECT_TRUE(www->IsDone());
+    EXPECT_EQ(www->GetError(), nullptr);
     www->Release();
 }
 

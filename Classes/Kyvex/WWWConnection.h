@@ -9,7 +9,7 @@
 // thread. Destroying on another thread marks the delegate at once (a start
 // still queued never happens) and hands its clean-up to the main run loop.
 // Aborting stops the transfer at once; the download fails with an error text.
-#include "Runtime/Platform/Engine/Downloads/WWWConnectionEntries.h"
+#include "Runtime/PlatformEngine/Downloads/WWWConnectionEntries.h"
 
 WWWConnection* StartWWWConnectionGet(WWWDownloadId owner, const hostos::HeaderList& headers, const char* url);
 WWWConnection* StartWWWConnectionPost(WWWDownloadId owner, const hostos::HeaderList& headers, const char* url,

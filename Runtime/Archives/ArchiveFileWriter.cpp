@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Archives/ArchiveFileWriter.h"
+#include "Runtime/Archives/ArchiveFileWriter.h"
 
 #include <algorithm>
 

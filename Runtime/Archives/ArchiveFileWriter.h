@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Assets/Archives/FileStream.h"
-#include "Runtime/Assets/Cache/CacheLockFile.h"
+#include "Runtime/Archives/FileStream.h"
+#include "Runtime/DownloadCache/CacheLockFile.h"
 #include "Runtime/Files/VFS/File.h"
 
 class ArchiveFileWriter

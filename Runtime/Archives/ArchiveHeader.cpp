@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Archives/ArchiveHeader.h"
+#include "Runtime/Archives/ArchiveHeader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Archives/ArchiveLimits.h"
+#include "Runtime/Archives/ArchiveLimits.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Archives/ChunkBufferPool.h"
+#include "Runtime/Archives/ChunkBufferPool.h"
 
 #include <mutex>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "Runtime/Assets/Archives/CompressedFileStream.h"
+#include "Runtime/Archives/CompressedFileStream.h"
 
-#include "Runtime/Assets/Archives/ArchiveLimits.h"
-#include "Runtime/Assets/Archives/LzmaAllocator.h"
+#include "Runtime/Archives/ArchiveLimits.h"
+#include "Runtime/Archives/LzmaAllocator.h"
 #include "Runtime/Files/VFS/FileSystem.h"
 
 CompressedFileStream::CompressedFileStream() = default;

@@ -16,8 +16,8 @@
 #include <atomic>
 #include <memory>
 
-#include "Runtime/Assets/Archives/ArchiveFileWriter.h"
-#include "Runtime/Assets/Archives/FileStream.h"
+#include "Runtime/Archives/ArchiveFileWriter.h"
+#include "Runtime/Archives/FileStream.h"
 
 constexpr size_t kLzmaHeaderSize = 13;
 constexpr size_t kArchiveOutputBlockSize = 262144;

@@ -1,6 +1,6 @@
-#include "Runtime/Assets/Archives/DiskCacheFileStreams.h"
+#include "Runtime/Archives/DiskCacheFileStreams.h"
 
-#include "Runtime/Assets/Cache/CachingManager.h"
+#include "Runtime/DownloadCache/CachingManager.h"
 #include "Runtime/Files/Host/HostFolders.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Files/VFS/FileFunctions.h"

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "Runtime/Assets/Archives/CompressedFileStream.h"
-#include "Runtime/Assets/Archives/UncompressedFileStream.h"
-#include "Runtime/Assets/Cache/CacheVersion.h"
+#include "Runtime/Archives/CompressedFileStream.h"
+#include "Runtime/Archives/UncompressedFileStream.h"
+#include "Runtime/DownloadCache/CacheVersion.h"
 
 // The disk-cache steps both kinds share.
 class DiskCacheTarget

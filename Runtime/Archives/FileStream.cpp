@@ -1,10 +1,10 @@
-#include "Runtime/Assets/Archives/FileStream.h"
+#include "Runtime/Archives/FileStream.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <set>
 
-#include "Runtime/Assets/Archives/ArchiveHeader.h"
+#include "Runtime/Archives/ArchiveHeader.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Files/VFS/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Archives/LzmaAllocator.h"
+#include "Runtime/Archives/LzmaAllocator.h"
 
 #include <lzma.h>
 

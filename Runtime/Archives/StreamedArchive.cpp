@@ -1,13 +1,13 @@
-#include "Runtime/Assets/Archives/StreamedArchive.h"
+#include "Runtime/Archives/StreamedArchive.h"
 
 #include <algorithm>
 #include <cstring>
 #include <list>
 
-#include "Runtime/Assets/Archives/ChunkBufferPool.h"
-#include "Runtime/Assets/Archives/CompressedFileStream.h"
-#include "Runtime/Assets/Archives/DiskCacheFileStreams.h"
-#include "Runtime/Assets/Archives/UncompressedFileStream.h"
+#include "Runtime/Archives/ChunkBufferPool.h"
+#include "Runtime/Archives/CompressedFileStream.h"
+#include "Runtime/Archives/DiskCacheFileStreams.h"
+#include "Runtime/Archives/UncompressedFileStream.h"
 #include "Runtime/Foundation/Init/InitRegistry.h"
 
 namespace

@@ -26,9 +26,9 @@
 #include <mutex>
 #include <string>
 
-#include "Runtime/Assets/Archives/ArchiveHeader.h"
-#include "Runtime/Assets/Archives/FileStream.h"
-#include "Runtime/Assets/Cache/CacheVersion.h"
+#include "Runtime/Archives/ArchiveHeader.h"
+#include "Runtime/Archives/FileStream.h"
+#include "Runtime/DownloadCache/CacheVersion.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 

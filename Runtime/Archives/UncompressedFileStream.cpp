@@ -1,9 +1,9 @@
-#include "Runtime/Assets/Archives/UncompressedFileStream.h"
+#include "Runtime/Archives/UncompressedFileStream.h"
 
 #include <algorithm>
 
-#include "Runtime/Assets/Archives/ArchiveLimits.h"
-#include "Runtime/Assets/Archives/CompressedFileStream.h"
+#include "Runtime/Archives/ArchiveLimits.h"
+#include "Runtime/Archives/CompressedFileStream.h"
 #include "Runtime/Files/Memory/MemoryFileSystem.h"
 #include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Foundation/Logging/Log.h"

@@ -9,8 +9,8 @@
 
 #include <atomic>
 
-#include "Runtime/Assets/Archives/ArchiveFileWriter.h"
-#include "Runtime/Assets/Archives/FileStream.h"
+#include "Runtime/Archives/ArchiveFileWriter.h"
+#include "Runtime/Archives/FileStream.h"
 
 class UncompressedFileStream : public FileStream, protected ArchiveFileWriter::Hooks
 {

@@ -1,11 +1,11 @@
-#include "Runtime/Assets/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle.h"
 
 #include <algorithm>
 #include <type_traits>
 
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Assets/Bundles/AssetBundleManager.h"
-#include "Runtime/Assets/Bundles/AssetBundleManifest.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Bundles/AssetBundleManager.h"
+#include "Runtime/Bundles/AssetBundleManifest.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 

@@ -1,8 +1,8 @@
-#include "Runtime/Assets/Bundles/AssetBundleChecks.h"
+#include "Runtime/Bundles/AssetBundleChecks.h"
 
 #include <cstring>
 
-#include "Runtime/Assets/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/Managers/BuildSettings.h"

@@ -8,7 +8,7 @@
 // Threading: reference counting from any thread; the bundle reference and
 // the flag are set and read on the main thread.
 #include "Runtime/Assets/AsyncOperation.h"
-#include "Runtime/Assets/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Objects/PPtr.h"
 
 class AssetBundleCreateOperation : public AsyncOperation

@@ -1,13 +1,13 @@
-#include "Runtime/Assets/Bundles/AssetBundleLoading.h"
+#include "Runtime/Bundles/AssetBundleLoading.h"
 
 #include <mutex>
 #include <set>
 
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Assets/Bundles/AssetBundle.h"
-#include "Runtime/Assets/Bundles/AssetBundleChecks.h"
-#include "Runtime/Assets/Bundles/AssetBundleManager.h"
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundleChecks.h"
+#include "Runtime/Bundles/AssetBundleManager.h"
+#include "Runtime/Downloads/WWW.h"
 #include "Runtime/Assets/UnloadFileObjects.h"
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Foundation/Logging/Log.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Bundles/AssetBundleManager.h"
+#include "Runtime/Bundles/AssetBundleManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Assets/Bundles/AssetBundle.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Bundles/AssetBundle.h"
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Strings/FormatString.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Bundles/AssetBundleManifest.h"
+#include "Runtime/Bundles/AssetBundleManifest.h"
 
 #include "Runtime/Objects/ClassRegistration.h"
 

@@ -1,6 +1,6 @@
-#include "Runtime/Assets/Bundles/BundleSceneHooks.h"
+#include "Runtime/Bundles/BundleSceneHooks.h"
 
-#include "Runtime/Assets/Bundles/AssetBundleManager.h"
+#include "Runtime/Bundles/AssetBundleManager.h"
 #include "Runtime/Assets/SceneBundleHooks.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Cache/CacheLockFile.h"
+#include "Runtime/DownloadCache/CacheLockFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

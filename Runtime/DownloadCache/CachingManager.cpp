@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Cache/CachingManager.h"
+#include "Runtime/DownloadCache/CachingManager.h"
 
 #include "Runtime/Files/Host/HostFolders.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"

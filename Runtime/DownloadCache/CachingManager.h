@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "Runtime/Assets/Cache/DownloadCache.h"
+#include "Runtime/DownloadCache/DownloadCache.h"
 
 class CachingManager
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Cache/DownloadCache.h"
+#include "Runtime/DownloadCache/DownloadCache.h"
 
 #include <cinttypes>
 #include <cstdio>

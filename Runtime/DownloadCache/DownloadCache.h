@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Assets/Cache/CacheVersion.h"
+#include "Runtime/DownloadCache/CacheVersion.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 struct DownloadCacheItem

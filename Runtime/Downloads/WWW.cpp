@@ -1,10 +1,10 @@
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Downloads/WWW.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Assets/Archives/ArchiveHeader.h"
-#include "Runtime/Assets/Archives/StreamedArchive.h"
+#include "Runtime/Archives/ArchiveHeader.h"
+#include "Runtime/Archives/StreamedArchive.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
 #include "Runtime/Objects/Object.h"

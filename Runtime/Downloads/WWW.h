@@ -22,7 +22,7 @@
 #include <map>
 #include <string>
 
-#include "Runtime/Assets/Cache/CacheVersion.h"
+#include "Runtime/DownloadCache/CacheVersion.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 class Object;

@@ -1,4 +1,4 @@
-#include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/GameCenter/GameCenterCallbacks.h"
 
 #include <deque>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Platform/GameCenter/GameCenterOperations.h"
+#include "Runtime/GameCenter/GameCenterOperations.h"
 
 #include <atomic>
 #include <map>
@@ -9,7 +9,7 @@
 #include "Kits/GameKit/GameKitScreens.h"
 #include "Kits/HostOS/Core/SystemLog.h"
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/GameCenter/GameCenterCallbacks.h"
 
 namespace {
 

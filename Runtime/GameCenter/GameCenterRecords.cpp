@@ -1,4 +1,4 @@
-#include "Runtime/Platform/GameCenter/GameCenterRecords.h"
+#include "Runtime/GameCenter/GameCenterRecords.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Kits/GameKit/GameKitTypes.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 using GameCenterStringMaker = ScriptingStringPtr (*)(const char* utf8);
 

@@ -1,9 +1,9 @@
-#include "Runtime/Platform/GameCenter/GameCenterTextures.h"
+#include "Runtime/GameCenter/GameCenterTextures.h"
 
 #include "Runtime/Objects/CreateObjectFromCode.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/LoadImageIntoTexture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/LoadImageIntoTexture.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 Texture2D* CreateGameCenterTexture(const GameCenterImage& image)
 {

@@ -3,7 +3,7 @@
 // textures made from the kit's photos and achievement images. Main thread
 // only (they create engine objects); the bridge wraps the result for the
 // scripts.
-#include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/GameCenter/GameCenterCallbacks.h"
 
 class Texture2D;
 

@@ -16,8 +16,8 @@
 // first takes a private copy.
 //
 // Threading: one owner; the device worker reads copies through views.
-// The storage parts are header-only, since the graphics device (below this
-// library) builds blocks from its command stream.
+// It lives with the graphics device, which reads blocks and builds them from
+// its command stream; materials, renderers and command buffers fill them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Graphics/BuiltinTimeAndColorValues.h"
+#include "Runtime/Graphics/BuiltinTimeAndColorValues.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "Runtime/Textures/Graphics/DrawMeshNow.h"
+#include "Runtime/Graphics/DrawMeshNow.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Textures/Graphics/DrawMeshWithChannels.h"
+#include "Runtime/Graphics/DrawMeshWithChannels.h"
 
 namespace
 {

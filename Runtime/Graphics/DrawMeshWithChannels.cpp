@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Graphics/DrawMeshWithChannels.h"
+#include "Runtime/Graphics/DrawMeshWithChannels.h"
 
 #include <algorithm>
 

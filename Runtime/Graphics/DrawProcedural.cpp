@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Graphics/DrawProcedural.h"
+#include "Runtime/Graphics/DrawProcedural.h"
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

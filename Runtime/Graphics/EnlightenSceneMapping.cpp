@@ -1,9 +1,9 @@
-#include "Runtime/Textures/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 
 #include <algorithm>
 
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Graphics/GeometryHelpers.h"
+#include "Runtime/Graphics/GeometryHelpers.h"
 
 #include <algorithm>
 #include <cmath>

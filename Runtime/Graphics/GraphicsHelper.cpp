@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Graphics/MatrixStack.h"
+#include "Runtime/Graphics/MatrixStack.h"
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 namespace
 {

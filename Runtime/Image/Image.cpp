@@ -1,11 +1,11 @@
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Textures/Image/PixelBlitter.h"
+#include "Runtime/Image/PixelBlitter.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Color/Color.h"
-#include "Runtime/Textures/Image/PixelConversion.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/PixelConversion.h"
+#include "Runtime/Image/TextureFormat.h"
 
 enum ImageBlitMode
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Image/ImageDecoder.h"
+#include "Runtime/Image/ImageDecoder.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Image/ImagePNG.h"
+#include "Runtime/Image/ImagePNG.h"
 
 #include <algorithm>
 #include <png.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 // Appends the PNG file of `image` to `png`; false when libpng fails or
 // nothing was written (an image without data).

@@ -3,8 +3,8 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/PixelBlitter.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PixelBlitter.h"
 
 #define STB_IMAGE_RESIZE_STATIC
 #define STB_IMAGE_RESIZE_IMPLEMENTATION

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Image/JpegDecoder.h"
+#include "Runtime/Image/JpegDecoder.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 // Error recovery: libjpeg's error exit longjmps back into ReadHeader or
 // Decode, where no object with a destructor lives.

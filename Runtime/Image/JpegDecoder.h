@@ -7,7 +7,7 @@
 // output_message. The decompressor is released at the end of Decode.
 //
 // Threading and ownership: see ImageDecoder.
-#include "Runtime/Textures/Image/ImageDecoder.h"
+#include "Runtime/Image/ImageDecoder.h"
 
 struct jpeg_decompress_struct;
 struct JpegErrorRecord;

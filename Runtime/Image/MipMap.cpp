@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/PixelConversion.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PixelConversion.h"
 
 namespace
 {

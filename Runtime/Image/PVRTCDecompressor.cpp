@@ -1,8 +1,8 @@
-#include "Runtime/Textures/Image/PVRTCDecompressor.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
 
 #include <cstring>
 
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace
 {

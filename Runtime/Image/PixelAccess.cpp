@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Image/PixelAccess.h"
+#include "Runtime/Image/PixelAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
-#include "Runtime/Textures/Image/PVRTCDecompressor.h"
-#include "Runtime/Textures/Image/PixelLayout.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
+#include "Runtime/Image/PixelLayout.h"
 
 const char* const kPixelReadFormatMessage =
     "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, RGBAFloat, RGBAHalf or one of "

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Color/Color.h"
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 // Messages of the pixel API.
 extern const char* const kPixelReadFormatMessage;

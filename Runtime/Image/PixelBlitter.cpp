@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Image/PixelBlitter.h"
+#include "Runtime/Image/PixelBlitter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
-#include "Runtime/Textures/Image/PixelLayout.h"
+#include "Runtime/Image/PixelLayout.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 // BlitPixels and BlitFloatPixels then answer false.
 #include <cstdint>
 
-#include "Runtime/Textures/Image/PixelConversion.h"
+#include "Runtime/Image/PixelConversion.h"
 
 enum BlitMode
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Image/PixelConversion.h"
+#include "Runtime/Image/PixelConversion.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Textures/Image/PixelBlitter.h"
+#include "Runtime/Image/PixelBlitter.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "Runtime/Foundation/Color/Color.h"
-#include "Runtime/Textures/Image/PixelLayout.h"
+#include "Runtime/Image/PixelLayout.h"
 
 // An image as the blitter sees it: row 0 first, rows rowBytes apart.
 struct BlitterImage

@@ -1,8 +1,8 @@
-#include "Runtime/Textures/Image/PixelLayout.h"
+#include "Runtime/Image/PixelLayout.h"
 
 #include <cstring>
 
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Image/PluginInterfaces.h"
+#include "Runtime/Image/PluginInterfaces.h"
 
 #include <map>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "Runtime/Textures/Image/PngDecoder.h"
+#include "Runtime/Image/PngDecoder.h"
 
 #include <csetjmp>
 #include <png.h>
 
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 // Error recovery: libpng errors longjmp back into ReadHeader or Decode. No
 // object with a destructor lives in those scopes; what must be released

@@ -8,7 +8,7 @@
 // Threading and ownership: see ImageDecoder. The libpng structures live
 // until destruction; the row pointers of a decode belong to the decoder so
 // that a libpng error in the middle of the rows frees them too.
-#include "Runtime/Textures/Image/ImageDecoder.h"
+#include "Runtime/Image/ImageDecoder.h"
 
 struct png_struct_def;
 struct png_info_def;

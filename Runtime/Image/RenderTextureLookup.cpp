@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Image/RenderTextureLookup.h"
+#include "Runtime/Image/RenderTextureLookup.h"
 
 #include <unordered_map>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 

@@ -9,7 +9,8 @@
 //
 // Threading: main thread. Ownership: the custom property block belongs to
 // the renderer; render code holds BaseRenderer pointers it does not own.
-// Header-only, so that the renderer scene below the renderers can call it.
+// Header-only and kept with the renderer scene, which calls it from below
+// the renderers that implement it.
 #include <cstdint>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
@@ -17,7 +18,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/BatchedMeshRendering.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 class GfxDevice;
 class Mesh;

@@ -1,10 +1,10 @@
-#include "Runtime/Platform/Engine/PlatformEngineModule.h"
+#include "Runtime/PlatformEngine/PlatformEngineModule.h"
 
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
-#include "Runtime/Platform/Engine/Survey/HardwareSurvey.h"
+#include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Survey/HardwareSurvey.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 

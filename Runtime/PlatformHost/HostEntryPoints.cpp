@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Host/HostEntryPoints.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
 
 #include <cstdlib>
 
@@ -10,18 +10,18 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/HostDisplaySurfaces.h"
 #include "Runtime/Mono/ScriptingStartup.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
-#include "Runtime/Platform/Engine/Keyboard/TouchScreenKeyboardNative.h"
-#include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
-#include "Runtime/Platform/Host/RenderingSetup.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Keyboard/TouchScreenKeyboardNative.h"
+#include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
+#include "Runtime/PlatformHost/RenderingSetup.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/RuntimeInitialize.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Host/NotificationStore.h"
+#include "Runtime/PlatformHost/NotificationStore.h"
 
 namespace
 {

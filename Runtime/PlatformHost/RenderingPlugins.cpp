@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Host/RenderingPlugins.h"
+#include "Runtime/PlatformHost/RenderingPlugins.h"
 
 #include <vector>
 

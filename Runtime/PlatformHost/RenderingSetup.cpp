@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Host/RenderingSetup.h"
+#include "Runtime/PlatformHost/RenderingSetup.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "Runtime/Textures/Procedural/ProceduralClasses.h"
+#include "Runtime/Procedural/ProceduralClasses.h"
 
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
-#include "Runtime/Textures/Procedural/SubstanceArchive.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 void RegisterProceduralClasses()
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 
 #include "Kits/Procedural/Procedural.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
@@ -16,7 +16,7 @@
 #include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
 
 namespace
 {

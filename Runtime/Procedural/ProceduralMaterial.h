@@ -15,8 +15,8 @@
 
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/Procedural/SubstanceArchive.h"
-#include "Runtime/Textures/Procedural/SubstanceMaterialData.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceMaterialData.h"
 
 class ProceduralTexture;
 struct SubstanceHandle;

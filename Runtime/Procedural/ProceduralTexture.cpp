@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -12,9 +12,9 @@
 #include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
 
 namespace
 {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Textures/Procedural/SubstanceOutputInfo.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Procedural/SubstanceOutputInfo.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 class ProceduralMaterial;
 

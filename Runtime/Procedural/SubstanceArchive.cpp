@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
 
 #include <cstring>
 

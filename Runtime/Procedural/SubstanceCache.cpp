@@ -1,15 +1,15 @@
-#include "Runtime/Textures/Procedural/SubstanceCache.h"
+#include "Runtime/Procedural/SubstanceCache.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
-#include "Runtime/Assets/Cache/CachingManager.h"
+#include "Runtime/DownloadCache/CachingManager.h"
 #include "Runtime/Files/Host/HostFolders.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Procedural/SubstanceMaterialData.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Procedural/SubstanceMaterialData.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 namespace
 {

@@ -6,11 +6,11 @@
 
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/ObjectLog.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
-#include "Runtime/Textures/Procedural/SubstanceCache.h"
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
-#include "Runtime/Textures/Procedural/SubstanceLinker.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/SubstanceCache.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Procedural/SubstanceLinker.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 namespace
 {

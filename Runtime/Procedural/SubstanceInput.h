@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 // Bits of SubstanceInput::flags.
 enum SubstanceInputFlags : uint32_t

@@ -1,10 +1,10 @@
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
 
 #include <new>
 
 #include "Kits/Procedural/Procedural.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 SubstanceLinkedData* SubstanceLinkedData::Create()
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/SubstanceLinker.h"
+#include "Runtime/Procedural/SubstanceLinker.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include "Kits/Procedural/Procedural.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/ObjectLog.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Procedural/SubstanceArchive.h"
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
 
 namespace
 {

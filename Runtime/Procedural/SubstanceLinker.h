@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Textures/Procedural/SubstanceMaterialData.h"
+#include "Runtime/Procedural/SubstanceMaterialData.h"
 
 struct SubstanceContext;
 struct SubstanceLinkerHandle;

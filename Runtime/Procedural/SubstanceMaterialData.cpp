@@ -1,9 +1,9 @@
-#include "Runtime/Textures/Procedural/SubstanceMaterialData.h"
+#include "Runtime/Procedural/SubstanceMaterialData.h"
 
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
-#include "Runtime/Textures/Procedural/SubstanceArchive.h"
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
 
 SubstanceMaterialData::~SubstanceMaterialData()
 {

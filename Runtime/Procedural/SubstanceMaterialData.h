@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "Runtime/Foundation/Hash/Hash128.h"
-#include "Runtime/Textures/Procedural/SubstanceInput.h"
-#include "Runtime/Textures/Procedural/SubstanceOutputInfo.h"
-#include "Runtime/Textures/Procedural/TextureInput.h"
+#include "Runtime/Procedural/SubstanceInput.h"
+#include "Runtime/Procedural/SubstanceOutputInfo.h"
+#include "Runtime/Procedural/TextureInput.h"
 
 class SubstanceArchiveData;
 struct SubstanceLinkedData;

@@ -33,8 +33,8 @@
 #include "Kits/Procedural/Procedural.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Textures/Procedural/SubstanceMaterialData.h"
-#include "Runtime/Textures/Procedural/SubstanceOutputInfo.h"
+#include "Runtime/Procedural/SubstanceMaterialData.h"
+#include "Runtime/Procedural/SubstanceOutputInfo.h"
 
 class Image;
 class ProceduralMaterial;

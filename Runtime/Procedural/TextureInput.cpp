@@ -1,12 +1,12 @@
-#include "Runtime/Textures/Procedural/TextureInput.h"
+#include "Runtime/Procedural/TextureInput.h"
 
 #include <cstring>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/ObjectLog.h"
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
-#include "Runtime/Textures/Procedural/SubstanceMaterialData.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Procedural/SubstanceMaterialData.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "Kits/Procedural/Procedural.h"
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 struct SubstanceMaterialData;
 

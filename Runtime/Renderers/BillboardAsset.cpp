@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/BillboardAsset.h"
+#include "Runtime/Renderers/BillboardAsset.h"
 
 #include <algorithm>
 

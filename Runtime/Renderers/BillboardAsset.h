@@ -14,7 +14,7 @@
 
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector4.h"
-#include "Runtime/Meshes/ResourceUserList.h"
+#include "Runtime/Objects/ResourceUserList.h"
 #include "Runtime/Objects/Managers/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
 

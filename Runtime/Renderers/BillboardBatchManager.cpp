@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/BillboardBatchManager.h"
+#include "Runtime/Renderers/BillboardBatchManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/MeshVertexFormat.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
-#include "Runtime/Meshes/Renderers/BillboardAsset.h"
+#include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/BillboardRenderer.h"
+#include "Runtime/Renderers/BillboardRenderer.h"
 
 #include <cmath>
 #include <map>
@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
-#include "Runtime/Meshes/Renderers/BillboardBatchManager.h"
+#include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/Transform/Transform.h"

@@ -9,8 +9,8 @@
 // Threading: main thread. Ownership: the object model owns the component;
 // it links into its asset's user list and into the renderer list of its
 // batch-manager entry.
-#include "Runtime/Meshes/Renderers/BillboardAsset.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/BillboardAsset.h"
+#include "Runtime/Renderers/Renderer.h"
 
 namespace Kyvex
 {

@@ -1,12 +1,12 @@
-#include "Runtime/Meshes/Renderers/BlendshapePropertyBinding.h"
+#include "Runtime/Renderers/BlendshapePropertyBinding.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "Runtime/Foundation/Hash/CRC32.h"
-#include "Runtime/Meshes/Renderers/RendererAnimationBindings.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Skinning/BlendShapeChannels.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/LineBuilder.h"
+#include "Runtime/Renderers/LineBuilder.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MeshVertexFormat.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
-#include "Runtime/Textures/Graphics/DrawMeshNow.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/Graphics/DrawMeshNow.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/LineRenderer.h"
+#include "Runtime/Renderers/LineRenderer.h"
 
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"

@@ -9,8 +9,8 @@
 // it owns its points.
 #include <vector>
 
-#include "Runtime/Meshes/Renderers/LineBuilder.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/LineBuilder.h"
+#include "Runtime/Renderers/Renderer.h"
 
 class LineRenderer : public Renderer
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include <limits>
 #include <string>
@@ -8,7 +8,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
-#include "Runtime/Textures/Graphics/DrawMeshWithChannels.h"
+#include "Runtime/Graphics/DrawMeshWithChannels.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 // Threading: main thread. Ownership: the object model owns both
 // components; the renderer only points at its mesh.
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 
 class MeshRenderer : public Renderer
 {

@@ -4,15 +4,15 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
-#include "Runtime/Meshes/Renderers/BillboardRenderer.h"
-#include "Runtime/Meshes/Renderers/LineRenderer.h"
-#include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/BillboardRenderer.h"
+#include "Runtime/Renderers/LineRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshUpdate.h"
 #include "Runtime/Player/PlayerLoopServices.h"
-#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
-#include "Runtime/Meshes/Renderers/TrailRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 

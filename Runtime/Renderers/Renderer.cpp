@@ -1,10 +1,10 @@
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 
 #include <algorithm>
 
 #include "Runtime/Lighting/RendererScene.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
-#include "Runtime/Meshes/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"

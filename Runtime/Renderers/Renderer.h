@@ -12,7 +12,7 @@
 // lists only point at it.
 #include <vector>
 
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ListNode.h"
 #include "Runtime/Objects/PPtr.h"

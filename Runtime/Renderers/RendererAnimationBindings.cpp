@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Runtime/Foundation/Color/Color.h"
-#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 namespace

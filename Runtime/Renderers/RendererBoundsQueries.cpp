@@ -1,7 +1,7 @@
-#include "Runtime/Meshes/Renderers/RendererBoundsQueries.h"
+#include "Runtime/Renderers/RendererBoundsQueries.h"
 
 #include "Runtime/Foundation/Geometry/RendererBounds.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/Transform/Transform.h"
 

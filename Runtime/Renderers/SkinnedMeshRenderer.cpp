@@ -1,10 +1,10 @@
-#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Animation/BoneMatrixJob.h"
+#include "Runtime/Renderers/BoneMatrixJob.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -12,8 +12,8 @@
 #include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Meshes/Renderers/BlendshapePropertyBinding.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
+#include "Runtime/Renderers/BlendshapePropertyBinding.h"
+#include "Runtime/Renderers/SkinnedMeshUpdate.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"

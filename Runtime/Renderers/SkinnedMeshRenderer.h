@@ -20,7 +20,7 @@
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 
 struct BoneMatrixJobData;
 struct GfxSkinPoseBuffer;

@@ -1,17 +1,17 @@
-#include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
+#include "Runtime/Renderers/SkinnedMeshUpdate.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "Runtime/Animation/BoneMatrixJob.h"
+#include "Runtime/Renderers/BoneMatrixJob.h"
 #include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Transform/Transform.h"

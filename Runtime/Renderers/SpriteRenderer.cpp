@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 
 #include <cstring>
 #include <string>
@@ -11,13 +11,13 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VertexTransform.h"
-#include "Runtime/Meshes/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/GammaConversion.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
+#include "Runtime/Sprites/Sprite.h"
 
 namespace
 {

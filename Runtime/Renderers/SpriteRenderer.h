@@ -13,7 +13,7 @@
 // the sprite is referenced. A batched draw stores the device's CPU fence in
 // each sprite it read, which the sprite waits on before freeing its data.
 #include "Runtime/Foundation/Color/Color.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 
 class Sprite;
 

@@ -1,9 +1,9 @@
-#include "Runtime/Meshes/Renderers/TrailRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Meshes/Renderers/LineRenderer.h"
+#include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"

@@ -15,8 +15,8 @@
 // it owns its points.
 #include <deque>
 
-#include "Runtime/Meshes/Renderers/LineBuilder.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/LineBuilder.h"
+#include "Runtime/Renderers/Renderer.h"
 
 class TrailRenderer : public Renderer
 {

@@ -1,7 +1,7 @@
-#include "Runtime/Textures/Sprites/Polygon2DPaths.h"
+#include "Runtime/Sprites/Polygon2DPaths.h"
 
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
+#include "Runtime/Sprites/Sprite.h"
 
 void Polygon2DPaths::Reset()
 {

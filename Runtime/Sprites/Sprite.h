@@ -15,10 +15,10 @@
 
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
-#include "Runtime/Meshes/ResourceUserList.h"
+#include "Runtime/Objects/ResourceUserList.h"
 #include "Runtime/Objects/Managers/NamedObject.h"
-#include "Runtime/Textures/Sprites/SpriteRenderData.h"
-#include "Runtime/Textures/Sprites/SpriteShape.h"
+#include "Runtime/Sprites/SpriteRenderData.h"
+#include "Runtime/Sprites/SpriteShape.h"
 
 class Sprite : public NamedObject
 {

@@ -1,8 +1,8 @@
-#include "Runtime/Textures/Sprites/SpriteClasses.h"
+#include "Runtime/Sprites/SpriteClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
+#include "Runtime/Sprites/Sprite.h"
 
 void RegisterSpriteClasses()
 {

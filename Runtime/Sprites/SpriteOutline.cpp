@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Sprites/SpriteOutline.h"
+#include "Runtime/Sprites/SpriteOutline.h"
 
 #include <algorithm>
 #include <cmath>

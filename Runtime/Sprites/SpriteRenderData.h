@@ -11,7 +11,7 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 // Stored vector values carry this type-tree meta flag.
 constexpr uint32_t kSpriteVectorMetaFlag = 0x200000;

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Sprites/SpriteShape.h"
+#include "Runtime/Sprites/SpriteShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "Kits/Tessellator/Tessellator.h"
 #include "Runtime/Objects/ObjectLog.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Textures/Sprites/SpriteOutline.h"
-#include "Runtime/Textures/Sprites/SpriteRenderData.h"
+#include "Runtime/Sprites/SpriteOutline.h"
+#include "Runtime/Sprites/SpriteRenderData.h"
 
 class Texture2D;
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Textures/Sprites/SpriteOutline.h"
+#include "Runtime/Sprites/SpriteOutline.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Sprites/TextureAtlas.h"
+#include "Runtime/Sprites/TextureAtlas.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,9 +8,9 @@
 
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Objects/ObjectLog.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

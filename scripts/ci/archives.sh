@@ -10,8 +10,8 @@ cd "$(dirname "$0")/../.."
 tsan=build-tsan
 cmake -S . -B "$tsan" -G Ninja -DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF > "$tsan.configure.log" 2>&1 \
   || { cat "$tsan.configure.log"; exit 1; }
-cmake --build "$tsan" --target kyvex_archives_tests kyvex_download_cache_tests
-for tests in kyvex_archives_tests kyvex_download_cache_tests; do
+cmake --build "$tsan" --target kyvex_archives_tests kyvex_downloadcache_tests
+for tests in kyvex_archives_tests kyvex_downloadcache_tests; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 detect_deadlocks=1" "$tsan/bin/$tests"
 done
 
@@ -26,8 +26,8 @@ cmake --build "$deps" --target kyvex_files kyvex_foundation kyvex_platform
 mkdir -p "$out"
 clang++ -std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  Runtime/Assets/Archives/ArchiveHeader.cpp Runtime/Assets/Archives/FileStream.cpp \
-  Runtime/Assets/Archives/Fuzz/ArchiveParseFuzz.cpp \
+  Runtime/Archives/ArchiveHeader.cpp Runtime/Archives/FileStream.cpp \
+  Runtime/Archives/Fuzz/ArchiveParseFuzz.cpp \
   "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/archive_parse_fuzz"
 

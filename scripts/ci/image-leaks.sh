@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 out=build-asan
 cmake -S . -B "$out" -G Ninja -DKYVEX_SANITIZE=address,undefined -DKYVEX_BENCH=OFF > "$out.configure.log" 2>&1 \
   || { cat "$out.configure.log"; exit 1; }
-cmake --build "$out" --target kyvex_textures_image_tests
+cmake --build "$out" --target kyvex_image_tests
 
 ASAN_OPTIONS="detect_leaks=1 halt_on_error=1 ${ASAN_OPTIONS:-}" \
-  "$out/bin/kyvex_textures_image_tests" --gtest_color=no --gtest_filter='PngDecoderTest.*:JpegDecoderTest.*:ImageDecoderTest.*:PngWriterTest.*'
+  "$out/bin/kyvex_image_tests" --gtest_color=no --gtest_filter='PngDecoderTest.*:JpegDecoderTest.*:ImageDecoderTest.*:PngWriterTest.*'

@@ -21,8 +21,8 @@ cmake -S . -B "$deps" -G Ninja > "$deps.configure.log" 2>&1 || { cat "$deps.conf
 cmake --build "$deps" --target kyvex_foundation
 mkdir -p "$out"
 
-mapfile -t sources < <(find Runtime/Textures/Image -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)
-flags=(-std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer -include Runtime/Textures/Image/Fuzz/ClangSourceLocation.h
+mapfile -t sources < <(find Runtime/Image -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)
+flags=(-std=c++20 -O1 -g -I. -mcx16 -fno-omit-frame-pointer -include Runtime/Image/Fuzz/ClangSourceLocation.h
   -fno-sanitize-recover=undefined)
 # The image sources go into an archive, so that only what the fuzz target
 # reaches is linked (the file writers and codecs need libraries it does not).
@@ -32,14 +32,14 @@ for source in "${sources[@]}"; do
     -o "$out/objects/$(basename "${source%.cpp}").o"
 done
 rm -f "$out/libimage.a" && ar rcs "$out/libimage.a" "$out"/objects/*.o
-clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined Runtime/Textures/Image/Fuzz/ImageFuzz.cpp \
+clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined Runtime/Image/Fuzz/ImageFuzz.cpp \
   "$out/libimage.a" "$deps/lib/libkyvex_foundation.a" -lpthread -ldl -o "$out/image_fuzz"
 
 # The seed writer: the tests' seed list, one file per seed.
 cat > "$out/write_seeds.cpp" <<'CPP'
 #include <cstdio>
 #include <string>
-#include "Runtime/Textures/Image/Tests/ImageFuzzSeeds.h"
+#include "Runtime/Image/Tests/ImageFuzzSeeds.h"
 int main(int, char** argv)
 {
     int index = 0;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Assets/Archives/ArchiveHeader.h"
-#include "Runtime/Assets/Archives/FileStream.h"
+#include "Runtime/Archives/ArchiveHeader.h"
+#include "Runtime/Archives/FileStream.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
 
 #include <lzma.h>
 

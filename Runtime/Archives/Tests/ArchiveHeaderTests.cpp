@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Assets/Archives/ArchiveHeader.h"
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Archives/ArchiveHeader.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
 
 namespace
 {

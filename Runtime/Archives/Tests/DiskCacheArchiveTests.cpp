@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include "Runtime/Assets/Archives/ChunkBufferPool.h"
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
-#include "Runtime/Assets/Cache/CachingManager.h"
+#include "Runtime/Archives/ChunkBufferPool.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/DownloadCache/CachingManager.h"
 #include "Runtime/Files/Host/HostFolders.h"
 #include "Runtime/Files/Tests/FilesTestSupport.h"
 #include "Runtime/Files/VFS/FileFunctions.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Assets/Archives/CompressedFileStream.h"
-#include "Runtime/Assets/Archives/FileStream.h"
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Archives/CompressedFileStream.h"
+#include "Runtime/Archives/FileStream.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
 #include "Runtime/Files/Tests/FilesTestSupport.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Files/VFS/FileSystem.h"

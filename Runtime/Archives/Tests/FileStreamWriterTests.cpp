@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "Runtime/Assets/Archives/ArchiveHeader.h"
-#include "Runtime/Assets/Archives/ArchiveLimits.h"
-#include "Runtime/Assets/Archives/CompressedFileStream.h"
-#include "Runtime/Assets/Archives/LzmaAllocator.h"
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
-#include "Runtime/Assets/Archives/UncompressedFileStream.h"
+#include "Runtime/Archives/ArchiveHeader.h"
+#include "Runtime/Archives/ArchiveLimits.h"
+#include "Runtime/Archives/CompressedFileStream.h"
+#include "Runtime/Archives/LzmaAllocator.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Archives/UncompressedFileStream.h"
 #include "Runtime/Files/Tests/FilesTestSupport.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Foundation/Hash/CRC32.h"

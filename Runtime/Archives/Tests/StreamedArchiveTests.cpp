@@ -4,9 +4,9 @@
 #include <functional>
 #include <thread>
 
-#include "Runtime/Assets/Archives/ChunkBufferPool.h"
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Archives/ChunkBufferPool.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
 #include "Runtime/Files/Tests/FilesTestSupport.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Foundation/Hash/CRC32.h"

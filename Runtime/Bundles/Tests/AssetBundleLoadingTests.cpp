@@ -7,10 +7,10 @@
 #include <iterator>
 #include <thread>
 
-#include "Runtime/Assets/Bundles/AssetBundleChecks.h"
-#include "Runtime/Assets/Bundles/AssetBundleLoading.h"
-#include "Runtime/Assets/Bundles/AssetBundleManager.h"
-#include "Runtime/Assets/Bundles/Tests/BundleTestSupport.h"
+#include "Runtime/Bundles/AssetBundleChecks.h"
+#include "Runtime/Bundles/AssetBundleLoading.h"
+#include "Runtime/Bundles/AssetBundleManager.h"
+#include "Runtime/Bundles/Tests/BundleTestSupport.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The manifest asset round trips its three tables in order, replacing what
 // the object held.
-#include "Runtime/Assets/Bundles/AssetBundleManifest.h"
-#include "Runtime/Assets/Bundles/Tests/BundleTestSupport.h"
+#include "Runtime/Bundles/AssetBundleManifest.h"
+#include "Runtime/Bundles/Tests/BundleTestSupport.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 
 namespace

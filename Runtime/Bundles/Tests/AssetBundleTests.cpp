@@ -5,9 +5,9 @@
 #include <climits>
 #include <thread>
 
-#include "Runtime/Assets/Bundles/AssetBundleLoading.h"
-#include "Runtime/Assets/Bundles/AssetBundleManager.h"
-#include "Runtime/Assets/Bundles/Tests/BundleTestSupport.h"
+#include "Runtime/Bundles/AssetBundleLoading.h"
+#include "Runtime/Bundles/AssetBundleManager.h"
+#include "Runtime/Bundles/Tests/BundleTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 

@@ -3,9 +3,9 @@
 // preload list in load order (scripts first).
 #include <algorithm>
 
-#include "Runtime/Assets/Bundles/AssetBundleLoading.h"
-#include "Runtime/Assets/Bundles/BundleSceneHooks.h"
-#include "Runtime/Assets/Bundles/Tests/BundleTestSupport.h"
+#include "Runtime/Bundles/AssetBundleLoading.h"
+#include "Runtime/Bundles/BundleSceneHooks.h"
+#include "Runtime/Bundles/Tests/BundleTestSupport.h"
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneBundleHooks.h"

@@ -1,10 +1,10 @@
-#include "Runtime/Assets/Bundles/Tests/BundleTestSupport.h"
+#include "Runtime/Bundles/Tests/BundleTestSupport.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "Runtime/Assets/Bundles/AssetBundleLoading.h"
-#include "Runtime/Assets/Bundles/AssetBundleManager.h"
+#include "Runtime/Bundles/AssetBundleLoading.h"
+#include "Runtime/Bundles/AssetBundleManager.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/ObjectMemory.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
-#include "Runtime/Assets/Bundles/AssetBundle.h"
-#include "Runtime/Assets/Downloads/Tests/HandFedWWW.h"
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Downloads/Tests/HandFedWWW.h"
+#include "Runtime/Downloads/WWW.h"
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"

@@ -1,7 +1,7 @@
 // Waiting for a download from the frame loop: the continuation runs in a
 // later frame once the download is done, then the clean-up; a behaviour
 // destroyed first gets only the clean-up.
-#include "Runtime/Assets/Bundles/Tests/BundleTestSupport.h"
+#include "Runtime/Bundles/Tests/BundleTestSupport.h"
 
 namespace
 {

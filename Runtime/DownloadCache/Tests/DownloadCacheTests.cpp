@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "Runtime/Assets/Cache/CacheLockFile.h"
-#include "Runtime/Assets/Cache/CachingManager.h"
-#include "Runtime/Assets/Cache/DownloadCache.h"
+#include "Runtime/DownloadCache/CacheLockFile.h"
+#include "Runtime/DownloadCache/CachingManager.h"
+#include "Runtime/DownloadCache/DownloadCache.h"
 #include "Runtime/Files/Tests/FilesTestSupport.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 

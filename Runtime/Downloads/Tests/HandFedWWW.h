@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Downloads/WWW.h"
 
 class HandFedWWW : public WWW
 {

@@ -1,12 +1,12 @@
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Downloads/WWW.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
-#include "Runtime/Assets/Downloads/Tests/HandFedWWW.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Downloads/Tests/HandFedWWW.h"
 #include "Runtime/Files/Tests/FilesTestSupport.h"
 #include "Runtime/Platform/PlatformTime.h"
 

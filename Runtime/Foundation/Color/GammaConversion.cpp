@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 
 #include <cmath>
 

@@ -2,7 +2,9 @@
 // Engine-side handle types of the managed runtime.
 //
 // The engine reaches the runtime only through the Scripting* functions of
-// this folder; these handles are what those functions take and return. They
+// the scripting layer (Runtime/Mono); these handles are what those functions
+// take and return, and what the hook tables of the lower layers pass through
+// without looking inside (so they live here, below every layer). They
 // are plain pointers to the runtime's own structures (forward-declared here
 // so that no engine header pulls in the runtime's headers); null means
 // "none". Handles are not owned: the runtime keeps classes, methods, fields,

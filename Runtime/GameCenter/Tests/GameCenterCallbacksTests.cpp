@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "Runtime/Platform/GameCenter/GameCenterRecords.h"
-#include "Runtime/Platform/GameCenter/Tests/GameCenterTestSupport.h"
+#include "Runtime/GameCenter/GameCenterRecords.h"
+#include "Runtime/GameCenter/Tests/GameCenterTestSupport.h"
 
 namespace {
 

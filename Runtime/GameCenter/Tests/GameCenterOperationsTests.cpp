@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Kits/GameKit/GameKitScreens.h"
-#include "Runtime/Platform/GameCenter/Tests/GameCenterTestSupport.h"
+#include "Runtime/GameCenter/Tests/GameCenterTestSupport.h"
 
 namespace {
 

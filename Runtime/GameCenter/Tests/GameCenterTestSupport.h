@@ -11,8 +11,8 @@
 #include "Kits/HostOS/Device/Device.h"
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
-#include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
-#include "Runtime/Platform/GameCenter/GameCenterOperations.h"
+#include "Runtime/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/GameCenter/GameCenterOperations.h"
 
 namespace gamecenter_test {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Platform/GameCenter/GameCenterTextures.h"
-#include "Runtime/Textures/Image/Tests/ImageFileFixtures.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GameCenter/GameCenterTextures.h"
+#include "Runtime/Image/Tests/ImageFileFixtures.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace {
 

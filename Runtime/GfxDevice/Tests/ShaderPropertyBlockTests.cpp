@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 namespace
 {

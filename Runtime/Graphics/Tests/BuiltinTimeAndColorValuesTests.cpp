@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Textures/Graphics/BuiltinTimeAndColorValues.h"
+#include "Runtime/Graphics/BuiltinTimeAndColorValues.h"
 
 namespace
 {

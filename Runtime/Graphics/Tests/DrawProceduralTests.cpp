@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Textures/Graphics/DrawProcedural.h"
+#include "Runtime/Graphics/DrawProcedural.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
-#include "Runtime/Textures/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/BaseRenderer.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Shaders/Quillform/Tests/RuntimeTestSupport.h"
-#include "Runtime/Textures/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 
 namespace
 {

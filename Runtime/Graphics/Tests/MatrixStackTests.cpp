@@ -5,8 +5,8 @@
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Textures/Graphics/GeometryHelpers.h"
-#include "Runtime/Textures/Graphics/MatrixStack.h"
+#include "Runtime/Graphics/GeometryHelpers.h"
+#include "Runtime/Graphics/MatrixStack.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/PVRTCDecompressor.h"
-#include "Runtime/Textures/Image/PixelAccess.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
+#include "Runtime/Image/PixelAccess.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // Test helper: a blitter image over a vector of pixels with tight rows.
 #include <vector>
 
-#include "Runtime/Textures/Image/PixelConversion.h"
+#include "Runtime/Image/PixelConversion.h"
 
 template <class T>
 BlitterImage View(std::vector<T>& pixels, int64_t width, int64_t height, int layout)

@@ -7,11 +7,11 @@
 #include <zlib.h>
 
 #include "Runtime/Files/VFS/FileSystem.h"
-#include "Runtime/Textures/Image/ImagePNG.h"
-#include "Runtime/Textures/Image/JpegDecoder.h"
-#include "Runtime/Textures/Image/PngDecoder.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Image/Tests/ImageFileFixtures.h"
+#include "Runtime/Image/ImagePNG.h"
+#include "Runtime/Image/JpegDecoder.h"
+#include "Runtime/Image/PngDecoder.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Image/Tests/ImageFileFixtures.h"
 
 namespace
 {

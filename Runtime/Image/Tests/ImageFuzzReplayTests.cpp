@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Textures/Image/Tests/ImageFuzzSeeds.h"
+#include "Runtime/Image/Tests/ImageFuzzSeeds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Textures/Image/PixelAccess.h"
+#include "Runtime/Image/PixelAccess.h"
 
 TEST(PixelAccess, PackQuantisesAndKeepsFloats)
 {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Textures/Image/Tests/BlitterTestImage.h"
-#include "Runtime/Textures/Image/PixelBlitter.h"
+#include "Runtime/Image/Tests/BlitterTestImage.h"
+#include "Runtime/Image/PixelBlitter.h"
 
 
 TEST(PixelBlitter, NearestTakesTheMiddleOfEachSpan)

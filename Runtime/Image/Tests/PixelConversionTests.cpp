@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Textures/Image/Tests/BlitterTestImage.h"
-#include "Runtime/Textures/Image/PixelConversion.h"
+#include "Runtime/Image/Tests/BlitterTestImage.h"
+#include "Runtime/Image/PixelConversion.h"
 
 namespace
 {

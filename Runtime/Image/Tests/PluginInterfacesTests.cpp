@@ -2,7 +2,7 @@
 // identifier words take part in the key.
 #include <gtest/gtest.h>
 
-#include "Runtime/Textures/Image/PluginInterfaces.h"
+#include "Runtime/Image/PluginInterfaces.h"
 
 TEST(PluginInterfaces, RegistryKeepsTheFirstRegistrationPerIdentifier)
 {

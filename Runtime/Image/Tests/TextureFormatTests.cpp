@@ -2,7 +2,7 @@
 // rule of the ETC family, mip chains, and values outside the table.
 #include <gtest/gtest.h>
 
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
+#include "Runtime/PlatformEngine/Authorization/UserAuthorizationRequest.h"
 
 #include "Runtime/Foundation/Logging/Log.h"
 

@@ -1,11 +1,11 @@
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
+#include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <vector>
 
-#include "Runtime/Assets/Archives/StreamedArchive.h"
+#include "Runtime/Archives/StreamedArchive.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Platform/PlatformTime.h"

@@ -16,8 +16,8 @@
 // removal no report reaches the download.
 // Ownership: the download owns its connection (one reference).
 
-#include "Runtime/Assets/Downloads/WWW.h"
-#include "Runtime/Platform/Engine/Downloads/WWWConnectionEntries.h"
+#include "Runtime/Downloads/WWW.h"
+#include "Runtime/PlatformEngine/Downloads/WWWConnectionEntries.h"
 
 class iPhoneWWW : public WWW
 {

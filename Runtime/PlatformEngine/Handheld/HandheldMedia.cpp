@@ -1,6 +1,6 @@
-#include "Runtime/Platform/Engine/Handheld/HandheldMedia.h"
+#include "Runtime/PlatformEngine/Handheld/HandheldMedia.h"
 
-#include "Runtime/Platform/Engine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
 
 namespace
 {

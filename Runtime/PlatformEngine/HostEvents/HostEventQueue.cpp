@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 
 #include <atomic>
 #include <cstdint>

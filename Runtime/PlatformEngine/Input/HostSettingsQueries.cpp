@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Engine/Input/HostSettingsQueries.h"
+#include "Runtime/PlatformEngine/Input/HostSettingsQueries.h"
 
 #include "Runtime/Player/Settings/PlayerSettings.h"
 

@@ -1,11 +1,11 @@
-#include "Runtime/Platform/Engine/Input/MouseEmulation.h"
+#include "Runtime/PlatformEngine/Input/MouseEmulation.h"
 
 #include <limits>
 
 #include "Runtime/IMGUI/GUIEventManager.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/Player/Input/InputManager.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
 
 #include <mutex>
 
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/Player/Input/InputManager.h"
 
 namespace

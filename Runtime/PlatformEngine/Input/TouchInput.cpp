@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +9,9 @@
 #include "Kits/HostOS/Views/Touch.h"
 #include "Kits/HostOS/Views/View.h"
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Platform/Engine/Input/MouseEmulation.h"
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/PlatformEngine/Input/MouseEmulation.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {

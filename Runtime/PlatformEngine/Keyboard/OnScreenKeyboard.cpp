@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Engine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
 
 namespace
 {

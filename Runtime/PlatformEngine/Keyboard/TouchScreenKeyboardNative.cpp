@@ -1,6 +1,6 @@
-#include "Runtime/Platform/Engine/Keyboard/TouchScreenKeyboardNative.h"
+#include "Runtime/PlatformEngine/Keyboard/TouchScreenKeyboardNative.h"
 
-#include "Runtime/Platform/Engine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
 
 namespace
 {

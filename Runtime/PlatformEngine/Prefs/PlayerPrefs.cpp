@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
+#include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
 
 #include <algorithm>
 #include <cstring>

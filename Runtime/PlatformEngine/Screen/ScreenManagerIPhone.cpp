@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 
 #include <utility>
 

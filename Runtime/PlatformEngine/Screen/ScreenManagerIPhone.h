@@ -8,7 +8,7 @@
 // and the engine's screen manager see the same values.
 // Threading: main thread only.
 
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 class ScreenManagerIPhone : public ScreenManager
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
+#include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
 
 namespace
 {

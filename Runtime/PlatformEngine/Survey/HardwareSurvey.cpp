@@ -1,8 +1,8 @@
-#include "Runtime/Platform/Engine/Survey/HardwareSurvey.h"
+#include "Runtime/PlatformEngine/Survey/HardwareSurvey.h"
 
 #include <cstring>
 
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Downloads/WWW.h"
 #include "Runtime/Assets/RuntimePlatform.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Files/Prefs/Preferences.h"
@@ -12,7 +12,7 @@
 #include "Runtime/Platform/Device/DeviceInfo.h"
 #include "Runtime/Platform/PlatformDigest.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {

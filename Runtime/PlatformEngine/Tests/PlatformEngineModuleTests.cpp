@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Platform/Engine/PlatformEngineModule.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/PlatformEngineModule.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"

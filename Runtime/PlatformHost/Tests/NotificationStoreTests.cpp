@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Platform/Host/NotificationStore.h"
+#include "Runtime/PlatformHost/NotificationStore.h"
 
 namespace
 {

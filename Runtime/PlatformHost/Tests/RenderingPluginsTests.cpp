@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Platform/Host/RenderingPlugins.h"
+#include "Runtime/PlatformHost/RenderingPlugins.h"
 
 namespace
 {

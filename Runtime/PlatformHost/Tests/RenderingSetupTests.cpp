@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/HostDisplaySurfaces.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
-#include "Runtime/Platform/Host/RenderingSetup.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
+#include "Runtime/PlatformHost/RenderingSetup.h"
 
 TEST(RenderingSetup, PreferredAPIsFromTheBuildSettings)
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/Tests/KitCallRecorder.h"
+#include "Runtime/Procedural/Tests/KitCallRecorder.h"
 
 #include "Kits/Procedural/Procedural.h"
 

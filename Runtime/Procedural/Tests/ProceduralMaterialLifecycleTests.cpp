@@ -3,7 +3,7 @@
 // clones that share their source's textures until their first rebuild.
 #include <gtest/gtest.h>
 
-#include "Runtime/Textures/Procedural/Tests/SubstanceTestSupport.h"
+#include "Runtime/Procedural/Tests/SubstanceTestSupport.h"
 
 namespace
 {

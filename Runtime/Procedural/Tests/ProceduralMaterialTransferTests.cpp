@@ -7,7 +7,7 @@
 
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
-#include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
+#include "Runtime/Procedural/Tests/ProceduralTestSupport.h"
 
 namespace
 {

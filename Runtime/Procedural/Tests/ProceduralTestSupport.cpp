@@ -1,6 +1,6 @@
-#include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
+#include "Runtime/Procedural/Tests/ProceduralTestSupport.h"
 
-#include "Runtime/Textures/Procedural/ProceduralClasses.h"
+#include "Runtime/Procedural/ProceduralClasses.h"
 
 namespace
 {

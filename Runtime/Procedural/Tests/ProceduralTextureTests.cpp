@@ -6,9 +6,9 @@
 
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
-#include "Runtime/Textures/Tests/TextureFixtures.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Procedural/Tests/ProceduralTestSupport.h"
+#include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
-#include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
-#include "Runtime/Textures/Tests/TextureFixtures.h"
+#include "Runtime/Procedural/Tests/ProceduralTestSupport.h"
+#include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
 
 namespace
 {

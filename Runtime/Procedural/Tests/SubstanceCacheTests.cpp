@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Runtime/Assets/Cache/CachingManager.h"
+#include "Runtime/DownloadCache/CachingManager.h"
 #include "Runtime/Files/VFS/FileSystem.h"
-#include "Runtime/Textures/Procedural/SubstanceCache.h"
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
-#include "Runtime/Textures/Procedural/Tests/KitCallRecorder.h"
-#include "Runtime/Textures/Procedural/Tests/SubstanceTestSupport.h"
+#include "Runtime/Procedural/SubstanceCache.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Procedural/Tests/KitCallRecorder.h"
+#include "Runtime/Procedural/Tests/SubstanceTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -10,9 +10,9 @@
 
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
-#include "Runtime/Textures/Procedural/Tests/KitCallRecorder.h"
-#include "Runtime/Textures/Procedural/Tests/SubstanceTestSupport.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Procedural/Tests/KitCallRecorder.h"
+#include "Runtime/Procedural/Tests/SubstanceTestSupport.h"
 
 namespace
 {

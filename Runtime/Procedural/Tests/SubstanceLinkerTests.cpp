@@ -11,10 +11,10 @@
 
 #include "Kits/Procedural/PackageFormat.h"
 #include "Kits/Procedural/Procedural.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
-#include "Runtime/Textures/Procedural/SubstanceLinker.h"
-#include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Procedural/SubstanceLinker.h"
+#include "Runtime/Procedural/Tests/ProceduralTestSupport.h"
 
 namespace
 {

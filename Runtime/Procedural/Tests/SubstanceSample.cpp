@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/Tests/SubstanceSample.h"
+#include "Runtime/Procedural/Tests/SubstanceSample.h"
 
 #include "Kits/Procedural/PackageFormat.h"
 #include "Kits/Procedural/Procedural.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 // UIDs of the sample package.
 enum SampleUID : uint32_t

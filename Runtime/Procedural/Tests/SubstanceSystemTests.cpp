@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Textures/Procedural/SubstanceLinkedData.h"
-#include "Runtime/Textures/Procedural/Tests/KitCallRecorder.h"
-#include "Runtime/Textures/Procedural/Tests/SubstanceTestSupport.h"
+#include "Runtime/Procedural/SubstanceLinkedData.h"
+#include "Runtime/Procedural/Tests/KitCallRecorder.h"
+#include "Runtime/Procedural/Tests/SubstanceTestSupport.h"
 
 namespace
 {

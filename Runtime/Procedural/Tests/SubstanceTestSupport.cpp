@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Procedural/Tests/SubstanceTestSupport.h"
+#include "Runtime/Procedural/Tests/SubstanceTestSupport.h"
 
 #include <chrono>
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
-#include "Runtime/Textures/Procedural/Tests/ProceduralTestSupport.h"
-#include "Runtime/Textures/Procedural/Tests/SubstanceSample.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
+#include "Runtime/Procedural/Tests/ProceduralTestSupport.h"
+#include "Runtime/Procedural/Tests/SubstanceSample.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 // Polls `condition` every millisecond until it holds; false after ten
 // seconds (the worker runs at low priority and may wait on a loaded machine).

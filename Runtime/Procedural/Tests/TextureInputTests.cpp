@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Textures/Procedural/TextureInput.h"
-#include "Runtime/Textures/Procedural/Tests/SubstanceTestSupport.h"
+#include "Runtime/Procedural/TextureInput.h"
+#include "Runtime/Procedural/Tests/SubstanceTestSupport.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/LOD/CameraLODData.h"
+#include "Runtime/Renderers/LOD/CameraLODData.h"
 
 #include "Runtime/Platform/PlatformTime.h"
 

@@ -1,12 +1,12 @@
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/LOD/LODGroupManager.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"

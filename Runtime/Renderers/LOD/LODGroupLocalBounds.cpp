@@ -1,8 +1,8 @@
-#include "Runtime/Meshes/Renderers/LOD/LODGroupLocalBounds.h"
+#include "Runtime/Renderers/LOD/LODGroupLocalBounds.h"
 
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Meshes/Renderers/RendererBoundsQueries.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererBoundsQueries.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/Transform/Transform.h"
 

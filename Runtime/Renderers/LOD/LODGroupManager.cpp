@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
+#include "Runtime/Renderers/LOD/LODGroupManager.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include "Runtime/Foundation/Init/InitRegistry.h"
 #include "Runtime/Foundation/Types/VersionedHandleAllocator.h"
 #include "Runtime/Lighting/SceneCulling.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
 namespace

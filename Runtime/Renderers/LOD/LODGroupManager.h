@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Meshes/Renderers/LOD/CameraLODData.h"
+#include "Runtime/Renderers/LOD/CameraLODData.h"
 
 class LODGroup;
 struct CullingParameters;

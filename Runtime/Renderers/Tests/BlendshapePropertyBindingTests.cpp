@@ -5,9 +5,9 @@
 
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Meshes/Renderers/BlendshapePropertyBinding.h"
-#include "Runtime/Meshes/Renderers/RendererAnimationBindings.h"
-#include "Runtime/Meshes/Renderers/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Renderers/BlendshapePropertyBinding.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/Tests/SkinnedMeshTestSupport.h"
 
 namespace
 {

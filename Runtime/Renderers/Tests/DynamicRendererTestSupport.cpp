@@ -1,7 +1,7 @@
-#include "Runtime/Meshes/Renderers/Tests/DynamicRendererTestSupport.h"
+#include "Runtime/Renderers/Tests/DynamicRendererTestSupport.h"
 
 #include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Textures/Graphics/DrawMeshNow.h"
+#include "Runtime/Graphics/DrawMeshNow.h"
 
 namespace
 {

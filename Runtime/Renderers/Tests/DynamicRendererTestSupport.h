@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 
 // One drawn chunk as the device read it.

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
-#include "Runtime/Textures/Graphics/DrawMeshNow.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Graphics/DrawMeshNow.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Math/Vector2.h"
-#include "Runtime/Meshes/Renderers/LineRenderer.h"
-#include "Runtime/Meshes/Renderers/Tests/DynamicRendererTestSupport.h"
+#include "Runtime/Renderers/LineRenderer.h"
+#include "Runtime/Renderers/Tests/DynamicRendererTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Player/Transform/Transform.h"
 

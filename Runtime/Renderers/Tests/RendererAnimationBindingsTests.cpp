@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Meshes/Renderers/RendererAnimationBindings.h"
-#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
-#include "Runtime/Meshes/Renderers/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Renderers/Tests/SkinnedMeshTestSupport.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Quillform/Tests/RuntimeTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
-#include "Runtime/Meshes/Renderers/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Renderers/Tests/SkinnedMeshTestSupport.h"
 
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Objects/ClassRegistration.h"
@@ -9,7 +9,7 @@
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
+#include "Runtime/Sprites/Sprite.h"
 
 namespace
 {

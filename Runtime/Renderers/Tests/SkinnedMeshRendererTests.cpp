@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Meshes/Renderers/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Renderers/Tests/SkinnedMeshTestSupport.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"

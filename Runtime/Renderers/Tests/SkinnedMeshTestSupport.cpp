@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Renderers/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Renderers/Tests/SkinnedMeshTestSupport.h"
 
 #include <cstring>
 

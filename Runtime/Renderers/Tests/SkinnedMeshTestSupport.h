@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Animation/BoneMatrixJob.h"
+#include "Runtime/Renderers/BoneMatrixJob.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
 class FakeAnimator : public Kyvex::Component

@@ -4,11 +4,11 @@
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
-#include "Runtime/Meshes/Renderers/Tests/DynamicRendererTestSupport.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/Tests/DynamicRendererTestSupport.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
+#include "Runtime/Sprites/Sprite.h"
 
 namespace
 {

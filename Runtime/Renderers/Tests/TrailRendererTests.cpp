@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Meshes/Renderers/LineRenderer.h"
-#include "Runtime/Meshes/Renderers/TrailRenderer.h"
-#include "Runtime/Meshes/Renderers/Tests/DynamicRendererTestSupport.h"
+#include "Runtime/Renderers/LineRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
+#include "Runtime/Renderers/Tests/DynamicRendererTestSupport.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Player/Transform/Transform.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +11,11 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture3D.h"
 
 namespace BuiltinTexturePixels
 {

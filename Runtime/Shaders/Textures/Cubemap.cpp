@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
 
 #include <bit>
 
@@ -7,9 +7,9 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Objects/ObjectTransfer.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 Cubemap::Cubemap(MemLabelIdentifier label, int mode) : Texture2D(label, mode), m_SourceTextures(kFaceCount) {}

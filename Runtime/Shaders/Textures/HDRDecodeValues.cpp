@@ -1,4 +1,4 @@
-#include "Runtime/Textures/HDRDecodeValues.h"
+#include "Runtime/Shaders/Textures/HDRDecodeValues.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "Runtime/Textures/LoadImageIntoTexture.h"
+#include "Runtime/Shaders/Textures/LoadImageIntoTexture.h"
 
 #include <cstring>
 
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/JpegDecoder.h"
-#include "Runtime/Textures/Image/PngDecoder.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/JpegDecoder.h"
+#include "Runtime/Image/PngDecoder.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

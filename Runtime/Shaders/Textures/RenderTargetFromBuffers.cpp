@@ -1,9 +1,9 @@
-#include "Runtime/Textures/RenderTargetFromBuffers.h"
+#include "Runtime/Shaders/Textures/RenderTargetFromBuffers.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {

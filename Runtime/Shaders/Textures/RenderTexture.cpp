@@ -1,4 +1,4 @@
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,8 +12,8 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
-#include "Runtime/Textures/Image/RenderTextureLookup.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/RenderTextureLookup.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace
 {

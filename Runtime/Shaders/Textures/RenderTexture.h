@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Math/Rect.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 // What the render-texture code needs from the cameras. The camera system
 // fills these; tests fill them until it does.

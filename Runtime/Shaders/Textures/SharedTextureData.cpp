@@ -1,12 +1,12 @@
-#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/PVRTCDecompressor.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
+#include "Runtime/Image/TextureFormat.h"
 
 SharedTextureData::SharedTextureData(MemLabelIdentifier label, int width, int height, int format, size_t imageSize,
                                      int imageCount, int mipCount, bool fill)

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 #include <bit>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {

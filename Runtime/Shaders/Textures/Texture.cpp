@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 #include <algorithm>
 #include <vector>

@@ -16,7 +16,7 @@
 // to is shared (SharedTextureData) and reference counted.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/Managers/NamedObject.h"
-#include "Runtime/Textures/GLTextureSettings.h"
+#include "Runtime/Shaders/Textures/GLTextureSettings.h"
 
 class ImageRef;
 class SharedTextureData;

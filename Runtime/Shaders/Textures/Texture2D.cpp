@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,9 +14,9 @@
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include <mutex>
 
 #include "Runtime/Foundation/Color/Color.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 class SharedTextureData;
 

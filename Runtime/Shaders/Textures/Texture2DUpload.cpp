@@ -11,9 +11,9 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/ObjectLog.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace

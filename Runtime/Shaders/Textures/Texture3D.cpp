@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Shaders/Textures/Texture3D.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,9 +12,9 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/PixelAccess.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PixelAccess.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace

@@ -10,7 +10,7 @@
 // Threading: main thread (reads may run on the loading thread).
 #include <cstdint>
 
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 struct ColorRGBAf;
 

@@ -1,13 +1,13 @@
-#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Shaders/Textures/TextureClasses.h"
 
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/Texture3D.h"
 
 void RegisterTextureClasses()
 {

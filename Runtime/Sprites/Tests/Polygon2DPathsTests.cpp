@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Textures/Sprites/Polygon2DPaths.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
-#include "Runtime/Textures/Sprites/Tests/SpriteTestSupport.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Sprites/Polygon2DPaths.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/Tests/SpriteTestSupport.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
 
 namespace
 {

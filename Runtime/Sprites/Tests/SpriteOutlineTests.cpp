@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Runtime/Textures/Sprites/SpriteShape.h"
-#include "Runtime/Textures/Sprites/Tests/SpriteTestSupport.h"
+#include "Runtime/Sprites/SpriteShape.h"
+#include "Runtime/Sprites/Tests/SpriteTestSupport.h"
 
 namespace
 {

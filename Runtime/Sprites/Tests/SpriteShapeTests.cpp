@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Runtime/Textures/Sprites/SpriteShape.h"
-#include "Runtime/Textures/Sprites/Tests/SpriteTestSupport.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Sprites/SpriteShape.h"
+#include "Runtime/Sprites/Tests/SpriteTestSupport.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
 
 namespace
 {

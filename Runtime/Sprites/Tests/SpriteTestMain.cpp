@@ -1,6 +1,6 @@
 // Enters the sprite classes' registration callbacks before main(), so the
 // texture tests' environment registers and initialises them with the rest.
-#include "Runtime/Textures/Sprites/SpriteClasses.h"
+#include "Runtime/Sprites/SpriteClasses.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "Runtime/Textures/Sprites/Tests/SpriteTestSupport.h"
+#include "Runtime/Sprites/Tests/SpriteTestSupport.h"
 
 #include <cmath>
 
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 PixelBlock Picture(const std::vector<std::string>& rows)
 {

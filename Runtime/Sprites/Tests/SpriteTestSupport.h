@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Math/Vector2.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 struct PixelBlock
 {

@@ -2,10 +2,10 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
-#include "Runtime/Textures/Sprites/Tests/SpriteTestSupport.h"
-#include "Runtime/Textures/Tests/TextureFixtures.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Sprites/Tests/SpriteTestSupport.h"
+#include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Sprites/TextureAtlas.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Sprites/TextureAtlas.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

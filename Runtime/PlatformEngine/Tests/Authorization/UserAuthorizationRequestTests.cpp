@@ -4,7 +4,7 @@
 
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
+#include "Runtime/PlatformEngine/Authorization/UserAuthorizationRequest.h"
 
 namespace
 {

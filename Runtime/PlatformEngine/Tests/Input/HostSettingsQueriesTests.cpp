@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Platform/Engine/Input/HostSettingsQueries.h"
+#include "Runtime/PlatformEngine/Input/HostSettingsQueries.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 TEST(HostSettingsQueries, AnswerThePlayerSettingsOrZeroWithoutThem)

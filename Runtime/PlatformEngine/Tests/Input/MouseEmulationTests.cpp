@@ -2,8 +2,8 @@
 // touches, the mean position, and the GUI events of the first two fingers.
 #include <limits>
 
-#include "Runtime/Platform/Engine/Input/MouseEmulation.h"
-#include "Runtime/Platform/Engine/Tests/Input/TouchTestSupport.h"
+#include "Runtime/PlatformEngine/Input/MouseEmulation.h"
+#include "Runtime/PlatformEngine/Tests/Input/TouchTestSupport.h"
 
 using Finger = hostos::TouchPhase;
 

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
-#include "Runtime/Platform/Engine/Tests/Input/TouchTestSupport.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
+#include "Runtime/PlatformEngine/Tests/Input/TouchTestSupport.h"
 
 using Finger = hostos::TouchPhase;
 

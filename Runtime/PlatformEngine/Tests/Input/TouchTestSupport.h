@@ -16,8 +16,8 @@
 #include "Kits/HostOS/Device/Screen.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/Input/InputManager.h"
 
 // Forwards its touch callbacks to the engine, as the engine view does.

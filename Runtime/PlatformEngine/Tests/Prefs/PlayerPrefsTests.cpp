@@ -11,7 +11,7 @@
 #include "Kits/HostOS/Storage/UserDefaults.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Runtime/Files/Prefs/Preferences.h"
-#include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
+#include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Platform/Device/DeviceInfo.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace

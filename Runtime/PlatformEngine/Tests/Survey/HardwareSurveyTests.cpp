@@ -6,12 +6,12 @@
 
 #include <map>
 
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Downloads/WWW.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Files/Prefs/Preferences.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Platform/Engine/Survey/HardwareSurvey.h"
+#include "Runtime/PlatformEngine/Survey/HardwareSurvey.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace

@@ -14,15 +14,15 @@
 #include <filesystem>
 
 #include "Kits/Procedural/Procedural.h"
-#include "Runtime/Assets/Cache/CachingManager.h"
+#include "Runtime/DownloadCache/CachingManager.h"
 #include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Textures/Procedural/SubstanceArchive.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
-#include "Runtime/Textures/Procedural/Tests/Mesa/TexelReadBack.h"
-#include "Runtime/Textures/Procedural/Tests/SubstanceSample.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
+#include "Runtime/Procedural/Tests/Mesa/TexelReadBack.h"
+#include "Runtime/Procedural/Tests/SubstanceSample.h"
 
 namespace fs = std::filesystem;
 

@@ -12,12 +12,12 @@
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Procedural/ProceduralClasses.h"
-#include "Runtime/Textures/Procedural/ProceduralTexture.h"
-#include "Runtime/Textures/Procedural/Tests/Mesa/TexelReadBack.h"
-#include "Runtime/Textures/Tests/TextureFixtures.h"
-#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Procedural/ProceduralClasses.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/Tests/Mesa/TexelReadBack.h"
+#include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
+#include "Runtime/Shaders/Textures/TextureClasses.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 inline std::vector<uint8_t> ReadBackTexels(const Texture& texture, int width, int height)
 {

@@ -3,7 +3,7 @@
 // entry 0 zero) through every change of the group list.
 #include <gtest/gtest.h>
 
-#include "Runtime/Meshes/Renderers/LOD/CameraLODData.h"
+#include "Runtime/Renderers/LOD/CameraLODData.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroupLocalBounds.h"
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/LOD/LODGroupLocalBounds.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace

@@ -4,9 +4,9 @@
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Lighting/RendererScene.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/LOD/LODGroupManager.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Player/Transform/Transform.h"

@@ -2,8 +2,8 @@
 // levels with their renderers.
 #include <gtest/gtest.h>
 
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 

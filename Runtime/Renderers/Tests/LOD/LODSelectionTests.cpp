@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Lighting/SceneCulling.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/LOD/LODGroupManager.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
 
 namespace
 {

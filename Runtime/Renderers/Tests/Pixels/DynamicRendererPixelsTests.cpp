@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
-#include "Runtime/Meshes/Renderers/LineRenderer.h"
-#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
-#include "Runtime/Meshes/Renderers/TrailRenderer.h"
-#include "Runtime/Meshes/Renderers/Tests/DynamicRendererTestSupport.h"
-#include "Runtime/Meshes/Renderers/Tests/Pixels/PixelsTestSupport.h"
+#include "Runtime/Renderers/LineRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
+#include "Runtime/Renderers/Tests/DynamicRendererTestSupport.h"
+#include "Runtime/Renderers/Tests/Pixels/PixelsTestSupport.h"
 #include "Runtime/Player/Transform/Transform.h"
-#include "Runtime/Textures/Image/ImagePNG.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
+#include "Runtime/Image/ImagePNG.h"
+#include "Runtime/Sprites/Sprite.h"
 
 namespace
 {

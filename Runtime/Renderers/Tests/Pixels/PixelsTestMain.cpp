@@ -4,7 +4,7 @@
 
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
-#include "Runtime/Meshes/Renderers/Tests/Pixels/PixelsTestSupport.h"
+#include "Runtime/Renderers/Tests/Pixels/PixelsTestSupport.h"
 
 int main(int argc, char** argv)
 {

@@ -9,10 +9,10 @@
 
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
-#include "Runtime/Meshes/Renderers/Tests/Pixels/PixelsTestSupport.h"
-#include "Runtime/Meshes/Renderers/Tests/RendererTestSupport.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshUpdate.h"
+#include "Runtime/Renderers/Tests/Pixels/PixelsTestSupport.h"
+#include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Screen/LowerResBlitTexture.h"
+#include "Runtime/Shaders/Textures/Screen/LowerResBlitTexture.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

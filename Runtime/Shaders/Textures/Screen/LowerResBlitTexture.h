@@ -8,7 +8,7 @@
 //
 // Threading: main thread only.
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 class LowerResBlitTexture : public Texture
 {

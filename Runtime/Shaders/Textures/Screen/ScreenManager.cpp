@@ -1,10 +1,10 @@
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 #include <cassert>
 
 #include "Runtime/Objects/ObjectMemory.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
-#include "Runtime/Textures/Screen/LowerResBlitTexture.h"
+#include "Runtime/Shaders/Textures/Screen/LowerResBlitTexture.h"
 
 namespace
 {

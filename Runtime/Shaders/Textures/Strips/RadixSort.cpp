@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Strips/RadixSort.h"
+#include "Runtime/Shaders/Textures/Strips/RadixSort.h"
 
 #include <numeric>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "Runtime/Textures/Strips/StripAdjacency.h"
+#include "Runtime/Shaders/Textures/Strips/StripAdjacency.h"
 
 #include <algorithm>
 
-#include "Runtime/Textures/Strips/RadixSort.h"
+#include "Runtime/Shaders/Textures/Strips/RadixSort.h"
 
 int StripTriangle::FindEdge(uint32_t a, uint32_t b) const
 {

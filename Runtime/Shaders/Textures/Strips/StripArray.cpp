@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Strips/StripArray.h"
+#include "Runtime/Shaders/Textures/Strips/StripArray.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "Runtime/Textures/Strips/StripBuilder.h"
+#include "Runtime/Shaders/Textures/Strips/StripBuilder.h"
 
 #include <algorithm>
 
-#include "Runtime/Textures/Strips/RadixSort.h"
+#include "Runtime/Shaders/Textures/Strips/RadixSort.h"
 
 bool StripBuilder::Init(uint32_t triangleCount, const uint32_t* indices32, const uint16_t* indices16)
 {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Textures/Strips/StripAdjacency.h"
-#include "Runtime/Textures/Strips/StripArray.h"
+#include "Runtime/Shaders/Textures/Strips/StripAdjacency.h"
+#include "Runtime/Shaders/Textures/Strips/StripArray.h"
 
 struct StripResult
 {

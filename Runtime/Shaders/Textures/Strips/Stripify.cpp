@@ -1,8 +1,8 @@
-#include "Runtime/Textures/Strips/Stripify.h"
+#include "Runtime/Shaders/Textures/Strips/Stripify.h"
 
 #include <cstddef>
 
-#include "Runtime/Textures/Strips/StripBuilder.h"
+#include "Runtime/Shaders/Textures/Strips/StripBuilder.h"
 
 bool Stripify(const uint32_t* indices, int indexCount, std::vector<uint32_t>& strip)
 {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
 
 using namespace BuiltinTexturePixels;
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Tests/TextureFixtures.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
 
 namespace
 {

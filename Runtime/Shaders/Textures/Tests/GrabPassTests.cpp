@@ -5,8 +5,8 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Quillform/GrabPassTextures.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
-#include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Runtime/Textures/HDRDecodeValues.h"
+#include "Runtime/Shaders/Textures/HDRDecodeValues.h"
 
 namespace
 {

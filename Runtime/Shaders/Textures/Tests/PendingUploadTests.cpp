@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Textures/RenderTargetFromBuffers.h"
-#include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Shaders/Textures/RenderTargetFromBuffers.h"
+#include "Runtime/Shaders/Textures/Tests/RenderTextureTestSupport.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Tests/RenderTextureTestSupport.h"
 
 TEST_F(RenderTextureTest, LeavingAMultisampledTargetResolvesIt)
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Tests/RenderTextureTestSupport.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
 
 struct RecordedSurface
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
-#include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Tests/RenderTextureTestSupport.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
-#include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/Tests/RenderTextureTestSupport.h"
 
 namespace
 {

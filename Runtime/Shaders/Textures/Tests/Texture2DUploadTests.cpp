@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Runtime/Foundation/Color/Color.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Tests/TextureFixtures.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Texture3D.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
-#include "Runtime/Textures/GLTextureSettings.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/GLTextureSettings.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 constexpr SInt64 kFixtureLocalID = 7;

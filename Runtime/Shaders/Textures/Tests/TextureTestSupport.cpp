@@ -1,11 +1,11 @@
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
 
 #include <algorithm>
 
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Shaders/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/TextureClasses.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 struct RecordedUpload
 {

@@ -2,8 +2,8 @@
 
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

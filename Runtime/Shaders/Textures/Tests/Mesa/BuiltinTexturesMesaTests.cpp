@@ -12,10 +12,10 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Texture3D.h"
 
 namespace
 {

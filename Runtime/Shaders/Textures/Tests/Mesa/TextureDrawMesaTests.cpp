@@ -15,13 +15,13 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Tests/TextureFixtures.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
+#include "Runtime/Shaders/Textures/Texture3D.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
-#include "Runtime/Textures/Screen/LowerResBlitTexture.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
-#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/Textures/Screen/LowerResBlitTexture.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Tests/TextureTestSupport.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Textures/Strips/RadixSort.h"
-#include "Runtime/Textures/Strips/StripBuilder.h"
+#include "Runtime/Shaders/Textures/Strips/RadixSort.h"
+#include "Runtime/Shaders/Textures/Strips/StripBuilder.h"
 
 namespace
 {

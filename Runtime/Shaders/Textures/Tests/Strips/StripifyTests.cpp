@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Geometry/TriangleStrips.h"
-#include "Runtime/Textures/Strips/Stripify.h"
+#include "Runtime/Shaders/Textures/Strips/Stripify.h"
 
 namespace
 {

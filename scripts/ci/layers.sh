@@ -17,7 +17,7 @@ trap 'rm -rf "$fake"' EXIT
 plant() {  # FILE HEADER EXPECTED-OWNER FILE-OWNER
   mkdir -p "$fake/$(dirname "$1")"
   cp "$1" "$fake/$1"
-  echo "#include \"$2\"" >> "$fake/$1"
+  printf '\n#include "%s"\n' "$2" >> "$fake/$1"
   line=$(wc -l < "$fake/$1")
   if report=$(check --overlay "$fake"); then
     echo "layers: the check passed with $1 including $2"; exit 1

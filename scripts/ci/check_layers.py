@@ -67,7 +67,8 @@ def code_model(build):
     out = {}
     for t in targets:
         sources = [s["path"] for s in t.get("sources", [])
-                   if not os.path.isabs(s["path"]) and s["path"].endswith(CODE)]
+                   if not s.get("isGenerated") and not os.path.isabs(s["path"])
+                   and s["path"].endswith(CODE)]
         out[t["name"]] = {
             "type": t["type"],
             "home": t["paths"]["source"],

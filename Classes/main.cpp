@@ -26,10 +26,10 @@
 #include "Classes/App/HostSession.h"
 #include "Classes/App/HostShell.h"
 #include "Classes/App/KyvexAppController.h"
-#include "Classes/EngineModules.h"
+#include "Classes/App/EngineModules.h"
 #include "Classes/Input/MotionSensors.h"
-#include "Runtime/Platform/Engine/Survey/HardwareSurvey.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
+#include "Runtime/PlatformEngine/Survey/HardwareSurvey.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Classes/App/HostShell.h"
 #include "Classes/App/KyvexAppController.h"
 #include "Classes/App/RenderPluginDelegate.h"
-#include "Classes/EngineModules.h"
+#include "Classes/App/EngineModules.h"
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Classes/Kyvex/DisplaySurfaceGLES.h"
 #include "Classes/Kyvex/DisplaySurfaceMTL.h"
@@ -16,9 +16,9 @@
 #include "Kits/HostOS/Core/SystemLog.h"
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
-#include "Runtime/Platform/Host/RenderingSetup.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
+#include "Runtime/PlatformHost/RenderingSetup.h"
 
 namespace
 {

@@ -16,8 +16,8 @@
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
 
 namespace
 {

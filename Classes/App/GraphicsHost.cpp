@@ -10,9 +10,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/HostDisplaySurfaces.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
-#include "Runtime/Platform/Host/RenderingPlugins.h"
-#include "Runtime/Platform/Host/RenderingSetup.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
+#include "Runtime/PlatformHost/RenderingPlugins.h"
+#include "Runtime/PlatformHost/RenderingSetup.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 

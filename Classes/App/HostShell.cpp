@@ -10,8 +10,8 @@
 #include "Kits/HostOS/Core/SystemLog.h"
 #include "Kits/HostOS/Device/Device.h"
 #include "Kits/HostOS/Device/DeviceProfile.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
-#include "Runtime/Platform/Host/RenderingSetup.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
+#include "Runtime/PlatformHost/RenderingSetup.h"
 
 const char* AppControllerClassName = "KyvexAppController";
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "Kits/HostOS/Device/Device.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "Kits/HostOS/Device/Screen.h"
 #include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
-#include "Runtime/Platform/Host/NotificationStore.h"
-#include "Runtime/Platform/Host/RenderingSetup.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
+#include "Runtime/PlatformHost/NotificationStore.h"
+#include "Runtime/PlatformHost/RenderingSetup.h"
 
 namespace
 {

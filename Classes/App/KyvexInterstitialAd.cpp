@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
 
 namespace {
 

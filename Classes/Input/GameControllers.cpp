@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Kits/HostOS/Device/GameController.h"
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
 #include "Runtime/Player/Input/KeyCodes.h"
 
 namespace

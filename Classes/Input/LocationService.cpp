@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Classes/Input/ContentOrientation.h"
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
 
 namespace
 {

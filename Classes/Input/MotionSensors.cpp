@@ -5,8 +5,8 @@
 #include "Classes/Input/ContentOrientation.h"
 #include "Kits/HostOS/Core/OperationQueue.h"
 #include "Kits/HostOS/Device/Motion.h"
-#include "Runtime/Platform/Engine/Input/HostSettingsQueries.h"
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
+#include "Runtime/PlatformEngine/Input/HostSettingsQueries.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
 
 namespace
 {

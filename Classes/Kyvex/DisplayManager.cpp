@@ -10,7 +10,7 @@
 #include "Classes/Kyvex/KyvexView.h"
 #include "Kits/HostOS/Device/TestDriver.h"
 #include "Runtime/GfxDevice/Metal/HostSurfacesMetal.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace {

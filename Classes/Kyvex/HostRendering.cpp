@@ -2,11 +2,11 @@
 
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/ScreenShot.h"
-#include "Runtime/Textures/Screen/LowerResBlitTexture.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Screen/LowerResBlitTexture.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace {
 // What a capture asks that the host can answer: the screen's size as the

@@ -4,8 +4,8 @@
 #include "Classes/Kyvex/HostRendering.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Kits/HostOS/Device/Screen.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace {

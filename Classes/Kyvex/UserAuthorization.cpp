@@ -2,8 +2,8 @@
 
 #include "Classes/Kyvex/HostMediaAuthorization.h"
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/Authorization/UserAuthorizationRequest.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Kits/HostOS/Core/ClassRegistry.h"
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
+#include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
 
 struct WWWConnection
 {

@@ -11,7 +11,7 @@
 // Aborting stops the transfer at once; the download fails with an error text.
 // Every request asks for at least the download limits' minimum rate
 // (WWWDownloadLimits, WWWConnectionDelegate.h).
-#include "Runtime/Platform/Engine/Downloads/WWWConnectionEntries.h"
+#include "Runtime/PlatformEngine/Downloads/WWWConnectionEntries.h"
 
 WWWConnection* StartWWWConnectionGet(WWWDownloadId owner, const hostos::HeaderList& headers, const char* url);
 WWWConnection* StartWWWConnectionPost(WWWDownloadId owner, const hostos::HeaderList& headers, const char* url,

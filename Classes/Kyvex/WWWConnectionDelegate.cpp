@@ -6,7 +6,7 @@
 #include "Classes/Kyvex/WWWRequestProvider.h"
 #include "Kits/HostOS/Core/ClassRegistry.h"
 #include "Kits/HostOS/Core/SystemLog.h"
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
+#include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
 
 const char* WWWConnectionDelegateClassName = "KyvexWWWConnectionDelegate";
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "Kits/HostOS/Network/UrlConnection.h"
-#include "Runtime/Platform/Engine/Downloads/WWWConnectionEntries.h"
+#include "Runtime/PlatformEngine/Downloads/WWWConnectionEntries.h"
 
 // The class name the next delegate is made from (default "KyvexWWWConnectionDelegate").
 extern const char* WWWConnectionDelegateClassName;

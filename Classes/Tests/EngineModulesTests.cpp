@@ -1,14 +1,14 @@
 // What the player's installed modules give the frame loop.
-#include "Classes/EngineModules.h"
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
-#include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
+#include "Classes/App/EngineModules.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/GameCenter/GameCenterCallbacks.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/StartupTestSupport.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The host's frame entry: a script's quit ends the process with status 0
 // after the frame that asked for it.
-#include "Classes/EngineModules.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
+#include "Classes/App/EngineModules.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"

@@ -1,6 +1,6 @@
 // The host's graphics start-up: device creation for the rendering API and
 // the GPU version check that follows in the engine's graphics start-up.
-#include "Classes/EngineModules.h"
+#include "Classes/App/EngineModules.h"
 #include "Classes/App/GraphicsHost.h"
 #include "Classes/App/KyvexAppController.h"
 #include "Classes/App/RenderPluginDelegate.h"

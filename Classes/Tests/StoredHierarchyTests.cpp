@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/EngineModules.h"
+#include "Classes/App/EngineModules.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"

@@ -8,8 +8,8 @@
 #include "Kits/HostOS/Device/Application.h"
 #include "Kits/HostOS/Device/Keyboard.h"
 #include "Runtime/Platform/Device/DeviceInfo.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
-#include "Runtime/Platform/Engine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Classes/UI/AppControllerInterface.h"
 #include "Classes/UI/MethodReplacement.h"
 #include "Kits/HostOS/Core/SystemLog.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 int ToScreenOrientation(int interfaceOrientation)
 {

@@ -5,8 +5,8 @@
 #include "Classes/UI/MethodReplacement.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Kits/HostOS/Storage/Bundle.h"
-#include "Runtime/Platform/Engine/Input/HostSettingsQueries.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Input/HostSettingsQueries.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 
 namespace
 {

@@ -15,10 +15,10 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/Transform/Transform.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
+#include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {

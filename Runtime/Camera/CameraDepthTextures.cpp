@@ -24,8 +24,8 @@
 #include "Runtime/Shaders/Quillform/ShaderTags.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 uint32_t CalculateDepthPassModes(const DepthTextureModeInputs& inputs)
 {

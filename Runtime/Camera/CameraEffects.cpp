@@ -10,11 +10,11 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 void Camera::AddImageFilter(const ImageFilter& filter) { m_RenderLoop->GetImageFilters().AddImageFilter(filter); }
 

@@ -10,14 +10,14 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Meshes/Renderers/BillboardBatchManager.h"
+#include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
-#include "Runtime/Textures/Graphics/BuiltinTimeAndColorValues.h"
-#include "Runtime/Textures/Graphics/DrawMeshNow.h"
+#include "Runtime/Graphics/BuiltinTimeAndColorValues.h"
+#include "Runtime/Graphics/DrawMeshNow.h"
 
 void RegisterCameraClasses()
 {

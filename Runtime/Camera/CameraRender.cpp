@@ -26,14 +26,14 @@
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Graphics/BuiltinTimeAndColorValues.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Graphics/BuiltinTimeAndColorValues.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Lighting/RendererScene.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {

@@ -14,11 +14,11 @@
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
-#include "Runtime/Shaders/GammaConversion.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Shaders/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

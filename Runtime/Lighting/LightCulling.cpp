@@ -10,7 +10,7 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 
 namespace
 {

@@ -11,10 +11,10 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/Transform/Transform.h"
-#include "Runtime/Shaders/GammaConversion.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

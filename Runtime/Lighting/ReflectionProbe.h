@@ -19,7 +19,7 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Textures/HDRDecodeValues.h"
+#include "Runtime/Shaders/Textures/HDRDecodeValues.h"
 
 class Texture;
 

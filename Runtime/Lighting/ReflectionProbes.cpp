@@ -4,9 +4,9 @@
 
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 // Threading: main thread. Ownership: pointers to the object model's probes,
 // which leave the list before they go away.
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Textures/HDRDecodeValues.h"
+#include "Runtime/Shaders/Textures/HDRDecodeValues.h"
 
 class ReflectionProbe;
 

@@ -17,15 +17,15 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
-#include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Foundation/Logging/Log.h"
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 
 int RendererScene::AddRenderer(BaseRenderer& renderer)
 {

@@ -7,7 +7,7 @@
 //
 // Threading: filled on the main thread while the manager wakes; read-only
 // afterwards, from any thread.
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 struct CommonScriptingClasses
 {

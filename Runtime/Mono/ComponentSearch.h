@@ -8,7 +8,7 @@
 // a caller's List<T>.
 //
 // Threading: main thread only (script calls).
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 namespace Kyvex { class GameObject; }
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "Runtime/Assets/AsyncOperation.h"
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Downloads/WWW.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -14,7 +14,7 @@
 // Threading: main thread, except ReleaseFromManaged, which the managed
 // handle's finaliser calls on the runtime's finaliser thread; a mutex orders
 // it against the record's end.
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 #include <cstddef>
 
 #include "Runtime/Objects/ListNode.h"

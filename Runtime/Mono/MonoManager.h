@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 #include "Runtime/Objects/Managers/GameManager.h"
 
 class MonoScript;

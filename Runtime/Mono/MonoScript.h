@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Runtime/Foundation/Hash/Hash128.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 #include "Runtime/Objects/TextAsset.h"
 
 struct MonoScriptCache;

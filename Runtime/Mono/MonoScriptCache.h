@@ -22,7 +22,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class Object;
 

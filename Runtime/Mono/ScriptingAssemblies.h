@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 // Loads the assembly file at `path` into the domain; null when it cannot be loaded.
 ScriptingImagePtr ScriptingLoadAssemblyImage(const std::string& path);

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "Runtime/Mono/ScriptingLog.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 // The C++ exception that carries a managed exception out of a binding. It
 // holds a GC handle so the collector keeps the exception while the native

@@ -5,7 +5,7 @@
 // Threading: the thread serializing the script object, attached to the
 // runtime; no lock. A created object belongs to the managed heap and is kept
 // alive by the caller's stack or by the field it is stored in.
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 // The instance whose field is read: a managed object, or the raw data of a
 // value-type instance (no object header, so field offsets lie 16 bytes lower).

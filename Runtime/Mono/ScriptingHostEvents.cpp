@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Objects/ObjectServices.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class Object;
 

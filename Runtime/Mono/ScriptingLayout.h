@@ -5,7 +5,7 @@
 // Nothing in the engine may assume an offset that is not in this record
 // (an object's first word, for one, is the runtime's vtable, not its class).
 // Written on the main thread at start-up; read-only afterwards.
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 struct ScriptingLayout
 {

@@ -13,7 +13,7 @@
 // Main thread only; the pass allocates no managed memory.
 #include <cstddef>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 struct ScriptingLivenessState;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Mono/ScriptingLayout.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 // Classes and types
 ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* nameSpace, const char* name);

@@ -6,7 +6,7 @@
 // Threading: main thread only.
 #include <string>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class Object;
 

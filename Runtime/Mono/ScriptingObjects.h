@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Runtime/Mono/ScriptingLayout.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 // Objects
 // Stores a reference into the object's field at `offset` (bytes, header

@@ -7,7 +7,7 @@
 // (the runtime's binding table does not exist before it starts).
 #include <string>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 // Starts the runtime with the root domain "QORNIX Root Domain", looking for
 // the class library under `managedFolder`/mono/4.5, for assemblies in

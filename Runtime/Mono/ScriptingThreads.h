@@ -5,7 +5,7 @@
 // objects; the main thread is attached when the runtime starts. Callbacks
 // that arrive on threads the engine does not own use the counted
 // attachment: at most four such threads at a time.
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 // Strong, pinned handle; keeps the object alive until freed.
 ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr object);

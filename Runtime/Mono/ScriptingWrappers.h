@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 #include "Runtime/Objects/Object.h"
 
 // ScriptingWrapperFor for an object without a wrapper yet.

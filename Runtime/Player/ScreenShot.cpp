@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Player/ScreenShotStore.h"
-#include "Runtime/Textures/Image/ImagePNG.h"
+#include "Runtime/Image/ImagePNG.h"
 
 namespace {
 ScreenShotServices* g_Services = nullptr;

@@ -6,12 +6,12 @@
 // state hashes dirty when the property feeds them.
 #include <cstring>
 
-#include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

@@ -24,7 +24,7 @@
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Quillform/ShaderTags.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/HDRDecodeValues.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/HDRDecodeValues.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace Quillform
 {

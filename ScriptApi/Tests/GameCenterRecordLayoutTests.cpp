@@ -6,7 +6,7 @@
 
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
-#include "Runtime/Platform/GameCenter/GameCenterRecords.h"
+#include "Runtime/GameCenter/GameCenterRecords.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
 int main(int argc, char** argv)

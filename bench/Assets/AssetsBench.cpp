@@ -10,9 +10,9 @@
 #include <lzma.h>
 #include <cstdio>
 
-#include "Runtime/Assets/Archives/ArchiveHeader.h"
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Assets/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Archives/ArchiveHeader.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Archives/Tests/ArchiveBuilder.h"
 #include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 

@@ -28,7 +28,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
@@ -45,7 +45,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/ShaderDeviceServices.h"
-#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Shaders/Textures/TextureClasses.h"
 
 namespace
 {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Player/Transform/Transform.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
+#include "Runtime/Sprites/Sprite.h"
 
 namespace
 {

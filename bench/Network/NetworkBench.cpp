@@ -22,7 +22,7 @@
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Core/SystemLog.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
+#include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
 
 namespace
 {

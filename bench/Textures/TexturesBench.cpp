@@ -13,10 +13,10 @@
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Textures/Image/Tests/ImageFileFixtures.h"
-#include "Runtime/Textures/LoadImageIntoTexture.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Image/Tests/ImageFileFixtures.h"
+#include "Runtime/Shaders/Textures/LoadImageIntoTexture.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/TextureClasses.h"
 
 namespace
 {

@@ -10,8 +10,8 @@ cd "$(dirname "$0")/../.."
 source scripts/ci/lib/build-targets.sh
 
 tsan=build-tsan
-build_targets "$tsan" "-DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF" kyvex_archives_tests kyvex_download_cache_tests
-for tests in kyvex_archives_tests kyvex_download_cache_tests; do
+build_targets "$tsan" "-DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF" kyvex_archives_tests kyvex_downloadcache_tests
+for tests in kyvex_archives_tests kyvex_downloadcache_tests; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 detect_deadlocks=1" "$tsan/bin/$tests"
 done
 
@@ -26,9 +26,9 @@ mkdir -p "$out"
 source scripts/ci/lib/fuzz-objects.sh
 flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 fuzz_objects "$out" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
-  Runtime/Assets/Archives/ArchiveHeader.cpp Runtime/Assets/Archives/FileStream.cpp \
-  Runtime/Assets/Archives/ArchiveDirectoryReader.cpp Runtime/Assets/Archives/ArchiveLimits.cpp \
-  Runtime/Assets/Archives/Fuzz/ArchiveParseFuzz.cpp
+  Runtime/Archives/ArchiveHeader.cpp Runtime/Archives/FileStream.cpp \
+  Runtime/Archives/ArchiveDirectoryReader.cpp Runtime/Archives/ArchiveLimits.cpp \
+  Runtime/Archives/Fuzz/ArchiveParseFuzz.cpp
 clang++ $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[@]}" \
   "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
   -o "$out/archive_parse_fuzz"

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 source scripts/ci/lib/build-targets.sh
 
 out=build-asan
-build_targets "$out" "-DKYVEX_SANITIZE=address,undefined -DKYVEX_BENCH=OFF" kyvex_textures_image_tests
+build_targets "$out" "-DKYVEX_SANITIZE=address,undefined -DKYVEX_BENCH=OFF" kyvex_image_tests
 
 ASAN_OPTIONS="detect_leaks=1 halt_on_error=1 ${ASAN_OPTIONS:-}" \
-  "$out/bin/kyvex_textures_image_tests" --gtest_color=no --gtest_filter='PngDecoderTest.*:JpegDecoderTest.*:ImageDecoderTest.*:PngWriterTest.*'
+  "$out/bin/kyvex_image_tests" --gtest_color=no --gtest_filter='PngDecoderTest.*:JpegDecoderTest.*:ImageDecoderTest.*:PngWriterTest.*'

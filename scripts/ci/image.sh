@@ -21,14 +21,14 @@ out=build-fuzz-image
 build_targets "$deps" "" kyvex_foundation
 mkdir -p "$out"
 
-mapfile -t sources < <(find Runtime/Textures/Image -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)
+mapfile -t sources < <(find Runtime/Image -name '*.cpp' -not -path '*/Tests/*' -not -path '*/Fuzz/*' | sort)
 flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-flags+=" -include $PWD/Runtime/Textures/Image/Fuzz/ClangSourceLocation.h"
+flags+=" -include $PWD/Runtime/Image/Fuzz/ClangSourceLocation.h"
 # The image sources go into an archive, so that only what the fuzz target
 # reaches is linked (the file writers and codecs need libraries it does not).
 source scripts/ci/lib/fuzz-objects.sh
 fuzz_objects "$out" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
-  Runtime/Textures/Image/Fuzz/ImageFuzz.cpp "${sources[@]}"
+  Runtime/Image/Fuzz/ImageFuzz.cpp "${sources[@]}"
 rm -f "$out/libimage.a" && ar rcs "$out/libimage.a" "${FUZZ_OBJECTS[@]:1}"
 clang++ -I. $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[0]}" \
   "$out/libimage.a" "$deps/lib/libkyvex_foundation.a" -lpthread -ldl -o "$out/image_fuzz"
@@ -37,7 +37,7 @@ clang++ -I. $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[0]}" \
 cat > "$out/write_seeds.cpp" <<'CPP'
 #include <cstdio>
 #include <string>
-#include "Runtime/Textures/Image/Tests/ImageFuzzSeeds.h"
+#include "Runtime/Image/Tests/ImageFuzzSeeds.h"
 int main(int, char** argv)
 {
     int index = 0;

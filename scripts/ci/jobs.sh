@@ -18,7 +18,7 @@ source scripts/ci/lib/build-targets.sh
 
 out=build-tsan
 build_targets "$out" "-DKYVEX_SANITIZE=thread -DKYVEX_BENCH=OFF" kyvex_foundation_tests kyvex_gfxdevice_tests kyvex_gfxdevice_threaded_tests \
-  kyvex_renderers_tests kyvex_textures_procedural_tests kyvex_camera_tests kyvex_lighting_tests
+  kyvex_renderers_tests kyvex_procedural_tests kyvex_camera_tests kyvex_lighting_tests
 
 # Runs one test program under ThreadSanitizer; MESA_SUPP=1 adds the Mesa
 # driver's suppressions.
@@ -35,6 +35,6 @@ MESA_SUPP=1 tsan kyvex_gfxdevice_threaded_tests
 # The device clients again at ES 3.1, where compute kernels run on the worker.
 MESA_SUPP=1 tsan kyvex_gfxdevice_threaded_tests ES31 --gtest_filter='GfxDeviceClientOnDevice.*'
 tsan kyvex_renderers_tests --gtest_filter='SkinnedMeshTest.*:GPUSkinningTest.*'
-tsan kyvex_textures_procedural_tests --gtest_filter='Substance*:TextureInputTest.*:ProceduralMaterialLifecycle.*'
+tsan kyvex_procedural_tests --gtest_filter='Substance*:TextureInputTest.*:ProceduralMaterialLifecycle.*'
 tsan kyvex_camera_tests --gtest_filter='CameraCulling.*:ParallelSort.*'
 tsan kyvex_lighting_tests --gtest_filter='SceneCulling.*'

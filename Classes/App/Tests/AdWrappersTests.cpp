@@ -9,12 +9,12 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Kits/HostOS/Core/NotificationCenter.h"
 #include "Kits/HostOS/Views/ViewController.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 #include "Kits/HostOS/Storage/SearchPaths.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Platform/Host/HostEntryPoints.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
 #include "Runtime/Player/PlayerPause.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include "Kits/HostOS/Device/TestDriver.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 

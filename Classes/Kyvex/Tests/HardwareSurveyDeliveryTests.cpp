@@ -14,8 +14,8 @@
 #include "Runtime/Files/Prefs/Preferences.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
-#include "Runtime/Platform/Engine/Survey/HardwareSurvey.h"
+#include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
+#include "Runtime/PlatformEngine/Survey/HardwareSurvey.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include "Classes/Kyvex/UserAuthorization.h"
 #include "Kits/Media/MediaAuthorization.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/Authorization/UserAuthorizationRequest.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 
 namespace
 {

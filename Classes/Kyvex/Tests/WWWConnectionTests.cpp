@@ -16,8 +16,8 @@
 #include "Kits/HostOS/Core/SystemLog.h"
 #include "Kits/HostOS/Tests/Support/LoopbackServer.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
-#include "Runtime/Assets/Archives/StreamedArchive.h"
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
 
 using hostos_test::Certificate;
 using hostos_test::HttpRequest;

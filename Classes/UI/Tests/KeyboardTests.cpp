@@ -5,8 +5,8 @@
 
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/Tests/UITestSupport.h"
-#include "Runtime/Platform/Engine/Keyboard/OnScreenKeyboard.h"
-#include "Runtime/Platform/Engine/Keyboard/TouchScreenKeyboardNative.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/PlatformEngine/Keyboard/TouchScreenKeyboardNative.h"
 
 namespace
 {

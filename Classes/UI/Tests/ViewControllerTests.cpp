@@ -8,8 +8,8 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/Tests/UITestSupport.h"
 #include "Classes/UI/ViewControllers.h"
-#include "Runtime/Platform/Engine/Keyboard/OnScreenKeyboard.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 
 namespace
 {

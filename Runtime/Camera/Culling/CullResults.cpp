@@ -1,5 +1,5 @@
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
+#include "Runtime/Renderers/LOD/LODGroupManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Lighting/RendererScene.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Objects/MessageHandler.h"
 
 namespace

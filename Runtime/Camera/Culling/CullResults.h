@@ -20,7 +20,7 @@
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/SceneCulling.h"
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 
 class CommandBufferEventLists;
 class Shader;

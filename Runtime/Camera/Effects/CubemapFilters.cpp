@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {

@@ -20,11 +20,11 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Player/Transform/Transform.h"
-#include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace

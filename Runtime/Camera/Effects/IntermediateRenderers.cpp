@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Textures/Graphics/DrawMeshWithChannels.h"
+#include "Runtime/Graphics/DrawMeshWithChannels.h"
 
 namespace
 {

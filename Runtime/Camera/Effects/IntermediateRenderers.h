@@ -13,7 +13,7 @@
 
 #include "Runtime/Lighting/SceneNode.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 
 class Camera;
 

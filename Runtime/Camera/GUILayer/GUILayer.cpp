@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {

@@ -17,9 +17,9 @@
 // the callers'; pending instances point at them until the next flush.
 #include <vector>
 
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 class GfxDevice;
 class BuiltinShaderParamValues;

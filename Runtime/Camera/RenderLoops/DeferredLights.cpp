@@ -26,12 +26,12 @@
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Graphics/DrawMeshWithChannels.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Graphics/DrawMeshWithChannels.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {

@@ -26,10 +26,10 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Textures/Graphics/DrawMeshWithChannels.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Graphics/DrawMeshWithChannels.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

@@ -30,7 +30,7 @@
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -38,10 +38,10 @@
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Graphics/GraphicsHelper.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {

@@ -25,10 +25,10 @@
 #include "Runtime/Shaders/Quillform/PassRenderState.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {

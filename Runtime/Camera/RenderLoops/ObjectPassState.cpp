@@ -1,7 +1,7 @@
 #include "Runtime/Camera/RenderLoops/ObjectPassState.h"
 
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 
 PassStateKey ObjectPassStateKey(const RenderObjectData& object, uint16_t passField)
 {

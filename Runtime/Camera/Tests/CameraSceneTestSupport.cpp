@@ -1,7 +1,7 @@
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 
 #include "Runtime/Lighting/RendererScene.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"

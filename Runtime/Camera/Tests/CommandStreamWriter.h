@@ -8,7 +8,7 @@
 
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 class CommandStreamWriter
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {

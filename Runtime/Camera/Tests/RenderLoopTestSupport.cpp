@@ -10,11 +10,11 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/TextAsset.h"
-#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
-#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Shaders/Textures/TextureClasses.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
 
 class RecordingRenderer : public BaseRenderer

@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 struct TemporaryPoolScope
 {

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/GLES/TranslationTablesGLES.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Textures/Image/RenderTextureLookup.h"
+#include "Runtime/Image/RenderTextureLookup.h"
 
 namespace {
 constexpr int kUsageComputeContents = 7;

@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/GLES/TextureUploadGLES.h"
 #include "Runtime/GfxDevice/GLES/TranslationTablesGLES.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 namespace {
 constexpr int kDimension2D = 2;

@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/GLES/ApiLayerGLES.h"
 #include "Runtime/GfxDevice/GLES/TranslationTablesGLES.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/PVRTCDecompressor.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
 
 namespace {
 constexpr int kDimension3D = 3;

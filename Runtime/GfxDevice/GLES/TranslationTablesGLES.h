@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 constexpr uint32_t kGLInvalidEnum = 0xBEEFBEEFu;
 

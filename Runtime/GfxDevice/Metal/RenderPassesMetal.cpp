@@ -5,8 +5,8 @@
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadSharedObject.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommands.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 GfxDeviceWorker::GfxDeviceWorker(int maxDepth, CrossThreadStreamBuffer* mainStream)
   : m_CurrentReader(mainStream), m_MainStream(mainStream), m_ActiveLists(maxDepth, nullptr), m_MaxDepth(maxDepth)

@@ -3,7 +3,7 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 
 namespace
 {

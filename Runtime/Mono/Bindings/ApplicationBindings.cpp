@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/Assets/AsyncOperation.h"
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Downloads/WWW.h"
 #include "Runtime/Assets/RuntimePlatform.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Files/Paths/PathNameUtility.h"
@@ -15,7 +15,7 @@
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Platform/Application/ApplicationInfo.h"
-#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
+#include "Runtime/PlatformEngine/Authorization/UserAuthorizationRequest.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"

@@ -4,9 +4,9 @@
 // request holds its native creation operation in its first field; a
 // request without one has no bundle and ignores the compatibility switch.
 // Main thread only.
-#include "Runtime/Assets/Bundles/AssetBundle.h"
-#include "Runtime/Assets/Bundles/AssetBundleCreateOperation.h"
-#include "Runtime/Assets/Bundles/AssetBundleLoading.h"
+#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundleCreateOperation.h"
+#include "Runtime/Bundles/AssetBundleLoading.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Mono/ScriptingBindings.h"

@@ -26,7 +26,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
 #include "Runtime/Player/ModuleInterfaces.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {

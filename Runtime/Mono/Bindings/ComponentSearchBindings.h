@@ -2,7 +2,7 @@
 // The fast single-component query shared by the GameObject and Component
 // bindings: the managed caller reserves a result slot and passes the
 // address just past it.
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 namespace Kyvex { class GameObject; }
 

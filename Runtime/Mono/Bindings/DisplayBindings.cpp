@@ -5,7 +5,7 @@
 
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
+#include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
 
 namespace
 {

@@ -25,8 +25,8 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
-#include "Runtime/Textures/Graphics/GraphicsHelper.h"
-#include "Runtime/Textures/Graphics/MatrixStack.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/MatrixStack.h"
 
 namespace
 {

@@ -24,11 +24,11 @@
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
-#include "Runtime/Platform/GameCenter/GameCenterOperations.h"
-#include "Runtime/Platform/GameCenter/GameCenterRecords.h"
-#include "Runtime/Platform/GameCenter/GameCenterTextures.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/GameCenter/GameCenterOperations.h"
+#include "Runtime/GameCenter/GameCenterRecords.h"
+#include "Runtime/GameCenter/GameCenterTextures.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

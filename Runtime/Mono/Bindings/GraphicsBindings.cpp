@@ -17,10 +17,10 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/Graphics/DrawMeshNow.h"
-#include "Runtime/Textures/Graphics/DrawProcedural.h"
-#include "Runtime/Textures/RenderTargetFromBuffers.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Graphics/DrawMeshNow.h"
+#include "Runtime/Graphics/DrawProcedural.h"
+#include "Runtime/Shaders/Textures/RenderTargetFromBuffers.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Platform/Engine/Handheld/HandheldMedia.h"
+#include "Runtime/PlatformEngine/Handheld/HandheldMedia.h"
 
 namespace
 {

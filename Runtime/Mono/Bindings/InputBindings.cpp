@@ -10,9 +10,9 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
-#include "Runtime/Platform/Engine/Input/TouchInput.h"
-#include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
 #include "Runtime/Player/Input/InputManager.h"
 
 namespace

@@ -8,7 +8,7 @@
 // Threading: whichever thread the binding runs on (the finaliser's for the
 // release bindings); the field is not locked.
 #include "Runtime/Mono/ScriptingLayout.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class AsyncOperation;
 

@@ -2,7 +2,7 @@
 // The setters answer whether the store could write the value. Main thread.
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Platform/Engine/Prefs/PlayerPrefs.h"
+#include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
 
 namespace
 {

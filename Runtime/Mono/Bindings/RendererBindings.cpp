@@ -6,7 +6,7 @@
 
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Lighting/Skybox.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"

@@ -8,7 +8,7 @@
 
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {

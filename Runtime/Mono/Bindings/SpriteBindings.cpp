@@ -14,8 +14,8 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Objects/Tags/TagManager.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Platform/Device/DeviceInfo.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {

@@ -24,11 +24,11 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture3D.h"
 
 namespace
 {

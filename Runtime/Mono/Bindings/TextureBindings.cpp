@@ -7,7 +7,7 @@
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
-#include "Runtime/Platform/Engine/Keyboard/OnScreenKeyboard.h"
-#include "Runtime/Platform/Engine/Keyboard/TouchScreenKeyboardNative.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/PlatformEngine/Keyboard/TouchScreenKeyboardNative.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Assets/Bundles/AssetBundle.h"
-#include "Runtime/Assets/Bundles/AssetBundleLoading.h"
-#include "Runtime/Assets/Downloads/WWW.h"
+#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundleLoading.h"
+#include "Runtime/Downloads/WWW.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
@@ -21,8 +21,8 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/Player/ModuleInterfaces.h"
-#include "Runtime/Textures/LoadImageIntoTexture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/LoadImageIntoTexture.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

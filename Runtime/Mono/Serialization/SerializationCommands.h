@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Runtime/Mono/ScriptingLayout.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 // Names one command list of a class: low byte the transfer code, high byte
 // set when only fields that can hold engine object references are kept.

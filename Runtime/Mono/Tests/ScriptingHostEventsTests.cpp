@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Tests/ScriptingTestHost.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 
 // The drain reaches the managed methods the scripting manager looked up:
 // repeated raises call once, a throwing method is logged and the drain goes

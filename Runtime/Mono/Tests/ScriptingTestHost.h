@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 // A class of the test assembly (namespace "KyvexTests"); fails the test when absent.
 ScriptingClassPtr TestClass(const char* name);

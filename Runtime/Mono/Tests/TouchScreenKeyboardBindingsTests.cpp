@@ -6,8 +6,8 @@
 
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/Tests/ScriptingTestHost.h"
-#include "Runtime/Platform/Engine/Keyboard/OnScreenKeyboard.h"
-#include "Runtime/Platform/Engine/Keyboard/TouchScreenKeyboardNative.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/PlatformEngine/Keyboard/TouchScreenKeyboardNative.h"
 
 namespace
 {

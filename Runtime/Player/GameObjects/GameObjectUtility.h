@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 namespace Kyvex
 {

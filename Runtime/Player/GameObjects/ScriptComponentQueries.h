@@ -4,7 +4,7 @@
 // no scripting layer installed every answer is "none".
 // Threading: main thread only.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 namespace Kyvex
 {

@@ -24,8 +24,8 @@
 #include "Runtime/Shaders/Quillform/GrabPassTextures.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Quillform/ShaderStateStack.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace Quillform
 {

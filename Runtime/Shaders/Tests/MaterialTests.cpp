@@ -7,7 +7,7 @@
 
 #include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/GammaConversion.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Shaders/Quillform/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Quillform/Tests/RuntimeTestSupport.h"
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
 
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/ShaderAssetServices.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // the texture's own transfer and read back by the engine), the scripts line
 // and objects that name their script class, the global managers line, and
 // their errors with line numbers.
-#include "Runtime/Textures/Image/ImagePNG.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Tests/TextureFixtures.h"
+#include "Runtime/Image/ImagePNG.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
 #include "Tools/DataBuilder/Textures/TextureFromImageFile.h"
 

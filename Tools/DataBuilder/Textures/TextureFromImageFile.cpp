@@ -7,9 +7,9 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectTransfer.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/LoadImageIntoTexture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/LoadImageIntoTexture.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

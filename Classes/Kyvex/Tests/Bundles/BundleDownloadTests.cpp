@@ -10,9 +10,9 @@
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Network/UrlConnection.h"
 #include "Kits/HostOS/Tests/Support/LoopbackServer.h"
-#include "Runtime/Assets/Bundles/AssetBundleLoading.h"
-#include "Runtime/Assets/Bundles/Tests/BundleTestSupport.h"
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
+#include "Runtime/Bundles/AssetBundleLoading.h"
+#include "Runtime/Bundles/Tests/BundleTestSupport.h"
+#include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
 
 using hostos_test::Certificate;
 using hostos_test::HttpRequest;

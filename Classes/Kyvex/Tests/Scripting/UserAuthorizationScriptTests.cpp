@@ -8,8 +8,8 @@
 #include "Classes/Kyvex/UserAuthorization.h"
 #include "Kits/Media/MediaAuthorization.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
-#include "Runtime/Platform/Engine/HostEvents/HostEventQueue.h"
-#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
+#include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
+#include "Runtime/PlatformEngine/Authorization/UserAuthorizationRequest.h"
 
 namespace
 {

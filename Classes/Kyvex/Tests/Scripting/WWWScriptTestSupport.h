@@ -8,7 +8,7 @@
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Network/UrlConnection.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
-#include "Runtime/Platform/Engine/Downloads/iPhoneWWW.h"
+#include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
 
 class WWWScriptFixture : public MonoBehaviourTest
 {

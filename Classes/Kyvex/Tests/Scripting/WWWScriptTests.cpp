@@ -8,8 +8,8 @@
 #include "Classes/Kyvex/Tests/Scripting/WWWScriptTestSupport.h"
 #include "Kits/HostOS/Tests/Support/LoopbackServer.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/TextureClasses.h"
 
 using hostos_test::HttpRequest;
 using hostos_test::LoopbackServer;

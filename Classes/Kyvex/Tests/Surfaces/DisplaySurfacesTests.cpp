@@ -6,8 +6,8 @@
 #include "Classes/Kyvex/Tests/Surfaces/SurfacesTestSupport.h"
 #include "Classes/Kyvex/TextureCache.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
-#include "Runtime/Textures/Screen/LowerResBlitTexture.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/Shaders/Textures/Screen/LowerResBlitTexture.h"
 
 namespace {
 using Surfaces = DisplayFixture;

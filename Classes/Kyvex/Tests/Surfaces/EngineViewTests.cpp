@@ -4,7 +4,7 @@
 #include "Classes/Kyvex/Tests/Surfaces/SurfacesTestSupport.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Runtime/GfxDevice/GLES/HostSurfacesGLES.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 
 namespace {
 using EngineView = DisplayFixture;

@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 #include "Runtime/GfxDevice/GLES/HostSurfacesGLES.h"
-#include "Runtime/Platform/Engine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 
 namespace {
 SurfacesTestContext g_Context;

@@ -12,8 +12,8 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

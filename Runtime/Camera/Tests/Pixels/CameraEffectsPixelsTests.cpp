@@ -12,11 +12,11 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {

@@ -21,7 +21,7 @@
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
@@ -35,7 +35,7 @@
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 

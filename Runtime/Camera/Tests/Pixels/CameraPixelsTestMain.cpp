@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {

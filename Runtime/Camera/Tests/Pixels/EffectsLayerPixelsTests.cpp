@@ -10,14 +10,14 @@
 #include "Runtime/Camera/GUILayer/GUILayer.h"
 #include "Runtime/Camera/GUILayer/GUITexture.h"
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
-#include "Runtime/Meshes/Renderers/BillboardRenderer.h"
+#include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Textures/Image/ImagePNG.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Image/ImagePNG.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

@@ -4,11 +4,11 @@
 // bones on the CPU and on the GPU.
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Meshes/Renderers/LOD/CameraLODData.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroup.h"
-#include "Runtime/Meshes/Renderers/LOD/LODGroupManager.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
-#include "Runtime/Meshes/Renderers/SkinnedMeshUpdate.h"
+#include "Runtime/Renderers/LOD/CameraLODData.h"
+#include "Runtime/Renderers/LOD/LODGroup.h"
+#include "Runtime/Renderers/LOD/LODGroupManager.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshUpdate.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace

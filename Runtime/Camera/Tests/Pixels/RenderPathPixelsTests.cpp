@@ -14,8 +14,8 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {

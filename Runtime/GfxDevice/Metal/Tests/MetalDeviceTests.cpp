@@ -13,8 +13,8 @@
 #include "Runtime/GfxDevice/HostPresent.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/ShaderServices.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/Image/Image.h"
 
 namespace {
 

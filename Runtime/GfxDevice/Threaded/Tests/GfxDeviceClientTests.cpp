@@ -18,7 +18,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 namespace
 {

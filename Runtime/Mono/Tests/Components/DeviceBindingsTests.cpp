@@ -5,8 +5,8 @@
 
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
-#include "Runtime/Platform/Engine/Handheld/HandheldMedia.h"
-#include "Runtime/Textures/Screen/ScreenManager.h"
+#include "Runtime/PlatformEngine/Handheld/HandheldMedia.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
-#include "Runtime/Textures/Graphics/MatrixStack.h"
+#include "Runtime/Graphics/MatrixStack.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
-#include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {

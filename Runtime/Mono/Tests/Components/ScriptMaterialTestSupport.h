@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Mono/Bindings/ScriptPassState.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"

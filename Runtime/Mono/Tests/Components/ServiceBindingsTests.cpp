@@ -22,9 +22,9 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Platform/Engine/Input/SensorInput.h"
-#include "Runtime/Platform/Engine/Authorization/UserAuthorizationRequest.h"
-#include "Runtime/Platform/Engine/Scripting/ScriptHostServices.h"
+#include "Runtime/PlatformEngine/Input/SensorInput.h"
+#include "Runtime/PlatformEngine/Authorization/UserAuthorizationRequest.h"
+#include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
 #include "Runtime/Player/Input/InputManager.h"
 
 namespace

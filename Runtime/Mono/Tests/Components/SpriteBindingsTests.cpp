@@ -5,7 +5,7 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
-#include "Runtime/Textures/Sprites/Sprite.h"
+#include "Runtime/Sprites/Sprite.h"
 
 namespace
 {

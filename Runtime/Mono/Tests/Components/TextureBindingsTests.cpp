@@ -8,10 +8,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture3D.h"
 #include "Runtime/Mono/Bindings/ScreenReadPermission.h"
 #include <gmock/gmock.h>
 

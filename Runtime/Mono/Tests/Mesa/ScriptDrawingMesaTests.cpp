@@ -19,9 +19,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/ShaderDeviceServices.h"
-#include "Runtime/Textures/Image/ImagePNG.h"
-#include "Runtime/Textures/Image/PngDecoder.h"
-#include "Runtime/Textures/Image/TextureFormat.h"
+#include "Runtime/Image/ImagePNG.h"
+#include "Runtime/Image/PngDecoder.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace
 {

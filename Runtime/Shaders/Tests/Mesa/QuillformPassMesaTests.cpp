@@ -20,7 +20,7 @@
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
-#include "Runtime/Textures/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 
 namespace
 {

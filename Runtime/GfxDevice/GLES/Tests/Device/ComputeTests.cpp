@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/GLCallTrace.h"
-#include "Runtime/Textures/Image/RenderTextureLookup.h"
+#include "Runtime/Image/RenderTextureLookup.h"
 
 namespace {
 const char kFillKernel[] =

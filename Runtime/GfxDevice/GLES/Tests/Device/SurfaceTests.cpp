@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/GLCallTrace.h"
-#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Image/Image.h"
 
 namespace {
 constexpr int kRTFormatARGB32 = 0;

@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/GLES/TextureUploadGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/GLCallTrace.h"
-#include "Runtime/Textures/Image/Image.h"
-#include "Runtime/Textures/Image/PVRTCDecompressor.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
 
 namespace {
 constexpr int kSize = 8;  // texture and target side

@@ -1,0 +1,149 @@
+#include "Classes/App/EngineModules.h"
+
+#include "Classes/App/GraphicsHost.h"
+#include "Classes/Input/GameControllers.h"
+#include "Classes/Input/MotionSensors.h"
+#include "Classes/App/KyvexAppController.h"
+#include "Classes/Kyvex/CameraCapture.h"
+#include "Classes/Kyvex/DisplayManager.h"
+#include "Classes/Kyvex/FullScreenMovie.h"
+#include "Classes/Kyvex/UserAuthorization.h"
+#include "Classes/Kyvex/WWWConnection.h"
+#include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Assets/BatchDelete.h"
+#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/BundleSceneHooks.h"
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
+#include "Runtime/Assets/Resources/ResourceManager.h"
+#include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Lighting/LightingModule.h"
+#include "Classes/Kyvex/DisplayManager.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Renderers/LOD/LODGroupManager.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Mono/ScriptingStartup.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/PlatformEngineModule.h"
+#include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
+#include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
+#include "Runtime/Player/GameObjects/ComponentRequirements.h"
+#include "Runtime/Player/GameObjects/DeletionBatch.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/PlayerPause.h"
+#include "Runtime/Player/Startup/PlayerAssetServices.h"
+#include "Runtime/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/GameCenter/GameCenterOperations.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Shaders/ShaderAssetModule.h"
+#include "Runtime/Shaders/Textures/Texture.h"
+#include "Runtime/Procedural/ProceduralClasses.h"
+#include "Runtime/Sprites/SpriteClasses.h"
+#include "Runtime/Shaders/Textures/TextureClasses.h"
+
+namespace
+{
+// A script's display handle is the host screen; null is the main screen.
+hostos::Screen* ScreenOf(void* display)
+{
+    return display ? static_cast<hostos::Screen*>(display) : hostos::Screen::mainScreen();
+}
+
+// The gyroscope and the displays, as the script bindings reach them.
+void InstallScriptHostServices()
+{
+    ScriptHostServices services;
+    services.setGyroEnabled = SetGyroscopeEnabled;
+    services.displaySystemSize = [](void* display, int* width, int* height) {
+        GetDisplaySystemSize(ScreenOf(display), width, height);
+    };
+    services.displayRenderBuffers = [](void* display, void** color, void** depth) {
+        auto* colorSurface = static_cast<RenderSurfaceBase*>(*color);
+        auto* depthSurface = static_cast<RenderSurfaceBase*>(*depth);
+        GetDisplayRenderSurfaces(ScreenOf(display), &colorSurface, &depthSurface);
+        *color = colorSurface;
+        *depth = depthSurface;
+    };
+    services.setDisplayRenderingResolution = [](void* display, int width, int height) {
+        SetDisplayRenderingResolution(ScreenOf(display), width, height);
+    };
+    SetScriptHostServices(services);
+}
+}
+
+void InstallEngineModules()
+{
+    PlayerAssetServices assets;
+    assets.startBatchDelete = InitializeBatchDelete;
+    assets.stopBatchDelete = ShutdownBatchDelete;
+    // Objects the guarded destroy releases are freed on the deleting thread.
+    SetBatchDeleter(DeleteReleasedObjects);
+    assets.updatePreloading = [] { GetPreloadManager().IntegrateQueuedOperations(); };
+    assets.destroyPreloadManager = DestroyPreloadManager;
+    SetPlayerAssetServices(assets);
+    // Streamed bundle archives advance each frame, right before the preload step.
+    GetPlayerLoopServices().updateStreamedBundles = UpdateStreamedArchives;
+    // Game Center answers reach the scripts one queued call per frame; its
+    // system screens are presented from the root view controller.
+    GetPlayerLoopServices().drainGameCenterCallbacks = DrainGameCenterCallbacks;
+    SetGameCenterRootViewControllerAccessor(GetAppRootViewController);
+    InstallSceneLoadServices();
+    RegisterResourceClasses();
+    RegisterBundleClasses();
+    InstallBundleSceneHooks();
+    InstallComponentRules();
+    RegisterPlatformEngineModule();
+    // Engine preferences (the hardware survey's "StatsDone" among them) live in
+    // the player's prefs, so they last from one run to the next.
+    InstallPlayerPrefsAsPreferenceStore();
+    InstallWWWConnections();
+    InstallUserAuthorizationService();
+    InstallScriptHostServices();
+    SetCaptureContentOrientationSource(GetAppContentOrientation);
+    MovieHostServices movieHost;
+    movieHost.pause = KyvexPause;
+    movieHost.isPaused = KyvexIsPaused;
+    movieHost.rootView = [] {
+        hostos::ViewController* root = GetAppRootViewController();
+        return root ? &root->view() : nullptr;
+    };
+    SetMovieHostServices(movieHost);
+    RegisterIMGUIModule();
+    PlayerStartupServices& startup = GetPlayerStartupServices();
+    startup.pauseForQuit = StorePlayerPausedForQuit;
+    startup.loadBuiltinResources = LoadBuiltinResources;
+    startup.unloadBuiltinResources = UnloadBuiltinResources;
+    RegisterShaderAssetModule();
+    RegisterMeshRendererModule();
+    RegisterCameraModule();
+    RegisterLightingModule();
+    // Cameras aimed at a display the host does not have switch themselves off.
+    GetRenderManagerHooks().displayCount = GetDisplayCount;
+    RegisterTextureModule();
+    RegisterSpriteModule();
+    RegisterProceduralModule();
+    // A quality level's anisotropy and texture limit go to the textures, its
+    // LOD bias and maximum LOD level to the engine's LOD group manager.
+    QualityServices quality;
+    Texture::FillQualityServices(quality);
+    quality.setLODBiasAndMaximumLevel = [](float bias, int maximumLevel) {
+        GetLODGroupManager().SetLODBias(bias);
+        GetLODGroupManager().SetMaximumLODLevel(maximumLevel);
+    };
+    SetQualityServices(quality);
+    SetGameControllerPoll(PollGameControllers);
+    RegisterScriptingModule();
+    InstallGraphicsHost();
+}
+
+void UpdateInputForFrame()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    PollMotionSensors();
+    UpdateTouchesForFrame();
+}

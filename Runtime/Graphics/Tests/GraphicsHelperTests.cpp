@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/Shaders/Quillform/Tests/RuntimeTestSupport.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+
+namespace
+{
+using QuillformTesting::RuntimeShaderTest;
+using QuillformTesting::SimplePass;
+
+class ClearTest : public RuntimeShaderTest
+{
+protected:
+  void SetUp() override
+  {
+    RuntimeShaderTest::SetUp();
+    std::string passes;
+    for (int flags = 0; flags < 8; ++flags)
+      passes += SimplePass("ZTest Always", "clear" + std::to_string(flags));
+    Shader& clear = NewShader("Shader \"Hidden/InternalClear\" { SubShader { " + passes + "} }");
+    ASSERT_TRUE(clear.IsSupported());
+    GetBuiltinResourceManager().RegisterResource(kClearShaderResourceName, Shader::kClassID, clear.GetInstanceID());
+    device.SetViewport({0, 0, 64, 64});
+  }
+  void TearDown() override
+  {
+    GetGpuCaps().hasViewportClear = true;
+    RuntimeShaderTest::TearDown();
+  }
+  void Clear(uint32_t flags)
+  {
+    const float color[4] = {1, 0, 0, 1};
+    GraphicsHelper::Clear(flags, color, 1.0f, 0, GetGlobalShaderState().properties);
+  }
+};
+
+TEST_F(ClearTest, AFullViewportUsesTheDeviceClearAPartOneDrawsTheClearQuad)
+{
+  GetGpuCaps().hasViewportClear = false;
+  Clear(7);
+  ASSERT_EQ(device.clears.size(), 1u);
+  EXPECT_TRUE(device.appliedPrograms.empty());
+
+  device.SetViewport({0, 0, 63, 64});
+  Clear(13); // flags & 7 = 5 chooses the pass
+  EXPECT_EQ(device.clears.size(), 1u);
+  ASSERT_FALSE(device.appliedPrograms.empty());
+  EXPECT_EQ(device.appliedPrograms[kShaderStageVertex], "clear5");
+
+  GetGpuCaps().hasViewportClear = true; // the device clears part of a target itself
+  Clear(1);
+  EXPECT_EQ(device.clears.size(), 2u);
+}
+
+TEST_F(ClearTest, AClearShaderWithoutEightPassesDrawsNothing)
+{
+  GetGpuCaps().hasViewportClear = false;
+  Shader& small = NewShader("Shader \"Hidden/InternalClear\" { SubShader { " + SimplePass("", "one") + "} }");
+  GetBuiltinResourceManager().Clear();
+  GetBuiltinResourceManager().RegisterResource(kErrorShaderResourceName, Shader::kClassID, errorShader->GetInstanceID());
+  Shader::CleanupShaders(); // forgets the cached clear shader
+  GetBuiltinResourceManager().RegisterResource(kClearShaderResourceName, Shader::kClassID, small.GetInstanceID());
+  device.SetViewport({1, 0, 63, 64});
+  Clear(1);
+  EXPECT_TRUE(device.clears.empty());
+  EXPECT_TRUE(device.appliedPrograms.empty());
+}
+} // namespace

@@ -1,0 +1,185 @@
+#include "Runtime/Image/JpegDecoder.h"
+
+#include <atomic>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Image/TextureFormat.h"
+
+// Error recovery: libjpeg's error exit, and the progress monitor when the
+// scan limit is passed, longjmp back into ReadHeader or Decode, where no
+// object with a destructor lives.
+
+struct JpegErrorRecord
+{
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    jpeg_progress_mgr progress;
+    int scanLimit;
+};
+
+namespace
+{
+constexpr size_t kJpegSourceBufferSize = 65536;
+std::atomic<int> gScanLimit{kDefaultJpegScanLimit};
+
+struct JpegMemorySource
+{
+    jpeg_source_mgr manager;
+    void* context;
+    ImageDecoder::ReadFunction read;
+    JOCTET* buffer;
+};
+
+void JpegErrorExit(j_common_ptr info)
+{
+    info->err->output_message(info);
+    longjmp(reinterpret_cast<JpegErrorRecord*>(info->err)->jump, 1);
+}
+
+void LogScanLimit(int limit)
+{
+    ErrorString(FormatString("JPEG decoding stopped: the file has more than %d scans", limit));
+}
+
+// libjpeg calls it before each step of reading input, so a file is
+// stopped at the first step of the scan past the limit.
+void JpegCheckScanCount(j_common_ptr info)
+{
+    auto* record = reinterpret_cast<JpegErrorRecord*>(info->err);
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= record->scanLimit)
+        return;
+    LogScanLimit(record->scanLimit);
+    longjmp(record->jump, 1);
+}
+
+void JpegInitSource(j_decompress_ptr) {}
+void JpegTermSource(j_decompress_ptr) {}
+
+boolean JpegFillInputBuffer(j_decompress_ptr info)
+{
+    auto* source = reinterpret_cast<JpegMemorySource*>(info->src);
+    size_t count = source->read(source->context, source->buffer, kJpegSourceBufferSize);
+    if (count < kJpegSourceBufferSize)
+    {
+        // Ends an early stream so that libjpeg finishes with what arrived.
+        source->buffer[count++] = 0xFF;
+        source->buffer[count++] = JPEG_EOI;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = count;
+    return TRUE;
+}
+
+void JpegSkipInputData(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr* source = info->src;
+    while (count > long(source->bytes_in_buffer))
+    {
+        count -= long(source->bytes_in_buffer);
+        JpegFillInputBuffer(info);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= size_t(count);
+}
+
+void InitJpegMemorySource(j_decompress_ptr info, void* context, ImageDecoder::ReadFunction read)
+{
+    auto* source = static_cast<JpegMemorySource*>(
+        info->mem->alloc_small(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
+    source->buffer = static_cast<JOCTET*>(
+        info->mem->alloc_small(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kJpegSourceBufferSize + 2));
+    source->context = context;
+    source->read = read;
+    source->manager.init_source = &JpegInitSource;
+    source->manager.fill_input_buffer = &JpegFillInputBuffer;
+    source->manager.skip_input_data = &JpegSkipInputData;
+    source->manager.resync_to_restart = &jpeg_resync_to_restart;
+    source->manager.term_source = &JpegTermSource;
+    info->src = &source->manager;
+    JpegFillInputBuffer(info);
+}
+}  // namespace
+
+void SetJpegScanLimit(int scans) { gScanLimit = scans < 1 ? 1 : scans; }
+int GetJpegScanLimit() { return gScanLimit; }
+
+JpegDecoder::~JpegDecoder() { Close(); }
+
+void JpegDecoder::Close()
+{
+    if (m_Info != nullptr && m_Info->err != nullptr)
+        jpeg_destroy_decompress(m_Info);
+    ::operator delete(m_Info);
+    ::operator delete(m_ErrorRecord);
+    m_Info = nullptr;
+    m_ErrorRecord = nullptr;
+}
+
+void JpegDecoder::ReadHeader()
+{
+    m_Info = static_cast<jpeg_decompress_struct*>(::operator new(sizeof(jpeg_decompress_struct)));
+    m_ErrorRecord = static_cast<JpegErrorRecord*>(::operator new(sizeof(JpegErrorRecord)));
+    std::memset(m_Info, 0, sizeof(jpeg_decompress_struct));
+    std::memset(m_ErrorRecord, 0, sizeof(JpegErrorRecord));
+    m_Info->err = jpeg_std_error(&m_ErrorRecord->manager);
+    m_ErrorRecord->manager.error_exit = &JpegErrorExit;
+    m_ErrorRecord->progress.progress_monitor = &JpegCheckScanCount;
+    m_ErrorRecord->scanLimit = GetJpegScanLimit();
+    if (setjmp(m_ErrorRecord->jump))
+    {
+        Close();
+        Fail();
+        return;
+    }
+    jpeg_CreateDecompress(m_Info, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    m_Info->mem->max_memory_to_use = kJpegMemoryLimit;
+    m_Info->progress = &m_ErrorRecord->progress;
+    InitJpegMemorySource(m_Info, m_ReadContext, m_Read);
+    if (jpeg_read_header(m_Info, TRUE) != JPEG_HEADER_OK || m_Info->image_height == 0 ||
+        !AcceptSize(m_Info->image_width, m_Info->image_height))
+    {
+        Close();
+        Fail();
+    }
+}
+
+void JpegDecoder::Decode(uint8_t* destination, int rowBytes, int flags, int format)
+{
+    if (m_Error || m_Info == nullptr)
+        return;
+    if (setjmp(m_ErrorRecord->jump) || !DecodeScanlines(destination, rowBytes, flags, format))
+        Fail();
+    Close();
+}
+
+bool JpegDecoder::DecodeScanlines(uint8_t* destination, int rowBytes, int flags, int format)
+{
+    switch (format)
+    {
+    case kTexFormatRGB24: m_Info->out_color_space = JCS_RGB; break;
+    case kTexFormatRGBA32: m_Info->out_color_space = JCS_EXT_RGBA; break;
+    case kTexFormatARGB32: m_Info->out_color_space = JCS_EXT_ARGB; break;
+    case kTexFormatBGR24: m_Info->out_color_space = JCS_EXT_BGR; break;
+    case kTexFormatBGRA32: m_Info->out_color_space = JCS_EXT_BGRA; break;
+    default: return false;
+    }
+    if (!jpeg_start_decompress(m_Info))
+        return false;
+    const bool bottomUp = (flags & kImageDecodeBottomUp) != 0;
+    JSAMPROW row = destination + (bottomUp ? ptrdiff_t(m_Info->output_height - 1) * rowBytes : 0);
+    while (m_Info->output_scanline < m_Info->output_height)
+    {
+        jpeg_read_scanlines(m_Info, &row, 1);
+        row += bottomUp ? -rowBytes : rowBytes;
+    }
+    jpeg_finish_decompress(m_Info);
+    return true;
+}

@@ -1,0 +1,121 @@
+// The mouse made from touches: buttons held by the first three active
+// touches, the mean position, and the GUI events of the first two fingers.
+#include <limits>
+
+#include "Runtime/PlatformEngine/Input/MouseEmulation.h"
+#include "Runtime/PlatformEngine/Tests/Input/TouchTestSupport.h"
+
+using Finger = hostos::TouchPhase;
+
+namespace
+{
+std::vector<int64_t> QueuedTypes()
+{
+    std::vector<int64_t> types;
+    for (const InputEvent& event : GetGUIEventManager().GetQueuedEvents())
+        types.push_back(event.type);
+    return types;
+}
+}
+
+TEST_F(TouchTest, OneFingerPressesMouseZeroAndLiftingSendsTwoUps)
+{
+    const int mouse0 = KeyCodeFromName("mouse 0");
+    driver.touch(0, Finger::Began, {100, 200});
+    UpdateTouchesForFrame();
+    EXPECT_TRUE(input->GetKeyDown(mouse0));
+    EXPECT_TRUE(input->GetKey(mouse0));
+    EXPECT_FLOAT_EQ(input->mousePosition.x, 200.0f);
+    EXPECT_FLOAT_EQ(input->mousePosition.y, 934.0f);
+    EXPECT_EQ(QueuedTypes(), (std::vector<int64_t>{InputEvent::kMouseMove, InputEvent::kMouseDown}));
+    const InputEvent& down = GetGUIEventManager().GetQueuedEvents()[1];
+    EXPECT_EQ(down.button, 0);
+    EXPECT_GE(down.clickCount, 1);
+    EXPECT_EQ(down.pressure, 1.0f);
+    EXPECT_FLOAT_EQ(down.mousePosition[1], 1334.0f - 934.0f);  // the GUI's y points down
+    input->ClearFrameState();
+    GetGUIEventManager().Clear();
+
+    driver.touch(0, Finger::Ended, {100, 200});
+    UpdateTouchesForFrame();
+    EXPECT_TRUE(input->GetKeyUp(mouse0));
+    EXPECT_FALSE(input->GetKey(mouse0));
+    ASSERT_EQ(QueuedTypes(), (std::vector<int64_t>{InputEvent::kMouseUp, InputEvent::kMouseUp}));
+    const InputEvent& up = GetGUIEventManager().GetQueuedEvents()[0];
+    EXPECT_FLOAT_EQ(up.mousePosition[0], 200.0f);
+    const InputEvent& away = GetGUIEventManager().GetQueuedEvents()[1];
+    EXPECT_EQ(away.mousePosition[0], std::numeric_limits<float>::max());
+    EXPECT_EQ(away.mousePosition[1], std::numeric_limits<float>::max());
+    EXPECT_EQ(away.button, 0);
+    EXPECT_EQ(away.clickCount, 0);
+    EXPECT_EQ(away.pressure, 0.0f);
+    input->ClearFrameState();
+    GetGUIEventManager().Clear();
+
+    UpdateTouchesForFrame();
+    EXPECT_TRUE(QueuedTypes().empty());
+    EXPECT_FLOAT_EQ(input->mousePosition.x, 200.0f);
+}
+
+TEST_F(TouchTest, TwoFingersDragWithButtonOneAndAThirdHoldsMouseTwo)
+{
+    driver.touches({{1, Finger::Began, {50, 300}}, {2, Finger::Began, {150, 300}}});
+    UpdateTouchesForFrame();
+    EXPECT_TRUE(input->GetKey(KeyCodeFromName("mouse 0")));
+    EXPECT_TRUE(input->GetKey(KeyCodeFromName("mouse 1")));
+    EXPECT_FALSE(input->GetKey(KeyCodeFromName("mouse 2")));
+    EXPECT_FLOAT_EQ(input->mousePosition.x, 200.0f);
+    GetGUIEventManager().Clear();
+
+    driver.touches({{1, Finger::Moved, {60, 300}}, {2, Finger::Moved, {160, 300}}});
+    UpdateTouchesForFrame();
+    ASSERT_EQ(QueuedTypes(), (std::vector<int64_t>{InputEvent::kMouseDrag}));
+    EXPECT_EQ(GetGUIEventManager().GetQueuedEvents()[0].button, 1);
+    EXPECT_FLOAT_EQ(input->mouseDelta.x, 20.0f);
+    GetGUIEventManager().Clear();
+
+    driver.touch(3, Finger::Began, {300, 300});
+    UpdateTouchesForFrame();
+    EXPECT_TRUE(input->GetKey(KeyCodeFromName("mouse 2")));
+    for (const InputEvent& event : GetGUIEventManager().GetQueuedEvents())
+        EXPECT_LT(event.button, 2);
+    LiftAll({1, 2, 3});
+    EXPECT_FALSE(input->GetKey(KeyCodeFromName("mouse 2")));
+}
+
+TEST_F(TouchTest, ASecondTapCarriesItsTapCount)
+{
+    driver.touches({{5, Finger::Began, {20, 20}, 2}});
+    UpdateTouchesForFrame();
+    const std::vector<InputEvent>& events = GetGUIEventManager().GetQueuedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, InputEvent::kMouseDown);
+    EXPECT_EQ(events.back().clickCount, 2);
+    LiftAll({5});
+}
+
+TEST_F(TouchTest, WithoutMouseFromTouchesNoKeyChangesButTheMouseFollows)
+{
+    input->mouseFromTouches = false;
+    driver.touch(0, Finger::Began, {30, 40});
+    UpdateTouchesForFrame();
+    for (int button = 0; button < 3; ++button)
+        EXPECT_FALSE(input->GetKey(kMouseButtonKeyCode + button));
+    EXPECT_FLOAT_EQ(input->mousePosition.x, 60.0f);
+    EXPECT_EQ(QueuedTypes().back(), InputEvent::kMouseDown);
+    LiftAll({0});
+    EXPECT_FALSE(input->GetKeyUp(kMouseButtonKeyCode));
+    EXPECT_FALSE(IsMousePresent());
+}
+
+TEST_F(TouchTest, TinyMovementQueuesNoMoveEvent)
+{
+    driver.touch(0, Finger::Began, {70, 70});
+    UpdateTouchesForFrame();
+    GetGUIEventManager().Clear();
+    input->ClearFrameState();
+    driver.touch(0, Finger::Moved, {70.0002, 70});  // 0.0004 pixels: squared well under the threshold
+    UpdateTouchesForFrame();
+    EXPECT_TRUE(QueuedTypes().empty());
+    LiftAll({0});
+}

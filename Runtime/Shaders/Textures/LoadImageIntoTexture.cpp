@@ -1,0 +1,99 @@
+#include "Runtime/Shaders/Textures/LoadImageIntoTexture.h"
+
+#include <cstring>
+
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/JpegDecoder.h"
+#include "Runtime/Image/PngDecoder.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+
+namespace
+{
+constexpr int kPlaceholderSize = 8;
+
+// Rows from the bottom of the picture up, as the texture stores them.
+constexpr const char* kPlaceholderRows[kPlaceholderSize] = {
+    "WWWRRWWW", "WWWRRWWW", "WWWWWWWW", "WWWRRWWW", "WWWWRRWW", "WRRWWRRW", "WRRWWRRW", "WWRRRRWW",
+};
+
+bool PrepareTextureForImage(Texture2D& texture, int format, int width, int height, ImageRef& ref)
+{
+    const SharedTextureData* data = texture.GetImageData();
+    const int current = data != nullptr ? data->GetFormat() : kTexFormatARGB32;
+    if (texture.GetDataWidth() != width || texture.GetDataHeight() != height || current != format)
+    {
+        const int flags = (texture.HasMipMap() ? kTextureInitMipMaps : 0) | kTextureInitUninitialized;
+        if (!texture.InitTexture(width, height, format, flags, 1, -1, 0))
+            return false;
+    }
+    return texture.GetWritableImageRef(ref, 0, 0);
+}
+
+bool TryDecode(Texture2D& texture, ImageDecoder& decoder, int format, const void* bytes, uint32_t size)
+{
+    decoder.SetMemorySource(bytes, size);
+    ImageRef ref;
+    if (decoder.HasError() || !PrepareTextureForImage(texture, format, decoder.GetWidth(), decoder.GetHeight(), ref))
+        return false;
+    decoder.Decode(ref.GetImageData(), ref.GetRowBytes(), kImageDecodeBottomUp, ref.GetFormat());
+    return !decoder.HasError();
+}
+
+bool Decode(Texture2D& texture, const uint8_t* bytes, uint32_t size)
+{
+    if (bytes == nullptr || size == 0)
+        return false;
+    if (bytes[0] == 0xFF)
+    {
+        JpegDecoder decoder;
+        return TryDecode(texture, decoder, kTexFormatRGB24, bytes, size);
+    }
+    if (bytes[0] == 0x89)
+    {
+        PngDecoder decoder;
+        return TryDecode(texture, decoder, kTexFormatARGB32, bytes, size);
+    }
+    return false;
+}
+
+bool LoadPlaceholder(Texture2D& texture)
+{
+    if (!texture.InitTexture(kPlaceholderSize, kPlaceholderSize, kTexFormatRGB24, 0, 1, -1, 0))
+        return false;
+    ImageRef ref;
+    if (!texture.GetWritableImageRef(ref, 0, 0))
+        return false;
+    for (int y = 0; y < kPlaceholderSize; ++y)
+        for (int x = 0; x < kPlaceholderSize; ++x)
+        {
+            uint8_t* pixel = ref.GetRowPtr(y) + x * 3;
+            const bool red = kPlaceholderRows[y][x] == 'R';
+            pixel[0] = 255;
+            pixel[1] = pixel[2] = red ? 0 : 255;
+        }
+    return true;
+}
+}  // namespace
+
+bool LoadImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable)
+{
+    texture.MakeImageDataUnique();
+    bool decoded = Decode(texture, static_cast<const uint8_t*>(bytes), size);
+    if (!decoded)
+        LoadPlaceholder(texture);
+    if (makeNonReadable)
+    {
+        texture.SetIsReadable(false);
+        texture.SetIsUnreloadable(true);
+    }
+    return decoded;
+}
+
+bool LoadImageIntoTextureAndUpload(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable)
+{
+    if (!LoadImageIntoTexture(texture, bytes, size, makeNonReadable))
+        return false;
+    texture.RebuildMipsAndUpload();
+    return true;
+}

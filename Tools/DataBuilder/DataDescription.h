@@ -67,7 +67,7 @@ struct DescribedMesh
 };
 
 // A 2D texture from a PNG or JPEG file, written through the texture's own
-// transfer (kyvex_databuilder_textures).
+// transfer (kyvex_textureimport, Tools/TextureImport).
 struct DescribedTexture
 {
     SInt64 localIdentifier = 0;

@@ -20,10 +20,11 @@ The tree is the library list:
 No upward reach: each quoted #include that names a file of the checkout
 belongs to the library of that file's top-level folder. A file of a library
 may include only its own library's headers and those of the libraries it
-depends on (directly or not). Test code (under Tests/, Testing/ or Fuzz/)
-and files outside the libraries' folders (bench/, Classes/main.cpp) are
-checked for each target that compiles them, against what that target
-links: their includes are followed into other test code.
+depends on (directly or not). Test code (under Tests/, Testing/ or Fuzz/),
+files outside the libraries' folders (bench/, Classes/main.cpp) and sources
+in a library's folder that only an executable compiles (a tool's command
+beside its library) are checked for each target that compiles them, against
+what that target links: their includes are followed into other test code.
 
 Usage: check_layers.py BUILD_DIR [--overlay DIR]
   BUILD_DIR: a build folder configured from this checkout (the code model is
@@ -191,10 +192,18 @@ def main():
     def owner(path):
         return owners.get(library_folder(path) or "")
 
+    # Sources that a library compiles; any other source (a test's, a tool's
+    # command beside its library) is checked with the targets that compile it.
+    library_sources = {s for t in targets.values() if t["type"] == "STATIC_LIBRARY" for s in t["sources"]}
+
+    def outside_libraries(path):
+        return (owner(path) is None or is_test_code(path)
+                or (path.endswith((".cpp", ".c", ".cc")) and path not in library_sources))
+
     # Library code: against its own library's dependencies.
     for path in code_files():
         mine = owner(path)
-        if mine is None or is_test_code(path):
+        if outside_libraries(path):
             continue
         for number, header in tree.includes(path):
             theirs = owner(header)
@@ -206,7 +215,7 @@ def main():
     for name, t in sorted(targets.items()):
         allowed = set(reach[name]) | {owner(s) for s in t["sources"]}
         seen = set()
-        todo = [s for s in t["sources"] if owner(s) is None or is_test_code(s)]
+        todo = [s for s in t["sources"] if outside_libraries(s)]
         while todo:
             path = todo.pop()
             if path in seen:

@@ -7,7 +7,7 @@
 // (Data/Managed beside this command's bin folder); the script-class lister
 // is ListScriptClasses.exe beside this command.
 #include "Tools/DataBuilder/DataDescription.h"
-#include "Tools/DataBuilder/Textures/TextureFromImageFile.h"
+#include "Tools/TextureImport/TextureFromImageFile.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
-#include "Tools/DataBuilder/Textures/TextureFromImageFile.h"
+#include "Tools/TextureImport/TextureFromImageFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/Textures/TextureFromImageFile.h"
+#include "Tools/TextureImport/TextureFromImageFile.h"
 
 #include <cstdint>
 #include <fstream>

@@ -3,7 +3,7 @@
 // engine's own image loading (PNG as ARGB32, JPEG as RGB24, the file's top
 // row last as the texture stores it), its mip levels rebuilt when asked, and
 // the 2D texture written through the texture's own transfer. A library of its
-// own (kyvex_databuilder_textures) so that the description library stays
+// own (kyvex_textureimport) so that the description library stays
 // free of the texture classes; the builder command hands it to building.
 //
 // Single-threaded (the object model's main thread).

@@ -204,6 +204,7 @@ TargetObservation TargetTracker::Follow(FrameContext& frame)
 
 TargetObservation TargetTracker::AcceptDetection(FrameContext& frame, const Detection& detection)
 {
+    const TargetTracker followed = *this;
     m_FramesSinceDetection = 0;
     TargetObservation observation;
     observation.found = true;
@@ -214,10 +215,17 @@ TargetObservation TargetTracker::AcceptDetection(FrameContext& frame, const Dete
         m_RoughFrames = 0;
         return observation;
     }
-    if (m_Following)
-        return {};  // a rough detection does not replace a page already followed
-    // A detection that does not align is followed but not yet trusted.
-    Adopt(detection.inliers);
+    if (followed.m_Following)
+    {
+        // A rough detection does not replace a page already followed.
+        *this = followed;
+        m_FramesSinceDetection = 0;
+        return {};
+    }
+    // A detection that does not align is followed but not yet trusted: from
+    // where the whole page aligned if it did, else from the detection's points.
+    if (!m_Following)
+        Adopt(detection.inliers);
     m_RoughFrames = 1;
     return observation;
 }

@@ -105,6 +105,7 @@ std::vector<SequenceFrame> MovingPageSequence(const cv::Mat& page, int n, cv::Si
     }
     return frames;
 }
+
 namespace
 {
 // The tour's camera effects for frame n: noise, lighting drift and motion
@@ -154,7 +155,7 @@ std::vector<SequenceFrame> TourSequence(const std::vector<cv::Mat>& pages, int f
     return frames;
 }
 
-std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize)
+std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace)
 {
     CameraIntrinsics k = CameraIntrinsics::ForFrameSize(frameSize.width, frameSize.height);
     cv::Mat background = MakeBackground(13, frameSize);
@@ -168,9 +169,9 @@ std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv:
             frames.push_back(std::move(f));
             continue;
         }
-        // Periods in frames, so that a short sequence already reaches both
-        // ends of the tilt and of the scale.
-        double a = 2 * CV_PI * i;
+        // Periods counted in frames, not seconds, so that the pace sets how
+        // soon both ends of the tilt and of the scale are reached.
+        double a = 2 * CV_PI * i * pace;
         Placement p = ModerateMotion(i);
         p.tiltX = 50 * std::sin(a / 100);
         p.tiltY = 10 * std::sin(a / 140 + 1.0);

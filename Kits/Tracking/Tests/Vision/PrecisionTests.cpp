@@ -69,7 +69,7 @@ TEST(TrackingPrecision, SoftPhotographIsPlacedByTheWholePageUnderSteepTiltAndSca
     // blur the kit is meant for; the benchmark runs a longer sequence at
     // several blurs).
     cv::Mat page = MakeSoftPage(3, 15);
-    SequenceScore score = RunSequence({page}, SteepHandHeldSequence(page, 120, {640, 480}));
+    SequenceScore score = RunSequence({page}, SteepHandHeldSequence(page, 64, {640, 480}, 2));
     std::printf("[ precision ] soft page    %s, found in %.1f%% of frames\n", score.Summary().c_str(),
                 score.FoundShare() * 100);
     EXPECT_GE(score.PrecisionOfFound(), 0.95) << score.Summary();

@@ -16,6 +16,7 @@
 // second (frames per second) is counted on it too. The machine may be
 // shared: compare the kit with the plain loop of the same run (make bench
 // prints the ratio), not raw frame rates across runs.
+// KitSoftPage measures the kit alone on a soft photograph (see there).
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,7 @@ namespace
 constexpr int kFramesPerPage = 30;
 constexpr int kShownPages = 4;
 constexpr int kCrowdedPage = 1;  // its texture sits in one corner
+constexpr int kSoftPageFrames = 300;
 
 std::vector<cv::Mat> Pages(int count)
 {
@@ -102,10 +104,10 @@ struct Score
     }
 };
 
-void KitTour(benchmark::State& state)
+// Plays the frames through the kit with the pages loaded, one frame an iteration.
+void RunKit(benchmark::State& state, const std::vector<cv::Mat>& pages, const std::vector<SequenceFrame>& frames,
+            const std::vector<Image>& images)
 {
-    Fixture& f = Shared();
-    std::vector<cv::Mat> pages = Pages(int(state.range(0)));
     ObjectTracker tracker;
     DataSet* dataSet = LoadPages(tracker, pages);
 
@@ -114,20 +116,48 @@ void KitTour(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state)
     {
-        const SequenceFrame& frame = f.frames[i % f.frames.size()];
-        tracker.ProcessFrame(f.images[i++ % f.frames.size()], k);
+        const SequenceFrame& frame = frames[i % frames.size()];
+        tracker.ProcessFrame(images[i++ % frames.size()], k);
         state.PauseTiming();
-        Trackable* page = dataSet->GetTrackable(size_t(frame.target));
+        Trackable* page = frame.pageShown ? dataSet->GetTrackable(size_t(frame.target)) : nullptr;
         int others = 0;
         for (size_t t = 0; t < dataSet->GetTrackableCount(); ++t)
             others += dataSet->GetTrackable(t) != page && dataSet->GetTrackable(t)->IsFound();
-        int status = page->GetStatus();
-        score.Add(frame, page->IsFound() ? &page->GetImageCorners() : nullptr,
-                  status == kStatusDetected || status == kStatusTracked, others);
+        if (page)
+        {
+            int status = page->GetStatus();
+            score.Add(frame, page->IsFound() ? &page->GetImageCorners() : nullptr,
+                      status == kStatusDetected || status == kStatusTracked, others);
+        }
+        else
+            score.falseReports += others;
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
     score.Report(state);
+}
+
+void KitTour(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    RunKit(state, Pages(int(state.range(0))), f.frames, f.images);
+}
+
+// A photograph with a shallow depth of field (Gaussian blur of sigma
+// state.range(0) pixels at 560 x 420 over all but a small subject and a thin
+// stem) alone in its data set, over a steep hand-held sequence: tilt up to
+// 50 degrees, scale 0.5 to 1.5, motion blur on every sixth frame, a few
+// frames without the page at the end. The kit only: the plain loop has no
+// means to place such a page.
+void KitSoftPage(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    cv::Mat page = MakeSoftPage(3, double(state.range(0)));
+    std::vector<SequenceFrame> frames = SteepHandHeldSequence(page, kSoftPageFrames, {640, 480});
+    std::vector<Image> images;
+    for (const SequenceFrame& f : frames)
+        images.push_back(ToImage(f.bgr));
+    RunKit(state, {page}, frames, images);
 }
 
 // The plain loop: every frame, every target, no following.
@@ -198,6 +228,7 @@ void PlainLoopTour(benchmark::State& state)
 const int kTourFrames = kShownPages * kFramesPerPage;
 BENCHMARK(KitTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoopTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(KitSoftPage)->Arg(8)->Arg(12)->Arg(15)->Iterations(kSoftPageFrames)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tracking::testing
 

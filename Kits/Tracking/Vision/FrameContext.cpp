@@ -1,5 +1,7 @@
 #include "Kits/Tracking/Vision/FrameContext.h"
 
+#include <opencv2/imgproc.hpp>
+
 namespace tracking
 {
 namespace
@@ -16,6 +18,7 @@ void FrameContext::NewFrame(const cv::Mat& gray)
 {
     std::swap(m_PreviousGray, m_Gray);
     gray.copyTo(m_Gray);
+    m_LevelsBuilt = 1;
     m_Normalized = nullptr;
     m_HasFeatures = false;
 }
@@ -24,8 +27,19 @@ void FrameContext::Clear()
 {
     m_Gray.release();
     m_PreviousGray.release();
+    m_LevelsBuilt = 1;
     m_Normalized = nullptr;
     m_HasFeatures = false;
+}
+
+const cv::Mat& FrameContext::GrayLevel(int level)
+{
+    if (level <= 0)
+        return m_Gray;
+    m_Levels.resize(kFrameLevels);
+    for (; m_LevelsBuilt <= level; ++m_LevelsBuilt)
+        cv::pyrDown(GrayLevel(m_LevelsBuilt - 1), m_Levels[size_t(m_LevelsBuilt)]);
+    return m_Levels[size_t(level)];
 }
 
 const cv::Mat& FrameContext::Normalized()

@@ -11,6 +11,8 @@
 
 namespace tracking
 {
+constexpr int kFrameLevels = 4;  // levels of the frame's grey pyramid, the frame itself included
+
 class FrameContext
 {
 public:
@@ -23,6 +25,10 @@ public:
     const cv::Mat& Gray() const { return m_Gray; }
     const cv::Mat& PreviousGray() const { return m_PreviousGray; }
     bool HasPrevious() const { return !m_PreviousGray.empty() && m_PreviousGray.size() == m_Gray.size(); }
+
+    // The current frame's grey image halved level times (0 <= level <
+    // kFrameLevels), built on first use in each frame.
+    const cv::Mat& GrayLevel(int level);
 
     // The current frame contrast-normalised (see ContrastNormalization.h).
     const cv::Mat& Normalized();
@@ -37,6 +43,8 @@ private:
     cv::Ptr<cv::ORB> m_Orb;
     cv::Mat m_Gray;
     cv::Mat m_PreviousGray;
+    std::vector<cv::Mat> m_Levels;  // m_Levels[0] unused: level 0 is m_Gray
+    int m_LevelsBuilt = 1;          // levels below this are of the current frame
     ContrastNormalizer m_Normalizer;
     const cv::Mat* m_Normalized = nullptr;  // the normaliser's result for this frame
     bool m_HasFeatures = false;

@@ -27,11 +27,12 @@ int PyramidLevelFor(const TargetModel& model, const cv::Matx33d& homography)
     return std::clamp(level, 0, int(model.pyramid.size()) - 1);
 }
 
-// Maps level-L pixel coordinates to model coordinates (pyrDown keeps pixel centres).
+// Maps level-L pixel coordinates to model coordinates: pyrDown centres
+// level pixel x on model pixel 2x.
 cv::Matx33d LevelToModel(int level)
 {
     double s = double(1 << level);
-    return cv::Matx33d(s, 0, (s - 1) * 0.5, 0, s, (s - 1) * 0.5, 0, 0, 1);
+    return cv::Matx33d(s, 0, 0, 0, s, 0, 0, 0, 1);
 }
 
 }  // namespace

@@ -45,6 +45,16 @@ std::vector<cv::Point2f> SpreadCorners(const cv::Mat& image, float* coverage)
     *coverage = float(covered) / float(kModelGridColumns * kModelGridRows);
     return corners;
 }
+
+// Share of the page inside the convex hull of the points.
+float HullShare(const std::vector<cv::Point2f>& points, cv::Size page)
+{
+    if (points.size() < 3)
+        return 0;
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(points, hull);
+    return float(cv::contourArea(hull) / double(page.area()));
+}
 }  // namespace
 
 TargetModel BuildTargetModel(const TargetImage& image)
@@ -73,6 +83,9 @@ TargetModel BuildTargetModel(const TargetImage& image)
     for (cv::Mat& level : model.pyramid)
         level = normalizer.Apply(level).clone();
     model.corners = SpreadCorners(model.image, &model.coverage);
+    model.alignsWholePage = HullShare(model.corners, model.image.size()) < kMinCornerSpread;
+    if (model.alignsWholePage)
+        cv::buildPyramid(model.image, model.grayPyramid, kModelPyramidLevels - 1);
     return model;
 }
 

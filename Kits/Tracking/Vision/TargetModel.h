@@ -21,6 +21,11 @@ struct TargetModel
     std::vector<cv::Mat> pyramid;        // contrast-normalised image, halved per level
     std::vector<cv::Point2f> corners;    // corners for sub-pixel alignment, model coordinates, spread over the page
     float coverage = 0;                  // 0..1, share of the page's grid cells holding alignment corners
+    // Pages whose alignment corners span less than kMinCornerSpread of the
+    // page are also aligned by their whole appearance (WholePageAlignment):
+    // the corners alone leave the far parts of the page loose.
+    bool alignsWholePage = false;
+    std::vector<cv::Mat> grayPyramid;    // grey image, halved per level; built only when alignsWholePage
 
     cv::Size Size() const { return image.size(); }
 };
@@ -35,6 +40,7 @@ constexpr int kModelAlignmentCorners = 200;
 constexpr int kModelGridColumns = 8;
 constexpr int kModelGridRows = 6;
 constexpr float kMinModelCoverage = 0.5f;  // below this the data set warns at load
+constexpr float kMinCornerSpread = 0.5f;   // share of the page inside the alignment corners' convex hull
 
 TargetModel BuildTargetModel(const TargetImage& image);
 

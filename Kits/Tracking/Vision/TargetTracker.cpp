@@ -4,6 +4,7 @@
 #include <opencv2/video/tracking.hpp>
 
 #include "Kits/Tracking/Vision/HomographyRefinement.h"
+#include "Kits/Tracking/Vision/WholePageAlignment.h"
 
 namespace tracking
 {
@@ -19,6 +20,7 @@ constexpr int kAlignPasses = 2;
 constexpr float kSettledAlignedShare = 0.6f;  // an alignment reaching this share is not repeated
 constexpr double kMaxRoughCornerGap = 3.0;  // pixels between two estimates of a roughly placed page's corners
 constexpr int kMaxRoughFrames = 5;         // frames in a row with a poor fit before the page counts as lost
+constexpr double kMinPageCorrelation = 0.8;  // of a page aligned whole with the frame
 constexpr double kMinPageArea = 400.0;     // pixels^2 in the frame
 constexpr double kMinSide = 8.0;           // pixels
 
@@ -49,6 +51,34 @@ double LargestCornerGap(const cv::Matx33d& a, const cv::Matx33d& b, const Target
     for (size_t i = 0; i < byA.size(); ++i)
         gap = std::max(gap, double(cv::norm(byA[i] - byB[i])));
     return gap;
+}
+
+// The fit of aligned points to a homography: RMS distance, in frame pixels.
+FitQuality FitOf(const Correspondences& points, const cv::Matx33d& homography, FitQuality fit)
+{
+    std::vector<cv::Point2f> fitted = Transform(points.model, homography);
+    double squares = 0;
+    for (size_t i = 0; i < fitted.size(); ++i)
+        squares += std::pow(cv::norm(fitted[i] - points.frame[i]), 2);
+    fit.error = fitted.empty() ? 0.0f : float(std::sqrt(squares / double(fitted.size())));
+    return fit;
+}
+
+// The model's alignment corners that the homography puts inside the frame, with where it puts them.
+Correspondences PointsInView(const TargetModel& model, const cv::Matx33d& homography, cv::Size frameSize)
+{
+    Correspondences inView;
+    std::vector<cv::Point2f> projected = Transform(model.corners, homography);
+    const cv::Rect frame(0, 0, frameSize.width, frameSize.height);
+    for (size_t i = 0; i < projected.size(); ++i)
+    {
+        if (frame.contains(projected[i]))
+        {
+            inView.model.push_back(model.corners[i]);
+            inView.frame.push_back(projected[i]);
+        }
+    }
+    return inView;
 }
 
 // Keeps at most kMaxFollowPoints, spread evenly over the list.
@@ -136,15 +166,32 @@ bool TargetTracker::WantsDetection() const
 TargetObservation TargetTracker::Follow(FrameContext& frame)
 {
     TargetObservation observation;
-    if (!m_Following || !FollowPoints(frame, &observation.homography))
-    {
-        Reset();
+    if (!m_Following)
         return observation;
+    if (!FollowPoints(frame, &observation.homography))
+    {
+        // A page aligned whole in the last frame is looked for where it was:
+        // its few crowded points are easily lost to blur or a steep view.
+        if (!m_HasWholePagePlace)
+        {
+            Reset();
+            return observation;
+        }
+        observation.homography = m_WholePagePlace;
     }
     observation.found = true;
     observation.followed = true;
     ++m_FramesSinceDetection;
+    bool hadWholePagePlace = m_HasWholePagePlace;
+    cv::Matx33d wholePagePlace = m_WholePagePlace;
+    cv::Matx33d followed = observation.homography;
     Align(frame, &observation);
+    if (hadWholePagePlace && !observation.fit.good && !observation.roughlyPlaced && followed != wholePagePlace)
+    {
+        // Points followed out of a blurred frame may mislead; the page's last whole alignment is the other guess.
+        observation.homography = wholePagePlace;
+        Align(frame, &observation);
+    }
     if (observation.fit.good)
         m_RoughFrames = 0;
     else if (++m_RoughFrames > kMaxRoughFrames)
@@ -157,6 +204,7 @@ TargetObservation TargetTracker::Follow(FrameContext& frame)
 
 TargetObservation TargetTracker::AcceptDetection(FrameContext& frame, const Detection& detection)
 {
+    const TargetTracker followed = *this;
     m_FramesSinceDetection = 0;
     TargetObservation observation;
     observation.found = true;
@@ -167,10 +215,17 @@ TargetObservation TargetTracker::AcceptDetection(FrameContext& frame, const Dete
         m_RoughFrames = 0;
         return observation;
     }
-    if (m_Following)
-        return {};  // a rough detection does not replace a page already followed
-    // A detection that does not align is followed but not yet trusted.
-    Adopt(detection.inliers);
+    if (followed.m_Following)
+    {
+        // A rough detection does not replace a page already followed.
+        *this = followed;
+        m_FramesSinceDetection = 0;
+        return {};
+    }
+    // A detection that does not align is followed but not yet trusted: from
+    // where the whole page aligned if it did, else from the detection's points.
+    if (!m_Following)
+        Adopt(detection.inliers);
     m_RoughFrames = 1;
     return observation;
 }
@@ -180,6 +235,7 @@ void TargetTracker::Align(FrameContext& frame, TargetObservation* observation)
     cv::Matx33d aligned = observation->homography;
     Correspondences points;
     FitQuality fit;
+    bool pointsAligned = true;
     // A guess far off at one end of the page (a detection resting on features
     // from one region) aligns only near them at first; a second pass from the
     // better guess reaches the rest.
@@ -187,8 +243,24 @@ void TargetTracker::Align(FrameContext& frame, TargetObservation* observation)
     {
         if (!RefineHomography(*m_Model, frame.Normalized(), &aligned, &points.model, &points.frame, &fit) ||
             !IsPlausiblePage(aligned, *m_Model, frame.Gray().size()))
-            return;
+        {
+            pointsAligned = false;
+            break;
+        }
     }
+    if (m_Model->alignsWholePage)
+    {
+        AlignWholePage(frame, pointsAligned ? &aligned : nullptr, points, fit, observation);
+        return;
+    }
+    if (!pointsAligned)
+        return;
+    Conclude(aligned, points, fit, observation);
+}
+
+void TargetTracker::Conclude(const cv::Matx33d& aligned, const Correspondences& points, FitQuality fit,
+                             TargetObservation* observation)
+{
     fit.good = fit.error <= FitQuality::kMaxGoodError && fit.alignedShare >= FitQuality::kMinGoodAlignedShare &&
                fit.alignedPoints >= FitQuality::kMinGoodAlignedPoints;
     observation->fit = fit;
@@ -201,8 +273,42 @@ void TargetTracker::Align(FrameContext& frame, TargetObservation* observation)
     Adopt(points);  // the aligned corners are the best points to follow
 }
 
+void TargetTracker::AlignWholePage(FrameContext& frame, const cv::Matx33d* pointsAligned,
+                                   const Correspondences& points, FitQuality fit, TargetObservation* observation)
+{
+    cv::Matx33d whole = pointsAligned ? *pointsAligned : observation->homography;
+    if (!tracking::AlignWholePage(*m_Model, frame, kMinPageCorrelation, &whole) ||
+        !IsPlausiblePage(whole, *m_Model, frame.Gray().size()))
+    {
+        // The points alone cannot fix the far parts of this page: never a good fit.
+        if (pointsAligned)
+        {
+            fit.good = false;
+            observation->fit = fit;
+            observation->roughlyPlaced =
+                LargestCornerGap(*pointsAligned, observation->homography, *m_Model) <= kMaxRoughCornerGap;
+        }
+        return;
+    }
+    m_HasWholePagePlace = true;
+    m_WholePagePlace = whole;
+    if (pointsAligned)
+    {
+        // The fit is that of the aligned points to the whole page's homography.
+        Conclude(whole, points, FitOf(points, whole, fit), observation);
+        if (observation->fit.good)
+            return;
+    }
+    // Aligned whole but not confirmed by its points (blur, say): the place is
+    // known roughly, and the next frame follows the page from it.
+    observation->homography = whole;
+    observation->roughlyPlaced = true;
+    Adopt(PointsInView(*m_Model, whole, frame.Gray().size()));
+}
+
 void TargetTracker::Reset()
 {
+    m_HasWholePagePlace = false;
     m_Following = false;
     m_RoughFrames = 0;
     m_FramesSinceDetection = 0;

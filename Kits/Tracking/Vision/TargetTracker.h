@@ -13,6 +13,13 @@
 // kMaxRoughFrames frames in a row is lost; one followed for
 // kRedetectInterval frames asks for a fresh detection, which guards
 // against settling on a wrong alignment.
+// A page whose detail crowds into one region (TargetModel::alignsWholePage)
+// is then also aligned by its whole appearance (WholePageAlignment), which
+// fixes the far parts its points cannot: the pose is the whole page's, and
+// its fit is that of the aligned points to it. Where the points do not
+// confirm the whole page (blur), the page is roughly placed, never good; a
+// frame whose points cannot be followed is looked for where the whole page
+// last was.
 // Range at 640x480: a page is detected from about 130 pixels across in the
 // frame; once found it is followed down to about 80, a washed-out one too,
 // and up to about 60 degrees of tilt.
@@ -76,6 +83,13 @@ public:
 private:
     // Aligns on the model and measures the fit; on a good fit the aligned points become the followed ones.
     void Align(FrameContext& frame, TargetObservation* observation);
+    // Judges the fit of points aligned to a homography and keeps the result.
+    void Conclude(const cv::Matx33d& aligned, const Correspondences& points, FitQuality fit,
+                  TargetObservation* observation);
+    // Align for a page whose points crowd: the whole page fixes the pose,
+    // the points (when they aligned) check it.
+    void AlignWholePage(FrameContext& frame, const cv::Matx33d* pointsAligned, const Correspondences& points,
+                        FitQuality fit, TargetObservation* observation);
     bool FollowPoints(FrameContext& frame, cv::Matx33d* homography);
     void Adopt(const Correspondences& points);
 
@@ -84,6 +98,8 @@ private:
     int m_FramesSinceDetection = 0;
     int m_RoughFrames = 0;  // consecutive frames with a poor fit
     Correspondences m_Points;  // model coordinates and positions in the previous frame of the followed points
+    bool m_HasWholePagePlace = false;  // the page was aligned whole since it was last lost
+    cv::Matx33d m_WholePagePlace;      // the latest such alignment
 };
 
 // True when the homography maps the model onto a plausible page in the

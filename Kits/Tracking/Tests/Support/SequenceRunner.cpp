@@ -105,6 +105,35 @@ std::vector<SequenceFrame> MovingPageSequence(const cv::Mat& page, int n, cv::Si
     }
     return frames;
 }
+
+namespace
+{
+// The tour's camera effects for frame n: noise, lighting drift and motion
+// blur of 12 to 30 pixels on every sixth frame.
+Effects HandHeldEffects(int n)
+{
+    Effects e{.noiseSigma = 4, .gain = 0.8 + 0.3 * std::sin(n * 0.21), .offset = 10 * std::sin(n * 0.13)};
+    if (n % 6 == 5)
+    {
+        e.motionBlur = 12 + (n * 7) % 19;
+        e.motionAngle = (n * 37) % 180;
+    }
+    return e;
+}
+
+SequenceFrame ShowPage(const cv::Mat& background, const cv::Mat& page, int target, const Placement& p,
+                       const Effects& e, const CameraIntrinsics& k, int seed)
+{
+    SequenceFrame f;
+    f.bgr = RenderFrame(background, {{page, p}}, k, e, seed);
+    f.pageShown = true;
+    f.target = target;
+    f.truth = TrueCorners(p, k);
+    f.sharp = e.motionBlur == 0;
+    return f;
+}
+}  // namespace
+
 std::vector<SequenceFrame> TourSequence(const std::vector<cv::Mat>& pages, int framesPerPage, cv::Size frameSize)
 {
     CameraIntrinsics k = CameraIntrinsics::ForFrameSize(frameSize.width, frameSize.height);
@@ -117,22 +146,37 @@ std::vector<SequenceFrame> TourSequence(const std::vector<cv::Mat>& pages, int f
             int n = int(page) * framesPerPage + i;
             Placement p = ModerateMotion(n, 0.15);
             p.tiltX *= 1.75;  // up to 35 degrees
-            Effects e{.noiseSigma = 4, .gain = 0.8 + 0.3 * std::sin(n * 0.21), .offset = 10 * std::sin(n * 0.13)};
+            Effects e = HandHeldEffects(n);
             if (n % 10 >= 7)
                 e.occludedShare = 0.25;
-            if (n % 6 == 5)
-            {
-                e.motionBlur = 12 + (n * 7) % 19;
-                e.motionAngle = (n * 37) % 180;
-            }
-            SequenceFrame f;
-            f.bgr = RenderFrame(background, {{pages[page], p}}, k, e, n);
-            f.pageShown = true;
-            f.target = int(page);
-            f.truth = TrueCorners(p, k);
-            f.sharp = e.motionBlur == 0;
-            frames.push_back(std::move(f));
+            frames.push_back(ShowPage(background, pages[page], int(page), p, e, k, n));
         }
+    }
+    return frames;
+}
+
+std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace)
+{
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(frameSize.width, frameSize.height);
+    cv::Mat background = MakeBackground(13, frameSize);
+    std::vector<SequenceFrame> frames;
+    for (int i = 0; i < n; ++i)
+    {
+        if (i >= n - kSteepEmptyFrames)
+        {
+            SequenceFrame f;
+            f.bgr = RenderFrame(background, {}, k, HandHeldEffects(i), i);
+            frames.push_back(std::move(f));
+            continue;
+        }
+        // Periods counted in frames, not seconds, so that the pace sets how
+        // soon both ends of the tilt and of the scale are reached.
+        double a = 2 * CV_PI * i * pace;
+        Placement p = ModerateMotion(i);
+        p.tiltX = 50 * std::sin(a / 100);
+        p.tiltY = 10 * std::sin(a / 140 + 1.0);
+        p.z = 0.6 + 0.3 * std::sin(a / 130 - 0.52);  // from 0.45 m, 0.3 to 0.9 m: scale 1.5 to 0.5
+        frames.push_back(ShowPage(background, page, 0, p, HandHeldEffects(i), k, i));
     }
     return frames;
 }

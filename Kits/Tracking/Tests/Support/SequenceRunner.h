@@ -53,6 +53,17 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
 // motion blur of 12 to 30 pixels on every sixth frame.
 std::vector<SequenceFrame> TourSequence(const std::vector<cv::Mat>& pages, int framesPerPage, cv::Size frameSize);
 
+// A camera over one page for n frames at the given frame size, steeper and
+// wider than the tour: tilt up to 50 degrees about the page's horizontal axis
+// (10 about its vertical), the page from half to one and a half times its
+// size at 0.45 m, with the tour's noise, lighting drift and motion blur on
+// every sixth frame but no hand. The last kSteepEmptyFrames frames show only
+// the background, for false reports. At pace 1 the tilt swings through its
+// range every 100 frames and the scale every 130; pace 2 moves twice as fast,
+// which a short sequence needs to reach both ends of each.
+constexpr int kSteepEmptyFrames = 8;
+std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace = 1);
+
 // A sequence of n frames of page 0 under moderate motion with the effects.
 std::vector<SequenceFrame> MovingPageSequence(const cv::Mat& page, int n, cv::Size frameSize, const Effects& effects,
                                               double scaleSwing = 0.1);

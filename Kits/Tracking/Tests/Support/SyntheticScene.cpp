@@ -48,6 +48,18 @@ cv::Mat MakeConcentratedPage(int seed)
     return page;
 }
 
+cv::Mat MakeSoftPage(int seed, double sigma)
+{
+    cv::Mat sharp;
+    cv::resize(MakePage(seed), sharp, {560, 420}, 0, 0, cv::INTER_LINEAR);
+    cv::Mat page;
+    cv::GaussianBlur(sharp, page, {0, 0}, sigma);
+    const cv::Rect subject(24, 150, 90, 80);
+    sharp(subject).copyTo(page(subject));
+    cv::line(page, {subject.x + subject.width / 2, subject.y}, {300, 40}, cv::Scalar(30), 2, cv::LINE_AA);
+    return page;
+}
+
 cv::Mat LowContrast(const cv::Mat& page, int low, int high)
 {
     cv::Mat out;

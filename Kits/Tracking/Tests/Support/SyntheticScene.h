@@ -26,6 +26,11 @@ cv::Mat MakePage(int seed);
 // A page whose strong texture sits in its top-left third; the rest carries
 // only faint shapes (a few grey levels of contrast) and the border.
 cv::Mat MakeConcentratedPage(int seed);
+// A photograph with shallow depth of field: a textured page of 560 x 420
+// pixels blurred all over with a wide Gaussian (sigma in pixels, 8 to 15 is
+// typical) except a small sharp subject near its left edge and one thin sharp
+// stem reaching from it part way across the page.
+cv::Mat MakeSoftPage(int seed, double sigma);
 // The page's grey levels squeezed into [low, high]: a washed-out print.
 cv::Mat LowContrast(const cv::Mat& page, int low, int high);
 // A cluttered colour background (BGR) of the given size.

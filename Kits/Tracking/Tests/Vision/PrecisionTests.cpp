@@ -62,6 +62,23 @@ TEST(TrackingPrecision, PageWithItsTextureInOneCornerIsPlacedWithinAPixel)
     EXPECT_LE(score.MedianSharpError(), 1.0) << score.Summary();
 }
 
+TEST(TrackingPrecision, SoftPhotographIsPlacedByTheWholePageUnderSteepTiltAndScaleChange)
+{
+    // A shallow depth-of-field photograph: the features crowd into a small
+    // subject and a thin stem, the rest of the page is smooth (the strongest
+    // blur the kit is meant for; the benchmark runs a longer sequence at
+    // several blurs).
+    cv::Mat page = MakeSoftPage(3, 15);
+    SequenceScore score = RunSequence({page}, SteepHandHeldSequence(page, 64, {640, 480}, 2));
+    std::printf("[ precision ] soft page    %s, found in %.1f%% of frames\n", score.Summary().c_str(),
+                score.FoundShare() * 100);
+    EXPECT_GE(score.PrecisionOfFound(), 0.95) << score.Summary();
+    EXPECT_LE(score.MedianSharpError(), 1.0) << score.Summary();
+    EXPECT_LE(score.worstTrackedError, 5.0) << score.Summary();
+    EXPECT_GE(score.FoundShare(), 0.95) << score.Summary();
+    EXPECT_EQ(score.falsePositives, 0);
+}
+
 // The page glides from one placement to the other over the first two thirds
 // of the frames and stays at the second for the rest.
 std::vector<SequenceFrame> Glide(const cv::Mat& page, int n, const Placement& from, const Placement& to)

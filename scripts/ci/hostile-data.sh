@@ -66,12 +66,15 @@ file_edits=(
   "either|level0 array count huge|level0|poke:-60:ffffff7f"
 )
 
-# Start-up refusals: the file edits here and the home folders below must end
-# the run at start-up with a message (no abort).
+# Start-up: a data offset inside mainData's header or metadata and the home
+# folders below must end the run at start-up with a message (no abort); a
+# scene object's local ID made huge in mainData's object table makes the
+# first scene load produce objects twice, whose copies must be freed.
 startup_file_edits=(
   "refused|mainData data offset inside its header|mainData|poke:12:00000000"
   "refused|mainData data offset at the header's last bytes|mainData|poke:12:00000013"
   "refused|mainData data offset inside its metadata|mainData|poke:12:00000016"
+  "either|mainData scene object's local ID huge|mainData|poke:1900:ffffffff"
 )
 # Home folders the player cannot use: what | path under the work folder.
 unusable_homes=(

@@ -11,6 +11,7 @@
 #include "Kits/HostOS/Device/TestDriver.h"
 #include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
+#include "Kits/HostOS/Storage/SearchPaths.h"
 
 namespace
 {
@@ -158,6 +159,10 @@ bool BootHostDevice(const HostOptions& options, std::string& error)
     g_Options = options;
     hostos::DeviceProfile profile;
     if (!options.device.empty() && !profile.loadFile(options.device, error))
+        return false;
+    // The driver treats an unusable home as a programming error; for the
+    // player it is a bad command line, refused with the reason.
+    if (!hostos::setHomeFolder(options.home, error))
         return false;
     g_Driver = new hostos::TestDriver(profile, options.home);
     hostos::Bundle::setMainBundle(std::make_shared<hostos::Bundle>(options.app));

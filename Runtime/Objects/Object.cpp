@@ -254,8 +254,13 @@ void Object::ReleaseBeforeDelete(Object* object)
         object->m_EventList = nullptr;
     }
     {
+        // A copy that never entered the map (its ID was taken) leaves the
+        // entry of the object that holds the ID alone.
         std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
-        EraseFromMapNoLock(object->m_InstanceID);
+        const InstanceIDMap* map = GetInstanceIDMap();
+        const Object* registered = map ? map->Find(object->m_InstanceID) : nullptr;
+        if (!registered || registered == object)
+            EraseFromMapNoLock(object->m_InstanceID);
     }
     object->CleanupBeforeDestroy();
     object->m_InstanceID = 0;

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Objects/ObjectServices.h"
 
 namespace
@@ -139,6 +140,8 @@ void ObjectAwakeQueue::RegisterObjects()
         }
         map->EndBatch();
         m_ItemsAreMapEntries = map->Size() - sizeBefore == count;
+        if (!m_ItemsAreMapEntries)
+            FreeCopiesOfRegisteredObjects(*map);
         m_MapRemovalsAtRegistration = GetInstanceIDMapRemovals();
     }
     Object::UnlockInstanceIDMap();
@@ -153,6 +156,25 @@ void ObjectAwakeQueue::RegisterObjects()
             Object* object = ItemsAreStillMapEntries() ? bucket[i].object : FindLoadedObject(bucket[i].instanceID);
             if (object)
                 object->CheckConsistency();
+        }
+    }
+}
+
+void ObjectAwakeQueue::FreeCopiesOfRegisteredObjects(const InstanceIDMap& map)
+{
+    for (std::vector<Item>& bucket : m_Buckets)
+    {
+        for (Item& item : bucket)
+        {
+            Object* registered = map.Find(item.instanceID);
+            if (!registered || registered == item.object)
+                continue;
+            ObjectLogError(ObjectFormat("An object was produced twice while loading (instance ID %d, class %s), "
+                                        "likely from a damaged file; the copy the instance-ID map does not hold is freed.",
+                                        item.instanceID, ClassIDToName(item.classID)),
+                           item.instanceID);
+            DeleteObjectNoLock(item.object);
+            item.object = registered;  // the ID stands for the object that holds it, as before
         }
     }
 }

@@ -21,6 +21,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectMemory.h"
 
+class InstanceIDMap;
+
 class Object;
 
 class ObjectAwakeQueue
@@ -73,6 +75,8 @@ public:
 
     // Enters every object into the instance-ID map in one locked pass, then
     // repairs each (Object::CheckConsistency) before any of them is woken.
+    // An object whose ID the map already holds for another is a copy: it is
+    // logged and freed, and its item stands for the map's object.
     void RegisterObjects();
     // Sorts the bucket by instance ID, then wakes it with the mode.
     void AwakeBucket(int bucket, int mode);
@@ -93,6 +97,11 @@ private:
     static int BucketForClassAlone(int classID);
     // A transform's: whether it is a root.
     static int TransformBucket(Object& object);
+    // Frees the items' objects whose ID the map holds for another object:
+    // copies a damaged file made a load produce again after the first had
+    // gone on (nothing refers to them); the item then stands for the map's
+    // object. Map lock held.
+    void FreeCopiesOfRegisteredObjects(const InstanceIDMap& map);
     void Push(int bucket, const Item& item)
     {
         m_ItemsAreMapEntries = false;

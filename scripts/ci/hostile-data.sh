@@ -4,7 +4,8 @@
 # CI's sanitizer step made; built here when absent). Each edit is a row of
 # the table below: a changed line of the sample description (references,
 # hierarchy links), a truncated file or a stored number overwritten in a
-# built file (counts, sizes, offsets).
+# built file (counts, sizes, offsets). Home folders the player cannot use
+# are played last.
 #
 # Every run must end without a crash, a hang or a sanitizer report (leaks
 # included). A row marked "plays" must start and run its frames (exit 0); a
@@ -65,14 +66,30 @@ file_edits=(
   "either|level0 array count huge|level0|poke:-60:ffffff7f"
 )
 
+# Start-up: a data offset inside mainData's header or metadata and the home
+# folders below must end the run at start-up with a message (no abort); a
+# scene object's local ID made huge in mainData's object table makes the
+# first scene load produce objects twice, whose copies must be freed.
+startup_file_edits=(
+  "refused|mainData data offset inside its header|mainData|poke:12:00000000"
+  "refused|mainData data offset at the header's last bytes|mainData|poke:12:00000013"
+  "refused|mainData data offset inside its metadata|mainData|poke:12:00000016"
+  "either|mainData scene object's local ID huge|mainData|poke:1900:ffffffff"
+)
+# Home folders the player cannot use: what | path under the work folder.
+unusable_homes=(
+  "home folder under a regular file|regular-file/home"
+)
+
 failures=0
 fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
 
-# Plays the folder and judges the run against the expectation.
+# Plays the folder (with the given home folder, else a fresh one) and judges
+# the run against the expectation.
 judge() {
-  local expect=$1 what=$2 data=$3 log=$work/run.log rc=0
+  local expect=$1 what=$2 data=$3 home=${4:-$work/home} log=$work/run.log rc=0
   mkdir -p "$work/home"
-  timeout 60 "$player" --data "$data" --home "$work/home" --frames 3 > "$log" 2>&1 || rc=$?
+  timeout 60 "$player" --data "$data" --home "$home" --frames 3 > "$log" 2>&1 || rc=$?
   if [ "$rc" -eq 124 ]; then fail "$what: hung"; return; fi
   if grep -qE "Sanitizer|runtime error:" "$log" || [ "$rc" -eq 86 ] || [ "$rc" -ge 128 ]; then
     fail "$what: crashed or reported (exit $rc)"; sed -n 1,40p "$log"; return
@@ -103,22 +120,35 @@ for row in "${description_edits[@]}"; do
   judge "$expect" "$what" "$work/Data"
 done
 
+# Plays a copy of the sample folder per row, with the row's file edit made.
+play_file_edits() {
+  local row expect what file edit target size kind where bytes
+  for row in "$@"; do
+    IFS='|' read -r expect what file edit <<< "$row"
+    rm -rf "$work/Data" && cp -r "$work/Sample" "$work/Data"
+    target=$work/Data/$file
+    size=$(stat -c %s "$target")
+    IFS=':' read -r kind where bytes <<< "$edit"
+    case "$where" in
+      half) where=$((size / 2)) ;;
+      -*) where=$((size + where)) ;;
+    esac
+    case "$kind" in
+      truncate) truncate -s "$where" "$target" ;;
+      poke) printf "$(echo "$bytes" | sed 's/../\\x&/g')" | dd of="$target" bs=1 seek="$where" conv=notrunc status=none ;;
+    esac
+    judge "$expect" "$what" "$work/Data"
+  done
+}
+
 build_folder "$sample" "$work/Sample"
-for row in "${file_edits[@]}"; do
-  IFS='|' read -r expect what file edit <<< "$row"
-  rm -rf "$work/Data" && cp -r "$work/Sample" "$work/Data"
-  target=$work/Data/$file
-  size=$(stat -c %s "$target")
-  IFS=':' read -r kind where bytes <<< "$edit"
-  case "$where" in
-    half) where=$((size / 2)) ;;
-    -*) where=$((size + where)) ;;
-  esac
-  case "$kind" in
-    truncate) truncate -s "$where" "$target" ;;
-    poke) printf "$(echo "$bytes" | sed 's/../\\x&/g')" | dd of="$target" bs=1 seek="$where" conv=notrunc status=none ;;
-  esac
-  judge "$expect" "$what" "$work/Data"
+play_file_edits "${file_edits[@]}"
+
+play_file_edits "${startup_file_edits[@]}"
+touch "$work/regular-file"
+for row in "${unusable_homes[@]}"; do
+  IFS='|' read -r what home <<< "$row"
+  judge refused "$what" "$work/Sample" "$work/$home"
 done
 
 # --- Stored texture records that declare images the file does not hold ---

@@ -3,7 +3,10 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -135,6 +138,108 @@ class BinaryPlistGraph {
   uint64_t objectCount_ = 0, topObject_ = 0, tableOffset_ = 0;
 };
 
+// The text forms of the XML scalars that the reader does not check itself:
+// it reads a malformed integer, date or data element as some value (0, the
+// epoch, the part it could decode) instead of refusing it.
+bool isDigits(std::string_view text, bool hex) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [hex](char c) {
+    return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
+  });
+}
+
+// Decimal or "0x" hexadecimal, optionally signed, within 64-bit signed range.
+// Decimals with a leading zero are refused: the reader takes them for octal.
+bool isXmlInteger(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  if (hex) text.remove_prefix(2);
+  if (!isDigits(text, hex) || (!hex && text.size() > 1 && text[0] == '0')) return false;
+  uint64_t magnitude = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), magnitude, hex ? 16 : 10);
+  return status == std::errc() && magnitude <= uint64_t(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+}
+
+// "YYYY-MM-DDTHH:MM:SSZ", a real day and time, within what the reader can
+// hold (a signed 32-bit count of seconds around 2001-01-01).
+bool isXmlDate(std::string_view text) {
+  if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text[19] != 'Z')
+    return false;
+  int field[6];
+  const size_t starts[6] = {0, 5, 8, 11, 14, 17}, widths[6] = {4, 2, 2, 2, 2, 2};
+  for (int i = 0; i < 6; ++i) {
+    const std::string_view digits = text.substr(starts[i], widths[i]);
+    if (!isDigits(digits, false)) return false;
+    std::from_chars(digits.data(), digits.data() + digits.size(), field[i]);
+  }
+  const int year = field[0], month = field[1], day = field[2];
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int monthDays[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > monthDays[month - 1] || field[3] > 23 || field[4] > 59 ||
+      field[5] > 59)
+    return false;
+  // Within -2^31 and 2^31 - 1 seconds of 2001-01-01.
+  return text >= "1932-12-13T20:45:52Z" && text <= "2069-01-19T03:14:07Z";
+}
+
+// Base64: its alphabet, line breaks and spaces, and at most two '=' at the end.
+bool isXmlData(std::string_view text) {
+  size_t symbols = 0, padding = 0;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) continue;
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    if (padding != 0 || !(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/')) return false;
+    ++symbols;
+  }
+  return padding <= 2 && (symbols + padding) % 4 != 1 && (padding == 0 || (symbols + padding) % 4 == 0);
+}
+
+// Walks the XML text's elements (skipping comments, CDATA and declarations)
+// and checks the content of every integer, date and data element.
+bool checkXmlScalars(std::string_view xml, std::string& error) {
+  struct Kind {
+    std::string_view name;
+    bool (*valid)(std::string_view);
+  };
+  static const Kind kinds[] = {{"integer", isXmlInteger}, {"date", isXmlDate}, {"data", isXmlData}};
+  size_t at = 0;
+  while ((at = xml.find('<', at)) != std::string_view::npos) {
+    const std::string_view rest = xml.substr(at);
+    if (rest.starts_with("<!--") || rest.starts_with("<![CDATA[")) {
+      const std::string_view close = rest[2] == '-' ? "-->" : "]]>";
+      const size_t end = xml.find(close, at);
+      if (end == std::string_view::npos) return true;  // the reader refuses the unclosed section
+      at = end + close.size();
+      continue;
+    }
+    const size_t tagEnd = xml.find('>', at);
+    if (tagEnd == std::string_view::npos) return true;
+    const std::string_view tag = xml.substr(at + 1, tagEnd - at - 1);
+    at = tagEnd + 1;
+    const std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+    const Kind* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind& k) { return k.name == name; });
+    if (kind == std::end(kinds)) continue;
+    std::string_view content;
+    if (!tag.ends_with('/')) {
+      const size_t close = xml.find("</", at);
+      if (close == std::string_view::npos) return true;
+      content = xml.substr(at, close - at);
+      at = close;
+    }
+    content = trim(content);
+    if (kind->valid(content)) continue;
+    const size_t shown = 40;
+    error = "property list holds a malformed " + std::string(kind->name) + ": '" +
+            std::string(content.substr(0, shown)) + (content.size() > shown ? "...'" : "'");
+    return false;
+  }
+  return true;
+}
+
 bool convert(plist_t node, PlistValue& out, int depth, std::string& error) {
   if (depth > kMaxDepth) {
     error = "property list nested too deeply";
@@ -242,6 +347,7 @@ bool parsePropertyList(std::string_view bytes, PlistValue& result, std::string& 
     return false;
   }
   if (binary && !BinaryPlistGraph(bytes).checkBudget(error)) return false;
+  if (!binary && !checkXmlScalars(bytes, error)) return false;
   plist_t root = nullptr;
   if (binary) plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   else plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);

@@ -1,8 +1,11 @@
 #include "Kits/HostOS/Core/Text.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -102,14 +105,67 @@ bool readFile(const std::string& path, std::string& contents) {
 
 namespace hostos {
 
-bool writeFileAtomically(const std::string& path, const std::string& contents, std::string& error) {
-  // A fresh name of its own for every write, so writers never share a temporary file.
-  std::string temporary = path + ".tmp-XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot create '" + temporary + "': " + std::strerror(errno);
-    return false;
+namespace {
+
+// Every write goes through a temporary file of its own beside the target,
+// "<name>.tmp-" and six letters or digits, locked by its writer for the
+// whole write. The lock goes with the writer's process, so an unlocked
+// temporary was left by a writer that was killed before its rename.
+bool isTemporaryOf(const std::string& name, const std::string& target) {
+  const std::string prefix = target + ".tmp-";
+  return name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+         std::all_of(name.begin() + prefix.size(), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporaries of `path` that no writer holds any more.
+void removeStaleTemporaries(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const std::string name = target.filename().string();
+  std::error_code failed;
+  for (std::filesystem::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
+    if (!isTemporaryOf(it->path().filename().string(), name)) continue;
+    const std::string candidate = it->path().string();
+    const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat opened, named;
+    // Still the file that was opened, a regular one, and no writer holds it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(candidate.c_str(), &named) == 0 &&
+        S_ISREG(opened.st_mode) && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+      ::unlink(candidate.c_str());
+    ::close(fd);
   }
+}
+
+// Creates and locks a fresh temporary for `path`; -1 with `error` when none
+// can be made. A temporary that another writer's clean-up took for stale
+// between its creation and its lock is given up for a new one.
+int createLockedTemporary(const std::string& path, std::string& temporary, std::string& error) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temporary = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+      error = "cannot create '" + temporary + "': " + std::strerror(errno);
+      return -1;
+    }
+    const int lockError = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (lockError != 0 && lockError != EWOULDBLOCK) return fd;  // a file system without locks: written unlocked
+    struct stat held;
+    if (lockError == 0 && ::fstat(fd, &held) == 0 && held.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  error = "cannot create a temporary file for '" + path + "': it keeps being removed";
+  return -1;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& contents, std::string& error) {
+  removeStaleTemporaries(path);
+  std::string temporary;
+  const int fd = createLockedTemporary(path, temporary, error);
+  if (fd < 0) return false;
   size_t written = 0;
   bool ok = true;
   while (ok && written < contents.size()) {
@@ -119,12 +175,14 @@ bool writeFileAtomically(const std::string& path, const std::string& contents, s
     if (ok) written += static_cast<size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
+  // Renamed while still locked, so no clean-up can take it for stale first.
   if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
     error = "cannot write '" + path + "': " + std::strerror(errno);
     ::unlink(temporary.c_str());
+    ::close(fd);
     return false;
   }
+  ::close(fd);  // after a successful fsync, closing reports nothing new
   // Make the rename itself durable.
   const std::string folder = std::filesystem::path(path).parent_path().string();
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -22,6 +22,8 @@ std::optional<std::string> utf8ToLatin1(std::string_view utf8);
 bool readFile(const std::string& path, std::string& contents);
 // Replaces `path` with `contents` so that a crash at any moment leaves either
 // the old file or the new one: a temporary beside it, flushed to disk, then renamed.
+// Temporaries of `path` left by writers that were killed are removed first;
+// those of writers still at work are left alone.
 bool writeFileAtomically(const std::string& path, const std::string& contents, std::string& error);
 // Creates a folder and its parents; true when it exists afterwards.
 bool makeFolders(const std::string& path);

@@ -442,6 +442,10 @@ bool UrlLoader::pump() {
       event.error = makeError(UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid.");
     else if (t->headerBlockTooLarge)
       event.error = makeError(UrlError::BadServerResponse, "the response's header block is larger than 256 KB");
+    // curl refuses a header line above its own limit with its out-of-memory code.
+    else if (result == CURLE_OUT_OF_MEMORY && !t->haveBlock)
+      event.error = makeError(UrlError::BadServerResponse, "a response header line is longer than " +
+                                                               std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB");
     else event.error = errorForCurl(result, t->curlError);
     t->events.push_back(std::move(event));
   }

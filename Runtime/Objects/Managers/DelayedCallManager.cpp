@@ -75,18 +75,18 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
 
 void DelayedCallManager::Insert(const Record& record)
 {
-    if (m_Calls.empty() || m_Calls.back().time <= record.time)
-    {
-        m_Calls.push_back(record);
-        return;
-    }
-    Container::iterator at = std::upper_bound(m_Calls.begin(), m_Calls.end(), record,
-                                              [](const Record& a, const Record& b) { return a.time < b.time; });
-    const size_t index = size_t(at - m_Calls.begin());
-    m_Calls.insert(at, record);
-    // A record slipped in at or before the walk's position moves it on by one.
-    if (m_Walk != kNoWalk && index <= m_Walk)
-        ++m_Walk;
+    // Appending is the common case: a call due no earlier than every pending one.
+    size_t index = m_Calls.size();
+    if (!m_Calls.empty() && record.time < m_Calls.back().time)
+        index = size_t(std::upper_bound(m_Calls.begin(), m_Calls.end(), record,
+                                        [](const Record& a, const Record& b) { return a.time < b.time; }) -
+                       m_Calls.begin());
+    m_Calls.insert(m_Calls.begin() + std::ptrdiff_t(index), record);
+    // A record slipped in at or before the walk's position (the end
+    // included) moves it on by one, so the walk neither visits it nor loses
+    // its place.
+    if (m_Next != kNoWalk && index <= m_Next)
+        ++m_Next;
 }
 
 void DelayedCallManager::MarkSpent(Record& record)
@@ -118,7 +118,7 @@ void DelayedCallManager::CancelMatching(Matches matches)
             MarkSpent(record);
         }
     }
-    if (m_Walk == kNoWalk)
+    if (m_Next == kNoWalk)
         Squeeze();
     for (const Record& record : cancelled)
     {
@@ -144,6 +144,13 @@ void DelayedCallManager::CancelDelayedCalls(int objectID, DelayedCallFunction ca
     });
 }
 
+size_t DelayedCallManager::SkipSpent(size_t index) const
+{
+    while (index < m_Calls.size() && m_Calls[index].spent)
+        ++index;
+    return index;
+}
+
 void DelayedCallManager::Update(int mask)
 {
     Clock clock = ReadClock();
@@ -151,9 +158,13 @@ void DelayedCallManager::Update(int mask)
 
     // Callbacks may insert before the walk's position (Insert moves it on)
     // and may grow the vector, so the walk holds an index, never a reference.
-    for (m_Walk = 0; m_Walk < m_Calls.size() && m_Calls[m_Walk].time <= clock.curTime; ++m_Walk)
+    // The next position is fixed before a call runs or its repeat is queued:
+    // a repeat that sorts before that position waits for a later pass, one
+    // that sorts after it and is still due runs again in this pass.
+    for (m_Next = SkipSpent(0); m_Next < m_Calls.size() && m_Calls[m_Next].time <= clock.curTime;)
     {
-        Record& current = m_Calls[m_Walk];
+        Record& current = m_Calls[m_Next];
+        m_Next = SkipSpent(m_Next + 1);
         if (current.spent || (current.mode & mask) == 0 || current.timeStamp == m_TimeStamp ||
             current.frame > clock.frameCount)
             continue;
@@ -177,7 +188,7 @@ void DelayedCallManager::Update(int mask)
                 record.cleanup(record.userData);
         }
     }
-    m_Walk = kNoWalk;
+    m_Next = kNoWalk;
     Squeeze();
 }
 
@@ -186,9 +197,9 @@ void DelayedCallManager::Teardown()
     // Each record is spent before its functions run, and the walk holds an
     // index, so callbacks that cancel or add calls (a destroyed script
     // stopping its coroutines) cannot invalidate it.
-    for (m_Walk = 0; m_Walk < m_Calls.size(); ++m_Walk)
+    for (m_Next = 0; m_Next < m_Calls.size(); ++m_Next)
     {
-        Record& current = m_Calls[m_Walk];
+        Record& current = m_Calls[m_Next];
         if (current.spent)
             continue;
         Record record = current;
@@ -201,7 +212,7 @@ void DelayedCallManager::Teardown()
         if (record.cleanup)
             record.cleanup(record.userData);
     }
-    m_Walk = kNoWalk;
+    m_Next = kNoWalk;
     // Records that callbacks added behind the walk only release their data.
     while (GetCallCount() != 0)
     {

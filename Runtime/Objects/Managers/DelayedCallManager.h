@@ -84,6 +84,8 @@ private:
     void Insert(const Record& record);
     // Marks a record spent (it stays in place until Squeeze).
     void MarkSpent(Record& record);
+    // The first record at or after `index` that is not spent.
+    size_t SkipSpent(size_t index) const;
     // Drops the spent records, keeping the order of the others.
     void Squeeze();
     template<class Matches> void CancelMatching(Matches matches);
@@ -92,7 +94,9 @@ private:
     Container m_Calls;       // sorted by time
     size_t m_SpentCount = 0;
     int m_TimeStamp = 0;
-    size_t m_Walk = kNoWalk; // index of the record a pass or the teardown is at
+    // The walk's position: in a pass, the record it looks at next (fixed
+    // before each call runs); in the teardown, the record being released.
+    size_t m_Next = kNoWalk;
 };
 
 // The manager of context slot 8.

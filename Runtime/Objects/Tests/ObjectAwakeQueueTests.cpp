@@ -243,7 +243,15 @@ TEST_F(AwakeQueueTest, PassesAfterRegistrationActOnTheMapsObjectOfEachID)
                 manager->onAwake = [&] { DeleteSingleObject(FindLoadedObject(texture->GetInstanceID())); };
             const int textureID = texture->GetInstanceID();
             Journal().clear();
+            LogCapture capture;
             queue.RegisterObjects();
+            // The copy under a taken ID is freed (the sanitizer build sees a leak otherwise), with a message.
+            EXPECT_EQ(capture.messages.size(), c.twist == kIDHeldByAnother ? 1u : 0u) << c.name;
+            if (c.twist == kIDHeldByAnother)
+            {
+                EXPECT_NE(capture.messages[0].find("produced twice"), std::string::npos) << capture.messages[0];
+                EXPECT_EQ(FindLoadedObject(textureID), other);
+            }
             if (c.twist == kAddedAfterRegistration)
                 queue.Add(*texture);
             queue.AwakeAllLoaded();
@@ -258,7 +266,7 @@ TEST_F(AwakeQueueTest, PassesAfterRegistrationActOnTheMapsObjectOfEachID)
 
             manager->onCheck = nullptr;
             manager->onAwake = nullptr;
-            if (c.twist == kIDHeldByAnother || c.twist == kAddedAfterRegistration)
+            if (c.twist == kAddedAfterRegistration)
                 DestroyAndFreeObject(texture);  // never entered into the map
             Object::LockInstanceIDMap();
             for (int i = 0; i < fillers + 2; ++i)

@@ -120,8 +120,10 @@ int SerializedFile::ReadHeader()
         metadataStart = kSerializedFileHeaderSize;
         dataOffset = dataOffsetField;
         dataEnd = fileSize;
-        // The metadata block must lie inside the file.
-        if (metadataStart + metadataSize > fileSize)
+        // The metadata block must lie inside the file, and the object data
+        // after it: objects read from the header or the metadata would be
+        // made of the file's own description.
+        if (metadataStart + metadataSize > fileSize || dataOffset < metadataStart + metadataSize)
             return kSerializedFileOpenFailed;
     }
     else

@@ -1,6 +1,16 @@
 #include "Kits/HostOS/Core/Text.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "Kits/HostOS/Tests/Support/TempFolder.h"
 
 namespace hostos {
 namespace {
@@ -24,6 +34,28 @@ TEST(TextTest, WholeTextNumbers) {
   EXPECT_EQ(parseReal("0.25"), 0.25);
   EXPECT_FALSE(parseReal("nan"));
   EXPECT_FALSE(parseReal("1.5x"));
+}
+
+TEST(TextTest, AtomicWriteRemovesTheTemporariesOfKilledWritersOnly) {
+  hostos_test::TempFolder folder;
+  // A killed writer leaves its temporary unlocked; a live one holds its lock.
+  folder.write("prefs.tmp-Ab12Cd", "half a write");
+  folder.write("prefs.tmp-Live00", "being written");
+  const int live = ::open(folder.file("prefs.tmp-Live00").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+  // Not temporaries of this file.
+  folder.write("prefs.tmp-99999", "");
+  folder.write("other.tmp-Ab12Cd", "");
+
+  std::string error, contents;
+  ASSERT_TRUE(writeFileAtomically(folder.file("prefs"), "new", error)) << error;
+  ASSERT_TRUE(readFile(folder.file("prefs"), contents));
+  EXPECT_EQ(contents, "new");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"other.tmp-Ab12Cd", "prefs", "prefs.tmp-99999", "prefs.tmp-Live00"}));
+  ::close(live);
 }
 
 }  // namespace

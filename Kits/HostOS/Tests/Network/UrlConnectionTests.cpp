@@ -315,6 +315,16 @@ TEST_F(UrlConnectionTest, ManyHeaderFieldsAreReadInLinearTimeAndTheBlockIsBounde
   }
 }
 
+TEST_F(UrlConnectionTest, AHeaderLineOfTenMegabytesIsReportedAsTooLong) {
+  const std::string line = "X-Long: " + std::string(10 << 20, 'a') + "\r\n";
+  LoopbackServer server([&](const HttpRequest&) { return httpResponse(200, "ok", line); });
+  const auto started = std::chrono::steady_clock::now();
+  auto r = get(server.url("/"));
+  EXPECT_EQ(r->trace, (std::vector<std::string>{"fail -1011"}));
+  EXPECT_EQ(r->error.localizedDescription, "a response header line is longer than 100 KB");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
 TEST_F(UrlConnectionTest, ASlowServerFailsAtTheCallersDeadline) {
   LoopbackServer server([](const HttpRequest&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));

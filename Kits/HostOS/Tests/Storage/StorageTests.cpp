@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,53 @@ TEST(PropertyListTest, MalformedInputGivesAnErrorNotACrash) {
   EXPECT_FALSE(parsePropertyList("<plist><dict><key>a</key>", value, error));
   EXPECT_FALSE(loadPropertyList("/nonexistent.plist", value, error));
   EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST(PropertyListTest, IntegersDatesAndDataThatDoNotReadAsTheirTypeAreRefused) {
+  struct Case {
+    const char* element;  // inside <plist><array>...</array></plist>
+    const char* refusal;  // "" when it parses, else a piece of the error
+  };
+  const Case cases[] = {
+      {"<integer> -9223372036854775808 </integer>", ""},
+      {"<integer>0x7f</integer>", ""},
+      {"<integer>0</integer>", ""},
+      {"<integer>12abc</integer>", "malformed integer: '12abc'"},
+      {"<integer></integer>", "malformed integer"},
+      {"<integer/>", "malformed integer"},
+      {"<integer>1e3</integer>", "malformed integer"},
+      {"<integer>9223372036854775808</integer>", "malformed integer"},
+      {"<integer>010</integer>", "malformed integer"},
+      {"<date>2020-02-29T23:59:59Z</date>", ""},
+      {"<date>yesterday</date>", "malformed date: 'yesterday'"},
+      {"<date>2021-02-29T00:00:00Z</date>", "malformed date"},
+      {"<date>2020-01-01T24:00:00Z</date>", "malformed date"},
+      {"<date>2100-01-01T00:00:00Z</date>", "malformed date"},
+      {"<data>\n  AAEC\n  AA==\n</data>", ""},
+      {"<data></data>", ""},
+      {"<data>AA!C</data>", "malformed data"},
+      {"<data>AAECA</data>", "malformed data"},
+      {"<data>AA=A</data>", "malformed data"},
+      {"<!-- <integer>x</integer> --><string><![CDATA[<date>x</date>]]></string>", ""},
+  };
+  for (const Case& c : cases) {
+    PlistValue value;
+    std::string error;
+    const bool parsed =
+        parsePropertyList(std::string("<plist version=\"1.0\"><array>") + c.element + "</array></plist>", value, error);
+    EXPECT_EQ(parsed, *c.refusal == '\0') << c.element << " " << error;
+    if (!parsed) {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+  }
+  PlistValue value;
+  std::string error;
+  ASSERT_TRUE(parsePropertyList("<plist><array><integer>-9223372036854775808</integer><integer>0x7f</integer>"
+                                "<date>2001-01-01T00:01:00Z</date></array></plist>",
+                                value, error));
+  EXPECT_EQ(*value.asArray()->at(0).asInteger(), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(*value.asArray()->at(1).asInteger(), 127);
+  EXPECT_EQ(std::get<PlistDate>(value.asArray()->at(2).value).secondsSince1970, 978307260.0);
 }
 
 // A binary list of `levels` arrays, each holding the next one twice (the

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,23 @@ TEST_F(DelayedCallTest, RepeatingCallRunsAgainWhenItsNewTimeSortsAfterThePassPos
     Time().SetFrameTime(1.26);
     manager->Update(kDelayedCallFrame);
     EXPECT_EQ(log, (std::vector<std::string>{"A"}));
+}
+
+TEST_F(DelayedCallTest, OverdueRepeatingCallRunsOncePerPassUntilItIsNoLongerDue)
+{
+    // Rate 0.1, due 0.35 s ago, the clock held: its time moves on by 0.1 a
+    // pass and it stops once it lies ahead of the clock, instead of firing
+    // its whole backlog in one pass.
+    Time().SetFrameTime(1.0);
+    Add("R", kDelayedCallFrame, -0.35f, 0.1f);
+    const size_t runsPerPass[] = {1, 1, 1, 1, 0};
+    for (size_t pass = 0; pass < std::size(runsPerPass); ++pass)
+    {
+        log.clear();
+        manager->Update(kDelayedCallFrame);
+        EXPECT_EQ(log.size(), runsPerPass[pass]) << "pass " << pass;
+    }
+    EXPECT_EQ(manager->GetCallCount(), 1u);
 }
 
 TEST_F(DelayedCallTest, RepeatWithNegativeRateAndNextFrameBitRunsOncePerFrame)

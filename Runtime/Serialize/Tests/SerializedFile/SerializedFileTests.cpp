@@ -153,6 +153,8 @@ TEST(SerializedFile, MalformedHeadersAndTablesFailWithoutCrashing)
         {"metadata size -1", [](std::vector<UInt8>& b) { PutBigEndian(b, 0, 0xFFFFFFFF); }, kSerializedFileOpenFailed},
         {"metadata past the file", [](std::vector<UInt8>& b) { PutBigEndian(b, 0, 0x7FFFFFF0); }, kSerializedFileOpenFailed},
         {"byte order 2", [](std::vector<UInt8>& b) { b[16] = 2; }, kSerializedFileOpenFailed},
+        {"data offset inside the header", [](std::vector<UInt8>& b) { PutBigEndian(b, 12, 0); }, kSerializedFileOpenFailed},
+        {"data offset inside the metadata", [](std::vector<UInt8>& b) { PutBigEndian(b, 12, 22); }, kSerializedFileOpenFailed},
         {"data offset past the file", [](std::vector<UInt8>& b) { PutBigEndian(b, 12, static_cast<UInt32>(b.size() + 1)); }, kSerializedFileOpenFailed},
         {"file larger than the stream", [](std::vector<UInt8>& b) { PutBigEndian(b, 4, static_cast<UInt32>(b.size() + 1)); }, kSerializedFileOpenFailed},
         {"object past the end", [](std::vector<UInt8>& b) { b[kSmallFileSize] = 0x40; }, kSerializedFileOpenFailed},

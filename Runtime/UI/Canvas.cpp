@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 namespace UI
 {
@@ -163,7 +164,9 @@ void Canvas::CleanupBeforeDestroy()
 {
     Behaviour::CleanupBeforeDestroy();
     WaitForBatchJobs();
-    m_RenderData = CanvasRenderData();
+    if (Transform* transform = GetTransform())
+        ForEachOwnRenderer(*transform, [this](CanvasRenderer& renderer) { renderer.ForgetCanvas(*this); });
+    m_RenderData.Clear();
     m_BatchData.Release();
 }
 
@@ -192,7 +195,7 @@ void Canvas::RemoveFromManager()
     SendToHierarchy(kOnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
     WaitForBatchJobs();
-    m_RenderData = CanvasRenderData();
+    m_RenderData.Free();
 }
 
 // ---- Parents and lists -----------------------------------------------------
@@ -267,6 +270,8 @@ void Canvas::OnTransformChanged(MessageData& data)
         UpdateParentCanvas();
     if ((mask & kSiblingOrderChanged) && m_ParentCanvas)
         m_ParentCanvas->SetDirty(kHierarchyDirty);
+    if (Transform* transform = GetTransform())
+        ForEachOwnRenderer(*transform, [](CanvasRenderer& renderer) { renderer.MarkCanvasTransformChanged(); });
     UpdateRootMatrix();
 }
 
@@ -507,22 +512,146 @@ void Canvas::UpdateBatches(bool place)
     if (m_RenderData.IsDirty(kHierarchyDirty) || manager.HasDirtyRenderers(*this))
     {
         WaitForBatchJobs();
-        if (m_RenderData.IsDirty(kHierarchyDirty))
-        {
-            m_RenderData.m_DirtyFlags = uint16_t(m_RenderData.m_DirtyFlags & ~kHierarchyDirty);
-            m_RenderData.SetDirty(kRebatchDirty);
-        }
+        RebuildElements();
     }
     manager.SyncDirtyRenderers(this);
     if (m_RenderData.IsDirty(kRebatchDirty))
     {
         WaitForBatchJobs();
-        m_BatchData.StartBuild(alpha > 0.0f, alpha);
-        m_RenderData.m_DirtyFlags = uint16_t(m_RenderData.m_DirtyFlags & ~kRebatchDirty);
+        m_BatchData.StartBuild(m_RenderData, alpha > 0.0f ? int(m_RenderData.m_Elements.size()) : 0, alpha);
+        m_RenderData.ClearDirty(kRebatchDirty);
         MarkBoundsDirtyUpwards();
     }
     for (Canvas* nested : std::vector<Canvas*>(m_NestedCanvases))
         nested->UpdateBatches(place);
+}
+
+// ---- Elements --------------------------------------------------------------------
+
+template<class Visit>
+void Canvas::ForEachOwnRenderer(Transform& transform, Visit visit)
+{
+    Kyvex::GameObject* gameObject = transform.GetGameObject();
+    if (gameObject == nullptr)
+        return;
+    auto* other = static_cast<Canvas*>(gameObject->QueryComponentExact(kClassID));
+    if (other && other != this)
+        return;
+    if (auto* renderer = static_cast<CanvasRenderer*>(gameObject->QueryComponentExact(CanvasRenderer::kClassID)))
+        visit(*renderer);
+    for (Transform* child : transform.GetChildren())
+        ForEachOwnRenderer(*child, visit);
+}
+
+void Canvas::RebuildElements()
+{
+    if (!m_RenderData.IsDirty(kHierarchyDirty))
+        return;
+    WaitForBatchJobs();
+    m_RenderData.Clear();
+    for (Canvas* nested : m_NestedCanvases)
+        nested->m_HierarchyOrder = -1;
+    int placedCount = 0;
+    if (Transform* transform = GetTransform())
+        CollectElements(*transform, placedCount);
+    std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
+    int counter = 0;
+    AssignAbsoluteDepths(const_cast<Canvas&>(GetSortingCanvas()), counter);
+    m_RenderData.ClearDirty(kHierarchyDirty);
+    m_RenderData.SetDirty(kRebatchDirty);
+}
+
+void Canvas::CollectElements(Transform& transform, int& placedCount)
+{
+    Kyvex::GameObject* gameObject = transform.GetGameObject();
+    auto* renderer = gameObject ? static_cast<CanvasRenderer*>(gameObject->QueryComponentExact(CanvasRenderer::kClassID))
+                                : nullptr;
+    bool ownRenderer = false;
+    if (renderer)
+    {
+        Canvas* canvas = static_cast<Canvas*>(FindComponentInParents(*gameObject, kClassID));
+        if (canvas == this)
+        {
+            renderer->AttachToCanvas(this, false);
+            ownRenderer = true;
+        }
+        else if (canvas)
+        {
+            while (canvas->m_ParentCanvas && canvas->m_ParentCanvas != this)
+                canvas = canvas->m_ParentCanvas;
+            // Only canvases of this canvas's nested list get a placeholder:
+            // the i-th placeholder stands for the i-th nested canvas.
+            const bool nested =
+                std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
+            if (nested && canvas->m_HierarchyOrder == -1)
+            {
+                CanvasRenderElement& element = m_RenderData.AddElement();
+                element.elementIndex = int32_t(m_RenderData.m_Elements.size() - 1);
+                FillNestedCanvasElement(*canvas, element);
+                canvas->m_HierarchyOrder = float(placedCount++);
+            }
+        }
+    }
+    for (Transform* child : std::vector<Transform*>(transform.GetChildren()))
+        CollectElements(*child, placedCount);
+    if (ownRenderer && renderer->GetHasPopInstruction())
+        renderer->AttachToCanvas(this, true);
+}
+
+void Canvas::FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element)
+{
+    element.isNestedCanvas = 1;
+    RectTransform* rect = nested.GetRectTransform();
+    if (rect == nullptr)
+        return;
+    MultiplyMatrices3x4(nested.m_RenderData.m_RootWorldToLocal, rect->GetLocalToWorldMatrix(), element.localToCanvas);
+    const Rectf bounds = rect->GetRect();
+    element.localBounds = MinMaxAABB(
+        Vector3f(std::min(bounds.x, bounds.x + bounds.width), std::min(bounds.y, bounds.y + bounds.height), 0),
+        Vector3f(std::max(bounds.x, bounds.x + bounds.width), std::max(bounds.y, bounds.y + bounds.height), 0));
+    element.SetRect(TransformBounds(element.localBounds, element.localToCanvas));
+}
+
+bool Canvas::CompareNestedCanvases(const Canvas* a, const Canvas* b)
+{
+    if (a->GetRenderMode() != kRenderModeOverlay && a->m_CachedSortingLayerValue != b->m_CachedSortingLayerValue)
+        return a->m_CachedSortingLayerValue < b->m_CachedSortingLayerValue;
+    const int orderA = a->GetSortingOrder(), orderB = b->GetSortingOrder();
+    if (orderA != orderB)
+        return orderA < orderB;
+    if (a->m_HierarchyOrder == -1)
+        return false;
+    return a->m_HierarchyOrder < b->m_HierarchyOrder || b->m_HierarchyOrder == -1;
+}
+
+void Canvas::AssignAbsoluteDepths(Canvas& canvas, int& counter)
+{
+    const std::vector<CanvasRendererSlot*>& slots = canvas.m_RenderData.m_Slots;
+    const std::vector<Canvas*>& nested = canvas.m_NestedCanvases;
+    size_t next = 0;
+    int position = 0;
+    for (size_t i = 0; i < slots.size();)
+    {
+        CanvasRendererSlot* slot = slots[i];
+        if (slot == nullptr)
+        {
+            ++position;
+            ++i;
+        }
+        else if (slot->elementIndex > position && next < nested.size())
+        {
+            AssignAbsoluteDepths(*nested[next++], counter);
+            ++position;
+        }
+        else
+        {
+            slot->absoluteDepth = counter++;
+            ++position;
+            ++i;
+        }
+    }
+    while (next < nested.size())
+        AssignAbsoluteDepths(*nested[next++], counter);
 }
 
 Kyvex::Material* Canvas::GetDefaultCanvasMaterial()

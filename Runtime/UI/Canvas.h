@@ -25,6 +25,8 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/UI/CanvasRenderData.h"
 
+class Transform;
+
 class Camera;
 class Transform;
 struct MessageData;
@@ -131,6 +133,13 @@ public:
     unsigned PlaceInFrontOfCamera();
     void UpdateRootMatrix();
 
+    // Rebuilds the element list from the transform hierarchy when
+    // kHierarchyDirty is set: renderer slots in hierarchy order, one
+    // placeholder per placed nested canvas, then the absolute depths.
+    void RebuildElements();
+    // a before b in m_NestedCanvases.
+    static bool CompareNestedCanvases(const Canvas* a, const Canvas* b);
+
     // The per-frame rebuild of this canvas and its nested canvases: rect
     // transform (with place), element list, renderer sync, batch build.
     void UpdateBatches(bool place);
@@ -150,6 +159,12 @@ private:
     bool ListedByManager() const { return m_ParentCanvas == nullptr || m_OverrideSorting; }
     void SendToHierarchy(const struct MessageIdentifier& message);
     void RecomputeSortingLayerValue();
+    void CollectElements(Transform& transform, int& placedCount);
+    void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
+    static void AssignAbsoluteDepths(Canvas& canvas, int& counter);
+    // Calls visit(renderer) for each canvas renderer of this canvas's own
+    // subtree, not descending below game objects with another canvas.
+    template<class Visit> void ForEachOwnRenderer(Transform& transform, Visit visit);
     RectTransform* GetRectTransform() const;
     Transform* GetTransform() const;
 

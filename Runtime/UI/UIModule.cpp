@@ -4,9 +4,12 @@
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 void RegisterUIModuleClasses()
 {
+    RegisterClassCallbacks(UI::CanvasRenderer::kClassID, UI::CanvasRenderer::RegisterClass,
+                           UI::CanvasRenderer::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(UI::CanvasGroup::kClassID, UI::CanvasGroup::RegisterClass, UI::CanvasGroup::InitializeClass,
                            nullptr, nullptr);
     RegisterClassCallbacks(UI::Canvas::kClassID, UI::Canvas::RegisterClass, UI::Canvas::InitializeClass, nullptr,

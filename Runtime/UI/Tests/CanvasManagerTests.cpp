@@ -98,11 +98,17 @@ TEST_F(CanvasManagerTest, MixedModesSortIntoAStrictOrderRepeatedly)
             if (a.GetRenderMode() != b.GetRenderMode())
                 continue;
             if (a.GetRenderMode() == UI::kRenderModeOverlay)
+            {
                 ASSERT_LE(a.GetSortingOrder(), b.GetSortingOrder());
-            if (a.GetRenderMode() == UI::kRenderModeCamera)
+            }
+            else if (a.GetRenderMode() == UI::kRenderModeCamera)
+            {
                 ASSERT_GE(a.GetPlaneDistance(), b.GetPlaneDistance());
-            if (a.GetRenderMode() == UI::kRenderModeWorld)  // stable: list order kept
+            }
+            else  // world canvases are equal: stable, so list order is kept
+            {
                 ASSERT_LT(std::find(before.begin(), before.end(), &a), std::find(before.begin(), before.end(), &b));
+            }
         }
     }
 }

@@ -53,17 +53,6 @@ struct StoredOlderCanvas
     }
 };
 
-struct StoredSortingLayers
-{
-    std::vector<SortingLayerEntry> m_SortingLayers;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(m_SortingLayers, "m_SortingLayers");
-    }
-};
-
 class CanvasTest : public UITest
 {
 };
@@ -228,18 +217,12 @@ TEST_F(CanvasTest, Examples)
              EXPECT_EQ(canvas.GetRenderMode(), UI::kRenderModeCamera);
          }},
     };
-    TagManager& tags = *static_cast<TagManager*>(Object::CreateByClassID(TagManager::kClassID, 0, kMemDefault));
-    StoredSortingLayers layers;
-    layers.m_SortingLayers = {{"Default", 0}, {"Front", 77}};
-    SafeReadStored(layers, tags);
-    GetManagerContext().SetManager(kTagManagerSlot, &tags);
+    ScopedSortingLayers layers({{"Default", 0}, {"Front", 77}});
     for (const Case& example : cases)
     {
         SCOPED_TRACE(example.name);
         example.run();
     }
-    GetManagerContext().SetManager(kTagManagerSlot, nullptr);
-    DeleteSingleObject(&tags);
 }
 
 TEST_F(CanvasTest, ScaleSettersIgnoreNonFiniteAndNonPositiveValues)

@@ -1,6 +1,8 @@
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Lighting/LightingModule.h"
@@ -57,6 +59,34 @@ public:
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new UIEnvironment);
 } // namespace
+
+namespace
+{
+struct StoredSortingLayers
+{
+    std::vector<SortingLayerEntry> m_SortingLayers;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+    }
+};
+} // namespace
+
+ScopedSortingLayers::ScopedSortingLayers(const std::vector<SortingLayerEntry>& layers)
+    : m_Tags(static_cast<TagManager*>(Object::CreateByClassID(TagManager::kClassID, 0, kMemDefault)))
+{
+    StoredSortingLayers stored{layers};
+    SafeReadStored(stored, *m_Tags);
+    GetManagerContext().SetManager(kTagManagerSlot, m_Tags);
+}
+
+ScopedSortingLayers::~ScopedSortingLayers()
+{
+    GetManagerContext().SetManager(kTagManagerSlot, nullptr);
+    DeleteSingleObject(m_Tags);
+}
 
 void UITest::SetUp()
 {
@@ -124,6 +154,30 @@ Camera& UITest::NewCamera(const char* name, Kyvex::GameObject* parent)
     else
         m_Roots.push_back(gameObject.GetInstanceID());
     return *static_cast<Camera*>(gameObject.QueryComponentOfClass(Camera::kClassID));
+}
+
+UI::CanvasRenderer& UITest::NewRenderer(const char* name, Kyvex::GameObject& parent)
+{
+    Kyvex::GameObject& gameObject = NewUIObject(name, &parent);
+    return *static_cast<UI::CanvasRenderer*>(AddComponentWithChecks(gameObject, UI::CanvasRenderer::kClassID));
+}
+
+SharedMeshData* UITest::NewMeshData(const std::vector<std::pair<int, int>>& subMeshes)
+{
+    SharedMeshData* data = KYVEX_NEW(SharedMeshData, kMemDefault)(kMemDefault);
+    for (const auto& [vertices, indices] : subMeshes)
+    {
+        SubMesh subMesh;
+        subMesh.vertexCount = UInt32(vertices);
+        subMesh.indexCount = UInt32(indices);
+        data->m_SubMeshes.push_back(subMesh);
+    }
+    return data;
+}
+
+void UITest::GiveMesh(UI::CanvasRenderer& renderer, const std::vector<std::pair<int, int>>& subMeshes)
+{
+    renderer.SetSharedMesh(NewMeshData(subMeshes), AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0)));
 }
 
 UI::RectTransform& UITest::RectOf(Kyvex::GameObject& gameObject)

@@ -10,11 +10,24 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Tags/TagManager.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
+
+// A tag manager with the sorting layers, installed while alive.
+class ScopedSortingLayers
+{
+public:
+    explicit ScopedSortingLayers(const std::vector<SortingLayerEntry>& layers);
+    ~ScopedSortingLayers();
+
+private:
+    TagManager* m_Tags;
+};
 
 class UITest : public ::testing::Test
 {
@@ -31,6 +44,13 @@ protected:
     // The flag has no setter: it changes only by loading stored data.
     static void LoadIgnoreParentGroups(UI::CanvasGroup& group);
     Camera& NewCamera(const char* name, Kyvex::GameObject* parent = nullptr);
+    // A game object with a canvas renderer under the parent.
+    UI::CanvasRenderer& NewRenderer(const char* name, Kyvex::GameObject& parent);
+    // Mesh data with one sub-mesh per entry of (vertex count, index count);
+    // reference count 1, which the caller hands on.
+    static SharedMeshData* NewMeshData(const std::vector<std::pair<int, int>>& subMeshes);
+    // Gives the renderer mesh data of those sub-meshes, with a flat unit box.
+    static void GiveMesh(UI::CanvasRenderer& renderer, const std::vector<std::pair<int, int>>& subMeshes);
 
     static UI::RectTransform& RectOf(Kyvex::GameObject& gameObject);
     static Kyvex::GameObject& ObjectOf(Kyvex::Component& component) { return *component.GetGameObject(); }

@@ -526,6 +526,21 @@ void Canvas::UpdateBatches(bool place)
         nested->UpdateBatches(place);
 }
 
+const MinMaxAABB& Canvas::CalculateCanvasBounds()
+{
+    if (!m_CanvasBoundsDirty)
+        return m_CanvasBounds;
+    m_CanvasBounds = m_BatchData.bounds;
+    for (Canvas* nested : m_NestedCanvases)
+    {
+        const MinMaxAABB& inner = nested->CalculateCanvasBounds();
+        m_CanvasBounds.m_Min = Min(m_CanvasBounds.m_Min, inner.m_Min);
+        m_CanvasBounds.m_Max = Max(m_CanvasBounds.m_Max, inner.m_Max);
+    }
+    m_CanvasBoundsDirty = false;
+    return m_CanvasBounds;
+}
+
 // ---- Elements --------------------------------------------------------------------
 
 template<class Visit>

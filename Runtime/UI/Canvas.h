@@ -25,11 +25,10 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/UI/CanvasRenderData.h"
 
-class Transform;
-
 class Camera;
 class Transform;
 struct MessageData;
+struct MessageIdentifier;
 namespace Kyvex
 {
 class Material;
@@ -44,12 +43,6 @@ enum CanvasRenderMode : int32_t
     kRenderModeOverlay = 0,  // covers the screen, drawn after all cameras
     kRenderModeCamera = 1,   // m_PlaneDistance in front of m_Camera, drawn by it only
     kRenderModeWorld = 2,    // an object of the scene, drawn by every camera
-};
-
-struct CanvasBounds
-{
-    Vector3f min{INFINITY, INFINITY, INFINITY};
-    Vector3f max{-INFINITY, -INFINITY, -INFINITY};
 };
 
 class Canvas : public Behaviour
@@ -114,6 +107,10 @@ public:
     unsigned GetRenderOrder() const;
     float GetHierarchyOrder() const { return m_HierarchyOrder; }
 
+    // The bounds of the last batch build united with the nested canvases',
+    // recomputed when marked dirty; root canvas space.
+    const MinMaxAABB& CalculateCanvasBounds();
+
     // The canvas-group alpha that applies to the canvas as a whole.
     float GetInheritedAlpha() const;
 
@@ -157,7 +154,7 @@ private:
     void LeaveNestedList(Canvas& parent);
     void MarkBoundsDirtyUpwards();
     bool ListedByManager() const { return m_ParentCanvas == nullptr || m_OverrideSorting; }
-    void SendToHierarchy(const struct MessageIdentifier& message);
+    void SendToHierarchy(const MessageIdentifier& message);
     void RecomputeSortingLayerValue();
     void CollectElements(Transform& transform, int& placedCount);
     void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
@@ -183,7 +180,7 @@ private:
     int32_t m_SortingLayerID = 0;            // a sorting layer's unique ID
     int16_t m_SortingOrder = 0;
     bool m_OverrideSorting = false;
-    CanvasBounds m_CanvasBounds;             // root canvas space, nested canvases included
+    MinMaxAABB m_CanvasBounds;               // root canvas space, nested canvases included
     bool m_CanvasBoundsDirty = true;
     int16_t m_CachedSortingLayerValue = 0;
     std::vector<Canvas*> m_NestedCanvases;   // active, parented here, not overriding sorting

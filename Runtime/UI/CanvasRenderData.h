@@ -113,6 +113,7 @@ struct CanvasRenderData
 struct CanvasBatchData
 {
     JobFence batchFence;  // the pending batch build; empty when none
+    MinMaxAABB bounds;    // of the built batches, root canvas space; empty without any
 
     // Waits for the pending batch build, then forgets its fence.
     void WaitForJobs();

@@ -80,6 +80,9 @@ void CanvasRenderer::MarkDirty(uint16_t bits)
 void CanvasRenderer::CleanupBeforeDestroy()
 {
     Kyvex::Component::CleanupBeforeDestroy();
+    // The canvas's batch jobs may still read the elements being dropped.
+    if (m_Canvas)
+        m_Canvas->WaitForBatchJobs();
     if (m_MainSlot.IsAttached())
     {
         // What this renderer counted leaves the totals with it.

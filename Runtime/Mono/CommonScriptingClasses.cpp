@@ -204,6 +204,7 @@ const MethodEntry kMethods[] = {
     OPTIONAL(callWindowDelegate, "GUI", "CallWindowDelegate"),
     OPTIONAL(makeMasterEventCurrent, "Event", "Internal_MakeMasterEventCurrent"),
     OPTIONAL(setMouseMoved, "SendMouseEvents", "SetMouseMoved"),
+    OPTIONAL(canvasSendWillRenderCanvases, "Canvas", "SendWillRenderCanvases"),
     {&T::fireBannerWasClicked, kEngine, kIOS, "ADBannerView", "FireBannerWasClicked", false},
     {&T::fireBannerWasLoaded, kEngine, kIOS, "ADBannerView", "FireBannerWasLoaded", false},
     {&T::fireBannerFailedToLoad, kEngine, kIOS, "ADBannerView", "FireBannerFailedToLoad", false},

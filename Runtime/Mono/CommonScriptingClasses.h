@@ -153,6 +153,8 @@ struct CommonScriptingClasses
     ScriptingMethodPtr setProjectFolder = nullptr;
     ScriptingMethodPtr callLogCallback = nullptr;
     ScriptingMethodPtr doSendMouseEvents = nullptr;
+    // The UI's will-render event, raised once a frame before the canvases rebuild.
+    ScriptingMethodPtr canvasSendWillRenderCanvases = nullptr;
     ScriptingMethodPtr recreateDisplayList = nullptr;
     ScriptingMethodPtr fireDisplaysUpdated = nullptr;
     ScriptingMethodPtr fireOnPreCull = nullptr;

@@ -46,6 +46,17 @@ void SendMouseEventsToScripts()
     InvokeDiscardingException(invocation);
 }
 
+// The UI's will-render event; an exception a handler throws is logged and
+// the canvases still rebuild.
+void SendWillRenderCanvasesToScripts()
+{
+    if (ScriptingMethodPtr method = GetCommonScriptingClasses().canvasSendWillRenderCanvases)
+    {
+        ScriptingInvocationNoArgs invocation(method);
+        InvokeDiscardingException(invocation);
+    }
+}
+
 // The frame's network step: the scripts' static network update, when they define one.
 void UpdateScriptNetworkIdentity()
 {
@@ -90,6 +101,7 @@ void RegisterScriptingModule()
     };
     PlayerLoopServices& loop = GetPlayerLoopServices();
     loop.sendMouseEvents = SendMouseEventsToScripts;
+    loop.sendWillRenderCanvases = SendWillRenderCanvasesToScripts;
     loop.updateNetworkIdentity = UpdateScriptNetworkIdentity;
     GetScriptMessageQueue();  // made here, before any plug-in thread can queue
     loop.deliverQueuedScriptMessages = [] { DeliverQueuedScriptMessages(GetScriptMessageQueue()); };

@@ -177,7 +177,7 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     if (performRendering)
         CallService(gServices.applyPendingRendererUpdates);
     CallService(gServices.updateTemporaryRenderTextures);
-    CallHooks({kHookFontHousekeeping, kHookCanvasUpdate});
+    CallHooks({kHookFontHousekeeping, kHookCanvasScreenUpdate});
     if (playing)
         CallService(gServices.processInput);
     RunDelayedCalls(kDelayedCallFrameStart);
@@ -220,7 +220,7 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     {
         TimedScope timed(gFrameStats.updateTime);
         UpdateBehaviours(GetLateBehaviourManager);
-        CallHooks({kHookCanvasUpdate, kHookCanvasUpdateKind, kHookCanvasWillRender, kHookVRAfterLateUpdateA,
+        CallHooks({kHookCanvasScreenUpdate, kHookCanvasCameraPlacement, kHookCanvasWillRender, kHookVRAfterLateUpdateA,
                    kHookVRAfterLateUpdateB, kHookDirectorAfterLateUpdate});
     }
     RunDelayedCalls(kDelayedCallFrame);
@@ -253,9 +253,9 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
             audio->UpdateVideoTextures();
         CallHook(kHookDirectorAfterVideo);
     }
-    CallHook(kHookCanvasPassA);
+    CallHook(kHookCanvasWorldSubmission);
     ExecuteMainThreadJobs();
-    CallHook(kHookCanvasPassB);
+    CallHook(kHookCanvasCameraSubmission);
 
     if (performRendering)
     {
@@ -342,7 +342,7 @@ void PlayerRender(bool presentNow)
     CallService(gServices.renderCameras);
     if (!AskService(gServices.deviceIsInsideFrame, false))
         CallService(gServices.deviceBeginFrame);
-    CallHook(kHookCanvasRenderOverlays);
+    CallHook(kHookCanvasOverlayDrawing);
     RenderOverlays();
     CallService(gServices.deviceWaitForAllGeometryJobs);
     gFramePending = true;

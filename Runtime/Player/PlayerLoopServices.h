@@ -79,6 +79,9 @@ struct PlayerLoopServices
     void (*sendMouseEvents)() = nullptr;
     // The scripts' static network-update method, when they define one.
     void (*updateNetworkIdentity)() = nullptr;
+    // The managed Canvas.SendWillRenderCanvases (the UI rebuilds its layout and
+    // graphics in it); a managed exception is logged by the call.
+    void (*sendWillRenderCanvases)() = nullptr;
     void (*deliverQueuedScriptMessages)() = nullptr;
 };
 

@@ -51,4 +51,20 @@ namespace KyvexTests
         static void DoSendMouseEvents(int skipRenderTextureCameras) { calls += skipRenderTextureCameras + " "; }
         public static string Take() { string taken = calls; calls = ""; return taken; }
     }
+
+    // Stands in for Canvas.SendWillRenderCanvases: counts its calls, and
+    // throws when asked to.
+    public static class WillRenderProbe
+    {
+        public static string calls = "";
+        public static bool fail;
+        static void SendWillRenderCanvases()
+        {
+            calls += "will-render ";
+            if (fail)
+                throw new System.InvalidOperationException("will-render failed");
+        }
+        public static string Take() { string taken = calls; calls = ""; return taken; }
+        public static void Fail() { fail = true; }
+    }
 }

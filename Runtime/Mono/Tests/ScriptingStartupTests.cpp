@@ -32,3 +32,28 @@ TEST_F(ScriptingManagerTest, MouseEventsReachScriptsOnlyWhenTheBuildUsesThem)
     EXPECT_EQ(CallStaticForString("MouseEventsProbe", "Take"), "");
     common.doSendMouseEvents = engineEntry;
 }
+
+// The will-render step invokes the managed event when the engine assembly has
+// it; an exception is logged and the step returns normally.
+TEST_F(ScriptingManagerTest, WillRenderReachesScriptsAndSurvivesAnException)
+{
+    RegisterScriptingModule();
+    CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptingMethodPtr engineEntry = common.canvasSendWillRenderCanvases;
+    common.canvasSendWillRenderCanvases = TestMethod("WillRenderProbe", "SendWillRenderCanvases");
+    GetPlayerLoopServices().sendWillRenderCanvases();
+    EXPECT_EQ(CallStaticForString("WillRenderProbe", "Take"), "will-render ");
+    CallStatic("WillRenderProbe", "Fail");
+    {
+        LogCapture log;
+        GetPlayerLoopServices().sendWillRenderCanvases();
+        const std::vector<CapturedLog> entries = log.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_NE(entries[0].text.find("will-render failed"), std::string::npos);
+    }
+    EXPECT_EQ(CallStaticForString("WillRenderProbe", "Take"), "will-render ");
+    common.canvasSendWillRenderCanvases = nullptr;
+    GetPlayerLoopServices().sendWillRenderCanvases();  // no event: nothing
+    EXPECT_EQ(CallStaticForString("WillRenderProbe", "Take"), "");
+    common.canvasSendWillRenderCanvases = engineEntry;
+}

@@ -166,6 +166,8 @@ public:
     // Store the local equivalent of a world value; the caller notifies.
     void SetPositionWithoutNotification(const Vector3f& position);
     void SetRotationWithoutNotification(const Quaternionf& rotation);
+    // The caller re-classifies the scale (UpdateScaleType) and announces the change itself.
+    void SetLocalScaleWithoutNotification(const Vector3f& scale) { m_LocalScale = scale; }
     // The position that puts `localPoint` of this transform on `worldPoint`,
     // and the setter that moves there.
     Vector3f CalculatePositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint) const;

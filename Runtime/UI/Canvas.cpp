@@ -1,0 +1,685 @@
+#include "Runtime/UI/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Tags/TagManager.h"
+#include "Runtime/Player/GameObjects/GameObjectLookups.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Transform/RectTransform.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
+
+namespace UI
+{
+namespace
+{
+constexpr UInt32 kHiddenInInspectorFlag = 0x800;
+constexpr UInt32 kNotEditableFlag = 0x1;
+constexpr unsigned kDefaultMaterialHideFlags = 61;
+// Awake modes of objects that were loaded, cloned or activated (not created from code).
+constexpr int kAwakeFromDataModes = 1 | 4 | 8;
+
+Transform* TransformOf(const Kyvex::Component& component)
+{
+    Kyvex::GameObject* gameObject = component.GetGameObject();
+    return gameObject ? static_cast<Transform*>(gameObject->QueryTransform()) : nullptr;
+}
+
+TagManager* FindTagManager()
+{
+    return static_cast<TagManager*>(GetManagerContext().GetManager(kTagManagerSlot));
+}
+
+void SetIfDifferent(Vector2f value, const Vector2f& current, RectTransform& rect, void (RectTransform::*setter)(const Vector2f&))
+{
+    if (value.x != current.x || value.y != current.y)
+        (rect.*setter)(value);
+}
+
+// Scale factors and pixels per unit: only finite, positive values are taken,
+// raised to the canvas's floor.
+bool SanitiseScale(float& value)
+{
+    if (!std::isfinite(value) || value <= 0.0f)
+        return false;
+    value = std::max(value, Canvas::kMinimumScale);
+    return true;
+}
+} // namespace
+
+Canvas::~Canvas() = default;
+
+void Canvas::RegisterClass() { RegisterClassAfterBase<Canvas, Behaviour>("Canvas", false); }
+
+void Canvas::InitializeClass()
+{
+    RegisterMessageMethod<Canvas, &Canvas::OnTransformChanged>(kClassID, kOnTransformChanged, kMessageParameterInt);
+    RegisterMessageMethod<Canvas, &Canvas::OnCanvasHierarchyChanged>(kClassID, kOnCanvasHierarchyChanged,
+                                                                     kMessageParameterNone);
+    CanvasManager::Create();
+}
+
+void Canvas::CleanupClass() { CanvasManager::Destroy(); }
+
+template<class TransferFunction>
+void Canvas::TransferCanvasFields(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(m_RenderMode, "m_RenderMode");
+    transfer.Transfer(m_Camera, "m_Camera", kHiddenInInspectorFlag);
+    transfer.Transfer(m_PlaneDistance, "m_PlaneDistance");
+    transfer.Transfer(m_PixelPerfect, "m_PixelPerfect");
+    transfer.Transfer(m_ReceivesEvents, "m_ReceivesEvents");
+    transfer.Transfer(m_OverrideSorting, "m_OverrideSorting");
+    transfer.Transfer(m_OverridePixelPerfect, "m_OverridePixelPerfect");
+    transfer.Align();
+    transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", kNotEditableFlag);
+    transfer.Transfer(m_SortingOrder, "m_SortingOrder", kNotEditableFlag);
+}
+
+template<class TransferFunction>
+void Canvas::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    TransferCanvasFields(transfer);
+}
+
+KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Canvas)
+
+Transform* Canvas::GetTransform() const { return TransformOf(*this); }
+
+RectTransform* Canvas::GetRectTransform() const
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    return gameObject ? static_cast<RectTransform*>(gameObject->QueryComponentExact(RectTransform::kClassID)) : nullptr;
+}
+
+void Canvas::SendToHierarchy(const MessageIdentifier& message)
+{
+    if (Transform* transform = GetTransform())
+    {
+        MessageData data;
+        transform->SendMessageToHierarchy(message, data);
+    }
+}
+
+// ---- Lifecycle -------------------------------------------------------------
+
+void Canvas::AwakeAfterLoad(int mode)
+{
+    Behaviour::AwakeAfterLoad(mode);
+    SetDirty(kRebatchDirty | kHierarchyDirty);
+    if ((mode & kAwakeFromDataModes) == 0)
+        return;
+    if (IsAddedToManager())
+    {
+        UpdateCanvasRectTransform(true);
+        SendToHierarchy(kOnRectTransformDimensionsChange);
+    }
+    RecomputeSortingLayerValue();
+}
+
+void Canvas::CheckConsistency()
+{
+    Behaviour::CheckConsistency();
+    // Loaded data may hold anything; the same floor as the setters.
+    if (!SanitiseScale(m_ScaleFactor))
+        m_ScaleFactor = kMinimumScale;
+    if (!SanitiseScale(m_ReferencePixelsPerUnit))
+        m_ReferencePixelsPerUnit = kMinimumScale;
+    if (m_ParentCanvas != nullptr)
+    {
+        std::vector<Canvas*>& nested = m_ParentCanvas->m_NestedCanvases;
+        const bool inNested = std::find(nested.begin(), nested.end(), this) != nested.end();
+        if (inNested && m_OverrideSorting)
+        {
+            LeaveNestedList(*m_ParentCanvas);
+            GetCanvasManager().AddCanvas(*this);
+        }
+        else if (!inNested && !m_OverrideSorting)
+        {
+            JoinNestedList(*m_ParentCanvas);
+            GetCanvasManager().RemoveCanvas(*this);
+        }
+    }
+    if (GetRenderMode() == kRenderModeOverlay && GetCanvasManagerPtr())
+        GetCanvasManager().SortCanvases();
+    if (Kyvex::GameObject* gameObject = GetGameObject(); gameObject && !GetRectTransform())
+        AddComponentWithChecks(*gameObject, RectTransform::kClassID);
+    SendToHierarchy(kOnCanvasHierarchyChanged);
+    SetDirty(kRebatchDirty | kHierarchyDirty);
+}
+
+void Canvas::CleanupBeforeDestroy()
+{
+    Behaviour::CleanupBeforeDestroy();
+    WaitForBatchJobs();
+    if (Transform* transform = GetTransform())
+        ForEachOwnRenderer(*transform, [this](CanvasRenderer& renderer) { renderer.ForgetCanvas(*this); });
+    m_RenderData.Clear();
+    m_BatchData.Release();
+}
+
+void Canvas::ReleaseRuntimeData()
+{
+    WaitForBatchJobs();
+    m_BatchData.Release();
+}
+
+void Canvas::AddToManager()
+{
+    GetCanvasManager().AddCanvas(*this);
+    SendToHierarchy(kOnCanvasHierarchyChanged);
+    UpdateRootMatrix();
+    SetDirty(kRebatchDirty | kHierarchyDirty);
+    if (m_ParentCanvas)
+        m_ParentCanvas->SetDirty(kRebatchDirty | kHierarchyDirty);
+}
+
+void Canvas::RemoveFromManager()
+{
+    if (ListedByManager())
+        GetCanvasManager().RemoveCanvas(*this);
+    else
+        LeaveNestedList(*m_ParentCanvas);
+    SendToHierarchy(kOnCanvasHierarchyChanged);
+    m_ParentCanvas = nullptr;
+    WaitForBatchJobs();
+    m_RenderData.Free();
+}
+
+// ---- Parents and lists -----------------------------------------------------
+
+void Canvas::JoinNestedList(Canvas& parent)
+{
+    parent.m_NestedCanvases.push_back(this);
+    parent.SetDirty(kHierarchyDirty);
+}
+
+void Canvas::LeaveNestedList(Canvas& parent)
+{
+    std::vector<Canvas*>& nested = parent.m_NestedCanvases;
+    auto found = std::find(nested.begin(), nested.end(), this);
+    if (found != nested.end())
+        nested.erase(found);
+    // Placed again by the next element rebuild of whichever canvas takes it.
+    m_HierarchyOrder = 0;
+    parent.SetDirty(kHierarchyDirty);
+}
+
+void Canvas::MarkBoundsDirtyUpwards()
+{
+    for (Canvas* canvas = this; canvas; canvas = canvas->m_ParentCanvas)
+        canvas->m_CanvasBoundsDirty = true;
+}
+
+void Canvas::UpdateParentCanvas()
+{
+    Canvas* newParent = nullptr;
+    Transform* from = GetTransform();
+    while (from && from->GetParent())
+    {
+        Kyvex::GameObject* above = from->GetParent()->GetGameObject();
+        auto* found = above ? static_cast<Canvas*>(FindComponentInParents(*above, kClassID)) : nullptr;
+        if (!found)
+            break;
+        if (found->IsAddedToManager())
+        {
+            newParent = found;
+            break;
+        }
+        from = found->GetTransform();
+    }
+    if (newParent == m_ParentCanvas)
+        return;
+    if (m_ParentCanvas)
+    {
+        m_CanvasBoundsDirty = true;
+        m_ParentCanvas->MarkBoundsDirtyUpwards();
+    }
+    if (newParent)
+        newParent->MarkBoundsDirtyUpwards();
+
+    if (ListedByManager())
+        GetCanvasManager().RemoveCanvas(*this);
+    else
+        LeaveNestedList(*m_ParentCanvas);
+    if (newParent == nullptr || m_OverrideSorting)
+        GetCanvasManager().AddCanvas(*this);
+    else
+        JoinNestedList(*newParent);
+    m_ParentCanvas = newParent;
+}
+
+void Canvas::OnTransformChanged(MessageData& data)
+{
+    if (!IsAddedToManager())
+        return;
+    const unsigned mask = unsigned(data.data.intValue);
+    if (mask & kParentChanged)
+        UpdateParentCanvas();
+    if ((mask & kSiblingOrderChanged) && m_ParentCanvas)
+        m_ParentCanvas->SetDirty(kHierarchyDirty);
+    if (Transform* transform = GetTransform())
+        ForEachOwnRenderer(*transform, [](CanvasRenderer& renderer) { renderer.MarkCanvasTransformChanged(); });
+    UpdateRootMatrix();
+}
+
+void Canvas::OnCanvasHierarchyChanged(MessageData&)
+{
+    GetCanvasManager().DirtyAllCanvases();
+    if (IsAddedToManager())
+        UpdateParentCanvas();
+}
+
+void Canvas::UpdateRootMatrix()
+{
+    if (Transform* root = GetRootCanvas().GetTransform())
+        m_RenderData.m_RootWorldToLocal = root->GetWorldToLocalMatrix();
+}
+
+// ---- Inherited and own properties ------------------------------------------
+
+Canvas& Canvas::GetRootCanvas()
+{
+    Canvas* canvas = this;
+    while (canvas->m_ParentCanvas)
+        canvas = canvas->m_ParentCanvas;
+    return *canvas;
+}
+
+const Canvas& Canvas::GetRootCanvas() const { return const_cast<Canvas*>(this)->GetRootCanvas(); }
+
+const Canvas& Canvas::GetSortingCanvas() const
+{
+    const Canvas* canvas = this;
+    while (canvas->m_ParentCanvas && !canvas->m_OverrideSorting)
+        canvas = canvas->m_ParentCanvas;
+    return *canvas;
+}
+
+Camera* Canvas::GetWorldCamera() const { return GetRootCanvas().m_Camera.Resolve(); }
+
+void Canvas::SetCamera(Camera* camera) { m_Camera.SetInstanceID(camera ? camera->GetInstanceID() : 0); }
+
+CanvasRenderMode Canvas::GetRenderMode() const
+{
+    const Canvas& root = GetRootCanvas();
+    if (root.m_RenderMode == kRenderModeCamera && root.m_Camera.Resolve() == nullptr)
+        return kRenderModeOverlay;
+    return CanvasRenderMode(root.m_RenderMode);
+}
+
+bool Canvas::GetPixelPerfect() const
+{
+    const Canvas* canvas = this;
+    while (canvas->m_ParentCanvas && !canvas->m_OverridePixelPerfect)
+        canvas = canvas->m_ParentCanvas;
+    return canvas->m_PixelPerfect;
+}
+
+unsigned Canvas::GetRenderOrder() const { return GetCanvasManager().GetRenderOrder(*this); }
+
+float Canvas::GetInheritedAlpha() const
+{
+    Transform* transform = GetTransform();
+    const Transform* stop = m_ParentCanvas ? m_ParentCanvas->GetTransform() : nullptr;
+    const float parentAlpha = m_ParentCanvas ? m_ParentCanvas->GetInheritedAlpha() : 1.0f;
+    return transform ? CanvasGroup::ComputeInheritedAlpha(*transform, stop, parentAlpha) : parentAlpha;
+}
+
+void Canvas::SetScaleFactor(float value)
+{
+    Canvas& root = GetRootCanvas();
+    if (!SanitiseScale(value) || value == root.m_ScaleFactor)
+        return;
+    root.m_ScaleFactor = value;
+    root.UpdateCanvasRectTransform(true);
+    root.SendToHierarchy(kOnRectTransformDimensionsChange);
+}
+
+void Canvas::SetReferencePixelsPerUnit(float value)
+{
+    Canvas& root = GetRootCanvas();
+    if (!SanitiseScale(value) || value == root.m_ReferencePixelsPerUnit)
+        return;
+    root.m_ReferencePixelsPerUnit = value;
+    root.SendToHierarchy(kOnRectTransformDimensionsChange);
+}
+
+void Canvas::SetOverrideSorting(bool value)
+{
+    if (m_ParentCanvas == nullptr || value == m_OverrideSorting)
+        return;
+    m_OverrideSorting = value;
+    if (value)
+    {
+        LeaveNestedList(*m_ParentCanvas);
+        GetCanvasManager().AddCanvas(*this);
+    }
+    else
+    {
+        JoinNestedList(*m_ParentCanvas);
+        GetCanvasManager().RemoveCanvas(*this);
+    }
+    SendToHierarchy(kOnCanvasHierarchyChanged);
+    UpdateRootMatrix();
+}
+
+void Canvas::SetSortingOrder(int order)
+{
+    if (m_ParentCanvas && !m_OverrideSorting)
+        return;
+    m_SortingOrder = int16_t(uint16_t(order));
+    if (GetRenderMode() == kRenderModeOverlay)
+        GetCanvasManager().SortCanvases();
+}
+
+void Canvas::SetSortingLayerID(int id)
+{
+    if (GetRenderMode() == kRenderModeOverlay || (m_ParentCanvas && !m_OverrideSorting))
+        return;
+    TagManager* tags = FindTagManager();
+    if (id != 0 && (tags == nullptr || !tags->IsSortingLayerIDValid(uint32_t(id))))
+        id = 0;
+    if (id == m_SortingLayerID)
+        return;
+    m_SortingLayerID = id;
+    RecomputeSortingLayerValue();
+}
+
+void Canvas::RecomputeSortingLayerValue()
+{
+    TagManager* tags = FindTagManager();
+    m_CachedSortingLayerValue = int16_t(tags ? tags->SortingLayerIDToValue(uint32_t(m_SortingLayerID)) : 0);
+}
+
+// ---- Screen sizing and camera placement -------------------------------------
+
+void Canvas::UpdateCanvasRectTransform(bool place)
+{
+    RectTransform* rect = GetRectTransform();
+    if ((m_RenderMode == kRenderModeOverlay || m_RenderMode == kRenderModeCamera) && m_ParentCanvas == nullptr && rect)
+    {
+        SetIfDifferent(Vector2f(0, 0), rect->GetAnchorMin(), *rect, &RectTransform::SetAnchorMin);
+        SetIfDifferent(Vector2f(0, 0), rect->GetAnchorMax(), *rect, &RectTransform::SetAnchorMax);
+        SetIfDifferent(Vector2f(0.5f, 0.5f), rect->GetPivot(), *rect, &RectTransform::SetPivot);
+
+        const CanvasRenderMode mode = GetRenderMode();
+        float width = 0, height = 0, scale = m_ScaleFactor;
+        if (mode == kRenderModeOverlay)
+        {
+            const PlayerLoopServices& screen = GetPlayerLoopServices();
+            width = screen.getScreenWidth ? float(screen.getScreenWidth()) : 0.0f;
+            height = screen.getScreenHeight ? float(screen.getScreenHeight()) : 0.0f;
+        }
+        else
+        {
+            const Camera& camera = *GetWorldCamera();
+            const Rectf pixels = camera.GetPixelRect();
+            width = pixels.width;
+            height = pixels.height;
+            double unit = 1.0;
+            if (height != 0.0f && !std::isnan(height))
+            {
+                const double extent = camera.GetOrthographic()
+                    ? 2.0 * camera.GetOrthographicSize()
+                    : 2.0 * m_PlaneDistance * std::tan(double(camera.GetFov()) * 0.5 / 360.0 * 2.0 * 3.1415927);
+                unit = extent / height;
+            }
+            scale = float(unit * m_ScaleFactor);
+        }
+        SetIfDifferent(Vector2f(width / m_ScaleFactor, height / m_ScaleFactor), rect->GetSizeDelta(), *rect,
+                       &RectTransform::SetSizeDelta);
+
+        unsigned changed = 0;
+        const Vector3f& localScale = rect->GetLocalScale();
+        if (localScale.x != scale || localScale.y != scale || localScale.z != scale)
+        {
+            rect->SetLocalScaleWithoutNotification(Vector3f(scale, scale, scale));
+            rect->UpdateScaleType();
+            changed |= kScaleChanged;
+        }
+        if (mode == kRenderModeOverlay)
+        {
+            SetIfDifferent(Vector2f(width * 0.5f, height * 0.5f), rect->GetAnchoredPosition(), *rect,
+                           &RectTransform::SetAnchoredPosition);
+            const Quaternionf rotation = rect->GetRotation();
+            if (rotation.x != 0 || rotation.y != 0 || rotation.z != 0 || rotation.w != 1)
+            {
+                rect->SetRotationWithoutNotification(Quaternionf::identity());
+                changed |= kRotationChanged;
+            }
+        }
+        else if (place)
+        {
+            changed |= PlaceInFrontOfCamera();
+        }
+        if (changed)
+            rect->SendTransformChanged(changed);
+    }
+    for (Canvas* nested : std::vector<Canvas*>(m_NestedCanvases))
+        nested->UpdateCanvasRectTransform(true);
+}
+
+unsigned Canvas::PlaceInFrontOfCamera()
+{
+    if (GetRenderMode() != kRenderModeCamera || m_ParentCanvas)
+        return 0;
+    Transform* own = GetTransform();
+    Transform* cameraTransform = TransformOf(*GetWorldCamera());
+    if (own == nullptr || cameraTransform == nullptr || cameraTransform->IsChildOf(*own))
+        return 0;
+    unsigned changed = 0;
+    Vector3f cameraPosition;
+    Quaternionf cameraRotation;
+    cameraTransform->GetPositionAndRotation(cameraPosition, cameraRotation);
+    const Vector3f target = cameraPosition + RotateVectorByQuat(cameraRotation, Vector3f(0, 0, 1)) * m_PlaneDistance;
+    const Vector3f position = own->GetPosition();
+    if (target.x != position.x || target.y != position.y || target.z != position.z)
+    {
+        own->SetPositionWithoutNotification(target);
+        changed |= kPositionChanged;
+    }
+    const Quaternionf rotation = own->GetRotation();
+    if (rotation.x != cameraRotation.x || rotation.y != cameraRotation.y || rotation.z != cameraRotation.z ||
+        rotation.w != cameraRotation.w)
+    {
+        own->SetRotationWithoutNotification(cameraRotation);
+        changed |= kRotationChanged;
+    }
+    return changed;
+}
+
+// ---- Per-frame rebuild -------------------------------------------------------
+
+void Canvas::UpdateBatches(bool place)
+{
+    if (place)
+        UpdateCanvasRectTransform(true);
+    const float alpha = GetInheritedAlpha();
+    CanvasManager& manager = GetCanvasManager();
+    if (m_RenderData.IsDirty(kHierarchyDirty) || manager.HasDirtyRenderers(*this))
+    {
+        WaitForBatchJobs();
+        RebuildElements();
+    }
+    manager.SyncDirtyRenderers(this);
+    if (m_RenderData.IsDirty(kRebatchDirty))
+    {
+        WaitForBatchJobs();
+        m_BatchData.StartBuild(m_RenderData, alpha > 0.0f ? int(m_RenderData.m_Elements.size()) : 0, alpha);
+        m_RenderData.ClearDirty(kRebatchDirty);
+        MarkBoundsDirtyUpwards();
+    }
+    for (Canvas* nested : std::vector<Canvas*>(m_NestedCanvases))
+        nested->UpdateBatches(place);
+}
+
+const MinMaxAABB& Canvas::CalculateCanvasBounds()
+{
+    if (!m_CanvasBoundsDirty)
+        return m_CanvasBounds;
+    m_CanvasBounds = m_BatchData.bounds;
+    for (Canvas* nested : m_NestedCanvases)
+    {
+        const MinMaxAABB& inner = nested->CalculateCanvasBounds();
+        m_CanvasBounds.m_Min = Min(m_CanvasBounds.m_Min, inner.m_Min);
+        m_CanvasBounds.m_Max = Max(m_CanvasBounds.m_Max, inner.m_Max);
+    }
+    m_CanvasBoundsDirty = false;
+    return m_CanvasBounds;
+}
+
+// ---- Elements --------------------------------------------------------------------
+
+template<class Visit>
+void Canvas::ForEachOwnRenderer(Transform& transform, Visit visit)
+{
+    Kyvex::GameObject* gameObject = transform.GetGameObject();
+    if (gameObject == nullptr)
+        return;
+    auto* other = static_cast<Canvas*>(gameObject->QueryComponentExact(kClassID));
+    if (other && other != this)
+        return;
+    if (auto* renderer = static_cast<CanvasRenderer*>(gameObject->QueryComponentExact(CanvasRenderer::kClassID)))
+        visit(*renderer);
+    for (Transform* child : transform.GetChildren())
+        ForEachOwnRenderer(*child, visit);
+}
+
+void Canvas::RebuildElements()
+{
+    if (!m_RenderData.IsDirty(kHierarchyDirty))
+        return;
+    WaitForBatchJobs();
+    m_RenderData.Clear();
+    for (Canvas* nested : m_NestedCanvases)
+        nested->m_HierarchyOrder = -1;
+    int placedCount = 0;
+    if (Transform* transform = GetTransform())
+        CollectElements(*transform, placedCount);
+    std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
+    int counter = 0;
+    AssignAbsoluteDepths(const_cast<Canvas&>(GetSortingCanvas()), counter);
+    m_RenderData.ClearDirty(kHierarchyDirty);
+    m_RenderData.SetDirty(kRebatchDirty);
+}
+
+void Canvas::CollectElements(Transform& transform, int& placedCount)
+{
+    Kyvex::GameObject* gameObject = transform.GetGameObject();
+    auto* renderer = gameObject ? static_cast<CanvasRenderer*>(gameObject->QueryComponentExact(CanvasRenderer::kClassID))
+                                : nullptr;
+    bool ownRenderer = false;
+    if (renderer)
+    {
+        Canvas* canvas = static_cast<Canvas*>(FindComponentInParents(*gameObject, kClassID));
+        if (canvas == this)
+        {
+            renderer->AttachToCanvas(this, false);
+            ownRenderer = true;
+        }
+        else if (canvas)
+        {
+            while (canvas->m_ParentCanvas && canvas->m_ParentCanvas != this)
+                canvas = canvas->m_ParentCanvas;
+            // Only canvases of this canvas's nested list get a placeholder:
+            // the i-th placeholder stands for the i-th nested canvas.
+            const bool nested =
+                std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
+            if (nested && canvas->m_HierarchyOrder == -1)
+            {
+                CanvasRenderElement& element = m_RenderData.AddElement();
+                element.elementIndex = int32_t(m_RenderData.m_Elements.size() - 1);
+                FillNestedCanvasElement(*canvas, element);
+                canvas->m_HierarchyOrder = float(placedCount++);
+            }
+        }
+    }
+    for (Transform* child : std::vector<Transform*>(transform.GetChildren()))
+        CollectElements(*child, placedCount);
+    if (ownRenderer && renderer->GetHasPopInstruction())
+        renderer->AttachToCanvas(this, true);
+}
+
+void Canvas::FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element)
+{
+    element.isNestedCanvas = 1;
+    RectTransform* rect = nested.GetRectTransform();
+    if (rect == nullptr)
+        return;
+    MultiplyMatrices3x4(nested.m_RenderData.m_RootWorldToLocal, rect->GetLocalToWorldMatrix(), element.localToCanvas);
+    const Rectf bounds = rect->GetRect();
+    element.localBounds = MinMaxAABB(
+        Vector3f(std::min(bounds.x, bounds.x + bounds.width), std::min(bounds.y, bounds.y + bounds.height), 0),
+        Vector3f(std::max(bounds.x, bounds.x + bounds.width), std::max(bounds.y, bounds.y + bounds.height), 0));
+    element.SetRect(TransformBounds(element.localBounds, element.localToCanvas));
+}
+
+bool Canvas::CompareNestedCanvases(const Canvas* a, const Canvas* b)
+{
+    if (a->GetRenderMode() != kRenderModeOverlay && a->m_CachedSortingLayerValue != b->m_CachedSortingLayerValue)
+        return a->m_CachedSortingLayerValue < b->m_CachedSortingLayerValue;
+    const int orderA = a->GetSortingOrder(), orderB = b->GetSortingOrder();
+    if (orderA != orderB)
+        return orderA < orderB;
+    if (a->m_HierarchyOrder == -1)
+        return false;
+    return a->m_HierarchyOrder < b->m_HierarchyOrder || b->m_HierarchyOrder == -1;
+}
+
+void Canvas::AssignAbsoluteDepths(Canvas& canvas, int& counter)
+{
+    const std::vector<CanvasRendererSlot*>& slots = canvas.m_RenderData.m_Slots;
+    const std::vector<Canvas*>& nested = canvas.m_NestedCanvases;
+    size_t next = 0;
+    int position = 0;
+    for (size_t i = 0; i < slots.size();)
+    {
+        CanvasRendererSlot* slot = slots[i];
+        if (slot == nullptr)
+        {
+            ++position;
+            ++i;
+        }
+        else if (slot->elementIndex > position && next < nested.size())
+        {
+            AssignAbsoluteDepths(*nested[next++], counter);
+            ++position;
+        }
+        else
+        {
+            slot->absoluteDepth = counter++;
+            ++position;
+            ++i;
+        }
+    }
+    while (next < nested.size())
+        AssignAbsoluteDepths(*nested[next++], counter);
+}
+
+Kyvex::Material* Canvas::GetDefaultCanvasMaterial()
+{
+    static Kyvex::Material* material = nullptr;
+    if (material)
+        return material;
+    ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper ? mapper->FindShader("UI/Default") : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    material = Kyvex::Material::CreateMaterial(*shader, kDefaultMaterialHideFlags);
+    material->SetName("Default UI Material");
+    return material;
+}
+}

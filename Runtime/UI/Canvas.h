@@ -1,0 +1,188 @@
+#pragma once
+// UI::Canvas (class 223): the component that roots a tree of UI elements
+// laid out with rect transforms. Canvases nest: a nested canvas either joins
+// its parent canvas's drawing order (it is listed in the parent's
+// m_NestedCanvases) or, overriding sorting, is listed by the canvas manager
+// beside the root canvases. Only the root canvas's render mode counts. A
+// root canvas in a screen mode drives its own RectTransform to cover the
+// screen or the camera's view; a camera-mode root is placed in front of its
+// camera.
+//
+// An active canvas is in exactly one list: its parent's m_NestedCanvases when
+// it has a parent and does not override sorting, else the canvas manager's.
+// An inactive canvas is in no list and has no parent.
+//
+// Threading: main thread only; the batch jobs read the render data while the
+// batch fence is pending, so every change of it waits for them first.
+// Ownership: the canvas owns its render data and batch data; the parent and
+// nested-canvas pointers are not owned.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/UI/CanvasRenderData.h"
+
+class Camera;
+class Transform;
+struct MessageData;
+struct MessageIdentifier;
+namespace Kyvex
+{
+class Material;
+}
+
+namespace UI
+{
+class RectTransform;
+
+enum CanvasRenderMode : int32_t
+{
+    kRenderModeOverlay = 0,  // covers the screen, drawn after all cameras
+    kRenderModeCamera = 1,   // m_PlaneDistance in front of m_Camera, drawn by it only
+    kRenderModeWorld = 2,    // an object of the scene, drawn by every camera
+};
+
+class Canvas : public Behaviour
+{
+public:
+    static constexpr int kClassID = kClassID_Canvas;
+    // The smallest scale factor and reference pixels per unit the canvas keeps.
+    static constexpr float kMinimumScale = 0.0001f;
+
+    Canvas(MemLabelIdentifier label, int mode) : Behaviour(label, mode) {}
+    ~Canvas() override;
+    int GetClassID() const override { return kClassID; }
+    KYVEX_DECLARE_OBJECT_TRANSFERS
+    void AwakeAfterLoad(int mode) override;
+    void CheckConsistency() override;
+    void CleanupBeforeDestroy() override;
+    void ReleaseRuntimeData() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    static void RegisterClass();
+    // Registers the message handlers and creates the canvas manager.
+    static void InitializeClass();
+    // Destroys the canvas manager.
+    static void CleanupClass();
+
+    // The root canvas's mode; a camera-mode root without a live camera is an overlay.
+    CanvasRenderMode GetRenderMode() const;
+    int32_t GetOwnRenderMode() const { return m_RenderMode; }
+    void SetRenderMode(CanvasRenderMode mode) { m_RenderMode = mode; }
+    Canvas& GetRootCanvas();
+    const Canvas& GetRootCanvas() const;
+    // The first canvas from this one up that overrides sorting or has no parent.
+    const Canvas& GetSortingCanvas() const;
+    Canvas* GetParentCanvas() const { return m_ParentCanvas; }
+    bool IsRootCanvas() const { return m_ParentCanvas == nullptr; }
+    // The root canvas's camera, null when it does not resolve.
+    Camera* GetWorldCamera() const;
+    void SetCamera(Camera* camera);
+
+    float GetScaleFactor() const { return GetRootCanvas().m_ScaleFactor; }
+    // Non-finite and non-positive values are ignored; others below the minimum become it.
+    void SetScaleFactor(float value);
+    float GetReferencePixelsPerUnit() const { return GetRootCanvas().m_ReferencePixelsPerUnit; }
+    void SetReferencePixelsPerUnit(float value);
+    bool GetPixelPerfect() const;
+    void SetPixelPerfect(bool value) { m_PixelPerfect = value; }
+    void SetOverridePixelPerfect(bool value) { m_OverridePixelPerfect = value; }
+    float GetPlaneDistance() const { return m_PlaneDistance; }
+    void SetPlaneDistance(float distance) { m_PlaneDistance = distance; }
+    bool GetOverrideSorting() const { return m_OverrideSorting; }
+    void SetOverrideSorting(bool value);
+    // The sorting canvas's order, sign-extended.
+    int GetSortingOrder() const { return GetSortingCanvas().m_SortingOrder; }
+    // Stores the low 16 bits.
+    void SetSortingOrder(int order);
+    int GetSortingLayerID() const { return GetSortingCanvas().m_SortingLayerID; }
+    void SetSortingLayerID(int id);
+    int GetCachedSortingLayerValue() const { return m_CachedSortingLayerValue; }
+    bool GetReceivesEvents() const { return m_ReceivesEvents; }
+    // The canvas's position in the canvas manager's list; the list's length when unlisted.
+    unsigned GetRenderOrder() const;
+    float GetHierarchyOrder() const { return m_HierarchyOrder; }
+
+    // The bounds of the last batch build united with the nested canvases',
+    // recomputed when marked dirty; root canvas space.
+    const MinMaxAABB& CalculateCanvasBounds();
+
+    // The canvas-group alpha that applies to the canvas as a whole.
+    float GetInheritedAlpha() const;
+
+    std::vector<Canvas*>& GetNestedCanvases() { return m_NestedCanvases; }
+    CanvasRenderData& GetRenderData() { return m_RenderData; }
+    CanvasBatchData& GetBatchData() { return m_BatchData; }
+    // Sets the dirty bits on the render data.
+    void SetDirty(uint16_t flags) { m_RenderData.SetDirty(flags); }
+
+    // Finds the nearest active canvas above and moves between lists accordingly.
+    void UpdateParentCanvas();
+    // Drives the rect transform of a root screen-mode canvas, then of the
+    // nested canvases (with place set).
+    void UpdateCanvasRectTransform(bool place);
+    // For a camera-mode root: moves it in front of its camera without
+    // notification; answers the transform change bits it noted.
+    unsigned PlaceInFrontOfCamera();
+    void UpdateRootMatrix();
+
+    // Rebuilds the element list from the transform hierarchy when
+    // kHierarchyDirty is set: renderer slots in hierarchy order, one
+    // placeholder per placed nested canvas, then the absolute depths.
+    void RebuildElements();
+    // a before b in m_NestedCanvases.
+    static bool CompareNestedCanvases(const Canvas* a, const Canvas* b);
+
+    // The per-frame rebuild of this canvas and its nested canvases: rect
+    // transform (with place), element list, renderer sync, batch build.
+    void UpdateBatches(bool place);
+    // Waits for the canvas's pending batch work.
+    void WaitForBatchJobs() { m_BatchData.WaitForJobs(); }
+
+    // The shared material of UI graphics without one of their own, made on first use.
+    static Kyvex::Material* GetDefaultCanvasMaterial();
+
+private:
+    template<class TransferFunction> void TransferCanvasFields(TransferFunction& transfer);
+    void OnTransformChanged(MessageData& data);
+    void OnCanvasHierarchyChanged(MessageData& data);
+    void JoinNestedList(Canvas& parent);
+    void LeaveNestedList(Canvas& parent);
+    void MarkBoundsDirtyUpwards();
+    bool ListedByManager() const { return m_ParentCanvas == nullptr || m_OverrideSorting; }
+    void SendToHierarchy(const MessageIdentifier& message);
+    void RecomputeSortingLayerValue();
+    void CollectElements(Transform& transform, int& placedCount);
+    void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
+    static void AssignAbsoluteDepths(Canvas& canvas, int& counter);
+    // Calls visit(renderer) for each canvas renderer of this canvas's own
+    // subtree, not descending below game objects with another canvas.
+    template<class Visit> void ForEachOwnRenderer(Transform& transform, Visit visit);
+    RectTransform* GetRectTransform() const;
+    Transform* GetTransform() const;
+
+    int32_t m_RenderMode = kRenderModeWorld;
+    PPtr<Camera> m_Camera;
+    CanvasRenderData m_RenderData;
+    CanvasBatchData m_BatchData;
+    Canvas* m_ParentCanvas = nullptr;        // nearest active canvas above
+    float m_HierarchyOrder = 0;              // place among the parent's nested canvases; -1 not placed
+    float m_ScaleFactor = 1.0f;              // root only; >= kMinimumScale
+    float m_ReferencePixelsPerUnit = 100.0f; // root only; >= kMinimumScale
+    bool m_PixelPerfect = false;
+    bool m_OverridePixelPerfect = false;
+    bool m_ReceivesEvents = true;
+    float m_PlaneDistance = 100.0f;          // world units in front of the camera
+    int32_t m_SortingLayerID = 0;            // a sorting layer's unique ID
+    int16_t m_SortingOrder = 0;
+    bool m_OverrideSorting = false;
+    MinMaxAABB m_CanvasBounds;               // root canvas space, nested canvases included
+    bool m_CanvasBoundsDirty = true;
+    int16_t m_CachedSortingLayerValue = 0;
+    std::vector<Canvas*> m_NestedCanvases;   // active, parented here, not overriding sorting
+};
+}

@@ -1,0 +1,225 @@
+#include "Runtime/UI/CanvasManager.h"
+
+#include <algorithm>
+
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+
+namespace UI
+{
+namespace
+{
+CanvasManager* gManager = nullptr;
+
+// Depth compare functions of the UI shaders: overlays ignore the depth buffer.
+constexpr float kZTestLessEqual = 4.0f;
+constexpr float kZTestAlways = 8.0f;
+
+void SetGUIZTestMode(float mode)
+{
+    static const FastPropertyName name("kyvex_GUIZTestMode");
+    if (Quillform::PropertySheet* sheet = GetGlobalShaderState().properties)
+        sheet->SetFloat(name.index, mode);
+}
+
+int SortingOrderOf(const Canvas& canvas) { return int16_t(canvas.GetSortingOrder()); }
+
+// Render modes in the order a re-sort groups them.
+int ModeRank(CanvasRenderMode mode)
+{
+    switch (mode)
+    {
+    case kRenderModeOverlay: return 0;
+    case kRenderModeCamera: return 1;
+    default: return 2;
+    }
+}
+
+// A strict weak order: render mode first, then the mode's own key.
+bool SortsBefore(const Canvas* a, const Canvas* b)
+{
+    const CanvasRenderMode modeA = a->GetRenderMode(), modeB = b->GetRenderMode();
+    if (modeA != modeB)
+        return ModeRank(modeA) < ModeRank(modeB);
+    if (modeA == kRenderModeOverlay)
+        return SortingOrderOf(*a) < SortingOrderOf(*b);
+    if (modeA == kRenderModeCamera)
+        return a->GetPlaneDistance() > b->GetPlaneDistance();
+    return false;
+}
+
+// Runs `visit` on every listed canvas of the render mode, in list order.
+template<class Visit>
+void ForEachCanvasOfMode(CanvasRenderMode mode, Visit visit)
+{
+    if (gManager == nullptr)
+        return;
+    for (Canvas* canvas : std::vector<Canvas*>(gManager->GetCanvases()))
+        if (canvas->GetRenderMode() == mode)
+            visit(*canvas);
+}
+} // namespace
+
+CanvasManager* GetCanvasManagerPtr() { return gManager; }
+CanvasManager& GetCanvasManager() { return *gManager; }
+
+void CanvasManager::AddCanvas(Canvas& canvas)
+{
+    auto place = m_Canvases.end();
+    if (canvas.GetRenderMode() == kRenderModeOverlay)
+    {
+        const int order = SortingOrderOf(canvas);
+        place = std::find_if(m_Canvases.begin(), m_Canvases.end(),
+                             [order](const Canvas* listed) { return SortingOrderOf(*listed) > order; });
+    }
+    m_Canvases.insert(place, &canvas);
+}
+
+void CanvasManager::RemoveCanvas(Canvas& canvas)
+{
+    auto found = std::find(m_Canvases.begin(), m_Canvases.end(), &canvas);
+    if (found != m_Canvases.end())
+        m_Canvases.erase(found);
+    m_DirtyRenderers.erase(&canvas);
+}
+
+void CanvasManager::DirtyAllCanvases()
+{
+    for (Canvas* canvas : m_Canvases)
+        canvas->SetDirty(kHierarchyDirty);
+}
+
+unsigned CanvasManager::GetRenderOrder(const Canvas& canvas) const
+{
+    return unsigned(std::find(m_Canvases.begin(), m_Canvases.end(), &canvas) - m_Canvases.begin());
+}
+
+void CanvasManager::SortCanvases() { std::stable_sort(m_Canvases.begin(), m_Canvases.end(), SortsBefore); }
+
+void CanvasManager::AddDirtyRenderer(Canvas* canvas, CanvasSyncTarget& renderer)
+{
+    if (canvas)
+        m_DirtyRenderers[canvas].insert(&renderer);
+}
+
+void CanvasManager::RemoveDirtyRenderer(Canvas* canvas, CanvasSyncTarget& renderer)
+{
+    if (canvas == nullptr)
+        return;
+    auto found = m_DirtyRenderers.find(canvas);
+    if (found != m_DirtyRenderers.end())
+        found->second.erase(&renderer);
+}
+
+bool CanvasManager::HasDirtyRenderers(Canvas& canvas) const
+{
+    auto found = m_DirtyRenderers.find(&canvas);
+    return found != m_DirtyRenderers.end() && !found->second.empty();
+}
+
+void CanvasManager::SyncDirtyRenderers(Canvas* canvas)
+{
+    if (canvas == nullptr)
+        return;
+    auto found = m_DirtyRenderers.find(canvas);
+    if (found == m_DirtyRenderers.end())
+        return;
+    // A sync may schedule again; those wait for the next update.
+    std::set<CanvasSyncTarget*> renderers;
+    renderers.swap(found->second);
+    for (CanvasSyncTarget* renderer : renderers)
+        renderer->SyncRenderElements();
+}
+
+void CanvasManager::UpdateScreenCanvases()
+{
+    if (gManager == nullptr)
+        return;
+    for (Canvas* canvas : std::vector<Canvas*>(gManager->m_Canvases))
+        canvas->UpdateCanvasRectTransform(false);
+}
+
+void CanvasManager::PlaceCameraCanvases()
+{
+    ForEachCanvasOfMode(kRenderModeCamera, [](Canvas& canvas) {
+        if (const unsigned changed = canvas.PlaceInFrontOfCamera())
+            static_cast<Transform*>(canvas.GetGameObject()->QueryTransform())->SendTransformChanged(changed);
+    });
+}
+
+void CanvasManager::WillRenderCanvases()
+{
+    if (auto sendWillRender = GetPlayerLoopServices().sendWillRenderCanvases)
+        sendWillRender();
+    if (gManager == nullptr)
+        return;
+    for (Canvas* canvas : std::vector<Canvas*>(gManager->m_Canvases))
+        canvas->UpdateBatches(false);
+}
+
+void CanvasManager::SubmitWorldCanvases()
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    ForEachCanvasOfMode(kRenderModeWorld, [](Canvas& canvas) { canvas.WaitForBatchJobs(); });
+}
+
+void CanvasManager::SubmitCameraCanvases()
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    ForEachCanvasOfMode(kRenderModeCamera, [](Canvas& canvas) { canvas.WaitForBatchJobs(); });
+}
+
+void CanvasManager::DrawOverlayCanvases()
+{
+    const PlayerLoopServices& screen = GetPlayerLoopServices();
+    const float width = screen.getScreenWidth ? float(screen.getScreenWidth()) : 0.0f;
+    const float height = screen.getScreenHeight ? float(screen.getScreenHeight()) : 0.0f;
+    if (GfxDevice* device = GetGfxDeviceNoCheck())
+        device->SetViewport(RoundRectToInt(Rectf(0, 0, width, height)));
+    SetGUIZTestMode(kZTestAlways);
+    ForEachCanvasOfMode(kRenderModeOverlay, [](Canvas& canvas) { canvas.WaitForBatchJobs(); });
+}
+
+void CanvasManager::RenderCanvasesForCamera(Camera* camera)
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    if (gManager == nullptr)
+        return;
+    for (Canvas* canvas : std::vector<Canvas*>(gManager->m_Canvases))
+    {
+        const CanvasRenderMode mode = canvas->GetRenderMode();
+        if (mode == kRenderModeWorld || (mode == kRenderModeCamera && canvas->GetWorldCamera() == camera))
+            canvas->WaitForBatchJobs();
+    }
+}
+
+void CanvasManager::Create()
+{
+    gManager = new CanvasManager();
+    PlayerLoopHookFunction* slots = GetPlayerLoopHooks().slots;
+    slots[kHookCanvasWorldSubmission] = SubmitWorldCanvases;
+    slots[kHookCanvasCameraSubmission] = SubmitCameraCanvases;
+    slots[kHookCanvasOverlayDrawing] = DrawOverlayCanvases;
+    slots[kHookCanvasScreenUpdate] = UpdateScreenCanvases;
+    slots[kHookCanvasCameraPlacement] = PlaceCameraCanvases;
+    slots[kHookCanvasWillRender] = WillRenderCanvases;
+    GetGlobalCallbacks().beforeManualRender.Register(RenderCanvasesForCamera);
+}
+
+void CanvasManager::Destroy()
+{
+    delete gManager;
+    gManager = nullptr;
+    GetGlobalCallbacks().beforeManualRender.Unregister(RenderCanvasesForCamera);
+}
+}

@@ -1,0 +1,126 @@
+#pragma once
+// What a canvas keeps between frames for drawing. Its render data is a flat
+// list of elements: one per canvas renderer of the canvas (two for a
+// renderer with a pop instruction) and one placeholder per nested canvas,
+// in hierarchy order; the renderers write their mesh, materials, colour,
+// clipping and transform into their elements and the batch build reads the
+// list as its only input. A renderer slot links a renderer to its element.
+// The batch data holds the canvas's last batch build and its pending work,
+// which every change of the render data waits for.
+//
+// Threading: main thread; the batch jobs read the elements while their fence
+// is pending. Ownership: both records live inside their canvas; each element
+// holds one counted reference to its mesh data; slots belong to renderers.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Foundation/Color/Color.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Jobs/JobTypes.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Meshes/Mesh.h"
+
+namespace UI
+{
+enum CanvasDirtyFlags : uint16_t
+{
+    kRebatchDirty = 2,    // the batches must be rebuilt
+    kHierarchyDirty = 4,  // the element list must be rebuilt
+};
+
+// An element draws at most this many sub-meshes, sub-mesh k with material k.
+constexpr int kMaxElementSubMeshes = 5;
+
+struct CanvasRenderData;
+
+// A renderer's link to one element of a canvas; all -1 and null when detached.
+struct CanvasRendererSlot
+{
+    CanvasRenderData* renderData = nullptr;
+    int32_t elementIndex = -1;   // the element's position in the element list
+    int32_t slotIndex = -1;      // the slot's position in the slot list
+    int32_t absoluteDepth = -1;  // draw position in its sorting canvas's tree
+
+    bool IsAttached() const { return renderData != nullptr; }
+    void Detach() { *this = CanvasRendererSlot(); }
+};
+
+// A box of the given corners transformed by an affine matrix; an empty box stays empty.
+MinMaxAABB TransformBounds(const MinMaxAABB& box, const Matrix4x4f& matrix);
+
+struct CanvasRenderElement
+{
+    int32_t materialIDs[kMaxElementSubMeshes] = {};  // material instance IDs
+    SubMesh subMeshes[kMaxElementSubMeshes];
+    int32_t materialCount = 0;   // min(materials, sub-meshes, 5)
+    uint32_t textureID = 0;      // graphics texture ID; 0 = none
+    SharedMeshData* sharedMesh = nullptr;  // one counted reference, or none
+    int32_t elementIndex = 0;
+    Matrix4x4f localToCanvas;    // element space to root canvas space
+    MinMaxAABB localBounds;      // element space
+    MinMaxAABB canvasBounds;     // localBounds through localToCanvas
+    float rectMinNegMax[4] = {}; // (minX, minY, -maxX, -maxY) in root canvas space
+    float rectMaxNegMin[4] = {}; // (maxX, maxY, -minX, -minY)
+    ColorRGBAf color{1, 1, 1, 1};
+    float groupAlpha = 1.0f;     // 0..1
+    Rectf clipRect;              // root canvas space
+    uint8_t alphaTexture = 0;
+    uint8_t rectClipping = 0;
+    uint8_t isNestedCanvas = 0;
+    uint8_t isFlat = 1;          // z of the canvas bounds within 0.001 of 0
+    uint8_t cull = 0;
+
+    CanvasRenderElement() { localToCanvas.SetIdentity(); }
+    // Drops the mesh reference, if any.
+    void ReleaseMesh();
+    // Fills the two rectangle fields from a box's x and y extents.
+    void SetRect(const MinMaxAABB& box);
+};
+
+struct CanvasRenderData
+{
+    Matrix4x4f m_RootWorldToLocal;             // world to the root canvas's local space
+    std::vector<CanvasRendererSlot*> m_Slots;  // null where a slot detached
+    std::vector<CanvasRenderElement> m_Elements;
+    int32_t m_VertexTotal = 0;                 // what the attached renderers contribute
+    int32_t m_IndexTotal = 0;
+    uint16_t m_DirtyFlags = 0;                 // CanvasDirtyFlags
+
+    CanvasRenderData() { m_RootWorldToLocal.SetIdentity(); }
+    ~CanvasRenderData() { Clear(); }
+    CanvasRenderData(const CanvasRenderData&) = delete;
+    CanvasRenderData& operator=(const CanvasRenderData&) = delete;
+
+    void SetDirty(uint16_t flags) { m_DirtyFlags = uint16_t(m_DirtyFlags | flags); }
+    void ClearDirty(uint16_t flags) { m_DirtyFlags = uint16_t(m_DirtyFlags & ~flags); }
+    bool IsDirty(uint16_t flags) const { return (m_DirtyFlags & flags) != 0; }
+
+    CanvasRenderElement& AddElement();
+    void AttachSlot(CanvasRendererSlot& slot);
+    // Releases the slot's element's mesh and detaches it; the element stays
+    // until the next rebuild. Both dirty bits are set in every case.
+    void DetachSlot(CanvasRendererSlot& slot);
+    // Detaches the slots still pointing here, releases every mesh, empties
+    // both lists (keeping their memory) and zeroes the totals.
+    void Clear();
+    // Clear, then gives the lists' memory back.
+    void Free();
+};
+
+// The batch build's results and its pending job. The batch builder owns what
+// the build produces; the canvas only waits for it and releases it.
+struct CanvasBatchData
+{
+    JobFence batchFence;  // the pending batch build; empty when none
+    MinMaxAABB bounds;    // of the built batches, root canvas space; empty without any
+
+    // Waits for the pending batch build, then forgets its fence.
+    void WaitForJobs();
+    // Starts a batch build over the first elementCount elements of the
+    // render data (0 builds no batches and so hides the canvas). alpha: 0..1.
+    void StartBuild(const CanvasRenderData& renderData, int elementCount, float alpha);
+    // Gives back what the last build produced.
+    void Release();
+};
+}

@@ -1,0 +1,140 @@
+#pragma once
+// UI::CanvasRenderer (class 222): the drawable state of one UI element, a
+// mesh (its sub-meshes), a colour, materials and pop materials, a texture, a
+// clip rectangle, a cull switch and a pop-instruction switch. It draws
+// nothing itself: setters only store values and OR dirty bits into one
+// mask and schedule the renderer with the canvas manager; once per canvas
+// update the sync copies what changed into the renderer's elements in its
+// canvas's render data (the main element, and the pop element drawn after
+// the renderer's descendants when the pop instruction is on).
+//
+// m_CountedVertices and m_CountedIndices are exactly what the renderer
+// contributes to its canvas's vertex and index totals.
+//
+// Threading: main thread only; the mesh data reference count is atomic
+// because batch jobs hold the same data. Ownership: one counted reference
+// to the mesh data while set; the canvas pointer is not owned.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Foundation/Color/Color.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderData.h"
+
+class Texture;
+namespace Kyvex
+{
+class Material;
+}
+
+namespace UI
+{
+class Canvas;
+
+class CanvasRenderer : public Kyvex::Component, public CanvasSyncTarget
+{
+public:
+    static constexpr int kClassID = 222;
+
+    // Bits of m_DirtyFlags.
+    enum DirtyBits : uint16_t
+    {
+        kBoundsDirty = 0x001,
+        kMatrixDirty = 0x002,
+        kLocalBoundsDirty = 0x004,
+        kMaterialsDirty = 0x008,
+        kClippingDirty = 0x010,
+        kMeshDirty = 0x020,
+        kColorDirty = 0x040,
+        kGroupAlphaDirty = 0x080,
+        kElementIndexDirty = 0x100,
+        kCullDirty = 0x200,
+        kClearedDirty = 0x400,  // sync even while the game object is inactive
+        kRebatchDirty = 0x800,
+    };
+
+    CanvasRenderer(MemLabelIdentifier label, int mode) : Kyvex::Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(int mode) override;
+    void CheckConsistency() override;
+    static void RegisterClass();
+    static void InitializeClass();
+
+    void SetColor(const ColorRGBAf& color);
+    const ColorRGBAf& GetColor() const { return m_Color; }
+    void SetMesh(const Mesh* mesh);
+    // Takes over one counted reference to `data` (null: no mesh), with the
+    // mesh's local bounds; the sub-meshes are the data's.
+    void SetSharedMesh(SharedMeshData* data, const AABB& localBounds);
+    void Clear();
+    // A negative count acts as 0 and logs an error.
+    void SetMaterialCount(int count);
+    int GetMaterialCount() const { return int(m_Materials.size()); }
+    void SetMaterial(const Kyvex::Material* material, int index);
+    void SetPopMaterialCount(int count);
+    int GetPopMaterialCount() const { return int(m_PopMaterials.size()); }
+    void SetPopMaterial(const Kyvex::Material* material, int index);
+    void SetTexture(const Texture* texture);
+    bool IsAlphaTexture() const { return m_IsAlphaTexture; }
+    void EnableRectClipping(const Rectf& rect);
+    void DisableRectClipping();
+    void SetHasPopInstruction(bool value);
+    bool GetHasPopInstruction() const { return m_HasPopInstruction; }
+    void SetCull(bool cull);
+    bool GetCull() const { return m_Cull; }
+    int GetAbsoluteDepth() const { return m_MainSlot.IsAttached() ? m_MainSlot.absoluteDepth : -1; }
+    bool HasMoved() const;
+    uint16_t GetDirtyFlags() const { return m_DirtyFlags; }
+
+    // Canvas-facing.
+    void AttachToCanvas(Canvas* canvas, bool isPop);
+    void SyncRenderElements() override;
+    void MarkCanvasTransformChanged() { m_CanvasTransformChanged = true; }
+    // The canvas is going away: forget it when it is this renderer's.
+    void ForgetCanvas(const Canvas& canvas);
+    Canvas* GetCanvas() const { return m_Canvas; }
+    const CanvasRendererSlot& GetMainSlot() const { return m_MainSlot; }
+    const CanvasRendererSlot& GetPopSlot() const { return m_PopSlot; }
+    int GetCountedVertices() const { return m_CountedVertices; }
+    int GetCountedIndices() const { return m_CountedIndices; }
+
+private:
+    void MarkDirty(uint16_t bits);
+    void ReleaseMesh();
+    void SetListCount(std::vector<int32_t>& list, int count);
+    void SetListMaterial(std::vector<int32_t>& list, const Kyvex::Material* material, int index);
+    void OnTransformChanged(MessageData& data);
+    void OnCanvasGroupChanged(MessageData&) { MarkDirty(kGroupAlphaDirty | kRebatchDirty); }
+    void FindCanvasAndMarkHierarchy();
+    void UpdateCanvasTotals();
+    bool IsPixelPerfectScreenCanvas() const;
+    void TakeMesh(CanvasRenderElement& element, const std::vector<int32_t>& materials);
+    void TakeMaterials(CanvasRenderElement& element, const std::vector<int32_t>& materials);
+    int UsedSubMeshCount() const { return std::min(int(m_SubMeshes.size()), kMaxElementSubMeshes); }
+
+    ColorRGBAf m_Color{1, 1, 1, 1};
+    SharedMeshData* m_SharedMeshData = nullptr;  // one counted reference, or none
+    MinMaxAABB m_LocalBounds;                    // empty without a mesh
+    std::vector<SubMesh> m_SubMeshes;            // all of the mesh's
+    std::vector<int32_t> m_Materials;            // material instance IDs; 0 = none
+    std::vector<int32_t> m_PopMaterials;
+    uint32_t m_TextureID = 0;                    // graphics texture ID; 0 = none
+    bool m_IsAlphaTexture = false;               // a Texture2D in Alpha8
+    uint16_t m_DirtyFlags = 0;                   // DirtyBits
+    bool m_Cull = false;
+    bool m_EnableRectClipping = false;
+    Rectf m_ClipRect;                            // canvas space
+    bool m_HasPopInstruction = false;
+    Canvas* m_Canvas = nullptr;
+    int m_CountedVertices = 0;
+    int m_CountedIndices = 0;
+    bool m_CanvasTransformChanged = false;
+    CanvasRendererSlot m_MainSlot;
+    CanvasRendererSlot m_PopSlot;
+};
+}

@@ -1,0 +1,217 @@
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/UI/Tests/UITestSupport.h"
+
+namespace
+{
+using UI::Canvas;
+using UI::CanvasRenderer;
+
+constexpr const char* kIndexError = "Failed setting material. Index is out of bounds.";
+
+class CanvasRendererTest : public UITest
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : m_Assets)
+            DeleteSingleObject(object);
+        UITest::TearDown();
+    }
+    template<class T>
+    T& NewAsset(int classID)
+    {
+        Object* object = Object::CreateByClassID(classID, 0, kMemDefault);
+        m_Assets.push_back(object);
+        return *static_cast<T*>(object);
+    }
+    static const UI::CanvasRenderElement& MainElement(const CanvasRenderer& renderer)
+    {
+        const UI::CanvasRendererSlot& slot = renderer.GetMainSlot();
+        return slot.renderData->m_Elements[size_t(slot.elementIndex)];
+    }
+    // A renderer on a world canvas, attached by one rebuild.
+    CanvasRenderer& AttachedRenderer()
+    {
+        m_Canvas = &NewCanvas("canvas", UI::kRenderModeWorld);
+        CanvasRenderer& renderer = NewRenderer("item", ObjectOf(*m_Canvas));
+        m_Canvas->UpdateBatches(false);
+        return renderer;
+    }
+    Canvas* m_Canvas = nullptr;
+
+private:
+    std::vector<Object*> m_Assets;
+};
+} // namespace
+
+TEST_F(CanvasRendererTest, MaterialIndicesOutOfBoundsLogAndChangeNothing)
+{
+    CanvasRenderer& renderer = AttachedRenderer();
+    auto& material = NewAsset<Kyvex::Material>(Kyvex::Material::kClassID);
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(&material, 1);
+    m_Canvas->UpdateBatches(false);
+    ASSERT_EQ(renderer.GetDirtyFlags(), 0);
+    for (int index : {2, -1})
+    {
+        ConsoleCapture console;
+        renderer.SetMaterial(&material, index);
+        renderer.SetPopMaterial(&material, index);
+        const std::string text = console.Text();
+        const size_t first = text.find(kIndexError);
+        ASSERT_NE(first, std::string::npos) << index;
+        EXPECT_NE(text.find(kIndexError, first + 1), std::string::npos) << index;  // once per list
+    }
+    renderer.SetMaterial(&material, 1);  // already there
+    EXPECT_EQ(renderer.GetDirtyFlags(), 0);
+    EXPECT_EQ(renderer.GetMaterialCount(), 2);
+}
+
+// A negative count would be a huge resize: it acts as 0, with an error.
+TEST_F(CanvasRendererTest, ANegativeMaterialCountActsAsZero)
+{
+    CanvasRenderer& renderer = AttachedRenderer();
+    renderer.SetMaterialCount(3);
+    ConsoleCapture console;
+    renderer.SetMaterialCount(-4);
+    EXPECT_EQ(renderer.GetMaterialCount(), 0);
+    EXPECT_NE(console.Text().find("negative"), std::string::npos);
+    renderer.SetPopMaterialCount(-1);
+    EXPECT_EQ(renderer.GetPopMaterialCount(), 0);
+}
+
+TEST_F(CanvasRendererTest, AnElementUsesAtMostFiveSubMeshesWithTheirMaterials)
+{
+    struct Case
+    {
+        int subMeshes;
+        int materials;
+        int used;
+    };
+    const Case cases[] = {{7, 7, 5}, {3, 1, 1}, {3, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.subMeshes);
+        CanvasRenderer& renderer = AttachedRenderer();
+        GiveMesh(renderer, std::vector<std::pair<int, int>>(size_t(c.subMeshes), {4, 6}));
+        renderer.SetMaterialCount(c.materials);
+        m_Canvas->UpdateBatches(false);
+        EXPECT_EQ(MainElement(renderer).materialCount, c.used);
+        const int counted = std::min(c.subMeshes, 5);
+        EXPECT_EQ(m_Canvas->GetRenderData().m_VertexTotal, 4 * counted);
+        EXPECT_EQ(m_Canvas->GetRenderData().m_IndexTotal, 6 * counted);
+        EXPECT_NE(MainElement(renderer).sharedMesh, nullptr);
+    }
+}
+
+TEST_F(CanvasRendererTest, ClearResetsMeshColourMaterialsAndTextureOnly)
+{
+    CanvasRenderer& renderer = AttachedRenderer();
+    GiveMesh(renderer, {{4, 6}});
+    renderer.SetColor(ColorRGBAf(1, 0, 0, 0.5f));
+    renderer.SetMaterialCount(2);
+    renderer.SetPopMaterialCount(1);
+    renderer.EnableRectClipping(Rectf(1, 2, 3, 4));
+    renderer.SetCull(true);
+    renderer.SetHasPopInstruction(true);
+    m_Canvas->UpdateBatches(false);
+    ObjectOf(renderer).SetActive(false);
+    renderer.Clear();
+    EXPECT_EQ(renderer.GetColor().g, 1.0f);
+    EXPECT_EQ(renderer.GetMaterialCount(), 0);
+    EXPECT_EQ(renderer.GetPopMaterialCount(), 1);
+    EXPECT_TRUE(renderer.GetCull());
+    EXPECT_TRUE(renderer.GetHasPopInstruction());
+    EXPECT_TRUE(renderer.HasMoved());
+    // A cleared renderer syncs even while its game object is inactive.
+    renderer.SyncRenderElements();
+    EXPECT_EQ(renderer.GetDirtyFlags(), 0);
+    EXPECT_EQ(MainElement(renderer).sharedMesh, nullptr);
+    EXPECT_EQ(MainElement(renderer).rectClipping, 1);
+    EXPECT_EQ(MainElement(renderer).color.g, 1.0f);
+}
+
+TEST_F(CanvasRendererTest, OnlyAnAlpha8Texture2DSetsTheAlphaFlag)
+{
+    CanvasRenderer& renderer = AttachedRenderer();
+    auto& alpha8 = NewAsset<Texture2D>(Texture2D::kClassID);
+    alpha8.InitTexture(4, 4, 1, 0);
+    auto& rgba = NewAsset<Texture2D>(Texture2D::kClassID);
+    rgba.InitTexture(4, 4, 4, 0);
+    auto& cubeAlpha8 = NewAsset<Texture2D>(89);
+    cubeAlpha8.InitTexture(4, 4, 1, 0, 6);
+    renderer.SetTexture(&alpha8);
+    EXPECT_TRUE(renderer.IsAlphaTexture());
+    renderer.SetTexture(&rgba);
+    EXPECT_FALSE(renderer.IsAlphaTexture());
+    renderer.SetTexture(&cubeAlpha8);
+    EXPECT_FALSE(renderer.IsAlphaTexture());
+    renderer.SetTexture(nullptr);
+    EXPECT_FALSE(renderer.IsAlphaTexture());
+}
+
+TEST_F(CanvasRendererTest, FlatnessAllowsAThousandthOfDepth)
+{
+    for (auto [depth, flat] : {std::pair{0.001f, true}, std::pair{0.0011f, false}})
+    {
+        SCOPED_TRACE(depth);
+        CanvasRenderer& renderer = AttachedRenderer();
+        renderer.SetSharedMesh(NewMeshData({{4, 6}}), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, depth)));
+        m_Canvas->UpdateBatches(false);
+        EXPECT_EQ(MainElement(renderer).isFlat, flat ? 1 : 0);
+    }
+}
+
+// After any sequence of mesh, cull, pop and material changes, each canvas's
+// totals are the sum of what its renderers count.
+TEST_F(CanvasRendererTest, CanvasTotalsFollowTheRenderersContributions)
+{
+    std::mt19937 random(111);
+    Canvas& first = NewCanvas("first", UI::kRenderModeWorld);
+    Canvas& second = NewCanvas("second", UI::kRenderModeWorld);
+    std::vector<CanvasRenderer*> renderers;
+    for (int i = 0; i < 12; ++i)
+        renderers.push_back(&NewRenderer("item", ObjectOf(i % 2 ? first : second)));
+    for (int step = 0; step < 300; ++step)
+    {
+        CanvasRenderer& renderer = *renderers[random() % renderers.size()];
+        switch (random() % 4)
+        {
+        case 0:
+            GiveMesh(renderer, std::vector<std::pair<int, int>>(random() % 8, {int(random() % 9), int(random() % 12)}));
+            break;
+        case 1: renderer.SetCull(!renderer.GetCull()); break;
+        case 2: renderer.SetHasPopInstruction(!renderer.GetHasPopInstruction()); break;
+        default: renderer.SetMaterialCount(int(random() % 7)); break;
+        }
+        for (Canvas* canvas : {&first, &second})
+        {
+            canvas->UpdateBatches(false);
+            int vertices = 0, indices = 0;
+            for (CanvasRenderer* r : renderers)
+                if (r->GetCanvas() == canvas)
+                {
+                    vertices += r->GetCountedVertices();
+                    indices += r->GetCountedIndices();
+                }
+            ASSERT_EQ(canvas->GetRenderData().m_VertexTotal, vertices) << step;
+            ASSERT_EQ(canvas->GetRenderData().m_IndexTotal, indices) << step;
+        }
+    }
+}
+
+TEST_F(CanvasRendererTest, AbsoluteDepthIsMinusOneWhileDetached)
+{
+    Kyvex::GameObject& loose = NewUIObject("loose");
+    auto& renderer = *static_cast<CanvasRenderer*>(AddComponentWithChecks(loose, CanvasRenderer::kClassID));
+    EXPECT_EQ(renderer.GetAbsoluteDepth(), -1);
+    renderer.SetColor(ColorRGBAf(0, 0, 0, 1));  // no canvas: pending only
+    EXPECT_NE(renderer.GetDirtyFlags(), 0);
+}

@@ -9,7 +9,7 @@
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 

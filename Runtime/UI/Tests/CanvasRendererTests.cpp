@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -18,7 +18,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
-#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Shaders/Textures/TextureClasses.h"
 #include "Runtime/UI/UIModule.h"
 
 namespace

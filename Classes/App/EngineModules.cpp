@@ -39,6 +39,8 @@
 #include "Runtime/GameCenter/GameCenterCallbacks.h"
 #include "Runtime/GameCenter/GameCenterOperations.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/UI/UIModule.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/Textures/Texture.h"
 #include "Runtime/Procedural/ProceduralClasses.h"
@@ -121,6 +123,10 @@ void InstallEngineModules()
     RegisterMeshRendererModule();
     RegisterCameraModule();
     RegisterLightingModule();
+    // The canvases: their classes' initialisation fills the player loop's
+    // canvas hooks.
+    GetModuleLifecycleCallbacks().registerClasses.Register(RegisterUIModuleClasses);
+    RegisterUIModuleCallbacks();
     // Cameras aimed at a display the host does not have switch themselves off.
     GetRenderManagerHooks().displayCount = GetDisplayCount;
     RegisterTextureModule();

@@ -14,38 +14,6 @@
 #include "Runtime/Text/FontStyle.h"
 #include "Runtime/Textures/Texture.h"
 
-// The stored pairs: kerning map keys (two character codes) and the legacy
-// per-character advances (code, advance), each "first" and "second".
-template<>
-struct SerializeTraits<std::pair<UInt16, UInt16>>
-{
-    static const char* GetTypeString() { return "pair"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAlignAfterTransfer = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    static void Transfer(std::pair<UInt16, UInt16>& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.first, "first");
-        transfer.Transfer(data.second, "second");
-    }
-};
-
-template<>
-struct SerializeTraits<std::pair<int, float>>
-{
-    static const char* GetTypeString() { return "pair"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAlignAfterTransfer = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    static void Transfer(std::pair<int, float>& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.first, "first");
-        transfer.Transfer(data.second, "second");
-    }
-};
-
 namespace
 {
 const int kDirectTableSize = 256;

@@ -1,7 +1,11 @@
 #include "Runtime/Text/FaceCache.h"
 
+#include "Runtime/Text/FontEngine.h"
+
 FaceCache::~FaceCache()
 {
+    if (m_LibraryGeneration != GetFreeTypeLibraryGeneration())
+        return;
     for (auto& entry : m_Faces)
         if (entry.second)
             FT_Done_Face(entry.second);
@@ -15,6 +19,8 @@ FT_Face FaceCache::Find(const FaceKey& key) const
 
 void FaceCache::Enter(const FaceKey& key, FT_Face face)
 {
+    if (m_Faces.empty())
+        m_LibraryGeneration = GetFreeTypeLibraryGeneration();
     FT_Face& slot = m_Faces[key];
     if (slot && slot != face)
         FT_Done_Face(slot);

@@ -1,7 +1,9 @@
 #pragma once
 // The faces one Font has opened, by family name and style. A key may hold no
 // face (an open that failed), which answers "no face" from then on. The
-// cache owns its faces and closes them when it is destroyed.
+// cache owns its faces and closes them when it is destroyed, unless the
+// FreeType library they came from has been shut down meanwhile (which freed
+// them already).
 // Threading: main thread only, like the font that owns it.
 
 #include <map>
@@ -43,4 +45,5 @@ public:
 
 private:
     std::map<FaceKey, FT_Face> m_Faces;
+    unsigned m_LibraryGeneration = 0;  // of the library the faces came from
 };

@@ -23,6 +23,8 @@ struct FontEngineState
 {
     FT_Library library = nullptr;
     bool libraryInitialized = false;
+    unsigned libraryGeneration = 0;  // 0 while there is no library
+    unsigned librariesMade = 0;
     std::unique_ptr<std::map<FaceKey, FaceLocation>> osFontTable;
     std::unique_ptr<std::set<std::string>> scannedFontFiles;
     std::vector<std::string> fallbackNames;
@@ -286,6 +288,8 @@ void InitializeFontEngineWithMemory(const FT_MemoryRec_& memory)
         state.library = nullptr;
         ErrorString("Could not initialize FreeType");
     }
+    else
+        state.libraryGeneration = ++state.librariesMade;
     state.libraryInitialized = true;
 }
 
@@ -302,6 +306,7 @@ void CleanupFontEngine()
     {
         DestroyFreeTypeLibrary(state.library);
         state.library = nullptr;
+        state.libraryGeneration = 0;
         state.libraryInitialized = false;
     }
     DestroyOSFontTables();
@@ -311,6 +316,11 @@ void CleanupFontEngine()
 FT_Library GetFreeTypeLibrary()
 {
     return State().library;
+}
+
+unsigned GetFreeTypeLibraryGeneration()
+{
+    return State().libraryGeneration;
 }
 
 const FaceLocation* FindOSFontEntry(const FaceKey& key)

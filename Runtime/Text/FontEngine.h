@@ -63,6 +63,8 @@ void InitializeFontEngineWithMemory(const FT_MemoryRec_& memory);
 void CleanupFontEngine();
 // The library; null when its set-up failed or has not run.
 FT_Library GetFreeTypeLibrary();
+// Counts the libraries made; 0 while there is none. Faces belong to one generation.
+unsigned GetFreeTypeLibraryGeneration();
 
 // A library over a copy of the memory record; a FreeType error code (7 when
 // the record cannot be allocated).

@@ -320,6 +320,43 @@ TEST_F(FontEngineTest, FreeTypeStartFailureLeavesTheEngineWithoutText)
     DestroyFont(font);
 }
 
+struct AllocationCount
+{
+    static inline int blocks = 0;
+    static inline int misaligned = 0;
+    static void* Allocate(FT_Memory memory, long size)
+    {
+        void* block = FontEngineAllocate(memory, size);
+        ++blocks;
+        misaligned += (reinterpret_cast<uintptr_t>(block) % 16) != 0;
+        return block;
+    }
+};
+
+TEST_F(FontEngineTest, FreeTypeMemoryComesFromTheEngineAllocatorAligned)
+{
+    CleanupFontEngine();
+    AllocationCount::blocks = 0;
+    InitializeFontEngineWithMemory({nullptr, AllocationCount::Allocate, FontEngineFree, FontEngineReallocate});
+    const int afterStart = AllocationCount::blocks;
+    Font* font = NewDynamicFont({"Liberation Sans"}, 16, ReadFileBytes(kLiberationSansPath));
+    GlyphBitmap glyph;
+    EXPECT_TRUE(RenderGlyph(*font, 'A', 0, 0, glyph));
+    EXPECT_GT(afterStart, 0);
+    EXPECT_GT(AllocationCount::blocks, afterStart);
+    EXPECT_EQ(AllocationCount::misaligned, 0);
+    DestroyFont(font);
+}
+
+TEST_F(FontEngineTest, FontOutlivingTheLibraryLeavesItsFreedFacesAlone)
+{
+    Font* font = NewDynamicFont({"Liberation Sans"}, 16, ReadFileBytes(kLiberationSansPath));
+    ASSERT_FALSE(font->GetFaceCache().IsEmpty());
+    CleanupFontEngine();  // frees every face the library opened
+    DestroyFont(font);
+    InitializeFontEngine();
+}
+
 TEST(TextRenderingModuleTest, InstallsItsInterfaceAtStartAndNullAtShutDown)
 {
     ASSERT_EQ(GetITextRendering(), nullptr);

@@ -39,6 +39,7 @@
 #include "Runtime/Platform/GameCenter/GameCenterCallbacks.h"
 #include "Runtime/Platform/GameCenter/GameCenterOperations.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
@@ -121,6 +122,7 @@ void InstallEngineModules()
     RegisterMeshRendererModule();
     RegisterCameraModule();
     RegisterLightingModule();
+    RegisterTextRenderingModule();
     // Cameras aimed at a display the host does not have switch themselves off.
     GetRenderManagerHooks().displayCount = GetDisplayCount;
     RegisterTextureModule();

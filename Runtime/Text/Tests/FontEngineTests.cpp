@@ -53,6 +53,12 @@ struct FaceCase
     FT_Fixed xx, xy;  // synthetic transform
 };
 
+// Cases print as their text (gtest would dump their bytes).
+void PrintTo(const FaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FaceResolutionTest : public FontEngineTest, public ::testing::WithParamInterface<FaceCase>
 {
 };

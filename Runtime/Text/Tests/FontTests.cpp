@@ -29,6 +29,12 @@ struct TableCase
     float advance;  // of the entry found; 0 when none
 };
 
+// Cases print as their text (gtest would dump their bytes).
+void PrintTo(const TableCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class CharacterTableTest : public FontEngineTest, public ::testing::WithParamInterface<TableCase>
 {
 };

@@ -28,6 +28,12 @@ struct MarkupCase
     std::vector<Record> records;  // empty: plain text
 };
 
+// Cases print as their text (gtest would dump their bytes).
+void PrintTo(const MarkupCase& c, std::ostream* out)
+{
+    *out << c.text;
+}
+
 class MarkupTest : public ::testing::TestWithParam<MarkupCase>
 {
 };

@@ -41,6 +41,7 @@
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/Textures/Texture.h"
 #include "Runtime/Procedural/ProceduralClasses.h"
@@ -127,6 +128,7 @@ void InstallEngineModules()
     // canvas hooks.
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterUIModuleClasses);
     RegisterUIModuleCallbacks();
+    RegisterTextRenderingModule();
     // Cameras aimed at a display the host does not have switch themselves off.
     GetRenderManagerHooks().displayCount = GetDisplayCount;
     RegisterTextureModule();

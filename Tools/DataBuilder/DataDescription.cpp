@@ -617,6 +617,23 @@ bool IsScriptClassName(const std::string& name)
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
 }
 
+// font <local ID> <name> <font file> [size <pixels>]
+bool ParseFontLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedFont font;
+    const bool sized = tokens.size() == 6 && tokens[4] == "size";
+    if ((tokens.size() != 4 && !sized) || !ParseValue(tokens[1], font.localIdentifier) || tokens[3].empty() ||
+        (sized && (!ParseValue(tokens[5], font.fontSize) || font.fontSize < 1 || font.fontSize > 500)))
+    {
+        error = "font needs: local ID, name, font file, then optionally size <1..500>";
+        return false;
+    }
+    font.name = tokens[2];
+    font.path = tokens[3];
+    file.fonts.push_back(font);
+    return true;
+}
+
 // texture <local ID> <name> <file> [filter point|bilinear|trilinear] [wrap repeat|clamp] [mipmaps on|off]
 bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
@@ -1145,6 +1162,15 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                     ok = ClaimLocalID(file->textures.back().localIdentifier, *file, localIDs, problem);
                 }
             }
+            else if (keyword == "font")
+            {
+                ok = ParseFontLine(tokens, *file, problem);
+                if (ok)
+                {
+                    file->fonts.back().line = first;
+                    ok = ClaimLocalID(file->fonts.back().localIdentifier, *file, localIDs, problem);
+                }
+            }
             else if (keyword == "managers")
             {
                 ok = ParseManagersLine(tokens, *file, problem);
@@ -1255,6 +1281,16 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
         if (context.writeTexture == nullptr || !context.writeTexture(texture, path, writer, problem))
         {
             error = "line " + std::to_string(texture.line) + ": texture '" + texture.name + "': " + problem;
+            return false;
+        }
+    }
+    for (const DescribedFont& font : file.fonts)
+    {
+        const std::string path = std::filesystem::path(context.descriptionFolder) / font.path;
+        std::string problem = "font lines need the data builder command, which reads font files";
+        if (context.writeFont == nullptr || !context.writeFont(font, path, writer, problem))
+        {
+            error = "line " + std::to_string(font.line) + ": font '" + font.name + "': " + problem;
             return false;
         }
     }

@@ -79,6 +79,17 @@ struct DescribedTexture
     int line = 0;
 };
 
+// A dynamic font whose font data is a font file's bytes, written through the
+// font's own transfer (kyvex_fontimport, Tools/FontImport).
+struct DescribedFont
+{
+    SInt64 localIdentifier = 0;
+    std::string name;                // the asset's name; without its extension, the font's name
+    std::string path;                // as written: relative to the description's folder
+    int fontSize = 16;               // pixels
+    int line = 0;
+};
+
 // `scripts <folder> [assembly <name>]`: the C# files of a folder, compiled
 // into an assembly of the data folder's "Managed", with a MonoScript per class.
 struct DescribedScripts
@@ -95,6 +106,7 @@ struct DescribedFile
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;    // written after the objects
     std::vector<DescribedTexture> textures; // written after the meshes
+    std::vector<DescribedFont> fonts;       // written after the textures
     std::vector<DescribedScripts> scripts;  // at most one a file
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
@@ -116,17 +128,23 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
 typedef bool (*DescribedTextureWriter)(const DescribedTexture& texture, const std::string& path,
                                        SerializedFileWriter& writer, std::string& error);
 
+// Adds a described font, read from the file at path, to writer; false with
+// error (no line number) when the file cannot be read.
+typedef bool (*DescribedFontWriter)(const DescribedFont& font, const std::string& path, SerializedFileWriter& writer,
+                                    std::string& error);
+
 // What building takes besides the description: where its relative paths
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
-// (ListScriptClasses.exe, run with mono) and the texture writer. Texture and
-// scripts lines are refused without them.
+// (ListScriptClasses.exe, run with mono), the texture and the font writers.
+// Texture, font and scripts lines are refused without them.
 struct DataBuildContext
 {
     std::string descriptionFolder = ".";
     std::string engineManagedFolder;
     std::string scriptClassLister;
     DescribedTextureWriter writeTexture = nullptr;
+    DescribedFontWriter writeFont = nullptr;
 };
 
 // Writes one described file's bytes (fields were checked when parsed).

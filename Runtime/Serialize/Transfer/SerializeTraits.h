@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 template<class T, class Enable = void>
@@ -87,6 +88,24 @@ struct MapEntryRecord
     {
         transfer.Transfer(first, "first");
         transfer.Transfer(second, "second");
+    }
+};
+
+// A plain pair (a map key made of two values, a stored list of pairs):
+// "pair" of "first" and "second", like a map entry.
+template<class First, class Second>
+struct SerializeTraits<std::pair<First, Second>>
+{
+    static const char* GetTypeString() { return "pair"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = false;
+    static constexpr bool kMightContainPPtr =
+        SerializeTraits<First>::kMightContainPPtr || SerializeTraits<Second>::kMightContainPPtr;
+    template<class TransferFunction>
+    static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.first, "first");
+        transfer.Transfer(data.second, "second");
     }
 };
 

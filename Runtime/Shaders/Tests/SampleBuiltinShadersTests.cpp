@@ -36,11 +36,16 @@ protected:
     std::string error;
     EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
     std::vector<UInt8> bytes;
+    // The default font is no shader's business here: its line writes nothing.
+    DataBuildContext context;
+    context.writeFont = [](const DescribedFont&, const std::string&, SerializedFileWriter&, std::string&) {
+      return true;
+    };
     for (const DescribedFile& described : description.files)
     {
       if (described.name == name)
       {
-        EXPECT_TRUE(BuildDescribedFile(described, bytes, error)) << error;
+        EXPECT_TRUE(BuildDescribedFile(described, bytes, error, context)) << error;
       }
     }
     SerializedFile* file = new SerializedFile();
@@ -125,6 +130,7 @@ TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMa
       {102, "Internal-Flare.shader", "Hidden/Internal-Flare", true, {1}, {}},
       {105, "Internal-Halo.shader", "Hidden/Internal-Halo", true, {1}, {}},
       {9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture", false, {1}, {"_MainTex"}},
+      {10101, "Font.shader", "GUI/Text Shader", false, {1}, {"_MainTex", "_Color"}},
       {10753, "Sprites-Default.shader", "Sprites/Default", false, {1}, {"_MainTex", "_AlphaTex", "_AlphaSplitEnabled"}},
       {30001, "CubeBlend.shader", "Hidden/CubeBlend", true, {1}, {"_TexA", "_TexB", "_value", "_Level"}},
       {30002, "CubeCopy.shader", "Hidden/CubeCopy", true, {1}, {"_MainTex", "_Level"}},

@@ -7,6 +7,7 @@
 // (Data/Managed beside this command's bin folder); the script-class lister
 // is ListScriptClasses.exe beside this command.
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/FontImport/FontFromFile.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
 
 #include <cstdio>
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     context.engineManagedFolder = (commandFolder.parent_path() / "Data" / "Managed").string();
     context.scriptClassLister = (commandFolder / "ListScriptClasses.exe").string();
     context.writeTexture = WriteTextureFromImageFile;
+    context.writeFont = WriteFontFromFile;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {
         context.engineManagedFolder = arguments[1];

@@ -1,0 +1,502 @@
+#include "Runtime/Text/FontEngine.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include FT_MODULE_H
+#include FT_BITMAP_H
+
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontStyle.h"
+
+namespace
+{
+const int kFreeTypeOutOfMemory = 7;  // FT_Err_Out_Of_Memory
+
+struct FontEngineState
+{
+    FT_Library library = nullptr;
+    bool libraryInitialized = false;
+    unsigned libraryGeneration = 0;  // 0 while there is no library
+    unsigned librariesMade = 0;
+    std::unique_ptr<std::map<FaceKey, FaceLocation>> osFontTable;
+    std::unique_ptr<std::set<std::string>> scannedFontFiles;
+    std::vector<std::string> fallbackNames;
+    FT_Bitmap* conversionBitmap = nullptr;
+    FontHost host;
+};
+
+// The memory record of each library CreateFreeTypeLibrary made.
+std::map<FT_Library, FT_Memory>& LibraryMemoryRecords()
+{
+    static std::map<FT_Library, FT_Memory> records;
+    return records;
+}
+
+FontEngineState& State()
+{
+    static FontEngineState state;
+    return state;
+}
+
+void CreateOSFontTables()
+{
+    FontEngineState& state = State();
+    if (state.osFontTable)
+        return;
+    state.osFontTable = std::make_unique<std::map<FaceKey, FaceLocation>>();
+    state.scannedFontFiles = std::make_unique<std::set<std::string>>();
+}
+
+void DestroyOSFontTables()
+{
+    State().osFontTable.reset();
+    State().scannedFontFiles.reset();
+}
+
+int StyleOf(bool bold, bool italic)
+{
+    return (bold ? kFontStyleBold : 0) | (italic ? kFontStyleItalic : 0);
+}
+
+struct FaceInfo
+{
+    long faceCount = 0;
+    std::string familyName;
+    std::string styleName;
+    long styleFlags = 0;
+    long faceFlags = 0;
+};
+
+bool ReadFaceInfo(const std::string& path, int faceIndex, FaceInfo& info)
+{
+    FT_Face face = nullptr;
+    if (!State().library || FT_New_Face(State().library, path.c_str(), faceIndex, &face) != 0)
+        return false;
+    info.faceCount = face->num_faces;
+    const bool named = face->family_name != nullptr;
+    if (named)
+    {
+        info.familyName = face->family_name;
+        info.styleName = face->style_name ? face->style_name : "";
+        info.styleFlags = face->style_flags;
+        info.faceFlags = face->face_flags;
+    }
+    FT_Done_Face(face);
+    return named;
+}
+
+// A present entry stays when it is the same location or already resolved;
+// otherwise the new location replaces it.
+void RegisterOSFace(const FaceKey& key, const FaceLocation& location)
+{
+    auto& table = *State().osFontTable;
+    auto found = table.find(key);
+    if (found != table.end() && (found->second == location || found->second.faceIndex != -1))
+        return;
+    table[key] = location;
+}
+
+void RegisterFacesOfFile(const std::string& path)
+{
+    long faceCount = 1;
+    for (long i = 0; i < faceCount; ++i)
+    {
+        FaceInfo info;
+        if (!ReadFaceInfo(path, int(i), info))
+            continue;
+        faceCount = info.faceCount;
+        if (info.faceFlags & FT_FACE_FLAG_SCALABLE)
+            RegisterOSFace({info.familyName, FontStyleFromFreeTypeStyleFlags(info.styleFlags)}, {path, int(i)});
+    }
+}
+
+// The resolved location of a key in the device table; null when absent or unresolved.
+const FaceLocation* ResolvedEntry(const FaceKey& key)
+{
+    const FaceLocation* entry = FindOSFontEntry(key);
+    return entry && entry->faceIndex != -1 ? entry : nullptr;
+}
+
+// The device location of a key; an empty path when the device has none.
+FaceLocation ResolveOSLocation(const FaceKey& key)
+{
+    FontEngineState& state = State();
+    auto& table = *state.osFontTable;
+    if (const FaceLocation* resolved = ResolvedEntry(key))
+        return *resolved;
+
+    const SystemFontInfo answer =
+        state.host.findFont(key.name, (key.style & kFontStyleBold) != 0, (key.style & kFontStyleItalic) != 0);
+    if (answer.path.empty() || state.scannedFontFiles->count(answer.path))
+    {
+        table[key] = FaceLocation();
+        return FaceLocation();
+    }
+    RegisterFacesOfFile(answer.path);
+    state.scannedFontFiles->insert(answer.path);
+
+    if (answer.familyName == key.name)
+    {
+        if (const FaceLocation* resolved = ResolvedEntry(key))
+            return *resolved;
+        table[key] = FaceLocation();
+        return FaceLocation();
+    }
+    // A substitute family: the requested key becomes its alias.
+    const FaceKey substitute{answer.familyName, StyleOf(answer.bold, answer.italic)};
+    if (const FaceLocation* resolved = ResolvedEntry(substitute))
+    {
+        const FaceLocation location = *resolved;
+        table[key] = location;
+        return location;
+    }
+    table[substitute] = FaceLocation();
+    table[key] = FaceLocation();
+    return FaceLocation();
+}
+
+bool FaceHasCharacter(FT_Face face, unsigned character)
+{
+    return face && FT_Get_Char_Index(face, character) != 0;
+}
+
+void SetSyntheticStyle(FT_Face face, int style)
+{
+    FT_Matrix matrix;
+    const bool emboldening = (style & kFontStyleBold) && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+    const bool slanting = (style & kFontStyleItalic) && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+    matrix.xx = emboldening ? 0x14000 : 0x10000;
+    matrix.xy = slanting ? 0x4000 : 0;
+    matrix.yx = 0;
+    matrix.yy = 0x10000;
+    FT_Set_Transform(face, &matrix, nullptr);
+}
+
+// The slot's bitmap as 8-bit coverage; null on a conversion failure.
+const FT_Bitmap* CoverageBitmap(FT_GlyphSlot slot)
+{
+    if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+        return &slot->bitmap;
+    FontEngineState& state = State();
+    if (!state.conversionBitmap)
+    {
+        state.conversionBitmap = new FT_Bitmap;
+        FT_Bitmap_New(state.conversionBitmap);
+    }
+    FT_Bitmap& converted = *state.conversionBitmap;
+    if (FT_Bitmap_Convert(state.library, &slot->bitmap, &converted, 4) != 0)
+        return nullptr;
+    if (converted.num_grays != 256 && converted.num_grays > 1)
+    {
+        const float scale = (1.0f / float(converted.num_grays - 1)) * 255.0f;
+        const size_t byteCount = size_t(converted.rows) * size_t(std::abs(converted.pitch));
+        for (size_t i = 0; i < byteCount; ++i)
+            converted.buffer[i] = (unsigned char)(scale * float(converted.buffer[i]));
+    }
+    return &converted;
+}
+
+FT_Face FindFaceInFontFor(Font& font, int style, unsigned character)
+{
+    return FindFaceForCharacter(font.GetFaceCache(), font.m_FontNames, font.m_FallbackFonts, style, character);
+}
+
+// The built-in "Arial.ttf" font, when the built-in resources list it.
+Font* BuiltinDefaultFont()
+{
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    if (resources.GetResourceInstanceID(Font::kClassID, "Arial.ttf") == 0)
+        return nullptr;
+    return dynamic_cast<Font*>(resources.GetResource(Font::kClassID, "Arial.ttf"));
+}
+}
+
+FontHost SetFontHost(const FontHost& host)
+{
+    FontHost previous = State().host;
+    State().host = host;
+    return previous;
+}
+
+void* FontEngineAllocate(FT_Memory, long size)
+{
+    return AllocateMemory(size_t(size), 16, kMemFont, 0, __FILE__, __LINE__);
+}
+
+void FontEngineFree(FT_Memory, void* block)
+{
+    FreeMemory(block, kMemFont);
+}
+
+void* FontEngineReallocate(FT_Memory, long, long newSize, void* block)
+{
+    return ReallocateMemory(block, size_t(newSize), 16, kMemFont, 0, __FILE__, __LINE__);
+}
+
+int CreateFreeTypeLibrary(FT_Library& library, const FT_MemoryRec_& memoryTemplate)
+{
+    auto* memory = static_cast<FT_MemoryRec_*>(
+        AllocateMemory(sizeof(FT_MemoryRec_), 16, kMemFont, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    if (!memory)
+    {
+        ErrorString("FT_Init_FreeType: cannot allocate memory manager");
+        return kFreeTypeOutOfMemory;
+    }
+    *memory = memoryTemplate;
+    if (const int error = FT_New_Library(memory, &library))
+    {
+        FreeMemory(memory, kMemFont);
+        return error;
+    }
+    FT_Add_Default_Modules(library);
+    LibraryMemoryRecords()[library] = memory;
+    return 0;
+}
+
+int DestroyFreeTypeLibrary(FT_Library library)
+{
+    if (!library)
+        return 0;
+    auto record = LibraryMemoryRecords().find(library);
+    FT_Done_Library(library);
+    if (record != LibraryMemoryRecords().end())
+    {
+        FreeMemory(record->second, kMemFont);
+        LibraryMemoryRecords().erase(record);
+    }
+    return 0;
+}
+
+void InitializeFontEngine()
+{
+    InitializeFontEngineWithMemory({nullptr, FontEngineAllocate, FontEngineFree, FontEngineReallocate});
+}
+
+void InitializeFontEngineWithMemory(const FT_MemoryRec_& memory)
+{
+    FontEngineState& state = State();
+    state.fallbackNames.clear();
+    if (CreateFreeTypeLibrary(state.library, memory) != 0)
+    {
+        state.library = nullptr;
+        ErrorString("Could not initialize FreeType");
+    }
+    else
+        state.libraryGeneration = ++state.librariesMade;
+    state.libraryInitialized = true;
+}
+
+void CleanupFontEngine()
+{
+    FontEngineState& state = State();
+    if (state.conversionBitmap)
+    {
+        FT_Bitmap_Done(state.library, state.conversionBitmap);
+        delete state.conversionBitmap;
+        state.conversionBitmap = nullptr;
+    }
+    if (state.libraryInitialized)
+    {
+        DestroyFreeTypeLibrary(state.library);
+        state.library = nullptr;
+        state.libraryGeneration = 0;
+        state.libraryInitialized = false;
+    }
+    DestroyOSFontTables();
+    state.fallbackNames.clear();
+}
+
+FT_Library GetFreeTypeLibrary()
+{
+    return State().library;
+}
+
+unsigned GetFreeTypeLibraryGeneration()
+{
+    return State().libraryGeneration;
+}
+
+const FaceLocation* FindOSFontEntry(const FaceKey& key)
+{
+    const auto& table = State().osFontTable;
+    if (!table)
+        return nullptr;
+    auto found = table->find(key);
+    return found == table->end() ? nullptr : &found->second;
+}
+
+FT_Face LoadOSFace(FaceCache& faceCache, const FaceKey& key)
+{
+    CreateOSFontTables();
+    const FaceLocation location = ResolveOSLocation(key);
+    if (location.path.empty())
+        return nullptr;
+    FT_Face face = nullptr;
+    if (!State().library || FT_New_Face(State().library, location.path.c_str(), location.faceIndex, &face) != 0)
+        face = nullptr;
+    faceCache.Enter(key, face);
+    return face;
+}
+
+FT_Face FindFace(FaceCache& faceCache, const FaceKey& key, const FontReferences& fallbackFonts)
+{
+    if (faceCache.Contains(key))
+        return faceCache.Find(key);
+    for (const PPtr<Font>& reference : fallbackFonts)
+        if (Font* fallback = reference.Resolve(); fallback && fallback->GetFaceCache().Contains(key))
+            return fallback->GetFaceCache().Find(key);
+    return LoadOSFace(faceCache, key);
+}
+
+FT_Face FindFaceWithCharacter(FaceCache& faceCache, const FaceKey& key, const FontReferences& fallbackFonts,
+                              unsigned character)
+{
+    FT_Face face = FindFace(faceCache, key, fallbackFonts);
+    if (FaceHasCharacter(face, character))
+        return face;
+    if (key.style != 0)
+    {
+        // Synthetic bold and italic come from the regular face.
+        face = FindFace(faceCache, {key.name, 0}, fallbackFonts);
+        if (FaceHasCharacter(face, character))
+            return face;
+    }
+    return nullptr;
+}
+
+FT_Face FindFaceForCharacter(FaceCache& faceCache, const std::vector<std::string>& names,
+                             const FontReferences& fallbackFonts, int style, unsigned character)
+{
+    for (const std::string& name : names)
+    {
+        if (FT_Face face = FindFaceWithCharacter(faceCache, {name, style}, fallbackFonts, character))
+            return face;
+        // "Family Bold Italic" names the family with style bits.
+        FaceKey derived{name, style};
+        if (size_t bold = derived.name.find(" Bold"); bold != std::string::npos)
+        {
+            derived.name.erase(bold, 5);
+            derived.style |= kFontStyleBold;
+        }
+        if (size_t italic = derived.name.find(" Italic"); italic != std::string::npos)
+        {
+            derived.name.erase(italic, 7);
+            derived.style |= kFontStyleItalic;
+        }
+        if (FT_Face face = FindFaceWithCharacter(faceCache, derived, fallbackFonts, character))
+            return face;
+    }
+    for (const std::string& name : GetDefaultFallbackFontNames())
+        if (FT_Face face = FindFaceWithCharacter(faceCache, {name, style}, fallbackFonts, character))
+            return face;
+    return nullptr;
+}
+
+int GetLoadFlagsForRenderingMode(int mode)
+{
+    switch (mode)
+    {
+        case 0: return FT_LOAD_NO_HINTING;
+        case 1: return FT_LOAD_DEFAULT;
+        case 2: return FT_LOAD_TARGET_MONO;
+        case 3: return FT_LOAD_NO_HINTING;
+        default:
+            ErrorString("Unknown font rendering mode.");
+            return FT_LOAD_NO_HINTING;
+    }
+}
+
+bool RenderGlyph(Font& font, unsigned character, int size, int style, GlyphBitmap& glyph)
+{
+    glyph = GlyphBitmap();
+    if (size == 0)
+        size = font.m_FontSize;
+    FT_Face face = FindFaceInFontFor(font, style, character);
+    if (!face)
+        if (Font* fallback = BuiltinDefaultFont(); fallback && fallback != &font)
+            face = FindFaceInFontFor(*fallback, style, character);
+    if (!face)
+        return false;
+
+    SetSyntheticStyle(face, style);
+    FT_Set_Char_Size(face, 0, FT_F26Dot6(float(size) * 64.0f), 72, 72);
+    const FT_UInt glyphIndex = FT_Get_Char_Index(face, character);
+    if (glyphIndex == 0)
+        return false;
+    const int flags = GetLoadFlagsForRenderingMode(font.m_FontRenderingMode);
+    if (FT_Load_Glyph(face, glyphIndex, flags) != 0)
+        return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, FT_Render_Mode((flags >> 16) & 15)) != 0)
+        return false;
+    const FT_Bitmap* bitmap = CoverageBitmap(slot);
+    if (!bitmap)
+        return false;
+
+    glyph.width = bitmap->width;
+    glyph.rows = bitmap->rows;
+    glyph.pitch = unsigned(std::abs(bitmap->pitch));
+    glyph.vertX = float(slot->bitmap_left);
+    glyph.vertY = float(slot->bitmap_top) - font.m_Ascent;
+    glyph.vertWidth = float(bitmap->width);
+    glyph.vertHeight = -float(bitmap->rows);
+    glyph.advance = float(std::floor(double(slot->metrics.horiAdvance) / 64.0 + 0.5));
+    glyph.pixels = glyph.width * glyph.rows != 0 ? bitmap->buffer : nullptr;
+    return true;
+}
+
+bool ComputeAscentAndLineSpacing(FaceCache& faceCache, const std::vector<std::string>& names, int size,
+                                 const FontReferences& fallbackFonts, float& ascent, float& lineSpacing)
+{
+    for (const std::string& name : names)
+    {
+        FT_Face face = FindFace(faceCache, {name, 0}, fallbackFonts);
+        if (!face)
+            continue;
+        FT_Set_Pixel_Sizes(face, FT_UInt(size), 0);
+        const float pixelsPerUnit = float(face->size->metrics.y_ppem) / float(face->units_per_EM);
+        ascent = float(face->ascender) * pixelsPerUnit;
+        lineSpacing = float(face->height) * pixelsPerUnit;
+        return true;
+    }
+    return false;
+}
+
+void ListOSFontNames(std::vector<std::string>& names)
+{
+    FontEngineState& state = State();
+    if (!state.osFontTable)
+    {
+        CreateOSFontTables();
+        for (const SystemFontInfo& record : state.host.listFonts())
+            if (!record.familyName.empty())
+                RegisterOSFace({record.familyName, StyleOf(record.bold, record.italic)}, {record.path, -1});
+    }
+    static const char* const kSuffixes[] = {"", " Bold", " Italic", " Bold Italic"};
+    for (const auto& entry : *state.osFontTable)
+    {
+        const int style = entry.first.style;
+        names.push_back(entry.first.name + (style >= 0 && style <= 3 ? kSuffixes[style] : ""));
+    }
+}
+
+const std::vector<std::string>& GetDefaultFallbackFontNames()
+{
+    std::vector<std::string>& names = State().fallbackNames;
+    if (names.empty())
+    {
+        names = {"Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim", "MS Gothic"};
+        for (const char* const* name = State().host.fallbackNames(); *name; ++name)
+            names.push_back(*name);
+        names.push_back("LastResort");
+    }
+    return names;
+}

@@ -1,0 +1,103 @@
+// The description's font line: a dynamic font holding a font file's bytes,
+// written through the font's own transfer and read back by the engine.
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
+#include "Tools/FontImport/FontFromFile.h"
+#include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A folder of its own holding a small stand-in "font file" (the builder
+// stores the bytes as they are; only the engine opens them as a face).
+struct FontFolder
+{
+    fs::path path = fs::absolute("described-fonts");
+    const std::string bytes = std::string("\0\1\0\0font bytes", 14);
+    FontFolder()
+    {
+        fs::create_directories(path);
+        std::ofstream(path / "Sans.ttf", std::ios::binary) << bytes;
+        std::ofstream(path / "Empty.ttf", std::ios::binary);
+    }
+    DataBuildContext Context() const
+    {
+        DataBuildContext context;
+        context.descriptionFolder = path.string();
+        context.writeFont = WriteFontFromFile;
+        return context;
+    }
+};
+
+bool BuildWithFonts(const std::string& text, const DataBuildContext& context, std::vector<UInt8>& bytes, std::string& error)
+{
+    DataDescription description;
+    return ParseDataDescription(text, description, error) &&
+           BuildDescribedFile(description.files[0], bytes, error, context);
+}
+
+struct FontObject
+{
+    FontObject()
+    {
+        if (FindClassInfo(Font::kClassID) == nullptr)
+            Font::RegisterClass();
+        font = NewObject<Font>(kMemDefault, 0);
+    }
+    ~FontObject() { DestroyAndFreeObject(font); }
+    Font* font;
+};
+}
+
+TEST(DescribedFont, AFontFileIsStoredAsADynamicFont)
+{
+    FontFolder folder;
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildWithFonts("file a\nfont " + std::to_string(kFixtureLocalID) + " Arial.ttf Sans.ttf size 20\n",
+                      folder.Context(), bytes, error))
+        << error;
+    FontObject read;
+    ASSERT_TRUE(ReadFixture(bytes, *read.font));
+    const Font& font = *read.font;
+    EXPECT_EQ(std::string(font.GetName()), "Arial.ttf");
+    EXPECT_TRUE(font.IsDynamic());
+    EXPECT_EQ(font.m_FontSize, 20);
+    EXPECT_EQ(font.m_FontNames, std::vector<std::string>{"Arial"});
+    EXPECT_EQ(std::string(font.m_FontData.begin(), font.m_FontData.end()), folder.bytes);
+    EXPECT_TRUE(font.m_CharacterRects.empty());
+}
+
+TEST(DescribedFont, BadLinesAndFilesNameTheLine)
+{
+    FontFolder folder;
+    const struct
+    {
+        std::string line;
+        std::string error;
+    } cases[] = {
+        {"font 5 Arial.ttf Missing.ttf", "line 2: font 'Arial.ttf': cannot read the font file"},
+        {"font 5 Arial.ttf Empty.ttf", "line 2: font 'Arial.ttf': the font file " + (folder.path / "Empty.ttf").string() + " is empty"},
+        {"font 5 Arial.ttf Sans.ttf size 0", "line 2: font needs: local ID, name, font file, then optionally size"},
+        {"font 5 Arial.ttf Sans.ttf weight 3", "line 2: font needs: local ID, name, font file"},
+        {"font five Arial.ttf Sans.ttf", "line 2: font needs: local ID, name, font file"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<UInt8> bytes;
+        std::string error;
+        EXPECT_FALSE(BuildWithFonts("file a\n" + c.line + "\n", folder.Context(), bytes, error)) << c.line;
+        EXPECT_EQ(error.find(c.error), 0u) << c.line << " -> " << error;
+    }
+    std::vector<UInt8> bytes;
+    std::string error;
+    EXPECT_FALSE(BuildWithFonts("file a\nfont 5 Arial.ttf Sans.ttf\n", DataBuildContext(), bytes, error));
+    EXPECT_EQ(error, "line 2: font 'Arial.ttf': font lines need the data builder command, which reads font files");
+}

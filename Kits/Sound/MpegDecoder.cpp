@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace ksound {
 namespace {
 
 constexpr size_t kFeedChunk = 4096;  // bytes pushed per refill
+constexpr int kOpenWaitLimit = 5000;  // 1 ms apart
 
 class MpegDecoder final : public Decoder
 {
@@ -31,8 +34,9 @@ public:
     Result result = startFeed();
     if (result != OK)
       return result;
-    // Feed until the first frame tells the format.
-    for (;;)
+    // Feed until the first frame tells the format, waiting a while for
+    // data that has not arrived yet.
+    for (int waits = 0;;)
     {
       size_t done = 0;
       int status = mpg123_read(handle_, nullptr, 0, &done);
@@ -41,9 +45,14 @@ public:
       if (status != MPG123_NEED_MORE && status != MPG123_OK)
         return ERR_FORMAT;
       Result fed = feed();
-      if (fed == ERR_FILE_EOF && sourceEnded_)
-        return ERR_FORMAT;
-      if (fed != OK && fed != ERR_FILE_EOF)
+      if (fed == ERR_FILE_EOF)
+        return ERR_FORMAT;   // the whole file holds no frame
+      if (fed == ERR_NOTREADY && ++waits <= kOpenWaitLimit)
+      {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      if (fed != OK)
         return fed;
     }
     long rate = 0;
@@ -132,6 +141,8 @@ private:
     return mpg123_open_feed(handle_) == MPG123_OK ? OK : ERR_INTERNAL;
   }
 
+  // Pushes the next chunk of the file: OK when bytes went in, else
+  // ERR_FILE_EOF, ERR_NOTREADY or a failure.
   Result feed()
   {
     unsigned char chunk[kFeedChunk];
@@ -141,9 +152,7 @@ private:
       mpg123_feed(handle_, chunk, got);
     if (result == ERR_FILE_EOF)
       sourceEnded_ = true;
-    if (result == ERR_NOTREADY && got)
-      return OK;
-    return result;
+    return got ? OK : result;   // any bytes fed count; else why none came
   }
 
   std::unique_ptr<FileSource> source_;

@@ -464,10 +464,7 @@ Result System::openSound(const std::string& name, Mode mode, const CreateSoundEx
       return result;
     }
     case SOUND_TYPE_MPEG:
-      result = retryNotReady([&] {
-        Result rewound = source->seek(0);
-        return rewound != OK ? rewound : openMpegDecoder(std::move(source), &decoder);
-      });
+      result = openMpegDecoder(std::move(source), &decoder);
       break;
     case SOUND_TYPE_RAW:
       if (!exinfo)

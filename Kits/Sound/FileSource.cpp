@@ -12,6 +12,8 @@ Result diskOpen(const char* name, int, unsigned* size, void** handle, void**)
   FILE* file = std::fopen(name, "rb");
   if (!file)
     return ERR_FILE_NOTFOUND;
+  // Decoders ask for whole buffers; a second buffer here would only copy.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   std::fseek(file, 0, SEEK_END);
   long end = std::ftell(file);
   std::fseek(file, 0, SEEK_SET);

@@ -45,12 +45,21 @@ const std::vector<float>& System::processUnit(DSP* dsp, uint64_t clock)
     return block;
   if (dsp->voice_ >= 0)
   {
-    renderVoice(dsp->voice_, block, clock);
+    renderVoice(dsp->voice_, block, clock, 1.0f);
     return block;
   }
   for (DSPConnection* connection : dsp->inputs_)
   {
-    const std::vector<float>& input = processUnit(connection->input_, clock);
+    DSP* unit = connection->input_;
+    if (unit->voice_ >= 0 && unit->active_ && unit->outputs_.size() == 1)
+    {
+      // A channel feeding only this unit mixes straight into it: no block
+      // of its own to fill and add.
+      unit->ranAtClock_ = clock;
+      renderVoice(unit->voice_, block, clock, connection->mix_);
+      continue;
+    }
+    const std::vector<float>& input = processUnit(unit, clock);
     float mix = connection->mix_;
     for (size_t i = 0; i < block.size(); ++i)
       block[i] += input[i] * mix;
@@ -92,7 +101,50 @@ bool System::fetchStreamFrame(Voice& voice, uint64_t frame, float* left, float* 
   return true;
 }
 
-void System::renderVoice(int slot, std::vector<float>& out, uint64_t clock)
+namespace {
+
+// The interpolating inner loop over a decoded sample, for a stereo output:
+// linear interpolation between a frame and the next (the loop start after
+// the loop end), gains per side. Returns false when the sound ran out.
+template <size_t SourceChannels>
+bool mixSample(const float* samples, uint64_t length, bool looping, uint64_t loopStart, uint64_t loopEnd,
+               double& position, double step, float leftGain, float rightGain, float* out, size_t frames)
+{
+  constexpr size_t second = SourceChannels > 1 ? 1 : 0;
+  const double wrap = double(loopEnd + 1);
+  const double loopLength = double(loopEnd + 1 - loopStart);
+  for (size_t frame = 0; frame < frames; ++frame)
+  {
+    uint64_t index = uint64_t(position);
+    if (index >= length)
+      return false;
+    float fraction = float(position - double(index));
+    uint64_t next = looping && index + 1 > loopEnd ? loopStart : index + 1;
+    const float* at = samples + index * SourceChannels;
+    float left = at[0], right = at[second];
+    if (next < length)
+    {
+      const float* after = samples + next * SourceChannels;
+      left += (after[0] - left) * fraction;
+      right += (after[second] - right) * fraction;
+    }
+    else
+    {
+      left -= left * fraction;
+      right -= right * fraction;
+    }
+    out[frame * 2] += left * leftGain;
+    out[frame * 2 + 1] += right * rightGain;
+    position += step;
+    if (looping && position >= wrap)
+      position -= loopLength;
+  }
+  return true;
+}
+
+}  // namespace
+
+void System::renderVoice(int slot, std::vector<float>& out, uint64_t clock, float mix)
 {
   Voice& voice = voices_[size_t(slot)];
   if (!voice.inUse || voice.ended || voice.paused)
@@ -114,7 +166,7 @@ void System::renderVoice(int slot, std::vector<float>& out, uint64_t clock)
     end = std::min(end, std::max(begin, size_t(voice.pauseClock - clock)));
 
   bool silent = voice.mute || voice.isVirtual || groupMuted(voice.group);
-  float gain = silent ? 0.0f : voice.volume * groupVolume(voice.group) * voice.rolloffGain;
+  float gain = silent ? 0.0f : mix * voice.volume * groupVolume(voice.group) * voice.rolloffGain;
   float pan = voice.pan;
   if (voice.mode & MODE_3D)
     pan = voice.pan * (1 - voice.panLevel) + voice.pan3D * voice.panLevel;
@@ -143,19 +195,36 @@ void System::renderVoice(int slot, std::vector<float>& out, uint64_t clock)
     double step = double(voice.frequency) * groupPitch(voice.group) * voice.dopplerPitch / double(rate_);
     bool looping = (voice.mode & MODE_LOOP_NORMAL) != 0;
     size_t channels = size_t(sound.channels_);
-    const float* samples = sound.samples_.data();
     uint64_t length = uint64_t(std::max<int64_t>(sound.lengthFrames_, 0));
     uint64_t loopEnd = std::min<uint64_t>(sound.loopEnd_, length ? length - 1 : 0);
     uint64_t loopStart = std::min(sound.loopStart_, loopEnd);
     double position = voice.position;
-    size_t second = channels > 1 ? 1 : 0;
-    for (size_t frame = begin; frame < end; ++frame)
+    if (!sound.isStream())
     {
-      uint64_t index = uint64_t(position);
-      float fraction = float(position - double(index));
-      float left0, right0, left1 = 0, right1 = 0;
-      if (sound.isStream())
+      // Samples mix in stereo; other layouts fold a stereo scratch block.
+      std::vector<float> scratch;
+      float* target = out.data() + begin * 2;
+      if (outChannels != 2)
       {
+        scratch.assign((end - begin) * 2, 0.0f);
+        target = scratch.data();
+      }
+      float left = outChannels == 2 ? leftGain : 1.0f, right = outChannels == 2 ? rightGain : 1.0f;
+      bool more = channels == 1
+        ? mixSample<1>(sound.samples_.data(), length, looping, loopStart, loopEnd, position, step, left, right, target, end - begin)
+        : mixSample<2>(sound.samples_.data(), length, looping, loopStart, loopEnd, position, step, left, right, target, end - begin);
+      for (size_t frame = 0; frame < scratch.size() / 2; ++frame)
+        put(begin + frame, scratch[frame * 2], scratch[frame * 2 + 1]);
+      if (!more)
+        voice.ended = true;
+    }
+    else
+    {
+      for (size_t frame = begin; frame < end; ++frame)
+      {
+        uint64_t index = uint64_t(position);
+        float fraction = float(position - double(index));
+        float left0, right0, left1 = 0, right1 = 0;
         bool streamEnded = false;
         if (!fetchStreamFrame(voice, index, &left0, &right0, &streamEnded))
         {
@@ -166,27 +235,9 @@ void System::renderVoice(int slot, std::vector<float>& out, uint64_t clock)
         bool nextEnded = false;
         if (fraction != 0.0f && !fetchStreamFrame(voice, index + 1, &left1, &right1, &nextEnded))
           left1 = right1 = 0;
+        put(frame, left0 + (left1 - left0) * fraction, right0 + (right1 - right0) * fraction);
+        position += step;
       }
-      else
-      {
-        if (index >= length)
-        {
-          voice.ended = true;
-          break;
-        }
-        uint64_t next = looping && index + 1 > loopEnd ? loopStart : index + 1;
-        left0 = samples[index * channels];
-        right0 = samples[index * channels + second];
-        if (next < length)
-        {
-          left1 = samples[next * channels];
-          right1 = samples[next * channels + second];
-        }
-      }
-      put(frame, left0 + (left1 - left0) * fraction, right0 + (right1 - right0) * fraction);
-      position += step;
-      if (looping && !sound.isStream() && position >= double(loopEnd + 1))
-        position -= double(loopEnd + 1 - loopStart);
     }
     voice.position = position;
   }

@@ -266,11 +266,12 @@ Result DSP::release()
   // The system lock is held by the mixer for a whole block: taking it waits
   // until no read callback of this unit is running.
   std::lock_guard<std::recursive_mutex> guard(system->lock_);
-  if (voice_ >= 0)
-    return ERR_INVALID_PARAM;   // a channel's own unit goes with the channel
+  if (voice_ >= 0 || system->isStructuralUnit(this))
+    return ERR_INVALID_PARAM;   // channel and group units go with their owner
   for (size_t slot = 0; slot < system->voices_.size(); ++slot)
     if (system->voices_[slot].inUse && system->voices_[slot].source == this)
       system->endVoice(int(slot), true);
+  remove();   // a unit inside a group's chain leaves the chain joined
   system->destroyUnit(this);
   return OK;
 }
@@ -279,6 +280,16 @@ std::vector<float> DSP::lastBlock() const
 {
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
   return block_;
+}
+
+bool System::isStructuralUnit(const DSP* dsp) const
+{
+  if (dsp == soundcard_ || dsp == sfxReverb_)
+    return true;
+  for (const auto& group : groups_)
+    if (dsp == group->head_ || dsp == group->mixTarget_)
+      return true;
+  return false;
 }
 
 DSP* System::newUnit(DSPType type, const char* name)

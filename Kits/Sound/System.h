@@ -134,6 +134,7 @@ private:
   void freeVoice(int slot);
   Result openSound(const std::string& name, Mode mode, const CreateSoundExInfo* exinfo, Sound* sound);
   DSP* newUnit(DSPType type, const char* name);
+  bool isStructuralUnit(const DSP* dsp) const;   // soundcard, global reverb, group heads and mix targets
   DSPConnection* connect(DSP* output, DSP* input);
   void disconnect(DSPConnection* connection);
   void destroyUnit(DSP* dsp);

@@ -303,6 +303,19 @@ TEST_F(Graph, AddDspInsertsDirectlyBelowTheHead)
   EXPECT_EQ(inputs, 1);
 }
 
+TEST_F(Graph, ReleasingAnEffectKeepsTheChainJoined)
+{
+  DSP* target = inputOf(head_);
+  Probe probe;
+  DSP* effect = makeProbe(mixer_.system, &probe);
+  ASSERT_EQ(master_->addDSP(effect, nullptr), OK);
+  ASSERT_EQ(effect->release(), OK);
+  EXPECT_TRUE(probe.released);
+  EXPECT_EQ(inputOf(head_), target);
+  EXPECT_EQ(head_->release(), ERR_INVALID_PARAM);   // the group's own units go with the group
+  EXPECT_EQ(target->release(), ERR_INVALID_PARAM);
+}
+
 TEST_F(Graph, MasterHeadFeedsTheSoundcardWhoseOtherInputIsTheSfxReverb)
 {
   DSP* soundcard = nullptr;

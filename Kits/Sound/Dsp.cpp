@@ -279,7 +279,7 @@ Result DSP::release()
 std::vector<float> DSP::lastBlock() const
 {
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
-  return block_;
+  return std::vector<float>(block_.begin(), block_.end());
 }
 
 bool System::isStructuralUnit(const DSP* dsp) const

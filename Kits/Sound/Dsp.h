@@ -11,6 +11,7 @@
 // Threading: the API runs on the main thread under the system lock; read
 // callbacks run on the mixer thread. release() takes the system lock, so it
 // waits while the mixer is running the unit.
+#include "Kits/Sound/Memory.h"
 #include "Kits/Sound/Types.h"
 
 #include <string>
@@ -86,7 +87,7 @@ private:
   std::vector<DSPConnection*> inputs_;    // owned: a connection belongs to its output unit
   std::vector<DSPConnection*> outputs_;
   int voice_ = -1;                        // a channel's unit: the voice slot it renders
-  std::vector<float> block_;              // output of the last block it ran
+  SampleBuffer block_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // output of the last block it ran
   uint64_t ranAtClock_ = UINT64_MAX;      // DSP clock of that block
 };
 

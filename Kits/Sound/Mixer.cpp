@@ -27,14 +27,14 @@ void System::mixOneBlock()
       stream->fillStream(streamCapacityFrames(*stream));
   }
   uint64_t clock = dspClock_.load();
-  const std::vector<float>& block = processUnit(soundcard_, clock);
+  const SampleBuffer& block = processUnit(soundcard_, clock);
   output_->write(block.data(), blockLength_);
   dspClock_ = clock + blockLength_;
 }
 
-const std::vector<float>& System::processUnit(DSP* dsp, uint64_t clock)
+const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
 {
-  std::vector<float>& block = dsp->block_;
+  SampleBuffer& block = dsp->block_;
   if (dsp->ranAtClock_ == clock)
     return block;
   dsp->ranAtClock_ = clock;
@@ -59,7 +59,7 @@ const std::vector<float>& System::processUnit(DSP* dsp, uint64_t clock)
       renderVoice(unit->voice_, block, clock, connection->mix_);
       continue;
     }
-    const std::vector<float>& input = processUnit(unit, clock);
+    const SampleBuffer& input = processUnit(unit, clock);
     float mix = connection->mix_;
     for (size_t i = 0; i < block.size(); ++i)
       block[i] += input[i] * mix;
@@ -68,7 +68,7 @@ const std::vector<float>& System::processUnit(DSP* dsp, uint64_t clock)
     return block;
   // The output starts as the input: a read that leaves it alone passes the
   // sound through.
-  std::vector<float> input = block;
+  SampleBuffer input = block;
   dsp->description_.read(&dsp->state_, input.data(), block.data(), unsigned(frames), int(channels), int(channels));
   return block;
 }
@@ -144,7 +144,7 @@ bool mixSample(const float* samples, uint64_t length, bool looping, uint64_t loo
 
 }  // namespace
 
-void System::renderVoice(int slot, std::vector<float>& out, uint64_t clock, float mix)
+void System::renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix)
 {
   Voice& voice = voices_[size_t(slot)];
   if (!voice.inUse || voice.ended || voice.paused)
@@ -185,7 +185,7 @@ void System::renderVoice(int slot, std::vector<float>& out, uint64_t clock, floa
 
   if (voice.source)
   {
-    const std::vector<float>& source = processUnit(voice.source, clock);
+    const SampleBuffer& source = processUnit(voice.source, clock);
     for (size_t frame = begin; frame < end; ++frame)
       put(frame, source[frame * outChannels], source[frame * outChannels + (outChannels > 1 ? 1 : 0)]);
   }

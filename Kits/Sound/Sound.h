@@ -8,6 +8,7 @@
 // sound, then publishes its open state (0 ready, 2 error). The ring is
 // shared by the stream thread and the mixer under the ring's own lock.
 #include "Kits/Sound/Decoder.h"
+#include "Kits/Sound/Memory.h"
 #include "Kits/Sound/Types.h"
 
 #include <atomic>
@@ -38,7 +39,7 @@ public:
   Result release();
 
   // Decoded frames of a sample (channels() floats each); empty for streams.
-  const std::vector<float>& samples() const { return samples_; }
+  const SampleBuffer& samples() const { return samples_; }
   int channels() const { return channels_; }
   bool isStream() const { return decoder_ != nullptr; }
 
@@ -61,7 +62,7 @@ private:
   int64_t lengthFrames_ = 0;      // -1: unknown yet (MP3 streams)
   uint64_t loopStart_ = 0;        // frames
   uint64_t loopEnd_ = 0;          // frames, inclusive
-  std::vector<float> samples_;
+  SampleBuffer samples_{KitAllocator<float>(MEMORY_SAMPLEDATA)};
   std::vector<std::unique_ptr<Sound>> subsounds_;
   Sound* parent_ = nullptr;
   void* userData_ = nullptr;
@@ -72,7 +73,7 @@ private:
   std::mutex decoderMutex_;       // the decoder: stream thread vs seeks
   std::unique_ptr<Decoder> decoder_;
   std::mutex ringMutex_;          // the ring below
-  std::deque<float> ring_;        // queued frames, interleaved
+  SampleQueue ring_{KitAllocator<float>(MEMORY_STREAM_FILE)};   // queued frames, interleaved
   std::atomic<bool> decoderEnded_{false};
   bool played_ = false;           // a stream played again restarts from its start
 };

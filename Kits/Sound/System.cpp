@@ -65,6 +65,7 @@ Result System_Create(System** system)
 {
   if (!system)
     return ERR_INVALID_PARAM;
+  noteSystemCreated();
   *system = new System;
   return OK;
 }

@@ -144,9 +144,9 @@ private:
   void attachToGroup(int slot, ChannelGroup* group);
   void mixBlocks(unsigned blocks);
   void mixOneBlock();
-  const std::vector<float>& processUnit(DSP* dsp, uint64_t clock);
+  const SampleBuffer& processUnit(DSP* dsp, uint64_t clock);
   // Adds the voice's frames of this block, times mix, into out.
-  void renderVoice(int slot, std::vector<float>& out, uint64_t clock, float mix);
+  void renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix);
   bool fetchStreamFrame(Voice& voice, uint64_t frame, float* left, float* right, bool* ended);
   void update3D(int slot);
   void assignVirtualVoices();

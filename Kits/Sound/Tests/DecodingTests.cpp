@@ -66,8 +66,9 @@ TEST_F(Decoding, Pcm16WavDecodesSampleExact)
 }
 
 // Lossy codecs keep the signal's frequency (zero crossings) and energy.
-void expectMatches(const std::vector<float>& decoded, const std::vector<float>& source)
+void expectMatches(const SampleBuffer& samples, const std::vector<float>& source)
 {
+  std::vector<float> decoded(samples.begin(), samples.end());
   double sourceCrossings = double(zeroCrossings(source));
   EXPECT_NEAR(double(zeroCrossings(decoded)), sourceCrossings, sourceCrossings * 0.02 + 2);
   EXPECT_NEAR(rms(decoded), rms(source), rms(source) * 0.05);

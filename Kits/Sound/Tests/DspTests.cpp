@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <atomic>
+#include <deque>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -19,7 +20,7 @@ struct Probe
   std::atomic<bool> inRead{false};
   std::atomic<bool> released{false};
   std::atomic<bool> releasedDuringRead{false};
-  std::thread::id readThread;
+  std::atomic<std::thread::id> readThread;
   bool outputHeldInput = true;
   int inChannels = 0, outChannels = 0;
   int sleepMs = 0;
@@ -104,6 +105,7 @@ protected:
     EXPECT_EQ(channel.setPaused(false), OK);
   }
 
+  std::deque<Probe> probes_;   // outlive the system, whose units point at them
   ManualSystem mixer_;
   Sound* dc_ = nullptr;
   ChannelGroup* group_ = nullptr;
@@ -111,7 +113,7 @@ protected:
 
 TEST_F(CustomDsp, OutputStartsAsTheInputWithEqualChannelCounts)
 {
-  Probe probe;
+  Probe& probe = probes_.emplace_back();
   DSP* dsp = makeProbe(mixer_.system, &probe);
   ASSERT_EQ(group_->addDSP(dsp, nullptr), OK);
   ASSERT_EQ(mixer_.system->advanceClock(2), OK);
@@ -125,7 +127,8 @@ TEST_F(CustomDsp, OutputStartsAsTheInputWithEqualChannelCounts)
 
 TEST_F(CustomDsp, InactiveUnitIsSilentAndPullsNothingBypassedUnitPassesThrough)
 {
-  Probe below, unit;
+  Probe& below = probes_.emplace_back();
+  Probe& unit = probes_.emplace_back();
   unit.fill = 0.0f;   // when it runs, it silences
   ASSERT_EQ(group_->addDSP(makeProbe(mixer_.system, &below, "below"), nullptr), OK);
   DSP* dsp = makeProbe(mixer_.system, &unit, "unit");
@@ -174,7 +177,7 @@ TEST_F(CustomDsp, ParametersOutsideTheirRangeAreRefused)
 
 TEST_F(CustomDsp, PlayedUnitIsTheChannelsSource)
 {
-  Probe source;
+  Probe& source = probes_.emplace_back();
   source.fill = 0.25f;
   DSP* dsp = makeProbe(mixer_.system, &source, "oscillator");
   Channel channel;
@@ -209,8 +212,8 @@ struct RealTimeSystem
 
 TEST(CustomDspThreads, ReadRunsOnTheMixerThread)
 {
+  Probe probe;   // outlives the system, whose unit points at it
   RealTimeSystem realTime;
-  Probe probe;
   ASSERT_EQ(realTime.master->addDSP(makeProbe(realTime.system, &probe), nullptr), OK);
   ASSERT_TRUE(RealTimeSystem::waitFor([&] { return probe.reads > 2; }));
   EXPECT_NE(probe.readThread, std::this_thread::get_id());
@@ -222,8 +225,8 @@ TEST(CustomDspThreads, ReadRunsOnTheMixerThread)
 
 TEST(CustomDspThreads, ReleaseWaitsForTheRunningRead)
 {
+  Probe probe;   // outlives the system, whose unit points at it
   RealTimeSystem realTime;
-  Probe probe;
   probe.sleepMs = 30;
   DSP* dsp = makeProbe(realTime.system, &probe);
   ASSERT_EQ(realTime.master->addDSP(dsp, nullptr), OK);
@@ -278,6 +281,7 @@ protected:
     EXPECT_EQ(mixer_.system->getMasterChannelGroup(&master_), OK);
     EXPECT_EQ(master_->getDSPHead(&head_), OK);
   }
+  std::deque<Probe> probes_;   // outlive the system, whose units point at them
   ManualSystem mixer_;
   ChannelGroup* master_ = nullptr;
   DSP* head_ = nullptr;
@@ -286,7 +290,8 @@ protected:
 TEST_F(Graph, AddDspInsertsDirectlyBelowTheHead)
 {
   DSP* target = inputOf(head_);
-  Probe first, second;
+  Probe& first = probes_.emplace_back();
+  Probe& second = probes_.emplace_back();
   DSP* a = makeProbe(mixer_.system, &first, "first");
   DSP* b = makeProbe(mixer_.system, &second, "second");
   DSPConnection* connection = nullptr;
@@ -306,7 +311,7 @@ TEST_F(Graph, AddDspInsertsDirectlyBelowTheHead)
 TEST_F(Graph, ReleasingAnEffectKeepsTheChainJoined)
 {
   DSP* target = inputOf(head_);
-  Probe probe;
+  Probe& probe = probes_.emplace_back();
   DSP* effect = makeProbe(mixer_.system, &probe);
   ASSERT_EQ(master_->addDSP(effect, nullptr), OK);
   ASSERT_EQ(effect->release(), OK);
@@ -334,7 +339,7 @@ TEST_F(Graph, ReverbRerouteWalkLandsBelowTheMastersFirstEffect)
 {
   // The engine adds its clock unit to the master group, then moves the
   // global reverb from the soundcard into the master chain.
-  Probe tick;
+  Probe& tick = probes_.emplace_back();
   DSP* tickUnit = makeProbe(mixer_.system, &tick, "tick");
   ASSERT_EQ(master_->addDSP(tickUnit, nullptr), OK);
 

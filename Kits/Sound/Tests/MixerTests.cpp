@@ -125,7 +125,7 @@ TEST_F(Mixer, VolumeAndGroupVolumeMultiply)
 TEST_F(Mixer, DoubleFrequencyDoublesZeroCrossings)
 {
   Sound* tone = load("tone.wav", sine(441.0, 44100, 44100), MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 44100);
-  Channel channel = play(tone);
+  play(tone);
   ASSERT_EQ(mixer_.system->advanceClock(20), OK);
   size_t normal = zeroCrossings(mixer_.output(), 2, 0);
 

@@ -558,7 +558,13 @@ void System::mixerThreadLoop()
   while (running_)
   {
     mixBlocks(1);
-    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+    auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+    next += step;
+    // Fallen more than the device buffer behind (slow units): drop the
+    // backlog instead of mixing back to back, so other threads get the lock.
+    auto now = std::chrono::steady_clock::now();
+    if (now > next + step * blockCount_.load())
+      next = now + step;
     std::this_thread::sleep_until(next);
   }
 }

@@ -107,8 +107,6 @@ Result FileSource::readRaw(void* buffer, size_t size, size_t* got)
 Result FileSource::read(void* buffer, size_t size, size_t* got)
 {
   *got = 0;
-  if (forced_ != OK)
-    return forced_;
   size_t wanted = size_t(std::min<uint64_t>(size, length_ - position_));
   Result result = wanted ? readRaw(buffer, wanted, got) : ERR_FILE_EOF;
   position_ += *got;

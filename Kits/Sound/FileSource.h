@@ -42,9 +42,6 @@ public:
   uint64_t tell() const { return position_; }
   uint64_t size() const { return length_; }
 
-  // Test hook: the next reads answer this result (OK clears it).
-  void forceReadResult(Result result) { forced_ = result; }
-
 private:
   FileSource() = default;
   Result readRaw(void* buffer, size_t size, size_t* got);
@@ -58,7 +55,6 @@ private:
   uint64_t length_ = 0;
   uint64_t position_ = 0;
   uint64_t callbackPosition_ = UINT64_MAX;  // where the callbacks' cursor is
-  Result forced_ = OK;
 };
 
 }  // namespace ksound

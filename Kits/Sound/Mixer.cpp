@@ -64,6 +64,13 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
     for (size_t i = 0; i < block.size(); ++i)
       block[i] += input[i] * mix;
   }
+  if (dsp->type_ == DSP_TYPE_SFXREVERB && !dsp->bypass_)
+  {
+    // The reverb's output is its wet signal only (the dry path goes through
+    // the groups); with no reverb processing behind the unit that is silence.
+    std::fill(block.begin(), block.end(), 0.0f);
+    return block;
+  }
   if (dsp->bypass_ || !dsp->description_.read)
     return block;
   // The output starts as the input: a read that leaves it alone passes the

@@ -154,6 +154,20 @@ TEST_F(Mixer, FullLeftPanSilencesTheRightChannel)
   EXPECT_EQ(rms(output, 2, 1), 0.0);
 }
 
+TEST_F(Mixer, ReverbSendAddsNoDrySignal)
+{
+  Sound* dc = load("dc.wav", constant(0.5f, 4800), MODE_CREATESAMPLE | MODE_LOOP_NORMAL);
+  Channel channel = play(dc);
+  ReverbChannelProperties send = {0, 0, 0, nullptr};   // full send, 0 mB
+  ASSERT_EQ(channel.setReverbProperties(&send), OK);
+  ReverbChannelProperties read = {};
+  ASSERT_EQ(channel.getReverbProperties(&read), OK);
+  EXPECT_EQ(read.Room, 0);
+  ASSERT_EQ(mixer_.system->advanceClock(1), OK);
+  for (float sample : mixer_.output())
+    ASSERT_EQ(sample, 0.5f);
+}
+
 std::vector<float> render(const std::string& name, const std::string& source)
 {
   ManualSystem mixer(name);

@@ -1,0 +1,45 @@
+#pragma once
+// Decoders turn a FileSource into interleaved float frames. Formats are
+// probed by their first bytes; a suggested type skips the probe and a
+// mismatch gives ERR_FORMAT.
+//
+// Threading: a decoder belongs to one thread at a time (the loader for
+// opens and samples, then the stream thread or the manual-clock mixer).
+#include "Kits/Sound/FileSource.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ksound {
+
+class Decoder
+{
+public:
+  virtual ~Decoder() = default;
+  int channels() const { return channels_; }
+  int rate() const { return rate_; }             // Hz
+  int64_t lengthFrames() const { return length_; }  // -1 when unknown (MP3 feeds)
+
+  // Decodes up to frames frames into out; *got says how many came.
+  // OK: more follow; ERR_FILE_EOF: the end; ERR_NOTREADY: the file is
+  // waiting for data, call again later; another code on failure.
+  virtual Result read(float* out, size_t frames, size_t* got) = 0;
+  virtual Result seek(uint64_t frame) = 0;  // ERR_FILE_COULDNOTSEEK when the file refuses
+
+protected:
+  int channels_ = 0;
+  int rate_ = 0;
+  int64_t length_ = -1;
+};
+
+// The type the data's first bytes show (the source is rewound), or
+// SOUND_TYPE_UNKNOWN. ERR_NOTREADY when not enough bytes have arrived.
+Result probeSoundType(FileSource& source, SoundType* type);
+
+Result openSndfileDecoder(std::unique_ptr<FileSource> source, const CreateSoundExInfo* rawFormat,
+                          std::unique_ptr<Decoder>* decoder);
+Result openMpegDecoder(std::unique_ptr<FileSource> source, std::unique_ptr<Decoder>* decoder);
+Result openVorbisMemoryDecoder(std::vector<uint8_t> bytes, std::unique_ptr<Decoder>* decoder);
+
+}  // namespace ksound

@@ -1,0 +1,260 @@
+// The mixer: one block at a time, the soundcard unit pulls the graph; every
+// unit runs once per block; channel units render their voice with a linear
+// interpolator, gains and sample-exact start, end and pause delays.
+#include "Kits/Sound/System.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ksound {
+
+void System::mixBlocks(unsigned blocks)
+{
+  for (unsigned block = 0; block < blocks; ++block)
+    mixOneBlock();
+}
+
+void System::mixOneBlock()
+{
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!soundcard_ || !output_)
+    return;
+  if (initFlags_ & INIT_MANUAL_CLOCK)
+  {
+    // No stream thread: top streams up here, so renders are repeatable.
+    std::lock_guard<std::mutex> queue(queueMutex_);
+    for (Sound* stream : streams_)
+      stream->fillStream(streamCapacityFrames(*stream));
+  }
+  uint64_t clock = dspClock_.load();
+  const SampleBuffer& block = processUnit(soundcard_, clock);
+  output_->write(block.data(), blockLength_);
+  dspClock_ = clock + blockLength_;
+}
+
+const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
+{
+  SampleBuffer& block = dsp->block_;
+  if (dsp->ranAtClock_ == clock)
+    return block;
+  dsp->ranAtClock_ = clock;
+  size_t channels = size_t(outputChannels_.load());
+  size_t frames = blockLength_;
+  block.assign(frames * channels, 0.0f);
+  if (!dsp->active_)
+    return block;
+  if (dsp->voice_ >= 0)
+  {
+    renderVoice(dsp->voice_, block, clock, 1.0f);
+    return block;
+  }
+  for (DSPConnection* connection : dsp->inputs_)
+  {
+    DSP* unit = connection->input_;
+    if (unit->voice_ >= 0 && unit->active_ && unit->outputs_.size() == 1)
+    {
+      // A channel feeding only this unit mixes straight into it: no block
+      // of its own to fill and add.
+      unit->ranAtClock_ = clock;
+      renderVoice(unit->voice_, block, clock, connection->mix_);
+      continue;
+    }
+    const SampleBuffer& input = processUnit(unit, clock);
+    float mix = connection->mix_;
+    for (size_t i = 0; i < block.size(); ++i)
+      block[i] += input[i] * mix;
+  }
+  if (dsp->type_ == DSP_TYPE_SFXREVERB && !dsp->bypass_)
+  {
+    // The reverb's output is its wet signal only (the dry path goes through
+    // the groups); with no reverb processing behind the unit that is silence.
+    std::fill(block.begin(), block.end(), 0.0f);
+    return block;
+  }
+  if (dsp->bypass_ || !dsp->description_.read)
+    return block;
+  // The output starts as the input: a read that leaves it alone passes the
+  // sound through.
+  SampleBuffer input = block;
+  dsp->description_.read(&dsp->state_, input.data(), block.data(), unsigned(frames), int(channels), int(channels));
+  return block;
+}
+
+bool System::fetchStreamFrame(Voice& voice, uint64_t frame, float* left, float* right, bool* ended)
+{
+  Sound& sound = *voice.sound;
+  size_t channels = size_t(sound.channels_);
+  while (voice.streamWindowStart + voice.streamWindow.size() / channels <= frame)
+  {
+    float chunk[1024];
+    size_t wanted = sizeof chunk / sizeof chunk[0] / channels;
+    bool streamEnded = false;
+    size_t got = sound.takeStreamFrames(chunk, wanted, &streamEnded);
+    voice.streamWindow.insert(voice.streamWindow.end(), chunk, chunk + got * channels);
+    if (got == 0)
+    {
+      *ended = streamEnded;
+      return false;
+    }
+  }
+  while (voice.streamWindowStart < frame && !voice.streamWindow.empty())
+  {
+    voice.streamWindow.erase(voice.streamWindow.begin(), voice.streamWindow.begin() + long(channels));
+    ++voice.streamWindowStart;
+  }
+  size_t at = size_t(frame - voice.streamWindowStart) * channels;
+  *left = voice.streamWindow[at];
+  *right = channels > 1 ? voice.streamWindow[at + 1] : *left;
+  return true;
+}
+
+namespace {
+
+// The interpolating inner loop over a decoded sample, for a stereo output:
+// linear interpolation between a frame and the next (the loop start after
+// the loop end), gains per side. Returns false when the sound ran out.
+template <size_t SourceChannels>
+bool mixSample(const float* samples, uint64_t length, bool looping, uint64_t loopStart, uint64_t loopEnd,
+               double& position, double step, float leftGain, float rightGain, float* out, size_t frames)
+{
+  constexpr size_t second = SourceChannels > 1 ? 1 : 0;
+  const double wrap = double(loopEnd + 1);
+  const double loopLength = double(loopEnd + 1 - loopStart);
+  for (size_t frame = 0; frame < frames; ++frame)
+  {
+    uint64_t index = uint64_t(position);
+    if (index >= length)
+      return false;
+    float fraction = float(position - double(index));
+    uint64_t next = looping && index + 1 > loopEnd ? loopStart : index + 1;
+    const float* at = samples + index * SourceChannels;
+    float left = at[0], right = at[second];
+    if (next < length)
+    {
+      const float* after = samples + next * SourceChannels;
+      left += (after[0] - left) * fraction;
+      right += (after[second] - right) * fraction;
+    }
+    else
+    {
+      left -= left * fraction;
+      right -= right * fraction;
+    }
+    out[frame * 2] += left * leftGain;
+    out[frame * 2 + 1] += right * rightGain;
+    position += step;
+    if (looping && position >= wrap)
+      position -= loopLength;
+  }
+  return true;
+}
+
+}  // namespace
+
+void System::renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix)
+{
+  Voice& voice = voices_[size_t(slot)];
+  if (!voice.inUse || voice.ended || voice.paused)
+    return;
+  size_t frames = blockLength_;
+  size_t outChannels = size_t(outputChannels_.load());
+  size_t begin = 0, end = frames;
+  if (voice.startClock > clock)
+  {
+    if (voice.startClock >= clock + frames)
+      return;
+    begin = size_t(voice.startClock - clock);
+  }
+  bool endsHere = voice.endClock != 0 && voice.endClock <= clock + frames;
+  if (endsHere)
+    end = std::max(begin, size_t(voice.endClock > clock ? voice.endClock - clock : 0));
+  bool pausesHere = voice.pauseClock != 0 && voice.pauseClock >= clock && voice.pauseClock < clock + frames;
+  if (pausesHere)
+    end = std::min(end, std::max(begin, size_t(voice.pauseClock - clock)));
+
+  bool silent = voice.mute || voice.isVirtual || groupMuted(voice.group);
+  float gain = silent ? 0.0f : mix * voice.volume * groupVolume(voice.group) * voice.rolloffGain;
+  float pan = voice.pan;
+  if (voice.mode & MODE_3D)
+    pan = voice.pan * (1 - voice.panLevel) + voice.pan3D * voice.panLevel;
+  float leftGain = gain * std::min(1.0f, 1.0f - pan);
+  float rightGain = gain * std::min(1.0f, 1.0f + pan);
+  auto put = [&](size_t frame, float left, float right) {
+    float* at = &out[frame * outChannels];
+    if (outChannels == 1)
+    {
+      at[0] += 0.5f * (left * leftGain + right * rightGain);
+      return;
+    }
+    at[0] += left * leftGain;
+    at[1] += right * rightGain;
+  };
+
+  if (voice.source)
+  {
+    const SampleBuffer& source = processUnit(voice.source, clock);
+    for (size_t frame = begin; frame < end; ++frame)
+      put(frame, source[frame * outChannels], source[frame * outChannels + (outChannels > 1 ? 1 : 0)]);
+  }
+  else
+  {
+    Sound& sound = *voice.sound;
+    double step = double(voice.frequency) * groupPitch(voice.group) * voice.dopplerPitch / double(rate_);
+    bool looping = (voice.mode & MODE_LOOP_NORMAL) != 0;
+    size_t channels = size_t(sound.channels_);
+    uint64_t length = uint64_t(std::max<int64_t>(sound.lengthFrames_, 0));
+    uint64_t loopEnd = std::min<uint64_t>(sound.loopEnd_, length ? length - 1 : 0);
+    uint64_t loopStart = std::min(sound.loopStart_, loopEnd);
+    double position = voice.position;
+    if (!sound.isStream())
+    {
+      // Samples mix in stereo; other layouts fold a stereo scratch block.
+      std::vector<float> scratch;
+      float* target = out.data() + begin * 2;
+      if (outChannels != 2)
+      {
+        scratch.assign((end - begin) * 2, 0.0f);
+        target = scratch.data();
+      }
+      float left = outChannels == 2 ? leftGain : 1.0f, right = outChannels == 2 ? rightGain : 1.0f;
+      bool more = channels == 1
+        ? mixSample<1>(sound.samples_.data(), length, looping, loopStart, loopEnd, position, step, left, right, target, end - begin)
+        : mixSample<2>(sound.samples_.data(), length, looping, loopStart, loopEnd, position, step, left, right, target, end - begin);
+      for (size_t frame = 0; frame < scratch.size() / 2; ++frame)
+        put(begin + frame, scratch[frame * 2], scratch[frame * 2 + 1]);
+      if (!more)
+        voice.ended = true;
+    }
+    else
+    {
+      for (size_t frame = begin; frame < end; ++frame)
+      {
+        uint64_t index = uint64_t(position);
+        float fraction = float(position - double(index));
+        float left0, right0, left1 = 0, right1 = 0;
+        bool streamEnded = false;
+        if (!fetchStreamFrame(voice, index, &left0, &right0, &streamEnded))
+        {
+          if (streamEnded)
+            voice.ended = true;
+          break;   // starving: silence until data comes, the position waits
+        }
+        bool nextEnded = false;
+        if (fraction != 0.0f && !fetchStreamFrame(voice, index + 1, &left1, &right1, &nextEnded))
+          left1 = right1 = 0;
+        put(frame, left0 + (left1 - left0) * fraction, right0 + (right1 - right0) * fraction);
+        position += step;
+      }
+    }
+    voice.position = position;
+  }
+  if (pausesHere)
+  {
+    voice.paused = true;
+    voice.pauseClock = 0;
+  }
+  if (endsHere)
+    voice.ended = true;
+}
+
+}  // namespace ksound

@@ -1,0 +1,202 @@
+#pragma once
+// The sound system: a software mixer (float, interleaved, default 48 kHz
+// stereo, blocks of the DSP buffer length) over a graph of DSP units, with
+// channels, channel groups, decoders and an output.
+//
+// Threads:
+//  - mixer thread: runs the graph (DSP read callbacks) and the DSP clock,
+//    paced by the wall clock; absent with INIT_MANUAL_CLOCK, where
+//    advanceClock/advanceClockTo mix on the caller's thread instead;
+//  - stream thread: file callbacks and decoding ahead for streams;
+//  - loader thread: MODE_NONBLOCKING opens;
+//  - main thread: everything else. update() computes 3D values, calls the
+//    rolloff callback once per 3D channel, picks virtual voices and
+//    delivers END and device-list callbacks.
+// One lock (recursive) guards the graph, groups and voices; the mixer holds
+// it while it mixes a block. getDSPBufferSize and getSoftwareFormat take no
+// lock. Units, groups and sounds survive close() until released.
+#include "Kits/Sound/Channel.h"
+#include "Kits/Sound/ChannelGroup.h"
+#include "Kits/Sound/Dsp.h"
+#include "Kits/Sound/FileSource.h"
+#include "Kits/Sound/Output.h"
+#include "Kits/Sound/Sound.h"
+#include "Kits/Sound/Types.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ksound {
+
+using SystemCallback = Result (*)(System* system, SystemCallbackType type, void* commanddata1, void* commanddata2);
+using RolloffCallback = float (*)(Channel* channel, float distance);
+
+Result System_Create(System** system);
+Result Debug_SetLevel(unsigned level);  // diagnostics are not kept; accepted for callers that set it
+
+// The environment variable that makes the WAV writer driver 0: its value is
+// the file to write.
+constexpr const char* kWavWriterEnvironment = "KYVEX_SOUND_WAV";
+
+class System
+{
+public:
+  Result setFileSystem(FileOpenCallback open, FileCloseCallback close, FileReadCallback read, FileSeekCallback seek,
+                       int blockalign);
+  Result getNumDrivers(int* count);
+  Result getDriver(int* driver);
+  Result setDriver(int driver);
+  Result getDriverInfo(int id, char* name, int namelen);
+  Result getDriverCaps(int id, unsigned* caps, int* minfrequency, int* maxfrequency, SpeakerMode* controlpanelspeakermode);
+  Result setOutput(OutputType output);
+  Result getOutput(OutputType* output);
+  Result setSpeakerMode(SpeakerMode mode);   // before init; 1..7
+  Result getSpeakerMode(SpeakerMode* mode);
+  Result setDSPBufferSize(unsigned length, int count);   // before init; frames per block, blocks
+  Result getDSPBufferSize(unsigned* length, int* count);
+  Result setSoftwareFormat(int samplerate, SoundFormat format, int outputchannels, int maxinputchannels, int resampler);
+  Result getSoftwareFormat(int* samplerate, SoundFormat* format, int* outputchannels, int* maxinputchannels,
+                           int* resampler, int* bits);
+  Result setSoftwareChannels(int count);     // real voices; the rest of init's count are virtual
+  Result setStreamBufferSize(unsigned size, unsigned sizetype);   // raw bytes
+  Result init(int maxchannels, unsigned flags, void* extradriverdata);
+  Result setCallback(SystemCallback callback);
+  Result set3DRolloffCallback(RolloffCallback callback);
+  Result getMasterChannelGroup(ChannelGroup** group);
+  Result getDSPClock(unsigned* hi, unsigned* lo);
+  Result createChannelGroup(const char* name, ChannelGroup** group);
+  Result createDSP(const DSPDescription* description, DSP** dsp);
+  Result createDSPByType(DSPType type, DSP** dsp);
+  Result createSound(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
+  Result createStream(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
+  Result playSound(ChannelIndex index, Sound* sound, bool paused, Channel* channel);
+  Result playDSP(ChannelIndex index, DSP* dsp, bool paused, Channel* channel);
+  Result getChannelsPlaying(int* count);
+  Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
+                                 const Vector* up);
+  Result set3DSettings(float dopplerscale, float distancefactor, float rolloffscale);
+  Result update();
+  Result close();     // stops threads and voices; objects stay until released
+  Result release();   // closes and deletes the system
+
+  // Test hooks.
+  Result advanceClock(unsigned blocks);       // manual clock: mix this many blocks now
+  Result advanceClockTo(double seconds);      // manual clock tied to game time: mix up to this time
+  void injectDeviceListChange();              // reported by the next update()
+
+private:
+  friend class Channel;
+  friend class ChannelGroup;
+  friend class DSP;
+  friend class DSPConnection;
+  friend class Sound;
+  friend Result System_Create(System** system);
+
+  struct Voice
+  {
+    uint32_t generation = 1;
+    bool inUse = false;
+    Sound* sound = nullptr;
+    DSP* source = nullptr;          // playDSP: the unit whose output plays
+    DSP* unit = nullptr;            // the channel's own unit in the graph
+    ChannelGroup* group = nullptr;
+    double position = 0;            // source frames
+    float volume = 1, frequency = 0, pan = 0;
+    bool paused = false, mute = false;
+    int priority = 128;
+    Mode mode = 0;
+    uint64_t startClock = 0, endClock = 0, pauseClock = 0;   // DSP clock; 0 = none
+    Vector position3D{}, velocity3D{};
+    float minDistance = 1, maxDistance = 10000, panLevel = 1, spread = 0, dopplerLevel = 1;
+    float rolloffGain = 1, pan3D = 0, dopplerPitch = 1;
+    bool isVirtual = false;
+    bool ended = false;             // set by the mixer; END goes out in update()
+    ReverbChannelProperties reverb{0, -10000, 0, nullptr};
+    DSPConnection* reverbSend = nullptr;
+    void* userData = nullptr;
+    ChannelCallback callback = nullptr;
+    std::deque<float> streamWindow; // stream frames fetched but not yet passed
+    uint64_t streamWindowStart = 0; // source frame of the window's first frame
+  };
+
+  System() = default;
+  ~System();
+  // Voice of a live handle, or null (stale handles answer ERR_INVALID_HANDLE).
+  Voice* voiceOf(const Channel& channel);
+  Result allocateVoice(int* slot);
+  void endVoice(int slot, bool callNow);      // stop: END now or in update()
+  void freeVoice(int slot);
+  Result openSound(const std::string& name, Mode mode, const CreateSoundExInfo* exinfo, Sound* sound);
+  DSP* newUnit(DSPType type, const char* name);
+  bool isStructuralUnit(const DSP* dsp) const;   // soundcard, global reverb, group heads and mix targets
+  DSPConnection* connect(DSP* output, DSP* input);
+  void disconnect(DSPConnection* connection);
+  void destroyUnit(DSP* dsp);
+  float groupVolume(const ChannelGroup* group) const;
+  float groupPitch(const ChannelGroup* group) const;
+  bool groupMuted(const ChannelGroup* group) const;
+  void attachToGroup(int slot, ChannelGroup* group);
+  void mixBlocks(unsigned blocks);
+  void mixOneBlock();
+  const SampleBuffer& processUnit(DSP* dsp, uint64_t clock);
+  // Adds the voice's frames of this block, times mix, into out.
+  void renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix);
+  bool fetchStreamFrame(Voice& voice, uint64_t frame, float* left, float* right, bool* ended);
+  void update3D(int slot);
+  void assignVirtualVoices();
+  size_t streamCapacityFrames(const Sound& sound) const;
+  void startThreads();
+  void stopThreads();
+  void streamThreadLoop();
+  void loaderThreadLoop();
+  void mixerThreadLoop();
+
+  std::recursive_mutex lock_;
+  bool initialised_ = false;
+  unsigned initFlags_ = 0;
+  OutputType outputType_ = OUTPUTTYPE_AUTODETECT;
+  SpeakerMode speakerMode_ = SPEAKERMODE_STEREO;
+  std::atomic<int> rate_{48000};
+  std::atomic<int> outputChannels_{2};
+  std::atomic<int> maxInputChannels_{6};
+  std::atomic<int> resampler_{1};
+  std::atomic<unsigned> blockLength_{1024};
+  std::atomic<int> blockCount_{4};
+  int softwareChannels_ = 64;
+  int maxChannels_ = 0;
+  unsigned streamBufferBytes_ = 64000;
+  FileCallbacks fileSystem_;
+  std::unique_ptr<Output> output_;
+  std::atomic<uint64_t> dspClock_{0};
+  SystemCallback callback_ = nullptr;
+  RolloffCallback rolloffCallback_ = nullptr;
+  std::atomic<bool> deviceListChanged_{false};
+  Vector listenerPosition_{}, listenerVelocity_{}, listenerForward_{0, 0, 1}, listenerUp_{0, 1, 0};
+  float dopplerScale_ = 1, distanceFactor_ = 1, rolloffScale_ = 1;
+
+  ChannelGroup* master_ = nullptr;
+  DSP* soundcard_ = nullptr;
+  DSP* sfxReverb_ = nullptr;
+  std::vector<std::unique_ptr<ChannelGroup>> groups_;
+  std::vector<DSP*> units_;
+  std::vector<std::unique_ptr<Sound>> sounds_;
+  std::vector<Voice> voices_;
+
+  std::atomic<bool> running_{false};
+  std::thread mixerThread_, streamThread_, loaderThread_;
+  std::mutex queueMutex_;
+  std::condition_variable queueSignal_;
+  std::condition_variable loaderIdle_;
+  std::deque<std::pair<Sound*, std::function<void()>>> loaderQueue_;
+  Sound* loading_ = nullptr;                  // the sound the loader works on; under queueMutex_
+  std::vector<Sound*> streams_;               // under queueMutex_
+  std::mutex streamPass_;                     // held while the stream thread fills streams
+};
+
+}  // namespace ksound

@@ -1,0 +1,238 @@
+#include "Kits/Sound/SampleBank.h"
+#include "Kits/Sound/System.h"
+#include "Kits/Sound/Tests/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace ksound::test {
+namespace {
+
+constexpr int kRate = 44100;
+
+class Decoding : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(System_Create(&system_), OK);
+    ASSERT_EQ(system_->setOutput(OUTPUTTYPE_NOSOUND), OK);
+    ASSERT_EQ(system_->init(32, INIT_MANUAL_CLOCK, nullptr), OK);
+    folder_ = scratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void TearDown() override { system_->release(); }
+  std::string path(const char* name) const { return (folder_ / name).string(); }
+
+  static OpenState waitForOpen(Sound* sound)
+  {
+    OpenState state = OPENSTATE_LOADING;
+    for (int i = 0; i < 5000; ++i)
+    {
+      sound->getOpenState(&state, nullptr, nullptr, nullptr);
+      if (state == OPENSTATE_READY || state == OPENSTATE_ERROR)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return state;
+  }
+
+  System* system_ = nullptr;
+  std::filesystem::path folder_;
+};
+
+TEST_F(Decoding, Pcm16WavDecodesSampleExact)
+{
+  std::vector<short> pcm = {0, 1, -1, 32767, -32768, 12345, -2222, 7};
+  SF_INFO info = {};
+  info.samplerate = kRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path("exact.wav").c_str(), SFM_WRITE, &info);
+  sf_write_short(file, pcm.data(), sf_count_t(pcm.size()));
+  sf_close(file);
+
+  Sound* sound = nullptr;
+  ASSERT_EQ(system_->createSound(path("exact.wav").c_str(), MODE_CREATESAMPLE, nullptr, &sound), OK);
+  ASSERT_EQ(sound->samples().size(), pcm.size());
+  for (size_t i = 0; i < pcm.size(); ++i)
+    EXPECT_EQ(sound->samples()[i], float(pcm[i]) / 32768.0f) << i;
+  unsigned length = 0;
+  EXPECT_EQ(sound->getLength(&length, TIMEUNIT_PCM), OK);
+  EXPECT_EQ(length, pcm.size());
+}
+
+// Lossy codecs keep the signal's frequency (zero crossings) and energy.
+void expectMatches(const SampleBuffer& samples, const std::vector<float>& source)
+{
+  std::vector<float> decoded(samples.begin(), samples.end());
+  double sourceCrossings = double(zeroCrossings(source));
+  EXPECT_NEAR(double(zeroCrossings(decoded)), sourceCrossings, sourceCrossings * 0.02 + 2);
+  EXPECT_NEAR(rms(decoded), rms(source), rms(source) * 0.05);
+}
+
+struct LossyCase
+{
+  const char* file;
+  int format;
+  Mode mode;
+};
+
+class LossyDecoding : public Decoding, public ::testing::WithParamInterface<LossyCase> {};
+
+TEST_P(LossyDecoding, MatchesSourceWithinCodecTolerance)
+{
+  std::vector<float> source = sine(440.0, kRate, kRate);
+  writeSignal(path(GetParam().file), GetParam().format, kRate, source);
+  Sound* sound = nullptr;
+  ASSERT_EQ(system_->createSound(path(GetParam().file).c_str(), GetParam().mode, nullptr, &sound), OK);
+  expectMatches(sound->samples(), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, LossyDecoding,
+                         ::testing::Values(LossyCase{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, MODE_CREATESAMPLE},
+                                           LossyCase{"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
+                                                     MODE_CREATESAMPLE},
+                                           LossyCase{"tone2.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+                                                     MODE_CREATECOMPRESSEDSAMPLE}));
+
+std::vector<uint8_t> vorbisBytes(const std::string& path, const std::vector<float>& signal)
+{
+  writeSignal(path, SF_FORMAT_OGG | SF_FORMAT_VORBIS, kRate, signal);
+  return readBytes(path);
+}
+
+TEST_F(Decoding, BlockingBankOpenReturnsWithEverySubsoundReadyAndMatching)
+{
+  std::vector<float> low = sine(300.0, kRate, kRate / 2);
+  std::vector<float> high = sine(1200.0, kRate, kRate / 2, 0.25f);
+  writeBytes(path("two.bank"), writeSampleBank({vorbisBytes(path("a.ogg"), low), vorbisBytes(path("b.ogg"), high)}));
+
+  Sound* bank = nullptr;
+  ASSERT_EQ(system_->createSound(path("two.bank").c_str(), MODE_CREATESAMPLE, nullptr, &bank), OK);
+  int count = 0;
+  ASSERT_EQ(bank->getNumSubSounds(&count), OK);
+  ASSERT_EQ(count, 2);
+  const std::vector<float>* sources[] = {&low, &high};
+  for (int i = 0; i < count; ++i)
+  {
+    Sound* subsound = nullptr;
+    ASSERT_EQ(bank->getSubSound(i, &subsound), OK);
+    OpenState state = OPENSTATE_LOADING;
+    subsound->getOpenState(&state, nullptr, nullptr, nullptr);
+    EXPECT_EQ(state, OPENSTATE_READY);
+    expectMatches(subsound->samples(), *sources[i]);
+  }
+  Sound* missing = nullptr;
+  EXPECT_EQ(bank->getSubSound(2, &missing), ERR_INVALID_PARAM);
+}
+
+TEST_F(Decoding, BankPointingOutsideItselfIsAFormatError)
+{
+  std::vector<uint8_t> bank = writeSampleBank({std::vector<uint8_t>(16, 0)});
+  bank[12] = 0xFF;   // the entry's size now runs past the end
+  writeBytes(path("bad.bank"), bank);
+  Sound* sound = nullptr;
+  EXPECT_EQ(system_->createSound(path("bad.bank").c_str(), MODE_CREATESAMPLE, nullptr, &sound), ERR_FORMAT);
+}
+
+TEST_F(Decoding, NonBlockingOpenEndsReadyOrInErrorForCorruptData)
+{
+  writeSignal(path("good.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, sine(440.0, kRate, kRate));
+  std::vector<uint8_t> corrupt = readBytes(path("good.wav"));
+  corrupt.resize(20);   // a RIFF header cut inside its format chunk
+  writeBytes(path("corrupt.wav"), corrupt);
+
+  struct { const char* file; OpenState final; } cases[] = {
+    {"good.wav", OPENSTATE_READY},
+    {"corrupt.wav", OPENSTATE_ERROR},
+  };
+  for (const auto& entry : cases)
+  {
+    Sound* sound = nullptr;
+    ASSERT_EQ(system_->createSound(path(entry.file).c_str(), MODE_CREATESAMPLE | MODE_NONBLOCKING, nullptr, &sound), OK);
+    EXPECT_EQ(waitForOpen(sound), entry.final) << entry.file;
+  }
+}
+
+TEST_F(Decoding, NonBlockingOpenIsLoadingUntilTheLoaderFinishes)
+{
+  writeSignal(path("slow.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, sine(440.0, kRate, 1000));
+  static std::atomic<bool> release{false};
+  CreateSoundExInfo info = {};
+  info.cbsize = sizeof info;
+  info.useropen = [](const char* name, int, unsigned* size, void** handle, void**) {
+    while (!release)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FILE* file = std::fopen(name, "rb");
+    std::fseek(file, 0, SEEK_END);
+    *size = unsigned(std::ftell(file));
+    std::fseek(file, 0, SEEK_SET);
+    *handle = file;
+    return OK;
+  };
+  info.userclose = [](void* handle, void*) { std::fclose(static_cast<FILE*>(handle)); return OK; };
+  info.userread = [](void* handle, void* buffer, unsigned size, unsigned* got, void*) {
+    *got = unsigned(std::fread(buffer, 1, size, static_cast<FILE*>(handle)));
+    return *got == size ? OK : ERR_FILE_EOF;
+  };
+  info.userseek = [](void* handle, unsigned position, void*) {
+    return std::fseek(static_cast<FILE*>(handle), long(position), SEEK_SET) == 0 ? OK : ERR_FILE_COULDNOTSEEK;
+  };
+  Sound* sound = nullptr;
+  ASSERT_EQ(system_->createSound(path("slow.wav").c_str(), MODE_CREATESAMPLE | MODE_NONBLOCKING, &info, &sound), OK);
+  OpenState state = OPENSTATE_READY;
+  sound->getOpenState(&state, nullptr, nullptr, nullptr);
+  EXPECT_EQ(state, OPENSTATE_LOADING);
+  Channel channel;
+  EXPECT_EQ(system_->playSound(CHANNEL_FREE, sound, false, &channel), ERR_NOTREADY);
+  release = true;
+  EXPECT_EQ(waitForOpen(sound), OPENSTATE_READY);
+  EXPECT_EQ(sound->samples().size(), 1000u);
+}
+
+TEST_F(Decoding, MismatchingSuggestedTypeGivesFormatError)
+{
+  writeSignal(path("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, sine(440.0, kRate, 4410));
+  CreateSoundExInfo info = {};
+  info.cbsize = sizeof info;
+  info.suggestedsoundtype = SOUND_TYPE_MPEG;
+  Sound* sound = nullptr;
+  EXPECT_EQ(system_->createSound(path("tone.wav").c_str(), MODE_CREATESAMPLE, &info, &sound), ERR_FORMAT);
+  info.suggestedsoundtype = SOUND_TYPE_WAV;
+  EXPECT_EQ(system_->createSound(path("tone.wav").c_str(), MODE_CREATESAMPLE, &info, &sound), OK);
+}
+
+TEST_F(Decoding, OpenErrorsAreReported)
+{
+  Sound* sound = nullptr;
+  EXPECT_EQ(system_->createSound(path("absent.wav").c_str(), MODE_CREATESAMPLE, nullptr, &sound), ERR_FILE_NOTFOUND);
+  writeBytes(path("noise.bin"), std::vector<uint8_t>(64, 0x11));
+  EXPECT_EQ(system_->createSound(path("noise.bin").c_str(), MODE_CREATESAMPLE, nullptr, &sound), ERR_FORMAT);
+  CreateSoundExInfo info = {};
+  info.cbsize = 100;
+  EXPECT_EQ(system_->createSound(path("noise.bin").c_str(), MODE_CREATESAMPLE, &info, &sound), ERR_INVALID_PARAM);
+}
+
+TEST_F(Decoding, WindowedOpenReadsTheResourceInsideALargerFile)
+{
+  writeSignal(path("inner.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, sine(440.0, kRate, 2000));
+  std::vector<uint8_t> inner = readBytes(path("inner.wav"));
+  std::vector<uint8_t> outer(100, 0xAB);
+  outer.insert(outer.end(), inner.begin(), inner.end());
+  outer.resize(outer.size() + 50, 0xCD);
+  writeBytes(path("outer.bin"), outer);
+  CreateSoundExInfo info = {};
+  info.cbsize = sizeof info;
+  info.fileoffset = 100;
+  info.length = unsigned(inner.size());
+  Sound* sound = nullptr;
+  ASSERT_EQ(system_->createSound(path("outer.bin").c_str(), MODE_CREATESAMPLE, &info, &sound), OK);
+  EXPECT_EQ(sound->samples().size(), 2000u);
+}
+
+}  // namespace
+}  // namespace ksound::test

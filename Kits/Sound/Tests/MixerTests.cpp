@@ -1,0 +1,197 @@
+#include "Kits/Sound/System.h"
+#include "Kits/Sound/Tests/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ksound::test {
+namespace {
+
+constexpr int kOutputRate = 48000;
+constexpr unsigned kBlock = 1024;
+constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+class Mixer : public ::testing::Test
+{
+protected:
+  Mixer() : mixer_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+  Sound* load(const char* name, const std::vector<float>& frames, Mode mode = MODE_CREATESAMPLE, int rate = kOutputRate)
+  {
+    std::string path = (std::filesystem::path(mixer_.wavPath).parent_path() / name).string();
+    writeSignal(path, kFloatWav, rate, frames);
+    Sound* sound = nullptr;
+    EXPECT_EQ(mixer_.system->createSound(path.c_str(), mode, nullptr, &sound), OK);
+    return sound;
+  }
+  Channel play(Sound* sound, bool paused = false)
+  {
+    Channel channel;
+    EXPECT_EQ(mixer_.system->playSound(CHANNEL_FREE, sound, paused, &channel), OK);
+    return channel;
+  }
+  static std::vector<float> channelOf(const std::vector<float>& stereo, size_t channel)
+  {
+    std::vector<float> out;
+    for (size_t i = channel; i < stereo.size(); i += 2)
+      out.push_back(stereo[i]);
+    return out;
+  }
+
+  ManualSystem mixer_;
+};
+
+std::vector<float> impulse()
+{
+  std::vector<float> frames(8, 0.0f);
+  frames[0] = 1.0f;
+  return frames;
+}
+
+TEST_F(Mixer, StartDelayPutsAnImpulseOnItsOutputIndex)
+{
+  // Block start, mid-block, a block's last frame, one past a block's end.
+  const uint64_t delays[] = {2 * kBlock, 2 * kBlock + 500, 3 * kBlock - 1, 3 * kBlock};
+  Sound* sound = load("impulse.wav", impulse());
+  for (uint64_t delay : delays)
+  {
+    Channel channel = play(sound, true);
+    ASSERT_EQ(channel.setDelay(DELAYTYPE_DSPCLOCK_START, unsigned(delay >> 32), unsigned(delay)), OK);
+    ASSERT_EQ(channel.setPaused(false), OK);
+  }
+  ASSERT_EQ(mixer_.system->advanceClock(4), OK);
+  std::vector<float> left = channelOf(mixer_.output(), 0);
+  ASSERT_EQ(left.size(), 4 * kBlock);
+  for (size_t i = 0; i < left.size(); ++i)
+  {
+    bool expected = std::find(std::begin(delays), std::end(delays), i) != std::end(delays);
+    EXPECT_EQ(left[i], expected ? 1.0f : 0.0f) << "output index " << i;
+  }
+}
+
+TEST_F(Mixer, EndDelayCutsOnItsSample)
+{
+  Sound* dc = load("dc.wav", constant(1.0f, 4800), MODE_CREATESAMPLE | MODE_LOOP_NORMAL);
+  Channel channel = play(dc);
+  const uint64_t end = kBlock + 300;
+  ASSERT_EQ(channel.setDelay(DELAYTYPE_DSPCLOCK_END, 0, unsigned(end)), OK);
+  unsigned hi = 1, lo = 0;
+  ASSERT_EQ(channel.getDelay(DELAYTYPE_DSPCLOCK_END, &hi, &lo), OK);
+  EXPECT_EQ(uint64_t(hi) << 32 | lo, end);
+  ASSERT_EQ(mixer_.system->advanceClock(2), OK);
+  std::vector<float> left = channelOf(mixer_.output(), 0);
+  EXPECT_EQ(left[end - 1], 1.0f);
+  EXPECT_EQ(left[end], 0.0f);
+  EXPECT_EQ(left[left.size() - 1], 0.0f);
+  bool playing = true;
+  ASSERT_EQ(channel.isPlaying(&playing), OK);
+  EXPECT_FALSE(playing);
+}
+
+TEST_F(Mixer, DspClockCountsMixedFrames)
+{
+  unsigned hi = 1, lo = 1;
+  ASSERT_EQ(mixer_.system->getDSPClock(&hi, &lo), OK);
+  EXPECT_EQ(lo, 0u);
+  ASSERT_EQ(mixer_.system->advanceClock(3), OK);
+  ASSERT_EQ(mixer_.system->getDSPClock(&hi, &lo), OK);
+  EXPECT_EQ(hi, 0u);
+  EXPECT_EQ(lo, 3 * kBlock);
+  EXPECT_EQ(mixer_.output().size(), 2 * 3 * kBlock);
+  // Game time: the clock follows it in whole blocks.
+  ASSERT_EQ(mixer_.system->advanceClockTo(0.5), OK);
+  ASSERT_EQ(mixer_.system->getDSPClock(&hi, &lo), OK);
+  EXPECT_EQ(lo, kOutputRate / 2 / kBlock * kBlock);
+}
+
+TEST_F(Mixer, VolumeAndGroupVolumeMultiply)
+{
+  Sound* dc = load("dc.wav", constant(1.0f, 4800), MODE_CREATESAMPLE | MODE_LOOP_NORMAL);
+  ChannelGroup* group = nullptr;
+  ASSERT_EQ(mixer_.system->createChannelGroup("half", &group), OK);
+  ASSERT_EQ(group->setVolume(0.5f), OK);
+  Channel channel = play(dc, true);
+  ASSERT_EQ(channel.setVolume(0.5f), OK);
+  ASSERT_EQ(channel.setChannelGroup(group), OK);
+  ASSERT_EQ(channel.setPaused(false), OK);
+  ASSERT_EQ(mixer_.system->advanceClock(1), OK);
+  for (float sample : mixer_.output())
+    ASSERT_EQ(sample, 0.25f);
+}
+
+TEST_F(Mixer, DoubleFrequencyDoublesZeroCrossings)
+{
+  Sound* tone = load("tone.wav", sine(441.0, 44100, 44100), MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 44100);
+  play(tone);
+  ASSERT_EQ(mixer_.system->advanceClock(20), OK);
+  size_t normal = zeroCrossings(mixer_.output(), 2, 0);
+
+  ManualSystem doubled("DoubleFrequencyDoublesZeroCrossings-2");
+  Sound* again = nullptr;
+  std::string path = (std::filesystem::path(mixer_.wavPath).parent_path() / "tone.wav").string();
+  ASSERT_EQ(doubled.system->createSound(path.c_str(), MODE_CREATESAMPLE | MODE_LOOP_NORMAL, nullptr, &again), OK);
+  Channel fast;
+  ASSERT_EQ(doubled.system->playSound(CHANNEL_FREE, again, false, &fast), OK);
+  float frequency = 0;
+  ASSERT_EQ(fast.getFrequency(&frequency), OK);
+  EXPECT_EQ(frequency, 44100.0f);
+  ASSERT_EQ(fast.setFrequency(2 * frequency), OK);
+  ASSERT_EQ(doubled.system->advanceClock(20), OK);
+  EXPECT_NEAR(double(zeroCrossings(doubled.output(), 2, 0)), 2.0 * double(normal), 2.0);
+}
+
+TEST_F(Mixer, FullLeftPanSilencesTheRightChannel)
+{
+  Sound* tone = load("tone.wav", sine(1000.0, kOutputRate, kOutputRate), MODE_CREATESAMPLE);
+  Channel channel = play(tone);
+  ASSERT_EQ(channel.setPan(-1.0f), OK);
+  ASSERT_EQ(mixer_.system->advanceClock(4), OK);
+  std::vector<float> output = mixer_.output();
+  EXPECT_GT(rms(output, 2, 0), 0.3);
+  EXPECT_EQ(rms(output, 2, 1), 0.0);
+}
+
+TEST_F(Mixer, ReverbSendAddsNoDrySignal)
+{
+  Sound* dc = load("dc.wav", constant(0.5f, 4800), MODE_CREATESAMPLE | MODE_LOOP_NORMAL);
+  Channel channel = play(dc);
+  ReverbChannelProperties send = {0, 0, 0, nullptr};   // full send, 0 mB
+  ASSERT_EQ(channel.setReverbProperties(&send), OK);
+  ReverbChannelProperties read = {};
+  ASSERT_EQ(channel.getReverbProperties(&read), OK);
+  EXPECT_EQ(read.Room, 0);
+  ASSERT_EQ(mixer_.system->advanceClock(1), OK);
+  for (float sample : mixer_.output())
+    ASSERT_EQ(sample, 0.5f);
+}
+
+std::vector<float> render(const std::string& name, const std::string& source)
+{
+  ManualSystem mixer(name);
+  Sound* sound = nullptr;
+  EXPECT_EQ(mixer.system->createSound(source.c_str(), MODE_CREATESAMPLE | MODE_LOOP_NORMAL, nullptr, &sound), OK);
+  Channel channel;
+  EXPECT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
+  channel.setFrequency(31234.5f);
+  channel.setPan(0.3f);
+  channel.setVolume(0.7f);
+  EXPECT_EQ(mixer.system->advanceClock(16), OK);
+  return mixer.output();
+}
+
+TEST_F(Mixer, TwoManualClockRendersAreBitIdentical)
+{
+  std::string source = (std::filesystem::path(mixer_.wavPath).parent_path() / "tone.wav").string();
+  writeSignal(source, kFloatWav, 44100, sine(523.25, 44100, 30000));
+  std::vector<float> first = render("render-1", source);
+  std::vector<float> second = render("render-2", source);
+  ASSERT_EQ(first.size(), 2 * 16 * kBlock);
+  EXPECT_GT(rms(first), 0.1);
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+}
+
+}  // namespace
+}  // namespace ksound::test

@@ -1,0 +1,102 @@
+// Ogg Vorbis held in memory (a sample bank's subsound) through
+// libvorbisfile's callback interface.
+#include "Kits/Sound/Decoder.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ksound {
+namespace {
+
+class VorbisMemoryDecoder final : public Decoder
+{
+public:
+  explicit VorbisMemoryDecoder(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  ~VorbisMemoryDecoder() override
+  {
+    if (opened_)
+      ov_clear(&file_);
+  }
+
+  Result open()
+  {
+    ov_callbacks callbacks = {read, seek, nullptr, tell};
+    if (ov_open_callbacks(this, &file_, nullptr, 0, callbacks) != 0)
+      return ERR_FORMAT;
+    opened_ = true;
+    vorbis_info* info = ov_info(&file_, -1);
+    channels_ = info->channels;
+    rate_ = int(info->rate);
+    ogg_int64_t total = ov_pcm_total(&file_, -1);
+    length_ = total >= 0 ? total : -1;
+    return OK;
+  }
+
+  Result read(float* out, size_t frames, size_t* got) override
+  {
+    *got = 0;
+    while (*got < frames)
+    {
+      float** planes = nullptr;
+      int section = 0;
+      long count = ov_read_float(&file_, &planes, int(std::min<size_t>(frames - *got, 4096)), &section);
+      if (count == 0)
+        return ERR_FILE_EOF;
+      if (count < 0)
+        return ERR_FILE_BAD;
+      for (long frame = 0; frame < count; ++frame)
+        for (int channel = 0; channel < channels_; ++channel)
+          out[(*got + size_t(frame)) * size_t(channels_) + size_t(channel)] = planes[channel][frame];
+      *got += size_t(count);
+    }
+    return OK;
+  }
+
+  Result seek(uint64_t frame) override
+  {
+    return ov_pcm_seek(&file_, ogg_int64_t(frame)) == 0 ? OK : ERR_FILE_COULDNOTSEEK;
+  }
+
+private:
+  static VorbisMemoryDecoder* self(void* user) { return static_cast<VorbisMemoryDecoder*>(user); }
+  static size_t read(void* buffer, size_t size, size_t count, void* user)
+  {
+    VorbisMemoryDecoder& decoder = *self(user);
+    size_t bytes = std::min(size * count, decoder.bytes_.size() - decoder.position_);
+    std::memcpy(buffer, decoder.bytes_.data() + decoder.position_, bytes);
+    decoder.position_ += bytes;
+    return size ? bytes / size : 0;
+  }
+  static int seek(void* user, ogg_int64_t offset, int whence)
+  {
+    VorbisMemoryDecoder& decoder = *self(user);
+    ogg_int64_t base = whence == SEEK_CUR ? ogg_int64_t(decoder.position_)
+                     : whence == SEEK_END ? ogg_int64_t(decoder.bytes_.size()) : 0;
+    ogg_int64_t target = base + offset;
+    if (target < 0 || target > ogg_int64_t(decoder.bytes_.size()))
+      return -1;
+    decoder.position_ = size_t(target);
+    return 0;
+  }
+  static long tell(void* user) { return long(self(user)->position_); }
+
+  std::vector<uint8_t> bytes_;
+  size_t position_ = 0;
+  OggVorbis_File file_ = {};
+  bool opened_ = false;
+};
+
+}  // namespace
+
+Result openVorbisMemoryDecoder(std::vector<uint8_t> bytes, std::unique_ptr<Decoder>* decoder)
+{
+  auto opened = std::make_unique<VorbisMemoryDecoder>(std::move(bytes));
+  Result result = opened->open();
+  if (result == OK)
+    *decoder = std::move(opened);
+  return result;
+}
+
+}  // namespace ksound

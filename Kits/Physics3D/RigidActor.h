@@ -1,0 +1,129 @@
+#pragma once
+// Rigid actors: a static actor (never moves by simulation) or a dynamic
+// one, each a set of attached shapes in the actor's frame. A dynamic
+// actor's mass frame (centre of mass and principal axes) may sit anywhere
+// in the actor frame: poses in and out are always the actor's own.
+// Released with release(), which removes the actor from its scene and
+// releases its shapes.
+// Threading: main thread, not during a simulate/fetchResults window.
+#include <cstdint>
+#include <vector>
+
+#include "Kits/Physics3D/Foundation.h"
+#include "Kits/Physics3D/Physics3DTypes.h"
+
+class btCollisionObject;
+class btCompoundShape;
+class btRigidBody;
+
+namespace physics3d
+{
+class Scene;
+class Shape;
+
+class RigidActor : public KitObject
+{
+public:
+    ActorTypeFlag getType() const { return m_Type; }
+    Scene* getScene() const { return m_Scene; }
+    Pose getGlobalPose() const;
+    void setGlobalPose(const Pose& pose, bool autowake = true);  // refused (reported) when invalid
+
+    // Attaches a shape that belongs to no actor; the actor owns it then.
+    void attachShape(Shape& shape);
+    // Detaches and releases an attached shape.
+    void detachShape(Shape& shape, bool wakeOnLostTouch = true);
+    uint32_t getNbShapes() const { return uint32_t(m_Shapes.size()); }
+    uint32_t getShapes(Shape** buffer, uint32_t count, uint32_t start = 0) const;
+
+    uint8_t getActorFlags() const { return m_ActorFlags; }
+    virtual void setActorFlag(ActorFlag flag, bool value);
+    void release();
+    void* userData = nullptr;
+
+    btCollisionObject& bulletObject() const { return *m_Object; }
+    void shapesChanged();
+
+protected:
+    friend class Scene;
+    RigidActor(ActorTypeFlag type);
+    virtual ~RigidActor();
+    // Actor frame to the Bullet object's frame (the mass frame).
+    virtual Pose massFrame() const { return Pose(); }
+    virtual void massPropertiesChanged() {}
+
+    ActorTypeFlag m_Type;
+    btCompoundShape* m_Compound = nullptr;
+    btCollisionObject* m_Object = nullptr;
+    std::vector<Shape*> m_Shapes;
+    Scene* m_Scene = nullptr;
+    uint8_t m_ActorFlags = 0;
+};
+
+class RigidStatic : public RigidActor
+{
+private:
+    friend class Physics;
+    explicit RigidStatic(const Pose& pose);
+};
+
+class RigidDynamic : public RigidActor
+{
+public:
+    // Every setter refuses non-finite or out-of-range values (reported).
+    float getMass() const { return m_Mass; }
+    void setMass(float mass);  // >= 0; 0 is infinite mass
+    Pose getCMassLocalPose() const { return m_MassFrame; }
+    void setCMassLocalPose(const Pose& pose);  // the actor pose stays
+    Vec3 getMassSpaceInertiaTensor() const { return m_Inertia; }
+    void setMassSpaceInertiaTensor(const Vec3& inertia);  // each >= 0; 0 locks rotation about that axis
+
+    Vec3 getLinearVelocity() const;
+    void setLinearVelocity(const Vec3& velocity, bool autowake = true);
+    Vec3 getAngularVelocity() const;
+    void setAngularVelocity(const Vec3& velocity, bool autowake = true);
+    void addForce(const Vec3& force, int32_t mode = kForce, bool autowake = true);
+    void addTorque(const Vec3& torque, int32_t mode = kForce, bool autowake = true);
+
+    float getLinearDamping() const { return m_LinearDamping; }
+    void setLinearDamping(float damping);   // >= 0, per second
+    float getAngularDamping() const { return m_AngularDamping; }
+    void setAngularDamping(float damping);  // >= 0, per second
+    // Mass-normalised kinetic energy below which the body may sleep.
+    float getSleepThreshold() const { return m_SleepThreshold; }
+    void setSleepThreshold(float energy);   // >= 0
+    bool isSleeping() const;
+    void wakeUp();
+    void putToSleep();
+
+    uint8_t getRigidBodyFlags() const { return m_BodyFlags; }
+    void setRigidBodyFlag(RigidBodyFlag flag, bool value);
+    // Kinematic actors only: the pose to reach by the end of the next step.
+    void setKinematicTarget(const Pose& target);
+    void setActorFlag(ActorFlag flag, bool value) override;
+
+    // Scene step: kinematic targets, accelerations and damping before the
+    // simulation of dt seconds.
+    void prepareStep(float dt);
+
+private:
+    friend class Physics;
+    explicit RigidDynamic(const Pose& pose);
+    Pose massFrame() const override { return m_MassFrame; }
+    void massPropertiesChanged() override;
+    btRigidBody& body() const;
+    void applyVelocityChange(Vec3& pending, const Vec3& change, bool autowake);
+
+    float m_Mass = 1.0f;
+    Pose m_MassFrame;
+    Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
+    float m_SleepThreshold = 0.005f;
+    uint8_t m_BodyFlags = 0;
+    bool m_HasKinematicTarget = false;
+    Pose m_KinematicTarget;
+    Vec3 m_PendingLinearAcceleration;
+    Vec3 m_PendingAngularAcceleration;
+};
+} // namespace physics3d

@@ -1,0 +1,334 @@
+#include "Kits/Physics3D/Scene.h"
+
+#include <algorithm>
+#include <new>
+
+#include "BulletCollision/BroadphaseCollision/btDbvtBroadphase.h"
+#include "BulletCollision/CollisionDispatch/btCollisionDispatcher.h"
+#include "BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h"
+#include "BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h"
+#include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
+#include "BulletDynamics/Dynamics/btRigidBody.h"
+#include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/RigidActor.h"
+#include "Kits/Physics3D/Shape.h"
+
+namespace physics3d
+{
+namespace
+{
+// Bullet's profiler and contact callbacks are process-wide.
+std::mutex gStepMutex;
+
+RigidActor* ActorOf(const btCollisionObject* object)
+{
+    return static_cast<RigidActor*>(object->getUserPointer());
+}
+
+uint32_t Attributes(const RigidActor& actor, const Shape& shape)
+{
+    uint32_t attributes = kFilterObjectStatic;
+    if (actor.getType() == kActorTypeDynamic)
+    {
+        attributes = kFilterObjectDynamic;
+        if (static_cast<const RigidDynamic&>(actor).getRigidBodyFlags() & kRigidBodyKinematic)
+            attributes |= kFilterObjectKinematic;
+    }
+    if (shape.isTrigger())
+        attributes |= kFilterObjectTrigger;
+    return attributes;
+}
+
+bool TakesPartInSimulation(const Shape& shape)
+{
+    return (shape.getFlags() & (kShapeSimulation | kShapeTrigger)) != 0;
+}
+
+// Runs the filter shader over every shape pair of two actors when their
+// bounds first meet; the pair is kept when any shape pair is not suppressed.
+class ShaderPairFilter : public btOverlapFilterCallback
+{
+public:
+    explicit ShaderPairFilter(Scene& scene) : m_Scene(scene) {}
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        const RigidActor* a = ActorOf(static_cast<btCollisionObject*>(proxy0->m_clientObject));
+        const RigidActor* b = ActorOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
+        if (a == b)
+            return false;
+        bool any = false;
+        for (uint32_t i = 0; i < a->getNbShapes(); ++i)
+            for (uint32_t j = 0; j < b->getNbShapes(); ++j)
+            {
+                Shape* shapeA;
+                Shape* shapeB;
+                a->getShapes(&shapeA, 1, i);
+                b->getShapes(&shapeB, 1, j);
+                if (TakesPartInSimulation(*shapeA) && TakesPartInSimulation(*shapeB) &&
+                    m_Scene.filterPair(*shapeA, *shapeB).filterFlags != kFilterSuppress)
+                    any = true;
+            }
+        return any;
+    }
+
+private:
+    Scene& m_Scene;
+};
+
+// Only pairs whose flags ask for contact solving push each other.
+class PairFlagDispatcher : public btCollisionDispatcher
+{
+public:
+    PairFlagDispatcher(btCollisionConfiguration* configuration, Scene& scene)
+        : btCollisionDispatcher(configuration), m_Scene(scene)
+    {
+    }
+
+    bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override
+    {
+        if (!btCollisionDispatcher::needsResponse(body0, body1))
+            return false;
+        const RigidActor* a = ActorOf(body0);
+        const RigidActor* b = ActorOf(body1);
+        for (uint32_t i = 0; i < a->getNbShapes(); ++i)
+            for (uint32_t j = 0; j < b->getNbShapes(); ++j)
+            {
+                Shape* shapeA;
+                Shape* shapeB;
+                a->getShapes(&shapeA, 1, i);
+                b->getShapes(&shapeB, 1, j);
+                uint16_t flags = 0;
+                if (m_Scene.getPairFlags(*shapeA, *shapeB, flags) && (flags & kPairSolveContact))
+                    return true;
+            }
+        return false;
+    }
+
+private:
+    Scene& m_Scene;
+};
+} // namespace
+
+struct SceneWorld
+{
+    explicit SceneWorld(Scene& scene)
+        : dispatcher(&configuration, scene), filter(scene), world(&dispatcher, &broadphase, &solver, &configuration)
+    {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    PairFlagDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    ShaderPairFilter filter;
+    btDiscreteDynamicsWorld world;
+};
+
+Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravity(desc.gravity)
+{
+    void* memory = btAlignedAlloc(sizeof(SceneWorld), 16);
+    m_World = new (memory) SceneWorld(*this);
+    m_World->world.setGravity(ToBullet(m_Gravity));
+}
+
+Scene::~Scene()
+{
+    m_World->~SceneWorld();
+    btAlignedFree(m_World);
+}
+
+void Scene::release()
+{
+    if (m_Simulating)
+        fetchResults(true);
+    while (!m_Actors.empty())
+        removeActor(*m_Actors.back(), false);
+    delete this;
+}
+
+void Scene::setGravity(const Vec3& gravity)
+{
+    if (!IsFinite(gravity))
+        return PHYSICS3D_INVALID_PARAMETER("Scene::setGravity: not finite");
+    m_Gravity = gravity;
+    m_World->world.setGravity(ToBullet(gravity));
+}
+
+float Scene::getBounceThresholdVelocity() const
+{
+    return m_World->world.getSolverInfo().m_restitutionVelocityThreshold;
+}
+
+void Scene::setBounceThresholdVelocity(float velocity)
+{
+    if (!IsFinite(velocity) || velocity < 0.0f)
+        return PHYSICS3D_INVALID_PARAMETER("Scene::setBounceThresholdVelocity: out of range");
+    m_World->world.getSolverInfo().m_restitutionVelocityThreshold = velocity;
+}
+
+void Scene::addActor(RigidActor& actor)
+{
+    if (actor.m_Scene)
+        return PHYSICS3D_INVALID_OPERATION("addActor: the actor is in a scene already");
+    actor.m_Scene = this;
+    m_Actors.push_back(&actor);
+    if (actor.getType() == kActorTypeDynamic)
+    {
+        auto& body = static_cast<btRigidBody&>(actor.bulletObject());
+        m_World->world.addRigidBody(&body);
+        if (actor.getActorFlags() & kActorDisableGravity)
+            body.setGravity(btVector3(0, 0, 0));
+    }
+    else
+        m_World->world.addCollisionObject(&actor.bulletObject());
+}
+
+void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
+{
+    auto found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
+    if (found == m_Actors.end())
+        return PHYSICS3D_INVALID_OPERATION("removeActor: the actor is not in this scene");
+    m_Actors.erase(found);
+    if (actor.getType() == kActorTypeDynamic)
+        m_World->world.removeRigidBody(&static_cast<btRigidBody&>(actor.bulletObject()));
+    else
+        m_World->world.removeCollisionObject(&actor.bulletObject());
+    forgetPairsOf(actor);
+    actor.m_Scene = nullptr;
+    if (wakeOnLostTouch)
+        for (RigidActor* other : m_Actors)
+            if (other->getType() == kActorTypeDynamic)
+                static_cast<RigidDynamic*>(other)->wakeUp();
+}
+
+uint32_t Scene::getNbActors(uint32_t actorTypes) const
+{
+    return uint32_t(std::count_if(m_Actors.begin(), m_Actors.end(),
+                                  [actorTypes](const RigidActor* actor) { return (actor->getType() & actorTypes) != 0; }));
+}
+
+void Scene::actorMoved(RigidActor& actor)
+{
+    m_World->world.updateSingleAabb(&actor.bulletObject());
+}
+
+void Scene::actorShapesChanged(RigidActor& actor)
+{
+    // Re-adding makes the broadphase and the pair filter see the new shapes.
+    removeActor(actor, false);
+    addActor(actor);
+}
+
+void Scene::shapeRemoved(const Shape& shape)
+{
+    forgetPairsOf(shape);
+}
+
+void Scene::forgetPairsOf(const Shape& shape)
+{
+    std::erase_if(m_Pairs, [&shape](const auto& entry) { return entry.first.first == &shape || entry.first.second == &shape; });
+}
+
+void Scene::forgetPairsOf(const RigidActor& actor)
+{
+    std::erase_if(m_Pairs, [&actor](const auto& entry) {
+        return entry.first.first->getActor() == &actor || entry.first.second->getActor() == &actor;
+    });
+}
+
+Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
+{
+    const auto key = &a < &b ? std::make_pair(&a, &b) : std::make_pair(&b, &a);
+    auto found = m_Pairs.find(key);
+    if (found != m_Pairs.end())
+        return found->second;
+    const Shape& first = *key.first;
+    const Shape& second = *key.second;
+    PairEntry entry{kFilterDefault, 0};
+    entry.filterFlags = m_Desc.filterShader(Attributes(*first.getActor(), first), first.getSimulationFilterData(),
+                                            Attributes(*second.getActor(), second), second.getSimulationFilterData(),
+                                            entry.pairFlags, m_Desc.filterShaderData, m_Desc.filterShaderDataSize);
+    m_Pairs.emplace(key, entry);
+    return entry;
+}
+
+bool Scene::getPairFlags(const Shape& a, const Shape& b, uint16_t& pairFlags) const
+{
+    auto found = m_Pairs.find(&a < &b ? std::make_pair(&a, &b) : std::make_pair(&b, &a));
+    if (found == m_Pairs.end() || found->second.filterFlags == kFilterSuppress)
+        return false;
+    pairFlags = found->second.pairFlags;
+    return true;
+}
+
+bool Scene::simulate(float dt, Task* completion, void*, uint32_t, bool)
+{
+    if (!IsFinite(dt) || dt <= 0.0f)
+    {
+        PHYSICS3D_INVALID_PARAMETER("Scene::simulate: the time step must be finite and above zero");
+        return false;
+    }
+    if (m_Simulating)
+    {
+        PHYSICS3D_INVALID_OPERATION("Scene::simulate: the previous step was not fetched");
+        return false;
+    }
+    m_Simulating = true;
+    m_StepDone.store(false);
+    m_StepDt = dt;
+    m_Completion = completion;
+    if (m_Desc.cpuDispatcher)
+        m_Desc.cpuDispatcher->submitTask(m_StepTask);
+    else
+    {
+        m_StepTask.run();
+        m_StepTask.release();
+    }
+    return true;
+}
+
+void Scene::step()
+{
+    std::lock_guard<std::mutex> lock(gStepMutex);
+    for (RigidActor* actor : m_Actors)
+        if (actor->getType() == kActorTypeDynamic)
+            static_cast<RigidDynamic*>(actor)->prepareStep(m_StepDt);
+    m_World->world.stepSimulation(m_StepDt, 0, m_StepDt);
+}
+
+void Scene::stepFinished()
+{
+    Task* completion = m_Completion;
+    {
+        std::lock_guard<std::mutex> lock(m_StepMutex);
+        m_StepDone.store(true);
+    }
+    m_StepFinished.notify_all();
+    if (!completion)
+        return;
+    if (m_Desc.cpuDispatcher)
+        m_Desc.cpuDispatcher->submitTask(*completion);
+    else
+    {
+        completion->run();
+        completion->release();
+    }
+}
+
+bool Scene::fetchResults(bool block)
+{
+    if (!m_Simulating)
+        return true;
+    if (!m_StepDone.load())
+    {
+        if (!block)
+            return false;
+        std::unique_lock<std::mutex> lock(m_StepMutex);
+        m_StepFinished.wait(lock, [this] { return m_StepDone.load(); });
+    }
+    m_Simulating = false;
+    return true;
+}
+} // namespace physics3d

@@ -1,0 +1,129 @@
+#include <cmath>
+
+#include "BulletDynamics/Dynamics/btRigidBody.h"
+#include "Kits/Physics3D/Tests/KitFixture.h"
+
+namespace physics3d::testing
+{
+namespace
+{
+using RigidActorTest = KitTest;
+
+TEST_F(RigidActorTest, OffsetMassFrameKeepsTheActorPose)
+{
+    RigidDynamic* body = Box(At(1, 2, 3));
+    body->setActorFlag(kActorDisableGravity, true);
+    Pose massFrame = At(0, 0.5f, 0);
+    body->setCMassLocalPose(massFrame);
+    Pose pose = body->getGlobalPose();
+    EXPECT_NEAR(2.0f, pose.p.y, 1e-6f);
+    body->setAngularVelocity({0, 0, 1});
+    Step(1);
+    // The actor origin turns about the mass centre at (1, 2.5, 3).
+    pose = body->getGlobalPose();
+    const float angle = 0.02f;
+    EXPECT_NEAR(1.0f + 0.5f * std::sin(angle), pose.p.x, 1e-4f);
+    EXPECT_NEAR(2.5f - 0.5f * std::cos(angle), pose.p.y, 1e-4f);
+}
+
+TEST_F(RigidActorTest, ZeroInertiaOnAnAxisLocksRotationAboutIt)
+{
+    RigidDynamic* body = Box(At(0, 0, 0));
+    body->setActorFlag(kActorDisableGravity, true);
+    body->setMassSpaceInertiaTensor({1, 0, 1});
+    body->addTorque({0, 10, 0}, kImpulse);
+    body->addTorque({10, 0, 0}, kImpulse);
+    Step(5);
+    EXPECT_FLOAT_EQ(0.0f, body->getAngularVelocity().y);
+    EXPECT_GT(body->getAngularVelocity().x, 1.0f);
+}
+
+TEST_F(RigidActorTest, FreeFallIsSemiImplicitEuler)
+{
+    RigidDynamic* body = Box(At(0, 100, 0));
+    float velocity = 0.0f, height = 100.0f;
+    for (int i = 0; i < 50; ++i)
+    {
+        Step(1);
+        velocity += -9.81f * 0.02f;
+        height += velocity * 0.02f;
+        ASSERT_NEAR(height, body->getGlobalPose().p.y, 1e-4f) << i;
+    }
+}
+
+TEST_F(RigidActorTest, StackOfFiveBoxesStaysAtRest)
+{
+    Ground();
+    std::vector<RigidDynamic*> stack;
+    for (int i = 0; i < 5; ++i)
+        stack.push_back(Box(At(0, 0.5f + i, 0)));
+    Step(300);
+    for (int i = 0; i < 5; ++i)
+    {
+        Pose pose = stack[i]->getGlobalPose();
+        EXPECT_NEAR(0.5f + i, pose.p.y, 0.02f) << i;
+        EXPECT_NEAR(0.0f, pose.p.x, 0.02f) << i;
+    }
+}
+
+TEST_F(RigidActorTest, KinematicTargetPushesWhatItMeets)
+{
+    RigidDynamic* pusher = Box(At(-1.5f, 0, 0));
+    pusher->setRigidBodyFlag(kRigidBodyKinematic, true);
+    RigidDynamic* pushed = Box(At(0, 0, 0));
+    pushed->setActorFlag(kActorDisableGravity, true);
+    for (int i = 1; i <= 25; ++i)
+    {
+        pusher->setKinematicTarget(At(-1.5f + 0.04f * i, 0, 0));
+        Step(1);
+    }
+    EXPECT_NEAR(-0.5f, pusher->getGlobalPose().p.x, 1e-4f);
+    EXPECT_GT(pushed->getGlobalPose().p.x, 0.05f);
+}
+
+TEST_F(RigidActorTest, LargeDragSlowsWithoutStoppingInOneStep)
+{
+    RigidDynamic* body = Box(At(0, 0, 0));
+    body->setActorFlag(kActorDisableGravity, true);
+    body->setLinearDamping(5.0f);
+    body->setLinearVelocity({10, 0, 0});
+    Step(1);
+    const float speed = body->getLinearVelocity().x;
+    EXPECT_GT(speed, 5.0f);
+    EXPECT_LT(speed, 10.0f);
+}
+
+TEST_F(RigidActorTest, SleepEnergyBecomesBulletSpeed)
+{
+    RigidDynamic* body = Box(At(0, 0, 0));
+    body->setSleepThreshold(0.5f);
+    auto& bullet = static_cast<btRigidBody&>(body->bulletObject());
+    EXPECT_FLOAT_EQ(1.0f, bullet.getLinearSleepingThreshold());
+    EXPECT_FLOAT_EQ(0.5f, body->getSleepThreshold());
+}
+
+TEST_F(RigidActorTest, NonFiniteValuesAreRefusedAndChangeNothing)
+{
+    RigidDynamic* body = Box(At(0, 3, 0));
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    body->setLinearVelocity({nan, 0, 0});
+    body->addForce({0, inf, 0});
+    body->addForce({0, 1, 0}, 7);
+    body->setMass(-1.0f);
+    body->setGlobalPose(At(nan, 0, 0));
+    body->setLinearDamping(nan);
+    scene->setGravity({0, nan, 0});
+    EXPECT_FALSE(scene->simulate(nan));
+    EXPECT_FALSE(scene->simulate(0.0f));
+    EXPECT_EQ(9u, errors.codes.size());
+    for (int32_t code : errors.codes)
+        EXPECT_EQ(kErrorInvalidParameter, code);
+    EXPECT_EQ(3.0f, body->getGlobalPose().p.y);
+    EXPECT_EQ(1.0f, body->getMass());
+    EXPECT_EQ(-9.81f, scene->getGravity().y);
+    Step(1);
+    EXPECT_TRUE(std::isfinite(body->getGlobalPose().p.y));
+}
+} // namespace
+} // namespace physics3d::testing

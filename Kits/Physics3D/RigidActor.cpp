@@ -30,8 +30,13 @@ float SleepSpeed(float energy)
 }
 } // namespace
 
-RigidActor::RigidActor(ActorTypeFlag type) : m_Type(type), m_Compound(new btCompoundShape(false))
+RigidActor::RigidActor(ActorTypeFlag type)
+    : m_Type(type), m_Compound(new btCompoundShape(false)), m_TriggerCompound(new btCompoundShape(false)),
+      m_TriggerObject(new btCollisionObject())
 {
+    m_TriggerObject->setCollisionShape(m_TriggerCompound);
+    m_TriggerObject->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    m_TriggerObject->setUserPointer(this);
 }
 
 RigidActor::~RigidActor()
@@ -40,6 +45,8 @@ RigidActor::~RigidActor()
         delete shape;
     delete m_Object;
     delete m_Compound;
+    delete m_TriggerObject;
+    delete m_TriggerCompound;
 }
 
 void RigidActor::release()
@@ -61,6 +68,7 @@ void RigidActor::setGlobalPose(const Pose& pose, bool autowake)
     const btTransform world = ToBullet(pose) * ToBullet(massFrame());
     m_Object->setWorldTransform(world);
     m_Object->setInterpolationWorldTransform(world);
+    syncTriggerObject();
     if (autowake && m_Type == kActorTypeDynamic)
         m_Object->activate(true);
     if (m_Scene)
@@ -103,14 +111,36 @@ void RigidActor::setActorFlag(ActorFlag flag, bool value)
     m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~flag);
 }
 
+Shape* RigidActor::shapeOfChild(const btCollisionObject& object, int childIndex) const
+{
+    const std::vector<Shape*>& children = &object == m_TriggerObject ? m_TriggerShapes : m_SolidShapes;
+    if (children.empty())
+        return nullptr;
+    return children[childIndex >= 0 && size_t(childIndex) < children.size() ? size_t(childIndex) : 0];
+}
+
+void RigidActor::syncTriggerObject()
+{
+    m_TriggerObject->setWorldTransform(m_Object->getWorldTransform());
+}
+
 void RigidActor::shapesChanged()
 {
-    while (m_Compound->getNumChildShapes() > 0)
-        m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+    for (btCompoundShape* compound : {m_Compound, m_TriggerCompound})
+        while (compound->getNumChildShapes() > 0)
+            compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+    m_SolidShapes.clear();
+    m_TriggerShapes.clear();
     const btTransform toMassFrame = ToBullet(massFrame()).inverse();
     for (Shape* shape : m_Shapes)
-        m_Compound->addChildShape(toMassFrame * ToBullet(shape->getLocalPose()), &shape->bulletShape());
+    {
+        (shape->isTrigger() ? m_TriggerCompound : m_Compound)
+            ->addChildShape(toMassFrame * ToBullet(shape->getLocalPose()), &shape->bulletShape());
+        (shape->isTrigger() ? m_TriggerShapes : m_SolidShapes).push_back(shape);
+    }
     m_Compound->recalculateLocalAabb();
+    m_TriggerCompound->recalculateLocalAabb();
+    syncTriggerObject();
     if (m_Scene)
         m_Scene->actorShapesChanged(*this);
 }
@@ -121,6 +151,7 @@ RigidStatic::RigidStatic(const Pose& pose) : RigidActor(kActorTypeStatic)
     m_Object->setCollisionShape(m_Compound);
     m_Object->setWorldTransform(ToBullet(pose));
     m_Object->setUserPointer(this);
+    syncTriggerObject();
 }
 
 RigidDynamic::RigidDynamic(const Pose& pose) : RigidActor(kActorTypeDynamic)
@@ -131,6 +162,7 @@ RigidDynamic::RigidDynamic(const Pose& pose) : RigidActor(kActorTypeDynamic)
     info.m_angularSleepingThreshold = SleepSpeed(m_SleepThreshold);
     m_Object = new btRigidBody(info);
     m_Object->setUserPointer(this);
+    syncTriggerObject();
 }
 
 btRigidBody& RigidDynamic::body() const

@@ -42,7 +42,15 @@ public:
     void* userData = nullptr;
 
     btCollisionObject& bulletObject() const { return *m_Object; }
+    // Trigger shapes live in a second Bullet object that follows the actor
+    // and never pushes, so that a trigger among solid shapes only detects.
+    btCollisionObject& bulletTriggerObject() const { return *m_TriggerObject; }
+    bool hasTriggerShapes() const { return !m_TriggerShapes.empty(); }
+    // The shape behind child childIndex of one of the actor's Bullet objects.
+    Shape* shapeOfChild(const btCollisionObject& object, int childIndex) const;
     void shapesChanged();
+    // Moves the trigger object to where the simulation put the actor.
+    void syncTriggerObject();
 
 protected:
     friend class Scene;
@@ -55,7 +63,11 @@ protected:
     ActorTypeFlag m_Type;
     btCompoundShape* m_Compound = nullptr;
     btCollisionObject* m_Object = nullptr;
+    btCompoundShape* m_TriggerCompound = nullptr;
+    btCollisionObject* m_TriggerObject = nullptr;
     std::vector<Shape*> m_Shapes;
+    std::vector<Shape*> m_SolidShapes;    // children of m_Compound, in order
+    std::vector<Shape*> m_TriggerShapes;  // children of m_TriggerCompound, in order
     Scene* m_Scene = nullptr;
     uint8_t m_ActorFlags = 0;
 };

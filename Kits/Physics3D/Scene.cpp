@@ -6,6 +6,7 @@
 #include "BulletCollision/BroadphaseCollision/btDbvtBroadphase.h"
 #include "BulletCollision/CollisionDispatch/btCollisionDispatcher.h"
 #include "BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h"
+#include "BulletCollision/CollisionShapes/btCompoundShape.h"
 #include "BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h"
 #include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
@@ -39,6 +40,19 @@ uint32_t Attributes(const RigidActor& actor, const Shape& shape)
     return attributes;
 }
 
+// Calls visit for every shape pair of two Bullet objects.
+template<class Visit>
+void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject& objectB, Visit visit)
+{
+    const RigidActor& a = *ActorOf(&objectA);
+    const RigidActor& b = *ActorOf(&objectB);
+    const int childrenA = static_cast<const btCompoundShape*>(objectA.getCollisionShape())->getNumChildShapes();
+    const int childrenB = static_cast<const btCompoundShape*>(objectB.getCollisionShape())->getNumChildShapes();
+    for (int i = 0; i < childrenA; ++i)
+        for (int j = 0; j < childrenB; ++j)
+            visit(*a.shapeOfChild(objectA, i), *b.shapeOfChild(objectB, j));
+}
+
 bool TakesPartInSimulation(const Shape& shape)
 {
     return (shape.getFlags() & (kShapeSimulation | kShapeTrigger)) != 0;
@@ -53,22 +67,16 @@ public:
 
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
     {
-        const RigidActor* a = ActorOf(static_cast<btCollisionObject*>(proxy0->m_clientObject));
-        const RigidActor* b = ActorOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
-        if (a == b)
+        const auto* objectA = static_cast<btCollisionObject*>(proxy0->m_clientObject);
+        const auto* objectB = static_cast<btCollisionObject*>(proxy1->m_clientObject);
+        if (ActorOf(objectA) == ActorOf(objectB))
             return false;
         bool any = false;
-        for (uint32_t i = 0; i < a->getNbShapes(); ++i)
-            for (uint32_t j = 0; j < b->getNbShapes(); ++j)
-            {
-                Shape* shapeA;
-                Shape* shapeB;
-                a->getShapes(&shapeA, 1, i);
-                b->getShapes(&shapeB, 1, j);
-                if (TakesPartInSimulation(*shapeA) && TakesPartInSimulation(*shapeB) &&
-                    m_Scene.filterPair(*shapeA, *shapeB).filterFlags != kFilterSuppress)
-                    any = true;
-            }
+        ForEachShapePair(*objectA, *objectB, [&](Shape& shapeA, Shape& shapeB) {
+            if (TakesPartInSimulation(shapeA) && TakesPartInSimulation(shapeB) &&
+                m_Scene.filterPair(shapeA, shapeB).filterFlags != kFilterSuppress)
+                any = true;
+        });
         return any;
     }
 
@@ -89,20 +97,13 @@ public:
     {
         if (!btCollisionDispatcher::needsResponse(body0, body1))
             return false;
-        const RigidActor* a = ActorOf(body0);
-        const RigidActor* b = ActorOf(body1);
-        for (uint32_t i = 0; i < a->getNbShapes(); ++i)
-            for (uint32_t j = 0; j < b->getNbShapes(); ++j)
-            {
-                Shape* shapeA;
-                Shape* shapeB;
-                a->getShapes(&shapeA, 1, i);
-                b->getShapes(&shapeB, 1, j);
-                uint16_t flags = 0;
-                if (m_Scene.getPairFlags(*shapeA, *shapeB, flags) && (flags & kPairSolveContact))
-                    return true;
-            }
-        return false;
+        bool solve = false;
+        ForEachShapePair(*body0, *body1, [&](Shape& shapeA, Shape& shapeB) {
+            uint16_t flags = 0;
+            if (m_Scene.getPairFlags(shapeA, shapeB, flags) && (flags & kPairSolveContact))
+                solve = true;
+        });
+        return solve;
     }
 
 private:
@@ -174,7 +175,18 @@ void Scene::addActor(RigidActor& actor)
         return PHYSICS3D_INVALID_OPERATION("addActor: the actor is in a scene already");
     actor.m_Scene = this;
     m_Actors.push_back(&actor);
+    addToWorld(actor);
     if (actor.getType() == kActorTypeDynamic)
+        m_Sleeping[&actor] = static_cast<RigidDynamic&>(actor).isSleeping();
+}
+
+void Scene::addToWorld(RigidActor& actor)
+{
+    // Static objects never pair with each other.
+    const int staticGroup = btBroadphaseProxy::StaticFilter;
+    const int staticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+    const bool isStatic = actor.getType() == kActorTypeStatic;
+    if (!isStatic)
     {
         auto& body = static_cast<btRigidBody&>(actor.bulletObject());
         m_World->world.addRigidBody(&body);
@@ -182,7 +194,21 @@ void Scene::addActor(RigidActor& actor)
             body.setGravity(btVector3(0, 0, 0));
     }
     else
-        m_World->world.addCollisionObject(&actor.bulletObject());
+        m_World->world.addCollisionObject(&actor.bulletObject(), staticGroup, staticMask);
+    if (actor.hasTriggerShapes())
+        m_World->world.addCollisionObject(&actor.bulletTriggerObject(), isStatic ? staticGroup : int(btBroadphaseProxy::DefaultFilter),
+                                          isStatic ? staticMask : int(btBroadphaseProxy::AllFilter));
+}
+
+void Scene::removeFromWorld(RigidActor& actor)
+{
+    if (actor.getType() == kActorTypeDynamic)
+        m_World->world.removeRigidBody(&static_cast<btRigidBody&>(actor.bulletObject()));
+    else
+        m_World->world.removeCollisionObject(&actor.bulletObject());
+    if (actor.hasTriggerShapes())
+        m_World->world.removeCollisionObject(&actor.bulletTriggerObject());
+    forgetPairsOf(actor);
 }
 
 void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
@@ -191,11 +217,9 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     if (found == m_Actors.end())
         return PHYSICS3D_INVALID_OPERATION("removeActor: the actor is not in this scene");
     m_Actors.erase(found);
-    if (actor.getType() == kActorTypeDynamic)
-        m_World->world.removeRigidBody(&static_cast<btRigidBody&>(actor.bulletObject()));
-    else
-        m_World->world.removeCollisionObject(&actor.bulletObject());
-    forgetPairsOf(actor);
+    removeFromWorld(actor);
+    m_Reporter.ActorRemoved(actor);
+    m_Sleeping.erase(&actor);
     actor.m_Scene = nullptr;
     if (wakeOnLostTouch)
         for (RigidActor* other : m_Actors)
@@ -217,13 +241,14 @@ void Scene::actorMoved(RigidActor& actor)
 void Scene::actorShapesChanged(RigidActor& actor)
 {
     // Re-adding makes the broadphase and the pair filter see the new shapes.
-    removeActor(actor, false);
-    addActor(actor);
+    removeFromWorld(actor);
+    addToWorld(actor);
 }
 
 void Scene::shapeRemoved(const Shape& shape)
 {
     forgetPairsOf(shape);
+    m_Reporter.ShapeRemoved(shape);
 }
 
 void Scene::forgetPairsOf(const Shape& shape)
@@ -296,6 +321,9 @@ void Scene::step()
         if (actor->getType() == kActorTypeDynamic)
             static_cast<RigidDynamic*>(actor)->prepareStep(m_StepDt);
     m_World->world.stepSimulation(m_StepDt, 0, m_StepDt);
+    for (RigidActor* actor : m_Actors)
+        if (actor->getType() == kActorTypeDynamic)
+            actor->syncTriggerObject();
 }
 
 void Scene::stepFinished()
@@ -329,6 +357,27 @@ bool Scene::fetchResults(bool block)
         m_StepFinished.wait(lock, [this] { return m_StepDone.load(); });
     }
     m_Simulating = false;
+    reportEvents();
     return true;
+}
+
+void Scene::reportEvents()
+{
+    m_Reporter.Collect(m_World->dispatcher, *this);
+    m_Reporter.Report(m_EventCallback);
+    std::vector<RigidActor*> woken, fellAsleep;
+    for (auto& [actor, sleeping] : m_Sleeping)
+    {
+        const bool now = static_cast<const RigidDynamic*>(actor)->isSleeping();
+        if (now != sleeping)
+            (now ? fellAsleep : woken).push_back(const_cast<RigidActor*>(actor));
+        sleeping = now;
+    }
+    if (!m_EventCallback)
+        return;
+    if (!woken.empty())
+        m_EventCallback->onWake(woken.data(), uint32_t(woken.size()));
+    if (!fellAsleep.empty())
+        m_EventCallback->onSleep(fellAsleep.data(), uint32_t(fellAsleep.size()));
 }
 } // namespace physics3d

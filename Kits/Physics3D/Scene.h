@@ -10,6 +10,7 @@
 // both stay in the scene unchanged. A suppressed pair never collides; a
 // pair without kPairSolveContact (a trigger pair) is detected but never
 // pushes.
+// Events (SimulationEvents.h) go to the event callback inside fetchResults.
 // Threading: main thread; between simulate and fetchResults only
 // fetchResults may be called.
 #include <atomic>
@@ -21,8 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "Kits/Physics3D/ContactReporter.h"
 #include "Kits/Physics3D/Foundation.h"
 #include "Kits/Physics3D/Physics3DCallbacks.h"
+#include "Kits/Physics3D/SimulationEvents.h"
 
 class btDiscreteDynamicsWorld;
 
@@ -51,6 +54,9 @@ public:
     float getBounceThresholdVelocity() const;
     void setBounceThresholdVelocity(float velocity);  // >= 0
     uint32_t getFlags() const { return m_Flags; }
+
+    SimulationEventCallback* getSimulationEventCallback() const { return m_EventCallback; }
+    void setSimulationEventCallback(SimulationEventCallback* callback) { m_EventCallback = callback; }
 
     void addActor(RigidActor& actor);
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
@@ -89,6 +95,9 @@ private:
     friend class Physics;
     explicit Scene(const SceneDesc& desc);
     ~Scene();
+    void addToWorld(RigidActor& actor);
+    void removeFromWorld(RigidActor& actor);
+    void reportEvents();
     void forgetPairsOf(const RigidActor& actor);
     void forgetPairsOf(const Shape& shape);
 
@@ -109,6 +118,9 @@ private:
     Vec3 m_Gravity;
     SceneWorld* m_World;
     std::vector<RigidActor*> m_Actors;
+    SimulationEventCallback* m_EventCallback = nullptr;
+    ContactReporter m_Reporter;
+    std::map<const RigidActor*, bool> m_Sleeping;  // dynamic actors' state after the last step
     std::map<std::pair<const Shape*, const Shape*>, PairEntry> m_Pairs;
     StepTask m_StepTask{*this};
     Task* m_Completion = nullptr;

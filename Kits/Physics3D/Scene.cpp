@@ -127,6 +127,11 @@ struct SceneWorld
     btDiscreteDynamicsWorld world;
 };
 
+btDiscreteDynamicsWorld& Scene::bulletWorld() const
+{
+    return m_World->world;
+}
+
 Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravity(desc.gravity)
 {
     void* memory = btAlignedAlloc(sizeof(SceneWorld), 16);

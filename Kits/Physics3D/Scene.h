@@ -25,6 +25,7 @@
 #include "Kits/Physics3D/ContactReporter.h"
 #include "Kits/Physics3D/Foundation.h"
 #include "Kits/Physics3D/Physics3DCallbacks.h"
+#include "Kits/Physics3D/SceneQuery.h"
 #include "Kits/Physics3D/SimulationEvents.h"
 
 class btDiscreteDynamicsWorld;
@@ -69,6 +70,17 @@ public:
     bool fetchResults(bool block);
     bool isSimulating() const { return m_Simulating; }
 
+    // Casts a ray of distance metres along unitDirection. Answers whether
+    // anything was reported. A non-finite origin or direction, a direction
+    // not of unit length or a distance not finite and above 0 is refused
+    // (reported) and finds nothing.
+    bool raycast(const Vec3& origin, const Vec3& unitDirection, float distance, RaycastBuffer& hits,
+                 const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filter = nullptr) const;
+    // Appends every shape overlapping the box (half extents at pose) that
+    // the filter keeps (touch or block), each once; answers how many.
+    uint32_t overlapBox(const Vec3& halfExtents, const Pose& pose, std::vector<Shape*>& shapes,
+                        const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filter = nullptr) const;
+
     // The pair flags the shader gave two shapes when they met; false when
     // they have not met in this scene or the pair is suppressed.
     bool getPairFlags(const Shape& a, const Shape& b, uint16_t& pairFlags) const;
@@ -95,6 +107,7 @@ private:
     friend class Physics;
     explicit Scene(const SceneDesc& desc);
     ~Scene();
+    btDiscreteDynamicsWorld& bulletWorld() const;
     void addToWorld(RigidActor& actor);
     void removeFromWorld(RigidActor& actor);
     void reportEvents();

@@ -98,6 +98,23 @@ void RigidActor::detachShape(Shape& shape, bool wakeOnLostTouch)
         m_Object->activate(true);
 }
 
+void RigidActor::getWorldBounds(Vec3& min, Vec3& max) const
+{
+    btVector3 low, high;
+    m_Object->getCollisionShape()->getAabb(m_Object->getWorldTransform(), low, high);
+    if (hasTriggerShapes())
+    {
+        btVector3 triggerLow, triggerHigh;
+        m_TriggerCompound->getAabb(m_TriggerObject->getWorldTransform(), triggerLow, triggerHigh);
+        if (m_SolidShapes.empty())
+            low = triggerLow, high = triggerHigh;
+        else
+            low.setMin(triggerLow), high.setMax(triggerHigh);
+    }
+    min = FromBullet(low);
+    max = FromBullet(high);
+}
+
 uint32_t RigidActor::getShapes(Shape** buffer, uint32_t count, uint32_t start) const
 {
     uint32_t copied = 0;
@@ -141,6 +158,7 @@ void RigidActor::shapesChanged()
     m_Compound->recalculateLocalAabb();
     m_TriggerCompound->recalculateLocalAabb();
     syncTriggerObject();
+    shapesRebuilt();
     if (m_Scene)
         m_Scene->actorShapesChanged(*this);
 }
@@ -149,6 +167,7 @@ RigidStatic::RigidStatic(const Pose& pose) : RigidActor(kActorTypeStatic)
 {
     m_Object = new btCollisionObject();
     m_Object->setCollisionShape(m_Compound);
+    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Object->setWorldTransform(ToBullet(pose));
     m_Object->setUserPointer(this);
     syncTriggerObject();
@@ -161,6 +180,7 @@ RigidDynamic::RigidDynamic(const Pose& pose) : RigidActor(kActorTypeDynamic)
     info.m_linearSleepingThreshold = SleepSpeed(m_SleepThreshold);
     info.m_angularSleepingThreshold = SleepSpeed(m_SleepThreshold);
     m_Object = new btRigidBody(info);
+    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Object->setUserPointer(this);
     syncTriggerObject();
 }
@@ -318,9 +338,35 @@ void RigidDynamic::putToSleep()
     m_Object->setActivationState(ISLAND_SLEEPING);
 }
 
+void RigidDynamic::shapesRebuilt()
+{
+    // With continuous detection a sphere inside the body is swept whenever
+    // the body moves more than that sphere's radius in one step.
+    btScalar radius = 0.0f;
+    if ((m_BodyFlags & kRigidBodyEnableCcd) && !m_SolidShapes.empty())
+    {
+        btVector3 low, high;
+        m_Compound->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 size = high - low;
+        radius = 0.5f * size[size.minAxis()];
+    }
+    m_Object->setCcdMotionThreshold(radius);
+    m_Object->setCcdSweptSphereRadius(radius);
+}
+
+void RigidDynamic::setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations)
+{
+    if (positionIterations < 1 || positionIterations > 255 || velocityIterations < 1 || velocityIterations > 255)
+        return PHYSICS3D_INVALID_PARAMETER("setSolverIterationCounts: out of range");
+    m_PositionIterations = positionIterations;
+    m_VelocityIterations = velocityIterations;
+}
+
 void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
 {
     m_BodyFlags = value ? (m_BodyFlags | flag) : (m_BodyFlags & ~flag);
+    if (flag == kRigidBodyEnableCcd)
+        return shapesRebuilt();
     if (flag != kRigidBodyKinematic)
         return;
     int collisionFlags = m_Object->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;

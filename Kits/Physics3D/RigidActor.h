@@ -36,6 +36,8 @@ public:
     uint32_t getNbShapes() const { return uint32_t(m_Shapes.size()); }
     uint32_t getShapes(Shape** buffer, uint32_t count, uint32_t start = 0) const;
 
+    // The world box around every shape: min and max corners.
+    void getWorldBounds(Vec3& min, Vec3& max) const;
     uint8_t getActorFlags() const { return m_ActorFlags; }
     virtual void setActorFlag(ActorFlag flag, bool value);
     void release();
@@ -59,6 +61,7 @@ protected:
     // Actor frame to the Bullet object's frame (the mass frame).
     virtual Pose massFrame() const { return Pose(); }
     virtual void massPropertiesChanged() {}
+    virtual void shapesRebuilt() {}
 
     ActorTypeFlag m_Type;
     btCompoundShape* m_Compound = nullptr;
@@ -108,7 +111,15 @@ public:
     void wakeUp();
     void putToSleep();
 
+    // Solver passes this body asks for; a step uses the most any awake
+    // body asks for, and at least 10 (Bullet's solver settings are per
+    // scene).
+    void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations = 1);  // [1, 255]
+    uint32_t getSolverPositionIterations() const { return m_PositionIterations; }
+
     uint8_t getRigidBodyFlags() const { return m_BodyFlags; }
+    // kRigidBodyEnableCcd sweeps the body each step so that it cannot pass
+    // through thin shapes.
     void setRigidBodyFlag(RigidBodyFlag flag, bool value);
     // Kinematic actors only: the pose to reach by the end of the next step.
     void setKinematicTarget(const Pose& target);
@@ -123,6 +134,7 @@ private:
     explicit RigidDynamic(const Pose& pose);
     Pose massFrame() const override { return m_MassFrame; }
     void massPropertiesChanged() override;
+    void shapesRebuilt() override;
     btRigidBody& body() const;
     void applyVelocityChange(Vec3& pending, const Vec3& change, bool autowake);
 
@@ -133,6 +145,8 @@ private:
     float m_AngularDamping = 0.05f;
     float m_SleepThreshold = 0.005f;
     uint8_t m_BodyFlags = 0;
+    uint32_t m_PositionIterations = 4;
+    uint32_t m_VelocityIterations = 1;
     bool m_HasKinematicTarget = false;
     Pose m_KinematicTarget;
     Vec3 m_PendingLinearAcceleration;

@@ -5,12 +5,17 @@
 
 #include "BulletCollision/BroadphaseCollision/btDbvtBroadphase.h"
 #include "BulletCollision/CollisionDispatch/btCollisionDispatcher.h"
+#include "BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h"
 #include "BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h"
+#include "BulletCollision/CollisionDispatch/btManifoldResult.h"
+#include "BulletCollision/NarrowPhaseCollision/btManifoldPoint.h"
 #include "BulletCollision/CollisionShapes/btCompoundShape.h"
+#include "BulletCollision/CollisionShapes/btSphereShape.h"
 #include "BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h"
 #include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Shape.h"
 
@@ -51,6 +56,24 @@ void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject&
     for (int i = 0; i < childrenA; ++i)
         for (int j = 0; j < childrenB; ++j)
             visit(*a.shapeOfChild(objectA, i), *b.shapeOfChild(objectB, j));
+}
+
+// Each new contact point takes its friction and restitution from the two
+// shapes' materials, combined as the materials ask.
+bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                      const btCollisionObjectWrapper* wrap1, int, int)
+{
+    const auto* shape0 = static_cast<const Shape*>(wrap0->getCollisionShape()->getUserPointer());
+    const auto* shape1 = static_cast<const Shape*>(wrap1->getCollisionShape()->getUserPointer());
+    if (!shape0 || !shape1)
+        return false;
+    const Material& a = shape0->getMaterial();
+    const Material& b = shape1->getMaterial();
+    point.m_combinedFriction = Material::Combine(a.getDynamicFriction(), a.getFrictionCombineMode(), b.getDynamicFriction(),
+                                                 b.getFrictionCombineMode());
+    point.m_combinedRestitution = Material::Combine(a.getRestitution(), a.getRestitutionCombineMode(), b.getRestitution(),
+                                                    b.getRestitutionCombineMode());
+    return true;
 }
 
 bool TakesPartInSimulation(const Shape& shape)
@@ -111,6 +134,84 @@ private:
 };
 } // namespace
 
+// Bullet sweeps only bodies with a single convex shape; the kit's bodies
+// are compounds. This world sweeps a sphere inside each continuous body
+// (kRigidBodyEnableCcd) that would move further than the sphere's radius,
+// against what it may collide with, and stops the body where it first hits.
+class SweptDynamicsWorld : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void integrateTransforms(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            body.setHitFraction(1.0f);
+            if (!body.isActive() || body.isStaticOrKinematicObject())
+                continue;
+            btTransform predicted;
+            body.predictIntegratedTransform(timeStep, predicted);
+            const btScalar squareMotion = (predicted.getOrigin() - body.getWorldTransform().getOrigin()).length2();
+            if (body.getCcdSquareMotionThreshold() > 0.0f && body.getCcdSquareMotionThreshold() < squareMotion)
+            {
+                const btScalar fraction = sweep(body, predicted);
+                if (fraction < 1.0f)
+                {
+                    body.predictIntegratedTransform(timeStep * fraction, predicted);
+                    body.setHitFraction(0.0f);
+                }
+            }
+            body.proceedToTransform(predicted);
+        }
+    }
+
+private:
+    struct SweepCallback : ClosestConvexResultCallback
+    {
+        SweepCallback(btCollisionWorld& world, btRigidBody& body, const btVector3& from, const btVector3& to)
+            : ClosestConvexResultCallback(from, to), world(world), body(body)
+        {
+            m_collisionFilterGroup = body.getBroadphaseHandle()->m_collisionFilterGroup;
+            m_collisionFilterMask = body.getBroadphaseHandle()->m_collisionFilterMask;
+        }
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return ActorOf(other) != ActorOf(&body) && ClosestConvexResultCallback::needsCollision(proxy) &&
+                   world.getPairCache()->needsBroadphaseCollision(proxy, body.getBroadphaseHandle()) &&
+                   world.getDispatcher()->needsResponse(&body, other);
+        }
+
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+        {
+            // Surfaces the body moves away from do not stop it.
+            const btVector3 normal = normalInWorldSpace
+                                         ? result.m_hitNormalLocal
+                                         : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+            if (normal.dot(m_convexToWorld - m_convexFromWorld) >= 0.0f)
+                return 1.0f;
+            return ClosestConvexResultCallback::addSingleResult(result, true);
+        }
+
+        btCollisionWorld& world;
+        btRigidBody& body;
+    };
+
+    btScalar sweep(btRigidBody& body, const btTransform& predicted)
+    {
+        btSphereShape sphere(body.getCcdSweptSphereRadius());
+        const btTransform from(body.getWorldTransform().getBasis(), body.getWorldTransform().getOrigin());
+        const btTransform to(from.getBasis(), predicted.getOrigin());
+        SweepCallback callback(*this, body, from.getOrigin(), to.getOrigin());
+        convexSweepTest(&sphere, from, to, callback);
+        return callback.hasHit() ? callback.m_closestHitFraction : 1.0f;
+    }
+};
+
 struct SceneWorld
 {
     explicit SceneWorld(Scene& scene)
@@ -124,7 +225,7 @@ struct SceneWorld
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     ShaderPairFilter filter;
-    btDiscreteDynamicsWorld world;
+    SweptDynamicsWorld world;
 };
 
 btDiscreteDynamicsWorld& Scene::bulletWorld() const
@@ -137,6 +238,7 @@ Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravi
     void* memory = btAlignedAlloc(sizeof(SceneWorld), 16);
     m_World = new (memory) SceneWorld(*this);
     m_World->world.setGravity(ToBullet(m_Gravity));
+    gContactAddedCallback = &CombineMaterials;
 }
 
 Scene::~Scene()
@@ -322,9 +424,18 @@ bool Scene::simulate(float dt, Task* completion, void*, uint32_t, bool)
 void Scene::step()
 {
     std::lock_guard<std::mutex> lock(gStepMutex);
+    // Bullet's sequential-impulse solver needs about ten passes for stable
+    // stacks: bodies asking for fewer get that many.
+    uint32_t iterations = 10;
     for (RigidActor* actor : m_Actors)
         if (actor->getType() == kActorTypeDynamic)
-            static_cast<RigidDynamic*>(actor)->prepareStep(m_StepDt);
+        {
+            auto* body = static_cast<RigidDynamic*>(actor);
+            body->prepareStep(m_StepDt);
+            if (!body->isSleeping())
+                iterations = std::max(iterations, body->getSolverPositionIterations());
+        }
+    m_World->world.getSolverInfo().m_numIterations = int(iterations);
     m_World->world.stepSimulation(m_StepDt, 0, m_StepDt);
     for (RigidActor* actor : m_Actors)
         if (actor->getType() == kActorTypeDynamic)

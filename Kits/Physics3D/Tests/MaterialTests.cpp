@@ -49,3 +49,42 @@ TEST_F(MaterialTest, AtMost65535MaterialsLive)
 }
 } // namespace
 } // namespace physics3d::testing
+
+namespace physics3d::testing
+{
+namespace
+{
+using MaterialContactTest = KitTest;
+
+TEST_F(MaterialContactTest, ContactsCombineTheTwoMaterialsRestitution)
+{
+    scene->setBounceThresholdVelocity(0.5f);
+    Material* ground = physics->createMaterial(0.5f, 0.5f, 0.5f);
+    Material* ball = physics->createMaterial(0.5f, 0.5f, 1.0f);
+    struct Case
+    {
+        int32_t mode;
+        float restitution;
+    } const cases[] = {{kCombineAverage, 0.75f}, {kCombineMin, 0.5f}, {kCombineMultiply, 0.5f}, {kCombineMax, 1.0f}};
+    RigidStatic* floor = Ground();
+    Shape* floorShape;
+    floor->getShapes(&floorShape, 1);
+    floorShape->setMaterial(*ground);
+    for (const Case& c : cases)
+    {
+        ball->setRestitutionCombineMode(c.mode);
+        RigidDynamic* body = Add(physics->createRigidDynamic(At(0, 0.6f, 0)), Geometry::Sphere(0.5f));
+        Shape* ballShape;
+        body->getShapes(&ballShape, 1);
+        ballShape->setMaterial(*ball);
+        body->setActorFlag(kActorDisableGravity, true);
+        body->setLinearVelocity({0, -4, 0});
+        Step(10);
+        EXPECT_NEAR(4.0f * c.restitution, body->getLinearVelocity().y, 0.25f) << c.mode;
+        scene->removeActor(*body);
+    }
+    ball->release();
+    ground->release();
+}
+} // namespace
+} // namespace physics3d::testing

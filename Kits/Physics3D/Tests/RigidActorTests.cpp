@@ -127,3 +127,41 @@ TEST_F(RigidActorTest, NonFiniteValuesAreRefusedAndChangeNothing)
 }
 } // namespace
 } // namespace physics3d::testing
+
+namespace physics3d::testing
+{
+namespace
+{
+using RigidBodyFlagTest = KitTest;
+
+TEST_F(RigidBodyFlagTest, ContinuousDetectionStopsAFastBodyAtAThinWall)
+{
+    for (bool ccd : {false, true})
+    {
+        RigidStatic* wall = Add(physics->createRigidStatic(At(0, 0, 0)), Geometry::Box({0.05f, 2, 2}));
+        RigidDynamic* bullet = Add(physics->createRigidDynamic(At(-2, 0, 0)), Geometry::Sphere(0.1f));
+        bullet->setActorFlag(kActorDisableGravity, true);
+        bullet->setRigidBodyFlag(kRigidBodyEnableCcd, ccd);
+        bullet->setLinearVelocity({200, 0, 0});
+        Step(3);
+        EXPECT_EQ(ccd, bullet->getGlobalPose().p.x < 0.0f) << ccd;
+        scene->removeActor(*bullet);
+        scene->removeActor(*wall);
+    }
+}
+
+TEST_F(RigidBodyFlagTest, WorldBoundsCoverEveryShape)
+{
+    RigidStatic* actor = physics->createRigidStatic(At(1, 0, 0));
+    Shape* trigger = physics->createShape(Geometry::Sphere(1), *material, kShapeTrigger);
+    trigger->setLocalPose(At(0, 5, 0));
+    actor->attachShape(*trigger);
+    Add(actor, Geometry::Box({0.5f, 0.5f, 0.5f}));
+    Vec3 min, max;
+    actor->getWorldBounds(min, max);
+    EXPECT_NEAR(0.0f, min.x, 0.1f);
+    EXPECT_NEAR(-0.5f, min.y, 0.1f);
+    EXPECT_NEAR(6.0f, max.y, 0.1f);
+}
+} // namespace
+} // namespace physics3d::testing

@@ -340,6 +340,15 @@ uint32_t Scene::getNbActors(uint32_t actorTypes) const
                                   [actorTypes](const RigidActor* actor) { return (actor->getType() & actorTypes) != 0; }));
 }
 
+uint32_t Scene::getActors(uint32_t actorTypes, RigidActor** buffer, uint32_t count, uint32_t start) const
+{
+    uint32_t index = 0, copied = 0;
+    for (RigidActor* actor : m_Actors)
+        if ((actor->getType() & actorTypes) && index++ >= start && copied < count)
+            buffer[copied++] = actor;
+    return copied;
+}
+
 void Scene::actorMoved(RigidActor& actor)
 {
     m_World->world.updateSingleAabb(&actor.bulletObject());

@@ -62,6 +62,9 @@ public:
     void addActor(RigidActor& actor);
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
     uint32_t getNbActors(uint32_t actorTypes) const;  // ActorTypeFlag bits
+    // Copies up to count actors of those types from index start (in the
+    // order they were added); answers how many.
+    uint32_t getActors(uint32_t actorTypes, RigidActor** buffer, uint32_t count, uint32_t start = 0) const;
 
     // dt > 0 and finite, else refused (reported) and false.
     bool simulate(float dt, Task* completion = nullptr, void* scratch = nullptr, uint32_t scratchSize = 0,

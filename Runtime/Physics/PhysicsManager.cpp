@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Kits/Physics3D/Material.h"
+#include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -120,6 +121,18 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     m_Gravity = gravity;
     if (physics3d::Scene* scene = GetPhysicsScene())
         scene->setGravity(ToKit(m_Gravity));
+    WakeUpAllBodies();
+}
+
+void PhysicsManager::WakeUpAllBodies()
+{
+    physics3d::Scene* scene = GetPhysicsScene();
+    if (!scene)
+        return;
+    std::vector<physics3d::RigidActor*> bodies(scene->getNbActors(physics3d::kActorTypeDynamic));
+    scene->getActors(physics3d::kActorTypeDynamic, bodies.data(), uint32_t(bodies.size()));
+    for (physics3d::RigidActor* body : bodies)
+        static_cast<physics3d::RigidDynamic*>(body)->wakeUp();
 }
 
 void PhysicsManager::SetDefaultContactOffset(float offset)

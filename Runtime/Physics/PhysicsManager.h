@@ -40,9 +40,10 @@ public:
     void AwakeAfterLoad(int mode) override;
 
     const Vector3f& GetGravity() const { return m_Gravity; }
-    // Stores a changed gravity and sets it on the scene. Non-finite values
-    // are refused with an error.
+    // Stores a changed gravity, sets it on the scene and wakes every
+    // dynamic body. Non-finite values are refused with an error.
     void SetGravity(const Vector3f& gravity);
+    void WakeUpAllBodies();
     float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
     void SetDefaultContactOffset(float offset);  // metres, > 0; only with a running kit
     float GetSleepThreshold() const { return m_SleepThreshold; }      // mass-normalised energy

@@ -69,6 +69,9 @@ TEST_F(SceneTest, ActorCountsByType)
     EXPECT_EQ(1u, scene->getNbActors(kActorTypeStatic));
     EXPECT_EQ(2u, scene->getNbActors(kActorTypeDynamic));
     EXPECT_EQ(3u, scene->getNbActors(kActorTypeStatic | kActorTypeDynamic));
+    RigidActor* found[4] = {};
+    EXPECT_EQ(1u, scene->getActors(kActorTypeDynamic, found, 4, 1));
+    EXPECT_EQ(actors[2], found[0]);
 }
 
 // Runs each task on a thread of its own, as a job system would.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Kits/Physics3D/Material.h"
+#include "Kits/Physics3D/Physics.h"
+#include "Kits/Physics3D/RigidActor.h"
+#include "Kits/Physics3D/Shape.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
@@ -114,6 +117,22 @@ TEST_F(PhysicsManagerTest, RoundTripsInEveryTransferKind)
     EXPECT_EQ(2, tree.Root().GetNode().m_Version);
     EXPECT_EQ("PPtr<PhysicMaterial>", FindRunningField(safe, "m_DefaultMaterial").type);
     EXPECT_EQ("unsigned int", FindRunningField(safe, "m_LayerCollisionMatrix.Array.data").type);
+}
+
+TEST_F(PhysicsManagerTest, ChangedGravityWakesSleepingBodiesAnEqualOneDoesNot)
+{
+    StartPhysics();
+    PhysicsManager& manager = InstallManager();
+    physics3d::RigidDynamic* body = GetPhysicsSDK()->createRigidDynamic(physics3d::Pose());
+    body->attachShape(*GetPhysicsSDK()->createShape(physics3d::Geometry::Sphere(0.5f), *GetDefaultKitMaterial(),
+                                                    physics3d::kShapeSimulation));
+    GetPhysicsScene()->addActor(*body);
+    body->putToSleep();
+    manager.SetGravity(Vector3f(0, -9.81f, 0));
+    EXPECT_TRUE(body->isSleeping());
+    manager.SetGravity(Vector3f(0, -3, 0));
+    EXPECT_FALSE(body->isSleeping());
+    body->release();
 }
 
 TEST_F(PhysicsManagerTest, SettingsReachTheScene)

@@ -42,6 +42,7 @@
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Procedural/ProceduralClasses.h"
+#include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Textures/Sprites/SpriteClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
 
@@ -125,6 +126,7 @@ void InstallEngineModules()
     GetRenderManagerHooks().displayCount = GetDisplayCount;
     RegisterTextureModule();
     RegisterSpriteModule();
+    RegisterPhysicsModule();
     RegisterProceduralModule();
     // A quality level's anisotropy and texture limit go to the textures, its
     // LOD bias and maximum LOD level to the engine's LOD group manager.

@@ -41,12 +41,12 @@ RigidActor::RigidActor(ActorTypeFlag type)
 
 RigidActor::~RigidActor()
 {
+    delete m_Object;
+    delete m_TriggerObject;
+    delete m_Compound;
+    delete m_TriggerCompound;
     for (Shape* shape : m_Shapes)
         delete shape;
-    delete m_Object;
-    delete m_Compound;
-    delete m_TriggerObject;
-    delete m_TriggerCompound;
 }
 
 void RigidActor::release()
@@ -90,10 +90,11 @@ void RigidActor::detachShape(Shape& shape, bool wakeOnLostTouch)
     if (found == m_Shapes.end())
         return PHYSICS3D_INVALID_OPERATION("detachShape: the shape is not attached to this actor");
     m_Shapes.erase(found);
+    shapesChanged();
     if (m_Scene)
         m_Scene->shapeRemoved(shape);
+    shape.m_Actor = nullptr;
     delete &shape;
-    shapesChanged();
     if (wakeOnLostTouch && m_Type == kActorTypeDynamic)
         m_Object->activate(true);
 }

@@ -111,7 +111,13 @@ void InitializePhysics()
     if (gFoundation)
         gPhysics = physics3d::CreatePhysics(physics3d::kKitVersion, *gFoundation, physics3d::ToleranceScale());
     if (!gPhysics)
+    {
+        // Nothing of the kit stays behind a failed start-up.
         LogPhysicsError("Couldn't load physics");
+        if (gFoundation)
+            gFoundation->release();
+        gFoundation = nullptr;
+    }
     else
     {
         gExtensionsOpen = physics3d::InitExtensions(*gPhysics);

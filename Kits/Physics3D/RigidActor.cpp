@@ -230,6 +230,115 @@ void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& inertia)
     massPropertiesChanged();
 }
 
+namespace
+{
+// Mass and inertia about its own centre, in the shape's frame.
+void ShapeMassProperties(const Geometry& g, float density, btScalar& mass, btMatrix3x3& inertia)
+{
+    constexpr btScalar kPi = SIMD_PI;
+    btVector3 diagonal;
+    switch (g.type)
+    {
+        case kGeometrySphere:
+            mass = density * 4.0f / 3.0f * kPi * g.radius * g.radius * g.radius;
+            diagonal.setValue(1, 1, 1);
+            diagonal *= 0.4f * mass * g.radius * g.radius;
+            break;
+        case kGeometryCapsule:
+        {
+            // A cylinder along X and a sphere split into two caps.
+            const btScalar r = g.radius, h = 2.0f * g.halfHeight;
+            const btScalar cylinder = density * kPi * r * r * h;
+            const btScalar sphere = density * 4.0f / 3.0f * kPi * r * r * r;
+            mass = cylinder + sphere;
+            const btScalar axial = 0.5f * cylinder * r * r + 0.4f * sphere * r * r;
+            const btScalar capOffset = 0.5f * h + 3.0f / 8.0f * r;
+            const btScalar transverse = cylinder * (3.0f * r * r + h * h) / 12.0f +
+                                        sphere * (0.4f * r * r - (3.0f / 8.0f * r) * (3.0f / 8.0f * r)) +
+                                        sphere * capOffset * capOffset;
+            diagonal.setValue(axial, transverse, transverse);
+            break;
+        }
+        default:
+        {
+            const btVector3 size = 2.0f * ToBullet(g.halfExtents);
+            mass = density * size.x() * size.y() * size.z();
+            diagonal.setValue(size.y() * size.y() + size.z() * size.z(), size.x() * size.x() + size.z() * size.z(),
+                              size.x() * size.x() + size.y() * size.y());
+            diagonal *= mass / 12.0f;
+        }
+    }
+    inertia.setIdentity();
+    inertia[0][0] = diagonal.x();
+    inertia[1][1] = diagonal.y();
+    inertia[2][2] = diagonal.z();
+}
+
+// The inertia of mass m at offset d about the origin, added to an inertia
+// about the mass's own centre.
+btMatrix3x3 ShiftedInertia(const btMatrix3x3& inertia, btScalar m, const btVector3& d)
+{
+    btMatrix3x3 shift;
+    const btScalar d2 = d.length2();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            shift[i][j] = m * ((i == j ? d2 : 0.0f) - d[i] * d[j]);
+    return inertia + shift;
+}
+} // namespace
+
+bool RigidDynamic::setMassAndUpdateInertia(float density)
+{
+    if (!IsFinite(density) || density <= 0.0f || m_SolidShapes.empty())
+    {
+        PHYSICS3D_INVALID_PARAMETER("setMassAndUpdateInertia: no solid shape or density not above zero");
+        return false;
+    }
+    btScalar total = 0.0f;
+    btVector3 centre(0, 0, 0);
+    std::vector<std::pair<btScalar, btMatrix3x3>> parts;
+    for (Shape* shape : m_SolidShapes)
+    {
+        btScalar mass;
+        btMatrix3x3 inertia;
+        ShapeMassProperties(shape->getGeometry(), density, mass, inertia);
+        const btTransform local = ToBullet(shape->getLocalPose());
+        parts.emplace_back(mass, local.getBasis() * inertia * local.getBasis().transpose());
+        centre += mass * local.getOrigin();
+        total += mass;
+    }
+    centre /= total;
+    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (size_t i = 0; i < parts.size(); ++i)
+        inertia += ShiftedInertia(parts[i].second, parts[i].first,
+                                  ToBullet(m_SolidShapes[i]->getLocalPose().p) - centre);
+    // Principal axes: inertia = axes * diagonal * axes^T.
+    btMatrix3x3 axes;
+    axes.setIdentity();
+    inertia.diagonalize(axes, 1e-6f, 32);
+    btQuaternion rotation;
+    axes.getRotation(rotation);
+    Pose massFrame;
+    massFrame.q = FromBullet(rotation.normalized());
+    massFrame.p = FromBullet(centre);
+    m_Mass = total;
+    m_Inertia = {inertia[0][0], inertia[1][1], inertia[2][2]};
+    setCMassLocalPose(massFrame);
+    massPropertiesChanged();
+    return true;
+}
+
+void RigidDynamic::addLocalForceAtLocalPos(const Vec3& force, const Vec3& position, int32_t mode, bool autowake)
+{
+    if (!IsFinite(force) || !IsFinite(position))
+        return PHYSICS3D_INVALID_PARAMETER("addLocalForceAtLocalPos: not finite");
+    const btTransform actorPose = ToBullet(getGlobalPose());
+    const btVector3 worldForce = actorPose.getBasis() * ToBullet(force);
+    const btVector3 arm = actorPose * ToBullet(position) - m_Object->getWorldTransform().getOrigin();
+    addForce(FromBullet(worldForce), mode, autowake);
+    addTorque(FromBullet(arm.cross(worldForce)), mode, autowake);
+}
+
 Vec3 RigidDynamic::getLinearVelocity() const
 {
     return FromBullet(body().getLinearVelocity());

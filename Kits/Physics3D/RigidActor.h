@@ -93,6 +93,14 @@ public:
     Vec3 getMassSpaceInertiaTensor() const { return m_Inertia; }
     void setMassSpaceInertiaTensor(const Vec3& inertia);  // each >= 0; 0 locks rotation about that axis
 
+    // Mass, mass frame and inertia from the solid shapes at density
+    // (kg/m^3, > 0), the mass frame along the principal axes. False
+    // (reported, nothing changed) without a solid shape.
+    bool setMassAndUpdateInertia(float density);
+    // A force (by mode) at a point, both in the actor frame: the force on
+    // the mass centre plus its torque about it.
+    void addLocalForceAtLocalPos(const Vec3& force, const Vec3& position, int32_t mode = kForce, bool autowake = true);
+
     Vec3 getLinearVelocity() const;
     void setLinearVelocity(const Vec3& velocity, bool autowake = true);
     Vec3 getAngularVelocity() const;

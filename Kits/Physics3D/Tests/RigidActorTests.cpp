@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "BulletDynamics/Dynamics/btRigidBody.h"
@@ -162,6 +163,72 @@ TEST_F(RigidBodyFlagTest, WorldBoundsCoverEveryShape)
     EXPECT_NEAR(0.0f, min.x, 0.1f);
     EXPECT_NEAR(-0.5f, min.y, 0.1f);
     EXPECT_NEAR(6.0f, max.y, 0.1f);
+}
+} // namespace
+} // namespace physics3d::testing
+
+namespace physics3d::testing
+{
+namespace
+{
+using MassPropertiesTest = KitTest;
+
+TEST_F(MassPropertiesTest, DensityGivesMassCentreAndPrincipalInertia)
+{
+    RigidDynamic* body = physics->createRigidDynamic(At(0, 0, 0));
+    actors.push_back(body);
+    for (float x : {-1.0f, 3.0f})
+    {
+        Shape* cube = physics->createShape(Geometry::Box({0.5f, 0.5f, 0.5f}), *material, kShapeSimulation);
+        cube->setLocalPose(At(x, 0, 0));
+        body->attachShape(*cube);
+    }
+    ASSERT_TRUE(body->setMassAndUpdateInertia(2.0f));
+    EXPECT_NEAR(4.0f, body->getMass(), 1e-5f);
+    const Pose frame = body->getCMassLocalPose();
+    EXPECT_NEAR(1.0f, frame.p.x, 1e-5f);
+    // Two cubes of mass 2, each 2 m from the centre: 2 x (2/6) about the
+    // line through them, 2 x (2/6 + 2 x 2^2) across it.
+    Vec3 inertia = body->getMassSpaceInertiaTensor();
+    std::vector<float> moments{inertia.x, inertia.y, inertia.z};
+    std::sort(moments.begin(), moments.end());
+    EXPECT_NEAR(2.0f * 2.0f / 6.0f, moments[0], 1e-4f);
+    EXPECT_NEAR(2.0f * (2.0f / 6.0f + 8.0f), moments[1], 1e-3f);
+    EXPECT_NEAR(2.0f * (2.0f / 6.0f + 8.0f), moments[2], 1e-3f);
+    RigidDynamic* empty = physics->createRigidDynamic(At(0, 0, 0));
+    actors.push_back(empty);
+    EXPECT_FALSE(empty->setMassAndUpdateInertia(1.0f));
+    EXPECT_EQ(std::vector<int32_t>{kErrorInvalidParameter}, errors.codes);
+}
+
+TEST_F(MassPropertiesTest, TheMassFrameTurnsToThePrincipalAxes)
+{
+    RigidDynamic* body = physics->createRigidDynamic(At(0, 0, 0));
+    actors.push_back(body);
+    for (float d : {-1.0f, 1.0f})
+    {
+        Shape* ball = physics->createShape(Geometry::Sphere(0.5f), *material, kShapeSimulation);
+        ball->setLocalPose(At(d, d, 0));
+        body->attachShape(*ball);
+    }
+    ASSERT_TRUE(body->setMassAndUpdateInertia(1.0f));
+    const Vec3 inertia = body->getMassSpaceInertiaTensor();
+    const float moments[3] = {inertia.x, inertia.y, inertia.z};
+    const int smallest = int(std::min_element(moments, moments + 3) - moments);
+    btVector3 axis(0, 0, 0);
+    axis[smallest] = 1.0f;
+    const Quat q = body->getCMassLocalPose().q;
+    const btVector3 inActor = quatRotate(btQuaternion(q.x, q.y, q.z, q.w), axis);
+    EXPECT_NEAR(1.0f, std::fabs(inActor.dot(btVector3(1, 1, 0).normalized())), 1e-4f);
+}
+
+TEST_F(MassPropertiesTest, ForceAtAPointAlsoTurns)
+{
+    RigidDynamic* body = Box(At(0, 0, 0));
+    body->setActorFlag(kActorDisableGravity, true);
+    body->addLocalForceAtLocalPos({0, 1, 0}, {1, 0, 0}, kImpulse);
+    EXPECT_NEAR(1.0f, body->getLinearVelocity().y, 1e-5f);
+    EXPECT_GT(body->getAngularVelocity().z, 0.5f);
 }
 } // namespace
 } // namespace physics3d::testing

@@ -74,6 +74,12 @@ void Shape::setLocalPose(const Pose& pose)
     changed();
 }
 
+void Shape::setSimulationFilterData(const FilterData& data)
+{
+    m_SimulationFilter = data;
+    changed();
+}
+
 void Shape::setFlags(uint8_t flags)
 {
     m_Flags = flags;

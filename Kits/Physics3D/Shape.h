@@ -29,7 +29,8 @@ public:
     void setFlags(uint8_t flags);
     bool isTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     FilterData getSimulationFilterData() const { return m_SimulationFilter; }
-    void setSimulationFilterData(const FilterData& data) { m_SimulationFilter = data; }
+    // New data on an attached shape makes its pairs filtered again.
+    void setSimulationFilterData(const FilterData& data);
     FilterData getQueryFilterData() const { return m_QueryFilter; }
     void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
     Material& getMaterial() const { return *m_Material; }

@@ -61,6 +61,21 @@ TEST_F(SceneTest, FilterShaderRunsOncePerNewPair)
     EXPECT_EQ(1, calls);
 }
 
+TEST_F(SceneTest, NewFilterDataFiltersThePairsAgain)
+{
+    Ground();
+    RigidDynamic* body = Box(At(0, 0.5f, 0), 0.5f, 1);  // suppressed: falls through
+    Step(30);
+    EXPECT_LT(body->getGlobalPose().p.y, 0.0f);
+    body->setGlobalPose(At(0, 0.5f, 0));
+    body->setLinearVelocity({0, 0, 0});
+    Shape* shape;
+    body->getShapes(&shape, 1);
+    shape->setSimulationFilterData(FilterData());
+    Step(10);
+    EXPECT_NEAR(0.5f, body->getGlobalPose().p.y, 0.02f);
+}
+
 TEST_F(SceneTest, ActorCountsByType)
 {
     Ground();

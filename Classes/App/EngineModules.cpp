@@ -45,6 +45,7 @@
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/Textures/Texture.h"
 #include "Runtime/Procedural/ProceduralClasses.h"
+#include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Sprites/SpriteClasses.h"
 #include "Runtime/Shaders/Textures/TextureClasses.h"
 
@@ -133,6 +134,7 @@ void InstallEngineModules()
     GetRenderManagerHooks().displayCount = GetDisplayCount;
     RegisterTextureModule();
     RegisterSpriteModule();
+    RegisterPhysicsModule();
     RegisterProceduralModule();
     // A quality level's anisotropy and texture limit go to the textures, its
     // LOD bias and maximum LOD level to the engine's LOD group manager.

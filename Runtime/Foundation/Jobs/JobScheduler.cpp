@@ -1284,3 +1284,8 @@ bool HelpWithJobs()
 {
   return IsJobSchedulerCreated() && GetJobScheduler().HelpWithOneJob();
 }
+
+bool ExecuteOneJobOnMainThread()
+{
+  return ExecuteMainThreadJobs() || HelpWithJobs();
+}

@@ -236,3 +236,7 @@ void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* u
 bool ExecuteMainThreadJobs();
 // Runs one ready job or takes one queued group; false without a scheduler.
 bool HelpWithJobs();
+// For loops that wait on the main thread for work handed to the workers:
+// runs one main-thread group, or else one queued job, on the calling thread.
+// Answers whether anything ran (false without a scheduler or work).
+bool ExecuteOneJobOnMainThread();

@@ -308,6 +308,21 @@ TEST_P(JobSchedulerTest, HelpWithJobsRunsQueuedWork)
   SyncJobFence(fence);
 }
 
+TEST_P(JobSchedulerTest, ExecuteOneJobOnMainThreadRunsMainThreadGroupsAndQueuedJobs)
+{
+  Counter mainThreadRuns, queuedRuns;
+  JobFence mainThreadFence, queuedFence;
+  ScheduleJob(mainThreadFence, &CountRun, &mainThreadRuns, JobScheduleMainThread);
+  ScheduleJob(queuedFence, &CountRun, &queuedRuns);
+  while (!IsJobFenceComplete(mainThreadFence) || !IsJobFenceComplete(queuedFence))
+    ExecuteOneJobOnMainThread();
+  EXPECT_EQ(1, mainThreadRuns.runs.load());
+  EXPECT_EQ(1, queuedRuns.runs.load());
+  SyncJobFence(mainThreadFence);
+  SyncJobFence(queuedFence);
+  EXPECT_FALSE(ExecuteOneJobOnMainThread());
+}
+
 // Many producers' worth of mixed work; every job must run exactly once.
 TEST_P(JobSchedulerTest, StressMixedGroupsRunExactlyOnce)
 {
@@ -381,6 +396,7 @@ TEST(JobSchedulerCreation, WithoutSchedulerNothingHelps)
   ASSERT_FALSE(IsJobSchedulerCreated());
   EXPECT_FALSE(HelpWithJobs());
   EXPECT_FALSE(ExecuteMainThreadJobs());
+  EXPECT_FALSE(ExecuteOneJobOnMainThread());
   EXPECT_EQ(0, GetJobWorkerThreadCount());
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+// A surface material: friction, restitution and how each combines with the
+// other shape's. Created by Physics (at most 65535 live at once); shapes
+// refer to it without owning it.
+// Threading: main thread, not during a simulate/fetchResults window.
+#include <cstdint>
+
+#include "Kits/Physics3D/Foundation.h"
+
+namespace physics3d
+{
+class Physics;
+
+class Material : public KitObject
+{
+public:
+    // Each setter refuses a non-finite or out-of-range value through the
+    // error callback and keeps the old one.
+    void setStaticFriction(float friction);    // >= 0
+    void setDynamicFriction(float friction);   // >= 0
+    void setRestitution(float restitution);    // [0, 1]
+    void setFrictionCombineMode(int32_t mode);     // CombineMode
+    void setRestitutionCombineMode(int32_t mode);  // CombineMode
+    float getStaticFriction() const { return m_StaticFriction; }
+    float getDynamicFriction() const { return m_DynamicFriction; }
+    float getRestitution() const { return m_Restitution; }
+    int32_t getFrictionCombineMode() const { return m_FrictionCombine; }
+    int32_t getRestitutionCombineMode() const { return m_RestitutionCombine; }
+    void release();
+
+    // The combined value of two materials' coefficients under the mode that
+    // wins: the larger mode number of the two.
+    static float Combine(float a, int32_t modeA, float b, int32_t modeB);
+
+private:
+    friend class Physics;
+    Material(Physics& physics, float staticFriction, float dynamicFriction, float restitution);
+    ~Material() = default;
+    Physics& m_Physics;
+    float m_StaticFriction;
+    float m_DynamicFriction;
+    float m_Restitution;
+    int32_t m_FrictionCombine = kCombineAverage;
+    int32_t m_RestitutionCombine = kCombineAverage;
+};
+} // namespace physics3d

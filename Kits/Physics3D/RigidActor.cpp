@@ -1,0 +1,533 @@
+#include "Kits/Physics3D/RigidActor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BulletCollision/CollisionShapes/btCompoundShape.h"
+#include "BulletDynamics/Dynamics/btRigidBody.h"
+#include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/Scene.h"
+#include "Kits/Physics3D/Shape.h"
+
+namespace physics3d
+{
+namespace
+{
+bool IsNonNegative(float value)
+{
+    return IsFinite(value) && value >= 0.0f;
+}
+
+bool IsNonNegative(const Vec3& value)
+{
+    return IsNonNegative(value.x) && IsNonNegative(value.y) && IsNonNegative(value.z);
+}
+
+// Bullet measures sleep by speed, the kit by mass-normalised energy E = v^2 / 2.
+float SleepSpeed(float energy)
+{
+    return std::sqrt(2.0f * energy);
+}
+} // namespace
+
+RigidActor::RigidActor(ActorTypeFlag type)
+    : m_Type(type), m_Compound(new btCompoundShape(false)), m_TriggerCompound(new btCompoundShape(false)),
+      m_TriggerObject(new btCollisionObject())
+{
+    m_TriggerObject->setCollisionShape(m_TriggerCompound);
+    m_TriggerObject->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    m_TriggerObject->setUserPointer(this);
+}
+
+RigidActor::~RigidActor()
+{
+    delete m_Object;
+    delete m_TriggerObject;
+    delete m_Compound;
+    delete m_TriggerCompound;
+    for (Shape* shape : m_Shapes)
+        delete shape;
+}
+
+void RigidActor::release()
+{
+    if (m_Scene)
+        m_Scene->removeActor(*this, false);
+    delete this;
+}
+
+Pose RigidActor::getGlobalPose() const
+{
+    return FromBullet(m_Object->getWorldTransform() * ToBullet(massFrame()).inverse());
+}
+
+void RigidActor::setGlobalPose(const Pose& pose, bool autowake)
+{
+    if (!IsValid(pose))
+        return PHYSICS3D_INVALID_PARAMETER("setGlobalPose: invalid pose");
+    const btTransform world = ToBullet(pose) * ToBullet(massFrame());
+    m_Object->setWorldTransform(world);
+    m_Object->setInterpolationWorldTransform(world);
+    syncTriggerObject();
+    if (autowake && m_Type == kActorTypeDynamic)
+        m_Object->activate(true);
+    if (m_Scene)
+        m_Scene->actorMoved(*this);
+}
+
+void RigidActor::attachShape(Shape& shape)
+{
+    if (shape.m_Actor)
+        return PHYSICS3D_INVALID_OPERATION("attachShape: the shape belongs to an actor");
+    shape.m_Actor = this;
+    m_Shapes.push_back(&shape);
+    shapesChanged();
+}
+
+void RigidActor::detachShape(Shape& shape, bool wakeOnLostTouch)
+{
+    auto found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
+    if (found == m_Shapes.end())
+        return PHYSICS3D_INVALID_OPERATION("detachShape: the shape is not attached to this actor");
+    m_Shapes.erase(found);
+    shapesChanged();
+    if (m_Scene)
+        m_Scene->shapeRemoved(shape);
+    shape.m_Actor = nullptr;
+    delete &shape;
+    if (wakeOnLostTouch && m_Type == kActorTypeDynamic)
+        m_Object->activate(true);
+}
+
+void RigidActor::getWorldBounds(Vec3& min, Vec3& max) const
+{
+    btVector3 low, high;
+    m_Object->getCollisionShape()->getAabb(m_Object->getWorldTransform(), low, high);
+    if (hasTriggerShapes())
+    {
+        btVector3 triggerLow, triggerHigh;
+        m_TriggerCompound->getAabb(m_TriggerObject->getWorldTransform(), triggerLow, triggerHigh);
+        if (m_SolidShapes.empty())
+            low = triggerLow, high = triggerHigh;
+        else
+            low.setMin(triggerLow), high.setMax(triggerHigh);
+    }
+    min = FromBullet(low);
+    max = FromBullet(high);
+}
+
+uint32_t RigidActor::getShapes(Shape** buffer, uint32_t count, uint32_t start) const
+{
+    uint32_t copied = 0;
+    for (uint32_t i = start; i < m_Shapes.size() && copied < count; ++i)
+        buffer[copied++] = m_Shapes[i];
+    return copied;
+}
+
+void RigidActor::setActorFlag(ActorFlag flag, bool value)
+{
+    m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~flag);
+}
+
+Shape* RigidActor::shapeOfChild(const btCollisionObject& object, int childIndex) const
+{
+    const std::vector<Shape*>& children = &object == m_TriggerObject ? m_TriggerShapes : m_SolidShapes;
+    if (children.empty())
+        return nullptr;
+    return children[childIndex >= 0 && size_t(childIndex) < children.size() ? size_t(childIndex) : 0];
+}
+
+void RigidActor::syncTriggerObject()
+{
+    m_TriggerObject->setWorldTransform(m_Object->getWorldTransform());
+}
+
+void RigidActor::shapesChanged()
+{
+    for (btCompoundShape* compound : {m_Compound, m_TriggerCompound})
+        while (compound->getNumChildShapes() > 0)
+            compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+    m_SolidShapes.clear();
+    m_TriggerShapes.clear();
+    const btTransform toMassFrame = ToBullet(massFrame()).inverse();
+    for (Shape* shape : m_Shapes)
+    {
+        (shape->isTrigger() ? m_TriggerCompound : m_Compound)
+            ->addChildShape(toMassFrame * ToBullet(shape->getLocalPose()), &shape->bulletShape());
+        (shape->isTrigger() ? m_TriggerShapes : m_SolidShapes).push_back(shape);
+    }
+    m_Compound->recalculateLocalAabb();
+    m_TriggerCompound->recalculateLocalAabb();
+    syncTriggerObject();
+    shapesRebuilt();
+    if (m_Scene)
+        m_Scene->actorShapesChanged(*this);
+}
+
+RigidStatic::RigidStatic(const Pose& pose) : RigidActor(kActorTypeStatic)
+{
+    m_Object = new btCollisionObject();
+    m_Object->setCollisionShape(m_Compound);
+    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    m_Object->setWorldTransform(ToBullet(pose));
+    m_Object->setUserPointer(this);
+    syncTriggerObject();
+}
+
+RigidDynamic::RigidDynamic(const Pose& pose) : RigidActor(kActorTypeDynamic)
+{
+    btRigidBody::btRigidBodyConstructionInfo info(m_Mass, nullptr, m_Compound, ToBullet(m_Inertia));
+    info.m_startWorldTransform = ToBullet(pose);
+    info.m_linearSleepingThreshold = SleepSpeed(m_SleepThreshold);
+    info.m_angularSleepingThreshold = SleepSpeed(m_SleepThreshold);
+    m_Object = new btRigidBody(info);
+    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    m_Object->setUserPointer(this);
+    syncTriggerObject();
+}
+
+btRigidBody& RigidDynamic::body() const
+{
+    return *static_cast<btRigidBody*>(m_Object);
+}
+
+void RigidDynamic::massPropertiesChanged()
+{
+    const bool locked = (m_BodyFlags & kRigidBodyKinematic) || m_Mass == 0.0f;
+    body().setMassProps(locked ? 0.0f : m_Mass, locked ? btVector3(0, 0, 0) : ToBullet(m_Inertia));
+    // Bullet marks a body of mass 0 static; a kinematic one must still move.
+    if (m_BodyFlags & kRigidBodyKinematic)
+        m_Object->setCollisionFlags(m_Object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    body().updateInertiaTensor();
+}
+
+void RigidDynamic::setMass(float mass)
+{
+    if (!IsNonNegative(mass))
+        return PHYSICS3D_INVALID_PARAMETER("setMass: out of range");
+    m_Mass = mass;
+    massPropertiesChanged();
+}
+
+void RigidDynamic::setCMassLocalPose(const Pose& pose)
+{
+    if (!IsValid(pose))
+        return PHYSICS3D_INVALID_PARAMETER("setCMassLocalPose: invalid pose");
+    const Pose actorPose = getGlobalPose();
+    m_MassFrame = pose;
+    const btTransform world = ToBullet(actorPose) * ToBullet(m_MassFrame);
+    m_Object->setWorldTransform(world);
+    m_Object->setInterpolationWorldTransform(world);
+    shapesChanged();
+    body().updateInertiaTensor();
+}
+
+void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& inertia)
+{
+    if (!IsNonNegative(inertia))
+        return PHYSICS3D_INVALID_PARAMETER("setMassSpaceInertiaTensor: out of range");
+    m_Inertia = inertia;
+    massPropertiesChanged();
+}
+
+namespace
+{
+// Mass and inertia about its own centre, in the shape's frame.
+void ShapeMassProperties(const Geometry& g, float density, btScalar& mass, btMatrix3x3& inertia)
+{
+    constexpr btScalar kPi = SIMD_PI;
+    btVector3 diagonal;
+    switch (g.type)
+    {
+        case kGeometrySphere:
+            mass = density * 4.0f / 3.0f * kPi * g.radius * g.radius * g.radius;
+            diagonal.setValue(1, 1, 1);
+            diagonal *= 0.4f * mass * g.radius * g.radius;
+            break;
+        case kGeometryCapsule:
+        {
+            // A cylinder along X and a sphere split into two caps.
+            const btScalar r = g.radius, h = 2.0f * g.halfHeight;
+            const btScalar cylinder = density * kPi * r * r * h;
+            const btScalar sphere = density * 4.0f / 3.0f * kPi * r * r * r;
+            mass = cylinder + sphere;
+            const btScalar axial = 0.5f * cylinder * r * r + 0.4f * sphere * r * r;
+            const btScalar capOffset = 0.5f * h + 3.0f / 8.0f * r;
+            const btScalar transverse = cylinder * (3.0f * r * r + h * h) / 12.0f +
+                                        sphere * (0.4f * r * r - (3.0f / 8.0f * r) * (3.0f / 8.0f * r)) +
+                                        sphere * capOffset * capOffset;
+            diagonal.setValue(axial, transverse, transverse);
+            break;
+        }
+        default:
+        {
+            const btVector3 size = 2.0f * ToBullet(g.halfExtents);
+            mass = density * size.x() * size.y() * size.z();
+            diagonal.setValue(size.y() * size.y() + size.z() * size.z(), size.x() * size.x() + size.z() * size.z(),
+                              size.x() * size.x() + size.y() * size.y());
+            diagonal *= mass / 12.0f;
+        }
+    }
+    inertia.setIdentity();
+    inertia[0][0] = diagonal.x();
+    inertia[1][1] = diagonal.y();
+    inertia[2][2] = diagonal.z();
+}
+
+// The inertia of mass m at offset d about the origin, added to an inertia
+// about the mass's own centre.
+btMatrix3x3 ShiftedInertia(const btMatrix3x3& inertia, btScalar m, const btVector3& d)
+{
+    btMatrix3x3 shift;
+    const btScalar d2 = d.length2();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            shift[i][j] = m * ((i == j ? d2 : 0.0f) - d[i] * d[j]);
+    return inertia + shift;
+}
+} // namespace
+
+bool RigidDynamic::setMassAndUpdateInertia(float density)
+{
+    if (!IsFinite(density) || density <= 0.0f || m_SolidShapes.empty())
+    {
+        PHYSICS3D_INVALID_PARAMETER("setMassAndUpdateInertia: no solid shape or density not above zero");
+        return false;
+    }
+    btScalar total = 0.0f;
+    btVector3 centre(0, 0, 0);
+    std::vector<std::pair<btScalar, btMatrix3x3>> parts;
+    for (Shape* shape : m_SolidShapes)
+    {
+        btScalar mass;
+        btMatrix3x3 inertia;
+        ShapeMassProperties(shape->getGeometry(), density, mass, inertia);
+        const btTransform local = ToBullet(shape->getLocalPose());
+        parts.emplace_back(mass, local.getBasis() * inertia * local.getBasis().transpose());
+        centre += mass * local.getOrigin();
+        total += mass;
+    }
+    centre /= total;
+    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (size_t i = 0; i < parts.size(); ++i)
+        inertia += ShiftedInertia(parts[i].second, parts[i].first,
+                                  ToBullet(m_SolidShapes[i]->getLocalPose().p) - centre);
+    // Principal axes: inertia = axes * diagonal * axes^T.
+    btMatrix3x3 axes;
+    axes.setIdentity();
+    inertia.diagonalize(axes, 1e-6f, 32);
+    btQuaternion rotation;
+    axes.getRotation(rotation);
+    Pose massFrame;
+    massFrame.q = FromBullet(rotation.normalized());
+    massFrame.p = FromBullet(centre);
+    m_Mass = total;
+    m_Inertia = {inertia[0][0], inertia[1][1], inertia[2][2]};
+    setCMassLocalPose(massFrame);
+    massPropertiesChanged();
+    return true;
+}
+
+void RigidDynamic::addLocalForceAtLocalPos(const Vec3& force, const Vec3& position, int32_t mode, bool autowake)
+{
+    if (!IsFinite(force) || !IsFinite(position))
+        return PHYSICS3D_INVALID_PARAMETER("addLocalForceAtLocalPos: not finite");
+    const btTransform actorPose = ToBullet(getGlobalPose());
+    const btVector3 worldForce = actorPose.getBasis() * ToBullet(force);
+    const btVector3 arm = actorPose * ToBullet(position) - m_Object->getWorldTransform().getOrigin();
+    addForce(FromBullet(worldForce), mode, autowake);
+    addTorque(FromBullet(arm.cross(worldForce)), mode, autowake);
+}
+
+Vec3 RigidDynamic::getLinearVelocity() const
+{
+    return FromBullet(body().getLinearVelocity());
+}
+
+void RigidDynamic::setLinearVelocity(const Vec3& velocity, bool autowake)
+{
+    if (!IsFinite(velocity))
+        return PHYSICS3D_INVALID_PARAMETER("setLinearVelocity: not finite");
+    body().setLinearVelocity(ToBullet(velocity));
+    if (autowake)
+        wakeUp();
+}
+
+Vec3 RigidDynamic::getAngularVelocity() const
+{
+    return FromBullet(body().getAngularVelocity());
+}
+
+void RigidDynamic::setAngularVelocity(const Vec3& velocity, bool autowake)
+{
+    if (!IsFinite(velocity))
+        return PHYSICS3D_INVALID_PARAMETER("setAngularVelocity: not finite");
+    body().setAngularVelocity(ToBullet(velocity));
+    if (autowake)
+        wakeUp();
+}
+
+void RigidDynamic::applyVelocityChange(Vec3& pending, const Vec3& change, bool autowake)
+{
+    pending = FromBullet(ToBullet(pending) + ToBullet(change));
+    if (autowake)
+        wakeUp();
+}
+
+void RigidDynamic::addForce(const Vec3& force, int32_t mode, bool autowake)
+{
+    if (!IsFinite(force) || mode < kForce || mode > kAcceleration)
+        return PHYSICS3D_INVALID_PARAMETER("addForce: not finite or unknown mode");
+    if (m_BodyFlags & kRigidBodyKinematic)
+        return;
+    switch (mode)
+    {
+        case kForce: body().applyCentralForce(ToBullet(force)); break;
+        case kImpulse: body().applyCentralImpulse(ToBullet(force)); break;
+        case kVelocityChange: body().setLinearVelocity(body().getLinearVelocity() + ToBullet(force)); break;
+        case kAcceleration: applyVelocityChange(m_PendingLinearAcceleration, force, false); break;
+    }
+    if (autowake)
+        wakeUp();
+}
+
+void RigidDynamic::addTorque(const Vec3& torque, int32_t mode, bool autowake)
+{
+    if (!IsFinite(torque) || mode < kForce || mode > kAcceleration)
+        return PHYSICS3D_INVALID_PARAMETER("addTorque: not finite or unknown mode");
+    if (m_BodyFlags & kRigidBodyKinematic)
+        return;
+    switch (mode)
+    {
+        case kForce: body().applyTorque(ToBullet(torque)); break;
+        case kImpulse: body().applyTorqueImpulse(ToBullet(torque)); break;
+        case kVelocityChange: body().setAngularVelocity(body().getAngularVelocity() + ToBullet(torque)); break;
+        case kAcceleration: applyVelocityChange(m_PendingAngularAcceleration, torque, false); break;
+    }
+    if (autowake)
+        wakeUp();
+}
+
+void RigidDynamic::setLinearDamping(float damping)
+{
+    if (!IsNonNegative(damping))
+        return PHYSICS3D_INVALID_PARAMETER("setLinearDamping: out of range");
+    m_LinearDamping = damping;
+}
+
+void RigidDynamic::setAngularDamping(float damping)
+{
+    if (!IsNonNegative(damping))
+        return PHYSICS3D_INVALID_PARAMETER("setAngularDamping: out of range");
+    m_AngularDamping = damping;
+}
+
+void RigidDynamic::setSleepThreshold(float energy)
+{
+    if (!IsNonNegative(energy))
+        return PHYSICS3D_INVALID_PARAMETER("setSleepThreshold: out of range");
+    m_SleepThreshold = energy;
+    body().setSleepingThresholds(SleepSpeed(energy), SleepSpeed(energy));
+}
+
+bool RigidDynamic::isSleeping() const
+{
+    return m_Object->getActivationState() == ISLAND_SLEEPING;
+}
+
+void RigidDynamic::wakeUp()
+{
+    if (!(m_BodyFlags & kRigidBodyKinematic))
+        m_Object->activate(true);
+}
+
+void RigidDynamic::putToSleep()
+{
+    body().setLinearVelocity(btVector3(0, 0, 0));
+    body().setAngularVelocity(btVector3(0, 0, 0));
+    m_Object->setActivationState(ISLAND_SLEEPING);
+}
+
+void RigidDynamic::shapesRebuilt()
+{
+    // With continuous detection a sphere inside the body is swept whenever
+    // the body moves more than that sphere's radius in one step.
+    btScalar radius = 0.0f;
+    if ((m_BodyFlags & kRigidBodyEnableCcd) && !m_SolidShapes.empty())
+    {
+        btVector3 low, high;
+        m_Compound->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 size = high - low;
+        radius = 0.5f * size[size.minAxis()];
+    }
+    m_Object->setCcdMotionThreshold(radius);
+    m_Object->setCcdSweptSphereRadius(radius);
+}
+
+void RigidDynamic::setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations)
+{
+    if (positionIterations < 1 || positionIterations > 255 || velocityIterations < 1 || velocityIterations > 255)
+        return PHYSICS3D_INVALID_PARAMETER("setSolverIterationCounts: out of range");
+    m_PositionIterations = positionIterations;
+    m_VelocityIterations = velocityIterations;
+}
+
+void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
+{
+    m_BodyFlags = value ? (m_BodyFlags | flag) : (m_BodyFlags & ~flag);
+    if (flag == kRigidBodyEnableCcd)
+        return shapesRebuilt();
+    if (flag != kRigidBodyKinematic)
+        return;
+    int collisionFlags = m_Object->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    m_Object->setCollisionFlags(value ? collisionFlags | btCollisionObject::CF_KINEMATIC_OBJECT : collisionFlags);
+    m_Object->forceActivationState(value ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    m_HasKinematicTarget = false;
+    massPropertiesChanged();
+    if (m_Scene)
+        m_Scene->actorShapesChanged(*this);
+}
+
+void RigidDynamic::setKinematicTarget(const Pose& target)
+{
+    if (!IsValid(target))
+        return PHYSICS3D_INVALID_PARAMETER("setKinematicTarget: invalid pose");
+    if (!(m_BodyFlags & kRigidBodyKinematic))
+        return PHYSICS3D_INVALID_OPERATION("setKinematicTarget: the actor is not kinematic");
+    m_KinematicTarget = target;
+    m_HasKinematicTarget = true;
+}
+
+void RigidDynamic::setActorFlag(ActorFlag flag, bool value)
+{
+    RigidActor::setActorFlag(flag, value);
+    if (flag != kActorDisableGravity)
+        return;
+    body().setFlags(value ? (body().getFlags() | BT_DISABLE_WORLD_GRAVITY) : (body().getFlags() & ~BT_DISABLE_WORLD_GRAVITY));
+    if (value)
+        body().setGravity(btVector3(0, 0, 0));
+    else if (m_Scene)
+        body().setGravity(ToBullet(m_Scene->getGravity()));
+}
+
+void RigidDynamic::prepareStep(float dt)
+{
+    if (m_BodyFlags & kRigidBodyKinematic)
+    {
+        // Bullet derives a kinematic body's velocity from the pose it finds
+        // at the start of the step, so the target is put in place now.
+        if (m_HasKinematicTarget)
+            m_Object->setWorldTransform(ToBullet(m_KinematicTarget) * ToBullet(m_MassFrame));
+        m_HasKinematicTarget = false;
+        return;
+    }
+    btVector3 linear = body().getLinearVelocity() + ToBullet(m_PendingLinearAcceleration) * dt;
+    btVector3 angular = body().getAngularVelocity() + ToBullet(m_PendingAngularAcceleration) * dt;
+    m_PendingLinearAcceleration = Vec3();
+    m_PendingAngularAcceleration = Vec3();
+    // Damping as a rate per second; Bullet's own damping would clamp any
+    // coefficient above 1 to a dead stop.
+    body().setLinearVelocity(linear * std::max(0.0f, 1.0f - m_LinearDamping * dt));
+    body().setAngularVelocity(angular * std::max(0.0f, 1.0f - m_AngularDamping * dt));
+}
+} // namespace physics3d

@@ -1,0 +1,163 @@
+#pragma once
+// Rigid actors: a static actor (never moves by simulation) or a dynamic
+// one, each a set of attached shapes in the actor's frame. A dynamic
+// actor's mass frame (centre of mass and principal axes) may sit anywhere
+// in the actor frame: poses in and out are always the actor's own.
+// Released with release(), which removes the actor from its scene and
+// releases its shapes.
+// Threading: main thread, not during a simulate/fetchResults window.
+#include <cstdint>
+#include <vector>
+
+#include "Kits/Physics3D/Foundation.h"
+#include "Kits/Physics3D/Physics3DTypes.h"
+
+class btCollisionObject;
+class btCompoundShape;
+class btRigidBody;
+
+namespace physics3d
+{
+class Scene;
+class Shape;
+
+class RigidActor : public KitObject
+{
+public:
+    ActorTypeFlag getType() const { return m_Type; }
+    Scene* getScene() const { return m_Scene; }
+    Pose getGlobalPose() const;
+    void setGlobalPose(const Pose& pose, bool autowake = true);  // refused (reported) when invalid
+
+    // Attaches a shape that belongs to no actor; the actor owns it then.
+    void attachShape(Shape& shape);
+    // Detaches and releases an attached shape.
+    void detachShape(Shape& shape, bool wakeOnLostTouch = true);
+    uint32_t getNbShapes() const { return uint32_t(m_Shapes.size()); }
+    uint32_t getShapes(Shape** buffer, uint32_t count, uint32_t start = 0) const;
+
+    // The world box around every shape: min and max corners.
+    void getWorldBounds(Vec3& min, Vec3& max) const;
+    uint8_t getActorFlags() const { return m_ActorFlags; }
+    virtual void setActorFlag(ActorFlag flag, bool value);
+    void release();
+    void* userData = nullptr;
+
+    btCollisionObject& bulletObject() const { return *m_Object; }
+    // Trigger shapes live in a second Bullet object that follows the actor
+    // and never pushes, so that a trigger among solid shapes only detects.
+    btCollisionObject& bulletTriggerObject() const { return *m_TriggerObject; }
+    bool hasTriggerShapes() const { return !m_TriggerShapes.empty(); }
+    // The shape behind child childIndex of one of the actor's Bullet objects.
+    Shape* shapeOfChild(const btCollisionObject& object, int childIndex) const;
+    void shapesChanged();
+    // Moves the trigger object to where the simulation put the actor.
+    void syncTriggerObject();
+
+protected:
+    friend class Scene;
+    RigidActor(ActorTypeFlag type);
+    virtual ~RigidActor();
+    // Actor frame to the Bullet object's frame (the mass frame).
+    virtual Pose massFrame() const { return Pose(); }
+    virtual void massPropertiesChanged() {}
+    virtual void shapesRebuilt() {}
+
+    ActorTypeFlag m_Type;
+    btCompoundShape* m_Compound = nullptr;
+    btCollisionObject* m_Object = nullptr;
+    btCompoundShape* m_TriggerCompound = nullptr;
+    btCollisionObject* m_TriggerObject = nullptr;
+    std::vector<Shape*> m_Shapes;
+    std::vector<Shape*> m_SolidShapes;    // children of m_Compound, in order
+    std::vector<Shape*> m_TriggerShapes;  // children of m_TriggerCompound, in order
+    Scene* m_Scene = nullptr;
+    uint8_t m_ActorFlags = 0;
+};
+
+class RigidStatic : public RigidActor
+{
+private:
+    friend class Physics;
+    explicit RigidStatic(const Pose& pose);
+};
+
+class RigidDynamic : public RigidActor
+{
+public:
+    // Every setter refuses non-finite or out-of-range values (reported).
+    float getMass() const { return m_Mass; }
+    void setMass(float mass);  // >= 0; 0 is infinite mass
+    Pose getCMassLocalPose() const { return m_MassFrame; }
+    void setCMassLocalPose(const Pose& pose);  // the actor pose stays
+    Vec3 getMassSpaceInertiaTensor() const { return m_Inertia; }
+    void setMassSpaceInertiaTensor(const Vec3& inertia);  // each >= 0; 0 locks rotation about that axis
+
+    // Mass, mass frame and inertia from the solid shapes at density
+    // (kg/m^3, > 0), the mass frame along the principal axes. False
+    // (reported, nothing changed) without a solid shape.
+    bool setMassAndUpdateInertia(float density);
+    // A force (by mode) at a point, both in the actor frame: the force on
+    // the mass centre plus its torque about it.
+    void addLocalForceAtLocalPos(const Vec3& force, const Vec3& position, int32_t mode = kForce, bool autowake = true);
+
+    Vec3 getLinearVelocity() const;
+    void setLinearVelocity(const Vec3& velocity, bool autowake = true);
+    Vec3 getAngularVelocity() const;
+    void setAngularVelocity(const Vec3& velocity, bool autowake = true);
+    void addForce(const Vec3& force, int32_t mode = kForce, bool autowake = true);
+    void addTorque(const Vec3& torque, int32_t mode = kForce, bool autowake = true);
+
+    float getLinearDamping() const { return m_LinearDamping; }
+    void setLinearDamping(float damping);   // >= 0, per second
+    float getAngularDamping() const { return m_AngularDamping; }
+    void setAngularDamping(float damping);  // >= 0, per second
+    // Mass-normalised kinetic energy below which the body may sleep.
+    float getSleepThreshold() const { return m_SleepThreshold; }
+    void setSleepThreshold(float energy);   // >= 0
+    bool isSleeping() const;
+    void wakeUp();
+    void putToSleep();
+
+    // Solver passes this body asks for; a step uses the most any awake
+    // body asks for, and at least 10 (Bullet's solver settings are per
+    // scene).
+    void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations = 1);  // [1, 255]
+    uint32_t getSolverPositionIterations() const { return m_PositionIterations; }
+
+    uint8_t getRigidBodyFlags() const { return m_BodyFlags; }
+    // kRigidBodyEnableCcd sweeps the body each step so that it cannot pass
+    // through thin shapes.
+    void setRigidBodyFlag(RigidBodyFlag flag, bool value);
+    // Kinematic actors only: the pose to reach by the end of the next step.
+    void setKinematicTarget(const Pose& target);
+    void setActorFlag(ActorFlag flag, bool value) override;
+
+    // Scene step: kinematic targets, accelerations and damping before the
+    // simulation of dt seconds.
+    void prepareStep(float dt);
+
+private:
+    friend class Physics;
+    explicit RigidDynamic(const Pose& pose);
+    Pose massFrame() const override { return m_MassFrame; }
+    void massPropertiesChanged() override;
+    void shapesRebuilt() override;
+    btRigidBody& body() const;
+    void applyVelocityChange(Vec3& pending, const Vec3& change, bool autowake);
+
+    float m_Mass = 1.0f;
+    Pose m_MassFrame;
+    Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
+    float m_SleepThreshold = 0.005f;
+    uint8_t m_BodyFlags = 0;
+    uint32_t m_PositionIterations = 4;
+    uint32_t m_VelocityIterations = 1;
+    bool m_HasKinematicTarget = false;
+    Pose m_KinematicTarget;
+    Vec3 m_PendingLinearAcceleration;
+    Vec3 m_PendingAngularAcceleration;
+};
+} // namespace physics3d

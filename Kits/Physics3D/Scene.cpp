@@ -1,0 +1,508 @@
+#include "Kits/Physics3D/Scene.h"
+
+#include <algorithm>
+#include <new>
+
+#include "BulletCollision/BroadphaseCollision/btDbvtBroadphase.h"
+#include "BulletCollision/CollisionDispatch/btCollisionDispatcher.h"
+#include "BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h"
+#include "BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h"
+#include "BulletCollision/CollisionDispatch/btManifoldResult.h"
+#include "BulletCollision/NarrowPhaseCollision/btManifoldPoint.h"
+#include "BulletCollision/CollisionShapes/btCompoundShape.h"
+#include "BulletCollision/CollisionShapes/btSphereShape.h"
+#include "BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h"
+#include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
+#include "BulletDynamics/Dynamics/btRigidBody.h"
+#include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/Material.h"
+#include "Kits/Physics3D/RigidActor.h"
+#include "Kits/Physics3D/Shape.h"
+
+namespace physics3d
+{
+namespace
+{
+// Bullet's profiler and contact callbacks are process-wide.
+std::mutex gStepMutex;
+
+RigidActor* ActorOf(const btCollisionObject* object)
+{
+    return static_cast<RigidActor*>(object->getUserPointer());
+}
+
+uint32_t Attributes(const RigidActor& actor, const Shape& shape)
+{
+    uint32_t attributes = kFilterObjectStatic;
+    if (actor.getType() == kActorTypeDynamic)
+    {
+        attributes = kFilterObjectDynamic;
+        if (static_cast<const RigidDynamic&>(actor).getRigidBodyFlags() & kRigidBodyKinematic)
+            attributes |= kFilterObjectKinematic;
+    }
+    if (shape.isTrigger())
+        attributes |= kFilterObjectTrigger;
+    return attributes;
+}
+
+// Calls visit for every shape pair of two Bullet objects.
+template<class Visit>
+void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject& objectB, Visit visit)
+{
+    const RigidActor& a = *ActorOf(&objectA);
+    const RigidActor& b = *ActorOf(&objectB);
+    const int childrenA = static_cast<const btCompoundShape*>(objectA.getCollisionShape())->getNumChildShapes();
+    const int childrenB = static_cast<const btCompoundShape*>(objectB.getCollisionShape())->getNumChildShapes();
+    for (int i = 0; i < childrenA; ++i)
+        for (int j = 0; j < childrenB; ++j)
+            visit(*a.shapeOfChild(objectA, i), *b.shapeOfChild(objectB, j));
+}
+
+// Each new contact point takes its friction and restitution from the two
+// shapes' materials, combined as the materials ask.
+bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                      const btCollisionObjectWrapper* wrap1, int, int)
+{
+    const auto* shape0 = static_cast<const Shape*>(wrap0->getCollisionShape()->getUserPointer());
+    const auto* shape1 = static_cast<const Shape*>(wrap1->getCollisionShape()->getUserPointer());
+    if (!shape0 || !shape1)
+        return false;
+    const Material& a = shape0->getMaterial();
+    const Material& b = shape1->getMaterial();
+    point.m_combinedFriction = Material::Combine(a.getDynamicFriction(), a.getFrictionCombineMode(), b.getDynamicFriction(),
+                                                 b.getFrictionCombineMode());
+    point.m_combinedRestitution = Material::Combine(a.getRestitution(), a.getRestitutionCombineMode(), b.getRestitution(),
+                                                    b.getRestitutionCombineMode());
+    return true;
+}
+
+bool TakesPartInSimulation(const Shape& shape)
+{
+    return (shape.getFlags() & (kShapeSimulation | kShapeTrigger)) != 0;
+}
+
+// Runs the filter shader over every shape pair of two actors when their
+// bounds first meet; the pair is kept when any shape pair is not suppressed.
+class ShaderPairFilter : public btOverlapFilterCallback
+{
+public:
+    explicit ShaderPairFilter(Scene& scene) : m_Scene(scene) {}
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        const auto* objectA = static_cast<btCollisionObject*>(proxy0->m_clientObject);
+        const auto* objectB = static_cast<btCollisionObject*>(proxy1->m_clientObject);
+        if (ActorOf(objectA) == ActorOf(objectB))
+            return false;
+        bool any = false;
+        ForEachShapePair(*objectA, *objectB, [&](Shape& shapeA, Shape& shapeB) {
+            if (TakesPartInSimulation(shapeA) && TakesPartInSimulation(shapeB) &&
+                m_Scene.filterPair(shapeA, shapeB).filterFlags != kFilterSuppress)
+                any = true;
+        });
+        return any;
+    }
+
+private:
+    Scene& m_Scene;
+};
+
+// Only pairs whose flags ask for contact solving push each other.
+class PairFlagDispatcher : public btCollisionDispatcher
+{
+public:
+    PairFlagDispatcher(btCollisionConfiguration* configuration, Scene& scene)
+        : btCollisionDispatcher(configuration), m_Scene(scene)
+    {
+    }
+
+    bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override
+    {
+        if (!btCollisionDispatcher::needsResponse(body0, body1))
+            return false;
+        bool solve = false;
+        ForEachShapePair(*body0, *body1, [&](Shape& shapeA, Shape& shapeB) {
+            uint16_t flags = 0;
+            if (m_Scene.getPairFlags(shapeA, shapeB, flags) && (flags & kPairSolveContact))
+                solve = true;
+        });
+        return solve;
+    }
+
+private:
+    Scene& m_Scene;
+};
+} // namespace
+
+// Bullet sweeps only bodies with a single convex shape; the kit's bodies
+// are compounds. This world sweeps a sphere inside each continuous body
+// (kRigidBodyEnableCcd) that would move further than the sphere's radius,
+// against what it may collide with, and stops the body where it first hits.
+class SweptDynamicsWorld : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void integrateTransforms(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            body.setHitFraction(1.0f);
+            if (!body.isActive() || body.isStaticOrKinematicObject())
+                continue;
+            btTransform predicted;
+            body.predictIntegratedTransform(timeStep, predicted);
+            const btScalar squareMotion = (predicted.getOrigin() - body.getWorldTransform().getOrigin()).length2();
+            if (body.getCcdSquareMotionThreshold() > 0.0f && body.getCcdSquareMotionThreshold() < squareMotion)
+            {
+                const btScalar fraction = sweep(body, predicted);
+                if (fraction < 1.0f)
+                {
+                    body.predictIntegratedTransform(timeStep * fraction, predicted);
+                    body.setHitFraction(0.0f);
+                }
+            }
+            body.proceedToTransform(predicted);
+        }
+    }
+
+private:
+    struct SweepCallback : ClosestConvexResultCallback
+    {
+        SweepCallback(btCollisionWorld& world, btRigidBody& body, const btVector3& from, const btVector3& to)
+            : ClosestConvexResultCallback(from, to), world(world), body(body)
+        {
+            m_collisionFilterGroup = body.getBroadphaseHandle()->m_collisionFilterGroup;
+            m_collisionFilterMask = body.getBroadphaseHandle()->m_collisionFilterMask;
+        }
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return ActorOf(other) != ActorOf(&body) && ClosestConvexResultCallback::needsCollision(proxy) &&
+                   world.getPairCache()->needsBroadphaseCollision(proxy, body.getBroadphaseHandle()) &&
+                   world.getDispatcher()->needsResponse(&body, other);
+        }
+
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+        {
+            // Surfaces the body moves away from do not stop it.
+            const btVector3 normal = normalInWorldSpace
+                                         ? result.m_hitNormalLocal
+                                         : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+            if (normal.dot(m_convexToWorld - m_convexFromWorld) >= 0.0f)
+                return 1.0f;
+            return ClosestConvexResultCallback::addSingleResult(result, true);
+        }
+
+        btCollisionWorld& world;
+        btRigidBody& body;
+    };
+
+    btScalar sweep(btRigidBody& body, const btTransform& predicted)
+    {
+        btSphereShape sphere(body.getCcdSweptSphereRadius());
+        const btTransform from(body.getWorldTransform().getBasis(), body.getWorldTransform().getOrigin());
+        const btTransform to(from.getBasis(), predicted.getOrigin());
+        SweepCallback callback(*this, body, from.getOrigin(), to.getOrigin());
+        convexSweepTest(&sphere, from, to, callback);
+        return callback.hasHit() ? callback.m_closestHitFraction : 1.0f;
+    }
+};
+
+struct SceneWorld
+{
+    explicit SceneWorld(Scene& scene)
+        : dispatcher(&configuration, scene), filter(scene), world(&dispatcher, &broadphase, &solver, &configuration)
+    {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    PairFlagDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    ShaderPairFilter filter;
+    SweptDynamicsWorld world;
+};
+
+btDiscreteDynamicsWorld& Scene::bulletWorld() const
+{
+    return m_World->world;
+}
+
+Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravity(desc.gravity)
+{
+    void* memory = btAlignedAlloc(sizeof(SceneWorld), 16);
+    m_World = new (memory) SceneWorld(*this);
+    m_World->world.setGravity(ToBullet(m_Gravity));
+    gContactAddedCallback = &CombineMaterials;
+}
+
+Scene::~Scene()
+{
+    m_World->~SceneWorld();
+    btAlignedFree(m_World);
+}
+
+void Scene::release()
+{
+    if (m_Simulating)
+        fetchResults(true);
+    while (!m_Actors.empty())
+        removeActor(*m_Actors.back(), false);
+    delete this;
+}
+
+void Scene::setGravity(const Vec3& gravity)
+{
+    if (!IsFinite(gravity))
+        return PHYSICS3D_INVALID_PARAMETER("Scene::setGravity: not finite");
+    m_Gravity = gravity;
+    m_World->world.setGravity(ToBullet(gravity));
+}
+
+float Scene::getBounceThresholdVelocity() const
+{
+    return m_World->world.getSolverInfo().m_restitutionVelocityThreshold;
+}
+
+void Scene::setBounceThresholdVelocity(float velocity)
+{
+    if (!IsFinite(velocity) || velocity < 0.0f)
+        return PHYSICS3D_INVALID_PARAMETER("Scene::setBounceThresholdVelocity: out of range");
+    m_World->world.getSolverInfo().m_restitutionVelocityThreshold = velocity;
+}
+
+void Scene::addActor(RigidActor& actor)
+{
+    if (actor.m_Scene)
+        return PHYSICS3D_INVALID_OPERATION("addActor: the actor is in a scene already");
+    actor.m_Scene = this;
+    m_Actors.push_back(&actor);
+    addToWorld(actor);
+    if (actor.getType() == kActorTypeDynamic)
+        m_Sleeping[&actor] = static_cast<RigidDynamic&>(actor).isSleeping();
+}
+
+void Scene::addToWorld(RigidActor& actor)
+{
+    // Static objects never pair with each other.
+    const int staticGroup = btBroadphaseProxy::StaticFilter;
+    const int staticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+    const bool isStatic = actor.getType() == kActorTypeStatic;
+    if (!isStatic)
+    {
+        auto& body = static_cast<btRigidBody&>(actor.bulletObject());
+        m_World->world.addRigidBody(&body);
+        if (actor.getActorFlags() & kActorDisableGravity)
+            body.setGravity(btVector3(0, 0, 0));
+    }
+    else
+        m_World->world.addCollisionObject(&actor.bulletObject(), staticGroup, staticMask);
+    if (actor.hasTriggerShapes())
+        m_World->world.addCollisionObject(&actor.bulletTriggerObject(), isStatic ? staticGroup : int(btBroadphaseProxy::DefaultFilter),
+                                          isStatic ? staticMask : int(btBroadphaseProxy::AllFilter));
+}
+
+void Scene::removeFromWorld(RigidActor& actor)
+{
+    if (actor.getType() == kActorTypeDynamic)
+        m_World->world.removeRigidBody(&static_cast<btRigidBody&>(actor.bulletObject()));
+    else
+        m_World->world.removeCollisionObject(&actor.bulletObject());
+    if (actor.hasTriggerShapes())
+        m_World->world.removeCollisionObject(&actor.bulletTriggerObject());
+    forgetPairsOf(actor);
+}
+
+void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
+{
+    auto found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
+    if (found == m_Actors.end())
+        return PHYSICS3D_INVALID_OPERATION("removeActor: the actor is not in this scene");
+    m_Actors.erase(found);
+    removeFromWorld(actor);
+    m_Reporter.ActorRemoved(actor);
+    m_Sleeping.erase(&actor);
+    actor.m_Scene = nullptr;
+    if (wakeOnLostTouch)
+        for (RigidActor* other : m_Actors)
+            if (other->getType() == kActorTypeDynamic)
+                static_cast<RigidDynamic*>(other)->wakeUp();
+}
+
+uint32_t Scene::getNbActors(uint32_t actorTypes) const
+{
+    return uint32_t(std::count_if(m_Actors.begin(), m_Actors.end(),
+                                  [actorTypes](const RigidActor* actor) { return (actor->getType() & actorTypes) != 0; }));
+}
+
+uint32_t Scene::getActors(uint32_t actorTypes, RigidActor** buffer, uint32_t count, uint32_t start) const
+{
+    uint32_t index = 0, copied = 0;
+    for (RigidActor* actor : m_Actors)
+        if ((actor->getType() & actorTypes) && index++ >= start && copied < count)
+            buffer[copied++] = actor;
+    return copied;
+}
+
+void Scene::actorMoved(RigidActor& actor)
+{
+    m_World->world.updateSingleAabb(&actor.bulletObject());
+}
+
+void Scene::actorShapesChanged(RigidActor& actor)
+{
+    // Re-adding makes the broadphase and the pair filter see the new shapes.
+    removeFromWorld(actor);
+    addToWorld(actor);
+}
+
+void Scene::shapeRemoved(const Shape& shape)
+{
+    forgetPairsOf(shape);
+    m_Reporter.ShapeRemoved(shape);
+}
+
+void Scene::forgetPairsOf(const Shape& shape)
+{
+    std::erase_if(m_Pairs, [&shape](const auto& entry) { return entry.first.first == &shape || entry.first.second == &shape; });
+}
+
+void Scene::forgetPairsOf(const RigidActor& actor)
+{
+    std::erase_if(m_Pairs, [&actor](const auto& entry) {
+        return entry.first.first->getActor() == &actor || entry.first.second->getActor() == &actor;
+    });
+}
+
+Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
+{
+    const auto key = &a < &b ? std::make_pair(&a, &b) : std::make_pair(&b, &a);
+    auto found = m_Pairs.find(key);
+    if (found != m_Pairs.end())
+        return found->second;
+    const Shape& first = *key.first;
+    const Shape& second = *key.second;
+    PairEntry entry{kFilterDefault, 0};
+    entry.filterFlags = m_Desc.filterShader(Attributes(*first.getActor(), first), first.getSimulationFilterData(),
+                                            Attributes(*second.getActor(), second), second.getSimulationFilterData(),
+                                            entry.pairFlags, m_Desc.filterShaderData, m_Desc.filterShaderDataSize);
+    m_Pairs.emplace(key, entry);
+    return entry;
+}
+
+bool Scene::getPairFlags(const Shape& a, const Shape& b, uint16_t& pairFlags) const
+{
+    auto found = m_Pairs.find(&a < &b ? std::make_pair(&a, &b) : std::make_pair(&b, &a));
+    if (found == m_Pairs.end() || found->second.filterFlags == kFilterSuppress)
+        return false;
+    pairFlags = found->second.pairFlags;
+    return true;
+}
+
+bool Scene::simulate(float dt, Task* completion, void*, uint32_t, bool)
+{
+    if (!IsFinite(dt) || dt <= 0.0f)
+    {
+        PHYSICS3D_INVALID_PARAMETER("Scene::simulate: the time step must be finite and above zero");
+        return false;
+    }
+    if (m_Simulating)
+    {
+        PHYSICS3D_INVALID_OPERATION("Scene::simulate: the previous step was not fetched");
+        return false;
+    }
+    m_Simulating = true;
+    m_StepDone.store(false);
+    m_StepDt = dt;
+    m_Completion = completion;
+    if (m_Desc.cpuDispatcher)
+        m_Desc.cpuDispatcher->submitTask(m_StepTask);
+    else
+    {
+        m_StepTask.run();
+        m_StepTask.release();
+    }
+    return true;
+}
+
+void Scene::step()
+{
+    std::lock_guard<std::mutex> lock(gStepMutex);
+    // Bullet's sequential-impulse solver needs about ten passes for stable
+    // stacks: bodies asking for fewer get that many.
+    uint32_t iterations = 10;
+    for (RigidActor* actor : m_Actors)
+        if (actor->getType() == kActorTypeDynamic)
+        {
+            auto* body = static_cast<RigidDynamic*>(actor);
+            body->prepareStep(m_StepDt);
+            if (!body->isSleeping())
+                iterations = std::max(iterations, body->getSolverPositionIterations());
+        }
+    m_World->world.getSolverInfo().m_numIterations = int(iterations);
+    m_World->world.stepSimulation(m_StepDt, 0, m_StepDt);
+    for (RigidActor* actor : m_Actors)
+        if (actor->getType() == kActorTypeDynamic)
+            actor->syncTriggerObject();
+}
+
+void Scene::stepFinished()
+{
+    Task* completion = m_Completion;
+    {
+        std::lock_guard<std::mutex> lock(m_StepMutex);
+        m_StepDone.store(true);
+    }
+    m_StepFinished.notify_all();
+    if (!completion)
+        return;
+    if (m_Desc.cpuDispatcher)
+        m_Desc.cpuDispatcher->submitTask(*completion);
+    else
+    {
+        completion->run();
+        completion->release();
+    }
+}
+
+bool Scene::fetchResults(bool block)
+{
+    if (!m_Simulating)
+        return true;
+    if (!m_StepDone.load())
+    {
+        if (!block)
+            return false;
+        std::unique_lock<std::mutex> lock(m_StepMutex);
+        m_StepFinished.wait(lock, [this] { return m_StepDone.load(); });
+    }
+    m_Simulating = false;
+    reportEvents();
+    return true;
+}
+
+void Scene::reportEvents()
+{
+    m_Reporter.Collect(m_World->dispatcher, *this);
+    m_Reporter.Report(m_EventCallback);
+    std::vector<RigidActor*> woken, fellAsleep;
+    for (auto& [actor, sleeping] : m_Sleeping)
+    {
+        const bool now = static_cast<const RigidDynamic*>(actor)->isSleeping();
+        if (now != sleeping)
+            (now ? fellAsleep : woken).push_back(const_cast<RigidActor*>(actor));
+        sleeping = now;
+    }
+    if (!m_EventCallback)
+        return;
+    if (!woken.empty())
+        m_EventCallback->onWake(woken.data(), uint32_t(woken.size()));
+    if (!fellAsleep.empty())
+        m_EventCallback->onSleep(fellAsleep.data(), uint32_t(fellAsleep.size()));
+}
+} // namespace physics3d

@@ -1,0 +1,149 @@
+#pragma once
+// A simulation scene: actors, gravity, pair filtering through the host's
+// filter shader, and the step. simulate hands one step task to the scene's
+// CPU dispatcher (or runs it inline without one); when the step is done the
+// completion task goes the same way; fetchResults ends the step. No two
+// scenes step at the same time (Bullet keeps process-wide state).
+//
+// Pair filtering: when two shapes of different actors first meet, the
+// filter shader is called once for the pair and its answer is kept while
+// both stay in the scene unchanged. A suppressed pair never collides; a
+// pair without kPairSolveContact (a trigger pair) is detected but never
+// pushes.
+// Events (SimulationEvents.h) go to the event callback inside fetchResults.
+// Threading: main thread; between simulate and fetchResults only
+// fetchResults may be called.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "Kits/Physics3D/ContactReporter.h"
+#include "Kits/Physics3D/Foundation.h"
+#include "Kits/Physics3D/Physics3DCallbacks.h"
+#include "Kits/Physics3D/SceneQuery.h"
+#include "Kits/Physics3D/SimulationEvents.h"
+
+class btDiscreteDynamicsWorld;
+
+namespace physics3d
+{
+class RigidActor;
+class Shape;
+struct SceneWorld;
+
+struct SceneDesc
+{
+    Vec3 gravity;
+    FilterShader filterShader = nullptr;  // required
+    const void* filterShaderData = nullptr;
+    uint32_t filterShaderDataSize = 0;
+    CpuDispatcher* cpuDispatcher = nullptr;  // null: steps run inside simulate
+    uint32_t flags = kSceneEnableCcd;        // SceneFlag bits
+    bool isValid() const { return filterShader && IsFinite(gravity); }
+};
+
+class Scene : public KitObject
+{
+public:
+    Vec3 getGravity() const { return m_Gravity; }
+    void setGravity(const Vec3& gravity);  // refused (reported) when not finite
+    float getBounceThresholdVelocity() const;
+    void setBounceThresholdVelocity(float velocity);  // >= 0
+    uint32_t getFlags() const { return m_Flags; }
+
+    SimulationEventCallback* getSimulationEventCallback() const { return m_EventCallback; }
+    void setSimulationEventCallback(SimulationEventCallback* callback) { m_EventCallback = callback; }
+
+    void addActor(RigidActor& actor);
+    void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
+    uint32_t getNbActors(uint32_t actorTypes) const;  // ActorTypeFlag bits
+    // Copies up to count actors of those types from index start (in the
+    // order they were added); answers how many.
+    uint32_t getActors(uint32_t actorTypes, RigidActor** buffer, uint32_t count, uint32_t start = 0) const;
+
+    // dt > 0 and finite, else refused (reported) and false.
+    bool simulate(float dt, Task* completion = nullptr, void* scratch = nullptr, uint32_t scratchSize = 0,
+                  bool controlSimulation = true);
+    // True once the step has finished (waiting for it when block).
+    bool fetchResults(bool block);
+    bool isSimulating() const { return m_Simulating; }
+
+    // Casts a ray of distance metres along unitDirection. Answers whether
+    // anything was reported. A non-finite origin or direction, a direction
+    // not of unit length or a distance not finite and above 0 is refused
+    // (reported) and finds nothing.
+    bool raycast(const Vec3& origin, const Vec3& unitDirection, float distance, RaycastBuffer& hits,
+                 const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filter = nullptr) const;
+    // Appends every shape overlapping the box (half extents at pose) that
+    // the filter keeps (touch or block), each once; answers how many.
+    uint32_t overlapBox(const Vec3& halfExtents, const Pose& pose, std::vector<Shape*>& shapes,
+                        const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filter = nullptr) const;
+
+    // The pair flags the shader gave two shapes when they met; false when
+    // they have not met in this scene or the pair is suppressed.
+    bool getPairFlags(const Shape& a, const Shape& b, uint16_t& pairFlags) const;
+
+    // Removes the actors (they stay alive) and frees the scene.
+    void release();
+
+    // Called by actors and shapes.
+    void actorMoved(RigidActor& actor);
+    void actorShapesChanged(RigidActor& actor);
+    void shapeRemoved(const Shape& shape);
+
+    // Filtering of one shape pair (kit internal).
+    struct PairEntry
+    {
+        uint16_t filterFlags;
+        uint16_t pairFlags;
+    };
+    PairEntry filterPair(const Shape& a, const Shape& b);
+    void step();
+    void stepFinished();
+
+private:
+    friend class Physics;
+    explicit Scene(const SceneDesc& desc);
+    ~Scene();
+    btDiscreteDynamicsWorld& bulletWorld() const;
+    void addToWorld(RigidActor& actor);
+    void removeFromWorld(RigidActor& actor);
+    void reportEvents();
+    void forgetPairsOf(const RigidActor& actor);
+    void forgetPairsOf(const Shape& shape);
+
+    class StepTask : public Task
+    {
+    public:
+        explicit StepTask(Scene& scene) : m_Scene(scene) {}
+        void run() override { m_Scene.step(); }
+        const char* getName() const override { return "Physics3D Step"; }
+        void release() override { m_Scene.stepFinished(); }
+
+    private:
+        Scene& m_Scene;
+    };
+
+    SceneDesc m_Desc;
+    uint32_t m_Flags;
+    Vec3 m_Gravity;
+    SceneWorld* m_World;
+    std::vector<RigidActor*> m_Actors;
+    SimulationEventCallback* m_EventCallback = nullptr;
+    ContactReporter m_Reporter;
+    std::map<const RigidActor*, bool> m_Sleeping;  // dynamic actors' state after the last step
+    std::map<std::pair<const Shape*, const Shape*>, PairEntry> m_Pairs;
+    StepTask m_StepTask{*this};
+    Task* m_Completion = nullptr;
+    float m_StepDt = 0.0f;
+    bool m_Simulating = false;
+    std::atomic<bool> m_StepDone{false};
+    std::mutex m_StepMutex;
+    std::condition_variable m_StepFinished;
+};
+} // namespace physics3d

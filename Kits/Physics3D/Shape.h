@@ -1,0 +1,70 @@
+#pragma once
+// A collision shape: one geometry at a local pose on one actor, with its
+// material, shape flags, simulation and query filter data and user data.
+// An actor owns its attached shapes and releases them with itself; a shape
+// never attached is released by its creator.
+// Threading: main thread, not during a simulate/fetchResults window.
+#include <cstdint>
+
+#include "Kits/Physics3D/Foundation.h"
+#include "Kits/Physics3D/Physics3DTypes.h"
+
+class btCollisionShape;
+
+namespace physics3d
+{
+class Material;
+class RigidActor;
+
+class Shape : public KitObject
+{
+public:
+    static bool IsValid(const Geometry& geometry);
+
+    const Geometry& getGeometry() const { return m_Geometry; }
+    void setGeometry(const Geometry& geometry);  // refused (reported) when invalid
+    Pose getLocalPose() const { return m_LocalPose; }
+    void setLocalPose(const Pose& pose);          // refused (reported) when invalid
+    uint8_t getFlags() const { return m_Flags; }
+    void setFlags(uint8_t flags);
+    bool isTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
+    FilterData getSimulationFilterData() const { return m_SimulationFilter; }
+    // New data on an attached shape makes its pairs filtered again.
+    void setSimulationFilterData(const FilterData& data);
+    FilterData getQueryFilterData() const { return m_QueryFilter; }
+    void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
+    Material& getMaterial() const { return *m_Material; }
+    void setMaterial(Material& material) { m_Material = &material; }
+    float getContactOffset() const { return m_ContactOffset; }
+    void setContactOffset(float offset);  // > 0 and above the rest offset
+    float getRestOffset() const { return m_RestOffset; }
+    void setRestOffset(float offset);     // finite, below the contact offset
+    void* userData = nullptr;
+
+    RigidActor* getActor() const { return m_Actor; }
+    // Releases a shape that is attached to no actor; attached shapes go
+    // with their actor or when detached.
+    void release();
+
+    btCollisionShape& bulletShape() const { return *m_BulletShape; }
+
+private:
+    friend class Physics;
+    friend class RigidActor;
+    Shape(const Geometry& geometry, Material& material, uint8_t flags);
+    ~Shape();
+    void rebuildBulletShape();
+    void changed();
+
+    Geometry m_Geometry;
+    Pose m_LocalPose;
+    uint8_t m_Flags;
+    FilterData m_SimulationFilter;
+    FilterData m_QueryFilter;
+    Material* m_Material;
+    float m_ContactOffset = 0.02f;  // metres
+    float m_RestOffset = 0.0f;      // metres
+    RigidActor* m_Actor = nullptr;
+    btCollisionShape* m_BulletShape = nullptr;
+};
+} // namespace physics3d

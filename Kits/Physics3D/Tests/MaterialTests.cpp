@@ -1,0 +1,90 @@
+#include "Kits/Physics3D/Tests/KitFixture.h"
+
+namespace physics3d::testing
+{
+namespace
+{
+using MaterialTest = KitTest;
+
+TEST(MaterialCombine, ModesByTheLargerModeNumber)
+{
+    struct Case
+    {
+        int32_t modeA, modeB;
+        float expected;
+    } const cases[] = {
+        {kCombineAverage, kCombineAverage, 0.5f}, {kCombineMin, kCombineAverage, 0.2f},
+        {kCombineMultiply, kCombineMin, 0.16f},   {kCombineAverage, kCombineMax, 0.8f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.expected, Material::Combine(0.2f, c.modeA, 0.8f, c.modeB)) << c.modeA << c.modeB;
+}
+
+TEST_F(MaterialTest, SettersRefuseOutOfRangeValues)
+{
+    material->setRestitution(1.5f);
+    material->setStaticFriction(-1.0f);
+    material->setFrictionCombineMode(4);
+    material->setRestitutionCombineMode(kCombineMax);
+    EXPECT_EQ(0.0f, material->getRestitution());
+    EXPECT_EQ(0.5f, material->getStaticFriction());
+    EXPECT_EQ(kCombineAverage, material->getFrictionCombineMode());
+    EXPECT_EQ(kCombineMax, material->getRestitutionCombineMode());
+    EXPECT_EQ(3u, errors.codes.size());
+}
+
+TEST_F(MaterialTest, AtMost65535MaterialsLive)
+{
+    std::vector<Material*> made;
+    while (Material* m = physics->createMaterial(1, 1, 0))
+        made.push_back(m);
+    EXPECT_EQ(Physics::kMaxMaterials, physics->getNbMaterials());
+    EXPECT_EQ(std::vector<int32_t>{kErrorOutOfMemory}, errors.codes);
+    Material* first;
+    ASSERT_EQ(1u, physics->getMaterials(&first, 1));
+    EXPECT_EQ(material, first);
+    for (Material* m : made)
+        m->release();
+    EXPECT_EQ(1u, physics->getNbMaterials());
+}
+} // namespace
+} // namespace physics3d::testing
+
+namespace physics3d::testing
+{
+namespace
+{
+using MaterialContactTest = KitTest;
+
+TEST_F(MaterialContactTest, ContactsCombineTheTwoMaterialsRestitution)
+{
+    scene->setBounceThresholdVelocity(0.5f);
+    Material* ground = physics->createMaterial(0.5f, 0.5f, 0.5f);
+    Material* ball = physics->createMaterial(0.5f, 0.5f, 1.0f);
+    struct Case
+    {
+        int32_t mode;
+        float restitution;
+    } const cases[] = {{kCombineAverage, 0.75f}, {kCombineMin, 0.5f}, {kCombineMultiply, 0.5f}, {kCombineMax, 1.0f}};
+    RigidStatic* floor = Ground();
+    Shape* floorShape;
+    floor->getShapes(&floorShape, 1);
+    floorShape->setMaterial(*ground);
+    for (const Case& c : cases)
+    {
+        ball->setRestitutionCombineMode(c.mode);
+        RigidDynamic* body = Add(physics->createRigidDynamic(At(0, 0.6f, 0)), Geometry::Sphere(0.5f));
+        Shape* ballShape;
+        body->getShapes(&ballShape, 1);
+        ballShape->setMaterial(*ball);
+        body->setActorFlag(kActorDisableGravity, true);
+        body->setLinearVelocity({0, -4, 0});
+        Step(10);
+        EXPECT_NEAR(4.0f * c.restitution, body->getLinearVelocity().y, 0.25f) << c.mode;
+        scene->removeActor(*body);
+    }
+    ball->release();
+    ground->release();
+}
+} // namespace
+} // namespace physics3d::testing

@@ -1,0 +1,234 @@
+#include <algorithm>
+#include <cmath>
+
+#include "BulletDynamics/Dynamics/btRigidBody.h"
+#include "Kits/Physics3D/Tests/KitFixture.h"
+
+namespace physics3d::testing
+{
+namespace
+{
+using RigidActorTest = KitTest;
+
+TEST_F(RigidActorTest, OffsetMassFrameKeepsTheActorPose)
+{
+    RigidDynamic* body = Box(At(1, 2, 3));
+    body->setActorFlag(kActorDisableGravity, true);
+    Pose massFrame = At(0, 0.5f, 0);
+    body->setCMassLocalPose(massFrame);
+    Pose pose = body->getGlobalPose();
+    EXPECT_NEAR(2.0f, pose.p.y, 1e-6f);
+    body->setAngularVelocity({0, 0, 1});
+    Step(1);
+    // The actor origin turns about the mass centre at (1, 2.5, 3).
+    pose = body->getGlobalPose();
+    const float angle = 0.02f;
+    EXPECT_NEAR(1.0f + 0.5f * std::sin(angle), pose.p.x, 1e-4f);
+    EXPECT_NEAR(2.5f - 0.5f * std::cos(angle), pose.p.y, 1e-4f);
+}
+
+TEST_F(RigidActorTest, ZeroInertiaOnAnAxisLocksRotationAboutIt)
+{
+    RigidDynamic* body = Box(At(0, 0, 0));
+    body->setActorFlag(kActorDisableGravity, true);
+    body->setMassSpaceInertiaTensor({1, 0, 1});
+    body->addTorque({0, 10, 0}, kImpulse);
+    body->addTorque({10, 0, 0}, kImpulse);
+    Step(5);
+    EXPECT_FLOAT_EQ(0.0f, body->getAngularVelocity().y);
+    EXPECT_GT(body->getAngularVelocity().x, 1.0f);
+}
+
+TEST_F(RigidActorTest, FreeFallIsSemiImplicitEuler)
+{
+    RigidDynamic* body = Box(At(0, 100, 0));
+    float velocity = 0.0f, height = 100.0f;
+    for (int i = 0; i < 50; ++i)
+    {
+        Step(1);
+        velocity += -9.81f * 0.02f;
+        height += velocity * 0.02f;
+        ASSERT_NEAR(height, body->getGlobalPose().p.y, 1e-4f) << i;
+    }
+}
+
+TEST_F(RigidActorTest, StackOfFiveBoxesStaysAtRest)
+{
+    Ground();
+    std::vector<RigidDynamic*> stack;
+    for (int i = 0; i < 5; ++i)
+        stack.push_back(Box(At(0, 0.5f + i, 0)));
+    Step(300);
+    for (int i = 0; i < 5; ++i)
+    {
+        Pose pose = stack[i]->getGlobalPose();
+        EXPECT_NEAR(0.5f + i, pose.p.y, 0.02f) << i;
+        EXPECT_NEAR(0.0f, pose.p.x, 0.02f) << i;
+    }
+}
+
+TEST_F(RigidActorTest, KinematicTargetPushesWhatItMeets)
+{
+    RigidDynamic* pusher = Box(At(-1.5f, 0, 0));
+    pusher->setRigidBodyFlag(kRigidBodyKinematic, true);
+    RigidDynamic* pushed = Box(At(0, 0, 0));
+    pushed->setActorFlag(kActorDisableGravity, true);
+    for (int i = 1; i <= 25; ++i)
+    {
+        pusher->setKinematicTarget(At(-1.5f + 0.04f * i, 0, 0));
+        Step(1);
+    }
+    EXPECT_NEAR(-0.5f, pusher->getGlobalPose().p.x, 1e-4f);
+    EXPECT_GT(pushed->getGlobalPose().p.x, 0.05f);
+}
+
+TEST_F(RigidActorTest, LargeDragSlowsWithoutStoppingInOneStep)
+{
+    RigidDynamic* body = Box(At(0, 0, 0));
+    body->setActorFlag(kActorDisableGravity, true);
+    body->setLinearDamping(5.0f);
+    body->setLinearVelocity({10, 0, 0});
+    Step(1);
+    const float speed = body->getLinearVelocity().x;
+    EXPECT_GT(speed, 5.0f);
+    EXPECT_LT(speed, 10.0f);
+}
+
+TEST_F(RigidActorTest, SleepEnergyBecomesBulletSpeed)
+{
+    RigidDynamic* body = Box(At(0, 0, 0));
+    body->setSleepThreshold(0.5f);
+    auto& bullet = static_cast<btRigidBody&>(body->bulletObject());
+    EXPECT_FLOAT_EQ(1.0f, bullet.getLinearSleepingThreshold());
+    EXPECT_FLOAT_EQ(0.5f, body->getSleepThreshold());
+}
+
+TEST_F(RigidActorTest, NonFiniteValuesAreRefusedAndChangeNothing)
+{
+    RigidDynamic* body = Box(At(0, 3, 0));
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    body->setLinearVelocity({nan, 0, 0});
+    body->addForce({0, inf, 0});
+    body->addForce({0, 1, 0}, 7);
+    body->setMass(-1.0f);
+    body->setGlobalPose(At(nan, 0, 0));
+    body->setLinearDamping(nan);
+    scene->setGravity({0, nan, 0});
+    EXPECT_FALSE(scene->simulate(nan));
+    EXPECT_FALSE(scene->simulate(0.0f));
+    EXPECT_EQ(9u, errors.codes.size());
+    for (int32_t code : errors.codes)
+        EXPECT_EQ(kErrorInvalidParameter, code);
+    EXPECT_EQ(3.0f, body->getGlobalPose().p.y);
+    EXPECT_EQ(1.0f, body->getMass());
+    EXPECT_EQ(-9.81f, scene->getGravity().y);
+    Step(1);
+    EXPECT_TRUE(std::isfinite(body->getGlobalPose().p.y));
+}
+} // namespace
+} // namespace physics3d::testing
+
+namespace physics3d::testing
+{
+namespace
+{
+using RigidBodyFlagTest = KitTest;
+
+TEST_F(RigidBodyFlagTest, ContinuousDetectionStopsAFastBodyAtAThinWall)
+{
+    for (bool ccd : {false, true})
+    {
+        RigidStatic* wall = Add(physics->createRigidStatic(At(0, 0, 0)), Geometry::Box({0.05f, 2, 2}));
+        RigidDynamic* bullet = Add(physics->createRigidDynamic(At(-2, 0, 0)), Geometry::Sphere(0.1f));
+        bullet->setActorFlag(kActorDisableGravity, true);
+        bullet->setRigidBodyFlag(kRigidBodyEnableCcd, ccd);
+        bullet->setLinearVelocity({200, 0, 0});
+        Step(3);
+        EXPECT_EQ(ccd, bullet->getGlobalPose().p.x < 0.0f) << ccd;
+        scene->removeActor(*bullet);
+        scene->removeActor(*wall);
+    }
+}
+
+TEST_F(RigidBodyFlagTest, WorldBoundsCoverEveryShape)
+{
+    RigidStatic* actor = physics->createRigidStatic(At(1, 0, 0));
+    Shape* trigger = physics->createShape(Geometry::Sphere(1), *material, kShapeTrigger);
+    trigger->setLocalPose(At(0, 5, 0));
+    actor->attachShape(*trigger);
+    Add(actor, Geometry::Box({0.5f, 0.5f, 0.5f}));
+    Vec3 min, max;
+    actor->getWorldBounds(min, max);
+    EXPECT_NEAR(0.0f, min.x, 0.1f);
+    EXPECT_NEAR(-0.5f, min.y, 0.1f);
+    EXPECT_NEAR(6.0f, max.y, 0.1f);
+}
+} // namespace
+} // namespace physics3d::testing
+
+namespace physics3d::testing
+{
+namespace
+{
+using MassPropertiesTest = KitTest;
+
+TEST_F(MassPropertiesTest, DensityGivesMassCentreAndPrincipalInertia)
+{
+    RigidDynamic* body = physics->createRigidDynamic(At(0, 0, 0));
+    actors.push_back(body);
+    for (float x : {-1.0f, 3.0f})
+    {
+        Shape* cube = physics->createShape(Geometry::Box({0.5f, 0.5f, 0.5f}), *material, kShapeSimulation);
+        cube->setLocalPose(At(x, 0, 0));
+        body->attachShape(*cube);
+    }
+    ASSERT_TRUE(body->setMassAndUpdateInertia(2.0f));
+    EXPECT_NEAR(4.0f, body->getMass(), 1e-5f);
+    const Pose frame = body->getCMassLocalPose();
+    EXPECT_NEAR(1.0f, frame.p.x, 1e-5f);
+    // Two cubes of mass 2, each 2 m from the centre: 2 x (2/6) about the
+    // line through them, 2 x (2/6 + 2 x 2^2) across it.
+    Vec3 inertia = body->getMassSpaceInertiaTensor();
+    std::vector<float> moments{inertia.x, inertia.y, inertia.z};
+    std::sort(moments.begin(), moments.end());
+    EXPECT_NEAR(2.0f * 2.0f / 6.0f, moments[0], 1e-4f);
+    EXPECT_NEAR(2.0f * (2.0f / 6.0f + 8.0f), moments[1], 1e-3f);
+    EXPECT_NEAR(2.0f * (2.0f / 6.0f + 8.0f), moments[2], 1e-3f);
+    RigidDynamic* empty = physics->createRigidDynamic(At(0, 0, 0));
+    actors.push_back(empty);
+    EXPECT_FALSE(empty->setMassAndUpdateInertia(1.0f));
+    EXPECT_EQ(std::vector<int32_t>{kErrorInvalidParameter}, errors.codes);
+}
+
+TEST_F(MassPropertiesTest, TheMassFrameTurnsToThePrincipalAxes)
+{
+    RigidDynamic* body = physics->createRigidDynamic(At(0, 0, 0));
+    actors.push_back(body);
+    for (float d : {-1.0f, 1.0f})
+    {
+        Shape* ball = physics->createShape(Geometry::Sphere(0.5f), *material, kShapeSimulation);
+        ball->setLocalPose(At(d, d, 0));
+        body->attachShape(*ball);
+    }
+    ASSERT_TRUE(body->setMassAndUpdateInertia(1.0f));
+    const Vec3 inertia = body->getMassSpaceInertiaTensor();
+    const float moments[3] = {inertia.x, inertia.y, inertia.z};
+    const int smallest = int(std::min_element(moments, moments + 3) - moments);
+    btVector3 axis(0, 0, 0);
+    axis[smallest] = 1.0f;
+    const Quat q = body->getCMassLocalPose().q;
+    const btVector3 inActor = quatRotate(btQuaternion(q.x, q.y, q.z, q.w), axis);
+    EXPECT_NEAR(1.0f, std::fabs(inActor.dot(btVector3(1, 1, 0).normalized())), 1e-4f);
+}
+
+TEST_F(MassPropertiesTest, ForceAtAPointAlsoTurns)
+{
+    RigidDynamic* body = Box(At(0, 0, 0));
+    body->setActorFlag(kActorDisableGravity, true);
+    body->addLocalForceAtLocalPos({0, 1, 0}, {1, 0, 0}, kImpulse);
+    EXPECT_NEAR(1.0f, body->getLinearVelocity().y, 1e-5f);
+    EXPECT_GT(body->getAngularVelocity().z, 0.5f);
+}
+} // namespace
+} // namespace physics3d::testing

@@ -1,0 +1,169 @@
+#include <string>
+#include <vector>
+
+#include "Kits/Physics3D/SimulationEvents.h"
+#include "Kits/Physics3D/Tests/KitFixture.h"
+
+namespace physics3d::testing
+{
+namespace
+{
+// Records one line per reported pair: "contact found", "trigger lost removed=2", ...
+class EventLog : public SimulationEventCallback
+{
+public:
+    void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            lines.push_back("contact " + Event(pairs[i].events) + Removed(pairs[i].flags & 3) +
+                            (header.flags ? " actor" : ""));
+            if (pairs[i].events == kPairNotifyTouchFound)
+                pointsAtFound = pairs[i].pointCount, normalY = pairs[i].points[0].normal.y,
+                firstUserData = pairs[i].shapeUserData[0];
+        }
+    }
+    void onTrigger(TriggerPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            lines.push_back("trigger " + Event(pairs[i].status) + Removed(pairs[i].flags));
+    }
+    void onWake(RigidActor**, uint32_t count) override { wakes += count; }
+    void onSleep(RigidActor**, uint32_t count) override { sleeps += count; }
+
+    static std::string Event(uint16_t event)
+    {
+        return event == kPairNotifyTouchFound ? "found" : event == kPairNotifyTouchPersists ? "persists" : "lost";
+    }
+    static std::string Removed(uint32_t flags) { return flags ? " removed=" + std::to_string(flags) : ""; }
+    // The lines with runs of equal lines counted: "contact persists x5".
+    std::vector<std::string> Runs() const
+    {
+        std::vector<std::string> runs;
+        for (size_t i = 0; i < lines.size();)
+        {
+            size_t j = i;
+            while (j < lines.size() && lines[j] == lines[i])
+                ++j;
+            runs.push_back(j - i > 1 ? lines[i] + " x" + std::to_string(j - i) : lines[i]);
+            i = j;
+        }
+        return runs;
+    }
+
+    std::vector<std::string> lines;
+    uint32_t pointsAtFound = 0;
+    float normalY = 0.0f;
+    void* firstUserData = nullptr;
+    int wakes = 0, sleeps = 0;
+};
+
+// Asks for every contact report (found, persists, lost, contact points).
+uint16_t ReportingShader(uint32_t a0, const FilterData& d0, uint32_t a1, const FilterData& d1, uint16_t& flags,
+                         const void* block, uint32_t size)
+{
+    const uint16_t result = TestShader(a0, d0, a1, d1, flags, block, size);
+    if (!((a0 | a1) & kFilterObjectTrigger) && !(d0.word0 & 4) && !(d1.word0 & 4))
+        flags |= kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost | kPairNotifyContactPoints;
+    return result;
+}
+
+class SimulationEventTest : public KitTest
+{
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        scene->release();
+        SceneDesc desc;
+        desc.gravity = {0, -9.81f, 0};
+        desc.filterShader = &ReportingShader;
+        scene = physics->createScene(desc);
+        scene->setSimulationEventCallback(&log);
+    }
+    EventLog log;
+};
+
+TEST_F(SimulationEventTest, ContactFoundOncePersistsEachStepLostOnce)
+{
+    Ground();
+    RigidDynamic* box = Box(At(0, 0.5f, 0));
+    Step(6);
+    box->setLinearVelocity({0, 20, 0});
+    Step(5);
+    // Contacts come from the narrow phase at the start of a step: the step
+    // that lifts the box still finds it touching.
+    EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x6", "contact lost"}), log.Runs());
+    EXPECT_GT(log.pointsAtFound, 0u);
+    EXPECT_NEAR(1.0f, std::fabs(log.normalY), 1e-4f);
+}
+
+TEST_F(SimulationEventTest, UnrequestedContactsReportNothing)
+{
+    Ground();
+    Box(At(0, 0.5f, 0), 0.5f, 4);
+    Step(5);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(SimulationEventTest, TriggerFoundAndLostOnlyAlsoAsACompoundChild)
+{
+    for (bool compound : {false, true})
+    {
+        log.lines.clear();
+        RigidStatic* zone = physics->createRigidStatic(At(0, 0, 0));
+        if (compound)
+        {
+            Shape* solid = physics->createShape(Geometry::Box({0.1f, 0.1f, 0.1f}), *material, kShapeSimulation);
+            solid->setLocalPose(At(0, -20, 0));
+            zone->attachShape(*solid);
+        }
+        Add(zone, Geometry::Box({1, 1, 1}), 0, kShapeTrigger);
+        RigidDynamic* ball = Add(physics->createRigidDynamic(At(0, 3, 0)), Geometry::Sphere(0.25f));
+        ball->setActorFlag(kActorDisableGravity, true);
+        ball->setLinearVelocity({0, -5, 0});
+        Step(60);
+        EXPECT_LT(ball->getGlobalPose().p.y, -1.0f) << compound;
+        EXPECT_EQ((std::vector<std::string>{"trigger found", "trigger lost"}), log.Runs()) << compound;
+        scene->removeActor(*ball);
+        scene->removeActor(*zone);
+    }
+}
+
+TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)
+{
+    Ground();
+    RigidDynamic* box = Box(At(0, 0.5f, 0));
+    Step(2);
+    Shape* shape;
+    box->getShapes(&shape, 1);
+    box->detachShape(*shape);
+    Step(1);
+    RigidDynamic* other = Box(At(3, 0.5f, 0));
+    Step(2);
+    actors.erase(std::find(actors.begin(), actors.end(), other));
+    other->release();
+    Step(1);
+    const std::vector<std::string> runs = log.Runs();
+    ASSERT_EQ(6u, runs.size());
+    EXPECT_EQ("contact found", runs[0]);
+    EXPECT_EQ("contact persists", runs[1]);
+    EXPECT_TRUE(runs[2] == "contact lost removed=1" || runs[2] == "contact lost removed=2") << runs[2];
+    EXPECT_EQ("contact found", runs[3]);
+    EXPECT_EQ("contact persists", runs[4]);
+    EXPECT_NE(std::string::npos, runs[5].find(" actor")) << runs[5];
+}
+
+TEST_F(SimulationEventTest, WakeAndSleepAreReported)
+{
+    Ground();
+    RigidDynamic* box = Box(At(0, 0.5f, 0));
+    Step(200);
+    EXPECT_TRUE(box->isSleeping());
+    EXPECT_EQ(1, log.sleeps);
+    box->addForce({0, 100, 0}, kImpulse);
+    Step(1);
+    EXPECT_EQ(1, log.wakes);
+}
+} // namespace
+} // namespace physics3d::testing

@@ -1,0 +1,191 @@
+#include "Runtime/Physics/PhysicsModule.h"
+
+#include <thread>
+
+#include "Kits/Physics3D/Foundation.h"
+#include "Kits/Physics3D/Material.h"
+#include "Kits/Physics3D/Physics.h"
+#include "Kits/Physics3D/Scene.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Physics/CompletionTask.h"
+#include "Runtime/Physics/ErrorStream.h"
+#include "Runtime/Physics/NovodexAllocator.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsFilterShader.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysxJobDispatcher.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+namespace
+{
+NovodexAllocator gAllocator;
+ErrorStream gErrorStream;
+PhysxJobDispatcher gDispatcher;
+CompletionTask gSceneCompletion;
+
+physics3d::Foundation* gFoundation = nullptr;
+physics3d::Physics* gPhysics = nullptr;
+physics3d::Scene* gScene = nullptr;
+bool gExtensionsOpen = false;
+
+constexpr physics3d::Vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
+
+void LogPhysicsError(const char* message)
+{
+    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
+}
+
+// The scene's filter reads the manager's layer matrix when there is one.
+uint16_t SceneFilterShader(uint32_t attributes0, const physics3d::FilterData& data0, uint32_t attributes1,
+                           const physics3d::FilterData& data1, uint16_t& pairFlags, const void*, uint32_t)
+{
+    PhysicsFilterContext context;
+    if (PhysicsManager::Exists())
+        context.matrix = &GetPhysicsManager().GetLayerCollisionMatrix();
+    return PhysicsFilterShader(attributes0, data0, attributes1, data1, pairFlags, &context, sizeof(context));
+}
+
+void CreatePhysicsScene(bool adaptiveForce)
+{
+    physics3d::SceneDesc desc;
+    desc.gravity = kDefaultGravity;
+    desc.filterShader = &SceneFilterShader;
+    desc.cpuDispatcher = &gDispatcher;
+    desc.flags = physics3d::kSceneEnableCcd | (adaptiveForce ? uint32_t(physics3d::kSceneAdaptiveForce) : 0u);
+    gScene = gPhysics->createScene(desc);
+    if (gPhysics->getNbMaterials() == 0)
+        gPhysics->createMaterial(1.0f, 1.0f, 0.01f);
+    physics3d::Material* material0 = GetDefaultKitMaterial();
+    material0->setStaticFriction(1.0f);
+    material0->setDynamicFriction(1.0f);
+    material0->setRestitution(0.01f);
+}
+
+void ReleasePhysicsScene()
+{
+    if (!gScene)
+        return;
+    FinishPhysicsStep();
+    gScene->release();
+    gScene = nullptr;
+}
+
+void ReleaseAllPhysicMaterials(std::vector<Object*>& materials)
+{
+    Object::FindObjectsOfType(PhysicMaterial::kClassID, materials, false);
+    for (Object* material : materials)
+        static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
+}
+
+void FixedUpdateHook()
+{
+    if (PhysicsManager::Exists())
+        GetPhysicsManager().FixedUpdate();
+}
+} // namespace
+
+physics3d::Physics* GetPhysicsSDK()
+{
+    return gPhysics;
+}
+
+physics3d::Scene* GetPhysicsScene()
+{
+    return gScene;
+}
+
+physics3d::Material* GetDefaultKitMaterial()
+{
+    physics3d::Material* material = nullptr;
+    if (gPhysics)
+        gPhysics->getMaterials(&material, 1, 0);
+    return material;
+}
+
+void InitializePhysics()
+{
+    gFoundation = physics3d::CreateFoundation(physics3d::kKitVersion, gAllocator, gErrorStream);
+    if (gFoundation)
+        gPhysics = physics3d::CreatePhysics(physics3d::kKitVersion, *gFoundation, physics3d::ToleranceScale());
+    if (!gPhysics)
+    {
+        // Nothing of the kit stays behind a failed start-up.
+        LogPhysicsError("Couldn't load physics");
+        if (gFoundation)
+            gFoundation->release();
+        gFoundation = nullptr;
+    }
+    else
+    {
+        gExtensionsOpen = physics3d::InitExtensions(*gPhysics);
+        if (!gExtensionsOpen)
+            LogPhysicsError("PxInitExtensions failed!");
+        CreatePhysicsScene(false);
+    }
+    GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate] = &FixedUpdateHook;
+    GetGlobalCallbacks().lists[GlobalCallbacks::kSceneUnloaded].Register(&RecreatePhysicsSceneAfterUnload);
+}
+
+void CleanupPhysics()
+{
+    GetGlobalCallbacks().lists[GlobalCallbacks::kSceneUnloaded].Unregister(&RecreatePhysicsSceneAfterUnload);
+    GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate] = nullptr;
+    if (gPhysics)
+    {
+        std::vector<Object*> materials;
+        ReleaseAllPhysicMaterials(materials);
+        ReleasePhysicsScene();
+        if (physics3d::Material* material0 = GetDefaultKitMaterial())
+            material0->release();
+        if (gExtensionsOpen)
+            physics3d::CloseExtensions();
+        gExtensionsOpen = false;
+        gPhysics->release();
+        gPhysics = nullptr;
+    }
+    if (gFoundation)
+        gFoundation->release();
+    gFoundation = nullptr;
+}
+
+void RecreatePhysicsSceneAfterUnload()
+{
+    if (!gScene)
+        return;
+    FinishPhysicsStep();
+    if (gScene->getNbActors(physics3d::kActorTypeStatic | physics3d::kActorTypeDynamic) != 0)
+        return;
+    std::vector<Object*> materials;
+    ReleaseAllPhysicMaterials(materials);
+    ReleasePhysicsScene();
+    CreatePhysicsScene(PhysicsManager::Exists() && GetPhysicsManager().GetEnableAdaptiveForce());
+    for (Object* material : materials)
+        material->AwakeAfterLoad(0);
+    if (PhysicsManager::Exists())
+        GetPhysicsManager().AwakeAfterLoad(0);
+}
+
+bool SimulatePhysicsScene(float dt)
+{
+    if (!gScene)
+        return false;
+    gSceneCompletion.Reset();
+    if (!gScene->simulate(dt, &gSceneCompletion))
+        return false;
+    FinishPhysicsStep();
+    return true;
+}
+
+void FinishPhysicsStep()
+{
+    if (!gScene || !gScene->isSimulating())
+        return;
+    // The step and then the completion task run as jobs; help with them.
+    while (!gSceneCompletion.IsDone())
+        if (!ExecuteOneJobOnMainThread())
+            std::this_thread::yield();
+    gScene->fetchResults(true);
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "Kits/Physics3D/Foundation.h"
+#include "Kits/Physics3D/Material.h"
+#include "Kits/Physics3D/Physics.h"
+#include "Kits/Physics3D/RigidActor.h"
+#include "Kits/Physics3D/Scene.h"
+#include "Kits/Physics3D/Shape.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Physics/ErrorStream.h"
+#include "Runtime/Physics/NovodexAllocator.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+namespace
+{
+using PhysicsModuleTest = PhysicsTest;
+
+physics3d::RigidDynamic* AddFallingBox(float height)
+{
+    physics3d::Pose pose;
+    pose.p.y = height;
+    physics3d::RigidDynamic* body = GetPhysicsSDK()->createRigidDynamic(pose);
+    body->attachShape(*GetPhysicsSDK()->createShape(physics3d::Geometry::Box({0.5f, 0.5f, 0.5f}),
+                                                    *GetDefaultKitMaterial(), physics3d::kShapeSimulation));
+    GetPhysicsScene()->addActor(*body);
+    return body;
+}
+
+TEST_F(PhysicsModuleTest, StartUpMakesTheSceneAndMaterialZero)
+{
+    StartPhysics();
+    ASSERT_NE(nullptr, GetPhysicsSDK());
+    ASSERT_NE(nullptr, GetPhysicsScene());
+    physics3d::Material* material0 = GetDefaultKitMaterial();
+    ASSERT_NE(nullptr, material0);
+    EXPECT_EQ(1.0f, material0->getStaticFriction());
+    EXPECT_EQ(1.0f, material0->getDynamicFriction());
+    EXPECT_EQ(0.01f, material0->getRestitution());
+    EXPECT_EQ(-9.81f, GetPhysicsScene()->getGravity().y);
+    EXPECT_EQ(uint32_t(physics3d::kSceneEnableCcd), GetPhysicsScene()->getFlags());
+    EXPECT_NE(nullptr, GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate]);
+}
+
+TEST_F(PhysicsModuleTest, TheFixedStepHookSimulatesTheSceneThroughJobs)
+{
+    StartPhysics();
+    InstallManager();
+    physics3d::RigidDynamic* body = AddFallingBox(10.0f);
+    for (int i = 0; i < 10; ++i)
+        GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate]();
+    EXPECT_LT(body->getGlobalPose().p.y, 9.9f);
+    EXPECT_NEAR(0.2, GetPhysicsManager().GetSimulationTime(), 1e-6);
+    body->release();
+}
+
+TEST_F(PhysicsModuleTest, FailedStartUpLeavesEverythingNullAndFramesStillRun)
+{
+    // A foundation held elsewhere makes the kit refuse a second one.
+    NovodexAllocator allocator;
+    ErrorStream errors;
+    physics3d::Foundation* other = physics3d::CreateFoundation(physics3d::kKitVersion, allocator, errors);
+    ASSERT_NE(nullptr, other);
+    ConsoleCapture capture;
+    StartPhysics();
+    EXPECT_NE(std::string::npos, capture.Text().find("Couldn't load physics"));
+    EXPECT_EQ(nullptr, GetPhysicsSDK());
+    EXPECT_EQ(nullptr, GetPhysicsScene());
+    EXPECT_EQ(nullptr, GetDefaultKitMaterial());
+    PhysicsManager& manager = InstallManager();
+    ASSERT_NE(nullptr, GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate]);
+    GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate]();
+    EXPECT_EQ(0.0, manager.GetSimulationTime());
+    manager.SetDefaultContactOffset(0.5f);
+    EXPECT_EQ(0.01f, manager.GetDefaultContactOffset());
+    RunGlobalCallbacks(GlobalCallbacks::kSceneUnloaded);
+    CleanupPhysics();
+    started = false;
+    other->release();
+}
+
+TEST_F(PhysicsModuleTest, SceneIsRebuiltAfterAnUnloadOnlyWhenEmpty)
+{
+    StartPhysics();
+    StoredPhysicsManager stored;
+    stored.adaptiveForce = true;
+    InstallManager(stored);
+    physics3d::RigidDynamic* body = AddFallingBox(1.0f);
+    physics3d::Scene* before = GetPhysicsScene();
+    RunGlobalCallbacks(GlobalCallbacks::kSceneUnloaded);
+    EXPECT_EQ(before, GetPhysicsScene());
+    EXPECT_EQ(1u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeDynamic));
+    // Adaptive force reaches only a rebuilt scene.
+    EXPECT_EQ(uint32_t(physics3d::kSceneEnableCcd), GetPhysicsScene()->getFlags());
+    body->release();
+    GetPhysicsScene()->setGravity({0, -1, 0});
+    RunGlobalCallbacks(GlobalCallbacks::kSceneUnloaded);
+    // The rebuilt scene has the manager's gravity again.
+    EXPECT_EQ(-9.81f, GetPhysicsScene()->getGravity().y);
+    EXPECT_EQ(uint32_t(physics3d::kSceneEnableCcd | physics3d::kSceneAdaptiveForce), GetPhysicsScene()->getFlags());
+    EXPECT_EQ(uint32_t(physics3d::kSceneEnableCcd | physics3d::kSceneAdaptiveForce), GetPhysicsScene()->getFlags());
+    EXPECT_EQ(0.6f, GetDefaultKitMaterial()->getStaticFriction());
+}
+} // namespace

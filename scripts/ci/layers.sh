@@ -9,6 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${BUILD:-build}
+# The check may re-run CMake in the build folder, which the other CI lane
+# builds in: hold the folder's lock (scripts/ci/lib/build-targets.sh).
+exec 9> "$build.lock"
+flock 9
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja > /dev/null
 check() { python3 scripts/ci/check_layers.py "$build" "$@"; }
 

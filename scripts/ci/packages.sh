@@ -7,6 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=build
+# The check reads the build folder's ninja files, which the other CI lane may
+# be regenerating: hold the folder's lock (scripts/ci/lib/build-targets.sh).
+exec 9> "$build.lock"
+flock 9
 tools=(mcs mono clang++)
 check() { python3 scripts/ci/check_packages.py "$build" "${tools[@]/#/--tool=}" "$@"; }
 

@@ -193,6 +193,12 @@ const FT_Bitmap* CoverageBitmap(FT_GlyphSlot slot)
     FT_Bitmap& converted = *state.conversionBitmap;
     if (FT_Bitmap_Convert(state.library, &slot->bitmap, &converted, 4) != 0)
         return nullptr;
+    // The conversion pads each row to 4 bytes and leaves the padding unset
+    // (its buffer is reused and reallocated, not cleared): clear it, so that a
+    // glyph bitmap never carries undefined bytes.
+    const unsigned pitch = unsigned(std::abs(converted.pitch));
+    for (unsigned row = 0; row < converted.rows; ++row)
+        std::memset(converted.buffer + size_t(row) * pitch + converted.width, 0, pitch - converted.width);
     if (converted.num_grays != 256 && converted.num_grays > 1)
     {
         const float scale = (1.0f / float(converted.num_grays - 1)) * 255.0f;

@@ -45,6 +45,8 @@ Quillform::Pass* FindShadowCasterPass(const Shader& shader)
   int passIndex = -1;
   return shader.GetShadowCasterPass(shader.GetActiveSubShaderIndex(), passIndex);
 }
+
+uint64_t RuntimeSerial(const Quillform::RuntimeShader* runtime) { return runtime != nullptr ? runtime->serial : 0; }
 } // namespace
 
 Kyvex::Material::Material(MemLabelIdentifier label, int mode) : NamedObject(label, mode) {}
@@ -239,7 +241,7 @@ void Kyvex::Material::RebuildPropertySheet()
   if (runtime == nullptr)
     return;
   m_PropertySheet = runtime->CreatePropertySheet();
-  m_SheetRuntime = runtime;
+  m_SheetRuntime = runtime->serial;
   m_PropertySheet->SetOwnerMaterial(this);
   if (runtime->defaultProperties != nullptr)
     AddMissingSavedProperties(*runtime->defaultProperties);
@@ -254,7 +256,7 @@ void Kyvex::Material::RebuildPropertySheet()
 void Kyvex::Material::EnsurePropertySheet()
 {
   const Shader* shader = m_PropertySheet != nullptr ? GetOwnShaderForPass() : nullptr;
-  if (m_PropertySheet == nullptr || (shader != nullptr && shader->GetRuntimeShader() != m_SheetRuntime))
+  if (m_PropertySheet == nullptr || (shader != nullptr && RuntimeSerial(shader->GetRuntimeShader()) != m_SheetRuntime))
     RebuildPropertySheet();
 }
 

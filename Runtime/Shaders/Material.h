@@ -196,7 +196,7 @@ private:
   ShaderKeywordSet m_ShaderKeywordSet;
   std::map<int, int> m_TagMap; // tag-name ID -> tag-value ID
   Quillform::PropertySheet* m_PropertySheet = nullptr;
-  const void* m_SheetRuntime = nullptr; // the runtime shader the sheet was made from
+  uint64_t m_SheetRuntime = 0; // serial of the runtime shader the sheet was made from (0: none)
   uint32_t m_ShadowCasterHash = 0;
   uint32_t m_StateHash = 0;
   bool m_StateHashesDirty = false;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,12 @@ namespace Quillform
 {
 namespace
 {
+uint64_t NextRuntimeShaderSerial()
+{
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 constexpr int kNoLODLimit = 0x7FFFFFFF;
 constexpr int kDefaultQueue = 2000;
 int gGlobalMaximumLOD = kNoLODLimit;
@@ -209,6 +216,8 @@ int SubShader::FindShadowCasterPass() const
 }
 
 // --- RuntimeShader -----------------------------------------------------------
+
+RuntimeShader::RuntimeShader() : serial(NextRuntimeShaderSerial()) {}
 
 RuntimeShader::~RuntimeShader()
 {

@@ -111,11 +111,15 @@ using NamedDependencies = std::vector<std::pair<std::string, std::string>>;
 class RuntimeShader
 {
 public:
-  RuntimeShader() = default;
+  RuntimeShader();
   RuntimeShader(const RuntimeShader&) = delete;
   RuntimeShader& operator=(const RuntimeShader&) = delete;
   ~RuntimeShader();
 
+  // Unique among all runtime shaders the process makes: a material tells the
+  // shader it built its sheet from by this, never by address (a re-parse may
+  // be given the freed address of the shader it replaces).
+  const uint64_t serial;
   std::vector<SubShader*> subShaders;
   int32_t pathSubShader[kRenderPathGroupCount] = {-1, -1, -1, -1, -1};
   int32_t activeSubShader = 0;

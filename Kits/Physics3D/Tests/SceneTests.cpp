@@ -1,4 +1,5 @@
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,17 +90,30 @@ TEST_F(SceneTest, ActorCountsByType)
     EXPECT_EQ(actors[2], found[0]);
 }
 
-// Runs each task on a thread of its own, as a job system would.
+// Runs each task on a thread of its own, as a job system would. A task may
+// submit the next one from its own thread, so submissions take the lock and
+// the destructor joins until no thread is left.
 class ThreadDispatcher : public CpuDispatcher
 {
 public:
     ~ThreadDispatcher() override
     {
-        for (std::thread& thread : threads)
+        for (;;)
+        {
+            std::thread thread;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (threads.empty())
+                    return;
+                thread = std::move(threads.back());
+                threads.pop_back();
+            }
             thread.join();
+        }
     }
     void submitTask(Task& task) override
     {
+        std::lock_guard<std::mutex> lock(mutex);
         names.push_back(task.getName());
         threads.emplace_back([&task] {
             task.run();
@@ -108,6 +122,9 @@ public:
     }
     uint32_t getWorkerCount() const override { return 1; }
     std::vector<std::string> names;
+
+private:
+    std::mutex mutex;
     std::vector<std::thread> threads;
 };
 

@@ -13,6 +13,19 @@
 #   main() instead of GoogleTest's. EXCLUDE: a regex of test sources that
 #   belong to another executable of the folder.
 
+# kyvex_path_definition(<target> <NAME> <path>)
+#   Defines NAME for the target's sources as a string literal holding the path
+#   relative to the build folder (resolved at run time by BuildTreePath()). A
+#   compile command with no absolute path in it is the same in every clone, so
+#   all clones share one compiler cache. A generator expression may follow the
+#   folder part ("lib/$<TARGET_FILE_NAME:...>"): it is kept as it is.
+function(kyvex_path_definition target name path)
+  if(IS_ABSOLUTE "${path}")
+    file(RELATIVE_PATH path ${CMAKE_BINARY_DIR} ${path})
+  endif()
+  target_compile_definitions(${target} PRIVATE ${name}="${path}")
+endfunction()
+
 function(kyvex_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -44,6 +57,52 @@ function(kyvex_test_pch)
   target_precompile_headers(kyvex_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
+# kyvex_test_units(<out var> <target> <sources>...)
+#   Test files compiled four to a unit share their engine and GoogleTest
+#   template instances: a third less to compile. Each unit includes its files
+#   by their path in the checkout, never an absolute one, so that a unit's
+#   text and compile command are the same in every clone and hit the shared
+#   compiler cache (a unit that named /some/clone/... would miss in every
+#   other clone). Files outside the checkout are compiled on their own.
+function(kyvex_test_units out target)
+  set(units)
+  set(text "")
+  set(count 0)
+  set(index 0)
+  list(REMOVE_DUPLICATES ARGN)
+  foreach(source IN LISTS ARGN)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${source}" NORMALIZE in_checkout)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${source}" NORMALIZE in_build)
+    if(NOT in_checkout OR in_build)
+      list(APPEND units ${source})
+      continue()
+    endif()
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    string(APPEND text "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL 4)
+      kyvex_write_test_unit(${target} ${index} "${text}" unit)
+      list(APPEND units ${unit})
+      set(text "")
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    kyvex_write_test_unit(${target} ${index} "${text}" unit)
+    list(APPEND units ${unit})
+  endif()
+  set(${out} ${units} PARENT_SCOPE)
+endfunction()
+
+# Writes one unit file (only when its text changed, so that a configure run
+# rebuilds nothing) and returns its path.
+function(kyvex_write_test_unit target index text out)
+  set(unit ${CMAKE_CURRENT_BINARY_DIR}/Units/${target}_${index}.cpp)
+  file(CONFIGURE OUTPUT ${unit} CONTENT "/* generated: test files compiled as one unit */\n${text}" @ONLY)
+  set(${out} ${unit} PARENT_SCOPE)
+endfunction()
+
 function(kyvex_tests target)
   cmake_parse_arguments(ARG "OWN_MAIN" "EXCLUDE" "DEPS;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
@@ -54,7 +113,8 @@ function(kyvex_tests target)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
+  kyvex_test_units(units ${target} ${sources})
+  add_executable(${target} ${units})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT ARG_OWN_MAIN)
@@ -67,9 +127,6 @@ function(kyvex_tests target)
   # for all test executables.
   kyvex_test_pch()
   target_precompile_headers(${target} REUSE_FROM kyvex_test_pch)
-  # Test files compiled four to a unit share their engine and GoogleTest
-  # template instances: a third less to compile.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 // The collector scans stacks conservatively and keeps its memory until the
 // process ends: no fake stacks, no leak checks.
@@ -21,9 +22,9 @@ namespace
 {
 ScriptingImagePtr LoadManagedAssembly(const char* fileName)
 {
-    ScriptingImagePtr image = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/" + fileName);
+    ScriptingImagePtr image = ScriptingLoadAssemblyImage(BuildTreePath(KYVEX_MANAGED_DIR) + "/" + fileName);
     if (image == nullptr)
-        ADD_FAILURE() << "cannot load " << fileName << " from " << KYVEX_MANAGED_DIR;
+        ADD_FAILURE() << "cannot load " << fileName << " from " << BuildTreePath(KYVEX_MANAGED_DIR);
     return image;
 }
 
@@ -32,7 +33,7 @@ class ScriptApiRuntimeEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(ScriptingStartRuntime(KYVEX_MANAGED_DIR));
+        ASSERT_TRUE(ScriptingStartRuntime(BuildTreePath(KYVEX_MANAGED_DIR)));
         RegisterAllInternalCalls();
         RegisterScriptApiTestBindings();
         RegisterHierarchyTestBindings();

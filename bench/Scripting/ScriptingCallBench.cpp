@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 namespace
 {
@@ -70,14 +71,14 @@ public:
 bool StartRuntime()
 {
     Thread::SetCurrentThreadAsMainThread();
-    if (!ScriptingStartRuntime(KYVEX_MANAGED_DIR))
+    if (!ScriptingStartRuntime(BuildTreePath(KYVEX_MANAGED_DIR)))
         return false;
     RegisterAllInternalCalls();
     ScriptingAddInternalCall("KyvexBench.CallLoops::TrivialBinding", SCRIPTING_BINDING(CallLoops_TrivialBinding));
     ScriptingAddInternalCall("KyvexBench.CallLoops::BareInternalCall",
                              reinterpret_cast<const void*>(&CallLoops_BareInternalCall));
-    ScriptingImagePtr engine = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/KyvexEngine.dll");
-    ScriptingImagePtr bench = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/KyvexScriptingBench.dll");
+    ScriptingImagePtr engine = ScriptingLoadAssemblyImage(BuildTreePath(KYVEX_MANAGED_DIR) + "/KyvexEngine.dll");
+    ScriptingImagePtr bench = ScriptingLoadAssemblyImage(BuildTreePath(KYVEX_MANAGED_DIR) + "/KyvexScriptingBench.dll");
     ScriptingSetLoadedImages({engine, bench});
     if (!engine || !bench || !ScriptingBindEngineImage(engine))
         return false;
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
 {
     if (!StartRuntime())
     {
-        std::fprintf(stderr, "the managed runtime did not start from %s\n", KYVEX_MANAGED_DIR);
+        std::fprintf(stderr, "the managed runtime did not start from %s\n", BuildTreePath(KYVEX_MANAGED_DIR).c_str());
         return 1;
     }
     benchmark::Initialize(&argc, argv);

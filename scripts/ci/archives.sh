@@ -55,5 +55,5 @@ seeds = [header(3, [40]) + directory([b"CAB-1", b"a/./b"]), header(1, []) + dire
 for i, seed in enumerate(seeds):
     open(f"{sys.argv[1]}/seed{i}", "wb").write(seed)
 PY
-"$out/archive_parse_fuzz" -runs=50000 -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=64 \
+"$out/archive_parse_fuzz" -runs=50000 "$FUZZ_TIME_LIMIT" -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=64 \
   -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus"

@@ -57,5 +57,5 @@ rm -rf "$corpus" && mkdir -p "$corpus"
 
 # Refused pairs log by design: the engine's console (standard output) goes
 # to a file, libFuzzer's report (standard error) stays.
-"$out/image_fuzz" -runs=20000 -max_total_time=60 -max_len=2048 -rss_limit_mb=1024 -malloc_limit_mb=256 \
+"$out/image_fuzz" -runs=20000 "$FUZZ_TIME_LIMIT" -max_len=2048 -rss_limit_mb=1024 -malloc_limit_mb=256 \
   -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus" > "$out/console.log"

@@ -35,5 +35,5 @@ rm -rf "$corpus" && mkdir -p "$corpus"
 "$deps/bin/kyvex-databuilder" --fuzz-seeds "$corpus"
 
 # The memory limits make any allocation a file can cause beyond the bound a failure.
-"$out/serialized_file_fuzz" -runs=50000 -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=128 \
+"$out/serialized_file_fuzz" -runs=50000 "$FUZZ_TIME_LIMIT" -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=128 \
   -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus"

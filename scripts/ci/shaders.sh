@@ -41,5 +41,5 @@ corpus="$out/corpus"
 rm -rf "$corpus" && mkdir -p "$corpus"
 cp Runtime/Shaders/Quillform/Fuzz/Seeds/* "$corpus/"
 
-"$out/quillform_fuzz" -runs=50000 -max_len=8192 -rss_limit_mb=1024 -malloc_limit_mb=256 \
+"$out/quillform_fuzz" -runs=50000 "$FUZZ_TIME_LIMIT" -max_len=8192 -rss_limit_mb=1024 -malloc_limit_mb=256 \
   -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus"

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 // The collector scans stacks and its heap conservatively, so managed
 // references must stay in real stack frames (no fake stacks), and the
@@ -35,9 +36,9 @@ void CaptureLog(const char* text, int, const char*, int, int mode, int instanceI
 
 ScriptingImagePtr LoadManagedAssembly(const char* fileName)
 {
-    ScriptingImagePtr image = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/" + fileName);
+    ScriptingImagePtr image = ScriptingLoadAssemblyImage(BuildTreePath(KYVEX_MANAGED_DIR) + "/" + fileName);
     if (image == nullptr)
-        ADD_FAILURE() << "cannot load " << fileName << " from " << KYVEX_MANAGED_DIR;
+        ADD_FAILURE() << "cannot load " << fileName << " from " << BuildTreePath(KYVEX_MANAGED_DIR);
     return image;
 }
 
@@ -48,7 +49,7 @@ class ManagedRuntimeEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(ScriptingStartRuntime(KYVEX_MANAGED_DIR));
+        ASSERT_TRUE(ScriptingStartRuntime(BuildTreePath(KYVEX_MANAGED_DIR)));
         RegisterAllInternalCalls();
         RegisterTestBindings();
         ScriptingImagePtr engine = LoadManagedAssembly("KyvexEngine.dll");

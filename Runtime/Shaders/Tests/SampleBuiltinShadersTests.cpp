@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Quillform/ParseShaderText.h"
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ protected:
   // The sample description's file `name`, opened.
   SerializedFile& Open(const std::string& name)
   {
-    std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+    std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
     std::stringstream text;
     text << stream.rdbuf();
     DataDescription description;
@@ -142,7 +143,7 @@ TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMa
       {30006, "Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", false, {2},
        {"_LightTexture0", "_LightTextureB0", "_ShadowMapTexture", "_SrcBlend", "_DstBlend"}},
   };
-  std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+  std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
   std::stringstream text;
   text << stream.rdbuf();
   for (const Case& c : cases)
@@ -174,7 +175,7 @@ TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMa
 // values the deferred loops set.
 TEST_F(SampleBuiltinShadersTest, TheGraphicsSettingsNameTheDeferredShaders)
 {
-  std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+  std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
   std::stringstream text;
   text << stream.rdbuf();
   const std::string description = text.str();

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Tools/FontImport/FontFromFile.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 namespace
 {
@@ -18,14 +19,14 @@ const SInt64 kDefaultFontLocalID = 10102;
 // The sample's built-in resources file, built as the data builder command does.
 std::vector<UInt8> BuildSampleResources()
 {
-    std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+    std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
     std::stringstream text;
     text << stream.rdbuf();
     DataDescription description;
     std::string error;
     EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
     DataBuildContext context;
-    context.descriptionFolder = std::filesystem::path(KYVEX_SAMPLE_DESCRIPTION).parent_path().string();
+    context.descriptionFolder = std::filesystem::path(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION)).parent_path().string();
     context.writeFont = WriteFontFromFile;
     std::vector<UInt8> bytes;
     for (const DescribedFile& described : description.files)

@@ -25,3 +25,8 @@ fuzz_objects() {
   } > "$out/objects.ninja"
   ninja -C "$out" -f objects.ninja --quiet
 }
+
+# Each fuzzer runs its seeds and then mutates for at most this long (a run
+# count caps it too), so that the fuzz passes cost the same time however fast
+# the machine is; KYVEX_FUZZ_SECONDS=N fuzzes longer.
+FUZZ_TIME_LIMIT="-max_total_time=${KYVEX_FUZZ_SECONDS:-20}"

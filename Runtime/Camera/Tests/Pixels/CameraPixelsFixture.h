@@ -38,11 +38,12 @@
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 // The shader text of a built-in resource as the sample data folder stores it.
 inline std::string BuiltinShaderText(SInt64 localIdentifier)
 {
-    std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+    std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
     std::stringstream text;
     text << stream.rdbuf();
     DataDescription description;

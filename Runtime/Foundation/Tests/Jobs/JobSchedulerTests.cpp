@@ -20,9 +20,11 @@ struct Counter
   std::atomic<int> runs{0};
 };
 
+// Release order: a test that waits by reading the count (not through a fence)
+// must see each job's work finished before the counter leaves its scope.
 void CountRun(void* userData)
 {
-  static_cast<Counter*>(userData)->runs.fetch_add(1, std::memory_order_relaxed);
+  static_cast<Counter*>(userData)->runs.fetch_add(1, std::memory_order_release);
 }
 
 // A for-each loop that records every index and checks, in its combine step,

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Mono/ScriptMessageQueue.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ TEST_F(MonoBehaviourTest, Messages_APluginQueuesFromItsOwnThreadThroughTheExport
 {
     Kyvex::GameObject& root = NewPlacedGameObject("Root");
     NewBehaviour("MessageProbe", &NewPlacedGameObject("Child", &root));
-    void* plugin = dlopen(KYVEX_PUSH_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    void* plugin = dlopen(BuildTreePath(KYVEX_PUSH_PLUGIN).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(plugin, nullptr) << dlerror();
     auto send = reinterpret_cast<void (*)()>(dlsym(plugin, "PushPluginSend"));
     ASSERT_NE(send, nullptr);

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 extern "C" const char* __asan_default_options()
 {
@@ -38,8 +39,8 @@ TEST(RuntimeShutdown, FinishesWhatManagedCodeLeftPromptly)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
 
-    ASSERT_TRUE(ScriptingStartRuntime(KYVEX_MANAGED_DIR));
-    ScriptingImagePtr image = ScriptingLoadAssemblyImage(std::string(KYVEX_MANAGED_DIR) + "/KyvexShutdownTests.dll");
+    ASSERT_TRUE(ScriptingStartRuntime(BuildTreePath(KYVEX_MANAGED_DIR)));
+    ScriptingImagePtr image = ScriptingLoadAssemblyImage(BuildTreePath(KYVEX_MANAGED_DIR) + "/KyvexShutdownTests.dll");
     ASSERT_NE(image, nullptr);
     ScriptingInvocation leave(ScriptingClassFromName(image, "KyvexShutdownTests", "ExitWork"), "Leave");
     ASSERT_NE(leave.method, nullptr);

@@ -19,6 +19,7 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Player/Startup/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 extern "C" const char* __asan_default_options()
 {
@@ -60,7 +61,7 @@ class StartupRuntimeEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(InitializeScriptingRuntime(KYVEX_STARTUP_MANAGED_DIR, KYVEX_STARTUP_MANAGED_DIR, 0, nullptr));
+        ASSERT_TRUE(InitializeScriptingRuntime(BuildTreePath(KYVEX_STARTUP_MANAGED_DIR), BuildTreePath(KYVEX_STARTUP_MANAGED_DIR), 0, nullptr));
         Object::RegisterClass();
         MonoManager::RegisterClass();
         MonoScript::RegisterClass();

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ protected:
         InputManager::RegisterClass();
         TimeManager::RegisterClass();
         BuildKeyNameMap();
-        std::ifstream file(KYVEX_SAMPLE_DESCRIPTION);
+        std::ifstream file(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
         std::stringstream text;
         text << file.rdbuf();
         DataDescription description;

@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ constexpr float kBlack[4] = {0, 0, 0, 1};
 // unescaped).
 std::string BuiltinShaderText(const std::string& name)
 {
-  std::ifstream stream(KYVEX_SAMPLE_DESCRIPTION);
+  std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
   const std::string opener = "  string m_Script \"Shader \\\"" + name + "\\\"";
   std::string line;
   while (std::getline(stream, line))

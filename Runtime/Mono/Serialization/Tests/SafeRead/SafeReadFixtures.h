@@ -13,6 +13,7 @@
 
 #include "Runtime/Serialize/BoundedByteReader.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 // One stored object: the type tree it was written with and its data.
 struct StoredObject
@@ -42,7 +43,7 @@ inline const StoredObject& V1Fixture(const std::string& className)
 {
     static const std::map<std::string, StoredObject> fixtures = [] {
         std::map<std::string, StoredObject> loaded;
-        std::ifstream in(KYVEX_SAFE_READ_FIXTURES, std::ios::binary);
+        std::ifstream in(BuildTreePath(KYVEX_SAFE_READ_FIXTURES), std::ios::binary);
         const std::vector<UInt8> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         size_t position = 0;
         std::vector<UInt8> name, blob;

@@ -104,3 +104,39 @@ namespace KyvexTests
         }
     }
 }
+
+namespace KyvexTests
+{
+    // Two will-render subscribers, the first of which throws.
+    public static class UIWillRender
+    {
+        static string s_Calls = "";
+
+        static void Fail()
+        {
+            s_Calls += "fail ";
+            throw new InvalidOperationException("will-render subscriber failed");
+        }
+
+        static void Later() { s_Calls += "later "; }
+
+        public static void Subscribe()
+        {
+            Canvas.willRenderCanvases += Fail;
+            Canvas.willRenderCanvases += Later;
+        }
+
+        public static void Unsubscribe()
+        {
+            Canvas.willRenderCanvases -= Fail;
+            Canvas.willRenderCanvases -= Later;
+        }
+
+        public static string Take()
+        {
+            string calls = s_Calls;
+            s_Calls = "";
+            return calls;
+        }
+    }
+}

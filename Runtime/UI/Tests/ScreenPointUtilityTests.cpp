@@ -72,6 +72,21 @@ TEST_F(ScreenPointUtilityTest, OverlayContainmentFollowsTheRotatedQuad)
             << c.point.x << ", " << c.point.y;
 }
 
+// With a camera the ray through the point must meet the quad in front of it.
+TEST_F(ScreenPointUtilityTest, CameraContainmentHitsTheQuadAlongTheRay)
+{
+    Camera& camera = NewCamera("Camera");
+    camera.SetTargetSurfaceSize(1136, 640);
+    RectTransform& ahead = NewRect("Ahead", Rectf(-50, -25, 100, 50));
+    ahead.SetPosition(Vector3f(0, 0, 100));
+    RectTransform& behind = NewRect("Behind", Rectf(-50, -25, 100, 50));
+    behind.SetPosition(Vector3f(0, 0, -100));
+    const Vector2f centre(568, 320);
+    EXPECT_TRUE(UI::RectangleContainsScreenPoint(&ahead, centre, &camera));
+    EXPECT_FALSE(UI::RectangleContainsScreenPoint(&ahead, Vector2f(0, 0), &camera));  // aims at about (-103, -58)
+    EXPECT_FALSE(UI::RectangleContainsScreenPoint(&behind, centre, &camera));
+}
+
 // A null rect transform reaches the utility from script unguarded: it
 // contains nothing instead of crashing.
 TEST_F(ScreenPointUtilityTest, NullRectTransformContainsNothing)

@@ -2,6 +2,7 @@
 // renderers, driven from script code (UIBindingScripts.cs).
 #include <gtest/gtest.h>
 
+#include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 
 namespace
@@ -178,5 +180,25 @@ TEST_F(UIBindingsTest, ScreenPointsOnARectanglesPlane)
     rect.SetPosition(Vector3f(0, 0, 5));
     EXPECT_EQ(CallStaticForString("UICalls", "PlanePoints", {W(rect)}),
               "facing True 10,20,5 local True 10,20 parallel False 0,0,0");
+}
+// The frame's will-render step: a throwing subscriber ends the managed
+// dispatch (later subscribers wait for the next frame), the exception is
+// logged, and the canvases still rebuild.
+TEST_F(UIBindingsTest, AThrowingWillRenderSubscriberIsLoggedAndTheCanvasesStillRebuild)
+{
+    RegisterScriptingModule();
+    Canvas& root = NewCanvas("Root");
+    root.SetDirty(UI::kHierarchyDirty);
+    CallStatic("UIWillRender", "Subscribe");
+    {
+        LogCapture log;
+        UI::CanvasManager::WillRenderCanvases();
+        const std::vector<CapturedLog> entries = log.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_NE(entries[0].text.find("will-render subscriber failed"), std::string::npos);
+    }
+    CallStatic("UIWillRender", "Unsubscribe");
+    EXPECT_EQ(CallStaticForString("UIWillRender", "Take"), "fail ");
+    EXPECT_FALSE(root.GetRenderData().IsDirty(UI::kHierarchyDirty | UI::kRebatchDirty));
 }
 } // namespace

@@ -258,6 +258,8 @@ void CallListMethod(ScriptingObjectPtr list, const char* name, int argumentCount
     ScriptingMethodPtr method = ScriptingFindMethod(ScriptingObjectGetClass(list), name, argumentCount, 0);
     ScriptingExceptionPtr exception = nullptr;
     ScriptingMethodInvokeRaw(method, list, arguments, &exception);
+    if (exception != nullptr)
+        ScriptingRaiseKyvexException("The stand-in's List.%s failed", name);
 }
 
 void Component_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr list)

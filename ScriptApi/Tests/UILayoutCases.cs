@@ -1,3 +1,4 @@
+using System.Reflection;
 using KyvexEngine;
 using KyvexEngine.UI;
 
@@ -58,6 +59,22 @@ namespace KyvexEngineTests
                 Add<SizeFitterProbe>(fitted);
                 t.Same(Pass(fitted), "calc-h Rect F fit-h Rect F set-h Rect F calc-v Rect F fit-v Rect F set-v Rect F",
                        "a fitter runs before a group on its object");
+
+                UIFixture.Take();
+                LayoutRebuilder.ForceRebuildLayoutImmediate(group);
+                t.Same(UIFixture.Take(), "calc-h Rect I calc-h Rect G set-h Rect G calc-v Rect I calc-v Rect G set-v Rect G",
+                       "an immediate rebuild of a named root");
+
+                typeof(RectTransform).GetMethod("SendReapplyDrivenProperties", BindingFlags.NonPublic | BindingFlags.Static)
+                    .Invoke(null, new object[] { fitted });
+                UIFixture.Update();
+                t.Same(UIFixture.Take(), "calc-h Rect F fit-h Rect F set-h Rect F calc-v Rect F fit-v Rect F set-v Rect F",
+                       "the engine's re-apply request marks the layout");
+
+                LayoutRebuilder.MarkLayoutForRebuild(fitted);
+                UIFixture.DestroyComponent(fitted);
+                UIFixture.Update();
+                t.Same(UIFixture.Take(), "", "a destroyed layout root is dropped");
 
                 var sized = UIFixture.Rect("sized");
                 t.Same(LayoutUtility.GetMinWidth(sized), 0f, "no layout elements: 0");

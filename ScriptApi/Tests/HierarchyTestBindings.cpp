@@ -8,7 +8,8 @@
 //
 // Also: the input, debug-build and log-capture stand-ins of the service
 // tables (no touches, gyroscope index 0, key and button ranges checked as
-// the input manager checks them).
+// the input manager checks them), and the UI tables' stand-ins (behaviours,
+// component lists, destroyed components, logged contexts).
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "ScriptApi/Tests/ScriptApiTestHost.h"
 
@@ -31,6 +33,7 @@ struct FakeComponent
 {
     FakeGameObject* owner = nullptr;
     ScriptingObjectPtr wrapper = nullptr;
+    bool enabled = true;  // read by behaviours only
 };
 
 struct Float2
@@ -238,6 +241,64 @@ ScriptingStringPtr LogFixture_TakeEntries()
     return entries;
 }
 
+// The UI tables' stand-ins: behaviours' enabled state, the component list
+// query (clears the list, then adds each component of the type or
+// interface, in component order), the destruction of a component's native
+// side, and the context objects of logged entries.
+uint8_t Behaviour_get_enabled(ScriptingObjectPtr self) { return ScriptingGetNativeReceiver<FakeComponent>(self).enabled; }
+void Behaviour_set_enabled(ScriptingObjectPtr self, uint8_t value) { ScriptingGetNativeReceiver<FakeComponent>(self).enabled = value; }
+uint8_t Behaviour_get_isActiveAndEnabled(ScriptingObjectPtr self)
+{
+    const FakeComponent& c = ScriptingGetNativeReceiver<FakeComponent>(self);
+    return c.enabled && ActiveInHierarchy(*c.owner);
+}
+
+void CallListMethod(ScriptingObjectPtr list, const char* name, int argumentCount, void** arguments)
+{
+    ScriptingMethodPtr method = ScriptingFindMethod(ScriptingObjectGetClass(list), name, argumentCount, 0);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingMethodInvokeRaw(method, list, arguments, &exception);
+    if (exception != nullptr)
+        ScriptingRaiseKyvexException("The stand-in's List.%s failed", name);
+}
+
+void Component_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr list)
+{
+    FakeGameObject& go = *ScriptingGetNativeReceiver<FakeComponent>(self).owner;
+    ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
+    CallListMethod(list, "Clear", 0, nullptr);
+    for (FakeComponent* c : go.components)
+    {
+        if (!ScriptingClassIsSubclassOf(ScriptingObjectGetClass(c->wrapper), klass))
+            continue;
+        void* arguments[] = {c->wrapper};
+        CallListMethod(list, "Add", 1, arguments);
+    }
+}
+
+// The component leaves its game object and its wrapper loses the native side.
+void UIFixture_DestroyComponent(ScriptingObjectPtr component)
+{
+    FakeComponent& c = ScriptingGetNativeReceiver<FakeComponent>(component);
+    std::erase(c.owner->components, &c);
+    ScriptingObjectSetCachedPtr(component, nullptr);
+}
+
+std::string g_LoggedContexts;
+
+void CaptureLogContext(const char*, int, const char*, int, int, int instanceID, int, void*)
+{
+    g_LoggedContexts += std::to_string(instanceID) + "\n";
+}
+
+// The instance IDs of the contexts logged since the last call, one line each (0: none).
+ScriptingStringPtr UIFixture_TakeLoggedContexts()
+{
+    ScriptingStringPtr contexts = ScriptingStringNew(g_LoggedContexts.c_str());
+    g_LoggedContexts.clear();
+    return contexts;
+}
+
 uint8_t Input_GetKeyDownInt(int key)
 {
     if (key < 0 || key > 569)
@@ -300,4 +361,11 @@ void RegisterHierarchyTestBindings()
     ScriptingAddInternalCall("KyvexEngine.Input::GetTouch", SCRIPTING_BINDING(Input_GetTouch));
     ScriptingAddInternalCall("KyvexEngine.Input::get_touchCount", SCRIPTING_BINDING(Input_get_touchCount));
     ScriptingAddInternalCall("KyvexEngine.Input::mainGyroIndex_Internal", SCRIPTING_BINDING(Input_mainGyroIndex_Internal));
+    ScriptingAddInternalCall("KyvexEngine.Behaviour::get_enabled", SCRIPTING_BINDING(Behaviour_get_enabled));
+    ScriptingAddInternalCall("KyvexEngine.Behaviour::set_enabled", SCRIPTING_BINDING(Behaviour_set_enabled));
+    ScriptingAddInternalCall("KyvexEngine.Behaviour::get_isActiveAndEnabled", SCRIPTING_BINDING(Behaviour_get_isActiveAndEnabled));
+    ScriptingAddInternalCall("KyvexEngine.Component::GetComponentsForListInternal", SCRIPTING_BINDING(Component_GetComponentsForListInternal));
+    ScriptingAddInternalCall("KyvexEngineTests.UIFixture::DestroyComponent", SCRIPTING_BINDING(UIFixture_DestroyComponent));
+    ScriptingAddInternalCall("KyvexEngineTests.UIFixture::TakeLoggedContexts", SCRIPTING_BINDING(UIFixture_TakeLoggedContexts));
+    SetPostLogCallback(CaptureLogContext);
 }

@@ -63,6 +63,8 @@ void RegisterRendererBindings();
 void RegisterShaderBindings();
 void RegisterMaterialBindings();
 void RegisterGameCenterBindings();
+// The UI module's canvas, canvas group, canvas renderer and screen-point bindings.
+void RegisterUIBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

@@ -53,4 +53,5 @@ void RegisterAllInternalCalls()
     RegisterShaderBindings();
     RegisterMaterialBindings();
     RegisterGameCenterBindings();
+    RegisterUIBindings();
 }

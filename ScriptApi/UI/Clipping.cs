@@ -1,0 +1,43 @@
+using System.Collections.Generic;
+
+namespace KyvexEngine.UI
+{
+    // Rectangle helpers of rectangular clipping; rectangles are x, y, width,
+    // height in a canvas's space.
+    public static class Clipping
+    {
+        // The overlap of the canvas rectangles of the nested masks that apply
+        // (a clipper and the rect masks above it); validRect is false, and the
+        // answer all zero, when there are none or they do not overlap.
+        public static Rect FindCullAndClipWorldRect(List<Rect> maskCanvasRects, out bool validRect)
+        {
+            if (maskCanvasRects.Count == 0)
+            {
+                validRect = false;
+                return new Rect();
+            }
+            Rect compound = maskCanvasRects[0];
+            for (int i = 0; i < maskCanvasRects.Count; ++i)
+                compound = RectIntersect(compound, maskCanvasRects[i]);
+            if (compound.width <= 0 || compound.height <= 0)
+            {
+                validRect = false;
+                return new Rect();
+            }
+            validRect = true;
+            return new Rect(compound.x, compound.y, compound.width, compound.height);
+        }
+
+        // Rectangles that only touch give a zero width or height; disjoint ones all zero.
+        public static Rect RectIntersect(Rect a, Rect b)
+        {
+            float xMin = Mathf.Max(a.x, b.x);
+            float xMax = Mathf.Min(a.x + a.width, b.x + b.width);
+            float yMin = Mathf.Max(a.y, b.y);
+            float yMax = Mathf.Min(a.y + a.height, b.y + b.height);
+            if (xMax >= xMin && yMax >= yMin)
+                return new Rect(xMin, yMin, xMax - xMin, yMax - yMin);
+            return new Rect(0f, 0f, 0f, 0f);
+        }
+    }
+}

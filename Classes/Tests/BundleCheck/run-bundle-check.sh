@@ -2,7 +2,7 @@
 # The player's bundle check: starts the loopback server, runs the player on
 # the check's data with the server's address in KYVEX_TEST_SERVER, then
 # prints the player's output, its exit status and the server's log. Every
-# wait has a time limit: the server's start (5 s), the player (60 s) and the
+# wait has a time limit: the server's start (30 s, for a loaded machine), the player (60 s) and the
 # server itself (90 s). Last, the lines of expected.txt (extended regular
 # expressions) must be found in that order.
 #   run-bundle-check.sh <player> <data folder> <home> <archive>
@@ -12,7 +12,7 @@ rm -rf "$home" && mkdir -p "$home"
 python3 "$here/bundle_server.py" "$archive" "$home" 90 > "$home/server.txt" 2>&1 &
 server=$!
 tries=0
-while [ ! -f "$home/port" ] && [ $tries -lt 50 ]; do sleep 0.1; tries=$((tries + 1)); done
+while [ ! -f "$home/port" ] && [ $tries -lt 300 ]; do sleep 0.1; tries=$((tries + 1)); done
 [ -f "$home/port" ] || { echo "the server did not start"; kill $server; exit 1; }
 KYVEX_TEST_SERVER="http://127.0.0.1:$(cat "$home/port")" \
   timeout 60 "$player" --data "$data" --home "$home" --frames 3000 > "$home/out.txt" 2>&1

@@ -23,10 +23,10 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Text/CharacterInfo.h"
 #include "Runtime/Text/FaceCache.h"
+#include "Runtime/Text/RichText.h"
 
 class Texture;
 class Texture2D;
-struct TextFormatChange;
 namespace Kyvex
 {
 class Material;
@@ -142,6 +142,8 @@ private:
     // Places a cell of the size; false when no block has room for it.
     bool PlaceCell(int width, int height, TextureCell& placed);
     bool IsCellFree(const TextureCell& cell) const;
+    int SlideLeft(const TextureCell& cell) const;
+    int SlideUp(const TextureCell& cell) const;
     void ResetPacker();
     void GrowTexture(int largestSize);
     void CollectCharactersUsedThisFrame(const UInt16* codes, int count, CharactersToKeep& kept) const;

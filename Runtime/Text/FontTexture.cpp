@@ -266,10 +266,8 @@ bool Font::PlaceCell(int width, int height, TextureCell& placed)
                 continue;
             // Slide towards the block's top-left while the room is free;
             // only a cell whose corner lies on an edge ends on it.
-            for (TextureCell moved = cell; --moved.x > 0 && IsCellFree(moved);)
-                cell = moved;
-            for (TextureCell moved = cell; --moved.y > 0 && IsCellFree(moved);)
-                cell = moved;
+            cell.x = SlideLeft(cell);
+            cell.y = SlideUp(cell);
             m_PlacedCells.push_back(cell);
             m_SearchCursor = m_FreeCorners.erase(corner);
             m_FreeCorners.insert({cell.x + width, cell.y});
@@ -289,14 +287,41 @@ bool Font::PlaceCell(int width, int height, TextureCell& placed)
     }
 }
 
+// Where a free cell stops when it moves left one texel at a time while the
+// moved cell stays free and x stays above 0: at the right edge of the
+// nearest placed cell to its left that shares rows with it, or at 1.
+int Font::SlideLeft(const TextureCell& cell) const
+{
+    if (cell.x <= 1)
+        return cell.x;
+    int stop = 1;
+    for (const TextureCell& other : m_PlacedCells)
+        if (other.y < cell.y + cell.height && cell.y < other.y + other.height && other.x + other.width <= cell.x)
+            stop = std::max(stop, other.x + other.width);
+    return stop;
+}
+
+// The same upwards, over the placed cells that share columns with it.
+int Font::SlideUp(const TextureCell& cell) const
+{
+    if (cell.y <= 1)
+        return cell.y;
+    int stop = 1;
+    for (const TextureCell& other : m_PlacedCells)
+        if (other.x < cell.x + cell.width && cell.x < other.x + other.width && other.y + other.height <= cell.y)
+            stop = std::max(stop, other.y + other.height);
+    return stop;
+}
+
 bool Font::IsCellFree(const TextureCell& cell) const
 {
     const int block = int(m_BlockSize);
     if (cell.x < 0 || cell.y < 0 || cell.x + cell.width > block || cell.y + cell.height > block)
         return false;
-    for (const TextureCell& other : m_PlacedCells)
-        if (cell.x < other.x + other.width && cell.y < other.y + other.height && other.x < cell.x + cell.width &&
-            other.y < cell.y + cell.height)
+    // Newest first: the cells near the free corners were placed last.
+    for (auto other = m_PlacedCells.rbegin(); other != m_PlacedCells.rend(); ++other)
+        if (cell.x < other->x + other->width && cell.y < other->y + other->height && other->x < cell.x + cell.width &&
+            other->y < cell.y + cell.height)
             return false;
     return true;
 }

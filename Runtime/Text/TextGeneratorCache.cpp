@@ -34,10 +34,16 @@ int CurrentFrame()
     return time ? time->GetFrameCount() : 0;
 }
 
+// Looked up once and remembered for the run, by instance ID so that an
+// unloaded resource answers null rather than freed memory.
 Font* DefaultFont()
 {
-    static Font* font = static_cast<Font*>(GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf"));
-    return font;
+    static const int instanceID = [] {
+        const Object* font = GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf");
+        return font ? font->GetInstanceID() : 0;
+    }();
+    Object* object = instanceID != 0 ? InstanceIDToObject(instanceID) : nullptr;
+    return object && object->GetClassID() == Font::kClassID ? static_cast<Font*>(object) : nullptr;
 }
 
 bool Matches(const TextMeshGenerator& entry, const UTF16String& text, int fontID, int anchor, int alignment,

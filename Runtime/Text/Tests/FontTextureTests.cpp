@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/TextureUpdateCaps.h"
 #include "Runtime/Image/Image.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
@@ -279,5 +280,72 @@ TEST_F(FontTextureTest, TheIndexAtAWidthCountsAdvances)
     const std::vector<UInt16> unknown = {UInt16(kTall), 0xFFFF};  // no face draws U+FFFF: no advance
     EXPECT_EQ(font->GetCharacterIndexAtWidth(unknown.data(), 2, 0, 0, 100), -1);
     DestroyTexturedFont(font);
+}
+}
+
+namespace
+{
+int gRebuiltCalls = 0;
+
+class RebuiltHookTest : public FontTextureTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTextureTest::SetUp();
+        gRebuiltCalls = 0;
+        SetFontTextureRebuiltHook([](Font&) { ++gRebuiltCalls; });
+    }
+    void TearDown() override
+    {
+        SetFontTextureRebuiltHook(nullptr);
+        FontTextureTest::TearDown();
+    }
+};
+
+TEST_F(RebuiltHookTest, ALoadedDynamicFontClearsItsTextureAndTellsTheScripts)
+{
+    Font* font = NewTexturedFont(SmallBlocks(), 16);
+    EXPECT_EQ(gRebuiltCalls, 1);
+    EXPECT_TRUE(font->m_CharacterRects.empty());
+    const Texture2D* texture = static_cast<Texture2D*>(font->m_Texture.Resolve());
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(texture->GetDataHeight(), 256);
+    DestroyTexturedFont(font);
+}
+
+TEST_F(RebuiltHookTest, ARebuildWithinARequestTellsTheScriptsOnce)
+{
+    std::vector<BlockGlyph> glyphs;
+    for (unsigned code = 0x100; code < 0x103; ++code)
+        glyphs.push_back({code, 200, 200, 201});
+    Font* font = NewTexturedFont(MakeBlockFont(glyphs), 32);
+    gRebuiltCalls = 0;
+    const std::vector<UInt16> codes = {0x100, 0x101, 0x102};  // two rebuilds
+    EXPECT_TRUE(font->RequestCharacters(codes.data(), 3, 0, 0, {}));
+    EXPECT_EQ(gRebuiltCalls, 1);
+    EXPECT_EQ(font->GetTextureHeight(), 512);
+    EXPECT_EQ(font->GetTextureWidth(), 512);
+    DestroyTexturedFont(font);
+}
+
+TEST_F(RebuiltHookTest, AFontMadeFromCodeHasItsOwnTextureAndMaterial)
+{
+    Font* font = CreateDynamicFont({"Liberation Sans", "Arial"}, 700);
+    EXPECT_STREQ(font->GetName(), "Liberation Sans");
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->m_FontSize, 500);
+    EXPECT_GT(font->m_Ascent, 0.0f);
+    Texture2D* texture = static_cast<Texture2D*>(font->m_Texture.Resolve());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(font->GetTexture(), texture);
+    ASSERT_NE(font->m_DefaultMaterial.Resolve(), nullptr);
+    EXPECT_EQ(gRebuiltCalls, 0);  // it awoke as a plain font, before it was made dynamic
+    EXPECT_TRUE(Request(*font, "Hi"));
+    EXPECT_GT(font->GetCharacterAdvance('H', 0, 0), 0.0f);
+    const int material = font->m_DefaultMaterial.GetInstanceID();
+    DestroyTexturedFont(font);
+    DestroyObjectByInstanceID(material);
 }
 }

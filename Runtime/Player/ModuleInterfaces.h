@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Foundation/Math/Vector2.h"
+
 class Camera;
 class Font;
 class LODGroupManager;
@@ -22,7 +24,6 @@ class UTF16String;
 struct ColorRGBA32;
 struct Rectf;
 struct TextMeshGenerator;
-struct Vector2f;
 class Object;
 struct ColorRGBAf;
 namespace Kyvex
@@ -79,16 +80,28 @@ public:
     virtual TextMeshGenerator* GetGenerator(const UTF16String& text, Font* font, int anchor, int alignment,
                                             bool richText, bool pixelCorrect, const ColorRGBA32& color, int size,
                                             int style, float wrapWidth, float tabSize, float lineSpacing,
-                                            float scale) = 0;
+                                            float scale)
+    {
+        return nullptr;
+    }
     // The caret before character `index` with the text placed in `rect`.
-    virtual Vector2f GetCursorPosition(const TextMeshGenerator& generator, const Rectf& rect, int index) = 0;
+    virtual Vector2f GetCursorPosition(const TextMeshGenerator& generator, const Rectf& rect, int index)
+    {
+        return Vector2f();
+    }
     // The character whose caret is nearest to `position` with the text placed in `rect`.
     virtual int GetCursorIndexAtPosition(const TextMeshGenerator& generator, const Rectf& rect,
-                                         const Vector2f& position) = 0;
-    virtual void FlushGeneratorCache() = 0;
+                                         const Vector2f& position)
+    {
+        return 0;
+    }
+    virtual void FlushGeneratorCache() {}
     // The index of the first character of `text` whose advances pass `width`
     // (-1 when one has no advance; the length when all fit).
-    virtual int GetCharacterIndexAtWidth(Font& font, const UTF16String& text, int size, int style, float width) = 0;
+    virtual int GetCharacterIndexAtWidth(Font& font, const UTF16String& text, int size, int style, float width)
+    {
+        return 0;
+    }
 };
 
 class IPhysics

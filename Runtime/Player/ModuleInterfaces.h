@@ -15,8 +15,15 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Foundation/Math/Vector2.h"
+
 class Camera;
+class Font;
 class LODGroupManager;
+class UTF16String;
+struct ColorRGBA32;
+struct Rectf;
+struct TextMeshGenerator;
 class Object;
 struct ColorRGBAf;
 namespace Kyvex
@@ -60,12 +67,41 @@ public:
     virtual void SetPausedByHost(bool paused) = 0;
 };
 
+// Text layout for screen text, 3D text and the immediate-mode GUI: cached,
+// laid-out texts (the text module owns them; ask again each frame).
 class ITextRendering
 {
 public:
     virtual ~ITextRendering() = default;
     // Releases the module's data at shutdown.
     virtual void ReleaseData() = 0;
+    // The laid-out text for these inputs (never null); a null font is the
+    // default font; anchor 9 matches any anchor, alignment 3 takes the anchor's column.
+    virtual TextMeshGenerator* GetGenerator(const UTF16String& text, Font* font, int anchor, int alignment,
+                                            bool richText, bool pixelCorrect, const ColorRGBA32& color, int size,
+                                            int style, float wrapWidth, float tabSize, float lineSpacing,
+                                            float scale)
+    {
+        return nullptr;
+    }
+    // The caret before character `index` with the text placed in `rect`.
+    virtual Vector2f GetCursorPosition(const TextMeshGenerator& generator, const Rectf& rect, int index)
+    {
+        return Vector2f();
+    }
+    // The character whose caret is nearest to `position` with the text placed in `rect`.
+    virtual int GetCursorIndexAtPosition(const TextMeshGenerator& generator, const Rectf& rect,
+                                         const Vector2f& position)
+    {
+        return 0;
+    }
+    virtual void FlushGeneratorCache() {}
+    // The index of the first character of `text` whose advances pass `width`
+    // (-1 when one has no advance; the length when all fit).
+    virtual int GetCharacterIndexAtWidth(Font& font, const UTF16String& text, int size, int style, float width)
+    {
+        return 0;
+    }
 };
 
 class IPhysics

@@ -9,7 +9,10 @@
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/FontEngine.h"
 #include "Runtime/Text/FontStyle.h"
 #include "Runtime/Shaders/Textures/Texture.h"
@@ -277,6 +280,7 @@ void Font::SetFontNames(const std::vector<std::string>& names)
     if (names == m_FontNames)
         return;
     m_FontNames = names;
+    ResetDynamicTexture();
 }
 
 Texture* Font::GetTexture() const
@@ -343,7 +347,40 @@ void Font::AwakeAfterLoad(int mode)
             m_FontNames.push_back("Arial");
         }
         LoadFontData();
+        ResetDynamicTexture();
+        if (mode == kDidLoadFromCode || (mode & 1))
+            InvokeTextureRebuilt();
     }
+    // Made from code, cloned or activated: glyph positions may differ from what texts cached.
+    if (!(mode & 1))
+        NotifyFontTextureChanged();
+}
+
+Font* CreateDynamicFont(const std::vector<std::string>& names, int size)
+{
+    Font* font = static_cast<Font*>(Object::CreateByClassID(Font::kClassID, 0, kMemBaseObject));
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject));
+    auto* material = static_cast<Kyvex::Material*>(Object::CreateByClassID(Kyvex::Material::kClassID, 0, kMemBaseObject));
+    for (Object* object : {static_cast<Object*>(font), static_cast<Object*>(texture), static_cast<Object*>(material)})
+    {
+        object->ResetToDefaults();
+        object->AwakeAfterLoad(kDidLoadFromCode);
+    }
+    if (!names.empty())
+        for (Object* object : {static_cast<Object*>(font), static_cast<Object*>(texture), static_cast<Object*>(material)})
+            object->SetName(names.front().c_str());
+    font->m_ConvertCase = Font::kDynamicFont;
+    font->SetFontNames(names);
+    font->m_Texture = texture;
+    font->m_DefaultMaterial = material;
+    font->m_FontSize = std::min(size, Font::kMaxFontSize);
+    font->LoadFontData();
+    font->ResetDynamicTexture();
+    if (Object* shader = GetBuiltinResourceManager().GetResource(Shader::kClassID, "Font.shader"))
+        material->SetShader(static_cast<Shader*>(shader));
+    static const FastPropertyName mainTexture("_MainTex");
+    material->SetTexture(mainTexture.index, texture);
+    return font;
 }
 
 void Font::RegisterClass()

@@ -12,7 +12,9 @@
 //
 // Threading: main thread only. The font owns its faces (FaceCache).
 
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,8 +23,10 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Text/CharacterInfo.h"
 #include "Runtime/Text/FaceCache.h"
+#include "Runtime/Text/RichText.h"
 
 class Texture;
+class Texture2D;
 namespace Kyvex
 {
 class Material;
@@ -70,6 +74,27 @@ public:
     // m_Texture when it resolves, else the "_MainTex" texture of the default material.
     Texture* GetTexture() const;
 
+    // The dynamic texture (FontTexture.cpp). Makes sure every printable
+    // character of the UTF-16 text is in the texture, at the size and style
+    // the format changes give each one (size 0: the font's own); when the
+    // texture is full it keeps what this frame used, maybe grows, clears and
+    // packs again. True at once for a static font; false without a usable
+    // texture or when the characters do not fit the largest texture.
+    bool RequestCharacters(const UInt16* codes, int count, int size, int style,
+                           const std::vector<TextFormatChange>& formatChanges);
+    // Clears the texture (at its present or grown size) and the tables;
+    // false when it would exceed the device's limit or there is no texture.
+    bool ResetDynamicTexture();
+    // The index of the first character whose advances pass `width`; -1 when
+    // a character has no advance; the length when all fit.
+    int GetCharacterIndexAtWidth(const UInt16* text, int length, int size, int style, float width);
+    // Tells the scripts that the texture was rebuilt (through the installed hook).
+    void InvokeTextureRebuilt();
+    int GetTextureWidth() const { return int(m_TextureWidth); }
+    int GetTextureHeight() const { return int(m_TextureHeight); }
+    int GetBlockSize() const { return int(m_BlockSize); }
+    int GetCurrentBlock() const { return int(m_CurrentBlock); }
+
     // Fields, public for the engine's text code and its tests.
     float m_LineSpacing = 0.1f;        // baseline distance, pixels at m_FontSize
     int m_FontSize = 0;                // pixels; requests of this size count as size 0
@@ -97,6 +122,35 @@ public:
     static void RegisterClass();
 
 private:
+    // A glyph's cell in the current block, in texels relative to the block.
+    struct TextureCell
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // A free corner of the block; ordered by x + y, then x.
+    struct Corner
+    {
+        int x = 0, y = 0;
+        bool operator<(const Corner& other) const
+        {
+            return x + y != other.x + other.y ? x + y < other.x + other.y : x < other.x;
+        }
+    };
+    struct CharactersToKeep;
+
+    bool PackGlyph(unsigned code, int size, int style);
+    // Places a cell of the size; false when no block has room for it.
+    bool PlaceCell(int width, int height, TextureCell& placed);
+    bool IsCellFree(const TextureCell& cell) const;
+    int SlideLeft(const TextureCell& cell) const;
+    int SlideUp(const TextureCell& cell) const;
+    void ResetPacker();
+    void GrowTexture(int largestSize);
+    void CollectCharactersUsedThisFrame(const UInt16* codes, int count, CharactersToKeep& kept) const;
+    void WriteGlyphPixels(Texture2D& texture, const UInt8* pixels, int x, int y, int width, int rows);
+    bool ClearTexture(Texture2D& texture);
+    Texture2D* GetDynamicTexture() const;
+
     // Normalises size and style and finds the entry; null when absent.
     // A direct entry is answered even when never filled unless `skipEmptyDirect`.
     const CharacterInfo* FindCharacter(unsigned code, int size, int style, bool skipEmptyDirect) const;
@@ -105,4 +159,30 @@ private:
     std::vector<CharacterInfo> m_SortedCharacters;
     std::vector<CharacterInfo> m_DirectCharacters;
     FaceCache m_FaceCache;
+
+    // Packing state of the dynamic texture: it is cut into square blocks of
+    // m_BlockSize texels, numbered row by row, filled one at a time.
+    UInt32 m_TextureWidth = 256;   // texels; only doubles
+    UInt32 m_TextureHeight = 256;  // texels; only doubles
+    UInt32 m_BlockSize = 1;        // texels; a power of two or the width
+    UInt32 m_CurrentBlock = 0;
+    std::vector<TextureCell> m_PlacedCells;
+    std::set<Corner> m_FreeCorners;
+    std::set<Corner>::iterator m_SearchCursor = m_FreeCorners.end();
+    std::vector<UInt8> m_GlyphScratch;  // a turned or tightened glyph bitmap
 };
+
+// Clears the texture of every loaded dynamic font, then notifies the text users.
+void ResetAllDynamicFonts();
+// Glyph positions may have changed: cached texts are dropped.
+void NotifyFontTextureChanged();
+
+// How a rebuilt texture reaches the scripts; the scripting layer installs it
+// (a font's managed object gets its rebuilt call). Null: nothing is told.
+using FontTextureRebuiltHook = void (*)(Font& font);
+void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook);
+
+// Makes a dynamic font over the names (and device fonts) at `size` pixels
+// (at most 500), with its own Alpha8 texture and a material of the built-in
+// "Font.shader" that draws it.
+Font* CreateDynamicFont(const std::vector<std::string>& names, int size);

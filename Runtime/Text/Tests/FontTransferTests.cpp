@@ -147,6 +147,25 @@ struct RecordingRemap : GenerateIDFunctor
     }
 };
 
+TEST_F(FontEngineTest, ADynamicFontReadBackRefillsItsTextureWhenItAwakes)
+{
+    Font* written = NewTexturedFont(MakeBlockFont({{'T', 6, 10, 7}}), 16);
+    const UInt16 code = 'T';
+    ASSERT_TRUE(written->RequestCharacters(&code, 1, 0, 0, {}));
+    ASSERT_EQ(written->m_CharacterRects.size(), 1u);
+    Font* read = static_cast<Font*>(Object::CreateByClassID(Font::kClassID, 0, kMemBaseObject));
+    read->ResetToDefaults();
+    RoundTrip(*written, *read, TransferKind::kStream);
+    EXPECT_TRUE(read->m_CharacterRects.empty());
+    read->AwakeAfterLoad(kDidLoadFromFile);
+    EXPECT_EQ(read->m_Texture.Resolve()->GetDataWidth(), 256);
+    EXPECT_EQ(read->GetCharacterAdvance(code, 0, 0), 0.0f);
+    EXPECT_TRUE(read->RequestCharacters(&code, 1, 0, 0, {}));
+    EXPECT_EQ(read->GetCharacterAdvance(code, 0, 0), 7.0f);
+    DestroyFont(read);
+    DestroyTexturedFont(written);
+}
+
 TEST_F(FontEngineTest, RemapVisitsMaterialTextureAndFallbacksInOrder)
 {
     Font* font = NewFontForTransfer(false);

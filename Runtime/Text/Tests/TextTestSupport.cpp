@@ -1,9 +1,17 @@
 #include "Runtime/Text/Tests/TextTestSupport.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/Text/TextRenderingModule.h"
@@ -22,7 +30,11 @@ public:
         RegisterObjectModelClasses();
         RegisterTextureClasses();
         RegisterTextRenderingClasses();
+        RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
+        // No device here: the font textures may grow to the usual largest size.
+        GetGpuCaps().maxTextureSize = 4096;
         CallClassInitCallbacks();
     }
     void TearDown() override { CallClassCleanupCallbacks(); }
@@ -62,6 +74,59 @@ Font* NewDynamicFont(const std::vector<std::string>& names, int size, const std:
     return font;
 }
 
+std::vector<char> MakeBlockFont(const std::vector<BlockGlyph>& glyphs)
+{
+    std::string text =
+        "STARTFONT 2.1\nFONT -kyvex-blocks-medium-r-normal--16-160-72-72-c-80-iso10646-1\nSIZE 16 72 72\n"
+        "FONTBOUNDINGBOX 16 16 0 -4\nSTARTPROPERTIES 4\nFAMILY_NAME \"Kyvex Blocks\"\nPIXEL_SIZE 16\n"
+        "FONT_ASCENT 12\nFONT_DESCENT 4\nENDPROPERTIES\n";
+    text += "CHARS " + std::to_string(glyphs.size()) + "\n";
+    for (const BlockGlyph& glyph : glyphs)
+    {
+        char header[160];
+        std::snprintf(header, sizeof(header), "STARTCHAR g%u\nENCODING %u\nSWIDTH 500 0\nDWIDTH %d 0\nBBX %d %d 0 0\nBITMAP\n",
+                      glyph.code, glyph.code, glyph.advance, glyph.width, glyph.rows);
+        text += header;
+        const int rowBytes = (glyph.width + 7) / 8;
+        for (int row = 0; row < glyph.rows; ++row)
+            for (int byte = 0; byte < rowBytes; ++byte)
+            {
+                const int bits = std::min(8, glyph.width - 8 * byte);
+                char hex[4];
+                std::snprintf(hex, sizeof(hex), "%02X", (0xFF << (8 - bits)) & 0xFF);
+                text += hex;
+                if (byte + 1 == rowBytes)
+                    text += "\n";
+            }
+        text += "ENDCHAR\n";
+    }
+    text += "ENDFONT\n";
+    return std::vector<char>(text.begin(), text.end());
+}
+
+Font* NewTexturedFont(const std::vector<char>& data, int size, int padding)
+{
+    Font* font = static_cast<Font*>(Object::CreateByClassID(Font::kClassID, 0, kMemBaseObject));
+    font->ResetToDefaults();
+    font->m_ConvertCase = Font::kDynamicFont;
+    font->m_FontNames = {"Kyvex Blocks"};
+    font->m_FontSize = size;
+    font->m_FontData = data;
+    font->m_Ascent = 12;
+    font->m_LineSpacing = 16;
+    font->m_CharacterPadding = padding;
+    font->m_Texture = CreateObjectFromCode<Texture2D>();
+    font->AwakeAfterLoad(kDidLoadFromFile);
+    return font;
+}
+
+void DestroyTexturedFont(Font* font)
+{
+    const int texture = font->m_Texture.GetInstanceID();
+    DestroyFont(font);
+    DestroyObjectByInstanceID(texture);
+}
+
 void DestroyFont(Font* font)
 {
     DestroyObjectByInstanceID(font->GetInstanceID());
@@ -78,6 +143,29 @@ void FontEngineTest::TearDown()
     SetFontHost(FontHost());
     CleanupFontEngine();
     InitializeFontEngine();
+}
+
+void TextFrameTest::SetUp()
+{
+    FontEngineTest::SetUp();
+    ManagerContext& context = GetManagerContext();
+    m_SavedTime = context.GetManager(kTimeManagerSlot);
+    m_Time = static_cast<TimeManager*>(Object::CreateByClassID(TimeManager::kClassID, 0, kMemDefault));
+    m_Time->ResetToDefaults();
+    m_Time->SetFrameCount(1);
+    context.SetManager(kTimeManagerSlot, m_Time);
+}
+
+void TextFrameTest::TearDown()
+{
+    GetManagerContext().SetManager(kTimeManagerSlot, m_SavedTime);
+    DeleteSingleObject(m_Time);
+    FontEngineTest::TearDown();
+}
+
+void TextFrameTest::SetFrame(int frame)
+{
+    m_Time->SetFrameCount(frame);
 }
 
 ErrorCapture::ErrorCapture()

@@ -23,12 +23,42 @@ Font* NewStaticFont();
 Font* NewDynamicFont(const std::vector<std::string>& names, int size, const std::vector<char>& data = {});
 void DestroyFont(Font* font);
 
+// A bitmap font (BDF, family "Kyvex Blocks", 16 pixels) of solid glyphs of
+// exact sizes: the fixture for placement and pixel checks.
+struct BlockGlyph
+{
+    unsigned code;
+    int width;    // pixels; 0 with rows 0 for a glyph without pixels
+    int rows;     // pixels
+    int advance;  // pixels
+};
+std::vector<char> MakeBlockFont(const std::vector<BlockGlyph>& glyphs);
+// A dynamic font over font bytes with its own Alpha8 texture, woken as
+// loaded: ascent 12 and line spacing 16 at `size`.
+Font* NewTexturedFont(const std::vector<char>& data, int size, int padding = 0);
+// Destroys the font and its texture.
+void DestroyTexturedFont(Font* font);
+
 // Each test starts from a fresh engine: no device-face table, the real lookup.
 class FontEngineTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+// A fresh engine with a time manager at frame 1, for frame-stamped tables and caches.
+class TimeManager;
+class TextFrameTest : public FontEngineTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void SetFrame(int frame);
+
+private:
+    TimeManager* m_Time = nullptr;
+    Object* m_SavedTime = nullptr;
 };
 
 // Every error logged while alive.

@@ -1,0 +1,7 @@
+#include "Runtime/GfxDevice/GfxDeviceEventLists.h"
+
+GfxDeviceEventLists& GetGfxDeviceEventLists()
+{
+  static GfxDeviceEventLists lists;
+  return lists;
+}

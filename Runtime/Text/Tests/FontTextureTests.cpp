@@ -1,0 +1,351 @@
+// The dynamic font texture without a device: placement in the Alpha8 atlas
+// (the texture's CPU image stands in for the device when updates go through
+// the CPU copy), growth, the size limit, rebuilds within a frame and markup.
+#include <set>
+#include <tuple>
+
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/TextureUpdateCaps.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Text/RichText.h"
+#include "Runtime/Text/Tests/TextTestSupport.h"
+
+namespace
+{
+const unsigned kWide = 'W';   // 12 x 8
+const unsigned kTall = 'T';   // 6 x 10
+const unsigned kSpace = ' ';  // no pixels, advance 4
+
+std::vector<char> SmallBlocks()
+{
+    return MakeBlockFont({{kWide, 12, 8, 13}, {kTall, 6, 10, 7}, {kSpace, 0, 0, 4}});
+}
+
+std::vector<UInt16> Units(const std::string& text)
+{
+    return std::vector<UInt16>(text.begin(), text.end());
+}
+
+bool Request(Font& font, const std::string& text, int size = 0, int style = 0)
+{
+    const std::vector<UInt16> units = Units(text);
+    return font.RequestCharacters(units.data(), int(units.size()), size, style, {});
+}
+
+struct Quad
+{
+    Rectf vert, uv;
+    bool flipped = false;
+};
+
+Quad QuadOf(const Font& font, unsigned code, int size = 0, int style = 0)
+{
+    Quad quad;
+    font.GetCharacterQuad(code, size, style, quad.vert, quad.uv, quad.flipped);
+    return quad;
+}
+
+// The cell of a quad's uv rectangle in texels: x, y of its top-left, width, height.
+std::tuple<int, int, int, int> TexelCell(const Font& font, const Quad& quad)
+{
+    const float w = float(font.GetTextureWidth());
+    const float h = float(font.GetTextureHeight());
+    const int height = int(-quad.uv.height * h + 0.5f);
+    return {int(quad.uv.x * w + 0.5f), int(quad.uv.y * h + 0.5f) - height, int(quad.uv.width * w + 0.5f), height};
+}
+
+class FontTextureTest : public TextFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        SetTextureUpdatesGoThroughCPUCopy(false);
+        GetGpuCaps().maxTextureSize = 4096;
+        TextFrameTest::TearDown();
+    }
+};
+
+struct PlacementCase
+{
+    const char* what;
+    int padding;
+    std::string requested;  // in this order
+    unsigned code;          // the character checked
+    std::tuple<int, int, int, int> cell;  // its uv cell in texels
+    bool flipped;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class AtlasPlacementTest : public FontTextureTest, public ::testing::WithParamInterface<PlacementCase>
+{
+};
+
+TEST_P(AtlasPlacementTest, PlacesTheCell)
+{
+    const PlacementCase& c = GetParam();
+    Font* font = NewTexturedFont(SmallBlocks(), 16, c.padding);
+    EXPECT_TRUE(Request(*font, c.requested));
+    const Quad quad = QuadOf(*font, c.code);
+    EXPECT_EQ(TexelCell(*font, quad), c.cell);
+    EXPECT_EQ(quad.flipped, c.flipped);
+    DestroyTexturedFont(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtlasPlacementTest,
+    ::testing::Values(
+        PlacementCase{"the first glyph lands at the top-left", 0, "T", kTall, {0, 0, 6, 10}, false},
+        PlacementCase{"a 12 x 8 glyph is stored turned, 8 x 12", 0, "W", kWide, {0, 0, 8, 12}, true},
+        // The space takes a 1 x 1 cell (spacing 1, no padding); the next glyph
+        // takes the corner below it and cannot slide onto y = 0.
+        PlacementCase{"a space takes a cell of the spacing", 0, " T", kTall, {0, 1, 6, 10}, false},
+        PlacementCase{"a space with padding 2 takes spacing + 4", 2, " T", kTall, {0, 5, 10, 14}, false},
+        PlacementCase{"padding 2 widens the uv cell by 2 texels a side", 2, "T", kTall, {0, 0, 10, 14}, false}));
+
+TEST_F(FontTextureTest, ANewFontOfSize16Starts256SquareWith128TexelBlocks)
+{
+    Font* font = NewTexturedFont(SmallBlocks(), 16);
+    EXPECT_EQ(font->GetTextureWidth(), 256);
+    EXPECT_EQ(font->GetTextureHeight(), 256);
+    EXPECT_EQ(font->GetBlockSize(), 128);
+    Texture2D* texture = static_cast<Texture2D*>(font->m_Texture.Resolve());
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(texture->GetDataWidth(), 256);
+    DestroyTexturedFont(font);
+}
+
+TEST_F(FontTextureTest, TheSpaceKeepsItsAdvanceAndTheQuadItsPadding)
+{
+    Font* font = NewTexturedFont(SmallBlocks(), 16, 2);
+    EXPECT_TRUE(Request(*font, " T"));
+    EXPECT_EQ(font->GetCharacterAdvance(kSpace, 0, 0), 4.0f);
+    // The vertex rectangle grows by the padding on every side.
+    const Quad quad = QuadOf(*font, kTall);
+    EXPECT_EQ(quad.vert.width, 6.0f + 4.0f);
+    EXPECT_EQ(quad.vert.height, -10.0f - 4.0f);
+    DestroyTexturedFont(font);
+}
+
+// Through the CPU copy the glyph's texels start `padding` texels inside its
+// cell, as the device's sub-rectangle upload puts them.
+TEST_F(FontTextureTest, PaddedGlyphTexelsStartInsideTheCellThroughTheCPUCopy)
+{
+    SetTextureUpdatesGoThroughCPUCopy(true);
+    Font* font = NewTexturedFont(SmallBlocks(), 16, 2);
+    EXPECT_TRUE(Request(*font, "T"));
+    EXPECT_EQ(TexelCell(*font, QuadOf(*font, kTall)), std::make_tuple(0, 0, 10, 14));
+    Texture2D* texture = static_cast<Texture2D*>(font->m_Texture.Resolve());
+    ASSERT_TRUE(texture->IsReadable());
+    ImageRef image;
+    ASSERT_TRUE(texture->GetWritableImageRef(image, 0, 0));
+    auto texel = [&](int x, int y) { return image.GetRowPtr(y)[x]; };
+    EXPECT_EQ(texel(1, 5), 0);
+    EXPECT_EQ(texel(2, 5), 255);
+    EXPECT_EQ(texel(7, 5), 255);
+    EXPECT_EQ(texel(8, 5), 0);
+    EXPECT_EQ(texel(4, 1), 0);
+    EXPECT_EQ(texel(4, 2), 255);
+    EXPECT_EQ(texel(4, 11), 255);
+    EXPECT_EQ(texel(4, 12), 0);
+    DestroyTexturedFont(font);
+}
+
+// One glyph of 200 x 200 fills a block of 256 (font size 32): each new
+// character needs one more block, so each rebuild grows the texture once.
+class TextureGrowthTest : public FontTextureTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTextureTest::SetUp();
+        std::vector<BlockGlyph> glyphs;
+        for (unsigned code = 0x100; code < 0x100 + 300; ++code)
+            glyphs.push_back({code, 200, 200, 201});
+        font = NewTexturedFont(MakeBlockFont(glyphs), 32);
+    }
+    void TearDown() override
+    {
+        DestroyTexturedFont(font);
+        FontTextureTest::TearDown();
+    }
+    bool RequestCode(unsigned code)
+    {
+        const UInt16 unit = UInt16(code);
+        return font->RequestCharacters(&unit, 1, 0, 0, {});
+    }
+    Font* font = nullptr;
+};
+
+TEST_F(TextureGrowthTest, GrowsInHeightFirstThenWidthUpToTheDeviceLimit)
+{
+    std::vector<std::pair<int, int>> sizes;
+    unsigned code = 0x100;
+    for (; code < 0x100 + 256; ++code)
+    {
+        ASSERT_TRUE(RequestCode(code));
+        const std::pair<int, int> size{font->GetTextureWidth(), font->GetTextureHeight()};
+        if (sizes.empty() || sizes.back() != size)
+            sizes.push_back(size);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{256, 256},
+                                                       {256, 512},
+                                                       {512, 512},
+                                                       {512, 1024},
+                                                       {1024, 1024},
+                                                       {1024, 2048},
+                                                       {2048, 2048},
+                                                       {2048, 4096},
+                                                       {4096, 4096}}));
+    // The next character would need 4096 x 8192.
+    ErrorCapture errors;
+    EXPECT_FALSE(RequestCode(code));
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_EQ(errors.texts[0],
+              "Failed to update dynamic font () texture; all the needed characters do not fit onto a single texture "
+              "(max size 4096). Try using less text or a smaller font size.");
+    for (unsigned asked : {0x100u, code})
+    {
+        const Quad quad = QuadOf(*font, asked);
+        EXPECT_EQ(quad.uv, Rectf());
+        EXPECT_EQ(quad.vert, Rectf());
+        EXPECT_EQ(font->GetCharacterAdvance(asked, 0, 0), 0.0f);
+    }
+}
+
+TEST_F(TextureGrowthTest, ADeviceLimitBelowTheUsualStopsGrowthThere)
+{
+    GetGpuCaps().maxTextureSize = 512;
+    for (unsigned code = 0x100; code < 0x100 + 4; ++code)
+        ASSERT_TRUE(RequestCode(code));
+    ErrorCapture errors;
+    EXPECT_FALSE(RequestCode(0x104));
+    EXPECT_TRUE(errors.Contains("(max size 512)"));
+    EXPECT_EQ(font->GetTextureWidth(), 512);
+    EXPECT_EQ(font->GetTextureHeight(), 512);
+}
+
+TEST_F(TextureGrowthTest, ASecondRequestOfTheFrameKeepsTheFirstOnesCharacters)
+{
+    ASSERT_TRUE(RequestCode(0x100));  // an earlier frame: not kept
+    SetFrame(2);
+    ASSERT_TRUE(RequestCode(0x101));  // the texture is full: rebuilt with 0x101 alone
+    ASSERT_TRUE(RequestCode(0x102));  // rebuilt again, keeping 0x101
+    EXPECT_EQ(font->GetCharacterAdvance(0x100, 0, 0), 0.0f);
+    EXPECT_EQ(font->GetCharacterAdvance(0x101, 0, 0), 201.0f);
+    EXPECT_EQ(font->GetCharacterAdvance(0x102, 0, 0), 201.0f);
+}
+
+TEST_F(FontTextureTest, MarkupIsSkippedAndTheCharactersAfterATagTakeItsStyleAndSize)
+{
+    Font* font = NewTexturedFont(SmallBlocks(), 16);
+    const std::vector<UInt16> text = Units("<b>T</b><size=20>W</size>T");
+    std::vector<TextFormatChange> changes;
+    ParseRichText(text.data(), int(text.size()), changes);
+    ASSERT_EQ(changes.size(), 4u);
+    ASSERT_TRUE(font->RequestCharacters(text.data(), int(text.size()), 0, 0, changes));
+    std::set<std::tuple<UInt32, int, int>> packed;
+    for (const CharacterInfo& info : font->m_CharacterRects)
+        packed.insert({info.index, info.size, info.style});
+    EXPECT_EQ(packed, (std::set<std::tuple<UInt32, int, int>>{{kTall, 0, 1}, {kWide, 20, 0}, {kTall, 0, 0}}));
+    DestroyTexturedFont(font);
+}
+
+TEST_F(FontTextureTest, AFontWithoutTextureRequestsNothing)
+{
+    Font* font = NewDynamicFont({"Kyvex Blocks"}, 16, SmallBlocks());
+    EXPECT_FALSE(Request(*font, "T"));
+    EXPECT_TRUE(font->m_CharacterRects.empty());
+    DestroyFont(font);
+}
+
+TEST_F(FontTextureTest, AStaticFontAnswersTrueAtOnce)
+{
+    Font* font = NewStaticFont();
+    EXPECT_TRUE(Request(*font, "abc"));
+    DestroyFont(font);
+}
+
+TEST_F(FontTextureTest, TheIndexAtAWidthCountsAdvances)
+{
+    Font* font = NewTexturedFont(SmallBlocks(), 16);
+    const std::vector<UInt16> text = Units("TTW");  // advances 7, 7, 13
+    EXPECT_EQ(font->GetCharacterIndexAtWidth(text.data(), 3, 0, 0, 10), 1);
+    EXPECT_EQ(font->GetCharacterIndexAtWidth(text.data(), 3, 0, 0, 100), 3);
+    const std::vector<UInt16> unknown = {UInt16(kTall), 0xFFFF};  // no face draws U+FFFF: no advance
+    EXPECT_EQ(font->GetCharacterIndexAtWidth(unknown.data(), 2, 0, 0, 100), -1);
+    DestroyTexturedFont(font);
+}
+}
+
+namespace
+{
+int gRebuiltCalls = 0;
+
+class RebuiltHookTest : public FontTextureTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTextureTest::SetUp();
+        gRebuiltCalls = 0;
+        SetFontTextureRebuiltHook([](Font&) { ++gRebuiltCalls; });
+    }
+    void TearDown() override
+    {
+        SetFontTextureRebuiltHook(nullptr);
+        FontTextureTest::TearDown();
+    }
+};
+
+TEST_F(RebuiltHookTest, ALoadedDynamicFontClearsItsTextureAndTellsTheScripts)
+{
+    Font* font = NewTexturedFont(SmallBlocks(), 16);
+    EXPECT_EQ(gRebuiltCalls, 1);
+    EXPECT_TRUE(font->m_CharacterRects.empty());
+    const Texture2D* texture = static_cast<Texture2D*>(font->m_Texture.Resolve());
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(texture->GetDataHeight(), 256);
+    DestroyTexturedFont(font);
+}
+
+TEST_F(RebuiltHookTest, ARebuildWithinARequestTellsTheScriptsOnce)
+{
+    std::vector<BlockGlyph> glyphs;
+    for (unsigned code = 0x100; code < 0x103; ++code)
+        glyphs.push_back({code, 200, 200, 201});
+    Font* font = NewTexturedFont(MakeBlockFont(glyphs), 32);
+    gRebuiltCalls = 0;
+    const std::vector<UInt16> codes = {0x100, 0x101, 0x102};  // two rebuilds
+    EXPECT_TRUE(font->RequestCharacters(codes.data(), 3, 0, 0, {}));
+    EXPECT_EQ(gRebuiltCalls, 1);
+    EXPECT_EQ(font->GetTextureHeight(), 512);
+    EXPECT_EQ(font->GetTextureWidth(), 512);
+    DestroyTexturedFont(font);
+}
+
+TEST_F(RebuiltHookTest, AFontMadeFromCodeHasItsOwnTextureAndMaterial)
+{
+    Font* font = CreateDynamicFont({"Liberation Sans", "Arial"}, 700);
+    EXPECT_STREQ(font->GetName(), "Liberation Sans");
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->m_FontSize, 500);
+    EXPECT_GT(font->m_Ascent, 0.0f);
+    Texture2D* texture = static_cast<Texture2D*>(font->m_Texture.Resolve());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(font->GetTexture(), texture);
+    ASSERT_NE(font->m_DefaultMaterial.Resolve(), nullptr);
+    EXPECT_EQ(gRebuiltCalls, 0);  // it awoke as a plain font, before it was made dynamic
+    EXPECT_TRUE(Request(*font, "Hi"));
+    EXPECT_GT(font->GetCharacterAdvance('H', 0, 0), 0.0f);
+    const int material = font->m_DefaultMaterial.GetInstanceID();
+    DestroyTexturedFont(font);
+    DestroyObjectByInstanceID(material);
+}
+}

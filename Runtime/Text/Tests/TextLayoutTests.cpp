@@ -1,0 +1,251 @@
+// Text layout over the block font (ascent 12, line spacing 16 at size 16):
+// lines, tab stops, wrapping, alignment, heights, limits, kerning and the
+// caret values of what the layout skips.
+#include <cfloat>
+
+#include "Runtime/Text/Tests/TextTestSupport.h"
+#include "Runtime/Text/TextLayout.h"
+
+namespace
+{
+// Advances: a and b 8, the space 10; A, V and their look-alikes above 255 8.
+std::vector<char> LayoutBlocks()
+{
+    return MakeBlockFont({{'a', 6, 8, 8},
+                          {'b', 6, 10, 8},
+                          {' ', 0, 0, 10},
+                          {'A', 6, 8, 8},
+                          {'V', 6, 8, 8},
+                          {0x0141, 6, 8, 8},
+                          {0x0156, 6, 8, 8}});
+}
+
+std::vector<uint16_t> Units(const std::u16string& text)
+{
+    return std::vector<uint16_t>(text.begin(), text.end());
+}
+
+struct LayoutResult
+{
+    bool setup = false;
+    bool fits = false;
+    std::vector<Vector2f> carets;
+    std::vector<float> widths;
+    std::vector<float> heights;
+    std::vector<int> lineStarts;
+    std::vector<float> lineHeights;
+    std::vector<UIVertex> vertices;
+    int vertexCount = 0;
+    Rectf bounds;
+};
+
+class TextLayoutTest : public TextFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        TextFrameTest::SetUp();
+        font = NewTexturedFont(LayoutBlocks(), 16);
+    }
+    void TearDown() override
+    {
+        DestroyTexturedFont(font);
+        TextFrameTest::TearDown();
+    }
+    LayoutResult Lay(const std::u16string& text, TextLayoutSettings settings = {})
+    {
+        const std::vector<uint16_t> units = Units(text);
+        settings.text = units.data();
+        settings.length = int(units.size());
+        settings.font = font;
+        if (settings.extentsHeight == 0)
+            settings.extentsHeight = FLT_MAX;
+        LayoutResult result;
+        result.vertices.resize(4 * (units.size() + 1));
+        TextLayoutBuilder builder(settings, result.vertices);
+        result.setup = builder.Setup();
+        result.fits = builder.Layout();
+        result.carets = builder.GetCaretPositions();
+        result.widths = builder.GetCharacterWidths();
+        result.heights = builder.GetCharacterHeights();
+        result.lineStarts = builder.GetLineStarts();
+        result.lineHeights = builder.GetLineHeights();
+        result.vertexCount = builder.GetVertexCount();
+        result.bounds = builder.GetBounds();
+        return result;
+    }
+    Font* font = nullptr;
+};
+
+struct LayoutCase
+{
+    const char* what;
+    std::u16string text;
+    float wrapWidth;
+    int alignment;
+    std::vector<int> lineStarts;
+    std::vector<std::pair<int, Vector2f>> carets;  // (index, expected caret)
+    Rectf bounds;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class LayoutTableTest : public TextLayoutTest, public ::testing::WithParamInterface<LayoutCase>
+{
+};
+
+TEST_P(LayoutTableTest, LaysOut)
+{
+    const LayoutCase& c = GetParam();
+    TextLayoutSettings settings;
+    settings.extentsWidth = c.wrapWidth;
+    settings.alignment = c.alignment;
+    const LayoutResult result = Lay(c.text, settings);
+    EXPECT_EQ(result.lineStarts, c.lineStarts);
+    for (const auto& [index, caret] : c.carets)
+    {
+        EXPECT_EQ(result.carets[size_t(index)].x, caret.x) << "caret " << index;
+        EXPECT_EQ(result.carets[size_t(index)].y, caret.y) << "caret " << index;
+    }
+    EXPECT_EQ(result.bounds, c.bounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutTableTest,
+    ::testing::Values(
+        LayoutCase{"empty text", u"", 0, 0, {0}, {{0, {0, 0}}}, {0, 0, 0, 16}},
+        LayoutCase{"a line feed starts a second line", u"a\nb", 0, 0, {0, 2}, {{2, {0, 16}}}, {0, 0, 8, 32}},
+        LayoutCase{"a tab at 0 goes to 40", u"\ta", 0, 0, {0}, {{1, {40, 0}}}, {0, 0, 48, 16}},
+        LayoutCase{"a tab at 40 goes to 80", u"aaaaa\ta", 0, 0, {0}, {{6, {80, 0}}}, {0, 0, 88, 16}},
+        LayoutCase{"a word longer than the wrap width breaks at the overflowing glyph",
+                   u"aaaaaaaa", 30, 0, {0, 3, 6}, {{3, {0, 16}}, {6, {0, 32}}, {8, {16, 32}}}, {0, 0, 24, 48}},
+        // The wrapped line aligns without its trailing spaces, while the
+        // widest line counts them; each line ends at x = 0.
+        LayoutCase{"trailing spaces with right alignment", u"aa  bb", 40, 2, {0, 4},
+                   {{0, {-16, 0}}, {4, {-16, 16}}, {6, {0, 16}}}, {-36, 0, 36, 32}},
+        LayoutCase{"a line closed by a line feed keeps its spaces when right aligned", u"aa  \nb", 0, 2, {0, 5},
+                   {{0, {-36, 0}}, {5, {-8, 16}}}, {-36, 0, 36, 32}},
+        LayoutCase{"centre alignment", u"aa", 0, 1, {0}, {{0, {-8, 0}}, {2, {8, 0}}}, {-8, 0, 16, 16}}));
+
+TEST_F(TextLayoutTest, TheLineFeedHasNoWidthAndADegenerateQuad)
+{
+    const LayoutResult result = Lay(u"a\nb");
+    EXPECT_EQ(result.widths[1], 0.0f);
+    for (int v = 5; v < 8; ++v)
+    {
+        EXPECT_EQ(result.vertices[size_t(v)].position.x, result.vertices[4].position.x);
+        EXPECT_EQ(result.vertices[size_t(v)].position.y, result.vertices[4].position.y);
+    }
+    EXPECT_EQ(result.vertexCount, 16);
+}
+
+TEST_F(TextLayoutTest, ExtentsLowerThanALineMakeSetupFail)
+{
+    TextLayoutSettings settings;
+    settings.extentsHeight = 10;
+    EXPECT_FALSE(Lay(u"a", settings).setup);
+    settings.extentsHeight = 16;
+    EXPECT_TRUE(Lay(u"a", settings).setup);
+}
+
+TEST_F(TextLayoutTest, ASizeTagOf700IsLaidOutWith500)
+{
+    TextLayoutSettings settings;
+    settings.richText = true;
+    const LayoutResult result = Lay(u"<size=700>a</size>", settings);
+    EXPECT_EQ(result.heights[10], 500.0f);
+    EXPECT_EQ(result.lineHeights, (std::vector<float>{500.0f}));
+}
+
+TEST_F(TextLayoutTest, ATextOf16383CharactersIsCutTo16382)
+{
+    ErrorCapture errors;
+    const LayoutResult result = Lay(std::u16string(16383, u'a'));
+    EXPECT_EQ(errors.texts, (std::vector<std::string>{"String too long for TextMeshGenerator. Cutting off characters."}));
+    EXPECT_EQ(result.carets.size(), 16383u);
+    EXPECT_EQ(result.vertexCount, 4 * 16383);
+    EXPECT_EQ(result.carets.back().x, 16382.0f * 8);
+}
+
+// Kerning pairs match whole character codes: Ł and Ŗ share the low bytes of A and V.
+TEST_F(TextLayoutTest, KerningMatchesWholeCharacterCodes)
+{
+    font->m_KerningValues[{'A', 'V'}] = -2;
+    EXPECT_EQ(Lay(u"AV").carets[2].x, 14.0f);
+    EXPECT_EQ(Lay(u"\u0141\u0156").carets[2].x, 16.0f);
+}
+
+TEST_F(TextLayoutTest, SkippedCharactersTakeTheNextCaretAndNoWidth)
+{
+    TextLayoutSettings settings;
+    settings.richText = true;
+    const LayoutResult tags = Lay(u"<b>a</b>", settings);
+    for (int i : {0, 1, 2})
+        EXPECT_EQ(tags.carets[size_t(i)].x, 0.0f);
+    for (int i : {4, 5, 6, 7})
+    {
+        EXPECT_EQ(tags.carets[size_t(i)].x, 8.0f);
+        EXPECT_EQ(tags.widths[size_t(i)], 0.0f);
+    }
+    // Layout stops at the second line: what follows takes the stop's caret.
+    settings.richText = false;
+    settings.extentsHeight = 40;
+    const LayoutResult stopped = Lay(u"a\nb\nab", settings);
+    EXPECT_FALSE(stopped.fits);
+    for (int i : {4, 5, 6})
+    {
+        EXPECT_EQ(stopped.carets[size_t(i)].x, 8.0f);
+        EXPECT_EQ(stopped.carets[size_t(i)].y, 32.0f);
+        EXPECT_EQ(stopped.widths[size_t(i)], 0.0f);
+    }
+}
+
+TEST_F(TextLayoutTest, TooHighTextStopsUnlessItContinuesPastTheHeight)
+{
+    TextLayoutSettings settings;
+    settings.extentsHeight = 40;
+    EXPECT_EQ(Lay(u"a\nb\nc", settings).lineStarts, (std::vector<int>{0, 2}));
+    settings.continuePastHeight = true;
+    const LayoutResult all = Lay(u"a\nb\nab", settings);
+    EXPECT_FALSE(all.fits);
+    EXPECT_EQ(all.lineStarts, (std::vector<int>{0, 2, 4}));
+}
+
+TEST_F(TextLayoutTest, GlyphsTakeTheirCellAndTheColourOfTheirTag)
+{
+    TextLayoutSettings settings;
+    settings.richText = true;
+    settings.color = ColorRGBA32(1, 2, 3, 4);
+    const LayoutResult result = Lay(u"a<color=#ff0000>b</color>", settings);
+    EXPECT_EQ(result.vertices[0].color.GetPacked(), ColorRGBA32(1, 2, 3, 4).GetPacked());
+    EXPECT_EQ(result.vertices[4 * 16].color.GetPacked(), ColorRGBA32(255, 0, 0, 255).GetPacked());
+    // 'a': 6 x 8 from the baseline at the ascent (12) down.
+    EXPECT_EQ(result.vertices[0].position.x, 0.0f);
+    EXPECT_EQ(result.vertices[0].position.y, 4.0f);
+    EXPECT_EQ(result.vertices[2].position.x, 6.0f);
+    EXPECT_EQ(result.vertices[2].position.y, 12.0f);
+}
+
+TEST_F(TextLayoutTest, AMaterialIndexOf8IsRefused)
+{
+    TextLayoutSettings settings;
+    settings.richText = true;
+    ErrorCapture warnings;
+    const std::vector<uint16_t> units = Units(u"<material=8>a</material><material=2>b</material>");
+    std::vector<UIVertex> vertices(4 * (units.size() + 1));
+    settings.text = units.data();
+    settings.length = int(units.size());
+    settings.font = font;
+    settings.extentsHeight = FLT_MAX;
+    TextLayoutBuilder builder(settings, vertices);
+    builder.Setup();
+    builder.Layout();
+    EXPECT_TRUE(warnings.Contains("Only 8 materials are allowed per TextMesh."));
+    EXPECT_EQ(builder.GetMaterialCount(), 3);
+    EXPECT_EQ(builder.GetIndices(0).size(), 6u);
+    EXPECT_EQ(builder.GetIndices(2).size(), 6u);
+}
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "Runtime/Archives/ArchiveDirectoryReader.h"
 #include "Runtime/Archives/ArchiveLimits.h"
@@ -164,6 +165,15 @@ TEST_F(ArchiveDirectoryTest, PiecesOfAnySizeReadTheSameDirectory)
     }
 }
 
+// The processor time this thread has used: unlike the wall clock, it does not
+// grow while a loaded machine keeps the thread waiting for a core.
+static std::chrono::nanoseconds ThreadProcessorTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // Read again from the start on each piece, 100,000 entries in 1 KiB pieces
 // would cost over a thousand full parses; read once, the pieces cost about
 // what the whole directory at once does.
@@ -176,13 +186,13 @@ TEST_F(ArchiveDirectoryTest, LargeDirectoryInSmallPiecesIsReadInLinearTime)
     ArchiveBuilder builder;
     builder.files = OneByteFiles(100000);
     const std::vector<uint8_t> payload = builder.Payload();
-    std::chrono::steady_clock::duration took[2];
+    std::chrono::nanoseconds took[2];
     for (size_t piece : {payload.size(), size_t(1024)})
     {
         DirectoryProbe stream;
-        const auto started = std::chrono::steady_clock::now();
+        const std::chrono::nanoseconds started = ThreadProcessorTime();
         EXPECT_EQ(ReadInPieces(stream, payload, piece), kArchiveDirectoryRead);
-        took[piece == 1024] = std::chrono::steady_clock::now() - started;
+        took[piece == 1024] = ThreadProcessorTime() - started;
         EXPECT_EQ(stream.entries.size(), 100000u);
     }
     EXPECT_LT(took[1], 3 * took[0] + std::chrono::milliseconds(100));

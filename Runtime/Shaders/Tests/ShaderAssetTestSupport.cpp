@@ -172,7 +172,10 @@ void ShaderAssetTest::TearDown()
   m_Objects.clear();
   Shader::CleanupShaders();
   GetBuiltinResourceManager().Clear();
-  GetGlobalShaderState() = GlobalShaderState();
+  // A fresh global sheet and keyword set for the next test (the old sheet is
+  // released, not dropped).
+  CleanupGlobalPropertySheet();
+  InitializeGlobalPropertySheet();
   SetShaderAssetServices(ShaderAssetServices());
 }
 

@@ -15,7 +15,12 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
+
+class Behaviour;
 class Camera;
+struct ControlIDList;
+template<class T> class ListNode;
 class LODGroupManager;
 class Object;
 struct ColorRGBAf;
@@ -200,6 +205,19 @@ public:
     virtual bool SetRendererEmission(Kyvex::Component& renderer, const ColorRGBAf& color) { return false; }
 };
 
+// The immediate-mode GUI module, as the scripting layer reaches it.
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() = default;
+    // Runs one behaviour's OnGUI (the method as the script cache holds it)
+    // with its control-ID list; true when the current event ends up used.
+    virtual bool DoBehaviourGUI(ControlIDList& idList, int useGUILayout, int skinMode, ScriptingMethodPtr onGUIMethod,
+                                int methodFlag, int instanceID) = 0;
+    // Links a behaviour's GUI list node at the end of the dispatcher's list.
+    virtual void AddGUIBehaviour(ListNode<Behaviour>& node) = 0;
+};
+
 // Interfaces whose operations only their modules and each other call.
 #define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
     class Name                              \
@@ -208,7 +226,6 @@ public:
         virtual ~Name() = default;          \
     };
 KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
-KYVEX_OPAQUE_MODULE_INTERFACE(IIMGUI)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
 KYVEX_OPAQUE_MODULE_INTERFACE(IUmbra)
 KYVEX_OPAQUE_MODULE_INTERFACE(IParticleSystem)

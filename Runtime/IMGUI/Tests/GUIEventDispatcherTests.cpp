@@ -432,3 +432,20 @@ TEST_F(DispatchTest, WindowsAtDepthOneTakeInputFirstAndDrawLast)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"windows begin:8", Call("A", 8), Call("B", 8), "windows end:8",
                                                    "windows begin:7", Call("B", 7), Call("A", 7), "windows end:7"}));
 }
+
+TEST_F(DispatchTest, WindowsTakeTheirTurnByDepth)
+{
+    dispatcher().windowSteps.begin = [](GUIState& s) { gJournal.push_back("windows begin:" + std::to_string(s.currentEvent->type)); };
+    dispatcher().windowSteps.end = [](GUIState& s) { gJournal.push_back("windows end:" + std::to_string(s.currentEvent->type)); };
+    // A stays below the windows (depth 0), B above them (depth 2).
+    Add("A").onGUI = [](GUIState& s) { s.depth = 0; };
+    Add("B").onGUI = [](GUIState& s) { s.depth = 2; };
+    InputEvent down = Event(InputEvent::kMouseDown);
+    dispatcher().DispatchEvent(down, true);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"windows begin:8", Call("A", 8), Call("B", 8), "windows end:8",
+                                                   Call("A", 0), "windows begin:0", Call("B", 0), "windows end:0"}));
+    gJournal.clear();
+    dispatcher().Repaint();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"windows begin:8", Call("A", 8), Call("B", 8), "windows end:8",
+                                                   "windows begin:7", Call("B", 7), "windows end:7", Call("A", 7)}));
+}

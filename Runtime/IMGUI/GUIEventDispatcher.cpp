@@ -73,7 +73,8 @@ void GUIEventDispatcher::Repaint()
 
 int GUIEventDispatcher::TabDirection(const InputEvent& event)
 {
-    if (event.type != InputEvent::kKeyDown || (event.character != kTabCharacter && event.character != kBackTabCharacter))
+    const bool tab = event.character == kTabCharacter || event.character == kBackTabCharacter;
+    if (event.type != InputEvent::kKeyDown || !tab)
         return 0;
     return (event.modifiers & kShiftModifier) ? -1 : 1;
 }

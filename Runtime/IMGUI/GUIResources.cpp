@@ -115,7 +115,8 @@ Object* GetDefaultSkin()
 {
     if (Object* skin = FindLoadedObject(gDefaultSkinID))
         return skin;
-    gDefaultSkinID = GetBuiltinResourceManager().GetResourceInstanceID(kScriptObjectClassID, "GameSkin/GameSkin.guiskin");
+    gDefaultSkinID =
+        GetBuiltinResourceManager().GetResourceInstanceID(kScriptObjectClassID, "GameSkin/GameSkin.guiskin");
     return InstanceIDToObject(gDefaultSkinID);
 }
 

@@ -71,7 +71,9 @@ struct FakeScripting
         services.usesGUILayout = [](Behaviour& b) { return static_cast<FakeGUIBehaviour&>(b).usesLayout; };
         services.getOrCreateControlIDList = [](Behaviour& b) { return &static_cast<FakeGUIBehaviour&>(b).ids; };
         services.invokeOnGUI = InvokeOnGUI;
-        services.logException = [](ScriptingExceptionPtr, int id) { gJournal.push_back("logged:" + std::to_string(id)); };
+        services.logException = [](ScriptingExceptionPtr, int id) {
+            gJournal.push_back("logged:" + std::to_string(id));
+        };
         if (!withOptionalMethods)
             return;
         services.endGUIFromException = [](ScriptingExceptionPtr) { return endGUIFromExceptionAnswer; };
@@ -143,6 +145,16 @@ protected:
         };
     }
     static std::vector<std::string> Journal() { return gJournal; }
+    // Window steps that write "windows begin:<type>" and "windows end:<type>".
+    void RecordWindowSteps()
+    {
+        dispatcher().windowSteps.begin = [](GUIState& s) {
+            gJournal.push_back("windows begin:" + std::to_string(s.currentEvent->type));
+        };
+        dispatcher().windowSteps.end = [](GUIState& s) {
+            gJournal.push_back("windows end:" + std::to_string(s.currentEvent->type));
+        };
+    }
     // Gives keyboard focus to `id` the way a control does: during a dispatch.
     void SetKeyboardFocus(int id)
     {
@@ -230,7 +242,8 @@ TEST_F(DispatchTest, RepaintGoesBackToFrontFromTheNewestQueuedEvent)
     dispatcher().ProcessQueuedEvents();
     gJournal.clear();
     GetPlayerLoopHooks().slots[kHookGUIRepaint]();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{Call("front", 8), Call("back", 8), Call("back", 7), Call("front", 7)}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{Call("front", 8), Call("back", 8), Call("back", 7), Call("front", 7)}));
     EXPECT_EQ(dispatcher().GetLastEvent().mousePosition[0], 8.0f);
     EXPECT_FALSE(dispatcher().UsedMouseLastEvent());
 }
@@ -419,8 +432,7 @@ TEST_F(DispatchTest, ABehaviourDestroyedByAnEarlierOnGUIIsNotCalled)
 
 TEST_F(DispatchTest, WindowsAtDepthOneTakeInputFirstAndDrawLast)
 {
-    dispatcher().windowSteps.begin = [](GUIState& s) { gJournal.push_back("windows begin:" + std::to_string(s.currentEvent->type)); };
-    dispatcher().windowSteps.end = [](GUIState& s) { gJournal.push_back("windows end:" + std::to_string(s.currentEvent->type)); };
+    RecordWindowSteps();
     Add("A");
     Add("B");
     InputEvent down = Event(InputEvent::kMouseDown);
@@ -435,8 +447,7 @@ TEST_F(DispatchTest, WindowsAtDepthOneTakeInputFirstAndDrawLast)
 
 TEST_F(DispatchTest, WindowsTakeTheirTurnByDepth)
 {
-    dispatcher().windowSteps.begin = [](GUIState& s) { gJournal.push_back("windows begin:" + std::to_string(s.currentEvent->type)); };
-    dispatcher().windowSteps.end = [](GUIState& s) { gJournal.push_back("windows end:" + std::to_string(s.currentEvent->type)); };
+    RecordWindowSteps();
     // A stays below the windows (depth 0), B above them (depth 2).
     Add("A").onGUI = [](GUIState& s) { s.depth = 0; };
     Add("B").onGUI = [](GUIState& s) { s.depth = 2; };

@@ -6,7 +6,7 @@ using KyvexEngine;
 // step; the test may answer that an OnGUI throws.
 namespace KyvexTests
 {
-    public static class GUIStubs
+    public static class GUIStandIns
     {
         static bool handleExceptions;
 

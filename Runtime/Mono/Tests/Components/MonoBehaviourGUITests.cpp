@@ -20,11 +20,11 @@ protected:
         InitializeIMGUIModule();
         CommonScriptingClasses& common = GetCommonScriptingClasses();
         m_Saved = common;
-        common.beginGUI = TestMethod("GUIStubs", "BeginGUI", 3);
-        common.endGUI = TestMethod("GUIStubs", "EndGUI", 1);
-        common.endGUIFromException = TestMethod("GUIStubs", "EndGUIFromException", 1);
-        common.makeMasterEventCurrent = TestMethod("GUIStubs", "MakeMasterEventCurrent", 0);
-        common.setMouseMoved = TestMethod("GUIStubs", "SetMouseMoved", 0);
+        common.beginGUI = TestMethod("GUIStandIns", "BeginGUI", 3);
+        common.endGUI = TestMethod("GUIStandIns", "EndGUI", 1);
+        common.endGUIFromException = TestMethod("GUIStandIns", "EndGUIFromException", 1);
+        common.makeMasterEventCurrent = TestMethod("GUIStandIns", "MakeMasterEventCurrent", 0);
+        common.setMouseMoved = TestMethod("GUIStandIns", "SetMouseMoved", 0);
         SetHandleExceptions(false);
     }
     void TearDown() override
@@ -39,7 +39,7 @@ protected:
     static void SetHandleExceptions(bool handle)
     {
         uint8_t value = handle;
-        CallStatic("GUIStubs", "SetHandleExceptions", {&value});
+        CallStatic("GUIStandIns", "SetHandleExceptions", {&value});
     }
     // Queues one event and runs the frame's GUI dispatch (player-loop hook 458).
     static void DispatchQueued(int64_t type)
@@ -68,7 +68,8 @@ TEST_F(MonoBehaviourGUITest, OnGUIRunsFramedByTheManagedBeginAndEndInALayoutAndA
 {
     NewBehaviour("GUIProbe", &NewGameObject(true));
     DispatchQueued(InputEvent::kMouseDown);
-    EXPECT_EQ(Joined(gSteps), "MakeMasterEventCurrent BeginGUI:0:1 GUIProbe:OnGUI EndGUI:1 BeginGUI:0:1 GUIProbe:OnGUI EndGUI:1");
+    EXPECT_EQ(Joined(gSteps),
+              "MakeMasterEventCurrent BeginGUI:0:1 GUIProbe:OnGUI EndGUI:1 BeginGUI:0:1 GUIProbe:OnGUI EndGUI:1");
     EXPECT_EQ(GetGUIEventManager().GetEventCount(), 1u) << "nobody used the event: it stays for the frame";
 }
 
@@ -83,7 +84,9 @@ TEST_F(MonoBehaviourGUITest, AUsedEventLeavesTheQueueAndTellsTheMouseEvents)
 
 TEST_F(MonoBehaviourGUITest, AThrowingOnGUIIsLoggedWithItsBehaviourAndTheNextOneRuns)
 {
-    gActions["GUIProbe:OnGUI"] = [](MonoBehaviour&) { return GetGUIState().currentEvent->type == InputEvent::kMouseDown; };
+    gActions["GUIProbe:OnGUI"] = [](MonoBehaviour&) {
+        return GetGUIState().currentEvent->type == InputEvent::kMouseDown;
+    };
     MonoBehaviour& thrower = NewBehaviour("GUIProbe", &NewGameObject(true));
     NewBehaviour("OtherGUIProbe", &NewGameObject(true));
     LogCapture log;

@@ -96,8 +96,8 @@ protected:
     }
     ~DispatchTest() override
     {
-        for (FakeGUIBehaviour* fake : behaviours)
-            Destroy(fake);
+        while (!behaviours.empty())
+            Destroy(behaviours.back());
         GetGUIEventManager().Clear();
         CleanupIMGUIModule();
         GetGUIScriptingServices() = GUIScriptingServices();

@@ -35,6 +35,13 @@ protected:
         CallClassInitCallbacks();
         CallClassPostInitCallbacks();
     }
+    // The resources live for the process; the suite frees what it made.
+    static void TearDownTestSuite()
+    {
+        for (Object* made : std::initializer_list<Object*>{GetGUIClipMaterial(), GetGUIBlitMaterial(),
+                                                           GetGUIClipTextMaterial(), GetGUIClipTexture()})
+            DeleteSingleObject(made);
+    }
     GUIResourcesTest() { SetGfxDevice(&device); }
     ~GUIResourcesTest() override { SetGfxDevice(nullptr); }
 

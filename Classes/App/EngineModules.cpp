@@ -21,7 +21,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Lighting/LightingModule.h"
 #include "Classes/Kyvex/DisplayManager.h"
-#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

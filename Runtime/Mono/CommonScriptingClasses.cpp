@@ -201,6 +201,7 @@ const MethodEntry kMethods[] = {
     OPTIONAL(fontInvokeTextureRebuilt, "Font", "InvokeTextureRebuilt_Internal"),
     OPTIONAL(beginGUI, "GUIUtility", "BeginGUI"),
     OPTIONAL(endGUI, "GUIUtility", "EndGUI"),
+    OPTIONAL(endGUIFromException, "GUIUtility", "EndGUIFromException"),
     OPTIONAL(callWindowDelegate, "GUI", "CallWindowDelegate"),
     OPTIONAL(makeMasterEventCurrent, "Event", "Internal_MakeMasterEventCurrent"),
     OPTIONAL(setMouseMoved, "SendMouseEvents", "SetMouseMoved"),

@@ -169,6 +169,7 @@ struct CommonScriptingClasses
     ScriptingMethodPtr fontInvokeTextureRebuilt = nullptr;
     ScriptingMethodPtr beginGUI = nullptr;
     ScriptingMethodPtr endGUI = nullptr;
+    ScriptingMethodPtr endGUIFromException = nullptr;
     ScriptingMethodPtr callWindowDelegate = nullptr;
     ScriptingMethodPtr makeMasterEventCurrent = nullptr;
     ScriptingMethodPtr setMouseMoved = nullptr;

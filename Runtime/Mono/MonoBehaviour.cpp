@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/IMGUI/GUIControlIDs.h"
+
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -234,8 +236,11 @@ void MonoBehaviour::AddToUpdateLists()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kScriptMethodLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
-    // The render manager's render-object list and the GUI module's behaviour
-    // list join here (OnRenderObject, OnGUI) once those modules exist.
+    if (GetMethod(kScriptMethodOnGUI))
+        if (IIMGUI* gui = GetIIMGUI())
+            gui->AddGUIBehaviour(m_GUINode);
+    // The render manager's render-object list joins here (OnRenderObject)
+    // once that module exists.
 }
 
 void MonoBehaviour::AddToManager()

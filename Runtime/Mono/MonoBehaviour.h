@@ -16,6 +16,7 @@
 //
 // Threading: main thread, except the transfers, which may run on the
 // loading thread (they then build caches and instances there).
+#include <memory>
 #include <string>
 
 #include "Runtime/Mono/Coroutine.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Objects/PPtr.h"
 
 class MonoScript;
+struct ControlIDList;
 struct MonoScriptCache;
 struct MessageData;
 
@@ -122,6 +124,14 @@ public:
         return unsigned(slot) < unsigned(m_MethodCount) ? m_Methods[slot] : nullptr;
     }
 
+    // The GUI entry: runs the start methods once if they have not run yet,
+    // then the script's OnGUI through the GUI module with this behaviour's
+    // control-ID list; true when the current GUI event ended up used. False
+    // without an instance, an OnGUI method or a GUI module.
+    bool DoGUI(int useGUILayout, int skinMode);
+    ControlIDList& GetOrCreateControlIDList();
+    bool GetUseGUILayout() const { return m_GUILayoutEnabled; }
+
     // Audio filter (nothing without an audio module).
     void* GetOrCreateAudioFilterDSP();
     void* GetAudioFilterDSP();
@@ -155,7 +165,8 @@ private:
     PPtr<MonoScript> m_Script;                  // the script asset; 0 for none
     bool m_GUILayoutEnabled = true;
     MonoScriptCache* m_ScriptCache = nullptr;   // one reference owned; null without a class
-    BehaviourListNode m_GUINode;                // the GUI module's list (no GUI module yet)
+    BehaviourListNode m_GUINode;                // the GUI module's list, while it has OnGUI
+    std::unique_ptr<ControlIDList> m_GUIIDList; // its control IDs; made by the first OnGUI call
     BehaviourListNode m_RenderObjectNode;       // the render manager's list (no render manager yet)
     void* m_AudioFilter = nullptr;              // the audio module's custom filter
     std::string m_Name;                         // own name, used without a game object
@@ -167,5 +178,8 @@ void InitializeCreatedObject(Object& object);
 // AttributeHelperEngine.GetRequiredComponents of the class; null on failure.
 ScriptingArrayPtr GetRequiredComponentTypes(ScriptingClassPtr klass);
 // Fills the script-component entries of the object model's scripting
-// services, the clone and unused-asset hooks. Called when the runtime starts.
+// services, the clone and unused-asset hooks, and the GUI's scripting
+// services. Called when the runtime starts.
 void InstallMonoBehaviourServices();
+// The GUI's part: the behaviours' GUI entry and the managed GUI methods.
+void InstallGUIScriptingServices();

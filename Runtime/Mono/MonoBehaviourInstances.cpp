@@ -277,4 +277,5 @@ void InstallMonoBehaviourServices()
     hooks.getScriptInstanceID = [](Object& behaviour) { return AsBehaviour(behaviour).GetScript().GetInstanceID(); };
     hooks.disableBehaviour = [](Object& behaviour) { AsBehaviour(behaviour).DisableForUnload(); };
     SetUnusedAssetsScriptingHooks(hooks);
+    InstallGUIScriptingServices();
 }

@@ -16,9 +16,13 @@
 #include <string>
 
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
+class Behaviour;
 class Camera;
 class Font;
+struct ControlIDList;
+template<class T> class ListNode;
 class LODGroupManager;
 class UTF16String;
 struct ColorRGBA32;
@@ -236,6 +240,19 @@ public:
     virtual bool SetRendererEmission(Kyvex::Component& renderer, const ColorRGBAf& color) { return false; }
 };
 
+// The immediate-mode GUI module, as the scripting layer reaches it.
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() = default;
+    // Runs one behaviour's OnGUI (the method as the script cache holds it)
+    // with its control-ID list; true when the current event ends up used.
+    virtual bool DoBehaviourGUI(ControlIDList& idList, int useGUILayout, int skinMode, ScriptingMethodPtr onGUIMethod,
+                                int methodFlag, int instanceID) = 0;
+    // Links a behaviour's GUI list node at the end of the dispatcher's list.
+    virtual void AddGUIBehaviour(ListNode<Behaviour>& node) = 0;
+};
+
 // Interfaces whose operations only their modules and each other call.
 #define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
     class Name                              \
@@ -244,7 +261,6 @@ public:
         virtual ~Name() = default;          \
     };
 KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
-KYVEX_OPAQUE_MODULE_INTERFACE(IIMGUI)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
 KYVEX_OPAQUE_MODULE_INTERFACE(IUmbra)
 KYVEX_OPAQUE_MODULE_INTERFACE(IParticleSystem)

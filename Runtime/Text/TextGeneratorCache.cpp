@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/IMGUI/TextOrigin.h"
+#include "Runtime/Text/TextOrigin.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Text/Font.h"

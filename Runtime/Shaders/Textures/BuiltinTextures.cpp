@@ -118,13 +118,7 @@ PPtr<Cubemap> gBlackCube;
 TextureID gBlackTextureID = 0, gBlackCubeTextureID = 0;
 TextureID gDefaultTextureIDs[6] = {};
 
-// Receives a pixel's address and its place.
-using PixelFill = std::function<void(uint8_t* pixel, int x, int y, int width, int height)>;
-
-int BytesPerPixel(int format)
-{
-    return format == kTexFormatRGBA32 ? 4 : format == kTexFormatTwoByteWithAlpha ? 2 : 1;
-}
+using PixelFill = TexturePixelFill;
 
 PixelFill Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
@@ -165,28 +159,6 @@ void ClampAndApply(Texture& texture)
     texture.ApplySettings();
 }
 
-Texture2D* CreateBuiltinTexture2D(const char* name, int width, int height, int format, const PixelFill& fill,
-                                  int colorSpace, bool mipmapped)
-{
-    auto* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemTexture));
-    texture->AwakeAfterLoad(kDidLoadFilledByCode);
-    texture->SetHideFlags(kBuiltinHideFlags);
-    texture->InitTexture(width, height, format, mipmapped ? kTextureInitMipMaps : 0, 1);
-    texture->SetStoredColorSpace(colorSpace);
-    if (name != nullptr)
-        texture->SetName(name);
-    texture->SetAnisoLevel(0);
-    uint8_t* pixel = texture->GetImageData()->GetLevelData(0, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, pixel += BytesPerPixel(format))
-            fill(pixel, x, y, width, height);
-    if (mipmapped)
-        texture->RebuildMipsAndUpload();
-    else
-        texture->UploadWithoutMipRebuild();
-    return texture;
-}
-
 // The built-in cubes are one colour on every face.
 Cubemap* CreateBuiltinCubemap(const char* name, int size, const uint8_t rgba[4], int colorSpace)
 {
@@ -213,7 +185,7 @@ Texture3D* CreateBuiltinTexture3D(const char* name, int width, int height, int d
     if (colorSpace >= 0)
         volume->SetStoredColorSpace(colorSpace);
     volume->SetName(name);
-    std::memcpy(volume->GetWritableData(), bytes, static_cast<size_t>(width * height * depth * BytesPerPixel(format)));
+    std::memcpy(volume->GetWritableData(), bytes, static_cast<size_t>(width * height * depth * GetBytesPerPixel(format)));
     return volume;
 }
 
@@ -255,6 +227,28 @@ void SetBuiltinTextureParameters(Texture* white, Texture* black, Texture* red, T
 }
 } // namespace
 
+Texture2D* CreateGUITexture(const char* name, int width, int height, int format, const TexturePixelFill& fill,
+                            int colorSpace, bool mipmapped)
+{
+    auto* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemTexture));
+    texture->AwakeAfterLoad(kDidLoadFilledByCode);
+    texture->SetHideFlags(kBuiltinHideFlags);
+    texture->InitTexture(width, height, format, mipmapped ? kTextureInitMipMaps : 0, 1);
+    texture->SetStoredColorSpace(colorSpace);
+    if (name != nullptr)
+        texture->SetName(name);
+    texture->SetAnisoLevel(0);
+    uint8_t* pixel = texture->GetImageData()->GetLevelData(0, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, pixel += GetBytesPerPixel(format))
+            fill(pixel, x, y, width, height);
+    if (mipmapped)
+        texture->RebuildMipsAndUpload();
+    else
+        texture->UploadWithoutMipRebuild();
+    return texture;
+}
+
 void InitializeBuiltinTextures()
 {
     if (gInitialized || !IsGfxDevice())
@@ -265,30 +259,30 @@ void InitializeBuiltinTextures()
     const int lookupFormat = caps.supportsTextureFormat[kTexFormatTwoByteWithAlpha] ? kTexFormatTwoByteWithAlpha
                                                                                     : kTexFormatAlpha8;
 
-    Texture2D* normal = CreateBuiltinTexture2D("KyvexNormalMap", 4, 4, kTexFormatRGBA32, Solid(127, 127, 255, 127), 0, false);
-    Texture2D* white = CreateBuiltinTexture2D("KyvexWhite", 4, 4, kTexFormatRGBA32, Solid(255, 255, 255, 255), 1, false);
-    Texture2D* black = CreateBuiltinTexture2D("KyvexBlack", 4, 4, kTexFormatRGBA32, Solid(0, 0, 0, 0), 1, false);
-    Texture2D* randomRotation = CreateBuiltinTexture2D(
+    Texture2D* normal = CreateGUITexture("KyvexNormalMap", 4, 4, kTexFormatRGBA32, Solid(127, 127, 255, 127), 0, false);
+    Texture2D* white = CreateGUITexture("KyvexWhite", 4, 4, kTexFormatRGBA32, Solid(255, 255, 255, 255), 1, false);
+    Texture2D* black = CreateGUITexture("KyvexBlack", 4, 4, kTexFormatRGBA32, Solid(0, 0, 0, 0), 1, false);
+    Texture2D* randomRotation = CreateGUITexture(
         "KyvexRandomRotation", 16, 16, kTexFormatRGBA32,
         [](uint8_t* pixel, int, int, int, int) { RandomRotationPixel(NextRandom(gRandom), pixel); }, 0, false);
-    Texture2D* red = CreateBuiltinTexture2D("KyvexRed", 4, 4, kTexFormatRGBA32, Solid(255, 0, 0, 0), 1, true);
-    Texture2D* grey = CreateBuiltinTexture2D("KyvexGrey", 4, 4, kTexFormatRGBA32, Solid(127, 127, 127, 127), 1, false);
-    Texture2D* ramp = CreateBuiltinTexture2D(
+    Texture2D* red = CreateGUITexture("KyvexRed", 4, 4, kTexFormatRGBA32, Solid(255, 0, 0, 0), 1, true);
+    Texture2D* grey = CreateGUITexture("KyvexGrey", 4, 4, kTexFormatRGBA32, Solid(127, 127, 127, 127), 1, false);
+    Texture2D* ramp = CreateGUITexture(
         "KyvexGrayscaleRamp", 256, 2, kTexFormatRGBA32,
         [](uint8_t* pixel, int x, int, int, int) { std::memset(pixel, x, 4); }, 0, false);
     ClampAndApply(*ramp);
-    Texture2D* halo = CreateBuiltinTexture2D(
+    Texture2D* halo = CreateGUITexture(
         "KyvexHalo", 64, 64, kTexFormatAlpha8,
         [](uint8_t* pixel, int x, int y, int w, int h) { *pixel = HaloAlpha(x, y, w, h); }, 0, false);
     ClampAndApply(*halo);
-    Texture2D* attenuation = CreateBuiltinTexture2D(
+    Texture2D* attenuation = CreateGUITexture(
         "KyvexAttenuation", 1024, 1, lookupFormat,
         Lookup(lookupFormat, [](int x, int, int w, int) { return Attenuation(static_cast<float>(x) / static_cast<float>(w)); }),
         0, false);
     ClampAndApply(*attenuation);
     const uint8_t zero[4] = {0, 0, 0, 0}, mid[4] = {128, 128, 128, 128};
     Cubemap* blackCube = CreateBuiltinCubemap("KyvexBlackCube", 1, zero, 1);
-    Texture2D* default2D = CreateBuiltinTexture2D("KyvexDefault2D", 16, 16, kTexFormatRGBA32, Solid(128, 128, 128, 128), 1, false);
+    Texture2D* default2D = CreateGUITexture("KyvexDefault2D", 16, 16, kTexFormatRGBA32, Solid(128, 128, 128, 128), 1, false);
     Texture3D* default3D = nullptr;
     if (volumes)
     {
@@ -313,7 +307,7 @@ void InitializeBuiltinTextures()
         dither3D->SetAnisoLevel(0);
         dither3D->Apply(false);
     }
-    Texture2D* nhxRoughness = CreateBuiltinTexture2D("KyvexNHxRoughness", 256, 64, lookupFormat,
+    Texture2D* nhxRoughness = CreateGUITexture("KyvexNHxRoughness", 256, 64, lookupFormat,
                                                      Lookup(lookupFormat, NHxRoughness), 0, false);
     ClampAndApply(*nhxRoughness);
 

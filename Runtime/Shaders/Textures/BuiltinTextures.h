@@ -11,6 +11,7 @@
 // Threading: main thread, after the graphics device exists. Ownership: the
 // object model owns the textures; this code keeps their instance IDs.
 #include <cstdint>
+#include <functional>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -20,6 +21,16 @@ class Texture2D;
 // Creates everything once; later calls return at once. Nothing without a
 // graphics device.
 void InitializeBuiltinTextures();
+
+// Receives a pixel's address and its place.
+using TexturePixelFill = std::function<void(uint8_t* pixel, int x, int y, int width, int height)>;
+// A hidden texture never saved (hide flags 61) of one image, named `name`
+// (unnamed for null): `fill` writes every pixel, rows from y = 0, pixels from
+// x = 0, one pixel of the format's size after the other; then the texture is
+// uploaded, its mipmaps rebuilt only when asked. The engine's built-in 8-bit
+// textures and the GUI's clip texture are made this way.
+Texture2D* CreateGUITexture(const char* name, int width, int height, int format, const TexturePixelFill& fill,
+                            int colorSpace, bool mipmaps);
 
 Texture2D* GetBuiltinWhiteTexture();
 Texture2D* GetBuiltinBlackTexture();

@@ -12,8 +12,9 @@ namespace
 std::vector<int64_t> QueuedTypes()
 {
     std::vector<int64_t> types;
-    for (const InputEvent& event : GetGUIEventManager().GetQueuedEvents())
-        types.push_back(event.type);
+    const GUIEventManager& queue = GetGUIEventManager();
+    for (size_t i = 0; i < queue.GetEventCount(); ++i)
+        types.push_back(queue.GetEventAt(i).type);
     return types;
 }
 }
@@ -28,7 +29,7 @@ TEST_F(TouchTest, OneFingerPressesMouseZeroAndLiftingSendsTwoUps)
     EXPECT_FLOAT_EQ(input->mousePosition.x, 200.0f);
     EXPECT_FLOAT_EQ(input->mousePosition.y, 934.0f);
     EXPECT_EQ(QueuedTypes(), (std::vector<int64_t>{InputEvent::kMouseMove, InputEvent::kMouseDown}));
-    const InputEvent& down = GetGUIEventManager().GetQueuedEvents()[1];
+    const InputEvent& down = GetGUIEventManager().GetEventAt(1);
     EXPECT_EQ(down.button, 0);
     EXPECT_GE(down.clickCount, 1);
     EXPECT_EQ(down.pressure, 1.0f);
@@ -41,9 +42,9 @@ TEST_F(TouchTest, OneFingerPressesMouseZeroAndLiftingSendsTwoUps)
     EXPECT_TRUE(input->GetKeyUp(mouse0));
     EXPECT_FALSE(input->GetKey(mouse0));
     ASSERT_EQ(QueuedTypes(), (std::vector<int64_t>{InputEvent::kMouseUp, InputEvent::kMouseUp}));
-    const InputEvent& up = GetGUIEventManager().GetQueuedEvents()[0];
+    const InputEvent& up = GetGUIEventManager().GetEventAt(0);
     EXPECT_FLOAT_EQ(up.mousePosition[0], 200.0f);
-    const InputEvent& away = GetGUIEventManager().GetQueuedEvents()[1];
+    const InputEvent& away = GetGUIEventManager().GetEventAt(1);
     EXPECT_EQ(away.mousePosition[0], std::numeric_limits<float>::max());
     EXPECT_EQ(away.mousePosition[1], std::numeric_limits<float>::max());
     EXPECT_EQ(away.button, 0);
@@ -70,15 +71,15 @@ TEST_F(TouchTest, TwoFingersDragWithButtonOneAndAThirdHoldsMouseTwo)
     driver.touches({{1, Finger::Moved, {60, 300}}, {2, Finger::Moved, {160, 300}}});
     UpdateTouchesForFrame();
     ASSERT_EQ(QueuedTypes(), (std::vector<int64_t>{InputEvent::kMouseDrag}));
-    EXPECT_EQ(GetGUIEventManager().GetQueuedEvents()[0].button, 1);
+    EXPECT_EQ(GetGUIEventManager().GetEventAt(0).button, 1);
     EXPECT_FLOAT_EQ(input->mouseDelta.x, 20.0f);
     GetGUIEventManager().Clear();
 
     driver.touch(3, Finger::Began, {300, 300});
     UpdateTouchesForFrame();
     EXPECT_TRUE(input->GetKey(KeyCodeFromName("mouse 2")));
-    for (const InputEvent& event : GetGUIEventManager().GetQueuedEvents())
-        EXPECT_LT(event.button, 2);
+    for (size_t i = 0; i < GetGUIEventManager().GetEventCount(); ++i)
+        EXPECT_LT(GetGUIEventManager().GetEventAt(i).button, 2);
     LiftAll({1, 2, 3});
     EXPECT_FALSE(input->GetKey(KeyCodeFromName("mouse 2")));
 }
@@ -87,10 +88,10 @@ TEST_F(TouchTest, ASecondTapCarriesItsTapCount)
 {
     driver.touches({{5, Finger::Began, {20, 20}, 2}});
     UpdateTouchesForFrame();
-    const std::vector<InputEvent>& events = GetGUIEventManager().GetQueuedEvents();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().type, InputEvent::kMouseDown);
-    EXPECT_EQ(events.back().clickCount, 2);
+    const GUIEventManager& queue = GetGUIEventManager();
+    ASSERT_GT(queue.GetEventCount(), 0u);
+    EXPECT_EQ(queue.GetEventAt(queue.GetEventCount() - 1).type, InputEvent::kMouseDown);
+    EXPECT_EQ(queue.GetEventAt(queue.GetEventCount() - 1).clickCount, 2);
     LiftAll({5});
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/IMGUI/TextOrigin.h"
+#include "Runtime/Text/TextOrigin.h"
 
 namespace
 {

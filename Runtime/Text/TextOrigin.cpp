@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/TextOrigin.h"
+#include "Runtime/Text/TextOrigin.h"
 
 #include <cmath>
 

@@ -67,9 +67,9 @@ def code_model(build):
     by_id = {t["id"]: t for t in targets}
     out = {}
     for t in targets:
-        sources = [s["path"] for s in t.get("sources", [])
-                   if not s.get("isGenerated") and not os.path.isabs(s["path"])
-                   and s["path"].endswith(CODE)]
+        sources = [path for s in t.get("sources", []) if not s.get("isGenerated")
+                   for path in unit_members(build, s["path"])
+                   if not os.path.isabs(path) and path.endswith(CODE)]
         out[t["name"]] = {
             "type": t["type"],
             "home": t["paths"]["source"],
@@ -77,6 +77,23 @@ def code_model(build):
             "deps": {by_id[d["id"]]["name"] for d in t.get("dependencies", [])},
         }
     return out
+
+
+UNIT_MARK = "/* generated: test files compiled as one unit */"
+
+
+def unit_members(build, path):
+    """A test unit the build writes (several test files compiled as one)
+    stands for the files it includes, by their checkout paths; any other
+    source stands for itself."""
+    full = path if os.path.isabs(path) else os.path.join(ROOT, path)
+    if not full.startswith(build + os.sep) or not full.endswith(".cpp"):
+        return [path]
+    with open(full, encoding="utf-8", errors="replace") as f:
+        lines = f.read().splitlines()
+    if not lines or lines[0] != UNIT_MARK:
+        return [path]
+    return [m.group(1) for m in map(INCLUDE.match, lines[1:]) if m]
 
 
 def closure(targets, name):

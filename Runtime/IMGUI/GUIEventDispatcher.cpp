@@ -31,6 +31,11 @@ Behaviour* ResolveBehaviour(int instanceID)
 GUIEventDispatcher* GetGUIEventDispatcherPtr() { return gDispatcher; }
 void SetGUIEventDispatcherPtr(GUIEventDispatcher* dispatcher) { gDispatcher = dispatcher; }
 
+double GetLastInputTime()
+{
+    return gDispatcher ? gDispatcher->GetLastInputTime() : 0.0;
+}
+
 void GUIEventDispatcher::ProcessQueuedEvents()
 {
     GUIEventManager& queue = GetGUIEventManager();

@@ -92,3 +92,6 @@ private:
 
 GUIEventDispatcher* GetGUIEventDispatcherPtr();
 void SetGUIEventDispatcherPtr(GUIEventDispatcher* dispatcher);
+// The dispatcher's last input time (seconds of real time); the text cursor
+// blinks from it. 0 outside the module's lifetime.
+double GetLastInputTime();

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/ShaderServices.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -173,6 +174,17 @@ TEST_F(GUIPixels, UnderAQuarterTurnTheClipTurnsWithTheDrawing)
     for (const Case& c : {Case{30, 12, kRed}, Case{42, 38, kRed}, Case{36, 25, kRed}, Case{24, 25, kBlack},
                           Case{48, 25, kBlack}, Case{36, 6, kBlack}, Case{36, 44, kBlack}})
         EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+}
+
+TEST_F(GUIPixels, AClipRectangleOfHeightZeroShowsNothing)
+{
+    state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);
+    // The group's projection stays; only the clip-texture matrix says "nothing".
+    SetClipRect(Rectf(10, 20, 100, 0));
+    DrawEverywhere();
+    for (int y = 0; y < kTargetSize; y += 3)
+        for (int x = 0; x < kTargetSize; x += 3)
+            ASSERT_EQ(GUIPixel(x, y), kBlack) << x << "," << y;
 }
 
 TEST_F(GUIPixels, TheClipTextMaterialDrawsTheVertexColourWhereTheGlyphIs)

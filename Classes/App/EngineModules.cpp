@@ -120,7 +120,7 @@ void InstallEngineModules()
         return root ? &root->view() : nullptr;
     };
     SetMovieHostServices(movieHost);
-    RegisterIMGUIModule();
+    RegisterIMGUIModuleCallbacks();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;
     startup.loadBuiltinResources = LoadBuiltinResources;

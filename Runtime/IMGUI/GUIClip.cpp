@@ -190,9 +190,11 @@ void GUIClipState::ApplyToDevice(const GUIClipEntry& top) const
     const float height = std::max(top.visibleRect.height, 0.0f);
     if (width <= 0.0f || height <= 0.0f || target.x <= 0.0f || target.y <= 0.0f || pixelsPerPoint <= 0.0f)
     {
-        // An empty clip rectangle or target shows nothing; a degenerate ortho would only feed NaNs.
+        // An empty clip rectangle or target shows nothing: a degenerate ortho
+        // would only feed NaNs, and the empty clip rectangle (scale 0, offset
+        // 0) sends every point to the transparent texel.
         device.SetProjectionMatrix(CollapsedProjection());
-        SetGUIClipRect(m_VisibleRectLocal);
+        SetClipRect(Rectf(0, 0, 0, 0));
         return;
     }
     const Vector2f k(width / target.x, height / target.y);
@@ -206,5 +208,5 @@ void GUIClipState::ApplyToDevice(const GUIClipEntry& top) const
     projection.SetOrtho(k.x * s.x, k.x * s.x + width / pixelsPerPoint, k.y * s.y + height / pixelsPerPoint, k.y * s.y,
                         kOrthoNear, kOrthoFar);
     device.SetProjectionMatrix(projection * scaleAndShift * m_Matrix);
-    SetGUIClipRect(m_VisibleRectLocal);
+    SetClipRect(m_VisibleRectLocal);
 }

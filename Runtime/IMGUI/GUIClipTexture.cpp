@@ -32,7 +32,7 @@ Matrix4x4f ComputeGUIClipTextureMatrix(const Rectf& rect)
     return m;
 }
 
-void SetGUIClipRect(const Rectf& rect)
+void SetClipRect(const Rectf& rect)
 {
     if (!IsGfxDevice())
         return;

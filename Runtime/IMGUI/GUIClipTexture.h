@@ -13,4 +13,4 @@
 // which maps every point to the transparent corner texel.
 Matrix4x4f ComputeGUIClipTextureMatrix(const Rectf& rect);
 // Writes that matrix into the current device (nothing without a device).
-void SetGUIClipRect(const Rectf& rect);
+void SetClipRect(const Rectf& rect);

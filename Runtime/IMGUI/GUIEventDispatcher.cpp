@@ -31,6 +31,11 @@ Behaviour* ResolveBehaviour(int instanceID)
 GUIEventDispatcher* GetGUIEventDispatcherPtr() { return gDispatcher; }
 void SetGUIEventDispatcherPtr(GUIEventDispatcher* dispatcher) { gDispatcher = dispatcher; }
 
+double GetLastInputTime()
+{
+    return gDispatcher ? gDispatcher->GetLastInputTime() : 0.0;
+}
+
 void GUIEventDispatcher::ProcessQueuedEvents()
 {
     GUIEventManager& queue = GetGUIEventManager();
@@ -213,11 +218,16 @@ void GUIEventDispatcher::DispatchEvent(InputEvent& event, bool isInput)
     const int64_t noted = m_State.currentEvent->type;
     const int direction = TabDirection(*m_State.currentEvent);
     bool used = false;
+    // The layout behaviours' array keeps its storage from one dispatch to
+    // the next, so that the steady state allocates nothing.
     std::vector<int> layoutBehaviours;
+    layoutBehaviours.swap(m_LayoutBehaviourStorage);
+    layoutBehaviours.clear();
     RunNonLayoutBehaviours(layoutBehaviours, used);
     m_OnGUIList.clear();
     if (!layoutBehaviours.empty())
         RunLayoutPass(layoutBehaviours, noted, used);
+    layoutBehaviours.swap(m_LayoutBehaviourStorage);
     if (isInput)
         DispatchInput(noted, used);
     else

@@ -84,6 +84,7 @@ private:
     List<Behaviour> m_Behaviours;      // in the order they were added
     bool m_UsedMouseLastEvent = false;
     std::vector<OnGUINode> m_OnGUIList;  // rebuilt by every layout pass; storage kept
+    std::vector<int> m_LayoutBehaviourStorage;  // the layout pass's instance IDs; storage kept
     double m_LastInputTime = 0.0;
     InputEvent m_LastEvent;  // the newest queued event of the frame; repaints are made from it
     int m_PersistentKeyboardControl = 0;
@@ -92,3 +93,6 @@ private:
 
 GUIEventDispatcher* GetGUIEventDispatcherPtr();
 void SetGUIEventDispatcherPtr(GUIEventDispatcher* dispatcher);
+// The dispatcher's last input time (seconds of real time); the text cursor
+// blinks from it. 0 outside the module's lifetime.
+double GetLastInputTime();

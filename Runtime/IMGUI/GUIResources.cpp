@@ -85,17 +85,17 @@ Texture2D* GetGUIClipTexture()
     return texture;
 }
 
-Kyvex::Material* GetGUIClipMaterial()
+Kyvex::Material* GetClipMaterial()
 {
     return GetOrCreateMaterial(gClipMaterialID, "Internal-GUITextureClip.shader");
 }
 
-Kyvex::Material* GetGUIBlitMaterial()
+Kyvex::Material* GetBlitMaterial()
 {
     return GetOrCreateMaterial(gBlitMaterialID, "Internal-GUITextureBlit.shader");
 }
 
-Kyvex::Material* GetGUIClipTextMaterial()
+Kyvex::Material* GetClipTextMaterial()
 {
     return GetOrCreateMaterial(gClipTextMaterialID, "Internal-GUITextureClipText.shader");
 }
@@ -123,7 +123,7 @@ Object* GetDefaultSkin()
 void DrawTextureWithBorders(const Rectf& rect, Texture* texture, const ColorRGBAf& color, int left, int right, int top,
                             int bottom)
 {
-    DrawGUITextureWithBorders(rect, texture, left, right, top, bottom, color.ToColorRGBA32(), GetGUIClipMaterial());
+    DrawGUITextureWithBorders(rect, texture, left, right, top, bottom, color.ToColorRGBA32(), GetClipMaterial());
 }
 
 void DrawTextureSimple(const Rectf& rect, Texture* texture, const ColorRGBA32& color, Kyvex::Material* material)

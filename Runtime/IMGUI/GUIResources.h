@@ -32,11 +32,11 @@ Texture2D* GetGUIClipTexture();
 uint8_t GUIClipTexel(int x, int y);
 
 // Backgrounds, images, carets and selections ("Internal-GUITextureClip.shader").
-Kyvex::Material* GetGUIClipMaterial();
+Kyvex::Material* GetClipMaterial();
 // "Internal-GUITextureBlit.shader".
-Kyvex::Material* GetGUIBlitMaterial();
+Kyvex::Material* GetBlitMaterial();
 // Text ("Internal-GUITextureClipText.shader").
-Kyvex::Material* GetGUIClipTextMaterial();
+Kyvex::Material* GetClipTextMaterial();
 
 // The built-in "Arial.ttf"; null (and an ordinary log message) when missing.
 Font* GetDefaultFont();

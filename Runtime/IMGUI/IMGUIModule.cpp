@@ -100,7 +100,7 @@ void CleanupIMGUIModule()
     gModule.reset();
 }
 
-void RegisterIMGUIModule()
+void RegisterIMGUIModuleCallbacks()
 {
     DeclareEngineModule(GetModuleLifecycleCallbacks(), kModuleIMGUI, InitializeIMGUIModule, CleanupIMGUIModule);
 }

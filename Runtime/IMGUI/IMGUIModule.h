@@ -7,7 +7,7 @@
 // GUI event queue at the end of every frame; shut-down undoes all of it.
 // Threading: main thread, during start-up and shut-down.
 
-void RegisterIMGUIModule();
-// The two lifecycle functions RegisterIMGUIModule declares.
+void RegisterIMGUIModuleCallbacks();
+// The two lifecycle functions RegisterIMGUIModuleCallbacks declares.
 void InitializeIMGUIModule();
 void CleanupIMGUIModule();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
@@ -15,15 +16,24 @@ namespace
 {
 const int kScreenWidth = 400;
 const int kScreenHeight = 300;
-// The device's built-in matrix table position of "_GUIClipTextureMatrix".
-const int kClipTextureMatrix = 13;
+
+int gScreenWidth = kScreenWidth;
+int gScreenHeight = kScreenHeight;
 
 class FixedScreen : public ScreenManager
 {
 public:
-    int GetWidth() const override { return kScreenWidth; }
-    int GetHeight() const override { return kScreenHeight; }
+    int GetWidth() const override { return gScreenWidth; }
+    int GetHeight() const override { return gScreenHeight; }
 };
+
+// The device's built-in matrix "_GUIClipTextureMatrix".
+const Matrix4x4f& ClipTextureMatrix(TestGfxDevice& device)
+{
+    int index = -1;
+    EXPECT_TRUE(FindBuiltinMatrix("_GUIClipTextureMatrix", index));
+    return device.GetBuiltinParamValues().Matrix(index);
+}
 
 class GUIClipDeviceTest : public testing::Test
 {
@@ -38,6 +48,8 @@ protected:
     }
     ~GUIClipDeviceTest() override
     {
+        gScreenWidth = kScreenWidth;
+        gScreenHeight = kScreenHeight;
         SetGfxDevice(nullptr);
         ReleaseScreenManager();
         SetScreenManagerFactory(nullptr);
@@ -75,7 +87,7 @@ TEST_F(GUIClipDeviceTest, AGroupDrawsAtItsScreenPlaceOverTheWholeTarget)
     ExpectPixel(TargetPixel(Vector2f(100, 50)), Vector2f(110, 70), "far corner");
     const Matrix4x4f expectedClip = ComputeGUIClipTextureMatrix(state.clipState.GetVisibleRectLocal());
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(device.GetBuiltinParamValues().Matrix(kClipTextureMatrix)[i], expectedClip[i]);
+        EXPECT_EQ(ClipTextureMatrix(device)[i], expectedClip[i]);
 }
 
 TEST_F(GUIClipDeviceTest, TheGUIMatrixAppliesOnTopOfTheGroup)
@@ -95,16 +107,42 @@ TEST_F(GUIClipDeviceTest, TheGUIMatrixAppliesOnTopOfTheGroup)
     ExpectPixel(TargetPixel(Vector2f(5, 7)), Vector2f(200 - 27, 15), "inside");
 }
 
-TEST_F(GUIClipDeviceTest, AnEmptyGroupFeedsNoNaNToTheDevice)
+TEST_F(GUIClipDeviceTest, AnEmptyGroupOrTargetFeedsNoNaNToTheDeviceAndShowsNothing)
 {
-    state.clipState.Push(Rectf(10, 20, 100, 0), Vector2f(), Vector2f(), false);
-    for (int i = 0; i < 16; ++i)
+    struct Case
     {
-        EXPECT_TRUE(std::isfinite(device.GetProjectionMatrix()[i])) << i;
-        EXPECT_TRUE(std::isfinite(device.GetBuiltinParamValues().Matrix(kClipTextureMatrix)[i])) << i;
+        const char* name;
+        Rectf group;
+        int screenWidth, screenHeight;
+    };
+    const Case cases[] = {
+        {"a group of height 0", Rectf(10, 20, 100, 0), kScreenWidth, kScreenHeight},
+        {"a group of width 0 at the origin", Rectf(0, 0, 0, 30), kScreenWidth, kScreenHeight},
+        {"a target of width 0", Rectf(10, 20, 100, 50), 0, kScreenHeight},
+        {"a target of height 0", Rectf(0, 0, 100, 50), kScreenWidth, 0},
+    };
+    for (const Case& c : cases)
+    {
+        gScreenWidth = c.screenWidth;
+        gScreenHeight = c.screenHeight;
+        state.clipState.Begin(*state.currentEvent);
+        state.clipState.Push(c.group, Vector2f(), Vector2f(), false);
+        const Matrix4x4f& clip = ClipTextureMatrix(device);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_TRUE(std::isfinite(device.GetProjectionMatrix()[i])) << c.name << " " << i;
+            EXPECT_TRUE(std::isfinite(clip[i])) << c.name << " " << i;
+        }
+        // Scale 0 and offset 0: every point reads the transparent texel (0, 0).
+        EXPECT_EQ(clip.Get(0, 0), 0.0f) << c.name;
+        EXPECT_EQ(clip.Get(1, 1), 0.0f) << c.name;
+        EXPECT_EQ(clip.Get(0, 3), 0.0f) << c.name;
+        EXPECT_EQ(clip.Get(1, 3), 0.0f) << c.name;
+        // And every point lands on one spot: nothing is drawn.
+        const Matrix4x4f& p = device.GetProjectionMatrix();
+        EXPECT_EQ(p.Get(0, 0), 0.0f) << c.name;
+        EXPECT_EQ(p.Get(1, 1), 0.0f) << c.name;
     }
-    // Every point lands on one spot: nothing is drawn.
-    ExpectPixel(TargetPixel(Vector2f(0, 0)), TargetPixel(Vector2f(60, 30)), "collapsed");
 }
 
 TEST_F(GUIClipDeviceTest, OnlyRepaintsTouchTheDevice)

@@ -15,6 +15,8 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -296,6 +298,34 @@ TEST_F(DispatchTest, AnOnGUIThatPopsTheQueueLosesNoOtherEvent)
     EXPECT_EQ(left, (std::vector<int>{2, 4}));
     // Every event was dispatched once, none twice.
     EXPECT_EQ(std::count(gJournal.begin(), gJournal.end(), Call("popper", 4)), 4);
+}
+
+TEST_F(DispatchTest, PressesReleasesAndKeysSetTheLastInputTimeMovesAndDragsDoNot)
+{
+    static double hostNow;
+    hostNow = 100.0;
+    TimeManager::SetHostClock([] { return hostNow; });
+    TimeManager time(kMemBaseObject, 0);
+    time.ResetTime(true);
+    GetManagerContext().SetManager(kTimeManagerSlot, &time);
+    Add("idle");
+    struct Case
+    {
+        int64_t type;
+        double lastInputTime;  // after the frame whose real time is 2.5 s later than the previous
+    };
+    const Case cases[] = {{InputEvent::kMouseDown, 2.5}, {InputEvent::kMouseMove, 2.5}, {InputEvent::kMouseDrag, 2.5},
+                          {InputEvent::kMouseUp, 10.0}, {InputEvent::kKeyDown, 12.5}, {InputEvent::kRepaint, 12.5}};
+    for (const Case& c : cases)
+    {
+        hostNow += 2.5;
+        GetGUIEventManager().QueueEvent(Event(c.type));
+        dispatcher().ProcessQueuedEvents();
+        GetGUIEventManager().Clear();
+        EXPECT_DOUBLE_EQ(GetLastInputTime(), c.lastInputTime) << c.type;
+    }
+    GetManagerContext().SetManager(kTimeManagerSlot, nullptr);
+    TimeManager::SetHostClock(nullptr);
 }
 
 TEST_F(DispatchTest, AnUnusedMouseDownClearsKeyboardFocus)

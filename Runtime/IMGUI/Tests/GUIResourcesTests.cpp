@@ -1,15 +1,20 @@
 // The GUI's clip texture, materials and defaults over an object model with
 // texture, shader and material classes and no built-in resources: materials
-// come without shaders, the default font and skin are missing.
+// come without shaders, the default font and skin are missing until a test
+// enters a font under the built-in name.
 #include <gtest/gtest.h>
 
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/Textures/SharedTextureData.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
@@ -34,13 +39,15 @@ protected:
         InitializeClassRegistry();
         CallClassInitCallbacks();
         CallClassPostInitCallbacks();
+        InitializeGlobalPropertySheet();
     }
     // The resources live for the process; the suite frees what it made.
     static void TearDownTestSuite()
     {
-        for (Object* made : std::initializer_list<Object*>{GetGUIClipMaterial(), GetGUIBlitMaterial(),
-                                                           GetGUIClipTextMaterial(), GetGUIClipTexture()})
+        for (Object* made : std::initializer_list<Object*>{GetClipMaterial(), GetBlitMaterial(),
+                                                           GetClipTextMaterial(), GetGUIClipTexture()})
             DeleteSingleObject(made);
+        CleanupGlobalPropertySheet();
     }
     GUIResourcesTest() { SetGfxDevice(&device); }
     ~GUIResourcesTest() override { SetGfxDevice(nullptr); }
@@ -71,6 +78,10 @@ TEST_F(GUIResourcesTest, TheClipTextureIsMadeOnceWithAFrameOfZeroAround255)
     EXPECT_EQ(texture->GetDataHeight(), 16);
     EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
     EXPECT_EQ(texture->GetHideFlags(), 61u);
+    EXPECT_FALSE(texture->HasMipMap());
+    EXPECT_EQ(texture->GetStoredColorSpace(), 0);
+    EXPECT_EQ(texture->GetFilterMode(), 0);  // point
+    EXPECT_EQ(texture->GetWrapMode(), 1);    // clamp
     const uint8_t* pixels = texture->GetImageData()->GetLevelData(0, 0);
     int opaque = 0;
     for (int y = 0; y < 16; ++y)
@@ -82,18 +93,27 @@ TEST_F(GUIResourcesTest, TheClipTextureIsMadeOnceWithAFrameOfZeroAround255)
     EXPECT_EQ(opaque, 14 * 14);
 }
 
+TEST_F(GUIResourcesTest, TheClipTextureIsTheGlobalClipTexture)
+{
+    Texture2D* texture = GetGUIClipTexture();
+    const Quillform::PropertySheet& globals = *GetGlobalShaderState().properties;
+    const int offset = globals.FindTexture(FastPropertyName::GetOrCreateIndex("_GUIClipTexture"));
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(globals.GetTexEnv(offset)->assignedTexture, texture->GetTextureID());
+}
+
 TEST_F(GUIResourcesTest, MaterialsAreMadeOnceEvenWithoutTheirShaders)
 {
     ConsoleCapture console;
-    Kyvex::Material* clip = GetGUIClipMaterial();
+    Kyvex::Material* clip = GetClipMaterial();
     ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(GetGUIClipMaterial(), clip);
+    EXPECT_EQ(GetClipMaterial(), clip);
     EXPECT_EQ(clip->GetHideFlags(), 61u);
-    Kyvex::Material* blit = GetGUIBlitMaterial();
-    Kyvex::Material* text = GetGUIClipTextMaterial();
+    Kyvex::Material* blit = GetBlitMaterial();
+    Kyvex::Material* text = GetClipTextMaterial();
     EXPECT_NE(blit, clip);
     EXPECT_NE(text, clip);
-    EXPECT_EQ(GetGUIClipTextMaterial(), text);
+    EXPECT_EQ(GetClipTextMaterial(), text);
     EXPECT_NE(GetGUIClipTexture(), nullptr);
 }
 
@@ -102,6 +122,26 @@ TEST_F(GUIResourcesTest, AMissingDefaultFontIsLoggedAndNull)
     ConsoleCapture console;
     EXPECT_EQ(GetDefaultFont(), nullptr);
     EXPECT_NE(console.Text().find("Couldn't load default font or font material!"), std::string::npos);
+}
+
+TEST_F(GUIResourcesTest, TheDefaultFontIsTheBuiltinArialAndIsLookedUpAgainWhenGone)
+{
+    const char* missing = "Couldn't load default font or font material!";
+    for (int round = 0; round < 2; ++round)
+    {
+        Font* arial = static_cast<Font*>(Object::CreateByClassID(Font::kClassID, 0, kMemBaseObject));
+        GetBuiltinResourceManager().RegisterResource("Arial.ttf", Font::kClassID, arial->GetInstanceID());
+        ConsoleCapture console;
+        EXPECT_EQ(GetDefaultFont(), arial) << round;
+        EXPECT_EQ(GetDefaultFont(), arial) << round;
+        EXPECT_EQ(console.Text().find(missing), std::string::npos) << round;
+        GetBuiltinResourceManager().Clear();
+        // Unloaded: the next request finds whatever the built-in list names then.
+        DeleteSingleObject(arial);
+    }
+    ConsoleCapture console;
+    EXPECT_EQ(GetDefaultFont(), nullptr);
+    EXPECT_NE(console.Text().find(missing), std::string::npos);
 }
 
 TEST_F(GUIResourcesTest, AMissingDefaultSkinIsNull)

@@ -1,19 +1,22 @@
 // GUI drawing on the OpenGL ES 3 device over Mesa, read back: a solid
-// texture drawn through the clip material (the built-in clip shader as the
-// sample data folder stores it) shows only inside the clip rectangle, also
-// under a quarter-turn GUI matrix.
+// texture drawn through the GUI's clip material (over the built-in clip
+// shader as the sample data folder stores it) shows only inside the clip
+// rectangle, also under a quarter-turn GUI matrix; the clip-text material
+// draws the vertex colour where the glyph texture's alpha is set.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/ShaderServices.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -33,9 +36,11 @@
 namespace
 {
 const int kTargetSize = 64;
-const int kClipShaderResource = 9000;  // "Internal-GUITextureClip.shader"
+const int kClipShaderResource = 9000;      // "Internal-GUITextureClip.shader"
+const int kClipTextShaderResource = 9001;  // "Internal-GUITextureClipText.shader"
 const uint32_t kBlack = Rgba(0, 0, 0, 255);
 const uint32_t kRed = Rgba(255, 0, 0, 255);
+const uint32_t kGreen = Rgba(0, 255, 0, 255);
 
 class TargetScreen : public ScreenManager
 {
@@ -75,12 +80,13 @@ protected:
         SetScreenManagerFactory([]() -> ScreenManager* { return new TargetScreen; });
         InitScreenManager();
         Device().InvalidateState();
-        auto* shader = static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
-        Track(*shader);
-        shader->SetScriptText(BuiltinShaderText(kClipShaderResource));
-        ASSERT_TRUE(shader->IsSupported());
-        m_Material = Kyvex::Material::CreateMaterial(*shader, 61);
+        RegisterBuiltinShader("Internal-GUITextureClip.shader", kClipShaderResource);
+        RegisterBuiltinShader("Internal-GUITextureClipText.shader", kClipTextShaderResource);
+        // Made again by each test: the shaders they use are too.
+        m_Material = GetClipMaterial();
         Track(*m_Material);
+        m_TextMaterial = GetClipTextMaterial();
+        Track(*m_TextMaterial);
         m_Texture = CreateGUITexture(
             "red", 4, 4, kTexFormatRGBA32,
             [](uint8_t* pixel, int, int, int, int) {
@@ -99,6 +105,7 @@ protected:
     void TearDown() override
     {
         CameraSceneTest::TearDown();
+        GetBuiltinResourceManager().Clear();
         ReleaseScreenManager();
         SetScreenManagerFactory(nullptr);
         Shader::ProcessQueuedShaders();
@@ -106,6 +113,15 @@ protected:
         SetShaderServiceHooks(m_SavedHooks);
     }
 
+    // A shader of the sample's built-in resources, entered under its built-in name.
+    void RegisterBuiltinShader(const char* name, SInt64 localIdentifier)
+    {
+        auto* shader = static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
+        Track(*shader);
+        shader->SetScriptText(BuiltinShaderText(localIdentifier));
+        ASSERT_TRUE(shader->IsSupported()) << name;
+        GetBuiltinResourceManager().RegisterResource(name, Shader::kClassID, shader->GetInstanceID());
+    }
     // Draws the red texture over the whole of the group's local space.
     void DrawEverywhere()
     {
@@ -117,6 +133,7 @@ protected:
     GUIControlState controls;
     GUIState state{controls};
     Kyvex::Material* m_Material = nullptr;
+    Kyvex::Material* m_TextMaterial = nullptr;
     Texture2D* m_Texture = nullptr;
     ShaderServiceHooks m_SavedHooks;
 };
@@ -156,6 +173,41 @@ TEST_F(GUIPixels, UnderAQuarterTurnTheClipTurnsWithTheDrawing)
     };
     for (const Case& c : {Case{30, 12, kRed}, Case{42, 38, kRed}, Case{36, 25, kRed}, Case{24, 25, kBlack},
                           Case{48, 25, kBlack}, Case{36, 6, kBlack}, Case{36, 44, kBlack}})
+        EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+}
+
+TEST_F(GUIPixels, AClipRectangleOfHeightZeroShowsNothing)
+{
+    state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);
+    // The group's projection stays; only the clip-texture matrix says "nothing".
+    SetClipRect(Rectf(10, 20, 100, 0));
+    DrawEverywhere();
+    for (int y = 0; y < kTargetSize; y += 3)
+        for (int x = 0; x < kTargetSize; x += 3)
+            ASSERT_EQ(GUIPixel(x, y), kBlack) << x << "," << y;
+}
+
+TEST_F(GUIPixels, TheClipTextMaterialDrawsTheVertexColourWhereTheGlyphIs)
+{
+    // A two-texel glyph texture: covered on the left, empty on the right.
+    Texture2D* glyphs = CreateGUITexture(
+        "glyphs", 2, 1, kTexFormatAlpha8, [](uint8_t* pixel, int x, int, int, int) { *pixel = x == 0 ? 255 : 0; }, 0,
+        false);
+    Track(*glyphs);
+    glyphs->SetFilterMode(0);
+    glyphs->SetWrapMode(1);
+    glyphs->ApplySettings();
+    state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);  // x 10..40, y 20..36
+    // Wider than the clip on the left: the covered half reaches outside it.
+    DrawTextureSimple(Rectf(-20, 0, 50, 16), glyphs, ColorRGBA32(0, 255, 0, 255), m_TextMaterial);
+    struct Case
+    {
+        int x, y;
+        uint32_t color;
+    };
+    // Local x -20..5 is covered (screen -10..15), 5..30 is not (screen 15..40).
+    for (const Case& c : {Case{12, 22, kGreen}, Case{13, 33, kGreen}, Case{5, 28, kBlack}, Case{20, 28, kBlack},
+                          Case{37, 28, kBlack}, Case{12, 40, kBlack}})
         EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
 }
 

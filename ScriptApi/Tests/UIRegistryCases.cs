@@ -97,6 +97,21 @@ namespace KyvexEngineTests
                 UIFixture.Update();
                 t.Same(UIFixture.Take(), "", "removal outside the stages");
 
+                var resized = new ElementProbe("S");
+                var sizer = new ElementProbe("Z") { actIn = CanvasUpdate.Layout };
+                sizer.action = () => CanvasUpdateRegistry.RegisterForGraphicRebuild(resized);
+                CanvasUpdateRegistry.RegisterForLayoutRebuild(sizer);
+                UIFixture.Update();
+                t.Same(UIFixture.Take(), "Z:0 Z:1 Z:2 S:3 S:4", "a graphic registration during layout is rebuilt in the same update");
+                var relayout = new ElementProbe("Y");
+                var drawer = new ElementProbe("D") { actIn = CanvasUpdate.LatePreRender };
+                drawer.action = () => CanvasUpdateRegistry.RegisterForLayoutRebuild(relayout);
+                CanvasUpdateRegistry.RegisterForGraphicRebuild(drawer);
+                UIFixture.Update();
+                t.Same(UIFixture.Take(), "D:3 D:4", "a layout registration during the graphic stages waits");
+                UIFixture.Update();
+                t.Same(UIFixture.Take(), "Y:0 Y:1 Y:2", "for the next update");
+
                 var first = new ClipperProbe("1");
                 var broken = new ClipperProbe("2") { fail = true };
                 var third = new ClipperProbe("3");

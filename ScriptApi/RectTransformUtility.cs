@@ -71,14 +71,7 @@ namespace KyvexEngine
             if (rect == null)
                 return;
             if (recursive)
-            {
-                for (int i = 0; i < rect.childCount; i++)
-                {
-                    RectTransform child = rect.GetChild(i) as RectTransform;
-                    if (child != null)
-                        FlipLayoutOnAxis(child, axis, false, true);
-                }
-            }
+                ForEachRectChild(rect, child => FlipLayoutOnAxis(child, axis, false, true));
             Vector2 pivot = rect.pivot;
             pivot[axis] = 1.0f - pivot[axis];
             rect.pivot = pivot;
@@ -103,14 +96,7 @@ namespace KyvexEngine
             if (rect == null)
                 return;
             if (recursive)
-            {
-                for (int i = 0; i < rect.childCount; i++)
-                {
-                    RectTransform child = rect.GetChild(i) as RectTransform;
-                    if (child != null)
-                        FlipLayoutAxes(child, false, true);
-                }
-            }
+                ForEachRectChild(rect, child => FlipLayoutAxes(child, false, true));
             rect.pivot = GetTransposed(rect.pivot);
             rect.sizeDelta = GetTransposed(rect.sizeDelta);
             if (keepPositioning)
@@ -118,6 +104,18 @@ namespace KyvexEngine
             rect.anchoredPosition = GetTransposed(rect.anchoredPosition);
             rect.anchorMin = GetTransposed(rect.anchorMin);
             rect.anchorMax = GetTransposed(rect.anchorMax);
+        }
+
+        // Each live rect transform child in index order, the count read again
+        // before every child; other children (and theirs) are passed over.
+        static void ForEachRectChild(RectTransform rect, System.Action<RectTransform> action)
+        {
+            for (int i = 0; i < rect.childCount; i++)
+            {
+                RectTransform child = rect.GetChild(i) as RectTransform;
+                if (child != null)
+                    action(child);
+            }
         }
 
         public static Vector2 GetTransposed(Vector2 input) { return new Vector2(input.y, input.x); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Sprites/SpriteOutline.h"
 
 namespace
@@ -28,15 +29,6 @@ bool NearOne(float value)
 }
 
 Vector2f Normal(const OutlinePoint& p) { return Vector2f(p.normalX, p.normalY); }
-
-float DistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
-{
-  const Vector2f ab = b - a;
-  const float lengthSq = Dot(ab, ab);
-  float t = lengthSq > 0 ? Dot(p - a, ab) / lengthSq : 0.0f;
-  t = std::clamp(t, 0.0f, 1.0f);
-  return Magnitude(p - (a + ab * t));
-}
 
 // A span of the shape-preserving split: vertices from `from` up to but not
 // including `to`, cyclically.

@@ -46,27 +46,17 @@ bool PolygonContains(const Vector3f corners[4], const Vector2f& p)
     return inside;
 }
 
-float DistanceToSegment(const Vector3f& point, const Vector3f& from, const Vector3f& to)
-{
-    const Vector3f along = to - from;
-    const float lengthSquared = Dot(along, along);
-    float t = lengthSquared > 0 ? Dot(point - from, along) / lengthSquared : 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
-    return Magnitude(point - (from + along * t));
-}
-
 // Points on the border count as inside on every side.
 bool OverlayQuadContains(const Vector3f worldCorners[4], const Vector2f& p)
 {
-    Vector3f corners[4];
-    for (int i = 0; i < 4; ++i)
-        corners[i] = Vector3f(worldCorners[i].x, worldCorners[i].y, 0);
-    if (PolygonContains(corners, p))
+    if (PolygonContains(worldCorners, p))
         return true;
-    const Vector3f point(p.x, p.y, 0);
-    float nearest = DistanceToSegment(point, corners[0], corners[1]);
+    Vector2f corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = Vector2f(worldCorners[i].x, worldCorners[i].y);
+    float nearest = DistanceToSegment(p, corners[0], corners[1]);
     for (int i = 1; i < 4; ++i)
-        nearest = std::min(nearest, DistanceToSegment(point, corners[i], corners[(i + 1) % 4]));
+        nearest = std::min(nearest, DistanceToSegment(p, corners[i], corners[(i + 1) % 4]));
     return nearest == 0;
 }
 

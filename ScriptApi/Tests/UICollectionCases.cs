@@ -48,6 +48,13 @@ namespace KyvexEngineTests
                        "pool: a second release is logged");
                 t.Same(pool.countInactive, 1, "pool: a second release is not pushed");
                 t.That(!ReferenceEquals(pool.Get(), pool.Get()), "pool: two gets after a double release differ");
+                PooledThing older = pool.Get(), newer = pool.Get();
+                pool.Release(older);
+                pool.Release(newer);
+                pool.Release(older);
+                t.Same(LogFixture.TakeEntries(), "0:" + "Trying to release an object that has already been released to the pool.\n",
+                       "pool: a second release below the top is logged too");
+                t.Same(pool.countInactive, 2, "pool: and not pushed");
 
                 List<int> list = ListPool<int>.Get();
                 list.Add(1);

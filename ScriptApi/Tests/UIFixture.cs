@@ -90,6 +90,12 @@ namespace KyvexEngineTests
         }
     }
 
+    // A clipper component: clips only where there is a canvas.
+    public class ComponentClipperProbe : UIBehaviour, IClipper
+    {
+        public void PerformClipping() { UIFixture.Calls.Add("clip " + gameObject.name); }
+    }
+
     // A layout element with settable values; logs its calculations.
     public class LayoutElementProbe : MonoBehaviour, ILayoutElement
     {

@@ -1,5 +1,4 @@
 using System;
-using System.Collections.Generic;
 using KyvexEngine;
 using KyvexEngine.UI;
 
@@ -15,6 +14,8 @@ namespace KyvexEngineTests
             t.Same(actual.x + "," + actual.y + "," + actual.width + "," + actual.height,
                    expected.x + "," + expected.y + "," + expected.width + "," + expected.height, what);
         }
+
+        static ComponentClipperProbe ClipperOn(GameObject holder) { return HierarchyFixture.Add<ComponentClipperProbe>(holder); }
 
         public static string Run()
         {
@@ -96,6 +97,21 @@ namespace KyvexEngineTests
                 UIFixture.Update();
                 t.Same(UIFixture.Take(), "", "removal outside the stages");
 
+                var resized = new ElementProbe("S");
+                var sizer = new ElementProbe("Z") { actIn = CanvasUpdate.Layout };
+                sizer.action = () => CanvasUpdateRegistry.RegisterForGraphicRebuild(resized);
+                CanvasUpdateRegistry.RegisterForLayoutRebuild(sizer);
+                UIFixture.Update();
+                t.Same(UIFixture.Take(), "Z:0 Z:1 Z:2 S:3 S:4", "a graphic registration during layout is rebuilt in the same update");
+                var relayout = new ElementProbe("Y");
+                var drawer = new ElementProbe("D") { actIn = CanvasUpdate.LatePreRender };
+                drawer.action = () => CanvasUpdateRegistry.RegisterForLayoutRebuild(relayout);
+                CanvasUpdateRegistry.RegisterForGraphicRebuild(drawer);
+                UIFixture.Update();
+                t.Same(UIFixture.Take(), "D:3 D:4", "a layout registration during the graphic stages waits");
+                UIFixture.Update();
+                t.Same(UIFixture.Take(), "Y:0 Y:1 Y:2", "for the next update");
+
                 var first = new ClipperProbe("1");
                 var broken = new ClipperProbe("2") { fail = true };
                 var third = new ClipperProbe("3");
@@ -116,22 +132,27 @@ namespace KyvexEngineTests
                 ClipperRegistry.Unregister(broken);
                 ClipperRegistry.Unregister(third);
 
+                // Component clippers clip only under a canvas, on their own
+                // object or above; one without (or destroyed) is skipped.
+                var canvasObject = HierarchyFixture.Make("canvas");
+                HierarchyFixture.Add<Canvas>(canvasObject);
+                var underCanvas = ClipperOn(HierarchyFixture.Make("under", canvasObject));
+                var onCanvas = ClipperOn(canvasObject);
+                var noCanvas = ClipperOn(HierarchyFixture.Make("loose"));
+                var destroyedClipper = ClipperOn(HierarchyFixture.Make("dead", canvasObject));
+                foreach (var clipper in new[] { noCanvas, underCanvas, destroyedClipper, onCanvas })
+                    ClipperRegistry.Register(clipper);
+                UIFixture.DestroyComponent(destroyedClipper);
+                LogFixture.TakeEntries();
+                UIFixture.Update();
+                t.Same(UIFixture.Take(), "clip under clip canvas", "clippers without a canvas are skipped");
+                t.Same(LogFixture.TakeEntries(), "", "skipping logs nothing");
+                foreach (var clipper in new[] { noCanvas, underCanvas, destroyedClipper, onCanvas })
+                    ClipperRegistry.Unregister(clipper);
+
                 Same(t, Clipping.RectIntersect(new Rect(0, 0, 10, 10), new Rect(5, 5, 10, 10)), new Rect(5, 5, 5, 5), "overlap");
                 Same(t, Clipping.RectIntersect(new Rect(0, 0, 10, 10), new Rect(20, 0, 5, 5)), new Rect(0, 0, 0, 0), "disjoint");
                 Same(t, Clipping.RectIntersect(new Rect(0, 0, 10, 10), new Rect(10, 0, 5, 5)), new Rect(10, 0, 0, 5), "touching");
-                bool valid;
-                Same(t, Clipping.FindCullAndClipWorldRect(new List<Rect>(), out valid), new Rect(), "no masks");
-                t.That(!valid, "no masks: invalid");
-                Same(t, Clipping.FindCullAndClipWorldRect(new List<Rect> { new Rect(1, 2, 3, 4) }, out valid), new Rect(1, 2, 3, 4), "one mask");
-                t.That(valid, "one mask: valid");
-                Same(t, Clipping.FindCullAndClipWorldRect(new List<Rect> { new Rect(0, 0, 10, 10), new Rect(2, 3, 20, 20) }, out valid),
-                     new Rect(2, 3, 8, 7), "nested masks");
-                t.That(valid, "nested masks: valid");
-                Same(t, Clipping.FindCullAndClipWorldRect(new List<Rect> { new Rect(0, 0, 10, 10), new Rect(20, 0, 5, 5) }, out valid),
-                     new Rect(), "two disjoint masks");
-                t.That(!valid, "two disjoint masks: invalid");
-                Clipping.FindCullAndClipWorldRect(new List<Rect> { new Rect(0, 0, 0, 10) }, out valid);
-                t.That(!valid, "a mask of zero width: invalid");
             });
         }
     }

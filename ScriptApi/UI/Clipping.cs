@@ -8,17 +8,18 @@ namespace KyvexEngine.UI
     {
         // The overlap of the canvas rectangles of the nested masks that apply
         // (a clipper and the rect masks above it); validRect is false, and the
-        // answer all zero, when there are none or they do not overlap.
-        public static Rect FindCullAndClipWorldRect(List<Rect> maskCanvasRects, out bool validRect)
+        // answer all zero, when there are none or their overlap has no
+        // positive width or height.
+        public static Rect FindCullAndClipWorldRect(List<RectMask2D> rectMaskParents, out bool validRect)
         {
-            if (maskCanvasRects.Count == 0)
+            if (rectMaskParents.Count == 0)
             {
                 validRect = false;
                 return new Rect();
             }
-            Rect compound = maskCanvasRects[0];
-            for (int i = 0; i < maskCanvasRects.Count; ++i)
-                compound = RectIntersect(compound, maskCanvasRects[i]);
+            Rect compound = rectMaskParents[0].canvasRect;
+            for (int i = 0; i < rectMaskParents.Count; ++i)
+                compound = RectIntersect(compound, rectMaskParents[i].canvasRect);
             if (compound.width <= 0 || compound.height <= 0)
             {
                 validRect = false;

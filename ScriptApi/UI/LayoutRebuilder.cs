@@ -84,12 +84,20 @@ namespace KyvexEngine.UI
         {
             if (rect == null)
                 return false;
-            List<Component> components = ListPool<Component>.Get();
-            rect.GetComponents(kind, components);
-            StripDisabledBehavioursFromList(components);
+            List<Component> components = EnabledComponents(rect, kind);
             bool any = components.Count > 0;
             ListPool<Component>.Release(components);
             return any;
+        }
+
+        // The rect's components of the kind that are not disabled behaviours,
+        // in a list from the pool, which the caller gives back.
+        static List<Component> EnabledComponents(RectTransform rect, Type kind)
+        {
+            List<Component> components = ListPool<Component>.Get();
+            rect.GetComponents(kind, components);
+            StripDisabledBehavioursFromList(components);
+            return components;
         }
 
         static void MarkLayoutRootForRebuild(RectTransform controller)
@@ -111,11 +119,9 @@ namespace KyvexEngine.UI
         {
             if (rect == null)
                 return;
-            List<Component> components = ListPool<Component>.Get();
+            List<Component> components = EnabledComponents(rect, typeof(ILayoutElement));
             try
             {
-                rect.GetComponents(typeof(ILayoutElement), components);
-                StripDisabledBehavioursFromList(components);
                 if (components.Count == 0)
                     return;
                 for (int i = 0; i < rect.childCount; i++)
@@ -136,11 +142,9 @@ namespace KyvexEngine.UI
         {
             if (rect == null)
                 return;
-            List<Component> components = ListPool<Component>.Get();
+            List<Component> components = EnabledComponents(rect, typeof(ILayoutController));
             try
             {
-                rect.GetComponents(typeof(ILayoutController), components);
-                StripDisabledBehavioursFromList(components);
                 if (components.Count == 0)
                     return;
                 for (int i = 0; i < components.Count; i++)

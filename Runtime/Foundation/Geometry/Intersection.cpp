@@ -9,6 +9,14 @@ float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
     return 0.5f * Magnitude(Cross(b - a, c - a));
 }
 
+float DistanceToSegment(const Vector2f& point, const Vector2f& a, const Vector2f& b)
+{
+    const Vector2f along = b - a;
+    const float lengthSquared = Dot(along, along);
+    const float t = lengthSquared > 0 ? std::clamp(Dot(point - a, along) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+    return Magnitude(point - (a + along * t));
+}
+
 bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& t)
 {
     Vector3f e1 = b - a;

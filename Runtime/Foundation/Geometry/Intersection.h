@@ -1,13 +1,19 @@
 #pragma once
 // The engine's small geometric predicates: rays against triangles, boxes and
-// planes; segments against planes; boxes against boxes and spheres. Each
+// planes; segments against planes; boxes against boxes and spheres; the
+// distance of a point from a segment. Each
 // test's touching rule is part of its contract and noted beside it. Pure
 // value code without allocation.
 
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Geometry/Plane.h"
+#include "Runtime/Foundation/Math/Vector2.h"
 
 float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c);
+
+// From the point to the nearest point of the segment a-b; a zero-length
+// segment measures to a.
+float DistanceToSegment(const Vector2f& point, const Vector2f& a, const Vector2f& b);
 
 // Two-sided; edges and vertices count as hits; t in units of the direction's length.
 bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c);

@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using KyvexEngine;
 using KyvexEngine.UI;
 
@@ -88,6 +89,38 @@ namespace KyvexTests
             return text;
         }
 
+        static string Clip(List<RectMask2D> masks)
+        {
+            bool valid;
+            Rect clip = Clipping.FindCullAndClipWorldRect(masks, out valid);
+            return R(clip) + " " + valid;
+        }
+
+        // Rect masks under one canvas: the outer one at the canvas's origin,
+        // the inner one inside it at (50, 10), one far beside the outer, and
+        // one of zero width.
+        public static string MaskRects(RectTransform outer, RectTransform inner, RectTransform apart,
+                                       RectTransform thin)
+        {
+            RectMask2D outerMask = outer.gameObject.AddComponent<RectMask2D>();
+            RectMask2D innerMask = inner.gameObject.AddComponent<RectMask2D>();
+            RectMask2D apartMask = apart.gameObject.AddComponent<RectMask2D>();
+            RectMask2D thinMask = thin.gameObject.AddComponent<RectMask2D>();
+            string text = "none " + Clip(new List<RectMask2D>());
+            text += " one " + Clip(new List<RectMask2D> { outerMask });
+            text += " nested " + Clip(new List<RectMask2D> { innerMask, outerMask });
+            text += " disjoint " + Clip(new List<RectMask2D> { outerMask, apartMask });
+            text += " thin " + Clip(new List<RectMask2D> { thinMask });
+            return text;
+        }
+
+        // A rect mask under no canvas has no canvas space.
+        public static string MaskWithoutCanvas(RectTransform rect)
+        {
+            RectMask2D mask = rect.gameObject.AddComponent<RectMask2D>();
+            return Raised(() => { var r = mask.canvasRect; });
+        }
+
         // A rectangle at z 5 facing the screen, then turned edge-on to it.
         public static string PlanePoints(RectTransform rect)
         {
@@ -130,6 +163,60 @@ namespace KyvexTests
         {
             Canvas.willRenderCanvases -= Fail;
             Canvas.willRenderCanvases -= Later;
+        }
+
+        public static string Take()
+        {
+            string calls = s_Calls;
+            s_Calls = "";
+            return calls;
+        }
+    }
+}
+
+namespace KyvexTests
+{
+    // The UI behaviour base as the engine drives it: the UI messages reach
+    // the overridden hooks by name.
+    public class UIMessageProbe : UIBehaviour
+    {
+        public static string s_Calls = "";
+
+        static void Note(string what) { s_Calls += what + " "; }
+
+        protected override void OnEnable() { Note("enable"); }
+        protected override void OnDisable() { Note("disable"); }
+        protected override void OnRectTransformDimensionsChange() { Note("dimensions"); }
+        protected override void OnBeforeTransformParentChanged() { Note("before-parent"); }
+        protected override void OnTransformParentChanged() { Note("parent"); }
+        protected override void OnCanvasGroupChanged() { Note("group"); }
+        protected override void OnCanvasHierarchyChanged() { Note("canvas"); }
+
+        public static string Take()
+        {
+            string calls = s_Calls;
+            s_Calls = "";
+            return calls;
+        }
+
+        public static string Liveness(UIMessageProbe probe) { return probe.IsActive() + "," + probe.IsDestroyed(); }
+        public static string Destroyed(UIMessageProbe probe) { return probe.IsDestroyed().ToString(); }
+    }
+
+    // An element of the canvas update registry that logs its stages.
+    public class UIRegistryProbe : ICanvasElement
+    {
+        static string s_Calls = "";
+
+        public void Rebuild(CanvasUpdate executing) { s_Calls += (int)executing + " "; }
+        public KyvexEngine.Transform transform { get { return null; } }
+        public bool IsDestroyed() { return false; }
+
+        public static void Register()
+        {
+            var probe = new UIRegistryProbe();
+            CanvasUpdateRegistry.RegisterForLayoutRebuild(probe);
+            CanvasUpdateRegistry.RegisterForGraphicRebuild(probe);
         }
 
         public static string Take()

@@ -40,7 +40,12 @@ protected:
             CanvasRenderer::InitializeClass();
             CanvasGroup::InitializeClass();
             Canvas::InitializeClass();
-            InitializeMessageForwarders();  // the UI's message handlers
+            // Finishing the forwarders again starts from what was registered
+            // since the last finish: the script components' handler joins
+            // the UI's message handlers once more.
+            RegisterAllMessagesHandler(kClassID_MonoBehaviour, &MonoBehaviour::HandleEngineMessage,
+                                       &MonoBehaviour::CanHandleEngineMessage);
+            InitializeMessageForwarders();
         }
     }
 
@@ -174,6 +179,51 @@ TEST_F(UIBindingsTest, ScreenPointsThroughTheBindings)
               "contains True,False adjusted 10.5,4 rect 0,0,100,50 canvas rect 0,0,100,50");
 }
 
+// Canvas rectangles of rect masks and their overlap, in the canvas's space.
+TEST_F(UIBindingsTest, RectMasksClipToTheOverlapOfTheirCanvasRectangles)
+{
+    Canvas& root = NewCanvas("Root");
+    RectTransform& outer = Place(NewUIObject("Outer", root.GetGameObject()));
+    RectTransform& inner = Place(NewUIObject("Inner", outer.GetGameObject()));
+    inner.SetAnchoredPosition(Vector2f(0, -15));  // anchored at the outer's centre (50, 25)
+    RectTransform& apart = Place(NewUIObject("Apart", root.GetGameObject()));
+    apart.SetAnchoredPosition(Vector2f(300, 0));
+    RectTransform& thin = Place(NewUIObject("Thin", root.GetGameObject()));
+    thin.SetSizeDelta(Vector2f(0, 50));
+    EXPECT_EQ(CallStaticForString("UICalls", "MaskRects", {W(outer), W(inner), W(apart), W(thin)}),
+              "none 0,0,0,0 False one 0,0,100,50 True nested 50,10,50,40 True disjoint 0,0,0,0 False "
+              "thin 0,0,0,0 False");
+    RectTransform& free = Place(NewUIObject("Free"));
+    EXPECT_EQ(CallStaticForString("UICalls", "MaskWithoutCanvas", {W(free)}),
+              "NullReferenceException 'Object reference not set to an instance of an object'");
+}
+
+// The engine sends the UI messages by name; the base's hooks are what a UI
+// component overrides.
+TEST_F(UIBindingsTest, UIBehaviourHooksReceiveTheEnginesMessages)
+{
+    Canvas& root = NewCanvas("Root");
+    Kyvex::GameObject& holder = NewUIObject("Holder", root.GetGameObject());
+    Kyvex::GameObject& element = NewUIObject("Element");
+    MonoBehaviour& probe = NewBehaviour("UIMessageProbe", &element);
+    EXPECT_EQ(CallStaticForString("UIMessageProbe", "Take"), "enable ");
+    static_cast<RectTransform*>(element.QueryTransform())->SetSizeDelta(Vector2f(30, 40));
+    EXPECT_EQ(CallStaticForString("UIMessageProbe", "Take"), "dimensions ");
+    static_cast<Transform*>(element.QueryTransform())->SetParent(static_cast<Transform*>(holder.QueryTransform()));
+    EXPECT_EQ(CallStaticForString("UIMessageProbe", "Take"), "before-parent parent ");
+    Add<Canvas>(holder);
+    EXPECT_NE(CallStaticForString("UIMessageProbe", "Take").find("canvas "), std::string::npos);
+    Add<CanvasGroup>(holder).SetAlpha(0.5f);
+    EXPECT_NE(CallStaticForString("UIMessageProbe", "Take").find("group "), std::string::npos);
+    ScriptingObjectPtr wrapper = W(probe);
+    EXPECT_EQ(CallStaticForString("UIMessageProbe", "Liveness", {wrapper}), "True,False");
+    root.GetGameObject()->SetActive(false);
+    EXPECT_EQ(CallStaticForString("UIMessageProbe", "Liveness", {wrapper}), "False,False");
+    root.GetGameObject()->SetActive(true);
+    DestroyObjectWithChecks(&probe);
+    EXPECT_EQ(CallStaticForString("UIMessageProbe", "Destroyed", {wrapper}), "True");
+}
+
 TEST_F(UIBindingsTest, ScreenPointsOnARectanglesPlane)
 {
     RectTransform& rect = Place(NewUIObject("Plane"));
@@ -200,5 +250,17 @@ TEST_F(UIBindingsTest, AThrowingWillRenderSubscriberIsLoggedAndTheCanvasesStillR
     CallStatic("UIWillRender", "Unsubscribe");
     EXPECT_EQ(CallStaticForString("UIWillRender", "Take"), "fail ");
     EXPECT_FALSE(root.GetRenderData().IsDirty(UI::kHierarchyDirty | UI::kRebatchDirty));
+}
+
+// The canvas update registry subscribes to the engine's will-render step and
+// runs its five stages there.
+TEST_F(UIBindingsTest, TheRegistryRebuildsInTheEnginesWillRenderStep)
+{
+    RegisterScriptingModule();
+    CallStatic("UIRegistryProbe", "Register");
+    UI::CanvasManager::WillRenderCanvases();
+    EXPECT_EQ(CallStaticForString("UIRegistryProbe", "Take"), "0 1 2 3 4 ");
+    UI::CanvasManager::WillRenderCanvases();
+    EXPECT_EQ(CallStaticForString("UIRegistryProbe", "Take"), "");
 }
 } // namespace

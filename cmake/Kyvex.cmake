@@ -38,6 +38,70 @@ function(kyvex_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads PRIVATE ${ARG_PRIVATE_DEPS})
+  kyvex_library_pch()
+  target_precompile_headers(${target} REUSE_FROM kyvex_library_pch)
+  set_property(GLOBAL APPEND PROPERTY KYVEX_PCH_LIBRARIES ${target})
+  # GCC 12 loses the standard headers' system-header silence when they come
+  # from a precompiled header, and then reports std::string's own inlined
+  # copies (a string built from a literal plus another) as out of bounds.
+  target_compile_options(${target} PRIVATE -Wno-array-bounds)
+  set(c_sources ${sources})
+  list(FILTER c_sources INCLUDE REGEX "\\.c$")
+  if(c_sources)
+    set_source_files_properties(${c_sources} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+# The one precompiled header every library reuses: the standard library's
+# most used headers (cmake/LibraryPrecompiled.h), which are most of a library
+# file's compile time. It holds standard headers only, so it reaches into no
+# library of ours (a kit includes no engine header) and no engine change
+# rebuilds it.
+function(kyvex_library_pch)
+  if(TARGET kyvex_library_pch)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/kyvex_library_pch.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "int kyvex_library_pch_stub;\n")
+  endif()
+  add_library(kyvex_library_pch OBJECT EXCLUDE_FROM_ALL ${stub})
+  target_link_libraries(kyvex_library_pch PRIVATE Threads::Threads)
+  target_precompile_headers(kyvex_library_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/LibraryPrecompiled.h)
+endfunction()
+
+# A precompiled header carries the code-generation options it was made with
+# (GCC then fuses floating-point operations in a file compiled with
+# -ffp-contract=off), so a library or a source that sets code-generation
+# options of its own ("-f...") parses the standard headers itself. Called once
+# every folder has declared its targets.
+function(kyvex_keep_own_code_generation_options)
+  get_target_property(shared kyvex_library_pch COMPILE_OPTIONS)
+  get_property(libraries GLOBAL PROPERTY KYVEX_PCH_LIBRARIES)
+  foreach(target IN LISTS libraries)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    kyvex_own_code_generation_options(target_own "${options}" "${shared}")
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      get_source_file_property(options ${source} DIRECTORY ${folder} COMPILE_OPTIONS)
+      kyvex_own_code_generation_options(own "${options}" "")
+      if(own OR target_own)
+        set_source_files_properties(${source} DIRECTORY ${folder} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Sets <out> to the "-f" options of <options> that <shared> lacks.
+function(kyvex_own_code_generation_options out options shared)
+  set(own)
+  foreach(option IN LISTS options)
+    if(option MATCHES "^-f" AND NOT option IN_LIST shared)
+      list(APPEND own ${option})
+    endif()
+  endforeach()
+  set(${out} "${own}" PARENT_SCOPE)
 endfunction()
 
 # The one precompiled GoogleTest header every test executable reuses. It is

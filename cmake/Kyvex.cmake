@@ -118,7 +118,7 @@ function(kyvex_test_pch)
   add_executable(kyvex_test_pch EXCLUDE_FROM_ALL ${stub})
   target_link_libraries(kyvex_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
   target_compile_options(kyvex_test_pch PRIVATE ${KYVEX_TEST_OPTIMIZATION})
-  target_precompile_headers(kyvex_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(kyvex_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/LibraryPrecompiled.h <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
 # kyvex_test_units(<out var> <target> <sources>...)

@@ -12,6 +12,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Tools/FontImport/FontFromFile.h"
@@ -22,6 +23,7 @@ namespace
 const SInt64 kDefaultFontLocalID = 10102;
 const int kDefaultFontMaterialLocalID = 10100;
 const int kDefaultFontTextureLocalID = 10103;
+const SInt64 kFontShaderLocalID = 10101;
 
 // The sample's built-in resources file, built as the data builder command does.
 std::vector<UInt8> BuildSampleResources()
@@ -131,6 +133,27 @@ TEST_F(DefaultFontTest, ArialBringsItsTextureAndMaterial)
     DestroyFont(font);
     DestroyObjectByInstanceID(texture->GetInstanceID());
     DestroyObjectByInstanceID(material->GetInstanceID());
+}
+
+// A font made from code draws with a material of the built-in font shader,
+// whose main texture is the font's own.
+TEST_F(DefaultFontTest, AFontMadeFromCodeDrawsWithTheFontShader)
+{
+    Shader* shader = static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
+    ReadResource(kFontShaderLocalID, *shader);
+    shader->AwakeAfterLoad(kDidLoadFromFile);
+    GetBuiltinResourceManager().RegisterResource("Font.shader", Shader::kClassID, shader->GetInstanceID());
+
+    Font* font = CreateDynamicFont({"Liberation Sans"}, 20);
+    auto* material = font->m_DefaultMaterial.Resolve();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShader(), shader);
+    EXPECT_EQ(material->GetTexture(FastPropertyName("_MainTex").index), font->m_Texture.Resolve());
+    const int texture = font->m_Texture.GetInstanceID();
+    DestroyFont(font);
+    DestroyObjectByInstanceID(texture);
+    DestroyObjectByInstanceID(material->GetInstanceID());
+    DestroyObjectByInstanceID(shader->GetInstanceID());
 }
 
 TEST_F(DefaultFontTest, DrawsWhatNoOtherFaceServes)

@@ -24,10 +24,7 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Renderers/MeshRenderer.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingStartup.h"
-#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/PlatformEngine/PlatformEngineModule.h"
@@ -44,7 +41,6 @@
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/UI/UIModule.h"
-#include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/Textures/Texture.h"
@@ -134,16 +130,6 @@ void InstallEngineModules()
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterUIModuleClasses);
     RegisterUIModuleCallbacks();
     RegisterTextRenderingModule();
-    // A rebuilt font texture reaches the scripts through the managed Font.
-    SetFontTextureRebuiltHook([](Font& font) {
-        ScriptingMethodPtr method = GetCommonScriptingClasses().fontInvokeTextureRebuilt;
-        ScriptingObjectPtr managed = method ? ScriptingWrapperFor(&font) : nullptr;
-        if (!managed)
-            return;
-        ScriptingInvocation invocation(method);
-        invocation.arguments.AddObject(managed);
-        InvokeDiscardingException(invocation);
-    });
     // Cameras aimed at a display the host does not have switch themselves off.
     GetRenderManagerHooks().displayCount = GetDisplayCount;
     RegisterTextureModule();

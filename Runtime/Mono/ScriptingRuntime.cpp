@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingFontEvents.h"
 #include "Runtime/Mono/ScriptingHostEvents.h"
 #include "Runtime/Mono/ScriptingPreloadThread.h"
 #include "Runtime/Mono/ScriptingUnusedAssets.h"
@@ -75,6 +76,7 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
     InstallUnusedAssetsScriptingHooks();
     InstallPreloadScriptingHooks();
     InstallHostEventScriptingHooks();
+    InstallFontScriptingHooks();
     InstallMonoBehaviourServices();
     return g_RootDomain != nullptr && ScriptingCheckRuntimeLayout();
 }
@@ -115,6 +117,7 @@ void ScriptingShutdownRuntime()
     SetPreprocessLogHook(nullptr);
     RemoveUnusedAssetsScriptingHooks();
     RemovePreloadScriptingHooks();
+    RemoveFontScriptingHooks();
     if (g_RootDomain)
         RunManagedShutdown(g_RootDomain);
     g_RootDomain = nullptr;

@@ -378,7 +378,10 @@ Font* CreateDynamicFont(const std::vector<std::string>& names, int size)
     font->ResetDynamicTexture();
     if (Object* shader = GetBuiltinResourceManager().GetResource(Shader::kClassID, "Font.shader"))
         material->SetShader(static_cast<Shader*>(shader));
+    // The material draws the font's texture, also when its shader could not
+    // be had to declare "_MainTex".
     static const FastPropertyName mainTexture("_MainTex");
+    material->GetSavedProperties().m_TexEnvs.try_emplace(mainTexture.index);
     material->SetTexture(mainTexture.index, texture);
     return font;
 }

@@ -162,6 +162,20 @@ FaceLocation ResolveOSLocation(const FaceKey& key)
     return FaceLocation();
 }
 
+// The character height (26.6) last set on a face through the engine, kept in
+// the face's client field (0: unknown): setting the same size again would
+// only redo FreeType's size set-up (and, for hinted modes, its size program)
+// for every glyph.
+FT_F26Dot6 LastCharHeight(FT_Face face)
+{
+    return FT_F26Dot6(reinterpret_cast<intptr_t>(face->generic.data));
+}
+
+void RememberCharHeight(FT_Face face, FT_F26Dot6 height)
+{
+    face->generic.data = reinterpret_cast<void*>(intptr_t(height));
+}
+
 bool FaceHasCharacter(FT_Face face, unsigned character)
 {
     return face && FT_Get_Char_Index(face, character) != 0;
@@ -432,7 +446,9 @@ bool RenderGlyph(Font& font, unsigned character, int size, int style, GlyphBitma
         return false;
 
     SetSyntheticStyle(face, style);
-    FT_Set_Char_Size(face, 0, FT_F26Dot6(float(size) * 64.0f), 72, 72);
+    const FT_F26Dot6 height = FT_F26Dot6(float(size) * 64.0f);
+    if (LastCharHeight(face) != height)
+        RememberCharHeight(face, FT_Set_Char_Size(face, 0, height, 72, 72) == 0 ? height : 0);
     const FT_UInt glyphIndex = FT_Get_Char_Index(face, character);
     if (glyphIndex == 0)
         return false;
@@ -467,10 +483,11 @@ bool ComputeAscentAndLineSpacing(FaceCache& faceCache, const std::vector<std::st
         FT_Face face = FindFace(faceCache, {name, 0}, fallbackFonts);
         if (!face)
             continue;
-        FT_Set_Pixel_Sizes(face, FT_UInt(size), 0);
-        const float pixelsPerUnit = float(face->size->metrics.y_ppem) / float(face->units_per_EM);
-        ascent = float(face->ascender) * pixelsPerUnit;
-        lineSpacing = float(face->height) * pixelsPerUnit;
+        RememberCharHeight(face, FT_Set_Pixel_Sizes(face, FT_UInt(size), 0) == 0 ? FT_F26Dot6(size) * 64 : 0);
+        const float pixelsPerEm = float(face->size->metrics.y_ppem);
+        const float unitsPerEm = float(face->units_per_EM);
+        ascent = float(face->ascender) * pixelsPerEm / unitsPerEm;
+        lineSpacing = float(face->height) * pixelsPerEm / unitsPerEm;
         return true;
     }
     return false;

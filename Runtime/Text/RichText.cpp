@@ -177,13 +177,21 @@ void ParseRichText(const uint16_t* text, int length, std::vector<TextFormatChang
         index += int(std::char_traits<char>::length(kTagNames[kind]));
         if (!closing)
         {
+            // A value starts after the "="; a tag written without one has an empty value.
+            const bool valued = scanner.CharAt(index) == '=';
             switch (kind)
             {
-                case kTagColor: ++index; change.format.color = ParseColorValue(scanner.ReadValue(index, false)); break;
-                case kTagSize: ++index; change.format.size = ParseIntegerValue(scanner.ReadValue(index, false)); break;
+                case kTagColor:
+                    index += valued;
+                    change.format.color = ParseColorValue(valued ? scanner.ReadValue(index, false) : "");
+                    break;
+                case kTagSize:
+                    index += valued;
+                    change.format.size = ParseIntegerValue(valued ? scanner.ReadValue(index, false) : "");
+                    break;
                 case kTagMaterial:
-                    ++index;
-                    change.format.material = ParseIntegerValue(scanner.ReadValue(index, false));
+                    index += valued;
+                    change.format.material = ParseIntegerValue(valued ? scanner.ReadValue(index, false) : "");
                     break;
                 case kTagImage: ParseImageAttributes(scanner, length, index, change); break;
                 default: break;

@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Text/Font.h"
 
 namespace
@@ -75,8 +76,13 @@ bool TextLayoutBuilder::Setup()
         }
     }
 
+    // A rebuilt texture notifies the text users, which must not destroy
+    // objects at once while this layout holds on to its font.
+    const bool destroyForbidden = IsDestroyImmediateForbidden();
+    SetDestroyImmediateForbidden(true);
     m_Font.RequestCharacters(kSpaceText, 1, m_FontSize, m_Settings.fontStyle, {});
     m_Font.RequestCharacters(m_Text.data(), length, m_FontSize, m_Settings.fontStyle, m_FormatChanges);
+    SetDestroyImmediateForbidden(destroyForbidden);
 
     float spaceAdvance = m_Font.GetCharacterAdvance(kSpace, m_FontSize, m_Settings.fontStyle);
     if (spaceAdvance == 0)

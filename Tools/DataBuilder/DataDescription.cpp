@@ -617,15 +617,30 @@ bool IsScriptClassName(const std::string& name)
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
 }
 
-// font <local ID> <name> <font file> [size <pixels>]
+// font <local ID> <name> <font file> [size <pixels>] [texture <local ID>] [material <local ID>]
 bool ParseFontLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedFont font;
-    const bool sized = tokens.size() == 6 && tokens[4] == "size";
-    if ((tokens.size() != 4 && !sized) || !ParseValue(tokens[1], font.localIdentifier) || tokens[3].empty() ||
-        (sized && (!ParseValue(tokens[5], font.fontSize) || font.fontSize < 1 || font.fontSize > 500)))
+    bool ok = tokens.size() >= 4 && tokens.size() % 2 == 0 && ParseValue(tokens[1], font.localIdentifier) &&
+              !tokens[3].empty();
+    std::set<std::string> given;
+    for (size_t i = 4; ok && i + 1 < tokens.size(); i += 2)
     {
-        error = "font needs: local ID, name, font file, then optionally size <1..500>";
+        const std::string& option = tokens[i];
+        ok = given.insert(option).second;
+        if (option == "size")
+            ok = ok && ParseValue(tokens[i + 1], font.fontSize) && font.fontSize >= 1 && font.fontSize <= 500;
+        else if (option == "texture")
+            ok = ok && ParseValue(tokens[i + 1], font.textureIdentifier) && font.textureIdentifier != 0;
+        else if (option == "material")
+            ok = ok && ParseValue(tokens[i + 1], font.materialIdentifier) && font.materialIdentifier != 0;
+        else
+            ok = false;
+    }
+    if (!ok)
+    {
+        error = "font needs: local ID, name, font file, then optionally size <1..500>, texture <local ID> and "
+                "material <local ID>";
         return false;
     }
     font.name = tokens[2];
@@ -1167,8 +1182,11 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 ok = ParseFontLine(tokens, *file, problem);
                 if (ok)
                 {
+                    const DescribedFont& font = file->fonts.back();
                     file->fonts.back().line = first;
-                    ok = ClaimLocalID(file->fonts.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(font.localIdentifier, *file, localIDs, problem) &&
+                         (font.textureIdentifier == 0 ||
+                          ClaimLocalID(font.textureIdentifier, *file, localIDs, problem));
                 }
             }
             else if (keyword == "managers")

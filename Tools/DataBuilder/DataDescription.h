@@ -87,6 +87,8 @@ struct DescribedFont
     std::string name;                // the asset's name; without its extension, the font's name
     std::string path;                // as written: relative to the description's folder
     int fontSize = 16;               // pixels
+    SInt64 textureIdentifier = 0;    // the font texture written with it; 0 for none
+    SInt64 materialIdentifier = 0;   // the material it draws with, described in the file; 0 for none
     int line = 0;
 };
 

@@ -2,7 +2,9 @@
 // The data builder's `font` line: a dynamic font whose font data is a font
 // file's bytes, named by the line, looked up by the name without its
 // extension ("Arial.ttf" -> "Arial") besides the family the file itself
-// names at load, written through the font's own transfer. A library of its
+// names at load, written through the font's own transfer; with `texture`,
+// also its Alpha8 font texture, and with `material`, a reference to the
+// material (described in the same file) that draws it. A library of its
 // own (kyvex_fontimport, Tools/FontImport) so that the description library stays free of
 // the text classes; the builder command hands it to building.
 //

@@ -2,8 +2,11 @@
 #include <cstring>
 
 #include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Text/FontStyle.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
+#include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Text/TextRenderingModule.h"
 
 namespace
@@ -264,8 +267,17 @@ std::vector<char> FontWithoutNames()
     return bytes;
 }
 
+SystemFontInfo ServeNothing(const std::string&, bool, bool)
+{
+    return SystemFontInfo();
+}
+
 TEST_F(FontEngineTest, BadFontDataFailsSoftly)
 {
+    // A device without fonts: nothing but the font's own data could draw.
+    FontHost nothing;
+    nothing.findFont = ServeNothing;
+    SetFontHost(nothing);
     struct Case
     {
         const char* what;
@@ -282,9 +294,10 @@ TEST_F(FontEngineTest, BadFontDataFailsSoftly)
         Font* font = NewDynamicFont({"No Such Family"}, 16, c.data);
         EXPECT_TRUE(errors.Contains(c.message)) << c.what;
         EXPECT_TRUE(font->GetFaceCache().Find({"No Such Family", 0}) == nullptr) << c.what;
-        // The default fallback names still draw common characters.
         GlyphBitmap glyph;
-        RenderGlyph(*font, 'A', 0, 0, glyph);
+        EXPECT_FALSE(RenderGlyph(*font, 'A', 0, 0, glyph)) << c.what;
+        EXPECT_EQ(glyph.pixels, nullptr) << c.what;
+        EXPECT_EQ(glyph.advance, 0.0f) << c.what;
         DestroyFont(font);
     }
 }
@@ -363,12 +376,25 @@ TEST_F(FontEngineTest, FontOutlivingTheLibraryLeavesItsFreedFacesAlone)
     InitializeFontEngine();
 }
 
-TEST(TextRenderingModuleTest, InstallsItsInterfaceAtStartAndNullAtShutDown)
+// Registered with the engine's module lists, the module starts with the
+// engine's module start-up and stops with its clean-up: its interface is
+// there in between and null before and after.
+TEST(TextRenderingModuleTest, StartsAndStopsWithTheEngineModules)
 {
+    ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
+    RegisterTextRenderingModule();
+    ASSERT_EQ(lists.registerClasses.GetCount(), 1u);
+    EXPECT_EQ(lists.registerClasses[0], &RegisterTextRenderingClasses);
+    EXPECT_EQ(lists.modules[kModuleTextRendering].initialize, &InitializeTextRenderingModule);
+    EXPECT_EQ(lists.modules[kModuleTextRendering].cleanup, &CleanupTextRenderingModule);
+
     ASSERT_EQ(GetITextRendering(), nullptr);
-    InitializeTextRenderingModule();
+    CallModuleInitializeCallbacks(lists);
     EXPECT_NE(GetITextRendering(), nullptr);
-    CleanupTextRenderingModule();
+    EXPECT_EQ(GetPlayerLoopHooks().slots[kHookFontHousekeeping], &PurgeUnusedGenerators);
+    EXPECT_EQ(lists.afterInitialize.GetCount(), 1u);
+    CallModuleCleanupCallbacks(lists);
     EXPECT_EQ(GetITextRendering(), nullptr);
+    EXPECT_EQ(GetPlayerLoopHooks().slots[kHookFontHousekeeping], nullptr);
 }
 }

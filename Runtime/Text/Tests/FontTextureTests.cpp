@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/TextureUpdateCaps.h"
 #include "Runtime/Image/Image.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/RichText.h"
@@ -340,12 +341,15 @@ TEST_F(RebuiltHookTest, AFontMadeFromCodeHasItsOwnTextureAndMaterial)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
     EXPECT_EQ(font->GetTexture(), texture);
-    ASSERT_NE(font->m_DefaultMaterial.Resolve(), nullptr);
+    Kyvex::Material* material = font->m_DefaultMaterial.Resolve();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetTexture(FastPropertyName("_MainTex").index), texture);
+    EXPECT_STREQ(texture->GetName(), "Liberation Sans");
+    EXPECT_STREQ(material->GetName(), "Liberation Sans");
     EXPECT_EQ(gRebuiltCalls, 0);  // it awoke as a plain font, before it was made dynamic
     EXPECT_TRUE(Request(*font, "Hi"));
     EXPECT_GT(font->GetCharacterAdvance('H', 0, 0), 0.0f);
-    const int material = font->m_DefaultMaterial.GetInstanceID();
     DestroyTexturedFont(font);
-    DestroyObjectByInstanceID(material);
+    DestroyObjectByInstanceID(material->GetInstanceID());
 }
 }

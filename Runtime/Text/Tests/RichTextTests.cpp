@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"x</b>", {}},
         MarkupCase{"<width=3>x</width>", {}},  // attribute names are no tags
         MarkupCase{"<", {}},
-        MarkupCase{"<b>x</i>", {}}));
+        MarkupCase{"<b>x</i>", {}},
+        MarkupCase{"<color>x</color>", {{0, 7, kFormatColor}, {8, 8, kClose | kFormatColor}}}));  // no value
 
 ColorRGBA32 ColorOf(const std::string& text)
 {
@@ -87,12 +88,15 @@ TEST(RichTextValuesTest, Colours)
     EXPECT_EQ(ColorOf("<color=#0f0>x</color>"), ColorOf("<color=#00ff00>x</color>"));
     EXPECT_EQ(ColorOf("<color=#0f0>x</color>"), ColorRGBA32(0, 255, 0, 255));
     EXPECT_EQ(ColorOf("<color=nonsense>x</color>"), ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(ColorOf("<color>x</color>"), ColorRGBA32(255, 255, 255, 255));
 }
 
 TEST(RichTextValuesTest, SizesMaterialsAndImageRectangles)
 {
     EXPECT_EQ(Parse("<size=20>x</size>")[0].format.size, 20);
     EXPECT_EQ(Parse("<size=big>x</size>")[0].format.size, 0);
+    EXPECT_EQ(Parse("<size>x</size>")[0].format.size, 0);
+    EXPECT_EQ(Parse("<size>x</size>")[0].length, 6);
     EXPECT_EQ(Parse("<material=3>x</material>")[0].format.material, 3);
 
     const TextFormatChange image = Parse("<quad material=1 size=40 x=0.5 y=0 width=0.5 height=0.25 color=red>")[0];

@@ -3,6 +3,7 @@
 // caret values of what the layout skips.
 #include <cfloat>
 
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Runtime/Text/TextLayout.h"
 
@@ -176,6 +177,95 @@ TEST_F(TextLayoutTest, KerningMatchesWholeCharacterCodes)
     font->m_KerningValues[{'A', 'V'}] = -2;
     EXPECT_EQ(Lay(u"AV").carets[2].x, 14.0f);
     EXPECT_EQ(Lay(u"\u0141\u0156").carets[2].x, 16.0f);
+}
+
+// FreeType knows a kerning pair for A and V in Liberation Sans; the layout
+// kerns only by the font's stored pairs.
+TEST_F(TextLayoutTest, KerningComesFromTheStoredPairsAlone)
+{
+    Font* liberation = NewTexturedFont(ReadFileBytes(kLiberationSansPath), 32);
+    FT_Face face = liberation->GetFaceCache().Find({"Liberation Sans", 0});
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(FT_HAS_KERNING(face));
+    FT_Vector freeTypeKerning{};
+    FT_Get_Kerning(face, FT_Get_Char_Index(face, 'A'), FT_Get_Char_Index(face, 'V'), FT_KERNING_UNSCALED,
+                   &freeTypeKerning);
+    ASSERT_NE(freeTypeKerning.x, 0);
+
+    std::swap(font, liberation);
+    const LayoutResult plain = Lay(u"AV");
+    ASSERT_GT(plain.widths[0], 0.0f);
+    EXPECT_EQ(plain.carets[2].x, plain.widths[0] + plain.widths[1]);
+    font->m_KerningValues[{'A', 'V'}] = -3;
+    EXPECT_EQ(Lay(u"AV").carets[2].x, plain.carets[2].x - 3);
+    std::swap(font, liberation);
+    DestroyTexturedFont(liberation);
+}
+
+// Crossed tags are no markup: all 24 characters are laid out as glyphs.
+TEST_F(TextLayoutTest, CrossedTagsAreLaidOutAsPlainText)
+{
+    TextLayoutSettings settings;
+    settings.richText = true;
+    const std::u16string crossed = u"<size=20><b>x</size></b>";
+    ASSERT_EQ(crossed.size(), 24u);
+    const std::vector<uint16_t> units = Units(crossed);
+    std::vector<UIVertex> vertices(4 * (units.size() + 1));
+    settings.text = units.data();
+    settings.length = int(units.size());
+    settings.font = font;
+    settings.extentsHeight = FLT_MAX;
+    TextLayoutBuilder builder(settings, vertices);
+    builder.Setup();
+    builder.Layout();
+    EXPECT_TRUE(builder.GetFormatChanges().empty());
+    EXPECT_EQ(builder.GetIndices(0).size(), 6u * 24u);
+    EXPECT_EQ(builder.GetLineHeights(), (std::vector<float>{16.0f}));
+}
+
+// An inline image takes the place of its tag: a quad of the ascent's height
+// scaled by the image's size, as wide as its aspect, with its uv rectangle.
+TEST_F(TextLayoutTest, AnImageTagBecomesAQuadOfItsRectangle)
+{
+    TextLayoutSettings settings;
+    settings.richText = true;
+    const std::u16string text = u"a<quad size=32 x=0.25 y=0.5 width=0.5 height=0.25>b";
+    const LayoutResult result = Lay(text, settings);
+    const int image = int(text.find(u'>'));  // the tag's last character carries the quad
+    const UIVertex* quad = &result.vertices[size_t(4 * image)];
+    // Ascent 12 at size 16: 24 high at size 32 and twice as wide, its bottom
+    // on the baseline (y 12); the line, 24 high, then moves down by the
+    // ascent's share of the extra height (12 x (24 / 16 - 1) = 6).
+    EXPECT_EQ(quad[0].position.x, 8.0f);
+    EXPECT_EQ(quad[0].position.y, -12.0f + 6.0f);
+    EXPECT_EQ(quad[2].position.x, 8.0f + 48.0f);
+    EXPECT_EQ(quad[2].position.y, 12.0f + 6.0f);
+    EXPECT_EQ(quad[0].uv0.x, 0.25f);
+    EXPECT_EQ(quad[0].uv0.y, 0.75f);
+    EXPECT_EQ(quad[2].uv0.x, 0.75f);
+    EXPECT_EQ(quad[2].uv0.y, 0.5f);
+    // The next glyph follows the image.
+    EXPECT_EQ(result.carets[text.size() - 1].x, 56.0f);
+    EXPECT_EQ(result.lineHeights, (std::vector<float>{24.0f}));
+}
+
+// A rebuilt texture notifies the text users while the layout requests its
+// glyphs: no object may be destroyed at once meanwhile.
+TEST_F(TextLayoutTest, GlyphRequestsForbidImmediateDestruction)
+{
+    static bool forbiddenDuringRebuild = false;
+    std::vector<BlockGlyph> big;
+    for (unsigned code = 0x100; code < 0x103; ++code)
+        big.push_back({code, 200, 200, 201});
+    Font* large = NewTexturedFont(MakeBlockFont(big), 32);
+    SetFontTextureRebuiltHook([](Font&) { forbiddenDuringRebuild = IsDestroyImmediateForbidden(); });
+    std::swap(font, large);
+    Lay(u"\u0100\u0101\u0102");
+    std::swap(font, large);
+    SetFontTextureRebuiltHook(nullptr);
+    EXPECT_TRUE(forbiddenDuringRebuild);
+    EXPECT_FALSE(IsDestroyImmediateForbidden());
+    DestroyTexturedFont(large);
 }
 
 TEST_F(TextLayoutTest, SkippedCharactersTakeTheNextCaretAndNoWidth)

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
@@ -32,6 +33,7 @@ public:
         RegisterTextRenderingClasses();
         RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(Shader::kClassID, Shader::RegisterClass, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
         // No device here: the font textures may grow to the usual largest size.
         GetGpuCaps().maxTextureSize = 4096;

@@ -75,6 +75,27 @@ TEST(DescribedFont, AFontFileIsStoredAsADynamicFont)
     EXPECT_TRUE(font.m_CharacterRects.empty());
 }
 
+TEST(DescribedFont, ATextureIsWrittenWithTheFontAndTheMaterialReferred)
+{
+    FontFolder folder;
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildWithFonts("file a\nfont 7 Arial.ttf Sans.ttf material 9 texture 8\n", folder.Context(), bytes,
+                               error))
+        << error;
+    SerializedFile* file = new SerializedFile();
+    ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
+    std::vector<std::pair<SInt64, UInt16>> objects;
+    for (const SerializedObjectEntry& entry : file->GetObjects())
+        objects.push_back({entry.localIdentifier, entry.classID});
+    EXPECT_EQ(objects, (std::vector<std::pair<SInt64, UInt16>>{{7, 128}, {8, 28}}));
+    file->Release();
+    FontObject read;
+    ASSERT_TRUE(ReadFixture(bytes, *read.font));
+    EXPECT_EQ(read.font->m_Texture.GetInstanceID(), 8);
+    EXPECT_EQ(read.font->m_DefaultMaterial.GetInstanceID(), 9);
+}
+
 TEST(DescribedFont, BadLinesAndFilesNameTheLine)
 {
     FontFolder folder;
@@ -88,6 +109,9 @@ TEST(DescribedFont, BadLinesAndFilesNameTheLine)
         {"font 5 Arial.ttf Sans.ttf size 0", "line 2: font needs: local ID, name, font file, then optionally size"},
         {"font 5 Arial.ttf Sans.ttf weight 3", "line 2: font needs: local ID, name, font file"},
         {"font five Arial.ttf Sans.ttf", "line 2: font needs: local ID, name, font file"},
+        {"font 5 Arial.ttf Sans.ttf size 20 size 21", "line 2: font needs: local ID, name, font file"},
+        {"font 5 Arial.ttf Sans.ttf texture", "line 2: font needs: local ID, name, font file"},
+        {"font 5 Arial.ttf Sans.ttf texture 5", "line 2: "},
     };
     for (const auto& c : cases)
     {

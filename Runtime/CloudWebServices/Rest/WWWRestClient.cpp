@@ -9,6 +9,12 @@
 
 namespace KyvexEngine::CloudWebService
 {
+WWWRestClient::~WWWRestClient()
+{
+    if (m_Request)
+        m_Request->Release();
+}
+
 void WWWRestClient::Abort()
 {
     m_StatusCode = 0;

@@ -21,7 +21,9 @@ class WWWRestClient final : public RestClient<WWWRestHeaderMap>
 {
 public:
     WWWRestClient() = default;
-    ~WWWRestClient() override { Abort(); }
+    // Releases the request; the downloader, which may be gone by then, is
+    // not touched.
+    ~WWWRestClient() override;
     WWWRestClient(const WWWRestClient&) = delete;
     WWWRestClient& operator=(const WWWRestClient&) = delete;
 

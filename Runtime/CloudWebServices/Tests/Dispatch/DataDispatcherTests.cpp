@@ -160,7 +160,8 @@ TEST_F(DataDispatcherTest, ABlockGoesOutInPartsOfTheRequestLimit)
         for (int i = 1; i <= 3; ++i)
         {
             ASSERT_EQ(ScriptedPlatform::bodies.size(), size_t(i));
-            EXPECT_EQ(ScriptedPlatform::bodies.back(), "{\"header\":{},\"events\":[{\"e\":" + std::to_string(i) + "}]}");
+            const std::string event = "{\"e\":" + std::to_string(i) + "}";
+            EXPECT_EQ(ScriptedPlatform::bodies.back(), "{\"header\":{},\"events\":[" + event + "]}");
             EXPECT_EQ(ArchivedFolders().size(), 1u);
             Answer(200);
         }

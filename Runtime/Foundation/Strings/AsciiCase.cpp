@@ -8,3 +8,12 @@ std::string ToLower(std::string_view text)
             c = char(c + ('a' - 'A'));
     return lower;
 }
+
+std::string ToUpper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - ('a' - 'A'));
+    return upper;
+}

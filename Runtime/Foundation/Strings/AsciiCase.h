@@ -1,7 +1,8 @@
 #pragma once
-// ASCII-only lower-casing: 'A'..'Z' become 'a'..'z'; every other byte,
-// UTF-8 sequences included, is copied as it is. Pure.
+// ASCII-only case changes: 'A'..'Z' and 'a'..'z' change case; every other
+// byte, UTF-8 sequences included, is copied as it is. Pure.
 #include <string>
 #include <string_view>
 
 std::string ToLower(std::string_view text);
+std::string ToUpper(std::string_view text);

@@ -130,6 +130,16 @@ namespace
         EXPECT_EQ(ReadText(Temp("FROM")), "from");
     }
 
+    TEST_F(FileFunctionsTest, MoveReplaceFileMovesAFolderWithItsContent)
+    {
+        ASSERT_TRUE(CreateDirectoryRecursive(Temp("old/inner")));
+        WriteText(Temp("old/inner/e"), "{\"a\":1}\n");
+        ASSERT_TRUE(CreateDirectory(Temp("new")));
+        EXPECT_TRUE(MoveReplaceFile(Temp("old"), Temp("new/moved")));
+        EXPECT_FALSE(FileOrDirectoryExists(Temp("old")));
+        EXPECT_EQ(ReadText(Temp("new/moved/inner/e")), "{\"a\":1}\n");
+    }
+
     TEST_F(FileFunctionsTest, FileKeepsItsPositionAndReportsCloseFailures)
     {
         File file;

@@ -13,6 +13,12 @@ TEST(AsciiCase, LowersOnlyAsciiCapitals)
     EXPECT_EQ(ToLower(""), "");
 }
 
+TEST(AsciiCase, RaisesOnlyAsciiSmallLetters)
+{
+    EXPECT_EQ(ToUpper("content-length`{"), "CONTENT-LENGTH`{");
+    EXPECT_EQ(ToUpper("\xC3\xA4\xC3\xA4"), "\xC3\xA4\xC3\xA4"); // UTF-8 bytes pass through
+}
+
 // Each thread drops one of the references at the same moment; the record is
 // freed by exactly one of them (a double free trips the allocator or ASan).
 TEST(SharedStringRecord, ConcurrentReleasesFreeOnce)

@@ -14,6 +14,24 @@ namespace
 {
 constexpr UInt32 kSettingMetaFlag = 0x800;
 constexpr float kMinHalfExtent = 1.1920929e-7f;  // 2^-23
+
+// Data older than the current version kept half sizes under "m_Extents";
+// true when they were read in place of the size.
+template<class TransferFunction>
+bool ReadExtents(TransferFunction& transfer, Vector3f& size)
+{
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        if (transfer.IsCurrentVersion())
+            return false;
+        Vector3f extents;
+        transfer.Transfer(extents, "m_Extents");
+        if (transfer.DidReadLastField())
+            size = extents * 2.0f;
+        return true;
+    }
+    return false;
+}
 } // namespace
 
 void BoxCollider::RegisterClass()
@@ -27,19 +45,7 @@ void BoxCollider::Transfer(TransferFunction& transfer)
     Collider::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Align();
-    bool readsExtents = false;
-    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-        readsExtents = !transfer.IsCurrentVersion();
-    if (readsExtents)
-    {
-        // Older data kept half sizes.
-        Vector3f extents;
-        transfer.Transfer(extents, "m_Extents");
-        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-            if (transfer.DidReadLastField())
-                m_Size = extents * 2.0f;
-    }
-    else
+    if (!ReadExtents(transfer, m_Size))
         transfer.Transfer(m_Size, "m_Size", kSettingMetaFlag);
     transfer.Transfer(m_Center, "m_Center");
 }

@@ -288,11 +288,10 @@ void Collider::FinalizeCreate(const physics3d::Geometry& geometry, const Rigidbo
             return LogCouldNotCreateActor();
         const int detection = body->GetCollisionDetectionMode();
         actor->setRigidBodyFlag(physics3d::kRigidBodyEnableCcd, detection == 1 || detection == 2);
-        if (!CreateShape(geometry, *actor, detection, !body->GetDetectCollisions()))
-            return;
         Matrix4x4f local;
-        if (CalculateLocalPose(body->GetTransform(), local))
-            m_Shape->setLocalPose(PoseFromMatrix(local));
+        const bool placed = CalculateLocalPose(body->GetTransform(), local);
+        if (!CreateShape(geometry, *actor, detection, !body->GetDetectCollisions(), placed ? &local : nullptr))
+            return;
         if (body->GetAutomaticMassProperties() && (m_Shape->getFlags() & physics3d::kShapeSimulation) &&
             IsSimulatedBody(*actor))
             body->ComputeAutomaticMassProperties();
@@ -303,7 +302,7 @@ void Collider::FinalizeCreate(const physics3d::Geometry& geometry, const Rigidbo
     if (!actor)
         return LogCouldNotCreateActor();
     actor->userData = nullptr;
-    if (!CreateShape(geometry, *actor, 0, false))
+    if (!CreateShape(geometry, *actor, 0, false, nullptr))
         return;
     UpdateStaticActorPose();
     if (physics3d::Scene* scene = GetPhysicsScene())
@@ -312,7 +311,7 @@ void Collider::FinalizeCreate(const physics3d::Geometry& geometry, const Rigidbo
 }
 
 bool Collider::CreateShape(const physics3d::Geometry& geometry, physics3d::RigidActor& actor, int collisionDetection,
-                           bool collisionsOff)
+                           bool collisionsOff, const Matrix4x4f* localPose)
 {
     physics3d::Material* material = GetPhysicMaterialKitMaterial(m_Material);
     if (!material)
@@ -347,6 +346,8 @@ bool Collider::CreateShape(const physics3d::Geometry& geometry, physics3d::Rigid
     shape->setRestOffset(0.0f);
     shape->setContactOffset(m_ContactOffset);
     SetCollisionsOffBit(collisionsOff);
+    if (localPose)
+        shape->setLocalPose(PoseFromMatrix(*localPose));
     // Attached last: every setting above is in place when the actor takes it.
     actor.attachShape(*shape);
     return true;

@@ -114,8 +114,11 @@ protected:
     physics3d::Shape* m_Shape = nullptr;
 
 private:
+    // Makes, sets up and attaches the shape (at localPose on a body; a
+    // static actor's pose places it). False (logged, a static actor
+    // released) when the kit refuses the geometry.
     bool CreateShape(const physics3d::Geometry& geometry, physics3d::RigidActor& actor, int collisionDetection,
-                     bool collisionsOff);
+                     bool collisionsOff, const Matrix4x4f* localPose);
     void LogCouldNotCreateActor() const;
 
     PPtr<PhysicMaterial> m_Material;

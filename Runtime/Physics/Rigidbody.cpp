@@ -58,6 +58,24 @@ Vector3f Gravity(const physics3d::RigidDynamic& actor)
     return actor.getScene() ? FromKit(actor.getScene()->getGravity()) : Vector3f::zero;
 }
 
+// Data of version 1 froze the rotation with one flag; true when it was read
+// in place of the constraints.
+template<class TransferFunction>
+bool ReadFreezeRotation(TransferFunction& transfer, int& constraints)
+{
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        if (!transfer.IsVersion(1))
+            return false;
+        bool freezeRotation = false;
+        transfer.Transfer(freezeRotation, "m_FreezeRotation");
+        if (transfer.DidReadLastField())
+            constraints = freezeRotation ? Rigidbody::kFreezeRotation : 0;
+        return true;
+    }
+    return false;
+}
+
 bool CheckUnitRotation(const Quaternionf& rotation, int instanceID)
 {
     if (IsUnitQuaternion(rotation))
@@ -117,18 +135,7 @@ void Rigidbody::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_IsKinematic, "m_IsKinematic");
     transfer.Transfer(m_Interpolate, "m_Interpolate");
     transfer.Align();
-    bool readsFreezeRotation = false;
-    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-        readsFreezeRotation = transfer.IsVersion(1);
-    if (readsFreezeRotation)
-    {
-        bool freezeRotation = false;
-        transfer.Transfer(freezeRotation, "m_FreezeRotation");
-        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-            if (transfer.DidReadLastField())
-                m_Constraints = freezeRotation ? kFreezeRotation : 0;
-    }
-    else
+    if (!ReadFreezeRotation(transfer, m_Constraints))
         transfer.Transfer(m_Constraints, "m_Constraints", kConstraintsMetaFlags);
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
 }

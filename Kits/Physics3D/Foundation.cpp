@@ -66,9 +66,14 @@ void KitObject::operator delete(void* pointer)
         gFoundation->getAllocator().deallocate(pointer);
 }
 
+Foundation* GetFoundation()
+{
+    return gFoundation;
+}
+
 void ReportError(int32_t code, const char* message, const char* file, int line)
 {
-    if (gFoundation)
+    if (gFoundation && (uint32_t(code) & gFoundation->getErrorLevel()))
         gFoundation->getErrorCallback().reportError(code, message, file, line);
 }
 

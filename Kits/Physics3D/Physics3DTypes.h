@@ -130,6 +130,9 @@ enum GeometryType : int32_t
     kGeometrySphere = 0,
     kGeometryCapsule = 2,  // along the local X axis
     kGeometryBox = 3,
+    // Kinds the shape-flag rules name; shapes of them are not made yet.
+    kGeometryTriangleMesh = 5,
+    kGeometryHeightField = 6,
 };
 
 struct Geometry

@@ -287,17 +287,57 @@ btMatrix3x3 ShiftedInertia(const btMatrix3x3& inertia, btScalar m, const btVecto
 }
 } // namespace
 
-bool RigidDynamic::setMassAndUpdateInertia(float density)
+std::vector<Shape*> RigidDynamic::simulationShapes() const
 {
-    if (!IsFinite(density) || density <= 0.0f || m_SolidShapes.empty())
+    std::vector<Shape*> shapes;
+    for (Shape* shape : m_SolidShapes)
+        if (shape->getFlags() & kShapeSimulation)
+            shapes.push_back(shape);
+    return shapes;
+}
+
+bool RigidDynamic::updateMassAndInertia(float density)
+{
+    MassProperties properties;
+    if (!IsFinite(density) || density <= 0.0f || !computeMassProperties(density, properties))
     {
-        PHYSICS3D_INVALID_PARAMETER("setMassAndUpdateInertia: no solid shape or density not above zero");
+        PHYSICS3D_INVALID_PARAMETER("updateMassAndInertia: no simulation shape or density not above zero");
         return false;
     }
+    applyMassProperties(properties, 1.0f);
+    return true;
+}
+
+bool RigidDynamic::setMassAndUpdateInertia(float mass)
+{
+    // Mass and inertia grow linearly with the density: measure at density
+    // 1, then scale.
+    MassProperties properties;
+    if (!IsFinite(mass) || mass <= 0.0f || !computeMassProperties(1.0f, properties) ||
+        !IsFinite(mass / properties.mass))
+    {
+        PHYSICS3D_INVALID_PARAMETER("setMassAndUpdateInertia: no simulation shape or mass not above zero");
+        return false;
+    }
+    applyMassProperties(properties, mass / properties.mass);
+    return true;
+}
+
+void RigidDynamic::applyMassProperties(const MassProperties& properties, float scale)
+{
+    m_Mass = properties.mass * scale;
+    m_Inertia = FromBullet(ToBullet(properties.inertia) * scale);
+    setCMassLocalPose(properties.frame);
+    massPropertiesChanged();
+}
+
+bool RigidDynamic::computeMassProperties(float density, MassProperties& out) const
+{
+    const std::vector<Shape*> shapes = simulationShapes();
     btScalar total = 0.0f;
     btVector3 centre(0, 0, 0);
     std::vector<std::pair<btScalar, btMatrix3x3>> parts;
-    for (Shape* shape : m_SolidShapes)
+    for (Shape* shape : shapes)
     {
         btScalar mass;
         btMatrix3x3 inertia;
@@ -307,24 +347,22 @@ bool RigidDynamic::setMassAndUpdateInertia(float density)
         centre += mass * local.getOrigin();
         total += mass;
     }
+    if (!(total > 0.0f) || !IsFinite(total))
+        return false;
     centre /= total;
     btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < parts.size(); ++i)
-        inertia += ShiftedInertia(parts[i].second, parts[i].first,
-                                  ToBullet(m_SolidShapes[i]->getLocalPose().p) - centre);
+        inertia += ShiftedInertia(parts[i].second, parts[i].first, ToBullet(shapes[i]->getLocalPose().p) - centre);
     // Principal axes: inertia = axes * diagonal * axes^T.
     btMatrix3x3 axes;
     axes.setIdentity();
     inertia.diagonalize(axes, 1e-6f, 32);
     btQuaternion rotation;
     axes.getRotation(rotation);
-    Pose massFrame;
-    massFrame.q = FromBullet(rotation.normalized());
-    massFrame.p = FromBullet(centre);
-    m_Mass = total;
-    m_Inertia = {inertia[0][0], inertia[1][1], inertia[2][2]};
-    setCMassLocalPose(massFrame);
-    massPropertiesChanged();
+    out.frame.q = FromBullet(rotation.normalized());
+    out.frame.p = FromBullet(centre);
+    out.mass = total;
+    out.inertia = {inertia[0][0], inertia[1][1], inertia[2][2]};
     return true;
 }
 
@@ -496,6 +534,14 @@ void RigidDynamic::setKinematicTarget(const Pose& target)
         return PHYSICS3D_INVALID_OPERATION("setKinematicTarget: the actor is not kinematic");
     m_KinematicTarget = target;
     m_HasKinematicTarget = true;
+}
+
+bool RigidDynamic::getKinematicTarget(Pose& target) const
+{
+    if (!m_HasKinematicTarget)
+        return false;
+    target = m_KinematicTarget;
+    return true;
 }
 
 void RigidDynamic::setActorFlag(ActorFlag flag, bool value)

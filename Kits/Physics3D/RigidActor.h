@@ -93,10 +93,14 @@ public:
     Vec3 getMassSpaceInertiaTensor() const { return m_Inertia; }
     void setMassSpaceInertiaTensor(const Vec3& inertia);  // each >= 0; 0 locks rotation about that axis
 
-    // Mass, mass frame and inertia from the solid shapes at density
+    // Mass, mass frame and inertia from the simulation shapes (trigger
+    // shapes and shapes without kShapeSimulation take no part) at density
     // (kg/m^3, > 0), the mass frame along the principal axes. False
-    // (reported, nothing changed) without a solid shape.
-    bool setMassAndUpdateInertia(float density);
+    // (reported, nothing changed) without a simulation shape.
+    bool updateMassAndInertia(float density);
+    // The same, with the density that gives the simulation shapes this
+    // total mass (kg, > 0).
+    bool setMassAndUpdateInertia(float mass);
     // A force (by mode) at a point, both in the actor frame: the force on
     // the mass centre plus its torque about it.
     void addLocalForceAtLocalPos(const Vec3& force, const Vec3& position, int32_t mode = kForce, bool autowake = true);
@@ -131,6 +135,8 @@ public:
     void setRigidBodyFlag(RigidBodyFlag flag, bool value);
     // Kinematic actors only: the pose to reach by the end of the next step.
     void setKinematicTarget(const Pose& target);
+    // The target set for the next step; false when none is.
+    bool getKinematicTarget(Pose& target) const;
     void setActorFlag(ActorFlag flag, bool value) override;
 
     // Scene step: kinematic targets, accelerations and damping before the
@@ -145,6 +151,15 @@ private:
     void shapesRebuilt() override;
     btRigidBody& body() const;
     void applyVelocityChange(Vec3& pending, const Vec3& change, bool autowake);
+    struct MassProperties
+    {
+        float mass = 0.0f;
+        Pose frame;
+        Vec3 inertia;
+    };
+    std::vector<Shape*> simulationShapes() const;
+    bool computeMassProperties(float density, MassProperties& out) const;
+    void applyMassProperties(const MassProperties& properties, float scale);
 
     float m_Mass = 1.0f;
     Pose m_MassFrame;

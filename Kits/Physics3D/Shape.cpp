@@ -24,6 +24,8 @@ bool Shape::IsValid(const Geometry& geometry)
             return IsPositive(geometry.halfExtents.x) && IsPositive(geometry.halfExtents.y) && IsPositive(geometry.halfExtents.z);
         case kGeometrySphere: return IsPositive(geometry.radius);
         case kGeometryCapsule: return IsPositive(geometry.radius) && IsFinite(geometry.halfHeight) && geometry.halfHeight >= 0.0f;
+        case kGeometryTriangleMesh:
+        case kGeometryHeightField: return false;
     }
     return false;
 }
@@ -42,11 +44,14 @@ Shape::~Shape()
 void Shape::rebuildBulletShape()
 {
     delete m_BulletShape;
+    m_BulletShape = nullptr;
     switch (m_Geometry.type)
     {
         case kGeometryBox: m_BulletShape = new btBoxShape(ToBullet(m_Geometry.halfExtents)); break;
         case kGeometrySphere: m_BulletShape = new btSphereShape(m_Geometry.radius); break;
         case kGeometryCapsule: m_BulletShape = new btCapsuleShapeX(m_Geometry.radius, 2.0f * m_Geometry.halfHeight); break;
+        case kGeometryTriangleMesh:
+        case kGeometryHeightField: return;  // never valid (IsValid)
     }
     m_BulletShape->setUserPointer(this);
 }
@@ -88,14 +93,14 @@ void Shape::setFlags(uint8_t flags)
 
 void Shape::setContactOffset(float offset)
 {
-    if (!IsPositive(offset) || offset <= m_RestOffset)
+    if (!IsFinite(offset) || offset < 0.0f || offset < m_RestOffset)
         return PHYSICS3D_INVALID_PARAMETER("Shape::setContactOffset: out of range");
     m_ContactOffset = offset;
 }
 
 void Shape::setRestOffset(float offset)
 {
-    if (!IsFinite(offset) || offset >= m_ContactOffset)
+    if (!IsFinite(offset) || offset > m_ContactOffset)
         return PHYSICS3D_INVALID_PARAMETER("Shape::setRestOffset: out of range");
     m_RestOffset = offset;
 }

@@ -36,9 +36,9 @@ public:
     Material& getMaterial() const { return *m_Material; }
     void setMaterial(Material& material) { m_Material = &material; }
     float getContactOffset() const { return m_ContactOffset; }
-    void setContactOffset(float offset);  // > 0 and above the rest offset
+    void setContactOffset(float offset);  // >= 0 and not below the rest offset
     float getRestOffset() const { return m_RestOffset; }
-    void setRestOffset(float offset);     // finite, below the contact offset
+    void setRestOffset(float offset);     // finite, not above the contact offset
     void* userData = nullptr;
 
     RigidActor* getActor() const { return m_Actor; }

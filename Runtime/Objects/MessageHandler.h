@@ -28,6 +28,7 @@ struct MessageData
         bool boolValue;
         float floatValue;
         Object* object;
+        void* record;  // a record of a parameter type such as 100006 (AnimatorMoveData)
     } data = {0};
     void* managedObject = nullptr;  // for kMessageParameterManagedObject
 

@@ -11,17 +11,15 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 namespace
 {
 constexpr UInt32 kSettingMetaFlag = 0x800;
-
-physics3d::Vec3 ToKit(const Vector3f& v)
-{
-    return {v.x, v.y, v.z};
-}
 } // namespace
 
 PhysicsManager::PhysicsManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode)
@@ -96,6 +94,16 @@ void PhysicsManager::ResetToDefaults()
     std::vector<UInt32> rows = m_LayerCollisionMatrix.GetRows();
     m_LayerCollisionMatrix.SetRows(std::move(rows));
     m_SolverIterationCount = 6;
+    m_TriggerStayPairs.clear();
+    m_TriggerQuietPairs.clear();
+}
+
+void PhysicsManager::CleanupBeforeDestroy()
+{
+    m_InterpolatedBodies.clear();
+    for (List<Rigidbody>& list : m_DepthLists)
+        list.clear();
+    GlobalGameManager::CleanupBeforeDestroy();
 }
 
 void PhysicsManager::AwakeAfterLoad(int)
@@ -166,4 +174,70 @@ void PhysicsManager::FixedUpdate()
     const float dt = time ? time->GetFixedDeltaTime() : 0.02f;
     if (SimulatePhysicsScene(dt))
         m_SimulationTime += dt;
+}
+
+void PhysicsManager::SetRigidbodyDepth(ListNode<Rigidbody>& node, int depth)
+{
+    if (depth >= kRigidbodyDepthCount - 1)
+    {
+        ObjectLogError("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kRigidbodyDepthCount - 1;
+    }
+    node.RemoveFromList();
+    m_DepthLists[depth].push_back(node);
+}
+
+namespace
+{
+auto Involving(const Collider& collider)
+{
+    return [&collider](const TriggerPair& pair) { return pair.trigger == &collider || pair.other == &collider; };
+}
+
+auto InvolvingBody(const Rigidbody& body)
+{
+    auto attached = [&body](const Collider* collider) { return collider && collider->GetAttachedRigidbody() == &body; };
+    return [attached](const TriggerPair& pair) { return attached(pair.trigger) || attached(pair.other); };
+}
+
+template<class Involves>
+void Promote(const TriggerPairSet& quiet, TriggerPairSet& stay, Involves involves)
+{
+    for (const auto& [key, pair] : quiet)
+        if (involves(pair))
+            stay[key] = TriggerPair{1, pair.trigger, pair.other};
+}
+
+template<class Involves>
+void Forget(TriggerPairSet& quiet, Involves involves)
+{
+    std::erase_if(quiet, [&involves](const auto& entry) { return involves(entry.second); });
+}
+} // namespace
+
+void PhysicsManager::PromoteTriggerPairsOf(const Collider& collider)
+{
+    Promote(m_TriggerQuietPairs, m_TriggerStayPairs, Involving(collider));
+}
+
+void PhysicsManager::PromoteTriggerPairsOfBody(const Rigidbody& body)
+{
+    Promote(m_TriggerQuietPairs, m_TriggerStayPairs, InvolvingBody(body));
+}
+
+void PhysicsManager::ForgetTriggerPairsOf(const Collider& collider)
+{
+    Forget(m_TriggerQuietPairs, Involving(collider));
+}
+
+void PhysicsManager::ForgetTriggerPairsOfBody(const Rigidbody& body)
+{
+    Forget(m_TriggerQuietPairs, InvolvingBody(body));
+}
+
+bool PhysicsManager::IsPairIgnored(const physics3d::FilterData& first, const physics3d::FilterData& second)
+{
+    const Collider* a = JoinColliderPointer(first.word1, first.word3);
+    const Collider* b = JoinColliderPointer(second.word1, second.word3);
+    return a && b && a->IsIgnoringCollisionWith(b);
 }

@@ -11,12 +11,18 @@
 // Threading: main thread.
 #include <vector>
 
+#include "Kits/Physics3D/Physics3DTypes.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Objects/ListNode.h"
 #include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Physics/LayerCollisionMatrix.h"
+#include "Runtime/Physics/RigidbodyInterpolationRecord.h"
+#include "Runtime/Physics/TriggerPairSet.h"
 
+class Collider;
 class PhysicMaterial;
+class Rigidbody;
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -24,6 +30,9 @@ public:
     static constexpr int kClassID = 55;
     static constexpr int kMinSolverIterations = 1;
     static constexpr int kMaxSolverIterations = 100;
+    // Bodies are listed by the depth of their Transform (0: a root); deeper
+    // ones share the last list.
+    static constexpr int kRigidbodyDepthCount = 64;
 
     PhysicsManager(MemLabelIdentifier label, int mode);
     int GetClassID() const override { return kClassID; }
@@ -33,8 +42,11 @@ public:
     static bool Exists();
 
     // With a running kit: gravity, bounce threshold, solver iterations and
-    // a 32-row matrix back to their defaults; otherwise nothing.
+    // a 32-row matrix back to their defaults, both trigger pair sets
+    // emptied; otherwise nothing.
     void ResetToDefaults() override;
+    // Empties the interpolation and depth lists.
+    void CleanupBeforeDestroy() override;
     // Pushes gravity and bounce threshold into the scene, then (in slot 9)
     // the default material into kit material 0.
     void AwakeAfterLoad(int mode) override;
@@ -70,6 +82,31 @@ public:
     void ApplyDefaultMaterial();
     // One fixed step of the scene by the time manager's fixed delta.
     void FixedUpdate();
+
+    // The bodies in the scene by hierarchy depth, each list in the order the
+    // bodies joined it.
+    List<Rigidbody>& GetRigidbodyDepthList(int depth) { return m_DepthLists[depth]; }
+    // Moves the node to the end of the list of that depth; a depth of 63 or
+    // more logs "Too deep hierarchy to perform rigidbody ordering. Nested
+    // rigidbodies might look strange" and uses 63.
+    void SetRigidbodyDepth(ListNode<Rigidbody>& node, int depth);
+    // The records of the bodies that interpolate or extrapolate, newest first.
+    List<RigidbodyInterpolationRecord>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
+
+    TriggerPairSet& GetTriggerStayPairs() { return m_TriggerStayPairs; }
+    TriggerPairSet& GetTriggerQuietPairs() { return m_TriggerQuietPairs; }
+    // Copies the quiet pairs of the collider (or of every collider of the
+    // body) into the stay set: its game object now handles OnTriggerStay.
+    void PromoteTriggerPairsOf(const Collider& collider);
+    void PromoteTriggerPairsOfBody(const Rigidbody& body);
+    // Drops the quiet pairs of a collider (or of a body's colliders) that
+    // deactivates.
+    void ForgetTriggerPairsOf(const Collider& collider);
+    void ForgetTriggerPairsOfBody(const Rigidbody& body);
+
+    // Whether the colliders named by two shapes' filter words (words 1 and
+    // 3) ignore each other.
+    static bool IsPairIgnored(const physics3d::FilterData& first, const physics3d::FilterData& second);
     double GetSimulationTime() const { return m_SimulationTime; }  // seconds simulated
 
 private:
@@ -87,6 +124,10 @@ private:
     int m_SolverIterationCount = 6;
     LayerCollisionMatrix m_LayerCollisionMatrix;
     double m_SimulationTime = 0.0;
+    List<RigidbodyInterpolationRecord> m_InterpolatedBodies;
+    List<Rigidbody> m_DepthLists[kRigidbodyDepthCount];
+    TriggerPairSet m_TriggerStayPairs;
+    TriggerPairSet m_TriggerQuietPairs;
 };
 
 // The manager of slot 9; only when PhysicsManager::Exists().

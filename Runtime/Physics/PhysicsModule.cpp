@@ -38,11 +38,13 @@ void LogPhysicsError(const char* message)
     LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
 }
 
-// The scene's filter reads the manager's layer matrix when there is one.
+// The scene's filter reads the manager's layer matrix when there is one,
+// and the colliders' ignore lists.
 uint16_t SceneFilterShader(uint32_t attributes0, const physics3d::FilterData& data0, uint32_t attributes1,
                            const physics3d::FilterData& data1, uint16_t& pairFlags, const void*, uint32_t)
 {
     PhysicsFilterContext context;
+    context.isPairIgnored = &PhysicsManager::IsPairIgnored;
     if (PhysicsManager::Exists())
         context.matrix = &GetPhysicsManager().GetLayerCollisionMatrix();
     return PhysicsFilterShader(attributes0, data0, attributes1, data1, pairFlags, &context, sizeof(context));

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Kits/Physics3D/Physics3DTypes.h"
+#include "Runtime/Objects/GameObject.h"
 
 namespace ShapeFilterData
 {
@@ -33,8 +34,32 @@ inline int Layer(const physics3d::FilterData& data)
     return int(data.word0 & kLayerMask);
 }
 
-inline void* ColliderAddress(const physics3d::FilterData& data)
+// The word0 bits above the layer for a game object's supported-messages
+// mask (Kyvex::SupportedMessageBits).
+inline uint32_t MessageBits(unsigned supportedMessages)
 {
-    return reinterpret_cast<void*>(uintptr_t(data.word1) | (uint64_t(data.word3) << 32));
+    if (supportedMessages & Kyvex::kHasCollisionStay)
+        return kReportFoundPersistsLost << kRequestedPairFlagsShift;
+    if (supportedMessages & Kyvex::kHasCollisionEnterExit)
+        return kReportFoundLost << kRequestedPairFlagsShift;
+    return 0;
+}
+
+// word0 with its message bits replaced and its layer kept.
+inline uint32_t WithMessageBits(uint32_t word0, unsigned supportedMessages)
+{
+    return (word0 & kLayerMask) | MessageBits(supportedMessages);
+}
+
+// word2 of a shape's simulation data: the actor kind and the body's
+// continuous detection mode (0 discrete, 1 continuous, 2 continuous dynamic).
+inline uint32_t ActorWord(bool dynamicActor, int collisionDetection)
+{
+    uint32_t word = dynamicActor ? kDynamicActor : kStaticActor;
+    if (collisionDetection == 1)
+        word |= kContinuous;
+    else if (collisionDetection == 2)
+        word |= kContinuous | kContinuousDynamic;
+    return word;
 }
 } // namespace ShapeFilterData

@@ -183,7 +183,7 @@ TEST_F(MassPropertiesTest, DensityGivesMassCentreAndPrincipalInertia)
         cube->setLocalPose(At(x, 0, 0));
         body->attachShape(*cube);
     }
-    ASSERT_TRUE(body->setMassAndUpdateInertia(2.0f));
+    ASSERT_TRUE(body->updateMassAndInertia(2.0f));
     EXPECT_NEAR(4.0f, body->getMass(), 1e-5f);
     const Pose frame = body->getCMassLocalPose();
     EXPECT_NEAR(1.0f, frame.p.x, 1e-5f);
@@ -197,7 +197,7 @@ TEST_F(MassPropertiesTest, DensityGivesMassCentreAndPrincipalInertia)
     EXPECT_NEAR(2.0f * (2.0f / 6.0f + 8.0f), moments[2], 1e-3f);
     RigidDynamic* empty = physics->createRigidDynamic(At(0, 0, 0));
     actors.push_back(empty);
-    EXPECT_FALSE(empty->setMassAndUpdateInertia(1.0f));
+    EXPECT_FALSE(empty->updateMassAndInertia(1.0f));
     EXPECT_EQ(std::vector<int32_t>{kErrorInvalidParameter}, errors.codes);
 }
 
@@ -211,7 +211,7 @@ TEST_F(MassPropertiesTest, TheMassFrameTurnsToThePrincipalAxes)
         ball->setLocalPose(At(d, d, 0));
         body->attachShape(*ball);
     }
-    ASSERT_TRUE(body->setMassAndUpdateInertia(1.0f));
+    ASSERT_TRUE(body->updateMassAndInertia(1.0f));
     const Vec3 inertia = body->getMassSpaceInertiaTensor();
     const float moments[3] = {inertia.x, inertia.y, inertia.z};
     const int smallest = int(std::min_element(moments, moments + 3) - moments);
@@ -220,6 +220,41 @@ TEST_F(MassPropertiesTest, TheMassFrameTurnsToThePrincipalAxes)
     const Quat q = body->getCMassLocalPose().q;
     const btVector3 inActor = quatRotate(btQuaternion(q.x, q.y, q.z, q.w), axis);
     EXPECT_NEAR(1.0f, std::fabs(inActor.dot(btVector3(1, 1, 0).normalized())), 1e-4f);
+}
+
+TEST_F(MassPropertiesTest, GivenMassScalesTheInertiaAndSkipsNonSimulationShapes)
+{
+    RigidDynamic* body = physics->createRigidDynamic(At(0, 0, 0));
+    actors.push_back(body);
+    body->attachShape(*physics->createShape(Geometry::Box({0.5f, 0.5f, 0.5f}), *material, kShapeSimulation));
+    for (uint8_t flags : {uint8_t(kShapeTrigger), uint8_t(kShapeSceneQuery)})
+    {
+        Shape* ignored = physics->createShape(Geometry::Sphere(2.0f), *material, flags);
+        ignored->setLocalPose(At(10, 0, 0));
+        body->attachShape(*ignored);
+    }
+    ASSERT_TRUE(body->setMassAndUpdateInertia(3.0f));
+    EXPECT_NEAR(3.0f, body->getMass(), 1e-5f);
+    EXPECT_NEAR(0.0f, body->getCMassLocalPose().p.x, 1e-5f);
+    // A unit cube: m (1 + 1) / 12 about every axis.
+    EXPECT_NEAR(0.5f, body->getMassSpaceInertiaTensor().x, 1e-5f);
+    EXPECT_NEAR(0.5f, body->getMassSpaceInertiaTensor().z, 1e-5f);
+    EXPECT_FALSE(body->setMassAndUpdateInertia(0.0f));
+    EXPECT_NEAR(3.0f, body->getMass(), 1e-5f);
+}
+
+TEST_F(MassPropertiesTest, KinematicTargetIsKeptUntilTheStep)
+{
+    RigidDynamic* body = Box(At(0, 0, 0));
+    body->setRigidBodyFlag(kRigidBodyKinematic, true);
+    Pose target;
+    EXPECT_FALSE(body->getKinematicTarget(target));
+    body->setKinematicTarget(At(0, 1, 0));
+    ASSERT_TRUE(body->getKinematicTarget(target));
+    EXPECT_EQ(1.0f, target.p.y);
+    Step(1);
+    EXPECT_FALSE(body->getKinematicTarget(target));
+    EXPECT_NEAR(1.0f, body->getGlobalPose().p.y, 1e-5f);
 }
 
 TEST_F(MassPropertiesTest, ForceAtAPointAlsoTurns)

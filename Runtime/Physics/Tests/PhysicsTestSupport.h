@@ -1,15 +1,52 @@
 #pragma once
-// Physics test fixture: the manager and physic material classes registered
-// once for the run; each test starts the kit (with a job scheduler of one
-// worker), may put a physics manager into slot 9, and shuts the kit down
-// after itself, deleting the objects it made.
+// Physics test fixture: the object model, the Transform, the renderer and
+// the physics classes registered once for the run (the physics manager's
+// class initialisation, which starts the kit, left out); each test starts
+// the kit (with a job scheduler of one worker), may put a physics manager
+// into slot 9, and shuts the kit down after itself, destroying the game
+// objects and deleting the objects it made.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Serialize/SerializeTypes.h"
+
+// A component that reports the supported-messages bits it is given (the
+// script handlers a game object would have).
+class MessageProbe : public Kyvex::Component
+{
+public:
+    static constexpr int kClassID = 310;
+    using Kyvex::Component::Component;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    unsigned GetSupportedMessages() override { return bits; }
+    unsigned bits = 0;
+};
+
+// A mesh renderer whose local bounds are set directly.
+class BoundsRenderer : public MeshRenderer
+{
+public:
+    static constexpr int kClassID = 311;
+    using MeshRenderer::MeshRenderer;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    void SetLocalBounds(const AABB& bounds)
+    {
+        m_Bounds = bounds;
+        m_TransformDirty = m_BoundsDirty = true;
+    }
+    void UpdateLocalAABB() override { m_TransformInfo.localAABB = m_Bounds; }
+
+private:
+    AABB m_Bounds = AABB::zero;
+};
 
 // The stored form of the physics settings, of any version (version 1 names
 // the query flag "m_RaycastsHitTriggers").
@@ -68,6 +105,30 @@ protected:
         return object;
     }
 
+    // An active game object with a Transform, destroyed after the test.
+    Kyvex::GameObject& NewGameObject(const char* name = "Object");
+    template<class T>
+    T& Add(Kyvex::GameObject& gameObject)
+    {
+        return *static_cast<T*>(AddComponentUnchecked(gameObject, T::kClassID, nullptr, nullptr));
+    }
+    static void SetParent(Kyvex::GameObject& child, Kyvex::GameObject& parent);
+    // Gives the game object script handlers with these supported-messages bits.
+    static void SetHandlers(Kyvex::GameObject& gameObject, unsigned bits);
+
     std::vector<int> objects;
+    std::vector<int> gameObjects;
     bool started = false;
+};
+
+// A started kit with a physics manager in slot 9.
+class PhysicsSceneTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        StartPhysics();
+        InstallManager();
+    }
 };

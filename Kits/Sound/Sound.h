@@ -73,7 +73,7 @@ private:
   std::mutex decoderMutex_;       // the decoder: stream thread vs seeks
   std::unique_ptr<Decoder> decoder_;
   std::mutex ringMutex_;          // the ring below
-  SampleQueue ring_{KitAllocator<float>(MEMORY_STREAM_FILE)};   // queued frames, interleaved
+  SampleQueue ring_{KitAllocator<float>(MEMORY_STREAM_DECODE)};   // queued frames, interleaved
   std::atomic<bool> decoderEnded_{false};
   bool played_ = false;           // a stream played again restarts from its start
 };

@@ -90,6 +90,17 @@ Result Sound::setLoopPoints(unsigned loopstart, unsigned loopstarttype, unsigned
   return OK;
 }
 
+Result Sound::getLoopPoints(unsigned* loopstart, unsigned loopstarttype, unsigned* loopend, unsigned loopendtype)
+{
+  if (loopstarttype != TIMEUNIT_PCM || loopendtype != TIMEUNIT_PCM)
+    return ERR_INVALID_PARAM;
+  if (loopstart)
+    *loopstart = unsigned(loopStart_);
+  if (loopend)
+    *loopend = unsigned(loopEnd_);
+  return OK;
+}
+
 Result Sound::getLength(unsigned* length, unsigned lengthtype)
 {
   int64_t frames = std::max<int64_t>(lengthFrames_, 0);

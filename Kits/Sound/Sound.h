@@ -33,6 +33,7 @@ public:
   Result getMode(Mode* mode);
   Result setMode(Mode mode);       // loop bits only
   Result setLoopPoints(unsigned loopstart, unsigned loopstarttype, unsigned loopend, unsigned loopendtype);
+  Result getLoopPoints(unsigned* loopstart, unsigned loopstarttype, unsigned* loopend, unsigned loopendtype);
   Result getLength(unsigned* length, unsigned lengthtype);
   Result getDefaults(float* frequency, int* channels);
   Result getSystemObject(System** system);

@@ -381,6 +381,7 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     Result result = description->create(&unit->state_);
     if (result != OK)
     {
+      unit->description_.release = nullptr;   // release answers only a create that succeeded
       destroyUnit(unit);
       return result;
     }

@@ -79,6 +79,9 @@ public:
   Result getMasterChannelGroup(ChannelGroup** group);
   Result getDSPClock(unsigned* hi, unsigned* lo);
   Result createChannelGroup(const char* name, ChannelGroup** group);
+  // A custom unit: the description is copied; its create callback runs
+  // now, and its release callback when the unit goes (never after a create
+  // that failed, which fails the call with the callback's result).
   Result createDSP(const DSPDescription* description, DSP** dsp);
   Result createDSPByType(DSPType type, DSP** dsp);
   Result createSound(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);

@@ -151,5 +151,21 @@ TEST(CustomUnits, UserDataStartsAsTheDescriptions)
   unit->release();
 }
 
+TEST(CustomUnits, AFailedCreateFailsTheCallAndIsNotReleased)
+{
+  ManualSystem mixer("unit-failed-create");
+  static int releases = 0;
+  DSPDescription description = {};
+  description.create = [](DSPState*) { return ERR_MEMORY; };
+  description.release = [](DSPState*) {
+    ++releases;
+    return OK;
+  };
+  DSP* unit = nullptr;
+  EXPECT_EQ(mixer.system->createDSP(&description, &unit), ERR_MEMORY);
+  EXPECT_EQ(unit, nullptr);
+  EXPECT_EQ(releases, 0);
+}
+
 }  // namespace
 }  // namespace ksound::test

@@ -108,11 +108,13 @@ PlayerLoopServices RecordingServices()
 class RecordingAudio : public IAudio
 {
 public:
-    void SetPaused(bool) override { Journal("audio pause"); }
+    void SetListenerPause(bool) override { Journal("audio listener pause"); }
+    void SetPausedByPlayer(bool) override { Journal("audio pause"); }
     void FixedUpdate() override { Journal("audio fixed update"); }
     void Update() override { Journal("audio update"); }
-    void Quit() override { Journal("audio quit"); }
+    void StopVideoTextures() override { Journal("video textures stopped"); }
     void UpdateVideoTextures() override { Journal("video textures"); }
+    void PauseVideoTextures() override { Journal("pause video textures"); }
 };
 
 class RecordingObserver : public PlayerLoopObserver

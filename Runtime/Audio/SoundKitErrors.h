@@ -10,6 +10,10 @@
 // The kit's published text for a result; "Unknown error." above 95.
 const char* GetSoundKitErrorString(int result);
 
+// The source file of a report, as a path within the checkout (the build's
+// "../" prefixes left out).
+const char* SourceFileOf(const std::source_location& where);
+
 // True for a result of 0; otherwise logs the failure of `callText` as an
 // error at `where` and answers false.
 bool CheckSoundKitCall(int result, const char* callText,

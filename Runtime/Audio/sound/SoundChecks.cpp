@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Runtime/Audio/SoundKitErrors.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Platform/PlatformTime.h"
@@ -24,7 +25,7 @@ void CheckLoopTimeout(double start, std::source_location where)
 {
     if (GetTimeSinceStartup() - start <= kSoundLoopTimeout)
         return;
-    const std::string message = FormatString("Stuck in loop at %s line %d", where.file_name(), int(where.line()));
+    const std::string message = FormatString("Stuck in loop at %s line %d", SourceFileOf(where), int(where.line()));
     ConsolePrintf("%s\n", message.c_str());
     ErrorString(message);
     // Other threads (the kit's) still run: leave without static destructors.

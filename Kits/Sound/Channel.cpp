@@ -27,7 +27,10 @@ namespace ksound {
 
 Result Channel::setChannelGroup(ChannelGroup* group)
 {
-  KSOUND_CHANGE_VOICE("setChannelGroup", if (!group) return ERR_INVALID_PARAM; system_->attachToGroup(slot_, group); return OK;)
+  KSOUND_CHANGE_VOICE("setChannelGroup",
+    if (!group) return ERR_INVALID_PARAM;
+    system_->attachToGroup(slot_, group);
+    return OK;)
 }
 
 Result Channel::getChannelGroup(ChannelGroup** group)
@@ -77,7 +80,10 @@ Result Channel::setMute(bool mute)
 
 Result Channel::setPriority(int priority)
 {
-  KSOUND_CHANGE_VOICE("setPriority", if (priority < 0 || priority > 256) return ERR_INVALID_PARAM; voice->priority = priority; return OK;)
+  KSOUND_CHANGE_VOICE("setPriority",
+    if (priority < 0 || priority > 256) return ERR_INVALID_PARAM;
+    voice->priority = priority;
+    return OK;)
 }
 
 Result Channel::setMode(Mode mode)
@@ -180,17 +186,26 @@ Result Channel::get3DSpread(float* angle)
 
 Result Channel::set3DPanLevel(float level)
 {
-  KSOUND_CHANGE_VOICE("set3DPanLevel", if (level < 0 || level > 1) return ERR_INVALID_PARAM; voice->panLevel = level; return OK;)
+  KSOUND_CHANGE_VOICE("set3DPanLevel",
+    if (level < 0 || level > 1) return ERR_INVALID_PARAM;
+    voice->panLevel = level;
+    return OK;)
 }
 
 Result Channel::set3DSpread(float angle)
 {
-  KSOUND_CHANGE_VOICE("set3DSpread", if (angle < 0 || angle > 360) return ERR_INVALID_PARAM; voice->spread = angle; return OK;)
+  KSOUND_CHANGE_VOICE("set3DSpread",
+    if (angle < 0 || angle > 360) return ERR_INVALID_PARAM;
+    voice->spread = angle;
+    return OK;)
 }
 
 Result Channel::set3DDopplerLevel(float level)
 {
-  KSOUND_CHANGE_VOICE("set3DDopplerLevel", if (level < 0 || level > 5) return ERR_INVALID_PARAM; voice->dopplerLevel = level; return OK;)
+  KSOUND_CHANGE_VOICE("set3DDopplerLevel",
+    if (level < 0 || level > 5) return ERR_INVALID_PARAM;
+    voice->dopplerLevel = level;
+    return OK;)
 }
 
 Result Channel::setReverbProperties(const ReverbChannelProperties* properties)

@@ -210,7 +210,8 @@ bool AudioManager::StartSystem()
     m_FMODSystem->setOutputFile(m_GameTimeClock ? gGameTimeWavOutput.c_str() : nullptr);
     if (!SetupOutputAndFormat(m_GameTimeClock ? ksound::INIT_MANUAL_CLOCK : ksound::INIT_NORMAL))
         return false;
-    if (!CheckKitResult(m_FMODSystem->setStreamBufferSize(kStreamBufferBytes, kRawBytes), "FMOD failed to initialize ... ") ||
+    const char* kInitFailure = "FMOD failed to initialize ... ";
+    if (!CheckKitResult(m_FMODSystem->setStreamBufferSize(kStreamBufferBytes, kRawBytes), kInitFailure) ||
         !CheckKitResult(m_FMODSystem->setCallback(OnDeviceListChanged), "FMOD failed to setup system callbacks ... ") ||
         !CheckKitResult(m_FMODSystem->set3DRolloffCallback(RolloffOfChannel),
                         "FMOD failed to setup channel callbacks ... ") ||

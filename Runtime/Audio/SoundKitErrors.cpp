@@ -30,8 +30,8 @@ bool CheckSoundKitCall(int result, const char* callText, std::source_location wh
     if (result == 0)
         return true;
     const char* file = SourceFileOf(where);
-    const std::string message =
-        FormatString("%s(%d) : Error executing %s (%s)", file, int(where.line()), callText, GetSoundKitErrorString(result));
+    const std::string message = FormatString("%s(%d) : Error executing %s (%s)", file, int(where.line()), callText,
+                                             GetSoundKitErrorString(result));
     LogMessage(message.c_str(), 0, file, int(where.line()), kLogModeError, 0);
     return false;
 }

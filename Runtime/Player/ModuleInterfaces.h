@@ -62,7 +62,10 @@ public:
 
     // A clip made from a download's bytes (audioType: the script's AudioType
     // value); null when the module cannot make one. The download is a WWW.
-    virtual Object* CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType) { return nullptr; }
+    virtual Object* CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType)
+    {
+        return nullptr;
+    }
     virtual bool IsSupportedAudioExtension(const char* extension) { return false; }
 
     // Custom filters of script components (OnAudioFilterRead). The filter

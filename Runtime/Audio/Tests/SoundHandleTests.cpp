@@ -125,7 +125,8 @@ TEST_F(SoundHandleTest, ASoundDisposedWhileLoadingIsReleasedAndTheFlushEnds)
 
 TEST_F(SoundHandleTest, ASecondPlayOfASingleChannelSoundOpensAnotherAndBothPlay)
 {
-    SoundHandle handle = Open(ToneResource(), ksound::MODE_CREATESAMPLE | ksound::MODE_LOOP_NORMAL, kSoundSingleChannel);
+    SoundHandle handle =
+        Open(ToneResource(), ksound::MODE_CREATESAMPLE | ksound::MODE_LOOP_NORMAL, kSoundSingleChannel);
     SoundHandle::Instance* first = handle.GetInstance();
     SoundChannel one = handle.CreateChannel(false);
     EXPECT_EQ(handle.GetInstance(), first);
@@ -193,7 +194,9 @@ TEST_F(SoundHandleTest, PlayFailuresLogTheirTexts)
         {ksound::ERR_NOTREADY,
          {"Streaming system overload -- deferring playback. FMOD Error: The data is not ready yet.", kLogTypeWarning},
          true},
-        {ksound::ERR_INTERNAL, {"Sound could not be played. FMOD Error: An internal error occurred.", kLogTypeError}, false},
+        {ksound::ERR_INTERNAL,
+         {"Sound could not be played. FMOD Error: An internal error occurred.", kLogTypeError},
+         false},
     };
     for (const Case& c : cases)
     {

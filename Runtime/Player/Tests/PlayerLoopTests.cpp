@@ -213,6 +213,21 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStepInOrderWithEachFixedStepOwed)
     });
 }
 
+TEST_F(PlayerLoopTest, WithoutAnAudioModuleTheFrameSkipsTheAudioSteps)
+{
+    RunWithFreshEngine([&] {
+        StartRecordedEngine(DataFolder(), ContentsFolder());
+        ASSERT_EQ(GetIAudio(), nullptr);
+        gLoopHostNow += 0.065;
+        PlayerLoop();
+        EXPECT_EQ(CountOf("audio fixed update"), 0u);
+        EXPECT_EQ(CountOf("audio update"), 0u);
+        EXPECT_EQ(CountOf("video textures"), 0u);
+        EXPECT_EQ(CountOf("31"), 3u);   // the fixed steps ran all the same
+        PlayerCleanup(true);
+    });
+}
+
 TEST_F(PlayerLoopTest, ATimeScaleThatCountsAsZeroRunsHookFourAndNoFixedStep)
 {
     RunWithFreshEngine([&] {

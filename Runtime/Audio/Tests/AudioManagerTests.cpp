@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 
 #include "Kits/Sound/ChannelGroup.h"
 #include "Kits/Sound/Dsp.h"
@@ -326,6 +325,7 @@ struct StoredAudioManager
     SInt32 speakerMode = 2, sampleRate = 0, bufferSize = 0, virtualVoices = 512, realVoices = 32;
     std::string spatializer;
     bool disable = false;
+    bool operator==(const StoredAudioManager&) const = default;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -345,55 +345,31 @@ struct StoredAudioManager
     }
 };
 
+StoredAudioManager SettingsOf(const AudioManager& audio)
+{
+    return StoredAudioManager{audio.m_Volume,           audio.m_RolloffScale,      audio.m_DopplerFactor,
+                              audio.m_DefaultSpeakerMode, audio.m_SampleRate,      audio.m_DSPBufferSize,
+                              audio.m_VirtualVoiceCount, audio.m_RealVoiceCount,   audio.m_SpatializerPlugin,
+                              audio.m_DisableAudio};
+}
+
 TEST_F(AudioManagerTest, StoredSettingsAreClampedIntoTheirRanges)
 {
     struct Case
     {
-        StoredAudioManager stored;
-        std::function<void(const AudioManager&)> check;
+        StoredAudioManager stored, kept;
+    } const cases[] = {
+        {{-1, -2, -3, 0, -5, -1, 0, 0, "", false}, {0, 0, 0, 1, 0, 0, 1, 1, "", false}},
+        {{2, 11, 12, 8, 192000, 9000, 5000, 300, "Room", true}, {1, 10, 10, 7, 96000, 8192, 4095, 255, "Room", true}},
+        {{0.5f, 2, 3, 5, 44100, 256, 100, 16, "", false}, {0.5f, 2, 3, 5, 44100, 256, 100, 16, "", false}},
     };
-    StoredAudioManager low, high;
-    low.volume = -1;
-    low.rolloffScale = -2;
-    low.dopplerFactor = -3;
-    low.speakerMode = 0;
-    low.sampleRate = -5;
-    low.bufferSize = -1;
-    low.virtualVoices = 0;
-    low.realVoices = 0;
-    high.volume = 2;
-    high.rolloffScale = 11;
-    high.dopplerFactor = 12;
-    high.speakerMode = 8;
-    high.sampleRate = 192000;
-    high.bufferSize = 9000;
-    high.virtualVoices = 5000;
-    high.realVoices = 300;
-    high.spatializer = "Room";
-    high.disable = true;
     AudioManager& audio = NewManager();
-    SafeReadStored(low, audio);
-    audio.CheckConsistency();
-    EXPECT_EQ(audio.m_Volume, 0.0f);
-    EXPECT_EQ(audio.m_RolloffScale, 0.0f);
-    EXPECT_EQ(audio.m_DopplerFactor, 0.0f);
-    EXPECT_EQ(audio.m_DefaultSpeakerMode, 1);
-    EXPECT_EQ(audio.m_SampleRate, 0);
-    EXPECT_EQ(audio.m_DSPBufferSize, 0);
-    EXPECT_EQ(audio.m_VirtualVoiceCount, 1);
-    EXPECT_EQ(audio.m_RealVoiceCount, 1);
-    SafeReadStored(high, audio);
-    audio.CheckConsistency();
-    EXPECT_EQ(audio.m_Volume, 1.0f);
-    EXPECT_EQ(audio.m_RolloffScale, 10.0f);
-    EXPECT_EQ(audio.m_DopplerFactor, 10.0f);
-    EXPECT_EQ(audio.m_DefaultSpeakerMode, 7);
-    EXPECT_EQ(audio.m_SampleRate, 96000);
-    EXPECT_EQ(audio.m_DSPBufferSize, 8192);
-    EXPECT_EQ(audio.m_VirtualVoiceCount, 4095);
-    EXPECT_EQ(audio.m_RealVoiceCount, 255);
-    EXPECT_EQ(audio.m_SpatializerPlugin, "Room");
-    EXPECT_TRUE(audio.m_DisableAudio);
+    for (Case c : cases)
+    {
+        SafeReadStored(c.stored, audio);
+        audio.CheckConsistency();
+        EXPECT_TRUE(SettingsOf(audio) == c.kept) << c.stored.speakerMode;
+    }
     EXPECT_EQ(FindRunningField(audio, "m_Volume").metaFlags & 2048u, 2048u);
     EXPECT_EQ(FindRunningField(audio, "Default Speaker Mode").type, "int");
 }

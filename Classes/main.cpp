@@ -1,7 +1,7 @@
 // The player: runs an application bundle on the headless device.
 //   kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE]
 //                [--frames N | --realtime] [--events FILE] [--present-dir FOLDER]
-//                [--survey-endpoint URL] [--rendering-api N] [engine arguments]
+//                [--survey-endpoint URL] [--rendering-api N] [--audio-wav FILE] [engine arguments]
 // The bundle holds the player's "Data" (with "Managed"); --data names a data
 // folder directly (a folder not called "Data" is reached through a
 // temporary bundle). Without --home the home is a temporary folder. With
@@ -11,7 +11,9 @@
 // writes every presented frame as frame-NNNN.png into the folder (made if
 // missing). The hardware survey goes only to an endpoint given with
 // --survey-endpoint. --rendering-api replaces the build settings' preferred
-// rendering APIs with one (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal). Unknown
+// rendering APIs with one (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal).
+// --audio-wav writes the sound to a WAV file, mixed on game time (with
+// --frames, game time then advances one display refresh per tick). Unknown
 // arguments starting with '-' and one dash are the engine's (-batchmode,
 // -automated, ...). --help prints the usage, an option per line.
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include "Classes/App/KyvexAppController.h"
 #include "Classes/App/EngineModules.h"
 #include "Classes/Input/MotionSensors.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/PlatformEngine/Survey/HardwareSurvey.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
 
@@ -35,7 +38,8 @@ namespace
 {
 constexpr const char* kUsage =
     "Usage: kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE] [--frames N | --realtime]\n"
-    "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]\n"
+    "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]"
+    " [--audio-wav FILE]\n"
     "  --app BUNDLE          the application bundle to run (its Data folder holds mainData and Managed)\n"
     "  --data FOLDER         a data folder to run directly, in place of a bundle\n"
     "  --home FOLDER         the home folder (preferences, documents); default: a temporary one, removed at exit\n"
@@ -50,6 +54,9 @@ constexpr const char* kUsage =
     "  --survey-endpoint URL send the hardware survey there (none is sent without it)\n"
     "  --rendering-api N     use this rendering API in place of the build settings' (2 OpenGL ES 2, 3 OpenGL ES 3,\n"
     "                        4 Metal)\n"
+    "  --audio-wav FILE      write the sound to FILE (a 32-bit float WAV) in place of the null output, mixed on a\n"
+    "                        clock that follows game time; with --frames, game time then advances one display\n"
+    "                        refresh per tick, so a run writes the same sound each time\n"
     "  --help                print this and exit\n"
     "  -name                 one-dash arguments are the engine's (-batchmode, -automated, ...)\n";
 
@@ -58,6 +65,7 @@ struct PlayerOptions
     HostOptions host;
     std::string dataFolder;
     std::string surveyEndpoint;
+    std::string audioWav;  // empty: the null output
     int renderingAPI = 0;  // 0: the build settings' choice
     bool helpAsked = false;
 };
@@ -82,7 +90,7 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
     const struct { const char* name; std::string* value; } texts[] = {
         {"--app", &host.app}, {"--data", &options->dataFolder}, {"--home", &host.home},
         {"--device", &host.device}, {"--events", &host.events}, {"--present-dir", &host.presentDir},
-        {"--survey-endpoint", &options->surveyEndpoint},
+        {"--survey-endpoint", &options->surveyEndpoint}, {"--audio-wav", &options->audioWav},
     };
     for (int i = 1; i < argc; ++i)
     {
@@ -167,6 +175,11 @@ int main(int argc, char** argv)
         return options.helpAsked ? 0 : 2;
     if (!options.dataFolder.empty())
         options.host.app = BundleForDataFolder(options.dataFolder);
+    if (!options.audioWav.empty())
+    {
+        SetGameTimeWavOutput(std::filesystem::absolute(options.audioWav).lexically_normal().string());
+        options.host.frameClock = true;
+    }
     options.host.app = std::filesystem::absolute(options.host.app).lexically_normal().string();
     // Without a home the run keeps nothing (preferences, identifiers) afterwards.
     if (options.host.home.empty())

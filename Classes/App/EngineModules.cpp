@@ -17,6 +17,7 @@
 #include "Runtime/Assets/Resources/ResourceManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Lighting/LightingModule.h"
@@ -135,6 +136,7 @@ void InstallEngineModules()
     RegisterTextureModule();
     RegisterSpriteModule();
     RegisterPhysicsModule();
+    RegisterAudioModule();
     RegisterProceduralModule();
     // A quality level's anisotropy and texture limit go to the textures, its
     // LOD bias and maximum LOD level to the engine's LOD group manager.

@@ -12,6 +12,7 @@
 #include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Kits/HostOS/Storage/SearchPaths.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 
 namespace
 {
@@ -19,12 +20,17 @@ namespace
 // failed start-up or a script's quit) leaves the device to the process end.
 hostos::TestDriver* g_Driver = nullptr;
 HostOptions g_Options;
+double g_FrameClock = 0.0;   // seconds of host time, with HostOptions::frameClock
 
 void Tick()
 {
     if (KyvexAppController* controller = KyvexAppController::Current())
         if (hostos::DisplayLink* link = controller->displayLink())
+        {
+            if (g_Options.frameClock)
+                g_FrameClock += link->duration();
             link->step(1);
+        }
     hostos::RunLoop::main().runOnce(0);
 }
 
@@ -168,6 +174,8 @@ bool BootHostDevice(const HostOptions& options, std::string& error)
     hostos::Bundle::setMainBundle(std::make_shared<hostos::Bundle>(options.app));
     SetDisplayLinkPacing(options.realtime ? hostos::DisplayLink::Pacing::Timed : hostos::DisplayLink::Pacing::Stepped);
     SetPresentedFrameFolder(options.presentDir);
+    if (options.frameClock && !options.realtime)
+        TimeManager::SetHostClock([] { return g_FrameClock; });
     return true;
 }
 

@@ -1,6 +1,9 @@
 // What the player's installed modules give the frame loop.
 #include "Classes/App/EngineModules.h"
+#include "Kits/Sound/System.h"
 #include "Runtime/Archives/StreamedArchive.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/PlatformEngine/Input/SensorInput.h"
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/GameCenter/GameCenterCallbacks.h"
@@ -38,6 +41,31 @@ TEST_F(EngineModulesTest, PoolAndModulesLiveFromEngineStartUpToCleanUp)
         EXPECT_TRUE(PlayerCleanup(true));
         EXPECT_EQ(GetRenderTexturePool(), nullptr);
         EXPECT_EQ(GetPlayerLoopServices().clearGUIEventQueue, nullptr);
+    });
+}
+
+// The audio module is the engine's audio from start-up to clean-up; the
+// audio manager (made from code: the data store none) starts the sound
+// system on the null output.
+TEST_F(EngineModulesTest, AudioStartsWithTheEngineOnTheNullOutput)
+{
+    WriteData(MainDataDescription());
+    RunWithFreshEngine([&] {
+        InstallEngineModules();
+        EXPECT_EQ(GetIAudio(), nullptr);
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+        ASSERT_TRUE(PlayerInitEngineGraphics());
+        EXPECT_NE(dynamic_cast<AudioModule*>(GetIAudio()), nullptr);
+        AudioManager* audio = GetAudioManagerPtr();
+        ASSERT_NE(audio, nullptr);
+        ASSERT_NE(audio->GetFMODSystem(), nullptr);
+        ksound::OutputType output = ksound::OUTPUTTYPE_AUTODETECT;
+        audio->GetFMODSystem()->getOutput(&output);
+        EXPECT_EQ(output, ksound::OUTPUTTYPE_NOSOUND);
+        EXPECT_NE(audio->GetSoundManager(), nullptr);
+        EXPECT_TRUE(PlayerCleanup(true));
+        EXPECT_EQ(GetIAudio(), nullptr);
+        EXPECT_EQ(GetAudioManagerPtr(), nullptr);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Kits/Sound/Channel.h"
 
 #include "Kits/Sound/System.h"
+#include "Kits/Sound/TestHooks.h"
 
 #include <cmath>
 #include <mutex>
@@ -18,9 +19,18 @@ namespace ksound {
     return ERR_INVALID_HANDLE;                                      \
   body
 
+// A voice-changing operation: answers an injected failure, else journals
+// its name and runs body on the voice.
+#define KSOUND_CHANGE_VOICE(name, body)                             \
+  KSOUND_ANSWER_INJECTED_FAILURE("Channel::" name);                 \
+  KSOUND_ON_VOICE(system_->journal(name); body)
+
 Result Channel::setChannelGroup(ChannelGroup* group)
 {
-  KSOUND_ON_VOICE(if (!group) return ERR_INVALID_PARAM; system_->attachToGroup(slot_, group); return OK;)
+  KSOUND_CHANGE_VOICE("setChannelGroup",
+    if (!group) return ERR_INVALID_PARAM;
+    system_->attachToGroup(slot_, group);
+    return OK;)
 }
 
 Result Channel::getChannelGroup(ChannelGroup** group)
@@ -30,7 +40,7 @@ Result Channel::getChannelGroup(ChannelGroup** group)
 
 Result Channel::setPaused(bool paused)
 {
-  KSOUND_ON_VOICE(voice->paused = paused; return OK;)
+  KSOUND_CHANGE_VOICE("setPaused", voice->paused = paused; return OK;)
 }
 
 Result Channel::getPaused(bool* paused)
@@ -40,7 +50,7 @@ Result Channel::getPaused(bool* paused)
 
 Result Channel::setVolume(float volume)
 {
-  KSOUND_ON_VOICE(voice->volume = volume < 0 ? 0 : volume; return OK;)
+  KSOUND_CHANGE_VOICE("setVolume", voice->volume = volume < 0 ? 0 : volume; return OK;)
 }
 
 Result Channel::getVolume(float* volume)
@@ -50,7 +60,7 @@ Result Channel::getVolume(float* volume)
 
 Result Channel::setFrequency(float frequency)
 {
-  KSOUND_ON_VOICE(voice->frequency = frequency < 0 ? 0 : frequency; return OK;)
+  KSOUND_CHANGE_VOICE("setFrequency", voice->frequency = frequency < 0 ? 0 : frequency; return OK;)
 }
 
 Result Channel::getFrequency(float* frequency)
@@ -60,22 +70,25 @@ Result Channel::getFrequency(float* frequency)
 
 Result Channel::setPan(float pan)
 {
-  KSOUND_ON_VOICE(voice->pan = pan < -1 ? -1 : pan > 1 ? 1 : pan; return OK;)
+  KSOUND_CHANGE_VOICE("setPan", voice->pan = pan < -1 ? -1 : pan > 1 ? 1 : pan; return OK;)
 }
 
 Result Channel::setMute(bool mute)
 {
-  KSOUND_ON_VOICE(voice->mute = mute; return OK;)
+  KSOUND_CHANGE_VOICE("setMute", voice->mute = mute; return OK;)
 }
 
 Result Channel::setPriority(int priority)
 {
-  KSOUND_ON_VOICE(if (priority < 0 || priority > 256) return ERR_INVALID_PARAM; voice->priority = priority; return OK;)
+  KSOUND_CHANGE_VOICE("setPriority",
+    if (priority < 0 || priority > 256) return ERR_INVALID_PARAM;
+    voice->priority = priority;
+    return OK;)
 }
 
 Result Channel::setMode(Mode mode)
 {
-  KSOUND_ON_VOICE(
+  KSOUND_CHANGE_VOICE("setMode",
     if (mode & (MODE_LOOP_OFF | MODE_LOOP_NORMAL)) voice->mode &= ~(MODE_LOOP_OFF | MODE_LOOP_NORMAL);
     if (mode & (MODE_2D | MODE_3D)) voice->mode &= ~(MODE_2D | MODE_3D);
     voice->mode |= mode;
@@ -89,7 +102,7 @@ Result Channel::getMode(Mode* mode)
 
 Result Channel::setPosition(unsigned position, unsigned postype)
 {
-  KSOUND_ON_VOICE(
+  KSOUND_CHANGE_VOICE("setPosition",
     if (postype != TIMEUNIT_PCM || !voice->sound) return ERR_INVALID_PARAM;
     if (voice->sound->isStream())
     {
@@ -112,7 +125,7 @@ Result Channel::getPosition(unsigned* position, unsigned postype)
 
 Result Channel::setDelay(DelayType type, unsigned hi, unsigned lo)
 {
-  KSOUND_ON_VOICE(
+  KSOUND_CHANGE_VOICE("setDelay",
     uint64_t clock = uint64_t(hi) << 32 | lo;
     switch (type)
     {
@@ -141,7 +154,7 @@ Result Channel::getDelay(DelayType type, unsigned* hi, unsigned* lo)
 
 Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 {
-  KSOUND_ON_VOICE(
+  KSOUND_CHANGE_VOICE("set3DAttributes",
     if (position) voice->position3D = *position;
     if (velocity) voice->velocity3D = *velocity;
     return OK;)
@@ -149,31 +162,55 @@ Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 
 Result Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
 {
-  KSOUND_ON_VOICE(
+  KSOUND_CHANGE_VOICE("set3DMinMaxDistance",
     if (mindistance < 0 || maxdistance < mindistance) return ERR_INVALID_PARAM;
     voice->minDistance = mindistance;
     voice->maxDistance = maxdistance;
     return OK;)
 }
 
+Result Channel::get3DMinMaxDistance(float* mindistance, float* maxdistance)
+{
+  KSOUND_ON_VOICE(*mindistance = voice->minDistance; *maxdistance = voice->maxDistance; return OK;)
+}
+
+Result Channel::get3DPanLevel(float* level)
+{
+  KSOUND_ON_VOICE(*level = voice->panLevel; return OK;)
+}
+
+Result Channel::get3DSpread(float* angle)
+{
+  KSOUND_ON_VOICE(*angle = voice->spread; return OK;)
+}
+
 Result Channel::set3DPanLevel(float level)
 {
-  KSOUND_ON_VOICE(if (level < 0 || level > 1) return ERR_INVALID_PARAM; voice->panLevel = level; return OK;)
+  KSOUND_CHANGE_VOICE("set3DPanLevel",
+    if (level < 0 || level > 1) return ERR_INVALID_PARAM;
+    voice->panLevel = level;
+    return OK;)
 }
 
 Result Channel::set3DSpread(float angle)
 {
-  KSOUND_ON_VOICE(if (angle < 0 || angle > 360) return ERR_INVALID_PARAM; voice->spread = angle; return OK;)
+  KSOUND_CHANGE_VOICE("set3DSpread",
+    if (angle < 0 || angle > 360) return ERR_INVALID_PARAM;
+    voice->spread = angle;
+    return OK;)
 }
 
 Result Channel::set3DDopplerLevel(float level)
 {
-  KSOUND_ON_VOICE(if (level < 0 || level > 5) return ERR_INVALID_PARAM; voice->dopplerLevel = level; return OK;)
+  KSOUND_CHANGE_VOICE("set3DDopplerLevel",
+    if (level < 0 || level > 5) return ERR_INVALID_PARAM;
+    voice->dopplerLevel = level;
+    return OK;)
 }
 
 Result Channel::setReverbProperties(const ReverbChannelProperties* properties)
 {
-  KSOUND_ON_VOICE(
+  KSOUND_CHANGE_VOICE("setReverbProperties",
     if (!properties) return ERR_INVALID_PARAM;
     voice->reverb = *properties;
     // The send into the global reverb, at the room level (millibels).
@@ -192,7 +229,7 @@ Result Channel::getReverbProperties(ReverbChannelProperties* properties)
 
 Result Channel::setUserData(void* data)
 {
-  KSOUND_ON_VOICE(voice->userData = data; return OK;)
+  KSOUND_CHANGE_VOICE("setUserData", voice->userData = data; return OK;)
 }
 
 Result Channel::getUserData(void** data)
@@ -202,7 +239,7 @@ Result Channel::getUserData(void** data)
 
 Result Channel::setCallback(ChannelCallback callback)
 {
-  KSOUND_ON_VOICE(voice->callback = callback; return OK;)
+  KSOUND_CHANGE_VOICE("setCallback", voice->callback = callback; return OK;)
 }
 
 Result Channel::isPlaying(bool* playing)
@@ -229,9 +266,10 @@ Result Channel::getCurrentSound(Sound** sound)
 
 Result Channel::stop()
 {
-  KSOUND_ON_VOICE(system_->endVoice(slot_, true); return OK;)
+  KSOUND_CHANGE_VOICE("stop", system_->endVoice(slot_, true); return OK;)
 }
 
+#undef KSOUND_CHANGE_VOICE
 #undef KSOUND_ON_VOICE
 
 }  // namespace ksound

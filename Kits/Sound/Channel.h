@@ -40,9 +40,12 @@ public:
   Result setDelay(DelayType type, unsigned hi, unsigned lo);  // DSP clock, frames
   Result getDelay(DelayType type, unsigned* hi, unsigned* lo);
   Result set3DAttributes(const Vector* position, const Vector* velocity);
-  Result set3DMinMaxDistance(float mindistance, float maxdistance);
+  Result set3DMinMaxDistance(float mindistance, float maxdistance);  // 0 <= min <= max
+  Result get3DMinMaxDistance(float* mindistance, float* maxdistance);
   Result set3DPanLevel(float level);       // 0 = 2D pan only .. 1 = 3D pan only
+  Result get3DPanLevel(float* level);
   Result set3DSpread(float angle);         // degrees, 0..360
+  Result get3DSpread(float* angle);
   Result set3DDopplerLevel(float level);   // 0..5
   Result setReverbProperties(const ReverbChannelProperties* properties);
   Result getReverbProperties(ReverbChannelProperties* properties);

@@ -1,6 +1,7 @@
 #include "Kits/Sound/ChannelGroup.h"
 
 #include "Kits/Sound/System.h"
+#include "Kits/Sound/TestHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,7 @@ namespace ksound {
 
 Result ChannelGroup::addGroup(ChannelGroup* group)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("ChannelGroup::addGroup");
   if (!group || group == this)
     return ERR_INVALID_PARAM;
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
@@ -36,6 +38,7 @@ Result ChannelGroup::getParentGroup(ChannelGroup** group)
 
 Result ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("ChannelGroup::addDSP");
   if (!dsp || dsp->voice_ >= 0)
     return ERR_INVALID_PARAM;
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
@@ -56,12 +59,14 @@ Result ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
 
 Result ChannelGroup::getDSPHead(DSP** dsp)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("ChannelGroup::getDSPHead");
   *dsp = head_;
   return OK;
 }
 
 Result ChannelGroup::setVolume(float volume)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("ChannelGroup::setVolume");
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
   volume_ = volume < 0 ? 0 : volume;
   return OK;

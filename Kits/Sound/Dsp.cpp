@@ -1,6 +1,7 @@
 #include "Kits/Sound/Dsp.h"
 
 #include "Kits/Sound/System.h"
+#include "Kits/Sound/TestHooks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +40,7 @@ DSP::DSP(System* system, DSPType type, const DSPDescription& description)
   : system_(system), type_(type), description_(description)
 {
   state_.instance = this;
+  userData_ = description_.userdata;
   for (int i = 0; i < description_.numparameters && description_.paramdesc; ++i)
     parameters_.push_back(description_.paramdesc[i].defaultval);
 }
@@ -132,12 +134,14 @@ Result DSP::setUserData(void* data)
 
 Result DSP::getUserData(void** data)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("DSP::getUserData");
   *data = userData_;
   return OK;
 }
 
 Result DSP::getInput(int index, DSP** input, DSPConnection** connection)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("DSP::getInput");
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
   if (index < 0 || size_t(index) >= inputs_.size())
     return ERR_INVALID_PARAM;
@@ -150,6 +154,7 @@ Result DSP::getInput(int index, DSP** input, DSPConnection** connection)
 
 Result DSP::getOutput(int index, DSP** output, DSPConnection** connection)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("DSP::getOutput");
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
   if (index < 0 || size_t(index) >= outputs_.size())
     return ERR_INVALID_PARAM;
@@ -162,6 +167,7 @@ Result DSP::getOutput(int index, DSP** output, DSPConnection** connection)
 
 Result DSP::getNumInputs(int* count)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("DSP::getNumInputs");
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
   *count = int(inputs_.size());
   return OK;
@@ -176,6 +182,7 @@ Result DSP::getNumOutputs(int* count)
 
 Result DSP::addInput(DSP* input, DSPConnection** connection)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("DSP::addInput");
   if (!input || input == this)
     return ERR_INVALID_PARAM;
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
@@ -199,6 +206,7 @@ Result DSP::disconnectFrom(DSP* other)
 
 Result DSP::disconnectAll(bool inputs, bool outputs)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("DSP::disconnectAll");
   std::lock_guard<std::recursive_mutex> guard(system_->lock_);
   if (inputs)
     for (DSPConnection* connection : std::vector<DSPConnection*>(inputs_))
@@ -232,6 +240,7 @@ Result DSP::reset()
 
 Result DSP::getInfo(char* name, unsigned* version, int* channels, int* configwidth, int* configheight)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("DSP::getInfo");
   if (name)
   {
     std::memcpy(name, description_.name, sizeof description_.name);

@@ -1,7 +1,7 @@
 #pragma once
 // Where the kit's large buffers come from. By default the C++ heap; after
 // Memory_Initialize, the caller's allocate / reallocate / free callbacks,
-// told what each block is for (type bits: MEMORY_STREAM_FILE for stream
+// told what each block is for (type bits: MEMORY_STREAM_DECODE for stream
 // rings, MEMORY_SAMPLEDATA for decoded samples, MEMORY_DSP_BUFFER for unit
 // blocks). Small bookkeeping stays on the C++ heap.
 //

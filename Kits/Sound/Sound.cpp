@@ -1,6 +1,7 @@
 #include "Kits/Sound/Sound.h"
 
 #include "Kits/Sound/System.h"
+#include "Kits/Sound/TestHooks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@ constexpr int kBlockingRetryLimit = 5000;   // 1 ms apart: how long a blocking o
 
 Result Sound::getOpenState(OpenState* state, unsigned* percentbuffered, bool* starving, bool* diskbusy)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("Sound::getOpenState");
   if (state)
     *state = OpenState(openState_.load());
   if (percentbuffered)
@@ -33,12 +35,14 @@ Result Sound::getOpenState(OpenState* state, unsigned* percentbuffered, bool* st
 
 Result Sound::getNumSubSounds(int* count)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("Sound::getNumSubSounds");
   *count = int(subsounds_.size());
   return OK;
 }
 
 Result Sound::getSubSound(int index, Sound** subsound)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("Sound::getSubSound");
   if (index < 0 || size_t(index) >= subsounds_.size())
     return ERR_INVALID_PARAM;
   *subsound = subsounds_[size_t(index)].get();
@@ -47,6 +51,7 @@ Result Sound::getSubSound(int index, Sound** subsound)
 
 Result Sound::setUserData(void* data)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("Sound::setUserData");
   userData_ = data;
   return OK;
 }
@@ -59,6 +64,7 @@ Result Sound::getUserData(void** data)
 
 Result Sound::getMode(Mode* mode)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("Sound::getMode");
   *mode = mode_;
   return OK;
 }
@@ -74,12 +80,24 @@ Result Sound::setMode(Mode mode)
 
 Result Sound::setLoopPoints(unsigned loopstart, unsigned loopstarttype, unsigned loopend, unsigned loopendtype)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("Sound::setLoopPoints");
   if (loopstarttype != TIMEUNIT_PCM || loopendtype != TIMEUNIT_PCM || loopstart > loopend)
     return ERR_INVALID_PARAM;
   if (lengthFrames_ > 0 && int64_t(loopend) >= lengthFrames_)
     return ERR_INVALID_PARAM;
   loopStart_ = loopstart;
   loopEnd_ = loopend;
+  return OK;
+}
+
+Result Sound::getLoopPoints(unsigned* loopstart, unsigned loopstarttype, unsigned* loopend, unsigned loopendtype)
+{
+  if (loopstarttype != TIMEUNIT_PCM || loopendtype != TIMEUNIT_PCM)
+    return ERR_INVALID_PARAM;
+  if (loopstart)
+    *loopstart = unsigned(loopStart_);
+  if (loopend)
+    *loopend = unsigned(loopEnd_);
   return OK;
 }
 

@@ -33,6 +33,7 @@ public:
   Result getMode(Mode* mode);
   Result setMode(Mode mode);       // loop bits only
   Result setLoopPoints(unsigned loopstart, unsigned loopstarttype, unsigned loopend, unsigned loopendtype);
+  Result getLoopPoints(unsigned* loopstart, unsigned loopstarttype, unsigned* loopend, unsigned loopendtype);
   Result getLength(unsigned* length, unsigned lengthtype);
   Result getDefaults(float* frequency, int* channels);
   Result getSystemObject(System** system);
@@ -73,7 +74,7 @@ private:
   std::mutex decoderMutex_;       // the decoder: stream thread vs seeks
   std::unique_ptr<Decoder> decoder_;
   std::mutex ringMutex_;          // the ring below
-  SampleQueue ring_{KitAllocator<float>(MEMORY_STREAM_FILE)};   // queued frames, interleaved
+  SampleQueue ring_{KitAllocator<float>(MEMORY_STREAM_DECODE)};   // queued frames, interleaved
   std::atomic<bool> decoderEnded_{false};
   bool played_ = false;           // a stream played again restarts from its start
 };

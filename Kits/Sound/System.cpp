@@ -1,6 +1,7 @@
 #include "Kits/Sound/System.h"
 
 #include "Kits/Sound/SampleBank.h"
+#include "Kits/Sound/TestHooks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +64,7 @@ void copyName(const char* from, char* to, int length)
 
 Result System_Create(System** system)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System_Create");
   if (!system)
     return ERR_INVALID_PARAM;
   noteSystemCreated();
@@ -93,10 +95,34 @@ Result System::setFileSystem(FileOpenCallback open, FileCloseCallback close, Fil
 
 Result System::getNumDrivers(int* count)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::getNumDrivers");
   // Only the WAV writer is a device; with no sound device there are none.
-  bool wav = outputType_ == OUTPUTTYPE_WAVWRITER || std::getenv(kWavWriterEnvironment);
+  bool wav = outputType_ == OUTPUTTYPE_WAVWRITER || wavWriterFile();
   *count = wav ? 1 : 0;
   return OK;
+}
+
+const char* System::wavWriterFile() const
+{
+  return outputFile_.empty() ? std::getenv(kWavWriterEnvironment) : outputFile_.c_str();
+}
+
+Result System::setOutputFile(const char* path)
+{
+  if (initialised_)
+    return ERR_INVALID_PARAM;
+  outputFile_ = path ? path : "";
+  return OK;
+}
+
+bool System::isDriver(int id)
+{
+  int count = 0;
+  getNumDrivers(&count);
+  // The null output answers for its one driver, so that a system without a
+  // device starts on it.
+  bool nullOutput = outputType_ == OUTPUTTYPE_NOSOUND && id == 0;
+  return (id >= 0 && id < count) || nullOutput;
 }
 
 Result System::getDriver(int* driver)
@@ -107,6 +133,7 @@ Result System::getDriver(int* driver)
 
 Result System::setDriver(int driver)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::setDriver");
   int count = 0;
   getNumDrivers(&count);
   return driver == 0 || driver == -1 || driver < count ? OK : ERR_INVALID_PARAM;
@@ -114,20 +141,19 @@ Result System::setDriver(int driver)
 
 Result System::getDriverInfo(int id, char* name, int namelen)
 {
+  if (!isDriver(id))
+    return ERR_INVALID_PARAM;
   int count = 0;
   getNumDrivers(&count);
-  if (id < 0 || id >= count)
-    return ERR_INVALID_PARAM;
-  copyName("WAV writer", name, namelen);
+  copyName(count > 0 ? "WAV writer" : "No sound", name, namelen);
   return OK;
 }
 
 Result System::getDriverCaps(int id, unsigned* caps, int* minfrequency, int* maxfrequency,
                              SpeakerMode* controlpanelspeakermode)
 {
-  int count = 0;
-  getNumDrivers(&count);
-  if (id < 0 || id >= count)
+  KSOUND_ANSWER_INJECTED_FAILURE("System::getDriverCaps");
+  if (!isDriver(id))
     return ERR_INVALID_PARAM;
   if (caps)
     *caps = 0;
@@ -142,6 +168,7 @@ Result System::getDriverCaps(int id, unsigned* caps, int* minfrequency, int* max
 
 Result System::setOutput(OutputType output)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::setOutput");
   if (initialised_)
     return ERR_INVALID_PARAM;
   if (output != OUTPUTTYPE_AUTODETECT && output != OUTPUTTYPE_NOSOUND && output != OUTPUTTYPE_WAVWRITER)
@@ -158,6 +185,7 @@ Result System::getOutput(OutputType* output)
 
 Result System::setSpeakerMode(SpeakerMode mode)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::setSpeakerMode");
   if (initialised_ || mode < SPEAKERMODE_MONO || mode > SPEAKERMODE_SRS5_1_MATRIX)
     return ERR_INVALID_PARAM;
   static constexpr int channelsOf[] = {0, 1, 2, 4, 5, 6, 8, 2};
@@ -174,6 +202,7 @@ Result System::getSpeakerMode(SpeakerMode* mode)
 
 Result System::setDSPBufferSize(unsigned length, int count)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::setDSPBufferSize");
   if (initialised_ || length < 16 || length > 16384 || count < 2 || count > 16)
     return ERR_INVALID_PARAM;
   blockLength_ = length;
@@ -183,6 +212,7 @@ Result System::setDSPBufferSize(unsigned length, int count)
 
 Result System::getDSPBufferSize(unsigned* length, int* count)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::getDSPBufferSize");
   if (length)
     *length = blockLength_.load();
   if (count)
@@ -192,6 +222,7 @@ Result System::getDSPBufferSize(unsigned* length, int* count)
 
 Result System::setSoftwareFormat(int samplerate, SoundFormat, int outputchannels, int maxinputchannels, int resampler)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::setSoftwareFormat");
   if (initialised_ || samplerate < 8000 || samplerate > 192000 || outputchannels < 0 || outputchannels > 8)
     return ERR_INVALID_PARAM;
   rate_ = samplerate;
@@ -205,6 +236,7 @@ Result System::setSoftwareFormat(int samplerate, SoundFormat, int outputchannels
 Result System::getSoftwareFormat(int* samplerate, SoundFormat* format, int* outputchannels, int* maxinputchannels,
                                  int* resampler, int* bits)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::getSoftwareFormat");
   if (samplerate)
     *samplerate = rate_.load();
   if (format)
@@ -222,6 +254,7 @@ Result System::getSoftwareFormat(int* samplerate, SoundFormat* format, int* outp
 
 Result System::setSoftwareChannels(int count)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::setSoftwareChannels");
   if (initialised_ || count < 0 || count > 4096)
     return ERR_INVALID_PARAM;
   softwareChannels_ = count;
@@ -230,6 +263,7 @@ Result System::setSoftwareChannels(int count)
 
 Result System::setStreamBufferSize(unsigned size, unsigned)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::setStreamBufferSize");
   if (size < 1024)
     return ERR_INVALID_PARAM;
   streamBufferBytes_ = size;
@@ -238,12 +272,13 @@ Result System::setStreamBufferSize(unsigned size, unsigned)
 
 Result System::init(int maxchannels, unsigned flags, void* extradriverdata)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::init");
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (initialised_)
     return ERR_INVALID_PARAM;
   if (maxchannels < 0 || maxchannels > 4096)
     return ERR_INVALID_PARAM;
-  const char* wavPath = std::getenv(kWavWriterEnvironment);
+  const char* wavPath = wavWriterFile();
   if (outputType_ == OUTPUTTYPE_WAVWRITER && extradriverdata)
     wavPath = static_cast<const char*>(extradriverdata);
   if (outputType_ == OUTPUTTYPE_WAVWRITER && !wavPath)
@@ -286,18 +321,21 @@ Result System::init(int maxchannels, unsigned flags, void* extradriverdata)
 
 Result System::setCallback(SystemCallback callback)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::setCallback");
   callback_ = callback;
   return OK;
 }
 
 Result System::set3DRolloffCallback(RolloffCallback callback)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::set3DRolloffCallback");
   rolloffCallback_ = callback;
   return OK;
 }
 
 Result System::getMasterChannelGroup(ChannelGroup** group)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::getMasterChannelGroup");
   if (!master_)
     return ERR_NOTREADY;
   *group = master_;
@@ -314,6 +352,7 @@ Result System::getDSPClock(unsigned* hi, unsigned* lo)
 
 Result System::createChannelGroup(const char* name, ChannelGroup** group)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::createChannelGroup");
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!master_)
     return ERR_NOTREADY;
@@ -331,6 +370,7 @@ Result System::createChannelGroup(const char* name, ChannelGroup** group)
 
 Result System::createDSP(const DSPDescription* description, DSP** dsp)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::createDSP");
   if (!description || !dsp)
     return ERR_INVALID_PARAM;
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -341,6 +381,7 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     Result result = description->create(&unit->state_);
     if (result != OK)
     {
+      unit->description_.release = nullptr;   // release answers only a create that succeeded
       destroyUnit(unit);
       return result;
     }
@@ -368,6 +409,7 @@ Result System::createDSPByType(DSPType type, DSP** dsp)
 
 Result System::createSound(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::createSound");
   if (!name_or_data || !sound || (exinfo && exinfo->cbsize != int(sizeof(CreateSoundExInfo))))
     return ERR_INVALID_PARAM;
   if ((mode & MODE_OPENMEMORY) && (!exinfo || exinfo->length == 0))

@@ -15,6 +15,10 @@
 // One lock (recursive) guards the graph, groups and voices; the mixer holds
 // it while it mixes a block. getDSPBufferSize and getSoftwareFormat take no
 // lock. Units, groups and sounds survive close() until released.
+//
+// Without a device (no WAV writer file) there is no driver; the null output
+// ("nosound") still answers for driver 0 once it is selected. Failures of
+// any operation can be injected for tests (TestHooks.h).
 #include "Kits/Sound/Channel.h"
 #include "Kits/Sound/ChannelGroup.h"
 #include "Kits/Sound/Dsp.h"
@@ -29,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,6 +52,9 @@ constexpr const char* kWavWriterEnvironment = "KYVEX_SOUND_WAV";
 class System
 {
 public:
+  // The file the WAV writer writes; with one set the writer is driver 0,
+  // as with kWavWriterEnvironment (which it takes the place of). Before init.
+  Result setOutputFile(const char* path);
   Result setFileSystem(FileOpenCallback open, FileCloseCallback close, FileReadCallback read, FileSeekCallback seek,
                        int blockalign);
   Result getNumDrivers(int* count);
@@ -71,6 +79,9 @@ public:
   Result getMasterChannelGroup(ChannelGroup** group);
   Result getDSPClock(unsigned* hi, unsigned* lo);
   Result createChannelGroup(const char* name, ChannelGroup** group);
+  // A custom unit: the description is copied; its create callback runs
+  // now, and its release callback when the unit goes (never after a create
+  // that failed, which fails the call with the callback's result).
   Result createDSP(const DSPDescription* description, DSP** dsp);
   Result createDSPByType(DSPType type, DSP** dsp);
   Result createSound(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
@@ -89,6 +100,10 @@ public:
   Result advanceClock(unsigned blocks);       // manual clock: mix this many blocks now
   Result advanceClockTo(double seconds);      // manual clock tied to game time: mix up to this time
   void injectDeviceListChange();              // reported by the next update()
+  // Every Channel operation that changes a voice appends its name
+  // ("setMute", "set3DAttributes", ...) to the journal, in call order;
+  // null stops the journal.
+  void setCallJournal(std::vector<std::string>* journal);
 
 private:
   friend class Channel;
@@ -129,6 +144,9 @@ private:
   ~System();
   // Voice of a live handle, or null (stale handles answer ERR_INVALID_HANDLE).
   Voice* voiceOf(const Channel& channel);
+  const char* wavWriterFile() const;          // null: the writer is no driver
+  bool isDriver(int id);
+  void journal(const char* call);             // under lock_
   Result allocateVoice(int* slot);
   void endVoice(int slot, bool callNow);      // stop: END now or in update()
   void freeVoice(int slot);
@@ -171,6 +189,8 @@ private:
   int softwareChannels_ = 64;
   int maxChannels_ = 0;
   unsigned streamBufferBytes_ = 64000;
+  std::string outputFile_;
+  std::vector<std::string>* callJournal_ = nullptr;   // under lock_
   FileCallbacks fileSystem_;
   std::unique_ptr<Output> output_;
   std::atomic<uint64_t> dspClock_{0};

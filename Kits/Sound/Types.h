@@ -114,11 +114,12 @@ constexpr unsigned INIT_NORMAL = 0x0;
 // System::advanceClockTo (game time): renders are deterministic.
 constexpr unsigned INIT_MANUAL_CLOCK = 0x1000000;
 
-// Memory_Initialize type bits.
-constexpr unsigned MEMORY_NORMAL = 0x1;
-constexpr unsigned MEMORY_STREAM_FILE = 0x2;
-constexpr unsigned MEMORY_SAMPLEDATA = 0x4;
-constexpr unsigned MEMORY_DSP_BUFFER = 0x8;
+// Memory_Initialize type bits: what a block is for.
+constexpr unsigned MEMORY_STREAM_FILE = 0x1;     // raw file bytes of a stream
+constexpr unsigned MEMORY_STREAM_DECODE = 0x2;   // decoded frames of a stream's ring
+constexpr unsigned MEMORY_SAMPLEDATA = 0x4;      // decoded frames of a sample
+constexpr unsigned MEMORY_DSP_BUFFER = 0x8;      // a unit's output block
+constexpr unsigned MEMORY_NORMAL = 0x10;         // anything else
 
 // User file callbacks. Read answers OK with all bytes, ERR_FILE_EOF with
 // fewer at the end, or ERR_NOTREADY when the data has not arrived yet.

@@ -1,6 +1,7 @@
 // Voice slots behind Channel handles: allocation, ending (END callbacks),
 // the 3D values and virtual voices that update() computes.
 #include "Kits/Sound/System.h"
+#include "Kits/Sound/TestHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,18 @@ System::Voice* System::voiceOf(const Channel& channel)
     return nullptr;
   Voice& voice = voices_[size_t(channel.slot_)];
   return voice.inUse && voice.generation == channel.generation_ ? &voice : nullptr;
+}
+
+void System::journal(const char* call)
+{
+  if (callJournal_)
+    callJournal_->push_back(call);
+}
+
+void System::setCallJournal(std::vector<std::string>* journal)
+{
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  callJournal_ = journal;
 }
 
 Result System::allocateVoice(int* slot)
@@ -55,6 +68,7 @@ void System::attachToGroup(int slot, ChannelGroup* group)
 
 Result System::playSound(ChannelIndex, Sound* sound, bool paused, Channel* channel)
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::playSound");
   if (!sound || !channel)
     return ERR_INVALID_PARAM;
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -254,6 +268,7 @@ void System::assignVirtualVoices()
 
 Result System::update()
 {
+  KSOUND_ANSWER_INJECTED_FAILURE("System::update");
   std::vector<std::pair<int, uint32_t>> ended;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);

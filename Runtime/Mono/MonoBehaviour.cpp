@@ -333,7 +333,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
 {
     UnlinkListNodes();
     if (IAudio* audio = GetIAudio())
-        audio->DestroyCustomFilter(m_AudioFilter);
+        audio->DestroyAudioCustomFilter(m_AudioFilter);
     m_AudioFilter = nullptr;
     ReleaseScriptCache(m_ScriptCache);
     m_ScriptCache = nullptr;
@@ -380,14 +380,14 @@ void* MonoBehaviour::GetOrCreateAudioFilterDSP()
     if (!audio)
         return nullptr;
     if (!m_AudioFilter && GetMethod(kScriptMethodOnAudioFilterRead) && HasActiveGameObject())
-        m_AudioFilter = audio->CreateCustomFilter(*this);
-    return m_AudioFilter ? audio->GetCustomFilterDSP(m_AudioFilter) : nullptr;
+        m_AudioFilter = audio->CreateAudioCustomFilter(*this);
+    return m_AudioFilter ? audio->GetOrCreateCustomFilterDSP(m_AudioFilter) : nullptr;
 }
 
 void* MonoBehaviour::GetAudioFilterDSP()
 {
     IAudio* audio = GetIAudio();
-    return audio && m_AudioFilter ? audio->GetFilterDSP(m_AudioFilter) : nullptr;
+    return audio && m_AudioFilter ? audio->GetCustomFilterDSP(m_AudioFilter) : nullptr;
 }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)

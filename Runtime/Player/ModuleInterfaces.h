@@ -39,29 +39,47 @@ class Matrix4x4f;
 class Mesh;
 class Ray;
 
+// The audio module, as the player loop, the scripting layer, the downloads
+// and the scene loader drive audio and video textures; its operations in
+// the module's slot order.
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
-    virtual void SetPaused(bool paused) = 0;
+    virtual void SetListenerPause(bool paused) = 0;
+    // The player's pause state changed.
+    virtual void SetPausedByPlayer(bool paused) = 0;
     virtual void FixedUpdate() = 0;
     virtual void Update() = 0;
-    // Stops every video texture and re-creates its texture on the GPU.
-    virtual void Quit() = 0;
+    // The application quits: every video texture stops.
+    virtual void StopVideoTextures() = 0;
     // Each playing video texture refreshes its frame.
     virtual void UpdateVideoTextures() = 0;
-
-    // Custom filters of script components (OnAudioFilterRead). The filter
-    // and DSP handles are the module's own; null means none.
-    virtual void* CreateCustomFilter(Kyvex::Component& behaviour) { return nullptr; }
-    virtual void DestroyCustomFilter(void* filter) {}
-    virtual void* GetCustomFilterDSP(void* filter) { return nullptr; }
-    virtual void* GetFilterDSP(void* filter) { return nullptr; }
-    virtual void SetDSPBypass(void* dsp, bool bypass) {}
+    // Before a scene load destroys the old scene's objects.
+    virtual void PauseVideoTextures() = 0;
+    virtual void VideoTexturesEventA() {}
+    virtual void VideoTexturesEventB() {}
 
     // A clip made from a download's bytes (audioType: the script's AudioType
     // value); null when the module cannot make one. The download is a WWW.
-    virtual Object* CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType) { return nullptr; }
+    virtual Object* CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType)
+    {
+        return nullptr;
+    }
+    virtual bool IsSupportedAudioExtension(const char* extension) { return false; }
+
+    // Custom filters of script components (OnAudioFilterRead). The filter
+    // and DSP handles are the module's own; null means none.
+    // The filter's unit, made on first use.
+    virtual void* GetOrCreateCustomFilterDSP(void* filter) { return nullptr; }
+    virtual void* CreateAudioCustomFilter(Kyvex::Component& behaviour) { return nullptr; }
+    virtual void DestroyAudioCustomFilter(void* filter) {}
+    // The filter's unit when it has one.
+    virtual void* GetCustomFilterDSP(void* filter) { return nullptr; }
+    // The kit's result.
+    virtual int SetDSPBypass(void* dsp, bool bypass) { return 0; }
+
+    virtual void AwakeAudioManager(int awakeMode) {}
 };
 
 class IVRDevice

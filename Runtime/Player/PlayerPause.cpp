@@ -51,7 +51,7 @@ bool FocusMessagesWanted()
 void PauseAudio(int state)
 {
     if (IAudio* audio = GetIAudio())
-        audio->SetPaused(state != kPlayerRunning);
+        audio->SetPausedByPlayer(state != kPlayerRunning);
 }
 
 void SetPlayerPause(int state)
@@ -109,7 +109,7 @@ bool NotifyApplicationQuit(bool)
     MessageData none;
     SendMessageToAllGameObjects(kOnApplicationQuit, none);
     if (IAudio* audio = GetIAudio())
-        audio->Quit();
+        audio->StopVideoTextures();
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
     {
         if (GameManager* manager = GetGameManagerFromContext(slot))

@@ -193,5 +193,20 @@ TEST_F(Mixer, TwoManualClockRendersAreBitIdentical)
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
 }
 
+TEST_F(Mixer, LoopPointsStayInsideTheSound)
+{
+  Sound* sound = load("loop.wav", constant(0.5f, 1000));
+  unsigned start = 1, end = 1;
+  EXPECT_EQ(sound->getLoopPoints(&start, TIMEUNIT_PCM, &end, TIMEUNIT_PCM), OK);
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 999u);
+  EXPECT_EQ(sound->setLoopPoints(100, TIMEUNIT_PCM, 1000, TIMEUNIT_PCM), ERR_INVALID_PARAM);   // past the end
+  EXPECT_EQ(sound->setLoopPoints(500, TIMEUNIT_PCM, 100, TIMEUNIT_PCM), ERR_INVALID_PARAM);
+  EXPECT_EQ(sound->setLoopPoints(100, TIMEUNIT_PCM, 800, TIMEUNIT_PCM), OK);
+  EXPECT_EQ(sound->getLoopPoints(&start, TIMEUNIT_PCM, &end, TIMEUNIT_PCM), OK);
+  EXPECT_EQ(start, 100u);
+  EXPECT_EQ(end, 800u);
+}
+
 }  // namespace
 }  // namespace ksound::test

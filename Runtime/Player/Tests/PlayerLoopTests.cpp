@@ -108,11 +108,13 @@ PlayerLoopServices RecordingServices()
 class RecordingAudio : public IAudio
 {
 public:
-    void SetPaused(bool) override { Journal("audio pause"); }
+    void SetListenerPause(bool) override { Journal("audio listener pause"); }
+    void SetPausedByPlayer(bool) override { Journal("audio pause"); }
     void FixedUpdate() override { Journal("audio fixed update"); }
     void Update() override { Journal("audio update"); }
-    void Quit() override { Journal("audio quit"); }
+    void StopVideoTextures() override { Journal("video textures stopped"); }
     void UpdateVideoTextures() override { Journal("video textures"); }
+    void PauseVideoTextures() override { Journal("pause video textures"); }
 };
 
 class RecordingObserver : public PlayerLoopObserver
@@ -207,6 +209,21 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStepInOrderWithEachFixedStepOwed)
         EXPECT_EQ(gFrameJournal, expected);
         EXPECT_EQ(GetFrameStats().fixedStepCount, 0u);  // zeroed once presented
         SetIAudio(nullptr);
+        PlayerCleanup(true);
+    });
+}
+
+TEST_F(PlayerLoopTest, WithoutAnAudioModuleTheFrameSkipsTheAudioSteps)
+{
+    RunWithFreshEngine([&] {
+        StartRecordedEngine(DataFolder(), ContentsFolder());
+        ASSERT_EQ(GetIAudio(), nullptr);
+        gLoopHostNow += 0.065;
+        PlayerLoop();
+        EXPECT_EQ(CountOf("audio fixed update"), 0u);
+        EXPECT_EQ(CountOf("audio update"), 0u);
+        EXPECT_EQ(CountOf("video textures"), 0u);
+        EXPECT_EQ(CountOf("31"), 3u);   // the fixed steps ran all the same
         PlayerCleanup(true);
     });
 }

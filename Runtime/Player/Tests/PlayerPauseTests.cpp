@@ -21,11 +21,13 @@ std::vector<std::string> gCalls;
 class PauseAudio : public IAudio
 {
 public:
-    void SetPaused(bool paused) override { gCalls.push_back(paused ? "audio paused" : "audio resumed"); }
+    void SetListenerPause(bool) override {}
+    void SetPausedByPlayer(bool paused) override { gCalls.push_back(paused ? "audio paused" : "audio resumed"); }
     void FixedUpdate() override {}
     void Update() override {}
-    void Quit() override { gCalls.push_back("audio quit"); }
+    void StopVideoTextures() override { gCalls.push_back("video textures stopped"); }
     void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
 };
 
 class PauseVRDevice : public IVRDevice
@@ -154,7 +156,8 @@ TEST_F(PlayerPauseTest, QuitSetsTheFlagTellsScriptsAndStopsAudio)
     InputManager& input = Manager<InputManager>(kInputManagerSlot);
     EXPECT_TRUE(NotifyApplicationQuit(true));
     EXPECT_TRUE(input.quitRequested);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"OnApplicationQuit", "audio quit", "cursor out", "cursor hidden"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"OnApplicationQuit", "video textures stopped", "cursor out",
+                                                "cursor hidden"}));
 }
 
 TEST_F(PlayerPauseTest, RunInBackgroundResumesThePlayer)

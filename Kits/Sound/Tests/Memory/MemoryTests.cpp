@@ -63,7 +63,7 @@ TEST(MemoryCallbacks, KitBuffersComeFromTheCallbacksUntilTheLastIsFreed)
   EXPECT_EQ(Memory_Initialize(pool, sizeof pool, countedAlloc, countedRealloc, countedFree, 0), ERR_UNSUPPORTED);
   EXPECT_EQ(Memory_Initialize(nullptr, 0, countedAlloc, nullptr, countedFree, 0), ERR_INVALID_PARAM);
   ASSERT_EQ(Memory_Initialize(nullptr, 0, countedAlloc, countedRealloc, countedFree,
-                              MEMORY_SAMPLEDATA | MEMORY_DSP_BUFFER | MEMORY_STREAM_FILE), OK);
+                              MEMORY_SAMPLEDATA | MEMORY_DSP_BUFFER | MEMORY_STREAM_DECODE), OK);
   {
     ManualSystem mixer("memory");
     std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "tone.wav").string();
@@ -75,7 +75,7 @@ TEST(MemoryCallbacks, KitBuffersComeFromTheCallbacksUntilTheLastIsFreed)
     ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sample, false, &a), OK);
     ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, stream, false, &b), OK);
     ASSERT_EQ(mixer.system->advanceClock(2), OK);
-    for (unsigned type : {MEMORY_SAMPLEDATA, MEMORY_DSP_BUFFER, MEMORY_STREAM_FILE})
+    for (unsigned type : {MEMORY_SAMPLEDATA, MEMORY_DSP_BUFFER, MEMORY_STREAM_DECODE})
       EXPECT_GT(ledger().allocations[type], 0) << "type " << type;
     EXPECT_EQ(Memory_Initialize(nullptr, 0, countedAlloc, countedRealloc, countedFree, 0), ERR_INVALID_PARAM);
   }

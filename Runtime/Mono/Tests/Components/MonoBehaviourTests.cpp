@@ -276,20 +276,26 @@ public:
 class FakeAudio : public IAudio
 {
 public:
-    void SetPaused(bool) override {}
+    void SetListenerPause(bool) override {}
+    void SetPausedByPlayer(bool) override {}
     void FixedUpdate() override {}
     void Update() override {}
-    void Quit() override {}
+    void StopVideoTextures() override {}
     void UpdateVideoTextures() override {}
-    void* CreateCustomFilter(Kyvex::Component&) override
+    void PauseVideoTextures() override {}
+    void* CreateAudioCustomFilter(Kyvex::Component&) override
     {
         calls.push_back("create");
         return &filter;
     }
-    void DestroyCustomFilter(void* destroyed) override { calls.push_back(destroyed ? "destroy" : "destroy null"); }
+    void DestroyAudioCustomFilter(void* destroyed) override { calls.push_back(destroyed ? "destroy" : "destroy null"); }
+    void* GetOrCreateCustomFilterDSP(void*) override { return &dsp; }
     void* GetCustomFilterDSP(void*) override { return &dsp; }
-    void* GetFilterDSP(void*) override { return &dsp; }
-    void SetDSPBypass(void*, bool bypass) override { calls.push_back(bypass ? "bypass" : "through"); }
+    int SetDSPBypass(void*, bool bypass) override
+    {
+        calls.push_back(bypass ? "bypass" : "through");
+        return 0;
+    }
     int filter = 0;
     int dsp = 0;
     std::vector<std::string> calls;

@@ -1,0 +1,34 @@
+#pragma once
+// The audio module: registers the audio classes and the module's life-cycle
+// callbacks, and between the module's initialise and clean-up callbacks
+// publishes an AudioModule as the engine's IAudio, through which the player
+// loop, the scripting layer, the downloads and the scene loader drive audio
+// and video textures.
+//
+// Threading: registration at start-up; every IAudio operation on the main
+// thread.
+
+#include "Runtime/Player/ModuleInterfaces.h"
+
+class AudioModule : public IAudio
+{
+public:
+    void SetListenerPause(bool paused) override;
+    void SetPausedByPlayer(bool paused) override;
+    // The audio manager's fixed step.
+    void FixedUpdate() override;
+    // The audio manager's frame update, then the sound manager's.
+    void Update() override;
+    // No video texture exists yet: the video slots have nothing to walk.
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
+    void AwakeAudioManager(int awakeMode) override;
+};
+
+// The class table of the module (part of the engine's class registration).
+void RegisterAudioModuleClasses();
+// Adds the module's initialise and clean-up callbacks.
+void RegisterAudioModuleCallbacks();
+// Both: what the player calls to link the module in.
+void RegisterAudioModule();

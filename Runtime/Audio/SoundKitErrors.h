@@ -1,0 +1,20 @@
+#pragma once
+// Reports of failed sound-kit calls. The audio code logs a kit call that
+// fails and goes on: "<source file>(<line>) : Error executing <call> (<kit
+// text>)", with the call's text as the code writes it.
+//
+// Threading: any thread (the engine log is thread-safe).
+
+#include <source_location>
+
+// The kit's published text for a result; "Unknown error." above 95.
+const char* GetSoundKitErrorString(int result);
+
+// The source file of a report, as a path within the checkout (the build's
+// "../" prefixes left out).
+const char* SourceFileOf(const std::source_location& where);
+
+// True for a result of 0; otherwise logs the failure of `callText` as an
+// error at `where` and answers false.
+bool CheckSoundKitCall(int result, const char* callText,
+                       std::source_location where = std::source_location::current());

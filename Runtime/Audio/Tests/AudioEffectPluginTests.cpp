@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Kits/Sound/ChannelGroup.h"
+#include "Kits/Sound/Dsp.h"
+#include "Kits/Sound/System.h"
+#include "Runtime/Audio/AudioEffectPlugin.h"
+#include "Runtime/Audio/Tests/AudioTestSupport.h"
+
+namespace
+{
+// What the test effect's callbacks saw.
+struct EffectRecord
+{
+    int creates = 0;
+    int releases = 0;
+    int processes = 0;
+    int failWith = 0;
+    AudioEffectState* created = nullptr;
+    uint32_t sampleRate = 0;
+    std::vector<float> sideChainSeen;   // the side-chain buffer as the last process found it
+};
+EffectRecord gEffect;
+
+int EffectCreate(AudioEffectState* state)
+{
+    ++gEffect.creates;
+    gEffect.created = state;
+    gEffect.sampleRate = state->sampleRate;
+    return 0;
+}
+
+int EffectRelease(AudioEffectState*)
+{
+    ++gEffect.releases;
+    return 0;
+}
+
+int EffectProcess(AudioEffectState* state, float*, float*, unsigned length, int inChannels, int)
+{
+    ++gEffect.processes;
+    if (state->sideChainBuffer)
+    {
+        gEffect.sideChainSeen.assign(state->sideChainBuffer, state->sideChainBuffer + length * unsigned(inChannels));
+        std::fill(state->sideChainBuffer, state->sideChainBuffer + length * unsigned(inChannels), 7.0f);
+    }
+    return gEffect.failWith;
+}
+
+int EffectReset(AudioEffectState*)
+{
+    return gEffect.failWith;
+}
+
+AudioEffectDefinition TestDefinition(const char* name, uint64_t flags = 0)
+{
+    static AudioEffectParameterDefinition parameters[2] = {
+        {"Gain", "dB", "How loud", -80.0f, 10.0f, 0.0f, 1.0f, 1.0f},
+        {"Mix", "%", nullptr, 0.0f, 100.0f, 50.0f, 1.0f, 1.0f},
+    };
+    AudioEffectDefinition definition = {};
+    definition.recordSize = sizeof definition;
+    definition.parameterDefinitionSize = sizeof(AudioEffectParameterDefinition);
+    definition.parameterCount = 2;
+    definition.parameterDefinitions = parameters;
+    definition.flags = flags;
+    std::strncpy(definition.name, name, sizeof definition.name - 1);
+    definition.create = EffectCreate;
+    definition.release = EffectRelease;
+    definition.reset = EffectReset;
+    definition.process = EffectProcess;
+    return definition;
+}
+
+class AudioEffectPluginTest : public AudioTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioTest::SetUp();
+        gEffect = EffectRecord();
+        StartManagerOnWav();
+        system = manager->GetFMODSystem();
+    }
+    // Puts the unit on the master group's chain, where every block runs it.
+    void Insert(ksound::DSP* unit) { ASSERT_EQ(manager->GetMasterChannelGroup()->addDSP(unit, nullptr), ksound::OK); }
+
+    ksound::System* system = nullptr;
+};
+
+TEST_F(AudioEffectPluginTest, AUnitOfATransientEntryOutlivesItWithItsOwnState)
+{
+    AudioEffectPlugin* entry = AudioEffectPlugin::Create(TestDefinition("Transient"), false);
+    int effectData = 0;
+    ksound::DSP* unit = entry->CreateInstance(*system, &effectData, nullptr);
+    AudioEffectPlugin::Destroy(entry);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(gEffect.creates, 1);
+    AudioEffectState& state = *gEffect.created;
+    EXPECT_EQ(state.recordSize, 80u);
+    EXPECT_EQ(state.interfaceVersion, 0x10300u);
+    EXPECT_EQ(state.hostState, &GetAudioHostState());
+    EXPECT_EQ(state.effectData, &effectData);
+    EXPECT_EQ(state.spatializerData, nullptr);
+    EXPECT_EQ(gEffect.sampleRate, 48000u);
+    EXPECT_EQ(state.flags & kAudioHostSoundRunning, GetAudioHostState().flags & kAudioHostSoundRunning);
+    // The parameters reach the kit from the host's own copies.
+    int count = 0;
+    unit->getNumParameters(&count);
+    EXPECT_EQ(count, 2);
+    float gain = 1;
+    unit->getParameter(0, &gain, nullptr, 0);
+    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(unit->setParameter(0, 20.0f), ksound::ERR_INVALID_PARAM);   // above the definition's maximum
+
+    Insert(unit);
+    ASSERT_EQ(system->advanceClock(2), ksound::OK);
+    EXPECT_EQ(gEffect.processes, 2);
+    EXPECT_EQ(unit->release(), ksound::OK);
+    EXPECT_EQ(gEffect.releases, 1);
+}
+
+TEST_F(AudioEffectPluginTest, DestroyingATrackingEntryReleasesItsUnits)
+{
+    AudioEffectPlugin* entry = AudioEffectPlugin::Create(TestDefinition("Tracked"), true);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(entry->CreateInstance(*system, nullptr, nullptr), nullptr);
+    EXPECT_EQ(entry->GetInstanceCount(), 3u);
+    AudioEffectPlugin::Destroy(entry);
+    EXPECT_EQ(gEffect.releases, 3);
+}
+
+TEST_F(AudioEffectPluginTest, ASpatializerGetsPlacementDataWithIdentityMatrices)
+{
+    AudioEffectPlugin* entry = AudioEffectPlugin::Create(TestDefinition("Spatial", kAudioEffectSpatializer), true);
+    AudioSpatializerData* data = nullptr;
+    ASSERT_NE(entry->CreateInstance(*system, nullptr, nullptr, &data), nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(gEffect.created->spatializerData, data);
+    for (int i = 0; i < 16; ++i)
+    {
+        const float identity = i % 5 == 0 ? 1.0f : 0.0f;
+        EXPECT_EQ(data->listenerMatrix[i], identity) << i;
+        EXPECT_EQ(data->sourceMatrix[i], identity) << i;
+    }
+    EXPECT_EQ(data->spatialBlend, 0.0f);
+    EXPECT_EQ(data->distanceAttenuation, nullptr);
+    AudioEffectPlugin::Destroy(entry);
+}
+
+TEST_F(AudioEffectPluginTest, ASideChainTargetStartsASkippedBlockCleared)
+{
+    AudioEffectPlugin* entry = AudioEffectPlugin::Create(TestDefinition("Ducker", kAudioEffectSideChainTarget), true);
+    std::vector<float> sideChain(2 * 1024, 3.0f);
+    ksound::DSP* unit = entry->CreateInstance(*system, nullptr, sideChain.data());
+    ASSERT_NE(unit, nullptr);
+    EXPECT_NE(gEffect.created->flags & kAudioEffectStateSideChainTarget, 0u);
+    Insert(unit);
+    ASSERT_EQ(system->advanceClock(1), ksound::OK);
+    // Processed one block after another: what the senders wrote is kept for
+    // the effect, and cleared after it.
+    std::fill(sideChain.begin(), sideChain.end(), 3.0f);
+    ASSERT_EQ(system->advanceClock(1), ksound::OK);
+    EXPECT_EQ(gEffect.sideChainSeen, std::vector<float>(2 * 1024, 3.0f));
+    EXPECT_EQ(sideChain, std::vector<float>(2 * 1024, 0.0f));
+    // Blocks were skipped: the buffer starts cleared, and what the effect
+    // wrote stays.
+    gEffect.created->previousDSPTick -= 4096;
+    std::fill(sideChain.begin(), sideChain.end(), 3.0f);
+    ASSERT_EQ(system->advanceClock(1), ksound::OK);
+    EXPECT_EQ(gEffect.sideChainSeen, std::vector<float>(2 * 1024, 0.0f));
+    EXPECT_EQ(sideChain, std::vector<float>(2 * 1024, 7.0f));
+    AudioEffectPlugin::Destroy(entry);
+}
+
+TEST_F(AudioEffectPluginTest, FailuresBecomeTheKitsCodes)
+{
+    AudioEffectPlugin* entry = AudioEffectPlugin::Create(TestDefinition("Failing"), true);
+    ksound::DSP* unit = entry->CreateInstance(*system, nullptr, nullptr);
+    gEffect.failWith = 1;
+    EXPECT_EQ(unit->reset(), ksound::ERR_UNSUPPORTED);
+    gEffect.failWith = 0;
+    EXPECT_EQ(unit->reset(), ksound::OK);
+    void* state = nullptr;
+    unit->getUserData(&state);
+    unit->setUserData(nullptr);
+    EXPECT_EQ(unit->reset(), ksound::ERR_INVALID_HANDLE);
+    unit->setUserData(state);
+    AudioEffectPlugin::Destroy(entry);
+
+    // A unit whose effect refuses to be made leaves nothing behind.
+    AudioEffectDefinition refusing = TestDefinition("Refusing");
+    refusing.create = [](AudioEffectState*) { return 1; };
+    AudioEffectPlugin* transient = AudioEffectPlugin::Create(refusing, true);
+    EXPECT_EQ(transient->CreateInstance(*system, nullptr, nullptr), nullptr);
+    EXPECT_EQ(transient->GetInstanceCount(), 0u);
+    AudioEffectPlugin::Destroy(transient);
+    EXPECT_EQ(gEffect.releases, 1);
+}
+} // namespace

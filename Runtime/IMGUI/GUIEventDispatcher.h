@@ -64,6 +64,8 @@ public:
     // Real time (seconds) of the last dispatched mouse down, mouse up or key down.
     double GetLastInputTime() const { return m_LastInputTime; }
     const InputEvent& GetLastEvent() const { return m_LastEvent; }
+    // The windows kept between dispatches (the GUI state holds them during one); null before the first.
+    const GUIWindowList* GetWindows() const { return m_PersistentWindows.get(); }
 
     GUIWindowSteps windowSteps;
 

@@ -45,7 +45,7 @@ struct GUIWindow
     ScriptingGCHandle skin = 0;
     ScriptingGCHandle style = 0;
     // The GUI state at the time of DoWindow.
-    ColorRGBAf color, backgroundColor, contentColor;
+    ColorRGBAf color{1, 1, 1, 1}, backgroundColor{1, 1, 1, 1}, contentColor{1, 1, 1, 1};
     Matrix4x4f matrix;
     bool enabled = true;
 

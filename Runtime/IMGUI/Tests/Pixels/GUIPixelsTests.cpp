@@ -117,6 +117,7 @@ int main(int argc, char** argv)
     // Fonts and the font engine join the camera tests' classes.
     RegisterTextRenderingClasses();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new HiddenTexturesEnvironment);
     const int result = RunDeviceTests(argc, argv, 3, kGUITargetSize);
     StopTestRuntime();
     return result;

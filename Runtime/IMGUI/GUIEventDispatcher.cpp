@@ -208,6 +208,7 @@ void GUIEventDispatcher::DispatchEvent(InputEvent& event, bool isInput)
     m_State.MakeEventCurrent(event);
     m_State.keyboardControl = m_PersistentKeyboardControl;
     m_State.showKeyboardFocus = m_PersistentShowKeyboardFocus;
+    m_State.windows = std::move(m_PersistentWindows);
     m_State.pixelsPerPoint = 1.0f;
     if (m_Behaviours.empty())
     {
@@ -246,4 +247,7 @@ void GUIEventDispatcher::StorePersistentState()
 {
     m_PersistentKeyboardControl = m_State.keyboardControl;
     m_PersistentShowKeyboardFocus = m_State.showKeyboardFocus;
+    m_PersistentWindows = std::move(m_State.windows);
+    if (m_PersistentWindows)
+        m_PersistentWindows->ReleaseScriptReferences();
 }

@@ -14,21 +14,26 @@
 // everything it remembers across a call into script code is an instance ID,
 // resolved again before each call, so a behaviour destroyed by another's
 // OnGUI is skipped. Queued events are erased by their tag, so script code
-// that pops the queue during the dispatch cannot shift the erasure.
+// that pops the queue during the dispatch cannot shift the erasure. Between
+// dispatches the dispatcher keeps the GUI windows; after every dispatch their
+// script references are released.
 //
 // Threading: main thread only. Re-entered by window functions.
 #include <vector>
 
+#include <memory>
+
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Player/Input/InputEvent.h"
 
 class GUIState;
 struct ControlIDList;
 
-// Where the GUI windows take their turn in a dispatch; entries left null
-// while there are no windows. `begin` runs inside a clip-stack begin and end
-// of its own; `end` closes the step (laying out, routing or drawing the
-// windows for the current event type).
+// Where the GUI windows take their turn in a dispatch (the window list's
+// steps; a null entry skips the turn). `begin` runs inside a clip-stack begin
+// and end of its own; `end` closes the step (laying out, routing or drawing
+// the windows for the current event type).
 struct GUIWindowSteps
 {
     void (*begin)(GUIState& state) = nullptr;
@@ -40,7 +45,7 @@ struct GUIWindowSteps
 class GUIEventDispatcher
 {
 public:
-    explicit GUIEventDispatcher(GUIState& state) : m_State(state) {}
+    explicit GUIEventDispatcher(GUIState& state) : windowSteps(GetGUIWindowSteps()), m_State(state) {}
     GUIEventDispatcher(const GUIEventDispatcher&) = delete;
     GUIEventDispatcher& operator=(const GUIEventDispatcher&) = delete;
 
@@ -59,6 +64,8 @@ public:
     // Real time (seconds) of the last dispatched mouse down, mouse up or key down.
     double GetLastInputTime() const { return m_LastInputTime; }
     const InputEvent& GetLastEvent() const { return m_LastEvent; }
+    // The windows kept between dispatches (the GUI state holds them during one); null before the first.
+    const GUIWindowList* GetWindows() const { return m_PersistentWindows.get(); }
 
     GUIWindowSteps windowSteps;
 
@@ -89,6 +96,7 @@ private:
     InputEvent m_LastEvent;  // the newest queued event of the frame; repaints are made from it
     int m_PersistentKeyboardControl = 0;
     int m_PersistentShowKeyboardFocus = 1;
+    std::unique_ptr<GUIWindowList> m_PersistentWindows;
 };
 
 GUIEventDispatcher* GetGUIEventDispatcherPtr();

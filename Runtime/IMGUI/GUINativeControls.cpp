@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/IMGUI/GUIControlIDs.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyleDraw.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ bool MouseInside(const Rectf& rect, const InputEvent& event)
 }
 }
 
-bool DoButton(GUIState& state, const Rectf& rect, const std::function<void(int controlID)>& draw)
+bool DoButton(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style)
 {
     const int id = GetControlID(state, kNativeButtonHint, kNotFocusable);
     InputEvent& event = *state.currentEvent;
@@ -49,15 +50,15 @@ bool DoButton(GUIState& state, const Rectf& rect, const std::function<void(int c
         state.changed = 1;
         return true;
     case InputEvent::kRepaint:
-        draw(id);
+        DrawWithControlID(state, style, rect, content, id, false);
         return false;
     default:
         return false;
     }
 }
 
-void DoLabel(GUIState& state, const std::function<void()>& draw)
+void DoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style)
 {
     if (state.currentEvent->type == InputEvent::kRepaint)
-        draw();
+        Draw(state, style, rect, content, GUIDrawStates());
 }

@@ -5,18 +5,17 @@
 // hot button's release clicks it when the mouse is still inside, space on
 // the keyboard control clicks it too; only a repaint draws.
 //
-// Drawing belongs to the styles: the caller passes the drawing of the
-// control's style and content, called on repaint only (with the button's
-// control ID, so that the style can show its hover, active and focus states).
+// Both draw their style with their content: the button in the states its
+// control ID gives it (hover, pressed, focused), the label in none.
 // Threading: main thread only, inside an OnGUI call.
-#include <functional>
-
 class GUIState;
+struct GUIContent;
+struct GUIStyle;
 struct Rectf;
 
 // Control-ID hint of every native button (focus type 0: Tab skips it).
 constexpr int kNativeButtonHint = 0x77471352;
 
 // True when the button was clicked in this event.
-bool DoButton(GUIState& state, const Rectf& rect, const std::function<void(int controlID)>& draw);
-void DoLabel(GUIState& state, const std::function<void()>& draw);
+bool DoButton(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style);
+void DoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style);

@@ -1,9 +1,10 @@
 #pragma once
 // What the GUI needs of the scripting layer above it: the behaviours' GUI
-// entry and control-ID lists, and the managed static methods the GUI calls
-// by class and method name (GUIUtility.BeginGUI, EndGUI and
-// EndGUIFromException, Event.Internal_MakeMasterEventCurrent,
-// SendMouseEvents.SetMouseMoved). The scripting layer fills the table when
+// entry and control-ID lists, the managed static methods the GUI calls by
+// class and method name (GUIUtility.BeginGUI, EndGUI and EndGUIFromException,
+// Event.Internal_MakeMasterEventCurrent, SendMouseEvents.SetMouseMoved,
+// GUI.CallWindowDelegate), and the strong handles by which windows keep their
+// script objects for one event. The scripting layer fills the table when
 // it registers; a null entry (or a managed method the engine assembly lacks)
 // means the step is skipped and the dispatch goes on.
 //
@@ -12,6 +13,7 @@
 
 class Behaviour;
 struct ControlIDList;
+struct GUIStyle;
 
 struct GUIScriptingServices
 {
@@ -33,6 +35,18 @@ struct GUIScriptingServices
     bool (*endGUIFromException)(ScriptingExceptionPtr exception) = nullptr;
     // Logs an exception with the behaviour's instance ID as its context.
     void (*logException)(ScriptingExceptionPtr exception, int instanceID) = nullptr;
+
+    // A strong handle keeps the object alive until freed; 0 is no handle.
+    ScriptingGCHandle (*newStrongHandle)(ScriptingObjectPtr object) = nullptr;
+    void (*freeHandle)(ScriptingGCHandle handle) = nullptr;
+    // The native record of the managed GUIStyle a handle holds; null when it has none.
+    GUIStyle* (*styleFromHandle)(ScriptingGCHandle style) = nullptr;
+    // GUI.CallWindowDelegate(function, id, skin, forceRect, width, height,
+    // style) over the handles' objects; answers the exception it raised
+    // (not logged), null when none was.
+    ScriptingExceptionPtr (*callWindowDelegate)(ScriptingGCHandle function, int id, ScriptingGCHandle skin,
+                                                int forceRect, float width, float height,
+                                                ScriptingGCHandle style) = nullptr;
 };
 
 GUIScriptingServices& GetGUIScriptingServices();

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 
 #include "Runtime/IMGUI/GUIScriptingServices.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 
 namespace
 {

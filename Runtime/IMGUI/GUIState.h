@@ -2,23 +2,27 @@
 // GUIState: the one process-wide record every GUI binding acts on while an
 // OnGUI call runs: the current event, keyboard focus, the GUI colours, the
 // enabled and changed flags, the drawing depth, the clip stack and GUI
-// matrix, and the control-ID list of the call in progress. The dispatcher
-// fills the persistent part (keyboard focus, focus display) before every
-// dispatch and stores it back afterwards; colours, enabled, changed and
-// depth are reset by every OnGUI call.
+// matrix, the window list and the control-ID list of the call in progress.
+// The dispatcher fills the persistent part (keyboard focus, focus display,
+// the window list) before every dispatch and stores it back afterwards;
+// colours, enabled, changed and depth are reset by every OnGUI call.
 //
 // The state owns its current event until the managed event class points it
-// at an event of its own (SetNativeEvent); it never owns the control-ID list
-// or the GUIControlState, which live as long as the module.
+// at an event of its own (SetNativeEvent), and the window list while it holds
+// it; it never owns the control-ID list or the GUIControlState, which live as
+// long as the module.
 // Threading: main thread only; re-entered by window functions (onGUIDepth
 // counts the nesting).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIControlIDs.h"
 #include "Runtime/Player/Input/InputEvent.h"
+
+struct GUIWindowList;
 
 class GUIState
 {
@@ -41,6 +45,7 @@ public:
     void CycleKeyboardControl(const std::vector<ControlIDList*>& lists, bool forward);
 
     int keyboardControl = 0;  // control with keyboard focus; 0 = none
+    std::unique_ptr<GUIWindowList> windows;  // made by the first window declared; null before
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);            // tints everything drawn
     ColorRGBAf backgroundColor = ColorRGBAf(1, 1, 1, 1);  // style backgrounds (times color)
     ColorRGBAf contentColor = ColorRGBAf(1, 1, 1, 1);     // text and images (times color)

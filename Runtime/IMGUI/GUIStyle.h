@@ -19,6 +19,7 @@
 
 #include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
+#include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 
 namespace guistyle_detail
@@ -45,6 +46,18 @@ struct RectOffset
 
     int horizontal() const { return left + right; }
     int vertical() const { return top + bottom; }
+    // The rectangle shrunk by the offsets (grown where they are negative).
+    Rectf Remove(const Rectf& rect) const
+    {
+        return Rectf(rect.x + float(left), rect.y + float(top), rect.width - float(horizontal()),
+                     rect.height - float(vertical()));
+    }
+    // The rectangle grown by the offsets.
+    Rectf Add(const Rectf& rect) const
+    {
+        return Rectf(rect.x - float(left), rect.y - float(top), rect.width + float(horizontal()),
+                     rect.height + float(vertical()));
+    }
     bool operator==(const RectOffset&) const = default;
 
     static const char* GetTypeString() { return "RectOffset"; }
@@ -83,6 +96,11 @@ struct GUIStyle
 {
     static constexpr int kStateCount = 8;   // normal, hover, active, focused, then their "on" forms
     static constexpr int kOffsetCount = 4;  // border, margin, padding, overflow
+    // Indices into `states`; the "on" forms follow at kOnNormal + the same order.
+    enum StateIndex { kNormal = 0, kHover = 1, kActive = 2, kFocused = 3, kOnNormal = 4, kOnHover = 5, kOnActive = 6,
+                      kOnFocused = 7 };
+    // Indices into `offsets`.
+    enum OffsetIndex { kBorder = 0, kMargin = 1, kPadding = 2, kOverflow = 3 };
 
     std::string name;
     GUIStyleState states[kStateCount];
@@ -103,6 +121,12 @@ struct GUIStyle
     bool stretchHeight = false;
 
     bool operator==(const GUIStyle&) const = default;
+
+    const GUIStyleState& normal() const { return states[kNormal]; }
+    const RectOffset& border() const { return offsets[kBorder]; }
+    const RectOffset& margin() const { return offsets[kMargin]; }
+    const RectOffset& padding() const { return offsets[kPadding]; }
+    const RectOffset& overflow() const { return offsets[kOverflow]; }
 
     static constexpr const char* kStateNames[kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
                                                              "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};

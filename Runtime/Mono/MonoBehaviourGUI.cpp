@@ -1,14 +1,18 @@
-// The script side of the immediate-mode GUI: a behaviour's GUI entry, and
-// the managed static methods the GUI calls by name (looked up with the
-// common scripting classes; a missing one is skipped).
+// The script side of the immediate-mode GUI: a behaviour's GUI entry, the
+// managed static methods the GUI calls by name (looked up with the common
+// scripting classes; a missing one is skipped), and the strong handles and
+// managed styles of the GUI windows.
 #include "Runtime/IMGUI/GUIControlIDs.h"
 #include "Runtime/IMGUI/GUIScriptingServices.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
 namespace
@@ -48,6 +52,38 @@ bool EndGUIFromException(ScriptingExceptionPtr exception)
     invocation.arguments.AddObject(exception);
     ScriptingExceptionPtr thrown = nullptr;
     return invocation.InvokeBool(&thrown);
+}
+
+// The native record of a managed KyvexEngine.GUIStyle; null for anything else.
+GUIStyle* StyleFromHandle(ScriptingGCHandle handle)
+{
+    ScriptingObjectPtr style = ScriptingGCHandleGetTarget(handle);
+    ScriptingClassPtr styleClass = GetCommonScriptingClasses().guiStyle;
+    if (style == nullptr || styleClass == nullptr || ScriptingObjectGetClass(style) != styleClass)
+        return nullptr;
+    return ManagedNativePointer<GUIStyle>(style);
+}
+
+// GUI.CallWindowDelegate over the window's objects; the exception is handed
+// back to the window code, not logged.
+ScriptingExceptionPtr CallWindowDelegate(ScriptingGCHandle function, int id, ScriptingGCHandle skin, int forceRect,
+                                         float width, float height, ScriptingGCHandle style)
+{
+    ScriptingMethodPtr method = GetCommonScriptingClasses().callWindowDelegate;
+    if (method == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.logException = false;
+    invocation.arguments.AddObject(ScriptingGCHandleGetTarget(function));
+    invocation.arguments.AddInt(id);
+    invocation.arguments.AddObject(ScriptingGCHandleGetTarget(skin));
+    invocation.arguments.AddInt(forceRect);
+    invocation.arguments.AddFloat(width);
+    invocation.arguments.AddFloat(height);
+    invocation.arguments.AddObject(ScriptingGCHandleGetTarget(style));
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return exception;
 }
 }
 
@@ -95,4 +131,8 @@ void InstallGUIScriptingServices()
     services.logException = [](ScriptingExceptionPtr exception, int instanceID) {
         ScriptingLogException(exception, instanceID, "");
     };
+    services.newStrongHandle = ScriptingGCHandleNew;
+    services.freeHandle = ScriptingGCHandleFree;
+    services.styleFromHandle = StyleFromHandle;
+    services.callWindowDelegate = CallWindowDelegate;
 }

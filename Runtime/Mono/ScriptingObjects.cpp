@@ -95,6 +95,17 @@ std::string ScriptingStringToUTF8(ScriptingStringPtr string)
                                      static_cast<size_t>(mono_string_length(text)));
 }
 
+UTF16String ScriptingStringToUTF16(ScriptingStringPtr string)
+{
+    UTF16String borrowed;
+    if (MonoString* text = reinterpret_cast<MonoString*>(string))
+        borrowed.SetFromManagedString(reinterpret_cast<const uint16_t*>(mono_string_chars(text)),
+                                      mono_string_length(text));
+    UTF16String owned;
+    owned = borrowed;  // a copy owns its units
+    return owned;
+}
+
 ScriptingArrayPtr ScriptingArrayNew(ScriptingClassPtr elementClass, int /*elementSize*/, int length)
 {
     if (length < 0)

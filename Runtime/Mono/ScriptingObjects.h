@@ -10,6 +10,7 @@
 
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
+#include "Runtime/Foundation/Types/UTF16String.h"
 
 // Objects
 // Stores a reference into the object's field at `offset` (bytes, header
@@ -39,6 +40,8 @@ void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, void* nativeObject);
 ScriptingStringPtr ScriptingStringNew(const char* utf8);
 ScriptingStringPtr ScriptingStringNewLength(const char* utf8, size_t byteCount);
 std::string ScriptingStringToUTF8(ScriptingStringPtr string);           // "" for null
+// The string's UTF-16 code units, copied; the empty text for null.
+UTF16String ScriptingStringToUTF16(ScriptingStringPtr string);
 
 // One-dimensional arrays. Element i of an array with s-byte elements lies at
 // byte kScriptingArrayDataOffset + i * s.

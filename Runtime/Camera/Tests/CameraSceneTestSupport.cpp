@@ -7,6 +7,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {
@@ -33,6 +34,15 @@ void RegisterCameraTestMessages()
 {
     for (const MessageIdentifier* message : {&kOnPreCull, &kOnWillRenderObject})
         RegisterMessageCallback(CameraProbe::kClassID, *message, RunHook, 0);
+}
+
+void HiddenTexturesEnvironment::TearDown()
+{
+    std::vector<Object*> textures;
+    Object::FindObjectsOfType(Texture::kClassID, textures, false);
+    for (Object* texture : textures)
+        if (texture->GetHideFlags() == 61)
+            DestroyObjectByInstanceID(texture->GetInstanceID());
 }
 
 std::vector<std::string>& CameraSceneTest::Drawn()

@@ -25,6 +25,15 @@ public:
     std::function<void()> onWillRenderObject;
 };
 
+// The player frees every object at clean-up; a test process frees the
+// engine's hidden textures (the built-in fallbacks drawing asks for) after
+// the last test, while the device still lives.
+class HiddenTexturesEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override;
+};
+
 // The probe's class and messages (the test environment registers them).
 void RegisterCameraTestClasses();
 void RegisterCameraTestMessages();

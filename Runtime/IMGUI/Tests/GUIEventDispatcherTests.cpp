@@ -1,6 +1,5 @@
-// The OnGUI dispatch over fake behaviours: the scripting services stand in
-// for the script layer, each fake's OnGUI is a C++ function over the GUI
-// state, and every call is written to a journal as "<name>:<event type>".
+// The OnGUI dispatch over fake behaviours (GUIFakeBehaviours.h), with
+// stand-ins for the window steps where a test follows their turns.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +13,7 @@
 #include "Runtime/IMGUI/GUIScriptingServices.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/IMGUI/Tests/GUIFakeBehaviours.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -26,135 +26,17 @@ namespace
 const int kHint = 77;
 const int kKeyboardFocus = 1;
 
-std::vector<std::string> gJournal;
-ScriptingExceptionPtr const kFakeException = reinterpret_cast<ScriptingExceptionPtr>(0x1000);
-
-class FakeGUIBehaviour : public Behaviour
-{
-public:
-    FakeGUIBehaviour(std::string inName, bool inUsesLayout)
-        : Behaviour(kMemBaseObject, 0), name(std::move(inName)), usesLayout(inUsesLayout)
-    {
-    }
-    void AddToManager() override {}
-    void RemoveFromManager() override { guiNode.RemoveFromList(); }
-
-    std::string name;
-    bool usesLayout;
-    std::function<void(GUIState&)> onGUI;  // null: the OnGUI does nothing
-    bool throws = false;
-    ControlIDList ids;
-    BehaviourListNode guiNode{this};
-};
-
-// The script layer as the tests need it: DoGUI goes through the module's
-// DoBehaviourGUI, which calls back into invokeOnGUI.
-struct FakeScripting
-{
-    static bool DoGUI(Behaviour& behaviour, int useGUILayout, int skinMode)
-    {
-        auto& fake = static_cast<FakeGUIBehaviour&>(behaviour);
-        return GetIIMGUI()->DoBehaviourGUI(fake.ids, useGUILayout, skinMode, nullptr, 0, fake.GetInstanceID());
-    }
-    static ScriptingExceptionPtr InvokeOnGUI(int instanceID, ScriptingMethodPtr, int)
-    {
-        auto* fake = dynamic_cast<FakeGUIBehaviour*>(FindLoadedObject(instanceID));
-        GUIState& state = GetGUIState();
-        gJournal.push_back(fake->name + ":" + std::to_string(state.currentEvent->type));
-        if (fake->onGUI)
-            fake->onGUI(state);
-        return fake->throws ? kFakeException : nullptr;
-    }
-    static void Install(bool withOptionalMethods)
-    {
-        GUIScriptingServices& services = GetGUIScriptingServices();
-        services = GUIScriptingServices();
-        services.doGUI = DoGUI;
-        services.usesGUILayout = [](Behaviour& b) { return static_cast<FakeGUIBehaviour&>(b).usesLayout; };
-        services.getOrCreateControlIDList = [](Behaviour& b) { return &static_cast<FakeGUIBehaviour&>(b).ids; };
-        services.invokeOnGUI = InvokeOnGUI;
-        services.logException = [](ScriptingExceptionPtr, int id) {
-            gJournal.push_back("logged:" + std::to_string(id));
-        };
-        if (!withOptionalMethods)
-            return;
-        services.endGUIFromException = [](ScriptingExceptionPtr) { return endGUIFromExceptionAnswer; };
-        services.beginGUI = [](int, int, int) {};
-        services.endGUI = [](int) {};
-        services.setMouseMoved = [] { gJournal.push_back("mouse moved"); };
-        services.makeMasterEventCurrent = [] {};
-    }
-    static inline bool endGUIFromExceptionAnswer = false;
-};
-
-class DispatchTest : public testing::Test
+class DispatchTest : public FakeBehaviourTest
 {
 protected:
-    DispatchTest()
-    {
-        gJournal.clear();
-        InitializeIMGUIModule();
-        FakeScripting::Install(true);
-    }
-    ~DispatchTest() override
-    {
-        while (!behaviours.empty())
-            Destroy(behaviours.back());
-        GetGUIEventManager().Clear();
-        CleanupIMGUIModule();
-        GetGUIScriptingServices() = GUIScriptingServices();
-    }
-
-    FakeGUIBehaviour& Add(const std::string& name, bool usesLayout = true)
-    {
-        auto* fake = new FakeGUIBehaviour(name, usesLayout);
-        Object::AssignNewInstanceID(fake);
-        behaviours.push_back(fake);
-        GetIIMGUI()->AddGUIBehaviour(fake->guiNode);
-        return *fake;
-    }
-    void Destroy(FakeGUIBehaviour* fake)
-    {
-        auto found = std::find(behaviours.begin(), behaviours.end(), fake);
-        if (found == behaviours.end())
-            return;
-        behaviours.erase(found);
-        Object::ReleaseBeforeDelete(fake);
-        delete fake;
-    }
-    static InputEvent Event(int64_t type, float x = 0, float y = 0)
-    {
-        InputEvent event;
-        event.type = type;
-        event.mousePosition[0] = x;
-        event.mousePosition[1] = y;
-        return event;
-    }
-    static InputEvent Key(uint16_t character, int modifiers = 0)
-    {
-        InputEvent event = Event(InputEvent::kKeyDown);
-        event.character = character;
-        event.modifiers = modifiers;
-        return event;
-    }
-    GUIEventDispatcher& dispatcher() { return *GetGUIEventDispatcherPtr(); }
-    GUIState& state() { return GetGUIState(); }
-    static std::function<void(GUIState&)> UseEvent()
-    {
-        return [](GUIState& s) {
-            if (s.currentEvent->type != InputEvent::kLayout)
-                s.currentEvent->type = InputEvent::kUsed;
-        };
-    }
-    static std::vector<std::string> Journal() { return gJournal; }
     // Window steps that write "windows begin:<type>" and "windows end:<type>".
     void RecordWindowSteps()
     {
         dispatcher().windowSteps.begin = [](GUIState& s) {
-            gJournal.push_back("windows begin:" + std::to_string(s.currentEvent->type));
+            GUIJournal().push_back("windows begin:" + std::to_string(s.currentEvent->type));
         };
         dispatcher().windowSteps.end = [](GUIState& s) {
-            gJournal.push_back("windows end:" + std::to_string(s.currentEvent->type));
+            GUIJournal().push_back("windows end:" + std::to_string(s.currentEvent->type));
         };
     }
     // Gives keyboard focus to `id` the way a control does: during a dispatch.
@@ -168,14 +50,7 @@ protected:
         dispatcher().windowSteps.begin = nullptr;
         ASSERT_EQ(state().keyboardControl, id);
     }
-
-    std::vector<FakeGUIBehaviour*> behaviours;
 };
-
-std::string Call(const char* name, int64_t type)
-{
-    return std::string(name) + ":" + std::to_string(type);
-}
 }
 
 TEST(IMGUIModule, SetsItsLoopHooksAtStartAndClearsThemAtCleanUp)
@@ -242,7 +117,7 @@ TEST_F(DispatchTest, RepaintGoesBackToFrontFromTheNewestQueuedEvent)
     GetGUIEventManager().QueueEvent(Event(InputEvent::kMouseMove, 1, 1));
     GetGUIEventManager().QueueEvent(Event(InputEvent::kMouseMove, 8, 9));
     dispatcher().ProcessQueuedEvents();
-    gJournal.clear();
+    GUIJournal().clear();
     GetPlayerLoopHooks().slots[kHookGUIRepaint]();
     EXPECT_EQ(Journal(),
               (std::vector<std::string>{Call("front", 8), Call("back", 8), Call("back", 7), Call("front", 7)}));
@@ -297,7 +172,7 @@ TEST_F(DispatchTest, AnOnGUIThatPopsTheQueueLosesNoOtherEvent)
         left.push_back(queue.GetEventAt(i).keyCode);
     EXPECT_EQ(left, (std::vector<int>{2, 4}));
     // Every event was dispatched once, none twice.
-    EXPECT_EQ(std::count(gJournal.begin(), gJournal.end(), Call("popper", 4)), 4);
+    EXPECT_EQ(std::count(GUIJournal().begin(), GUIJournal().end(), Call("popper", 4)), 4);
 }
 
 TEST_F(DispatchTest, PressesReleasesAndKeysSetTheLastInputTimeMovesAndDragsDoNot)
@@ -469,7 +344,7 @@ TEST_F(DispatchTest, WindowsAtDepthOneTakeInputFirstAndDrawLast)
     dispatcher().DispatchEvent(down, true);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"windows begin:8", Call("A", 8), Call("B", 8), "windows end:8",
                                                    "windows begin:0", Call("A", 0), "windows end:0", Call("B", 0)}));
-    gJournal.clear();
+    GUIJournal().clear();
     dispatcher().Repaint();
     EXPECT_EQ(Journal(), (std::vector<std::string>{"windows begin:8", Call("A", 8), Call("B", 8), "windows end:8",
                                                    "windows begin:7", Call("B", 7), Call("A", 7), "windows end:7"}));
@@ -485,7 +360,7 @@ TEST_F(DispatchTest, WindowsTakeTheirTurnByDepth)
     dispatcher().DispatchEvent(down, true);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"windows begin:8", Call("A", 8), Call("B", 8), "windows end:8",
                                                    Call("A", 0), "windows begin:0", Call("B", 0), "windows end:0"}));
-    gJournal.clear();
+    GUIJournal().clear();
     dispatcher().Repaint();
     EXPECT_EQ(Journal(), (std::vector<std::string>{"windows begin:8", Call("A", 8), Call("B", 8), "windows end:8",
                                                    "windows begin:7", Call("B", 7), "windows end:7", Call("A", 7)}));

@@ -1,9 +1,13 @@
-// The native button and label over the GUI state: what each event does to
-// the hot control, the event and the changed flag, and when they draw.
+// The native button over the GUI state: what each event does to the hot
+// control, the event and the changed flag, and that only a repaint draws it
+// (drawing with its control ID marks the mouse used when it lies over the
+// button). The pixels of both controls are the pixel tests'.
 #include <gtest/gtest.h>
 
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUINativeControls.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 
 namespace
 {
@@ -23,8 +27,8 @@ protected:
         event.character = character;
         state.clipState.Begin(event);
         state.BeginOnGUI(list);
-        drawnWith = 0;
-        const bool clicked = DoButton(state, kButtonRect, [this](int id) { drawnWith = id; });
+        state.mouseUsed = 0;
+        const bool clicked = DoButton(state, kButtonRect, content, style);
         state.EndOnGUI();
         state.clipState.End(event);
         return clicked;
@@ -39,7 +43,8 @@ protected:
     GUIControlState controls;
     GUIState state{controls};
     ControlIDList list;
-    int drawnWith = 0;
+    GUIContent content;
+    GUIStyle style;
 };
 }
 
@@ -83,7 +88,7 @@ TEST_F(NativeControlsTest, TheButtonByEvent)
         EXPECT_EQ(controls.hotControl, c.hotAfter) << c.name;
         EXPECT_EQ(state.currentEvent->type == InputEvent::kUsed, c.used) << c.name;
         EXPECT_EQ(state.changed, c.changed) << c.name;
-        EXPECT_EQ(drawnWith, 0) << c.name;
+        EXPECT_EQ(state.mouseUsed, 0) << c.name << ": drawn";
     }
 }
 
@@ -97,16 +102,10 @@ TEST_F(NativeControlsTest, APressReleasedOutsideUsesBothEventsAndDoesNotClick)
     EXPECT_EQ(controls.hotControl, 0);
 }
 
-TEST_F(NativeControlsTest, OnlyRepaintsDraw)
+TEST_F(NativeControlsTest, ARepaintDrawsTheButtonWithItsControlID)
 {
-    const int id = ButtonID();
+    ButtonID();
     EXPECT_FALSE(RunButton(InputEvent::kRepaint, 20, 15));
-    EXPECT_EQ(drawnWith, id);
-    int labelDrawn = 0;
-    for (int64_t type : {InputEvent::kLayout, InputEvent::kMouseDown, InputEvent::kRepaint})
-    {
-        state.currentEvent->type = type;
-        DoLabel(state, [&labelDrawn] { ++labelDrawn; });
-    }
-    EXPECT_EQ(labelDrawn, 1);
+    EXPECT_EQ(state.mouseUsed, 1);
+    EXPECT_EQ(state.currentEvent->type, InputEvent::kRepaint);
 }

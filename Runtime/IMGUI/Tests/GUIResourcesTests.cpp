@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/IMGUI/GUIResources.h"
+#include "Runtime/IMGUI/Tests/GUITestSupport.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -26,28 +27,13 @@ namespace
 class GUIResourcesTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool registered = false;
-        if (registered)
-            return;
-        registered = true;
-        Kyvex::Material::RegisterClass();
-        RegisterShaderAssetClasses();
-        RegisterTextureClasses();
-        Font::RegisterClass();
-        InitializeClassRegistry();
-        CallClassInitCallbacks();
-        CallClassPostInitCallbacks();
-        InitializeGlobalPropertySheet();
-    }
+    static void SetUpTestSuite() { RegisterGUITestClasses(); }
     // The resources live for the process; the suite frees what it made.
     static void TearDownTestSuite()
     {
         for (Object* made : std::initializer_list<Object*>{GetClipMaterial(), GetBlitMaterial(),
                                                            GetClipTextMaterial(), GetGUIClipTexture()})
             DeleteSingleObject(made);
-        CleanupGlobalPropertySheet();
     }
     GUIResourcesTest() { SetGfxDevice(&device); }
     ~GUIResourcesTest() override { SetGfxDevice(nullptr); }

@@ -1,9 +1,10 @@
 using System;
 using KyvexEngine;
 
-// Script components with OnGUI, and stand-ins for the GUI's managed statics
-// (the test points the engine's method table at them). Every call reports a
-// step; the test may answer that an OnGUI throws.
+// Script components with OnGUI, stand-ins for the GUI's managed statics
+// (the test points the engine's method table at them), window functions and
+// a content record laid out as the GUI's. Every call reports a step; the
+// test may answer that an OnGUI or a window function throws.
 namespace KyvexTests
 {
     public static class GUIStandIns
@@ -27,6 +28,48 @@ namespace KyvexTests
 
         public static void MakeMasterEventCurrent() { LifecycleHooks.Step(null, "MakeMasterEventCurrent"); }
         public static void SetMouseMoved() { LifecycleHooks.Step(null, "SetMouseMoved"); }
+
+        public delegate void WindowFunction(int id);
+
+        public static void CallWindowDelegate(WindowFunction func, int id, object skin, int forceRect, float width,
+                                              float height, GUIStyle style)
+        {
+            LifecycleHooks.Step(null, "CallWindowDelegate:" + id + ":" + forceRect + ":" + width + "x" + height + ":" +
+                                (skin != null) + ":" + (style != null));
+            func(id);
+        }
+
+        static string throwingWindow;
+
+        public static void SetThrowingWindow(string name) { throwingWindow = name; }
+
+        public static WindowFunction MakeWindow(string name)
+        {
+            return id => {
+                string step = name + ":" + id;
+                LifecycleHooks.Step(null, step);
+                if (name == throwingWindow)
+                    throw new InvalidOperationException(step + " failed");
+            };
+        }
+
+        public static GUIStyle MakeStyle() { return new GUIStyle(); }
+        public static object MakeSkin() { return new object(); }
+
+        public static ContentRecord MakeContent(string text, Texture image, string tooltip)
+        {
+            return new ContentRecord { text = text, image = image, tooltip = tooltip };
+        }
+    }
+
+    // Text, image and tooltip first, in that order, as the GUI reads a content.
+    public class ContentRecord
+    {
+        public static int alsoUnread;
+        public string text;
+        public Texture image;
+        public string tooltip;
+        public int unread;
     }
 
     public class GUIProbe : MonoBehaviour

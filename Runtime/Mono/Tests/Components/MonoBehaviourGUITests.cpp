@@ -1,11 +1,21 @@
 // Script components in the GUI dispatch: OnGUI behaviours join the GUI
 // module's list when enabled, are framed by the managed BeginGUI and EndGUI
 // (stand-ins in the test assembly), and a throwing OnGUI goes to
-// EndGUIFromException and is logged with its behaviour's instance ID.
+// EndGUIFromException and is logged with its behaviour's instance ID. GUI
+// windows declared from OnGUI run their functions through the managed
+// CallWindowDelegate (a stand-in) and hold their script objects for one
+// event; script content converts into the GUI's scratch content.
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIScriptingServices.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingGUIContent.h"
+#include "Runtime/Mono/ScriptingThreads.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -25,7 +35,13 @@ protected:
         common.endGUIFromException = TestMethod("GUIStandIns", "EndGUIFromException", 1);
         common.makeMasterEventCurrent = TestMethod("GUIStandIns", "MakeMasterEventCurrent", 0);
         common.setMouseMoved = TestMethod("GUIStandIns", "SetMouseMoved", 0);
+        common.callWindowDelegate = TestMethod("GUIStandIns", "CallWindowDelegate", 7);
         SetHandleExceptions(false);
+    }
+    static void SetUpTestSuite()
+    {
+        RegisterClassesOnce({{Texture2D::kClassID, &Texture2D::RegisterClass}});
+        MonoBehaviourTest::SetUpTestSuite();
     }
     void TearDown() override
     {
@@ -42,10 +58,12 @@ protected:
         CallStatic("GUIStandIns", "SetHandleExceptions", {&value});
     }
     // Queues one event and runs the frame's GUI dispatch (player-loop hook 458).
-    static void DispatchQueued(int64_t type)
+    static void DispatchQueued(int64_t type, float x = 0, float y = 0)
     {
         InputEvent event;
         event.type = type;
+        event.mousePosition[0] = x;
+        event.mousePosition[1] = y;
         GetGUIEventManager().QueueEvent(event);
         gSteps.clear();
         GetPlayerLoopHooks().slots[kHookGUIProcessEvents]();
@@ -148,4 +166,130 @@ TEST_F(MonoBehaviourGUITest, DisabledAndDestroyedBehavioursLeaveTheDispatch)
         if (step.find(":OnGUI") != std::string::npos)
             onGUICalls.push_back(step);
     EXPECT_EQ(onGUICalls, (std::vector<std::string>{"OtherGUIProbe:OnGUI", "GUIProbe:OnGUI", "OtherGUIProbe:OnGUI"}));
+}
+
+namespace
+{
+// What the windows' strong handles hold at a time, counted around the real handles.
+int gHeldHandles = 0;
+
+class MonoGUIWindowsTest : public MonoBehaviourGUITest
+{
+protected:
+    void SetUp() override
+    {
+        MonoBehaviourGUITest::SetUp();
+        gHeldHandles = 0;
+        GUIScriptingServices& services = GetGUIScriptingServices();
+        m_SavedServices = services;
+        services.newStrongHandle = [](ScriptingObjectPtr object) {
+            ++gHeldHandles;
+            return ScriptingGCHandleNew(object);
+        };
+        services.freeHandle = [](ScriptingGCHandle handle) {
+            --gHeldHandles;
+            ScriptingGCHandleFree(handle);
+        };
+        for (const char* name : {"windowA", "windowB"})
+            m_Keep.push_back(ScriptingGCHandleNew(CallStatic("GUIStandIns", "MakeWindow", {ScriptingStringNew(name)})));
+        m_Keep.push_back(ScriptingGCHandleNew(CallStatic("GUIStandIns", "MakeStyle")));
+        m_Keep.push_back(ScriptingGCHandleNew(CallStatic("GUIStandIns", "MakeSkin")));
+        gKept = &m_Keep;
+        // The probe's OnGUI declares both windows in each of its passes.
+        gActions["GUIProbe:OnGUI"] = [](MonoBehaviour&) {
+            const std::vector<ScriptingGCHandle>& kept = *gKept;
+            for (int id : {1, 2})
+                DoWindow(GetGUIState(), id, Rectf(float(200 * (id - 1)), 0, 100, 80),
+                         ScriptingGCHandleGetTarget(kept[size_t(id - 1)]), GUIContent(),
+                         ScriptingGCHandleGetTarget(kept[2]), ScriptingGCHandleGetTarget(kept[3]), true);
+            return false;
+        };
+        NewBehaviour("GUIProbe", &NewGameObject(true));
+    }
+    void TearDown() override
+    {
+        CallStatic("GUIStandIns", "SetThrowingWindow", {nullptr});
+        MonoBehaviourGUITest::TearDown();
+        for (ScriptingGCHandle handle : m_Keep)
+            ScriptingGCHandleFree(handle);
+        GetGUIScriptingServices() = m_SavedServices;
+        EXPECT_EQ(gHeldHandles, 0);
+    }
+    // One frame of the GUI: a queued press at (x, 10) and the repaint.
+    void Frame(float x)
+    {
+        DispatchQueued(InputEvent::kMouseDown, x, 10);
+        GetPlayerLoopHooks().slots[kHookGUIRepaint]();
+        GetGUIEventManager().Clear();
+    }
+
+    static inline std::vector<ScriptingGCHandle>* gKept = nullptr;
+
+private:
+    GUIScriptingServices m_SavedServices;
+    std::vector<ScriptingGCHandle> m_Keep;
+};
+}
+
+TEST_F(MonoGUIWindowsTest, WindowFunctionsRunThroughTheManagedCallWindowDelegate)
+{
+    DispatchQueued(InputEvent::kMouseDown, 250, 10);
+    std::vector<std::string> windowSteps;
+    for (const std::string& step : gSteps)
+        if (step.rfind("window", 0) == 0 || step.rfind("CallWindowDelegate", 0) == 0)
+            windowSteps.push_back(step);
+    // Laid out front to back after the layout pass, the press to the window under the mouse.
+    EXPECT_EQ(windowSteps, (std::vector<std::string>{"CallWindowDelegate:1:1:100x80:True:True", "windowA:1",
+                                                     "CallWindowDelegate:2:1:100x80:True:True", "windowB:2",
+                                                     "CallWindowDelegate:2:1:100x80:True:True", "windowB:2"}));
+}
+
+TEST_F(MonoGUIWindowsTest, TwoHundredFramesWithTwoWindowsHoldNoHandleBetweenEvents)
+{
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        Frame(float(frame % 2 ? 50 : 250));
+        ASSERT_EQ(gHeldHandles, 0) << "frame " << frame;
+    }
+}
+
+TEST_F(MonoGUIWindowsTest, AThrowingWindowFunctionIsLoggedWithoutAnObjectAndTheFrameGoesOn)
+{
+    CallStatic("GUIStandIns", "SetThrowingWindow", {ScriptingStringNew("windowA")});
+    LogCapture log;
+    DispatchQueued(InputEvent::kMouseDown, 250, 10);
+    auto exceptions = log.WithMode(kScriptingLogException);
+    ASSERT_EQ(exceptions.size(), 1u) << "thrown in the layout pass only: the press went to the other window";
+    EXPECT_EQ(exceptions[0].instanceID, 0);
+    EXPECT_NE(Joined(gSteps).find("EndGUIFromException:windowA:1 failed"), std::string::npos) << Joined(gSteps);
+    EXPECT_NE(Joined(gSteps).find("windowB:2"), std::string::npos);
+    EXPECT_EQ(GetGUIState().onGUIDepth, 0);
+}
+
+TEST_F(MonoBehaviourGUITest, ScriptContentFillsTheScratchContent)
+{
+    auto* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject));
+    ScriptingObjectPtr managed = CallStatic(
+        "GUIStandIns", "MakeContent",
+        {ScriptingStringNew("t\u00e9xt"), ScriptingWrapperFor(texture), ScriptingStringNew("tip")});
+    ScriptingGCHandle keep = ScriptingGCHandleNew(managed);
+    GUIContent& content = ContentFromScript(managed);
+    EXPECT_EQ(&content, &GetScratchGUIContent());
+    ASSERT_EQ(content.text.length(), 4);
+    EXPECT_EQ(content.text.text()[1], 0xE9);
+    EXPECT_TRUE(content.text.owns());
+    EXPECT_EQ(content.tooltip.length(), 3);
+    EXPECT_EQ(content.image, texture->GetInstanceID());
+    DeleteSingleObject(texture);
+    EXPECT_EQ(ContentFromScript(managed).image, 0) << "a texture that is gone";
+    ScriptingGCHandleFree(keep);
+
+    LogCapture log;
+    GUIContent& none = ContentFromScript(nullptr);
+    EXPECT_EQ(none.text.length(), 0);
+    EXPECT_EQ(none.tooltip.length(), 0);
+    EXPECT_EQ(none.image, 0);
+    const std::vector<CapturedLog> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text.rfind("GUIContent is null. Use GUIContent.none.", 0), 0u) << entries[0].text;
 }

@@ -542,7 +542,12 @@ void System::startThreads()
 
 void System::stopThreads()
 {
-  running_ = false;
+  {
+    // Cleared under the queue's lock: the loader checks the flag under it
+    // before it sleeps, so the wake-up below cannot fall between the two.
+    std::lock_guard<std::mutex> queue(queueMutex_);
+    running_ = false;
+  }
   queueSignal_.notify_all();
   for (std::thread* thread : {&mixerThread_, &streamThread_, &loaderThread_})
     if (thread->joinable())

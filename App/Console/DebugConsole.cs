@@ -68,7 +68,7 @@ namespace KyvexApp
             return true;
         }
 
-        void Add(string text)
+        internal void Add(string text)
         {
             m_Lines.Enqueue(text);
             if (m_Lines.Count > MaxLines)

@@ -165,10 +165,12 @@ namespace KyvexApp
             }
             catch (IOException e)
             {
+                // A receive time-out shows as "timed out" or, on a socket with
+                // a time-out set, as "would block".
                 var socketError = e.InnerException as SocketException;
-                failure = socketError != null && socketError.SocketErrorCode == SocketError.TimedOut
-                              ? new TimeoutException(AppTexts.TransferStalled + Url, e)
-                              : (Exception)e;
+                bool timedOut = socketError != null && (socketError.SocketErrorCode == SocketError.TimedOut ||
+                                                        socketError.SocketErrorCode == SocketError.WouldBlock);
+                failure = timedOut ? new TimeoutException(AppTexts.TransferStalled + Url, e) : (Exception)e;
             }
             catch (Exception e)
             {

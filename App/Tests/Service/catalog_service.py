@@ -12,9 +12,12 @@ and zlib, nothing else):
   items/<id>/<file>            each item's main file (its MD5 is the item's
                                Checksum, but for the items that test a
                                missing or a wrong one)
+  misc/empty.bin, misc/a.bin, misc/a b.bin, misc/big.bin
+                               0, 100, 100 and 1 MiB + 7 bytes, for downloads
 The databases' URLs name this server's port. Then it listens on an
 ephemeral port, written to WORK/port once it listens, and logs each request
-as one line of WORK/requests.log: "POST <path> <body>" or "GET <path>".
+as one line of WORK/requests.log: "POST <target> <body>" or "GET <target>",
+the target as the request line gave it.
 
   POST .../catalog-version  the JSON-RPC reply announcing the catalog of
                             --version (6 when not given)
@@ -28,6 +31,9 @@ a path written /fault/<KIND>/<path> (the fault, then the real path):
   nolength  the body without a Content-Length header
   truncate  the full Content-Length, half the body, then the connection closes
   stall     the request is read and never answered (until the time limit)
+  stallbody the header and half the body, then nothing more (until the limit)
+  decoy     an "X-Old-Content-Length: 1" header line before the real one
+  hugelength  a Content-Length of 5000000000, the body, then the connection closes
   badjson   a JSON-RPC reply that is not JSON
   badversion  a JSON-RPC reply whose version is not a number
 The server stops by itself after --limit seconds (default 120).
@@ -79,6 +85,10 @@ def png(rgb):
 def write_content(files, base):
     for entry_id in range(1, 5):
         write_file(os.path.join(files, "thumbs", "entry-%d.png" % entry_id), png((40 * entry_id, 200, 90)))
+    write_file(os.path.join(files, "misc", "empty.bin"), b"")
+    for name in ("a.bin", "a b.bin"):
+        write_file(os.path.join(files, "misc", name), bytes(range(100)))
+    write_file(os.path.join(files, "misc", "big.bin"), bytes(i % 251 for i in range(1048576 + 7)))
     checksums = {}
     for item_id, _, _, _, _, kind in ITEMS:
         media = b"media of item %d\n" % item_id * 64
@@ -151,7 +161,7 @@ def main():
             length = int(self.headers.get("Content-Length", "0"))
             body = self.rfile.read(length).decode("utf-8", "replace")
             path, fault = self.target()
-            self.record("POST %s %s" % (path, body))
+            self.record("POST %s %s" % (self.path, body))
             if not path.endswith("/catalog-version"):
                 return self.reply(404, b"no such method\n", "text/plain", fault)
             if fault == "badjson":
@@ -164,7 +174,7 @@ def main():
 
         def do_GET(self):
             path, fault = self.target()
-            self.record("GET %s" % path)
+            self.record("GET %s" % self.path)
             local = os.path.normpath(os.path.join(files, path[len("/files/"):])) if path.startswith("/files/") else ""
             if not local.startswith(files + os.sep) or not os.path.isfile(local):
                 return self.reply(404, b"not here\n", "text/plain", fault)
@@ -181,15 +191,24 @@ def main():
                 status, body, kind = 500, b"<html><body><h1>Internal Server Error</h1></body></html>\n", "text/html"
             self.send_response(status)
             self.send_header("Content-Type", kind)
-            if fault != "nolength":
+            if fault == "decoy":
+                self.send_header("X-Old-Content-Length", "1")
+            if fault == "hugelength":
+                self.send_header("Content-Length", "5000000000")
+            elif fault != "nolength":
                 self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            if fault == "truncate":
+            if fault in ("truncate", "stallbody"):
                 self.wfile.write(body[: len(body) // 2])
                 self.wfile.flush()
+                if fault == "stallbody":
+                    stop.wait()
                 self.connection.shutdown(socket.SHUT_RDWR)
                 return
             self.wfile.write(body)
+            if fault == "hugelength":
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True

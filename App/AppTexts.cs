@@ -73,7 +73,8 @@ namespace KyvexApp
         public const string ErrorText = "A download failed. Please try again later.";
 
         // Start-up log lines.
-        public const string LogStatus = "Status: ";
+        public const string LogStatusFrame = "Status at frame ";
+        public const string LogStatusText = ": ";
         public const string LogOffline = "The network is not reachable.";
         public const string LogOnline = "The network is reachable; asking for the catalog version.";
         public const string LogRequest = "Request to ";

@@ -19,8 +19,8 @@ namespace KyvexApp
     // thumbnail; nothing leaves the start-up waiting for ever. The probe and
     // the request run on worker threads with time-outs, so frames go on.
     //
-    // Each status is logged; the start screen's label shows it once text
-    // labels are there (Status holds it meanwhile).
+    // Each status is logged with its frame; the start screen's label shows
+    // it once text labels are there (Status holds it meanwhile).
     public class StartupSync : MonoBehaviour
     {
         // Seconds the probe's connect may take.
@@ -203,7 +203,7 @@ namespace KyvexApp
         void SetStatus(string text)
         {
             Status = text;
-            DebugConsole.Log(AppTexts.LogStatus + text);
+            DebugConsole.Log(AppTexts.LogStatusFrame + Time.frameCount + AppTexts.LogStatusText + text);
         }
     }
 }

@@ -2,7 +2,7 @@
 """The app's web service and content server, for tests, on 127.0.0.1.
 
     catalog_service.py --folder WORK [--version 5|6|7] [--fault SUFFIX=KIND]...
-                       [--limit SECONDS]
+                       [--port PORT] [--limit SECONDS]
 
 At start it writes the content it serves under WORK/files (Python's sqlite3
 and zlib, nothing else):
@@ -14,8 +14,8 @@ and zlib, nothing else):
                                missing or a wrong one)
   misc/empty.bin, misc/a.bin, misc/a b.bin, misc/big.bin
                                0, 100, 100 and 1 MiB + 7 bytes, for downloads
-The databases' URLs name this server's port. Then it listens on an
-ephemeral port, written to WORK/port once it listens, and logs each request
+The databases' URLs name this server's port. Then it listens on --port (an
+ephemeral port when not given), written to WORK/port once it listens, and logs each request
 as one line of WORK/requests.log: "POST <target> <body>" or "GET <target>",
 the target as the request line gave it.
 
@@ -129,6 +129,7 @@ def main():
     parser.add_argument("--folder", required=True)
     parser.add_argument("--version", type=int, default=6, choices=(5, 6, 7))
     parser.add_argument("--fault", action="append", default=[])
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--limit", type=float, default=120.0)
     options = parser.parse_args()
     faults = [tuple(f.split("=", 1)) for f in options.fault]
@@ -210,7 +211,7 @@ def main():
                 self.wfile.flush()
                 self.connection.shutdown(socket.SHUT_RDWR)
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
     server.daemon_threads = True
     base = "http://127.0.0.1:%d" % server.server_address[1]
     write_content(files, base)

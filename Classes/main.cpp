@@ -37,8 +37,8 @@ namespace
 {
 constexpr const char* kUsage =
     "Usage: kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE] [--frames N | --realtime]\n"
-    "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]\n"
-    "                    [--frame-rate HZ]\n"
+    "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]"
+    " [--frame-rate HZ]\n"
     "  --app BUNDLE          the application bundle to run (its Data folder holds mainData and Managed)\n"
     "  --data FOLDER         a data folder to run directly, in place of a bundle\n"
     "  --home FOLDER         the home folder (preferences, documents); default: a temporary one, removed at exit\n"

@@ -39,6 +39,7 @@ namespace KyvexAppTests
                 Failures(report);
                 Handlers(report);
                 FileNames(report);
+                Texts(report);
             });
         }
 
@@ -204,6 +205,19 @@ namespace KyvexAppTests
             Outcome elsewhere = Fetch(Service.Url("/files/catalog-6.db"), "66");
             report.That(elsewhere.Done, "another folder's file of that name is no catalog");
             AppPrefs.SetDatabaseFileName("");
+        }
+
+        // A short text through the engine's download; the fetcher goes once it is done.
+        static void Texts(Report report)
+        {
+            string text = null;
+            TextFetcher fetcher = TextFetcher.Instance;
+            fetcher.Get(Service.Url("/files/items/11/main.bin"), fetched => text = fetched);
+            report.That(Frames.Until(() => text != null), "the text arrives");
+            report.That(text != null && text.StartsWith("media of item 11\n"), "the file's text: " + text);
+            Frames.Tick(2);
+            report.That(fetcher == null, "the fetcher's object is gone after it is done");
+            report.That(TextFetcher.Instance != fetcher, "the next use makes a new one");
         }
     }
 }

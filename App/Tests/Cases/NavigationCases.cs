@@ -28,8 +28,9 @@ namespace KyvexAppTests
                     return 0;
                 };
                 Transitions(report, events);
-                Bundles(report);
+                string fetchError = Bundles(report);
                 ContentListTidies(report);
+                SceneBundles(report, fetchError);
             });
         }
 
@@ -69,7 +70,8 @@ namespace KyvexAppTests
             return loaded;
         }
 
-        static void Bundles(Report report)
+        // Answers the error text of a bundle that cannot be fetched.
+        static string Bundles(Report report)
         {
             string error;
             AssetBundle first = Load(Bundle("first"), out error);
@@ -88,6 +90,7 @@ namespace KyvexAppTests
             report.That(BundleManager.Instance.LoadedBundle == again, "and leaves the held bundle");
             report.That(BundleManager.Instance.transform.Find(AppTexts.BundleFetcherObjectName) != null,
                         "its fetcher stays");
+            return error ?? "";
         }
 
         static void ContentListTidies(Report report)
@@ -109,6 +112,24 @@ namespace KyvexAppTests
             report.That(DebugConsole.Instance.Text.Contains(AppTexts.LogListLevel) &&
                         !DebugConsole.Instance.Text.Contains(AppTexts.LogBundleUnloaded),
                         "with no bundle held nothing is unloaded");
+        }
+
+        // A scene bundle's loader loads the bundle's scene (not in this
+        // build: the engine says so) and registers nothing; a bundle that
+        // cannot be fetched only logs.
+        static void SceneBundles(Report report, string fetchError)
+        {
+            EngineLog.Clear();
+            SceneBundleLoader.Create(BundleManager.Instance, Bundle("missing"), null);
+            report.That(fetchError.Length > 0 && Frames.Until(() => EngineLog.Text().Contains(fetchError), 5),
+                        "a missing scene bundle's error is logged: " + fetchError);
+            report.That(!EngineLog.Text().Contains("'" + AppTexts.SceneBundle + "'"), "and no scene is loaded");
+
+            EngineLog.Clear();
+            SceneBundleLoader.Create(BundleManager.Instance.gameObject, Bundle("second"), null);
+            report.That(Frames.Until(() => EngineLog.Text().Contains("Scene '" + AppTexts.SceneBundle + "'")),
+                        "a fetched bundle's scene is loaded: " + EngineLog.Text());
+            report.That(BundleManager.Instance.LoadedBundle == null, "the loader's bundle is not the manager's");
         }
     }
 }

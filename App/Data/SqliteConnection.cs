@@ -17,7 +17,9 @@ namespace KyvexApp.Data
     // "?" placeholders and their values bound, run, and finalised before the
     // call returns; rows become records through their class's TableMapping.
     // New connections wait up to 0.1 s for a busy database. One thread at a
-    // time (the app uses it from the main thread).
+    // time (the app uses it from the main thread); a connection never
+    // disposed is closed by its finaliser (at the latest when the runtime
+    // shuts down).
     public sealed class SqliteConnection : IDisposable
     {
         IntPtr m_Handle;
@@ -35,7 +37,7 @@ namespace KyvexApp.Data
             if (result != SqliteNative.Ok)
             {
                 string reason = m_Handle != IntPtr.Zero ? SqliteNative.Utf16(SqliteNative.ErrorMessage(m_Handle)) : "";
-                Dispose();
+                Close();
                 throw new SqliteException(result, "Could not open database file: " + path + " (" + result + ": " + reason + ")");
             }
             SqliteNative.BusyTimeout(m_Handle, 100);
@@ -79,6 +81,17 @@ namespace KyvexApp.Data
         }
 
         public void Dispose()
+        {
+            Close();
+            GC.SuppressFinalize(this);
+        }
+
+        ~SqliteConnection()
+        {
+            Close();
+        }
+
+        void Close()
         {
             if (m_Handle != IntPtr.Zero)
                 SqliteNative.Close(m_Handle);

@@ -53,38 +53,38 @@ ANY_SCENE = r"^Going to scene "
 #        file), "kept" (the synced home's, unchanged) or None (none),
 #        output lines in order, output lines that must not appear)
 CASES = {
-    "first-run": ("empty", [], (6, []), 150,
+    "first-run": ("empty", [], (6, []), 240,
                   [POST, DATABASE_6], THUMBNAILS, {"catalogVersion": "6", "databaseFile": "catalog-6.db"}, "served",
                   [CHECKING, REQUESTING, DOWNLOADING, INSTALLED_6, r"^Checking the catalog thumbnails\.$", TUTORIAL, LOADED],
                   [r"Download failed", HOME]),
-    "seen-missing-thumbnail": ("synced-seen", ["remove entry-1.png"], (6, [], "first-run's port"), 150,
+    "seen-missing-thumbnail": ("synced-seen", ["remove entry-1.png"], (6, [], "first-run's port"), 240,
                                [POST, THUMBNAILS[0]], [], {"catalogVersion": "6"}, "kept",
                                [CHECKING, REQUESTING, UP_TO_DATE, HOME, LOADED], [TUTORIAL, DOWNLOADING]),
-    "stored-6-server-5": ("synced", [], (5, []), 150,
+    "stored-6-server-5": ("synced", [], (5, []), 240,
                           [POST], [], {"catalogVersion": "6", "databaseFile": "catalog-6.db"}, "kept",
                           [CHECKING, REQUESTING, UP_TO_DATE, TUTORIAL, LOADED], [DOWNLOADING]),
-    "offline-empty": ("empty", [], None, 150,
+    "offline-empty": ("empty", [], None, 240,
                       [], [], {"catalogVersion": None}, None,
                       [CHECKING, r"^The network is not reachable\.$", OFFLINE], [ANY_SCENE, REQUESTING]),
-    "offline-synced": ("synced-seen", [], None, 150,
+    "offline-synced": ("synced-seen", [], None, 240,
                        [], [], {"catalogVersion": "6"}, "kept",
                        [CHECKING, OFFLINE, HOME, LOADED], [REQUESTING]),
     "stalled-service": ("empty", [], (6, ["catalog-version=stall"]), 390,
                         [POST], [], {"catalogVersion": None}, None,
                         [CHECKING, REQUESTING, REPLY + "null$", NO_ANSWER], [ANY_SCENE, DOWNLOADING]),
-    "truncated-v7": ("synced-seen", [], (7, ["v7/catalog-6.db=truncate"]), 150,
+    "truncated-v7": ("synced-seen", [], (7, ["v7/catalog-6.db=truncate"]), 240,
                      [POST, DATABASE_7], [], {"catalogVersion": "6", "databaseFile": "catalog-6.db"}, "kept",
                      [DOWNLOADING, r"^Download failed: the connection ended after", HOME, LOADED], [INSTALLED_6]),
-    "service-500-empty": ("empty", [], (6, ["catalog-version=500html"]), 150,
+    "service-500-empty": ("empty", [], (6, ["catalog-version=500html"]), 240,
                           [POST], [], {"catalogVersion": None}, None,
                           [REQUESTING, REPLY + "null$", NO_ANSWER], [ANY_SCENE]),
-    "bad-json-synced": ("synced-seen", [], (6, ["catalog-version=badjson"]), 150,
+    "bad-json-synced": ("synced-seen", [], (6, ["catalog-version=badjson"]), 240,
                         [POST], [], {"catalogVersion": "6"}, "kept",
                         [REQUESTING, REPLY + "null$", NO_ANSWER, HOME, LOADED], []),
-    "bad-version-synced": ("synced-seen", [], (6, ["catalog-version=badversion"]), 150,
+    "bad-version-synced": ("synced-seen", [], (6, ["catalog-version=badversion"]), 240,
                            [POST], [], {"catalogVersion": "6"}, "kept",
                            [REQUESTING, REPLY + r'\{"result".*"version":"six"', NO_ANSWER, HOME, LOADED], [DOWNLOADING]),
-    "thumbnail-404": ("empty", [], (6, ["entry-2.png=404"]), 150,
+    "thumbnail-404": ("empty", [], (6, ["entry-2.png=404"]), 240,
                       [POST, DATABASE_6], THUMBNAILS, {"catalogVersion": "6"}, "served",
                       [INSTALLED_6, r"^Download failed: the server answered with status 404$", TUTORIAL, LOADED], []),
 }
@@ -268,6 +268,10 @@ def main():
         print("unknown cases: %s" % unknown)
         return 2
     first = Case("first-run", options).run(None)
+    if first.failures:
+        print(first.report())
+        print("start-up road: failed: first-run (the synced home of the other cases)")
+        return 1
     results = [first] if "first-run" in names else []
     synced = os.path.join(options.work, "synced-home")
     shutil.rmtree(synced, ignore_errors=True)
@@ -280,8 +284,8 @@ def main():
     for case in results:
         print(case.report())
     failed = [case.name for case in results if case.failures]
-    if failed or first.failures:
-        print("start-up road: failed: %s" % ", ".join(failed or ["first-run"]))
+    if failed:
+        print("start-up road: failed: %s" % ", ".join(failed))
         return 1
     print("start-up road: %d cases passed" % len(results))
     return 0

@@ -75,7 +75,8 @@ namespace KyvexApp
         {
             if (m_Connection == null)
                 return Enumerable.Empty<ContentItem>();
-            return m_Connection.Table<ContentItem>().Where(item => item.EntryId == entryId).OrderBy(item => item.Number);
+            return m_Connection.Table<ContentItem>().Where(item => item.EntryId == entryId)
+                               .OrderBy(item => item.Number);
         }
 
         // The first item whose Code equals the text exactly, or null.

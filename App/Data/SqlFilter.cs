@@ -52,7 +52,9 @@ namespace KyvexApp.Data
                     case ExpressionType.AndAlso: Binary((BinaryExpression)expression, " AND "); return;
                     case ExpressionType.OrElse: Binary((BinaryExpression)expression, " OR "); return;
                     case ExpressionType.Equal: Comparison((BinaryExpression)expression, " = ", " IS NULL"); return;
-                    case ExpressionType.NotEqual: Comparison((BinaryExpression)expression, " <> ", " IS NOT NULL"); return;
+                    case ExpressionType.NotEqual:
+                        Comparison((BinaryExpression)expression, " <> ", " IS NOT NULL");
+                        return;
                     case ExpressionType.LessThan: Binary((BinaryExpression)expression, " < "); return;
                     case ExpressionType.LessThanOrEqual: Binary((BinaryExpression)expression, " <= "); return;
                     case ExpressionType.GreaterThan: Binary((BinaryExpression)expression, " > "); return;
@@ -88,7 +90,8 @@ namespace KyvexApp.Data
             // A comparison with a null value tests for NULL, as C# means it.
             void Comparison(BinaryExpression binary, string operation, string withNull)
             {
-                Expression other = IsNullValue(binary.Right) ? binary.Left : IsNullValue(binary.Left) ? binary.Right : null;
+                Expression other = IsNullValue(binary.Right) ? binary.Left
+                                   : IsNullValue(binary.Left) ? binary.Right : null;
                 if (other == null)
                 {
                     Binary(binary, operation);
@@ -129,7 +132,8 @@ namespace KyvexApp.Data
                     m_Text.Append(") > 0)");
                     return;
                 }
-                throw new NotSupportedException("a filter cannot call " + method.DeclaringType.Name + "." + method.Name);
+                throw new NotSupportedException("a filter cannot call " + method.DeclaringType.Name + "." +
+                                                method.Name);
             }
 
             void Pair(Expression left, string operation, Expression right)

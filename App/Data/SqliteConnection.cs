@@ -38,7 +38,8 @@ namespace KyvexApp.Data
             {
                 string reason = m_Handle != IntPtr.Zero ? SqliteNative.Utf16(SqliteNative.ErrorMessage(m_Handle)) : "";
                 Close();
-                throw new SqliteException(result, "Could not open database file: " + path + " (" + result + ": " + reason + ")");
+                throw new SqliteException(result, "Could not open database file: " + path + " (" + result + ": " +
+                                                  reason + ")");
             }
             SqliteNative.BusyTimeout(m_Handle, 100);
         }

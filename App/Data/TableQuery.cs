@@ -41,7 +41,10 @@ namespace KyvexApp.Data
         }
 
         public TableQuery<T> OrderBy<TKey>(Expression<Func<T, TKey>> column) { return Ordered(column, true); }
-        public TableQuery<T> OrderByDescending<TKey>(Expression<Func<T, TKey>> column) { return Ordered(column, false); }
+        public TableQuery<T> OrderByDescending<TKey>(Expression<Func<T, TKey>> column)
+        {
+            return Ordered(column, false);
+        }
 
         public TableQuery<T> Take(int count)
         {
@@ -99,7 +102,10 @@ namespace KyvexApp.Data
         {
             var sql = new StringBuilder("SELECT * FROM ").Append(TableMapping.Quoted(m_Mapping.TableName));
             for (int i = 0; i < m_Filters.Count; i++)
-                sql.Append(i == 0 ? " WHERE " : " AND ").Append(SqlFilter.Translate(m_Filters[i], m_Mapping, arguments));
+            {
+                sql.Append(i == 0 ? " WHERE " : " AND ");
+                sql.Append(SqlFilter.Translate(m_Filters[i], m_Mapping, arguments));
+            }
             for (int i = 0; i < m_Orderings.Count; i++)
             {
                 sql.Append(i == 0 ? " ORDER BY " : ", ");

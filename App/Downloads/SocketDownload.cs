@@ -85,8 +85,9 @@ namespace KyvexApp
         {
             try
             {
+                string authority = Target != null ? Target.Authority : "";
                 string request = AppTexts.RequestPrefix + Url.Replace(AppTexts.UrlEscapeFrom, AppTexts.UrlEscapeTo) +
-                                 AppTexts.RequestMiddle + (Target != null ? Target.Authority : "") + AppTexts.RequestEnd;
+                                 AppTexts.RequestMiddle + authority + AppTexts.RequestEnd;
                 DebugConsole.Log(AppTexts.LogDownloadRequest + request);
                 CheckUrl();
                 string name = CheckedFileName();
@@ -194,7 +195,8 @@ namespace KyvexApp
             {
                 int b = stream.ReadByte();
                 if (b < 0)
-                    throw new DownloadException(string.Format(CultureInfo.InvariantCulture, AppTexts.ClosedEarly, 0, "?"));
+                    throw new DownloadException(string.Format(CultureInfo.InvariantCulture, AppTexts.ClosedEarly,
+                                                              0, "?"));
                 if (b != '\r')
                 {
                     line.WriteByte((byte)b);

@@ -14,7 +14,8 @@ namespace KyvexApp
         public static bool ShowConsole = false;
         public static readonly string ServerAddress = AddressOrOverride(AppTexts.ServerAddress);
         // Requests go to ServiceUrl followed by a method's path.
-        public static readonly string ServiceUrl = AppTexts.ServiceUrlPrefix + ServerAddress + AppTexts.ServiceUrlSuffix;
+        public static readonly string ServiceUrl =
+            AppTexts.ServiceUrlPrefix + ServerAddress + AppTexts.ServiceUrlSuffix;
         // The reachability probe connects to the service's own host and port,
         // so the one override moves both.
         public static readonly string ProbeUrl = AppTexts.ServiceUrlPrefix + ServerAddress + AppTexts.ProbePath;

@@ -57,7 +57,10 @@ namespace KyvexApp
         }
 
         public static string MediaPath(ContentItem item) { return ItemFilePath(item, item.MediaUrl); }
-        public static string DataSetDescriptionPath(ContentItem item) { return ItemFilePath(item, item.DataSetDescriptionUrl); }
+        public static string DataSetDescriptionPath(ContentItem item)
+        {
+            return ItemFilePath(item, item.DataSetDescriptionUrl);
+        }
         public static string DataSetDataPath(ContentItem item) { return ItemFilePath(item, item.DataSetDataUrl); }
         public static string MediaUrlOf(ContentItem item) { return item.MediaUrl; }
 

@@ -15,7 +15,8 @@ namespace KyvexApp
         // The reply (or null) goes to the callback once, on the main thread.
         public void RequestCatalogVersion(JsonRpcClient.ReplyCallback callback)
         {
-            JsonRpcClient.Post(AppConfig.ServiceUrl + AppTexts.CatalogVersionPath, AppTexts.CatalogVersionMethod, callback);
+            JsonRpcClient.Post(AppConfig.ServiceUrl + AppTexts.CatalogVersionPath, AppTexts.CatalogVersionMethod,
+                               callback);
         }
     }
 }

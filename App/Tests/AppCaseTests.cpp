@@ -79,7 +79,10 @@ protected:
     {
         const std::string report = RunAppCaseTable(BuildTreePath(KYVEX_APP_CASE_BUNDLE), table);
         std::fflush(stdout);
-        std::fprintf(stderr, "%s%s\n", report.empty() ? "all cases held in " : "failed cases:\n", report.empty() ? table : report.c_str());
+        if (report.empty())
+            std::fprintf(stderr, "all cases held in %s\n", table);
+        else
+            std::fprintf(stderr, "failed cases:\n%s\n", report.c_str());
         std::fflush(stderr);
         std::_Exit(report.empty() ? 0 : 1);
     }

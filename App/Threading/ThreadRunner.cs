@@ -69,7 +69,11 @@ namespace KyvexApp
         // process alive at exit.
         public void RunAsync(Action action)
         {
-            var thread = new Thread(RunWorker) { Priority = System.Threading.ThreadPriority.Normal, IsBackground = true };
+            var thread = new Thread(RunWorker)
+            {
+                Priority = System.Threading.ThreadPriority.Normal,
+                IsBackground = true
+            };
             thread.Start(action);
         }
 

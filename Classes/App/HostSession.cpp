@@ -31,7 +31,8 @@ void PaceTick()
         return;
     using Clock = std::chrono::steady_clock;
     static Clock::time_point due = Clock::now();
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / g_Options.frameRate));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / g_Options.frameRate));
     due = std::max(due + period, Clock::now() - period);
     std::this_thread::sleep_until(due);
 }

@@ -318,7 +318,8 @@ bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, c
     else if (context.scriptClassLister.empty() || !fs::is_regular_file(context.scriptClassLister))
         problem = "the script-class lister '" + context.scriptClassLister + "' is missing";
     else if (FindSources(fs::path(context.descriptionFolder) / scripts.folder, sources, problem) &&
-             PrepareManagedFolder(managed, engine, problem) && CompileAssembly(sources, managed, assembly, scripts.packages, problem) &&
+             PrepareManagedFolder(managed, engine, problem) &&
+             CompileAssembly(sources, managed, assembly, scripts.packages, problem) &&
              ListClasses(context.scriptClassLister, managed / assembly, classes, problem) &&
              AddScriptObjects(file, classes, assembly, problem))
         return ResolveScriptClasses(file, classes, error);

@@ -88,7 +88,8 @@ namespace KyvexAppTests
             }
             catch (Exception e)
             {
-                m_Failures.Add(what + ": raised " + e.GetType().Name + " (" + e.Message + "), expected " + typeof(E).Name);
+                m_Failures.Add(what + ": raised " + e.GetType().Name + " (" + e.Message + "), expected " +
+                               typeof(E).Name);
             }
         }
 

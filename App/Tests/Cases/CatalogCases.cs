@@ -69,19 +69,22 @@ namespace KyvexAppTests
 
         static void Filters(Report report, SqliteConnection connection)
         {
-            TableQuery<ContentItem> byEntry = connection.Table<ContentItem>().Where(i => i.EntryId == 1).OrderBy(i => i.Number);
+            TableQuery<ContentItem> items = connection.Table<ContentItem>();
+            TableQuery<ContentItem> byEntry = items.Where(i => i.EntryId == 1).OrderBy(i => i.Number);
             report.Same(byEntry.CommandText,
-                        "SELECT * FROM \"ContentItem\" WHERE (\"EntryId\" = ?) ORDER BY \"Number\" ASC", "filter and order");
+                        "SELECT * FROM \"ContentItem\" WHERE (\"EntryId\" = ?) ORDER BY \"Number\" ASC",
+                        "filter and order");
             report.Same(string.Join(",", byEntry.Arguments), "1", "its bound values");
             string code = null;
-            report.Same(connection.Table<ContentItem>().Where(i => i.Code == code).CommandText,
+            report.Same(items.Where(i => i.Code == code).CommandText,
                         "SELECT * FROM \"ContentItem\" WHERE (\"Code\" IS NULL)", "a null value tests for NULL");
-            report.Same(connection.Table<ContentItem>().Where(i => i.EntryId == 1 && !(i.Number > 2) || i.Code != "A").CommandText,
-                        "SELECT * FROM \"ContentItem\" WHERE (((\"EntryId\" = ?) AND (NOT (\"Number\" > ?))) OR (\"Code\" <> ?))",
+            report.Same(items.Where(i => i.EntryId == 1 && !(i.Number > 2) || i.Code != "A").CommandText,
+                        "SELECT * FROM \"ContentItem\" WHERE (((\"EntryId\" = ?) AND (NOT (\"Number\" > ?)))" +
+                        " OR (\"Code\" <> ?))",
                         "operators");
-            report.Same(Ids(connection.Table<ContentItem>().Where(i => i.EntryId == 1).OrderByDescending(i => i.Number).Take(2),
+            report.Same(Ids(items.Where(i => i.EntryId == 1).OrderByDescending(i => i.Number).Take(2),
                             i => i.Number), "3,2", "descending, limited");
-            report.Raises<NotSupportedException>(() => connection.Table<ContentItem>().Where(i => i.Title.ToUpper() == "X").ToList(),
+            report.Raises<NotSupportedException>(() => items.Where(i => i.Title.ToUpper() == "X").ToList(),
                                                  "a method the filter cannot turn into SQL");
         }
 
@@ -103,13 +106,15 @@ namespace KyvexAppTests
             string missing = Application.persistentDataPath + "/missing.db";
             var catalog = new ContentDatabase(missing);
             report.That(!File.Exists(missing), "a missing catalog file is not created");
-            report.That(DebugConsole.Instance.Text.Contains(AppTexts.LogDatabaseMissing + missing), "a missing catalog is logged");
+            report.That(DebugConsole.Instance.Text.Contains(AppTexts.LogDatabaseMissing + missing),
+                        "a missing catalog is logged");
             report.Same(catalog.AllEntries().Count(), 0, "a missing catalog has no entries");
             report.That(catalog.ItemByCode("ITEM-0001") == null, "nor items");
 
             AppPrefs.SetDatabaseFileName("missing.db");
             AppPrefs.SetCatalogVersion(6);
-            report.Same(ContentDatabase.InstalledVersion(), 0, "a stored catalog whose file is missing counts as version 0");
+            report.Same(ContentDatabase.InstalledVersion(), 0,
+                        "a stored catalog whose file is missing counts as version 0");
             File.Copy(Service.File("catalog-6.db"), missing);
             report.Same(ContentDatabase.InstalledVersion(), 6, "with its file it counts as stored");
             File.Delete(missing);
@@ -117,7 +122,8 @@ namespace KyvexAppTests
             AppPrefs.SetDatabaseFileName("");
 
             report.Raises<ArgumentException>(() => new SqliteConnection("", SqliteOpenFlags.ReadOnly), "an empty path");
-            report.Raises<SqliteException>(() => new SqliteConnection(missing, SqliteOpenFlags.ReadOnly), "a missing file, read-only");
+            report.Raises<SqliteException>(() => new SqliteConnection(missing, SqliteOpenFlags.ReadOnly),
+                                           "a missing file, read-only");
         }
 
         static void DatabaseFileCheck(Report report)
@@ -136,7 +142,8 @@ namespace KyvexAppTests
             {
                 string path = data + "/" + c.Item1;
                 File.WriteAllBytes(path, c.Item2);
-                report.Raises<InvalidDataException>(() => ContentDatabase.CheckDatabaseFile(path), "database check of " + c.Item1);
+                report.Raises<InvalidDataException>(() => ContentDatabase.CheckDatabaseFile(path),
+                                                    "database check of " + c.Item1);
                 File.Delete(path);
             }
         }

@@ -168,14 +168,16 @@ namespace KyvexAppTests
             report.That(!NoPartialFiles(), "into a partial file");
             KyvexEngine.Object.DestroyImmediate(midway.Download.gameObject);
             Frames.Tick(3);
-            report.That(NoPartialFiles() && !midway.Ended, "a destroyed download drops its partial file, without callbacks");
+            report.That(NoPartialFiles() && !midway.Ended,
+                        "a destroyed download drops its partial file, without callbacks");
         }
 
         static void Handlers(Report report)
         {
             EngineLog.Clear();
             var outcome = new Outcome();
-            DownloadManager.Download(Service.Url("/files/misc/a.bin"), null, () => { throw new InvalidOperationException("done boom"); },
+            DownloadManager.Download(Service.Url("/files/misc/a.bin"), null,
+                                     () => { throw new InvalidOperationException("done boom"); },
                                      error => outcome.ErrorCalls++);
             Frames.Until(() => EngineLog.Text().Contains("done boom"));
             Frames.Tick(2);
@@ -194,7 +196,9 @@ namespace KyvexAppTests
         {
             AppPrefs.SetDatabaseFileName("catalog-6.db");
             int before = Service.Requests().Length;
-            foreach (string path in new[] { "/files/misc/", "/files/.", "/files/..", "/files/misc\\a.bin", "/files/catalog-6.db" })
+            string[] unusable = { "/files/misc/", "/files/.", "/files/..", "/files/misc\\a.bin",
+                                  "/files/catalog-6.db" };
+            foreach (string path in unusable)
             {
                 Outcome refused = Fetch(Service.Url(path));
                 report.That(refused.Error is DownloadException, "the file name of " + path + " is refused");

@@ -14,7 +14,8 @@ namespace KyvexAppTests
     {
         static string Bundle(string name)
         {
-            return "file://" + Path.Combine(Environment.GetEnvironmentVariable("KYVEX_APP_TEST_BUNDLES"), name + ".kyvex3d");
+            string folder = Environment.GetEnvironmentVariable("KYVEX_APP_TEST_BUNDLES");
+            return "file://" + Path.Combine(folder, name + ".kyvex3d");
         }
 
         public static string Run()
@@ -53,7 +54,8 @@ namespace KyvexAppTests
                 c.Item1();
                 report.Same(string.Join(",", events), c.Item2, "the event of " + c.Item1.Method.Name);
             }
-            report.That(Frames.Until(() => Application.loadedLevelName == AppTexts.SceneHome), "the last transition's scene loads");
+            report.That(Frames.Until(() => Application.loadedLevelName == AppTexts.SceneHome),
+                        "the last transition's scene loads");
             SceneNavigator navigator = SceneNavigator.Instance;
             report.That(navigator != null, "the navigator survives the loads");
         }
@@ -82,7 +84,8 @@ namespace KyvexAppTests
             report.That(again != null && error == null, "the first was released, so it loads again: " + error);
 
             SceneNavigator.GoTutorial();
-            report.That(Frames.Until(() => Application.loadedLevelName == AppTexts.SceneTutorial), "the tutorial loads");
+            report.That(Frames.Until(() => Application.loadedLevelName == AppTexts.SceneTutorial),
+                        "the tutorial loads");
             report.That(BundleManager.Instance.LoadedBundle == again, "another level keeps the bundle");
 
             AssetBundle missing = Load(Bundle("missing"), out error);

@@ -21,7 +21,8 @@ namespace KyvexAppTests
                 report.That(!popup.Visible && !controller.Dialog.Visible, "both overlays start hidden");
                 TimedPopups(report, controller);
                 Dialog(report, controller.Dialog);
-                report.Raises<NullReferenceException>(() => new MessagePopup(PopupWithoutTitle()), "a popup without its title object");
+                report.Raises<NullReferenceException>(() => new MessagePopup(PopupWithoutTitle()),
+                                                      "a popup without its title object");
 
                 new GameObject("Info").AddComponent<InfoButton>().ShowInfo();
                 report.Same(popup.Title, AppTexts.PopupTitle, "information title");
@@ -30,9 +31,12 @@ namespace KyvexAppTests
                 report.That(popup.Visible, "the information has no time limit");
 
                 SceneNavigator.GoHome();
-                report.That(Frames.Until(() => Application.loadedLevelName == AppTexts.SceneHome), "the home scene loads");
-                report.That(AppController.Instance == controller && controller != null, "the controller survives the load");
-                report.That(popup.Root != null && popup.Visible, "so does its popup, still shown (home is not index 1)");
+                report.That(Frames.Until(() => Application.loadedLevelName == AppTexts.SceneHome),
+                            "the home scene loads");
+                report.That(AppController.Instance == controller && controller != null,
+                            "the controller survives the load");
+                report.That(popup.Root != null && popup.Visible,
+                            "so does its popup, still shown (home is not index 1)");
                 popup.Hide();
             });
         }

@@ -112,8 +112,10 @@ namespace KyvexAppTests
                 Tuple.Create(1e30, "2147483647 TB"),
             };
             foreach (var c in cases)
-                report.Same(AppPrefs.SizeText(c.Item1), c.Item2,
-                            "size text of " + c.Item1.ToString("R", CultureInfo.InvariantCulture) + " in '" + culture + "'");
+            {
+                string bytes = c.Item1.ToString("R", CultureInfo.InvariantCulture);
+                report.Same(AppPrefs.SizeText(c.Item1), c.Item2, "size text of " + bytes + " in '" + culture + "'");
+            }
         }
 
         // The digest of a served file equals the server's checksum (Python's hashlib).
@@ -122,9 +124,11 @@ namespace KyvexAppTests
             var catalog = new ContentDatabase(Service.File("catalog-6.db"));
             ContentItem item = catalog.AllItems().First(i => i.Id == 11);
             string digest = AppPrefs.FileMd5(Service.File("items/11/main.bin"));
-            report.That(Regex.IsMatch(digest, "^[0-9A-F]{32}$"), "a digest is 32 upper-case hexadecimal digits: " + digest);
+            report.That(Regex.IsMatch(digest, "^[0-9A-F]{32}$"),
+                        "a digest is 32 upper-case hexadecimal digits: " + digest);
             report.Same(digest.ToLowerInvariant(), item.Checksum, "digest of item 11's file");
-            report.Raises<FileNotFoundException>(() => AppPrefs.FileMd5(Service.File("items/none.bin")), "digest of a missing file");
+            report.Raises<FileNotFoundException>(() => AppPrefs.FileMd5(Service.File("items/none.bin")),
+                                                 "digest of a missing file");
         }
     }
 }

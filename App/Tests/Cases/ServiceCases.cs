@@ -35,26 +35,31 @@ namespace KyvexAppTests
         static void Requests(Report report)
         {
             report.Same(JsonRpcClient.Request("getCatalogVersion", new object[0]).ToString(Formatting.None),
-                        "{\"jsonrpc\":\"2.0\",\"id\":\"1\",\"method\":\"getCatalogVersion\"}", "no parameters: no params member");
+                        "{\"jsonrpc\":\"2.0\",\"id\":\"1\",\"method\":\"getCatalogVersion\"}",
+                        "no parameters: no params member");
             report.Same(JsonRpcClient.Request("m", null).ToString(Formatting.None),
                         "{\"jsonrpc\":\"2.0\",\"id\":\"1\",\"method\":\"m\"}", "null parameters");
             report.Same(JsonRpcClient.Request("m", new object[] { 1, "a" }).ToString(Formatting.None),
-                        "{\"jsonrpc\":\"2.0\",\"id\":\"1\",\"method\":\"m\",\"params\":[1,\"a\"]}", "parameters in order");
+                        "{\"jsonrpc\":\"2.0\",\"id\":\"1\",\"method\":\"m\",\"params\":[1,\"a\"]}",
+                        "parameters in order");
         }
 
         static void Exchanges(Report report)
         {
             string body = JsonRpcClient.Request(AppTexts.CatalogVersionMethod, null).ToString(Formatting.None);
             JObject reply = JsonRpcClient.Exchange(Service.Url("/service/catalog-version"), body, 5000);
-            report.Same(reply == null ? null : (string)reply["result"]["catalog"]["version"], "6", "the service's reply");
+            report.Same(reply == null ? null : (string)reply["result"]["catalog"]["version"], "6",
+                        "the service's reply");
             foreach (string fault in new[] { "500html", "badjson", "404" })
-                report.That(JsonRpcClient.Exchange(Service.Url("/fault/" + fault + "/service/catalog-version"), body, 5000) == null,
+                report.That(JsonRpcClient.Exchange(Service.Url("/fault/" + fault + "/service/catalog-version"), body,
+                                                   5000) == null,
                             "a reply that is no JSON object gives null: " + fault);
             var watch = System.Diagnostics.Stopwatch.StartNew();
             report.That(JsonRpcClient.Exchange(Service.Url("/fault/stall/service/catalog-version"), body, 500) == null,
                         "a silent server gives null");
             report.That(watch.Elapsed.TotalSeconds < 5, "after the time-out: " + watch.Elapsed.TotalSeconds);
-            report.That(JsonRpcClient.Exchange("http://127.0.0.1:1/service", body, 2000) == null, "a closed port gives null");
+            report.That(JsonRpcClient.Exchange("http://127.0.0.1:1/service", body, 2000) == null,
+                        "a closed port gives null");
             report.That(JsonRpcClient.Exchange("not a url", body, 2000) == null, "no URL gives null");
         }
 
@@ -85,9 +90,12 @@ namespace KyvexAppTests
         {
             var cases = new[]
             {
-                Tuple.Create("{\"result\":{\"catalog\":{\"url\":\"u\",\"version\":\"6\",\"stamp\":\"17\",\"note\":\"n\"}}}", "u 6 17 n"),
+                Tuple.Create("{\"result\":{\"catalog\":{\"url\":\"u\",\"version\":\"6\",\"stamp\":\"17\"," +
+                             "\"note\":\"n\"}}}",
+                             "u 6 17 n"),
                 Tuple.Create("{\"result\":{\"catalog\":{\"url\":\"u\",\"version\":6,\"stamp\":17}}}", "u 6 17 "),
-                Tuple.Create("{\"result\":{\"catalog\":{\"url\":\"u\",\"version\":\"6\",\"stamp\":\"soon\"}}}", "u 6 0 "),
+                Tuple.Create("{\"result\":{\"catalog\":{\"url\":\"u\",\"version\":\"6\",\"stamp\":\"soon\"}}}",
+                             "u 6 0 "),
                 Tuple.Create("{\"result\":{\"catalog\":{\"url\":\"u\",\"version\":\"six\"}}}", "null"),
                 Tuple.Create("{\"result\":{\"catalog\":{\"url\":\"u\",\"version\":\"1.000\"}}}", "null"),
                 Tuple.Create("{\"result\":{\"catalog\":{\"url\":\"u\",\"version\":6.5}}}", "null"),
@@ -99,7 +107,8 @@ namespace KyvexAppTests
             foreach (var c in cases)
             {
                 CatalogVersionInfo info = CatalogVersionInfo.FromReply(JObject.Parse(c.Item1));
-                string read = info == null ? "null" : info.DatabaseUrl + " " + info.Version + " " + info.Stamp + " " + info.Note;
+                string read = info == null ? "null"
+                                           : info.DatabaseUrl + " " + info.Version + " " + info.Stamp + " " + info.Note;
                 report.Same(read, c.Item2, c.Item1 + " in '" + culture + "'");
             }
             report.That(CatalogVersionInfo.FromReply(null) == null, "no reply");

@@ -33,13 +33,18 @@ namespace KyvexAppTests
             runner.RunAsync(() =>
             {
                 foreach (string name in new[] { "A", "B", "C" })
-                    runner.QueueOnMainThread(() => ran.Add(name + (Thread.CurrentThread.ManagedThreadId == main ? "" : "?")));
+                {
+                    string shown = name;
+                    runner.QueueOnMainThread(() =>
+                        ran.Add(shown + (Thread.CurrentThread.ManagedThreadId == main ? "" : "?")));
+                }
                 queued.Set();
             });
             report.That(queued.WaitOne(10000), "the worker ran");
             report.Same(ran.Count, 0, "nothing runs before the runner's update");
             Frames.Tick(1);
-            report.Same(string.Join(",", ran), "A,B,C", "a worker's actions run on the main thread, in order, in one update");
+            report.Same(string.Join(",", ran), "A,B,C",
+                        "a worker's actions run on the main thread, in order, in one update");
         }
 
         static void Delays(Report report, ThreadRunner runner)
@@ -60,7 +65,8 @@ namespace KyvexAppTests
             runner.QueueOnMainThread(() => order.Add("immediate"));
             runner.QueueOnMainThread(() => order.Add("zero"), 0.0f);
             Frames.Tick(1);
-            report.Same(string.Join(",", order), "immediate,zero,delayed", "immediate actions (and delay 0) before delayed ones");
+            report.Same(string.Join(",", order), "immediate,zero,delayed",
+                        "immediate actions (and delay 0) before delayed ones");
         }
 
         static void Failures(Report report, ThreadRunner runner)
@@ -73,8 +79,10 @@ namespace KyvexAppTests
             Frames.Tick(1);
             string log = EngineLog.Text();
             report.Same(string.Join(",", ran), "after", "the action after a failed one runs");
-            report.That(log.Contains(AppTexts.LogActionFailed) && log.Contains("queued boom"), "a failed action is logged");
-            report.That(log.Contains(AppTexts.LogDelayedActionFailed) && log.Contains("delayed boom"), "a failed delayed action is logged");
+            report.That(log.Contains(AppTexts.LogActionFailed) && log.Contains("queued boom"),
+                        "a failed action is logged");
+            report.That(log.Contains(AppTexts.LogDelayedActionFailed) && log.Contains("delayed boom"),
+                        "a failed delayed action is logged");
 
             EngineLog.Clear();
             runner.RunAsync(() => { throw new InvalidOperationException("worker boom"); });

@@ -22,6 +22,9 @@ namespace KyvexTests
         public static int SumWithLinq() { return Enumerable.Range(1, 4).Select(n => n * n).Sum(); }
 
         // Made, not sent.
-        public static string WebRequestKind() { return System.Net.WebRequest.Create("http://127.0.0.1:9/").GetType().Name; }
+        public static string WebRequestKind()
+        {
+            return System.Net.WebRequest.Create("http://127.0.0.1:9/").GetType().Name;
+        }
     }
 }

@@ -163,11 +163,13 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
     EXPECT_EQ(description.files[0].scripts[0].assembly, "Code");
     // Packages follow the assembly, in order.
     DataDescription withPackages;
-    ASSERT_TRUE(ParseDataDescription("file a\nscripts Code assembly Game package newtonsoft-json package gtk-sharp-2.0\n",
-                                     withPackages, error))
+    ASSERT_TRUE(ParseDataDescription(
+                    "file a\nscripts Code assembly Game package newtonsoft-json package gtk-sharp-2.0\n", withPackages,
+                    error))
         << error;
     EXPECT_EQ(withPackages.files[0].scripts[0].assembly, "Game");
-    EXPECT_EQ(withPackages.files[0].scripts[0].packages, (std::vector<std::string>{"newtonsoft-json", "gtk-sharp-2.0"}));
+    EXPECT_EQ(withPackages.files[0].scripts[0].packages,
+              (std::vector<std::string>{"newtonsoft-json", "gtk-sharp-2.0"}));
 }
 
 TEST(DescribedScripts, AnObjectNamingAScriptClassNeedsTheFilesScripts)

@@ -1,7 +1,8 @@
 // The player: runs an application bundle on the headless device.
 //   kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE]
 //                [--frames N | --realtime] [--events FILE] [--present-dir FOLDER]
-//                [--survey-endpoint URL] [--rendering-api N] [--audio-wav FILE] [engine arguments]
+//                [--survey-endpoint URL] [--rendering-api N] [--audio-wav FILE] [--frame-rate HZ]
+//                [engine arguments]
 // The bundle holds the player's "Data" (with "Managed"); --data names a data
 // folder directly (a folder not called "Data" is reached through a
 // temporary bundle). Without --home the home is a temporary folder. With
@@ -13,7 +14,9 @@
 // --survey-endpoint. --rendering-api replaces the build settings' preferred
 // rendering APIs with one (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal).
 // --audio-wav writes the sound to a WAV file, mixed on game time (with
-// --frames, game time then advances one display refresh per tick). Unknown
+// --frames, game time then advances one display refresh per tick).
+// --frame-rate paces the ticks at most that many a second, as a display
+// would (by default they run as fast as the frames do). Unknown
 // arguments starting with '-' and one dash are the engine's (-batchmode,
 // -automated, ...). --help prints the usage, an option per line.
 #include <unistd.h>
@@ -39,7 +42,7 @@ namespace
 constexpr const char* kUsage =
     "Usage: kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE] [--frames N | --realtime]\n"
     "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]"
-    " [--audio-wav FILE]\n"
+    " [--audio-wav FILE] [--frame-rate HZ]\n"
     "  --app BUNDLE          the application bundle to run (its Data folder holds mainData and Managed)\n"
     "  --data FOLDER         a data folder to run directly, in place of a bundle\n"
     "  --home FOLDER         the home folder (preferences, documents); default: a temporary one, removed at exit\n"
@@ -57,6 +60,8 @@ constexpr const char* kUsage =
     "  --audio-wav FILE      write the sound to FILE (a 32-bit float WAV) in place of the null output, mixed on a\n"
     "                        clock that follows game time; with --frames, game time then advances one display\n"
     "                        refresh per tick, so a run writes the same sound each time\n"
+    "  --frame-rate HZ       at most HZ display-link ticks a second (1 to 1000), as a display paces them;\n"
+    "                        default: as fast as the frames run\n"
     "  --help                print this and exit\n"
     "  -name                 one-dash arguments are the engine's (-batchmode, -automated, ...)\n";
 
@@ -70,13 +75,13 @@ struct PlayerOptions
     bool helpAsked = false;
 };
 
-bool ParseCount(const char* option, const char* text, long limit, int* count)
+bool ParseCount(const char* option, const char* text, long minimum, long limit, int* count)
 {
     char* end = nullptr;
     long value = text ? std::strtol(text, &end, 10) : -1;
-    if (end == nullptr || end == text || *end != '\0' || value < 0 || value > limit)
+    if (end == nullptr || end == text || *end != '\0' || value < minimum || value > limit)
     {
-        std::fprintf(stderr, "%s needs a count between 0 and %ld\n", option, limit);
+        std::fprintf(stderr, "%s needs a count between %ld and %ld\n", option, minimum, limit);
         return false;
     }
     *count = static_cast<int>(value);
@@ -110,9 +115,15 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
             continue;  // an engine argument, read from the command line by the engine
         bool known = false, valid = true;
         if (std::strcmp(argv[i], "--frames") == 0)
-            known = true, valid = ParseCount("--frames", value, 1000000, &host.frames);
+            known = true, valid = ParseCount("--frames", value, 0, 1000000, &host.frames);
         else if (std::strcmp(argv[i], "--rendering-api") == 0)
-            known = true, valid = ParseCount("--rendering-api", value, 100, &options->renderingAPI);
+            known = true, valid = ParseCount("--rendering-api", value, 0, 100, &options->renderingAPI);
+        else if (std::strcmp(argv[i], "--frame-rate") == 0)
+        {
+            int rate = 0;
+            known = true, valid = ParseCount("--frame-rate", value, 1, 1000, &rate);
+            host.frameRate = rate;
+        }
         for (const auto& text : texts)
             if (std::strcmp(argv[i], text.name) == 0 && value)
                 known = true, *text.value = value;

@@ -1,9 +1,12 @@
 #include "Classes/App/HostSession.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "Classes/App/KyvexAppController.h"
 #include "Kits/HostOS/Core/ClassRegistry.h"
@@ -22,16 +25,24 @@ hostos::TestDriver* g_Driver = nullptr;
 HostOptions g_Options;
 double g_FrameClock = 0.0;   // seconds of host time, with HostOptions::frameClock
 
+// With a frame rate, each tick waits for its turn on the steady clock (a
+// late tick does not make the next ones early).
+void PaceTick()
+{
+    if (g_Options.frameRate <= 0)
+        return;
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point due = Clock::now();
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / g_Options.frameRate));
+    due = std::max(due + period, Clock::now() - period);
+    std::this_thread::sleep_until(due);
+}
+
 void Tick()
 {
-    if (KyvexAppController* controller = KyvexAppController::Current())
-        if (hostos::DisplayLink* link = controller->displayLink())
-        {
-            if (g_Options.frameClock)
-                g_FrameClock += link->duration();
-            link->step(1);
-        }
-    hostos::RunLoop::main().runOnce(0);
+    PaceTick();
+    TickApplication();
 }
 
 bool ParseTouchPhase(const std::string& text, hostos::TouchPhase& phase)
@@ -179,21 +190,40 @@ bool BootHostDevice(const HostOptions& options, std::string& error)
     return true;
 }
 
-int RunApplicationMain(const char* delegateClassName)
+bool LaunchApplication(const char* delegateClassName)
 {
-    std::vector<HostEvent> events;
-    if (!LoadEvents(events))
-        return 2;
     auto delegate = hostos::ClassRegistry<hostos::ApplicationDelegate>::instance().create(delegateClassName);
     if (!delegate)
     {
         std::fprintf(stderr, "Unable to instantiate the application delegate class '%s'\n", delegateClassName);
-        return 1;
+        return false;
     }
     g_Driver->start(delegate);
     g_Driver->launch();
     g_Driver->activate();
     hostos::RunLoop::main().runOnce(0);  // the deferred engine start
+    return true;
+}
+
+void TickApplication()
+{
+    if (KyvexAppController* controller = KyvexAppController::Current())
+        if (hostos::DisplayLink* link = controller->displayLink())
+        {
+            if (g_Options.frameClock)
+                g_FrameClock += link->duration();
+            link->step(1);
+        }
+    hostos::RunLoop::main().runOnce(0);
+}
+
+int RunApplicationMain(const char* delegateClassName)
+{
+    std::vector<HostEvent> events;
+    if (!LoadEvents(events))
+        return 2;
+    if (!LaunchApplication(delegateClassName))
+        return 1;
     if (g_Options.realtime)
     {
         hostos::RunLoop::main().run();

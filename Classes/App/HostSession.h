@@ -25,6 +25,7 @@ struct HostOptions
     std::string home;         // the sandbox home folder
     std::string device;       // device profile file; empty: the default device
     int frames = 1;           // display-link ticks after the events
+    double frameRate = 0;     // ticks a second at most (the events' frames too); 0: as fast as they run
     bool realtime = false;    // run in real time until a script quits
     std::string events;       // event script file; empty: none
     std::string presentDir;   // presented frames as PNG; empty: none
@@ -45,5 +46,12 @@ bool ParseEventScript(const std::string& text, std::vector<HostEvent>& events, s
 // Launches, activates and drives the application whose delegate class is
 // registered under `delegateClassName`; answers the exit status.
 int RunApplicationMain(const char* delegateClassName);
+// The first part of that: launches and activates the application (the
+// engine starts and loads its first scene); false, after saying why, when
+// the delegate class is unknown. A host that drives the frames itself (an
+// in-process test) then calls TickApplication for each.
+bool LaunchApplication(const char* delegateClassName);
+// One display-link tick (a frame of the engine) and one turn of the main run loop.
+void TickApplication();
 // Ends the device (after the application has terminated).
 void ShutdownHostDevice();

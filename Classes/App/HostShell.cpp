@@ -63,12 +63,17 @@ void InitializeHostShell()
     LoadGameControllerFramework();
 }
 
-int KyvexMain(int argc, char** argv)
+void StartHostProcess(int argc, char** argv)
 {
     InitializeHostShell();
     KyvexInitRuntime(argc, argv);
     hostos::systemLog("-> registered mono modules %p\n", static_cast<const void*>(kProgramConstantData));
     EnableHostFeatures();
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+int KyvexMain(int argc, char** argv)
+{
+    StartHostProcess(argc, argv);
     return RunApplicationMain(AppControllerClassName);
 }

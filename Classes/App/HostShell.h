@@ -29,6 +29,8 @@ void InitializeHostShell();
 // Formats one console line into the system log; answers 1.
 int LogToSystemLog(const char* format, va_list arguments);
 
-// Runs the application: shell, runtime, host features, SIGPIPE ignored, then
-// the application main with AppControllerClassName. Answers its status.
+// Runs the application: StartHostProcess, then the application main with
+// AppControllerClassName. Answers its status.
 int KyvexMain(int argc, char** argv);
+// The process's part of that: shell, runtime, host features, SIGPIPE ignored.
+void StartHostProcess(int argc, char** argv);

@@ -15,6 +15,8 @@
 #include "Kits/HostOS/Device/Screen.h"
 #include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
+#include "Kits/HostOS/Storage/SearchPaths.h"
+#include "Runtime/Files/Host/HostFolders.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
 #include "Runtime/PlatformHost/NotificationStore.h"
 #include "Runtime/PlatformHost/RenderingSetup.h"
@@ -66,6 +68,9 @@ bool KyvexAppController::didFinishLaunching(hostos::Application& app, const host
         device.beginGeneratingDeviceOrientationNotifications();
 
     const hostos::Bundle* bundle = hostos::Bundle::mainBundle();
+    // The engine's folders are the device's: the bundle, and the home whose
+    // Documents and Library/Caches hold the app's data and caches.
+    SetHostFolders(bundle ? bundle->bundlePath() : "", hostos::homeFolder());
     KyvexInitEngineNoGraphics(bundle ? bundle->bundlePath().c_str() : ".");
 
     selectRenderingAPI();

@@ -35,6 +35,9 @@ std::string g_ManagedFolder;
 const char kRuntimeConfiguration[] =
     "<configuration><legacyUnhandledExceptionPolicy enabled=\"1\"/></configuration>";
 
+// The domain's configuration file, in the managed folder (none is shipped).
+const char kDomainConfigFile[] = "app.config";
+
 // How long shutdown waits for the managed finalisers (ms), as long as the
 // runtime's own clean-up waits.
 constexpr uint32_t kFinaliserWaitMs = 2000;
@@ -67,6 +70,11 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
     mono_config_parse(nullptr);
     mono_config_parse_memory(kRuntimeConfiguration);
     g_RootDomain = mono_jit_init_version("QORNIX Root Domain", "v4.0.30319");
+    // The class library's configuration system (web requests read their
+    // settings through it) needs the domain's configuration file named; it
+    // need not exist, the machine configuration of the root is read anyway.
+    if (g_RootDomain)
+        mono_domain_set_config(g_RootDomain, managedFolder.c_str(), (managedFolder + "/" + kDomainConfigFile).c_str());
     char* noArguments[] = {const_cast<char*>("")};
     if (argv == nullptr)
         mono_runtime_set_main_args(1, noArguments);

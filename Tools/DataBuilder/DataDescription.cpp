@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -617,6 +618,17 @@ bool IsScriptClassName(const std::string& name)
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
 }
 
+// A pkg-config package name: letters, digits and "_.+-", not starting with "-"
+// (it goes to the compiler as an option's value).
+bool IsPackageName(const std::string& name)
+{
+    if (name.empty() || name.front() == '-')
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_.+-", c) != nullptr;
+    });
+}
+
 // font <local ID> <name> <font file> [size <pixels>] [texture <local ID>] [material <local ID>]
 bool ParseFontLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
@@ -700,23 +712,33 @@ bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& er
     return true;
 }
 
-// scripts <folder> [assembly <name>]
+// scripts <folder> [assembly <name>] [package <name>]...
 bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedScripts scripts;
-    bool valid = (tokens.size() == 2 || (tokens.size() == 4 && tokens[2] == "assembly")) && !tokens[1].empty();
+    bool valid = tokens.size() >= 2 && tokens.size() % 2 == 0 && !tokens[1].empty();
     if (valid)
     {
         scripts.folder = tokens[1];
         std::string folder = scripts.folder;
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
-        scripts.assembly = tokens.size() == 4 ? tokens[3] : folder.substr(folder.find_last_of('/') + 1);
-        valid = IsScriptClassName(scripts.assembly);
+        scripts.assembly = folder.substr(folder.find_last_of('/') + 1);
+        for (size_t i = 2; valid && i < tokens.size(); i += 2)
+        {
+            if (tokens[i] == "assembly" && i == 2)
+                scripts.assembly = tokens[i + 1];
+            else if (tokens[i] == "package" && IsPackageName(tokens[i + 1]))
+                scripts.packages.push_back(tokens[i + 1]);
+            else
+                valid = false;
+        }
+        valid = valid && IsScriptClassName(scripts.assembly);
     }
     if (!valid)
     {
-        error = "scripts needs: a folder of C# files, then optionally assembly <name> (letters, digits, _ and .)";
+        error = "scripts needs: a folder of C# files, then optionally assembly <name> (letters, digits, _ and .), "
+                "then package <pkg-config name> for each referenced package";
         return false;
     }
     if (scripts.assembly == "KyvexEngine")
@@ -992,11 +1014,19 @@ std::string LayoutOf(const DescribedObject& object)
     return layout;
 }
 
-// Each class has one type record per file: every object of a class must have
-// the layout of the first.
-bool CheckClassLayout(const DescribedObject& object, std::map<UInt16, std::string>& layoutOfClass, std::string& error)
+// Each class has one type record per file, and so has each script of script
+// components: every object of a class (or of a script) must have the layout
+// of the first. A component names its script by class or by script index.
+bool CheckClassLayout(const DescribedFile& file, const DescribedObject& object,
+                      std::map<std::string, std::string>& layoutOfClass, std::string& error)
 {
-    auto [first, inserted] = layoutOfClass.emplace(object.classID, LayoutOf(object));
+    std::string key = std::to_string(object.classID);
+    if (!object.scriptClass.empty())
+        key += " class " + object.scriptClass;
+    for (const auto& entry : file.scriptTypeOfObject)
+        if (entry.first == object.localIdentifier)
+            key += " script " + std::to_string(entry.second);
+    auto [first, inserted] = layoutOfClass.emplace(key, LayoutOf(object));
     if (inserted || first->second == LayoutOf(object))
         return true;
     error = "object " + std::to_string(object.localIdentifier) + " of class " + std::to_string(object.classID) +
@@ -1059,7 +1089,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
     int objectDepth = 0;              // of the open object's fields
     size_t objectExpandedFields = 0;
     std::set<SInt64> localIDs;        // of the current file
-    std::map<UInt16, std::string> layoutOfClass;  // of the current file's first object of each class
+    std::map<std::string, std::string> layoutOfClass;  // of the current file's first object of each class and script
     for (int number = 1; std::getline(lines, line); ++number)
     {
         std::string problem;
@@ -1106,7 +1136,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 else if (block == kInStruct)
                     description.structs.push_back(std::make_shared<const DescribedStruct>(std::move(openStruct)));
                 else
-                    ok = CheckClassLayout(file->objects.back(), layoutOfClass, problem);
+                    ok = CheckClassLayout(*file, file->objects.back(), layoutOfClass, problem);
                 if (ok && keyword == "end")
                     block = kTopLevel;
             }
@@ -1196,7 +1226,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 {
                     file->objects[i].line = first;
                     ok = ClaimLocalID(file->objects[i].localIdentifier, *file, localIDs, problem) &&
-                         CheckClassLayout(file->objects[i], layoutOfClass, problem);
+                         CheckClassLayout(*file, file->objects[i], layoutOfClass, problem);
                 }
             }
             else if (keyword == "scripts")

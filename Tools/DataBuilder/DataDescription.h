@@ -92,12 +92,15 @@ struct DescribedFont
     int line = 0;
 };
 
-// `scripts <folder> [assembly <name>]`: the C# files of a folder, compiled
-// into an assembly of the data folder's "Managed", with a MonoScript per class.
+// `scripts <folder> [assembly <name>] [package <name>]...`: the C# files of
+// a folder and its subfolders (but those named Tests), compiled into an
+// assembly of the data folder's "Managed", with a MonoScript per class; each
+// package is a pkg-config name of an assembly the scripts reference.
 struct DescribedScripts
 {
     std::string folder;              // as written: relative to the description's folder
     std::string assembly;            // without ".dll"; the folder's name when not given
+    std::vector<std::string> packages;
     int line = 0;
 };
 

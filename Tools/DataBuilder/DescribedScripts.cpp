@@ -70,13 +70,19 @@ struct ScriptClass
     std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
 };
 
-// The C# files of a folder, in name order.
+// The C# files of a folder and of its subfolders, but those named Tests
+// (where a script folder keeps its tests), in path order.
 bool FindSources(const fs::path& folder, std::vector<std::string>& sources, std::string& error)
 {
     std::error_code problem;
-    for (fs::directory_iterator entry(folder, problem), end; !problem && entry != end; entry.increment(problem))
-        if (entry->path().extension() == ".cs" && entry->is_regular_file())
+    fs::recursive_directory_iterator entry(folder, problem), end;
+    for (; !problem && entry != end; entry.increment(problem))
+    {
+        if (entry->is_directory() && entry->path().filename() == "Tests")
+            entry.disable_recursion_pending();
+        else if (entry->path().extension() == ".cs" && entry->is_regular_file())
             sources.push_back(entry->path().string());
+    }
     if (problem)
         error = "cannot read the folder " + folder.string() + ": " + problem.message();
     else if (sources.empty())
@@ -116,11 +122,13 @@ bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, std::
 }
 
 bool CompileAssembly(const std::vector<std::string>& sources, const fs::path& managed, const std::string& assembly,
-                     std::string& error)
+                     const std::vector<std::string>& packages, std::string& error)
 {
     std::vector<std::string> command = {"mcs", "-langversion:7.2", "-target:library", "-nologo", "-debug",
                                         "-out:" + (managed / assembly).string(),
                                         "-r:" + (managed / kEngineAssembly).string()};
+    for (const std::string& package : packages)
+        command.push_back("-pkg:" + package);
     command.insert(command.end(), sources.begin(), sources.end());
     std::string output;
     if (RunProgram(command, output) == 0)
@@ -310,7 +318,8 @@ bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, c
     else if (context.scriptClassLister.empty() || !fs::is_regular_file(context.scriptClassLister))
         problem = "the script-class lister '" + context.scriptClassLister + "' is missing";
     else if (FindSources(fs::path(context.descriptionFolder) / scripts.folder, sources, problem) &&
-             PrepareManagedFolder(managed, engine, problem) && CompileAssembly(sources, managed, assembly, problem) &&
+             PrepareManagedFolder(managed, engine, problem) &&
+             CompileAssembly(sources, managed, assembly, scripts.packages, problem) &&
              ListClasses(context.scriptClassLister, managed / assembly, classes, problem) &&
              AddScriptObjects(file, classes, assembly, problem))
         return ResolveScriptClasses(file, classes, error);

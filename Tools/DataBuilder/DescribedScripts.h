@@ -1,6 +1,7 @@
 #pragma once
 // The `scripts` line of a described file: compiles the C# files of a folder
-// against the engine assembly with mcs into <data folder>/Managed/<name>.dll,
+// and its subfolders (but Tests) against the engine assembly and the named
+// pkg-config packages with mcs into <data folder>/Managed/<name>.dll,
 // links the engine's assembly and runtime root beside it, lists the
 // assembly's classes (ListScriptClasses.exe under mono) and adds to the file
 // a MonoScript per class, the assembly and the scripts to its scripting

@@ -96,13 +96,14 @@ void SerializedFileWriter::AddObjectBytes(SInt64 localIdentifier, UInt16 classID
 void SerializedFileWriter::AddObject(SInt64 localIdentifier, UInt16 classID, TransferTarget& object,
                                      SInt16 scriptTypeIndex)
 {
-    if (!HasType(classID))
+    const SInt32 typeID = scriptTypeIndex >= 0 ? -1 - scriptTypeIndex : classID;
+    if (!HasType(typeID))
     {
         TypeTree tree;
         object.BuildTypeTree(tree, 0);
-        AddType(classID, &tree);
+        AddType(typeID, &tree);
     }
-    AddObjectBytes(localIdentifier, classID, classID,
+    AddObjectBytes(localIdentifier, classID, typeID,
                    WriteObjectBytes(object, kReadWriteFromSerializedFile, m_Options.bigEndian, m_Mapping), scriptTypeIndex);
 }
 

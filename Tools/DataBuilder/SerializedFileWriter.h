@@ -41,7 +41,9 @@ public:
     void SetPPtrFileMapping(PPtrFileMapping* mapping) { m_Mapping = mapping; }
 
     // Adds object under classID with the tree and bytes its transfer routine
-    // gives; the type record of classID is added on first use.
+    // gives; the type record of classID is added on first use. A script
+    // component (scriptTypeIndex >= 0) has the record of its script, type
+    // ID -1 - scriptTypeIndex, since each script has its own fields.
     void AddObject(SInt64 localIdentifier, UInt16 classID, TransferTarget& object, SInt16 scriptTypeIndex = -1);
     template<class T>
     void AddValue(SInt64 localIdentifier, UInt16 classID, const char* className, T& value)

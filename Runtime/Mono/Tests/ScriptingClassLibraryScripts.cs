@@ -1,6 +1,7 @@
 // Scripts that use the class library the way game scripts do: formatting
-// (which reaches the runtime's native helpers through its dll map), and
-// the System and System.Core assemblies (resolved through the assembly cache).
+// (which reaches the runtime's native helpers through its dll map), the
+// System and System.Core assemblies (resolved through the assembly cache),
+// and web requests (made through the class library's configuration system).
 using System.Diagnostics;
 using System.Globalization;
 using System.Linq;
@@ -19,5 +20,11 @@ namespace KyvexTests
         }
 
         public static int SumWithLinq() { return Enumerable.Range(1, 4).Select(n => n * n).Sum(); }
+
+        // Made, not sent.
+        public static string WebRequestKind()
+        {
+            return System.Net.WebRequest.Create("http://127.0.0.1:9/").GetType().Name;
+        }
     }
 }

@@ -143,6 +143,9 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
         {"scripts Code assembly", "line 2: scripts needs: a folder of C# files"},
         {"scripts Code assembly \"My Scripts\"", "line 2: scripts needs: a folder of C# files"},
         {"scripts KyvexEngine", "line 2: the scripts' assembly may not be called KyvexEngine"},
+        {"scripts Code package", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code package -lib:/tmp", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code package json assembly Code", "line 2: scripts needs: a folder of C# files"},
         {"scripts A\nscripts B", "line 3: file 'a' has a scripts line already"},
         {"object 1 114 MonoBehaviour script 9Lives\nend", "line 2: object needs: local ID, class ID, class name"},
     };
@@ -158,6 +161,15 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
     std::string error;
     ASSERT_TRUE(ParseDataDescription("file a\nscripts Game/Code/\n", description, error)) << error;
     EXPECT_EQ(description.files[0].scripts[0].assembly, "Code");
+    // Packages follow the assembly, in order.
+    DataDescription withPackages;
+    ASSERT_TRUE(ParseDataDescription(
+                    "file a\nscripts Code assembly Game package newtonsoft-json package gtk-sharp-2.0\n", withPackages,
+                    error))
+        << error;
+    EXPECT_EQ(withPackages.files[0].scripts[0].assembly, "Game");
+    EXPECT_EQ(withPackages.files[0].scripts[0].packages,
+              (std::vector<std::string>{"newtonsoft-json", "gtk-sharp-2.0"}));
 }
 
 TEST(DescribedScripts, AnObjectNamingAScriptClassNeedsTheFilesScripts)

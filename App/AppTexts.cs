@@ -1,0 +1,161 @@
+namespace KyvexApp
+{
+    // Every text constant of the app's scripts, by role: preference keys,
+    // addresses, scene and event names, object names, statuses, messages and
+    // log lines. The web service's keys must agree with the server; the scene
+    // names with the build's scene list.
+    public static class AppTexts
+    {
+        // Preference keys.
+        public const string CatalogVersionKey = "catalogVersion";
+        public const string DatabaseFileKey = "databaseFile";
+        public const string TutorialSeenKey = "tutorialSeen";
+        public const string ReturnToListKey = "returnToList";
+        public const string SelectedEntryKey = "selectedEntry";
+        public const string LabelTextKey = "labelText";
+
+        // Local paths and URLs: the one separator of both.
+        public const string PathSeparator = "/";
+
+        // The web service: http:// + address + /service, then a method's path.
+        // The address is built in; the environment variable replaces it.
+        public const string ServerAddress = "catalog.kyvex.example";
+        public const string ServerAddressVariable = "KYVEX_APP_SERVER";
+        public const string ServiceUrlPrefix = "http://";
+        public const string ServiceUrlSuffix = "/service";
+        public const string ProbePath = "/";
+
+        // Sizes: a whole number and its unit, the largest unit for anything bigger.
+        public static readonly string[] SizeUnits = { "B", "KB", "MB", "GB", "TB" };
+        public const string SizeFormat = "{0} {1}";
+        public const string DigestSeparator = "-";
+
+        // The debug console.
+        public const string ConsoleObjectName = "DebugConsole";
+        public const string ConsoleLineBreak = "\n";
+
+        // The catalog database.
+        public const string LogDatabaseOpen = "Catalog database: ";
+        public const string LogDatabaseMissing = "Catalog database missing: ";
+        public const string DatabaseNotSqlite = "the downloaded catalog is not an SQLite database: ";
+        public const string DatabaseCutShort = "the downloaded catalog is cut short: ";
+
+        // Start-up synchronisation: the JSON-RPC request and reply.
+        public const string RequestVersionKey = "jsonrpc";
+        public const string RequestVersionValue = "2.0";
+        public const string RequestIdKey = "id";
+        public const string RequestIdValue = "1";
+        public const string RequestMethodKey = "method";
+        public const string RequestParamsKey = "params";
+        public const string RequestContentType = "application/json";
+        public const string RequestMethod = "POST";
+        public const string CatalogVersionPath = "/catalog-version";
+        public const string CatalogVersionMethod = "getCatalogVersion";
+        public const string ReplyResultKey = "result";
+        public const string ReplyCatalogKey = "catalog";
+        public const string ReplyUrlKey = "url";
+        public const string ReplyVersionKey = "version";
+        public const string ReplyStampKey = "stamp";
+        public const string ReplyNoteKey = "note";
+
+        // Start-up statuses, shown on the start screen.
+        public const string StatusChecking = "Checking the connection...";
+        public const string StatusRequesting = "Asking for the latest catalog...";
+        public const string StatusOffline = "No connection. Connect to the internet to get the catalog.";
+        public const string StatusServiceFailed = "The catalog service did not answer.";
+        public const string StatusDownloadFailed = "The catalog could not be downloaded.";
+        public const string StatusDownloadingDatabase = "Downloading the catalog...";
+        public const string StatusUpToDate = "The catalog is up to date.";
+        public const string StatusProgressPrefix = "Downloading: ";
+        public const string StatusProgressSuffix = " %";
+        public const string StatusFileDone = "Download complete.";
+        public const string ErrorTitle = "Error";
+        public const string ErrorText = "A download failed. Please try again later.";
+
+        // Start-up log lines.
+        public const string LogStatusFrame = "Status at frame ";
+        public const string LogStatusText = ": ";
+        public const string LogOffline = "The network is not reachable.";
+        public const string LogOnline = "The network is reachable; asking for the catalog version.";
+        public const string LogRequest = "Request to ";
+        public const string LogReply = "Catalog version reply: ";
+        public const string LogReplyUnusable = "The catalog version reply cannot be used.";
+        public const string LogNewCatalog = "A newer catalog is there; downloading it.";
+        public const string LogDatabaseProgress = "Catalog download: ";
+        public const string LogDatabaseDone = "Catalog downloaded.";
+        public const string LogDatabaseStored = "Catalog installed, version ";
+        public const string LogThumbnails = "Checking the catalog thumbnails.";
+        public const string LogThumbnailDone = "Thumbnail downloaded.";
+        public const string LogFinish = "Start-up done.";
+        public const string LogDownloadFailed = "Download failed: ";
+
+        // Downloads: the request and the reply's header.
+        public const string DownloadManagerObjectName = "DownloadManager";
+        public const string TextFetcherObjectName = "TextFetcher";
+        public const string RequestPrefix = "GET ";
+        public const string UrlEscapeFrom = " ";
+        public const string UrlEscapeTo = "%20";
+        public const string RequestMiddle = " HTTP/1.0\r\nHost: ";
+        public const string RequestEnd = "\r\n\r\n";
+        public const string HeaderLineEnd = "\n";
+        public const string StatusLinePattern = @"^HTTP/[0-9]+\.[0-9]+ +([0-9]{3})";
+        public const string ContentLengthPattern = @"^Content-Length:[ \t]*([0-9]+)[ \t]*$";
+        public const string PartialFileSuffix = ".part";
+        public const string LogDownloadRequest = "Request: ";
+        public const string LogDownloadHeader = "Reply header: ";
+        public const string LogDownloadTarget = "Downloading to ";
+        public const string LogProgressStart = "Received ";
+        public const string LogProgressMiddle = " of ";
+        public const string LogProgressEnd = " bytes";
+        public const string LogDoneFailed = "A download's completion failed: ";
+        public const string LogErrorFailed = "A download's error handler failed: ";
+        public const string RefusedUrl = "the URL holds control characters or is not absolute: ";
+        public const string RefusedFileName = "the URL names no usable file: ";
+        public const string RefusedDatabaseName = "the file would replace the catalog database: ";
+        public const string RefusedStatus = "the server answered with status ";
+        public const string MissingLength = "the reply has no Content-Length";
+        public const string ConnectTimedOut = "the connection was not made in time: ";
+        public const string TransferStalled = "no data arrived in time: ";
+        public const string ClosedEarly = "the connection ended after {0} of {1} bytes";
+
+        // Scenes (the build's scene list names them) and analytics events.
+        public const string SceneStart = "Start";
+        public const string SceneContentList = "ContentList";
+        public const string SceneHome = "Home";
+        public const string SceneTutorial = "Tutorial";
+        public const string SceneBundle = "BundleScene";
+        public const string SceneWebPage = "WebPage";
+        public const string SceneA = "TrackedPage";
+        public const string SceneB = "VideoPage";
+        public const string SceneExtra = "Extra";
+        public const string EventContentList = "ContentList";
+        public const string EventHome = "Home";
+        public const string EventBundle = "Bundle";
+        public const string LogGoing = "Going to scene ";
+        public const string LogListLevel = "Back at the content list: popup hidden, bundle released.";
+
+        // Bundles.
+        public const string BundleManagerObjectName = "BundleManager";
+        public const string BundleFetcherObjectName = "BundleFetcher";
+        public const string LogBundleUnloaded = "Bundle unloaded.";
+
+        // Overlays: the child names under an overlay's root (below its first child).
+        public const string PopupTitlePath = "Title";
+        public const string PopupMessagePath = "Message";
+        public const string DialogButtonsPath = "Buttons";
+        public const string FirstButtonPath = "First";
+        public const string SecondButtonPath = "Second";
+        public const string CaptionPath = "Caption";
+        public const string LogDialogCaption = "Dialog's first caption: ";
+        public const string PopupTitle = "Kyvex";
+        public const string InfoText = "Point the camera at a page of your publication to bring it to life.";
+        public const string LogSize = "Height: ";
+
+        // Worker threads.
+        public const string ThreadRunnerObjectName = "ThreadRunner";
+        public const string DispatcherObjectName = "MainThreadDispatcher";
+        public const string LogActionFailed = "A queued action failed: ";
+        public const string LogDelayedActionFailed = "A delayed action failed: ";
+        public const string LogWorkerFailed = "A worker thread's action failed: ";
+    }
+}

@@ -1,0 +1,127 @@
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Linq;
+using KyvexApp.Data;
+
+namespace KyvexApp
+{
+    // The catalog database downloaded by the start-up: the process-wide
+    // reader of its entries and items. The file is opened read-only once (the
+    // app never writes it); a missing file is logged, nothing is created, and
+    // every query answers nothing. Queries are typed filter expressions that
+    // the wrapper turns into SQL with their values bound, never inlined.
+    // Main thread only.
+    public sealed class ContentDatabase
+    {
+        // The first bytes of every SQLite database file.
+        static readonly byte[] s_Magic = System.Text.Encoding.ASCII.GetBytes("SQLite format 3\0");
+        static ContentDatabase s_Instance;
+
+        readonly SqliteConnection m_Connection;  // null when the file is missing
+
+        public static ContentDatabase Instance
+        {
+            get { return s_Instance ?? (s_Instance = new ContentDatabase(AppPrefs.DatabasePath())); }
+        }
+
+        public ContentDatabase(string path)
+        {
+            DebugConsole.Log(AppTexts.LogDatabaseOpen + path);
+            if (!File.Exists(path))
+            {
+                DebugConsole.LogError(AppTexts.LogDatabaseMissing + path);
+                return;
+            }
+            m_Connection = new SqliteConnection(path, SqliteOpenFlags.ReadOnly);
+        }
+
+        // The open connection, or null without a database file.
+        public SqliteConnection Connection { get { return m_Connection; } }
+
+        // The stored catalog version when its database file is there, else 0
+        // (a catalog whose file went missing is downloaded again).
+        public static int InstalledVersion()
+        {
+            int stored = AppPrefs.GetCatalogVersion();
+            if (stored != 0 && !File.Exists(AppPrefs.DatabasePath()))
+            {
+                DebugConsole.LogError(AppTexts.LogDatabaseMissing + AppPrefs.DatabasePath());
+                return 0;
+            }
+            return stored;
+        }
+
+        public IEnumerable<CatalogEntry> AllEntries()
+        {
+            return m_Connection == null ? Enumerable.Empty<CatalogEntry>() : m_Connection.Table<CatalogEntry>();
+        }
+
+        // Entries whose name contains the key (never called with an empty key).
+        public IEnumerable<CatalogEntry> EntriesMatching(string key)
+        {
+            if (m_Connection == null)
+                return Enumerable.Empty<CatalogEntry>();
+            return m_Connection.Table<CatalogEntry>().Where(entry => entry.Name.Contains(key));
+        }
+
+        public IEnumerable<ContentItem> AllItems()
+        {
+            return m_Connection == null ? Enumerable.Empty<ContentItem>() : m_Connection.Table<ContentItem>();
+        }
+
+        // The entry's items by Number, ascending.
+        public IEnumerable<ContentItem> ItemsOfEntry(int entryId)
+        {
+            if (m_Connection == null)
+                return Enumerable.Empty<ContentItem>();
+            return m_Connection.Table<ContentItem>().Where(item => item.EntryId == entryId)
+                               .OrderBy(item => item.Number);
+        }
+
+        // The first item whose Code equals the text exactly, or null.
+        public ContentItem ItemByCode(string code)
+        {
+            if (m_Connection == null)
+                return null;
+            try
+            {
+                return m_Connection.Table<ContentItem>().Where(item => item.Code == code).Take(1).First();
+            }
+            catch (InvalidOperationException)
+            {
+                return null;  // no such item
+            }
+        }
+
+        public CatalogEntry EntryById(int entryId)
+        {
+            if (m_Connection == null)
+                return null;
+            return m_Connection.Table<CatalogEntry>().Where(entry => entry.Id == entryId).Take(1).FirstOrDefault();
+        }
+
+        // Raises when the file is not a whole SQLite database: its header must
+        // carry the SQLite signature, and the page size times the page count
+        // the header records must be the file's length (a download cut short
+        // or an error page fails here).
+        public static void CheckDatabaseFile(string path)
+        {
+            byte[] header = new byte[100];
+            long length;
+            using (FileStream file = File.OpenRead(path))
+            {
+                length = file.Length;
+                if (file.Read(header, 0, header.Length) != header.Length || !header.Take(16).SequenceEqual(s_Magic))
+                    throw new InvalidDataException(AppTexts.DatabaseNotSqlite + path);
+            }
+            long pageSize = (header[16] << 8) | header[17];
+            if (pageSize == 1)
+                pageSize = 65536;
+            long pages = ((long)header[28] << 24) | ((long)header[29] << 16) | ((long)header[30] << 8) | header[31];
+            bool countValid = pages != 0 && header.Skip(24).Take(4).SequenceEqual(header.Skip(92).Take(4));
+            if (pageSize < 512 || (countValid ? length != pageSize * pages : length % pageSize != 0))
+                throw new InvalidDataException(AppTexts.DatabaseCutShort + path);
+        }
+    }
+}

@@ -1,0 +1,48 @@
+using System.Collections.Generic;
+using KyvexEngine;
+
+namespace KyvexApp
+{
+    // Every scene change of the app: each transition sends its analytics
+    // event (GoExtra none) and starts loading its scene in the background.
+    // The navigator lives in the start scene and survives every load;
+    // whenever the level with build index 1 (the content list) is loaded it
+    // hides the message popup and releases the asset bundle in use.
+    public class SceneNavigator : MonoBehaviour
+    {
+        public static SceneNavigator Instance;
+
+        public static void GoContentList() { Go(AppTexts.EventContentList, AppTexts.SceneContentList); }
+        public static void GoTutorial() { Go(AppTexts.SceneTutorial, AppTexts.SceneTutorial); }
+        public static void GoHome() { Go(AppTexts.EventHome, AppTexts.SceneHome); }
+        public static void GoBundleScene() { Go(AppTexts.EventBundle, AppTexts.SceneBundle); }
+        public static void GoWebPage() { Go(AppTexts.SceneWebPage, AppTexts.SceneWebPage); }
+        public static void GoSceneA() { Go(AppTexts.SceneA, AppTexts.SceneA); }
+        public static void GoSceneB() { Go(AppTexts.SceneB, AppTexts.SceneB); }
+        public static void GoExtra() { Go(null, AppTexts.SceneExtra); }
+
+        static void Go(string eventName, string scene)
+        {
+            if (eventName != null)
+                AppAnalytics.CustomEvent(eventName, new Dictionary<string, object>());
+            DebugConsole.Log(AppTexts.LogGoing + scene);
+            Application.LoadLevelAsync(scene);
+        }
+
+        void Awake()
+        {
+            Instance = this;
+            DontDestroyOnLoad(gameObject);
+        }
+
+        void OnLevelWasLoaded(int level)
+        {
+            if (level != 1)
+                return;
+            DebugConsole.Log(AppTexts.LogListLevel);
+            if (AppController.Instance != null)
+                AppController.Instance.Popup.Hide();
+            BundleManager.Instance.Unload();
+        }
+    }
+}

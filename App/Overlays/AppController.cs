@@ -1,0 +1,42 @@
+using System.Collections;
+using KyvexEngine;
+
+namespace KyvexApp
+{
+    // Owns the two overlays of the start scene (the message popup and the
+    // confirmation dialog, both hidden at first) and survives every scene
+    // load with them: the overlay objects are its game object's children.
+    // ShowFor shows the popup for a time; a timer hides it only when the
+    // popup was not shown again meanwhile, so an earlier timer never cuts
+    // short a later message.
+    public class AppController : MonoBehaviour
+    {
+        public static AppController Instance;
+
+        public GameObject PopupObject;
+        public GameObject DialogObject;
+        public MessagePopup Popup;
+        public ConfirmDialog Dialog;
+
+        void Awake()
+        {
+            Instance = this;
+            DontDestroyOnLoad(gameObject);
+            Popup = new MessagePopup(PopupObject);
+            Dialog = new ConfirmDialog(DialogObject);
+        }
+
+        public void ShowFor(float seconds)
+        {
+            Popup.Show();
+            StartCoroutine(HideAfter(seconds, Popup.ShowCount));
+        }
+
+        IEnumerator HideAfter(float seconds, int showing)
+        {
+            yield return new WaitForSeconds(seconds);
+            if (Popup.ShowCount == showing)
+                Popup.Hide();
+        }
+    }
+}

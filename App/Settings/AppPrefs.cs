@@ -1,0 +1,98 @@
+using System;
+using System.Globalization;
+using System.IO;
+using System.Security.Cryptography;
+using KyvexEngine;
+
+namespace KyvexApp
+{
+    // The app's preferences (through PlayerPrefs, each under its own key) and
+    // the builders of local paths under the persistent data folder:
+    //   <data>/<database file>, <data>/<thumbnail file>,
+    //   <data>/<item Id>/<file of each of the item's URLs>.
+    // Main thread (PlayerPrefs and the data folder are engine calls); the pure
+    // helpers (FileNameOfUrl, SizeText, FileMd5) run on any thread.
+    public static class AppPrefs
+    {
+        public static int GetCatalogVersion() { return PlayerPrefs.GetInt(AppTexts.CatalogVersionKey, 0); }
+        public static void SetCatalogVersion(int version) { PlayerPrefs.SetInt(AppTexts.CatalogVersionKey, version); }
+
+        public static string GetDatabaseFileName() { return PlayerPrefs.GetString(AppTexts.DatabaseFileKey, ""); }
+        public static void SetDatabaseFileName(string name) { PlayerPrefs.SetString(AppTexts.DatabaseFileKey, name); }
+
+        public static int GetTutorialSeen() { return PlayerPrefs.GetInt(AppTexts.TutorialSeenKey, 0); }
+        public static void SetTutorialSeen(int seen) { PlayerPrefs.SetInt(AppTexts.TutorialSeenKey, seen); }
+
+        // True only for a stored 1.
+        public static bool GetReturnToList() { return PlayerPrefs.GetInt(AppTexts.ReturnToListKey, 0) == 1; }
+        public static void SetReturnToList(bool value) { PlayerPrefs.SetInt(AppTexts.ReturnToListKey, value ? 1 : 0); }
+
+        public static int GetSelectedEntry() { return PlayerPrefs.GetInt(AppTexts.SelectedEntryKey, 0); }
+        public static void SetSelectedEntry(int entryId) { PlayerPrefs.SetInt(AppTexts.SelectedEntryKey, entryId); }
+
+        public static string GetLabelText() { return PlayerPrefs.GetString(AppTexts.LabelTextKey, ""); }
+        public static void SetLabelText(string text) { PlayerPrefs.SetString(AppTexts.LabelTextKey, text); }
+
+        public static string DataFolder { get { return Application.persistentDataPath; } }
+
+        // The part after the last separator: "" for a URL ending in one, the
+        // whole text when it holds none. Every local file name of a URL is this.
+        public static string FileNameOfUrl(string url)
+        {
+            int last = url.LastIndexOf(AppTexts.PathSeparator, StringComparison.Ordinal);
+            return last < 0 ? url : url.Substring(last + AppTexts.PathSeparator.Length);
+        }
+
+        // <data>/<name>: a file of the data folder itself (database, thumbnails).
+        public static string DataFilePath(string fileName)
+        {
+            return DataFolder + AppTexts.PathSeparator + fileName;
+        }
+
+        public static string DatabasePath() { return DataFilePath(GetDatabaseFileName()); }
+
+        public static string ItemFolder(ContentItem item)
+        {
+            return DataFolder + AppTexts.PathSeparator + item.Id.ToString(CultureInfo.InvariantCulture);
+        }
+
+        public static string MediaPath(ContentItem item) { return ItemFilePath(item, item.MediaUrl); }
+        public static string DataSetDescriptionPath(ContentItem item)
+        {
+            return ItemFilePath(item, item.DataSetDescriptionUrl);
+        }
+        public static string DataSetDataPath(ContentItem item) { return ItemFilePath(item, item.DataSetDataUrl); }
+        public static string MediaUrlOf(ContentItem item) { return item.MediaUrl; }
+
+        static string ItemFilePath(ContentItem item, string url)
+        {
+            return string.Concat(DataFolder, AppTexts.PathSeparator, item.Id.ToString(CultureInfo.InvariantCulture),
+                                 AppTexts.PathSeparator, FileNameOfUrl(url));
+        }
+
+        // The file's MD5 as 32 upper-case hexadecimal digits (callers lower-case
+        // it to compare with a checksum). A file that cannot be read raises.
+        public static string FileMd5(string path)
+        {
+            using (MD5 md5 = MD5.Create())
+            using (FileStream file = File.OpenRead(path))
+                return BitConverter.ToString(md5.ComputeHash(file)).Replace(AppTexts.DigestSeparator, "");
+        }
+
+        // "<whole number> <unit>": divided by 1024 while above 1024 (exactly
+        // 1024 stays in the lower unit), at most into the largest unit, which
+        // then takes any larger size. Numbers in the invariant culture.
+        public static string SizeText(double bytes)
+        {
+            string[] units = AppTexts.SizeUnits;
+            int unit = 0;
+            while (bytes > 1024 && unit < units.Length - 1)
+            {
+                bytes *= 1.0 / 1024;
+                unit++;
+            }
+            int whole = bytes >= int.MaxValue ? int.MaxValue : (int)bytes;
+            return string.Format(CultureInfo.InvariantCulture, AppTexts.SizeFormat, whole, units[unit]);
+        }
+    }
+}

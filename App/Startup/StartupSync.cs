@@ -1,0 +1,209 @@
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Linq;
+using System.Net.Sockets;
+using KyvexEngine;
+using Newtonsoft.Json;
+using Newtonsoft.Json.Linq;
+
+namespace KyvexApp
+{
+    // The start scene's synchronisation: probes the network, asks the web
+    // service for the catalog version, downloads the catalog database when
+    // the server's is newer than the installed one, downloads the missing
+    // catalog thumbnails, then goes to the tutorial (first run) or home.
+    // Offline it goes on with an installed catalog, or stays on the start
+    // screen. Whatever fails (the service, a reply, a download) is shown and
+    // the road goes on where it can: with an installed catalog, or past a
+    // thumbnail; nothing leaves the start-up waiting for ever. The probe and
+    // the request run on worker threads with time-outs, so frames go on.
+    //
+    // Each status is logged with its frame; the start screen's label shows
+    // it once text labels are there (Status holds it meanwhile).
+    public class StartupSync : MonoBehaviour
+    {
+        // Seconds the probe's connect may take.
+        public static float ProbeTimeout = 3.0f;
+
+        // Thumbnail downloads started and not ended yet.
+        public int Pending;
+
+        int m_Installed;  // the installed catalog's version; 0: none
+        bool m_Finished;
+
+        public string Status { get; private set; }
+
+        void Start()
+        {
+            SetStatus(AppTexts.StatusChecking);
+            m_Installed = ContentDatabase.InstalledVersion();
+            ThreadRunner runner = ThreadRunner.Instance;
+            runner.RunAsync(() =>
+            {
+                bool online = Probe();
+                runner.QueueOnMainThread(() => OnProbed(online));
+            });
+        }
+
+        // Any thread: whether the service's host accepts a TCP connection in time.
+        public static bool Probe()
+        {
+            try
+            {
+                var probeUrl = new Uri(AppConfig.ProbeUrl);
+                using (var socket = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp))
+                {
+                    IAsyncResult connecting = socket.BeginConnect(probeUrl.Host, probeUrl.Port, null, null);
+                    if (!connecting.AsyncWaitHandle.WaitOne((int)(ProbeTimeout * 1000)))
+                        return false;
+                    socket.EndConnect(connecting);
+                }
+                return true;
+            }
+            catch (Exception)
+            {
+                return false;
+            }
+        }
+
+        void OnProbed(bool online)
+        {
+            if (this == null)
+                return;
+            if (!online)
+            {
+                Debug.Log(AppTexts.LogOffline);
+                SetStatus(AppTexts.StatusOffline);
+                if (m_Installed != 0)
+                    Finish();
+                return;
+            }
+            DebugConsole.Log(AppTexts.LogOnline);
+            SetStatus(AppTexts.StatusRequesting);
+            CatalogVersionService.Instance.RequestCatalogVersion(OnVersionReply);
+        }
+
+        void OnVersionReply(JObject reply)
+        {
+            if (this == null)
+                return;
+            DebugConsole.Log(AppTexts.LogReply + (reply == null ? "null" : reply.ToString(Formatting.None)));
+            CatalogVersionInfo info = CatalogVersionInfo.FromReply(reply);
+            if (info == null)
+            {
+                DebugConsole.LogError(AppTexts.LogReplyUnusable);
+                SetStatus(AppTexts.StatusServiceFailed);
+                GoOnWithInstalledCatalog();
+                return;
+            }
+            if (m_Installed < info.Version)
+            {
+                DebugConsole.Log(AppTexts.LogNewCatalog);
+                SetStatus(AppTexts.StatusDownloadingDatabase);
+                DownloadDatabase(info);
+            }
+            else
+            {
+                SetStatus(AppTexts.StatusUpToDate);
+                DownloadThumbnails();
+            }
+        }
+
+        // Without an installed catalog there is nothing to go on with: the
+        // start screen keeps the failure's status.
+        void GoOnWithInstalledCatalog()
+        {
+            if (m_Installed != 0)
+                DownloadThumbnails();
+        }
+
+        // The new file replaces the installed one only once it is complete
+        // and checked; the stored name and version change after that.
+        void DownloadDatabase(CatalogVersionInfo info)
+        {
+            SocketDownload download = DownloadManager.Download(info.DatabaseUrl, percent =>
+            {
+                DebugConsole.Log(AppTexts.LogDatabaseProgress + percent);
+                SetStatus(AppTexts.StatusProgressPrefix + percent + AppTexts.StatusProgressSuffix);
+            }, () =>
+            {
+                DebugConsole.Log(AppTexts.LogDatabaseDone);
+                SetStatus(AppTexts.StatusFileDone);
+                AppPrefs.SetDatabaseFileName(AppPrefs.FileNameOfUrl(info.DatabaseUrl));
+                AppPrefs.SetCatalogVersion(info.Version);
+                DebugConsole.Log(AppTexts.LogDatabaseStored + info.Version);
+                DownloadThumbnails();
+            }, error =>
+            {
+                ShowDownloadError(error);
+                SetStatus(AppTexts.StatusDownloadFailed);
+                GoOnWithInstalledCatalog();
+            });
+            download.Verify = ContentDatabase.CheckDatabaseFile;
+            download.ReplacesDatabase = true;
+        }
+
+        void DownloadThumbnails()
+        {
+            DebugConsole.Log(AppTexts.LogThumbnails);
+            List<CatalogEntry> entries = ContentDatabase.Instance.AllEntries().ToList();
+            foreach (CatalogEntry entry in entries)
+            {
+                DebugConsole.Log(entry.Name);
+                string url = entry.ThumbnailUrl ?? "";
+                if (File.Exists(AppPrefs.DataFilePath(AppPrefs.FileNameOfUrl(url))))
+                    continue;
+                Pending++;
+                DownloadManager.Download(url, percent =>
+                {
+                    SetStatus(AppTexts.StatusProgressPrefix + percent + AppTexts.StatusProgressSuffix);
+                }, () =>
+                {
+                    SetStatus(AppTexts.StatusFileDone);
+                    DebugConsole.Log(AppTexts.LogThumbnailDone);
+                    Pending--;
+                    Finish();
+                }, error =>
+                {
+                    ShowDownloadError(error);
+                    Pending--;
+                    Finish();
+                });
+            }
+            Finish();
+        }
+
+        // Goes on once the last thumbnail download ended: home, or the
+        // tutorial until it has been seen.
+        void Finish()
+        {
+            if (Pending != 0 || m_Finished)
+                return;
+            m_Finished = true;
+            DebugConsole.Log(AppTexts.LogFinish);
+            if (AppPrefs.GetTutorialSeen() != 0)
+                SceneNavigator.GoHome();
+            else
+                SceneNavigator.GoTutorial();
+        }
+
+        // A failed download: its message logged, the error popup for 3 seconds.
+        static void ShowDownloadError(Exception error)
+        {
+            DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
+            AppController controller = AppController.Instance;
+            if (controller == null)
+                return;
+            controller.Popup.SetTitle(AppTexts.ErrorTitle);
+            controller.Popup.SetMessage(AppTexts.ErrorText);
+            controller.ShowFor(3.0f);
+        }
+
+        void SetStatus(string text)
+        {
+            Status = text;
+            DebugConsole.Log(AppTexts.LogStatusFrame + Time.frameCount + AppTexts.LogStatusText + text);
+        }
+    }
+}

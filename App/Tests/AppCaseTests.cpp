@@ -1,0 +1,110 @@
+// The app's C# case tables, each in a child process with an engine of its
+// own (see AppTestHost.h), against one loopback catalog service started for
+// the whole run (App/Tests/Service/catalog_service.py): its address reaches
+// the app through KYVEX_APP_SERVER, its folder (served files, request log)
+// the tables through KYVEX_APP_TEST_SERVICE.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "App/Tests/AppTestHost.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
+
+namespace
+{
+class CatalogServiceEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/kyvex-app-service-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_Folder = folder;
+        const std::string script = BuildTreePath(KYVEX_APP_SERVICE_SCRIPT);
+        m_Server = fork();
+        ASSERT_GE(m_Server, 0);
+        if (m_Server == 0)
+        {
+            execlp("python3", "python3", script.c_str(), "--folder", folder, "--limit", "600", nullptr);
+            std::_Exit(127);
+        }
+        // The server writes its port once it listens (30 s at most, for a loaded machine).
+        const std::string portFile = m_Folder + "/port";
+        for (int i = 0; i < 300 && !std::filesystem::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream port(portFile);
+        std::string number;
+        ASSERT_TRUE(std::getline(port, number)) << "the catalog service did not start";
+        setenv("KYVEX_APP_SERVER", ("127.0.0.1:" + number).c_str(), 1);
+        setenv("KYVEX_APP_TEST_SERVICE", m_Folder.c_str(), 1);
+        setenv("KYVEX_APP_TEST_BUNDLES", BuildTreePath(KYVEX_APP_TEST_BUNDLES).c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_Server > 0)
+        {
+            kill(m_Server, SIGTERM);
+            waitpid(m_Server, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
+    }
+
+private:
+    pid_t m_Server = -1;
+    std::string m_Folder;
+};
+
+testing::Environment* const g_Service = testing::AddGlobalTestEnvironment(new CatalogServiceEnvironment);
+
+class AppCaseTest : public testing::Test
+{
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+
+    // The table's report goes to standard error (the test shows it when the
+    // child fails), and the child ends without the process's clean-up.
+    static void RunInChild(const char* table)
+    {
+        const std::string report = RunAppCaseTable(BuildTreePath(KYVEX_APP_CASE_BUNDLE), table);
+        std::fflush(stdout);
+        if (report.empty())
+            std::fprintf(stderr, "all cases held in %s\n", table);
+        else
+            std::fprintf(stderr, "failed cases:\n%s\n", report.c_str());
+        std::fflush(stderr);
+        std::_Exit(report.empty() ? 0 : 1);
+    }
+
+    static void Table(const char* table)
+    {
+        EXPECT_EXIT(RunInChild(table), testing::ExitedWithCode(0), std::string("all cases held in ") + table);
+    }
+};
+
+TEST_F(AppCaseTest, PreferencesPathsSizesAndDigests) { Table("PreferenceCases"); }
+TEST_F(AppCaseTest, CatalogQueriesBindTheirValues) { Table("CatalogCases"); }
+TEST_F(AppCaseTest, DebugConsoleKeepsTheNewestLines) { Table("ConsoleCases"); }
+TEST_F(AppCaseTest, OverlaysAndTheirTimers) { Table("OverlayCases"); }
+TEST_F(AppCaseTest, WorkerThreadsAndMainThreadQueues) { Table("ThreadingCases"); }
+TEST_F(AppCaseTest, SocketDownloads) { Table("DownloadCases"); }
+TEST_F(AppCaseTest, ServiceRequestsAndReplies) { Table("ServiceCases"); }
+TEST_F(AppCaseTest, SceneNavigationAndBundles) { Table("NavigationCases"); }
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

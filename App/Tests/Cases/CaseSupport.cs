@@ -1,0 +1,116 @@
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.IO;
+using System.Linq;
+using System.Runtime.CompilerServices;
+using KyvexApp;
+
+namespace KyvexAppTests
+{
+    // Frames of the engine, run from a table: each is 0.02 s of game time.
+    public static class Frames
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Tick(int count);
+
+        // Frames until the condition holds, for at most that many seconds of
+        // real time (network answers take real time); whether it held.
+        public static bool Until(Func<bool> condition, double realSeconds = 20.0)
+        {
+            Stopwatch watch = Stopwatch.StartNew();
+            while (!condition())
+            {
+                if (watch.Elapsed.TotalSeconds > realSeconds)
+                    return false;
+                Tick(1);
+                System.Threading.Thread.Sleep(1);
+            }
+            return true;
+        }
+    }
+
+    // The engine log's messages since the last Clear, one a line.
+    public static class EngineLog
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string Text();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Clear();
+    }
+
+    // The test's catalog service: its address and its folder.
+    public static class Service
+    {
+        public static string Folder { get { return Environment.GetEnvironmentVariable("KYVEX_APP_TEST_SERVICE"); } }
+        public static string Address { get { return Environment.GetEnvironmentVariable("KYVEX_APP_SERVER"); } }
+        public static string Url(string path) { return "http://" + Address + path; }
+        public static string File(string path) { return Path.Combine(Folder, "files", path); }
+
+        public static string[] Requests()
+        {
+            string log = Path.Combine(Folder, "requests.log");
+            return System.IO.File.Exists(log) ? System.IO.File.ReadAllLines(log) : new string[0];
+        }
+
+        // The requests logged after the first `skip`.
+        public static string[] RequestsAfter(int skip) { return Requests().Skip(skip).ToArray(); }
+    }
+
+    // The failed cases of one table.
+    public sealed class Report
+    {
+        readonly List<string> m_Failures = new List<string>();
+
+        public void That(bool holds, string what)
+        {
+            if (!holds)
+                m_Failures.Add(what);
+        }
+
+        public void Same<T>(T actual, T expected, string what)
+        {
+            if (!EqualityComparer<T>.Default.Equals(actual, expected))
+                m_Failures.Add(what + ": got " + Show(actual) + ", expected " + Show(expected));
+        }
+
+        // The exception type the action raises (none, or another, fails).
+        public void Raises<E>(Action action, string what) where E : Exception
+        {
+            try
+            {
+                action();
+                m_Failures.Add(what + ": raised nothing, expected " + typeof(E).Name);
+            }
+            catch (E)
+            {
+            }
+            catch (Exception e)
+            {
+                m_Failures.Add(what + ": raised " + e.GetType().Name + " (" + e.Message + "), expected " +
+                               typeof(E).Name);
+            }
+        }
+
+        // Runs the table's body; an exception escaping it is a failure too.
+        public static string Of(Action<Report> body)
+        {
+            var report = new Report();
+            try
+            {
+                body(report);
+            }
+            catch (Exception e)
+            {
+                report.m_Failures.Add("the table threw " + e);
+            }
+            return string.Join("\n", report.m_Failures);
+        }
+
+        static string Show<T>(T value)
+        {
+            return value == null ? "null" : "\"" + value + "\"";
+        }
+    }
+}

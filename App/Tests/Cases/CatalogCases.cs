@@ -1,0 +1,151 @@
+using System;
+using System.IO;
+using System.Linq;
+using KyvexApp;
+using KyvexApp.Data;
+using KyvexEngine;
+
+namespace KyvexAppTests
+{
+    // The catalog over the service's version 6 database: queries in table
+    // and Number order, exact codes, values always bound (an injection text
+    // is a value like any other), the file read-only, a missing file, and
+    // the check of a downloaded database file.
+    public static class CatalogCases
+    {
+        public static string Run()
+        {
+            return Report.Of(report =>
+            {
+                var catalog = new ContentDatabase(Service.File("catalog-6.db"));
+                Queries(report, catalog);
+                BoundValues(report, catalog);
+                Filters(report, catalog.Connection);
+                ReadOnly(report, catalog.Connection);
+                MissingFile(report);
+                DatabaseFileCheck(report);
+            });
+        }
+
+        static string Ids<T>(System.Collections.Generic.IEnumerable<T> rows, Func<T, int> id)
+        {
+            return string.Join(",", rows.Select(id));
+        }
+
+        static void Queries(Report report, ContentDatabase catalog)
+        {
+            report.Same(Ids(catalog.AllEntries(), e => e.Id), "2,1,3", "entries in table order");
+            report.Same(Ids(catalog.ItemsOfEntry(1), i => i.Number), "1,2,3", "items of entry 1 by Number");
+            report.Same(Ids(catalog.ItemsOfEntry(1), i => i.Id), "12,11,13", "their ids");
+            report.Same(catalog.ItemsOfEntry(3).Count(), 0, "an entry without items");
+            report.Same(Ids(catalog.AllItems(), i => i.Id), "11,12,13,21", "all items");
+
+            ContentItem item = catalog.ItemByCode("ITEM-0003");
+            report.Same(item == null ? 0 : item.Id, 13, "item by code");
+            report.That(catalog.ItemByCode("item-0003") == null, "codes compare exactly");
+            report.That(catalog.ItemByCode("ITEM-9999") == null, "an unknown code gives null");
+            report.Same(catalog.EntryById(1).Name, "Atlas", "entry by id");
+            report.That(catalog.EntryById(99) == null, "an unknown entry id gives null");
+            report.Same(string.Join(",", catalog.EntriesMatching("o").Select(e => e.Name)), "Botanica,Cosmos",
+                        "entries whose name contains the key");
+
+            ContentItem first = catalog.ItemsOfEntry(1).First();
+            report.Same(first.Code, "ITEM-0001", "code column");
+            report.Same(first.TypeText, "page-video", "type column");
+            report.Same(first.Size, 1088.0, "size column");
+            report.Same(first.Created, "2024-01-01 00:00:00", "date-time column, as text");
+            report.Same(first.Checksum.Length, 32, "checksum column");
+        }
+
+        static void BoundValues(Report report, ContentDatabase catalog)
+        {
+            const string injection = "x' OR '1'='1";
+            report.That(catalog.ItemByCode(injection) == null, "an injection text as code gives null");
+            string prepared = catalog.Connection.LastStatementText;
+            report.Same(prepared, "SELECT * FROM \"ContentItem\" WHERE (\"Code\" = ?) LIMIT ?", "the prepared SQL");
+            report.Same(catalog.EntriesMatching("%").Count(), 0, "a LIKE pattern as key is a plain text");
+            report.Same(catalog.EntriesMatching("' OR 1=1 --").Count(), 0, "an injection text as key");
+        }
+
+        static void Filters(Report report, SqliteConnection connection)
+        {
+            TableQuery<ContentItem> items = connection.Table<ContentItem>();
+            TableQuery<ContentItem> byEntry = items.Where(i => i.EntryId == 1).OrderBy(i => i.Number);
+            report.Same(byEntry.CommandText,
+                        "SELECT * FROM \"ContentItem\" WHERE (\"EntryId\" = ?) ORDER BY \"Number\" ASC",
+                        "filter and order");
+            report.Same(string.Join(",", byEntry.Arguments), "1", "its bound values");
+            string code = null;
+            report.Same(items.Where(i => i.Code == code).CommandText,
+                        "SELECT * FROM \"ContentItem\" WHERE (\"Code\" IS NULL)", "a null value tests for NULL");
+            report.Same(items.Where(i => i.EntryId == 1 && !(i.Number > 2) || i.Code != "A").CommandText,
+                        "SELECT * FROM \"ContentItem\" WHERE (((\"EntryId\" = ?) AND (NOT (\"Number\" > ?)))" +
+                        " OR (\"Code\" <> ?))",
+                        "operators");
+            report.Same(Ids(items.Where(i => i.EntryId == 1).OrderByDescending(i => i.Number).Take(2),
+                            i => i.Number), "3,2", "descending, limited");
+            report.Raises<NotSupportedException>(() => items.Where(i => i.Title.ToUpper() == "X").ToList(),
+                                                 "a method the filter cannot turn into SQL");
+        }
+
+        static void ReadOnly(Report report, SqliteConnection connection)
+        {
+            try
+            {
+                connection.Query<CatalogEntry>("UPDATE \"CatalogEntry\" SET \"Name\" = ?", new object[] { "changed" });
+                report.That(false, "a write to the read-only catalog succeeded");
+            }
+            catch (SqliteException e)
+            {
+                report.Same(e.ResultCode, 8, "a write to the catalog is refused as read-only");
+            }
+        }
+
+        static void MissingFile(Report report)
+        {
+            string missing = Application.persistentDataPath + "/missing.db";
+            var catalog = new ContentDatabase(missing);
+            report.That(!File.Exists(missing), "a missing catalog file is not created");
+            report.That(DebugConsole.Instance.Text.Contains(AppTexts.LogDatabaseMissing + missing),
+                        "a missing catalog is logged");
+            report.Same(catalog.AllEntries().Count(), 0, "a missing catalog has no entries");
+            report.That(catalog.ItemByCode("ITEM-0001") == null, "nor items");
+
+            AppPrefs.SetDatabaseFileName("missing.db");
+            AppPrefs.SetCatalogVersion(6);
+            report.Same(ContentDatabase.InstalledVersion(), 0,
+                        "a stored catalog whose file is missing counts as version 0");
+            File.Copy(Service.File("catalog-6.db"), missing);
+            report.Same(ContentDatabase.InstalledVersion(), 6, "with its file it counts as stored");
+            File.Delete(missing);
+            AppPrefs.SetCatalogVersion(0);
+            AppPrefs.SetDatabaseFileName("");
+
+            report.Raises<ArgumentException>(() => new SqliteConnection("", SqliteOpenFlags.ReadOnly), "an empty path");
+            report.Raises<SqliteException>(() => new SqliteConnection(missing, SqliteOpenFlags.ReadOnly),
+                                           "a missing file, read-only");
+        }
+
+        static void DatabaseFileCheck(Report report)
+        {
+            ContentDatabase.CheckDatabaseFile(Service.File("catalog-6.db"));
+            byte[] whole = File.ReadAllBytes(Service.File("catalog-6.db"));
+            string data = Application.persistentDataPath;
+            var refused = new[]
+            {
+                Tuple.Create("half.db", whole.Take(whole.Length / 2).ToArray()),
+                Tuple.Create("page-short.db", whole.Take(whole.Length - 1).ToArray()),
+                Tuple.Create("page.html", System.Text.Encoding.ASCII.GetBytes("<html><body>Not Found</body></html>")),
+                Tuple.Create("empty.db", new byte[0]),
+            };
+            foreach (var c in refused)
+            {
+                string path = data + "/" + c.Item1;
+                File.WriteAllBytes(path, c.Item2);
+                report.Raises<InvalidDataException>(() => ContentDatabase.CheckDatabaseFile(path),
+                                                    "database check of " + c.Item1);
+                File.Delete(path);
+            }
+        }
+    }
+}

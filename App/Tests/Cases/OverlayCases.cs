@@ -1,0 +1,94 @@
+using System;
+using KyvexApp;
+using KyvexEngine;
+
+namespace KyvexAppTests
+{
+    // The start scene's overlays: hidden at first; a timed popup hides only
+    // if it was not shown again (ShowFor(3), then a second later ShowFor(3)
+    // with other texts, hides 3 s after the second call); the dialog's
+    // actions; missing child objects; the information popup; the controller
+    // and its overlays survive a scene load.
+    public static class OverlayCases
+    {
+        public static string Run()
+        {
+            return Report.Of(report =>
+            {
+                AppController controller = AppController.Instance;
+                report.That(controller != null, "the start scene's app controller");
+                MessagePopup popup = controller.Popup;
+                report.That(!popup.Visible && !controller.Dialog.Visible, "both overlays start hidden");
+                TimedPopups(report, controller);
+                Dialog(report, controller.Dialog);
+                report.Raises<NullReferenceException>(() => new MessagePopup(PopupWithoutTitle()),
+                                                      "a popup without its title object");
+
+                new GameObject("Info").AddComponent<InfoButton>().ShowInfo();
+                report.Same(popup.Title, AppTexts.PopupTitle, "information title");
+                report.Same(popup.Message, AppTexts.InfoText, "information text");
+                Frames.Tick(300);
+                report.That(popup.Visible, "the information has no time limit");
+
+                SceneNavigator.GoHome();
+                report.That(Frames.Until(() => Application.loadedLevelName == AppTexts.SceneHome),
+                            "the home scene loads");
+                report.That(AppController.Instance == controller && controller != null,
+                            "the controller survives the load");
+                report.That(popup.Root != null && popup.Visible,
+                            "so does its popup, still shown (home is not index 1)");
+                popup.Hide();
+            });
+        }
+
+        static void TimedPopups(Report report, AppController controller)
+        {
+            MessagePopup popup = controller.Popup;
+            popup.SetTitle("First");
+            controller.ShowFor(3);
+            Frames.Tick(50);
+            popup.SetTitle("Second");
+            popup.SetMessage("Other text");
+            controller.ShowFor(3);
+            Frames.Tick(145);
+            report.That(popup.Visible, "2.9 s after the second call (3.9 s after the first) the popup shows");
+            report.Same(popup.Title, "Second", "the second call's title");
+            Frames.Tick(10);
+            report.That(!popup.Visible, "3.1 s after the second call it is hidden");
+
+            controller.ShowFor(1);
+            Frames.Tick(10);
+            popup.Show();
+            Frames.Tick(100);
+            report.That(popup.Visible, "an earlier timer does not hide a popup shown again without a limit");
+            popup.Hide();
+        }
+
+        static void Dialog(Report report, ConfirmDialog dialog)
+        {
+            dialog.Show(null, null);
+            dialog.ClickFirst();
+            dialog.ClickSecond();
+            report.That(dialog.Visible, "buttons without actions do nothing");
+
+            int first = 0, second = 0;
+            dialog.Show(() => first++, () => { second++; dialog.Hide(); });
+            dialog.ClickFirst();
+            report.That(first == 1 && dialog.Visible, "the first button's action, and the dialog stays");
+            dialog.ClickSecond();
+            report.That(second == 1 && !dialog.Visible, "the second button's action hides it");
+            report.That(dialog.FirstAction == null && dialog.SecondAction == null, "hiding forgets the actions");
+            dialog.SetFirstCaption("Cancel");
+            report.Same(dialog.FirstCaption, "Cancel", "first caption");
+        }
+
+        static GameObject PopupWithoutTitle()
+        {
+            var root = new GameObject("Bare");
+            var panel = new GameObject("Panel");
+            panel.transform.SetParent(root.transform);
+            new GameObject(AppTexts.PopupMessagePath).transform.SetParent(panel.transform);
+            return root;
+        }
+    }
+}

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""The app's web service and content server, for tests, on 127.0.0.1.
+
+    catalog_service.py --folder WORK [--version 5|6|7] [--fault SUFFIX=KIND]...
+                       [--port PORT] [--limit SECONDS]
+
+At start it writes the content it serves under WORK/files (Python's sqlite3
+and zlib, nothing else):
+  catalog-5.db, catalog-6.db   the catalog databases of versions 5 and 6
+  v7/catalog-6.db              version 7, under version 6's file name
+  thumbs/entry-<id>.png        a small PNG thumbnail per catalog entry
+  items/<id>/<file>            each item's main file (its MD5 is the item's
+                               Checksum, but for the items that test a
+                               missing or a wrong one)
+  misc/empty.bin, misc/a.bin, misc/a b.bin, misc/big.bin
+                               0, 100, 100 and 1 MiB + 7 bytes, for downloads
+The databases' URLs name this server's port. Then it listens on --port (an
+ephemeral port when not given), written to WORK/port once it listens, and logs each request
+as one line of WORK/requests.log: "POST <target> <body>" or "GET <target>",
+the target as the request line gave it.
+
+  POST .../catalog-version  the JSON-RPC reply announcing the catalog of
+                            --version (6 when not given)
+  GET /files/<path>         the file, with its Content-Length
+  anything else             404
+
+A fault applies to the requests whose path ends with SUFFIX (--fault), or to
+a path written /fault/<KIND>/<path> (the fault, then the real path):
+  404       a 404 with a short text body
+  500html   a 500 with an HTML page
+  nolength  the body without a Content-Length header
+  truncate  the full Content-Length, half the body, then the connection closes
+  stall     the request is read and never answered (until the time limit)
+  stallbody the header and half the body, then nothing more (until the limit)
+  decoy     an "X-Old-Content-Length: 1" header line before the real one
+  hugelength  a Content-Length of 5000000000, the body, then the connection closes
+  badjson   a JSON-RPC reply that is not JSON
+  badversion  a JSON-RPC reply whose version is not a number
+The server stops by itself after --limit seconds (default 120).
+"""
+import argparse
+import hashlib
+import http.server
+import json
+import os
+import socket
+import sqlite3
+import struct
+import sys
+import threading
+import time
+import urllib.parse
+import zlib
+
+ENTRY_COLUMNS = "Id INTEGER, Kind INTEGER, Slug TEXT, Name TEXT, Description TEXT, ThumbnailUrl TEXT"
+ITEM_COLUMNS = ("Id INTEGER, EntryId INTEGER, Number INTEGER, Code TEXT, DataSetDescriptionUrl TEXT, "
+                "DataSetDataUrl TEXT, TypeText TEXT, Title TEXT, Subtitle TEXT, MediaUrl TEXT, PreviewUrl TEXT, "
+                "Duration REAL, Size REAL, Version REAL, Created TEXT, Checksum TEXT, Updated TEXT")
+
+# Entries in table order (not in Id order), per catalog version.
+ENTRIES = {
+    5: [(2, "Botanica"), (1, "Atlas")],
+    6: [(2, "Botanica"), (1, "Atlas"), (3, "Cosmos")],
+    7: [(2, "Botanica"), (1, "Atlas"), (3, "Cosmos"), (4, "Deltas")],
+}
+# Items: (Id, EntryId, Number, Code, type, checksum kind); entry 3 has none.
+ITEMS = [
+    (11, 1, 2, "ITEM-0002", "page-audio", "good"),
+    (12, 1, 1, "ITEM-0001", "page-video", "good"),
+    (13, 1, 3, "ITEM-0003", "bundle", "empty"),
+    (21, 2, 1, "ITEM-0101", "web", "wrong"),
+]
+
+
+def png(rgb):
+    """A 2 x 2 RGB PNG of one colour."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + bytes(rgb) * 2 for _ in range(2))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def write_content(files, base):
+    for entry_id in range(1, 5):
+        write_file(os.path.join(files, "thumbs", "entry-%d.png" % entry_id), png((40 * entry_id, 200, 90)))
+    write_file(os.path.join(files, "misc", "empty.bin"), b"")
+    for name in ("a.bin", "a b.bin"):
+        write_file(os.path.join(files, "misc", name), bytes(range(100)))
+    write_file(os.path.join(files, "misc", "big.bin"), bytes(i % 251 for i in range(1048576 + 7)))
+    checksums = {}
+    for item_id, _, _, _, _, kind in ITEMS:
+        media = b"media of item %d\n" % item_id * 64
+        write_file(os.path.join(files, "items", str(item_id), "main.bin"), media)
+        checksums[item_id] = {"good": hashlib.md5(media).hexdigest(), "empty": "", "wrong": "0" * 32}[kind]
+    for version, name in ((5, "catalog-5.db"), (6, "catalog-6.db"), (7, os.path.join("v7", "catalog-6.db"))):
+        write_catalog(os.path.join(files, name), version, base, checksums)
+
+
+def write_file(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def write_catalog(path, version, base, checksums):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if os.path.exists(path):
+        os.remove(path)
+    db = sqlite3.connect(path)
+    db.execute("CREATE TABLE CatalogEntry (%s)" % ENTRY_COLUMNS)
+    db.execute("CREATE TABLE ContentItem (%s)" % ITEM_COLUMNS)
+    for entry_id, name in ENTRIES[version]:
+        db.execute("INSERT INTO CatalogEntry VALUES (?, ?, ?, ?, ?, ?)",
+                   (entry_id, 0, name.lower(), name, "Catalog %d" % version,
+                    "%s/files/thumbs/entry-%d.png" % (base, entry_id)))
+    for item_id, entry_id, number, code, type_text, _ in ITEMS:
+        media_url = "%s/files/items/%d/main.bin" % (base, item_id)
+        db.execute("INSERT INTO ContentItem VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   (item_id, entry_id, number, code, "", "", type_text, "Item %d" % item_id, "", media_url, "",
+                    0.0, 1088.0, float(version), "2024-01-01 00:00:00", checksums[item_id], "2024-01-02 00:00:00"))
+    db.commit()
+    db.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--folder", required=True)
+    parser.add_argument("--version", type=int, default=6, choices=(5, 6, 7))
+    parser.add_argument("--fault", action="append", default=[])
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--limit", type=float, default=120.0)
+    options = parser.parse_args()
+    faults = [tuple(f.split("=", 1)) for f in options.fault]
+    folder = os.path.abspath(options.folder)
+    files = os.path.join(folder, "files")
+    log_lock = threading.Lock()
+    log = open(os.path.join(folder, "requests.log"), "a", buffering=1)
+    stop = threading.Event()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def target(self):
+            """The request's path (absolute-form targets too) and its fault, if any."""
+            path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+            if path.startswith("/fault/"):
+                kind, _, rest = path[len("/fault/"):].partition("/")
+                return "/" + rest, kind
+            for suffix, kind in faults:
+                if path.endswith(suffix):
+                    return path, kind
+            return path, None
+
+        def record(self, line):
+            with log_lock:
+                log.write(line + "\n")
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length).decode("utf-8", "replace")
+            path, fault = self.target()
+            self.record("POST %s %s" % (self.path, body))
+            if not path.endswith("/catalog-version"):
+                return self.reply(404, b"no such method\n", "text/plain", fault)
+            if fault == "badjson":
+                return self.reply(200, b'{"result": {"catalog": ', "application/json", None)
+            name = {5: "catalog-5.db", 6: "catalog-6.db", 7: "v7/catalog-6.db"}[options.version]
+            version = "six" if fault == "badversion" else str(options.version)
+            answer = {"result": {"catalog": {"url": "%s/files/%s" % (base, name), "version": version,
+                                             "stamp": "1700000000", "note": ""}}}
+            self.reply(200, json.dumps(answer).encode(), "application/json", fault)
+
+        def do_GET(self):
+            path, fault = self.target()
+            self.record("GET %s" % self.path)
+            local = os.path.normpath(os.path.join(files, path[len("/files/"):])) if path.startswith("/files/") else ""
+            if not local.startswith(files + os.sep) or not os.path.isfile(local):
+                return self.reply(404, b"not here\n", "text/plain", fault)
+            with open(local, "rb") as f:
+                self.reply(200, f.read(), "application/octet-stream", fault)
+
+        def reply(self, status, body, kind, fault):
+            if fault == "stall":
+                stop.wait()
+                return
+            if fault == "404":
+                status, body, kind = 404, b"not found\n", "text/plain"
+            elif fault == "500html":
+                status, body, kind = 500, b"<html><body><h1>Internal Server Error</h1></body></html>\n", "text/html"
+            self.send_response(status)
+            self.send_header("Content-Type", kind)
+            if fault == "decoy":
+                self.send_header("X-Old-Content-Length", "1")
+            if fault == "hugelength":
+                self.send_header("Content-Length", "5000000000")
+            elif fault != "nolength":
+                self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if fault in ("truncate", "stallbody"):
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                if fault == "stallbody":
+                    stop.wait()
+                self.connection.shutdown(socket.SHUT_RDWR)
+                return
+            self.wfile.write(body)
+            if fault == "hugelength":
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
+    server.daemon_threads = True
+    base = "http://127.0.0.1:%d" % server.server_address[1]
+    write_content(files, base)
+
+    def end():
+        stop.set()
+        server.shutdown()
+    threading.Timer(options.limit, end).start()
+    with open(os.path.join(folder, "port.tmp"), "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
+    server.serve_forever()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -109,6 +109,7 @@ public:
     size_t GetDownloadCount() const { return m_Downloads.size(); }
     KyvexEngine::CloudWebService::CloudEventQueue& GetQueue() { return m_Queue; }
     KyvexEngine::CloudWebService::DataDispatcher& GetDispatcher() { return m_Dispatcher; }
+    KyvexEngine::CloudWebService::CloudJobScheduler& GetScheduler() { return m_Scheduler; }
 
 private:
     struct RestoreRequest;

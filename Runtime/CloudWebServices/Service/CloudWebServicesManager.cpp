@@ -53,9 +53,8 @@ KYVEX_IMPLEMENT_OBJECT_TRANSFERS(CloudWebServicesManager)
 
 CloudServiceHandler* CloudWebServicesManager::GetOrCreateHandler(int32_t type)
 {
-    auto found = m_Handlers.find(type);
-    if (found != m_Handlers.end())
-        return found->second;
+    if (CloudServiceHandler* handler = FindHandler(type))
+        return handler;
     // Only the two services the type-name table knows beyond "UnknownType".
     if (type != kCloudServiceAnalytics && type != kCloudServiceEditorAnalytics)
         return nullptr;
@@ -63,6 +62,12 @@ CloudServiceHandler* CloudWebServicesManager::GetOrCreateHandler(int32_t type)
     m_Handlers[type] = handler;
     handler->SetServiceType(type);
     return handler;
+}
+
+CloudServiceHandler* CloudWebServicesManager::FindHandler(int32_t type) const
+{
+    auto found = m_Handlers.find(type);
+    return found == m_Handlers.end() ? nullptr : found->second;
 }
 
 void CloudWebServicesManager::UpdateHandlers()
@@ -142,4 +147,10 @@ void RunQueuedCloudServiceHandlerReleases()
     }
     for (CloudServiceHandler* handler : releases)
         handler->Release();
+}
+
+size_t QueuedCloudServiceHandlerReleaseCount()
+{
+    std::lock_guard<std::mutex> lock(gReleaseLock);
+    return QueuedReleases().size();
 }

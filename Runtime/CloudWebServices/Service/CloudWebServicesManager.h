@@ -37,6 +37,8 @@ public:
 
     // The handler of the type, made on first use; null for any type but 1 and 2.
     CloudServiceHandler* GetOrCreateHandler(int32_t type);
+    // The handler of the type, or null when there is none yet.
+    CloudServiceHandler* FindHandler(int32_t type) const;
     // The frame's step: queued releases first, then each initialized handler
     // of the update list in order; a handler no longer initialized leaves it.
     void UpdateHandlers();
@@ -67,3 +69,5 @@ void ShutdownAllCloudServicesButEditor();
 void QueueCloudServiceHandlerRelease(CloudServiceHandler* handler);
 // Main thread: the queued releases, in queue order.
 void RunQueuedCloudServiceHandlerReleases();
+// The releases waiting for the main thread.
+size_t QueuedCloudServiceHandlerReleaseCount();

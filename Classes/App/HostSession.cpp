@@ -12,6 +12,7 @@
 #include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Kits/HostOS/Storage/SearchPaths.h"
+#include "Runtime/Files/Host/HostFolders.h"
 
 namespace
 {
@@ -165,6 +166,8 @@ bool BootHostDevice(const HostOptions& options, std::string& error)
     if (!hostos::setHomeFolder(options.home, error))
         return false;
     g_Driver = new hostos::TestDriver(profile, options.home);
+    // The engine's documents and caches folders (the persistent data path) lie under the same home.
+    SetHostFolders("", options.home);
     hostos::Bundle::setMainBundle(std::make_shared<hostos::Bundle>(options.app));
     SetDisplayLinkPacing(options.realtime ? hostos::DisplayLink::Pacing::Timed : hostos::DisplayLink::Pacing::Stepped);
     SetPresentedFrameFolder(options.presentDir);

@@ -700,23 +700,33 @@ bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& er
     return true;
 }
 
-// scripts <folder> [assembly <name>]
+// scripts <folder> [assembly <name>] [reference <name>]...
 bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedScripts scripts;
-    bool valid = (tokens.size() == 2 || (tokens.size() == 4 && tokens[2] == "assembly")) && !tokens[1].empty();
+    bool valid = tokens.size() >= 2 && tokens.size() % 2 == 0 && !tokens[1].empty();
     if (valid)
     {
         scripts.folder = tokens[1];
         std::string folder = scripts.folder;
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
-        scripts.assembly = tokens.size() == 4 ? tokens[3] : folder.substr(folder.find_last_of('/') + 1);
-        valid = IsScriptClassName(scripts.assembly);
+        scripts.assembly = folder.substr(folder.find_last_of('/') + 1);
     }
+    for (size_t i = 2; valid && i < tokens.size(); i += 2)
+    {
+        if (tokens[i] == "assembly" && i == 2)
+            scripts.assembly = tokens[i + 1];
+        else if (tokens[i] == "reference" && IsScriptClassName(tokens[i + 1]) && tokens[i + 1] != "KyvexEngine")
+            scripts.references.push_back(tokens[i + 1]);
+        else
+            valid = false;
+    }
+    valid = valid && IsScriptClassName(scripts.assembly);
     if (!valid)
     {
-        error = "scripts needs: a folder of C# files, then optionally assembly <name> (letters, digits, _ and .)";
+        error = "scripts needs: a folder of C# files, then optionally assembly <name> and reference <name>... "
+                "(letters, digits, _ and .; the engine assembly is always referenced)";
         return false;
     }
     if (scripts.assembly == "KyvexEngine")

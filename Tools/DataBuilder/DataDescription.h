@@ -92,12 +92,15 @@ struct DescribedFont
     int line = 0;
 };
 
-// `scripts <folder> [assembly <name>]`: the C# files of a folder, compiled
-// into an assembly of the data folder's "Managed", with a MonoScript per class.
+// `scripts <folder> [assembly <name>] [reference <name>]...`: the C# files of
+// a folder, compiled into an assembly of the data folder's "Managed", with a
+// MonoScript per class; each reference is another assembly of the engine's
+// Managed folder that the scripts use.
 struct DescribedScripts
 {
     std::string folder;              // as written: relative to the description's folder
     std::string assembly;            // without ".dll"; the folder's name when not given
+    std::vector<std::string> references; // without ".dll", in the order given
     int line = 0;
 };
 

@@ -144,6 +144,10 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
         {"scripts Code assembly \"My Scripts\"", "line 2: scripts needs: a folder of C# files"},
         {"scripts KyvexEngine", "line 2: the scripts' assembly may not be called KyvexEngine"},
         {"scripts A\nscripts B", "line 3: file 'a' has a scripts line already"},
+        {"scripts Code reference", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code reference KyvexEngine", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code reference Other.dll/x", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code reference A assembly B", "line 2: scripts needs: a folder of C# files"},
         {"object 1 114 MonoBehaviour script 9Lives\nend", "line 2: object needs: local ID, class ID, class name"},
     };
     for (const Case& c : cases)
@@ -158,6 +162,14 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
     std::string error;
     ASSERT_TRUE(ParseDataDescription("file a\nscripts Game/Code/\n", description, error)) << error;
     EXPECT_EQ(description.files[0].scripts[0].assembly, "Code");
+    EXPECT_TRUE(description.files[0].scripts[0].references.empty());
+    // Other assemblies of the engine's Managed folder, in the order given.
+    DataDescription referencing;
+    ASSERT_TRUE(ParseDataDescription("file a\nscripts Code assembly Game reference KyvexEngine.Analytics reference B\n",
+                                     referencing, error))
+        << error;
+    EXPECT_EQ(referencing.files[0].scripts[0].assembly, "Game");
+    EXPECT_EQ(referencing.files[0].scripts[0].references, (std::vector<std::string>{"KyvexEngine.Analytics", "B"}));
 }
 
 TEST(DescribedScripts, AnObjectNamingAScriptClassNeedsTheFilesScripts)

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Testing/ManagedCaseTables.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/ManagerClasses.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -47,10 +48,7 @@ AnalyticsScriptTest* gRunning = nullptr;
 
 ScriptingImagePtr LoadManagedAssembly(const char* fileName)
 {
-    ScriptingImagePtr image = ScriptingLoadAssemblyImage(BuildTreePath(KYVEX_MANAGED_DIR) + "/" + fileName);
-    if (image == nullptr)
-        ADD_FAILURE() << "cannot load " << fileName << " from " << BuildTreePath(KYVEX_MANAGED_DIR);
-    return image;
+    return LoadTestAssembly(BuildTreePath(KYVEX_MANAGED_DIR), fileName);
 }
 
 void RegisterProbeBindings();
@@ -113,15 +111,7 @@ public:
     // Runs KyvexAnalyticsTests.<suite>.Run(); its report, empty when every case held.
     static std::string RunCaseTable(const char* suite)
     {
-        ScriptingClassPtr klass = ScriptingFindClass("KyvexAnalyticsTests.dll", "KyvexAnalyticsTests", suite);
-        ScriptingMethodPtr run = klass ? ScriptingFindMethod(klass, "Run", 0, 0) : nullptr;
-        if (run == nullptr)
-            return std::string("no table ") + suite;
-        ScriptingExceptionPtr exception = nullptr;
-        ScriptingObjectPtr report = ScriptingMethodInvokeRaw(run, nullptr, nullptr, &exception);
-        if (exception)
-            return std::string("the table ") + suite + " raised an exception";
-        return ScriptingStringToUTF8(report);
+        return RunManagedCaseTable("KyvexAnalyticsTests.dll", "KyvexAnalyticsTests", suite);
     }
 
     // The settings object of the slot, made when missing; null removes it.

@@ -712,7 +712,7 @@ bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& er
     return true;
 }
 
-// scripts <folder> [assembly <name>] [package <name>]...
+// scripts <folder> [assembly <name>] [package <name>]... [reference <name>]...
 bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedScripts scripts;
@@ -724,21 +724,24 @@ bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& er
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
         scripts.assembly = folder.substr(folder.find_last_of('/') + 1);
-        for (size_t i = 2; valid && i < tokens.size(); i += 2)
-        {
-            if (tokens[i] == "assembly" && i == 2)
-                scripts.assembly = tokens[i + 1];
-            else if (tokens[i] == "package" && IsPackageName(tokens[i + 1]))
-                scripts.packages.push_back(tokens[i + 1]);
-            else
-                valid = false;
-        }
-        valid = valid && IsScriptClassName(scripts.assembly);
     }
+    for (size_t i = 2; valid && i < tokens.size(); i += 2)
+    {
+        if (tokens[i] == "assembly" && i == 2)
+            scripts.assembly = tokens[i + 1];
+        else if (tokens[i] == "package" && IsPackageName(tokens[i + 1]))
+            scripts.packages.push_back(tokens[i + 1]);
+        else if (tokens[i] == "reference" && IsScriptClassName(tokens[i + 1]) && tokens[i + 1] != "KyvexEngine")
+            scripts.references.push_back(tokens[i + 1]);
+        else
+            valid = false;
+    }
+    valid = valid && IsScriptClassName(scripts.assembly);
     if (!valid)
     {
         error = "scripts needs: a folder of C# files, then optionally assembly <name> (letters, digits, _ and .), "
-                "then package <pkg-config name> for each referenced package";
+                "then package <pkg-config name> for each referenced package and reference <name> for each "
+                "other assembly of the engine's Managed folder (the engine assembly is always referenced)";
         return false;
     }
     if (scripts.assembly == "KyvexEngine")

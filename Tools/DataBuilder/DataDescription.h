@@ -92,15 +92,18 @@ struct DescribedFont
     int line = 0;
 };
 
-// `scripts <folder> [assembly <name>] [package <name>]...`: the C# files of
-// a folder and its subfolders (but those named Tests), compiled into an
-// assembly of the data folder's "Managed", with a MonoScript per class; each
-// package is a pkg-config name of an assembly the scripts reference.
+// `scripts <folder> [assembly <name>] [package <name>]... [reference <name>]...`:
+// the C# files of a folder and its subfolders (but those named Tests),
+// compiled into an assembly of the data folder's "Managed", with a MonoScript
+// per class; each package is a pkg-config name of an assembly the scripts
+// reference, each reference another assembly of the engine's Managed folder
+// that the scripts use.
 struct DescribedScripts
 {
     std::string folder;              // as written: relative to the description's folder
     std::string assembly;            // without ".dll"; the folder's name when not given
     std::vector<std::string> packages;
+    std::vector<std::string> references; // without ".dll", in the order given
     int line = 0;
 };
 

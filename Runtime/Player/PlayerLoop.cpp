@@ -29,13 +29,16 @@ int gTargetFrameRate = -1;
 int gFrameCount = 0;
 KyvexFrameStats gFrameStats = {};
 PlayerLoopServices gServices;
+// Read by the frame directly (some thirty reads a frame); constant-initialized,
+// so modules may fill slots from their static initializers.
+constinit PlayerLoopHooks gHooks;
 
 constexpr float kMaximumFrameRate = 1000.0f;
 constexpr int kDefaultRefreshRate = 60;  // Hz, when the screen reports none
 
 inline void CallHook(int slot)
 {
-    if (PlayerLoopHookFunction hook = GetPlayerLoopHooks().slots[slot])
+    if (PlayerLoopHookFunction hook = gHooks.slots[slot])
         hook();
 }
 
@@ -292,8 +295,7 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
 
 PlayerLoopHooks& GetPlayerLoopHooks()
 {
-    static PlayerLoopHooks hooks;
-    return hooks;
+    return gHooks;
 }
 
 void SetPlayerLoopServices(const PlayerLoopServices& services)

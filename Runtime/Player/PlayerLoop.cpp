@@ -42,10 +42,11 @@ inline void CallHook(int slot)
         hook();
 }
 
-inline void CallHooks(std::initializer_list<int> slots)
+// The slots in order; unrolled, as each frame calls some forty of them.
+template<class... Slots>
+inline void CallHooks(Slots... slots)
 {
-    for (int slot : slots)
-        CallHook(slot);
+    (CallHook(slots), ...);
 }
 
 template<class Function, class... Arguments>
@@ -125,7 +126,7 @@ void RunOneFixedStep(bool firstStep)
     }
     {
         TimedScope timed(gFrameStats.fixedPhysicsTime);
-        CallHooks({kHookPhysicsFixedUpdate, kHookPhysics2DFixedUpdate});
+        CallHooks(kHookPhysicsFixedUpdate, kHookPhysics2DFixedUpdate);
     }
     CallHook(kHookDirectorEndOfFixedStep);
     RunDelayedCalls(kDelayedCallFixedStep);
@@ -180,7 +181,7 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     if (performRendering)
         CallService(gServices.applyPendingRendererUpdates);
     CallService(gServices.updateTemporaryRenderTextures);
-    CallHooks({kHookFontHousekeeping, kHookCanvasScreenUpdate});
+    CallHooks(kHookFontHousekeeping, kHookCanvasScreenUpdate);
     if (playing)
         CallService(gServices.processInput);
     RunDelayedCalls(kDelayedCallFrameStart);
@@ -194,14 +195,14 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     RunFixedSteps(time);
 
     if (playing)
-        CallHooks({kHookPhysicsInterpolate, kHookPhysics2DInterpolate});
+        CallHooks(kHookPhysicsInterpolate, kHookPhysics2DInterpolate);
     // A reset asked before this point was already made by the input step.
     const bool axesResetAlreadyRequested = AskService(gServices.isInputAxesResetRequested, false);
     CallHook(kHookGUIProcessEvents);
     if (playing)
         CallService(gServices.sendMouseEvents);
 
-    CallHooks({kHookNavigationUpdate, kHookWindUpdate});
+    CallHooks(kHookNavigationUpdate, kHookWindUpdate);
     {
         TimedScope timed(gFrameStats.updateTime);
         UpdateBehaviours(GetBehaviourManager);
@@ -213,7 +214,7 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     {
         {
             TimedScope timed(gFrameStats.animationTime);
-            CallHooks({kHookDirectorBeforeAnimation, kHookLegacyAnimationUpdate, kHookDirectorAfterAnimation});
+            CallHooks(kHookDirectorBeforeAnimation, kHookLegacyAnimationUpdate, kHookDirectorAfterAnimation);
         }
         UpdateNetworkManagers();
         CallService(gServices.updateNetworkIdentity);
@@ -223,8 +224,8 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     {
         TimedScope timed(gFrameStats.updateTime);
         UpdateBehaviours(GetLateBehaviourManager);
-        CallHooks({kHookCanvasScreenUpdate, kHookCanvasCameraPlacement, kHookCanvasWillRender, kHookVRAfterLateUpdateA,
-                   kHookVRAfterLateUpdateB, kHookDirectorAfterLateUpdate});
+        CallHooks(kHookCanvasScreenUpdate, kHookCanvasCameraPlacement, kHookCanvasWillRender, kHookVRAfterLateUpdateA,
+                   kHookVRAfterLateUpdateB, kHookDirectorAfterLateUpdate);
     }
     RunDelayedCalls(kDelayedCallFrame);
 
@@ -319,7 +320,7 @@ void PlayerLoop(bool hostRenders, bool performRendering, PlayerLoopObserver* obs
     }
     gInPlayerLoop = true;
     ApplyFrameRateLimit();
-    CallHooks({kHookFrameStartB, kHookFrameStartA, kHookVRApplyDeviceChange});
+    CallHooks(kHookFrameStartB, kHookFrameStartA, kHookVRApplyDeviceChange);
     if (!DeviceIsValid() && !AskService(gServices.deviceHandleInvalidState, false))
     {
         LogMessage("Skipped frame because GfxDevice is in invalid state (device lost)", 0, __FILE__, __LINE__,

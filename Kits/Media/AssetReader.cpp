@@ -166,6 +166,12 @@ AssetReader::~AssetReader() = default;
 bool AssetReader::startReading()
 {
     Decoder& d = *m_Decoder;
+    // A reader that has read nothing yet is at the start: the probe's packets come first.
+    if (m_Rewound)
+    {
+        m_Reading = true;
+        return true;
+    }
     if (av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
     {
         LogReaderError(m_Path, "cannot be rewound");
@@ -173,8 +179,27 @@ bool AssetReader::startReading()
     }
     avcodec_flush_buffers(d.codec);
     d.flushed = false;
-    m_Reading = true;
+    m_Rewound = m_Reading = true;
     return true;
+}
+
+std::shared_ptr<ImageBuffer> AssetReader::frameBuffer(int width, int height)
+{
+    std::shared_ptr<ImageBuffer> image;
+    for (const std::shared_ptr<ImageBuffer>& kept : m_Frames)
+        if (kept && kept.use_count() == 1)
+            image = kept;
+    if (!image)
+    {
+        image = std::make_shared<ImageBuffer>();
+        m_Frames[m_NextFrame] = image;
+        m_NextFrame = (m_NextFrame + 1) % kKeptFrames;
+    }
+    image->width = width;
+    image->height = height;
+    image->rowBytes = size_t(width) * 4;
+    image->bytes.resize(image->rowBytes * height);
+    return image;
 }
 
 std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentationTime)
@@ -182,14 +207,11 @@ std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentati
     Decoder& d = *m_Decoder;
     while (m_Reading)
     {
+        m_Rewound = false;
         int received = avcodec_receive_frame(d.codec, d.frame);
         if (received == 0)
         {
-            auto image = std::make_shared<ImageBuffer>();
-            image->width = d.frame->width;
-            image->height = d.frame->height;
-            image->rowBytes = size_t(image->width) * 4;
-            image->bytes.resize(image->rowBytes * image->height);
+            std::shared_ptr<ImageBuffer> image = frameBuffer(d.frame->width, d.frame->height);
             d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, AVPixelFormat(d.frame->format),
                                            d.frame->width, d.frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                                            nullptr, nullptr);

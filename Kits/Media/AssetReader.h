@@ -47,12 +47,20 @@ public:
 
 private:
     AssetReader() = default;
+    // A buffer for the next frame: one of the last frames handed out when no
+    // one holds it any more (its pixels are overwritten), else a new one.
+    std::shared_ptr<ImageBuffer> frameBuffer(int width, int height);
+
+    static constexpr int kKeptFrames = 2;
+    std::shared_ptr<ImageBuffer> m_Frames[kKeptFrames];
+    int m_NextFrame = 0;
     std::unique_ptr<Decoder> m_Decoder;
     std::string m_Path;
     double m_Duration = 0;
     double m_FramesPerSecond = 0;
     int m_Width = 0, m_Height = 0, m_AudioTracks = 0;
     bool m_Reading = false;
+    bool m_Rewound = true;  // nothing read since the file was opened or rewound
     bool m_Still = false;  // a still image read as one frame
 };
 

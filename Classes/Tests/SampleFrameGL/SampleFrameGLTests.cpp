@@ -3,6 +3,7 @@
 // two frames draw it again and neither makes a call that changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -54,35 +55,62 @@ void NextFrame()
         TickApplication();
 }
 
-TEST(SampleFrameGL, TwoFramesOfTheSampleSceneMakeNoGLCallThatChangesNothing)
+// Boots the device on the sample, launches it, lets the first frames load
+// the scene and build what it draws with, then traces two frames; answers
+// what went wrong, one line each (empty when nothing did).
+std::string TraceTwoFramesOfTheSample()
 {
     char home[] = "/tmp/kyvex-sample-frame-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
+    if (!mkdtemp(home))
+        return "cannot make a home folder";
     HostOptions options;
     options.app = BuildTreePath(KYVEX_SAMPLE_APP);
     options.home = home;
     options.frames = 0;
     std::string error;
-    ASSERT_TRUE(BootHostDevice(options, error)) << error;
+    if (!BootHostDevice(options, error))
+        return "the device did not boot: " + error;
     HostEntryServices& services = GetHostEntryServices();
     services.installEngineModules = InstallEngineModules;
     services.startMotionSensors = StartMotionSensors;
     char name[] = "kyvex_sample_frame_gl_tests";
     char* argv[] = {name, nullptr};
     StartHostProcess(1, argv);
-    ASSERT_TRUE(LaunchApplication(AppControllerClassName));
-    // The first frames load the scene and build what it draws with.
+    if (!LaunchApplication(AppControllerClassName))
+        return "the application did not launch";
     for (int i = 0; i < 3; ++i)
         NextFrame();
     ApiLayerGLES* layer = GetCurrentApiLayerGLES();
-    ASSERT_NE(layer, nullptr);
+    if (layer == nullptr)
+        return "no OpenGL ES device";
 
     GLStateTrace trace(*layer);
     NextFrame();
     NextFrame();
-    EXPECT_GE(trace.Count("glDrawElements") + trace.Count("glDrawArrays"), 6) << "the scene was drawn twice";
-    EXPECT_EQ(CallsThatChangeNothingBesidesBlendEquations(trace), std::vector<std::string>{});
+    std::string report;
+    if (trace.Count("glDrawElements") + trace.Count("glDrawArrays") < 6)
+        report += "the scene was not drawn twice\n";
+    for (const std::string& call : CallsThatChangeNothingBesidesBlendEquations(trace))
+        report += "changes nothing: " + call + "\n";
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
+    return report;
+}
+
+// The engine starts once a process and stays running: the frames run in a
+// child, which ends without the process's clean-up.
+void TraceInChild()
+{
+    const std::string report = TraceTwoFramesOfTheSample();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s", report.empty() ? "two frames traced: no call changed nothing\n" : report.c_str());
+    std::fflush(stderr);
+    std::_Exit(report.empty() ? 0 : 1);
+}
+
+TEST(SampleFrameGL, TwoFramesOfTheSampleSceneMakeNoGLCallThatChangesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(TraceInChild(), testing::ExitedWithCode(0), "two frames traced: no call changed nothing");
 }
 }  // namespace

@@ -174,6 +174,8 @@ void Canvas::ReleaseRuntimeData()
 {
     WaitForBatchJobs();
     m_BatchData.Release();
+    // Built again at the next update, so that the canvas draws again.
+    SetDirty(kRebatchDirty);
 }
 
 void Canvas::AddToManager()
@@ -419,9 +421,9 @@ void Canvas::UpdateCanvasRectTransform(bool place)
         float width = 0, height = 0, scale = m_ScaleFactor;
         if (mode == kRenderModeOverlay)
         {
-            const PlayerLoopServices& screen = GetPlayerLoopServices();
-            width = screen.getScreenWidth ? float(screen.getScreenWidth()) : 0.0f;
-            height = screen.getScreenHeight ? float(screen.getScreenHeight()) : 0.0f;
+            const Vector2f screen = GetScreenSizeInPixels();
+            width = screen.x;
+            height = screen.y;
         }
         else
         {
@@ -518,7 +520,9 @@ void Canvas::UpdateBatches(bool place)
     if (m_RenderData.IsDirty(kRebatchDirty))
     {
         WaitForBatchJobs();
-        m_BatchData.StartBuild(m_RenderData, alpha > 0.0f ? int(m_RenderData.m_Elements.size()) : 0, alpha);
+        m_BatchData.ScheduleBuild(m_RenderData.m_Elements.data(),
+                                  alpha > 0.0f ? int32_t(m_RenderData.m_Elements.size()) : 0,
+                                  m_RenderData.m_VertexTotal, m_RenderData.m_IndexTotal, alpha);
         m_RenderData.ClearDirty(kRebatchDirty);
         MarkBoundsDirtyUpwards();
     }

@@ -70,6 +70,13 @@ void ForEachCanvasOfMode(CanvasRenderMode mode, Visit visit)
 }
 } // namespace
 
+Vector2f GetScreenSizeInPixels()
+{
+    const PlayerLoopServices& screen = GetPlayerLoopServices();
+    return Vector2f(screen.getScreenWidth ? float(screen.getScreenWidth()) : 0.0f,
+                    screen.getScreenHeight ? float(screen.getScreenHeight()) : 0.0f);
+}
+
 CanvasManager* GetCanvasManagerPtr() { return gManager; }
 CanvasManager& GetCanvasManager() { return *gManager; }
 
@@ -170,24 +177,25 @@ void CanvasManager::WillRenderCanvases()
 void CanvasManager::SubmitWorldCanvases()
 {
     SetGUIZTestMode(kZTestLessEqual);
-    ForEachCanvasOfMode(kRenderModeWorld, [](Canvas& canvas) { canvas.WaitForBatchJobs(); });
+    uint16_t counter = 0;
+    ForEachCanvasOfMode(kRenderModeWorld, [&counter](Canvas& canvas) { canvas.SubmitBatches(nullptr, counter); });
 }
 
 void CanvasManager::SubmitCameraCanvases()
 {
     SetGUIZTestMode(kZTestLessEqual);
-    ForEachCanvasOfMode(kRenderModeCamera, [](Canvas& canvas) { canvas.WaitForBatchJobs(); });
+    uint16_t counter = 0;
+    ForEachCanvasOfMode(kRenderModeCamera,
+                        [&counter](Canvas& canvas) { canvas.SubmitBatches(canvas.GetWorldCamera(), counter); });
 }
 
 void CanvasManager::DrawOverlayCanvases()
 {
-    const PlayerLoopServices& screen = GetPlayerLoopServices();
-    const float width = screen.getScreenWidth ? float(screen.getScreenWidth()) : 0.0f;
-    const float height = screen.getScreenHeight ? float(screen.getScreenHeight()) : 0.0f;
+    const Vector2f screen = GetScreenSizeInPixels();
     if (GfxDevice* device = GetGfxDeviceNoCheck())
-        device->SetViewport(RoundRectToInt(Rectf(0, 0, width, height)));
+        device->SetViewport(RoundRectToInt(Rectf(0, 0, screen.x, screen.y)));
     SetGUIZTestMode(kZTestAlways);
-    ForEachCanvasOfMode(kRenderModeOverlay, [](Canvas& canvas) { canvas.WaitForBatchJobs(); });
+    ForEachCanvasOfMode(kRenderModeOverlay, [](Canvas& canvas) { canvas.DrawOverlayBatches(); });
 }
 
 void CanvasManager::RenderCanvasesForCamera(Camera* camera)
@@ -195,11 +203,12 @@ void CanvasManager::RenderCanvasesForCamera(Camera* camera)
     SetGUIZTestMode(kZTestLessEqual);
     if (gManager == nullptr)
         return;
+    uint16_t counter = 0;
     for (Canvas* canvas : std::vector<Canvas*>(gManager->m_Canvases))
     {
         const CanvasRenderMode mode = canvas->GetRenderMode();
         if (mode == kRenderModeWorld || (mode == kRenderModeCamera && canvas->GetWorldCamera() == camera))
-            canvas->WaitForBatchJobs();
+            canvas->SubmitBatches(camera, counter);
     }
 }
 

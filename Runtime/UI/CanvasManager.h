@@ -19,6 +19,8 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/Foundation/Math/Vector2.h"
+
 class Camera;
 
 namespace UI
@@ -68,6 +70,9 @@ private:
     std::vector<Canvas*> m_Canvases;
     std::map<Canvas*, std::set<CanvasSyncTarget*>> m_DirtyRenderers;
 };
+
+// The screen's size in pixels (0 x 0 without a screen).
+Vector2f GetScreenSizeInPixels();
 
 // Null outside the Canvas class's lifetime.
 CanvasManager* GetCanvasManagerPtr();

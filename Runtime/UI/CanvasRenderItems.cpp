@@ -1,0 +1,327 @@
+#include "Runtime/UI/CanvasRenderItems.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/UI/CanvasBatchData.h"
+#include "Runtime/UI/CanvasItemOrdering.h"
+#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/CanvasShaderProperties.h"
+
+namespace UI
+{
+namespace
+{
+constexpr float kClipRectTolerance = 0.000001f;
+constexpr int32_t kMaxSubBatchVertices = 65535;  // indices are 16-bit, relative to the sub-batch
+
+template<class T>
+T* AllocateArray(size_t count)
+{
+    return static_cast<T*>(KYVEX_MALLOC(kMemTempJobAlloc, sizeof(T) * std::max<size_t>(count, 1)));
+}
+
+void FreeArray(void* array)
+{
+    if (array)
+        KYVEX_FREE(kMemTempJobAlloc, array);
+}
+
+bool ClipRectsMatch(const Rectf& a, const Rectf& b)
+{
+    return std::fabs(a.x - b.x) <= kClipRectTolerance && std::fabs(a.y - b.y) <= kClipRectTolerance &&
+           std::fabs(a.width - b.width) <= kClipRectTolerance && std::fabs(a.height - b.height) <= kClipRectTolerance;
+}
+
+// Empty only when it is empty in both directions at once.
+bool HasArea(const CanvasRenderItem& item)
+{
+    const float minX = item.rectMinNegMax[0], minY = item.rectMinNegMax[1];
+    const float maxX = -item.rectMinNegMax[2], maxY = -item.rectMinNegMax[3];
+    return !(minX >= maxX && minY >= maxY);
+}
+
+void ReleaseItemMesh(CanvasRenderItem& item)
+{
+    if (item.sharedMesh)
+        item.sharedMesh->Release();
+    item.sharedMesh = nullptr;
+}
+
+// The merging's running state.
+struct MergeState
+{
+    CanvasBatchJobData& data;
+    CanvasBatchData& batches;
+    int32_t vertices = 0;  // written so far, over all sub-batches
+    int32_t indices = 0;
+    MinMaxAABB bounds;
+};
+
+void AddDrawRecord(MergeState& state, CanvasRenderItem& item, int32_t record, int32_t baseVertex)
+{
+    CanvasDrawRecord& out = state.data.drawRecords[record];
+    out.sharedMesh = item.sharedMesh;
+    item.sharedMesh = nullptr;  // the reference goes with the record
+    out.firstVertex = int32_t(item.subMesh.firstVertex);
+    out.vertexCount = int32_t(item.subMesh.vertexCount);
+    out.firstIndexByte = int32_t(item.subMesh.firstIndexByte);
+    out.indexCount = int32_t(item.subMesh.indexCount);
+    out.localToCanvas = item.localToCanvas;
+    const float alpha = float(state.data.canvasAlpha) / 255.0f * item.color.a * item.groupAlpha;
+    out.color = ColorRGBAf(item.color.r, item.color.g, item.color.b, alpha);
+    out.baseVertex = baseVertex;
+    out.valid = 1;
+    state.vertices += out.vertexCount;
+    state.indices += out.indexCount;
+}
+
+// A record without geometry: a placeholder, or an item no sub-batch can hold.
+void AddEmptyRecord(MergeState& state, CanvasRenderItem& item, int32_t record)
+{
+    ReleaseItemMesh(item);
+    CanvasDrawRecord& out = state.data.drawRecords[record];
+    out.sharedMesh = nullptr;
+    out.firstVertex = out.vertexCount = out.firstIndexByte = out.indexCount = out.baseVertex = 0;
+    out.valid = 0;
+}
+
+void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& first)
+{
+    const CanvasShaderProperties& names = GetCanvasShaderProperties();
+    const float sampleAdd = first.alphaTexture ? 1.0f : 0.0f;
+    const float textureSampleAdd[4] = {sampleAdd, sampleAdd, sampleAdd, 0.0f};
+    const Rectf& clip = first.clipRect;
+    const float clipRect[4] = {clip.x, clip.y, clip.x + clip.width, clip.y + clip.height};
+    block.SetTexture(names.mainTex, Quillform::kTexDim2D, first.textureID);
+    block.SetVector(names.textureSampleAdd, textureSampleAdd);
+    block.SetFloat(names.useClipRect, first.rectClipping ? 1.0f : 0.0f);
+    block.SetVector(names.clipRect, clipRect);
+    block.ComputeHash();
+}
+
+// One sub-batch from items[first] on; answers the items consumed.
+int32_t BuildSubBatch(MergeState& state, int32_t first)
+{
+    CanvasRenderItem* items = state.data.sortedItems;
+    const CanvasRenderItem& head = items[first];
+    CanvasSubBatch& subBatch = state.batches.NextSubBatch();
+    FillSubBatchProperties(*subBatch.properties, head);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.firstIndexByte = uint32_t(2 * state.indices);
+    range.baseVertex = uint32_t(state.vertices);
+    const int32_t baseVertex = state.vertices, firstIndex = state.indices;
+    int32_t item = first;
+    for (; item < state.data.itemCount; ++item)
+    {
+        const bool fits = int64_t(state.vertices - baseVertex) + items[item].subMesh.vertexCount <= kMaxSubBatchVertices;
+        if (!fits || (item != first && !ItemsMatch(head, items[item])))
+            break;
+        state.bounds.m_Min = Min(state.bounds.m_Min, items[item].canvasBounds.m_Min);
+        state.bounds.m_Max = Max(state.bounds.m_Max, items[item].canvasBounds.m_Max);
+        AddDrawRecord(state, items[item], item, baseVertex);
+    }
+    range.vertexCount = uint32_t(state.vertices - baseVertex);
+    range.indexCount = uint32_t(state.indices - firstIndex);
+    subBatch.drawRange = range;
+    return item - first;
+}
+
+// One batch from items[first] on; answers the items consumed.
+int32_t BuildBatch(MergeState& state, int32_t first)
+{
+    CanvasRenderItem* items = state.data.sortedItems;
+    std::vector<CanvasBatch>& batches = state.batches.batches;
+    batches.emplace_back();
+    if (items[first].isNestedCanvas)
+    {
+        batches.back().isNestedCanvas = 1;
+        AddEmptyRecord(state, items[first], first);
+        return 1;
+    }
+    const int32_t material = items[first].materialID;
+    batches.back().materialID = material;
+    batches.back().firstSubBatch = state.batches.usedSubBatches;
+    int32_t item = first, subBatches = 0;
+    while (item < state.data.itemCount && (item == first || (!items[item].isNestedCanvas && items[item].materialID == material)))
+    {
+        // A sub-mesh of more vertices than 16-bit indices reach cannot be drawn: it is left out.
+        if (items[item].subMesh.vertexCount > uint32_t(kMaxSubBatchVertices))
+        {
+            AddEmptyRecord(state, items[item], item);
+            ++item;
+            continue;
+        }
+        item += BuildSubBatch(state, item);
+        ++subBatches;
+    }
+    // The batch was appended first; sub-batches never append batches.
+    batches[batches.size() - 1].subBatchCount = subBatches;
+    return item - first;
+}
+} // namespace
+
+bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item)
+{
+    return !item.isNestedCanvas && item.materialID == first.materialID && item.rectClipping == first.rectClipping &&
+           item.textureID == first.textureID && item.alphaTexture == first.alphaTexture &&
+           (!first.rectClipping || ClipRectsMatch(first.clipRect, item.clipRect));
+}
+
+bool LoadedObjectCache::IsLoaded(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return false;
+    if (instanceID != m_LastID)
+    {
+        InstanceIDMapLock lock;
+        m_LastLoaded = FindLoadedObject(instanceID) != nullptr;
+        m_LastID = instanceID;
+    }
+    return m_LastLoaded;
+}
+
+CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials)
+{
+    CanvasRenderItem item;
+    const bool hasMaterial = k < element.materialCount;
+    item.materialID = hasMaterial ? element.materialIDs[k] : 0;
+    item.textureID = element.textureID;
+    item.sharedMesh = element.sharedMesh;
+    item.subMesh = CanvasItemSubMesh();
+    if (hasMaterial)
+    {
+        const SubMesh& subMesh = element.subMeshes[k];
+        item.subMesh = CanvasItemSubMesh{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
+    }
+    item.itemIndex = element.elementIndex;
+    item.localToCanvas = element.localToCanvas;
+    std::memcpy(item.rectMinNegMax, element.rectMinNegMax, sizeof(item.rectMinNegMax));
+    std::memcpy(item.rectMaxNegMin, element.rectMaxNegMin, sizeof(item.rectMaxNegMin));
+    item.canvasBounds = element.canvasBounds;
+    item.color = element.color;
+    item.groupAlpha = element.groupAlpha;
+    item.clipRect = element.clipRect;
+    item.alphaTexture = element.alphaTexture;
+    item.rectClipping = element.rectClipping;
+    item.isNestedCanvas = element.isNestedCanvas;
+    item.isFlat = element.isFlat;
+    item.cull = element.cull;
+    item.visible = 1;
+    if (item.isNestedCanvas)
+    {
+        item.sharedMesh = nullptr;
+        return item;
+    }
+    item.visible = HasArea(item) && item.sharedMesh != nullptr && item.subMesh.vertexCount != 0 &&
+                   item.subMesh.indexCount != 0 && !item.cull && materials.IsLoaded(item.materialID);
+    if (item.visible)
+        item.sharedMesh->AddRef();
+    else
+        item.sharedMesh = nullptr;
+    return item;
+}
+
+CanvasBatchJobData* NewCanvasBatchJobData() { return KYVEX_NEW(CanvasBatchJobData, kMemTempJobAlloc)(); }
+
+void FreeCanvasBatchJobData(CanvasBatchJobData* data)
+{
+    if (data->drawRecords)
+        for (int32_t i = 0; i < data->itemCount; ++i)
+            if (data->drawRecords[i].sharedMesh)
+                data->drawRecords[i].sharedMesh->Release();
+    FreeArray(data->drawRecords);
+    KYVEX_DELETE(data, kMemTempJobAlloc);
+}
+
+void ExtractRenderItems(void* jobData, uint32_t block)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    const JobBlockRange& range = data.blocks[block];
+    CanvasRenderItem* out = data.scratch + CanvasBatchJobData::kItemsPerElement * range.startIndex;
+    LoadedObjectCache materials;
+    int32_t count = 0, vertices = 0, indices = 0;
+    for (uint64_t e = range.startIndex; e < range.startIndex + range.indexCount; ++e)
+    {
+        const CanvasRenderElement& element = data.elements[e];
+        const int items = std::clamp(element.materialCount, 1, kMaxElementSubMeshes);
+        for (int k = 0; k < items; ++k)
+        {
+            // An invisible item is overwritten by the next one.
+            out[count] = MakeRenderItem(element, k, materials);
+            if (!out[count].visible)
+                continue;
+            out[count].itemIndex = count;
+            vertices += int32_t(out[count].subMesh.vertexCount);
+            indices += int32_t(out[count].subMesh.indexCount);
+            ++count;
+        }
+    }
+    data.blockItems[block] = count;
+    data.blockVertices[block] = vertices;
+    data.blockIndices[block] = indices;
+}
+
+void CombineRenderItems(void* jobData)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    int32_t total = 0;
+    for (uint32_t b = 0; b < data.blockCount; ++b)
+    {
+        total += data.blockItems[b];
+        data.vertexTotal += data.blockVertices[b];
+        data.indexTotal += data.blockIndices[b];
+    }
+    data.itemCount = total;
+    // One block already lies at the start of the scratch space.
+    if (data.blockCount == 1)
+    {
+        data.items = data.scratch;
+        return;
+    }
+    data.items = AllocateArray<CanvasRenderItem>(size_t(total));
+    int32_t at = 0;
+    for (uint32_t b = 0; b < data.blockCount; ++b)
+    {
+        const CanvasRenderItem* from = data.scratch + CanvasBatchJobData::kItemsPerElement * data.blocks[b].startIndex;
+        std::memcpy(static_cast<void*>(data.items + at), from, sizeof(CanvasRenderItem) * size_t(data.blockItems[b]));
+        at += data.blockItems[b];
+    }
+    for (int32_t i = 0; i < total; ++i)
+        data.items[i].itemIndex = i;
+    FreeArray(data.scratch);
+    data.scratch = nullptr;
+}
+
+void SortRenderItemsJob(void* jobData)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.sortedItems = AllocateArray<CanvasRenderItem>(size_t(data.itemCount));
+    OrderRenderItems(data.items, data.itemCount, data.sortedItems);
+    if (data.items == data.scratch)
+        data.scratch = nullptr;
+    FreeArray(data.items);
+    data.items = nullptr;
+}
+
+void BuildBatchesJob(void* jobData)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.drawRecords = AllocateArray<CanvasDrawRecord>(size_t(data.itemCount));
+    MergeState state{data, *data.batchData, 0, 0, MinMaxAABB()};
+    for (int32_t item = 0; item < data.itemCount;)
+        item += BuildBatch(state, item);
+    data.batchData->bounds = state.bounds;
+    FreeArray(data.sortedItems);
+    data.sortedItems = nullptr;
+    // Without a geometry job nothing else would free the build.
+    if (!data.geometryFollows)
+        FreeCanvasBatchJobData(&data);
+}
+}

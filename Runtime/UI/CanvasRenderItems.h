@@ -1,0 +1,144 @@
+#pragma once
+// The records a canvas's batch build passes from job to job. The extraction
+// turns every element into one render item per material (sub-mesh k with
+// material k); the ordering puts the items into draw order; the merging
+// walks them into batches and sub-batches and gives every item a draw
+// record, from which the geometry job writes the vertices and indices.
+//
+// Threading: a build's records belong to its jobs, which run one stage
+// after another (the extraction blocks side by side, each in its own part
+// of the scratch space). Ownership: the job data owns its arrays; a visible
+// item holds one counted reference to its mesh data, which passes to its
+// draw record and is dropped by whoever frees the records.
+#include <cstdint>
+#include <type_traits>
+
+#include "Runtime/Foundation/Color/Color.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Rect.h"
+
+class SharedMeshData;
+
+namespace UI
+{
+struct CanvasRenderElement;
+struct CanvasBatchData;
+
+// The part of a sub-mesh record a draw needs.
+struct CanvasItemSubMesh
+{
+    uint32_t firstIndexByte = 0;  // into the mesh's 16-bit index data
+    uint32_t indexCount = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+struct CanvasRenderItem
+{
+    int32_t materialID;            // 0: none
+    uint32_t textureID;            // graphics texture ID; 0: none
+    SharedMeshData* sharedMesh;    // one counted reference while visible
+    CanvasItemSubMesh subMesh;
+    int32_t itemIndex;             // the element's index, then the place in the combined list
+    Matrix4x4f localToCanvas;
+    float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
+    float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
+    MinMaxAABB canvasBounds;
+    ColorRGBAf color;
+    float groupAlpha;              // 0..1
+    Rectf clipRect;                // root canvas space
+    uint8_t alphaTexture;
+    uint8_t rectClipping;
+    uint8_t isNestedCanvas;
+    uint8_t isFlat;
+    uint8_t cull;
+    uint8_t visible;
+};
+static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
+
+struct CanvasDrawRecord
+{
+    SharedMeshData* sharedMesh;  // the item's reference; null for a placeholder
+    int32_t firstVertex;
+    int32_t vertexCount;
+    int32_t firstIndexByte;
+    int32_t indexCount;
+    Matrix4x4f localToCanvas;
+    ColorRGBAf color;            // the final multiplier of the mesh colour
+    int32_t baseVertex;          // first vertex of the record's sub-batch in the canvas buffer
+    uint8_t valid;               // 1: geometry; 0: a nested-canvas placeholder or a dropped item
+};
+static_assert(std::is_trivially_copyable_v<CanvasDrawRecord>);
+
+// An item matches the first item of a sub-batch when it can be drawn in the
+// same draw call: not a placeholder, the same material, texture,
+// alpha-texture flag and clipping, and with clipping on a clip rectangle
+// within 0.000001 of the first's.
+bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item);
+
+// One build: what the jobs share. Made by the batch data's ScheduleBuild,
+// freed with everything it holds by the geometry job (or, when no geometry
+// job follows, by the merging).
+struct CanvasBatchJobData
+{
+    static constexpr int kMaxBlocks = 16;
+    static constexpr int kMinElementsPerBlock = 1024;
+    static constexpr int kItemsPerElement = 5;  // at most one item per sub-mesh
+
+    // Totals of the visible items (placeholders included in the count).
+    int32_t vertexTotal = 0;
+    int32_t indexTotal = 0;
+    int32_t itemCount = 0;
+    CanvasRenderItem* items = nullptr;        // the combined list
+    CanvasRenderItem* sortedItems = nullptr;  // the ordered list
+    CanvasDrawRecord* drawRecords = nullptr;  // one per ordered item
+
+    // The inputs: the elements (read-only while the build runs) and the
+    // canvas's alpha byte.
+    const CanvasRenderElement* elements = nullptr;
+    int32_t elementCount = 0;
+    uint8_t canvasAlpha = 255;
+    // False: nothing follows the merging, which then frees the build.
+    bool geometryFollows = false;
+    CanvasBatchData* batchData = nullptr;
+
+    // The extraction blocks, each writing from slot 5 x (its first element)
+    // of the scratch space; their item counts and sums.
+    CanvasRenderItem* scratch = nullptr;
+    JobBlockRange blocks[kMaxBlocks] = {};
+    uint32_t blockCount = 0;
+    int32_t blockItems[kMaxBlocks] = {};
+    int32_t blockVertices[kMaxBlocks] = {};
+    int32_t blockIndices[kMaxBlocks] = {};
+};
+
+// Job data in temporary job memory; Free drops the mesh references the
+// records still hold, then every array and the record itself.
+CanvasBatchJobData* NewCanvasBatchJobData();
+void FreeCanvasBatchJobData(CanvasBatchJobData* data);
+
+// Whether material instance IDs name loaded objects: asks the instance-ID
+// map (under its lock, from any thread) once per run of equal IDs.
+class LoadedObjectCache
+{
+public:
+    bool IsLoaded(int32_t instanceID);
+
+private:
+    int32_t m_LastID = 0;
+    bool m_LastLoaded = false;
+};
+
+// Item number k of the element: a copy of its fields, visible when it can
+// be drawn (a placeholder always is). A visible item takes a reference on
+// the mesh data.
+CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials);
+
+// The stages of a build, each a job function over the job data.
+void ExtractRenderItems(void* jobData, uint32_t block);
+void CombineRenderItems(void* jobData);
+void SortRenderItemsJob(void* jobData);
+void BuildBatchesJob(void* jobData);
+}

@@ -167,11 +167,8 @@ int32_t CanvasDepthGrid::PlaceItem(const CanvasRenderItem* items, int32_t index,
     return depth + m_BaseDepth;
 }
 
-void OrderRenderItems(const CanvasRenderItem* items, int32_t count, CanvasRenderItem* output)
+void AssignItemKeys(const CanvasRenderItem* items, int32_t count, CanvasItemKey* keys)
 {
-    if (count <= 0)
-        return;
-    auto* keys = static_cast<CanvasItemKey*>(KYVEX_MALLOC(kMemTempJobAlloc, sizeof(CanvasItemKey) * size_t(count)));
     CanvasDepthGrid grid;
     int32_t highest = 0;
     bool afterBarrier = false;
@@ -198,6 +195,14 @@ void OrderRenderItems(const CanvasRenderItem* items, int32_t count, CanvasRender
             afterBarrier = true;
         }
     }
+}
+
+void OrderRenderItems(const CanvasRenderItem* items, int32_t count, CanvasRenderItem* output)
+{
+    if (count <= 0)
+        return;
+    auto* keys = static_cast<CanvasItemKey*>(KYVEX_MALLOC(kMemTempJobAlloc, sizeof(CanvasItemKey) * size_t(count)));
+    AssignItemKeys(items, count, keys);
     std::sort(keys, keys + count);
     for (int32_t i = 0; i < count; ++i)
         output[i] = items[keys[i].itemIndex];

@@ -87,6 +87,9 @@ private:
     int32_t m_BaseDepth = 0;
 };
 
+// The key of each item, in the items' order: its depth, and for a grid item
+// its material and texture.
+void AssignItemKeys(const CanvasRenderItem* items, int32_t count, CanvasItemKey* keys);
 // Writes the count items into output (room for count) in their draw order.
 void OrderRenderItems(const CanvasRenderItem* items, int32_t count, CanvasRenderItem* output);
 }

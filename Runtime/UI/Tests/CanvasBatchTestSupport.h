@@ -17,6 +17,12 @@
 class RecordingGfxDevice : public TestGfxDevice
 {
 public:
+    // Loads "gles3" programs once the caps report them; passes hand it their values packed.
+    RecordingGfxDevice()
+    {
+        SetRenderer(11);
+        m_SupportsThreadableShaders = true;
+    }
     void SetViewport(const RectInt& rect) override;
     void SetProjectionMatrix(const Matrix4x4f& m) override;
     void SetWorldMatrix(const Matrix4x4f& m) override;

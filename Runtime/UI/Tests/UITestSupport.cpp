@@ -48,6 +48,7 @@ public:
         InitializeMessageForwarders();
         InitializeGlobalPropertySheet();
         RegisterBasicTypeConverters();
+        InstallMeshRendererBatchingServices();  // the pixel tests draw meshes beside the canvases
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MeshVertexFormat.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 
@@ -149,6 +150,8 @@ void CanvasBatchTest::TearDown()
     for (Object* object : m_Assets)
         DeleteSingleObject(object);
     SetGfxDevice(nullptr);
+    // The shared vertex formats keep declarations per device address; the next test's device may reuse it.
+    CleanupMeshVertexFormatManager();
 }
 
 Kyvex::Material& CanvasBatchTest::NewMaterial()

@@ -208,7 +208,12 @@ TEST_F(CanvasDrawingTest, ACanvasWithEmptyBoundsSubmitsNothing)
 
 TEST_F(CanvasDrawingTest, TheDefaultMaterialUsesTheShaderNamedUIDefault)
 {
-    Shader& shader = NewShader("Shader \"UI/Default\" { SubShader { " + QuillformTesting::SimplePass("") + "} }");
+    // The material lives for the process, and so does the shader it was made from.
+    static Shader& shader = [] {
+        auto& made = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
+        made.SetScriptText("Shader \"UI/Default\" { SubShader { " + QuillformTesting::SimplePass("") + "} }");
+        return std::ref(made);
+    }();
     auto& mapper = *static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
     mapper.AddShader(shader, "UI/Default");
     GetManagerContext().SetManager(kScriptMapperSlot, &mapper);

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/CanvasGeometry.h"
+#include "Runtime/UI/Tests/CanvasMeshFixtures.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
 // Logs, in order: "viewport", "projection", "world", "view", "properties"
@@ -47,20 +48,6 @@ public:
     explicit ScopedJobScheduler(int workers);
     ~ScopedJobScheduler();
 };
-
-// One quad of a mesh: its rectangle at z, a colour for its four vertices.
-struct QuadSpec
-{
-    float minX, minY, maxX, maxY;
-    ColorRGBA32 color{255, 255, 255, 255};
-    float z = 0;
-};
-
-// Mesh data with one sub-mesh per quad (positions, colours, uv0; normals
-// only when asked), reference count 1; `bounds` gets their box.
-SharedMeshData* NewQuadMeshData(const std::vector<QuadSpec>& quads, bool withNormals, AABB& bounds);
-// One sub-mesh of `vertexCount` vertices inside the rectangle, one triangle.
-SharedMeshData* NewLargeMeshData(int vertexCount, const QuadSpec& rect, AABB& bounds);
 
 struct SubBatchSummary
 {

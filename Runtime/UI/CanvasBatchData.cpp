@@ -85,6 +85,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     data->elements = elements;
     data->elementCount = elementCount;
     data->canvasAlpha = AlphaByte(alpha);
+    data->linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
     data->batchData = this;
     data->scratch = static_cast<CanvasRenderItem*>(KYVEX_MALLOC(
         kMemTempJobAlloc, sizeof(CanvasRenderItem) * CanvasBatchJobData::kItemsPerElement * size_t(elementCount)));
@@ -113,7 +114,6 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
 
     auto* job = KYVEX_NEW(CanvasGeometryJob, kMemTempJobAlloc)();
     job->data = data;
-    job->linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
     GeometryJobData request;
     request.fence = device->CreateGeometryJobFence();
     request.output = &job->output;

@@ -34,15 +34,27 @@ ChannelView ViewChannel(const VertexData& data, int channel, int format, int min
 {
     const ChannelInfo& info = data.GetChannel(channel);
     ChannelView view;
-    const uint8_t* base = data.GetChannelPointer(channel);
-    if (base == nullptr || info.format != format || info.dimension < minimumDimension)
+    const uint8_t* block = data.GetDataPtr();
+    if (block == nullptr || info.dimension == 0 || info.format != format || info.dimension < minimumDimension)
         return view;
+    const uint8_t* base = block + data.GetStream(info.stream).offset + info.offset;
     view.stride = data.GetChannelStride(channel);
     view.pointer = base + size_t(firstVertex) * view.stride;
     return view;
 }
 
-// The colour bytes through the sRGB curve, made once.
+// Colour bytes as 0..1: as they are, and through the sRGB curve; made once.
+const std::array<float, 256>& GammaTable()
+{
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> values{};
+        for (int c = 0; c < 256; ++c)
+            values[size_t(c)] = float(c) / 255.0f;
+        return values;
+    }();
+    return table;
+}
+
 const std::array<float, 256>& LinearTable()
 {
     static const std::array<float, 256> table = [] {
@@ -71,82 +83,88 @@ void Rotate(const float n[9], const float in[3], float out[3])
     out[2] = n[2] * in[0] + n[5] * in[1] + n[8] * in[2];
 }
 
-// Writes the record's vertices at `vertices` (vertexCount of them).
-void WriteVertices(const CanvasDrawRecord& record, bool linear, CanvasVertex* vertices)
+} // namespace
+
+bool WriteItemGeometry(const CanvasRenderItem& item, uint8_t canvasAlpha, bool linear, CanvasVertex* vertices,
+                       uint16_t* indices)
 {
-    const VertexData& data = record.sharedMesh->m_VertexData;
-    const uint32_t first = uint32_t(record.firstVertex);
+    const SharedMeshData& mesh = *item.sharedMesh;
+    const VertexData& data = mesh.m_VertexData;
+    const uint32_t first = item.subMesh.firstVertex, count = item.subMesh.vertexCount;
+    const uint64_t indexEnd = uint64_t(item.subMesh.firstIndexByte) + 2 * uint64_t(item.subMesh.indexCount);
+    if (uint64_t(first) + count > data.GetVertexCount() || indexEnd > mesh.m_IndexBuffer.size())
+        return false;
+    const uint8_t* source = mesh.m_IndexBuffer.data() + item.subMesh.firstIndexByte;
+    for (uint32_t i = 0; i < item.subMesh.indexCount; ++i)
+    {
+        uint16_t index;
+        std::memcpy(&index, source + 2 * size_t(i), sizeof(index));
+        indices[i] = uint16_t(index - first);
+    }
     const ChannelView positions = ViewChannel(data, kShaderChannelVertex, kChannelFormatFloat, 3, first);
     const ChannelView normals = ViewChannel(data, kShaderChannelNormal, kChannelFormatFloat, 3, first);
     const ChannelView colors = ViewChannel(data, kShaderChannelColor, kChannelFormatColor, 4, first);
     const ChannelView uv0 = ViewChannel(data, kShaderChannelTexCoord0, kChannelFormatFloat, 2, first);
     const ChannelView uv1 = ViewChannel(data, kShaderChannelTexCoord1, kChannelFormatFloat, 2, first);
     const ChannelView tangents = ViewChannel(data, kShaderChannelTangent, kChannelFormatFloat, 4, first);
-    const Matrix4x4f& m = record.localToCanvas;
+    const Matrix4x4f& m = item.localToCanvas;
     float n[9];
     NormalMatrix(m, n);
-    const std::array<float, 256>& linearTable = LinearTable();
-    const float tint[4] = {record.color.r, record.color.g, record.color.b, record.color.a};
+    const float tint[4] = {item.color.r, item.color.g, item.color.b,
+                           float(canvasAlpha) / 255.0f * item.color.a * item.groupAlpha};
+    // What a mesh without the channel gets, the same for every vertex.
     static const float kDefaultNormal[3] = {0, 0, -1};
     static const float kDefaultTangent[4] = {1, 0, 0, -1};
     static const uint8_t kWhite[4] = {255, 255, 255, 255};
-    static const float kZero[2] = {0, 0};
-    for (uint32_t i = 0; i < uint32_t(record.vertexCount); ++i)
+    float normal[3], tangent[4] = {0, 0, 0, kDefaultTangent[3]};
+    Rotate(n, kDefaultNormal, normal);
+    Rotate(n, kDefaultTangent, tangent);
+    const float* unitOfByte = linear ? LinearTable().data() : GammaTable().data();
+    const float* alphaOfByte = GammaTable().data();
+    for (uint32_t i = 0; i < count; ++i)
     {
         CanvasVertex& out = vertices[i];
-        const float* p = positions.pointer ? positions.At<float>(i) : kZero;
-        const float z = positions.pointer ? p[2] : 0.0f;
-        out.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * z + m[12];
-        out.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * z + m[13];
-        out.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * z + m[14];
-        Rotate(n, normals.pointer ? normals.At<float>(i) : kDefaultNormal, out.normal);
-        const float* tangent = tangents.pointer ? tangents.At<float>(i) : kDefaultTangent;
-        Rotate(n, tangent, out.tangent);
-        out.tangent[3] = tangent[3];
-        std::memcpy(out.uv0, uv0.pointer ? uv0.At<float>(i) : kZero, sizeof(out.uv0));
-        std::memcpy(out.uv1, uv1.pointer ? uv1.At<float>(i) : kZero, sizeof(out.uv1));
-        const uint8_t* c = colors.pointer ? colors.At<uint8_t>(i) : kWhite;
-        for (int k = 0; k < 4; ++k)
+        if (positions.pointer)
         {
-            const float unit = linear && k < 3 ? linearTable[c[k]] : float(c[k]) / 255.0f;
-            out.color[k] = ColorByteFromUnit(unit * tint[k]);
+            const float* p = positions.At<float>(i);
+            out.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+            out.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+            out.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
         }
+        else
+            std::memcpy(out.position, m.m_Data + 12, sizeof(out.position));
+        if (normals.pointer)
+            Rotate(n, normals.At<float>(i), out.normal);
+        else
+            std::memcpy(out.normal, normal, sizeof(normal));
+        if (tangents.pointer)
+        {
+            const float* source = tangents.At<float>(i);
+            Rotate(n, source, out.tangent);
+            out.tangent[3] = source[3];
+        }
+        else
+            std::memcpy(out.tangent, tangent, sizeof(tangent));
+        if (uv0.pointer)
+            std::memcpy(out.uv0, uv0.At<float>(i), sizeof(out.uv0));
+        else
+            out.uv0[0] = out.uv0[1] = 0;
+        if (uv1.pointer)
+            std::memcpy(out.uv1, uv1.At<float>(i), sizeof(out.uv1));
+        else
+            out.uv1[0] = out.uv1[1] = 0;
+        const uint8_t* c = colors.pointer ? colors.At<uint8_t>(i) : kWhite;
+        out.color[0] = ColorByteFromUnit(unitOfByte[c[0]] * tint[0]);
+        out.color[1] = ColorByteFromUnit(unitOfByte[c[1]] * tint[1]);
+        out.color[2] = ColorByteFromUnit(unitOfByte[c[2]] * tint[2]);
+        out.color[3] = ColorByteFromUnit(alphaOfByte[c[3]] * tint[3]);
     }
+    return true;
 }
 
-void WriteIndices(const CanvasDrawRecord& record, int32_t recordStart, uint16_t* indices)
-{
-    const uint8_t* source = record.sharedMesh->m_IndexBuffer.data() + record.firstIndexByte;
-    const int32_t offset = recordStart - record.baseVertex - record.firstVertex;
-    for (int32_t i = 0; i < record.indexCount; ++i)
-    {
-        uint16_t index;
-        std::memcpy(&index, source + 2 * size_t(i), sizeof(index));
-        indices[i] = uint16_t(int32_t(index) + offset);
-    }
-}
-
-// Whether the record's ranges lie inside its mesh data.
-bool RecordFitsMesh(const CanvasDrawRecord& record)
-{
-    const SharedMeshData& mesh = *record.sharedMesh;
-    return record.firstVertex >= 0 && record.vertexCount >= 0 && record.firstIndexByte >= 0 &&
-           record.indexCount >= 0 &&
-           uint64_t(record.firstVertex) + uint64_t(record.vertexCount) <= mesh.m_VertexData.GetVertexCount() &&
-           uint64_t(record.firstIndexByte) + 2 * uint64_t(record.indexCount) <= mesh.m_IndexBuffer.size();
-}
-} // namespace
 
 float LinearFromGammaByte(uint8_t c) { return LinearTable()[c]; }
 
-uint8_t ColorByteFromUnit(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 1.0f)
-        return 255;
-    return uint8_t(value * 255.0f + 0.5f);
-}
 
 void WriteGeometryJob(void* job)
 {
@@ -167,16 +185,19 @@ void WriteGeometryJob(void* job)
                 continue;
             if (v + uint64_t(draw.vertexCount) > vertexRoom || x + uint64_t(draw.indexCount) > indexRoom)
                 break;
-            if (RecordFitsMesh(draw))
+            // A record without its geometry (outside its mesh) keeps its place with
+            // degenerate geometry, so that the later ones stay where their ranges say.
+            const uint16_t offset = uint16_t(int32_t(v) - draw.baseVertex);
+            if (draw.vertices)
             {
-                WriteVertices(draw, record->linearColorSpace, vertices + v);
-                WriteIndices(draw, int32_t(v), indices + x);
+                std::memcpy(static_cast<void*>(vertices + v), draw.vertices, sizeof(CanvasVertex) * size_t(draw.vertexCount));
+                for (int32_t k = 0; k < draw.indexCount; ++k)
+                    indices[x + uint64_t(k)] = uint16_t(draw.indices[k] + offset);
             }
             else
             {
-                // Keeps its place, so that the later records stay where their draw ranges say.
                 std::memset(static_cast<void*>(vertices + v), 0, sizeof(CanvasVertex) * size_t(draw.vertexCount));
-                std::fill(indices + x, indices + x + draw.indexCount, uint16_t(int32_t(v) - draw.baseVertex));
+                std::fill(indices + x, indices + x + draw.indexCount, offset);
             }
             v += uint64_t(draw.vertexCount);
             x += uint64_t(draw.indexCount);

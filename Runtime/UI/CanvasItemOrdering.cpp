@@ -197,15 +197,33 @@ void AssignItemKeys(const CanvasRenderItem* items, int32_t count, CanvasItemKey*
     }
 }
 
+namespace
+{
+// A key as one unsigned 128-bit number that sorts as the key does: depth
+// and material with their sign bits flipped, then texture and item index.
+using PackedKey = unsigned __int128;
+
+PackedKey Pack(const CanvasItemKey& key)
+{
+    const uint64_t high = uint64_t(uint32_t(key.depth) ^ 0x80000000u) << 32 | (uint32_t(key.materialID) ^ 0x80000000u);
+    const uint64_t low = uint64_t(key.textureID) << 32 | uint32_t(key.itemIndex);
+    return PackedKey(high) << 64 | low;
+}
+} // namespace
+
 void OrderRenderItems(const CanvasRenderItem* items, int32_t count, CanvasRenderItem* output)
 {
     if (count <= 0)
         return;
     auto* keys = static_cast<CanvasItemKey*>(KYVEX_MALLOC(kMemTempJobAlloc, sizeof(CanvasItemKey) * size_t(count)));
     AssignItemKeys(items, count, keys);
-    std::sort(keys, keys + count);
+    auto* packed = static_cast<PackedKey*>(KYVEX_MALLOC(kMemTempJobAlloc, sizeof(PackedKey) * size_t(count)));
     for (int32_t i = 0; i < count; ++i)
-        output[i] = items[keys[i].itemIndex];
+        packed[i] = Pack(keys[i]);
+    std::sort(packed, packed + count);
+    for (int32_t i = 0; i < count; ++i)
+        output[i] = items[uint32_t(packed[i])];
+    KYVEX_FREE(kMemTempJobAlloc, packed);
     KYVEX_FREE(kMemTempJobAlloc, keys);
 }
 }

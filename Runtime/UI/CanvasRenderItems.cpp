@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/UI/CanvasBatchData.h"
+#include "Runtime/UI/CanvasGeometry.h"
 #include "Runtime/UI/CanvasItemOrdering.h"
 #include "Runtime/UI/CanvasRenderData.h"
 #include "Runtime/UI/CanvasShaderProperties.h"
@@ -72,9 +73,8 @@ void AddDrawRecord(MergeState& state, CanvasRenderItem& item, int32_t record, in
     out.vertexCount = int32_t(item.subMesh.vertexCount);
     out.firstIndexByte = int32_t(item.subMesh.firstIndexByte);
     out.indexCount = int32_t(item.subMesh.indexCount);
-    out.localToCanvas = item.localToCanvas;
-    const float alpha = float(state.data.canvasAlpha) / 255.0f * item.color.a * item.groupAlpha;
-    out.color = ColorRGBAf(item.color.r, item.color.g, item.color.b, alpha);
+    out.vertices = item.vertices;
+    out.indices = item.indices;
     out.baseVertex = baseVertex;
     out.valid = 1;
     state.vertices += out.vertexCount;
@@ -88,6 +88,8 @@ void AddEmptyRecord(MergeState& state, CanvasRenderItem& item, int32_t record)
     CanvasDrawRecord& out = state.data.drawRecords[record];
     out.sharedMesh = nullptr;
     out.firstVertex = out.vertexCount = out.firstIndexByte = out.indexCount = out.baseVertex = 0;
+    out.vertices = nullptr;
+    out.indices = nullptr;
     out.valid = 0;
 }
 
@@ -214,6 +216,8 @@ CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, Loade
     item.isFlat = element.isFlat;
     item.cull = element.cull;
     item.visible = 1;
+    item.vertices = nullptr;
+    item.indices = nullptr;
     if (item.isNestedCanvas)
     {
         item.sharedMesh = nullptr;
@@ -237,6 +241,11 @@ void FreeCanvasBatchJobData(CanvasBatchJobData* data)
             if (data->drawRecords[i].sharedMesh)
                 data->drawRecords[i].sharedMesh->Release();
     FreeArray(data->drawRecords);
+    for (uint32_t block = 0; block < CanvasBatchJobData::kMaxBlocks; ++block)
+    {
+        FreeArray(data->blockVertexArrays[block]);
+        FreeArray(data->blockIndexArrays[block]);
+    }
     KYVEX_DELETE(data, kMemTempJobAlloc);
 }
 
@@ -266,6 +275,23 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     data.blockItems[block] = count;
     data.blockVertices[block] = vertices;
     data.blockIndices[block] = indices;
+    if (!data.geometryFollows || vertices == 0)
+        return;
+    CanvasVertex* vertexOut = data.blockVertexArrays[block] = AllocateArray<CanvasVertex>(size_t(vertices));
+    uint16_t* indexOut = data.blockIndexArrays[block] = AllocateArray<uint16_t>(size_t(indices));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CanvasRenderItem& item = out[i];
+        if (item.isNestedCanvas)
+            continue;
+        if (WriteItemGeometry(item, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
+        {
+            item.vertices = vertexOut;
+            item.indices = indexOut;
+        }
+        vertexOut += item.subMesh.vertexCount;
+        indexOut += item.subMesh.indexCount;
+    }
 }
 
 void CombineRenderItems(void* jobData)

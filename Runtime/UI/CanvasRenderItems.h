@@ -25,6 +25,7 @@ namespace UI
 {
 struct CanvasRenderElement;
 struct CanvasBatchData;
+struct CanvasVertex;
 
 // The part of a sub-mesh record a draw needs.
 struct CanvasItemSubMesh
@@ -55,9 +56,13 @@ struct CanvasRenderItem
     uint8_t isFlat;
     uint8_t cull;
     uint8_t visible;
+    const CanvasVertex* vertices;  // its sub-mesh's, written by the extraction; null when not written
+    const uint16_t* indices;       // its sub-mesh's, relative to its first vertex; with the vertices
 };
 static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
 
+// The item's vertices (already through its matrix and colour) and indices
+// stand in for its matrix and colour here.
 struct CanvasDrawRecord
 {
     SharedMeshData* sharedMesh;  // the item's reference; null for a placeholder
@@ -65,8 +70,8 @@ struct CanvasDrawRecord
     int32_t vertexCount;
     int32_t firstIndexByte;
     int32_t indexCount;
-    Matrix4x4f localToCanvas;
-    ColorRGBAf color;            // the final multiplier of the mesh colour
+    const CanvasVertex* vertices;  // the item's; null when they could not be written
+    const uint16_t* indices;       // the item's, relative to its first vertex
     int32_t baseVertex;          // first vertex of the record's sub-batch in the canvas buffer
     uint8_t valid;               // 1: geometry; 0: a nested-canvas placeholder or a dropped item
 };
@@ -95,12 +100,14 @@ struct CanvasBatchJobData
     CanvasRenderItem* sortedItems = nullptr;  // the ordered list
     CanvasDrawRecord* drawRecords = nullptr;  // one per ordered item
 
-    // The inputs: the elements (read-only while the build runs) and the
-    // canvas's alpha byte.
+    // The inputs: the elements (read-only while the build runs), the
+    // canvas's alpha byte and the colour space.
     const CanvasRenderElement* elements = nullptr;
     int32_t elementCount = 0;
     uint8_t canvasAlpha = 255;
-    // False: nothing follows the merging, which then frees the build.
+    bool linearColorSpace = false;
+    // False: nothing follows the merging, which then frees the build (and
+    // the extraction computes no vertices).
     bool geometryFollows = false;
     CanvasBatchData* batchData = nullptr;
 
@@ -112,6 +119,8 @@ struct CanvasBatchJobData
     int32_t blockItems[kMaxBlocks] = {};
     int32_t blockVertices[kMaxBlocks] = {};
     int32_t blockIndices[kMaxBlocks] = {};
+    CanvasVertex* blockVertexArrays[kMaxBlocks] = {};  // each block's items' vertices
+    uint16_t* blockIndexArrays[kMaxBlocks] = {};       // and indices
 };
 
 // Job data in temporary job memory; Free drops the mesh references the

@@ -164,8 +164,9 @@ void Canvas::CleanupBeforeDestroy()
 {
     Behaviour::CleanupBeforeDestroy();
     WaitForBatchJobs();
-    if (Transform* transform = GetTransform())
-        ForEachOwnRenderer(*transform, [this](CanvasRenderer& renderer) { renderer.ForgetCanvas(*this); });
+    // A game object destroyed with its hierarchy has lost its descendants by
+    // now (and their renderers detached themselves): no walk then.
+    ForgetOwnRenderers();
     m_RenderData.Clear();
     m_BatchData.Release();
 }
@@ -197,7 +198,20 @@ void Canvas::RemoveFromManager()
     SendToHierarchy(kOnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
     WaitForBatchJobs();
+    ForgetOwnRenderers();
     m_RenderData.Free();
+}
+
+// While the hierarchy is whole (leaving the manager comes before a component
+// or its game object is taken apart): the renderers keep no pointer to a
+// canvas that may go away; attaching again gives it back.
+void Canvas::ForgetOwnRenderers()
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr || gameObject->IsBeingDestroyed())
+        return;
+    if (Transform* transform = GetTransform())
+        ForEachOwnRenderer(*transform, [this](CanvasRenderer& renderer) { renderer.ForgetCanvas(*this); });
 }
 
 // ---- Parents and lists -----------------------------------------------------

@@ -176,6 +176,8 @@ private:
     // Calls visit(renderer) for each canvas renderer of this canvas's own
     // subtree, not descending below game objects with another canvas.
     template<class Visit> void ForEachOwnRenderer(Transform& transform, Visit visit);
+    // Tells the renderers of this canvas's subtree to forget it.
+    void ForgetOwnRenderers();
     RectTransform* GetRectTransform() const;
     Transform* GetTransform() const;
     Matrix4x4f GetRootLocalToWorld() const;

@@ -121,10 +121,10 @@ void RebuildAfter(benchmark::State& state, uint16_t flags)
 }
 
 void BM_CanvasFullRebuild(benchmark::State& state) { RebuildAfter(state, UI::kHierarchyDirty); }
-BENCHMARK(BM_CanvasFullRebuild)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CanvasFullRebuild)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_CanvasRebatch(benchmark::State& state) { RebuildAfter(state, UI::kRebatchDirty); }
-BENCHMARK(BM_CanvasRebatch)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CanvasRebatch)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_CanvasNothingDirty(benchmark::State& state) { RebuildAfter(state, 0); }
 BENCHMARK(BM_CanvasNothingDirty)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -263,3 +263,22 @@ TEST_F(CanvasBatchBuildTest, AlphaZeroHidesTheCanvas)
     ASSERT_EQ(SummariseBatches(*m_Canvas).size(), 1u);
     EXPECT_EQ(Vertices(*m_Canvas, 1)[0].color[3], 128);
 }
+
+// A canvas destroyed on its own leaves its renderers without it; one
+// destroyed with a hierarchy of more objects than one deletion batch holds
+// touches none of its already freed descendants.
+TEST_F(CanvasBatchBuildTest, DestroyedCanvasesLeaveNoRendererPointingAtThem)
+{
+    CanvasRenderer& image = NewImage(Root(), {{0, 0, 10, 10}}, {m_A});
+    Build(*m_Canvas);
+    ASSERT_EQ(image.GetCanvas(), m_Canvas);
+    DestroyObjectWithChecks(m_Canvas, 0);
+    EXPECT_EQ(image.GetCanvas(), nullptr);
+    image.SetColor(ColorRGBAf(1, 0, 0, 1));
+
+    Canvas& large = NewCanvas("large", UI::kRenderModeWorld);
+    for (int i = 0; i < 300; ++i)
+        NewImage(ObjectOf(large), {{float(i), 0, float(i) + 1, 1}}, {m_A});
+    Build(large);
+    DestroyGameObjectHierarchy(ObjectOf(large));
+}

@@ -35,10 +35,11 @@ protected:
     void TearDown() override
     {
         GetSceneIntermediateRenderers().Clear(0);
-        CanvasBatchTest::TearDown();
+        // The shaders' programs go back to the device, while there is one.
         for (auto id = m_Owned.rbegin(); id != m_Owned.rend(); ++id)
             DestroyObjectByInstanceID(*id);
         Shader::ProcessQueuedShaders();
+        CanvasBatchTest::TearDown();
         ClearGLES3ProgramsFromCaps();
     }
     Shader& NewShader(const std::string& text)

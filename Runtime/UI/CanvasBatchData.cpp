@@ -46,6 +46,9 @@ const CanvasShaderProperties& GetCanvasShaderProperties()
     return names;
 }
 
+CanvasBatchData::CanvasBatchData() = default;
+CanvasBatchData::~CanvasBatchData() { Release(); }
+
 void CanvasBatchData::EnsureBuffers(int32_t vertexTotal, int32_t indexTotal)
 {
     GfxDevice* device = GetGfxDeviceNoCheck();
@@ -87,8 +90,9 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     data->canvasAlpha = AlphaByte(alpha);
     data->linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
     data->batchData = this;
-    data->scratch = static_cast<CanvasRenderItem*>(KYVEX_MALLOC(
-        kMemTempJobAlloc, sizeof(CanvasRenderItem) * CanvasBatchJobData::kItemsPerElement * size_t(elementCount)));
+    if (!buildScratch)
+        buildScratch = std::make_unique<CanvasBuildScratch>();
+    data->scratch = buildScratch.get();
     data->blockCount =
         ConfigureJobBlockRanges(data->blocks, uint64_t(elementCount), CanvasBatchJobData::kMinElementsPerBlock);
     GfxDevice* device = GetGfxDeviceNoCheck();
@@ -152,6 +156,7 @@ void CanvasBatchData::Release()
     WaitForJobs();
     std::vector<CanvasSubBatch>().swap(subBatches);
     std::vector<CanvasBatch>().swap(batches);
+    buildScratch.reset();
     usedSubBatches = 0;
     if (GfxDevice* device = GetGfxDeviceNoCheck())
     {

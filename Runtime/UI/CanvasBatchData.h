@@ -35,6 +35,7 @@ class VertexDeclaration;
 namespace UI
 {
 struct CanvasRenderElement;
+struct CanvasBuildScratch;
 
 struct CanvasBatch
 {
@@ -69,11 +70,12 @@ struct CanvasBatchData
     VertexDeclaration* vertexDeclaration = nullptr;
     JobFence batchFence;                     // the merging of the pending build
     GeometryJobFence geometryFence = 0;      // its geometry job; 0 none
+    std::unique_ptr<CanvasBuildScratch> buildScratch;  // what builds reuse; made on first need
 
-    CanvasBatchData() = default;
+    CanvasBatchData();
     CanvasBatchData(const CanvasBatchData&) = delete;
     CanvasBatchData& operator=(const CanvasBatchData&) = delete;
-    ~CanvasBatchData() { Release(); }
+    ~CanvasBatchData();
 
     // Starts a build over the first elementCount elements (0 builds no
     // batches and so hides the canvas) with the canvas's vertex and index
@@ -86,8 +88,8 @@ struct CanvasBatchData
     void EnsureBuffers(int32_t vertexTotal, int32_t indexTotal);
     // Waits for the pending build's merging, then for its geometry job.
     void WaitForJobs();
-    // Waits, then gives back the property blocks, the buffers and the
-    // lists; the layout is made again on next use.
+    // Waits, then gives back the property blocks, the buffers, the lists
+    // and the builds' memory; the layout is made again on next use.
     void Release();
     // The sub-batch record to fill next (made when all are in use). Jobs.
     CanvasSubBatch& NextSubBatch();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Foundation/Memory/MemoryManager.h"
 
 namespace UI
 {
@@ -121,7 +120,7 @@ CanvasDepthGrid::Cell& CanvasDepthGrid::FindOrAddCell(int32_t x, int32_t y)
     }
 }
 
-int32_t CanvasDepthGrid::CellDepth(const Cell& cell, const CanvasRenderItem* items, const CanvasRenderItem& item) const
+int32_t CanvasDepthGrid::CellDepth(const Cell& cell, const CanvasRenderItem* const* items, const CanvasRenderItem& item) const
 {
     int32_t depth = 0;
     for (int32_t e = cell.head; e >= 0; e = m_Entries[size_t(e)].next)
@@ -129,17 +128,17 @@ int32_t CanvasDepthGrid::CellDepth(const Cell& cell, const CanvasRenderItem* ite
         const Entry& entry = m_Entries[size_t(e)];
         if (!Overlaps(item.rectMaxNegMin, entry.rectMinNegMax))
             continue;
-        const int32_t above = entry.depth + (ItemsMatch(items[entry.itemIndex], item) ? 0 : 1);
+        const int32_t above = entry.depth + (ItemsMatch(*items[entry.itemIndex], item) ? 0 : 1);
         depth = std::max(depth, above);
     }
     return depth;
 }
 
-int32_t CanvasDepthGrid::PlaceItem(const CanvasRenderItem* items, int32_t index, const CanvasCellRange& range)
+int32_t CanvasDepthGrid::PlaceItem(const CanvasRenderItem* const* items, int32_t index, const CanvasCellRange& range)
 {
     if (range.IsEmpty())
         return m_BaseDepth;
-    const CanvasRenderItem& item = items[index];
+    const CanvasRenderItem& item = *items[index];
     const size_t cellCount = size_t(range.x1 - range.x0) * size_t(range.y1 - range.y0);
     // Room for every cell of the item first, so that no slot moves while it is placed.
     while ((m_UsedCells + cellCount) * 2 > m_Cells.size())
@@ -167,14 +166,16 @@ int32_t CanvasDepthGrid::PlaceItem(const CanvasRenderItem* items, int32_t index,
     return depth + m_BaseDepth;
 }
 
-void AssignItemKeys(const CanvasRenderItem* items, int32_t count, CanvasItemKey* keys)
+void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasItemKey* keys)
 {
-    CanvasDepthGrid grid;
+    // A thread's grid keeps its memory from one ordering to the next.
+    static thread_local CanvasDepthGrid grid;
+    grid.Restart(0);
     int32_t highest = 0;
     bool afterBarrier = false;
     for (int32_t i = 0; i < count; ++i)
     {
-        const CanvasRenderItem& item = items[i];
+        const CanvasRenderItem& item = *items[i];
         CanvasCellRange range;
         if (IsGridItem(item, range))
         {
@@ -211,19 +212,19 @@ PackedKey Pack(const CanvasItemKey& key)
 }
 } // namespace
 
-void OrderRenderItems(const CanvasRenderItem* items, int32_t count, CanvasRenderItem* output)
+void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output)
 {
     if (count <= 0)
         return;
-    auto* keys = static_cast<CanvasItemKey*>(KYVEX_MALLOC(kMemTempJobAlloc, sizeof(CanvasItemKey) * size_t(count)));
-    AssignItemKeys(items, count, keys);
-    auto* packed = static_cast<PackedKey*>(KYVEX_MALLOC(kMemTempJobAlloc, sizeof(PackedKey) * size_t(count)));
+    static thread_local std::vector<CanvasItemKey> keys;
+    static thread_local std::vector<PackedKey> packed;
+    keys.resize(size_t(count));
+    packed.resize(size_t(count));
+    AssignItemKeys(items, count, keys.data());
     for (int32_t i = 0; i < count; ++i)
-        packed[i] = Pack(keys[i]);
-    std::sort(packed, packed + count);
+        packed[size_t(i)] = Pack(keys[size_t(i)]);
+    std::sort(packed.begin(), packed.end());
     for (int32_t i = 0; i < count; ++i)
-        output[i] = items[uint32_t(packed[i])];
-    KYVEX_FREE(kMemTempJobAlloc, packed);
-    KYVEX_FREE(kMemTempJobAlloc, keys);
+        output[i] = *items[uint32_t(packed[size_t(i)])];
 }
 }

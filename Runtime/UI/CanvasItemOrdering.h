@@ -55,9 +55,9 @@ public:
 
     // Empties the grid; later items start at `baseDepth`.
     void Restart(int32_t baseDepth);
-    // Places items[index] (its cells from GetCellRange) and answers its
+    // Places *items[index] (its cells from GetCellRange) and answers its
     // depth: the base depth plus the highest cell depth over its cells.
-    int32_t PlaceItem(const CanvasRenderItem* items, int32_t index, const CanvasCellRange& range);
+    int32_t PlaceItem(const CanvasRenderItem* const* items, int32_t index, const CanvasCellRange& range);
 
 private:
     struct Entry
@@ -76,7 +76,7 @@ private:
 
     // Max over the cell's entries that overlap the item strictly of their
     // depth, plus 1 unless the item could share their draw call; 0 without one.
-    int32_t CellDepth(const Cell& cell, const CanvasRenderItem* items, const CanvasRenderItem& item) const;
+    int32_t CellDepth(const Cell& cell, const CanvasRenderItem* const* items, const CanvasRenderItem& item) const;
     Cell& FindOrAddCell(int32_t x, int32_t y);
     void Grow();
 
@@ -87,9 +87,10 @@ private:
     int32_t m_BaseDepth = 0;
 };
 
+// The items are given by pointer, in hierarchy order.
 // The key of each item, in the items' order: its depth, and for a grid item
 // its material and texture.
-void AssignItemKeys(const CanvasRenderItem* items, int32_t count, CanvasItemKey* keys);
+void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasItemKey* keys);
 // Writes the count items into output (room for count) in their draw order.
-void OrderRenderItems(const CanvasRenderItem* items, int32_t count, CanvasRenderItem* output);
+void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output);
 }

@@ -21,18 +21,6 @@ namespace
 constexpr float kClipRectTolerance = 0.000001f;
 constexpr int32_t kMaxSubBatchVertices = 65535;  // indices are 16-bit, relative to the sub-batch
 
-template<class T>
-T* AllocateArray(size_t count)
-{
-    return static_cast<T*>(KYVEX_MALLOC(kMemTempJobAlloc, sizeof(T) * std::max<size_t>(count, 1)));
-}
-
-void FreeArray(void* array)
-{
-    if (array)
-        KYVEX_FREE(kMemTempJobAlloc, array);
-}
-
 bool ClipRectsMatch(const Rectf& a, const Rectf& b)
 {
     return std::fabs(a.x - b.x) <= kClipRectTolerance && std::fabs(a.y - b.y) <= kClipRectTolerance &&
@@ -169,6 +157,33 @@ int32_t BuildBatch(MergeState& state, int32_t first)
 }
 } // namespace
 
+template<class T>
+T* CanvasScratchArray<T>::Reserve(size_t count)
+{
+    if (count > m_Capacity)
+    {
+        Free();
+        m_Capacity = std::max(count, m_Capacity * 2);
+        m_Data = static_cast<T*>(KYVEX_MALLOC(kMemDefault, sizeof(T) * m_Capacity));
+    }
+    return m_Data;
+}
+
+template<class T>
+void CanvasScratchArray<T>::Free()
+{
+    if (m_Data)
+        KYVEX_FREE(kMemDefault, m_Data);
+    m_Data = nullptr;
+    m_Capacity = 0;
+}
+
+template class CanvasScratchArray<CanvasRenderItem>;
+template class CanvasScratchArray<CanvasRenderItem*>;
+template class CanvasScratchArray<CanvasVertex>;
+template class CanvasScratchArray<uint16_t>;
+template class CanvasScratchArray<CanvasDrawRecord>;
+
 bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item)
 {
     return !item.isNestedCanvas && item.materialID == first.materialID && item.rectClipping == first.rectClipping &&
@@ -240,12 +255,6 @@ void FreeCanvasBatchJobData(CanvasBatchJobData* data)
         for (int32_t i = 0; i < data->itemCount; ++i)
             if (data->drawRecords[i].sharedMesh)
                 data->drawRecords[i].sharedMesh->Release();
-    FreeArray(data->drawRecords);
-    for (uint32_t block = 0; block < CanvasBatchJobData::kMaxBlocks; ++block)
-    {
-        FreeArray(data->blockVertexArrays[block]);
-        FreeArray(data->blockIndexArrays[block]);
-    }
     KYVEX_DELETE(data, kMemTempJobAlloc);
 }
 
@@ -253,17 +262,21 @@ void ExtractRenderItems(void* jobData, uint32_t block)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
     const JobBlockRange& range = data.blocks[block];
-    CanvasRenderItem* out = data.scratch + CanvasBatchJobData::kItemsPerElement * range.startIndex;
+    const CanvasRenderElement* first = data.elements + range.startIndex;
+    const CanvasRenderElement* end = first + range.indexCount;
+    size_t room = 0;
+    for (const CanvasRenderElement* element = first; element != end; ++element)
+        room += size_t(std::clamp(element->materialCount, 1, kMaxElementSubMeshes));
+    CanvasRenderItem* out = data.blockItemArrays[block] = data.scratch->blockItems[block].Reserve(room);
     LoadedObjectCache materials;
     int32_t count = 0, vertices = 0, indices = 0;
-    for (uint64_t e = range.startIndex; e < range.startIndex + range.indexCount; ++e)
+    for (const CanvasRenderElement* element = first; element != end; ++element)
     {
-        const CanvasRenderElement& element = data.elements[e];
-        const int items = std::clamp(element.materialCount, 1, kMaxElementSubMeshes);
+        const int items = std::clamp(element->materialCount, 1, kMaxElementSubMeshes);
         for (int k = 0; k < items; ++k)
         {
             // An invisible item is overwritten by the next one.
-            out[count] = MakeRenderItem(element, k, materials);
+            out[count] = MakeRenderItem(*element, k, materials);
             if (!out[count].visible)
                 continue;
             out[count].itemIndex = count;
@@ -277,8 +290,8 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     data.blockIndices[block] = indices;
     if (!data.geometryFollows || vertices == 0)
         return;
-    CanvasVertex* vertexOut = data.blockVertexArrays[block] = AllocateArray<CanvasVertex>(size_t(vertices));
-    uint16_t* indexOut = data.blockIndexArrays[block] = AllocateArray<uint16_t>(size_t(indices));
+    CanvasVertex* vertexOut = data.scratch->blockVertices[block].Reserve(size_t(vertices));
+    uint16_t* indexOut = data.scratch->blockIndices[block].Reserve(size_t(indices));
     for (int32_t i = 0; i < count; ++i)
     {
         CanvasRenderItem& item = out[i];
@@ -305,46 +318,33 @@ void CombineRenderItems(void* jobData)
         data.indexTotal += data.blockIndices[b];
     }
     data.itemCount = total;
-    // One block already lies at the start of the scratch space.
-    if (data.blockCount == 1)
-    {
-        data.items = data.scratch;
-        return;
-    }
-    data.items = AllocateArray<CanvasRenderItem>(size_t(total));
+    // The items stay where their blocks wrote them; the ordering copies them once.
+    data.items = data.scratch->items.Reserve(size_t(total));
     int32_t at = 0;
     for (uint32_t b = 0; b < data.blockCount; ++b)
-    {
-        const CanvasRenderItem* from = data.scratch + CanvasBatchJobData::kItemsPerElement * data.blocks[b].startIndex;
-        std::memcpy(static_cast<void*>(data.items + at), from, sizeof(CanvasRenderItem) * size_t(data.blockItems[b]));
-        at += data.blockItems[b];
-    }
-    for (int32_t i = 0; i < total; ++i)
-        data.items[i].itemIndex = i;
-    FreeArray(data.scratch);
-    data.scratch = nullptr;
+        for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
+        {
+            data.items[at] = data.blockItemArrays[b] + i;
+            data.items[at]->itemIndex = at;
+        }
 }
 
 void SortRenderItemsJob(void* jobData)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.sortedItems = AllocateArray<CanvasRenderItem>(size_t(data.itemCount));
+    data.sortedItems = data.scratch->sortedItems.Reserve(size_t(data.itemCount));
     OrderRenderItems(data.items, data.itemCount, data.sortedItems);
-    if (data.items == data.scratch)
-        data.scratch = nullptr;
-    FreeArray(data.items);
     data.items = nullptr;
 }
 
 void BuildBatchesJob(void* jobData)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.drawRecords = AllocateArray<CanvasDrawRecord>(size_t(data.itemCount));
+    data.drawRecords = data.scratch->drawRecords.Reserve(size_t(data.itemCount));
     MergeState state{data, *data.batchData, 0, 0, MinMaxAABB()};
     for (int32_t item = 0; item < data.itemCount;)
         item += BuildBatch(state, item);
     data.batchData->bounds = state.bounds;
-    FreeArray(data.sortedItems);
     data.sortedItems = nullptr;
     // Without a geometry job nothing else would free the build.
     if (!data.geometryFollows)

@@ -83,20 +83,54 @@ static_assert(std::is_trivially_copyable_v<CanvasDrawRecord>);
 // within 0.000001 of the first's.
 bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item);
 
+// An array that keeps its memory from one build to the next and only grows
+// (its contents are not kept when it grows), so that a canvas rebuilt every
+// frame allocates nothing once it reached its size.
+template<class T>
+class CanvasScratchArray
+{
+public:
+    CanvasScratchArray() = default;
+    CanvasScratchArray(const CanvasScratchArray&) = delete;
+    CanvasScratchArray& operator=(const CanvasScratchArray&) = delete;
+    ~CanvasScratchArray() { Free(); }
+
+    // Room for count elements (contents undefined).
+    T* Reserve(size_t count);
+    void Free();
+
+private:
+    T* m_Data = nullptr;
+    size_t m_Capacity = 0;
+};
+
+constexpr int kMaxCanvasBatchBlocks = 16;
+
+// The memory a canvas's builds reuse, owned by its batch data. While a build
+// runs its jobs own it, each array touched by one job at a time.
+struct CanvasBuildScratch
+{
+    CanvasScratchArray<CanvasRenderItem> blockItems[kMaxCanvasBatchBlocks];
+    CanvasScratchArray<CanvasVertex> blockVertices[kMaxCanvasBatchBlocks];
+    CanvasScratchArray<uint16_t> blockIndices[kMaxCanvasBatchBlocks];
+    CanvasScratchArray<CanvasRenderItem*> items;
+    CanvasScratchArray<CanvasRenderItem> sortedItems;
+    CanvasScratchArray<CanvasDrawRecord> drawRecords;
+};
+
 // One build: what the jobs share. Made by the batch data's ScheduleBuild,
-// freed with everything it holds by the geometry job (or, when no geometry
-// job follows, by the merging).
+// freed (with the mesh references its records hold) by the geometry job, or,
+// when no geometry job follows, by the merging.
 struct CanvasBatchJobData
 {
-    static constexpr int kMaxBlocks = 16;
+    static constexpr int kMaxBlocks = kMaxCanvasBatchBlocks;
     static constexpr int kMinElementsPerBlock = 1024;
-    static constexpr int kItemsPerElement = 5;  // at most one item per sub-mesh
 
     // Totals of the visible items (placeholders included in the count).
     int32_t vertexTotal = 0;
     int32_t indexTotal = 0;
     int32_t itemCount = 0;
-    CanvasRenderItem* items = nullptr;        // the combined list
+    CanvasRenderItem** items = nullptr;       // the combined list: the blocks' items in order
     CanvasRenderItem* sortedItems = nullptr;  // the ordered list
     CanvasDrawRecord* drawRecords = nullptr;  // one per ordered item
 
@@ -110,21 +144,20 @@ struct CanvasBatchJobData
     // the extraction computes no vertices).
     bool geometryFollows = false;
     CanvasBatchData* batchData = nullptr;
+    CanvasBuildScratch* scratch = nullptr;
 
-    // The extraction blocks, each writing from slot 5 x (its first element)
-    // of the scratch space; their item counts and sums.
-    CanvasRenderItem* scratch = nullptr;
+    // The extraction blocks: their items, counts and sums, and their items'
+    // vertices and indices.
     JobBlockRange blocks[kMaxBlocks] = {};
     uint32_t blockCount = 0;
+    CanvasRenderItem* blockItemArrays[kMaxBlocks] = {};
     int32_t blockItems[kMaxBlocks] = {};
     int32_t blockVertices[kMaxBlocks] = {};
     int32_t blockIndices[kMaxBlocks] = {};
-    CanvasVertex* blockVertexArrays[kMaxBlocks] = {};  // each block's items' vertices
-    uint16_t* blockIndexArrays[kMaxBlocks] = {};       // and indices
 };
 
 // Job data in temporary job memory; Free drops the mesh references the
-// records still hold, then every array and the record itself.
+// records still hold, then the record itself.
 CanvasBatchJobData* NewCanvasBatchJobData();
 void FreeCanvasBatchJobData(CanvasBatchJobData* data);
 

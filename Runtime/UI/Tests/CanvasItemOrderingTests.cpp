@@ -48,10 +48,18 @@ CanvasRenderItem Placeholder(CanvasRenderItem item)
     return item;
 }
 
+std::vector<const CanvasRenderItem*> Pointers(const std::vector<CanvasRenderItem>& items)
+{
+    std::vector<const CanvasRenderItem*> pointers;
+    for (const CanvasRenderItem& item : items)
+        pointers.push_back(&item);
+    return pointers;
+}
+
 std::vector<int> Depths(const std::vector<CanvasRenderItem>& items)
 {
     std::vector<UI::CanvasItemKey> keys(items.size());
-    UI::AssignItemKeys(items.data(), int32_t(items.size()), keys.data());
+    UI::AssignItemKeys(Pointers(items).data(), int32_t(items.size()), keys.data());
     std::vector<int> depths;
     for (const UI::CanvasItemKey& key : keys)
         depths.push_back(key.depth);
@@ -64,7 +72,7 @@ std::vector<int> Order(std::vector<CanvasRenderItem> items)
     for (size_t i = 0; i < items.size(); ++i)
         items[i].itemIndex = int32_t(i);
     std::vector<CanvasRenderItem> output(items.size());
-    UI::OrderRenderItems(items.data(), int32_t(items.size()), output.data());
+    UI::OrderRenderItems(Pointers(items).data(), int32_t(items.size()), output.data());
     std::vector<int> order;
     for (const CanvasRenderItem& out : output)
         order.push_back(out.itemIndex);

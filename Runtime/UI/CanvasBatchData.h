@@ -7,19 +7,19 @@
 // build's pending work.
 //
 // A build (ScheduleBuild) runs as a chain of jobs: the extraction of render
-// items from the elements in up to 16 blocks side by side, then their
-// ordering, then the merging into batches (the batch fence), then one
-// geometry job through the graphics device that writes the vertices and
-// indices into the canvas buffers (the geometry fence). The geometry job
-// depends on the batch fence, so no job of the chain ever waits inside a
-// worker. Without a job scheduler the chain runs at once on the calling
-// thread.
+// items (with their vertices and indices) from the elements in up to 16
+// blocks side by side, then their ordering, then the merging into batches
+// (the batch fence), then one geometry job through the graphics device that
+// places the vertices and indices in the canvas buffers (the geometry
+// fence). The geometry job depends on the batch fence, so no job of the
+// chain ever waits inside a worker. Without a job scheduler the chain runs
+// at once on the calling thread.
 //
 // Threading: main thread. While a build is pending its jobs read the
 // elements and write this record; nothing else may touch either until
 // WaitForJobs. Ownership: the record owns its buffers (through the device),
-// its sub-batches' property blocks, and nothing of the build's job data,
-// which the jobs free themselves.
+// its sub-batches' property blocks and the memory builds reuse; the build's
+// job data the jobs free themselves.
 #include <cstdint>
 #include <memory>
 #include <vector>

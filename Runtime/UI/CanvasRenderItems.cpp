@@ -35,6 +35,18 @@ bool HasArea(const CanvasRenderItem& item)
     return !(minX >= maxX && minY >= maxY);
 }
 
+// Meshes lie apart from their elements and from each other: the blocks
+// fetch the mesh records a few elements ahead and their vertex data closer
+// ahead, so that the vertex writing that follows finds them.
+void PrefetchMeshData(const CanvasRenderElement* element, const CanvasRenderElement* end)
+{
+    constexpr int kMeshAhead = 8, kVerticesAhead = 4;
+    if (element + kMeshAhead < end && element[kMeshAhead].sharedMesh)
+        __builtin_prefetch(element[kMeshAhead].sharedMesh);
+    if (element + kVerticesAhead < end && element[kVerticesAhead].sharedMesh)
+        __builtin_prefetch(element[kVerticesAhead].sharedMesh->m_VertexData.GetDataPtr());
+}
+
 void ReleaseItemMesh(CanvasRenderItem& item)
 {
     if (item.sharedMesh)
@@ -272,6 +284,7 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     int32_t count = 0, vertices = 0, indices = 0;
     for (const CanvasRenderElement* element = first; element != end; ++element)
     {
+        PrefetchMeshData(element, end);
         const int items = std::clamp(element->materialCount, 1, kMaxElementSubMeshes);
         for (int k = 0; k < items; ++k)
         {

@@ -1,15 +1,18 @@
 #pragma once
-// The records a canvas's batch build passes from job to job. The extraction
-// turns every element into one render item per material (sub-mesh k with
-// material k); the ordering puts the items into draw order; the merging
-// walks them into batches and sub-batches and gives every item a draw
-// record, from which the geometry job writes the vertices and indices.
+// The records a canvas's batch build passes from job to job, and the jobs.
+// The extraction turns every element into one render item per material
+// (sub-mesh k with material k) and computes each visible item's vertices and
+// indices; the ordering puts the items into draw order; the merging walks
+// them into batches and sub-batches and gives every item a draw record, from
+// which the geometry job places the vertices and indices in the canvas
+// buffers.
 //
 // Threading: a build's records belong to its jobs, which run one stage
-// after another (the extraction blocks side by side, each in its own part
-// of the scratch space). Ownership: the job data owns its arrays; a visible
-// item holds one counted reference to its mesh data, which passes to its
-// draw record and is dropped by whoever frees the records.
+// after another (the extraction blocks side by side, each in arrays of its
+// own). Ownership: the arrays belong to the canvas's build scratch, which
+// outlives the build; a visible item holds one counted reference to its mesh
+// data, which passes to its draw record and is dropped when the job data is
+// freed.
 #include <cstdint>
 #include <type_traits>
 

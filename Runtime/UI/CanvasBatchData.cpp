@@ -96,9 +96,10 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     data->blockCount =
         ConfigureJobBlockRanges(data->blocks, uint64_t(elementCount), CanvasBatchJobData::kMinElementsPerBlock);
     GfxDevice* device = GetGfxDeviceNoCheck();
-    constexpr int32_t kMaxMappedVertices = INT32_MAX / kCanvasVertexSize;  // the mapped sizes are 32-bit
-    const bool geometry = vertexTotal > 0 && indexTotal > 0 && vertexTotal <= kMaxMappedVertices && device &&
-                          vertexBuffer && indexBuffer;
+    // The mapped sizes are 32-bit.
+    constexpr int32_t kMaxMappedVertices = INT32_MAX / kCanvasVertexSize, kMaxMappedIndices = INT32_MAX / 2;
+    const bool geometry = vertexTotal > 0 && indexTotal > 0 && vertexTotal <= kMaxMappedVertices &&
+                          indexTotal <= kMaxMappedIndices && device && vertexBuffer && indexBuffer;
     data->geometryFollows = geometry;
 
     // From here on the jobs own `data`: without a geometry job the merging frees it.

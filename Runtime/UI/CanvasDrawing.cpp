@@ -89,7 +89,8 @@ void Canvas::DrawBatch(const CanvasBatch& batch)
         {
             const CanvasSubBatch& subBatch = data.subBatches[size_t(i)];
             device->SetShaderPropertyBlock(*subBatch.properties);
-            device->DrawBuffers(data.indexBuffer, &stream, 1, &subBatch.drawRange, 1, data.vertexDeclaration, *channels);
+            device->DrawBuffers(data.indexBuffer, &stream, 1, &subBatch.drawRange, 1, data.vertexDeclaration,
+                                *channels);
         }
     }
 }

@@ -190,7 +190,8 @@ void WriteGeometryJob(void* job)
             const uint16_t offset = uint16_t(int32_t(v) - draw.baseVertex);
             if (draw.vertices)
             {
-                std::memcpy(static_cast<void*>(vertices + v), draw.vertices, sizeof(CanvasVertex) * size_t(draw.vertexCount));
+                std::memcpy(static_cast<void*>(vertices + v), draw.vertices,
+                            sizeof(CanvasVertex) * size_t(draw.vertexCount));
                 for (int32_t k = 0; k < draw.indexCount; ++k)
                     indices[x + uint64_t(k)] = uint16_t(draw.indices[k] + offset);
             }

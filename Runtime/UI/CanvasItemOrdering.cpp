@@ -120,7 +120,8 @@ CanvasDepthGrid::Cell& CanvasDepthGrid::FindOrAddCell(int32_t x, int32_t y)
     }
 }
 
-int32_t CanvasDepthGrid::CellDepth(const Cell& cell, const CanvasRenderItem* const* items, const CanvasRenderItem& item) const
+int32_t CanvasDepthGrid::CellDepth(const Cell& cell, const CanvasRenderItem* const* items,
+                                   const CanvasRenderItem& item) const
 {
     int32_t depth = 0;
     for (int32_t e = cell.head; e >= 0; e = m_Entries[size_t(e)].next)

@@ -122,7 +122,8 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
     int32_t item = first;
     for (; item < state.data.itemCount; ++item)
     {
-        const bool fits = int64_t(state.vertices - baseVertex) + items[item].subMesh.vertexCount <= kMaxSubBatchVertices;
+        const int64_t held = state.vertices - baseVertex;
+        const bool fits = held + items[item].subMesh.vertexCount <= kMaxSubBatchVertices;
         if (!fits || (item != first && !ItemsMatch(head, items[item])))
             break;
         state.bounds.m_Min = Min(state.bounds.m_Min, items[item].canvasBounds.m_Min);
@@ -151,7 +152,10 @@ int32_t BuildBatch(MergeState& state, int32_t first)
     batches.back().materialID = material;
     batches.back().firstSubBatch = state.batches.usedSubBatches;
     int32_t item = first, subBatches = 0;
-    while (item < state.data.itemCount && (item == first || (!items[item].isNestedCanvas && items[item].materialID == material)))
+    auto sameBatch = [&](int32_t i) {
+        return i == first || (!items[i].isNestedCanvas && items[i].materialID == material);
+    };
+    while (item < state.data.itemCount && sameBatch(item))
     {
         // A sub-mesh of more vertices than 16-bit indices reach cannot be drawn: it is left out.
         if (items[item].subMesh.vertexCount > uint32_t(kMaxSubBatchVertices))
@@ -227,7 +231,8 @@ CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, Loade
     if (hasMaterial)
     {
         const SubMesh& subMesh = element.subMeshes[k];
-        item.subMesh = CanvasItemSubMesh{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
+        item.subMesh =
+            CanvasItemSubMesh{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
     }
     item.itemIndex = element.elementIndex;
     item.localToCanvas = element.localToCanvas;

@@ -72,7 +72,8 @@ struct ImageCanvas
             // Overlaps stay inside a block of one material and texture.
             const bool blockEdge = column % kBlockColumns == kBlockColumns - 1 || row % kBlockRows == kBlockRows - 1;
             const float size = !blockEdge && (i * 7919) % 10 < 3 ? kOverlappingSize : kSize;
-            auto& renderer = *static_cast<UI::CanvasRenderer*>(image.QueryComponentOfClass(UI::CanvasRenderer::kClassID));
+            auto& renderer =
+                *static_cast<UI::CanvasRenderer*>(image.QueryComponentOfClass(UI::CanvasRenderer::kClassID));
             AABB bounds;
             renderer.SetSharedMesh(NewQuadMeshData({{0, 0, size, size, {255, uint8_t(i), 128, 255}}}, false, bounds),
                                    bounds);

@@ -135,7 +135,8 @@ TEST_F(CanvasDrawingTest, AnOverlaysPlaceholderDrawsItsNestedCanvasBeforeTheNext
     for (const VertexStreamSource& stream : device.drawnStreams)
         if (drawn.empty() || drawn.back() != stream.buffer)
             drawn.push_back(stream.buffer);
-    EXPECT_EQ(drawn, (std::vector<VertexBuffer*>{nested.GetBatchData().vertexBuffer, root.GetBatchData().vertexBuffer}));
+    EXPECT_EQ(drawn,
+              (std::vector<VertexBuffer*>{nested.GetBatchData().vertexBuffer, root.GetBatchData().vertexBuffer}));
 }
 
 // World canvases number their batches on through the canvas list; each pass

@@ -21,7 +21,8 @@ template<class T>
 T* Channel(SharedMeshData& data, int channel, UInt32 vertex)
 {
     VertexData& vertices = data.m_VertexData;
-    return reinterpret_cast<T*>(vertices.GetChannelPointer(channel) + size_t(vertex) * vertices.GetChannelStride(channel));
+    UInt8* first = vertices.GetChannelPointer(channel);
+    return reinterpret_cast<T*>(first + size_t(vertex) * vertices.GetChannelStride(channel));
 }
 
 void SetVertex(SharedMeshData& data, UInt32 v, float x, float y, float z, ColorRGBA32 color, bool withNormals)

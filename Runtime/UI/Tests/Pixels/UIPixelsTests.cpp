@@ -78,7 +78,8 @@ protected:
         // At the canvas's origin, wherever the canvas is.
         static_cast<Transform*>(gameObject.QueryTransform())
             ->SetParent(static_cast<Transform*>(canvas.GetGameObject()->QueryTransform()), kLocalPositionStays);
-        auto& renderer = *static_cast<UI::CanvasRenderer*>(gameObject.QueryComponentOfClass(UI::CanvasRenderer::kClassID));
+        auto& renderer =
+            *static_cast<UI::CanvasRenderer*>(gameObject.QueryComponentOfClass(UI::CanvasRenderer::kClassID));
         AABB bounds;
         renderer.SetSharedMesh(NewQuadMeshData({quad}, false, bounds), bounds);
         renderer.SetMaterialCount(1);

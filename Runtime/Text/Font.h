@@ -184,13 +184,20 @@ private:
 
 // Clears the texture of every loaded dynamic font, then notifies the text users.
 void ResetAllDynamicFonts();
-// Glyph positions may have changed: cached texts are dropped.
+// Glyph positions may have changed: cached texts are dropped and every
+// loaded TextMesh rebuilds its mesh.
 void NotifyFontTextureChanged();
 
 // How a rebuilt texture reaches the scripts; the scripting layer installs it
 // (a font's managed object gets its rebuilt call). Null: nothing is told.
 using FontTextureRebuiltHook = void (*)(Font& font);
 void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook);
+
+// The built-in "Arial.ttf" (the default font of every text without one);
+// null while the built-in resources do not hold it. Found once and
+// remembered by instance ID, so an unloaded resource is looked up again
+// rather than answered as freed memory.
+Font* GetBuiltinDefaultFont();
 
 // Makes a dynamic font over the names (and device fonts) at `size` pixels
 // (at most 500), with its own Alpha8 texture and a material of the built-in

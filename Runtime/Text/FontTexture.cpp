@@ -19,6 +19,7 @@
 #include "Runtime/Text/FontEngine.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextMesh.h"
 
 namespace
 {
@@ -487,4 +488,5 @@ void ResetAllDynamicFonts()
 void NotifyFontTextureChanged()
 {
     FlushGeneratorCache();
+    ApplyAllTextMeshes();
 }

@@ -22,6 +22,10 @@ namespace KyvexEngine
         public const string TextureSizeReadOnly = "Setting the width or height of a texture is not supported.";
         public const string EmptyDisplayList = "The display list is empty: the previous displays stay.";
 
+        // Text generation: settings a font that is not dynamic cannot honour.
+        public const string FontSizeAndStyleNeedDynamicFont = "Font size and style overrides are only supported for dynamic fonts.";
+        public const string BestFitNeedsDynamicFont = "Best fit is only supported for dynamic fonts.";
+
         // Text forms
         public const string Vector2Format = "({0:F1}, {1:F1})";
         public const string Vector3Format = "({0:F1}, {1:F1}, {2:F1})";

@@ -65,6 +65,8 @@ void RegisterMaterialBindings();
 void RegisterGameCenterBindings();
 // The UI module's canvas, canvas group, canvas renderer and screen-point bindings.
 void RegisterUIBindings();
+// The text module's TextMesh, Font and TextGenerator bindings.
+void RegisterTextBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

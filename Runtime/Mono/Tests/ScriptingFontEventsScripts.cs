@@ -1,37 +1,32 @@
-// Managed side of the font hook's tests: the managed Font, whose static
-// rebuilt call records the font it was given, and throws while asked to.
+// Managed side of the font hook's tests: a stand-in for the managed Font's
+// static rebuilt call (the test points the engine's method table at it),
+// which records the font it was given, and throws while asked to.
 using System;
 
-namespace KyvexEngine
+namespace KyvexTests
 {
-    public sealed class Font : Object
+    public static class FontEventCalls
     {
-        public static int rebuiltCalls;
-        public static int lastRebuiltFont;
-        public static bool refuse;
+        static int rebuiltCalls;
+        static int lastRebuiltFont;
+        static bool refuse;
 
-        static void InvokeTextureRebuilt_Internal(Font font)
+        public static void Reset(bool refuseCalls)
+        {
+            rebuiltCalls = 0;
+            lastRebuiltFont = 0;
+            refuse = refuseCalls;
+        }
+
+        public static void InvokeTextureRebuilt_Internal(KyvexEngine.Font font)
         {
             rebuiltCalls++;
             lastRebuiltFont = font.GetInstanceID();
             if (refuse)
                 throw new InvalidOperationException("font rebuild refused");
         }
-    }
-}
-
-namespace KyvexTests
-{
-    public static class FontEventCalls
-    {
-        public static void Reset(bool refuse)
-        {
-            KyvexEngine.Font.rebuiltCalls = 0;
-            KyvexEngine.Font.lastRebuiltFont = 0;
-            KyvexEngine.Font.refuse = refuse;
-        }
 
         // The calls and the instance ID of the font last given, as "calls,id".
-        public static string Calls() { return KyvexEngine.Font.rebuiltCalls + "," + KyvexEngine.Font.lastRebuiltFont; }
+        public static string Calls() { return rebuiltCalls + "," + lastRebuiltFont; }
     }
 }

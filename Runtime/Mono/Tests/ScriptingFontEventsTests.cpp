@@ -21,6 +21,8 @@ protected:
             InitializeInstanceIDMap();
         GetScriptingClassIDTable().Rebuild();
         FillCommonScriptingClasses(GetCommonScriptingClasses());
+        GetCommonScriptingClasses().fontInvokeTextureRebuilt =
+            TestMethod("FontEventCalls", "InvokeTextureRebuilt_Internal", 1);
     }
 
     Font* MakeFont()
@@ -32,8 +34,8 @@ protected:
 };
 }
 
-// A rebuilt texture reaches the managed Font's static call with the font's
-// managed object; a throwing call is logged and the font goes on.
+// A rebuilt texture reaches the managed Font's static call (a stand-in) with
+// the font's managed object; a throwing call is logged and the font goes on.
 TEST_F(ScriptingFontEvents, ARebuiltTextureCallsTheManagedFont)
 {
     ASSERT_NE(GetCommonScriptingClasses().fontInvokeTextureRebuilt, nullptr);

@@ -479,4 +479,17 @@ namespace KyvexTests
             }
         }
     }
+
+    // Reports the mouse messages its game object receives, as "<name> <message>".
+    public class MouseProbe : MonoBehaviour
+    {
+        void Report(string message) { LifecycleHooks.Step(this, gameObject.name + " " + message); }
+        void OnMouseDown() { Report("down"); }
+        void OnMouseUp() { Report("up"); }
+        void OnMouseUpAsButton() { Report("upAsButton"); }
+        void OnMouseDrag() { Report("drag"); }
+        void OnMouseEnter() { Report("enter"); }
+        void OnMouseOver() { Report("over"); }
+        void OnMouseExit() { Report("exit"); }
+    }
 }

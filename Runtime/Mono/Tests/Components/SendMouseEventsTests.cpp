@@ -57,6 +57,7 @@ protected:
         GetManagerContext().SetManager(kInputManagerSlot, m_Input);
         SetIRaycast(&m_Physics);
         SetIPhysics2D(&m_Physics);
+        Frame(-1, -1, false);  // forgets a claim of the mouse by earlier GUI tests
     }
 
     void TearDown() override

@@ -331,6 +331,15 @@ namespace KyvexTests
         }
 
         public static GUIStyle Lookup(GUISkin skin, string name) { return skin.GetStyle(name); }
+
+        public static string SkinSummary(GUISkin skin)
+        {
+            int count = 0;
+            foreach (GUIStyle style in skin)
+                ++count;
+            return count + " styles " + skin.boxStyle.name + " " + skin.labelStyle.name + " " + skin.windowStyle.name + " " +
+                   skin.styleSlot13.name + " " + skin.styleSlot19.name;
+        }
         public static GUIStyle ErrorStyle() { return GUISkin.errorStyle; }
         public static GUIStyle FromName(string name) { return GUIStyle.FromName(name); }
         public static void ForgetCurrentSkin() { SetStaticField(typeof(GUISkin), "current", null); }

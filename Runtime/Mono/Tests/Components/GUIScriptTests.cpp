@@ -13,12 +13,18 @@
 #include "Runtime/IMGUI/GUIStyleMeasure.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/Font.h"
+#include "Tools/SkinImport/DefaultGUISkin.h"
 
 namespace
 {
@@ -397,4 +403,89 @@ TEST_F(GUIScriptTest, StateObjectsOfDestroyedOwnersAreDropped)
     DestroyObjectWithChecks(FindLoadedObject(owner.GetGameObjectInstanceID()));
     RunFrame();
     EXPECT_EQ(same(), "False") << "dropped with its owner";
+}
+
+namespace
+{
+// Node by node: name, type, size, meta flags, version and array mark.
+std::string TreeDifference(const TypeTreeIterator& a, const TypeTreeIterator& b, const std::string& path)
+{
+    const TypeTreeNode& x = a.GetNode();
+    const TypeTreeNode& y = b.GetNode();
+    const std::string here = path + "/" + a.Name();
+    if (std::string(a.Name()) != b.Name() || std::string(a.Type()) != b.Type() || x.m_ByteSize != y.m_ByteSize ||
+        x.m_MetaFlag != y.m_MetaFlag || x.m_Version != y.m_Version || x.m_IsArray != y.m_IsArray)
+        return here + ": " + a.Type() + " " + std::to_string(x.m_MetaFlag) + " vs " + b.Name() + " " + b.Type() + " " +
+               std::to_string(y.m_MetaFlag);
+    TypeTreeIterator i = a.Children(), j = b.Children();
+    for (; !i.IsNull() && !j.IsNull(); i = i.Next(), j = j.Next())
+        if (std::string difference = TreeDifference(i, j, here); !difference.empty())
+            return difference;
+    return i.IsNull() && j.IsNull() ? "" : here + ": child counts differ";
+}
+}
+
+// The data builder's default skin is stored as the engine stores a GUISkin
+// (so it streams in without the read by names), and reads into twenty
+// styles drawing with the skin's textures.
+TEST_F(GUIScriptTest, TheBuiltDefaultSkinIsStoredAsTheEngineStoresAGUISkin)
+{
+    ScriptingClassPtr skinClass = ScriptingObjectGetClass(m_DefaultSkin);
+    MonoScript* script = CreateMonoScriptFromClass(skinClass);
+    m_Made.push_back(script->GetInstanceID());
+    constexpr SInt64 kSkinID = 1, kFirstTexture = 500000;
+    SerializedFileWriter writer;
+    writer.AddScriptType(0, script->GetInstanceID());
+    DescribedSkin described;
+    described.localIdentifier = kSkinID;
+    described.scriptIdentifier = script->GetInstanceID();
+    described.scriptTypeIndex = 0;
+    described.firstTextureIdentifier = kFirstTexture;
+    WriteDefaultGUISkin(described, writer);
+
+    SerializedFile* file = new SerializedFile();
+    ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(writer.Write()), 0), kSerializedFileOpened);
+    auto* loaded = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+    m_Made.push_back(loaded->GetInstanceID());
+    ObjectTransferTarget target(*loaded);
+    const TypeTree* stored = nullptr;
+    bool safeRead = true;
+    file->ReadObjectData(kSkinID, 0, true, &stored, &safeRead, target);
+    ASSERT_NE(stored, nullptr);
+    TypeTree engine;
+    ObjectTransferTarget(*FindLoadedObject(ScriptingObjectGetInstanceID(m_DefaultSkin))).BuildTypeTree(engine, 0);
+    EXPECT_EQ(TreeDifference(stored->Root(), engine.Root(), ""), "");
+    file->Release();
+    EXPECT_FALSE(safeRead);
+    loaded->AwakeAfterLoad(kDidLoadFromFile);  // enabling builds the style cache
+    ScriptingObjectPtr skin = loaded->GetInstance();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(CallStaticForString("GUICases", "SkinSummary", {skin}),
+              "20 styles box label window horizontalScrollbarThumb verticalScrollbarDownButton");
+    auto style = [&](const char* name) -> const GUIStyle& {
+        return Native(CallStatic("GUICases", "Lookup", {skin, ScriptingStringNew(name)}));
+    };
+    const std::vector<std::string>& textures = DefaultGUISkinTextureNames();
+    auto textureOf = [&](const GUIStyleState& state) {
+        return state.background == 0 ? std::string("none") : textures[size_t(state.background - kFirstTexture)];
+    };
+    EXPECT_EQ(textureOf(style("box").normal()), "GameSkin/box.png");
+    EXPECT_EQ(textureOf(style("button").states[GUIStyle::kHover]), "GameSkin/button hover.png");
+    EXPECT_EQ(textureOf(style("window").states[GUIStyle::kOnNormal]), "GameSkin/window on.png");
+    EXPECT_EQ(textureOf(style("textField").states[GUIStyle::kFocused]), "GameSkin/textfield on.png");
+    EXPECT_EQ(textureOf(style("label").normal()), "none");
+    EXPECT_EQ(style("horizontalScrollbarThumb").fixedHeight, 13.0f);
+    EXPECT_EQ(style("box").border(), (RectOffset{6, 6, 6, 6}));
+}
+
+// The skin's textures land where the built-in resource table looks for them.
+TEST_F(GUIScriptTest, TheSkinsTexturesFollowTheBuiltinResourceTable)
+{
+    BuiltinResourceManager resources;
+    resources.InitializeResources();
+    const std::vector<std::string>& names = DefaultGUISkinTextureNames();
+    ASSERT_EQ(names.size(), size_t(DescribedSkin::kTextureCount));
+    for (const BuiltinResourceManager::Resource& resource : resources.GetResources())
+        if (resource.classID == Texture2D::kClassID && resource.name.rfind("GameSkin/", 0) == 0)
+            EXPECT_EQ(names.at(size_t(resource.localIdentifier - 11001)), resource.name);
 }

@@ -136,12 +136,12 @@ namespace KyvexEngine
             modifiers = on ? modifiers | bit : modifiers & ~bit;
         }
 
-        public bool isKey
+        public bool isKeyEvent
         {
             get { EventType t = type; return t == EventType.KeyDown || t == EventType.KeyUp; }
         }
 
-        public bool isMouse
+        public bool isMouseEvent
         {
             get { EventType t = type; return t == EventType.MouseDown || t == EventType.MouseUp || t == EventType.MouseMove || t == EventType.MouseDrag; }
         }
@@ -277,9 +277,9 @@ namespace KyvexEngine
         public override int GetHashCode()
         {
             int hash = 1;
-            if (isKey)
+            if (isKeyEvent)
                 hash = (ushort)keyCode;
-            if (isMouse)
+            if (isMouseEvent)
                 hash = mousePosition.GetHashCode();
             return (hash * 37) | (int)modifiers;
         }
@@ -298,9 +298,9 @@ namespace KyvexEngine
             Event other = (Event)obj;
             if (type != other.type || (modifiers & ~EventModifiers.CapsLock) != (other.modifiers & ~EventModifiers.CapsLock))
                 return false;
-            if (isKey)
+            if (isKeyEvent)
                 return keyCode == other.keyCode;
-            if (isMouse)
+            if (isMouseEvent)
                 return mousePosition == other.mousePosition;
             return false;
         }
@@ -308,14 +308,14 @@ namespace KyvexEngine
         public override string ToString()
         {
             EventType t = type;
-            if (isKey)
+            if (isKeyEvent)
             {
                 if (character == '\0')
                     return string.Format(ScriptApiTexts.KeyEventFormat, t, modifiers, keyCode);
                 return ScriptApiTexts.KeyEventTypeLabel + t + ScriptApiTexts.KeyEventCharacterLabel + (int)character +
                        ScriptApiTexts.KeyEventModifiersLabel + modifiers + ScriptApiTexts.KeyEventKeyCodeLabel + keyCode;
             }
-            if (isMouse)
+            if (isMouseEvent)
                 return string.Format(ScriptApiTexts.MouseEventFormat, t, mousePosition, modifiers);
             if (t == EventType.ValidateCommand || t == EventType.ExecuteCommand)
                 return string.Format(ScriptApiTexts.CommandEventFormat, t, commandName);

@@ -235,7 +235,7 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_contentOffset(ref Vector2 value);
 
         // The scroll offset of a text field's content.
-        internal Vector2 clipOffset { set { INTERNAL_set_Internal_clipOffset(ref value); } }
+        public Vector2 clipOffset { set { INTERNAL_set_Internal_clipOffset(ref value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
 
         public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }

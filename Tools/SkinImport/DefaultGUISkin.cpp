@@ -118,6 +118,16 @@ void SetState(GUIStyle& style, int state, int texture, const ColorRGBAf& textCol
     style.states[state].textColor = textColor;
 }
 
+// A pressable style's normal, hover and pressed states, then their "on" forms;
+// hovered text is brighter.
+void SetPressableStates(GUIStyle& style, const std::array<int, 6>& textures)
+{
+    const int states[6] = {GUIStyle::kNormal,   GUIStyle::kHover,   GUIStyle::kActive,
+                           GUIStyle::kOnNormal, GUIStyle::kOnHover, GUIStyle::kOnActive};
+    for (size_t i = 0; i < 6; ++i)
+        SetState(style, states[i], textures[i], states[i] == GUIStyle::kHover || states[i] == GUIStyle::kOnHover ? kBrightText : kText);
+}
+
 SkinStyles MakeStyles()
 {
     SkinStyles skin;
@@ -133,12 +143,7 @@ SkinStyles MakeStyles()
     box.alignment = 1;  // upper centre
 
     GUIStyle& button = s[1];
-    SetState(button, GUIStyle::kNormal, kButton, kText);
-    SetState(button, GUIStyle::kHover, kButtonHover, kBrightText);
-    SetState(button, GUIStyle::kActive, kButtonActive, kText);
-    SetState(button, GUIStyle::kOnNormal, kButtonOn, kText);
-    SetState(button, GUIStyle::kOnHover, kButtonOnHover, kBrightText);
-    SetState(button, GUIStyle::kOnActive, kButtonActive, kText);
+    SetPressableStates(button, {kButton, kButtonHover, kButtonActive, kButtonOn, kButtonOnHover, kButtonActive});
     button.offsets[GUIStyle::kBorder] = Offset(6, 6, 6, 4);
     button.offsets[GUIStyle::kMargin] = Offset(4, 4, 4, 4);
     button.offsets[GUIStyle::kPadding] = Offset(6, 6, 3, 3);
@@ -146,12 +151,7 @@ SkinStyles MakeStyles()
     button.textClipping = 1;
 
     GUIStyle& toggle = s[2];
-    SetState(toggle, GUIStyle::kNormal, kToggle, kText);
-    SetState(toggle, GUIStyle::kHover, kToggleHover, kBrightText);
-    SetState(toggle, GUIStyle::kActive, kToggleActive, kText);
-    SetState(toggle, GUIStyle::kOnNormal, kToggleOn, kText);
-    SetState(toggle, GUIStyle::kOnHover, kToggleOnHover, kBrightText);
-    SetState(toggle, GUIStyle::kOnActive, kToggleOnActive, kText);
+    SetPressableStates(toggle, {kToggle, kToggleHover, kToggleActive, kToggleOn, kToggleOnHover, kToggleOnActive});
     toggle.offsets[GUIStyle::kBorder] = Offset(14, 0, 14, 0);
     toggle.offsets[GUIStyle::kMargin] = Offset(4, 4, 4, 4);
     toggle.offsets[GUIStyle::kPadding] = Offset(15, 0, 3, 0);

@@ -77,22 +77,35 @@ protected:
         return *font;
     }
 
-    // Runs a table inside a GUI pass of an event of `type`, framed as the
-    // dispatch frames a behaviour's OnGUI (without the managed begin and end).
-    static std::string InsidePass(const char* table, std::vector<void*> arguments = {},
-                                  int64_t type = InputEvent::kLayout)
+    // A GUI pass of an event of `type` while alive, framed as the dispatch
+    // frames a behaviour's OnGUI (without the managed begin and end).
+    class Pass
     {
-        GUIState& state = GetGUIState();
-        InputEvent event;
-        event.type = type;
-        state.MakeEventCurrent(event);
-        ControlIDList ids;
-        state.clipState.Begin(*state.currentEvent);
-        state.BeginOnGUI(ids);
-        std::string report = ScriptingStringToUTF8(CallStatic("GUICases", table, std::move(arguments)));
-        state.EndOnGUI();
-        state.clipState.Reset();
-        return report;
+    public:
+        explicit Pass(int64_t type = InputEvent::kLayout) : m_State(GetGUIState())
+        {
+            InputEvent event;
+            event.type = type;
+            m_State.MakeEventCurrent(event);
+            m_State.clipState.Begin(*m_State.currentEvent);
+            m_State.BeginOnGUI(m_IDs);
+        }
+        ~Pass()
+        {
+            m_State.EndOnGUI();
+            m_State.clipState.Reset();
+        }
+
+    private:
+        GUIState& m_State;
+        ControlIDList m_IDs;
+    };
+
+    // Runs a table inside a GUI pass.
+    static std::string InsidePass(const char* table)
+    {
+        Pass pass;
+        return CallStaticForString("GUICases", table);
     }
 
     // Queues one event and runs the frame's GUI dispatch.
@@ -237,15 +250,9 @@ TEST_F(GUIScriptTest, TheCursorBlinksFromTheLastInput)
     Dispatch(InputEvent::kMouseDown, 0, 0);  // the last input
     auto cursorAlpha = [this](double after) {
         sHostNow = 10.0 + after;
-        GUIState& state = GetGUIState();
-        InputEvent event;
-        event.type = InputEvent::kRepaint;
-        state.MakeEventCurrent(event);
-        ControlIDList ids;
-        state.BeginOnGUI(ids);
+        Pass pass(InputEvent::kRepaint);
         CallStatic("GUICases", "SetActiveSkin", {nullptr});
         ScriptingObjectPtr color = CallStatic("GUICases", "CursorColor");
-        state.EndOnGUI();
         return reinterpret_cast<const ColorRGBAf*>(reinterpret_cast<const char*>(color) + kScriptingObjectHeaderSize)->a;
     };
     EXPECT_EQ(cursorAlpha(0.5), 1.0f) << "the settings' white cursor in the first half of the period";
@@ -297,15 +304,10 @@ TEST_F(GUIScriptTest, TheCurrentSkinsFontIsTheDefaultFont)
 
 TEST_F(GUIScriptTest, BeginGUITakesTheOwnerAndTheDefaultSkinAndClearsChanged)
 {
-    GetGUIState().changed = 1;
     int owner = 42, mode = 0;
     const std::string expected = "42 " + std::to_string(ScriptingObjectGetInstanceID(m_DefaultSkin));
     GUIState& state = GetGUIState();
-    InputEvent event;
-    event.type = InputEvent::kLayout;
-    state.MakeEventCurrent(event);
-    ControlIDList ids;
-    state.BeginOnGUI(ids);
+    Pass pass;
     state.changed = 1;
     EXPECT_EQ(CallStaticForString("GUICases", "BeginGUI", {&mode, &owner}), expected);
     EXPECT_EQ(state.changed, 0);
@@ -314,7 +316,6 @@ TEST_F(GUIScriptTest, BeginGUITakesTheOwnerAndTheDefaultSkinAndClearsChanged)
     DestroyObjectWithChecks(FindLoadedObject(ScriptingObjectGetInstanceID(gone)));
     CallStatic("GUICases", "SetActiveSkin", {gone});
     EXPECT_EQ(UnboxInt(CallStatic("GUICases", "ActiveSkinID")), ScriptingObjectGetInstanceID(m_DefaultSkin));
-    state.EndOnGUI();
 }
 
 TEST_F(GUIScriptTest, UtilityCases)
@@ -384,16 +385,9 @@ TEST_F(GUIScriptTest, StateObjectsOfDestroyedOwnersAreDropped)
     MonoBehaviour& owner = NewBehaviour("GUIControlProbe", &NewGameObject(true));
     int ownerID = owner.GetInstanceID(), otherID = 0, mode = 0, control = 7777;
     auto pass = [&](int instanceID, const char* table, std::vector<void*> arguments) {
-        GUIState& state = GetGUIState();
-        InputEvent event;
-        event.type = InputEvent::kLayout;
-        state.MakeEventCurrent(event);
-        ControlIDList ids;
-        state.BeginOnGUI(ids);
+        Pass framed;
         CallStatic("GUICases", "BeginGUI", {&mode, &instanceID});
-        ScriptingObjectPtr result = CallStatic("GUICases", table, std::move(arguments));
-        state.EndOnGUI();
-        return result;
+        return CallStatic("GUICases", table, std::move(arguments));
     };
     auto same = [&] { return ScriptingStringToUTF8(pass(otherID, "SameState", {&control})); };
     pass(ownerID, "KeepState", {&control});

@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import load_png  # noqa: E402
+from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 BACKGROUND = (26, 51, 76)  # the camera's clear colour 0.1 0.2 0.3
 BOX_FILL = (51, 51, 51)
@@ -49,10 +49,7 @@ def main(folder):
     labels = [check_frame(folder, number, failures) for number in FRAMES]
     if labels[0] == labels[1]:
         failures.append(f"frames {FRAMES} show the same label")
-    for failure in failures:
-        print(failure)
-    print("gui frames: " + ("ok" if not failures else "wrong"))
-    return 1 if failures else 0
+    return report("gui frames", failures)
 
 
 if __name__ == "__main__":

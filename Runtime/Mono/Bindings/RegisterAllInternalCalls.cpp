@@ -8,6 +8,9 @@ void RegisterAllInternalCalls()
     RegisterAnimationCurveBindings();
     RegisterGradientBindings();
     RegisterGUIStyleBindings();
+    RegisterEventBindings();
+    RegisterGUIBindings();
+    RegisterGUIUtilityBindings();
     RegisterMonoBehaviourBindings();
     RegisterObjectBindings();
     RegisterGameObjectBindings();

@@ -37,11 +37,12 @@ protected:
     std::string error;
     EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
     std::vector<UInt8> bytes;
-    // The default font is no shader's business here: its line writes nothing.
+    // The default font and the GUI skin are no shader's business here: their lines write nothing.
     DataBuildContext context;
     context.writeFont = [](const DescribedFont&, const std::string&, SerializedFileWriter&, std::string&) {
       return true;
     };
+    context.writeSkin = [](const DescribedSkin&, SerializedFileWriter&) {};
     for (const DescribedFile& described : description.files)
     {
       if (described.name == name)

@@ -4,20 +4,6 @@ using System.Runtime.InteropServices;
 
 namespace KyvexEngine
 {
-    // Where a style puts the text inside its content rectangle.
-    public enum TextAnchor
-    {
-        UpperLeft = 0,
-        UpperCenter = 1,
-        UpperRight = 2,
-        MiddleLeft = 3,
-        MiddleCenter = 4,
-        MiddleRight = 5,
-        LowerLeft = 6,
-        LowerCenter = 7,
-        LowerRight = 8
-    }
-
     // How a style places a content's image against its text.
     public enum ImagePosition
     {

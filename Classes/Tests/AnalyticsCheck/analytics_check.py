@@ -14,8 +14,9 @@ The cases:
             first upload opens with the session start; the second
             revalidates the configuration by its tag.
   offline   a first run while nothing listens keeps its event blocks on
-            disk ("e" and "s" files); the next run uploads each of their
-            events and removes the folders.
+            disk ("e" and "s" files), the running time its quit reported
+            among them; the next run uploads each of their events and
+            removes the folders.
   disabled  the settings are off (test mode and URLs given): no request at
             all, no service folder.
   defaults  no analytics settings: the same.
@@ -216,6 +217,10 @@ def case_offline(args, work):
         expect(files == ["e", "s"], "block %s holds %s, not the files e and s" % (block, files))
         events += archived_events(home, block)
     expect(any(e["type"] == "session_start" for e in events), "the kept blocks hold no session start")
+    # Only the tracker's pause and quit report the running time.
+    expect(any(e["type"] == "app_running" and e["running_seconds"] >= 1 for e in events),
+           "the kept blocks hold no running time of the quit")
+    expect(any(e["type"] == "custom" and e["name"] == "check" for e in events), "the kept blocks hold no custom event")
 
     recorder = Recorder(port)
     try:

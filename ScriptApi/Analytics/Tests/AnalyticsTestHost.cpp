@@ -301,6 +301,7 @@ TEST_F(AnalyticsScriptTest, TheAdapterDrivesTheAnalyticsService) { EXPECT_EQ(Run
 // The analytics client over a fake cloud service, fake device facts and a fake clock.
 TEST_F(AnalyticsScriptTest, JsonKeepsOrderAndWholeNumbersAndReportsBadText) { EXPECT_EQ(RunCaseTable("JsonCases"), ""); }
 TEST_F(AnalyticsScriptTest, StoreGettersAndSavingWrites) { EXPECT_EQ(RunCaseTable("StoreCases"), ""); }
+TEST_F(AnalyticsScriptTest, APersistedStoreLivesInTheServiceFolder) { EXPECT_EQ(RunCaseTable("PersistedStoreCases"), ""); }
 TEST_F(AnalyticsScriptTest, ConfigurationMembersAndTheirRanges) { EXPECT_EQ(RunCaseTable("ConfigCases"), ""); }
 TEST_F(AnalyticsScriptTest, CustomEventLimitsAndTheHourlyWindow) { EXPECT_EQ(RunCaseTable("CustomEventCases"), ""); }
 TEST_F(AnalyticsScriptTest, StartUpResultsAndUnsupportedPlatforms) { EXPECT_EQ(RunCaseTable("StartUpCases"), ""); }

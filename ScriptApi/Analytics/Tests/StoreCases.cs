@@ -152,3 +152,30 @@ namespace KyvexAnalyticsTests
         }
     }
 }
+
+namespace KyvexAnalyticsTests
+{
+    // A persisted store over the real analytics service: its file in the
+    // service's folder, replaced whole (no temporary file left), read back.
+    public static class PersistedStoreCases
+    {
+        public static string Run()
+        {
+            return CaseTable.Run(t =>
+            {
+                var adapter = new CloudServiceAdapter();
+                t.Same(adapter.Initialize("store-check"), true, "Initialize");
+                string folder = Probe.PersistentPath() + "/Kyvex/store-check/Analytics/";
+                var store = new JsonStore(adapter, "state.json");
+                store.SetMany(new JsonMap { { "session_id", 7L }, { "user_id", "u" } }, true);
+                store.Set("session_id", 8L, true);
+                t.Same(System.IO.File.ReadAllText(folder + "state.json"), "{\"session_id\":8,\"user_id\":\"u\"}", "the file");
+                t.Same(System.IO.Directory.GetFiles(folder).Length, 1, "and no other file beside it");
+                var reloaded = new JsonStore(adapter, "state.json");
+                t.Same(reloaded.GetLong("session_id", 0) + " " + reloaded.GetString("user_id", null), "8 u", "read back");
+                System.IO.File.WriteAllText(folder + "state.json", "{\"session_id\":");
+                t.Same(new JsonStore(adapter, "state.json").Map.Count, 0, "a cut file gives an empty store");
+            });
+        }
+    }
+}

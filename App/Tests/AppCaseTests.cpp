@@ -101,6 +101,7 @@ TEST_F(AppCaseTest, WorkerThreadsAndMainThreadQueues) { Table("ThreadingCases");
 TEST_F(AppCaseTest, SocketDownloads) { Table("DownloadCases"); }
 TEST_F(AppCaseTest, ServiceRequestsAndReplies) { Table("ServiceCases"); }
 TEST_F(AppCaseTest, SceneNavigationAndBundles) { Table("NavigationCases"); }
+TEST_F(AppCaseTest, EventsGoToTheAnalyticsClient) { Table("AnalyticsCases"); }
 }
 
 int main(int argc, char** argv)

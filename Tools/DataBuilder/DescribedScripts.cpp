@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DescribedScripts.h"
 
+#include "Tools/DataBuilder/DescribedStartupMethods.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -339,7 +341,8 @@ bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, c
              PrepareManagedFolder(managed, engine, references, problem) &&
              CompileAssembly(sources, managed, assembly, scripts.packages, references, problem) &&
              ListClasses(context.scriptClassLister, managed / assembly, classes, problem) &&
-             AddScriptObjects(file, classes, assembly, references, problem))
+             AddScriptObjects(file, classes, assembly, references, problem) &&
+             AddEngineStartupMethods(file, scripts.references, problem))
         return ResolveScriptClasses(file, classes, error);
     error = "line " + std::to_string(scripts.line) + ": scripts: " + problem;
     return false;

@@ -5,8 +5,10 @@
 // links the engine's assembly and runtime root beside it, lists the
 // assembly's classes (ListScriptClasses.exe under mono) and adds to the file
 // a MonoScript per class, the assembly and the scripts to its scripting
-// manager (made when the file has none), and the script types of the objects
-// that name their script by class. Compiler messages come back as the error.
+// manager (made when the file has none), the start-up methods the referenced
+// engine assemblies bring (DescribedStartupMethods.h), and the script types
+// of the objects that name their script by class. Compiler messages come back
+// as the error.
 //
 // Single-threaded; runs mcs and mono as child processes (no shell).
 #include "Tools/DataBuilder/DataDescription.h"

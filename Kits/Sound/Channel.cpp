@@ -250,7 +250,7 @@ Result Channel::isPlaying(bool* playing)
 Result Channel::getAudibility(float* audibility)
 {
   KSOUND_ON_VOICE(
-    *audibility = voice->mute ? 0.0f : voice->volume * system_->groupVolume(voice->group) * voice->rolloffGain;
+    *audibility = voice->mute ? 0.0f : voice->volume * system_->groupVolume(voice->group) * System::distanceGain(*voice);
     return OK;)
 }
 

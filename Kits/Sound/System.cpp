@@ -417,7 +417,13 @@ Result System::createSound(const char* name_or_data, Mode mode, CreateSoundExInf
   std::unique_ptr<Sound> made(new Sound(this));
   made->mode_ = mode;
   Sound* raw = made.get();
-  std::string name = (mode & MODE_OPENMEMORY) ? std::string(name_or_data, exinfo->length) : std::string(name_or_data);
+  // With user file callbacks the name is theirs: it reaches the open
+  // callback as given, never read here (it may point at anything).
+  const bool userFile = exinfo && exinfo->useropen && !(mode & MODE_OPENMEMORY);
+  std::string name = (mode & MODE_OPENMEMORY) ? std::string(name_or_data, exinfo->length)
+                     : userFile               ? std::string()
+                                              : std::string(name_or_data);
+  const char* callbackName = userFile ? name_or_data : nullptr;
   std::optional<CreateSoundExInfo> info;
   if (exinfo)
     info = *exinfo;
@@ -429,8 +435,8 @@ Result System::createSound(const char* name_or_data, Mode mode, CreateSoundExInf
   {
     {
       std::lock_guard<std::mutex> queue(queueMutex_);
-      loaderQueue_.emplace_back(raw, [this, raw, name, mode, info] {
-        Result result = openSound(name, mode, info ? &*info : nullptr, raw);
+      loaderQueue_.emplace_back(raw, [this, raw, name, callbackName, mode, info] {
+        Result result = openSound(name, callbackName, mode, info ? &*info : nullptr, raw);
         raw->openState_ = result == OK ? OPENSTATE_READY : OPENSTATE_ERROR;
       });
     }
@@ -438,7 +444,7 @@ Result System::createSound(const char* name_or_data, Mode mode, CreateSoundExInf
     *sound = raw;
     return OK;
   }
-  Result result = openSound(name, mode, info ? &*info : nullptr, raw);
+  Result result = openSound(name, callbackName, mode, info ? &*info : nullptr, raw);
   if (result != OK)
   {
     raw->release();
@@ -454,7 +460,8 @@ Result System::createStream(const char* name_or_data, Mode mode, CreateSoundExIn
   return createSound(name_or_data, mode | MODE_CREATESTREAM, exinfo, sound);
 }
 
-Result System::openSound(const std::string& name, Mode mode, const CreateSoundExInfo* exinfo, Sound* sound)
+Result System::openSound(const std::string& name, const char* callbackName, Mode mode,
+                         const CreateSoundExInfo* exinfo, Sound* sound)
 {
   std::unique_ptr<FileSource> source;
   if (mode & MODE_OPENMEMORY)
@@ -463,8 +470,9 @@ Result System::openSound(const std::string& name, Mode mode, const CreateSoundEx
   {
     FileCallbacks callbacks = fileSystem_;
     if (exinfo && exinfo->useropen)
-      callbacks = FileCallbacks{exinfo->useropen, exinfo->userclose, exinfo->userread, exinfo->userseek};
-    Result opened = FileSource::open(name, callbacks, exinfo ? exinfo->userdata : nullptr,
+      callbacks = FileCallbacks{exinfo->useropen, exinfo->userclose, exinfo->userread, exinfo->userseek, true};
+    Result opened = FileSource::open(callbackName ? callbackName : name.c_str(), callbacks,
+                                     exinfo ? exinfo->userdata : nullptr,
                                      exinfo ? exinfo->fileoffset : 0, exinfo ? exinfo->length : 0, &source);
     if (opened != OK)
       return opened;

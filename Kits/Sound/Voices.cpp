@@ -253,7 +253,7 @@ void System::assignVirtualVoices()
     if (voices_[slot].inUse && !voices_[slot].ended)
       active.push_back(int(slot));
   auto audibility = [this](const Voice& voice) {
-    return voice.volume * groupVolume(voice.group) * ((voice.mode & MODE_3D) ? voice.rolloffGain : 1.0f);
+    return voice.volume * groupVolume(voice.group) * distanceGain(voice);
   };
   std::stable_sort(active.begin(), active.end(), [&](int a, int b) {
     const Voice& first = voices_[size_t(a)];

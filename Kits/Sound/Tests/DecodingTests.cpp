@@ -182,8 +182,10 @@ TEST_F(Decoding, NonBlockingOpenIsLoadingUntilTheLoaderFinishes)
   info.userseek = [](void* handle, unsigned position, void*) {
     return std::fseek(static_cast<FILE*>(handle), long(position), SEEK_SET) == 0 ? OK : ERR_FILE_COULDNOTSEEK;
   };
+  // The name is the callbacks': it must live until the open has run.
+  const std::string name = path("slow.wav");
   Sound* sound = nullptr;
-  ASSERT_EQ(system_->createSound(path("slow.wav").c_str(), MODE_CREATESAMPLE | MODE_NONBLOCKING, &info, &sound), OK);
+  ASSERT_EQ(system_->createSound(name.c_str(), MODE_CREATESAMPLE | MODE_NONBLOCKING, &info, &sound), OK);
   OpenState state = OPENSTATE_READY;
   sound->getOpenState(&state, nullptr, nullptr, nullptr);
   EXPECT_EQ(state, OPENSTATE_LOADING);

@@ -378,16 +378,17 @@ TEST_F(AudioManagerTest, ADeviceChangeSetsTheDriverOrAsksForAReset)
 {
     AudioManager& audio = StartManagerOnWav();   // the WAV writer is driver 0
     ksound::System* system = audio.GetFMODSystem();
+    ConfigurationNoticeRecorder scripts;
     system->injectDeviceListChange();
-    audio.Update();
-    EXPECT_TRUE(audio.IsConfigurationChangePending());
-    EXPECT_TRUE(audio.WasDeviceChanged());
+    audio.Update();   // the callback notes the change; the same update tells the scripts
+    EXPECT_EQ(scripts.notices, std::vector<bool>{true});
+    EXPECT_FALSE(audio.IsConfigurationChangePending());
+    EXPECT_FALSE(audio.WasDeviceChanged());
     EXPECT_EQ(log.Texts(), std::vector<std::string>());
 
-    static int resets = 0;
-    resets = 0;
-    const auto countReset = [] { ++resets; };
-    AudioManager::GetSystemHooks().reloadAfterReset.Register(countReset);
+    // A restart starts the kit's clock again.
+    system->advanceClock(4);
+    const uint64_t beforeReset = audio.GetDSPClock();
     ksound::InjectFailure("System::setDriver", ksound::ERR_INTERNAL, 1);
     system->injectDeviceListChange();
     audio.Update();   // the callback asks for the reset; this update performs it
@@ -395,9 +396,9 @@ TEST_F(AudioManagerTest, ADeviceChangeSetsTheDriverOrAsksForAReset)
                                                   "initialize it (An internal error occurred.). Attempting to reset "
                                                   "sound system.",
                                                   kLogTypeWarning}}));
-    AudioManager::GetSystemHooks().reloadAfterReset.Unregister(countReset);
-    EXPECT_EQ(resets, 1);
+    EXPECT_LT(audio.GetDSPClock(), beforeReset);
     EXPECT_NE(audio.GetFMODSystem(), nullptr);
+    EXPECT_EQ(scripts.notices, (std::vector<bool>{true, true}));   // once more, by the reset
 }
 
 ksound::Result OpenMemory(const char*, int, unsigned* size, void** handle, void** userData)

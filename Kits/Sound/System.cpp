@@ -173,7 +173,7 @@ Result System::setOutput(OutputType output)
     return ERR_INVALID_PARAM;
   if (output != OUTPUTTYPE_AUTODETECT && output != OUTPUTTYPE_NOSOUND && output != OUTPUTTYPE_WAVWRITER)
     return ERR_UNSUPPORTED;
-  outputType_ = output;
+  outputType_ = requestedOutput_ = output;
   return OK;
 }
 
@@ -278,12 +278,13 @@ Result System::init(int maxchannels, unsigned flags, void* extradriverdata)
     return ERR_INVALID_PARAM;
   if (maxchannels < 0 || maxchannels > 4096)
     return ERR_INVALID_PARAM;
+  // What setOutput asked for, not what an earlier init chose.
   const char* wavPath = wavWriterFile();
-  if (outputType_ == OUTPUTTYPE_WAVWRITER && extradriverdata)
+  if (requestedOutput_ == OUTPUTTYPE_WAVWRITER && extradriverdata)
     wavPath = static_cast<const char*>(extradriverdata);
-  if (outputType_ == OUTPUTTYPE_WAVWRITER && !wavPath)
+  if (requestedOutput_ == OUTPUTTYPE_WAVWRITER && !wavPath)
     return ERR_INVALID_PARAM;
-  if (outputType_ == OUTPUTTYPE_NOSOUND)
+  if (requestedOutput_ == OUTPUTTYPE_NOSOUND)
     wavPath = nullptr;
   if (wavPath)
   {
@@ -550,7 +551,12 @@ void System::startThreads()
 
 void System::stopThreads()
 {
-  running_ = false;
+  {
+    // Under the queue's lock: a loader between its test and its wait would
+    // otherwise miss the signal and never end.
+    std::lock_guard<std::mutex> queue(queueMutex_);
+    running_ = false;
+  }
   queueSignal_.notify_all();
   for (std::thread* thread : {&mixerThread_, &streamThread_, &loaderThread_})
     if (thread->joinable())
@@ -650,6 +656,7 @@ Result System::close()
     if (voices_[slot].inUse)
       freeVoice(int(slot));
   output_.reset();
+  outputType_ = requestedOutput_;
   initialised_ = false;
   return OK;
 }

@@ -190,7 +190,8 @@ private:
   std::recursive_mutex lock_;
   bool initialised_ = false;
   unsigned initFlags_ = 0;
-  OutputType outputType_ = OUTPUTTYPE_AUTODETECT;
+  OutputType outputType_ = OUTPUTTYPE_AUTODETECT;       // the output in use (while initialised)
+  OutputType requestedOutput_ = OUTPUTTYPE_AUTODETECT;  // what setOutput asked for
   SpeakerMode speakerMode_ = SPEAKERMODE_STEREO;
   std::atomic<int> rate_{48000};
   std::atomic<int> outputChannels_{2};

@@ -3,6 +3,7 @@
 #include "Kits/Sound/Sound.h"
 #include "Kits/Sound/System.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioPluginInterface.h"
 #include "Runtime/Audio/SoundKitCallbacks.h"
 #include "Runtime/Audio/Tests/SoundTestSupport.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"

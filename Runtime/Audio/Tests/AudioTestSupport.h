@@ -27,6 +27,9 @@ class Component;
 class GameObject;
 }
 
+// The rate the tests' signals and the kit's mixer run at.
+constexpr int kTestRate = 48000;
+
 // What the engine logged while a recorder was alive (console quiet).
 class AudioLogRecorder
 {

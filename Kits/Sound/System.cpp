@@ -1,4 +1,5 @@
 #include "Kits/Sound/System.h"
+#include "Kits/Sound/LowPassUnit.h"
 
 #include "Kits/Sound/SampleBank.h"
 #include "Kits/Sound/TestHooks.h"
@@ -404,6 +405,14 @@ Result System::createDSPByType(DSPType type, DSP** dsp)
       *dsp = newUnit(type, builtIn.name);
       return OK;
     }
+  }
+  if (type == DSP_TYPE_LOWPASS)
+  {
+    DSPDescription description = lowPassDescription();
+    Result result = createDSP(&description, dsp);
+    if (result == OK)
+      (*dsp)->type_ = type;
+    return result;
   }
   return ERR_UNSUPPORTED;
 }

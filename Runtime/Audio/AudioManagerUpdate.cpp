@@ -38,14 +38,6 @@ void ForEachMember(List<T>& list, Action action)
     }
 }
 
-void PushFront(List<AudioSource>& list, ListNode<AudioSource>& node)
-{
-    if (ListNode<AudioSource>* first = list.front())
-        node.InsertBefore(*first);
-    else
-        list.push_back(node);
-}
-
 std::vector<Object*> LoadedObjectsOfClass(int classID)
 {
     std::vector<Object*> found;
@@ -156,13 +148,13 @@ void AudioManager::UpdatePauseAccounting()
 
 void AudioManager::QueuePlay(AudioSource& source, double time)
 {
-    PushFront(m_PendingSources, source.GetPendingNode());
+    m_PendingSources.push_front(source.GetPendingNode());
     source.SetRequestedStartTime(time);
 }
 
 void AudioManager::AddPlayingSource(AudioSource& source)
 {
-    PushFront(m_PlayingSources, source.GetPlayingNode());
+    m_PlayingSources.push_front(source.GetPlayingNode());
 }
 
 void AudioManager::RemoveSource(AudioSource& source)
@@ -178,11 +170,7 @@ void AudioManager::RemovePendingPlay(AudioSource& source)
 
 void AudioManager::AddListener(AudioListener& listener)
 {
-    ListNode<AudioListener>& node = listener.GetNode();
-    if (ListNode<AudioListener>* first = m_Listeners.front())
-        node.InsertBefore(*first);
-    else
-        m_Listeners.push_back(node);
+    m_Listeners.push_front(listener.GetNode());
 }
 
 void AudioManager::RemoveListener(AudioListener& listener)

@@ -37,7 +37,6 @@ public:
         Transform::RegisterClass();
         RegisterObjectModelClasses();
         RegisterTransformClasses();
-        RegisterManagerClasses();
         RegisterManagerClassInfos();
         RegisterAudioModuleClasses();
         InitializeClassRegistry();

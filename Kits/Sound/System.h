@@ -94,6 +94,7 @@ public:
   Result getChannelsPlaying(int* count);
   Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
                                  const Vector* up);
+  Result get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up);
   Result set3DSettings(float dopplerscale, float distancefactor, float rolloffscale);
   Result update();
   Result close();     // stops threads and voices; objects stay until released

@@ -198,6 +198,22 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
   return OK;
 }
 
+Result System::get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up)
+{
+  if (listener != 0)
+    return ERR_INVALID_PARAM;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (position)
+    *position = listenerPosition_;
+  if (velocity)
+    *velocity = listenerVelocity_;
+  if (forward)
+    *forward = listenerForward_;
+  if (up)
+    *up = listenerUp_;
+  return OK;
+}
+
 Result System::set3DSettings(float dopplerscale, float distancefactor, float rolloffscale)
 {
   if (dopplerscale < 0 || distancefactor <= 0 || rolloffscale < 0)

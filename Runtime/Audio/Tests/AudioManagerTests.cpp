@@ -468,3 +468,50 @@ TEST_F(AudioManagerTest, ThePluginDefinitionListReservesItsRoomOnce)
     EXPECT_TRUE(audio.GetPluginDefinitions().empty());
 }
 } // namespace
+
+namespace
+{
+// A script that restarts the sound system from its configuration handler
+// is stopped at the third nested notification.
+TEST_F(AudioManagerTest, TheConfigurationNoticeRefusesAThirdNestedCall)
+{
+    AudioManager& audio = StartManager();
+    ConfigurationNoticeRecorder scripts;
+    scripts.whenNotified = [&] { audio.ResetSoundSystem(); };
+    audio.ResetSoundSystem();
+    EXPECT_EQ(scripts.notices, (std::vector<bool>{false, false}));
+    EXPECT_EQ(log.Entries(),
+              (std::vector<Entry>{{"It appears that OnAudioConfigurationChanged is being called recursively and "
+                                   "therefore the calls have been aborted after two recursions. Use the "
+                                   "deviceWasChanged argument to only call AudioSettings.SetConfiguration in response "
+                                   "to device changes.",
+                                   kLogTypeError}}));
+    EXPECT_NE(audio.GetFMODSystem(), nullptr);
+}
+
+TEST_F(AudioManagerTest, ADeviceChangeWithoutDriversChangesNothing)
+{
+    AudioManager& audio = StartManager();   // the null output: no driver
+    ConfigurationNoticeRecorder scripts;
+    audio.GetFMODSystem()->injectDeviceListChange();
+    audio.Update();
+    EXPECT_EQ(scripts.notices, std::vector<bool>());
+    EXPECT_FALSE(audio.IsConfigurationChangePending());
+    EXPECT_EQ(log.Texts(), std::vector<std::string>());
+}
+
+TEST_F(AudioManagerTest, PauseFlagsAreKeptWithoutASystem)
+{
+    AudioManager& audio = NewManager();
+    audio.SetApplicationPause(true);
+    audio.SetListenerPause(true);
+    EXPECT_TRUE(audio.IsPaused(true));
+    EXPECT_TRUE(audio.IsPaused(false));
+    audio.SetApplicationPause(false);
+    EXPECT_FALSE(audio.IsPaused(true));   // a source ignoring the listener's pause
+    EXPECT_TRUE(audio.IsPaused(false));
+    EXPECT_FALSE(audio.IsPauseRecorded());
+    audio.Update();
+    audio.FixedUpdate();
+}
+} // namespace

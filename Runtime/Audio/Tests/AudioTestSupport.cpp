@@ -15,6 +15,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Files/VFS/FileSystem.h"
+#include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerClasses.h"
@@ -39,6 +40,7 @@ public:
         RegisterTransformClasses();
         RegisterManagerClassInfos();
         RegisterAudioModuleClasses();
+        TestRigidbody::RegisterClass();
         InitializeClassRegistry();
         GetManagerContext().InitializeClassIDs();
         CreateMessageHandler();
@@ -380,6 +382,17 @@ Kyvex::GameObject& AudioTest::NewGameObject(const char* name, const Vector3f& po
 void AudioTest::MoveTo(Kyvex::GameObject& gameObject, const Vector3f& position)
 {
     static_cast<Transform*>(gameObject.QueryTransform())->SetPosition(position);
+}
+
+void AudioTest::SetParent(Kyvex::GameObject& child, Kyvex::GameObject& parent)
+{
+    auto& transform = *static_cast<Transform*>(child.QueryTransform());
+    transform.SetParent(static_cast<Transform*>(parent.QueryTransform()), kWorldPositionStays);
+}
+
+void TestRigidbody::RegisterClass()
+{
+    RegisterClassAfterBase<TestRigidbody, Kyvex::Component>("Rigidbody", false);
 }
 
 Kyvex::Component& AudioTest::AddComponentOfClass(Kyvex::GameObject& gameObject, int classID)

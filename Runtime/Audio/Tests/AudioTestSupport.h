@@ -16,6 +16,8 @@
 #include "Runtime/Files/AsyncRead/StreamedResource.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 
 class AudioClip;
 class AudioListener;
@@ -29,6 +31,29 @@ class GameObject;
 
 // The rate the tests' signals and the kit's mixer run at.
 constexpr int kTestRate = 48000;
+
+// A component of the Rigidbody's class (no physics of its own): what the
+// audio components look for to choose the fixed step.
+class TestRigidbody : public Kyvex::Component
+{
+public:
+    static constexpr int kClassID = 54;
+    using Kyvex::Component::Component;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+};
+
+// 3D physics answering every body's velocity at any point with `velocity`,
+// published while alive.
+class FakePhysics : public IPhysics
+{
+public:
+    FakePhysics() { SetIPhysics(this); }
+    ~FakePhysics() override { SetIPhysics(nullptr); }
+    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
+    Vector3f GetRigidbodyVelocityAtPoint(Kyvex::Component&, const Vector3f&) override { return velocity; }
+    Vector3f velocity = Vector3f::zero;
+};
 
 // What the engine logged while a recorder was alive (console quiet).
 class AudioLogRecorder
@@ -100,6 +125,7 @@ protected:
     // An active game object with a Transform at the position.
     Kyvex::GameObject& NewGameObject(const char* name, const Vector3f& position = Vector3f::zero);
     static void MoveTo(Kyvex::GameObject& gameObject, const Vector3f& position);
+    static void SetParent(Kyvex::GameObject& child, Kyvex::GameObject& parent);
     template<class T>
     T& Add(Kyvex::GameObject& gameObject)
     {

@@ -82,6 +82,7 @@ public:
     void SetLoading(int loadType, int subsoundIndex, bool preload, bool inBackground);
     void SetResource(const StreamedResource& resource) { m_Resource = resource; }
     void SetTrackerFormat(bool tracker) { m_IsTrackerFormat = tracker; }
+    void SetBitsPerSample(int bits) { m_BitsPerSample = bits; }
     void SetLegacy3D(bool legacy3D) { m_Legacy3D = legacy3D; }
 
     SoundHandle& GetSoundHandle() { return m_Sound; }

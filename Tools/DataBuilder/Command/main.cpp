@@ -6,6 +6,7 @@
 // compiles against the engine's "Managed" folder: --managed, else the build's
 // (Data/Managed beside this command's bin folder); the script-class lister
 // is ListScriptClasses.exe beside this command.
+#include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     context.scriptClassLister = (commandFolder / "ListScriptClasses.exe").string();
     context.writeTexture = WriteTextureFromImageFile;
     context.writeFont = WriteFontFromFile;
+    context.writeAudio = WriteAudioClipFromFile;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {
         context.engineManagedFolder = arguments[1];

@@ -489,7 +489,9 @@ Result System::openSound(const std::string& name, const char* callbackName, Mode
   }
   SoundType suggested = exinfo ? SoundType(exinfo->suggestedsoundtype) : SOUND_TYPE_UNKNOWN;
   SoundType type = SOUND_TYPE_RAW;
-  if (!(mode & MODE_OPENRAW) && suggested != SOUND_TYPE_RAW)
+  if (isTrackerType(suggested))
+    type = suggested;
+  else if (!(mode & MODE_OPENRAW) && suggested != SOUND_TYPE_RAW)
   {
     Result probed = retryNotReady([&] { return probeSoundType(*source, &type); });
     if (probed != OK)
@@ -527,6 +529,17 @@ Result System::openSound(const std::string& name, const char* callbackName, Mode
     case SOUND_TYPE_MPEG:
       result = openMpegDecoder(std::move(source), &decoder);
       break;
+    case SOUND_TYPE_IT:
+    case SOUND_TYPE_MOD:
+    case SOUND_TYPE_S3M:
+    case SOUND_TYPE_XM:
+    {
+      std::vector<uint8_t> module;
+      result = readWhole(*source, &module);
+      if (result == OK)
+        result = openTrackerDecoder(module, &decoder);
+      break;
+    }
     case SOUND_TYPE_RAW:
       if (!exinfo)
         return ERR_INVALID_PARAM;

@@ -23,6 +23,34 @@ size_t LoadedClipCount()
     return clips.size();
 }
 
+void PutLittle(std::vector<uint8_t>& bytes, uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A FastTracker 2 module (XM): two channels, one empty pattern, no instruments.
+std::vector<uint8_t> EmptyXmModule()
+{
+    std::vector<uint8_t> module;
+    for (char c : std::string("Extended Module: "))
+        module.push_back(uint8_t(c));
+    module.resize(module.size() + 20, 0);   // name
+    module.push_back(0x1A);
+    module.resize(module.size() + 20, 0);   // tracker
+    PutLittle(module, 0x0104, 2);
+    PutLittle(module, 276, 4);   // header size
+    for (uint32_t value : {1u, 0u, 2u, 1u, 0u, 1u, 6u, 125u})   // length, restart, channels, patterns,
+        PutLittle(module, value, 2);                           // instruments, flags, tempo, BPM
+    module.resize(module.size() + 256, 0);   // order: pattern 0
+    PutLittle(module, 9, 4);                 // pattern header size
+    module.push_back(0);                     // packing
+    PutLittle(module, 64, 2);                // rows
+    PutLittle(module, 128, 2);               // packed bytes: every cell empty
+    module.resize(module.size() + 128, 0x80);
+    return module;
+}
+
 class DownloadClipTest : public SoundTest
 {
 protected:
@@ -103,6 +131,20 @@ TEST_F(DownloadClipTest, TheTypeComesFromTheCallerOrTheURL)
         EXPECT_EQ(clip->GetStreamData()->stream, c.stream) << c.url;
         EXPECT_EQ(download.GetStreamingClip(), nullptr) << c.url;   // the download never points back
     }
+}
+
+// A tracker module needs all its bytes: it opens once the download is done.
+TEST_F(DownloadClipTest, ATrackerModuleIsMadeOnceItHasArrived)
+{
+    const std::vector<uint8_t> xm = EmptyXmModule();
+    GrowingWWW& download = NewDownload("http://example.com/tune.xm", xm, xm.size() / 2, 0.5f);
+    EXPECT_EQ(Clip(download, true, kAudioTypeXM), nullptr);
+    AudioClip* clip = Clip(download, false, kAudioTypeXM);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->IsReadyToPlay());
+    download.Append(xm, xm.size() / 2, xm.size() - xm.size() / 2, 1.0f);
+    EXPECT_TRUE(clip->IsReadyToPlay());
+    EXPECT_FALSE(clip->CreateChannel(false, 0).IsEmpty());
 }
 
 TEST_F(DownloadClipTest, ExtensionsNameTheirTypes)

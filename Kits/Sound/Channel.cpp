@@ -103,7 +103,9 @@ Result Channel::getMode(Mode* mode)
 Result Channel::setPosition(unsigned position, unsigned postype)
 {
   KSOUND_CHANGE_VOICE("setPosition",
-    if (postype != TIMEUNIT_PCM || !voice->sound) return ERR_INVALID_PARAM;
+    if (postype != TIMEUNIT_PCM) return ERR_INVALID_PARAM;
+    // A unit played as a channel has no position to go to: only the start.
+    if (!voice->sound) return position == 0 ? OK : ERR_INVALID_PARAM;
     if (voice->sound->isStream())
     {
       Result result = voice->sound->seekStream(position);

@@ -56,7 +56,11 @@ void AudioListener::InitializeClass()
     // A filter added later joins the chain.
     RegisterMessageCallback(
         kClassID, kOnDidAddComponent,
-        [](Object* receiver, int, MessageData&) { static_cast<AudioListener*>(receiver)->AttachFilters(); },
+        [](Object* receiver, int, MessageData& added) {
+            // Its own addition was its enabling, which attached them already.
+            if (added.data.object != receiver)
+                static_cast<AudioListener*>(receiver)->AttachFilters();
+        },
         Kyvex::Component::kClassID);
 }
 

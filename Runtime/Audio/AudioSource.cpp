@@ -170,7 +170,11 @@ void AudioSource::InitializeClass()
 {
     RegisterMessageCallback(
         kClassID, kOnDidAddComponent,
-        [](Object* receiver, int, MessageData&) { static_cast<AudioSource*>(receiver)->AttachEffectsToWetGroup(); },
+        [](Object* receiver, int, MessageData& added) {
+            // Its own addition was its enabling, which attached them already.
+            if (added.data.object != receiver)
+                static_cast<AudioSource*>(receiver)->AttachEffectsToWetGroup();
+        },
         Kyvex::Component::kClassID);
 }
 

@@ -41,6 +41,7 @@ public:
         RegisterManagerClassInfos();
         RegisterAudioModuleClasses();
         TestRigidbody::RegisterClass();
+        TestScriptBehaviour::RegisterClass();
         InitializeClassRegistry();
         GetManagerContext().InitializeClassIDs();
         CreateMessageHandler();
@@ -388,6 +389,11 @@ void AudioTest::SetParent(Kyvex::GameObject& child, Kyvex::GameObject& parent)
 {
     auto& transform = *static_cast<Transform*>(child.QueryTransform());
     transform.SetParent(static_cast<Transform*>(parent.QueryTransform()), kWorldPositionStays);
+}
+
+void TestScriptBehaviour::RegisterClass()
+{
+    RegisterClassAfterBase<TestScriptBehaviour, Behaviour>("MonoBehaviour", false);
 }
 
 void TestRigidbody::RegisterClass()

@@ -16,6 +16,7 @@
 #include "Runtime/Files/AsyncRead/StreamedResource.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
@@ -41,6 +42,19 @@ public:
     using Kyvex::Component::Component;
     int GetClassID() const override { return kClassID; }
     static void RegisterClass();
+};
+
+// A component of the script component's class: what the audio components
+// ask the scripting layer for its audio-filter unit.
+class TestScriptBehaviour : public Behaviour
+{
+public:
+    static constexpr int kClassID = 114;
+    using Behaviour::Behaviour;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
 };
 
 // 3D physics answering every body's velocity at any point with `velocity`,

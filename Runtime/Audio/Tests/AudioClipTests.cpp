@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Tests/SoundTestSupport.h"
+#include "Runtime/Objects/ObjectServices.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 
 namespace
@@ -236,8 +237,10 @@ TEST_F(AudioClipTest, AClipPlayedWhileLoadingIsHeardFromTheUpdateThatLoadsIt)
     EXPECT_EQ(clip.GetLoadState(), SoundHandle::LoadingContainer);
     ksound::ClearInjectedFailures();
     uint64_t loadedAt = 0;
-    for (int frame = 0; frame < 100 && !loadedAt; ++frame)
+    // The kit's loader thread finishes the open meanwhile (two seconds at most).
+    for (int frame = 0; frame < 2000 && !loadedAt; ++frame)
     {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         system.advanceClock(1);
         manager->Update();
         sounds->Update();
@@ -249,5 +252,31 @@ TEST_F(AudioClipTest, AClipPlayedWhileLoadingIsHeardFromTheUpdateThatLoadsIt)
     const std::vector<float> left = ChannelOf(ReadFloatWav(Temp("out.wav")), 2, 0);
     EXPECT_EQ(FirstNonZero(left), loadedAt);
     EXPECT_TRUE(source.IsPlaying());
+}
+} // namespace
+
+namespace
+{
+std::vector<Object*> gReloaded;
+
+// A restart releases every clip's sound; a clip from a file is read again
+// from it (which awakes it and so reopens the sound).
+TEST_F(AudioClipTest, ARestartReadsFileClipsAgain)
+{
+    AudioClip& clip = NewWavClip("file.wav", kTestRate, Constant(0.5f, 4800));
+    PersistenceServices persistence = GetPersistenceServices();
+    PersistenceServices reading = persistence;
+    reading.reloadFromDisk = [](Object& object) {
+        gReloaded.push_back(&object);
+        object.AwakeAfterLoad(kDidLoadFromFile);
+        return true;
+    };
+    SetPersistenceServices(reading);
+    gReloaded.clear();
+    manager->ResetSoundSystem();
+    SetPersistenceServices(persistence);
+    EXPECT_EQ(gReloaded, std::vector<Object*>{&clip});
+    EXPECT_EQ(clip.GetLoadState(), SoundHandle::Loaded);
+    EXPECT_TRUE(clip.IsReadyToPlay());
 }
 } // namespace

@@ -68,8 +68,6 @@ public:
         kRolloffLinear = 1,
         kRolloffCustom = 2,
     };
-    // Samples per second of the delays the script's Play(UInt64) is given in.
-    static constexpr double kScriptDelayRate = 44100.0;
 
     AudioSource(MemLabelIdentifier label, int mode);
     ~AudioSource() override;

@@ -102,6 +102,14 @@ TEST_F(AudioClipTest, AClipLoadedOnDemandOpensOnceAndUnloads)
     EXPECT_FALSE(clip.GetModifiedLink().IsInList());
     EXPECT_EQ(clip.GetLoadState(), SoundHandle::None);
     EXPECT_FALSE(clip.UnloadAudioData());
+
+    // A source playing such a clip loads it first.
+    AudioClip& played = NewClip(WholeFile(WriteWav("played.wav", kTestRate, Constant(0.5f, 4800))), kTestRate, 1, 0.1f);
+    played.SetLoading(SampleClip::kDecompressOnLoad, 0, false, false);
+    played.AwakeAfterLoad(kDidLoadFromFile);
+    AddSource(NewGameObject("Player"), &played).Play();
+    EXPECT_TRUE(played.IsLoadedOnDemand());
+    EXPECT_EQ(played.GetLoadState(), SoundHandle::Loaded);
     EXPECT_EQ(log.Texts(), std::vector<std::string>());
 }
 

@@ -34,19 +34,24 @@ public:
         };
         SetScriptingServices(services);
     }
+    // The units stay with the sources that play them; the records go.
     ~ScriptFilters()
     {
+        for (auto& [component, unit] : m_Units)
+            if (unit.dsp)
+                unit.dsp->setUserData(nullptr);
         ScriptingServices services = GetScriptingServices();
         services.getScriptAudioFilterDSP = nullptr;
         SetScriptingServices(services);
         gFilters = nullptr;
     }
-    AudioCustomFilter& Add(Object& component, bool withRecord = true)
+    // The component's record (null without one).
+    AudioCustomFilter* Add(Object& component, bool withRecord = true)
     {
         Unit& unit = m_Units[&component];
         if (withRecord)
             unit.filter = std::make_unique<AudioCustomFilter>();
-        return *unit.filter;
+        return unit.filter.get();
     }
     ksound::DSP* Existing(Object& component) { return m_Units[&component].dsp; }
     bool renewOnCreate = false;
@@ -83,7 +88,7 @@ TEST_F(AudioScriptFilterTest, ASourceWithoutAClipPlaysItsScriptFilter)
 {
     ScriptFilters filters(*manager);
     Kyvex::GameObject& speaker = NewGameObject("Synth");
-    AudioCustomFilter& filter = filters.Add(Add<TestScriptBehaviour>(speaker));
+    AudioCustomFilter& filter = *filters.Add(Add<TestScriptBehaviour>(speaker));
     AudioSource& source = AddSource(speaker);
     source.Play();
     EXPECT_EQ(filter.owningSource, &source);
@@ -99,7 +104,7 @@ TEST_F(AudioScriptFilterTest, AScriptFilterServesWhicheverTookItFirst)
 {
     ScriptFilters filters(*manager);
     Kyvex::GameObject& heard = NewGameObject("Heard");
-    AudioCustomFilter& listenerFirst = filters.Add(Add<TestScriptBehaviour>(heard));
+    AudioCustomFilter& listenerFirst = *filters.Add(Add<TestScriptBehaviour>(heard));
     AudioListener& listener = Add<AudioListener>(heard);
     EXPECT_EQ(listenerFirst.owningListener, &listener);
     AudioSource& late = AddSource(heard);
@@ -115,7 +120,7 @@ TEST_F(AudioScriptFilterTest, AScriptFilterServesWhicheverTookItFirst)
     EXPECT_EQ(listenerFirst.owningSource, nullptr);
 
     Kyvex::GameObject& playing = NewGameObject("Playing");
-    AudioCustomFilter& sourceFirst = filters.Add(Add<TestScriptBehaviour>(playing));
+    AudioCustomFilter& sourceFirst = *filters.Add(Add<TestScriptBehaviour>(playing));
     AudioSource& source = AddSource(playing);
     source.Play();
     log.Clear();

@@ -81,6 +81,20 @@ bool TakesPartInSimulation(const Shape& shape)
     return (shape.getFlags() & (kShapeSimulation | kShapeTrigger)) != 0;
 }
 
+bool IsSimulated(const RigidActor& actor)
+{
+    return actor.getType() == kActorTypeDynamic &&
+           !(static_cast<const RigidDynamic&>(actor).getRigidBodyFlags() & kRigidBodyKinematic);
+}
+
+// Static and kinematic shapes never push each other: they meet only when
+// one of them is a trigger.
+bool CanMeet(const Shape& a, const Shape& b)
+{
+    return TakesPartInSimulation(a) && TakesPartInSimulation(b) &&
+           (a.isTrigger() || b.isTrigger() || IsSimulated(*a.getActor()) || IsSimulated(*b.getActor()));
+}
+
 // Runs the filter shader over every shape pair of two actors when their
 // bounds first meet; the pair is kept when any shape pair is not suppressed.
 class ShaderPairFilter : public btOverlapFilterCallback
@@ -96,8 +110,7 @@ public:
             return false;
         bool any = false;
         ForEachShapePair(*objectA, *objectB, [&](Shape& shapeA, Shape& shapeB) {
-            if (TakesPartInSimulation(shapeA) && TakesPartInSimulation(shapeB) &&
-                m_Scene.filterPair(shapeA, shapeB).filterFlags != kFilterSuppress)
+            if (CanMeet(shapeA, shapeB) && m_Scene.filterPair(shapeA, shapeB).filterFlags != kFilterSuppress)
                 any = true;
         });
         return any;
@@ -295,8 +308,10 @@ void Scene::addToWorld(RigidActor& actor)
     const bool isStatic = actor.getType() == kActorTypeStatic;
     if (!isStatic)
     {
+        // Kinematic bodies pair with static shapes too: a kinematic body
+        // crossing a static trigger reports it (neither pushes the other).
         auto& body = static_cast<btRigidBody&>(actor.bulletObject());
-        m_World->world.addRigidBody(&body);
+        m_World->world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         if (actor.getActorFlags() & kActorDisableGravity)
             body.setGravity(btVector3(0, 0, 0));
     }
@@ -352,6 +367,8 @@ uint32_t Scene::getActors(uint32_t actorTypes, RigidActor** buffer, uint32_t cou
 void Scene::actorMoved(RigidActor& actor)
 {
     m_World->world.updateSingleAabb(&actor.bulletObject());
+    if (actor.hasTriggerShapes())
+        m_World->world.updateSingleAabb(&actor.bulletTriggerObject());
 }
 
 void Scene::actorShapesChanged(RigidActor& actor)

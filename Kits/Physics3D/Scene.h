@@ -32,6 +32,8 @@ class btDiscreteDynamicsWorld;
 
 namespace physics3d
 {
+class BatchQuery;
+struct BatchQueryDesc;
 class RigidActor;
 class Shape;
 struct SceneWorld;
@@ -83,6 +85,10 @@ public:
     // the filter keeps (touch or block), each once; answers how many.
     uint32_t overlapBox(const Vec3& halfExtents, const Pose& pose, std::vector<Shape*>& shapes,
                         const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filter = nullptr) const;
+
+    // A batch of raycasts into this scene; null (reported) for an invalid
+    // description. The scene must outlive it.
+    BatchQuery* createBatchQuery(const BatchQueryDesc& desc) const;
 
     // The pair flags the shader gave two shapes when they met; false when
     // they have not met in this scene or the pair is suppressed.

@@ -28,6 +28,7 @@ public:
         for (uint32_t i = 0; i < count; ++i)
             lines.push_back("trigger " + Event(pairs[i].status) + Removed(pairs[i].flags));
     }
+    void onConstraintBreak(ConstraintInfo*, uint32_t) override {}
     void onWake(RigidActor**, uint32_t count) override { wakes += count; }
     void onSleep(RigidActor**, uint32_t count) override { sleeps += count; }
 
@@ -128,6 +129,20 @@ TEST_F(SimulationEventTest, TriggerFoundAndLostOnlyAlsoAsACompoundChild)
         scene->removeActor(*ball);
         scene->removeActor(*zone);
     }
+}
+
+TEST_F(SimulationEventTest, KinematicBodiesMeetStaticTriggersButNotStaticSolids)
+{
+    Add(physics->createRigidStatic(At(0, 0, 0)), Geometry::Box({1, 1, 1}), 0, kShapeTrigger);
+    Add(physics->createRigidStatic(At(0, -3, 0)), Geometry::Box({5, 0.5f, 5}));
+    RigidDynamic* cube = Box(At(-3, -2.5f, 0), 0.5f);
+    cube->setRigidBodyFlag(kRigidBodyKinematic, true);
+    for (int step = 1; step <= 30; ++step)
+    {
+        cube->setKinematicTarget(At(-3 + 0.2f * step, -2.5f + 0.1f * step, 0));
+        Step(1);
+    }
+    EXPECT_EQ((std::vector<std::string>{"trigger found", "trigger lost"}), log.Runs());
 }
 
 TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)

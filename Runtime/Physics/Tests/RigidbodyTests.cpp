@@ -190,9 +190,8 @@ TEST_F(RigidbodyTest, FrozenHeightStaysWhileTheBodyFalls)
     for (int i = 0; i < 10; ++i)
     {
         Step();
-        // What the step does after each simulation.
-        body.ApplyConstraints();
         ASSERT_FLOAT_EQ(5.0f, body.GetPosition().y) << i;
+        ASSERT_FLOAT_EQ(5.0f, body.GetTransform().GetPosition().y) << i;
         ASSERT_EQ(0.0f, body.GetVelocity().y) << i;
     }
     EXPECT_NEAR(0.2f, body.GetPosition().x, 1e-4f);

@@ -116,7 +116,7 @@ void ContactReporter::ShapeRemoved(const Shape& shape)
 
 void ContactReporter::ActorRemoved(const RigidActor& actor)
 {
-    MoveToLost([&actor](Touch& touch) {
+    auto markRemoved = [&actor](Touch& touch) {
         bool removed = false;
         for (int i = 0; i < 2; ++i)
             if (touch.actors[i] == &actor)
@@ -127,7 +127,11 @@ void ContactReporter::ActorRemoved(const RigidActor& actor)
                 removed = true;
             }
         return removed;
-    });
+    };
+    // Touches whose shape left the actor first go with the actor too.
+    for (Touch& touch : m_RemovedLost)
+        markRemoved(touch);
+    MoveToLost(markRemoved);
 }
 
 void ContactReporter::Report(SimulationEventCallback* callback)

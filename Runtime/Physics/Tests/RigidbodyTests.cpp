@@ -23,17 +23,6 @@ namespace
 {
 using RigidbodyTest = PhysicsSceneTest;
 
-Transform& TransformOf(Kyvex::GameObject& gameObject)
-{
-    return *static_cast<Transform*>(gameObject.QueryTransform());
-}
-
-void Step(int count = 1)
-{
-    for (int i = 0; i < count; ++i)
-        GetPhysicsManager().FixedUpdate();
-}
-
 // A body with a sphere collider of radius 0.5 at the position.
 Rigidbody& NewBall(PhysicsTest& test, Kyvex::GameObject& gameObject, const Vector3f& position)
 {

@@ -65,6 +65,9 @@ void RegisterMaterialBindings();
 void RegisterGameCenterBindings();
 // The UI module's canvas, canvas group, canvas renderer and screen-point bindings.
 void RegisterUIBindings();
+// The 3D physics bindings (gravity, rays, colliders) and the script-side
+// Collision of collision messages.
+void RegisterPhysicsBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

@@ -54,4 +54,5 @@ void RegisterAllInternalCalls()
     RegisterMaterialBindings();
     RegisterGameCenterBindings();
     RegisterUIBindings();
+    RegisterPhysicsBindings();
 }

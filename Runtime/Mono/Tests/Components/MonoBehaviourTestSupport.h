@@ -124,6 +124,18 @@ protected:
         }
     }
 
+    // Every suite starts with a new message handler (the scripting
+    // manager's set-up makes one), whose handlers only the first suite
+    // enters: a later suite that needs script and physics messages enters
+    // them again.
+    static void EnterScriptAndPhysicsMessages()
+    {
+        MonoBehaviour::InitializeClass();
+        Collider::InitializeClass();
+        Rigidbody::InitializeClass();
+        InitializeMessageForwarders();
+    }
+
     void SetUp() override
     {
         ScriptingManagerTest::SetUp();

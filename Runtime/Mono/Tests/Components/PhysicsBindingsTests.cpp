@@ -15,6 +15,12 @@ namespace
 class PhysicsBindingsTest : public MonoBehaviourTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        MonoBehaviourTest::SetUpTestSuite();
+        EnterScriptAndPhysicsMessages();
+    }
+
     Kyvex::GameObject& Placed(const char* name, const Vector3f& position, const char* component,
                               Kyvex::GameObject* parent = nullptr)
     {

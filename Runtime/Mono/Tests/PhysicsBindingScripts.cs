@@ -58,6 +58,9 @@ namespace KyvexTests
             bool zero = Physics.Raycast(new KyvexEngine.Vector3(0, 10, 0), new KyvexEngine.Vector3(0, 0, 0), out hit, 100, ~0, QueryTriggerInteraction.Collide);
             text += " zero " + zero + " " + Name(hit.collider) + " " + Physics.RaycastAll(new KyvexEngine.Vector3(0, 10, 0), KyvexEngine.Vector3.zero, 100, ~0,
                                                                                            QueryTriggerInteraction.Collide).Length;
+            KyvexEngine.Vector3 nan = new KyvexEngine.Vector3(float.NaN, 0, 0);
+            text += " nan " + Physics.Raycast(KyvexEngine.Vector3.zero, nan, out hit, 100, ~0, QueryTriggerInteraction.Collide) + " " +
+                    Name(hit.collider) + " " + Physics.RaycastAll(KyvexEngine.Vector3.zero, nan, 100, ~0, QueryTriggerInteraction.Collide).Length;
             text += " short " + Physics.Raycast(Down, out hit, 5.5f, ~0) + " " + Name(hit.collider);
             return text;
         }

@@ -77,7 +77,7 @@ TEST_F(PhysicsBindingsTest, DefaultLayersAllHitsAndDegenerateRays)
     PhysicsWorld world(*this);
     Placed("Near", Vector3f(0, 3, 0), "BoxCollider").SetLayer(2);
     Placed("Far", Vector3f(0, 1, 0), "BoxCollider");
-    EXPECT_EQ(CallStaticForString("PhysicsCalls", "Layers"), "True Far Near all 2 1 zero False null 0 short False null");
+    EXPECT_EQ(CallStaticForString("PhysicsCalls", "Layers"), "True Far Near all 2 1 zero False null 0 nan False null 0 short False null");
 }
 
 TEST_F(PhysicsBindingsTest, ADestroyedColliderRaisesNullReference)

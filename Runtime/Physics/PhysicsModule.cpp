@@ -274,12 +274,12 @@ void FinishPhysicsStep()
 {
     if (!gScene || !gScene->isSimulating())
         return;
-    // The step and then the completion task run as jobs: help with queued
-    // jobs, wait for those submitted from here, and block when nothing is
-    // left but work a worker has taken.
+    // The step and then the completion task run as jobs: run those
+    // submitted from here, help with other queued jobs, and block when
+    // nothing is left but work a worker has taken.
     while (!gSceneCompletion.IsDone())
     {
-        if (ExecuteOneJobOnMainThread() || gDispatcher.WaitForTasksSubmittedHere())
+        if (gDispatcher.WaitForTasksSubmittedHere() || ExecuteOneJobOnMainThread())
             continue;
         gSceneCompletion.WaitUntilDone();
     }

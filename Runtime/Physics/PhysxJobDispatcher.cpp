@@ -18,7 +18,7 @@ void PhysxJobDispatcher::submitTask(physics3d::Task& task)
     if (!IsJobSchedulerCreated())
         return RunKitTask(&task);
     JobFence fence;
-    ScheduleJob(fence, &RunKitTask, &task);
+    ScheduleJob(fence, &RunKitTask, &task, Thread::CurrentThreadIsMainThread() ? JobScheduleMainThread : 0);
     if (Thread::CurrentThreadIsMainThread())
         m_MainThreadFences.push_back(fence);
     else

@@ -1,10 +1,12 @@
 #pragma once
 // The physics kit's CPU dispatcher: each task the kit submits becomes one
-// engine job that runs the task and then releases it. The fences of tasks
-// submitted on the main thread are kept, so that the main thread can wait
-// for them (running them itself when no worker has); the fences of tasks
-// submitted on job threads are dropped at once: whoever needs that work
-// done waits for its completion task.
+// engine job that runs the task and then releases it. A task submitted on
+// the main thread (the scene's step, and what follows it there) is a
+// main-thread job: the main thread waits for the step anyway, and running
+// it itself keeps the bodies' data in its caches for the write-back; its
+// fence is kept until the main thread waits for it. Tasks submitted on job
+// threads go to the workers, their fences dropped at once: whoever needs
+// that work done waits for its completion task.
 // Threading: submitTask from any thread; WaitForTasksSubmittedHere on the
 // main thread.
 #include <vector>

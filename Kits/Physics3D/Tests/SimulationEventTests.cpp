@@ -145,6 +145,29 @@ TEST_F(SimulationEventTest, KinematicBodiesMeetStaticTriggersButNotStaticSolids)
     EXPECT_EQ((std::vector<std::string>{"trigger found", "trigger lost"}), log.Runs());
 }
 
+TEST_F(SimulationEventTest, TouchesOfTwoCompoundBodiesAreReportedPerShapePair)
+{
+    Ground();
+    // Two bodies of two boxes each, side by side: their inner boxes touch.
+    auto twoBoxes = [&](float x) {
+        RigidDynamic* body = physics->createRigidDynamic(At(x, 0.25f, 0));
+        for (float offset : {-0.5f, 0.5f})
+        {
+            Shape* shape = physics->createShape(Geometry::Box({0.25f, 0.25f, 0.25f}), *material, kShapeSimulation);
+            shape->setLocalPose(At(offset, 0, 0));
+            body->attachShape(*shape);
+        }
+        scene->addActor(*body);
+        actors.push_back(body);
+        return body;
+    };
+    twoBoxes(0.0f);
+    twoBoxes(1.5f)->setLinearVelocity({-1, 0, 0});
+    Step(1);
+    // Each box found the ground, and the two inner boxes each other.
+    EXPECT_EQ(std::vector<std::string>{"contact found x5"}, log.Runs());
+}
+
 TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)
 {
     Ground();

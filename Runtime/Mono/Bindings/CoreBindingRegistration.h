@@ -71,6 +71,9 @@ void RegisterGameCenterBindings();
 void RegisterUIBindings();
 // The text module's TextMesh, Font and TextGenerator bindings.
 void RegisterTextBindings();
+// The 3D physics bindings (gravity, rays, colliders) and the script-side
+// Collision of collision messages.
+void RegisterPhysicsBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

@@ -58,4 +58,5 @@ void RegisterAllInternalCalls()
     RegisterGameCenterBindings();
     RegisterUIBindings();
     RegisterTextBindings();
+    RegisterPhysicsBindings();
 }

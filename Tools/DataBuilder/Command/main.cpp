@@ -9,6 +9,7 @@
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
+#include "Tools/TextureImport/TextureFromPixels.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
     context.engineManagedFolder = (commandFolder.parent_path() / "Data" / "Managed").string();
     context.scriptClassLister = (commandFolder / "ListScriptClasses.exe").string();
     context.writeTexture = WriteTextureFromImageFile;
+    context.writePixels = WriteTextureFromPixels;
+    context.writeSprite = WriteSprite;
     context.writeFont = WriteFontFromFile;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {

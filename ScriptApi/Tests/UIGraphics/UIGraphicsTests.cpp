@@ -1,0 +1,23 @@
+// The UI graphics' C# case tables (KyvexUITests: the .cs files beside this
+// one), each in a child process with a player engine of its own over the
+// case data (CaseData.txt; see Classes/App/Testing/PlayerCaseTables.h).
+#include <gtest/gtest.h>
+
+#include "Classes/App/Testing/PlayerCaseTables.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
+
+namespace
+{
+void Table(const char* table)
+{
+    ExpectCaseTableHolds({BuildTreePath(KYVEX_UI_CASE_BUNDLE), "KyvexUITests.dll", "KyvexUITests"}, table);
+}
+
+TEST(UIGraphicsCases, VertexHelperStreamsAndRoundTrip) { Table("VertexHelperCases"); }
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -14,6 +14,8 @@ void Table(const char* table)
 }
 
 TEST(UIGraphicsCases, VertexHelperStreamsAndRoundTrip) { Table("VertexHelperCases"); }
+TEST(UIGraphicsCases, ColourAndFloatTweensAndTheirRunner) { Table("TweenCases"); }
+TEST(UIGraphicsCases, GraphicDirtyRulesRebuildHitTestAndRegistry) { Table("GraphicCases"); }
 }
 
 int main(int argc, char** argv)

@@ -16,6 +16,7 @@ void Table(const char* table)
 TEST(UIGraphicsCases, VertexHelperStreamsAndRoundTrip) { Table("VertexHelperCases"); }
 TEST(UIGraphicsCases, ColourAndFloatTweensAndTheirRunner) { Table("TweenCases"); }
 TEST(UIGraphicsCases, GraphicDirtyRulesRebuildHitTestAndRegistry) { Table("GraphicCases"); }
+TEST(UIGraphicsCases, StencilMaterialsMaskingAndCulling) { Table("MaskingCases"); }
 }
 
 int main(int argc, char** argv)

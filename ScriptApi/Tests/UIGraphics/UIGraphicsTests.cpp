@@ -17,6 +17,8 @@ TEST(UIGraphicsCases, VertexHelperStreamsAndRoundTrip) { Table("VertexHelperCase
 TEST(UIGraphicsCases, ColourAndFloatTweensAndTheirRunner) { Table("TweenCases"); }
 TEST(UIGraphicsCases, GraphicDirtyRulesRebuildHitTestAndRegistry) { Table("GraphicCases"); }
 TEST(UIGraphicsCases, StencilMaterialsMaskingAndCulling) { Table("MaskingCases"); }
+TEST(UIGraphicsCases, ImageMeshesPropertiesAndHitTests) { Table("ImageCases"); }
+TEST(UIGraphicsCases, RawImageTextureAndUVRectangle) { Table("RawImageCases"); }
 }
 
 int main(int argc, char** argv)

@@ -12,27 +12,17 @@ namespace KyvexEngine.UI
         // Tells every maskable component below the mask (not on its own object) to count its masks again.
         public static void NotifyStencilStateChanged(Component mask)
         {
-            List<Component> components = ListPool<Component>.Get();
-            try
-            {
-                mask.GetComponentsInChildren(components);
-                for (int i = 0; i < components.Count; i++)
-                {
-                    if (components[i] == null || components[i].gameObject == mask.gameObject)
-                        continue;
-                    IMaskable maskable = components[i] as IMaskable;
-                    if (maskable != null)
-                        maskable.RecalculateMasking();
-                }
-            }
-            finally
-            {
-                ListPool<Component>.Release(components);
-            }
+            NotifyBelow<IMaskable>(mask, maskable => maskable.RecalculateMasking());
         }
 
         // Tells every clippable component below the mask (not on its own object) to find its rect mask again.
         public static void Notify2DMaskStateChanged(Component mask)
+        {
+            NotifyBelow<IClippable>(mask, clippable => clippable.RecalculateClipping());
+        }
+
+        // The components of type T in the mask's active descendants, not those on its own object.
+        static void NotifyBelow<T>(Component mask, EngineAction<T> notify) where T : class
         {
             List<Component> components = ListPool<Component>.Get();
             try
@@ -42,9 +32,9 @@ namespace KyvexEngine.UI
                 {
                     if (components[i] == null || components[i].gameObject == mask.gameObject)
                         continue;
-                    IClippable clippable = components[i] as IClippable;
-                    if (clippable != null)
-                        clippable.RecalculateClipping();
+                    T target = components[i] as T;
+                    if (target != null)
+                        notify(target);
                 }
             }
             finally

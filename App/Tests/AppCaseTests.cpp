@@ -1,5 +1,6 @@
-// The app's C# case tables, each in a child process with an engine of its
-// own (see AppTestHost.h), against one loopback catalog service started for
+// The app's C# case tables (KyvexAppTests), each in a child process with an
+// engine of its own over the case data (see
+// Classes/App/Testing/PlayerCaseTables.h), against one loopback catalog service started for
 // the whole run (App/Tests/Service/catalog_service.py): its address reaches
 // the app through KYVEX_APP_SERVER, its folder (served files, request log)
 // the tables through KYVEX_APP_TEST_SERVICE.
@@ -17,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "App/Tests/AppTestHost.h"
+#include "Classes/App/Testing/PlayerCaseTables.h"
 #include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 namespace
@@ -71,25 +72,9 @@ testing::Environment* const g_Service = testing::AddGlobalTestEnvironment(new Ca
 class AppCaseTest : public testing::Test
 {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-
-    // The table's report goes to standard error (the test shows it when the
-    // child fails), and the child ends without the process's clean-up.
-    static void RunInChild(const char* table)
-    {
-        const std::string report = RunAppCaseTable(BuildTreePath(KYVEX_APP_CASE_BUNDLE), table);
-        std::fflush(stdout);
-        if (report.empty())
-            std::fprintf(stderr, "all cases held in %s\n", table);
-        else
-            std::fprintf(stderr, "failed cases:\n%s\n", report.c_str());
-        std::fflush(stderr);
-        std::_Exit(report.empty() ? 0 : 1);
-    }
-
     static void Table(const char* table)
     {
-        EXPECT_EXIT(RunInChild(table), testing::ExitedWithCode(0), std::string("all cases held in ") + table);
+        ExpectCaseTableHolds({BuildTreePath(KYVEX_APP_CASE_BUNDLE), "KyvexAppTests.dll", "KyvexAppTests"}, table);
     }
 };
 

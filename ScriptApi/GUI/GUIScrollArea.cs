@@ -41,6 +41,8 @@ namespace KyvexEngine
 
         internal static void CloseClipGroup() { GUIClip.Pop(); }
 
+        static float FiniteOrZero(float f) { return float.IsNaN(f) || float.IsInfinity(f) ? 0 : f; }
+
         static bool IsNone(GUIStyle style) { return object.ReferenceEquals(style, GUIStyle.none); }
 
         // Where a scroll position goes without a scrollbar: 0, or within the
@@ -76,6 +78,9 @@ namespace KyvexEngine
                 scrollPosition = state.scrollOffset;
                 state.offsetPending = false;
             }
+            // A position that is not a finite number is the content's start.
+            scrollPosition.x = FiniteOrZero(scrollPosition.x);
+            scrollPosition.y = FiniteOrZero(scrollPosition.y);
             state.outerRect = position;
             state.scrollOffset = scrollPosition;
             state.contentRect = contentRect;

@@ -20,7 +20,9 @@ namespace KyvexEngine
         internal bool vertical = true;
         internal bool originReset;      // children placed from 0, not from the group's own x / y
         internal float spacing;
-        internal bool windowFlag;       // laid out against its window's rectangle
+        // Laid out against its window's rectangle (nothing in the engine sets it:
+        // a window's group is laid out at its fixed size).
+        internal bool windowFlag;
         internal int windowID = -1;     // the window whose layout this group tops; -1 for none
         internal int cursor;
         internal int stretchableCountX = 100;

@@ -426,6 +426,26 @@ namespace KyvexTests
                        "0 0 20 20", "a space in a column");
                 t.Same(spaceInRow.minWidth + " " + spaceInRow.maxWidth + " " + spaceInRow.minHeight + " " + spaceInRow.maxHeight,
                        "30 30 0 0", "a space in a row");
+
+                // An area: laid out on its own at its screen rectangle, the origin moved to its corner.
+                Rect screenRect = new Rect(30, 40, 100, 50);
+                In.Static("GUILayoutUtility", "BeginLayout", 45);
+                GUIAutoLayout.OpenAreaControl(screenRect);
+                Reserve(10, 10, plain);
+                GUIAutoLayout.CloseAreaControl();
+                In.Static("GUILayoutUtility", "PerformLayout");
+                SetType(EventType.Repaint);
+                In.Static("GUILayoutUtility", "BeginLayout", 45);
+                GUIAutoLayout.OpenAreaControl(screenRect);
+                t.Same(GUIClip.Unclip(Vector2.zero), new Vector2(30, 40), "inside the area the origin is its corner");
+                t.Same(Reserve(10, 10, plain), new Rect(0, 0, 10, 10), "and its entries are placed from there");
+                object area = In.Get(Current, "topGroup");
+                t.Same(new LayoutNode(area).rect, screenRect, "the area is placed at its screen rectangle");
+                SetType(EventType.Used);
+                GUIAutoLayout.CloseAreaControl();
+                t.That(object.ReferenceEquals(In.Get(Current, "topGroup"), area), "closing an area in a used event pops nothing");
+                SetType(EventType.Repaint);
+                GUIAutoLayout.CloseAreaControl();
             });
         }
 

@@ -95,7 +95,9 @@ struct DescribedFont
 // `scripts <folder> [assembly <name>] [package <name>]...`: the C# files of
 // a folder and its subfolders (but those named Tests), compiled into an
 // assembly of the data folder's "Managed", with a MonoScript per class; each
-// package is a pkg-config name of an assembly the scripts reference.
+// package is a pkg-config name of an assembly the scripts reference. A file
+// may have several, each its own assembly: a later line's scripts reference
+// the assemblies of the lines before it.
 struct DescribedScripts
 {
     std::string folder;              // as written: relative to the description's folder
@@ -112,7 +114,7 @@ struct DescribedFile
     std::vector<DescribedMesh> meshes;    // written after the objects
     std::vector<DescribedTexture> textures; // written after the meshes
     std::vector<DescribedFont> fonts;       // written after the textures
-    std::vector<DescribedScripts> scripts;  // at most one a file
+    std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
     std::vector<std::pair<SInt64, SInt16>> scriptTypeOfObject; // local identifier -> script type index

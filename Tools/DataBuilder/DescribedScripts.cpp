@@ -122,11 +122,14 @@ bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, std::
 }
 
 bool CompileAssembly(const std::vector<std::string>& sources, const fs::path& managed, const std::string& assembly,
-                     const std::vector<std::string>& packages, std::string& error)
+                     const std::vector<std::string>& references, const std::vector<std::string>& packages,
+                     std::string& error)
 {
     std::vector<std::string> command = {"mcs", "-langversion:7.2", "-target:library", "-nologo", "-debug",
                                         "-out:" + (managed / assembly).string(),
                                         "-r:" + (managed / kEngineAssembly).string()};
+    for (const std::string& reference : references)
+        command.push_back("-r:" + (managed / reference).string());
     for (const std::string& package : packages)
         command.push_back("-pkg:" + package);
     command.insert(command.end(), sources.begin(), sources.end());
@@ -301,17 +304,19 @@ bool AddScriptObjects(DescribedFile& file, std::vector<ScriptClass>& classes, co
         file.objects.push_back(std::move(object));
     return ListWithScriptingManager(file.objects[managerIndex], classes, assembly, error);
 }
-}
 
-bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
-                           std::string& error)
+
+// One scripts line: its assembly compiled against those of the lines
+// before (references), its classes added to the file and to classes.
+bool BuildScriptsLine(DescribedFile& file, const DescribedScripts& scripts, const std::string& dataFolder,
+                      const DataBuildContext& context, std::vector<std::string>& references,
+                      std::vector<ScriptClass>& classes, std::string& error)
 {
-    const DescribedScripts& scripts = file.scripts.front();
     const std::string assembly = scripts.assembly + ".dll";
     const fs::path managed = fs::path(dataFolder) / "Managed";
     const fs::path engine = context.engineManagedFolder;
     std::vector<std::string> sources;
-    std::vector<ScriptClass> classes;
+    std::vector<ScriptClass> lineClasses;
     std::string problem;
     if (context.engineManagedFolder.empty() || !fs::is_regular_file(engine / kEngineAssembly))
         problem = "the engine's Managed folder '" + context.engineManagedFolder + "' holds no " + kEngineAssembly;
@@ -319,10 +324,27 @@ bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, c
         problem = "the script-class lister '" + context.scriptClassLister + "' is missing";
     else if (FindSources(fs::path(context.descriptionFolder) / scripts.folder, sources, problem) &&
              PrepareManagedFolder(managed, engine, problem) &&
-             CompileAssembly(sources, managed, assembly, scripts.packages, problem) &&
-             ListClasses(context.scriptClassLister, managed / assembly, classes, problem) &&
-             AddScriptObjects(file, classes, assembly, problem))
-        return ResolveScriptClasses(file, classes, error);
+             CompileAssembly(sources, managed, assembly, references, scripts.packages, problem) &&
+             ListClasses(context.scriptClassLister, managed / assembly, lineClasses, problem) &&
+             AddScriptObjects(file, lineClasses, assembly, problem))
+    {
+        references.push_back(assembly);
+        classes.insert(classes.end(), lineClasses.begin(), lineClasses.end());
+        return true;
+    }
     error = "line " + std::to_string(scripts.line) + ": scripts: " + problem;
     return false;
+}
+}
+
+bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
+                           std::string& error)
+{
+    std::vector<std::string> references;
+    std::vector<ScriptClass> classes;
+    const std::vector<DescribedScripts> lines = file.scripts;
+    for (const DescribedScripts& scripts : lines)
+        if (!BuildScriptsLine(file, scripts, dataFolder, context, references, classes, error))
+            return false;
+    return ResolveScriptClasses(file, classes, error);
 }

@@ -6,7 +6,7 @@
 // the math value types: Vector3, Quaternion, Matrix4x4, Bounds; render and
 // quality settings, layer names and culling groups, the screen, movies and
 // vibration, immediate drawing (GL), gizmos, textures, sprites, sorting
-// layers, spherical harmonics, meshes, mesh filters and renderers, shaders
+// layers, spherical harmonics, meshes, mesh filters and renderers, colliders, shaders
 // and materials, Game Center; and the engine services: time, random numbers, input, the
 // application, loading operations, downloads, bundles, resources, script
 // data objects, coroutine handles, compute buffers, displays, preferences,
@@ -60,6 +60,7 @@ void RegisterSpriteBindings();
 void RegisterSphericalHarmonicsL2Bindings();
 void RegisterMeshBindings();
 void RegisterRendererBindings();
+void RegisterColliderBindings();
 void RegisterShaderBindings();
 void RegisterMaterialBindings();
 void RegisterGameCenterBindings();

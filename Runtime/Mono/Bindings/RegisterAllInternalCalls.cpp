@@ -50,6 +50,7 @@ void RegisterAllInternalCalls()
     RegisterSphericalHarmonicsL2Bindings();
     RegisterMeshBindings();
     RegisterRendererBindings();
+    RegisterColliderBindings();
     RegisterShaderBindings();
     RegisterMaterialBindings();
     RegisterGameCenterBindings();

@@ -48,6 +48,7 @@ public:
         setenv("KYVEX_APP_SERVER", ("127.0.0.1:" + number).c_str(), 1);
         setenv("KYVEX_APP_TEST_SERVICE", m_Folder.c_str(), 1);
         setenv("KYVEX_APP_TEST_BUNDLES", BuildTreePath(KYVEX_APP_TEST_BUNDLES).c_str(), 1);
+        setenv("KYVEX_APP_TEST_PAGE", BuildTreePath(KYVEX_APP_PAGE_FIXTURE).c_str(), 1);
     }
 
     void TearDown() override
@@ -101,6 +102,9 @@ TEST_F(AppCaseTest, WorkerThreadsAndMainThreadQueues) { Table("ThreadingCases");
 TEST_F(AppCaseTest, SocketDownloads) { Table("DownloadCases"); }
 TEST_F(AppCaseTest, ServiceRequestsAndReplies) { Table("ServiceCases"); }
 TEST_F(AppCaseTest, SceneNavigationAndBundles) { Table("NavigationCases"); }
+TEST_F(AppCaseTest, TrackedPagesShowTheirContent) { Table("PageHandlerCases"); }
+TEST_F(AppCaseTest, PageAudioAndMultiTargetContent) { Table("PageContentCases"); }
+TEST_F(AppCaseTest, ArCameraDataSetsAndGyroCamera) { Table("ArCameraCases"); }
 }
 
 int main(int argc, char** argv)

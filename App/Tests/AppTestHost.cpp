@@ -8,12 +8,14 @@
 #include "Classes/App/HostSession.h"
 #include "Classes/App/HostShell.h"
 #include "Classes/Input/MotionSensors.h"
+#include "Kits/Tracking/ScriptEntryPoints.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
 
 namespace
@@ -63,6 +65,12 @@ void EngineLog_Clear()
     std::lock_guard<std::mutex> lock(g_LogMutex);
     g_Log.clear();
 }
+
+// Whether a collider takes part in the physics scene (scripts can only set it).
+uint8_t Probe_ColliderEnabled(ScriptingObjectPtr collider)
+{
+    return ScriptingGetNativeReceiver<Collider>(collider).GetEnabled();
+}
 }
 
 std::string RunAppCaseTable(const std::string& bundle, const std::string& table)
@@ -82,6 +90,9 @@ std::string RunAppCaseTable(const std::string& bundle, const std::string& table)
     services.startMotionSensors = StartMotionSensors;
     TimeManager::SetHostClock(&GameClock);
     SetPostLogCallback(CaptureLog);
+    // The AR camera films the printed page's fixture.
+    if (const char* page = std::getenv("KYVEX_APP_TEST_PAGE"))
+        KyvexTrackingSetCameraFrames((std::string(page) + "/frames").c_str());
 
     char name[] = "kyvex_app_tests";
     char* argv[] = {name, nullptr};
@@ -91,6 +102,7 @@ std::string RunAppCaseTable(const std::string& bundle, const std::string& table)
     ScriptingAddInternalCall("KyvexAppTests.Frames::Tick", SCRIPTING_BINDING(Frames_Tick));
     ScriptingAddInternalCall("KyvexAppTests.EngineLog::Text", SCRIPTING_BINDING(EngineLog_Text));
     ScriptingAddInternalCall("KyvexAppTests.EngineLog::Clear", SCRIPTING_BINDING(EngineLog_Clear));
+    ScriptingAddInternalCall("KyvexAppTests.Probe::ColliderEnabled", SCRIPTING_BINDING(Probe_ColliderEnabled));
 
     ScriptingClassPtr klass = ScriptingFindClass("KyvexAppTests.dll", "KyvexAppTests", table.c_str());
     ScriptingMethodPtr run = klass ? ScriptingFindMethod(klass, "Run", 0, 0) : nullptr;

@@ -5,7 +5,9 @@
 // the tables' assembly), then calls KyvexAppTests.<table>.Run(). The tables
 // advance frames themselves through KyvexAppTests.Frames.Tick, each frame
 // 0.02 s of game time on a clock of the test's own (network time-outs use
-// real time), and read the engine log through KyvexAppTests.EngineLog.
+// real time), and read the engine log through KyvexAppTests.EngineLog. The
+// AR camera films the printed page's fixture (KYVEX_APP_TEST_PAGE, its
+// frames), and KyvexAppTests.Probe reads what scripts cannot.
 //
 // The engine starts once per process and never again: each table runs in a
 // child process of its own (see AppCaseTest).

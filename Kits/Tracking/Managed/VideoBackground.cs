@@ -20,7 +20,21 @@ namespace KyvexTracking
         Color32[] m_Pixels = new Color32[0];
         Rect m_Shown;
 
-        public VideoBackground(Camera camera, Renderer renderer)
+        const string MissingParts = "The AR camera's video background needs a mesh filter and a material on ";
+
+        // Null (and logged) for a renderer without a mesh filter or a material.
+        public static VideoBackground Make(Camera camera, Renderer renderer)
+        {
+            MeshFilter filter = renderer.GetComponent<MeshFilter>();
+            if (filter == null || renderer.sharedMaterial == null)
+            {
+                Debug.LogError(MissingParts + renderer.name);
+                return null;
+            }
+            return new VideoBackground(camera, renderer, filter);
+        }
+
+        VideoBackground(Camera camera, Renderer renderer, MeshFilter filter)
         {
             m_Camera = camera;
             m_Renderer = renderer;
@@ -30,7 +44,7 @@ namespace KyvexTracking
             m_Mesh.uv = new[] { Vector2.zero, Vector2.zero, Vector2.zero, Vector2.zero };
             m_Mesh.triangles = new[] { 0, 2, 1, 0, 3, 2 };
             m_Mesh.RecalculateBounds();
-            m_Renderer.GetComponent<MeshFilter>().sharedMesh = m_Mesh;
+            filter.sharedMesh = m_Mesh;
             m_Renderer.enabled = false;
         }
 

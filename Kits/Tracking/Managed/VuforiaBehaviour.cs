@@ -55,7 +55,7 @@ namespace KyvexTracking
             transform.rotation = Quaternion.identity;
             m_Camera = GetComponent<Camera>();
             if (m_Camera != null && videoBackground != null)
-                m_Background = new VideoBackground(m_Camera, videoBackground);
+                m_Background = VideoBackground.Make(m_Camera, videoBackground);
         }
 
         void Update()

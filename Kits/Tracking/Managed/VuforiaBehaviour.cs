@@ -7,7 +7,7 @@ namespace KyvexTracking
     // The AR camera: runs the tracking kit on the camera of its game object.
     // While it is enabled the kit's camera runs (enabled is whether AR runs;
     // a camera that cannot start, for want of camera frames, switches the
-    // behaviour off at its first update). Each frame it steps the kit by one
+    // behaviour off at its first update). One AR camera runs at a time. Each frame it steps the kit by one
     // camera frame, then, in order: every trackable behaviour hears its
     // status (handlers are called on changes), the found ones take their
     // poses (this camera stands at the world origin looking along +z), the
@@ -58,9 +58,11 @@ namespace KyvexTracking
                 m_Background = VideoBackground.Make(m_Camera, videoBackground);
         }
 
+        // The camera is started again when another AR camera stopped it
+        // (the one of the scene this one replaced).
         void Update()
         {
-            if (TrackingNative.KyvexTrackingIsCameraRunning() == 0)
+            if (TrackingNative.KyvexTrackingIsCameraRunning() == 0 && TrackingNative.KyvexTrackingStartCamera() == 0)
             {
                 enabled = false;
                 return;

@@ -6,8 +6,8 @@ using KyvexEngine;
 
 namespace KyvexEngine
 {
-    // Twins of the engine classes the message tests register (Collider 56, BoxCollider 65).
-    public class Collider : Component {}
+    // Twins of the engine classes the message tests register (BoxCollider 65,
+    // below the engine assembly's Collider 56).
     public class BoxCollider : Collider {}
     public sealed class BitStream {}
     public struct NetworkMessageInfo {}

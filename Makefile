@@ -7,6 +7,7 @@ SANITIZE ?=
 JOBS     ?= $(shell nproc)
 FRAMES   ?= 60
 REPETITIONS ?= 1
+INTERLEAVE ?=
 
 .PHONY: run test bench example deps configure build clean
 
@@ -23,7 +24,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	python3 scripts/bench.py $(BUILD) --repetitions $(REPETITIONS)
+	python3 scripts/bench.py $(BUILD) --repetitions $(REPETITIONS) $(if $(INTERLEAVE),--interleave)
 
 deps:
 	@bash scripts/install-deps.sh

@@ -11,9 +11,12 @@ The ratio is engine time / baseline time, wall-clock unless "cpu" is given;
 below 1.0 the engine is faster. With repetitions above 1 the medians are
 compared. Full results go to <build>/bench/<area>.json.
 
-Usage: bench.py BUILD_DIR [--repetitions N] [--filter AREA] [--names-only]
+Usage: bench.py BUILD_DIR [--repetitions N] [--interleave] [--filter AREA] [--names-only]
 With --names-only nothing is timed: each comparison's benchmarks are only
-looked up in the executable's list (a quick check for CI).
+looked up in the executable's list (a quick check for CI). With
+--interleave the repetitions of an executable's benchmarks run in a random
+order, so that a change in the machine's load during the run falls on both
+sides of a comparison alike (for a shared machine).
 Exit status 1 when an executable fails or a named benchmark is missing.
 """
 import argparse
@@ -48,10 +51,12 @@ def area_folders():
     return folders
 
 
-def run_benchmarks(executable, out_path, repetitions):
+def run_benchmarks(executable, out_path, repetitions, interleave):
     args = [executable, f"--benchmark_out={out_path}", "--benchmark_out_format=json"]
     if repetitions > 1:
         args += [f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true"]
+    if interleave:
+        args.append("--benchmark_enable_random_interleaving=true")
     log_path = out_path[:-len(".json")] + ".log"
     with open(log_path, "w") as log:
         status = subprocess.run(args, stdout=log, stderr=subprocess.STDOUT).returncode
@@ -111,6 +116,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build_dir")
     parser.add_argument("--repetitions", type=int, default=1)
+    parser.add_argument("--interleave", action="store_true", help="run the repetitions of all benchmarks in a random order")
     parser.add_argument("--filter", default="", help="run only the areas whose name contains this")
     parser.add_argument("--names-only", action="store_true", help="check the comparison names, time nothing")
     args = parser.parse_args()
@@ -131,7 +137,7 @@ def main():
             names = listed_names(executable)
             ok &= names is not None and check_names(area, read_comparisons(folders[area]), names)
             continue
-        results = run_benchmarks(executable, os.path.join(out_dir, f"{area}.json"), args.repetitions)
+        results = run_benchmarks(executable, os.path.join(out_dir, f"{area}.json"), args.repetitions, args.interleave)
         if results is None:
             ok = False
             continue

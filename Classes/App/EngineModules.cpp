@@ -20,6 +20,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/CloudWebServices/CloudWebServicesModule.h"
 #include "Runtime/Lighting/LightingModule.h"
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
@@ -41,6 +42,7 @@
 #include "Runtime/GameCenter/GameCenterOperations.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/ServiceSettings/ServiceSettingsModules.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
@@ -155,6 +157,10 @@ void InstallEngineModules()
     RegisterPhysicsModule();
     RegisterAudioModule();
     RegisterProceduralModule();
+    // The cloud services (the analytics client's upload road) and the ads
+    // and analytics settings they read.
+    RegisterCloudWebServicesModule();
+    RegisterServiceSettingsModules();
     // A quality level's anisotropy and texture limit go to the textures, its
     // LOD bias and maximum LOD level to the engine's LOD group manager.
     QualityServices quality;

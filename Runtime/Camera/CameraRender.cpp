@@ -24,6 +24,7 @@
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Foundation/Color/GammaConversion.h"
@@ -518,6 +519,11 @@ void Camera::ClearWithSkybox(bool clearDepth, Camera* camera)
 
 void Camera::RenderManual(int flags, Shader* replacementShader, const std::string& replacementTag)
 {
+    // The UI places its camera canvases and rebuilds every canvas first, so
+    // that the per-camera callbacks submit this frame's batches.
+    for (PlayerLoopHook hook : {kHookCanvasCameraPlacement, kHookCanvasWillRender})
+        if (PlayerLoopHookFunction run = GetPlayerLoopHooks().slots[hook])
+            run();
     RenderManager::UpdateAllRenderers();
     GetGlobalCallbacks().beforeManualRender.Invoke(this);
     GfxDevice& device = GetGfxDevice();

@@ -144,6 +144,8 @@ public:
         m_CustomProperties = nullptr;
     }
     uint32_t GetSortingKey() const { return m_SortingKey; }
+    // For renderers whose order comes from elsewhere (UI canvas batches): see MakeSortingKey.
+    void SetSortingKey(uint32_t key) { m_SortingKey = key; }
     uint8_t GetCastShadows() const { return m_CastShadows; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
 

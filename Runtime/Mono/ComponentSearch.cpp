@@ -43,15 +43,24 @@ struct CachedSearchType
 constexpr size_t kSearchTypeCacheSize = 64;  // entries; a power of two
 thread_local CachedSearchType t_SearchTypes[kSearchTypeCacheSize];
 
-SearchType ResolveComponentSearchType(ScriptingObjectPtr type)
+// The cache's miss path, out of line so that a hit (every call of a frame
+// but the first) saves no registers for it.
+__attribute__((noinline)) SearchType ResolveAndCache(ScriptingObjectPtr type, ScriptingTypePtr handle,
+                                                      CachedSearchType& entry, unsigned generation)
 {
-    ScriptingTypePtr handle = ScriptingSystemTypeHandle(type);
     if (handle == nullptr)
         return ResolveUncached(ScriptingClassFromSystemType(type));
+    entry = {handle, generation, ResolveUncached(ScriptingClassFromType(handle))};
+    return entry.resolved;
+}
+
+inline SearchType ResolveComponentSearchType(ScriptingObjectPtr type)
+{
+    ScriptingTypePtr handle = ScriptingSystemTypeHandle(type);
     const unsigned generation = GetScriptingClassIDTable().GetGeneration();
     CachedSearchType& entry = t_SearchTypes[(reinterpret_cast<uintptr_t>(handle) >> 4) & (kSearchTypeCacheSize - 1)];
-    if (entry.type != handle || entry.generation != generation)
-        entry = {handle, generation, ResolveUncached(ScriptingClassFromType(handle))};
+    if (handle == nullptr || entry.type != handle || entry.generation != generation)
+        return ResolveAndCache(type, handle, entry, generation);
     return entry.resolved;
 }
 

@@ -80,9 +80,18 @@ ScriptingClassPtr MonoBehaviour::GetClass() const
     return m_ScriptCache ? m_ScriptCache->scriptClass : nullptr;
 }
 
+namespace
+{
+inline bool IsOnActiveGameObject(const Kyvex::Component& component)
+{
+    const Kyvex::GameObject* gameObject = component.GetGameObject();
+    return gameObject && gameObject->IsActive();
+}
+}
+
 bool MonoBehaviour::HasActiveGameObject() const
 {
-    return GetGameObject() && GetGameObject()->IsActive();
+    return IsOnActiveGameObject(*this);
 }
 
 // Awake and OnEnable without entering the update lists: scriptable objects,
@@ -173,7 +182,7 @@ void MonoBehaviour::CallUpdateMethod(int slot)
             return;
     }
     ScriptingMethodPtr method = GetMethod(slot);
-    if (!method || !HasActiveGameObject())
+    if (!method || !IsOnActiveGameObject(*this))
         return;
     ScriptingInvocationNoArgs invocation(method);
     invocation.target = instance;

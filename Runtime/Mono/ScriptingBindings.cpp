@@ -21,6 +21,12 @@ void ScriptingAddInternalCall(const char* name, const void* function)
     RegisteredBindings()[name] = function;
 }
 
+void ScriptingAddInternalCalls(const char* classPrefix, std::initializer_list<ScriptingMemberBinding> bindings)
+{
+    for (const ScriptingMemberBinding& binding : bindings)
+        ScriptingAddInternalCall((std::string(classPrefix) + binding.member).c_str(), binding.function);
+}
+
 const void* ScriptingLookupInternalCall(const char* signature)
 {
     const auto& bindings = RegisteredBindings();

@@ -21,6 +21,7 @@
 // Registration runs once, on the main thread, after the runtime has started
 // and before managed code runs; nothing is unregistered.
 #include <exception>
+#include <initializer_list>
 #include <type_traits>
 #include <string>
 
@@ -29,6 +30,15 @@
 
 // Enters (or replaces) the binding of `name`; the name is copied.
 void ScriptingAddInternalCall(const char* name, const void* function);
+// One member's binding, by its member name alone.
+struct ScriptingMemberBinding
+{
+    const char* member;
+    const void* function;
+};
+// Enters the bindings of one class: each under "<classPrefix><member>"
+// (classPrefix as "KyvexEngine.Event::").
+void ScriptingAddInternalCalls(const char* classPrefix, std::initializer_list<ScriptingMemberBinding> bindings);
 // The function the runtime would bind to a member with this signature text
 // ("Ns.Class::Member(type,type)"): exact name first, then the name before
 // the first "("; null when neither was registered.

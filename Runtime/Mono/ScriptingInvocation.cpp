@@ -150,19 +150,20 @@ ScriptingObjectPtr ScriptingMethodInvokeRaw(ScriptingMethodPtr method, Scripting
     return mono_runtime_invoke(method, target, arguments, exception);
 }
 
-ScriptingObjectPtr ScriptingInvocationNoArgs::Finish(ScriptingObjectPtr result, ScriptingExceptionPtr* exception)
+ScriptingObjectPtr ScriptingInvocationNoArgs::Failed(ScriptingExceptionPtr exception)
 {
-    if (*exception == nullptr)
-        return result;
-    lastException = *exception;
+    lastException = exception;
     if (logException)
-        ScriptingLogException(*exception, contextInstanceID, "");
+        ScriptingLogException(exception, contextInstanceID, "");
     return nullptr;
 }
 
+// The message methods' path (every Update of every behaviour): the runtime
+// call itself, without the raw layer's extra call.
 ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exception)
 {
-    return Finish(ScriptingMethodInvokeRaw(method, target, nullptr, exception), exception);
+    *exception = nullptr;
+    return Finish(mono_runtime_invoke(method, target, nullptr, exception), exception);
 }
 
 ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr target, const char* methodName)

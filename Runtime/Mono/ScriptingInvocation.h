@@ -91,7 +91,14 @@ public:
     ScriptingExceptionPtr lastException = nullptr;
 
 protected:
-    ScriptingObjectPtr Finish(ScriptingObjectPtr result, ScriptingExceptionPtr* exception);
+    ScriptingObjectPtr Finish(ScriptingObjectPtr result, ScriptingExceptionPtr* exception)
+    {
+        return *exception == nullptr ? result : Failed(*exception);
+    }
+
+private:
+    // Stores and (with the log flag) logs a thrown exception; null.
+    ScriptingObjectPtr Failed(ScriptingExceptionPtr exception);
 };
 
 // A call with a typed argument list.

@@ -16,7 +16,8 @@ void BaseBehaviourManager::IntegrateLists()
         lists->active.splice_back(lists->pending);
 }
 
-void BaseBehaviourManager::CommonUpdate(UpdateOperation operation)
+template <BaseBehaviourManager::UpdateOperation Operation>
+void BaseBehaviourManager::CommonUpdate()
 {
     IntegrateLists();
     for (auto it = m_Lists.begin(); it != m_Lists.end();)
@@ -27,7 +28,7 @@ void BaseBehaviourManager::CommonUpdate(UpdateOperation operation)
         while (BehaviourListNode* node = running.front())
         {
             active.push_back(*node);
-            (node->GetData()->*operation)();
+            (node->GetData()->*Operation)();
         }
         // The successor is looked up only now: a key added by a member is
         // visited when it sorts later.
@@ -35,7 +36,7 @@ void BaseBehaviourManager::CommonUpdate(UpdateOperation operation)
     }
 }
 
-void BehaviourManager::Update() { CommonUpdate(&Behaviour::Update); }
-void FixedBehaviourManager::Update() { CommonUpdate(&Behaviour::FixedUpdate); }
-void LateBehaviourManager::Update() { CommonUpdate(&Behaviour::LateUpdate); }
-void UpdateManager::Update() { CommonUpdate(&Behaviour::Update); }
+void BehaviourManager::Update() { CommonUpdate<&Behaviour::Update>(); }
+void FixedBehaviourManager::Update() { CommonUpdate<&Behaviour::FixedUpdate>(); }
+void LateBehaviourManager::Update() { CommonUpdate<&Behaviour::LateUpdate>(); }
+void UpdateManager::Update() { CommonUpdate<&Behaviour::Update>(); }

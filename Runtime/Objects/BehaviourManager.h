@@ -36,7 +36,10 @@ public:
 
 protected:
     typedef void (Behaviour::*UpdateOperation)();
-    void CommonUpdate(UpdateOperation operation);
+    // The operation is a template argument so that each pass makes a plain
+    // virtual call per member, not a call through a member pointer.
+    template <UpdateOperation Operation>
+    void CommonUpdate();
 
 private:
     struct Lists

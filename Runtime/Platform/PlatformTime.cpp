@@ -1,7 +1,6 @@
 #include "Runtime/Platform/PlatformTime.h"
 
 #include <cstdint>
-#include <mutex>
 
 #include "Kits/HostOS/Core/SystemInfo.h"
 
@@ -13,16 +12,21 @@ struct ClockBase
   double secondsPerTick = 1e-9;
 };
 
+ClockBase MakeClockBase()
+{
+  ClockBase base;
+  base.originTicks = hostos::absoluteTime();
+  const hostos::Timebase ratio = hostos::timebase();
+  if (ratio.denom != 0)
+    base.secondsPerTick = ratio.numer * 1e-9 / ratio.denom;
+  return base;
+}
+
+// Made by the first call on any thread (a function-local static: after that
+// one acquire load, where a call_once went through pthread_once every time).
 const ClockBase& GetClockBase()
 {
-  static ClockBase base;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    base.originTicks = hostos::absoluteTime();
-    const hostos::Timebase ratio = hostos::timebase();
-    if (ratio.denom != 0)
-      base.secondsPerTick = ratio.numer * 1e-9 / ratio.denom;
-  });
+  static const ClockBase base = MakeClockBase();
   return base;
 }
 } // namespace

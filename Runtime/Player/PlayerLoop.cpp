@@ -29,20 +29,24 @@ int gTargetFrameRate = -1;
 int gFrameCount = 0;
 KyvexFrameStats gFrameStats = {};
 PlayerLoopServices gServices;
+// Read by the frame directly (some thirty reads a frame); constant-initialized,
+// so modules may fill slots from their static initializers.
+constinit PlayerLoopHooks gHooks;
 
 constexpr float kMaximumFrameRate = 1000.0f;
 constexpr int kDefaultRefreshRate = 60;  // Hz, when the screen reports none
 
 inline void CallHook(int slot)
 {
-    if (PlayerLoopHookFunction hook = GetPlayerLoopHooks().slots[slot])
+    if (PlayerLoopHookFunction hook = gHooks.slots[slot])
         hook();
 }
 
-inline void CallHooks(std::initializer_list<int> slots)
+// The slots in order; unrolled, as each frame calls some forty of them.
+template<class... Slots>
+inline void CallHooks(Slots... slots)
 {
-    for (int slot : slots)
-        CallHook(slot);
+    (CallHook(slots), ...);
 }
 
 template<class Function, class... Arguments>
@@ -122,7 +126,7 @@ void RunOneFixedStep(bool firstStep)
     }
     {
         TimedScope timed(gFrameStats.fixedPhysicsTime);
-        CallHooks({kHookPhysicsFixedUpdate, kHookPhysics2DFixedUpdate});
+        CallHooks(kHookPhysicsFixedUpdate, kHookPhysics2DFixedUpdate);
     }
     CallHook(kHookDirectorEndOfFixedStep);
     RunDelayedCalls(kDelayedCallFixedStep);
@@ -177,7 +181,7 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     if (performRendering)
         CallService(gServices.applyPendingRendererUpdates);
     CallService(gServices.updateTemporaryRenderTextures);
-    CallHooks({kHookFontHousekeeping, kHookCanvasScreenUpdate});
+    CallHooks(kHookFontHousekeeping, kHookCanvasScreenUpdate);
     if (playing)
         CallService(gServices.processInput);
     RunDelayedCalls(kDelayedCallFrameStart);
@@ -191,14 +195,14 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     RunFixedSteps(time);
 
     if (playing)
-        CallHooks({kHookPhysicsInterpolate, kHookPhysics2DInterpolate});
+        CallHooks(kHookPhysicsInterpolate, kHookPhysics2DInterpolate);
     // A reset asked before this point was already made by the input step.
     const bool axesResetAlreadyRequested = AskService(gServices.isInputAxesResetRequested, false);
     CallHook(kHookGUIProcessEvents);
     if (playing)
         CallService(gServices.sendMouseEvents);
 
-    CallHooks({kHookNavigationUpdate, kHookWindUpdate});
+    CallHooks(kHookNavigationUpdate, kHookWindUpdate);
     {
         TimedScope timed(gFrameStats.updateTime);
         UpdateBehaviours(GetBehaviourManager);
@@ -210,7 +214,7 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     {
         {
             TimedScope timed(gFrameStats.animationTime);
-            CallHooks({kHookDirectorBeforeAnimation, kHookLegacyAnimationUpdate, kHookDirectorAfterAnimation});
+            CallHooks(kHookDirectorBeforeAnimation, kHookLegacyAnimationUpdate, kHookDirectorAfterAnimation);
         }
         UpdateNetworkManagers();
         CallService(gServices.updateNetworkIdentity);
@@ -220,8 +224,8 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
     {
         TimedScope timed(gFrameStats.updateTime);
         UpdateBehaviours(GetLateBehaviourManager);
-        CallHooks({kHookCanvasScreenUpdate, kHookCanvasCameraPlacement, kHookCanvasWillRender, kHookVRAfterLateUpdateA,
-                   kHookVRAfterLateUpdateB, kHookDirectorAfterLateUpdate});
+        CallHooks(kHookCanvasScreenUpdate, kHookCanvasCameraPlacement, kHookCanvasWillRender, kHookVRAfterLateUpdateA,
+                   kHookVRAfterLateUpdateB, kHookDirectorAfterLateUpdate);
     }
     RunDelayedCalls(kDelayedCallFrame);
 
@@ -292,8 +296,7 @@ void RunFrame(bool hostRenders, bool performRendering, PlayerLoopObserver* obser
 
 PlayerLoopHooks& GetPlayerLoopHooks()
 {
-    static PlayerLoopHooks hooks;
-    return hooks;
+    return gHooks;
 }
 
 void SetPlayerLoopServices(const PlayerLoopServices& services)
@@ -317,7 +320,7 @@ void PlayerLoop(bool hostRenders, bool performRendering, PlayerLoopObserver* obs
     }
     gInPlayerLoop = true;
     ApplyFrameRateLimit();
-    CallHooks({kHookFrameStartB, kHookFrameStartA, kHookVRApplyDeviceChange});
+    CallHooks(kHookFrameStartB, kHookFrameStartA, kHookVRApplyDeviceChange);
     if (!DeviceIsValid() && !AskService(gServices.deviceHandleInvalidState, false))
     {
         LogMessage("Skipped frame because GfxDevice is in invalid state (device lost)", 0, __FILE__, __LINE__,

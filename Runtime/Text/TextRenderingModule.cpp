@@ -8,7 +8,9 @@
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontEngine.h"
+#include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextMesh.h"
 
 namespace
 {
@@ -18,6 +20,8 @@ TextRenderingModule* gModule = nullptr;
 void RegisterTextRenderingClasses()
 {
     RegisterClassCallbacks(Font::kClassID, Font::RegisterClass, InitializeFontEngine, nullptr, CleanupFontEngine);
+    RegisterClassCallbacks(GUIText::kClassID, GUIText::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(TextMesh::kClassID, TextMesh::RegisterClass, TextMesh::InitializeClass, nullptr, nullptr);
 }
 
 void RegisterTextRenderingModule()

@@ -1,6 +1,7 @@
 #pragma once
-// The text module: its registration with the engine (the Font class and its
-// class callbacks, and the module's start-up and shut-down) and the object
+// The text module: its registration with the engine (the Font, GUIText and
+// TextMesh classes and their class callbacks, and the module's start-up and
+// shut-down) and the object
 // the engine reaches text through (ITextRendering). Start-up installs the
 // module object, the per-frame purge of cached texts (the player loop's font
 // hook), the cache flush after a scene load and the graphics layer's

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Testing/ManagedCaseTables.h"
 #include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 // The collector scans stacks conservatively and keeps its memory until the
@@ -22,10 +23,7 @@ namespace
 {
 ScriptingImagePtr LoadManagedAssembly(const char* fileName)
 {
-    ScriptingImagePtr image = ScriptingLoadAssemblyImage(BuildTreePath(KYVEX_MANAGED_DIR) + "/" + fileName);
-    if (image == nullptr)
-        ADD_FAILURE() << "cannot load " << fileName << " from " << BuildTreePath(KYVEX_MANAGED_DIR);
-    return image;
+    return LoadTestAssembly(BuildTreePath(KYVEX_MANAGED_DIR), fileName);
 }
 
 class ScriptApiRuntimeEnvironment : public testing::Environment
@@ -51,15 +49,7 @@ testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(ne
 
 std::string RunCaseTable(const char* suite)
 {
-    ScriptingClassPtr klass = ScriptingFindClass("KyvexEngineTests.dll", "KyvexEngineTests", suite);
-    ScriptingMethodPtr run = klass ? ScriptingFindMethod(klass, "Run", 0, 0) : nullptr;
-    if (run == nullptr)
-        return std::string("no table ") + suite;
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr report = ScriptingMethodInvokeRaw(run, nullptr, nullptr, &exception);
-    if (exception)
-        return std::string("the table ") + suite + " raised an exception";
-    return ScriptingStringToUTF8(report);
+    return RunManagedCaseTable("KyvexEngineTests.dll", "KyvexEngineTests", suite);
 }
 
 TEST(ScriptApi, EngineObject) { EXPECT_EQ(RunCaseTable("ObjectCases"), ""); }

@@ -661,6 +661,34 @@ bool ParseFontLine(const Tokens& tokens, DescribedFile& file, std::string& error
     return true;
 }
 
+// guiskin <local ID> script <MonoScript local ID> textures <first local ID> [font <local ID>]
+bool ParseSkinLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedSkin skin;
+    bool ok = (tokens.size() == 6 || tokens.size() == 8) && ParseValue(tokens[1], skin.localIdentifier) &&
+              tokens[2] == "script" && ParseValue(tokens[3], skin.scriptIdentifier) && tokens[4] == "textures" &&
+              ParseValue(tokens[5], skin.firstTextureIdentifier) && skin.firstTextureIdentifier > 0 &&
+              skin.firstTextureIdentifier <= (SInt64(1) << 62);
+    if (ok && tokens.size() == 8)
+        ok = tokens[6] == "font" && ParseValue(tokens[7], skin.fontIdentifier) && skin.fontIdentifier != 0;
+    if (!ok)
+    {
+        error = "guiskin needs: local ID, script <MonoScript local ID>, textures <first of " +
+                std::to_string(DescribedSkin::kTextureCount) + " local IDs>, then optionally font <local ID>";
+        return false;
+    }
+    for (size_t i = 0; i < file.scriptTypes.size() && skin.scriptTypeIndex < 0; ++i)
+        if (file.scriptTypes[i].fileIndex == 0 && file.scriptTypes[i].localIdentifier == skin.scriptIdentifier)
+            skin.scriptTypeIndex = SInt16(i);
+    if (skin.scriptTypeIndex < 0)
+    {
+        error = "guiskin needs an earlier 'script 0 " + std::to_string(skin.scriptIdentifier) + "' line";
+        return false;
+    }
+    file.skins.push_back(skin);
+    return true;
+}
+
 // texture <local ID> <name> <file> [filter point|bilinear|trilinear] [wrap repeat|clamp] [mipmaps on|off]
 bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
@@ -712,7 +740,7 @@ bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& er
     return true;
 }
 
-// scripts <folder> [assembly <name>] [package <name>]...
+// scripts <folder> [assembly <name>] [package <name>]... [reference <name>]...
 bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedScripts scripts;
@@ -724,21 +752,24 @@ bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& er
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
         scripts.assembly = folder.substr(folder.find_last_of('/') + 1);
-        for (size_t i = 2; valid && i < tokens.size(); i += 2)
-        {
-            if (tokens[i] == "assembly" && i == 2)
-                scripts.assembly = tokens[i + 1];
-            else if (tokens[i] == "package" && IsPackageName(tokens[i + 1]))
-                scripts.packages.push_back(tokens[i + 1]);
-            else
-                valid = false;
-        }
-        valid = valid && IsScriptClassName(scripts.assembly);
     }
+    for (size_t i = 2; valid && i < tokens.size(); i += 2)
+    {
+        if (tokens[i] == "assembly" && i == 2)
+            scripts.assembly = tokens[i + 1];
+        else if (tokens[i] == "package" && IsPackageName(tokens[i + 1]))
+            scripts.packages.push_back(tokens[i + 1]);
+        else if (tokens[i] == "reference" && IsScriptClassName(tokens[i + 1]) && tokens[i + 1] != "KyvexEngine")
+            scripts.references.push_back(tokens[i + 1]);
+        else
+            valid = false;
+    }
+    valid = valid && IsScriptClassName(scripts.assembly);
     if (!valid)
     {
         error = "scripts needs: a folder of C# files, then optionally assembly <name> (letters, digits, _ and .), "
-                "then package <pkg-config name> for each referenced package";
+                "then package <pkg-config name> for each referenced package and reference <name> for each "
+                "other assembly of the engine's Managed folder (the engine assembly is always referenced)";
         return false;
     }
     if (scripts.assembly == "KyvexEngine")
@@ -1220,6 +1251,18 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                           ClaimLocalID(font.textureIdentifier, *file, localIDs, problem));
                 }
             }
+            else if (keyword == "guiskin")
+            {
+                ok = ParseSkinLine(tokens, *file, problem);
+                if (ok)
+                {
+                    DescribedSkin& skin = file->skins.back();
+                    skin.line = first;
+                    ok = ClaimLocalID(skin.localIdentifier, *file, localIDs, problem);
+                    for (int i = 0; ok && i < DescribedSkin::kTextureCount; ++i)
+                        ok = ClaimLocalID(skin.firstTextureIdentifier + i, *file, localIDs, problem);
+                }
+            }
             else if (keyword == "managers")
             {
                 ok = ParseManagersLine(tokens, *file, problem);
@@ -1342,6 +1385,16 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
             error = "line " + std::to_string(font.line) + ": font '" + font.name + "': " + problem;
             return false;
         }
+    }
+    for (const DescribedSkin& skin : file.skins)
+    {
+        if (context.writeSkin == nullptr)
+        {
+            error = "line " + std::to_string(skin.line) + ": guiskin lines need the data builder command, which makes "
+                    "the skin's textures";
+            return false;
+        }
+        context.writeSkin(skin, writer);
     }
     for (const SerializedScriptType& script : file.scriptTypes)
         writer.AddScriptType(script.fileIndex, script.localIdentifier);

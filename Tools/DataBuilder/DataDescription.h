@@ -92,17 +92,33 @@ struct DescribedFont
     int line = 0;
 };
 
-// `scripts <folder> [assembly <name>] [package <name>]...`: the C# files of
-// a folder and its subfolders (but those named Tests), compiled into an
-// assembly of the data folder's "Managed", with a MonoScript per class; each
-// package is a pkg-config name of an assembly the scripts reference. A file
-// may have several, each its own assembly: a later line's scripts reference
-// the assemblies of the lines before it.
+// `guiskin`: the engine's default GUI skin, a script object of the engine
+// class GUISkin made in code (its twenty styles, the scrollbar parts' styles,
+// the generated textures the styles draw with), written by the skin writer.
+struct DescribedSkin
+{
+    static constexpr int kTextureCount = 26;  // at local IDs firstTexture to firstTexture + 25
+    SInt64 localIdentifier = 0;
+    SInt64 scriptIdentifier = 0;     // the file's MonoScript of the class GUISkin
+    SInt16 scriptTypeIndex = -1;     // the file's script type naming that MonoScript
+    SInt64 firstTextureIdentifier = 0;
+    SInt64 fontIdentifier = 0;       // the skin's font in this file; 0 for none
+    int line = 0;
+};
+
+// `scripts <folder> [assembly <name>] [package <name>]... [reference <name>]...`:
+// the C# files of a folder and its subfolders (but those named Tests),
+// compiled into an assembly of the data folder's "Managed", with a MonoScript
+// per class; each package is a pkg-config name of an assembly the scripts
+// reference, each reference another assembly of the engine's Managed folder
+// that the scripts use. A file may have several, each its own assembly: a
+// later line's scripts also reference the assemblies of the lines before it.
 struct DescribedScripts
 {
     std::string folder;              // as written: relative to the description's folder
     std::string assembly;            // without ".dll"; the folder's name when not given
     std::vector<std::string> packages;
+    std::vector<std::string> references; // without ".dll", in the order given
     int line = 0;
 };
 
@@ -114,6 +130,7 @@ struct DescribedFile
     std::vector<DescribedMesh> meshes;    // written after the objects
     std::vector<DescribedTexture> textures; // written after the meshes
     std::vector<DescribedFont> fonts;       // written after the textures
+    std::vector<DescribedSkin> skins;       // written after the fonts
     std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
@@ -140,11 +157,14 @@ typedef bool (*DescribedTextureWriter)(const DescribedTexture& texture, const st
 typedef bool (*DescribedFontWriter)(const DescribedFont& font, const std::string& path, SerializedFileWriter& writer,
                                     std::string& error);
 
+// Adds the described skin and its textures to writer.
+typedef void (*DescribedSkinWriter)(const DescribedSkin& skin, SerializedFileWriter& writer);
+
 // What building takes besides the description: where its relative paths
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
-// (ListScriptClasses.exe, run with mono), the texture and the font writers.
-// Texture, font and scripts lines are refused without them.
+// (ListScriptClasses.exe, run with mono), the texture, font and skin
+// writers. Texture, font, guiskin and scripts lines are refused without them.
 struct DataBuildContext
 {
     std::string descriptionFolder = ".";
@@ -152,6 +172,7 @@ struct DataBuildContext
     std::string scriptClassLister;
     DescribedTextureWriter writeTexture = nullptr;
     DescribedFontWriter writeFont = nullptr;
+    DescribedSkinWriter writeSkin = nullptr;
 };
 
 // Writes one described file's bytes (fields were checked when parsed).

@@ -91,10 +91,12 @@ bool FindSources(const fs::path& folder, std::vector<std::string>& sources, std:
     return error.empty();
 }
 
-// Makes <data folder>/Managed a runtime root that holds the engine assembly:
-// the engine's runtime root ("mono") and assembly are linked in, unless the
-// folder is the engine's own or has its own copies.
-bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, std::string& error)
+// Makes <data folder>/Managed a runtime root that holds the engine assembly
+// and the referenced ones: the engine's runtime root ("mono") and those
+// assemblies are linked in, unless the folder is the engine's own or has its
+// own copies.
+bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, const std::vector<std::string>& references,
+                          std::string& error)
 {
     std::error_code problem;
     fs::create_directories(managed, problem);
@@ -105,7 +107,9 @@ bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, std::
     }
     if (fs::equivalent(managed, engine, problem))
         return true;
-    for (const char* name : {"mono", kEngineAssembly})
+    std::vector<std::string> names = {"mono", kEngineAssembly};
+    names.insert(names.end(), references.begin(), references.end());
+    for (const std::string& name : names)
     {
         const fs::path link = managed / name;
         if (fs::exists(fs::symlink_status(link)) && !fs::is_symlink(fs::symlink_status(link)))
@@ -122,16 +126,16 @@ bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, std::
 }
 
 bool CompileAssembly(const std::vector<std::string>& sources, const fs::path& managed, const std::string& assembly,
-                     const std::vector<std::string>& references, const std::vector<std::string>& packages,
+                     const std::vector<std::string>& packages, const std::vector<std::string>& references,
                      std::string& error)
 {
     std::vector<std::string> command = {"mcs", "-langversion:7.2", "-target:library", "-nologo", "-debug",
                                         "-out:" + (managed / assembly).string(),
                                         "-r:" + (managed / kEngineAssembly).string()};
-    for (const std::string& reference : references)
-        command.push_back("-r:" + (managed / reference).string());
     for (const std::string& package : packages)
         command.push_back("-pkg:" + package);
+    for (const std::string& reference : references)
+        command.push_back("-r:" + (managed / reference).string());
     command.insert(command.end(), sources.begin(), sources.end());
     std::string output;
     if (RunProgram(command, output) == 0)
@@ -213,9 +217,10 @@ DescribedField* FindField(DescribedObject& object, const std::string& name, cons
     return nullptr;
 }
 
-// Lists the assembly and the scripts with the file's scripting manager.
+// Lists the referenced assemblies, the assembly and the scripts with the
+// file's scripting manager.
 bool ListWithScriptingManager(DescribedObject& manager, const std::vector<ScriptClass>& classes,
-                              const std::string& assembly, std::string& error)
+                              const std::vector<std::string>& assemblyNames, std::string& error)
 {
     DescribedField* scripts = FindField(manager, "m_Scripts", "set<PPtr<MonoScript>>");
     DescribedField* assemblies = FindField(manager, "m_AssemblyNames", "string[]");
@@ -227,8 +232,9 @@ bool ListWithScriptingManager(DescribedObject& manager, const std::vector<Script
     }
     for (const ScriptClass& script : classes)
         scripts->values.insert(scripts->values.end(), {"0", std::to_string(script.localIdentifier)});
-    if (std::find(assemblies->values.begin(), assemblies->values.end(), assembly) == assemblies->values.end())
-        assemblies->values.push_back(assembly);
+    for (const std::string& assembly : assemblyNames)
+        if (std::find(assemblies->values.begin(), assemblies->values.end(), assembly) == assemblies->values.end())
+            assemblies->values.push_back(assembly);
     return true;
 }
 
@@ -285,7 +291,7 @@ bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& c
 }
 
 bool AddScriptObjects(DescribedFile& file, std::vector<ScriptClass>& classes, const std::string& assembly,
-                      std::string& error)
+                      const std::vector<std::string>& references, std::string& error)
 {
     // Objects load in local ID order, and a script component's MonoScript
     // must be loaded before it: the MonoScripts take the lowest free IDs.
@@ -302,33 +308,44 @@ bool AddScriptObjects(DescribedFile& file, std::vector<ScriptClass>& classes, co
                                             : size_t(manager - file.objects.begin());
     for (DescribedObject& object : made.files[0].objects)
         file.objects.push_back(std::move(object));
-    return ListWithScriptingManager(file.objects[managerIndex], classes, assembly, error);
+    std::vector<std::string> assemblyNames = references;
+    assemblyNames.push_back(assembly);
+    return ListWithScriptingManager(file.objects[managerIndex], classes, assemblyNames, error);
 }
 
-
-// One scripts line: its assembly compiled against those of the lines
-// before (references), its classes added to the file and to classes.
+// One scripts line: its assembly compiled against the engine's assemblies it
+// names and those of the lines before it (earlier), its classes added to the
+// file and to classes.
 bool BuildScriptsLine(DescribedFile& file, const DescribedScripts& scripts, const std::string& dataFolder,
-                      const DataBuildContext& context, std::vector<std::string>& references,
+                      const DataBuildContext& context, std::vector<std::string>& earlier,
                       std::vector<ScriptClass>& classes, std::string& error)
 {
     const std::string assembly = scripts.assembly + ".dll";
+    std::vector<std::string> references;
+    for (const std::string& reference : scripts.references)
+        references.push_back(reference + ".dll");
+    std::vector<std::string> compiledAgainst = references;
+    compiledAgainst.insert(compiledAgainst.end(), earlier.begin(), earlier.end());
     const fs::path managed = fs::path(dataFolder) / "Managed";
     const fs::path engine = context.engineManagedFolder;
     std::vector<std::string> sources;
     std::vector<ScriptClass> lineClasses;
     std::string problem;
+    const auto missing = std::find_if(references.begin(), references.end(),
+                                      [&](const std::string& name) { return !fs::is_regular_file(engine / name); });
     if (context.engineManagedFolder.empty() || !fs::is_regular_file(engine / kEngineAssembly))
         problem = "the engine's Managed folder '" + context.engineManagedFolder + "' holds no " + kEngineAssembly;
+    else if (missing != references.end())
+        problem = "the engine's Managed folder '" + context.engineManagedFolder + "' holds no " + *missing;
     else if (context.scriptClassLister.empty() || !fs::is_regular_file(context.scriptClassLister))
         problem = "the script-class lister '" + context.scriptClassLister + "' is missing";
     else if (FindSources(fs::path(context.descriptionFolder) / scripts.folder, sources, problem) &&
-             PrepareManagedFolder(managed, engine, problem) &&
-             CompileAssembly(sources, managed, assembly, references, scripts.packages, problem) &&
+             PrepareManagedFolder(managed, engine, references, problem) &&
+             CompileAssembly(sources, managed, assembly, scripts.packages, compiledAgainst, problem) &&
              ListClasses(context.scriptClassLister, managed / assembly, lineClasses, problem) &&
-             AddScriptObjects(file, lineClasses, assembly, problem))
+             AddScriptObjects(file, lineClasses, assembly, references, problem))
     {
-        references.push_back(assembly);
+        earlier.push_back(assembly);
         classes.insert(classes.end(), lineClasses.begin(), lineClasses.end());
         return true;
     }
@@ -340,11 +357,11 @@ bool BuildScriptsLine(DescribedFile& file, const DescribedScripts& scripts, cons
 bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
                            std::string& error)
 {
-    std::vector<std::string> references;
+    std::vector<std::string> earlier;
     std::vector<ScriptClass> classes;
     const std::vector<DescribedScripts> lines = file.scripts;
     for (const DescribedScripts& scripts : lines)
-        if (!BuildScriptsLine(file, scripts, dataFolder, context, references, classes, error))
+        if (!BuildScriptsLine(file, scripts, dataFolder, context, earlier, classes, error))
             return false;
     return ResolveScriptClasses(file, classes, error);
 }

@@ -2,9 +2,11 @@
 # The cloud web services under ThreadSanitizer: the event queue's jobs on
 # the service's worker beside the main thread's timers and stops, the
 # dispatcher handing prepared requests to the main thread, which alone
-# creates, polls and releases them (a scripted download platform), the job
-# queue under the scheduler, and the uploads over the host's real
-# connections to a loopback server. Only those test executables are built.
+# creates, polls and releases them (a scripted download platform), whole
+# services with their downloads, background restores and releases handed
+# over from other threads, the job queue under the scheduler, and the
+# uploads and downloads over the host's real connections to a loopback
+# server. Only those test executables are built.
 # CI lane: thread-sanitizer (one build folder, build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the job scheduler, record pool and stream buffer tests (stress runs
 # with 0, 1 and 7 workers, threaded ring traffic across the 32-bit counter
-# wrap), the graphics device's geometry jobs and the threaded device (command stream
+# wrap), the main-thread task and deferred-log queues (other threads queue
+# while the main thread drains), the graphics device's geometry jobs and the threaded device (command stream
 # and worker thread on the Mesa device: context hand-over, replies, present
 # pacing, fences; the direct and threaded device clients, also at ES 3.1
 # for compute), the skinned mesh renderer and skinning (bone matrices read
@@ -29,7 +30,7 @@ tsan() {
 }
 
 tsan kyvex_foundation_tests \
-  --gtest_filter='Workers/Job*:JobScheduler*:JobRanges.*:JobGroupRing.*:JobRecordPool.*:Counters/StreamCounterStart.*:CrossThreadStreamBuffer.*'
+  --gtest_filter='Workers/Job*:JobScheduler*:JobRanges.*:JobGroupRing.*:JobRecordPool.*:Counters/StreamCounterStart.*:CrossThreadStreamBuffer.*:MainThreadTasks.*:Log.Deferred*'
 tsan kyvex_gfxdevice_tests --gtest_filter='GeometryJobsTest.*'
 MESA_SUPP=1 tsan kyvex_gfxdevice_threaded_tests
 # The device clients again at ES 3.1, where compute kernels run on the worker.

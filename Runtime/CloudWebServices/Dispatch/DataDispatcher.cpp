@@ -172,7 +172,7 @@ void DataDispatcher::OnBlockReady(CloudEventBlock* block)
 
 bool DataDispatcher::SendBlock(CloudEventBlock* block)
 {
-    if (!IsActive())
+    if (!IsActive() || !HasEndpoint())
         return false;
     m_Idle = false;
     block->inUse = true;
@@ -266,7 +266,7 @@ void DataDispatcher::PickNextArchivedBlockJob(void* dispatcher)
 
 void DataDispatcher::PickNextArchivedBlock()
 {
-    while (m_CurrentBlock.load() == nullptr && IsActive())
+    while (m_CurrentBlock.load() == nullptr && IsActive() && HasEndpoint())
     {
         CloudEventBlock* block = FindArchivedBlock();
         if (block == nullptr)

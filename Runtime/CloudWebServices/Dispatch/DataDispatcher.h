@@ -13,7 +13,9 @@
 // folder is deleted once the block is empty. A failure sends the same
 // request again after the next retry wait, for ever; a request that cannot
 // even be created counts as a failure. An archive folder that cannot be
-// read is deleted; one that cannot be deleted is logged and skipped.
+// read is deleted; one that cannot be deleted is logged and skipped. With
+// an empty upload URL (the default) no request is made at all: flushed
+// blocks stay in the archive until a URL is configured.
 //
 // Threading: Init, Start, Pause, Stop, Shutdown, ResetNetworkRetryIndex,
 // UpdateRetryTimer and OnDownloadFinished on the main thread; the block
@@ -77,6 +79,8 @@ private:
     static void ContinueAfterSuccessJob(void* dispatcher);
 
     bool IsActive() const { return IsCloudServiceActive(m_State.load()); }
+    // Without an upload URL nothing is sent: blocks stay in the archive.
+    bool HasEndpoint() const { return !m_Config.uploadUrl.empty(); }
     bool SendBlock(CloudEventBlock* block);
     uint64_t PostNextRequest(CloudEventBlock& block);
     void FinishBlock(CloudEventBlock* block);

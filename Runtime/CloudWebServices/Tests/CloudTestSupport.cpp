@@ -106,13 +106,18 @@ void CloudTest::TearDown()
     FilesTest::TearDown();
 }
 
-void CloudTest::Drain()
+void DrainScheduler(CloudJobScheduler& scheduler)
 {
     std::promise<void> done;
-    ASSERT_TRUE(m_Scheduler.Schedule([](void* promise) { static_cast<std::promise<void>*>(promise)->set_value(); },
-                                     &done));
+    ASSERT_TRUE(scheduler.Schedule([](void* promise) { static_cast<std::promise<void>*>(promise)->set_value(); },
+                                   &done));
     ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "the cloud worker did not come back";
+}
+
+void CloudTest::Drain()
+{
+    DrainScheduler(m_Scheduler);
 }
 
 void CloudTest::Settle()

@@ -109,6 +109,9 @@ public:
     std::vector<std::string> ready;
 };
 
+// Runs every job the scheduler has queued so far (waiting at most 10 s).
+void DrainScheduler(CloudJobScheduler& scheduler);
+
 // Queues one event with the text and flags, dropping the caller's reference.
 bool Queue(CloudEventQueue& queue, const std::string& text, uint32_t flags = 0);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Logging/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <tuple>
@@ -44,11 +45,14 @@ void DestroyLoggedOnceSet(void*)
 int gLogMessagesRegistered = RegisterInitAndCleanupStatic(0, &CreateLoggedOnceSet, &DestroyLoggedOnceSet, 0, nullptr);
 
 // The deferred-log queue: a singly linked list with a tail for FIFO order.
+// `filled` mirrors head != null (written under the lock) so that the
+// once-a-frame drain of an empty queue takes no lock.
 struct DeferredQueue
 {
   Mutex mutex;
   DeferredLogItem* head = nullptr;
   DeferredLogItem* tail = nullptr;
+  std::atomic<bool> filled{false};
 };
 
 DeferredQueue& GetDeferredQueue()
@@ -60,9 +64,12 @@ DeferredQueue& GetDeferredQueue()
 DeferredLogItem* TakeDeferredItems()
 {
   DeferredQueue& queue = GetDeferredQueue();
+  if (!queue.filled.load(std::memory_order_acquire))
+    return nullptr;
   Mutex::AutoLock lock(queue.mutex);
   DeferredLogItem* items = queue.head;
   queue.head = queue.tail = nullptr;
+  queue.filled.store(false, std::memory_order_relaxed);
   return items;
 }
 
@@ -266,6 +273,7 @@ void EnqueueDeferredLog(DeferredLogItem* item)
   else
     queue.head = item;
   queue.tail = item;
+  queue.filled.store(true, std::memory_order_release);
 }
 
 void ProcessDeferredLogs()

@@ -9,22 +9,10 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 
-void* NativeReceiverForSlot(ScriptingObjectPtr receiver, ScriptingObjectPtr* slotEnd)
+void RaiseNullReceiverForSlot(ScriptingObjectPtr receiver, ScriptingObjectPtr* slotEnd)
 {
-    void* native = ScriptingObjectGetCachedPtr(receiver);
-    if (native == nullptr)
-    {
-        slotEnd[-1] = nullptr;
-        ScriptingRaiseNullExceptionObject(receiver);
-    }
-    return native;
-}
-
-ScriptingObjectPtr GetComponentIntoSlot(Kyvex::GameObject* gameObject, ScriptingObjectPtr type, ScriptingObjectPtr* slotEnd)
-{
-    ScriptingObjectPtr found = gameObject ? GetComponentByTypeFastPath(*gameObject, type) : nullptr;
-    slotEnd[-1] = found;
-    return found;
+    slotEnd[-1] = nullptr;
+    ScriptingRaiseNullExceptionObject(receiver);
 }
 
 namespace

@@ -8,6 +8,9 @@ void RegisterAllInternalCalls()
     RegisterAnimationCurveBindings();
     RegisterGradientBindings();
     RegisterGUIStyleBindings();
+    RegisterEventBindings();
+    RegisterGUIBindings();
+    RegisterGUIUtilityBindings();
     RegisterMonoBehaviourBindings();
     RegisterObjectBindings();
     RegisterGameObjectBindings();
@@ -55,4 +58,5 @@ void RegisterAllInternalCalls()
     RegisterMaterialBindings();
     RegisterGameCenterBindings();
     RegisterUIBindings();
+    RegisterTextBindings();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Testing/ManagedCaseTables.h"
 #include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 // The collector scans stacks and its heap conservatively, so managed
@@ -36,10 +37,7 @@ void CaptureLog(const char* text, int, const char*, int, int mode, int instanceI
 
 ScriptingImagePtr LoadManagedAssembly(const char* fileName)
 {
-    ScriptingImagePtr image = ScriptingLoadAssemblyImage(BuildTreePath(KYVEX_MANAGED_DIR) + "/" + fileName);
-    if (image == nullptr)
-        ADD_FAILURE() << "cannot load " << fileName << " from " << BuildTreePath(KYVEX_MANAGED_DIR);
-    return image;
+    return LoadTestAssembly(BuildTreePath(KYVEX_MANAGED_DIR), fileName);
 }
 
 // Starts the runtime the way the player does (start, register, load, bind),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -144,7 +145,7 @@ void DelayedCallManager::CancelDelayedCalls(int objectID, DelayedCallFunction ca
     });
 }
 
-size_t DelayedCallManager::SkipSpent(size_t index) const
+inline size_t DelayedCallManager::SkipSpent(size_t index) const
 {
     while (index < m_Calls.size() && m_Calls[index].spent)
         ++index;
@@ -170,7 +171,7 @@ void DelayedCallManager::Update(int mask)
             continue;
         Record record = current;
         MarkSpent(current);
-        Object* object = FindLoadedObject(record.object);
+        Object* object = FindInInstanceIDMap(record.object);
         if (object && record.repeatRate != 0.0f)
         {
             Record again = record;

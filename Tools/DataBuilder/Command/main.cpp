@@ -8,6 +8,7 @@
 // is ListScriptClasses.exe beside this command.
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/FontImport/FontFromFile.h"
+#include "Tools/SkinImport/DefaultGUISkin.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
 
 #include <cstdio>
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     context.scriptClassLister = (commandFolder / "ListScriptClasses.exe").string();
     context.writeTexture = WriteTextureFromImageFile;
     context.writeFont = WriteFontFromFile;
+    context.writeSkin = WriteDefaultGUISkin;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {
         context.engineManagedFolder = arguments[1];

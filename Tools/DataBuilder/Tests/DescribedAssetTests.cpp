@@ -148,6 +148,10 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
         {"scripts Code package json assembly Code", "line 2: scripts needs: a folder of C# files"},
         {"scripts A\nscripts Other/A", "line 3: file 'a' compiles the assembly 'A' already"},
         {"scripts A\nscripts B assembly A", "line 3: file 'a' compiles the assembly 'A' already"},
+        {"scripts Code reference", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code reference KyvexEngine", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code reference Other.dll/x", "line 2: scripts needs: a folder of C# files"},
+        {"scripts Code reference A assembly B", "line 2: scripts needs: a folder of C# files"},
         {"object 1 114 MonoBehaviour script 9Lives\nend", "line 2: object needs: local ID, class ID, class name"},
     };
     for (const Case& c : cases)
@@ -162,6 +166,7 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
     std::string error;
     ASSERT_TRUE(ParseDataDescription("file a\nscripts Game/Code/\n", description, error)) << error;
     EXPECT_EQ(description.files[0].scripts[0].assembly, "Code");
+    EXPECT_TRUE(description.files[0].scripts[0].references.empty());
     // Packages follow the assembly, in order.
     DataDescription withPackages;
     ASSERT_TRUE(ParseDataDescription(
@@ -179,6 +184,13 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
     EXPECT_EQ(twoLines.files[0].scripts[0].assembly, "Kit");
     EXPECT_EQ(twoLines.files[0].scripts[1].assembly, "Game");
     EXPECT_EQ(twoLines.files[0].scripts[1].line, 3);
+    // Other assemblies of the engine's Managed folder, in the order given.
+    DataDescription referencing;
+    ASSERT_TRUE(ParseDataDescription("file a\nscripts Code assembly Game reference KyvexEngine.Analytics reference B\n",
+                                     referencing, error))
+        << error;
+    EXPECT_EQ(referencing.files[0].scripts[0].assembly, "Game");
+    EXPECT_EQ(referencing.files[0].scripts[0].references, (std::vector<std::string>{"KyvexEngine.Analytics", "B"}));
 }
 
 TEST(DescribedScripts, AnObjectNamingAScriptClassNeedsTheFilesScripts)

@@ -42,6 +42,8 @@ public:
   bool IsMarked(const void* pointer) const;
   // Frees the leaves that have emptied since the last release.
   void ReleaseEmptyLeaves();
+  // Whether a release would find queued leaves (the once-a-frame test).
+  bool HasEmptyLeaves() const { return m_EmptyLeaves.load(std::memory_order_relaxed) != nullptr; }
   // Bytes of tables and leaves in use.
   size_t GetBookKeepingBytes() const { return m_TableBytes.load(std::memory_order_relaxed); }
 

@@ -21,7 +21,11 @@ public:
   bool TryDeallocate(void* pointer) override;
   bool Contains(const void* pointer) override { return pointer != nullptr && m_Owned.IsMarked(pointer); }
   size_t GetPtrSize(const void* pointer) override;
-  void FrameMaintenance(bool cleanup) override { m_Owned.ReleaseEmptyLeaves(); }
+  void FrameMaintenance(bool cleanup) override
+  {
+    if (m_Owned.HasEmptyLeaves())
+      m_Owned.ReleaseEmptyLeaves();
+  }
 
   // Whether a request of this alignment goes to posix_memalign (else malloc).
   static bool NeedsAlignedSystemBlock(size_t alignment);

@@ -70,12 +70,15 @@ public:
   uint32_t GetNumberOfAllocations() override { return m_Stats.GetLive(); }
   void FrameMaintenance(bool cleanup) override
   {
-    m_Owned.ReleaseEmptyLeaves();
+    if (m_Owned.HasEmptyLeaves())
+      m_Owned.ReleaseEmptyLeaves();
     if (cleanup)
-      m_Large.Release();
+      ReleaseLargeBlocks();
   }
 
 private:
+  // Out of line, so that the common frame (no clean-up) saves no registers for it.
+  __attribute__((noinline)) void ReleaseLargeBlocks() { m_Large.Release(); }
   // Writes the header into a raw system block and records it; frees the
   // block and answers null when it cannot be recorded.
   void* Adopt(void* raw, size_t size, size_t alignment);

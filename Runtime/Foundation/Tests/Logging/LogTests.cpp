@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -217,6 +218,35 @@ TEST(Log, DeferredItemsRunInOrderOnce)
   ProcessDeferredLogs();
   ProcessDeferredLogs();
   EXPECT_EQ(sOrder, "ab");
+}
+
+// Other threads defer while the main thread drains (an empty queue is
+// tested without the lock): every item runs once, the last ones at the
+// drain after the producers were joined.
+TEST(Log, DeferredItemsFromOtherThreadsAllRunOnce)
+{
+  static int sRan;
+  sRan = 0;
+  struct Item : DeferredLogItem
+  {
+    void Run() override { ++sRan; }
+  };
+  constexpr int kProducers = 3;
+  constexpr int kItemsEach = 2000;
+  std::atomic<int> producersDone{0};
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p)
+    producers.emplace_back([&] {
+      for (int i = 0; i < kItemsEach; ++i)
+        EnqueueDeferredLog(new Item);
+      ++producersDone;
+    });
+  while (producersDone.load() < kProducers)
+    ProcessDeferredLogs();
+  for (std::thread& producer : producers)
+    producer.join();
+  ProcessDeferredLogs();
+  EXPECT_EQ(sRan, kProducers * kItemsEach);
 }
 
 TEST(Log, HelpersRecordTheCallerPosition)

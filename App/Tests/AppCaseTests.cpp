@@ -102,6 +102,7 @@ TEST_F(AppCaseTest, WorkerThreadsAndMainThreadQueues) { Table("ThreadingCases");
 TEST_F(AppCaseTest, SocketDownloads) { Table("DownloadCases"); }
 TEST_F(AppCaseTest, ServiceRequestsAndReplies) { Table("ServiceCases"); }
 TEST_F(AppCaseTest, SceneNavigationAndBundles) { Table("NavigationCases"); }
+TEST_F(AppCaseTest, EventsGoToTheAnalyticsClient) { Table("AnalyticsCases"); }
 TEST_F(AppCaseTest, TrackedPagesShowTheirContent) { Table("PageHandlerCases"); }
 TEST_F(AppCaseTest, PageAudioAndMultiTargetContent) { Table("PageContentCases"); }
 TEST_F(AppCaseTest, ArCameraDataSetsAndGyroCamera) { Table("ArCameraCases"); }

@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DescribedScripts.h"
 
+#include "Tools/DataBuilder/DescribedStartupMethods.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -343,7 +345,8 @@ bool BuildScriptsLine(DescribedFile& file, const DescribedScripts& scripts, cons
              PrepareManagedFolder(managed, engine, references, problem) &&
              CompileAssembly(sources, managed, assembly, scripts.packages, compiledAgainst, problem) &&
              ListClasses(context.scriptClassLister, managed / assembly, lineClasses, problem) &&
-             AddScriptObjects(file, lineClasses, assembly, references, problem))
+             AddScriptObjects(file, lineClasses, assembly, references, problem) &&
+             AddEngineStartupMethods(file, scripts.references, problem))
     {
         earlier.push_back(assembly);
         classes.insert(classes.end(), lineClasses.begin(), lineClasses.end());

@@ -17,6 +17,7 @@
 #include "Runtime/Assets/Resources/ResourceManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/Audio/AudioEffectPlugin.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -33,6 +34,7 @@
 #include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
 #include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
+#include "Runtime/PlatformHost/RenderingPlugins.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -156,6 +158,8 @@ void InstallEngineModules()
     RegisterSpriteModule();
     RegisterPhysicsModule();
     RegisterAudioModule();
+    // Audio effects of the native plug-ins (spatializers among them).
+    SetNativeAudioPluginQuery(NativeAudioPluginQuery{GetRenderingPluginCount, QueryPluginAudioEffects});
     RegisterProceduralModule();
     // The cloud services (the analytics client's upload road) and the ads
     // and analytics settings they read.

@@ -23,6 +23,9 @@ public:
     void StopVideoTextures() override {}
     void UpdateVideoTextures() override {}
     void PauseVideoTextures() override {}
+    // A runtime clip over the download (a WWW), or null when refused.
+    Object* CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType) override;
+    bool IsSupportedAudioExtension(const char* extension) override;
     void AwakeAudioManager(int awakeMode) override;
 };
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class Behaviour;
@@ -150,6 +151,12 @@ public:
                                          const void* tangents, int stride, bool first) {}
     // The cloth's current world bounds (min and max corners); false when unknown.
     virtual bool GetClothBounds(Kyvex::Component& cloth, float minimum[3], float maximum[3]) { return false; }
+    // The velocity of a Rigidbody at a world point (from its linear and
+    // angular velocity); zero without 3D physics.
+    virtual Vector3f GetRigidbodyVelocityAtPoint(Kyvex::Component& rigidbody, const Vector3f& point)
+    {
+        return Vector3f::zero;
+    }
 };
 
 // The 3D physics queries the player core itself uses.

@@ -16,8 +16,9 @@
 class TextRenderingModule : public ITextRendering
 {
 public:
-    // The module keeps no data of its own.
-    void ReleaseData() override {}
+    // The module keeps no data of its own; the cached texts' meshes go
+    // before the engine deletes every object at shutdown.
+    void ReleaseData() override { FlushGeneratorCache(); }
     TextMeshGenerator* GetGenerator(const UTF16String& text, Font* font, int anchor, int alignment, bool richText,
                                     bool pixelCorrect, const ColorRGBA32& color, int size, int style, float wrapWidth,
                                     float tabSize, float lineSpacing, float scale) override;

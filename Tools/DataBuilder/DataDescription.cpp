@@ -689,6 +689,45 @@ bool ParseSkinLine(const Tokens& tokens, DescribedFile& file, std::string& error
     return true;
 }
 
+// audio <local ID> <name> <sound file> [load-type 0|1|2] [preload on|off] [background on|off] [3d on|off]
+bool ParseAudioLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedAudio audio;
+    bool ok = tokens.size() >= 4 && tokens.size() % 2 == 0 && ParseValue(tokens[1], audio.localIdentifier) &&
+              !tokens[3].empty();
+    std::set<std::string> given;
+    const auto onOff = [](const std::string& value, bool& out) {
+        out = value == "on";
+        return value == "on" || value == "off";
+    };
+    for (size_t i = 4; ok && i + 1 < tokens.size(); i += 2)
+    {
+        const std::string& option = tokens[i];
+        const std::string& value = tokens[i + 1];
+        ok = given.insert(option).second;
+        if (option == "load-type")
+            ok = ok && ParseValue(value, audio.loadType) && audio.loadType >= 0 && audio.loadType <= 2;
+        else if (option == "preload")
+            ok = ok && onOff(value, audio.preload);
+        else if (option == "background")
+            ok = ok && onOff(value, audio.background);
+        else if (option == "3d")
+            ok = ok && onOff(value, audio.legacy3D);
+        else
+            ok = false;
+    }
+    if (!ok)
+    {
+        error = "audio needs: local ID, name, sound file, then optionally load-type <0|1|2>, preload <on|off>, "
+                "background <on|off> and 3d <on|off>";
+        return false;
+    }
+    audio.name = tokens[2];
+    audio.path = tokens[3];
+    file.audio.push_back(audio);
+    return true;
+}
+
 // texture <local ID> <name> <file> [filter point|bilinear|trilinear] [wrap repeat|clamp] [mipmaps on|off]
 bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
@@ -1263,6 +1302,15 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                         ok = ClaimLocalID(skin.firstTextureIdentifier + i, *file, localIDs, problem);
                 }
             }
+            else if (keyword == "audio")
+            {
+                ok = ParseAudioLine(tokens, *file, problem);
+                if (ok)
+                {
+                    file->audio.back().line = first;
+                    ok = ClaimLocalID(file->audio.back().localIdentifier, *file, localIDs, problem);
+                }
+            }
             else if (keyword == "managers")
             {
                 ok = ParseManagersLine(tokens, *file, problem);
@@ -1331,8 +1379,13 @@ public:
 };
 }
 
+std::string ResourceFileName(const std::string& fileName)
+{
+    return fileName + ".resource";
+}
+
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
-                        const DataBuildContext& context)
+                        const DataBuildContext& context, std::vector<UInt8>* resource)
 {
     SerializedFileWriter writer(file.options);
     for (const DescribedObject& object : file.objects)
@@ -1396,6 +1449,20 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
         }
         context.writeSkin(skin, writer);
     }
+    std::vector<UInt8> ownResource;
+    std::vector<UInt8>& resourceBytes = resource ? *resource : ownResource;
+    resourceBytes.clear();
+    for (const DescribedAudio& audio : file.audio)
+    {
+        const std::string path = std::filesystem::path(context.descriptionFolder) / audio.path;
+        std::string problem = "audio lines need the data builder command, which reads sound files";
+        if (context.writeAudio == nullptr ||
+            !context.writeAudio(audio, path, ResourceFileName(file.name), resourceBytes, writer, problem))
+        {
+            error = "line " + std::to_string(audio.line) + ": audio '" + audio.name + "': " + problem;
+            return false;
+        }
+    }
     for (const SerializedScriptType& script : file.scriptTypes)
         writer.AddScriptType(script.fileIndex, script.localIdentifier);
     for (const FileIdentifier& external : file.externals)
@@ -1404,6 +1471,20 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
     error.clear();
     return true;
 }
+
+namespace
+{
+bool WriteFileBytes(const std::string& path, const std::vector<UInt8>& bytes, std::string& error)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out != nullptr && std::fclose(out) != 0)
+        written = false;
+    if (!written)
+        error = "cannot write " + path;
+    return written;
+}
+} // namespace
 
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildContext& context)
@@ -1418,19 +1499,11 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
                 return false;
         }
         const DescribedFile& file = described.scripts.empty() ? described : withScripts;
-        std::vector<UInt8> bytes;
-        if (!BuildDescribedFile(file, bytes, error, context))
+        std::vector<UInt8> bytes, resource;
+        if (!BuildDescribedFile(file, bytes, error, context, &resource) ||
+            !WriteFileBytes(folder + "/" + file.name, bytes, error) ||
+            (!resource.empty() && !WriteFileBytes(folder + "/" + ResourceFileName(file.name), resource, error)))
             return false;
-        std::string path = folder + "/" + file.name;
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        if (out != nullptr && std::fclose(out) != 0)
-            written = false;
-        if (!written)
-        {
-            error = "cannot write " + path;
-            return false;
-        }
     }
     return true;
 }

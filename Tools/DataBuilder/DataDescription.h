@@ -106,6 +106,22 @@ struct DescribedSkin
     int line = 0;
 };
 
+// An audio clip from a sound file, its samples encoded into the sound kit's
+// sample bank inside the described file's resource file ("<file>.resource"
+// beside it), written through the clip's own transfer (kyvex_audioimport,
+// Tools/AudioImport).
+struct DescribedAudio
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    std::string path;                // as written: relative to the description's folder
+    int loadType = 0;                // 0 decompressed when opened, 1 compressed in memory, 2 streamed
+    bool preload = true;             // opened when the clip loads
+    bool background = false;         // opened without blocking
+    bool legacy3D = false;
+    int line = 0;
+};
+
 // `scripts <folder> [assembly <name>] [package <name>]... [reference <name>]...`:
 // the C# files of a folder and its subfolders (but those named Tests),
 // compiled into an assembly of the data folder's "Managed", with a MonoScript
@@ -131,6 +147,7 @@ struct DescribedFile
     std::vector<DescribedTexture> textures; // written after the meshes
     std::vector<DescribedFont> fonts;       // written after the textures
     std::vector<DescribedSkin> skins;       // written after the fonts
+    std::vector<DescribedAudio> audio;      // written after the skins
     std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
@@ -160,11 +177,19 @@ typedef bool (*DescribedFontWriter)(const DescribedFont& font, const std::string
 // Adds the described skin and its textures to writer.
 typedef void (*DescribedSkinWriter)(const DescribedSkin& skin, SerializedFileWriter& writer);
 
+// Adds a described audio clip, read from the sound file at path, to writer,
+// appending its sample data to `resource`, the bytes of the resource file
+// named `resourceName`; false with error (no line number) when the file
+// cannot be read or encoded.
+typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::string& path,
+                                     const std::string& resourceName, std::vector<UInt8>& resource,
+                                     SerializedFileWriter& writer, std::string& error);
+
 // What building takes besides the description: where its relative paths
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
-// (ListScriptClasses.exe, run with mono), the texture, font and skin
-// writers. Texture, font, guiskin and scripts lines are refused without them.
+// (ListScriptClasses.exe, run with mono), the texture, font, skin and audio
+// writers. Texture, font, guiskin, audio and scripts lines are refused without them.
 struct DataBuildContext
 {
     std::string descriptionFolder = ".";
@@ -173,14 +198,19 @@ struct DataBuildContext
     DescribedTextureWriter writeTexture = nullptr;
     DescribedFontWriter writeFont = nullptr;
     DescribedSkinWriter writeSkin = nullptr;
+    DescribedAudioWriter writeAudio = nullptr;
 };
 
-// Writes one described file's bytes (fields were checked when parsed).
+// Writes one described file's bytes (fields were checked when parsed), and
+// into `resource` (when given) the bytes of its resource file, which its
+// audio lines fill.
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
-                        const DataBuildContext& context = DataBuildContext());
+                        const DataBuildContext& context = DataBuildContext(), std::vector<UInt8>* resource = nullptr);
+// The name of a file's resource file.
+std::string ResourceFileName(const std::string& fileName);
 
-// Writes every described file into folder; false (with error) on the first
-// failure. A file with a `scripts` line first gets its assembly compiled into
+// Writes every described file into folder (with its resource file when it
+// has one); false (with error) on the first failure. A file with a `scripts` line first gets its assembly compiled into
 // folder/Managed and its MonoScripts and scripting-manager entries added.
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildContext& context = DataBuildContext());

@@ -2,10 +2,14 @@
 
 #include "Kits/Sound/Sound.h"
 #include "Kits/Sound/System.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/Tests/GrowingWWW.h"
+#include "Runtime/Audio/AudioPluginInterface.h"
 #include "Runtime/Audio/SoundKitCallbacks.h"
 #include "Runtime/Audio/Tests/SoundTestSupport.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
@@ -56,6 +60,43 @@ TEST_F(AudioModuleTest, WithoutAManagerTheModuleDoesNothing)
     SoundManager* running = manager->GetSoundManager();
     module.AwakeAudioManager(0);
     EXPECT_EQ(manager->GetSoundManager(), running);
+}
+
+TEST_F(AudioModuleTest, TheModuleRegistersItsClassesUnderTheirBases)
+{
+    const struct
+    {
+        int classID;
+        const char* name;
+        int base;
+    } classes[] = {{11, "AudioManager", 6},    {81, "AudioListener", 180}, {82, "AudioSource", 180},
+                   {83, "AudioClip", 271},     {180, "AudioBehaviour", 8}, {271, "SampleClip", 130},
+                   {169, "AudioLowPassFilter", 181}, {181, "AudioFilter", 8}};
+    for (const auto& c : classes)
+    {
+        EXPECT_EQ(std::string(ClassIDToName(c.classID)), c.name);
+        EXPECT_EQ(GetBaseClassID(c.classID), c.base) << c.name;
+    }
+    // The abstract bases make nothing.
+    EXPECT_EQ(Object::CreateByClassID(180, 0, kMemBaseObject), nullptr);
+    EXPECT_EQ(Object::CreateByClassID(181, 0, kMemBaseObject), nullptr);
+}
+
+TEST_F(AudioModuleTest, TheModuleMakesClipsOfDownloads)
+{
+    AudioModule module;
+    auto* download = new GrowingWWW("file:///sounds/click.wav");
+    const std::vector<uint8_t> wav = WavBytes(kTestRate, 1, Constant(0.5f, 480));
+    download->Append(wav, 0, wav.size(), 1.0f);
+    Object* clip = module.CreateAudioClipFromWWW(download, false, false, 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(static_cast<AudioClip*>(clip)->IsReadyToPlay());
+    EXPECT_TRUE(module.IsSupportedAudioExtension("MP3"));
+    EXPECT_FALSE(module.IsSupportedAudioExtension("ogg"));
+    DeleteSingleObject(clip);
+    download->Release();
+    sounds->Update();
+    EXPECT_EQ(GrowingWWW::live, 0);
 }
 
 TEST(SoundKitMemory, BlocksAreLabelledByWhatTheyHold)

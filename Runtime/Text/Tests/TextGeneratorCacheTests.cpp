@@ -193,6 +193,19 @@ TEST_F(TextModuleTest, ASceneLoadFlushesTheCache)
     EXPECT_EQ(GetGeneratorCount(), 0u);
 }
 
+// The engine lets the module release its data before it deletes every object
+// at shutdown: the cached texts and their meshes go then, not after.
+TEST_F(TextModuleTest, ReleasingTheModulesDataDestroysTheCachedTextsAndTheirMeshes)
+{
+    TextMeshGenerator* generator = GetITextRendering()->GetGenerator(
+        UTF16String("ab"), font, 0, 0, false, false, ColorRGBA32(255, 255, 255, 255), 16, 0, 0, 4, 1, 1);
+    ASSERT_NE(generator->mesh, nullptr);
+    const int mesh = generator->mesh->GetInstanceID();
+    GetITextRendering()->ReleaseData();
+    EXPECT_EQ(GetGeneratorCount(), 0u);
+    EXPECT_EQ(FindLoadedObject(mesh), nullptr);
+}
+
 TEST_F(TextModuleTest, DeviceEventsFlushTheCacheAndClearTheFontTextures)
 {
     Get("ab");

@@ -6,6 +6,7 @@
 // compiles against the engine's "Managed" folder: --managed, else the build's
 // (Data/Managed beside this command's bin folder); the script-class lister
 // is ListScriptClasses.exe beside this command.
+#include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/SkinImport/DefaultGUISkin.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     context.writeTexture = WriteTextureFromImageFile;
     context.writeFont = WriteFontFromFile;
     context.writeSkin = WriteDefaultGUISkin;
+    context.writeAudio = WriteAudioClipFromFile;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {
         context.engineManagedFolder = arguments[1];

@@ -1,14 +1,15 @@
 using System;
-using System.IO;
 using KyvexApp;
 using KyvexEngine;
 using KyvexTracking;
 
 namespace KyvexAppTests
 {
-    // The content audio player's wait for its clip: it shows the loading
-    // popup, and a clip that is never ready (a media file that is no sound)
-    // or a request that fails ends the wait, hides the popup and logs why.
+    // The content audio player's wait for its clip (over stand-in requests:
+    // the engine's clips cannot yet tell scripts whether they are ready): it
+    // shows the loading popup, and a clip that is never ready (a media file
+    // that is no sound) or a request that fails ends the wait, hides the
+    // popup and logs why.
     // The multi-target content: the first tracked anchor's pair shows its
     // content, which glides toward the anchor and is replaced in the update
     // the pair changes (known by its pair, whatever the prefabs' names).
@@ -19,7 +20,6 @@ namespace KyvexAppTests
             return Report.Of(report =>
             {
                 ClipWaits(report);
-                ClipFromFiles(report);
                 MultiTarget(report);
                 MultiTargetFaults(report);
             });
@@ -102,24 +102,6 @@ namespace KyvexAppTests
             {
                 ContentAudioPlayer.OpenRequest = real;
             }
-        }
-
-        // Through the engine's downloads: a missing file fails, and a file
-        // that is no sound never gives a ready clip.
-        static void ClipFromFiles(Report report)
-        {
-            MessagePopup popup = AppController.Instance.Popup;
-            ContentAudioPlayer player = StartPlayer(Item(44, "http://server/media/missing.mp3"));
-            report.That(Frames.Until(() => !player.Loading, 5.0), "a missing media file ends the wait");
-            report.That(EngineLog.Text().Contains(AppTexts.LogClipFailed), "and says why: " + EngineLog.Text());
-
-            Directory.CreateDirectory(AppPrefs.DataFolder + "/45");
-            File.Copy(PageFixture.DataSet, AppPrefs.DataFolder + "/45/page.xml", true);
-            player = StartPlayer(Item(45, "http://server/media/page.xml"));
-            Frames.Tick(400);
-            report.That(player.Loading && popup.Visible, "a media file that is no sound: still waiting after 8 s");
-            Frames.Tick(130);
-            report.That(!player.Loading && !popup.Visible, "it ends after the time-out");
         }
 
         // Six targets in three pairs, anchor i at (i + 1, 2 i, 3); the

@@ -15,11 +15,14 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Geometry/SegmentBatch.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class Behaviour;
+class Collider;
 class Camera;
 class Font;
 struct ControlIDList;
@@ -159,19 +162,48 @@ public:
     }
 };
 
-// The 3D physics queries the player core itself uses.
+// What a 3D ray query hit, in the layout of the script-side record (hits
+// are copied into script arrays as they are; the collider becomes its
+// wrapper there).
+struct RaycastHit
+{
+    Vector3f point;     // world
+    Vector3f normal;    // world, unit
+    int32_t faceID = -1;  // triangle of a mesh collider's source mesh; -1 for other shapes
+    float distance = 0.0f;  // metres from the ray's origin
+    Vector2f uv;        // barycentric position in the hit triangle
+    Collider* collider = nullptr;
+};
+
+// The 3D physics queries other modules use (particles, cameras, flares).
+// Rays have unit directions; `mask` holds the layers that may be hit and
+// `queryTriggerInteraction` says whether triggers count (0 as the physics
+// settings say, 1 never, 2 always). Without a module nothing is hit.
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
-    // Picking: the game object of the closest collider the ray (unit
-    // direction) meets within `distance` on the layers of `mask`, triggers
-    // as `queryTriggerInteraction` says (the hit's rigidbody's game object,
-    // when it has one); null when none.
-    virtual Kyvex::GameObject* PickGameObject(const Ray& ray, float distance, uint32_t mask, int queryTriggerInteraction)
+    // Casts every segment at the colliders on the layers of `mask` (static
+    // ones only with `staticOnly`; never triggers): one hit per segment that
+    // meets one, its nearest; answers the number of hits appended.
+    virtual size_t BatchIntersect(const dynamic_array<RaySegment>& segments, dynamic_array<RaySegmentHit>& hits,
+                                  uint32_t mask, bool staticOnly, int queryTriggerInteraction) const
     {
-        return nullptr;
+        return 0;
     }
+    // The closest hit within `distance`; false (the hit untouched) when none.
+    virtual bool Raycast(const Ray& ray, uint32_t mask, int queryTriggerInteraction, RaycastHit& hit, float distance)
+    {
+        return false;
+    }
+    // Appends every hit within `distance`, in no particular order.
+    virtual void RaycastAll(const Ray& ray, uint32_t mask, int queryTriggerInteraction, dynamic_array<RaycastHit>& hits,
+                            float distance)
+    {
+    }
+    // The game object a hit stands for: its collider's attached rigid
+    // body's, else the collider's; null without a collider.
+    virtual Kyvex::GameObject* GetHitObjectGameObject(const RaycastHit& hit) const { return nullptr; }
 };
 
 class IPhysics2D

@@ -31,13 +31,6 @@ namespace KyvexEngine
         MotionVectors = 4
     }
 
-    public enum QueryTriggerInteraction
-    {
-        UseGlobal = 0,
-        Ignore = 1,
-        Collide = 2
-    }
-
     // The script face of a camera component: projection, clearing, culling,
     // target, space conversions, explicit rendering and the ray casts of
     // mouse events. The engine's render loop calls the three Fire members by

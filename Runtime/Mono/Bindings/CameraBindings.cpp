@@ -204,9 +204,11 @@ ScriptingObjectPtr Camera_RaycastTry(ScriptingObjectPtr self, const Ray* ray, fl
     IRaycast* physics = GetIRaycast();
     Ray unit;
     uint32_t mask = 0;
-    if (physics == nullptr || !PickingRay(camera, *ray, distance, &unit, &mask))
+    RaycastHit hit;
+    if (physics == nullptr || !PickingRay(camera, *ray, distance, &unit, &mask) ||
+        !physics->Raycast(unit, mask, queryTriggerInteraction, hit, distance))
         return nullptr;
-    return ScriptingWrapperFor(physics->PickGameObject(unit, distance, mask, queryTriggerInteraction));
+    return ScriptingWrapperFor(physics->GetHitObjectGameObject(hit));
 }
 
 ScriptingObjectPtr Camera_RaycastTry2D(ScriptingObjectPtr self, const Ray* ray, float distance, int)

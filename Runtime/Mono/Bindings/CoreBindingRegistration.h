@@ -7,7 +7,7 @@
 // the math value types: Vector3, Quaternion, Matrix4x4, Bounds; render and
 // quality settings, layer names and culling groups, the screen, movies and
 // vibration, immediate drawing (GL), gizmos, textures, sprites, sorting
-// layers, spherical harmonics, meshes, mesh filters and renderers, colliders, shaders
+// layers, spherical harmonics, meshes, mesh filters and renderers, shaders
 // and materials, Game Center; and the engine services: time, random numbers, input, the
 // application, loading operations, downloads, bundles, resources, script
 // data objects, coroutine handles, compute buffers, displays, preferences,
@@ -64,7 +64,6 @@ void RegisterSpriteBindings();
 void RegisterSphericalHarmonicsL2Bindings();
 void RegisterMeshBindings();
 void RegisterRendererBindings();
-void RegisterColliderBindings();
 void RegisterShaderBindings();
 void RegisterMaterialBindings();
 void RegisterGameCenterBindings();
@@ -72,6 +71,9 @@ void RegisterGameCenterBindings();
 void RegisterUIBindings();
 // The text module's TextMesh, Font and TextGenerator bindings.
 void RegisterTextBindings();
+// The 3D physics bindings (gravity, rays, colliders) and the script-side
+// Collision of collision messages.
+void RegisterPhysicsBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

@@ -53,10 +53,10 @@ void RegisterAllInternalCalls()
     RegisterSphericalHarmonicsL2Bindings();
     RegisterMeshBindings();
     RegisterRendererBindings();
-    RegisterColliderBindings();
     RegisterShaderBindings();
     RegisterMaterialBindings();
     RegisterGameCenterBindings();
     RegisterUIBindings();
     RegisterTextBindings();
+    RegisterPhysicsBindings();
 }

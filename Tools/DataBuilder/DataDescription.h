@@ -7,6 +7,7 @@
 // trees and bytes as values transferred in code.
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,37 @@ struct DescribedTexture
     int line = 0;
 };
 
+// A 2D texture of generated pixels (`pixels` line): a pattern of the given
+// size in the given colours, written through the texture's own transfer
+// (kyvex_textureimport). The pixels come from MakePatternPixels
+// (Tools/DataBuilder/Pixels/PixelPatterns.h).
+struct DescribedPixels
+{
+    DescribedTexture texture;        // local ID, name, sampling and line; no file
+    std::string pattern;             // one of PixelPatterns()
+    int width = 0, height = 0;       // texels, 1..4096 each
+    bool alpha8 = false;             // Alpha8 (the colours' alpha only), else RGBA32
+    bool readable = true;            // scripts may read the pixels
+    std::vector<std::array<UInt8, 4>> colours; // r, g, b, a each, in the order given
+    int border = 0;                  // frame pattern: texels from an edge in the first colour
+};
+
+// A sprite over a texture of the same file (`sprite` line), written through
+// the sprite's own transfer. Its mesh is the quad of its texture rectangle
+// around the rectangle's centre, its pivot.
+struct DescribedSprite
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    SInt64 textureIdentifier = 0;    // 0 for none; a local ID where nothing is gives a missing texture
+    float rect[4] = {0, 0, 0, 0};    // x, y, width, height in the texture's pixels; width and height > 0
+    float border[4] = {0, 0, 0, 0};  // left, bottom, right, top, pixels >= 0
+    float padding[4] = {0, 0, 0, 0}; // transparent margins trimmed away: left, bottom, right, top
+    float pixelsPerUnit = 100;       // > 0
+    bool tightPacking = false;       // packed to its outline: its texture rectangle means nothing
+    int line = 0;
+};
+
 // A dynamic font whose font data is a font file's bytes, written through the
 // font's own transfer (kyvex_fontimport, Tools/FontImport).
 struct DescribedFont
@@ -145,7 +177,9 @@ struct DescribedFile
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;    // written after the objects
     std::vector<DescribedTexture> textures; // written after the meshes
-    std::vector<DescribedFont> fonts;       // written after the textures
+    std::vector<DescribedPixels> pixels;    // written after the textures
+    std::vector<DescribedSprite> sprites;   // written after the generated textures
+    std::vector<DescribedFont> fonts;       // written after the sprites
     std::vector<DescribedSkin> skins;       // written after the fonts
     std::vector<DescribedAudio> audio;      // written after the skins
     std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
@@ -169,6 +203,14 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
 typedef bool (*DescribedTextureWriter)(const DescribedTexture& texture, const std::string& path,
                                        SerializedFileWriter& writer, std::string& error);
 
+// Adds a texture of generated pixels to writer; false with error (no line
+// number) when it cannot be made.
+typedef bool (*DescribedPixelsWriter)(const DescribedPixels& pixels, SerializedFileWriter& writer, std::string& error);
+
+// Adds a described sprite to writer; false with error (no line number) when
+// it cannot be made.
+typedef bool (*DescribedSpriteWriter)(const DescribedSprite& sprite, SerializedFileWriter& writer, std::string& error);
+
 // Adds a described font, read from the file at path, to writer; false with
 // error (no line number) when the file cannot be read.
 typedef bool (*DescribedFontWriter)(const DescribedFont& font, const std::string& path, SerializedFileWriter& writer,
@@ -188,14 +230,17 @@ typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::str
 // What building takes besides the description: where its relative paths
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
-// (ListScriptClasses.exe, run with mono), the texture, font, skin and audio
-// writers. Texture, font, guiskin, audio and scripts lines are refused without them.
+// (ListScriptClasses.exe, run with mono), the texture, pixels, sprite, font,
+// skin and audio writers. Texture, pixels, sprite, font, guiskin, audio and
+// scripts lines are refused without them.
 struct DataBuildContext
 {
     std::string descriptionFolder = ".";
     std::string engineManagedFolder;
     std::string scriptClassLister;
     DescribedTextureWriter writeTexture = nullptr;
+    DescribedPixelsWriter writePixels = nullptr;
+    DescribedSpriteWriter writeSprite = nullptr;
     DescribedFontWriter writeFont = nullptr;
     DescribedSkinWriter writeSkin = nullptr;
     DescribedAudioWriter writeAudio = nullptr;

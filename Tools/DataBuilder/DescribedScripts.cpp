@@ -177,6 +177,12 @@ std::vector<SInt64> FreeLocalIDs(const DescribedFile& file, size_t count)
         used.insert(mesh.localIdentifier);
     for (const DescribedTexture& texture : file.textures)
         used.insert(texture.localIdentifier);
+    for (const DescribedPixels& pixels : file.pixels)
+        used.insert(pixels.texture.localIdentifier);
+    for (const DescribedSprite& sprite : file.sprites)
+        used.insert(sprite.localIdentifier);
+    for (const DescribedFont& font : file.fonts)
+        used.insert({font.localIdentifier, font.textureIdentifier});
     std::vector<SInt64> free;
     for (SInt64 id = 1; free.size() < count; ++id)
         if (used.count(id) == 0)

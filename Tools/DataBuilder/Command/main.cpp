@@ -11,6 +11,7 @@
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/SkinImport/DefaultGUISkin.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
+#include "Tools/TextureImport/TextureFromPixels.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     context.engineManagedFolder = (commandFolder.parent_path() / "Data" / "Managed").string();
     context.scriptClassLister = (commandFolder / "ListScriptClasses.exe").string();
     context.writeTexture = WriteTextureFromImageFile;
+    context.writePixels = WriteTextureFromPixels;
+    context.writeSprite = WriteSprite;
     context.writeFont = WriteFontFromFile;
     context.writeSkin = WriteDefaultGUISkin;
     context.writeAudio = WriteAudioClipFromFile;

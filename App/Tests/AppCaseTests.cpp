@@ -3,7 +3,9 @@
 // Classes/App/Testing/PlayerCaseTables.h), against one loopback catalog service started for
 // the whole run (App/Tests/Service/catalog_service.py): its address reaches
 // the app through KYVEX_APP_SERVER, its folder (served files, request log)
-// the tables through KYVEX_APP_TEST_SERVICE.
+// the tables through KYVEX_APP_TEST_SERVICE. The AR camera films the
+// printed page's fixture (KYVEX_APP_TEST_PAGE), and
+// KyvexAppTests.Probe reads what scripts cannot.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -19,7 +21,10 @@
 #include <thread>
 
 #include "Classes/App/Testing/PlayerCaseTables.h"
+#include "Kits/Tracking/ScriptEntryPoints.h"
 #include "Runtime/Foundation/Testing/BuildTreePath.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Physics/Collider.h"
 
 namespace
 {
@@ -49,6 +54,9 @@ public:
         setenv("KYVEX_APP_SERVER", ("127.0.0.1:" + number).c_str(), 1);
         setenv("KYVEX_APP_TEST_SERVICE", m_Folder.c_str(), 1);
         setenv("KYVEX_APP_TEST_BUNDLES", BuildTreePath(KYVEX_APP_TEST_BUNDLES).c_str(), 1);
+        setenv("KYVEX_APP_TEST_PAGE", BuildTreePath(KYVEX_APP_PAGE_FIXTURE).c_str(), 1);
+        // Each table's child process takes this over.
+        KyvexTrackingSetCameraFrames((BuildTreePath(KYVEX_APP_PAGE_FIXTURE) + "/frames").c_str());
     }
 
     void TearDown() override
@@ -69,12 +77,24 @@ private:
 
 testing::Environment* const g_Service = testing::AddGlobalTestEnvironment(new CatalogServiceEnvironment);
 
+// Whether a collider takes part in the physics scene (scripts can only set it).
+uint8_t Probe_ColliderEnabled(ScriptingObjectPtr collider)
+{
+    return ScriptingGetNativeReceiver<Collider>(collider).GetEnabled();
+}
+
+void AddProbe()
+{
+    ScriptingAddInternalCall("KyvexAppTests.Probe::ColliderEnabled", SCRIPTING_BINDING(Probe_ColliderEnabled));
+}
+
 class AppCaseTest : public testing::Test
 {
 protected:
     static void Table(const char* table)
     {
-        ExpectCaseTableHolds({BuildTreePath(KYVEX_APP_CASE_BUNDLE), "KyvexAppTests.dll", "KyvexAppTests"}, table);
+        ExpectCaseTableHolds({BuildTreePath(KYVEX_APP_CASE_BUNDLE), "KyvexAppTests.dll", "KyvexAppTests", AddProbe},
+                             table);
     }
 };
 
@@ -87,6 +107,9 @@ TEST_F(AppCaseTest, SocketDownloads) { Table("DownloadCases"); }
 TEST_F(AppCaseTest, ServiceRequestsAndReplies) { Table("ServiceCases"); }
 TEST_F(AppCaseTest, SceneNavigationAndBundles) { Table("NavigationCases"); }
 TEST_F(AppCaseTest, EventsGoToTheAnalyticsClient) { Table("AnalyticsCases"); }
+TEST_F(AppCaseTest, TrackedPagesShowTheirContent) { Table("PageHandlerCases"); }
+TEST_F(AppCaseTest, PageAudioAndMultiTargetContent) { Table("PageContentCases"); }
+TEST_F(AppCaseTest, ArCameraDataSetsAndGyroCamera) { Table("ArCameraCases"); }
 }
 
 int main(int argc, char** argv)

@@ -53,6 +53,8 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Sprites/SpriteClasses.h"
 #include "Runtime/Shaders/Textures/TextureClasses.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Kits/Tracking/TrackingLog.h"
 
 namespace
 {
@@ -81,6 +83,20 @@ void InstallScriptHostServices()
         SetDisplayRenderingResolution(ScreenOf(display), width, height);
     };
     SetScriptHostServices(services);
+}
+
+// The tracking kit's reports (data sets that do not load, camera frames that
+// cannot be read) go to the engine's log.
+void InstallTrackingKitLog()
+{
+    tracking::SetLogHandler([](tracking::LogLevel level, const std::string& message) {
+        if (level == tracking::LogLevel::kError)
+            ErrorString(message);
+        else if (level == tracking::LogLevel::kWarning)
+            WarningString(message);
+        else
+            LogString(message);
+    });
 }
 }
 
@@ -112,6 +128,7 @@ void InstallEngineModules()
     InstallWWWConnections();
     InstallUserAuthorizationService();
     InstallScriptHostServices();
+    InstallTrackingKitLog();
     SetCaptureContentOrientationSource(GetAppContentOrientation);
     MovieHostServices movieHost;
     movieHost.pause = KyvexPause;

@@ -964,11 +964,12 @@ bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& er
         error = "the scripts' assembly may not be called KyvexEngine, the engine's";
         return false;
     }
-    if (!file.scripts.empty())
-    {
-        error = "file '" + file.name + "' has a scripts line already";
-        return false;
-    }
+    for (const DescribedScripts& earlier : file.scripts)
+        if (earlier.assembly == scripts.assembly)
+        {
+            error = "file '" + file.name + "' compiles the assembly '" + scripts.assembly + "' already";
+            return false;
+        }
     file.scripts.push_back(scripts);
     return true;
 }

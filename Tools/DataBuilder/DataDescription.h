@@ -159,7 +159,8 @@ struct DescribedAudio
 // compiled into an assembly of the data folder's "Managed", with a MonoScript
 // per class; each package is a pkg-config name of an assembly the scripts
 // reference, each reference another assembly of the engine's Managed folder
-// that the scripts use.
+// that the scripts use. A file may have several, each its own assembly: a
+// later line's scripts also reference the assemblies of the lines before it.
 struct DescribedScripts
 {
     std::string folder;              // as written: relative to the description's folder
@@ -181,7 +182,7 @@ struct DescribedFile
     std::vector<DescribedFont> fonts;       // written after the sprites
     std::vector<DescribedSkin> skins;       // written after the fonts
     std::vector<DescribedAudio> audio;      // written after the skins
-    std::vector<DescribedScripts> scripts;  // at most one a file
+    std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
     std::vector<std::pair<SInt64, SInt16>> scriptTypeOfObject; // local identifier -> script type index

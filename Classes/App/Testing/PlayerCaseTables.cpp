@@ -107,6 +107,8 @@ std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string
     ScriptingAddInternalCall((tables.nameSpace + ".Frames::Tick").c_str(), SCRIPTING_BINDING(Frames_Tick));
     ScriptingAddInternalCall((tables.nameSpace + ".EngineLog::Text").c_str(), SCRIPTING_BINDING(EngineLog_Text));
     ScriptingAddInternalCall((tables.nameSpace + ".EngineLog::Clear").c_str(), SCRIPTING_BINDING(EngineLog_Clear));
+    if (tables.addBindings)
+        tables.addBindings();
 
     const std::string run = tables.nameSpace + "." + table + ".Run()";
     ScriptingClassPtr klass = ScriptingFindClass(tables.assembly.c_str(), tables.nameSpace.c_str(), table.c_str());

@@ -6,7 +6,9 @@
 // frames themselves through <namespace>.Frames.Tick(int), each frame 0.02 s
 // of game time on a clock of the test's own (waits on the network take real
 // time), and read the engine log through <namespace>.EngineLog.Text() and
-// Clear(): the three are internal calls bound here.
+// Clear(): the three are internal calls bound here. A caller may bind
+// internal calls of its own tables as well (addBindings, run after the
+// launch, before the table).
 //
 // The engine starts once per process and never again: ExpectCaseTableHolds
 // runs each table in a child process of its own. Test code (GoogleTest);
@@ -18,6 +20,7 @@ struct PlayerCaseTables
     std::string bundle;     // the application bundle folder (its Data inside)
     std::string assembly;   // the tables' assembly, "KyvexAppTests.dll"
     std::string nameSpace;  // the tables' namespace, "KyvexAppTests"
+    void (*addBindings)() = nullptr;  // the tables' own internal calls, or none
 };
 
 // Boots, launches and runs the table; its report: empty when every case

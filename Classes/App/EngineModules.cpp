@@ -113,6 +113,8 @@ void InstallEngineModules()
     InstallUserAuthorizationService();
     InstallScriptHostServices();
     SetCaptureContentOrientationSource(GetAppContentOrientation);
+    // The camera textures reach the cameras through the host's capture.
+    InstallCameraCapture();
     MovieHostServices movieHost;
     movieHost.pause = KyvexPause;
     movieHost.isPaused = KyvexIsPaused;

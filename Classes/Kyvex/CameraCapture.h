@@ -76,3 +76,8 @@ void KyvexCameraCaptureReadToMemory(CameraCaptureController* controller, void* d
 int KyvexCameraCaptureVideoRotationDeg(CameraCaptureController* controller);
 int CaptureVideoRotationDeg(bool front, int contentOrientation);  // -1 for a bad orientation (logged)
 bool KyvexCameraCaptureVerticallyMirrored(CameraCaptureController* controller);
+
+// Gives the engine's camera textures these entry functions (its capture
+// hooks, with the selected rendering API) and makes their frame callback
+// the one frames go to.
+void InstallCameraCapture();

@@ -71,6 +71,10 @@ void RegisterGameCenterBindings();
 void RegisterUIBindings();
 // The text module's TextMesh, Font and TextGenerator bindings.
 void RegisterTextBindings();
+// The audio module's AudioClip and AudioSource bindings.
+void RegisterAudioBindings();
+// The camera texture's bindings (WebCamTexture).
+void RegisterWebCamTextureBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

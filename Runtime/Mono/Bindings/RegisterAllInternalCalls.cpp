@@ -58,4 +58,6 @@ void RegisterAllInternalCalls()
     RegisterGameCenterBindings();
     RegisterUIBindings();
     RegisterTextBindings();
+    RegisterAudioBindings();
+    RegisterWebCamTextureBindings();
 }

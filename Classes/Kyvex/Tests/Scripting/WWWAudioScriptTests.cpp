@@ -63,12 +63,7 @@ class WWWAudioScriptTest : public WWWScriptFixture
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterAudioModuleClasses();
-        }
+        RegisterAudioModuleClassesOnce();
         WWWScriptFixture::SetUpTestSuite();
     }
     void SetUp() override

@@ -7,8 +7,18 @@
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Network/UrlConnection.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
+
+// The audio module's classes, once for the process: the first suite that
+// needs them enters them before its class registry is built.
+inline void RegisterAudioModuleClassesOnce()
+{
+    if (!FindClassInfo(AudioManager::kClassID))
+        RegisterAudioModuleClasses();
+}
 
 class WWWScriptFixture : public MonoBehaviourTest
 {

@@ -68,6 +68,7 @@ namespace KyvexTests
                 Playing(t);
                 OneShots(t);
                 PauseAndReadiness(t);
+                ClipCallbacks(t);
                 ConfigurationNotice(t);
                 DestroyedObjects(t);
                 Devices(t);
@@ -171,6 +172,30 @@ namespace KyvexTests
             source.Stop();
             t.That(!source.isPlaying, "stopped");
             Done(source);
+        }
+
+        // The engine's calls for clips whose samples come from script: each
+        // reaches its callback when one is set.
+        static void ClipCallbacks(CaseTable t)
+        {
+            const BindingFlags kPrivate = BindingFlags.NonPublic | BindingFlags.Instance;
+            MethodInfo read = typeof(AudioClip).GetMethod("InvokePCMReadCallback", kPrivate);
+            MethodInfo seek = typeof(AudioClip).GetMethod("InvokePCMSetPositionCallback", kPrivate);
+            float[] data = new float[3];
+            read.Invoke(s_Tone, new object[] { data });
+            seek.Invoke(s_Tone, new object[] { 7 });
+            t.Same(data[0], 0.0F, "no read callback: nothing");
+            int position = -1;
+            FieldInfo readField = typeof(AudioClip).GetField("m_PCMReadCallback", kPrivate);
+            FieldInfo seekField = typeof(AudioClip).GetField("m_PCMSetPositionCallback", kPrivate);
+            readField.SetValue(s_Tone, new AudioClip.PCMReadCallback(samples => samples[0] = 0.25F));
+            seekField.SetValue(s_Tone, new AudioClip.PCMSetPositionCallback(at => position = at));
+            read.Invoke(s_Tone, new object[] { data });
+            seek.Invoke(s_Tone, new object[] { 7 });
+            t.Same(data[0], 0.25F, "the read callback fills the samples");
+            t.Same(position, 7, "the set-position callback gets the position");
+            readField.SetValue(s_Tone, null);
+            seekField.SetValue(s_Tone, null);
         }
 
         static void ConfigurationNotice(CaseTable t)

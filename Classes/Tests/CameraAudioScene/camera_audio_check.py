@@ -8,9 +8,13 @@ modulo 256, alpha 255; each logged frame's number is the one before plus
 one (a read sees the latest frame), and at least three frames are logged. WAV: the sound (32-bit float); from 20 ms after its
 first sound its zero crossings must give HERTZ within 2 %. Prints
 "camera and audio: ok" and exits 0 when everything holds."""
+import os
 import re
-import struct
 import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from ToneWav import float_wav, zero_crossing_hertz  # noqa: E402
 
 
 def frames(text):
@@ -39,32 +43,15 @@ def check_camera(text):
                 sys.exit(f"camera: frame {number} pixel {x},{row} is {(r, g, b, a)}, expected {expected}")
 
 
-def left_channel(path):
-    data = open(path, "rb").read()
-    offset, channels, rate, samples = 12, 0, 0, None
-    while offset + 8 <= len(data):
-        kind, size = data[offset:offset + 4], struct.unpack("<I", data[offset + 4:offset + 8])[0]
-        body = data[offset + 8:offset + 8 + size]
-        if kind == b"fmt ":
-            channels, rate = struct.unpack("<HI", body[2:8])
-        elif kind == b"data":
-            samples = struct.unpack(f"<{len(body) // 4}f", body[:len(body) // 4 * 4])
-        offset += 8 + size + (size & 1)
-    if samples is None or channels == 0:
-        sys.exit(f"{path} has no float samples")
-    return rate, samples[::channels]
-
-
 def check_audio(path, hertz):
-    rate, left = left_channel(path)
+    rate, left = float_wav(path)
     first = next((i for i, sample in enumerate(left) if abs(sample) > 1e-4), None)
     if first is None:
         sys.exit("audio: silence")
     heard = left[first + rate // 50:]
     if len(heard) < rate // 20:
         sys.exit(f"audio: only {len(heard)} frames of sound")
-    crossings = sum(1 for a, b in zip(heard, heard[1:]) if (a < 0) != (b < 0))
-    measured = crossings / 2 / (len(heard) / rate)
+    measured = zero_crossing_hertz(heard, rate)
     if abs(measured - hertz) > 0.02 * hertz:
         sys.exit(f"audio: {measured:.1f} Hz, expected {hertz}")
 

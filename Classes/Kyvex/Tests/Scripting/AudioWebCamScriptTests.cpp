@@ -75,12 +75,8 @@ protected:
         media::SetMediaAuthorizationStatus(media::kMediaVideo, media::kAuthorizationNotDetermined);
         hostos::RunLoop::setMainClock(m_Clock);
         InstallCameraCapture();
-        SetIAudio(&m_Module);
-        SetGameTimeWavOutput(Output());
-        m_Audio = static_cast<AudioManager*>(Object::CreateByClassID(AudioManager::kClassID, 0, kMemBaseObject));
-        GetManagerContext().SetManager(kAudioManagerSlot, m_Audio);
-        m_Audio->AwakeAfterLoad(kDidLoadFromCode);
-        ASSERT_NE(m_Audio->GetFMODSystem(), nullptr);
+        m_Audio = StartTestAudio(m_Module, Output());
+        ASSERT_NE(m_Audio, nullptr);
         m_Tone = &NewToneClip("tone.wav");
         m_Spare = &NewToneClip("spare.wav");
     }
@@ -89,10 +85,7 @@ protected:
         DestroyMade();
         for (int clip : m_Clips)
             DeleteSingleObject(FindLoadedObject(clip));
-        GetManagerContext().SetManager(kAudioManagerSlot, nullptr);
-        DeleteSingleObject(m_Audio);
-        SetGameTimeWavOutput("");
-        SetIAudio(nullptr);
+        StopTestAudio();
         SetCameraCaptureHooks(CameraCaptureHooks());
         SetCapturedFrameCallback(nullptr);
         hostos::RunLoop::setMainClock(std::make_shared<hostos::SteadyClock>());

@@ -14,7 +14,8 @@
 // --survey-endpoint. --rendering-api replaces the build settings' preferred
 // rendering APIs with one (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal).
 // --audio-wav writes the sound to a WAV file, mixed on game time (with
-// --frames, game time then advances one display refresh per tick).
+// --frames, game time and the host's timers then advance one display
+// refresh per tick).
 // --frame-rate paces the ticks at most that many a second, as a display
 // would (by default they run as fast as the frames do). --camera-frames
 // names what the AR camera films: a folder of images (in name order) or a
@@ -61,8 +62,9 @@ constexpr const char* kUsage =
     "  --rendering-api N     use this rendering API in place of the build settings' (2 OpenGL ES 2, 3 OpenGL ES 3,\n"
     "                        4 Metal)\n"
     "  --audio-wav FILE      write the sound to FILE (a 32-bit float WAV) in place of the null output, mixed on a\n"
-    "                        clock that follows game time; with --frames, game time then advances one display\n"
-    "                        refresh per tick, so a run writes the same sound each time\n"
+    "                        clock that follows game time; with --frames, game time (and the host's timers, the\n"
+    "                        cameras' frames among them) then advances one display refresh per tick, so a run\n"
+    "                        writes the same sound and sees the same frames each time\n"
     "  --frame-rate HZ       at most HZ display-link ticks a second (1 to 1000), as a display paces them;\n"
     "                        default: as fast as the frames run\n"
     "  --camera-frames PATH  what the AR camera films: a folder of images (played in name order) or a video\n"

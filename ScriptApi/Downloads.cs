@@ -3,20 +3,6 @@ using System.Runtime.CompilerServices;
 
 namespace KyvexEngine
 {
-    // Decoders an audio clip may be made with.
-    public enum AudioType
-    {
-        Unknown = 0
-    }
-
-    // Sound data, from a resource or a download.
-    public class AudioClip : Object
-    {
-        // Whether the clip's data is loaded.
-        [Obsolete("Use AudioClip.loadState instead to get more detailed information about the loading process.")]
-        public extern bool isReadyToPlay { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-    }
-
     // One download over HTTP or from a file URL. The first field holds the
     // native download; Dispose (or collection) releases it, after which the
     // engine-backed members raise NullReferenceException.

@@ -130,6 +130,8 @@ void InstallEngineModules()
     InstallScriptHostServices();
     InstallTrackingKitLog();
     SetCaptureContentOrientationSource(GetAppContentOrientation);
+    // The camera textures reach the cameras through the host's capture.
+    InstallCameraCapture();
     MovieHostServices movieHost;
     movieHost.pause = KyvexPause;
     movieHost.isPaused = KyvexIsPaused;

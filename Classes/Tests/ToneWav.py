@@ -3,7 +3,8 @@ Usage: ToneWav.py write FILE HERTZ SECONDS   (16-bit mono, 48000 Hz, amplitude 0
        ToneWav.py check FILE HERTZ            (32-bit float, any rate and channels)
 `check` measures the first channel from a tenth of a second on: its zero
 crossings must give the frequency within 2 % and its RMS that of a sine of
-amplitude 0.5 within 10 %; it prints "tone: ok" and exits 0 when both hold."""
+amplitude 0.5 within 10 %; it prints "tone: ok" and exits 0 when both hold.
+The other checks of player sound use its WAV reader and frequency measure."""
 import math
 import struct
 import sys
@@ -37,20 +38,25 @@ def float_wav(path):
     return rate, samples[::channels]
 
 
+def zero_crossing_hertz(samples, rate):
+    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
+    return crossings / 2 / (len(samples) / rate)
+
+
 def check(path, hertz):
     rate, left = float_wav(path)
     left = left[rate // 10:]
     if len(left) < rate // 2:
         sys.exit(f"tone: only {len(left)} frames after the first tenth of a second")
-    crossings = sum(1 for a, b in zip(left, left[1:]) if (a < 0) != (b < 0))
-    measured = crossings / 2 / (len(left) / rate)
+    measured = zero_crossing_hertz(left, rate)
     rms = math.sqrt(sum(x * x for x in left) / len(left))
     if abs(measured - hertz) > 0.02 * hertz or abs(rms - 0.5 / math.sqrt(2)) > 0.1 * 0.5 / math.sqrt(2):
         sys.exit(f"tone: {measured:.1f} Hz at RMS {rms:.3f}, expected {hertz} Hz at {0.5 / math.sqrt(2):.3f}")
     print("tone: ok")
 
 
-if sys.argv[1] == "write":
-    write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
-else:
-    check(sys.argv[2], float(sys.argv[3]))
+if __name__ == "__main__":
+    if sys.argv[1] == "write":
+        write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
+    else:
+        check(sys.argv[2], float(sys.argv[3]))

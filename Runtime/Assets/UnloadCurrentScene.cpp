@@ -11,6 +11,7 @@
 #include "Runtime/Objects/ObjectServices.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 
 namespace
 {
@@ -65,6 +66,9 @@ void DropLoadedScenes()
 void UnloadCurrentScene()
 {
     const auto start = std::chrono::steady_clock::now();
+    // Video textures stop taking frames before the scene that shows them goes.
+    if (IAudio* audio = GetIAudio())
+        audio->PauseVideoTextures();
     DropLoadedScenes();
     DestroyEach(CollectDoomedGameObjects());
     std::vector<int> levelManagers;

@@ -14,6 +14,8 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Video/BaseVideoTexture.h"
+#include "Runtime/Video/WebCamTexture.h"
 
 void AudioModule::SetListenerPause(bool paused)
 {
@@ -42,6 +44,12 @@ void AudioModule::Update()
     if (SoundManager* sounds = manager->GetSoundManager())
         sounds->Update();
 }
+
+void AudioModule::StopVideoTextures() { BaseVideoTexture::StopVideoTextures(); }
+void AudioModule::UpdateVideoTextures() { BaseVideoTexture::UpdateVideoTextures(); }
+void AudioModule::PauseVideoTextures() { BaseVideoTexture::PauseVideoTextures(); }
+void AudioModule::VideoTexturesEventA() { BaseVideoTexture::VideoTexturesEventA(); }
+void AudioModule::VideoTexturesEventB() { BaseVideoTexture::VideoTexturesEventB(); }
 
 Object* AudioModule::CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType)
 {
@@ -74,8 +82,8 @@ void CleanupAudioModule()
 }
 } // namespace
 
-// The module's classes in table order; the filters, reverb zones, mixers
-// and video textures join them with their own classes.
+// The module's classes in table order; the other filters, reverb zones and
+// mixers join them with their own classes.
 void RegisterAudioModuleClasses()
 {
     RegisterClassCallbacks(AudioManager::kClassID, AudioManager::RegisterClass, nullptr, nullptr, nullptr);
@@ -89,6 +97,8 @@ void RegisterAudioModuleClasses()
     RegisterClassCallbacks(AudioLowPassFilter::kClassID, AudioLowPassFilter::RegisterClass, nullptr, nullptr,
                            nullptr);
     RegisterClassCallbacks(AudioFilter::kClassID, AudioFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(BaseVideoTexture::kClassID, BaseVideoTexture::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(WebCamTexture::kClassID, WebCamTexture::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterAudioModuleCallbacks()

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Video/BaseVideoTexture.h"
 
 namespace
 {
@@ -71,7 +72,8 @@ TEST_F(AudioModuleTest, TheModuleRegistersItsClassesUnderTheirBases)
         int base;
     } classes[] = {{11, "AudioManager", 6},    {81, "AudioListener", 180}, {82, "AudioSource", 180},
                    {83, "AudioClip", 271},     {180, "AudioBehaviour", 8}, {271, "SampleClip", 130},
-                   {169, "AudioLowPassFilter", 181}, {181, "AudioFilter", 8}};
+                   {169, "AudioLowPassFilter", 181}, {181, "AudioFilter", 8},
+                   {237, "BaseVideoTexture", 27}, {158, "WebCamTexture", 27}};
     for (const auto& c : classes)
     {
         EXPECT_EQ(std::string(ClassIDToName(c.classID)), c.name);
@@ -80,6 +82,42 @@ TEST_F(AudioModuleTest, TheModuleRegistersItsClassesUnderTheirBases)
     // The abstract bases make nothing.
     EXPECT_EQ(Object::CreateByClassID(180, 0, kMemBaseObject), nullptr);
     EXPECT_EQ(Object::CreateByClassID(181, 0, kMemBaseObject), nullptr);
+    EXPECT_EQ(Object::CreateByClassID(237, 0, kMemBaseObject), nullptr);
+}
+
+// A video source that counts the frames it is asked to fetch.
+class CountingVideoTexture : public BaseVideoTexture
+{
+public:
+    using BaseVideoTexture::BaseVideoTexture;
+    void Update() override
+    {
+        ++updates;
+        m_DidUpdateThisFrame = true;
+    }
+    int updates = 0;
+};
+
+TEST_F(AudioModuleTest, TheVideoOperationsDriveEveryVideoTexture)
+{
+    AudioModule module;
+    auto* video = NewObject<CountingVideoTexture>(kMemBaseObject, 0);
+    Object::AssignNewInstanceID(video);
+    video->Play();
+    module.UpdateVideoTextures();
+    EXPECT_EQ(video->updates, 1);
+    EXPECT_TRUE(video->DidUpdateThisFrame());
+    module.PauseVideoTextures();
+    EXPECT_FALSE(video->IsPlaying());
+    module.UpdateVideoTextures();
+    EXPECT_EQ(video->updates, 1);
+    EXPECT_FALSE(video->DidUpdateThisFrame()) << "cleared on a texture that does not play";
+    video->Play();
+    module.StopVideoTextures();
+    EXPECT_FALSE(video->IsPlaying());
+    module.VideoTexturesEventA();
+    module.VideoTexturesEventB();
+    DeleteSingleObject(video);
 }
 
 TEST_F(AudioModuleTest, TheModuleMakesClipsOfDownloads)

@@ -59,4 +59,6 @@ void RegisterAllInternalCalls()
     RegisterUIBindings();
     RegisterTextBindings();
     RegisterPhysicsBindings();
+    RegisterAudioBindings();
+    RegisterWebCamTextureBindings();
 }

@@ -63,33 +63,21 @@ class WWWAudioScriptTest : public WWWScriptFixture
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterAudioModuleClasses();
-        }
+        RegisterAudioModuleClassesOnce();
         WWWScriptFixture::SetUpTestSuite();
     }
     void SetUp() override
     {
         WWWScriptFixture::SetUp();
         std::filesystem::create_directories(m_Folder);
-        SetIAudio(&m_Module);
-        SetGameTimeWavOutput(Output());
-        m_Audio = static_cast<AudioManager*>(Object::CreateByClassID(AudioManager::kClassID, 0, kMemBaseObject));
-        GetManagerContext().SetManager(kAudioManagerSlot, m_Audio);
-        m_Audio->AwakeAfterLoad(kDidLoadFromCode);
-        ASSERT_NE(m_Audio->GetFMODSystem(), nullptr);
+        m_Audio = StartTestAudio(m_Module, Output());
+        ASSERT_NE(m_Audio, nullptr);
     }
     void TearDown() override
     {
         for (int clip : m_Clips)
             DeleteSingleObject(FindLoadedObject(clip));
-        GetManagerContext().SetManager(kAudioManagerSlot, nullptr);
-        DeleteSingleObject(m_Audio);
-        SetGameTimeWavOutput("");
-        SetIAudio(nullptr);
+        StopTestAudio();
         WWWScriptFixture::TearDown();
     }
 

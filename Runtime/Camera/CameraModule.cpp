@@ -64,10 +64,8 @@ void RegisterCameraModule()
         const RenderSettings* settings = GetRenderSettings();
         return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
     };
-    // The scene-wide one-frame renderers last until the frame's end.
-    loop.releaseTemporaryRenderers = [] { GetSceneIntermediateRenderers().Clear(0); };
     // The shader time and colour-space vectors exist from graphics start.
-    GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(
         [] { SetBuiltinTimeAndColorValues(-1.0f); });
     // Immediate mesh draws see through the camera being rendered.
     SetCurrentCameraViewMatrixHook([](Matrix4x4f& view) {

@@ -128,12 +128,12 @@ void InitializePhysics()
         CreatePhysicsScene(false);
     }
     GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate] = &FixedUpdateHook;
-    GetGlobalCallbacks().lists[GlobalCallbacks::kSceneUnloaded].Register(&RecreatePhysicsSceneAfterUnload);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kSceneUnloaded].Register(&RecreatePhysicsSceneAfterUnload);
 }
 
 void CleanupPhysics()
 {
-    GetGlobalCallbacks().lists[GlobalCallbacks::kSceneUnloaded].Unregister(&RecreatePhysicsSceneAfterUnload);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kSceneUnloaded].Unregister(&RecreatePhysicsSceneAfterUnload);
     GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate] = nullptr;
     if (gPhysics)
     {

@@ -116,17 +116,17 @@ TEST_F(CameraCulling, LayerDistancesArePlanarFromTheFarBaseOrSphericalAsGiven)
     SceneCullingParameters planar;
     camera->CalculateCullingParameters(planar);
     // The far base is -dot(position, backward axis) = 5 for a camera at z 5.
-    EXPECT_EQ(planar.layerCull, kLayerCullPlanar);
-    EXPECT_FLOAT_EQ(planar.layerFarCullDistances[0], 5.0f + 100.0f);
-    EXPECT_FLOAT_EQ(planar.layerFarCullDistances[3], 5.0f + 50.0f);
+    EXPECT_EQ(planar.layerCullMode, kLayerCullPlanar);
+    EXPECT_FLOAT_EQ(planar.layerCullDistances[0], 5.0f + 100.0f);
+    EXPECT_FLOAT_EQ(planar.layerCullDistances[3], 5.0f + 50.0f);
     EXPECT_EQ(planar.cullingPlaneCount, 6);
 
     camera->SetLayerCullSpherical(true);
     SceneCullingParameters spherical;
     camera->CalculateCullingParameters(spherical);
-    EXPECT_EQ(spherical.layerCull, kLayerCullSpherical);
-    EXPECT_EQ(spherical.layerFarCullDistances[0], 0.0f);
-    EXPECT_EQ(spherical.layerFarCullDistances[3], 50.0f);
+    EXPECT_EQ(spherical.layerCullMode, kLayerCullSpherical);
+    EXPECT_EQ(spherical.layerCullDistances[0], 0.0f);
+    EXPECT_EQ(spherical.layerCullDistances[3], 50.0f);
 }
 
 TEST_F(CameraCulling, APlanarLayerDistanceCullsBeyondIt)

@@ -70,7 +70,7 @@ void CameraSceneTest::TearDown()
             DeleteSingleObject(object);
     }
     GetRenderManagerHooks() = RenderManagerHooks();
-    EXPECT_EQ(GetRendererScene().GetRendererCount(), 0);
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
     EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 0);
 }
 

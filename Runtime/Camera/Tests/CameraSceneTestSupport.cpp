@@ -61,6 +61,7 @@ void CameraSceneTest::SetUp()
 void CameraSceneTest::TearDown()
 {
     Renderer::UpdateAllRenderers(true);
+    GetRendererScene().ProcessPendingRemovals(); // those of a cull without a render
     for (auto id = m_Objects.rbegin(); id != m_Objects.rend(); ++id)
     {
         Object* object = FindLoadedObject(*id);

@@ -42,6 +42,19 @@ bool IsLODShown(const SceneNode& node, const CullingParameters& parameters)
     return node.lodGroupIndex < selection.count && (selection.masks[node.lodGroupIndex] & node.lodMask) != 0;
 }
 
+// CullNodesByVisibility then FilterNodesByPlanes in one pass over the
+// block: the same survivors without writing those the planes drop.
+void CullNodesByVisibilityAndPlanes(const CullingParameters& parameters, const SceneNodeList& list, int32_t first,
+                                    int32_t end, IndexList& out)
+{
+    int32_t size = 0;
+    for (int32_t i = first; i < end; ++i)
+        if (IsNodeVisible(list.nodes[i], parameters) &&
+            IntersectAABBPackedPlanes(list.bounds[i], parameters.packedPlanes, parameters.packedPlaneCount))
+            out.indices[size++] = i;
+    out.size = size;
+}
+
 // One non-empty node list of a cull: its blocks, each culled by one job
 // that leaves its survivors at the start of its stretch of the output list
 // and stores their number in its range.
@@ -72,11 +85,13 @@ void SceneCullingJob(void* data, uint32_t block)
     const int32_t first = static_cast<int32_t>(range.startIndex);
     const int32_t count = static_cast<int32_t>(range.indexCount);
     IndexList survivors(record.output->indices + first, 0, count);
-    CullNodesByVisibility(parameters, record.list.nodes, first, first + count, survivors);
     if (*record.occlusionEnabled)
+    {
+        CullNodesByVisibility(parameters, record.list.nodes, first, first + count, survivors);
         FilterNodesByOcclusion(record.list.bounds, record.occlusionBuffer, survivors);
+    }
     else
-        FilterNodesByPlanes(parameters, record.list.bounds, survivors);
+        CullNodesByVisibilityAndPlanes(parameters, record.list, first, first + count, survivors);
     FilterNodesByLayerCullDistance(parameters, record.list.nodes, record.list.bounds, survivors);
     if (parameters.customCullCallback != nullptr)
         parameters.customCullCallback(record.list.nodes, record.list.bounds, survivors,

@@ -215,11 +215,14 @@ void ScheduleOcclusionVisibility(JobFence& fence, const SceneCullingParameters& 
 void ScheduleSceneCulling(JobFence& fence, const JobFence& dependsOn, const SceneCullingParameters& parameters,
                           SceneCullingOutput& output)
 {
-    const Umbra::OcclusionBuffer* occlusionBuffer = nullptr;
-    if (output.occlusionEnabled && GetIUmbra() != nullptr)
-        occlusionBuffer = GetIUmbra()->GetOcclusionBuffer(output.visibility);
+    // Whether the cull asked for occlusion: output.occlusionEnabled itself
+    // may be cleared meanwhile by a failing query (the jobs read it after
+    // the query is done), so the blocks are split as if it stayed set.
+    IUmbra* umbra = GetIUmbra();
+    const bool occlusion = umbra != nullptr && parameters.occlusionData != nullptr && output.visibility != nullptr;
+    const Umbra::OcclusionBuffer* occlusionBuffer = occlusion ? umbra->GetOcclusionBuffer(output.visibility) : nullptr;
     for (int l = 0; l < kCullingNodeGroupCount; ++l)
-        if (parameters.nodeLists[l].count == 0 && !(l == kStaticRenderers && output.occlusionEnabled))
+        if (parameters.nodeLists[l].count == 0 && !(l == kStaticRenderers && occlusion))
             output.lists[l].size = 0;
     const int nonEmpty = CountNonEmptyNodeLists(parameters.nodeLists);
     if (fence.HasGroup())
@@ -241,7 +244,7 @@ void ScheduleSceneCulling(JobFence& fence, const JobFence& dependsOn, const Scen
         record->occlusionBuffer = occlusionBuffer;
         record->output = &output.lists[l];
         record->listIndex = l;
-        if (l == kStaticRenderers && output.occlusionEnabled)
+        if (l == kStaticRenderers && occlusion)
             record->jobCount = ConfigureJobBlockRangesWithJobCount(record->ranges, list.count, 1);
         else
             record->jobCount = ConfigureJobBlockRanges(record->ranges, list.count, kMinNodesPerSceneCullingJob);

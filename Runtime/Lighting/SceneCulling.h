@@ -167,10 +167,12 @@ int CountNonEmptyNodeLists(const SceneNodeList* nodeLists);
 // The occlusion visibility jobs of a cull with output.occlusionEnabled set,
 // into `fence`; a failed query clears occlusionEnabled.
 void ScheduleOcclusionVisibility(JobFence& fence, const SceneCullingParameters& parameters, SceneCullingOutput& output);
-// The culling jobs of every non-empty list, after `dependsOn`; `fence`
-// completes when all of them have (at once when no list has nodes). Lists
-// without nodes get size 0. Without a job scheduler the lists are culled
-// before the call returns.
+// The culling jobs of every non-empty list, after `dependsOn` (the
+// occlusion jobs' fence); `fence` completes when all of them have (at once
+// when no list has nodes). Lists without nodes get size 0. The cull uses
+// occlusion when it has occlusion data and a visibility object; the jobs
+// read output.occlusionEnabled only once `dependsOn` is done. Without a job
+// scheduler the lists are culled before the call returns.
 void ScheduleSceneCulling(JobFence& fence, const JobFence& dependsOn, const SceneCullingParameters& parameters,
                           SceneCullingOutput& output);
 

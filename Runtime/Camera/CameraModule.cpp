@@ -3,7 +3,6 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/Flares.h"
 #include "Runtime/Camera/Effects/Halos.h"
-#include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Camera/GUILayer/GUILayer.h"
 #include "Runtime/Camera/GUILayer/GUITexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"

@@ -44,7 +44,7 @@ class Tome;
 struct IndexList;
 struct SceneNodeList;
 
-class RendererScene
+class alignas(16) RendererScene
 {
 public:
     // Visibility byte bits.

@@ -59,7 +59,7 @@ void DropLoadedScenes()
     }
     scenes.ReleaseLoadedScenes();
     for (int handle : handles)
-        GetGlobalCallbacks().sceneDropped.Invoke(handle);
+        GlobalCallbacks::Get().sceneDropped.Invoke(handle);
 }
 }
 

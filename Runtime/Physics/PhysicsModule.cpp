@@ -209,12 +209,12 @@ void InitializePhysics()
     hooks.slots[kHookPhysicsZeroTimeScale] = &ZeroTimeScaleHook;
     hooks.slots[kHookPhysicsInterpolate] = &ManagerHook<&PhysicsManager::InterpolateRigidbodies>;
     hooks.slots[kHookClothUpdate] = &ClothHook;
-    GetGlobalCallbacks().lists[GlobalCallbacks::kSceneUnloaded].Register(&RecreatePhysicsSceneAfterUnload);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kSceneUnloaded].Register(&RecreatePhysicsSceneAfterUnload);
 }
 
 void CleanupPhysics()
 {
-    GetGlobalCallbacks().lists[GlobalCallbacks::kSceneUnloaded].Unregister(&RecreatePhysicsSceneAfterUnload);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kSceneUnloaded].Unregister(&RecreatePhysicsSceneAfterUnload);
     for (PlayerLoopHook hook : kPhysicsHooks)
         GetPlayerLoopHooks().slots[hook] = nullptr;
     if (gPhysics)

@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Geometry/SegmentBatch.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class Behaviour;
@@ -310,6 +311,81 @@ public:
     virtual void AddGUIBehaviour(ListNode<Behaviour>& node) = 0;
 };
 
+// Precomputed occlusion culling: the only way to load and query a scene's
+// occlusion data (a tome, the bytes of its scene settings). Its runtime
+// objects are opaque here. Gate states are a bit vector, one bit per gate
+// (portal) in 32-bit words, set = open, allocated under kMemCulling.
+// Occlusion index lists hold 32-bit object indices.
+// Threading: QueryVisibility, TestBoxes, TestSpheres, CullShadowCasters,
+// QueryShadowCasterRegion and CullLights run inside jobs, each on its own
+// visibility object, buffer or block; MergeVisibility in the combine step
+// after the visibility jobs; everything else on the main thread outside
+// culling. No virtual destructor: the module owns its object.
+namespace Umbra
+{
+class Tome;
+class Visibility;
+class OcclusionBuffer;
+class ShadowCasterWorkBuffer;
+}
+class AABB;
+struct IndexList;
+struct JobBlockRange;
+struct SceneCullingOutput;
+struct SceneCullingParameters;
+struct Sphere;
+struct Vector3f;
+struct OcclusionLightCullingRecord;   // the light culling's record (its job range and lists)
+struct OcclusionShadowCullingRecord;  // one light's shadow-caster culling record
+
+class IUmbra
+{
+public:
+    // Null for null bytes or size 0; logs the warning "Loading deprecated
+    // Occlusion Culling is not supported. Please rebake the occlusion
+    // culling data." and answers null for data it cannot use.
+    virtual const Umbra::Tome* LoadTome(const uint8_t* bytes, size_t size) = 0;
+    virtual void UnloadTome(const Umbra::Tome* tome) = 0; // null is ignored
+    virtual size_t GetTomeSize(const Umbra::Tome* tome) = 0; // bytes; 0 for an invalid tome
+    virtual int GetObjectCount(const Umbra::Tome* tome) = 0;
+    // The index of object i's renderer in the scene settings' object array; -1 none.
+    virtual int GetObjectUserID(const Umbra::Tome* tome, int object) = 0;
+    virtual Umbra::ShadowCasterWorkBuffer* CreateShadowCasterWorkBuffer() = 0; // 40,960 bytes, kMemTempAlloc
+    virtual void DestroyShadowCasterWorkBuffer(Umbra::ShadowCasterWorkBuffer* buffer) = 0;
+    virtual Umbra::OcclusionBuffer* GetOcclusionBuffer(Umbra::Visibility* visibility) = 0;
+    // A visibility object over `indexBuffer` (object-count entries; made
+    // under kMemTempJobAlloc when null), its lists and buffers under `label`.
+    virtual Umbra::Visibility* CreateVisibility(const Umbra::Tome* tome, int32_t* indexBuffer, MemLabelIdentifier label) = 0;
+    // Flag bit 0: free the object index buffer too; null is ignored.
+    virtual void DestroyVisibility(Umbra::Visibility* visibility, int flags, MemLabelIdentifier label) = 0;
+    // Nothing for a null tome; "Invalid portal index" for an index past the gates.
+    virtual void SetPortalState(const Umbra::Tome* tome, uint32_t* gateStates, int portalIndex, bool open) = 0;
+    // From the current scene settings and their portals; null without gates.
+    virtual uint32_t* CreateGateStates() = 0;
+    virtual void CullLights(OcclusionLightCullingRecord& record, const JobBlockRange& range) = 0;
+    // Writes one block's shadow casters into its index list; answers how many.
+    virtual int CullShadowCasters(OcclusionShadowCullingRecord& record, JobBlockRange& range, int jobIndex) = 0;
+    // Unites the per-job results into the first visibility object and the output's list 0.
+    virtual void MergeVisibility(SceneCullingOutput& output, const Umbra::Tome* tome, Umbra::Visibility* const* visibility,
+                                 int count) = 0;
+    // Job `jobIndex` of `jobCount` of the view's visibility query; true when it failed.
+    virtual bool QueryVisibility(Umbra::Visibility* visibility, const SceneCullingParameters& parameters,
+                                 uint32_t queryFlags, int jobIndex, int jobCount) = 0;
+    // Which region can cast shadows along `lightDirection` onto the boxes
+    // (minimum, maximum pairs); fills the work buffer, answers the runtime's result.
+    virtual int QueryShadowCasterRegion(Umbra::ShadowCasterWorkBuffer* buffer, const Umbra::Visibility* cameraVisibility,
+                                        const SceneCullingParameters& lightParameters, const Vector3f& lightDirection,
+                                        const Vector3f* receiverBoxes, int boxCount) = 0;
+    // Keeps the list entries whose box the buffer reports visible, in place.
+    virtual void TestBoxes(const AABB* bounds, const Umbra::OcclusionBuffer* buffer, IndexList& list) = 0;
+    // Per sphere of [first, end): visible sets `mask` in its state byte, hidden clears it when `clear`.
+    virtual void TestSpheres(const Sphere* spheres, const Umbra::OcclusionBuffer* buffer, int first, int end,
+                             uint8_t* states, uint8_t mask, bool clear) = 0;
+
+protected:
+    ~IUmbra() = default;
+};
+
 // Interfaces whose operations only their modules and each other call.
 #define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
     class Name                              \
@@ -319,7 +395,6 @@ public:
     };
 KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
-KYVEX_OPAQUE_MODULE_INTERFACE(IUmbra)
 KYVEX_OPAQUE_MODULE_INTERFACE(IParticleSystem)
 #undef KYVEX_OPAQUE_MODULE_INTERFACE
 

@@ -55,6 +55,10 @@ namespace KyvexEngine
         public extern float aspect { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int cullingMask { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int eventMask { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // One distance a layer (0: the far clip); an array of any other length is refused.
+        public extern float[] layerCullDistances { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // Layer distances from the camera's position instead of along its view axis.
+        public extern bool layerCullSpherical { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern RenderTexture targetTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int pixelWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int pixelHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }

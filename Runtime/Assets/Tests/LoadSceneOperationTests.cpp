@@ -148,7 +148,7 @@ struct ListRecorder
     ListRecorder()
     {
         s_ListsRun.clear();
-        GlobalCallbacks& callbacks = GetGlobalCallbacks();
+        GlobalCallbacks& callbacks = GlobalCallbacks::Get();
         callbacks.lists[GlobalCallbacks::kAfterSceneActivated].Register(RanList0);
         callbacks.lists[GlobalCallbacks::kSceneUnloaded].Register(RanList3);
         callbacks.lists[GlobalCallbacks::kAfterLevelLoaded].Register(RanList7);
@@ -158,7 +158,7 @@ struct ListRecorder
     }
     ~ListRecorder()
     {
-        GlobalCallbacks& callbacks = GetGlobalCallbacks();
+        GlobalCallbacks& callbacks = GlobalCallbacks::Get();
         callbacks.lists[GlobalCallbacks::kAfterSceneActivated].Unregister(RanList0);
         callbacks.lists[GlobalCallbacks::kSceneUnloaded].Unregister(RanList3);
         callbacks.lists[GlobalCallbacks::kAfterLevelLoaded].Unregister(RanList7);

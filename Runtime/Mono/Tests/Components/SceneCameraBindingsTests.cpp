@@ -39,7 +39,7 @@ struct Picking2DPhysics : IPhysics2D
 TEST_F(SceneCameraBindingsTest, RegistersEveryCameraMember)
 {
     // The managed class's members plus the rendering-path getter it reads.
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Camera::"), 50u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Camera::"), 54u);
 }
 
 TEST_F(SceneCameraBindingsTest, PixelRectAndViewportFollowTheTargetSize)
@@ -123,6 +123,14 @@ TEST_F(SceneCameraBindingsTest, ManualRendersDrawDisabledCamerasAndRestoreTheCur
     GetRenderManagerHooks().renderCamera = nullptr;
     EXPECT_EQ(current, "none");
     EXPECT_THAT(drawn, ::testing::ElementsAre("R 2", "R 2"));
+}
+
+TEST_F(SceneCameraBindingsTest, LayerCullDistancesTakeThirtyTwoValues)
+{
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("CameraCalls", "LayerCulling"), "32 10 2.5 True kept 10");
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_THAT(log.Entries().front().text, ::testing::StartsWith("layerCullDistances takes one distance for each of the 32 layers."));
 }
 
 TEST_F(SceneCameraBindingsTest, CopyFromNothingOnADestroyedCameraOnlyLogs)

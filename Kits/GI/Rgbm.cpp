@@ -14,7 +14,9 @@ void EncodeRgbm(const float colour[3], float range, uint8_t out[4])
     return;
   }
   const float multiplier = std::min(largest / range, 1.0f);
-  const int alpha = std::clamp(int(std::ceil(multiplier * 255.0f)), 1, 255);
+  // The tolerance keeps a multiplier that is exactly n / 255 (within float
+  // error) at n rather than n + 1.
+  const int alpha = std::clamp(int(std::ceil(multiplier * 255.0f - 1e-3f)), 1, 255);
   const float scale = float(alpha) / 255.0f * range;
   for (int i = 0; i < 3; ++i)
   {

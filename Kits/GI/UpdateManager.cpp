@@ -73,6 +73,8 @@ void UpdateManager::DestroyAll()
     Delete(entry.second);
   for (auto& entry : m_UnaddedProbeSets)
     Delete(entry.second);
+  for (auto& entry : m_UnaddedCubeMaps)
+    Delete(entry.second);
   for (auto& entry : m_Systems)
     Delete(entry.second);
   for (auto& entry : m_ProbeSets)
@@ -81,6 +83,7 @@ void UpdateManager::DestroyAll()
     Delete(entry.second);
   m_UnaddedSystems.clear();
   m_UnaddedProbeSets.clear();
+  m_UnaddedCubeMaps.clear();
   m_Systems.clear();
   m_ProbeSets.clear();
   m_CubeMaps.clear();
@@ -140,36 +143,48 @@ BaseSystem* UpdateManager::AllocateSystem(const SystemCore* core, const InputWor
   return system;
 }
 
+template<class T>
+bool UpdateManager::AddAllocated(std::map<Guid, T*>& unadded, std::map<Guid, T*> UpdateManager::*added,
+                                 const SolvedObject* object, const char* what)
+{
+  if (object == nullptr)
+    return false;
+  auto found = unadded.find(object->GetGuid());
+  if (found == unadded.end() || found->second != object)
+    return false;
+  T* typed = found->second;
+  if (!Queue(what, [typed, added](UpdateManager& manager) { (manager.*added)[typed->GetGuid()] = typed; }))
+    return false;
+  unadded.erase(found);
+  return true;
+}
+
+template<class T>
+bool UpdateManager::RemoveByGuid(std::map<Guid, T*>& unadded, std::set<Guid>& guids,
+                                 std::map<Guid, T*> UpdateManager::*added, const Guid& guid, const char* what)
+{
+  if (T* object = Take(unadded, guid))
+  {
+    Delete(object);
+    guids.erase(guid);
+    return true;
+  }
+  if (guids.count(guid) == 0)
+    return true;
+  if (!Queue(what, [guid, added](UpdateManager& manager) { Delete(Take(manager.*added, guid)); }))
+    return false;
+  guids.erase(guid);
+  return true;
+}
+
 bool UpdateManager::AddSystem(BaseSystem* system)
 {
-  if (system == nullptr)
-    return false;
-  auto found = m_UnaddedSystems.find(system->GetGuid());
-  if (found == m_UnaddedSystems.end() || found->second != system)
-    return false;
-  CpuSystem* cpuSystem = found->second;
-  if (!Queue("AddSystemCommand", [cpuSystem](UpdateManager& manager) {
-        manager.m_Systems[cpuSystem->GetGuid()] = cpuSystem;
-      }))
-    return false;
-  m_UnaddedSystems.erase(found);
-  return true;
+  return AddAllocated(m_UnaddedSystems, &UpdateManager::m_Systems, system, "AddSystemCommand");
 }
 
 bool UpdateManager::RemoveSystem(const Guid& guid)
 {
-  if (CpuSystem* unadded = Take(m_UnaddedSystems, guid))
-  {
-    Delete(unadded);
-    m_SystemGuids.erase(guid);
-    return true;
-  }
-  if (m_SystemGuids.count(guid) == 0)
-    return true;
-  if (!Queue("RemoveSystemCommand", [guid](UpdateManager& manager) { Delete(Take(manager.m_Systems, guid)); }))
-    return false;
-  m_SystemGuids.erase(guid);
-  return true;
+  return RemoveByGuid(m_UnaddedSystems, m_SystemGuids, &UpdateManager::m_Systems, guid, "RemoveSystemCommand");
 }
 
 BaseProbeSet* UpdateManager::AllocateProbeSet(const ProbeSetCore* core, int32_t coefficients, float* output)
@@ -189,33 +204,13 @@ BaseProbeSet* UpdateManager::AllocateProbeSet(const ProbeSetCore* core, int32_t 
 
 bool UpdateManager::AddProbeSet(BaseProbeSet* probeSet)
 {
-  if (probeSet == nullptr)
-    return false;
-  auto found = m_UnaddedProbeSets.find(probeSet->GetGuid());
-  if (found == m_UnaddedProbeSets.end() || found->second != probeSet)
-    return false;
-  if (!Queue("AddProbeSetCommand", [probeSet](UpdateManager& manager) {
-        manager.m_ProbeSets[probeSet->GetGuid()] = probeSet;
-      }))
-    return false;
-  m_UnaddedProbeSets.erase(found);
-  return true;
+  return AddAllocated(m_UnaddedProbeSets, &UpdateManager::m_ProbeSets, probeSet, "AddProbeSetCommand");
 }
 
 bool UpdateManager::RemoveProbeSet(const Guid& guid)
 {
-  if (BaseProbeSet* unadded = Take(m_UnaddedProbeSets, guid))
-  {
-    Delete(unadded);
-    m_ProbeSetGuids.erase(guid);
-    return true;
-  }
-  if (m_ProbeSetGuids.count(guid) == 0)
-    return true;
-  if (!Queue("RemoveProbeSetCommand", [guid](UpdateManager& manager) { Delete(Take(manager.m_ProbeSets, guid)); }))
-    return false;
-  m_ProbeSetGuids.erase(guid);
-  return true;
+  return RemoveByGuid(m_UnaddedProbeSets, m_ProbeSetGuids, &UpdateManager::m_ProbeSets, guid,
+                      "RemoveProbeSetCommand");
 }
 
 void UpdateManager::ReleaseProbeSet(BaseProbeSet* probeSet)
@@ -244,11 +239,10 @@ bool UpdateManager::AddCubeMap(const Guid& guid, int32_t edge, const Guid& envir
     return false;
   }
   cubeMap->SetEnvironmentGuid(environment);
-  if (!Queue("AddCubeMapCommand", [cubeMap](UpdateManager& manager) {
-        manager.m_CubeMaps[cubeMap->GetGuid()] = cubeMap;
-      }))
+  m_UnaddedCubeMaps[guid] = cubeMap;
+  if (!AddAllocated(m_UnaddedCubeMaps, &UpdateManager::m_CubeMaps, cubeMap, "AddCubeMapCommand"))
   {
-    Delete(cubeMap);
+    Delete(Take(m_UnaddedCubeMaps, guid));
     return false;
   }
   m_CubeMapGuids.insert(guid);
@@ -257,12 +251,7 @@ bool UpdateManager::AddCubeMap(const Guid& guid, int32_t edge, const Guid& envir
 
 bool UpdateManager::RemoveCubeMap(const Guid& guid)
 {
-  if (m_CubeMapGuids.count(guid) == 0)
-    return true;
-  if (!Queue("RemoveCubeMapCommand", [guid](UpdateManager& manager) { Delete(Take(manager.m_CubeMaps, guid)); }))
-    return false;
-  m_CubeMapGuids.erase(guid);
-  return true;
+  return RemoveByGuid(m_UnaddedCubeMaps, m_CubeMapGuids, &UpdateManager::m_CubeMaps, guid, "RemoveCubeMapCommand");
 }
 
 bool UpdateManager::UpdateLight(const Guid& guid, const InputLight& light, const LightOptions& options)
@@ -277,6 +266,22 @@ bool UpdateManager::RemoveLight(const Guid& guid)
   return Queue("RemoveLightCommand", [guid](UpdateManager& manager) { manager.m_Lights.erase(guid); });
 }
 
+template<class Function>
+void UpdateManager::ForEachSolvedObject(Function function)
+{
+  ForEachObject(m_Systems, function);
+  ForEachObject(m_ProbeSets, function);
+  ForEachObject(m_CubeMaps, function);
+}
+
+void UpdateManager::MarkUsersDirty(const Guid& environment)
+{
+  ForEachSolvedObject([&environment](SolvedObject& object) {
+    if (object.GetEnvironmentGuid() == environment)
+      object.MarkDirty();
+  });
+}
+
 bool UpdateManager::UpdateEnvironment(const EnvironmentInfo& info)
 {
   Environment environment;
@@ -285,48 +290,29 @@ bool UpdateManager::UpdateEnvironment(const EnvironmentInfo& info)
   const Guid guid = info.guid;
   return Queue("UpdateEnvironmentCommand", [guid, environment = std::move(environment)](UpdateManager& manager) {
     manager.m_Environments[guid] = environment;
-    auto markUsers = [&guid](SolvedObject& object) {
-      if (object.GetEnvironmentGuid() == guid)
-        object.MarkDirty();
-    };
-    ForEachObject(manager.m_Systems, markUsers);
-    ForEachObject(manager.m_ProbeSets, markUsers);
-    ForEachObject(manager.m_CubeMaps, markUsers);
+    manager.MarkUsersDirty(guid);
   });
 }
 
 bool UpdateManager::RemoveEnvironment(const Guid& guid)
 {
   return Queue("RemoveEnvironmentCommand", [guid](UpdateManager& manager) {
-    if (manager.m_Environments.erase(guid) == 0)
-      return;
-    auto markUsers = [&guid](SolvedObject& object) {
-      if (object.GetEnvironmentGuid() == guid)
-        object.MarkDirty();
-    };
-    ForEachObject(manager.m_Systems, markUsers);
-    ForEachObject(manager.m_ProbeSets, markUsers);
-    ForEachObject(manager.m_CubeMaps, markUsers);
+    if (manager.m_Environments.erase(guid) != 0)
+      manager.MarkUsersDirty(guid);
   });
 }
 
 bool UpdateManager::MarkAllDirty()
 {
   return Queue("MarkAllDirtyCommand", [](UpdateManager& manager) {
-    auto mark = [](SolvedObject& object) { object.MarkDirty(); };
-    ForEachObject(manager.m_Systems, mark);
-    ForEachObject(manager.m_ProbeSets, mark);
-    ForEachObject(manager.m_CubeMaps, mark);
+    manager.ForEachSolvedObject([](SolvedObject& object) { object.MarkDirty(); });
   });
 }
 
 bool UpdateManager::SetAllUpdateCounters(int32_t counter)
 {
   return Queue("SetUpdateCountersCommand", [counter](UpdateManager& manager) {
-    auto set = [counter](SolvedObject& object) { object.SetUpdateCounter(counter); };
-    ForEachObject(manager.m_Systems, set);
-    ForEachObject(manager.m_ProbeSets, set);
-    ForEachObject(manager.m_CubeMaps, set);
+    manager.ForEachSolvedObject([counter](SolvedObject& object) { object.SetUpdateCounter(counter); });
   });
 }
 

@@ -137,6 +137,15 @@ protected:
 private:
   template<class Function>
   bool Queue(const char* what, Function&& function);
+  template<class T>
+  bool AddAllocated(std::map<Guid, T*>& unadded, std::map<Guid, T*> UpdateManager::*added,
+                    const SolvedObject* object, const char* what);
+  template<class T>
+  bool RemoveByGuid(std::map<Guid, T*>& unadded, std::set<Guid>& guids, std::map<Guid, T*> UpdateManager::*added,
+                    const Guid& guid, const char* what);
+  template<class Function>
+  void ForEachSolvedObject(Function function);
+  void MarkUsersDirty(const Guid& environment);
   void SolveStep();
   void DestroyAll();
 
@@ -147,6 +156,7 @@ private:
   // every GUID in use, so that duplicates are refused without waiting.
   std::map<Guid, CpuSystem*> m_UnaddedSystems;
   std::map<Guid, BaseProbeSet*> m_UnaddedProbeSets;
+  std::map<Guid, CubeMap*> m_UnaddedCubeMaps;
   std::set<Guid> m_SystemGuids, m_ProbeSetGuids, m_CubeMapGuids;
 
   // The solver's state: touched only under m_StateLock.

@@ -4,6 +4,7 @@
 
 #include "Kits/GI/Tests/Support/GIFixtures.h"
 #include "Runtime/Files/VFS/FileSystem.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Lighting/GI/RadiosityDataManager.h"
 #include "Runtime/Lighting/Tests/GI/GITestSupport.h"
 
@@ -143,6 +144,9 @@ TEST_F(DataFilesTest, TheNormalTextureAndChartMapAreCheckedBeforeTheyAreRead)
     }
     store.UnloadSystem(hash);
   }
+  BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemGI);
+  ASSERT_NE(allocator, nullptr);
+  EXPECT_LT(allocator->GetPeakAllocatedMemorySize(), size_t(64) << 20) << "no allocation sized by a damaged header";
 }
 
 TEST_F(DataFilesTest, ProbeSetCoresAreReadWithEveryBlock)

@@ -17,6 +17,7 @@
 #include "Runtime/Assets/Resources/ResourceManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/Audio/AudioEffectPlugin.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -33,6 +34,7 @@
 #include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
 #include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
+#include "Runtime/PlatformHost/RenderingPlugins.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -51,6 +53,8 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Sprites/SpriteClasses.h"
 #include "Runtime/Shaders/Textures/TextureClasses.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Kits/Tracking/TrackingLog.h"
 
 namespace
 {
@@ -79,6 +83,20 @@ void InstallScriptHostServices()
         SetDisplayRenderingResolution(ScreenOf(display), width, height);
     };
     SetScriptHostServices(services);
+}
+
+// The tracking kit's reports (data sets that do not load, camera frames that
+// cannot be read) go to the engine's log.
+void InstallTrackingKitLog()
+{
+    tracking::SetLogHandler([](tracking::LogLevel level, const std::string& message) {
+        if (level == tracking::LogLevel::kError)
+            ErrorString(message);
+        else if (level == tracking::LogLevel::kWarning)
+            WarningString(message);
+        else
+            LogString(message);
+    });
 }
 }
 
@@ -110,7 +128,10 @@ void InstallEngineModules()
     InstallWWWConnections();
     InstallUserAuthorizationService();
     InstallScriptHostServices();
+    InstallTrackingKitLog();
     SetCaptureContentOrientationSource(GetAppContentOrientation);
+    // The camera textures reach the cameras through the host's capture.
+    InstallCameraCapture();
     MovieHostServices movieHost;
     movieHost.pause = KyvexPause;
     movieHost.isPaused = KyvexIsPaused;
@@ -139,6 +160,8 @@ void InstallEngineModules()
     RegisterSpriteModule();
     RegisterPhysicsModule();
     RegisterAudioModule();
+    // Audio effects of the native plug-ins (spatializers among them).
+    SetNativeAudioPluginQuery(NativeAudioPluginQuery{GetRenderingPluginCount, QueryPluginAudioEffects});
     RegisterProceduralModule();
     // The cloud services (the analytics client's upload road) and the ads
     // and analytics settings they read.

@@ -61,9 +61,14 @@ def main(path):
     r, g, b = pixel(280, 270)
     if not (g > r and g > b):
         failures.append(f"green cube at (280, 270) is {(r, g, b)}")
+    return report("lit scene frame", failures)
+
+
+def report(check, failures):
+    """Prints each failure, then "<check>: ok" or "<check>: wrong"; the exit status."""
     for failure in failures:
         print(failure)
-    print("lit scene frame: " + ("ok" if not failures else "wrong"))
+    print(check + ": " + ("ok" if not failures else "wrong"))
     return 1 if failures else 0
 
 

@@ -217,6 +217,7 @@ public:
     uint32_t GetCullingMask() const { return m_CullingMask; }
     // Layers the script raycasts through the camera test, with the culling mask.
     uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     float GetDepth() const { return m_Depth; }
     int GetRenderingPath() const { return m_RenderingPath; }
@@ -247,6 +248,7 @@ public:
     void SetLayerCullDistances(const float distances[kLayerCount]);
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
 
     // Moves the camera between the RenderManager's on-screen and off-screen
     // lists; none draws to the back buffer.

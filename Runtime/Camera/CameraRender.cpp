@@ -24,6 +24,7 @@
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Foundation/Color/GammaConversion.h"
@@ -303,7 +304,7 @@ void Camera::RenderInternal(CullResults& cullResults, GlobalShaderState& state, 
     m_LastPosition = matrices.position;
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(this);
-    GetGlobalCallbacks().beforeCameraRender.Invoke(this);
+    GlobalCallbacks::Get().beforeCameraRender.Invoke(this);
 
     const CameraRenderServices& services = GetCameraRenderServices();
     Kyvex::GameObject* gameObject = GetGameObject();
@@ -518,8 +519,13 @@ void Camera::ClearWithSkybox(bool clearDepth, Camera* camera)
 
 void Camera::RenderManual(int flags, Shader* replacementShader, const std::string& replacementTag)
 {
+    // The UI places its camera canvases and rebuilds every canvas first, so
+    // that the per-camera callbacks submit this frame's batches.
+    for (PlayerLoopHook hook : {kHookCanvasCameraPlacement, kHookCanvasWillRender})
+        if (PlayerLoopHookFunction run = GetPlayerLoopHooks().slots[hook])
+            run();
     RenderManager::UpdateAllRenderers();
-    GetGlobalCallbacks().beforeManualRender.Invoke(this);
+    GlobalCallbacks::Get().beforeManualRender.Invoke(this);
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& state = GetGlobalShaderState();
     std::optional<SavedRenderState> saved;

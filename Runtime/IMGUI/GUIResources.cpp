@@ -24,6 +24,7 @@ const int kPointFilter = 0;
 const int kClampWrap = 1;
 const int kLinearColorSpace = 0;
 const int kScriptObjectClassID = 114;
+const int kScriptClassID = 115;
 
 int gClipTextureID = 0;
 int gClipMaterialID = 0;
@@ -115,8 +116,12 @@ Object* GetDefaultSkin()
 {
     if (Object* skin = FindLoadedObject(gDefaultSkinID))
         return skin;
-    gDefaultSkinID =
-        GetBuiltinResourceManager().GetResourceInstanceID(kScriptObjectClassID, "GameSkin/GameSkin.guiskin");
+    const BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    // The skin's script lies after it in the resource file and cannot be
+    // loaded while the skin is read: it is loaded first.
+    if (const int script = resources.GetResourceInstanceID(kScriptClassID, "GUISkin"))
+        InstanceIDToObject(script);
+    gDefaultSkinID = resources.GetResourceInstanceID(kScriptObjectClassID, "GameSkin/GameSkin.guiskin");
     return InstanceIDToObject(gDefaultSkinID);
 }
 

@@ -18,7 +18,17 @@ std::map<std::string, const void*>& RegisteredBindings()
 void ScriptingAddInternalCall(const char* name, const void* function)
 {
     mono_add_internal_call(name, function);
+    // The runtime spells parameter types its own way ("single", not
+    // "System.Single"): a name given with them is entered without them too.
+    if (const char* parenthesis = std::strchr(name, '('))
+        mono_add_internal_call(std::string(name, parenthesis).c_str(), function);
     RegisteredBindings()[name] = function;
+}
+
+void ScriptingAddInternalCalls(const char* classPrefix, std::initializer_list<ScriptingMemberBinding> bindings)
+{
+    for (const ScriptingMemberBinding& binding : bindings)
+        ScriptingAddInternalCall((std::string(classPrefix) + binding.member).c_str(), binding.function);
 }
 
 const void* ScriptingLookupInternalCall(const char* signature)

@@ -21,14 +21,26 @@
 // Registration runs once, on the main thread, after the runtime has started
 // and before managed code runs; nothing is unregistered.
 #include <exception>
+#include <initializer_list>
 #include <type_traits>
 #include <string>
 
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 
-// Enters (or replaces) the binding of `name`; the name is copied.
+// Enters (or replaces) the binding of `name`; the name is copied. A name
+// with parameter types ("Ns.Class::Member(System.Single)") is also entered
+// under the name before the "(", where the runtime finds it.
 void ScriptingAddInternalCall(const char* name, const void* function);
+// One member's binding, by its member name alone.
+struct ScriptingMemberBinding
+{
+    const char* member;
+    const void* function;
+};
+// Enters the bindings of one class: each under "<classPrefix><member>"
+// (classPrefix as "KyvexEngine.Event::").
+void ScriptingAddInternalCalls(const char* classPrefix, std::initializer_list<ScriptingMemberBinding> bindings);
 // The function the runtime would bind to a member with this signature text
 // ("Ns.Class::Member(type,type)"): exact name first, then the name before
 // the first "("; null when neither was registered.

@@ -390,3 +390,17 @@ void Font::RegisterClass()
 {
     RegisterClassAfterBase<Font, NamedObject>("Font", false);
 }
+
+Font* GetBuiltinDefaultFont()
+{
+    static int instanceID = 0;
+    if (Object* object = instanceID != 0 ? InstanceIDToObject(instanceID) : nullptr)
+        if (object->GetClassID() == Font::kClassID)
+            return static_cast<Font*>(object);
+    const BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    instanceID = resources.GetResourceInstanceID(Font::kClassID, "Arial.ttf");
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = resources.GetResource(Font::kClassID, "Arial.ttf");
+    return object && object->GetClassID() == Font::kClassID ? static_cast<Font*>(object) : nullptr;
+}

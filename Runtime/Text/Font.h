@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "Runtime/Text/CharacterInfo.h"
 #include "Runtime/Text/FaceCache.h"
 #include "Runtime/Text/RichText.h"
+#include "Runtime/Text/TexelOccupancy.h"
 
 class Texture;
 class Texture2D;
@@ -127,14 +127,18 @@ private:
     {
         int x = 0, y = 0, width = 0, height = 0;
     };
+    static bool HasArea(const TextureCell& cell) { return cell.width > 0 && cell.height > 0; }
     // A free corner of the block; ordered by x + y, then x.
     struct Corner
     {
         int x = 0, y = 0;
-        bool operator<(const Corner& other) const
+        // One number in that order: x + y above, x (its sign bit flipped, so
+        // that it orders as unsigned) below.
+        std::int64_t Order() const
         {
-            return x + y != other.x + other.y ? x + y < other.x + other.y : x < other.x;
+            return std::int64_t(std::uint64_t(std::int64_t(x) + y) << 32 | (std::uint32_t(x) ^ 0x80000000u));
         }
+        bool operator<(const Corner& other) const { return Order() < other.Order(); }
     };
     struct CharactersToKeep;
 
@@ -145,6 +149,10 @@ private:
     int SlideLeft(const TextureCell& cell) const;
     int SlideUp(const TextureCell& cell) const;
     void ResetPacker();
+    // Re-covers the placed cells when the block size changed since the last reset.
+    void MatchOccupancyToBlock();
+    // Adds the corner unless it is in the set; the cursor keeps its corner.
+    void InsertFreeCorner(const Corner& corner);
     void GrowTexture(int largestSize);
     void CollectCharactersUsedThisFrame(const UInt16* codes, int count, CharactersToKeep& kept) const;
     void WriteGlyphPixels(Texture2D& texture, const UInt8* pixels, int x, int y, int width, int rows);
@@ -166,21 +174,30 @@ private:
     UInt32 m_TextureHeight = 256;  // texels; only doubles
     UInt32 m_BlockSize = 1;        // texels; a power of two or the width
     UInt32 m_CurrentBlock = 0;
-    std::vector<TextureCell> m_PlacedCells;
-    std::set<Corner> m_FreeCorners;
-    std::set<Corner>::iterator m_SearchCursor = m_FreeCorners.end();
+    std::vector<TextureCell> m_PlacedCells;       // in placement order
+    std::vector<TextureCell> m_CellsWithoutArea;  // the placed cells the occupancy cannot hold
+    TexelOccupancy m_Occupancy;                   // the placed cells with an area
+    std::vector<Corner> m_FreeCorners;            // sorted, no point twice
+    size_t m_SearchCursor = 0;                    // index into m_FreeCorners; its size = the end
     std::vector<UInt8> m_GlyphScratch;  // a turned or tightened glyph bitmap
 };
 
 // Clears the texture of every loaded dynamic font, then notifies the text users.
 void ResetAllDynamicFonts();
-// Glyph positions may have changed: cached texts are dropped.
+// Glyph positions may have changed: cached texts are dropped and every
+// loaded TextMesh rebuilds its mesh.
 void NotifyFontTextureChanged();
 
 // How a rebuilt texture reaches the scripts; the scripting layer installs it
 // (a font's managed object gets its rebuilt call). Null: nothing is told.
 using FontTextureRebuiltHook = void (*)(Font& font);
 void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook);
+
+// The built-in "Arial.ttf" (the default font of every text without one);
+// null while the built-in resources do not hold it. Found once and
+// remembered by instance ID, so an unloaded resource is looked up again
+// rather than answered as freed memory.
+Font* GetBuiltinDefaultFont();
 
 // Makes a dynamic font over the names (and device fonts) at `size` pixels
 // (at most 500), with its own Alpha8 texture and a material of the built-in

@@ -9,7 +9,6 @@
 #include FT_MODULE_H
 #include FT_BITMAP_H
 
-#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Text/Font.h"
@@ -228,14 +227,6 @@ FT_Face FindFaceInFontFor(Font& font, int style, unsigned character)
     return FindFaceForCharacter(font.GetFaceCache(), font.m_FontNames, font.m_FallbackFonts, style, character);
 }
 
-// The built-in "Arial.ttf" font, when the built-in resources list it.
-Font* BuiltinDefaultFont()
-{
-    BuiltinResourceManager& resources = GetBuiltinResourceManager();
-    if (resources.GetResourceInstanceID(Font::kClassID, "Arial.ttf") == 0)
-        return nullptr;
-    return dynamic_cast<Font*>(resources.GetResource(Font::kClassID, "Arial.ttf"));
-}
 }
 
 FontHost SetFontHost(const FontHost& host)
@@ -440,7 +431,7 @@ bool RenderGlyph(Font& font, unsigned character, int size, int style, GlyphBitma
         size = font.m_FontSize;
     FT_Face face = FindFaceInFontFor(font, style, character);
     if (!face)
-        if (Font* fallback = BuiltinDefaultFont(); fallback && fallback != &font)
+        if (Font* fallback = GetBuiltinDefaultFont(); fallback && fallback != &font)
             face = FindFaceInFontFor(*fallback, style, character);
     if (!face)
         return false;

@@ -19,6 +19,7 @@
 #include "Runtime/Text/FontEngine.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextMesh.h"
 
 namespace
 {
@@ -215,11 +216,15 @@ bool Font::PackGlyph(unsigned code, int size, int style)
         std::swap(width, rows);
         if (pixels)
         {
+            // Turned row r holds source column width - 1 - r, bottom row first.
             m_GlyphScratch.resize(size_t(glyph.width) * glyph.rows);
-            for (unsigned y = 0; y < glyph.rows; ++y)
-                for (unsigned x = 0; x < glyph.width; ++x)
-                    m_GlyphScratch[(glyph.width - 1 - x) * glyph.rows + (glyph.rows - 1 - y)] =
-                        glyph.pixels[y * glyph.pitch + x];
+            UInt8* turned = m_GlyphScratch.data();
+            for (unsigned r = 0; r < glyph.width; ++r)
+            {
+                const UInt8* source = glyph.pixels + size_t(glyph.rows - 1) * glyph.pitch + (glyph.width - 1 - r);
+                for (unsigned c = 0; c < glyph.rows; ++c, source -= glyph.pitch)
+                    *turned++ = *source;
+            }
             pixels = m_GlyphScratch.data();
         }
     }
@@ -256,12 +261,13 @@ bool Font::PackGlyph(unsigned code, int size, int style)
 bool Font::PlaceCell(int width, int height, TextureCell& placed)
 {
     const UInt32 blockCount = (m_TextureWidth / m_BlockSize) * (m_TextureHeight / m_BlockSize);
+    MatchOccupancyToBlock();
     for (;;)
     {
-        const bool fromFirst = m_SearchCursor == m_FreeCorners.begin();
-        for (auto corner = m_SearchCursor; corner != m_FreeCorners.end(); ++corner)
+        const bool fromFirst = m_SearchCursor == 0;
+        for (size_t corner = m_SearchCursor; corner < m_FreeCorners.size(); ++corner)
         {
-            TextureCell cell{corner->x, corner->y, width, height};
+            TextureCell cell{m_FreeCorners[corner].x, m_FreeCorners[corner].y, width, height};
             if (!IsCellFree(cell))
                 continue;
             // Slide towards the block's top-left while the room is free;
@@ -269,15 +275,20 @@ bool Font::PlaceCell(int width, int height, TextureCell& placed)
             cell.x = SlideLeft(cell);
             cell.y = SlideUp(cell);
             m_PlacedCells.push_back(cell);
-            m_SearchCursor = m_FreeCorners.erase(corner);
-            m_FreeCorners.insert({cell.x + width, cell.y});
-            m_FreeCorners.insert({cell.x, cell.y + height});
+            if (HasArea(cell))
+                m_Occupancy.Cover(cell.x, cell.y, width, height);
+            else
+                m_CellsWithoutArea.push_back(cell);
+            m_FreeCorners.erase(m_FreeCorners.begin() + std::ptrdiff_t(corner));
+            m_SearchCursor = corner;
+            InsertFreeCorner({cell.x + width, cell.y});
+            InsertFreeCorner({cell.x, cell.y + height});
             placed = cell;
             return true;
         }
         if (!fromFirst)
         {
-            m_SearchCursor = m_FreeCorners.begin();
+            m_SearchCursor = 0;
             continue;
         }
         if (m_CurrentBlock + 1 >= blockCount)
@@ -287,15 +298,39 @@ bool Font::PlaceCell(int width, int height, TextureCell& placed)
     }
 }
 
+void Font::InsertFreeCorner(const Corner& corner)
+{
+    // The first corner not before it, by a binary search without branches
+    // (the halves it takes are unpredictable).
+    const std::int64_t order = corner.Order();
+    const Corner* base = m_FreeCorners.data();
+    size_t count = m_FreeCorners.size();
+    while (count > 1)
+    {
+        const size_t half = count / 2;
+        base = base[half - 1].Order() < order ? base + half : base;
+        count -= half;
+    }
+    const size_t index = size_t(base - m_FreeCorners.data()) + (count == 1 && base->Order() < order ? 1 : 0);
+    if (index < m_FreeCorners.size() && m_FreeCorners[index].Order() == order)
+        return;
+    m_FreeCorners.insert(m_FreeCorners.begin() + std::ptrdiff_t(index), corner);
+    if (index <= m_SearchCursor)
+        ++m_SearchCursor;
+}
+
 // Where a free cell stops when it moves left one texel at a time while the
 // moved cell stays free and x stays above 0: at the right edge of the
-// nearest placed cell to its left that shares rows with it, or at 1.
+// nearest placed cell to its left that shares rows with it, or at 1. The
+// occupancy answers for the placed cells with an area, as long as the cell
+// itself has one.
 int Font::SlideLeft(const TextureCell& cell) const
 {
     if (cell.x <= 1)
         return cell.x;
-    int stop = 1;
-    for (const TextureCell& other : m_PlacedCells)
+    const bool withArea = HasArea(cell);
+    int stop = withArea ? m_Occupancy.RightEdgeLeftOf(cell.x, cell.y, cell.height, 1) : 1;
+    for (const TextureCell& other : withArea ? m_CellsWithoutArea : m_PlacedCells)
         if (other.y < cell.y + cell.height && cell.y < other.y + other.height && other.x + other.width <= cell.x)
             stop = std::max(stop, other.x + other.width);
     return stop;
@@ -306,8 +341,9 @@ int Font::SlideUp(const TextureCell& cell) const
 {
     if (cell.y <= 1)
         return cell.y;
-    int stop = 1;
-    for (const TextureCell& other : m_PlacedCells)
+    const bool withArea = HasArea(cell);
+    int stop = withArea ? m_Occupancy.BottomEdgeAbove(cell.x, cell.y, cell.width, 1) : 1;
+    for (const TextureCell& other : withArea ? m_CellsWithoutArea : m_PlacedCells)
         if (other.x < cell.x + cell.width && cell.x < other.x + other.width && other.y + other.height <= cell.y)
             stop = std::max(stop, other.y + other.height);
     return stop;
@@ -318,10 +354,12 @@ bool Font::IsCellFree(const TextureCell& cell) const
     const int block = int(m_BlockSize);
     if (cell.x < 0 || cell.y < 0 || cell.x + cell.width > block || cell.y + cell.height > block)
         return false;
-    // Newest first: the cells near the free corners were placed last.
-    for (auto other = m_PlacedCells.rbegin(); other != m_PlacedCells.rend(); ++other)
-        if (cell.x < other->x + other->width && cell.y < other->y + other->height && other->x < cell.x + cell.width &&
-            other->y < cell.y + cell.height)
+    const bool withArea = HasArea(cell);
+    if (withArea && !m_Occupancy.IsFree(cell.x, cell.y, cell.width, cell.height))
+        return false;
+    for (const TextureCell& other : withArea ? m_CellsWithoutArea : m_PlacedCells)
+        if (cell.x < other.x + other.width && cell.y < other.y + other.height && other.x < cell.x + cell.width &&
+            other.y < cell.y + cell.height)
             return false;
     return true;
 }
@@ -329,8 +367,23 @@ bool Font::IsCellFree(const TextureCell& cell) const
 void Font::ResetPacker()
 {
     m_PlacedCells.clear();
-    m_FreeCorners.clear();
-    m_SearchCursor = m_FreeCorners.insert({0, 0}).first;
+    m_CellsWithoutArea.clear();
+    m_Occupancy.Reset(int(m_BlockSize));
+    m_FreeCorners.assign(1, Corner{0, 0});
+    m_SearchCursor = 0;
+}
+
+// The block size grows after the cells of the current block were placed
+// when a growth fails at the size limit; the packer then goes on in that
+// block at the new size.
+void Font::MatchOccupancyToBlock()
+{
+    if (m_Occupancy.GetSize() == int(m_BlockSize))
+        return;
+    m_Occupancy.Reset(int(m_BlockSize));
+    for (const TextureCell& cell : m_PlacedCells)
+        if (HasArea(cell))
+            m_Occupancy.Cover(cell.x, cell.y, cell.width, cell.height);
 }
 
 void Font::GrowTexture(int largestSize)
@@ -435,4 +488,5 @@ void ResetAllDynamicFonts()
 void NotifyFontTextureChanged()
 {
     FlushGeneratorCache();
+    ApplyAllTextMeshes();
 }

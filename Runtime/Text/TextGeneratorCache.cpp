@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -20,7 +19,6 @@ const int kUnusedFramesKept = 5;
 const int kAnyAnchor = 9;
 const int kAnchorColumnAlignment = 3;
 const UInt32 kTextMeshChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-const unsigned kHideAndDontSave = 61;
 
 std::vector<TextMeshGenerator*>& Cache()
 {
@@ -32,18 +30,6 @@ int CurrentFrame()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time ? time->GetFrameCount() : 0;
-}
-
-// Looked up once and remembered for the run, by instance ID so that an
-// unloaded resource answers null rather than freed memory.
-Font* DefaultFont()
-{
-    static const int instanceID = [] {
-        const Object* font = GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf");
-        return font ? font->GetInstanceID() : 0;
-    }();
-    Object* object = instanceID != 0 ? InstanceIDToObject(instanceID) : nullptr;
-    return object && object->GetClassID() == Font::kClassID ? static_cast<Font*>(object) : nullptr;
 }
 
 bool Matches(const TextMeshGenerator& entry, const UTF16String& text, int fontID, int anchor, int alignment,
@@ -67,10 +53,7 @@ void DestroyGenerator(TextMeshGenerator* generator)
 
 Mesh* NewTextMesh()
 {
-    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, kMemBaseObject));
-    mesh->ResetToDefaults();
-    mesh->AwakeAfterLoad(kDidLoadFilledByCode);
-    mesh->SetHideFlags(kHideAndDontSave);
+    Mesh* mesh = CreateHiddenMesh();
     mesh->SetMeshFlags(mesh->GetMeshFlags() | Mesh::kSecondBufferHint);
     return mesh;
 }
@@ -143,12 +126,22 @@ int CaretIndex(const TextMeshGenerator& generator, int index)
 }
 }
 
+Mesh* CreateHiddenMesh()
+{
+    const unsigned kHideAndDontSave = 61;
+    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, kMemBaseObject));
+    mesh->ResetToDefaults();
+    mesh->AwakeAfterLoad(kDidLoadFilledByCode);
+    mesh->SetHideFlags(kHideAndDontSave);
+    return mesh;
+}
+
 TextMeshGenerator* GetGenerator(const UTF16String& text, Font* font, int anchor, int alignment, bool richText,
                                 bool pixelCorrect, ColorRGBA32 color, int size, int style, float wrapWidth,
                                 float tabSize, float lineSpacing, float scale)
 {
     if (!font)
-        font = DefaultFont();
+        font = GetBuiltinDefaultFont();
     const int fontID = font ? font->GetInstanceID() : 0;
     bool overrideRefused = false;
     if (font && font->IsDynamic())
@@ -197,6 +190,11 @@ TextMeshGenerator* GetGenerator(const UTF16String& text, Font* font, int anchor,
 Vector2f GetTextOrigin(const TextMeshGenerator& generator, const Rectf& rect)
 {
     return GetTextOrigin(generator.anchor, generator.pixelCorrect, generator.bounds.height, rect);
+}
+
+Vector2f GetAnchoredTextOrigin(const TextMeshGenerator& generator)
+{
+    return GetTextOrigin(generator, Rectf(0, 0, -generator.bounds.width, 2 * generator.bounds.height));
 }
 
 Vector2f GetCursorPosition(const TextMeshGenerator& generator, const Rectf& rect, int index)

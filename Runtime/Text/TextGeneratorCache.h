@@ -55,6 +55,13 @@ Vector2f GetCursorPosition(const TextMeshGenerator& generator, const Rectf& rect
 int GetCursorIndexAtPosition(const TextMeshGenerator& generator, const Rectf& rect, const Vector2f& position);
 // The layout origin of the generator's text placed in `rect` by its anchor.
 Vector2f GetTextOrigin(const TextMeshGenerator& generator, const Rectf& rect);
+// The origin in a box of the text's own size, (0, 0, -width, 2 x height):
+// how far the text's layout origin lies from its anchor point.
+Vector2f GetAnchoredTextOrigin(const TextMeshGenerator& generator);
+
+// A mesh made in code that text owns: reset, woken as filled by code, and
+// hidden and never saved (hide flags 61).
+Mesh* CreateHiddenMesh();
 
 void FlushGeneratorCache();
 // The per-frame purge: destroys generators unused for more than 5 frames.

@@ -106,6 +106,9 @@ public:
     const std::vector<float>& GetLineHeights() const { return m_LineHeights; }
     const std::vector<TextFormatChange>& GetFormatChanges() const { return m_FormatChanges; }
     int GetFontSize() const { return m_FontSize; }
+    // The height of the line the layout is on (the base line height when the
+    // text has no taller line): pixels.
+    float GetLineHeight() const { return m_LineHeight; }
 
 private:
     float Round(float value) const;

@@ -13,3 +13,10 @@ Vector2f GetTextOrigin(int anchor, bool pixelCorrect, float textHeight, const Re
         origin = Vector2f(std::floor(origin.x + 0.5f), std::floor(origin.y + 0.5f));
     return origin;
 }
+
+float GetAlignedTextX(float originX, float textWidth, int alignment, bool pixelCorrect)
+{
+    if (alignment == 1)
+        return originX + (pixelCorrect ? std::floor(textWidth * 0.5f + 0.5f) : textWidth * 0.5f);
+    return alignment == 2 ? originX + textWidth : originX;
+}

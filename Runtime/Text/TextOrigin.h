@@ -10,3 +10,7 @@
 
 // textHeight: the laid-out text's bounds height; other anchors give (0, 0).
 Vector2f GetTextOrigin(int anchor, bool pixelCorrect, float textHeight, const Rectf& rect);
+// The x where text aligned in a box starts, from the box origin's x and the
+// text's width: centre alignment (1) adds half the width (whole pixels when
+// pixel correct), right (2) the width, others nothing.
+float GetAlignedTextX(float originX, float textWidth, int alignment, bool pixelCorrect);

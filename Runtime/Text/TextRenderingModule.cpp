@@ -8,7 +8,9 @@
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontEngine.h"
+#include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextMesh.h"
 
 namespace
 {
@@ -18,6 +20,8 @@ TextRenderingModule* gModule = nullptr;
 void RegisterTextRenderingClasses()
 {
     RegisterClassCallbacks(Font::kClassID, Font::RegisterClass, InitializeFontEngine, nullptr, CleanupFontEngine);
+    RegisterClassCallbacks(GUIText::kClassID, GUIText::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(TextMesh::kClassID, TextMesh::RegisterClass, TextMesh::InitializeClass, nullptr, nullptr);
 }
 
 void RegisterTextRenderingModule()
@@ -33,7 +37,7 @@ void InitializeTextRenderingModule()
     gModule = new (memory) TextRenderingModule();
     SetITextRendering(gModule);
     GetPlayerLoopHooks().slots[kHookFontHousekeeping] = PurgeUnusedGenerators;
-    GetGlobalCallbacks().lists[GlobalCallbacks::kAfterLevelLoaded].Register(FlushGeneratorCache);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterLevelLoaded].Register(FlushGeneratorCache);
     GetGfxDeviceEventLists().second.Register(ResetAllDynamicFonts);
     GetGfxDeviceEventLists().first.Register(FlushGeneratorCache);
 }
@@ -49,7 +53,7 @@ void CleanupTextRenderingModule()
     SetITextRendering(nullptr);
     // The slots are given back, so a later start-up takes them again once.
     GetPlayerLoopHooks().slots[kHookFontHousekeeping] = nullptr;
-    GetGlobalCallbacks().lists[GlobalCallbacks::kAfterLevelLoaded].Unregister(FlushGeneratorCache);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterLevelLoaded].Unregister(FlushGeneratorCache);
     GetGfxDeviceEventLists().second.Unregister(ResetAllDynamicFonts);
     GetGfxDeviceEventLists().first.Unregister(FlushGeneratorCache);
     FlushGeneratorCache();

@@ -1,6 +1,7 @@
 #pragma once
-// The text module: its registration with the engine (the Font class and its
-// class callbacks, and the module's start-up and shut-down) and the object
+// The text module: its registration with the engine (the Font, GUIText and
+// TextMesh classes and their class callbacks, and the module's start-up and
+// shut-down) and the object
 // the engine reaches text through (ITextRendering). Start-up installs the
 // module object, the per-frame purge of cached texts (the player loop's font
 // hook), the cache flush after a scene load and the graphics layer's
@@ -15,8 +16,9 @@
 class TextRenderingModule : public ITextRendering
 {
 public:
-    // The module keeps no data of its own.
-    void ReleaseData() override {}
+    // The module keeps no data of its own; the cached texts' meshes go
+    // before the engine deletes every object at shutdown.
+    void ReleaseData() override { FlushGeneratorCache(); }
     TextMeshGenerator* GetGenerator(const UTF16String& text, Font* font, int anchor, int alignment, bool richText,
                                     bool pixelCorrect, const ColorRGBA32& color, int size, int style, float wrapWidth,
                                     float tabSize, float lineSpacing, float scale) override;

@@ -164,8 +164,9 @@ void Canvas::CleanupBeforeDestroy()
 {
     Behaviour::CleanupBeforeDestroy();
     WaitForBatchJobs();
-    if (Transform* transform = GetTransform())
-        ForEachOwnRenderer(*transform, [this](CanvasRenderer& renderer) { renderer.ForgetCanvas(*this); });
+    // A game object destroyed with its hierarchy has lost its descendants by
+    // now (and their renderers detached themselves): no walk then.
+    ForgetOwnRenderers();
     m_RenderData.Clear();
     m_BatchData.Release();
 }
@@ -174,6 +175,8 @@ void Canvas::ReleaseRuntimeData()
 {
     WaitForBatchJobs();
     m_BatchData.Release();
+    // Built again at the next update, so that the canvas draws again.
+    SetDirty(kRebatchDirty);
 }
 
 void Canvas::AddToManager()
@@ -195,7 +198,20 @@ void Canvas::RemoveFromManager()
     SendToHierarchy(kOnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
     WaitForBatchJobs();
+    ForgetOwnRenderers();
     m_RenderData.Free();
+}
+
+// While the hierarchy is whole (leaving the manager comes before a component
+// or its game object is taken apart): the renderers keep no pointer to a
+// canvas that may go away; attaching again gives it back.
+void Canvas::ForgetOwnRenderers()
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr || gameObject->IsBeingDestroyed())
+        return;
+    if (Transform* transform = GetTransform())
+        ForEachOwnRenderer(*transform, [this](CanvasRenderer& renderer) { renderer.ForgetCanvas(*this); });
 }
 
 // ---- Parents and lists -----------------------------------------------------
@@ -419,9 +435,9 @@ void Canvas::UpdateCanvasRectTransform(bool place)
         float width = 0, height = 0, scale = m_ScaleFactor;
         if (mode == kRenderModeOverlay)
         {
-            const PlayerLoopServices& screen = GetPlayerLoopServices();
-            width = screen.getScreenWidth ? float(screen.getScreenWidth()) : 0.0f;
-            height = screen.getScreenHeight ? float(screen.getScreenHeight()) : 0.0f;
+            const Vector2f screen = GetScreenSizeInPixels();
+            width = screen.x;
+            height = screen.y;
         }
         else
         {
@@ -518,7 +534,9 @@ void Canvas::UpdateBatches(bool place)
     if (m_RenderData.IsDirty(kRebatchDirty))
     {
         WaitForBatchJobs();
-        m_BatchData.StartBuild(m_RenderData, alpha > 0.0f ? int(m_RenderData.m_Elements.size()) : 0, alpha);
+        m_BatchData.ScheduleBuild(m_RenderData.m_Elements.data(),
+                                  alpha > 0.0f ? int32_t(m_RenderData.m_Elements.size()) : 0,
+                                  m_RenderData.m_VertexTotal, m_RenderData.m_IndexTotal, alpha);
         m_RenderData.ClearDirty(kRebatchDirty);
         MarkBoundsDirtyUpwards();
     }

@@ -23,6 +23,7 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/UI/CanvasBatchData.h"
 #include "Runtime/UI/CanvasRenderData.h"
 
 class Camera;
@@ -143,6 +144,19 @@ public:
     // Waits for the canvas's pending batch work.
     void WaitForBatchJobs() { m_BatchData.WaitForJobs(); }
 
+    // Drawing (main thread, after the batch work is waited for). An overlay
+    // canvas draws itself, and each placeholder batch the next nested
+    // canvas, with the device over the screen.
+    void DrawOverlayBatches();
+    void SetupOverlayMatrices();
+    // Every pass of the batch's material, one draw per sub-batch.
+    void DrawBatch(const CanvasBatch& batch);
+    // A camera or world canvas hands each batch to the camera (every camera
+    // without one) as a one-frame renderer, numbering them with `counter`.
+    void SubmitBatches(Camera* camera, uint16_t& counter);
+    void SubmitBatch(const CanvasBatch& batch, const Matrix4x4f& matrix, int layer, Camera* camera,
+                     uint16_t canvasDepth);
+
     // The shared material of UI graphics without one of their own, made on first use.
     static Kyvex::Material* GetDefaultCanvasMaterial();
 
@@ -162,8 +176,11 @@ private:
     // Calls visit(renderer) for each canvas renderer of this canvas's own
     // subtree, not descending below game objects with another canvas.
     template<class Visit> void ForEachOwnRenderer(Transform& transform, Visit visit);
+    // Tells the renderers of this canvas's subtree to forget it.
+    void ForgetOwnRenderers();
     RectTransform* GetRectTransform() const;
     Transform* GetTransform() const;
+    Matrix4x4f GetRootLocalToWorld() const;
 
     int32_t m_RenderMode = kRenderModeWorld;
     PPtr<Camera> m_Camera;

@@ -70,6 +70,13 @@ void ForEachCanvasOfMode(CanvasRenderMode mode, Visit visit)
 }
 } // namespace
 
+Vector2f GetScreenSizeInPixels()
+{
+    const PlayerLoopServices& screen = GetPlayerLoopServices();
+    return Vector2f(screen.getScreenWidth ? float(screen.getScreenWidth()) : 0.0f,
+                    screen.getScreenHeight ? float(screen.getScreenHeight()) : 0.0f);
+}
+
 CanvasManager* GetCanvasManagerPtr() { return gManager; }
 CanvasManager& GetCanvasManager() { return *gManager; }
 
@@ -90,7 +97,14 @@ void CanvasManager::RemoveCanvas(Canvas& canvas)
     auto found = std::find(m_Canvases.begin(), m_Canvases.end(), &canvas);
     if (found != m_Canvases.end())
         m_Canvases.erase(found);
-    m_DirtyRenderers.erase(&canvas);
+    auto dirty = m_DirtyRenderers.find(&canvas);
+    if (dirty == m_DirtyRenderers.end())
+        return;
+    // Discarded unsynced.
+    for (CanvasSyncTarget* renderer : dirty->second.renderers)
+        if (renderer)
+            renderer->m_QueuedIn = nullptr;
+    m_DirtyRenderers.erase(dirty);
 }
 
 void CanvasManager::DirtyAllCanvases()
@@ -108,23 +122,39 @@ void CanvasManager::SortCanvases() { std::stable_sort(m_Canvases.begin(), m_Canv
 
 void CanvasManager::AddDirtyRenderer(Canvas* canvas, CanvasSyncTarget& renderer)
 {
-    if (canvas)
-        m_DirtyRenderers[canvas].insert(&renderer);
+    if (canvas == nullptr || renderer.m_QueuedIn == canvas)
+        return;
+    if (renderer.m_QueuedIn)
+        Unqueue(renderer);
+    DirtyList& list = m_DirtyRenderers[canvas];
+    renderer.m_QueuedIn = canvas;
+    renderer.m_QueuedAt = uint32_t(list.renderers.size());
+    list.renderers.push_back(&renderer);
+    ++list.live;
 }
 
+void CanvasManager::Unqueue(CanvasSyncTarget& renderer)
+{
+    auto found = m_DirtyRenderers.find(renderer.m_QueuedIn);
+    if (found != m_DirtyRenderers.end())
+    {
+        found->second.renderers[renderer.m_QueuedAt] = nullptr;
+        --found->second.live;
+    }
+    renderer.m_QueuedIn = nullptr;
+}
+
+// Wherever the renderer waits: it may have moved to another canvas since.
 void CanvasManager::RemoveDirtyRenderer(Canvas* canvas, CanvasSyncTarget& renderer)
 {
-    if (canvas == nullptr)
-        return;
-    auto found = m_DirtyRenderers.find(canvas);
-    if (found != m_DirtyRenderers.end())
-        found->second.erase(&renderer);
+    if (canvas != nullptr && renderer.m_QueuedIn)
+        Unqueue(renderer);
 }
 
 bool CanvasManager::HasDirtyRenderers(Canvas& canvas) const
 {
     auto found = m_DirtyRenderers.find(&canvas);
-    return found != m_DirtyRenderers.end() && !found->second.empty();
+    return found != m_DirtyRenderers.end() && found->second.live != 0;
 }
 
 void CanvasManager::SyncDirtyRenderers(Canvas* canvas)
@@ -135,10 +165,28 @@ void CanvasManager::SyncDirtyRenderers(Canvas* canvas)
     if (found == m_DirtyRenderers.end())
         return;
     // A sync may schedule again; those wait for the next update.
-    std::set<CanvasSyncTarget*> renderers;
-    renderers.swap(found->second);
+    std::vector<CanvasSyncTarget*> renderers;
+    renderers.swap(found->second.renderers);
+    found->second.live = 0;
     for (CanvasSyncTarget* renderer : renderers)
-        renderer->SyncRenderElements();
+        if (renderer)
+            renderer->m_QueuedIn = nullptr;
+    for (CanvasSyncTarget* renderer : renderers)
+        if (renderer)
+            renderer->SyncRenderElements();
+    // The next frame's list reuses the memory.
+    renderers.clear();
+    if (found->second.renderers.empty())
+        found->second.renderers.swap(renderers);
+}
+
+void CanvasManager::ForgetDirtyLists()
+{
+    for (auto& [canvas, list] : m_DirtyRenderers)
+        for (CanvasSyncTarget* renderer : list.renderers)
+            if (renderer)
+                renderer->m_QueuedIn = nullptr;
+    m_DirtyRenderers.clear();
 }
 
 void CanvasManager::UpdateScreenCanvases()
@@ -170,24 +218,25 @@ void CanvasManager::WillRenderCanvases()
 void CanvasManager::SubmitWorldCanvases()
 {
     SetGUIZTestMode(kZTestLessEqual);
-    ForEachCanvasOfMode(kRenderModeWorld, [](Canvas& canvas) { canvas.WaitForBatchJobs(); });
+    uint16_t counter = 0;
+    ForEachCanvasOfMode(kRenderModeWorld, [&counter](Canvas& canvas) { canvas.SubmitBatches(nullptr, counter); });
 }
 
 void CanvasManager::SubmitCameraCanvases()
 {
     SetGUIZTestMode(kZTestLessEqual);
-    ForEachCanvasOfMode(kRenderModeCamera, [](Canvas& canvas) { canvas.WaitForBatchJobs(); });
+    uint16_t counter = 0;
+    ForEachCanvasOfMode(kRenderModeCamera,
+                        [&counter](Canvas& canvas) { canvas.SubmitBatches(canvas.GetWorldCamera(), counter); });
 }
 
 void CanvasManager::DrawOverlayCanvases()
 {
-    const PlayerLoopServices& screen = GetPlayerLoopServices();
-    const float width = screen.getScreenWidth ? float(screen.getScreenWidth()) : 0.0f;
-    const float height = screen.getScreenHeight ? float(screen.getScreenHeight()) : 0.0f;
+    const Vector2f screen = GetScreenSizeInPixels();
     if (GfxDevice* device = GetGfxDeviceNoCheck())
-        device->SetViewport(RoundRectToInt(Rectf(0, 0, width, height)));
+        device->SetViewport(RoundRectToInt(Rectf(0, 0, screen.x, screen.y)));
     SetGUIZTestMode(kZTestAlways);
-    ForEachCanvasOfMode(kRenderModeOverlay, [](Canvas& canvas) { canvas.WaitForBatchJobs(); });
+    ForEachCanvasOfMode(kRenderModeOverlay, [](Canvas& canvas) { canvas.DrawOverlayBatches(); });
 }
 
 void CanvasManager::RenderCanvasesForCamera(Camera* camera)
@@ -195,11 +244,12 @@ void CanvasManager::RenderCanvasesForCamera(Camera* camera)
     SetGUIZTestMode(kZTestLessEqual);
     if (gManager == nullptr)
         return;
+    uint16_t counter = 0;
     for (Canvas* canvas : std::vector<Canvas*>(gManager->m_Canvases))
     {
         const CanvasRenderMode mode = canvas->GetRenderMode();
         if (mode == kRenderModeWorld || (mode == kRenderModeCamera && canvas->GetWorldCamera() == camera))
-            canvas->WaitForBatchJobs();
+            canvas->SubmitBatches(camera, counter);
     }
 }
 
@@ -213,13 +263,15 @@ void CanvasManager::Create()
     slots[kHookCanvasScreenUpdate] = UpdateScreenCanvases;
     slots[kHookCanvasCameraPlacement] = PlaceCameraCanvases;
     slots[kHookCanvasWillRender] = WillRenderCanvases;
-    GetGlobalCallbacks().beforeManualRender.Register(RenderCanvasesForCamera);
+    GlobalCallbacks::Get().beforeManualRender.Register(RenderCanvasesForCamera);
 }
 
 void CanvasManager::Destroy()
 {
+    if (gManager)
+        gManager->ForgetDirtyLists();
     delete gManager;
     gManager = nullptr;
-    GetGlobalCallbacks().beforeManualRender.Unregister(RenderCanvasesForCamera);
+    GlobalCallbacks::Get().beforeManualRender.Unregister(RenderCanvasesForCamera);
 }
 }

@@ -15,9 +15,11 @@
 //
 // Threading: main thread only. Ownership: plain pointers; canvases and
 // renderers take themselves out when they go away.
+#include <cstdint>
 #include <map>
-#include <set>
 #include <vector>
+
+#include "Runtime/Foundation/Math/Vector2.h"
 
 class Camera;
 
@@ -25,7 +27,9 @@ namespace UI
 {
 class Canvas;
 
-// A renderer waiting to write its changes into its canvas's elements.
+// A renderer waiting to write its changes into its canvas's elements. It
+// knows the dirty list that holds it, so that joining and leaving cost no
+// search and no allocation.
 class CanvasSyncTarget
 {
 public:
@@ -33,6 +37,11 @@ public:
 
 protected:
     ~CanvasSyncTarget() = default;
+
+private:
+    friend class CanvasManager;
+    Canvas* m_QueuedIn = nullptr;  // the canvas whose dirty list holds it; null when none
+    uint32_t m_QueuedAt = 0;       // its place in that list
 };
 
 class CanvasManager
@@ -65,9 +74,22 @@ public:
     static void Destroy();
 
 private:
+    // A canvas's renderers to sync, each once; a renderer that left is null.
+    struct DirtyList
+    {
+        std::vector<CanvasSyncTarget*> renderers;
+        uint32_t live = 0;
+    };
+    void Unqueue(CanvasSyncTarget& renderer);
+    // Forgets every list, telling its renderers.
+    void ForgetDirtyLists();
+
     std::vector<Canvas*> m_Canvases;
-    std::map<Canvas*, std::set<CanvasSyncTarget*>> m_DirtyRenderers;
+    std::map<Canvas*, DirtyList> m_DirtyRenderers;
 };
+
+// The screen's size in pixels (0 x 0 without a screen).
+Vector2f GetScreenSizeInPixels();
 
 // Null outside the Canvas class's lifetime.
 CanvasManager* GetCanvasManagerPtr();

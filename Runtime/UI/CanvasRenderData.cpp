@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "Runtime/Foundation/Jobs/JobScheduler.h"
-
 namespace UI
 {
 MinMaxAABB TransformBounds(const MinMaxAABB& box, const Matrix4x4f& matrix)
@@ -77,12 +75,4 @@ void CanvasRenderData::Free()
     m_Slots.shrink_to_fit();
     m_Elements.shrink_to_fit();
 }
-
-void CanvasBatchData::WaitForJobs() { SyncJobFence(batchFence); }
-
-// The batch builder produces nothing yet: a build leaves no batches to draw
-// and nothing to give back.
-void CanvasBatchData::StartBuild(const CanvasRenderData&, int, float) {}
-
-void CanvasBatchData::Release() {}
 }

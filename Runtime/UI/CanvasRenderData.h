@@ -5,8 +5,8 @@
 // in hierarchy order; the renderers write their mesh, materials, colour,
 // clipping and transform into their elements and the batch build reads the
 // list as its only input. A renderer slot links a renderer to its element.
-// The batch data holds the canvas's last batch build and its pending work,
-// which every change of the render data waits for.
+// The canvas's batch build (CanvasBatchData.h) reads the elements while it
+// runs, so every change of the render data waits for it first.
 //
 // Threading: main thread; the batch jobs read the elements while their fence
 // is pending. Ownership: both records live inside their canvas; each element
@@ -16,7 +16,6 @@
 
 #include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
-#include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -106,21 +105,5 @@ struct CanvasRenderData
     void Clear();
     // Clear, then gives the lists' memory back.
     void Free();
-};
-
-// The batch build's results and its pending job. The batch builder owns what
-// the build produces; the canvas only waits for it and releases it.
-struct CanvasBatchData
-{
-    JobFence batchFence;  // the pending batch build; empty when none
-    MinMaxAABB bounds;    // of the built batches, root canvas space; empty without any
-
-    // Waits for the pending batch build, then forgets its fence.
-    void WaitForJobs();
-    // Starts a batch build over the first elementCount elements of the
-    // render data (0 builds no batches and so hides the canvas). alpha: 0..1.
-    void StartBuild(const CanvasRenderData& renderData, int elementCount, float alpha);
-    // Gives back what the last build produced.
-    void Release();
 };
 }

@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import load_png  # noqa: E402
+from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 BACKGROUND = (26, 51, 76)  # the camera's clear colour 0.1 0.2 0.3
 BORDER, CENTRE = (200, 120, 40), (60, 160, 220)  # Crate.png's texels
@@ -59,10 +59,7 @@ def main(folder):
     rows = [check_frame(folder, number, failures) for number in FRAMES]
     if rows[0] == rows[1]:
         failures.append(f"frames {FRAMES} show the same middle row")
-    for failure in failures:
-        print(failure)
-    print("example frames: " + ("ok" if not failures else "wrong"))
-    return 1 if failures else 0
+    return report("example frames", failures)
 
 
 if __name__ == "__main__":

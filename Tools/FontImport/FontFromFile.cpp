@@ -9,6 +9,7 @@
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/Font.h"
 
@@ -19,10 +20,14 @@ struct ObjectDeleter
     void operator()(Object* object) const { DestroyAndFreeObject(object); }
 };
 
+// The font's references are typed by their classes' names ("PPtr<Material>"),
+// so those classes are registered before its first transfer.
 std::unique_ptr<Font, ObjectDeleter> NewFont()
 {
     if (FindClassInfo(Font::kClassID) == nullptr)
         Font::RegisterClass();
+    if (FindClassInfo(Kyvex::Material::kClassID) == nullptr)
+        Kyvex::Material::RegisterClass();
     std::unique_ptr<Font, ObjectDeleter> font(NewObject<Font>(kMemDefault, 0));
     font->ResetToDefaults();
     return font;

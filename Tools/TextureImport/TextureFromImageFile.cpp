@@ -29,6 +29,15 @@ std::unique_ptr<Texture2D, TextureObjectDeleter> NewTexture()
     return texture;
 }
 
+// The described sampling settings, then the texture into the file.
+void AddTexture(const DescribedTexture& described, Texture2D& texture, SerializedFileWriter& writer)
+{
+    texture.SetFilterMode(described.filterMode);
+    texture.SetWrapMode(described.wrapMode);
+    ObjectTransferTarget target(texture);
+    writer.AddObject(described.localIdentifier, Texture2D::kClassID, target);
+}
+
 bool ReadFile(const std::string& path, std::vector<char>& bytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -64,9 +73,16 @@ bool WriteTextureFromImageFile(const DescribedTexture& described, const std::str
         return false;
     }
     texture->RebuildMipMap();
-    texture->SetFilterMode(described.filterMode);
-    texture->SetWrapMode(described.wrapMode);
-    ObjectTransferTarget target(*texture);
-    writer.AddObject(described.localIdentifier, Texture2D::kClassID, target);
+    AddTexture(described, *texture, writer);
     return true;
+}
+
+void WriteTextureFromPixels(const DescribedTexture& described, int width, int height,
+                            const std::vector<ColorRGBA32>& pixels, SerializedFileWriter& writer)
+{
+    auto texture = NewTexture();
+    texture->SetName(described.name.c_str());
+    texture->InitTexture(width, height, kTexFormatARGB32, 0);
+    texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+    AddTexture(described, *texture, writer);
 }

@@ -7,9 +7,18 @@
 // free of the texture classes; the builder command hands it to building.
 //
 // Single-threaded (the object model's main thread).
+#include <vector>
+
+#include "Runtime/Foundation/Color/Color.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
 // A DescribedTextureWriter: false, with the reason, for a file that cannot be
 // read or is not a PNG or JPEG picture that decodes.
 bool WriteTextureFromImageFile(const DescribedTexture& texture, const std::string& path, SerializedFileWriter& writer,
                                std::string& error);
+
+// A texture made in code: `pixels` (width x height, bottom row first, as
+// textures store them) written as an ARGB32 Texture2D without mip levels
+// with the texture's settings (name, filter and wrap; its path is unused).
+void WriteTextureFromPixels(const DescribedTexture& texture, int width, int height,
+                            const std::vector<ColorRGBA32>& pixels, SerializedFileWriter& writer);

@@ -17,6 +17,8 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
@@ -374,6 +376,30 @@ TEST_F(CameraRender, ReplacementRendersSendNoPreAndPostRenderAndSkipOnRenderObje
     EXPECT_EQ(events, (std::vector<std::string>{"pre", "post", "object", "gui"}));
     GetRenderManager().RemoveOnRenderObject(42);
     services = CameraRenderServices();
+}
+
+// An explicit render first lets the UI place its camera canvases and
+// rebuild every canvas, then runs the per-camera callbacks with the camera.
+TEST_F(CameraRender, AnExplicitRenderRunsTheCanvasHooksBeforeThePerCameraCallbacks)
+{
+    static std::vector<std::string> events;
+    static Camera* rendered = nullptr;
+    events.clear();
+    PlayerLoopHookFunction* slots = GetPlayerLoopHooks().slots;
+    const PlayerLoopHookFunction saved[2] = {slots[kHookCanvasCameraPlacement], slots[kHookCanvasWillRender]};
+    slots[kHookCanvasCameraPlacement] = [] { events.push_back("placement"); };
+    slots[kHookCanvasWillRender] = [] { events.push_back("will render"); };
+    static void (*const callback)(Camera*) = [](Camera* camera) {
+        events.push_back("callback");
+        rendered = camera;
+    };
+    GlobalCallbacks::Get().beforeManualRender.Register(callback);
+    camera->RenderManual(0, nullptr, "");
+    GlobalCallbacks::Get().beforeManualRender.Unregister(callback);
+    slots[kHookCanvasCameraPlacement] = saved[0];
+    slots[kHookCanvasWillRender] = saved[1];
+    EXPECT_EQ(events, (std::vector<std::string>{"placement", "will render", "callback"}));
+    EXPECT_EQ(rendered, camera);
 }
 
 TEST_F(CameraRender, OnRenderObjectWalkSkipsBehavioursRemovedDuringIt)

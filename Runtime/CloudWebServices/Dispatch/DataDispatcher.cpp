@@ -18,6 +18,24 @@ namespace
 constexpr int32_t kDefaultRetrySeconds = 60;
 // Sub-folders only: files (hidden or not) are left out of the listing.
 constexpr int kListFoldersOnly = kListDropHiddenFiles | kListDropVisibleFiles;
+
+// The block ID a folder's name begins with ("<id>.<hash>"); names without
+// one sort after every block.
+unsigned long long BlockIdOfFolder(const std::string& name)
+{
+    char* end = nullptr;
+    const unsigned long long id = std::strtoull(name.c_str(), &end, 10);
+    return end != name.c_str() && *end == '.' ? id : ~0ull;
+}
+
+// Oldest block first: IDs grow with the block's creation time.
+void SortOldestFirst(std::vector<std::string>& names)
+{
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const unsigned long long idA = BlockIdOfFolder(a), idB = BlockIdOfFolder(b);
+        return idA != idB ? idA < idB : a < b;
+    });
+}
 }
 
 DataDispatcher::DataDispatcher(IRestClient& client)
@@ -284,9 +302,12 @@ CloudEventBlock* DataDispatcher::FindArchivedBlock()
         return nullptr;
     FileEntryInfoList entries;
     fileSystem->Enumerate(m_ArchiveDir.c_str(), &entries, false, kListFoldersOnly);
+    std::vector<std::string> names;
     for (const FileEntryInfo& entry : entries)
+        names.push_back(GetLastPathComponent(entry.path));
+    SortOldestFirst(names);
+    for (const std::string& name : names)
     {
-        const std::string name = GetLastPathComponent(entry.path);
         if (m_UndeletableFolders.count(name) != 0)
             continue;
         if (!IsActive() || name == m_OpenBlockName)

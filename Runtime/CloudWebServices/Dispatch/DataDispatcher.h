@@ -2,7 +2,9 @@
 // DataDispatcher: uploads the event blocks of a cloud service. It takes a
 // block the queue flushed while no upload runs, and otherwise finds blocks
 // in the archive folder (left there while it was busy, or by an earlier
-// run). Each block goes out as one or more POST requests of at most
+// run), oldest first: in the order of the block IDs their folder names
+// begin with (a block still being filled stops the search until it is
+// flushed). Each block goes out as one or more POST requests of at most
 // maxEventsPerRequest events:
 //   {"<sessionKey>":<session header>,"<eventsKey>":[<event>,<event>,...]}
 // (the session member only with a header; empty event texts are left out

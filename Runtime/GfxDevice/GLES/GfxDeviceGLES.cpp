@@ -842,10 +842,11 @@ void GfxDeviceGLES::DestroySubProgram(Quillform::SubProgram* subProgram)
     GetShaderServiceHooks().destroySubProgram(*subProgram);
 }
 
-void GfxDeviceGLES::SetShaderPropertyBlock(const ShaderPropertyBlock&)
+void GfxDeviceGLES::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
 {
-  // Property blocks carry their values through the shaders library's
-  // packed values until that library hands blocks to the device.
+  // Over the values of the pass applied last; the next pass sends its own again.
+  if (m_Program && m_ProgramParams && !block.IsEmpty())
+    const_cast<GlslGpuProgramGLES*>(m_Program)->ApplyPropertyBlock(*m_ProgramParams, block);
 }
 
 void GfxDeviceGLES::WriteBuiltinMatrix(int slot, const Matrix4x4f& matrix)

@@ -513,18 +513,90 @@ void GlslGpuProgramGLES::ReadStorageBlocks(GpuProgramParameters& params,
   }
 }
 
+int GlslGpuProgramGLES::ConstantBufferIndex(const GpuProgramParameters::ConstantBuffer& buffer) const
+{
+  const int found = m_Device.GetConstantBuffers().Find(buffer.name, buffer.size, buffer.bindIndex);
+  return found >= 0 ? found : -2;
+}
+
+void GlslGpuProgramGLES::SendValue(const GpuProgramParameters::ValueParameter& param, int bufferIndex,
+                                   const float data[16])
+{
+  if (bufferIndex == -2)
+    return;
+  if (bufferIndex >= 0)
+  {
+    const int bytes = param.isMatrix ? 64 : 4 * std::max<int>(param.columns, 1);
+    m_Device.GetConstantBuffers().Write(bufferIndex, param.index, data, bytes);
+    return;
+  }
+  ApiLayerGLES& layer = *GetCurrentApiLayerGLES();
+  if (param.isMatrix && param.rows == 3)
+  {
+    const float m3[9] = {data[0], data[1], data[2], data[4], data[5], data[6], data[8], data[9], data[10]};
+    GLES_CALL(layer, glUniformMatrix3fv)(param.index, 1, GL_FALSE, m3);
+  }
+  else if (param.isMatrix || param.arraySize != 1)
+  {
+    GLES_CALL(layer, glUniformMatrix4fv)(param.index, 1, GL_FALSE, data);
+  }
+  else
+  {
+    m_UniformCache.SetUniform(param.columns, param.type != kGpuParamFloat, param.index, data);
+  }
+}
+
+void GlslGpuProgramGLES::ApplyPropertyBlock(const GpuProgramParameters& params, const ShaderPropertyBlock& block)
+{
+  for (size_t e = 0; e < block.GetEntryCount(); ++e)
+  {
+    const ShaderPropertyBlock::Entry& entry = block.GetEntry(e);
+    // Built-in entries reach programs through the device's built-in values;
+    // a name given twice counts once, as every lookup of a block finds its first.
+    const bool builtin = (entry.nameID & kBuiltinTexturePropertyBits) != 0;
+    bool repeated = false;
+    for (size_t earlier = 0; earlier < e && !repeated; ++earlier)
+      repeated = block.GetEntry(earlier).nameID == entry.nameID;
+    if (builtin || repeated)
+      continue;
+    const float* values = block.GetValues(entry);
+    if (entry.textureDimension != 0)
+    {
+      TextureID texture;
+      std::memcpy(&texture, values, sizeof(texture));
+      // A block naming no texture leaves the pass's own.
+      if (texture == 0)
+        continue;
+      for (const GpuProgramParameters::TextureParameter& param : params.GetTextureParams())
+        if (param.name == entry.nameID)
+        {
+          const GfxTextureBinding binding{param.index, param.samplerIndex, texture};
+          m_Device.SetTextures(kShaderStageFragment, 1, &binding);
+        }
+      continue;
+    }
+    int constantBuffer = -1;
+    const GpuProgramParameters::ValueParameter* param = params.FindValueParam(entry.nameID, constantBuffer);
+    if (param == nullptr)
+      continue;
+    float data[16] = {};
+    const size_t words = std::min<size_t>(size_t(entry.rows) * entry.columns * entry.count, 16);
+    std::memcpy(data, values, sizeof(float) * words);
+    const int bufferIndex =
+        constantBuffer < 0 ? -1 : ConstantBufferIndex(params.GetConstantBuffers()[size_t(constantBuffer)]);
+    SendValue(*param, bufferIndex, data);
+  }
+}
+
 const uint8_t* GlslGpuProgramGLES::ApplyProgram(const GpuProgramParameters& params, const uint8_t* values)
 {
   if (!m_Program)
     return values;
   m_Device.ActivateProgram(*this);
-  ConstantBufferSetGLES& constantBuffers = m_Device.GetConstantBuffers();
-  // bufferIndex: the constant buffer the value goes to; -1 a plain uniform,
-  // -2 a buffer the device does not know (the value is skipped).
+  // Each value: an array or matrix as its word count then the words, else 4 words.
   auto applyValue = [&](const GpuProgramParameters::ValueParameter& param, int bufferIndex) {
-    const bool wide = param.isMatrix || param.arraySize != 1;
     int32_t words = 4;
-    if (wide)
+    if (param.isMatrix || param.arraySize != 1)
     {
       std::memcpy(&words, values, sizeof(words));
       values += sizeof(words);
@@ -532,35 +604,13 @@ const uint8_t* GlslGpuProgramGLES::ApplyProgram(const GpuProgramParameters& para
     float data[16] = {};
     std::memcpy(data, values, sizeof(float) * size_t(std::min(words, 16)));
     values += sizeof(float) * size_t(words);
-    if (bufferIndex == -2)
-      return;
-    if (bufferIndex >= 0)
-    {
-      const int bytes = param.isMatrix ? 64 : 4 * std::max<int>(param.columns, 1);
-      constantBuffers.Write(bufferIndex, param.index, data, bytes);
-      return;
-    }
-    ApiLayerGLES& layer = *GetCurrentApiLayerGLES();
-    if (param.isMatrix && param.rows == 3)
-    {
-      const float m3[9] = {data[0], data[1], data[2], data[4], data[5], data[6], data[8], data[9], data[10]};
-      GLES_CALL(layer, glUniformMatrix3fv)(param.index, 1, GL_FALSE, m3);
-    }
-    else if (wide)
-    {
-      GLES_CALL(layer, glUniformMatrix4fv)(param.index, 1, GL_FALSE, data);
-    }
-    else
-    {
-      m_UniformCache.SetUniform(param.columns, param.type != kGpuParamFloat, param.index, data);
-    }
+    SendValue(param, bufferIndex, data);
   };
   for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
     applyValue(param, -1);
   for (const GpuProgramParameters::ConstantBuffer& buffer : params.GetConstantBuffers())
   {
-    const int found = constantBuffers.Find(buffer.name, buffer.size, buffer.bindIndex);
-    const int index = found >= 0 ? found : -2;
+    const int index = ConstantBufferIndex(buffer);
     for (const GpuProgramParameters::ValueParameter& param : buffer.valueParams)
       applyValue(param, index);
   }

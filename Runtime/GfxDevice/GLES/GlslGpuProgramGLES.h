@@ -16,6 +16,8 @@
 #include "Runtime/GfxDevice/GLES/ApiLayerGLES.h"
 #include "Runtime/GfxDevice/GLES/VertexInputGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 class GfxDeviceGLES;
 
@@ -32,6 +34,10 @@ public:
   // (uniforms, textures, buffers); returns the position after them.
   const uint8_t* ApplyProgram(const GpuProgramParameters& params, const uint8_t* values);
 
+  // Sends the values and textures of the block whose names the program
+  // reads, over what the last ApplyProgram sent (a draw's own overrides).
+  void ApplyPropertyBlock(const GpuProgramParameters& params, const ShaderPropertyBlock& block);
+
   GLuint GetGLName() const { return m_Program; }
   bool HasStage(int stage) const { return stage > 0 && stage < kShaderStageCount && m_HasStage[stage]; }
   bool UsesPatches() const { return m_HasStage[kShaderStageHull] || m_HasStage[kShaderStageDomain]; }
@@ -39,6 +45,10 @@ public:
   GLUniformCache& GetUniformCache() { return m_UniformCache; }
 
 private:
+  // The device's index of a constant buffer; -2 when it does not know it.
+  int ConstantBufferIndex(const GpuProgramParameters::ConstantBuffer& buffer) const;
+  // One value to its uniform (bufferIndex -1) or constant buffer (>= 0; -2: dropped).
+  void SendValue(const GpuProgramParameters::ValueParameter& param, int bufferIndex, const float data[16]);
   bool CompileAndLink(const std::string texts[kShaderStageCount], VertexChannelBindings& bindings);
   void BindAttributeLocations(const std::string& vertexText, VertexChannelBindings& bindings);
   void ReadParameters(GpuProgramParameters& params);

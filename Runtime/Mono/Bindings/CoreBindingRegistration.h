@@ -1,7 +1,8 @@
 #pragma once
 // Registration of the bindings that the scripting layer itself provides
 // (script logging, the unhandled-exception report, the on-screen keyboard,
-// the records behind curves, gradients, styles and offsets, the scene
+// the records behind curves and gradients, the immediate-mode GUI (events,
+// styles, style states and offsets, GUI, GUIUtility, GUIClip), the scene
 // objects: Object, GameObject, Component, Transform, RectTransform, Camera;
 // the math value types: Vector3, Quaternion, Matrix4x4, Bounds; render and
 // quality settings, layer names and culling groups, the screen, movies and
@@ -18,6 +19,9 @@ void RegisterTouchScreenKeyboardBindings();
 void RegisterAnimationCurveBindings();
 void RegisterGradientBindings();
 void RegisterGUIStyleBindings();
+void RegisterEventBindings();
+void RegisterGUIBindings();
+void RegisterGUIUtilityBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
 void RegisterGameObjectBindings();
@@ -65,6 +69,15 @@ void RegisterMaterialBindings();
 void RegisterGameCenterBindings();
 // The UI module's canvas, canvas group, canvas renderer and screen-point bindings.
 void RegisterUIBindings();
+// The text module's TextMesh, Font and TextGenerator bindings.
+void RegisterTextBindings();
+// The 3D physics bindings (gravity, rays, colliders) and the script-side
+// Collision of collision messages.
+void RegisterPhysicsBindings();
+// The audio module's AudioClip and AudioSource bindings.
+void RegisterAudioBindings();
+// The camera texture's bindings (WebCamTexture).
+void RegisterWebCamTextureBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

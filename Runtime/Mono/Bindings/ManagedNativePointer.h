@@ -19,6 +19,14 @@ T*& ManagedNativePointerField(ScriptingObjectPtr managed)
     return *reinterpret_cast<T**>(reinterpret_cast<char*>(managed) + kScriptingObjectHeaderSize);
 }
 
+// The leading fields of a non-null managed object, laid out as `Fields`
+// (the class declares them first, in that order, with sequential layout).
+template <typename Fields>
+Fields& ManagedLeadingFields(ScriptingObjectPtr managed)
+{
+    return *reinterpret_cast<Fields*>(reinterpret_cast<char*>(managed) + kScriptingObjectHeaderSize);
+}
+
 // The first field, or null for a null managed object.
 template <typename T>
 T* ManagedNativePointer(ScriptingObjectPtr managed)

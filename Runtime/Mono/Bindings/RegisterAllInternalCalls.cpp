@@ -8,6 +8,9 @@ void RegisterAllInternalCalls()
     RegisterAnimationCurveBindings();
     RegisterGradientBindings();
     RegisterGUIStyleBindings();
+    RegisterEventBindings();
+    RegisterGUIBindings();
+    RegisterGUIUtilityBindings();
     RegisterMonoBehaviourBindings();
     RegisterObjectBindings();
     RegisterGameObjectBindings();
@@ -54,4 +57,8 @@ void RegisterAllInternalCalls()
     RegisterMaterialBindings();
     RegisterGameCenterBindings();
     RegisterUIBindings();
+    RegisterTextBindings();
+    RegisterPhysicsBindings();
+    RegisterAudioBindings();
+    RegisterWebCamTextureBindings();
 }

@@ -1,37 +1,36 @@
-// Managed side of the font hook's tests: the managed Font, whose static
-// rebuilt call records the font it was given, and throws while asked to.
+// Managed side of the font hook's tests: a listener of the managed Font's
+// rebuilt event that records the font it was given, and throws while asked to.
 using System;
-
-namespace KyvexEngine
-{
-    public sealed class Font : Object
-    {
-        public static int rebuiltCalls;
-        public static int lastRebuiltFont;
-        public static bool refuse;
-
-        static void InvokeTextureRebuilt_Internal(Font font)
-        {
-            rebuiltCalls++;
-            lastRebuiltFont = font.GetInstanceID();
-            if (refuse)
-                throw new InvalidOperationException("font rebuild refused");
-        }
-    }
-}
+using KyvexEngine;
 
 namespace KyvexTests
 {
     public static class FontEventCalls
     {
+        static int s_Calls;
+        static int s_LastFont;
+        static bool s_Refuse;
+        static bool s_Listening;
+
+        static void Record(Font font)
+        {
+            s_Calls++;
+            s_LastFont = font.GetInstanceID();
+            if (s_Refuse)
+                throw new InvalidOperationException("font rebuild refused");
+        }
+
         public static void Reset(bool refuse)
         {
-            KyvexEngine.Font.rebuiltCalls = 0;
-            KyvexEngine.Font.lastRebuiltFont = 0;
-            KyvexEngine.Font.refuse = refuse;
+            if (!s_Listening)
+                Font.textureRebuilt += Record;
+            s_Listening = true;
+            s_Calls = 0;
+            s_LastFont = 0;
+            s_Refuse = refuse;
         }
 
         // The calls and the instance ID of the font last given, as "calls,id".
-        public static string Calls() { return KyvexEngine.Font.rebuiltCalls + "," + KyvexEngine.Font.lastRebuiltFont; }
+        public static string Calls() { return s_Calls + "," + s_LastFont; }
     }
 }

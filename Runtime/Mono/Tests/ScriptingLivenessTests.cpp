@@ -55,14 +55,24 @@ TEST(ScriptingLiveness, ReachesEngineObjectsThroughStaticsCyclesAndStructArrays)
 TEST(ScriptingLiveness, LargeGraphsArriveInBatches)
 {
     ScriptingClassPtr engineObject = ScriptingFindClass("", "KyvexEngine", "Object");
+    // The collector does not see this vector's storage: each object is held
+    // by a handle until the array holds them all.
     std::vector<ScriptingObjectPtr> objects(1000);
+    std::vector<ScriptingGCHandle> keep;
     for (ScriptingObjectPtr& object : objects)
+    {
         object = ScriptingObjectNew(TestClass("Texture"));
+        keep.push_back(ScriptingGCHandleNew(object));
+    }
     ScriptingArrayPtr array = ScriptingArrayFromObjects(objects.data(), objects.size(), engineObject);
+    ScriptingGCHandle keepArray = ScriptingGCHandleNew(array);
+    for (ScriptingGCHandle handle : keep)
+        ScriptingGCHandleFree(handle);
 
     std::map<ScriptingObjectPtr, int> reached;
     ScriptingLivenessState* state = ScriptingLivenessBeginCalculation(engineObject, objects.size(), CountReached, &reached);
     ScriptingLivenessCalculateFromRoot(array, state);
     ScriptingLivenessFinalize(state);
     EXPECT_EQ(reached.size(), objects.size());
+    ScriptingGCHandleFree(keepArray);
 }

@@ -37,11 +37,12 @@ protected:
     std::string error;
     EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
     std::vector<UInt8> bytes;
-    // The default font is no shader's business here: its line writes nothing.
+    // The default font and the GUI skin are no shader's business here: their lines write nothing.
     DataBuildContext context;
     context.writeFont = [](const DescribedFont&, const std::string&, SerializedFileWriter&, std::string&) {
       return true;
     };
+    context.writeSkin = [](const DescribedSkin&, SerializedFileWriter&) {};
     for (const DescribedFile& described : description.files)
     {
       if (described.name == name)
@@ -133,6 +134,9 @@ TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMa
       {9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture", false, {1}, {"_MainTex"}},
       {10101, "Font.shader", "GUI/Text Shader", false, {1}, {"_MainTex", "_Color"}},
       {10753, "Sprites-Default.shader", "Sprites/Default", false, {1}, {"_MainTex", "_AlphaTex", "_AlphaSplitEnabled"}},
+      {10770, "UI-Default.shader", "UI/Default", true, {1},
+       {"_MainTex", "_StencilCompare", "_StencilRef", "_StencilPass", "_StencilWriteMask", "_StencilReadMask",
+        "_ColorWriteMask", "_AlphaClip"}},
       {30001, "CubeBlend.shader", "Hidden/CubeBlend", true, {1}, {"_TexA", "_TexB", "_value", "_Level"}},
       {30002, "CubeCopy.shader", "Hidden/CubeCopy", true, {1}, {"_MainTex", "_Level"}},
       {30003, "CubeBlur.shader", "Hidden/CubeBlur", true, {1}, {"_MainTex", "_Texel", "_Scale", "_Radius", "_Level"}},

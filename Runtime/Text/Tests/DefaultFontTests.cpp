@@ -37,6 +37,7 @@ std::vector<UInt8> BuildSampleResources()
     DataBuildContext context;
     context.descriptionFolder = std::filesystem::path(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION)).parent_path().string();
     context.writeFont = WriteFontFromFile;
+    context.writeSkin = [](const DescribedSkin&, SerializedFileWriter&) {};  // the GUI skin is not read here
     std::vector<UInt8> bytes;
     for (const DescribedFile& described : description.files)
     {

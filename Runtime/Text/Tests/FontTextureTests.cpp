@@ -133,6 +133,32 @@ TEST_F(FontTextureTest, TheSpaceKeepsItsAdvanceAndTheQuadItsPadding)
     DestroyTexturedFont(font);
 }
 
+// Without spacing or padding a glyph without pixels takes a cell of no size,
+// and that point still keeps a later cell from covering it. The glyphs are
+// all distinct (each is packed once) and come in four sizes: 6 x 10, 12 x 8
+// (stored 8 x 12), 2 x 11 and empty. In this order the empty cell placed at
+// (8, 1) turns the last 6 x 10 cell away from (8, 0), where nothing with an
+// area is in its way.
+TEST_F(FontTextureTest, ACellOfNoSizeStillBlocksTheCellsThatWouldCoverIt)
+{
+    const std::string order = "iTTTT WT WW WW TTWTT TTTT   TWWW T";
+    std::vector<BlockGlyph> glyphs;
+    std::vector<UInt16> units;
+    for (char kind : order)
+    {
+        const unsigned code = 0x100 + unsigned(units.size());
+        const int width = kind == 'T' ? 6 : kind == 'W' ? 12 : kind == 'i' ? 2 : 0;
+        const int rows = kind == 'T' ? 10 : kind == 'W' ? 8 : kind == 'i' ? 11 : 0;
+        glyphs.push_back({code, width, rows, width + 1});
+        units.push_back(UInt16(code));
+    }
+    Font* font = NewTexturedFont(MakeBlockFont(glyphs), 16);
+    font->m_CharacterSpacing = 0;
+    ASSERT_TRUE(font->RequestCharacters(units.data(), int(units.size()), 0, 0, {}));
+    EXPECT_EQ(TexelCell(*font, QuadOf(*font, units.back())), std::make_tuple(48, 1, 6, 10));
+    DestroyTexturedFont(font);
+}
+
 // Through the CPU copy the glyph's texels start `padding` texels inside its
 // cell, as the device's sub-rectangle upload puts them.
 TEST_F(FontTextureTest, PaddedGlyphTexelsStartInsideTheCellThroughTheCPUCopy)

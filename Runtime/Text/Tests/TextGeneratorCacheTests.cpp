@@ -174,13 +174,13 @@ TEST_F(TextModuleTest, InstallsItsInterfaceAndHooksAndTakesThemBack)
 {
     ASSERT_NE(GetITextRendering(), nullptr);
     EXPECT_EQ(GetPlayerLoopHooks().slots[kHookFontHousekeeping], &PurgeUnusedGenerators);
-    EXPECT_EQ(GetGlobalCallbacks().lists[GlobalCallbacks::kAfterLevelLoaded].GetCount(), 1u);
+    EXPECT_EQ(GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterLevelLoaded].GetCount(), 1u);
     EXPECT_EQ(GetGfxDeviceEventLists().first[0], &FlushGeneratorCache);
     EXPECT_EQ(GetGfxDeviceEventLists().second[0], &ResetAllDynamicFonts);
     CleanupTextRenderingModule();
     EXPECT_EQ(GetITextRendering(), nullptr);
     EXPECT_EQ(GetPlayerLoopHooks().slots[kHookFontHousekeeping], nullptr);
-    EXPECT_EQ(GetGlobalCallbacks().lists[GlobalCallbacks::kAfterLevelLoaded].GetCount(), 0u);
+    EXPECT_EQ(GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterLevelLoaded].GetCount(), 0u);
     EXPECT_EQ(GetGfxDeviceEventLists().first.GetCount(), 0u);
     EXPECT_EQ(GetGfxDeviceEventLists().second.GetCount(), 0u);
     InitializeTextRenderingModule();
@@ -191,6 +191,19 @@ TEST_F(TextModuleTest, ASceneLoadFlushesTheCache)
     Get("ab");
     RunGlobalCallbacks(GlobalCallbacks::kAfterLevelLoaded);
     EXPECT_EQ(GetGeneratorCount(), 0u);
+}
+
+// The engine lets the module release its data before it deletes every object
+// at shutdown: the cached texts and their meshes go then, not after.
+TEST_F(TextModuleTest, ReleasingTheModulesDataDestroysTheCachedTextsAndTheirMeshes)
+{
+    TextMeshGenerator* generator = GetITextRendering()->GetGenerator(
+        UTF16String("ab"), font, 0, 0, false, false, ColorRGBA32(255, 255, 255, 255), 16, 0, 0, 4, 1, 1);
+    ASSERT_NE(generator->mesh, nullptr);
+    const int mesh = generator->mesh->GetInstanceID();
+    GetITextRendering()->ReleaseData();
+    EXPECT_EQ(GetGeneratorCount(), 0u);
+    EXPECT_EQ(FindLoadedObject(mesh), nullptr);
 }
 
 TEST_F(TextModuleTest, DeviceEventsFlushTheCacheAndClearTheFontTextures)

@@ -15,6 +15,9 @@
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/Textures/TextureClasses.h"
 
@@ -29,15 +32,23 @@ public:
     void SetUp() override
     {
         RegisterObjectModelClasses();
+        RegisterTransformClasses();
         RegisterTextureClasses();
         RegisterTextRenderingClasses();
         RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(Shader::kClassID, Shader::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(Renderer::kClassID, Renderer::RegisterClass, Renderer::InitializeClass, nullptr,
+                               Renderer::CleanupClass);
+        RegisterClassCallbacks(MeshRenderer::kClassID, MeshRenderer::RegisterClass, MeshRenderer::InitializeClass,
+                               nullptr, nullptr);
         InitializeClassRegistry();
+        CreateMessageHandler();
         // No device here: the font textures may grow to the usual largest size.
         GetGpuCaps().maxTextureSize = 4096;
         CallClassInitCallbacks();
+        CallClassPostInitCallbacks();
+        InitializeMessageForwarders();
     }
     void TearDown() override { CallClassCleanupCallbacks(); }
 };
@@ -46,9 +57,11 @@ public:
 
 std::vector<std::string>* gErrors = nullptr;
 
+bool gWithPlainLogs = false;
+
 void RecordError(const char* message, const char*, LogType type)
 {
-    if (gErrors && type != kLogTypeLog)
+    if (gErrors && (gWithPlainLogs || type != kLogTypeLog))
         gErrors->push_back(message);
 }
 }
@@ -170,9 +183,10 @@ void TextFrameTest::SetFrame(int frame)
     m_Time->SetFrameCount(frame);
 }
 
-ErrorCapture::ErrorCapture()
+ErrorCapture::ErrorCapture(bool withPlainLogs)
 {
     gErrors = &texts;
+    gWithPlainLogs = withPlainLogs;
     SetLogEntryHandler(RecordError);
 }
 
@@ -180,6 +194,7 @@ ErrorCapture::~ErrorCapture()
 {
     SetLogEntryHandler(nullptr);
     gErrors = nullptr;
+    gWithPlainLogs = false;
 }
 
 bool ErrorCapture::Contains(const std::string& text) const

@@ -61,11 +61,12 @@ private:
     Object* m_SavedTime = nullptr;
 };
 
-// Every error logged while alive.
+// Every error and warning logged while alive, and the plain log messages too
+// when asked.
 class ErrorCapture
 {
 public:
-    ErrorCapture();
+    explicit ErrorCapture(bool withPlainLogs = false);
     ~ErrorCapture();
     bool Contains(const std::string& text) const;
     std::vector<std::string> texts;

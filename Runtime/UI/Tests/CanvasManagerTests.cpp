@@ -174,13 +174,13 @@ TEST_F(CanvasManagerTest, WithoutCanvasesTheHooksOnlySetTheDepthTestMode)
         EXPECT_EQ(GUIZTestMode(), c.mode);
     }
     SetGUIZTestMode(-1);
-    GetGlobalCallbacks().beforeManualRender.Invoke(nullptr);
+    GlobalCallbacks::Get().beforeManualRender.Invoke(nullptr);
     EXPECT_EQ(GUIZTestMode(), 4);
 }
 
 TEST(CanvasManagerRegistration, AFullPerCameraCallbackArrayLogsAndStoresNothing)
 {
-    auto& callbacks = GetGlobalCallbacks().beforeManualRender;
+    auto& callbacks = GlobalCallbacks::Get().beforeManualRender;
     CanvasManager::Destroy();
     const int free = callbacks.kMaxCallback - callbacks.GetCount();
     static void (*const filler)(Camera*) = [](Camera*) {};
@@ -196,4 +196,36 @@ TEST(CanvasManagerRegistration, AFullPerCameraCallbackArrayLogsAndStoresNothing)
         callbacks.Unregister(filler);
     CanvasManager::Create();
     EXPECT_EQ(callbacks.GetCount(), callbacks.kMaxCallback - free + 1);
+}
+
+// A renderer waits once however often it changes, and leaves the list it
+// waits in even when the canvas it names is another (it moved since).
+TEST_F(CanvasManagerTest, DirtyRenderersSyncOnceAndLeaveTheListTheyWaitIn)
+{
+    struct Counting : UI::CanvasSyncTarget
+    {
+        void SyncRenderElements() override { ++syncs; }
+        int syncs = 0;
+    };
+    CanvasManager& manager = UI::GetCanvasManager();
+    Canvas& a = NewCanvas("a", UI::kRenderModeWorld);
+    Canvas& b = NewCanvas("b", UI::kRenderModeWorld);
+    Counting once, moved, gone;
+    for (Counting* renderer : {&once, &once, &moved, &gone})
+        manager.AddDirtyRenderer(&a, *renderer);
+    manager.AddDirtyRenderer(&b, moved);
+    manager.RemoveDirtyRenderer(&b, gone);
+    EXPECT_TRUE(manager.HasDirtyRenderers(a));
+    manager.SyncDirtyRenderers(&a);
+    EXPECT_EQ(once.syncs, 1);
+    EXPECT_EQ(moved.syncs, 0);
+    EXPECT_EQ(gone.syncs, 0);
+    EXPECT_FALSE(manager.HasDirtyRenderers(a));
+    manager.SyncDirtyRenderers(&b);
+    EXPECT_EQ(moved.syncs, 1);
+    manager.AddDirtyRenderer(&a, once);
+    ObjectOf(a).SetActive(false);  // the canvas leaves: its list goes unsynced
+    manager.AddDirtyRenderer(&b, once);
+    manager.SyncDirtyRenderers(&b);
+    EXPECT_EQ(once.syncs, 2);
 }

@@ -3,23 +3,13 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
+#include "Runtime/UI/Tests/UITestRuntime.h"
 
-#include "Runtime/Camera/CameraModule.h"
-#include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Renderers/MeshRenderer.h"
-#include "Runtime/Objects/ClassRegistration.h"
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/MessageHandler.h"
-#include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
-#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderAssetModule.h"
-#include "Runtime/Shaders/Textures/TextureClasses.h"
-#include "Runtime/UI/UIModule.h"
 
 namespace
 {
@@ -28,32 +18,13 @@ class UIEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Kyvex::GameObject::RegisterClass();
-        Transform::RegisterClass();
-        Mesh::RegisterClass();
-        Kyvex::Material::RegisterClass();
-        RegisterClassCallbacks(TextAsset::kClassID, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterShaderAssetClasses();
-        RegisterTextureClasses();
-        RegisterRendererClasses();
-        RegisterCameraClasses();
-        RegisterLightingClasses();
-        RegisterObjectModelClasses();
-        RegisterTransformClasses();
-        RegisterUIModuleClasses();
-        InitializeClassRegistry();
-        CreateMessageHandler();
-        CallClassInitCallbacks();
-        CallClassPostInitCallbacks();
-        InitializeMessageForwarders();
-        InitializeGlobalPropertySheet();
+        StartUITestRuntime();
         RegisterBasicTypeConverters();
     }
     void TearDown() override
     {
         ClearBasicTypeConverters();
-        CleanupGlobalPropertySheet();
-        CallClassCleanupCallbacks();
+        StopUITestRuntime();
     }
 };
 

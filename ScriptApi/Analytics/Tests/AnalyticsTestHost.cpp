@@ -297,3 +297,15 @@ TEST_F(AnalyticsScriptTest, ACollectedServiceIsReleasedAtTheNextFrame) { EXPECT_
 TEST_F(AnalyticsScriptTest, DownloadsReportToTheirCallbackObject) { EXPECT_EQ(RunCaseTable("DownloadCases"), ""); }
 TEST_F(AnalyticsScriptTest, AnalyticsSettingsAndIdentifiers) { EXPECT_EQ(RunCaseTable("SettingsCases"), ""); }
 TEST_F(AnalyticsScriptTest, TheAdapterDrivesTheAnalyticsService) { EXPECT_EQ(RunCaseTable("AdapterCases"), ""); }
+
+// The analytics client over a fake cloud service, fake device facts and a fake clock.
+TEST_F(AnalyticsScriptTest, JsonKeepsOrderAndWholeNumbersAndReportsBadText) { EXPECT_EQ(RunCaseTable("JsonCases"), ""); }
+TEST_F(AnalyticsScriptTest, StoreGettersAndSavingWrites) { EXPECT_EQ(RunCaseTable("StoreCases"), ""); }
+TEST_F(AnalyticsScriptTest, APersistedStoreLivesInTheServiceFolder) { EXPECT_EQ(RunCaseTable("PersistedStoreCases"), ""); }
+TEST_F(AnalyticsScriptTest, ConfigurationMembersAndTheirRanges) { EXPECT_EQ(RunCaseTable("ConfigCases"), ""); }
+TEST_F(AnalyticsScriptTest, CustomEventLimitsAndTheHourlyWindow) { EXPECT_EQ(RunCaseTable("CustomEventCases"), ""); }
+TEST_F(AnalyticsScriptTest, StartUpResultsAndUnsupportedPlatforms) { EXPECT_EQ(RunCaseTable("StartUpCases"), ""); }
+TEST_F(AnalyticsScriptTest, SessionsAcrossPausesAndLaunches) { EXPECT_EQ(RunCaseTable("SessionCases"), ""); }
+TEST_F(AnalyticsScriptTest, DeviceInformationWhenATrackedPropertyChanges) { EXPECT_EQ(RunCaseTable("DeviceInfoCases"), ""); }
+TEST_F(AnalyticsScriptTest, ConfigurationDownloadAndTheDispatcher) { EXPECT_EQ(RunCaseTable("ConfigDownloadCases"), ""); }
+TEST_F(AnalyticsScriptTest, OneActivityAFrame) { EXPECT_EQ(RunCaseTable("TrackerCases"), ""); }

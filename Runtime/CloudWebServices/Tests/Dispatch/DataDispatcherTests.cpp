@@ -312,3 +312,27 @@ TEST_F(DataDispatcherTest, ArchivedFoldersAreSentOrDeletedAndUndeletableOnesSkip
     GetFileSystem()->Unmount(&stuck);
 }
 }
+
+// Archived blocks go out oldest first, by the block ID their folder names
+// begin with (whatever order the file system lists them in); a name without
+// an ID comes last.
+TEST_F(DataDispatcherTest, ArchivedBlocksGoOutOldestFirst)
+{
+    const char* const written[] = {"1400000000000010.00000000", "odd", "1400000000000009.00000000",
+                                   "150000000000000.00000000", "1400000000000009.0000000a"};
+    for (const char* name : written)
+        WriteArchivedFolder(name, std::string("{\"from\":\"") + name + "\"}\n", "");
+    m_Config.maxEventsPerRequest = 10;
+    Start("{}", 1);
+    for (int sent = 0; sent < 5; ++sent)
+    {
+        Frame();
+        Answer(200);
+    }
+    ASSERT_EQ(ScriptedPlatform::bodies.size(), 5u);
+    const char* const expected[] = {"150000000000000.00000000", "1400000000000009.00000000", "1400000000000009.0000000a",
+                                    "1400000000000010.00000000", "odd"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ScriptedPlatform::bodies[i], std::string("{\"events\":[{\"from\":\"") + expected[i] + "\"}]}") << i;
+    EXPECT_TRUE(ArchivedFolders().empty());
+}

@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 namespace {
 
@@ -46,6 +47,31 @@ protected:
 
   TestProgram program{ColorSnippet()};
 };
+
+// A property block overrides what the applied program got for the draws
+// after it, until a program is applied again; names the program does not
+// read, built-in entries and an entry naming no texture change nothing.
+TEST_F(DeviceDraw, APropertyBlockOverridesTheAppliedProgramsValues)
+{
+  TestMesh left({-1, -1, 0, -1, 1, 0, 0, 1, 0, 0, 1, 0, 0, -1, 0, -1, -1, 0});
+  TestMesh right({0, -1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 0, 1, -1, 0, 0, -1, 0});
+  SetColor(1, 0, 0, 1);
+  program.Apply();
+  ShaderPropertyBlock block;
+  const float green[4] = {0, 1, 0, 1};
+  const float white[4] = {1, 1, 1, 1};
+  block.AddVector(Sheet().Name("_Unread"), white);
+  block.AddVector(2 | kBuiltinVectorPropertyBit, white);
+  block.AddTexture(Sheet().Name("_MainTex"), 0, 2);
+  block.AddVector(Sheet().Name("_Color"), green);
+  block.AddVector(Sheet().Name("_Color"), white);  // a second entry of a name: the first counts
+  Device().SetShaderPropertyBlock(block);
+  left.Draw(*program.output.channelBindings);
+  program.Apply();
+  right.Draw(*program.output.channelBindings);
+  EXPECT_EQ(ReadPixel(2, kCenter), Rgba(0, 255, 0));
+  EXPECT_EQ(ReadPixel(kBackBufferSize - 3, kCenter), Rgba(255, 0, 0));
+}
 
 TEST_F(DeviceDraw, ClockwiseTrianglesAreFrontFacesAndCounterClockwiseOnesAreCulled)
 {

@@ -1,0 +1,174 @@
+#include "Runtime/UI/CanvasBatchData.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MeshVertexFormat.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/UI/CanvasGeometry.h"
+#include "Runtime/UI/CanvasRenderItems.h"
+#include "Runtime/UI/CanvasShaderProperties.h"
+
+namespace UI
+{
+namespace
+{
+constexpr uint32_t kDynamicBufferUsage = 1;
+
+uint8_t AlphaByte(float alpha)
+{
+    return uint8_t(std::floor(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+}
+
+// The chain on the calling thread, for processes without a job scheduler.
+void RunBuildHere(CanvasBatchJobData& data)
+{
+    for (uint32_t block = 0; block < data.blockCount; ++block)
+        ExtractRenderItems(&data, block);
+    CombineRenderItems(&data);
+    SortRenderItemsJob(&data);
+    BuildBatchesJob(&data);
+}
+} // namespace
+
+const CanvasShaderProperties& GetCanvasShaderProperties()
+{
+    static const CanvasShaderProperties names{
+        FastPropertyName::GetOrCreateIndex("_MainTex"), FastPropertyName::GetOrCreateIndex("_TextureSampleAdd"),
+        FastPropertyName::GetOrCreateIndex("_UseClipRect"), FastPropertyName::GetOrCreateIndex("_ClipRect")};
+    return names;
+}
+
+CanvasBatchData::CanvasBatchData() = default;
+CanvasBatchData::~CanvasBatchData() { Release(); }
+
+void CanvasBatchData::EnsureBuffers(int32_t vertexTotal, int32_t indexTotal)
+{
+    GfxDevice* device = GetGfxDeviceNoCheck();
+    if (device == nullptr)
+        return;
+    if (vertexDeclaration == nullptr)
+    {
+        ChannelInfo layout[kShaderChannelCount];
+        vertexStride = int32_t(BuildSingleStreamChannelLayout(kCanvasVertexChannels, DefaultChannelFormats(), layout));
+        vertexDeclaration =
+            GetMeshVertexFormatManager().GetVertexFormat(layout)->GetVertexDeclaration(*device, kCanvasVertexChannels);
+    }
+    const uint64_t vertexBytes = uint64_t(std::max(vertexTotal, 0)) * kCanvasVertexSize;
+    const uint64_t indexBytes = uint64_t(std::max(indexTotal, 0)) * sizeof(uint16_t);
+    if (vertexBuffer == nullptr)
+        vertexBuffer = device->CreateVertexBuffer();
+    if (vertexBuffer && vertexBuffer->size < vertexBytes)
+        device->UpdateVertexBuffer(vertexBuffer, kDynamicBufferUsage, 0, size_t(vertexBytes), nullptr, 0);
+    if (indexBuffer == nullptr)
+        indexBuffer = device->CreateIndexBuffer();
+    if (indexBuffer && indexBuffer->size < indexBytes)
+        device->UpdateIndexBuffer(indexBuffer, kDynamicBufferUsage, 0, size_t(indexBytes), nullptr, 0);
+}
+
+void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t elementCount, int32_t vertexTotal,
+                                    int32_t indexTotal, float alpha)
+{
+    batches.clear();
+    usedSubBatches = 0;
+    bounds = MinMaxAABB();
+    EnsureBuffers(vertexTotal, indexTotal);
+    if (elementCount <= 0)
+        return;
+    GetCanvasShaderProperties();  // interned here, on the main thread, before any job reads them
+
+    CanvasBatchJobData* data = NewCanvasBatchJobData();
+    data->elements = elements;
+    data->elementCount = elementCount;
+    data->canvasAlpha = AlphaByte(alpha);
+    data->linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
+    data->batchData = this;
+    if (!buildScratch)
+        buildScratch = std::make_unique<CanvasBuildScratch>();
+    data->scratch = buildScratch.get();
+    data->blockCount =
+        ConfigureJobBlockRanges(data->blocks, uint64_t(elementCount), CanvasBatchJobData::kMinElementsPerBlock);
+    GfxDevice* device = GetGfxDeviceNoCheck();
+    // The mapped sizes are 32-bit.
+    constexpr int32_t kMaxMappedVertices = INT32_MAX / kCanvasVertexSize, kMaxMappedIndices = INT32_MAX / 2;
+    const bool geometry = vertexTotal > 0 && indexTotal > 0 && vertexTotal <= kMaxMappedVertices &&
+                          indexTotal <= kMaxMappedIndices && device && vertexBuffer && indexBuffer;
+    data->geometryFollows = geometry;
+
+    // From here on the jobs own `data`: without a geometry job the merging frees it.
+    if (IsJobSchedulerCreated())
+    {
+        JobFence extraction, ordering;
+        ScheduleJobForEach(extraction, ExtractRenderItems, data, data->blockCount, CombineRenderItems);
+        ScheduleJobDepends(ordering, SortRenderItemsJob, data, extraction);
+        ScheduleJobDepends(batchFence, BuildBatchesJob, data, ordering);
+        ClearJobFence(extraction);
+        ClearJobFence(ordering);
+    }
+    else
+        RunBuildHere(*data);
+    if (!geometry)
+        return;
+
+    auto* job = KYVEX_NEW(CanvasGeometryJob, kMemTempJobAlloc)();
+    job->data = data;
+    GeometryJobData request;
+    request.fence = device->CreateGeometryJobFence();
+    request.output = &job->output;
+    request.dependency = batchFence;
+    request.vertexBuffer = vertexBuffer;
+    request.vertexSize = int32_t(vertexTotal * kCanvasVertexSize);
+    request.indexBuffer = indexBuffer;
+    request.indexSize = int32_t(indexTotal * int32_t(sizeof(uint16_t)));
+    device->ScheduleGeometryJobs(WriteGeometryJob, &request, 1);
+    geometryFence = request.fence;
+}
+
+void CanvasBatchData::WaitForJobs()
+{
+    SyncJobFence(batchFence);
+    if (geometryFence != 0)
+    {
+        if (GfxDevice* device = GetGfxDeviceNoCheck())
+            device->WaitForGeometryJob(geometryFence);
+        geometryFence = 0;
+    }
+}
+
+CanvasSubBatch& CanvasBatchData::NextSubBatch()
+{
+    if (size_t(usedSubBatches) == subBatches.size())
+    {
+        subBatches.emplace_back();
+        subBatches.back().properties = std::make_unique<ShaderPropertyBlock>();
+    }
+    return subBatches[size_t(usedSubBatches++)];
+}
+
+void CanvasBatchData::Release()
+{
+    WaitForJobs();
+    std::vector<CanvasSubBatch>().swap(subBatches);
+    std::vector<CanvasBatch>().swap(batches);
+    buildScratch.reset();
+    usedSubBatches = 0;
+    if (GfxDevice* device = GetGfxDeviceNoCheck())
+    {
+        if (vertexBuffer)
+            device->DeleteVertexBuffer(vertexBuffer);
+        if (indexBuffer)
+            device->DeleteIndexBuffer(indexBuffer);
+    }
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+    vertexDeclaration = nullptr;
+    vertexStride = 0;
+}
+}

@@ -1,0 +1,210 @@
+#include "Runtime/UI/CanvasGeometry.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Foundation/Color/GammaConversion.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/UI/CanvasRenderItems.h"
+
+namespace UI
+{
+namespace
+{
+constexpr float kMinimumAxisLength = 0.000001f;
+
+// A channel of the mesh data as a pointer to record firstVertex and a
+// stride; null when absent or not of the form the canvas reads.
+struct ChannelView
+{
+    const uint8_t* pointer = nullptr;
+    uint32_t stride = 0;
+
+    template<class T>
+    const T* At(uint32_t i) const
+    {
+        return reinterpret_cast<const T*>(pointer + size_t(i) * stride);
+    }
+};
+
+ChannelView ViewChannel(const VertexData& data, int channel, int format, int minimumDimension, uint32_t firstVertex)
+{
+    const ChannelInfo& info = data.GetChannel(channel);
+    ChannelView view;
+    const uint8_t* block = data.GetDataPtr();
+    if (block == nullptr || info.dimension == 0 || info.format != format || info.dimension < minimumDimension)
+        return view;
+    const uint8_t* base = block + data.GetStream(info.stream).offset + info.offset;
+    view.stride = data.GetChannelStride(channel);
+    view.pointer = base + size_t(firstVertex) * view.stride;
+    return view;
+}
+
+// Colour bytes as 0..1: as they are, and through the sRGB curve; made once.
+const std::array<float, 256>& GammaTable()
+{
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> values{};
+        for (int c = 0; c < 256; ++c)
+            values[size_t(c)] = float(c) / 255.0f;
+        return values;
+    }();
+    return table;
+}
+
+const std::array<float, 256>& LinearTable()
+{
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> values{};
+        for (int c = 0; c < 256; ++c)
+            values[size_t(c)] = GammaToLinear(float(c) / 255.0f);
+        return values;
+    }();
+    return table;
+}
+
+// The 3x3 part of m divided by the length of its first column.
+void NormalMatrix(const Matrix4x4f& m, float out[9])
+{
+    const float length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float scale = length > kMinimumAxisLength ? 1.0f / length : 1.0f;
+    const int columns[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+    for (int i = 0; i < 9; ++i)
+        out[i] = m[columns[i]] * scale;
+}
+
+void Rotate(const float n[9], const float in[3], float out[3])
+{
+    out[0] = n[0] * in[0] + n[3] * in[1] + n[6] * in[2];
+    out[1] = n[1] * in[0] + n[4] * in[1] + n[7] * in[2];
+    out[2] = n[2] * in[0] + n[5] * in[1] + n[8] * in[2];
+}
+
+} // namespace
+
+bool WriteItemGeometry(const CanvasRenderItem& item, uint8_t canvasAlpha, bool linear, CanvasVertex* vertices,
+                       uint16_t* indices)
+{
+    const SharedMeshData& mesh = *item.sharedMesh;
+    const VertexData& data = mesh.m_VertexData;
+    const uint32_t first = item.subMesh.firstVertex, count = item.subMesh.vertexCount;
+    const uint64_t indexEnd = uint64_t(item.subMesh.firstIndexByte) + 2 * uint64_t(item.subMesh.indexCount);
+    if (uint64_t(first) + count > data.GetVertexCount() || indexEnd > mesh.m_IndexBuffer.size())
+        return false;
+    const uint8_t* source = mesh.m_IndexBuffer.data() + item.subMesh.firstIndexByte;
+    for (uint32_t i = 0; i < item.subMesh.indexCount; ++i)
+    {
+        uint16_t index;
+        std::memcpy(&index, source + 2 * size_t(i), sizeof(index));
+        indices[i] = uint16_t(index - first);
+    }
+    const ChannelView positions = ViewChannel(data, kShaderChannelVertex, kChannelFormatFloat, 3, first);
+    const ChannelView normals = ViewChannel(data, kShaderChannelNormal, kChannelFormatFloat, 3, first);
+    const ChannelView colors = ViewChannel(data, kShaderChannelColor, kChannelFormatColor, 4, first);
+    const ChannelView uv0 = ViewChannel(data, kShaderChannelTexCoord0, kChannelFormatFloat, 2, first);
+    const ChannelView uv1 = ViewChannel(data, kShaderChannelTexCoord1, kChannelFormatFloat, 2, first);
+    const ChannelView tangents = ViewChannel(data, kShaderChannelTangent, kChannelFormatFloat, 4, first);
+    const Matrix4x4f& m = item.localToCanvas;
+    float n[9];
+    NormalMatrix(m, n);
+    const float tint[4] = {item.color.r, item.color.g, item.color.b,
+                           float(canvasAlpha) / 255.0f * item.color.a * item.groupAlpha};
+    // What a mesh without the channel gets, the same for every vertex.
+    static const float kDefaultNormal[3] = {0, 0, -1};
+    static const float kDefaultTangent[4] = {1, 0, 0, -1};
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    float normal[3], tangent[4] = {0, 0, 0, kDefaultTangent[3]};
+    Rotate(n, kDefaultNormal, normal);
+    Rotate(n, kDefaultTangent, tangent);
+    const float* unitOfByte = linear ? LinearTable().data() : GammaTable().data();
+    const float* alphaOfByte = GammaTable().data();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        CanvasVertex& out = vertices[i];
+        if (positions.pointer)
+        {
+            const float* p = positions.At<float>(i);
+            out.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+            out.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+            out.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+        }
+        else
+            std::memcpy(out.position, m.m_Data + 12, sizeof(out.position));
+        if (normals.pointer)
+            Rotate(n, normals.At<float>(i), out.normal);
+        else
+            std::memcpy(out.normal, normal, sizeof(normal));
+        if (tangents.pointer)
+        {
+            const float* source = tangents.At<float>(i);
+            Rotate(n, source, out.tangent);
+            out.tangent[3] = source[3];
+        }
+        else
+            std::memcpy(out.tangent, tangent, sizeof(tangent));
+        if (uv0.pointer)
+            std::memcpy(out.uv0, uv0.At<float>(i), sizeof(out.uv0));
+        else
+            out.uv0[0] = out.uv0[1] = 0;
+        if (uv1.pointer)
+            std::memcpy(out.uv1, uv1.At<float>(i), sizeof(out.uv1));
+        else
+            out.uv1[0] = out.uv1[1] = 0;
+        const uint8_t* c = colors.pointer ? colors.At<uint8_t>(i) : kWhite;
+        out.color[0] = ColorByteFromUnit(unitOfByte[c[0]] * tint[0]);
+        out.color[1] = ColorByteFromUnit(unitOfByte[c[1]] * tint[1]);
+        out.color[2] = ColorByteFromUnit(unitOfByte[c[2]] * tint[2]);
+        out.color[3] = ColorByteFromUnit(alphaOfByte[c[3]] * tint[3]);
+    }
+    return true;
+}
+
+
+float LinearFromGammaByte(uint8_t c) { return LinearTable()[c]; }
+
+
+void WriteGeometryJob(void* job)
+{
+    auto* record = static_cast<CanvasGeometryJob*>(job);
+    CanvasBatchJobData* data = record->data;
+    auto* vertices = static_cast<CanvasVertex*>(record->output.vertices);
+    auto* indices = static_cast<uint16_t*>(record->output.indices);
+    // The mapped sizes bound every write, whatever the totals said.
+    const uint64_t vertexRoom = record->output.vertexCount / sizeof(CanvasVertex);
+    const uint64_t indexRoom = record->output.indexCount / sizeof(uint16_t);
+    if (vertices && indices && data->drawRecords)
+    {
+        uint64_t v = 0, x = 0;
+        for (int32_t i = 0; i < data->itemCount; ++i)
+        {
+            const CanvasDrawRecord& draw = data->drawRecords[i];
+            if (!draw.valid || draw.sharedMesh == nullptr)
+                continue;
+            if (v + uint64_t(draw.vertexCount) > vertexRoom || x + uint64_t(draw.indexCount) > indexRoom)
+                break;
+            // A record without its geometry (outside its mesh) keeps its place with
+            // degenerate geometry, so that the later ones stay where their ranges say.
+            const uint16_t offset = uint16_t(int32_t(v) - draw.baseVertex);
+            if (draw.vertices)
+            {
+                std::memcpy(static_cast<void*>(vertices + v), draw.vertices,
+                            sizeof(CanvasVertex) * size_t(draw.vertexCount));
+                for (int32_t k = 0; k < draw.indexCount; ++k)
+                    indices[x + uint64_t(k)] = uint16_t(draw.indices[k] + offset);
+            }
+            else
+            {
+                std::memset(static_cast<void*>(vertices + v), 0, sizeof(CanvasVertex) * size_t(draw.vertexCount));
+                std::fill(indices + x, indices + x + draw.indexCount, offset);
+            }
+            v += uint64_t(draw.vertexCount);
+            x += uint64_t(draw.indexCount);
+        }
+    }
+    FreeCanvasBatchJobData(data);
+    KYVEX_DELETE(record, kMemTempJobAlloc);
+}
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The geometry of a canvas's batch build, in root canvas space. Each visible
+// item's vertices and indices are computed by the extraction block that made the item
+// (so this work runs side by side on the workers): positions through the
+// item's matrix, normals and tangents through its 3x3 part divided by the
+// length of its first column (so they stay unit length under uniform
+// scale), colours the mesh colour (white without one), converted to linear
+// space when the player renders in linear space, times the item's colour
+// and alphas. The last job of the build, the geometry job, places them in
+// draw order in the canvas's vertex buffer, which the device mapped for it,
+// and its indices, 16-bit, relative to the base vertex of their sub-batch.
+//
+// Threading: the vertices are written by extraction jobs into the build's
+// job memory; the geometry job runs on a job worker (or at once without a
+// scheduler) after the merging of its build, through its dependency on the
+// batch fence; it never waits. Ownership: the geometry job frees the build's
+// job data with the vertices, the draw records' mesh references and its own
+// job record, whatever the device handed it.
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/UI/CanvasBatchData.h"
+
+namespace UI
+{
+struct CanvasBatchJobData;
+struct CanvasRenderItem;
+
+// One vertex of the canvas buffers (the layout of kCanvasVertexChannels).
+struct CanvasVertex
+{
+    float position[3];
+    float normal[3];
+    uint8_t color[4];  // R, G, B, A
+    float uv0[2];
+    float uv1[2];
+    float tangent[4];
+};
+static_assert(sizeof(CanvasVertex) == kCanvasVertexSize, "the canvas vertex layout is 60 bytes");
+
+// What the device runs: it fills `output` (the first member, so that the
+// job receives the record through it) with the mapped write pointers.
+struct CanvasGeometryJob
+{
+    GeometryJobOutput output;
+    CanvasBatchJobData* data = nullptr;
+};
+
+// The job function: `job` is the CanvasGeometryJob (its output).
+void WriteGeometryJob(void* job);
+
+// Writes the item's sub-mesh vertices (vertexCount of them) with the
+// canvas's alpha byte, in linear colour space when asked, and its indices
+// (indexCount) relative to its first vertex; false, writing nothing, when
+// the sub-mesh reaches outside its mesh data.
+bool WriteItemGeometry(const CanvasRenderItem& item, uint8_t canvasAlpha, bool linear, CanvasVertex* vertices,
+                       uint16_t* indices);
+
+// Colour byte c through the sRGB-to-linear curve, as 0..1.
+float LinearFromGammaByte(uint8_t c);
+// 0..1 (clamped; NaN gives 0) to a byte, rounded.
+inline uint8_t ColorByteFromUnit(float value)
+{
+    const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    return uint8_t(clamped * 255.0f + 0.5f);
+}
+}

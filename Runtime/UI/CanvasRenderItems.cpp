@@ -1,0 +1,371 @@
+#include "Runtime/UI/CanvasRenderItems.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/UI/CanvasBatchData.h"
+#include "Runtime/UI/CanvasGeometry.h"
+#include "Runtime/UI/CanvasItemOrdering.h"
+#include "Runtime/UI/CanvasRenderData.h"
+#include "Runtime/UI/CanvasShaderProperties.h"
+
+namespace UI
+{
+namespace
+{
+constexpr float kClipRectTolerance = 0.000001f;
+constexpr int32_t kMaxSubBatchVertices = 65535;  // indices are 16-bit, relative to the sub-batch
+
+bool ClipRectsMatch(const Rectf& a, const Rectf& b)
+{
+    return std::fabs(a.x - b.x) <= kClipRectTolerance && std::fabs(a.y - b.y) <= kClipRectTolerance &&
+           std::fabs(a.width - b.width) <= kClipRectTolerance && std::fabs(a.height - b.height) <= kClipRectTolerance;
+}
+
+// Empty only when it is empty in both directions at once.
+bool HasArea(const CanvasRenderItem& item)
+{
+    const float minX = item.rectMinNegMax[0], minY = item.rectMinNegMax[1];
+    const float maxX = -item.rectMinNegMax[2], maxY = -item.rectMinNegMax[3];
+    return !(minX >= maxX && minY >= maxY);
+}
+
+// Meshes lie apart from their elements and from each other: the blocks
+// fetch the mesh records a few elements ahead and their vertex data closer
+// ahead, so that the vertex writing that follows finds them.
+void PrefetchMeshData(const CanvasRenderElement* element, const CanvasRenderElement* end)
+{
+    constexpr int kMeshAhead = 8, kVerticesAhead = 4;
+    if (element + kMeshAhead < end && element[kMeshAhead].sharedMesh)
+        __builtin_prefetch(element[kMeshAhead].sharedMesh);
+    if (element + kVerticesAhead < end && element[kVerticesAhead].sharedMesh)
+        __builtin_prefetch(element[kVerticesAhead].sharedMesh->m_VertexData.GetDataPtr());
+}
+
+void ReleaseItemMesh(CanvasRenderItem& item)
+{
+    if (item.sharedMesh)
+        item.sharedMesh->Release();
+    item.sharedMesh = nullptr;
+}
+
+// The merging's running state.
+struct MergeState
+{
+    CanvasBatchJobData& data;
+    CanvasBatchData& batches;
+    int32_t vertices = 0;  // written so far, over all sub-batches
+    int32_t indices = 0;
+    MinMaxAABB bounds;
+};
+
+void AddDrawRecord(MergeState& state, CanvasRenderItem& item, int32_t record, int32_t baseVertex)
+{
+    CanvasDrawRecord& out = state.data.drawRecords[record];
+    out.sharedMesh = item.sharedMesh;
+    item.sharedMesh = nullptr;  // the reference goes with the record
+    out.firstVertex = int32_t(item.subMesh.firstVertex);
+    out.vertexCount = int32_t(item.subMesh.vertexCount);
+    out.firstIndexByte = int32_t(item.subMesh.firstIndexByte);
+    out.indexCount = int32_t(item.subMesh.indexCount);
+    out.vertices = item.vertices;
+    out.indices = item.indices;
+    out.baseVertex = baseVertex;
+    out.valid = 1;
+    state.vertices += out.vertexCount;
+    state.indices += out.indexCount;
+}
+
+// A record without geometry: a placeholder, or an item no sub-batch can hold.
+void AddEmptyRecord(MergeState& state, CanvasRenderItem& item, int32_t record)
+{
+    ReleaseItemMesh(item);
+    CanvasDrawRecord& out = state.data.drawRecords[record];
+    out.sharedMesh = nullptr;
+    out.firstVertex = out.vertexCount = out.firstIndexByte = out.indexCount = out.baseVertex = 0;
+    out.vertices = nullptr;
+    out.indices = nullptr;
+    out.valid = 0;
+}
+
+void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& first)
+{
+    const CanvasShaderProperties& names = GetCanvasShaderProperties();
+    const float sampleAdd = first.alphaTexture ? 1.0f : 0.0f;
+    const float textureSampleAdd[4] = {sampleAdd, sampleAdd, sampleAdd, 0.0f};
+    const Rectf& clip = first.clipRect;
+    const float clipRect[4] = {clip.x, clip.y, clip.x + clip.width, clip.y + clip.height};
+    block.SetTexture(names.mainTex, Quillform::kTexDim2D, first.textureID);
+    block.SetVector(names.textureSampleAdd, textureSampleAdd);
+    block.SetFloat(names.useClipRect, first.rectClipping ? 1.0f : 0.0f);
+    block.SetVector(names.clipRect, clipRect);
+    block.ComputeHash();
+}
+
+// One sub-batch from items[first] on; answers the items consumed.
+int32_t BuildSubBatch(MergeState& state, int32_t first)
+{
+    CanvasRenderItem* items = state.data.sortedItems;
+    const CanvasRenderItem& head = items[first];
+    CanvasSubBatch& subBatch = state.batches.NextSubBatch();
+    FillSubBatchProperties(*subBatch.properties, head);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.firstIndexByte = uint32_t(2 * state.indices);
+    range.baseVertex = uint32_t(state.vertices);
+    const int32_t baseVertex = state.vertices, firstIndex = state.indices;
+    int32_t item = first;
+    for (; item < state.data.itemCount; ++item)
+    {
+        const int64_t held = state.vertices - baseVertex;
+        const bool fits = held + items[item].subMesh.vertexCount <= kMaxSubBatchVertices;
+        if (!fits || (item != first && !ItemsMatch(head, items[item])))
+            break;
+        state.bounds.m_Min = Min(state.bounds.m_Min, items[item].canvasBounds.m_Min);
+        state.bounds.m_Max = Max(state.bounds.m_Max, items[item].canvasBounds.m_Max);
+        AddDrawRecord(state, items[item], item, baseVertex);
+    }
+    range.vertexCount = uint32_t(state.vertices - baseVertex);
+    range.indexCount = uint32_t(state.indices - firstIndex);
+    subBatch.drawRange = range;
+    return item - first;
+}
+
+// One batch from items[first] on; answers the items consumed.
+int32_t BuildBatch(MergeState& state, int32_t first)
+{
+    CanvasRenderItem* items = state.data.sortedItems;
+    std::vector<CanvasBatch>& batches = state.batches.batches;
+    batches.emplace_back();
+    if (items[first].isNestedCanvas)
+    {
+        batches.back().isNestedCanvas = 1;
+        AddEmptyRecord(state, items[first], first);
+        return 1;
+    }
+    const int32_t material = items[first].materialID;
+    batches.back().materialID = material;
+    batches.back().firstSubBatch = state.batches.usedSubBatches;
+    int32_t item = first, subBatches = 0;
+    auto sameBatch = [&](int32_t i) {
+        return i == first || (!items[i].isNestedCanvas && items[i].materialID == material);
+    };
+    while (item < state.data.itemCount && sameBatch(item))
+    {
+        // A sub-mesh of more vertices than 16-bit indices reach cannot be drawn: it is left out.
+        if (items[item].subMesh.vertexCount > uint32_t(kMaxSubBatchVertices))
+        {
+            AddEmptyRecord(state, items[item], item);
+            ++item;
+            continue;
+        }
+        item += BuildSubBatch(state, item);
+        ++subBatches;
+    }
+    // The batch was appended first; sub-batches never append batches.
+    batches[batches.size() - 1].subBatchCount = subBatches;
+    return item - first;
+}
+} // namespace
+
+template<class T>
+T* CanvasScratchArray<T>::Reserve(size_t count)
+{
+    if (count > m_Capacity)
+    {
+        Free();
+        m_Capacity = std::max(count, m_Capacity * 2);
+        m_Data = static_cast<T*>(KYVEX_MALLOC(kMemDefault, sizeof(T) * m_Capacity));
+    }
+    return m_Data;
+}
+
+template<class T>
+void CanvasScratchArray<T>::Free()
+{
+    if (m_Data)
+        KYVEX_FREE(kMemDefault, m_Data);
+    m_Data = nullptr;
+    m_Capacity = 0;
+}
+
+template class CanvasScratchArray<CanvasRenderItem>;
+template class CanvasScratchArray<CanvasRenderItem*>;
+template class CanvasScratchArray<CanvasVertex>;
+template class CanvasScratchArray<uint16_t>;
+template class CanvasScratchArray<CanvasDrawRecord>;
+
+bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item)
+{
+    return !item.isNestedCanvas && item.materialID == first.materialID && item.rectClipping == first.rectClipping &&
+           item.textureID == first.textureID && item.alphaTexture == first.alphaTexture &&
+           (!first.rectClipping || ClipRectsMatch(first.clipRect, item.clipRect));
+}
+
+bool LoadedObjectCache::IsLoaded(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return false;
+    if (instanceID != m_LastID)
+    {
+        InstanceIDMapLock lock;
+        m_LastLoaded = FindLoadedObject(instanceID) != nullptr;
+        m_LastID = instanceID;
+    }
+    return m_LastLoaded;
+}
+
+CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials)
+{
+    CanvasRenderItem item;
+    const bool hasMaterial = k < element.materialCount;
+    item.materialID = hasMaterial ? element.materialIDs[k] : 0;
+    item.textureID = element.textureID;
+    item.sharedMesh = element.sharedMesh;
+    item.subMesh = CanvasItemSubMesh();
+    if (hasMaterial)
+    {
+        const SubMesh& subMesh = element.subMeshes[k];
+        item.subMesh =
+            CanvasItemSubMesh{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
+    }
+    item.itemIndex = element.elementIndex;
+    item.localToCanvas = element.localToCanvas;
+    std::memcpy(item.rectMinNegMax, element.rectMinNegMax, sizeof(item.rectMinNegMax));
+    std::memcpy(item.rectMaxNegMin, element.rectMaxNegMin, sizeof(item.rectMaxNegMin));
+    item.canvasBounds = element.canvasBounds;
+    item.color = element.color;
+    item.groupAlpha = element.groupAlpha;
+    item.clipRect = element.clipRect;
+    item.alphaTexture = element.alphaTexture;
+    item.rectClipping = element.rectClipping;
+    item.isNestedCanvas = element.isNestedCanvas;
+    item.isFlat = element.isFlat;
+    item.cull = element.cull;
+    item.visible = 1;
+    item.vertices = nullptr;
+    item.indices = nullptr;
+    if (item.isNestedCanvas)
+    {
+        item.sharedMesh = nullptr;
+        return item;
+    }
+    item.visible = HasArea(item) && item.sharedMesh != nullptr && item.subMesh.vertexCount != 0 &&
+                   item.subMesh.indexCount != 0 && !item.cull && materials.IsLoaded(item.materialID);
+    if (item.visible)
+        item.sharedMesh->AddRef();
+    else
+        item.sharedMesh = nullptr;
+    return item;
+}
+
+CanvasBatchJobData* NewCanvasBatchJobData() { return KYVEX_NEW(CanvasBatchJobData, kMemTempJobAlloc)(); }
+
+void FreeCanvasBatchJobData(CanvasBatchJobData* data)
+{
+    if (data->drawRecords)
+        for (int32_t i = 0; i < data->itemCount; ++i)
+            if (data->drawRecords[i].sharedMesh)
+                data->drawRecords[i].sharedMesh->Release();
+    KYVEX_DELETE(data, kMemTempJobAlloc);
+}
+
+void ExtractRenderItems(void* jobData, uint32_t block)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    const JobBlockRange& range = data.blocks[block];
+    const CanvasRenderElement* first = data.elements + range.startIndex;
+    const CanvasRenderElement* end = first + range.indexCount;
+    size_t room = 0;
+    for (const CanvasRenderElement* element = first; element != end; ++element)
+        room += size_t(std::clamp(element->materialCount, 1, kMaxElementSubMeshes));
+    CanvasRenderItem* out = data.blockItemArrays[block] = data.scratch->blockItems[block].Reserve(room);
+    LoadedObjectCache materials;
+    int32_t count = 0, vertices = 0, indices = 0;
+    for (const CanvasRenderElement* element = first; element != end; ++element)
+    {
+        PrefetchMeshData(element, end);
+        const int items = std::clamp(element->materialCount, 1, kMaxElementSubMeshes);
+        for (int k = 0; k < items; ++k)
+        {
+            // An invisible item is overwritten by the next one.
+            out[count] = MakeRenderItem(*element, k, materials);
+            if (!out[count].visible)
+                continue;
+            out[count].itemIndex = count;
+            vertices += int32_t(out[count].subMesh.vertexCount);
+            indices += int32_t(out[count].subMesh.indexCount);
+            ++count;
+        }
+    }
+    data.blockItems[block] = count;
+    data.blockVertices[block] = vertices;
+    data.blockIndices[block] = indices;
+    if (!data.geometryFollows || vertices == 0)
+        return;
+    CanvasVertex* vertexOut = data.scratch->blockVertices[block].Reserve(size_t(vertices));
+    uint16_t* indexOut = data.scratch->blockIndices[block].Reserve(size_t(indices));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CanvasRenderItem& item = out[i];
+        if (item.isNestedCanvas)
+            continue;
+        if (WriteItemGeometry(item, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
+        {
+            item.vertices = vertexOut;
+            item.indices = indexOut;
+        }
+        vertexOut += item.subMesh.vertexCount;
+        indexOut += item.subMesh.indexCount;
+    }
+}
+
+void CombineRenderItems(void* jobData)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    int32_t total = 0;
+    for (uint32_t b = 0; b < data.blockCount; ++b)
+    {
+        total += data.blockItems[b];
+        data.vertexTotal += data.blockVertices[b];
+        data.indexTotal += data.blockIndices[b];
+    }
+    data.itemCount = total;
+    // The items stay where their blocks wrote them; the ordering copies them once.
+    data.items = data.scratch->items.Reserve(size_t(total));
+    int32_t at = 0;
+    for (uint32_t b = 0; b < data.blockCount; ++b)
+        for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
+        {
+            data.items[at] = data.blockItemArrays[b] + i;
+            data.items[at]->itemIndex = at;
+        }
+}
+
+void SortRenderItemsJob(void* jobData)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.sortedItems = data.scratch->sortedItems.Reserve(size_t(data.itemCount));
+    OrderRenderItems(data.items, data.itemCount, data.sortedItems);
+    data.items = nullptr;
+}
+
+void BuildBatchesJob(void* jobData)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.drawRecords = data.scratch->drawRecords.Reserve(size_t(data.itemCount));
+    MergeState state{data, *data.batchData, 0, 0, MinMaxAABB()};
+    for (int32_t item = 0; item < data.itemCount;)
+        item += BuildBatch(state, item);
+    data.batchData->bounds = state.bounds;
+    data.sortedItems = nullptr;
+    // Without a geometry job nothing else would free the build.
+    if (!data.geometryFollows)
+        FreeCanvasBatchJobData(&data);
+}
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The records a canvas's batch build passes from job to job, and the jobs.
+// The extraction turns every element into one render item per material
+// (sub-mesh k with material k) and computes each visible item's vertices and
+// indices; the ordering puts the items into draw order; the merging walks
+// them into batches and sub-batches and gives every item a draw record, from
+// which the geometry job places the vertices and indices in the canvas
+// buffers.
+//
+// Threading: a build's records belong to its jobs, which run one stage
+// after another (the extraction blocks side by side, each in arrays of its
+// own). Ownership: the arrays belong to the canvas's build scratch, which
+// outlives the build; a visible item holds one counted reference to its mesh
+// data, which passes to its draw record and is dropped when the job data is
+// freed.
+#include <cstdint>
+#include <type_traits>
+
+#include "Runtime/Foundation/Color/Color.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Rect.h"
+
+class SharedMeshData;
+
+namespace UI
+{
+struct CanvasRenderElement;
+struct CanvasBatchData;
+struct CanvasVertex;
+
+// The part of a sub-mesh record a draw needs.
+struct CanvasItemSubMesh
+{
+    uint32_t firstIndexByte = 0;  // into the mesh's 16-bit index data
+    uint32_t indexCount = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+struct CanvasRenderItem
+{
+    int32_t materialID;            // 0: none
+    uint32_t textureID;            // graphics texture ID; 0: none
+    SharedMeshData* sharedMesh;    // one counted reference while visible
+    CanvasItemSubMesh subMesh;
+    int32_t itemIndex;             // the element's index, then the place in the combined list
+    Matrix4x4f localToCanvas;
+    float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
+    float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
+    MinMaxAABB canvasBounds;
+    ColorRGBAf color;
+    float groupAlpha;              // 0..1
+    Rectf clipRect;                // root canvas space
+    uint8_t alphaTexture;
+    uint8_t rectClipping;
+    uint8_t isNestedCanvas;
+    uint8_t isFlat;
+    uint8_t cull;
+    uint8_t visible;
+    const CanvasVertex* vertices;  // its sub-mesh's, written by the extraction; null when not written
+    const uint16_t* indices;       // its sub-mesh's, relative to its first vertex; with the vertices
+};
+static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
+
+// The item's vertices (already through its matrix and colour) and indices
+// stand in for its matrix and colour here.
+struct CanvasDrawRecord
+{
+    SharedMeshData* sharedMesh;  // the item's reference; null for a placeholder
+    int32_t firstVertex;
+    int32_t vertexCount;
+    int32_t firstIndexByte;
+    int32_t indexCount;
+    const CanvasVertex* vertices;  // the item's; null when they could not be written
+    const uint16_t* indices;       // the item's, relative to its first vertex
+    int32_t baseVertex;          // first vertex of the record's sub-batch in the canvas buffer
+    uint8_t valid;               // 1: geometry; 0: a nested-canvas placeholder or a dropped item
+};
+static_assert(std::is_trivially_copyable_v<CanvasDrawRecord>);
+
+// An item matches the first item of a sub-batch when it can be drawn in the
+// same draw call: not a placeholder, the same material, texture,
+// alpha-texture flag and clipping, and with clipping on a clip rectangle
+// within 0.000001 of the first's.
+bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item);
+
+// An array that keeps its memory from one build to the next and only grows
+// (its contents are not kept when it grows), so that a canvas rebuilt every
+// frame allocates nothing once it reached its size.
+template<class T>
+class CanvasScratchArray
+{
+public:
+    CanvasScratchArray() = default;
+    CanvasScratchArray(const CanvasScratchArray&) = delete;
+    CanvasScratchArray& operator=(const CanvasScratchArray&) = delete;
+    ~CanvasScratchArray() { Free(); }
+
+    // Room for count elements (contents undefined).
+    T* Reserve(size_t count);
+    void Free();
+
+private:
+    T* m_Data = nullptr;
+    size_t m_Capacity = 0;
+};
+
+constexpr int kMaxCanvasBatchBlocks = 16;
+
+// The memory a canvas's builds reuse, owned by its batch data. While a build
+// runs its jobs own it, each array touched by one job at a time.
+struct CanvasBuildScratch
+{
+    CanvasScratchArray<CanvasRenderItem> blockItems[kMaxCanvasBatchBlocks];
+    CanvasScratchArray<CanvasVertex> blockVertices[kMaxCanvasBatchBlocks];
+    CanvasScratchArray<uint16_t> blockIndices[kMaxCanvasBatchBlocks];
+    CanvasScratchArray<CanvasRenderItem*> items;
+    CanvasScratchArray<CanvasRenderItem> sortedItems;
+    CanvasScratchArray<CanvasDrawRecord> drawRecords;
+};
+
+// One build: what the jobs share. Made by the batch data's ScheduleBuild,
+// freed (with the mesh references its records hold) by the geometry job, or,
+// when no geometry job follows, by the merging.
+struct CanvasBatchJobData
+{
+    static constexpr int kMaxBlocks = kMaxCanvasBatchBlocks;
+    static constexpr int kMinElementsPerBlock = 1024;
+
+    // Totals of the visible items (placeholders included in the count).
+    int32_t vertexTotal = 0;
+    int32_t indexTotal = 0;
+    int32_t itemCount = 0;
+    CanvasRenderItem** items = nullptr;       // the combined list: the blocks' items in order
+    CanvasRenderItem* sortedItems = nullptr;  // the ordered list
+    CanvasDrawRecord* drawRecords = nullptr;  // one per ordered item
+
+    // The inputs: the elements (read-only while the build runs), the
+    // canvas's alpha byte and the colour space.
+    const CanvasRenderElement* elements = nullptr;
+    int32_t elementCount = 0;
+    uint8_t canvasAlpha = 255;
+    bool linearColorSpace = false;
+    // False: nothing follows the merging, which then frees the build (and
+    // the extraction computes no vertices).
+    bool geometryFollows = false;
+    CanvasBatchData* batchData = nullptr;
+    CanvasBuildScratch* scratch = nullptr;
+
+    // The extraction blocks: their items, counts and sums, and their items'
+    // vertices and indices.
+    JobBlockRange blocks[kMaxBlocks] = {};
+    uint32_t blockCount = 0;
+    CanvasRenderItem* blockItemArrays[kMaxBlocks] = {};
+    int32_t blockItems[kMaxBlocks] = {};
+    int32_t blockVertices[kMaxBlocks] = {};
+    int32_t blockIndices[kMaxBlocks] = {};
+};
+
+// Job data in temporary job memory; Free drops the mesh references the
+// records still hold, then the record itself.
+CanvasBatchJobData* NewCanvasBatchJobData();
+void FreeCanvasBatchJobData(CanvasBatchJobData* data);
+
+// Whether material instance IDs name loaded objects: asks the instance-ID
+// map (under its lock, from any thread) once per run of equal IDs.
+class LoadedObjectCache
+{
+public:
+    bool IsLoaded(int32_t instanceID);
+
+private:
+    int32_t m_LastID = 0;
+    bool m_LastLoaded = false;
+};
+
+// Item number k of the element: a copy of its fields, visible when it can
+// be drawn (a placeholder always is). A visible item takes a reference on
+// the mesh data.
+CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials);
+
+// The stages of a build, each a job function over the job data.
+void ExtractRenderItems(void* jobData, uint32_t block);
+void CombineRenderItems(void* jobData);
+void SortRenderItemsJob(void* jobData);
+void BuildBatchesJob(void* jobData);
+}

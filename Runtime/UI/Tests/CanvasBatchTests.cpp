@@ -1,0 +1,284 @@
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/UI/Tests/CanvasBatchTestSupport.h"
+
+namespace
+{
+using UI::Canvas;
+using UI::CanvasRenderer;
+
+class CanvasBatchBuildTest : public CanvasBatchTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasBatchTest::SetUp();
+        m_A = &NewMaterial();
+        m_B = &NewMaterial();
+        m_Canvas = &NewCanvas("canvas", UI::kRenderModeWorld);
+    }
+    Kyvex::GameObject& Root() { return ObjectOf(*m_Canvas); }
+    int A() const { return m_A->GetInstanceID(); }
+    int B() const { return m_B->GetInstanceID(); }
+
+    Kyvex::Material* m_A = nullptr;
+    Kyvex::Material* m_B = nullptr;
+    Canvas* m_Canvas = nullptr;
+};
+
+bool IsEmpty(const MinMaxAABB& box) { return !(box.m_Min.x <= box.m_Max.x); }
+} // namespace
+
+// An element draws sub-mesh k with material k, as many as both lists hold.
+TEST_F(CanvasBatchBuildTest, ThreeMaterialsOnTwoSubMeshesGiveTwoItems)
+{
+    Kyvex::Material& third = NewMaterial();
+    NewImage(Root(), {{0, 0, 10, 10}, {20, 0, 30, 10}}, {m_A, m_B, &third});
+    Build(*m_Canvas);
+    EXPECT_EQ(SummariseBatches(*m_Canvas), (BatchSummary{{{A(), 0, 6, 0, 4}}, {{B(), 12, 6, 4, 4}}}));
+}
+
+TEST_F(CanvasBatchBuildTest, AnElementWithoutMaterialDrawsNothing)
+{
+    NewImage(Root(), {{0, 0, 10, 10}}, {});
+    Build(*m_Canvas);
+    EXPECT_TRUE(SummariseBatches(*m_Canvas).empty());
+    EXPECT_TRUE(IsEmpty(m_Canvas->GetBatchData().bounds));
+}
+
+// Clipped items share a draw call only with clip rectangles within 0.000001.
+TEST_F(CanvasBatchBuildTest, ClipRectanglesApartSplitTheSubBatch)
+{
+    struct Case
+    {
+        float offset;
+        BatchSummary batches;
+    };
+    const Case cases[] = {{0.5f, {{{0, 0, 6, 0, 4}, {0, 12, 6, 4, 4}}}}, {0.0000005f, {{{0, 0, 12, 0, 8}}}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.offset);
+        CanvasRenderer& first = NewImage(Root(), {{0, 0, 10, 10}}, {m_A});
+        CanvasRenderer& second = NewImage(Root(), {{20, 0, 30, 10}}, {m_A});
+        first.EnableRectClipping(Rectf(0, 0, 100, 100));
+        second.EnableRectClipping(Rectf(c.offset, 0, 100, 100));
+        Build(*m_Canvas);
+        BatchSummary expected = c.batches;
+        for (auto& subBatch : expected[0])
+            subBatch.material = A();
+        EXPECT_EQ(SummariseBatches(*m_Canvas), expected);
+        DestroyGameObjectHierarchy(ObjectOf(first));
+        DestroyGameObjectHierarchy(ObjectOf(second));
+    }
+}
+
+// Indices are 16-bit relative to the sub-batch: one holds at most 65535 vertices.
+TEST_F(CanvasBatchBuildTest, SeventyThousandVerticesGiveTwoSubBatches)
+{
+    for (float x : {0.0f, 100.0f})
+    {
+        CanvasRenderer& renderer = NewRenderer("large", Root());
+        AABB bounds;
+        renderer.SetSharedMesh(NewLargeMeshData(35000, QuadSpec{x, 0, x + 50, 50}, bounds), bounds);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(m_A, 0);
+    }
+    Build(*m_Canvas);
+    EXPECT_EQ(SummariseBatches(*m_Canvas), (BatchSummary{{{A(), 0, 3, 0, 35000}, {A(), 6, 3, 35000, 35000}}}));
+}
+
+TEST_F(CanvasBatchBuildTest, ACanvasWhoseOnlyRendererIsCulledBuildsNothing)
+{
+    NewImage(Root(), {{0, 0, 10, 10}}, {m_A}).SetCull(true);
+    Build(*m_Canvas);
+    EXPECT_TRUE(SummariseBatches(*m_Canvas).empty());
+    EXPECT_TRUE(IsEmpty(m_Canvas->GetBatchData().bounds));
+    EXPECT_TRUE(device.geometryJobs.empty());
+}
+
+TEST_F(CanvasBatchBuildTest, ANestedCanvasGetsABatchOfItsOwn)
+{
+    NewImage(Root(), {{0, 0, 10, 10}}, {m_A});
+    Canvas& nested = NewCanvas("nested", UI::kRenderModeWorld, &Root());
+    NewImage(ObjectOf(nested), {{0, 0, 10, 10}}, {m_A});
+    NewImage(Root(), {{20, 0, 30, 10}}, {m_A});
+    Build(*m_Canvas);
+    EXPECT_EQ(SummariseBatches(*m_Canvas),
+              (BatchSummary{{{A(), 0, 6, 0, 4}}, {{-1, 0, 0, 0, 0}}, {{A(), 12, 6, 4, 4}}}));
+}
+
+// The bounds are those of everything merged, in root canvas space.
+TEST_F(CanvasBatchBuildTest, TheBoundsUniteTheMergedItems)
+{
+    NewImage(Root(), {{-5, 0, 10, 10}}, {m_A});
+    NewImage(Root(), {{20, -3, 30, 8, {255, 255, 255, 255}, 2}}, {m_B});
+    NewImage(Root(), {{500, 500, 600, 600}}, {}).SetCull(true);
+    Build(*m_Canvas);
+    const MinMaxAABB& bounds = m_Canvas->GetBatchData().bounds;
+    EXPECT_EQ(bounds.m_Min, Vector3f(-5, -3, 0));
+    EXPECT_EQ(bounds.m_Max, Vector3f(30, 10, 2));
+}
+
+// The same elements give the same batches and bytes however many workers
+// run the jobs (and without a scheduler): 3,000 images over three blocks,
+// overlapping, with two materials, some culled, some without material.
+TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
+{
+    for (int i = 0; i < 3000; ++i)
+    {
+        const float x = float(i % 60) * 30, y = float(i / 60) * 30;
+        const float size = i % 7 == 0 ? 45 : 25;
+        std::vector<Kyvex::Material*> materials;
+        if (i % 13 != 0)
+            materials.push_back(i % 3 == 0 ? m_B : m_A);
+        CanvasRenderer& image =
+            NewImage(Root(), {{x, y, x + size, y + size, {uint8_t(i), uint8_t(i / 256), 7, 255}}}, materials);
+        image.SetCull(i % 17 == 0);
+    }
+    struct Result
+    {
+        BatchSummary batches;
+        std::vector<UI::CanvasVertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+    std::vector<Result> results;
+    for (int workers : {-1, 0, 1, 8})
+    {
+        SCOPED_TRACE(workers);
+        std::unique_ptr<ScopedJobScheduler> scheduler;
+        if (workers >= 0)
+            scheduler = std::make_unique<ScopedJobScheduler>(workers);
+        m_Canvas->SetDirty(UI::kRebatchDirty);
+        Build(*m_Canvas);
+        const UI::CanvasRenderData& data = m_Canvas->GetRenderData();
+        results.push_back({SummariseBatches(*m_Canvas), Vertices(*m_Canvas, size_t(data.m_VertexTotal)),
+                           Indices(*m_Canvas, size_t(data.m_IndexTotal))});
+    }
+    ASSERT_EQ(results[0].batches.size(), 4u);  // depths 0 and 1, each with both materials
+    for (size_t r = 1; r < results.size(); ++r)
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(results[r].batches, results[0].batches);
+        EXPECT_EQ(std::memcmp(results[r].vertices.data(), results[0].vertices.data(),
+                              results[0].vertices.size() * sizeof(UI::CanvasVertex)),
+                  0);
+        EXPECT_EQ(results[r].indices, results[0].indices);
+    }
+}
+
+// A build with items but no vertices or indices (here only nested-canvas
+// placeholders) runs no geometry job: the merging frees what the build
+// made, so nothing of it stays behind however often it runs.
+TEST_F(CanvasBatchBuildTest, BuildsWithoutGeometryFreeTheirJobData)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        Canvas& nested = NewCanvas("nested", UI::kRenderModeWorld, &Root());
+        NewImage(ObjectOf(nested), {{0, 0, 10, 10}}, {m_A});
+    }
+    BaseAllocator& jobMemory = *GetMemoryManager().GetAllocator(kMemTempJobAlloc);
+    for (int workers : {-1, 1})
+    {
+        SCOPED_TRACE(workers);
+        std::unique_ptr<ScopedJobScheduler> scheduler;
+        if (workers >= 0)
+            scheduler = std::make_unique<ScopedJobScheduler>(workers);
+        Build(*m_Canvas);
+        const size_t geometryJobs = device.geometryJobs.size();  // the nested canvases' own
+        const size_t used = jobMemory.GetAllocatedMemorySize();
+        for (int frame = 0; frame < 200; ++frame)
+        {
+            m_Canvas->SetDirty(UI::kRebatchDirty);
+            Build(*m_Canvas);
+        }
+        EXPECT_EQ(SummariseBatches(*m_Canvas).size(), 3u);
+        EXPECT_EQ(m_Canvas->GetRenderData().m_VertexTotal, 0);
+        EXPECT_EQ(jobMemory.GetAllocatedMemorySize(), used);
+        EXPECT_EQ(device.geometryJobs.size(), geometryJobs);
+    }
+}
+
+// Every mesh reference a build takes is given back when it ends.
+TEST_F(CanvasBatchBuildTest, BuildsGiveBackTheirMeshReferences)
+{
+    CanvasRenderer& image = NewImage(Root(), {{0, 0, 10, 10}}, {m_A});
+    Build(*m_Canvas);
+    SharedMeshData* mesh = m_Canvas->GetRenderData().m_Elements[0].sharedMesh;
+    ASSERT_NE(mesh, nullptr);
+    const int32_t held = mesh->GetRefCount();  // the renderer's and the element's
+    ScopedJobScheduler scheduler(2);
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        image.SetColor(ColorRGBAf(1, 1, 1, 0.5f + 0.01f * float(frame)));
+        Build(*m_Canvas);
+    }
+    EXPECT_EQ(mesh->GetRefCount(), held);
+}
+
+// The geometry job depends on the batch fence (no job of the chain waits
+// inside a worker), so a single worker finishes the whole chain while the
+// main thread only watches.
+TEST_F(CanvasBatchBuildTest, OneWorkerFinishesTheChainAlone)
+{
+    for (int i = 0; i < 2500; ++i)
+        NewImage(Root(), {{float(i % 50) * 20, float(i / 50) * 20, float(i % 50) * 20 + 15, float(i / 50) * 20 + 15}},
+                 {i % 2 ? m_A : m_B});
+    ScopedJobScheduler scheduler(1);
+    m_Canvas->UpdateBatches(false);
+    const UI::CanvasBatchData& data = m_Canvas->GetBatchData();
+    ASSERT_EQ(device.geometryJobs.size(), 1u);
+    const GeometryJobData& job = device.geometryJobs[0];
+    EXPECT_EQ(job.dependency.group, data.batchFence.group);
+    EXPECT_EQ(job.dependency.version, data.batchFence.version);
+    EXPECT_EQ(job.vertexSize, 2500 * 4 * 60);
+    EXPECT_EQ(job.indexSize, 2500 * 6 * 2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(IsJobFenceComplete(data.batchFence) && device.HasGeometryJobRun(data.geometryFence)) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(IsJobFenceComplete(data.batchFence));
+    EXPECT_TRUE(device.HasGeometryJobRun(data.geometryFence));
+    m_Canvas->WaitForBatchJobs();
+    EXPECT_EQ(SummariseBatches(*m_Canvas).size(), 2u);
+}
+
+// A canvas whose inherited alpha is 0 builds no batches; the alpha of the
+// canvas and of each renderer's groups scale the vertex alpha.
+TEST_F(CanvasBatchBuildTest, AlphaZeroHidesTheCanvas)
+{
+    NewImage(Root(), {{0, 0, 10, 10}}, {m_A});
+    UI::CanvasGroup& group = AddGroup(Root(), 0);
+    Build(*m_Canvas);
+    EXPECT_TRUE(SummariseBatches(*m_Canvas).empty());
+    group.SetAlpha(0.5f);
+    m_Canvas->SetDirty(UI::kRebatchDirty);
+    Build(*m_Canvas);
+    ASSERT_EQ(SummariseBatches(*m_Canvas).size(), 1u);
+    EXPECT_EQ(Vertices(*m_Canvas, 1)[0].color[3], 128);
+}
+
+// A canvas destroyed on its own leaves its renderers without it; one
+// destroyed with a hierarchy of more objects than one deletion batch holds
+// touches none of its already freed descendants.
+TEST_F(CanvasBatchBuildTest, DestroyedCanvasesLeaveNoRendererPointingAtThem)
+{
+    CanvasRenderer& image = NewImage(Root(), {{0, 0, 10, 10}}, {m_A});
+    Build(*m_Canvas);
+    ASSERT_EQ(image.GetCanvas(), m_Canvas);
+    DestroyObjectWithChecks(m_Canvas, 0);
+    EXPECT_EQ(image.GetCanvas(), nullptr);
+    image.SetColor(ColorRGBAf(1, 0, 0, 1));
+
+    Canvas& large = NewCanvas("large", UI::kRenderModeWorld);
+    for (int i = 0; i < 300; ++i)
+        NewImage(ObjectOf(large), {{float(i), 0, float(i) + 1, 1}}, {m_A});
+    Build(large);
+    DestroyGameObjectHierarchy(ObjectOf(large));
+}

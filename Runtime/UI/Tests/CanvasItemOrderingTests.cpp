@@ -1,0 +1,210 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/UI/CanvasItemOrdering.h"
+
+namespace
+{
+using UI::CanvasRenderItem;
+
+constexpr int M = 1, N = 2;  // two materials, M sorting first
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A visible item over (minX, minY)-(maxX, maxY) with a material and texture 7.
+CanvasRenderItem Item(float minX, float minY, float maxX, float maxY, int material)
+{
+    CanvasRenderItem item{};
+    item.materialID = material;
+    item.textureID = 7;
+    item.localToCanvas.SetIdentity();
+    const float minNegMax[4] = {minX, minY, -maxX, -maxY};
+    const float maxNegMin[4] = {maxX, maxY, -minX, -minY};
+    std::copy(minNegMax, minNegMax + 4, item.rectMinNegMax);
+    std::copy(maxNegMin, maxNegMin + 4, item.rectMaxNegMin);
+    item.canvasBounds = MinMaxAABB(Vector3f(minX, minY, 0), Vector3f(maxX, maxY, 0));
+    item.color = ColorRGBAf(1, 1, 1, 1);
+    item.groupAlpha = 1;
+    item.isFlat = 1;
+    item.visible = 1;
+    return item;
+}
+
+CanvasRenderItem NotFlat(CanvasRenderItem item)
+{
+    item.isFlat = 0;
+    return item;
+}
+
+CanvasRenderItem Placeholder(CanvasRenderItem item)
+{
+    item.isNestedCanvas = 1;
+    item.materialID = 0;
+    return item;
+}
+
+std::vector<const CanvasRenderItem*> Pointers(const std::vector<CanvasRenderItem>& items)
+{
+    std::vector<const CanvasRenderItem*> pointers;
+    for (const CanvasRenderItem& item : items)
+        pointers.push_back(&item);
+    return pointers;
+}
+
+std::vector<int> Depths(const std::vector<CanvasRenderItem>& items)
+{
+    std::vector<UI::CanvasItemKey> keys(items.size());
+    UI::AssignItemKeys(Pointers(items).data(), int32_t(items.size()), keys.data());
+    std::vector<int> depths;
+    for (const UI::CanvasItemKey& key : keys)
+        depths.push_back(key.depth);
+    return depths;
+}
+
+// The draw order as the items' places in the input.
+std::vector<int> Order(std::vector<CanvasRenderItem> items)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i].itemIndex = int32_t(i);
+    std::vector<CanvasRenderItem> output(items.size());
+    UI::OrderRenderItems(Pointers(items).data(), int32_t(items.size()), output.data());
+    std::vector<int> order;
+    for (const CanvasRenderItem& out : output)
+        order.push_back(out.itemIndex);
+    return order;
+}
+
+struct OrderingCase
+{
+    const char* name;
+    std::vector<CanvasRenderItem> items;
+    std::vector<int> depths;
+    std::vector<int> order;
+};
+} // namespace
+
+TEST(CanvasItemOrdering, ExamplesGiveTheirDepthsAndOrder)
+{
+    const OrderingCase cases[] = {
+        {"separate images of one material come together around a text between them",
+         {Item(0, 0, 50, 50, M), Item(200, 0, 250, 50, N), Item(400, 0, 450, 50, M), Item(600, 0, 650, 50, M)},
+         {0, 0, 0, 0},
+         {0, 2, 3, 1}},
+        {"an image, a text over it and an image over the text",
+         {Item(0, 0, 100, 100, M), Item(50, 50, 150, 150, N), Item(100, 100, 200, 200, M)},
+         {0, 1, 2},
+         {0, 1, 2}},
+        {"an image over an image that it can share a draw call with",
+         {Item(0, 0, 100, 100, M), Item(50, 50, 150, 150, M)},
+         {0, 0},
+         {0, 1}},
+        {"an item out of the canvas plane between two overlapping images",
+         {Item(0, 0, 100, 100, M), NotFlat(Item(0, 0, 100, 100, M)), Item(0, 0, 100, 100, M)},
+         {0, 1, 2},
+         {0, 1, 2}},
+        {"grid A, barrier B, grid C and D overlapping nothing",
+         {Item(0, 0, 50, 50, M), NotFlat(Item(200, 0, 250, 50, M)), Item(400, 0, 450, 50, N), Item(600, 0, 650, 50, M)},
+         {0, 1, 2, 2},
+         {0, 1, 3, 2}},
+        {"a nested-canvas placeholder is a barrier",
+         {Item(0, 0, 50, 50, M), Placeholder(Item(0, 0, 50, 50, 0)), Item(0, 0, 50, 50, M)},
+         {0, 1, 2},
+         {0, 1, 2}},
+        {"two items 1000 units apart",
+         {Item(0, 0, 50, 50, N), Item(1000, 0, 1050, 50, M)},
+         {0, 0},
+         {1, 0}},
+        // Over two items of depth 0, one it matches and one it does not: it
+        // must draw over the second too, so it goes one above.
+        {"A (M) and B (N) apart, C (M) over both",
+         {Item(0, 0, 100, 100, M), Item(200, 0, 300, 100, N), Item(50, 0, 250, 100, M)},
+         {0, 0, 1},
+         {0, 1, 2}},
+    };
+    for (const OrderingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Depths(c.items), c.depths);
+        EXPECT_EQ(Order(c.items), c.order);
+    }
+}
+
+TEST(CanvasItemOrdering, ItemsApartShareNoCell)
+{
+    UI::CanvasCellRange a, b;
+    ASSERT_TRUE(UI::CanvasDepthGrid::GetCellRange(Item(0, 0, 50, 50, M), a));
+    ASSERT_TRUE(UI::CanvasDepthGrid::GetCellRange(Item(1000, 0, 1050, 50, M), b));
+    EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0);
+}
+
+// Rectangles that cannot be placed on the grid (not finite, beyond 32-bit
+// cells, more than 4096 cells) are barriers; the grid items around them then
+// sit apart. Between two matching images, a matching grid item keeps depth 0.
+TEST(CanvasItemOrdering, RectanglesThatCannotBePlacedAreBarriers)
+{
+    const float cells64 = 64 * UI::CanvasDepthGrid::kCellSize;
+    struct Case
+    {
+        const char* name;
+        CanvasRenderItem middle;
+        bool barrier;
+    };
+    const Case cases[] = {
+        {"4096 cells", Item(0, 0, cells64, cells64, M), false},
+        {"4160 cells", Item(0, 0, cells64, cells64 + 1, M), true},
+        {"infinite", Item(0, 0, kInf, 50, M), true},
+        {"minus infinite", Item(-kInf, 0, 50, 50, M), true},
+        {"not a number", Item(kNaN, 0, 50, 50, M), true},
+        {"1e30 wide", Item(-1e30f, -1e30f, 1e30f, 1e30f, M), true},
+        {"at 1e30", Item(1e30f, 0, 1e30f, 50, M), true},
+        {"zero size on a cell border", Item(120, 120, 120, 120, N), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<CanvasRenderItem> items = {Item(0, 0, 50, 50, M), c.middle, Item(10, 10, 60, 60, M)};
+        EXPECT_EQ(Depths(items), c.barrier ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{0, 0, 0}));
+        EXPECT_EQ(Order(items).size(), 3u);
+    }
+}
+
+// Every overlapping pair keeps its hierarchy order, whatever the mix.
+TEST(CanvasItemOrdering, OverlappingItemsKeepTheirOrder)
+{
+    std::vector<CanvasRenderItem> items;
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int i = 0; i < 400; ++i)
+    {
+        const float x = float(next(900)), y = float(next(900));
+        const float w = float(10 + next(150)), h = float(10 + next(150));
+        CanvasRenderItem item = Item(x, y, x + w, y + h, int(1 + next(3)));
+        item.textureID = 1 + next(2);
+        items.push_back(next(40) == 0 ? NotFlat(item) : item);
+    }
+    const std::vector<int> order = Order(items);
+    ASSERT_EQ(order.size(), items.size());
+    std::vector<int> place(items.size());
+    for (size_t p = 0; p < order.size(); ++p)
+        place[size_t(order[p])] = int(p);
+    auto overlap = [](const CanvasRenderItem& a, const CanvasRenderItem& b) {
+        return a.rectMaxNegMin[0] > b.rectMinNegMax[0] && a.rectMaxNegMin[1] > b.rectMinNegMax[1] &&
+               a.rectMaxNegMin[2] > b.rectMinNegMax[2] && a.rectMaxNegMin[3] > b.rectMinNegMax[3];
+    };
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j)
+        {
+            if (overlap(items[i], items[j]) || !items[i].isFlat || !items[j].isFlat)
+            {
+                ASSERT_LT(place[i], place[j]) << i << " before " << j;
+            }
+        }
+}

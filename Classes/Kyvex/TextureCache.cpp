@@ -85,8 +85,7 @@ CacheTexture* CreateTextureFromPixels(TextureCache* cache, const uint8_t* bytes,
         descriptor.pixelFormat = mtl::PixelFormatBGRA8Unorm;
         descriptor.width = width;
         descriptor.height = height;
-        entry->metalTexture = cache->device->newTexture(descriptor);
-        entry->metalTexture->bytes.assign(bytes, bytes + size_t(width) * height * 4);
+        entry->metalTexture = cache->device->newTexture(descriptor, bytes);
     }
     else
         entry->glName = UploadBGRA(bytes, width, height);

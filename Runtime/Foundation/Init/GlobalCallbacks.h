@@ -4,6 +4,8 @@
 // start-up, level loading or shutdown. A list's content is its listeners'
 // business; only when each list runs is fixed:
 //   0  after a single-mode scene activation;
+//   1  before managed code would be reloaded (caches of managed classes go);
+//      no step of the player runs it;
 //   2  with the handle of each scene record a scene unload drops (typed: sceneDropped);
 //   3  at the end of a scene unload;
 //   4  on the loading thread, each time it wakes (the only list run off the main thread);
@@ -14,7 +16,8 @@
 //   10 in InitializeGfxDevice, before the graphics device is created;
 //   11 at the end of InitializeEngineGraphics;
 //   12 first in CleanupAllObjects;
-//   17 in PlayerCleanup, after the quit notification.
+//   17 in PlayerCleanup, after the quit notification;
+//   20 when play mode is left; no step of the player runs it.
 // Lists without a named constant exist and stay empty.
 //
 // Threading: registered and run on the main thread, except list 4; no lock.
@@ -28,6 +31,7 @@ struct GlobalCallbacks
     enum List
     {
         kAfterSceneActivated = 0,
+        kBeforeScriptReload = 1,
         kSceneUnloaded = 3,
         kLoadingThreadStep = 4,
         kAfterLevelLoaded = 7,
@@ -36,7 +40,8 @@ struct GlobalCallbacks
         kInitializedEngineGraphics = 11,
         kBeforeCleanupAllObjects = 12,
         kPlayerQuit = 17,
-        kListCount = 18,
+        kExitPlayMode = 20,
+        kListCount = 21,
     };
 
     CallbackArray lists[kListCount];

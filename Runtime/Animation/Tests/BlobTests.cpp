@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Runtime/BlobCopy.h"
 #include "Runtime/Animation/Runtime/RootBlob.h"
 #include "Runtime/Animation/Runtime/ValueArray.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Serialize/Tests/BlobTestSupport.h"
 
 using namespace torvane;

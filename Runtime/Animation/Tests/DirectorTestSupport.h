@@ -44,8 +44,9 @@ public:
     DirectorPlayer* lastPlayer = nullptr;
 };
 
-// A player with a chosen time update mode and stage that journals its stage
-// callbacks ("stage N") and topology changes.
+// A player with a chosen time update mode and stage that counts its
+// topology changes and, when asked, journals a stage callback in every
+// stage ("stage N").
 class RecordingPlayer : public DirectorPlayer
 {
 public:
@@ -92,9 +93,9 @@ public:
 
 private:
     template<int Stage>
-    static void JournalStage(PlayableBindingList& bindings)
+    static void JournalStage(PlayableBindingList&)
     {
-        Journal().push_back("stage " + std::to_string(Stage) + " x" + std::to_string(bindings.size()));
+        Journal().push_back("stage " + std::to_string(Stage));
     }
     static constexpr DirectorStageFunction kJournalStage[DirectorManager::kStageCount] = {
         JournalStage<0>, JournalStage<1>, JournalStage<2>, JournalStage<3>,

@@ -12,7 +12,6 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
-#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -338,10 +337,7 @@ void DirectorManager::QueuePlayableRegistration(Playable& playable)
 
 void DirectorManager::QueuePlayableDestruction(Playable& playable)
 {
-    ScriptingObjectPtr object = playable.GetManagedObject();
-    ScriptingClassPtr playableClass = GetCommonScriptingClasses().playable;
-    if (ScriptingFieldPtr field = object && playableClass ? ScriptingClassGetFieldFromName(playableClass, "m_Ptr") : nullptr)
-        *reinterpret_cast<Playable**>(reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field)) = nullptr;
+    playable.ClearManagedPointer();
     PushCell(m_PlayableDestructions, &playable);
 }
 

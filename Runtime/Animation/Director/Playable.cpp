@@ -62,6 +62,11 @@ Playable::Playable(ScriptingClassPtr managedClass)
     m_ScriptCallbacksIndex = director.GetScriptCallbacksIndex(managedClass);
 }
 
+void Playable::ClearManagedPointer()
+{
+    SetManagedPointer(m_ManagedObject, nullptr);
+}
+
 Playable* Playable::CreateScriptPlayable(ScriptingClassPtr managedClass)
 {
     return KYVEX_NEW(Playable, kMemDirector)(managedClass);

@@ -103,6 +103,8 @@ public:
     PlayableNode* GetNode() const { return m_Node; }
 
     ScriptingObjectPtr GetManagedObject() const { return m_ManagedObject; }
+    // The managed object stops pointing at this playable (it is about to go).
+    void ClearManagedPointer();
     // -1: no script methods; 0: not looked up yet; n >= 1: entry n of the
     // director's script-callback table.
     int16_t GetScriptCallbacksIndex() const { return m_ScriptCallbacksIndex; }

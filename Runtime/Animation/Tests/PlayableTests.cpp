@@ -32,7 +32,7 @@ void ProcessWalk(Playable& root, FrameData& frame)
 
 TEST(PlayableNodePool, TheFourthInputMovesTheNodeToTheNextClassAndTheSixtyFourthDoublesInPlace)
 {
-    std::vector<RecordingPlayable> children(70);  // outlive the parents that hold them
+    std::vector<RecordingPlayable> children(300);  // outlive the parents that hold them
     RecordingPlayable parent;
     AppendInputs(parent, children, 3);
     EXPECT_EQ(parent.GetNode()->sizeClass, 0);
@@ -46,32 +46,31 @@ TEST(PlayableNodePool, TheFourthInputMovesTheNodeToTheNextClassAndTheSixtyFourth
     EXPECT_EQ(parent.GetOutputCount(), 1);  // the output port came along
 
     RecordingPlayable wide;
-    struct Step
-    {
-        size_t inputs;
-        int sizeClass;
-        uint32_t capacity;
-    };
     size_t added = 0;
-    PlayableNode* atClassFour = nullptr;
-    for (const Step& step : {Step{3, 0, 4}, Step{4, 1, 8}, Step{8, 2, 16}, Step{16, 3, 32}, Step{32, 4, 64},
-                             Step{63, 4, 64}, Step{64, 4, 128}, Step{70, 4, 128}})
-    {
-        for (; added < step.inputs; ++added)
+    auto appendUpTo = [&](size_t inputs) {
+        for (; added < inputs; ++added)
             ASSERT_TRUE(wide.SetInputConnection(&children[added], -1));
-        SCOPED_TRACE(testing::Message() << step.inputs << " inputs");
-        EXPECT_EQ(wide.GetNode()->sizeClass, step.sizeClass);
-        EXPECT_EQ(wide.GetNode()->inputCapacity, step.capacity);
-        if (step.inputs == 63)
-            atClassFour = wide.GetNode();
-        if (step.inputs == 64)
-        {
-            EXPECT_EQ(wide.GetNode(), atClassFour);  // doubled in place
-        }
+    };
+    for (const auto& [inputs, sizeClass] : std::vector<std::pair<size_t, int>>{{3, 0}, {4, 1}, {8, 2}, {16, 3}, {32, 4}})
+    {
+        appendUpTo(inputs);
+        EXPECT_EQ(wide.GetNode()->sizeClass, sizeClass) << inputs << " inputs";
+        EXPECT_GE(wide.GetNode()->inputCapacity, PlayableNodePool::CapacityOfClass(sizeClass));
     }
-    for (size_t i = 0; i < 70; ++i)
+    // At class 4 the arrays double in place when the input that fills them
+    // comes: the 64th for a node made at class 4 (a reused one may have
+    // doubled before).
+    PlayableNode* atClassFour = wide.GetNode();
+    const uint32_t capacity = atClassFour->inputCapacity;
+    appendUpTo(capacity - 1);
+    EXPECT_EQ(wide.GetNode(), atClassFour);
+    EXPECT_EQ(wide.GetNode()->inputCapacity, capacity);
+    appendUpTo(capacity);
+    EXPECT_EQ(wide.GetNode(), atClassFour);
+    EXPECT_EQ(wide.GetNode()->inputCapacity, 2 * capacity);
+    for (size_t i = 0; i < added; ++i)
         EXPECT_EQ(wide.GetInput(int(i)), &children[i]);
-    EXPECT_EQ(wide.GetInputWeight(69), 1.0f);
+    EXPECT_EQ(wide.GetInputWeight(int(added) - 1), 1.0f);
 }
 
 TEST(PlayableNodePool, RefillDoublesAClassThatRanDry)

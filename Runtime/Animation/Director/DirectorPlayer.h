@@ -34,7 +34,6 @@ public:
     virtual void CollectStageCallbacks(DirectorArray<DirectorStageRequest>& requests);
     // A bound root's topology hash changed; nothing here.
     virtual void OnGraphTopologyChanged(FrameData& frame, Playable* root, int port) {}
-    virtual void OnGraphStateChanged() {}
     // 1: the graph follows the scaled frame delta.
     virtual int GetTimeUpdateMode() const { return PlayableGraphState::kFrameTime; }
     virtual void SetTime(double time);

@@ -37,7 +37,9 @@ public:
     void Play();
     // While playing: queued for removal from the director.
     void Stop();
-    // Asks the director to free the state once it is off its lists.
+    // Frees the player data handle, stops, and asks the director to free the
+    // state once it is off its lists (at once without a director). The
+    // state must not be used afterwards.
     void Release();
     void SetTime(double time) { frame.time = time; }
     double GetTime() const { return frame.time; }

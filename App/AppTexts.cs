@@ -151,6 +151,31 @@ namespace KyvexApp
         public const string InfoText = "Point the camera at a page of your publication to bring it to life.";
         public const string LogSize = "Height: ";
 
+        // Tracked pages: the handler's log line, the audio behaviours' mode
+        // texts and the loading popup, the media file's URL.
+        public const string LogTrackablePrefix = "Trackable ";
+        public const string LogTrackableFound = " found";
+        public const string LogTrackableLost = " lost";
+        public const string ModeFollowText = "Sound with the page";
+        public const string ModeAlwaysText = "Sound always";
+        public const string MissingModeLabel = "the mode button's label is missing";
+        public const string LoadingTitle = "Loading";
+        public const string LoadingMessage = "The sound of this page is loading...";
+        public const string FileUrlPrefix = "file://";
+        public const string LogClipLoaded = "Page sound ready: ";
+        public const string LogClipFailed = "The page's sound cannot be played: ";
+        public const string ClipNotReady = "its clip was not ready after {0} s: {1}";
+        public const string ClipNotMade = "no clip could be made of ";
+        public const string ClipRequestFailed = "{0}: {1}";
+        public const string LogNoCurrentItem = "No content item is open.";
+
+        // Data sets and the AR camera.
+        public const string LogDataSetLoaded = "Data set loaded: ";
+        public const string LogDataSetMissing = "No data set at ";
+        public const string LogDataSetFailed = "The data set did not load: ";
+        public const string LogDataSetsCleared = "Data sets cleared: ";
+        public const string LogTouchDistance = "Touch distance: ";
+
         // Worker threads.
         public const string ThreadRunnerObjectName = "ThreadRunner";
         public const string DispatcherObjectName = "MainThreadDispatcher";

@@ -2,7 +2,7 @@
 //   kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE]
 //                [--frames N | --realtime] [--events FILE] [--present-dir FOLDER]
 //                [--survey-endpoint URL] [--rendering-api N] [--audio-wav FILE] [--frame-rate HZ]
-//                [engine arguments]
+//                [--camera-frames PATH] [engine arguments]
 // The bundle holds the player's "Data" (with "Managed"); --data names a data
 // folder directly (a folder not called "Data" is reached through a
 // temporary bundle). Without --home the home is a temporary folder. With
@@ -14,9 +14,12 @@
 // --survey-endpoint. --rendering-api replaces the build settings' preferred
 // rendering APIs with one (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal).
 // --audio-wav writes the sound to a WAV file, mixed on game time (with
-// --frames, game time then advances one display refresh per tick).
+// --frames, game time and the host's timers then advance one display
+// refresh per tick).
 // --frame-rate paces the ticks at most that many a second, as a display
-// would (by default they run as fast as the frames do). Unknown
+// would (by default they run as fast as the frames do). --camera-frames
+// names what the AR camera films: a folder of images (in name order) or a
+// video file, one frame per engine frame. Unknown
 // arguments starting with '-' and one dash are the engine's (-batchmode,
 // -automated, ...). --help prints the usage, an option per line.
 #include <unistd.h>
@@ -33,6 +36,7 @@
 #include "Classes/App/KyvexAppController.h"
 #include "Classes/App/EngineModules.h"
 #include "Classes/Input/MotionSensors.h"
+#include "Kits/Tracking/ScriptEntryPoints.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/PlatformEngine/Survey/HardwareSurvey.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
@@ -42,7 +46,7 @@ namespace
 constexpr const char* kUsage =
     "Usage: kyvex-player (--app BUNDLE | --data FOLDER) [--home FOLDER] [--device PROFILE] [--frames N | --realtime]\n"
     "                    [--events FILE] [--present-dir FOLDER] [--survey-endpoint URL] [--rendering-api N]"
-    " [--audio-wav FILE] [--frame-rate HZ]\n"
+    " [--audio-wav FILE] [--frame-rate HZ] [--camera-frames PATH]\n"
     "  --app BUNDLE          the application bundle to run (its Data folder holds mainData and Managed)\n"
     "  --data FOLDER         a data folder to run directly, in place of a bundle\n"
     "  --home FOLDER         the home folder (preferences, documents); default: a temporary one, removed at exit\n"
@@ -58,10 +62,13 @@ constexpr const char* kUsage =
     "  --rendering-api N     use this rendering API in place of the build settings' (2 OpenGL ES 2, 3 OpenGL ES 3,\n"
     "                        4 Metal)\n"
     "  --audio-wav FILE      write the sound to FILE (a 32-bit float WAV) in place of the null output, mixed on a\n"
-    "                        clock that follows game time; with --frames, game time then advances one display\n"
-    "                        refresh per tick, so a run writes the same sound each time\n"
+    "                        clock that follows game time; with --frames, game time (and the host's timers, the\n"
+    "                        cameras' frames among them) then advances one display refresh per tick, so a run\n"
+    "                        writes the same sound and sees the same frames each time\n"
     "  --frame-rate HZ       at most HZ display-link ticks a second (1 to 1000), as a display paces them;\n"
     "                        default: as fast as the frames run\n"
+    "  --camera-frames PATH  what the AR camera films: a folder of images (played in name order) or a video\n"
+    "                        file, one frame per engine frame; without it the AR camera does not start\n"
     "  --help                print this and exit\n"
     "  -name                 one-dash arguments are the engine's (-batchmode, -automated, ...)\n";
 
@@ -71,6 +78,7 @@ struct PlayerOptions
     std::string dataFolder;
     std::string surveyEndpoint;
     std::string audioWav;  // empty: the null output
+    std::string cameraFrames;  // empty: no AR camera
     int renderingAPI = 0;  // 0: the build settings' choice
     bool helpAsked = false;
 };
@@ -96,6 +104,7 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
         {"--app", &host.app}, {"--data", &options->dataFolder}, {"--home", &host.home},
         {"--device", &host.device}, {"--events", &host.events}, {"--present-dir", &host.presentDir},
         {"--survey-endpoint", &options->surveyEndpoint}, {"--audio-wav", &options->audioWav},
+        {"--camera-frames", &options->cameraFrames},
     };
     for (int i = 1; i < argc; ++i)
     {
@@ -139,6 +148,12 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
     if (host.app.empty() == options->dataFolder.empty())
     {
         std::fprintf(stderr, "Give one of --app and --data. %s", kUsage);
+        return false;
+    }
+    std::error_code missing;
+    if (!options->cameraFrames.empty() && !std::filesystem::exists(options->cameraFrames, missing))
+    {
+        std::fprintf(stderr, "--camera-frames: no folder or file '%s'\n", options->cameraFrames.c_str());
         return false;
     }
     return true;
@@ -216,6 +231,8 @@ int main(int argc, char** argv)
     SetHardwareSurveyEndpoint(options.surveyEndpoint);
     if (options.renderingAPI != 0)
         SetPreferredRenderingAPIOverride(options.renderingAPI);
+    if (!options.cameraFrames.empty())
+        KyvexTrackingSetCameraFrames(std::filesystem::absolute(options.cameraFrames).lexically_normal().c_str());
 
     const int status = KyvexMain(argc, argv);
     ShutdownHostDevice();

@@ -3,14 +3,6 @@ using System.Runtime.CompilerServices;
 
 namespace KyvexEngine
 {
-    // Decoders an audio clip may be made with.
-    public enum AudioType
-    {
-        Unknown = 0
-    }
-
-    public class AudioClip : Object {}
-
     // One download over HTTP or from a file URL. The first field holds the
     // native download; Dispose (or collection) releases it, after which the
     // engine-backed members raise NullReferenceException.

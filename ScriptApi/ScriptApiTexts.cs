@@ -109,5 +109,18 @@ namespace KyvexEngine
         public const string SliderKind = "Slider";
         public const string ClipGroupKind = "BeginGroup";
         public const string ScrollAreaKind = "ScrollView";
+
+        // Automatic layout
+        public const string LayoutPastLastChild =
+            "GUI layout: request {0} of a group that holds only {1} entries, in a {2} event: the GUI function made other requests in its layout event.";
+        public const string LayoutNotAGroup =
+            "GUI layout: a group was opened where the layout event had a plain entry, in a {0} event: the GUI function made other requests in its layout event.";
+        public const string LayoutNotAGroupType = "GUI layout: {0} is not a layout group type.";
+        // A line of a layout tree's text form: style, type, x to xMax, y to yMax, widths, heights.
+        public const string LayoutEntryFormat = "{0} {1} x {2}-{3} y {4}-{5} w {6}-{7}{8} h {9}-{10}{11}";
+        public const string LayoutNoStyle = "(no style)";
+        public const string LayoutStretchMark = " (stretch)";
+        public const string LayoutGroupOpenFormat = "{0} group, child min height {1} {{";
+        public const string LayoutGroupClose = "}";
     }
 }

@@ -2,7 +2,6 @@
 // their fields and members arrive with the math and rendering script API.
 namespace KyvexEngine
 {
-    public struct Particle {}
     public struct CacheIndex {}
 }
 

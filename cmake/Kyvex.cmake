@@ -44,7 +44,7 @@ function(kyvex_library target)
   # GCC 12 loses the standard headers' system-header silence when they come
   # from a precompiled header, and then reports std::string's own inlined
   # copies (a string built from a literal plus another) as out of bounds.
-  target_compile_options(${target} PRIVATE -Wno-array-bounds)
+  target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   set(c_sources ${sources})
   list(FILTER c_sources INCLUDE REGEX "\\.c$")
   if(c_sources)

@@ -1,8 +1,11 @@
-// The app's C# case tables, each in a child process with an engine of its
-// own (see AppTestHost.h), against one loopback catalog service started for
+// The app's C# case tables (KyvexAppTests), each in a child process with an
+// engine of its own over the case data (see
+// Classes/App/Testing/PlayerCaseTables.h), against one loopback catalog service started for
 // the whole run (App/Tests/Service/catalog_service.py): its address reaches
 // the app through KYVEX_APP_SERVER, its folder (served files, request log)
-// the tables through KYVEX_APP_TEST_SERVICE.
+// the tables through KYVEX_APP_TEST_SERVICE. The AR camera films the
+// printed page's fixture (KYVEX_APP_TEST_PAGE), and
+// KyvexAppTests.Probe reads what scripts cannot.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,8 +20,11 @@
 #include <string>
 #include <thread>
 
-#include "App/Tests/AppTestHost.h"
+#include "Classes/App/Testing/PlayerCaseTables.h"
+#include "Kits/Tracking/ScriptEntryPoints.h"
 #include "Runtime/Foundation/Testing/BuildTreePath.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Physics/Collider.h"
 
 namespace
 {
@@ -48,6 +54,9 @@ public:
         setenv("KYVEX_APP_SERVER", ("127.0.0.1:" + number).c_str(), 1);
         setenv("KYVEX_APP_TEST_SERVICE", m_Folder.c_str(), 1);
         setenv("KYVEX_APP_TEST_BUNDLES", BuildTreePath(KYVEX_APP_TEST_BUNDLES).c_str(), 1);
+        setenv("KYVEX_APP_TEST_PAGE", BuildTreePath(KYVEX_APP_PAGE_FIXTURE).c_str(), 1);
+        // Each table's child process takes this over.
+        KyvexTrackingSetCameraFrames((BuildTreePath(KYVEX_APP_PAGE_FIXTURE) + "/frames").c_str());
     }
 
     void TearDown() override
@@ -68,28 +77,24 @@ private:
 
 testing::Environment* const g_Service = testing::AddGlobalTestEnvironment(new CatalogServiceEnvironment);
 
+// Whether a collider takes part in the physics scene (scripts can only set it).
+uint8_t Probe_ColliderEnabled(ScriptingObjectPtr collider)
+{
+    return ScriptingGetNativeReceiver<Collider>(collider).GetEnabled();
+}
+
+void AddProbe()
+{
+    ScriptingAddInternalCall("KyvexAppTests.Probe::ColliderEnabled", SCRIPTING_BINDING(Probe_ColliderEnabled));
+}
+
 class AppCaseTest : public testing::Test
 {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-
-    // The table's report goes to standard error (the test shows it when the
-    // child fails), and the child ends without the process's clean-up.
-    static void RunInChild(const char* table)
-    {
-        const std::string report = RunAppCaseTable(BuildTreePath(KYVEX_APP_CASE_BUNDLE), table);
-        std::fflush(stdout);
-        if (report.empty())
-            std::fprintf(stderr, "all cases held in %s\n", table);
-        else
-            std::fprintf(stderr, "failed cases:\n%s\n", report.c_str());
-        std::fflush(stderr);
-        std::_Exit(report.empty() ? 0 : 1);
-    }
-
     static void Table(const char* table)
     {
-        EXPECT_EXIT(RunInChild(table), testing::ExitedWithCode(0), std::string("all cases held in ") + table);
+        ExpectCaseTableHolds({BuildTreePath(KYVEX_APP_CASE_BUNDLE), "KyvexAppTests.dll", "KyvexAppTests", AddProbe},
+                             table);
     }
 };
 
@@ -102,6 +107,9 @@ TEST_F(AppCaseTest, SocketDownloads) { Table("DownloadCases"); }
 TEST_F(AppCaseTest, ServiceRequestsAndReplies) { Table("ServiceCases"); }
 TEST_F(AppCaseTest, SceneNavigationAndBundles) { Table("NavigationCases"); }
 TEST_F(AppCaseTest, EventsGoToTheAnalyticsClient) { Table("AnalyticsCases"); }
+TEST_F(AppCaseTest, TrackedPagesShowTheirContent) { Table("PageHandlerCases"); }
+TEST_F(AppCaseTest, PageAudioAndMultiTargetContent) { Table("PageContentCases"); }
+TEST_F(AppCaseTest, ArCameraDataSetsAndGyroCamera) { Table("ArCameraCases"); }
 }
 
 int main(int argc, char** argv)

@@ -18,6 +18,7 @@
 #include "Runtime/Assets/Resources/ResourceManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
+#include "Runtime/Audio/AudioEffectPlugin.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -34,6 +35,7 @@
 #include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
 #include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
+#include "Runtime/PlatformHost/RenderingPlugins.h"
 #include "Runtime/Player/GameObjects/ComponentRequirements.h"
 #include "Runtime/Player/GameObjects/DeletionBatch.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -52,6 +54,8 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Sprites/SpriteClasses.h"
 #include "Runtime/Shaders/Textures/TextureClasses.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Kits/Tracking/TrackingLog.h"
 
 namespace
 {
@@ -80,6 +84,20 @@ void InstallScriptHostServices()
         SetDisplayRenderingResolution(ScreenOf(display), width, height);
     };
     SetScriptHostServices(services);
+}
+
+// The tracking kit's reports (data sets that do not load, camera frames that
+// cannot be read) go to the engine's log.
+void InstallTrackingKitLog()
+{
+    tracking::SetLogHandler([](tracking::LogLevel level, const std::string& message) {
+        if (level == tracking::LogLevel::kError)
+            ErrorString(message);
+        else if (level == tracking::LogLevel::kWarning)
+            WarningString(message);
+        else
+            LogString(message);
+    });
 }
 }
 
@@ -111,7 +129,10 @@ void InstallEngineModules()
     InstallWWWConnections();
     InstallUserAuthorizationService();
     InstallScriptHostServices();
+    InstallTrackingKitLog();
     SetCaptureContentOrientationSource(GetAppContentOrientation);
+    // The camera textures reach the cameras through the host's capture.
+    InstallCameraCapture();
     MovieHostServices movieHost;
     movieHost.pause = KyvexPause;
     movieHost.isPaused = KyvexIsPaused;
@@ -141,6 +162,8 @@ void InstallEngineModules()
     RegisterPhysicsModule();
     RegisterAnimationModule();
     RegisterAudioModule();
+    // Audio effects of the native plug-ins (spatializers among them).
+    SetNativeAudioPluginQuery(NativeAudioPluginQuery{GetRenderingPluginCount, QueryPluginAudioEffects});
     RegisterProceduralModule();
     // The cloud services (the analytics client's upload road) and the ads
     // and analytics settings they read.

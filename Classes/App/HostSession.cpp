@@ -10,6 +10,7 @@
 
 #include "Classes/App/KyvexAppController.h"
 #include "Kits/HostOS/Core/ClassRegistry.h"
+#include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Device/DeviceProfile.h"
 #include "Kits/HostOS/Device/TestDriver.h"
 #include "Kits/HostOS/Network/Url.h"
@@ -23,7 +24,9 @@ namespace
 // failed start-up or a script's quit) leaves the device to the process end.
 hostos::TestDriver* g_Driver = nullptr;
 HostOptions g_Options;
-double g_FrameClock = 0.0;   // seconds of host time, with HostOptions::frameClock
+// Host time with HostOptions::frameClock: the engine's clock and the main
+// run loop's timers (a camera's frames among them) follow it.
+std::shared_ptr<hostos::ManualClock> g_FrameClock;
 
 // With a frame rate, each tick waits for its turn on the steady clock (a
 // late tick does not make the next ones early).
@@ -186,7 +189,11 @@ bool BootHostDevice(const HostOptions& options, std::string& error)
     SetDisplayLinkPacing(options.realtime ? hostos::DisplayLink::Pacing::Timed : hostos::DisplayLink::Pacing::Stepped);
     SetPresentedFrameFolder(options.presentDir);
     if (options.frameClock && !options.realtime)
-        TimeManager::SetHostClock([] { return g_FrameClock; });
+    {
+        g_FrameClock = std::make_shared<hostos::ManualClock>();
+        hostos::RunLoop::setMainClock(g_FrameClock);
+        TimeManager::SetHostClock([] { return g_FrameClock->now(); });
+    }
     return true;
 }
 
@@ -210,8 +217,8 @@ void TickApplication()
     if (KyvexAppController* controller = KyvexAppController::Current())
         if (hostos::DisplayLink* link = controller->displayLink())
         {
-            if (g_Options.frameClock)
-                g_FrameClock += link->duration();
+            if (g_FrameClock)
+                g_FrameClock->advance(link->duration());
             link->step(1);
         }
     hostos::RunLoop::main().runOnce(0);

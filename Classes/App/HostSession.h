@@ -29,8 +29,9 @@ struct HostOptions
     bool realtime = false;    // run in real time until a script quits
     std::string events;       // event script file; empty: none
     std::string presentDir;   // presented frames as PNG; empty: none
-    // With a frame count: the engine's host time advances one display
-    // refresh per tick instead of with the wall clock, so a run repeats.
+    // With a frame count: the engine's host time and the main run loop's
+    // timers advance one display refresh per tick instead of with the wall
+    // clock, so a run repeats.
     bool frameClock = false;
 };
 

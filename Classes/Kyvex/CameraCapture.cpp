@@ -4,9 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Classes/Kyvex/TextureCache.h"
 #include "Classes/Kyvex/HostMediaAuthorization.h"
+#include "Classes/Kyvex/HostRendering.h"
+#include "Classes/Kyvex/TextureCache.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Video/CameraCaptureHooks.h"
+#include "Runtime/Video/WebCamTexture.h"
 
 namespace
 {
@@ -250,4 +253,21 @@ bool KyvexCameraCaptureVerticallyMirrored(CameraCaptureController* controller)
 {
     CacheTexture* texture = controller->_cmVideoSampling.cvTextureCacheTexture;
     return texture && IsCacheTextureFlipped(texture);
+}
+
+void InstallCameraCapture()
+{
+    CameraCaptureHooks hooks;
+    hooks.enumerateDevices = KyvexEnumVideoCaptureDevices;
+    hooks.create = KyvexInitCameraCapture;
+    hooks.start = KyvexStartCameraCapture;
+    hooks.pause = KyvexPauseCameraCapture;
+    hooks.stop = KyvexStopCameraCapture;
+    hooks.frameSize = KyvexCameraCaptureExtents;
+    hooks.readToMemory = KyvexCameraCaptureReadToMemory;
+    hooks.videoRotationDeg = KyvexCameraCaptureVideoRotationDeg;
+    hooks.isVerticallyMirrored = KyvexCameraCaptureVerticallyMirrored;
+    hooks.hostRenderingAPI = KyvexSelectedRenderingAPI;
+    SetCameraCaptureHooks(hooks);
+    SetCapturedFrameCallback(WebCamTexture::OnCapturedFrame);
 }

@@ -4,7 +4,8 @@
 // on the main thread, wraps each as a texture through a texture cache (the
 // video sampling record, shared with the video player) and hands the texture
 // to the webcam texture's frame callback. The plain entry functions are what
-// the engine calls; a controller travels as an opaque handle.
+// the engine's camera textures call, through the capture hooks
+// InstallCameraCapture gives them; a controller travels as an opaque handle.
 //
 // Threading: main thread only. Ownership: KyvexInitCameraCapture returns a
 // controller owned by the caller; KyvexStopCameraCapture deletes it.
@@ -76,3 +77,8 @@ void KyvexCameraCaptureReadToMemory(CameraCaptureController* controller, void* d
 int KyvexCameraCaptureVideoRotationDeg(CameraCaptureController* controller);
 int CaptureVideoRotationDeg(bool front, int contentOrientation);  // -1 for a bad orientation (logged)
 bool KyvexCameraCaptureVerticallyMirrored(CameraCaptureController* controller);
+
+// Gives the engine's camera textures these entry functions (its capture
+// hooks, with the selected rendering API) and makes their frame callback
+// the one frames go to.
+void InstallCameraCapture();

@@ -83,6 +83,16 @@ std::string GetWWWConnectionURL(WWWConnection* connection)
     return url ? url->absoluteString() : std::string();
 }
 
+void LockWWWConnectionData(WWWConnection* connection)
+{
+    connection->delegate->dataLock().lock();
+}
+
+void UnlockWWWConnectionData(WWWConnection* connection)
+{
+    connection->delegate->dataLock().unlock();
+}
+
 void AbortWWWConnection(WWWConnection* connection)
 {
     std::shared_ptr<KyvexWWWConnectionDelegate> delegate = connection->delegate;
@@ -103,5 +113,7 @@ void InstallWWWConnections()
     entries.getDataLength = GetWWWConnectionDataLength;
     entries.getURL = GetWWWConnectionURL;
     entries.abort = AbortWWWConnection;
+    entries.lockData = LockWWWConnectionData;
+    entries.unlockData = UnlockWWWConnectionData;
     SetWWWConnectionEntries(entries);
 }

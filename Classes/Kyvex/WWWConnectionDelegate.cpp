@@ -102,7 +102,10 @@ void KyvexWWWConnectionDelegate::cleanup()
     if (m_Connection)
         m_Connection->cancel();
     m_Connection.reset();
-    m_Data = std::vector<uint8_t>();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_DataLock);
+        m_Data = std::vector<uint8_t>();
+    }
     m_Ended = true;
 }
 
@@ -165,10 +168,17 @@ void KyvexWWWConnectionDelegate::didReceiveData(hostos::UrlConnection& connectio
         refuseBody(connection);
         return;
     }
-    if (m_Data.capacity() == 0)
-        m_Data.reserve(m_EstimatedLength > 0 ? size_t(std::min(m_EstimatedLength, kMaxReservedBytes)) : kFirstBufferBytes);
-    m_Data.insert(m_Data.end(), bytes, bytes + length);
-    iPhoneWWW::OnReceivedData(m_Udata, m_Data.size(), m_EstimatedLength);
+    size_t received = 0;
+    {
+        // Growing may move the bytes: never while another thread reads them.
+        std::lock_guard<std::recursive_mutex> lock(m_DataLock);
+        if (m_Data.capacity() == 0)
+            m_Data.reserve(m_EstimatedLength > 0 ? size_t(std::min(m_EstimatedLength, kMaxReservedBytes))
+                                                 : kFirstBufferBytes);
+        m_Data.insert(m_Data.end(), bytes, bytes + length);
+        received = m_Data.size();
+    }
+    iPhoneWWW::OnReceivedData(m_Udata, received, m_EstimatedLength);
 }
 
 void KyvexWWWConnectionDelegate::didFailWithError(hostos::UrlConnection&, const hostos::UrlError& error)

@@ -20,6 +20,7 @@
 // thread that runs the main run loop), except `markDestroyed`.
 // Ownership: shared; the running connection holds the delegate until it ends.
 #include <atomic>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,7 +99,11 @@ public:
     const std::string& user() const { return m_User; }
     const std::string& password() const { return m_Password; }
     const std::shared_ptr<hostos::UrlConnection>& connection() const { return m_Connection; }
+    // The received bytes: appended on the main thread under dataLock(), which
+    // readers on other threads (the sound kit's, for a clip streaming from
+    // the download) hold while they read.
     const std::vector<uint8_t>& data() const { return m_Data; }
+    std::recursive_mutex& dataLock() { return m_DataLock; }
     WWWDownloadId udata() const { return m_Udata; }
 
     // The most bytes reserved ahead from an announced length; more grows as it arrives.
@@ -119,6 +124,7 @@ private:
     uint64_t m_MaxHeldBytes = WWWDownloadLimits().maxHeldBytes;  // taken when the delegate is made
     int m_RetryCount = 0;            // credential challenges seen
     std::vector<uint8_t> m_Data;
+    std::recursive_mutex m_DataLock;
     bool m_Ended = false;            // finished, failed, aborted or cleaned up
     std::atomic<bool> m_Destroyed{false};
 };

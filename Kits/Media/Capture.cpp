@@ -102,15 +102,16 @@ std::shared_ptr<const ImageBuffer> CaptureDevice::PatternFrame(int width, int he
     frame->height = height;
     frame->rowBytes = size_t(width) * 4 + rowPadding;
     frame->bytes.assign(frame->rowBytes * height, 0);
-    // Diagonal bands that move one pixel a frame; the row number in the red
-    // channel so that row order can be checked.
+    // Each pixel tells where and when it was made: its column in blue, the
+    // device's frame number in green and its row from the top in red (each
+    // modulo 256), so that row order, columns and frame order can be checked.
     for (int y = 0; y < height; ++y)
     {
         uint8_t* row = frame->bytes.data() + frame->rowBytes * y;
         for (int x = 0; x < width; ++x)
         {
-            row[x * 4 + 0] = uint8_t((x + y + m_FrameCount) & 0xff);
-            row[x * 4 + 1] = m_Front ? 0x80 : 0x40;
+            row[x * 4 + 0] = uint8_t(x & 0xff);
+            row[x * 4 + 1] = uint8_t(m_FrameCount & 0xff);
             row[x * 4 + 2] = uint8_t(y & 0xff);
             row[x * 4 + 3] = 0xff;
         }

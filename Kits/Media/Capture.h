@@ -1,8 +1,9 @@
 #pragma once
 // Capture devices and sessions of the headless device. The cameras are
-// synthetic: a front and a back camera that draw a moving BGRA test pattern,
-// or play the images of a folder in a loop, at the size of the session's
-// preset. What a device accepts (presets, its active format's frame-rate
+// synthetic: a front and a back camera that draw a BGRA test pattern whose
+// pixels encode their column (blue), their row from the top (red) and the
+// device's frame number (green), each modulo 256, or play the images of a
+// folder in a loop, at the size of the session's preset. What a device accepts (presets, its active format's frame-rate
 // ranges) is plain data a test can set.
 //
 // Threading: main thread only; frames are delivered on the main run loop. Ownership: devices are shared between the
@@ -70,6 +71,7 @@ public:
 
     // The next frame at the given size: the folder's next image scaled to it,
     // or the test pattern (also for an image that cannot be read, logged).
+    // Every frame, pattern or image, counts one in the frame number.
     std::shared_ptr<const ImageBuffer> CaptureFrame(int width, int height);
 
 private:

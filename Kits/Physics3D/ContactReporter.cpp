@@ -1,7 +1,12 @@
 #include "Kits/Physics3D/ContactReporter.h"
 
+#include <algorithm>
+
+#include "BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h"
 #include "BulletCollision/BroadphaseCollision/btDispatcher.h"
+#include "BulletCollision/BroadphaseCollision/btOverlappingPairCache.h"
 #include "BulletCollision/CollisionDispatch/btCollisionObject.h"
+#include "BulletCollision/CollisionShapes/btCollisionShape.h"
 #include "BulletCollision/NarrowPhaseCollision/btPersistentManifold.h"
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/RigidActor.h"
@@ -32,72 +37,131 @@ struct ActorPairEvents
 };
 } // namespace
 
-ContactReporter::Touch& ContactReporter::TouchOf(std::map<Key, Touch>& touches, Shape& a, Shape& b, uint16_t pairFlags)
+ContactReporter::Touch& ContactReporter::NewTouch(Shape& a, Shape& b, uint16_t pairFlags)
 {
-    Shape* first = &a < &b ? &a : &b;
-    Shape* second = &a < &b ? &b : &a;
-    auto [entry, added] = touches.try_emplace(Key(first, second));
-    Touch& touch = entry->second;
-    if (added)
+    Touch& touch = m_Current.emplace_back();
+    touch.shapes[0] = &a < &b ? &a : &b;
+    touch.shapes[1] = &a < &b ? &b : &a;
+    for (int i = 0; i < 2; ++i)
     {
-        touch.shapes[0] = first;
-        touch.shapes[1] = second;
-        for (int i = 0; i < 2; ++i)
-        {
-            touch.shapeUserData[i] = touch.shapes[i]->userData;
-            touch.actors[i] = touch.shapes[i]->getActor();
-            touch.actorUserData[i] = touch.actors[i]->userData;
-        }
-        touch.pairFlags = pairFlags;
-        touch.trigger = first->isTrigger() || second->isTrigger();
-        touch.triggerIndex = first->isTrigger() ? 0 : 1;
+        touch.shapeUserData[i] = touch.shapes[i]->userData;
+        touch.actors[i] = touch.shapes[i]->getActor();
+        touch.actorUserData[i] = touch.actors[i]->userData;
     }
+    touch.pairFlags = pairFlags;
+    touch.trigger = touch.shapes[0]->isTrigger() || touch.shapes[1]->isTrigger();
+    touch.triggerIndex = touch.shapes[0]->isTrigger() ? 0 : 1;
     return touch;
 }
 
-void ContactReporter::Collect(btDispatcher& dispatcher, const Scene& scene)
+void ContactReporter::SortCurrent()
+{
+    std::sort(m_Current.begin(), m_Current.end(), [](const Touch& a, const Touch& b) { return a.Of() < b.Of(); });
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Current.size(); ++i)
+    {
+        if (kept > 0 && m_Current[kept - 1].Of() == m_Current[i].Of())
+        {
+            Touch& into = m_Current[kept - 1];
+            into.points.insert(into.points.end(), m_Current[i].points.begin(), m_Current[i].points.end());
+            into.contactFlags |= m_Current[i].contactFlags;
+            continue;
+        }
+        if (kept != i)
+            m_Current[kept] = std::move(m_Current[i]);
+        ++kept;
+    }
+    m_Current.resize(kept);
+}
+
+void ContactReporter::CollectPoints(const btPersistentManifold& manifold, const btCollisionObject& objectA, Shape& first,
+                                    Shape& second, uint16_t pairFlags, Touch*& touch)
+{
+    // Normals point from the second shape of the pair to the first:
+    // Bullet's run from body 1 to body 0.
+    const bool firstIsBody0 = manifold.getBody0() == &objectA;
+    const RigidActor& actor0 = *ActorOf(manifold.getBody0());
+    const RigidActor& actor1 = *ActorOf(manifold.getBody1());
+    for (int p = 0; p < manifold.getNumContacts(); ++p)
+    {
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        const Shape* shape0 = actor0.shapeOfChild(*manifold.getBody0(), point.m_index0);
+        const Shape* shape1 = actor1.shapeOfChild(*manifold.getBody1(), point.m_index1);
+        if (firstIsBody0 ? (shape0 != &first || shape1 != &second) : (shape0 != &second || shape1 != &first))
+            continue;
+        if (!touch)
+            touch = &NewTouch(first, second, pairFlags);
+        const btVector3 normal = firstIsBody0 ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+        const btVector3 position = firstIsBody0 ? point.getPositionWorldOnB() : point.getPositionWorldOnA();
+        touch->points.push_back(
+            {FromBullet(position), FromBullet(normal), FromBullet(normal * point.getAppliedImpulse()), point.getDistance()});
+        if (!touch->trigger)
+            touch->contactFlags |= kContactHasImpulses;
+    }
+}
+
+void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, const ReportingPairs& pairs)
 {
     m_Current.clear();
-    for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+    btManifoldArray manifolds;
+    // Pairs of two compounds: Bullet does not hand their manifolds out per
+    // pair; they are found in the dispatcher's list instead.
+    struct CompoundPair
+    {
+        const btCollisionObject* objectA;
+        const btCollisionObject* objectB;
+        Shape* first;
+        Shape* second;
+        uint16_t pairFlags;
+    };
+    std::vector<CompoundPair> compoundPairs;
+    for (const auto& [key, pairFlags] : pairs)
+    {
+        Shape& first = const_cast<Shape&>(*key.first);
+        Shape& second = const_cast<Shape&>(*key.second);
+        const btCollisionObject& objectA = first.getActor()->bulletObjectOf(first);
+        const btCollisionObject& objectB = second.getActor()->bulletObjectOf(second);
+        if (!objectA.getBroadphaseHandle() || !objectB.getBroadphaseHandle())
+            continue;
+        if (objectA.getCollisionShape()->isCompound() && objectB.getCollisionShape()->isCompound())
+        {
+            compoundPairs.push_back({&objectA, &objectB, &first, &second, pairFlags});
+            continue;
+        }
+        btBroadphasePair* pair = pairCache.findPair(const_cast<btBroadphaseProxy*>(objectA.getBroadphaseHandle()),
+                                                    const_cast<btBroadphaseProxy*>(objectB.getBroadphaseHandle()));
+        if (!pair || !pair->m_algorithm)
+            continue;
+        manifolds.resizeNoInitialize(0);
+        pair->m_algorithm->getAllContactManifolds(manifolds);
+        Touch* touch = nullptr;
+        for (int m = 0; m < manifolds.size(); ++m)
+            CollectPoints(*manifolds[m], objectA, first, second, pairFlags, touch);
+    }
+    for (int m = 0; !compoundPairs.empty() && m < dispatcher.getNumManifolds(); ++m)
     {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
-        const RigidActor& actorA = *ActorOf(manifold.getBody0());
-        const RigidActor& actorB = *ActorOf(manifold.getBody1());
-        for (int p = 0; p < manifold.getNumContacts(); ++p)
+        for (const CompoundPair& pair : compoundPairs)
         {
-            const btManifoldPoint& point = manifold.getContactPoint(p);
-            Shape* shapeA = actorA.shapeOfChild(*manifold.getBody0(), point.m_index0);
-            Shape* shapeB = actorB.shapeOfChild(*manifold.getBody1(), point.m_index1);
-            uint16_t pairFlags = 0;
-            if (!shapeA || !shapeB || !scene.getPairFlags(*shapeA, *shapeB, pairFlags))
-                continue;
-            Touch& touch = TouchOf(m_Current, *shapeA, *shapeB, pairFlags);
-            // Normals point from the second shape of the pair to the first.
-            const bool bIsSecond = touch.shapes[1] == shapeB;
-            const btVector3 normal = bIsSecond ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
-            const btVector3 position = bIsSecond ? point.getPositionWorldOnB() : point.getPositionWorldOnA();
-            touch.points.push_back(
-                {FromBullet(position), FromBullet(normal), FromBullet(normal * point.getAppliedImpulse()), point.getDistance()});
-            if (!touch.trigger)
-                touch.contactFlags |= kContactHasImpulses;
+            const bool same = (manifold.getBody0() == pair.objectA && manifold.getBody1() == pair.objectB) ||
+                              (manifold.getBody0() == pair.objectB && manifold.getBody1() == pair.objectA);
+            Touch* touch = nullptr;
+            if (same)
+                CollectPoints(manifold, *pair.objectA, *pair.first, *pair.second, pair.pairFlags, touch);
         }
     }
+    SortCurrent();
 }
 
 template<class Removed>
 void ContactReporter::MoveToLost(Removed isRemoved)
 {
-    for (auto entry = m_Previous.begin(); entry != m_Previous.end();)
-    {
-        Touch& touch = entry->second;
+    std::erase_if(m_Previous, [&](Touch& touch) {
         if (!isRemoved(touch))
-        {
-            ++entry;
-            continue;
-        }
+            return false;
         m_RemovedLost.push_back(std::move(touch));
-        entry = m_Previous.erase(entry);
-    }
+        return true;
+    });
 }
 
 void ContactReporter::ShapeRemoved(const Shape& shape)
@@ -116,7 +180,7 @@ void ContactReporter::ShapeRemoved(const Shape& shape)
 
 void ContactReporter::ActorRemoved(const RigidActor& actor)
 {
-    MoveToLost([&actor](Touch& touch) {
+    auto markRemoved = [&actor](Touch& touch) {
         bool removed = false;
         for (int i = 0; i < 2; ++i)
             if (touch.actors[i] == &actor)
@@ -127,7 +191,11 @@ void ContactReporter::ActorRemoved(const RigidActor& actor)
                 removed = true;
             }
         return removed;
-    });
+    };
+    // Touches whose shape left the actor first go with the actor too.
+    for (Touch& touch : m_RemovedLost)
+        markRemoved(touch);
+    MoveToLost(markRemoved);
 }
 
 void ContactReporter::Report(SimulationEventCallback* callback)
@@ -153,14 +221,20 @@ void ContactReporter::Report(SimulationEventCallback* callback)
                                withPoints ? touch.points.data() : nullptr,
                                withPoints ? uint32_t(touch.points.size()) : 0});
     };
-    for (auto& [key, touch] : m_Current)
+    // Both lists are sorted by shape pair: one walk finds what is new, what
+    // persists and what was lost.
+    auto previous = m_Previous.begin();
+    for (Touch& touch : m_Current)
     {
-        const bool persists = m_Previous.count(key) != 0;
+        for (; previous != m_Previous.end() && previous->Of() < touch.Of(); ++previous)
+            add(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
+        const bool persists = previous != m_Previous.end() && previous->Of() == touch.Of();
+        if (persists)
+            ++previous;
         add(touch, Requested(touch.pairFlags, touch.trigger, persists ? kPairNotifyTouchPersists : kPairNotifyTouchFound), true);
     }
-    for (auto& [key, touch] : m_Previous)
-        if (!m_Current.count(key))
-            add(touch, Requested(touch.pairFlags, touch.trigger, kPairNotifyTouchLost), false);
+    for (; previous != m_Previous.end(); ++previous)
+        add(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
     for (Touch& touch : m_RemovedLost)
         add(touch, Requested(touch.pairFlags, touch.trigger, kPairNotifyTouchLost), false);
     if (callback)

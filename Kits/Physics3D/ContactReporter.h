@@ -1,18 +1,23 @@
 #pragma once
 // The scene's contact and trigger bookkeeping (kit internal): after each
-// step it collects the touching shape pairs from Bullet's contact
-// manifolds, compares them with the previous step's and hands the found,
-// persisting and lost pairs to the event callback. Pairs of a released
-// shape or actor become lost events with their removed bits.
+// step it collects the touching shape pairs among the pairs that report
+// (what the scene's filter asked for) from Bullet's contact manifolds,
+// compares them with the previous step's and hands the found, persisting
+// and lost pairs to the event callback. Pairs of a released shape or actor
+// become lost events with their removed bits.
 // Threading: the thread that fetches the scene's results.
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Kits/Physics3D/SimulationEvents.h"
 
+class btCollisionObject;
 class btDispatcher;
+class btOverlappingPairCache;
+class btPersistentManifold;
 
 namespace physics3d
 {
@@ -21,8 +26,21 @@ class Scene;
 class ContactReporter
 {
 public:
-    // Reads the manifolds of the step that just ended.
-    void Collect(btDispatcher& dispatcher, const Scene& scene);
+    // A shape pair, the lower address first.
+    using Key = std::pair<const Shape*, const Shape*>;
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const
+        {
+            const size_t a = reinterpret_cast<uintptr_t>(key.first), b = reinterpret_cast<uintptr_t>(key.second);
+            return a * 0x9E3779B97F4A7C15ull ^ (b + (a << 6) + (a >> 2));
+        }
+    };
+    // The pairs to read, with their pair flags.
+    using ReportingPairs = std::unordered_map<Key, uint16_t, KeyHash>;
+
+    // Reads the manifolds of the reporting pairs after the step that just ended.
+    void Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, const ReportingPairs& pairs);
     // Sends the differences to callback (when not null) and keeps the
     // step's pairs for the next comparison.
     void Report(SimulationEventCallback* callback);
@@ -32,6 +50,7 @@ public:
 private:
     struct Touch
     {
+        Key Of() const { return Key(shapes[0], shapes[1]); }  // the shape pair, lower address first
         Shape* shapes[2];
         void* shapeUserData[2];
         RigidActor* actors[2];
@@ -44,14 +63,21 @@ private:
         uint8_t triggerFlags = 0;
         std::vector<ContactPoint> points;
     };
-    using Key = std::pair<const Shape*, const Shape*>;
 
-    Touch& TouchOf(std::map<Key, Touch>& touches, Shape& a, Shape& b, uint16_t pairFlags);
+    Touch& NewTouch(Shape& a, Shape& b, uint16_t pairFlags);
+    // Adds the manifold's points of the shape pair to its touch (made at the
+    // first point).
+    void CollectPoints(const btPersistentManifold& manifold, const btCollisionObject& objectA, Shape& first, Shape& second,
+                       uint16_t pairFlags, Touch*& touch);
+    // Sorts the step's touches by their shape pair and merges the points
+    // of a pair that came in more than one manifold.
+    void SortCurrent();
     template<class Removed>
     void MoveToLost(Removed isRemoved);
 
-    std::map<Key, Touch> m_Previous;
-    std::map<Key, Touch> m_Current;
+    // Sorted by shape pair (m_Current once collected); reused step after step.
+    std::vector<Touch> m_Previous;
+    std::vector<Touch> m_Current;
     std::vector<Touch> m_RemovedLost;
 };
 } // namespace physics3d

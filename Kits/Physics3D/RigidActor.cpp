@@ -23,6 +23,17 @@ bool IsNonNegative(const Vec3& value)
     return IsNonNegative(value.x) && IsNonNegative(value.y) && IsNonNegative(value.z);
 }
 
+bool IsIdentity(const btTransform& transform)
+{
+    constexpr btScalar kTolerance = 1e-6f;
+    const btMatrix3x3& basis = transform.getBasis();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (std::fabs(basis[row][column] - (row == column ? 1.0f : 0.0f)) > kTolerance)
+                return false;
+    return transform.getOrigin().length2() <= kTolerance * kTolerance;
+}
+
 // Bullet measures sleep by speed, the kit by mass-normalised energy E = v^2 / 2.
 float SleepSpeed(float energy)
 {
@@ -58,7 +69,12 @@ void RigidActor::release()
 
 Pose RigidActor::getGlobalPose() const
 {
-    return FromBullet(m_Object->getWorldTransform() * ToBullet(massFrame()).inverse());
+    const Pose frame = massFrame();
+    const bool atOrigin = frame.p.x == 0.0f && frame.p.y == 0.0f && frame.p.z == 0.0f && frame.q.x == 0.0f &&
+                          frame.q.y == 0.0f && frame.q.z == 0.0f;
+    if (atOrigin)
+        return FromBullet(m_Object->getWorldTransform());
+    return FromBullet(m_Object->getWorldTransform() * ToBullet(frame).inverse());
 }
 
 void RigidActor::setGlobalPose(const Pose& pose, bool autowake)
@@ -137,6 +153,11 @@ Shape* RigidActor::shapeOfChild(const btCollisionObject& object, int childIndex)
     return children[childIndex >= 0 && size_t(childIndex) < children.size() ? size_t(childIndex) : 0];
 }
 
+const btCollisionObject& RigidActor::bulletObjectOf(const Shape& shape) const
+{
+    return shape.isTrigger() ? *m_TriggerObject : *m_Object;
+}
+
 void RigidActor::syncTriggerObject()
 {
     m_TriggerObject->setWorldTransform(m_Object->getWorldTransform());
@@ -158,6 +179,10 @@ void RigidActor::shapesChanged()
     }
     m_Compound->recalculateLocalAabb();
     m_TriggerCompound->recalculateLocalAabb();
+    // One solid shape right in the mass frame needs no compound around it:
+    // Bullet collides it directly, which costs much less.
+    const bool direct = m_SolidShapes.size() == 1 && IsIdentity(m_Compound->getChildTransform(0));
+    m_Object->setCollisionShape(direct ? &m_SolidShapes[0]->bulletShape() : m_Compound);
     syncTriggerObject();
     shapesRebuilt();
     if (m_Scene)
@@ -567,6 +592,12 @@ void RigidDynamic::prepareStep(float dt)
         m_HasKinematicTarget = false;
         return;
     }
+    // A sleeping body keeps its (zero) velocities until something pushes it.
+    const bool pushed = m_PendingLinearAcceleration.x != 0.0f || m_PendingLinearAcceleration.y != 0.0f ||
+                        m_PendingLinearAcceleration.z != 0.0f || m_PendingAngularAcceleration.x != 0.0f ||
+                        m_PendingAngularAcceleration.y != 0.0f || m_PendingAngularAcceleration.z != 0.0f;
+    if (!pushed && isSleeping())
+        return;
     btVector3 linear = body().getLinearVelocity() + ToBullet(m_PendingLinearAcceleration) * dt;
     btVector3 angular = body().getAngularVelocity() + ToBullet(m_PendingAngularAcceleration) * dt;
     m_PendingLinearAcceleration = Vec3();

@@ -53,6 +53,8 @@ public:
     void shapesChanged();
     // Moves the trigger object to where the simulation put the actor.
     void syncTriggerObject();
+    // The Bullet object that holds the shape (the trigger object for a trigger).
+    const btCollisionObject& bulletObjectOf(const Shape& shape) const;
 
 protected:
     friend class Scene;

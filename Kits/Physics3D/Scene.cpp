@@ -45,14 +45,21 @@ uint32_t Attributes(const RigidActor& actor, const Shape& shape)
     return attributes;
 }
 
+// Shapes in a Bullet object: a compound's children, or the one shape itself.
+int ChildCount(const btCollisionObject& object)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
+}
+
 // Calls visit for every shape pair of two Bullet objects.
 template<class Visit>
 void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject& objectB, Visit visit)
 {
     const RigidActor& a = *ActorOf(&objectA);
     const RigidActor& b = *ActorOf(&objectB);
-    const int childrenA = static_cast<const btCompoundShape*>(objectA.getCollisionShape())->getNumChildShapes();
-    const int childrenB = static_cast<const btCompoundShape*>(objectB.getCollisionShape())->getNumChildShapes();
+    const int childrenA = ChildCount(objectA);
+    const int childrenB = ChildCount(objectB);
     for (int i = 0; i < childrenA; ++i)
         for (int j = 0; j < childrenB; ++j)
             visit(*a.shapeOfChild(objectA, i), *b.shapeOfChild(objectB, j));
@@ -81,6 +88,20 @@ bool TakesPartInSimulation(const Shape& shape)
     return (shape.getFlags() & (kShapeSimulation | kShapeTrigger)) != 0;
 }
 
+bool IsSimulated(const RigidActor& actor)
+{
+    return actor.getType() == kActorTypeDynamic &&
+           !(static_cast<const RigidDynamic&>(actor).getRigidBodyFlags() & kRigidBodyKinematic);
+}
+
+// Static and kinematic shapes never push each other: they meet only when
+// one of them is a trigger.
+bool CanMeet(const Shape& a, const Shape& b)
+{
+    return TakesPartInSimulation(a) && TakesPartInSimulation(b) &&
+           (a.isTrigger() || b.isTrigger() || IsSimulated(*a.getActor()) || IsSimulated(*b.getActor()));
+}
+
 // Runs the filter shader over every shape pair of two actors when their
 // bounds first meet; the pair is kept when any shape pair is not suppressed.
 class ShaderPairFilter : public btOverlapFilterCallback
@@ -96,8 +117,7 @@ public:
             return false;
         bool any = false;
         ForEachShapePair(*objectA, *objectB, [&](Shape& shapeA, Shape& shapeB) {
-            if (TakesPartInSimulation(shapeA) && TakesPartInSimulation(shapeB) &&
-                m_Scene.filterPair(shapeA, shapeB).filterFlags != kFilterSuppress)
+            if (CanMeet(shapeA, shapeB) && m_Scene.filterPair(shapeA, shapeB).filterFlags != kFilterSuppress)
                 any = true;
         });
         return any;
@@ -120,6 +140,10 @@ public:
     {
         if (!btCollisionDispatcher::needsResponse(body0, body1))
             return false;
+        // Solid objects that met push each other unless the shader left a
+        // pair of theirs unsolved; most scenes never have such a pair.
+        if (!m_Scene.hasUnsolvedSolidPairs())
+            return true;
         bool solve = false;
         ForEachShapePair(*body0, *body1, [&](Shape& shapeA, Shape& shapeB) {
             uint16_t flags = 0;
@@ -284,7 +308,7 @@ void Scene::addActor(RigidActor& actor)
     m_Actors.push_back(&actor);
     addToWorld(actor);
     if (actor.getType() == kActorTypeDynamic)
-        m_Sleeping[&actor] = static_cast<RigidDynamic&>(actor).isSleeping();
+        m_Sleeping.emplace_back(&actor, static_cast<RigidDynamic&>(actor).isSleeping());
 }
 
 void Scene::addToWorld(RigidActor& actor)
@@ -295,8 +319,10 @@ void Scene::addToWorld(RigidActor& actor)
     const bool isStatic = actor.getType() == kActorTypeStatic;
     if (!isStatic)
     {
+        // Kinematic bodies pair with static shapes too: a kinematic body
+        // crossing a static trigger reports it (neither pushes the other).
         auto& body = static_cast<btRigidBody&>(actor.bulletObject());
-        m_World->world.addRigidBody(&body);
+        m_World->world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         if (actor.getActorFlags() & kActorDisableGravity)
             body.setGravity(btVector3(0, 0, 0));
     }
@@ -326,7 +352,7 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     m_Actors.erase(found);
     removeFromWorld(actor);
     m_Reporter.ActorRemoved(actor);
-    m_Sleeping.erase(&actor);
+    std::erase_if(m_Sleeping, [&actor](const auto& entry) { return entry.first == &actor; });
     actor.m_Scene = nullptr;
     if (wakeOnLostTouch)
         for (RigidActor* other : m_Actors)
@@ -352,6 +378,8 @@ uint32_t Scene::getActors(uint32_t actorTypes, RigidActor** buffer, uint32_t cou
 void Scene::actorMoved(RigidActor& actor)
 {
     m_World->world.updateSingleAabb(&actor.bulletObject());
+    if (actor.hasTriggerShapes())
+        m_World->world.updateSingleAabb(&actor.bulletTriggerObject());
 }
 
 void Scene::actorShapesChanged(RigidActor& actor)
@@ -369,38 +397,72 @@ void Scene::shapeRemoved(const Shape& shape)
 
 void Scene::forgetPairsOf(const Shape& shape)
 {
-    std::erase_if(m_Pairs, [&shape](const auto& entry) { return entry.first.first == &shape || entry.first.second == &shape; });
+    for (const Shape::MetPair& pair : shape.m_MetPairs)
+    {
+        std::erase(pair.other->m_MetBy, &shape);
+        if (pair.reports)
+            m_ReportingPairs.erase({&shape, pair.other});
+    }
+    for (const Shape* keeper : shape.m_MetBy)
+        std::erase_if(keeper->m_MetPairs, [&](const Shape::MetPair& pair) {
+            if (pair.other != &shape)
+                return false;
+            if (pair.reports)
+                m_ReportingPairs.erase({keeper, &shape});
+            return true;
+        });
+    shape.m_MetPairs.clear();
+    shape.m_MetBy.clear();
 }
 
 void Scene::forgetPairsOf(const RigidActor& actor)
 {
-    std::erase_if(m_Pairs, [&actor](const auto& entry) {
-        return entry.first.first->getActor() == &actor || entry.first.second->getActor() == &actor;
-    });
+    Shape* shapes[8];
+    for (uint32_t start = 0, count; (count = actor.getShapes(shapes, 8, start)) > 0; start += count)
+        for (uint32_t i = 0; i < count; ++i)
+            forgetPairsOf(*shapes[i]);
+}
+
+bool Scene::findPair(const Shape& first, const Shape& second, PairEntry& entry)
+{
+    for (const Shape::MetPair& pair : first.m_MetPairs)
+        if (pair.other == &second)
+        {
+            entry = {pair.filterFlags, pair.pairFlags};
+            return true;
+        }
+    return false;
 }
 
 Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
 {
-    const auto key = &a < &b ? std::make_pair(&a, &b) : std::make_pair(&b, &a);
-    auto found = m_Pairs.find(key);
-    if (found != m_Pairs.end())
-        return found->second;
-    const Shape& first = *key.first;
-    const Shape& second = *key.second;
+    const Shape& first = &a < &b ? a : b;
+    const Shape& second = &a < &b ? b : a;
     PairEntry entry{kFilterDefault, 0};
+    if (findPair(first, second, entry))
+        return entry;
     entry.filterFlags = m_Desc.filterShader(Attributes(*first.getActor(), first), first.getSimulationFilterData(),
                                             Attributes(*second.getActor(), second), second.getSimulationFilterData(),
                                             entry.pairFlags, m_Desc.filterShaderData, m_Desc.filterShaderDataSize);
-    m_Pairs.emplace(key, entry);
+    const bool reports = entry.filterFlags != kFilterSuppress &&
+                         ((entry.pairFlags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)) ||
+                          first.isTrigger() || second.isTrigger());
+    first.m_MetPairs.push_back({&second, entry.filterFlags, entry.pairFlags, reports});
+    second.m_MetBy.push_back(&first);
+    if (reports)
+        m_ReportingPairs.emplace(ContactReporter::Key(&first, &second), entry.pairFlags);
+    if (entry.filterFlags != kFilterSuppress && !(entry.pairFlags & kPairSolveContact) && !first.isTrigger() &&
+        !second.isTrigger())
+        m_HasUnsolvedSolidPairs = true;
     return entry;
 }
 
 bool Scene::getPairFlags(const Shape& a, const Shape& b, uint16_t& pairFlags) const
 {
-    auto found = m_Pairs.find(&a < &b ? std::make_pair(&a, &b) : std::make_pair(&b, &a));
-    if (found == m_Pairs.end() || found->second.filterFlags == kFilterSuppress)
+    PairEntry entry;
+    if (!(&a < &b ? findPair(a, b, entry) : findPair(b, a, entry)) || entry.filterFlags == kFilterSuppress)
         return false;
-    pairFlags = found->second.pairFlags;
+    pairFlags = entry.pairFlags;
     return true;
 }
 
@@ -447,7 +509,7 @@ void Scene::step()
     m_World->world.getSolverInfo().m_numIterations = int(iterations);
     m_World->world.stepSimulation(m_StepDt, 0, m_StepDt);
     for (RigidActor* actor : m_Actors)
-        if (actor->getType() == kActorTypeDynamic)
+        if (actor->getType() == kActorTypeDynamic && actor->hasTriggerShapes())
             actor->syncTriggerObject();
 }
 
@@ -488,7 +550,7 @@ bool Scene::fetchResults(bool block)
 
 void Scene::reportEvents()
 {
-    m_Reporter.Collect(m_World->dispatcher, *this);
+    m_Reporter.Collect(m_World->dispatcher, *m_World->world.getPairCache(), m_ReportingPairs);
     m_Reporter.Report(m_EventCallback);
     std::vector<RigidActor*> woken, fellAsleep;
     for (auto& [actor, sleeping] : m_Sleeping)

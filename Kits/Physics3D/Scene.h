@@ -32,6 +32,8 @@ class btDiscreteDynamicsWorld;
 
 namespace physics3d
 {
+class BatchQuery;
+struct BatchQueryDesc;
 class RigidActor;
 class Shape;
 struct SceneWorld;
@@ -84,6 +86,10 @@ public:
     uint32_t overlapBox(const Vec3& halfExtents, const Pose& pose, std::vector<Shape*>& shapes,
                         const QueryFilterData& filterData = QueryFilterData(), QueryFilterCallback* filter = nullptr) const;
 
+    // A batch of raycasts into this scene; null (reported) for an invalid
+    // description. The scene must outlive it.
+    BatchQuery* createBatchQuery(const BatchQueryDesc& desc) const;
+
     // The pair flags the shader gave two shapes when they met; false when
     // they have not met in this scene or the pair is suppressed.
     bool getPairFlags(const Shape& a, const Shape& b, uint16_t& pairFlags) const;
@@ -103,6 +109,8 @@ public:
         uint16_t pairFlags;
     };
     PairEntry filterPair(const Shape& a, const Shape& b);
+    // Whether the shader ever left a pair of solid shapes that met unsolved.
+    bool hasUnsolvedSolidPairs() const { return m_HasUnsolvedSolidPairs; }
     void step();
     void stepFinished();
 
@@ -116,6 +124,9 @@ private:
     void reportEvents();
     void forgetPairsOf(const RigidActor& actor);
     void forgetPairsOf(const Shape& shape);
+    // The answer kept for two shapes (first the lower-addressed); false when
+    // they have not met.
+    static bool findPair(const Shape& first, const Shape& second, PairEntry& entry);
 
     class StepTask : public Task
     {
@@ -136,8 +147,11 @@ private:
     std::vector<RigidActor*> m_Actors;
     SimulationEventCallback* m_EventCallback = nullptr;
     ContactReporter m_Reporter;
-    std::map<const RigidActor*, bool> m_Sleeping;  // dynamic actors' state after the last step
-    std::map<std::pair<const Shape*, const Shape*>, PairEntry> m_Pairs;
+    // Dynamic actors and whether each slept after the last step, in the order they joined.
+    std::vector<std::pair<const RigidActor*, bool>> m_Sleeping;
+    // The met pairs whose touches are reported: the only ones read after a step.
+    ContactReporter::ReportingPairs m_ReportingPairs;
+    bool m_HasUnsolvedSolidPairs = false;
     StepTask m_StepTask{*this};
     Task* m_Completion = nullptr;
     float m_StepDt = 0.0f;

@@ -5,6 +5,7 @@
 #include "BulletCollision/CollisionShapes/btBoxShape.h"
 #include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/GeometryQuery.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Kits/Physics3D/Shape.h"
@@ -32,39 +33,58 @@ int32_t PreFilter(const Shape& shape, const QueryFilterData& filterData, QueryFi
     return kQueryHitBlock;
 }
 
-// Collects every hit along the ray, with the shape it hit.
-struct AllHits : btCollisionWorld::RayResultCallback
+// The actors whose bounds the ray passes through, each once, in the order
+// the broadphase meets them.
+struct RayCandidates : btBroadphaseRayCallback
 {
-    AllHits(const QueryFilterData& filterData, const btVector3& from, const btVector3& to)
-        : filterData(filterData), from(from), to(to)
+    RayCandidates(const btVector3& from, const btVector3& to, const QueryFilterData& filterData) : filterData(filterData)
     {
+        const btVector3 direction = (to - from).normalized();
+        for (int i = 0; i < 3; ++i)
+        {
+            m_rayDirectionInverse[i] = direction[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = direction.dot(to - from);
     }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override
+    bool process(const btBroadphaseProxy* proxy) override
     {
-        return IsWanted(*ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), filterData);
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
-    {
-        const btCollisionObject* object = result.m_collisionObject;
-        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
-        RaycastHit hit;
-        hit.actor = ActorOf(object);
-        hit.shape = hit.actor->shapeOfChild(*object, child);
-        const btVector3 normal =
-            normalInWorldSpace ? result.m_hitNormalLocal : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        hit.normal = FromBullet(normal.normalized());
-        hit.position = FromBullet(from.lerp(to, result.m_hitFraction));
-        hit.distance = result.m_hitFraction;  // scaled by the caller
-        hits.push_back(hit);
-        return m_closestHitFraction;  // keep going: every hit is wanted
+        RigidActor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (IsWanted(*actor, filterData) && std::find(actors.begin(), actors.end(), actor) == actors.end())
+            actors.push_back(actor);
+        return true;
     }
 
     const QueryFilterData& filterData;
-    btVector3 from, to;
-    std::vector<RaycastHit> hits;
+    std::vector<RigidActor*> actors;
 };
+
+// Every shape of the candidate actors the ray meets, nearest first.
+std::vector<RaycastHit> ExactHits(const std::vector<RigidActor*>& actors, const Vec3& origin, const Vec3& direction,
+                                  float distance)
+{
+    std::vector<RaycastHit> hits;
+    std::vector<Shape*> shapes;
+    for (RigidActor* actor : actors)
+    {
+        shapes.resize(actor->getNbShapes());
+        actor->getShapes(shapes.data(), uint32_t(shapes.size()));
+        const btTransform actorPose = ToBullet(actor->getGlobalPose());
+        for (Shape* shape : shapes)
+        {
+            RaycastHit hit;
+            const Pose pose = FromBullet(actorPose * ToBullet(shape->getLocalPose()));
+            if (!RaycastGeometry(shape->getGeometry(), pose, origin, direction, distance, hit))
+                continue;
+            hit.shape = shape;
+            hit.actor = actor;
+            hits.push_back(hit);
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return hits;
+}
 
 // Collects the shapes the query box overlaps.
 struct OverlapShapes : btCollisionWorld::ContactResultCallback
@@ -110,19 +130,27 @@ bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distanc
     }
     const btVector3 from = ToBullet(origin);
     const btVector3 to = from + ToBullet(unitDirection) * distance;
-    AllHits all(filterData, from, to);
-    bulletWorld().rayTest(from, to, all);
-    for (RaycastHit& hit : all.hits)
-        hit.distance *= distance;
-    std::sort(all.hits.begin(), all.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    std::vector<RaycastHit> touches;
-    for (const RaycastHit& hit : all.hits)
+    RayCandidates candidates(from, to, filterData);
+    bulletWorld().getBroadphase()->rayTest(from, to, candidates);
+    bool reported = false;
+    bool takesTouches = hits.maxTouches > 0;
+    for (const RaycastHit& hit : ExactHits(candidates.actors, origin, unitDirection, distance))
     {
         int32_t type = hit.shape ? PreFilter(*hit.shape, filterData, filter) : kQueryHitNone;
         if (type != kQueryHitNone && filter && (filterData.flags & kQueryPostfilter))
             type = filter->postFilter(filterData.data, hit);
-        if (type == kQueryHitTouch)
-            touches.push_back(hit);
+        if (type == kQueryHitTouch && takesTouches)
+        {
+            if (hits.nbTouches == hits.maxTouches)
+            {
+                takesTouches = hits.processTouches(hits.touches, hits.nbTouches);
+                if (!takesTouches)
+                    continue;
+                hits.nbTouches = 0;
+            }
+            hits.touches[hits.nbTouches++] = hit;
+            reported = true;
+        }
         else if (type == kQueryHitBlock)
         {
             hits.hasBlock = true;
@@ -130,10 +158,8 @@ bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distanc
             break;  // hits are sorted: the nearest block ends the ray
         }
     }
-    for (const RaycastHit& touch : touches)
-        if (hits.nbTouches < hits.maxTouches)
-            hits.touches[hits.nbTouches++] = touch;
-    return hits.hasBlock || hits.nbTouches > 0;
+    hits.finalizeQuery();
+    return hits.hasBlock || reported;
 }
 
 uint32_t Scene::overlapBox(const Vec3& halfExtents, const Pose& pose, std::vector<Shape*>& shapes,

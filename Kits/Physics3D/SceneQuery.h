@@ -55,9 +55,18 @@ public:
 };
 
 // Where a raycast puts its results: the closest blocking hit, and the
-// touching hits nearer than it (closest first, at most maxTouches).
+// touching hits nearer than it (closest first) in the touch buffer. When
+// the buffer is full and another touch comes, processTouches receives the
+// full buffer: answering true empties it and the query goes on, false (the
+// plain buffer's answer) keeps the buffer and drops the further touches.
+// The touches of the last, partial batch stay in the buffer; then
+// finalizeQuery is called.
 struct RaycastBuffer
 {
+    virtual ~RaycastBuffer() = default;
+    virtual bool processTouches(const RaycastHit* buffer, uint32_t count) { return false; }
+    virtual void finalizeQuery() {}
+
     RaycastHit* touches = nullptr;
     uint32_t maxTouches = 0;
     uint32_t nbTouches = 0;

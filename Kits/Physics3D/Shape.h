@@ -5,6 +5,7 @@
 // never attached is released by its creator.
 // Threading: main thread, not during a simulate/fetchResults window.
 #include <cstdint>
+#include <vector>
 
 #include "Kits/Physics3D/Foundation.h"
 #include "Kits/Physics3D/Physics3DTypes.h"
@@ -51,6 +52,7 @@ public:
 private:
     friend class Physics;
     friend class RigidActor;
+    friend class Scene;
     Shape(const Geometry& geometry, Material& material, uint8_t flags);
     ~Shape();
     void rebuildBulletShape();
@@ -66,5 +68,17 @@ private:
     float m_RestOffset = 0.0f;      // metres
     RigidActor* m_Actor = nullptr;
     btCollisionShape* m_BulletShape = nullptr;
+    // The filter shader's answer for each pair this shape met in its scene,
+    // kept by the lower-addressed shape of the pair; the higher one knows
+    // who keeps an answer about it.
+    struct MetPair
+    {
+        const Shape* other;
+        uint16_t filterFlags;
+        uint16_t pairFlags;
+        bool reports;  // touches of the pair are reported
+    };
+    mutable std::vector<MetPair> m_MetPairs;
+    mutable std::vector<const Shape*> m_MetBy;
 };
 } // namespace physics3d

@@ -72,10 +72,19 @@ struct TriggerPair
     uint8_t flags;    // TriggerPairFlag bits
 };
 
+// A joint the solver broke: the kit joint and that joint's user data.
+struct ConstraintInfo
+{
+    void* externalReference;
+    void* userData;
+};
+
 class SimulationEventCallback
 {
 public:
     virtual ~SimulationEventCallback() = default;
+    // Joints that broke in the step, before the step's contacts.
+    virtual void onConstraintBreak(ConstraintInfo* constraints, uint32_t count) = 0;
     // One call per actor pair, with each of its shape pairs that reports.
     virtual void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) = 0;
     virtual void onTrigger(TriggerPair* pairs, uint32_t count) = 0;

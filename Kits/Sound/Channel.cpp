@@ -103,7 +103,9 @@ Result Channel::getMode(Mode* mode)
 Result Channel::setPosition(unsigned position, unsigned postype)
 {
   KSOUND_CHANGE_VOICE("setPosition",
-    if (postype != TIMEUNIT_PCM || !voice->sound) return ERR_INVALID_PARAM;
+    if (postype != TIMEUNIT_PCM) return ERR_INVALID_PARAM;
+    // A unit played as a channel has no position to go to: only the start.
+    if (!voice->sound) return position == 0 ? OK : ERR_INVALID_PARAM;
     if (voice->sound->isStream())
     {
       Result result = voice->sound->seekStream(position);
@@ -250,7 +252,7 @@ Result Channel::isPlaying(bool* playing)
 Result Channel::getAudibility(float* audibility)
 {
   KSOUND_ON_VOICE(
-    *audibility = voice->mute ? 0.0f : voice->volume * system_->groupVolume(voice->group) * voice->rolloffGain;
+    *audibility = voice->mute ? 0.0f : voice->volume * system_->groupVolume(voice->group) * System::distanceGain(*voice);
     return OK;)
 }
 

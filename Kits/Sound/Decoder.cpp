@@ -30,4 +30,9 @@ Result probeSoundType(FileSource& source, SoundType* type)
   return OK;
 }
 
+bool isTrackerType(SoundType type)
+{
+  return type == SOUND_TYPE_IT || type == SOUND_TYPE_MOD || type == SOUND_TYPE_S3M || type == SOUND_TYPE_XM;
+}
+
 }  // namespace ksound

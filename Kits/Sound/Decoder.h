@@ -41,5 +41,10 @@ Result openSndfileDecoder(std::unique_ptr<FileSource> source, const CreateSoundE
                           std::unique_ptr<Decoder>* decoder);
 Result openMpegDecoder(std::unique_ptr<FileSource> source, std::unique_ptr<Decoder>* decoder);
 Result openVorbisMemoryDecoder(std::vector<uint8_t> bytes, std::unique_ptr<Decoder>* decoder);
+// A whole tracker module (IT, MOD, S3M, XM); ERR_FORMAT for anything else.
+Result openTrackerDecoder(const std::vector<uint8_t>& bytes, std::unique_ptr<Decoder>* decoder);
+// Tracker types have no reliable magic: a caller names them (the suggested
+// type), and the tracker decoder checks the data.
+bool isTrackerType(SoundType type);
 
 }  // namespace ksound

@@ -46,14 +46,14 @@ Result diskSeek(void* handle, unsigned position, void*)
 
 }  // namespace
 
-Result FileSource::open(const std::string& name, const FileCallbacks& callbacks, void* userData,
+Result FileSource::open(const char* name, const FileCallbacks& callbacks, void* userData,
                         uint64_t offset, uint64_t length, std::unique_ptr<FileSource>* source)
 {
   std::unique_ptr<FileSource> file(new FileSource);
   file->callbacks_ = callbacks.present() ? callbacks : FileCallbacks{diskOpen, diskClose, diskRead, diskSeek};
   file->userData_ = userData;
   unsigned fileSize = 0;
-  Result result = file->callbacks_.open(name.c_str(), 0, &fileSize, &file->handle_, &file->userData_);
+  Result result = file->callbacks_.open(name, 0, &fileSize, &file->handle_, &file->userData_);
   if (result != OK)
     return result;
   if (offset > fileSize)
@@ -112,6 +112,11 @@ Result FileSource::read(void* buffer, size_t size, size_t* got)
   position_ += *got;
   if (result == OK && *got < size)
     return ERR_FILE_EOF;
+  // User files may end early while their data still arrive (a download
+  // announcing its expected size): short of the announced end, that is
+  // data not there yet.
+  if (result == ERR_FILE_EOF && callbacks_.mayGrow && position_ < length_)
+    return ERR_NOTREADY;
   return result;
 }
 

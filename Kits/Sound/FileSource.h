@@ -21,6 +21,9 @@ struct FileCallbacks
   FileCloseCallback close = nullptr;
   FileReadCallback read = nullptr;
   FileSeekCallback seek = nullptr;
+  // The file may still be arriving (a sound's own callbacks, a download's):
+  // an end of file short of the size announced at open is data not there yet.
+  bool mayGrow = false;
   bool present() const { return open && read; }
 };
 
@@ -29,7 +32,7 @@ class FileSource
 public:
   // Opens name through the callbacks (or the disk when none are given),
   // windowed to [offset, offset + length); length 0 = to the end.
-  static Result open(const std::string& name, const FileCallbacks& callbacks, void* userData,
+  static Result open(const char* name, const FileCallbacks& callbacks, void* userData,
                      uint64_t offset, uint64_t length, std::unique_ptr<FileSource>* source);
   static std::unique_ptr<FileSource> fromMemory(std::vector<uint8_t> bytes);
   ~FileSource();

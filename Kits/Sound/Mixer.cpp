@@ -173,7 +173,7 @@ void System::renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix)
     end = std::min(end, std::max(begin, size_t(voice.pauseClock - clock)));
 
   bool silent = voice.mute || voice.isVirtual || groupMuted(voice.group);
-  float gain = silent ? 0.0f : mix * voice.volume * groupVolume(voice.group) * voice.rolloffGain;
+  float gain = silent ? 0.0f : mix * voice.volume * groupVolume(voice.group) * distanceGain(voice);
   float pan = voice.pan;
   if (voice.mode & MODE_3D)
     pan = voice.pan * (1 - voice.panLevel) + voice.pan3D * voice.panLevel;

@@ -1,4 +1,5 @@
 #include "Kits/Sound/System.h"
+#include "Kits/Sound/LowPassUnit.h"
 
 #include "Kits/Sound/SampleBank.h"
 #include "Kits/Sound/TestHooks.h"
@@ -173,7 +174,7 @@ Result System::setOutput(OutputType output)
     return ERR_INVALID_PARAM;
   if (output != OUTPUTTYPE_AUTODETECT && output != OUTPUTTYPE_NOSOUND && output != OUTPUTTYPE_WAVWRITER)
     return ERR_UNSUPPORTED;
-  outputType_ = output;
+  outputType_ = requestedOutput_ = output;
   return OK;
 }
 
@@ -278,12 +279,13 @@ Result System::init(int maxchannels, unsigned flags, void* extradriverdata)
     return ERR_INVALID_PARAM;
   if (maxchannels < 0 || maxchannels > 4096)
     return ERR_INVALID_PARAM;
+  // What setOutput asked for, not what an earlier init chose.
   const char* wavPath = wavWriterFile();
-  if (outputType_ == OUTPUTTYPE_WAVWRITER && extradriverdata)
+  if (requestedOutput_ == OUTPUTTYPE_WAVWRITER && extradriverdata)
     wavPath = static_cast<const char*>(extradriverdata);
-  if (outputType_ == OUTPUTTYPE_WAVWRITER && !wavPath)
+  if (requestedOutput_ == OUTPUTTYPE_WAVWRITER && !wavPath)
     return ERR_INVALID_PARAM;
-  if (outputType_ == OUTPUTTYPE_NOSOUND)
+  if (requestedOutput_ == OUTPUTTYPE_NOSOUND)
     wavPath = nullptr;
   if (wavPath)
   {
@@ -404,6 +406,14 @@ Result System::createDSPByType(DSPType type, DSP** dsp)
       return OK;
     }
   }
+  if (type == DSP_TYPE_LOWPASS)
+  {
+    DSPDescription description = lowPassDescription();
+    Result result = createDSP(&description, dsp);
+    if (result == OK)
+      (*dsp)->type_ = type;
+    return result;
+  }
   return ERR_UNSUPPORTED;
 }
 
@@ -417,7 +427,13 @@ Result System::createSound(const char* name_or_data, Mode mode, CreateSoundExInf
   std::unique_ptr<Sound> made(new Sound(this));
   made->mode_ = mode;
   Sound* raw = made.get();
-  std::string name = (mode & MODE_OPENMEMORY) ? std::string(name_or_data, exinfo->length) : std::string(name_or_data);
+  // With user file callbacks the name is theirs: it reaches the open
+  // callback as given, never read here (it may point at anything).
+  const bool userFile = exinfo && exinfo->useropen && !(mode & MODE_OPENMEMORY);
+  std::string name = (mode & MODE_OPENMEMORY) ? std::string(name_or_data, exinfo->length)
+                     : userFile               ? std::string()
+                                              : std::string(name_or_data);
+  const char* callbackName = userFile ? name_or_data : nullptr;
   std::optional<CreateSoundExInfo> info;
   if (exinfo)
     info = *exinfo;
@@ -429,8 +445,8 @@ Result System::createSound(const char* name_or_data, Mode mode, CreateSoundExInf
   {
     {
       std::lock_guard<std::mutex> queue(queueMutex_);
-      loaderQueue_.emplace_back(raw, [this, raw, name, mode, info] {
-        Result result = openSound(name, mode, info ? &*info : nullptr, raw);
+      loaderQueue_.emplace_back(raw, [this, raw, name, callbackName, mode, info] {
+        Result result = openSound(name, callbackName, mode, info ? &*info : nullptr, raw);
         raw->openState_ = result == OK ? OPENSTATE_READY : OPENSTATE_ERROR;
       });
     }
@@ -438,7 +454,7 @@ Result System::createSound(const char* name_or_data, Mode mode, CreateSoundExInf
     *sound = raw;
     return OK;
   }
-  Result result = openSound(name, mode, info ? &*info : nullptr, raw);
+  Result result = openSound(name, callbackName, mode, info ? &*info : nullptr, raw);
   if (result != OK)
   {
     raw->release();
@@ -454,7 +470,8 @@ Result System::createStream(const char* name_or_data, Mode mode, CreateSoundExIn
   return createSound(name_or_data, mode | MODE_CREATESTREAM, exinfo, sound);
 }
 
-Result System::openSound(const std::string& name, Mode mode, const CreateSoundExInfo* exinfo, Sound* sound)
+Result System::openSound(const std::string& name, const char* callbackName, Mode mode,
+                         const CreateSoundExInfo* exinfo, Sound* sound)
 {
   std::unique_ptr<FileSource> source;
   if (mode & MODE_OPENMEMORY)
@@ -463,15 +480,18 @@ Result System::openSound(const std::string& name, Mode mode, const CreateSoundEx
   {
     FileCallbacks callbacks = fileSystem_;
     if (exinfo && exinfo->useropen)
-      callbacks = FileCallbacks{exinfo->useropen, exinfo->userclose, exinfo->userread, exinfo->userseek};
-    Result opened = FileSource::open(name, callbacks, exinfo ? exinfo->userdata : nullptr,
+      callbacks = FileCallbacks{exinfo->useropen, exinfo->userclose, exinfo->userread, exinfo->userseek, true};
+    Result opened = FileSource::open(callbackName ? callbackName : name.c_str(), callbacks,
+                                     exinfo ? exinfo->userdata : nullptr,
                                      exinfo ? exinfo->fileoffset : 0, exinfo ? exinfo->length : 0, &source);
     if (opened != OK)
       return opened;
   }
   SoundType suggested = exinfo ? SoundType(exinfo->suggestedsoundtype) : SOUND_TYPE_UNKNOWN;
   SoundType type = SOUND_TYPE_RAW;
-  if (!(mode & MODE_OPENRAW) && suggested != SOUND_TYPE_RAW)
+  if (isTrackerType(suggested))
+    type = suggested;
+  else if (!(mode & MODE_OPENRAW) && suggested != SOUND_TYPE_RAW)
   {
     Result probed = retryNotReady([&] { return probeSoundType(*source, &type); });
     if (probed != OK)
@@ -509,6 +529,17 @@ Result System::openSound(const std::string& name, Mode mode, const CreateSoundEx
     case SOUND_TYPE_MPEG:
       result = openMpegDecoder(std::move(source), &decoder);
       break;
+    case SOUND_TYPE_IT:
+    case SOUND_TYPE_MOD:
+    case SOUND_TYPE_S3M:
+    case SOUND_TYPE_XM:
+    {
+      std::vector<uint8_t> module;
+      result = readWhole(*source, &module);
+      if (result == OK)
+        result = openTrackerDecoder(module, &decoder);
+      break;
+    }
     case SOUND_TYPE_RAW:
       if (!exinfo)
         return ERR_INVALID_PARAM;
@@ -647,6 +678,7 @@ Result System::close()
     if (voices_[slot].inUse)
       freeVoice(int(slot));
   output_.reset();
+  outputType_ = requestedOutput_;
   initialised_ = false;
   return OK;
 }

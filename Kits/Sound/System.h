@@ -84,6 +84,9 @@ public:
   // that failed, which fails the call with the callback's result).
   Result createDSP(const DSPDescription* description, DSP** dsp);
   Result createDSPByType(DSPType type, DSP** dsp);
+  // name_or_data: a file name; the data itself with MODE_OPENMEMORY; with
+  // user file callbacks whatever they take as a name (handed to their open
+  // as given, and kept by a non-blocking open until it runs).
   Result createSound(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
   Result createStream(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
   Result playSound(ChannelIndex index, Sound* sound, bool paused, Channel* channel);
@@ -91,6 +94,7 @@ public:
   Result getChannelsPlaying(int* count);
   Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
                                  const Vector* up);
+  Result get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up);
   Result set3DSettings(float dopplerscale, float distancefactor, float rolloffscale);
   Result update();
   Result close();     // stops threads and voices; objects stay until released
@@ -150,12 +154,21 @@ private:
   Result allocateVoice(int* slot);
   void endVoice(int slot, bool callNow);      // stop: END now or in update()
   void freeVoice(int slot);
-  Result openSound(const std::string& name, Mode mode, const CreateSoundExInfo* exinfo, Sound* sound);
+  // callbackName: the name as the caller gave it, for user file callbacks
+  // (then `name` is empty); null otherwise.
+  Result openSound(const std::string& name, const char* callbackName, Mode mode, const CreateSoundExInfo* exinfo,
+                   Sound* sound);
   DSP* newUnit(DSPType type, const char* name);
   bool isStructuralUnit(const DSP* dsp) const;   // soundcard, global reverb, group heads and mix targets
   DSPConnection* connect(DSP* output, DSP* input);
   void disconnect(DSPConnection* connection);
   void destroyUnit(DSP* dsp);
+  // The distance gain a voice plays with: a 3D voice's rolloff gain,
+  // weighed by its 3D pan level (a level of 0 plays it as a 2D sound).
+  static float distanceGain(const Voice& voice)
+  {
+    return (voice.mode & MODE_3D) ? 1.0f + (voice.rolloffGain - 1.0f) * voice.panLevel : 1.0f;
+  }
   float groupVolume(const ChannelGroup* group) const;
   float groupPitch(const ChannelGroup* group) const;
   bool groupMuted(const ChannelGroup* group) const;
@@ -178,7 +191,8 @@ private:
   std::recursive_mutex lock_;
   bool initialised_ = false;
   unsigned initFlags_ = 0;
-  OutputType outputType_ = OUTPUTTYPE_AUTODETECT;
+  OutputType outputType_ = OUTPUTTYPE_AUTODETECT;       // the output in use (while initialised)
+  OutputType requestedOutput_ = OUTPUTTYPE_AUTODETECT;  // what setOutput asked for
   SpeakerMode speakerMode_ = SPEAKERMODE_STEREO;
   std::atomic<int> rate_{48000};
   std::atomic<int> outputChannels_{2};

@@ -33,15 +33,22 @@ constexpr Mode MODE_MPEGSEARCH = 0x8000;
 constexpr Mode MODE_NONBLOCKING = 0x10000;
 constexpr Mode MODE_IGNORETAGS = 0x2000000;
 
+// The numbers are the engine's audio types where the two meet (MPEG 13,
+// Ogg Vorbis 14, WAV 20 and the tracker formats), so a caller may suggest
+// the type it was given.
 enum SoundType : int
 {
   SOUND_TYPE_UNKNOWN = 0,
-  SOUND_TYPE_SAMPLEBANK = 10,  // the kit's own bank of Vorbis subsounds
+  SOUND_TYPE_FLAC = 7,
+  SOUND_TYPE_SAMPLEBANK = 8,   // the kit's own bank of Vorbis subsounds
+  SOUND_TYPE_IT = 10,          // tracker modules: Impulse Tracker,
+  SOUND_TYPE_MOD = 12,         //   ProTracker,
   SOUND_TYPE_MPEG = 13,
   SOUND_TYPE_OGGVORBIS = 14,
   SOUND_TYPE_RAW = 16,
+  SOUND_TYPE_S3M = 17,         //   Scream Tracker 3,
   SOUND_TYPE_WAV = 20,
-  SOUND_TYPE_FLAC = 21,
+  SOUND_TYPE_XM = 21,          //   FastTracker 2
 };
 
 // Sample formats for raw data and the software mixer.

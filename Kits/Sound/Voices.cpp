@@ -198,6 +198,22 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
   return OK;
 }
 
+Result System::get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up)
+{
+  if (listener != 0)
+    return ERR_INVALID_PARAM;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (position)
+    *position = listenerPosition_;
+  if (velocity)
+    *velocity = listenerVelocity_;
+  if (forward)
+    *forward = listenerForward_;
+  if (up)
+    *up = listenerUp_;
+  return OK;
+}
+
 Result System::set3DSettings(float dopplerscale, float distancefactor, float rolloffscale)
 {
   if (dopplerscale < 0 || distancefactor <= 0 || rolloffscale < 0)
@@ -253,7 +269,7 @@ void System::assignVirtualVoices()
     if (voices_[slot].inUse && !voices_[slot].ended)
       active.push_back(int(slot));
   auto audibility = [this](const Voice& voice) {
-    return voice.volume * groupVolume(voice.group) * ((voice.mode & MODE_3D) ? voice.rolloffGain : 1.0f);
+    return voice.volume * groupVolume(voice.group) * distanceGain(voice);
   };
   std::stable_sort(active.begin(), active.end(), [&](int a, int b) {
     const Voice& first = voices_[size_t(a)];

@@ -14,6 +14,8 @@
 //                                                     intrinsics; null until started
 //   OpenImageFolder / OpenVideoFile                   frame sources
 //   WriteDataSetFiles, ReadTargetImage                building data sets
+//   ScriptEntryPoints.h                               the C entry points of the
+//                                                     kit's managed layer (Managed/)
 //
 // Everything runs on the main thread; see each header for its rules.
 

@@ -268,7 +268,7 @@ void LoadSceneOperation::ActivateObjects(bool collectManagers)
     m_AwakeQueue.RegisterObjects();
     if (collectManagers)
         CollectLevelManagers(m_AwakeQueue);
-    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.beforeSceneAwake.Invoke(m_Record.handle, &m_AwakeQueue, m_LoadMode);
     m_AwakeQueue.AwakeAllLoaded();
     callbacks.afterSceneAwake.Invoke(m_Record.handle, &m_AwakeQueue, m_LoadMode);

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/ObjectServices.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 
 namespace
 {
@@ -58,13 +59,16 @@ void DropLoadedScenes()
     }
     scenes.ReleaseLoadedScenes();
     for (int handle : handles)
-        GetGlobalCallbacks().sceneDropped.Invoke(handle);
+        GlobalCallbacks::Get().sceneDropped.Invoke(handle);
 }
 }
 
 void UnloadCurrentScene()
 {
     const auto start = std::chrono::steady_clock::now();
+    // Video textures stop taking frames before the scene that shows them goes.
+    if (IAudio* audio = GetIAudio())
+        audio->PauseVideoTextures();
     DropLoadedScenes();
     DestroyEach(CollectDoomedGameObjects());
     std::vector<int> levelManagers;

@@ -7,6 +7,7 @@
 
 #include "Kits/Sound/Dsp.h"
 #include "Kits/Sound/System.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
 // The kit's unit description shared by all units of one definition, with
@@ -292,4 +293,70 @@ const AudioEffectDefinition& AudioEffectPlugin::GetDefinition() const
 size_t AudioEffectPlugin::GetInstanceCount() const
 {
     return m_Instances ? m_Instances->size_slow() : 0;
+}
+
+namespace
+{
+NativeAudioPluginQuery gNativePlugins;
+} // namespace
+
+void SetNativeAudioPluginQuery(const NativeAudioPluginQuery& query)
+{
+    gNativePlugins = query;
+}
+
+AudioEffectPlugin** RefreshEffectPlugins(int* count)
+{
+    *count = 0;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (!manager || manager->m_DisableAudio)
+        return nullptr;
+    std::vector<AudioEffectPlugin*>& entries = manager->GetPluginDefinitions();
+    for (AudioEffectPlugin* entry : entries)
+        entry->seen = false;
+    const int plugins = gNativePlugins.getPluginCount ? gNativePlugins.getPluginCount() : 0;
+    for (int plugin = 0; plugin < plugins && gNativePlugins.queryAudioEffects; ++plugin)
+    {
+        void* array = nullptr;
+        const int definitions = gNativePlugins.queryAudioEffects(plugin, &array);
+        auto* offered = static_cast<AudioEffectDefinition**>(array);
+        for (int i = 0; offered && i < definitions; ++i)
+        {
+            const AudioEffectDefinition* definition = offered[i];
+            if (!definition)
+                continue;
+            const auto same = std::find_if(entries.begin(), entries.end(), [&](AudioEffectPlugin* entry) {
+                return std::strncmp(entry->GetDefinition().name, definition->name, sizeof definition->name) == 0;
+            });
+            if (same != entries.end())
+                (*same)->seen = true;
+            else
+            {
+                entries.push_back(AudioEffectPlugin::Create(*definition, true));
+                entries.back()->seen = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < entries.size();)
+    {
+        if (entries[i]->seen)
+        {
+            ++i;
+            continue;
+        }
+        AudioEffectPlugin::Destroy(entries[i]);
+        entries[i] = entries.back();
+        entries.pop_back();
+    }
+    *count = int(entries.size());
+    return entries.empty() ? nullptr : entries.data();
+}
+
+void GetSpatializerPlugins(std::vector<AudioEffectPlugin*>& out)
+{
+    int count = 0;
+    AudioEffectPlugin** entries = RefreshEffectPlugins(&count);
+    for (int i = 0; i < count; ++i)
+        if (IsSpatializer(entries[i]->GetDefinition()))
+            out.push_back(entries[i]);
 }

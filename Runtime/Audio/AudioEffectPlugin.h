@@ -14,6 +14,7 @@
 // touching only its unit's state and reading the host state.
 
 #include <atomic>
+#include <vector>
 
 #include "Runtime/Audio/AudioPluginInterface.h"
 #include "Runtime/Objects/ListNode.h"
@@ -53,3 +54,23 @@ private:
     AudioEffectDescription* m_Description = nullptr;   // one counted reference
     List<HostedEffectState>* m_Instances = nullptr;     // registry entries only
 };
+
+// The native plug-ins loaded in the program, as the registry refresh asks
+// them (the host fills this when it installs its modules; unset: none).
+struct NativeAudioPluginQuery
+{
+    int (*getPluginCount)() = nullptr;
+    // Plug-in `index`'s effect definitions: their count, and `out` pointed
+    // at an array of that many definition pointers.
+    int (*queryAudioEffects)(int index, void** out) = nullptr;
+};
+void SetNativeAudioPluginQuery(const NativeAudioPluginQuery& query);
+
+// The audio manager's registry of the plug-ins' definitions, brought up to
+// date: one entry per definition name (the first plug-in offering a name
+// makes it), entries of names no plug-in offers any more destroyed with
+// their units. Nothing (count 0) with audio disabled. The array, or null
+// when empty. Main thread.
+AudioEffectPlugin** RefreshEffectPlugins(int* count);
+// Refreshes the registry, then appends its spatializer entries.
+void GetSpatializerPlugins(std::vector<AudioEffectPlugin*>& out);

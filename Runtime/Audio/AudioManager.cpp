@@ -8,16 +8,19 @@
 #include "Kits/Sound/Memory.h"
 #include "Kits/Sound/Sound.h"
 #include "Kits/Sound/System.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioEffectPlugin.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SoundKitCallbacks.h"
 #include "Runtime/Audio/SoundKitErrors.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
-#include "Runtime/Objects/Managers/TimeManager.h"
-#include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
@@ -71,12 +74,6 @@ unsigned DebugLevelFromCommandLine()
     return level;
 }
 
-float RolloffOfChannel(ksound::Channel* channel, float distance)
-{
-    auto rolloff = AudioManager::GetSystemHooks().sourceRolloff;
-    return rolloff ? rolloff(channel, distance) : 1.0f;
-}
-
 ksound::Result OnDeviceListChanged(ksound::System* system, ksound::SystemCallbackType type, void*, void*)
 {
     if (type != ksound::SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
@@ -112,12 +109,6 @@ AudioManager::AudioManager(MemLabelIdentifier label, int mode) : GlobalGameManag
 void AudioManager::RegisterClass()
 {
     RegisterClassAfterBase<AudioManager, GlobalGameManager>("AudioManager", false);
-}
-
-AudioManager::SystemHooks& AudioManager::GetSystemHooks()
-{
-    static SystemHooks hooks;
-    return hooks;
 }
 
 template<class TransferFunction>
@@ -213,7 +204,7 @@ bool AudioManager::StartSystem()
     const char* kInitFailure = "FMOD failed to initialize ... ";
     if (!CheckKitResult(m_FMODSystem->setStreamBufferSize(kStreamBufferBytes, kRawBytes), kInitFailure) ||
         !CheckKitResult(m_FMODSystem->setCallback(OnDeviceListChanged), "FMOD failed to setup system callbacks ... ") ||
-        !CheckKitResult(m_FMODSystem->set3DRolloffCallback(RolloffOfChannel),
+        !CheckKitResult(m_FMODSystem->set3DRolloffCallback(AudioSource::KitRolloffCallback),
                         "FMOD failed to setup channel callbacks ... ") ||
         !CheckKitResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
                         "FMOD failed to setup channel groups ... "))
@@ -380,28 +371,37 @@ void AudioManager::CloseSoundSystem()
 {
     if (!m_SystemStarted)
         return;
-    SystemHooks& hooks = GetSystemHooks();
-    hooks.saveScriptFilterStates.Invoke();
-    hooks.releaseComponentSounds.Invoke();
+    SaveScriptFilterBypassStates();
+    ReleaseComponentSounds();
     ReleaseChannelGroups();
-    hooks.releaseClipSounds.Invoke();
+    std::vector<Object*> clips;
+    Object::FindObjectsOfType(AudioClip::kClassID, clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->ReleaseSound();
     KYVEX_DELETE(m_SoundManager, kMemAudio);
     m_SoundManager = nullptr;
     m_FMODSystem->close();
     m_SystemStarted = false;
 }
 
-void AudioManager::ResetSoundSystem()
+void AudioManager::ReleaseComponentSounds()
 {
-    if (!m_SystemStarted)
-        return;
-    CloseSoundSystem();
-    InitSoundSystem();
-    GetSystemHooks().reloadAfterReset.Invoke();
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(AudioSource::kClassID, found, false);
+    for (Object* source : found)
+        static_cast<AudioSource*>(source)->ReleaseSoundResources();
+    found.clear();
+    Object::FindObjectsOfType(AudioListener::kClassID, found, false);
+    for (Object* listener : found)
+        if (Kyvex::GameObject* gameObject = static_cast<AudioListener*>(listener)->GetGameObject())
+            AudioFilter::ReleaseFilterDSPsOnGameObject(*gameObject);
 }
 
 void AudioManager::CleanupBeforeDestroy()
 {
+    m_Listeners.clear();
+    m_PlayingSources.clear();
+    m_PendingSources.clear();
     if (m_FMODSystem)
     {
         CloseSoundSystem();
@@ -454,50 +454,6 @@ void AudioManager::RefreshHostState()
     StoreHostValue(host.sampleRate, uint32_t(rate));
     // The length the kit mixes with, also when the settings leave it to the kit.
     StoreHostValue(host.dspBufferLength, uint32_t(length));
-}
-
-void AudioManager::Update()
-{
-    ksound::System* system = GetFMODSystem();
-    if (!system)
-        return;
-    if (m_GameTimeClock)
-        if (const TimeManager* time = GetTimeManagerPtr())
-            system->advanceClockTo(time->GetFrameTime());
-    RefreshHostState();
-    AudioHostState& host = GetAudioHostState();
-    uint32_t flags = LoadHostValue(host.flags) & ~(kAudioHostSoundRunning | kAudioHostPlayerPaused);
-    flags |= kAudioHostSoundRunning | (GetPlayerPause() != 0 ? kAudioHostPlayerPaused : 0u);
-    StoreHostValue(host.flags, flags);
-    CheckSoundKitCall(system->update(), "m_FMODSystem->update()");
-    if (m_ResetRequested)
-    {
-        m_ResetRequested = false;
-        ResetSoundSystem();
-    }
-}
-
-void AudioManager::NoteDeviceChange(bool driverSet)
-{
-    m_ConfigurationChangePending = true;
-    m_DeviceWasChanged = true;
-    if (!driverSet)
-        m_ResetRequested = true;
-}
-
-bool AudioManager::IsPaused(bool ignoreListenerPause) const
-{
-    return m_ApplicationPause || (m_ListenerPause && !ignoreListenerPause);
-}
-
-void AudioManager::SetApplicationPause(bool paused)
-{
-    m_ApplicationPause = paused;
-}
-
-void AudioManager::SetListenerPause(bool paused)
-{
-    m_ListenerPause = paused;
 }
 
 uint64_t AudioManager::GetDSPClock() const

@@ -15,9 +15,13 @@
 // operation then checks GetFMODSystem() and does nothing. With
 // m_DisableAudio the system is never started.
 //
-// The components that own kit resources (sources, listeners, reverb zones,
-// mixers, clips, script filters) release and re-make them through the hook
-// lists below when the system closes and restarts.
+// The running half: the lists of active listeners, playing sources and
+// pending plays (intrusive: joining and leaving never allocates), their
+// per-frame and per-step work, plays started on exact DSP-clock samples,
+// the paused time the absolute start times leave out, and the restart of
+// the system after a device change. Closing and restarting the system has
+// the components that own kit resources (sources, listeners, clips, script
+// filters) release and re-make them.
 //
 // Threading: main thread, except the kit's callbacks: memory (any kit
 // thread), files (the kit's loading and stream threads) and the master
@@ -27,7 +31,7 @@
 #include <vector>
 
 #include "Kits/Sound/Types.h"
-#include "Runtime/Foundation/Init/CallbackArray.h"
+#include "Runtime/Objects/ListNode.h"
 #include "Runtime/Objects/Managers/GameManager.h"
 
 namespace ksound
@@ -40,6 +44,8 @@ class System;
 }
 
 class AudioEffectPlugin;
+class AudioListener;
+class AudioSource;
 class SoundManager;
 
 // The file callbacks a downloaded clip's sound reads through.
@@ -77,13 +83,41 @@ public:
     // their kit resources.
     void ResetSoundSystem();
 
-    // Once per frame: the host state, the kit's update (a clock tied to game
-    // time advances first).
+    // Once per frame: pending plays started, listeners, playing sources,
+    // the host state, the kit's update (a clock tied to game time advances
+    // first), a reset the kit asked for, the configuration notification.
     void Update();
-    void FixedUpdate() {}
+    // Once per fixed step: listeners and playing sources of the fixed step.
+    void FixedUpdate();
+    // The application pause, or the listener pause unless the source ignores it.
     bool IsPaused(bool ignoreListenerPause) const;
+    // Store a changed flag, then account for the paused time and re-apply
+    // the pause to every playing source.
     void SetApplicationPause(bool paused);
     void SetListenerPause(bool paused);
+    bool GetApplicationPause() const { return m_ApplicationPause; }
+    bool GetListenerPause() const { return m_ListenerPause; }
+
+    // Sources and listeners (their nodes; inserting moves a node to the front).
+    // The source starts at the next update: time 0 at once, a negative time
+    // after -time seconds, a positive one at that time of the audio clock
+    // that leaves paused time out.
+    void QueuePlay(AudioSource& source, double time);
+    void AddPlayingSource(AudioSource& source);
+    void RemoveSource(AudioSource& source);       // from both lists
+    void RemovePendingPlay(AudioSource& source);
+    void AddListener(AudioListener& listener);
+    void RemoveListener(AudioListener& listener);
+    // The most recently enabled listener, or null.
+    AudioListener* GetFirstListener() const;
+    // Every playing source reconnects its output groups.
+    void RerouteAllSources();
+    // DSP clock frames spent paused, and whether a pause runs now.
+    uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
+    bool IsPauseRecorded() const { return m_PauseRecorded; }
+
+    // The configured spatializer among the plug-ins' definitions, or null.
+    AudioEffectPlugin* FindSpatializerPlugin();
 
     // The kit's system while it runs, else null.
     ksound::System* GetFMODSystem() const { return m_SystemStarted ? m_FMODSystem : nullptr; }
@@ -121,23 +155,14 @@ public:
     };
     const ActiveSettings& GetActiveSettings() const { return m_Active; }
 
-    // The components' part of closing and restarting the system, and the
-    // distance gain of a 3D channel (1 without one) that the kit asks for.
-    struct SystemHooks
-    {
-        CallbackArray saveScriptFilterStates;    // before closing
-        CallbackArray releaseComponentSounds;    // sources, listeners, reverb zones, mixers
-        CallbackArray releaseClipSounds;         // clips drop their handles
-        CallbackArray reloadAfterReset;          // clips, sources, listeners, filters, zones
-        float (*sourceRolloff)(ksound::Channel* channel, float distance) = nullptr;
-    };
-    static SystemHooks& GetSystemHooks();
-
     // The kit reported a new device list: the configuration changed; a
     // driver that could not be set makes the next update reset the system.
     void NoteDeviceChange(bool driverSet);
     bool IsConfigurationChangePending() const { return m_ConfigurationChangePending; }
     bool WasDeviceChanged() const { return m_DeviceWasChanged; }
+    // When a change is pending: tells the scripts (AudioSettings'
+    // OnAudioConfigurationChanged), refusing a third nested call.
+    void NotifyConfigurationChanged();
 
     // Stored settings.
     float m_Volume;                 // 0..1, the two volume-following groups
@@ -162,6 +187,11 @@ private:
     void ReleaseChannelGroups();
     void ApplyVolumeAndSettings();
     void RefreshHostState();
+    void StartPendingPlays();
+    void UpdatePauseAccounting();
+    void SaveScriptFilterBypassStates();
+    void ReleaseComponentSounds();
+    void ReloadAfterReset();
 
     ksound::System* m_FMODSystem = nullptr;
     bool m_SystemStarted = false;
@@ -185,6 +215,13 @@ private:
     bool m_ConfigurationChangePending = false;
     bool m_DeviceWasChanged = false;
     bool m_ResetRequested = false;
+    int m_ConfigurationChangeNesting = 0;
+    List<AudioListener> m_Listeners;
+    List<AudioSource> m_PlayingSources;
+    List<AudioSource> m_PendingSources;
+    uint64_t m_AccumulatedPauseTicks = 0;   // DSP clock frames
+    uint64_t m_PauseStartTicks = 0;         // DSP clock when the running pause began
+    bool m_PauseRecorded = false;           // a pause runs (it may have begun at clock 0)
 };
 
 // The manager of slot 3, or null.

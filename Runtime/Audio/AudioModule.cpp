@@ -1,11 +1,21 @@
 #include "Runtime/Audio/AudioModule.h"
 
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioClipDownload.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SampleClip.h"
+#include "Runtime/Downloads/WWW.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Video/BaseVideoTexture.h"
+#include "Runtime/Video/WebCamTexture.h"
 
 void AudioModule::SetListenerPause(bool paused)
 {
@@ -35,6 +45,22 @@ void AudioModule::Update()
         sounds->Update();
 }
 
+void AudioModule::StopVideoTextures() { BaseVideoTexture::StopVideoTextures(); }
+void AudioModule::UpdateVideoTextures() { BaseVideoTexture::UpdateVideoTextures(); }
+void AudioModule::PauseVideoTextures() { BaseVideoTexture::PauseVideoTextures(); }
+void AudioModule::VideoTexturesEventA() { BaseVideoTexture::VideoTexturesEventA(); }
+void AudioModule::VideoTexturesEventB() { BaseVideoTexture::VideoTexturesEventB(); }
+
+Object* AudioModule::CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType)
+{
+    return download ? ::CreateAudioClipFromWWW(*static_cast<WWW*>(download), stream, compressed, audioType) : nullptr;
+}
+
+bool AudioModule::IsSupportedAudioExtension(const char* extension)
+{
+    return extension && ::IsSupportedAudioExtension(extension);
+}
+
 void AudioModule::AwakeAudioManager(int awakeMode)
 {
     if (AudioManager* manager = GetAudioManagerPtr())
@@ -56,10 +82,23 @@ void CleanupAudioModule()
 }
 } // namespace
 
+// The module's classes in table order; the other filters, reverb zones and
+// mixers join them with their own classes.
 void RegisterAudioModuleClasses()
 {
     RegisterClassCallbacks(AudioManager::kClassID, AudioManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioListener::kClassID, AudioListener::RegisterClass, AudioListener::InitializeClass,
+                           nullptr, nullptr);
+    RegisterClassCallbacks(AudioSource::kClassID, AudioSource::RegisterClass, AudioSource::InitializeClass, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(AudioClip::kClassID, AudioClip::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioBehaviour::kClassID, AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(SampleClip::kClassID, SampleClip::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioLowPassFilter::kClassID, AudioLowPassFilter::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(AudioFilter::kClassID, AudioFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(BaseVideoTexture::kClassID, BaseVideoTexture::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(WebCamTexture::kClassID, WebCamTexture::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterAudioModuleCallbacks()

@@ -19,10 +19,15 @@ public:
     void FixedUpdate() override;
     // The audio manager's frame update, then the sound manager's.
     void Update() override;
-    // No video texture exists yet: the video slots have nothing to walk.
-    void StopVideoTextures() override {}
-    void UpdateVideoTextures() override {}
-    void PauseVideoTextures() override {}
+    // The video-texture operations walk every live video texture.
+    void StopVideoTextures() override;
+    void UpdateVideoTextures() override;
+    void PauseVideoTextures() override;
+    void VideoTexturesEventA() override;
+    void VideoTexturesEventB() override;
+    // A runtime clip over the download (a WWW), or null when refused.
+    Object* CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType) override;
+    bool IsSupportedAudioExtension(const char* extension) override;
     void AwakeAudioManager(int awakeMode) override;
 };
 

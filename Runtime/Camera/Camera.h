@@ -248,6 +248,7 @@ public:
     void SetLayerCullDistances(const float distances[kLayerCount]);
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
 
     // Moves the camera between the RenderManager's on-screen and off-screen
     // lists; none draws to the back buffer.

@@ -9,7 +9,9 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -21,13 +23,9 @@ namespace
 {
 constexpr int kNearPlane = 4, kFarPlane = 5;
 
-RendererCullData CullDataOf(const IntermediateRenderers& renderers)
+SceneNodeList NodeListOf(const IntermediateRenderers& renderers)
 {
-    RendererCullData data;
-    data.bounds = renderers.GetBoundingBoxes().data();
-    data.nodes = renderers.GetSceneNodes().data();
-    data.count = static_cast<int32_t>(renderers.size());
-    return data;
+    return SceneNodeList{renderers.GetBoundingBoxes().data(), renderers.GetSceneNodes().data(), renderers.size()};
 }
 } // namespace
 
@@ -66,7 +64,7 @@ void Camera::CalculateCullingParameters(SceneCullingParameters& parameters)
     parameters.worldToClip = worldToClip;
     Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
     const Vector3f position = cameraToWorld.GetPosition();
-    parameters.position = position;
+    parameters.cullingPosition = position;
 
     Plane planes[6];
     ExtractProjectionPlanes(worldToClip, planes);
@@ -94,16 +92,16 @@ void Camera::CalculateCullingParameters(SceneCullingParameters& parameters)
 
     if (m_LayerCullSpherical)
     {
-        std::copy(m_LayerCullDistances, m_LayerCullDistances + kLayerCount, parameters.layerFarCullDistances);
-        parameters.layerCull = kLayerCullSpherical;
+        std::copy(m_LayerCullDistances, m_LayerCullDistances + kLayerCount, parameters.layerCullDistances);
+        parameters.layerCullMode = kLayerCullSpherical;
         return;
     }
     for (int layer = 0; layer < kLayerCount; ++layer)
     {
         const float distance = m_LayerCullDistances[layer];
-        parameters.layerFarCullDistances[layer] = farBase + (distance != 0.0f ? distance : m_FarClip);
+        parameters.layerCullDistances[layer] = farBase + (distance != 0.0f ? distance : m_FarClip);
     }
-    parameters.layerCull = kLayerCullPlanar;
+    parameters.layerCullMode = kLayerCullPlanar;
 }
 
 void Camera::ComputeLODs(CullResults& results)
@@ -150,37 +148,51 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
         return;
     m_IsCulling = true;
 
-    // No occlusion data exists yet, so no occlusion visibility either.
+    // Occlusion culling when the camera asks for it and the scene has data.
     SceneCullingParameters& parameters = results.sceneCullParameters;
-    PrepareOcclusionVisibility(results);
+    RendererScene& scene = GetRendererScene();
+    const Umbra::Tome* occlusionData =
+        (inputs.flags & kCullFlagOcclusionCull) != 0 && GetIUmbra() != nullptr ? scene.GetOcclusionData() : nullptr;
+    SceneCullingOutput& output = results.sceneCullingOutput;
+    PrepareOcclusionVisibility(results, occlusionData);
     CalculateCullingParameters(parameters);
-    ComputeLODs(results);
     const int path = CalculateRenderingPath();
     parameters.extra64 = inputs.extra64;
     parameters.extra32 = inputs.extra32;
     parameters.sceneCullingValue = m_SceneCullingValue;
-    parameters.cullShadowCasters = (inputs.flags & kCullFlagNeedsLighting) != 0;
-    parameters.forwardPath = path == 1;
-    parameters.renderPath = path;
-    results.occlusionUsed = false;
+    parameters.needsPerObjectLights = (inputs.flags & kCullFlagNeedsLighting) != 0 ? 1 : 0;
+    parameters.renderForward = path == 1 ? 1 : 0;
+    parameters.renderingPath = path;
+    parameters.lightmapsEnabled = GetLightmapSettings().lightmaps.empty() ? 0 : 1;
+    parameters.occlusionData = occlusionData;
+    parameters.occlusionGateStates = occlusionData != nullptr ? scene.GetGateStates() : nullptr;
+    parameters.occlusionQueryFlags = 0;
+    parameters.occlusionQueryParameter = 0.0f;
+    for (uint8_t& culled : parameters.occlusionCulled)
+        culled = output.occlusionEnabled;
+    parameters.output = &output;
+    if (output.occlusionEnabled)
+        ScheduleOcclusionVisibility(results.occlusionCullingFence, parameters, output);
 
     Renderer::UpdateAllRenderers(false);
-    RendererScene& scene = GetRendererScene();
     scene.UpdateDirtyBounds();
-
-    // Without occlusion data every scene node is dynamic; no terrain yet.
-    parameters.renderers[kStaticRenderers] = RendererCullData();
-    parameters.renderers[kDynamicRenderers] =
-        RendererCullData{scene.GetBoundingBoxes(), scene.GetNodes(), scene.GetRendererCount()};
-    parameters.renderers[kSceneIntermediateRenderers] = CullDataOf(GetSceneIntermediateRenderers());
-    parameters.renderers[kCameraIntermediateRenderers] = CullDataOf(m_IntermediateRenderers);
-    parameters.renderers[kTerrainRenderers] = RendererCullData();
+    // The scene's static nodes (those of the occlusion data) and its dynamic
+    // ones; no terrain yet.
+    const int staticCount = scene.GetStaticNodeCount();
+    parameters.nodeLists[kStaticRenderers] =
+        SceneNodeList{scene.GetBounds(), scene.GetNodes(), static_cast<uint64_t>(staticCount)};
+    parameters.nodeLists[kDynamicRenderers] = SceneNodeList{scene.GetDynamicBounds(), scene.GetDynamicNodes(),
+                                                            static_cast<uint64_t>(scene.GetDynamicNodeCount())};
+    parameters.nodeLists[kSceneIntermediateRenderers] = NodeListOf(scene.GetIntermediateRenderers());
+    parameters.nodeLists[kCameraIntermediateRenderers] = NodeListOf(m_IntermediateRenderers);
+    parameters.nodeLists[kTerrainRenderers] = SceneNodeList();
     AllocateVisibleIndexLists(results);
+    ComputeLODs(results);
 
     results.replacementShader = inputs.replacementShader;
     results.replacementTagID = inputs.replacementShader != nullptr ? inputs.replacementTagID : -1;
 
-    CullScene(parameters, results);
+    CullScene(*this, parameters, results);
     if ((inputs.flags & kCullFlagNeedsLighting) != 0)
         CullCameraLights(results);
     results.isValid = true;

@@ -3,7 +3,6 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/Flares.h"
 #include "Runtime/Camera/Effects/Halos.h"
-#include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Camera/GUILayer/GUILayer.h"
 #include "Runtime/Camera/GUILayer/GUITexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -64,10 +63,8 @@ void RegisterCameraModule()
         const RenderSettings* settings = GetRenderSettings();
         return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
     };
-    // The scene-wide one-frame renderers last until the frame's end.
-    loop.releaseTemporaryRenderers = [] { GetSceneIntermediateRenderers().Clear(0); };
     // The shader time and colour-space vectors exist from graphics start.
-    GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(
         [] { SetBuiltinTimeAndColorValues(-1.0f); });
     // Immediate mesh draws see through the camera being rendered.
     SetCurrentCameraViewMatrixHook([](Matrix4x4f& view) {

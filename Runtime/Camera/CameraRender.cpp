@@ -304,7 +304,7 @@ void Camera::RenderInternal(CullResults& cullResults, GlobalShaderState& state, 
     m_LastPosition = matrices.position;
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(this);
-    GetGlobalCallbacks().beforeCameraRender.Invoke(this);
+    GlobalCallbacks::Get().beforeCameraRender.Invoke(this);
 
     const CameraRenderServices& services = GetCameraRenderServices();
     Kyvex::GameObject* gameObject = GetGameObject();
@@ -525,7 +525,7 @@ void Camera::RenderManual(int flags, Shader* replacementShader, const std::strin
         if (PlayerLoopHookFunction run = GetPlayerLoopHooks().slots[hook])
             run();
     RenderManager::UpdateAllRenderers();
-    GetGlobalCallbacks().beforeManualRender.Invoke(this);
+    GlobalCallbacks::Get().beforeManualRender.Invoke(this);
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& state = GetGlobalShaderState();
     std::optional<SavedRenderState> saved;

@@ -203,6 +203,16 @@ void RenderManager::RenderCameraManually(Camera& camera)
     SetCurrentCamera(previous);
 }
 
+// The renderer scene takes its node order from the occlusion data first,
+// and the removals it deferred meanwhile apply once the camera is drawn.
+void RenderManager::RenderListedCamera(Camera& camera)
+{
+    RendererScene& scene = GetRendererScene();
+    scene.RebuildIfNeeded();
+    RenderCameraWithCull(camera);
+    scene.ProcessPendingRemovals();
+}
+
 void RenderManager::RenderOffscreenCameras()
 {
     m_InsideRenderOrCull = true;
@@ -211,7 +221,7 @@ void RenderManager::RenderOffscreenCameras()
         Camera* camera = ResolveCamera(id);
         SetCurrentCamera(camera);
         if (camera != nullptr)
-            RenderCameraWithCull(*camera);
+            RenderListedCamera(*camera);
     }
     m_InsideRenderOrCull = false;
     AddRemoveCamerasDelayed();
@@ -227,7 +237,7 @@ void RenderManager::RenderCameras()
             continue;
         SetCurrentCamera(camera);
         if (camera != nullptr)
-            RenderCameraWithCull(*camera);
+            RenderListedCamera(*camera);
     }
     m_InsideRenderOrCull = false;
     AddRemoveCamerasDelayed();

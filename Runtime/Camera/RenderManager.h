@@ -107,6 +107,7 @@ private:
     static void Insert(std::list<int>& cameras, Camera& camera);
     void RemoveCameraID(int id);
     void RenderCameraWithCull(Camera& camera);
+    void RenderListedCamera(Camera& camera);
 
     int m_CurrentCameraID = 0;
     std::list<int> m_Cameras;

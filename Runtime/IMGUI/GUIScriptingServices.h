@@ -3,8 +3,8 @@
 // entry and control-ID lists, the managed static methods the GUI calls by
 // class and method name (GUIUtility.BeginGUI, EndGUI and EndGUIFromException,
 // Event.Internal_MakeMasterEventCurrent, SendMouseEvents.SetMouseMoved,
-// GUI.CallWindowDelegate), and the strong handles by which windows keep their
-// script objects for one event. The scripting layer fills the table when
+// GUI.CallWindowDelegate, GUILayoutUtility.DropWindowTree), and the strong
+// handles by which windows keep their script objects for one event. The scripting layer fills the table when
 // it registers; a null entry (or a managed method the engine assembly lacks)
 // means the step is skipped and the dispatch goes on.
 //
@@ -47,6 +47,9 @@ struct GUIScriptingServices
     ScriptingExceptionPtr (*callWindowDelegate)(ScriptingGCHandle function, int id, ScriptingGCHandle skin,
                                                 int forceRect, float width, float height,
                                                 ScriptingGCHandle style) = nullptr;
+    // A window went (no layout pass declared it): the script side lets go of
+    // what it kept for it (its layout).
+    void (*windowClosed)(int windowID) = nullptr;
 };
 
 GUIScriptingServices& GetGUIScriptingServices();

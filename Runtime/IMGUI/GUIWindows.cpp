@@ -85,14 +85,18 @@ void CallIfItHasAFunction(GUIState& state, GUIWindow* window)
         CallWindow(state, *window);
 }
 
-// Drops the windows the layout pass did not declare; the focus goes when its window does.
+// Drops the windows the layout pass did not declare, telling the script side
+// each one that goes; the focus goes when its window does.
 void RemoveUndeclaredWindows(GUIWindowList& list)
 {
     for (size_t i = list.windows.size(); i-- > 0;)
         if (!list.windows[i]->used)
         {
+            const int id = list.windows[i]->id;
             list.windows.erase(list.windows.begin() + std::ptrdiff_t(i));
             list.needsSort = true;
+            if (auto windowClosed = GetGUIScriptingServices().windowClosed)
+                windowClosed(id);
         }
     if (list.Find(list.focusedWindowID) == nullptr)
         list.focusedWindowID = -1;

@@ -86,6 +86,8 @@ public:
     virtual void UpdateTransformInfo() = 0;
     // The renderer scene moved this renderer's node (renderers in the scene only).
     virtual void SetSceneHandle(int handle) {}
+    // The renderer's node in the renderer scene; -1 outside it.
+    virtual int GetSceneHandle() const { return -1; }
     // The mesh drawn (mesh renderers and mesh intermediate renderers), for
     // batched mesh drawing; null when none.
     virtual Mesh* GetMesh() const { return nullptr; }

@@ -2,9 +2,11 @@
 
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
+#include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
 void RegisterLightingClasses()
@@ -16,4 +18,12 @@ void RegisterLightingClasses()
     RegisterClassCallbacks(ReflectionProbe::kClassID, ReflectionProbe::RegisterClass, nullptr, nullptr, nullptr);
 }
 
-void RegisterLightingModule() { GetModuleLifecycleCallbacks().registerClasses.Register(RegisterLightingClasses); }
+void RegisterLightingModule()
+{
+    GetModuleLifecycleCallbacks().registerClasses.Register(RegisterLightingClasses);
+    // The renderer scene's visibility turns over early in every rendered
+    // frame; the scene-wide one-frame renderers last until the frame's end.
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    loop.applyPendingRendererUpdates = [] { GetRendererScene().BeginFrameVisibility(); };
+    loop.releaseTemporaryRenderers = [] { GetRendererScene().ClearIntermediateRenderers(); };
+}

@@ -6,5 +6,6 @@
 
 // The class callbacks of the lighting classes (tests call it directly).
 void RegisterLightingClasses();
-// Hooks RegisterLightingClasses into the module start-up.
+// Hooks RegisterLightingClasses into the module start-up, and the renderer
+// scene's frame steps into the player loop.
 void RegisterLightingModule();

@@ -1,100 +1,175 @@
 #include "Runtime/Lighting/SceneCulling.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
+#include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
+#include "Runtime/Foundation/Jobs/JobFenceList.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/Lighting/BaseRenderer.h"
+#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 
 namespace
 {
-constexpr int kFarPlane = 5;
-constexpr int32_t kMinNodesPerJob = 1024;
-constexpr int kMaxBlocks = 16;
+// The occlusion query runs as this many jobs when more than two workers help.
+constexpr int kOcclusionJobCount = 6;
 
-bool InsideLayerDistance(const CullingParameters& parameters, uint32_t layer, const AABB& bounds)
+// Keeps the entries of `list` that pass `keep(index)`, in order, in place.
+template<class Keep>
+void Compact(IndexList& list, Keep keep)
 {
-    float distance = parameters.layerFarCullDistances[layer];
-    if (parameters.layerCull == kLayerCullPlanar)
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.size; ++i)
     {
-        const Vector3f& n = parameters.cullingPlanes[kFarPlane].normal;
-        float reach = std::fabs(n.x) * bounds.m_Extent.x + std::fabs(n.y) * bounds.m_Extent.y +
-                      std::fabs(n.z) * bounds.m_Extent.z;
-        return Dot(n, bounds.m_Center) + distance + reach >= 0.0f;
+        const int32_t index = list.indices[i];
+        if (keep(index))
+            list.indices[kept++] = index;
     }
-    if (parameters.layerCull == kLayerCullSpherical && distance > 0.0f)
-    {
-        // The box's nearest point to the camera must be within the distance.
-        Vector3f d = bounds.m_Center - parameters.position;
-        float dx = std::max(std::fabs(d.x) - bounds.m_Extent.x, 0.0f);
-        float dy = std::max(std::fabs(d.y) - bounds.m_Extent.y, 0.0f);
-        float dz = std::max(std::fabs(d.z) - bounds.m_Extent.z, 0.0f);
-        return dx * dx + dy * dy + dz * dz <= distance * distance;
-    }
-    return true;
+    list.size = kept;
 }
 
-// One group cut into blocks; each job writes the visible indices of its
-// block into the list from the block's start and records their count.
-struct GroupCullJob
+bool IsLODShown(const SceneNode& node, const CullingParameters& parameters)
+{
+    if (node.lodMask == 0)
+        return true;
+    if (node.lodSetIndex >= parameters.lodSelectionCount)
+        return false;
+    const LODSelection& selection = parameters.lodSelections[node.lodSetIndex];
+    return node.lodGroupIndex < selection.count && (selection.masks[node.lodGroupIndex] & node.lodMask) != 0;
+}
+
+// CullNodesByVisibility then FilterNodesByPlanes in one pass over the
+// block: the same survivors without writing those the planes drop.
+void CullNodesByVisibilityAndPlanes(const CullingParameters& parameters, const SceneNodeList& list, int32_t first,
+                                    int32_t end, IndexList& out)
+{
+    int32_t size = 0;
+    for (int32_t i = first; i < end; ++i)
+        if (IsNodeVisible(list.nodes[i], parameters) &&
+            IntersectAABBPackedPlanes(list.bounds[i], parameters.packedPlanes, parameters.packedPlaneCount))
+            out.indices[size++] = i;
+    out.size = size;
+}
+
+// One non-empty node list of a cull: its blocks, each culled by one job
+// that leaves its survivors at the start of its stretch of the output list
+// and stores their number in its range.
+struct alignas(16) SceneCullingJobRecord
 {
     const SceneCullingParameters* parameters = nullptr;
-    const RendererCullData* group = nullptr;
-    IndexList* list = nullptr;
-    JobBlockRange ranges[kMaxBlocks];
-    int32_t visibleInBlock[kMaxBlocks] = {};
-    uint32_t blockCount = 0;
-};
-
-struct SceneCullJobs
-{
-    GroupCullJob groups[kCullingNodeGroupCount];
-    int groupCount = 0;
+    SceneNodeList list;
+    const uint8_t* occlusionEnabled = nullptr;
+    const Umbra::OcclusionBuffer* occlusionBuffer = nullptr;
+    IndexList* output = nullptr;
+    int listIndex = 0;
+    JobBlockRange ranges[kMaxSceneCullingJobs] = {};
     uint32_t jobCount = 0;
-    // Job index -> (group, block).
-    uint8_t jobGroup[kCullingNodeGroupCount * kMaxBlocks];
-    uint8_t jobBlock[kCullingNodeGroupCount * kMaxBlocks];
-    JobFunc afterCulling = nullptr;
-    void* afterData = nullptr;
 };
 
-void CullBlock(void* data, uint32_t index)
+bool OcclusionFillsList(const SceneCullingJobRecord& record)
 {
-    auto* jobs = static_cast<SceneCullJobs*>(data);
-    GroupCullJob& job = jobs->groups[jobs->jobGroup[index]];
-    const uint32_t block = jobs->jobBlock[index];
-    const JobBlockRange& range = job.ranges[block];
-    int32_t* out = job.list->indices.data() + range.startIndex;
-    int32_t visible = 0;
-    const int32_t end = static_cast<int32_t>(range.startIndex + range.indexCount);
-    for (int32_t i = static_cast<int32_t>(range.startIndex); i < end; ++i)
-        if (IsNodeVisible(*job.parameters, job.group->nodes[i], job.group->bounds[i]))
-            out[visible++] = i;
-    job.visibleInBlock[block] = visible;
+    return record.listIndex == kStaticRenderers && *record.occlusionEnabled != 0;
 }
 
-// Packs each group's blocks together in block order and frees the record.
-void CombineBlocks(void* data)
+void SceneCullingJob(void* data, uint32_t block)
 {
-    auto* jobs = static_cast<SceneCullJobs*>(data);
-    for (int g = 0; g < jobs->groupCount; ++g)
+    SceneCullingJobRecord& record = *static_cast<SceneCullingJobRecord*>(data);
+    JobBlockRange& range = record.ranges[block];
+    if (OcclusionFillsList(record))
+        return;
+    const SceneCullingParameters& parameters = *record.parameters;
+    const int32_t first = static_cast<int32_t>(range.startIndex);
+    const int32_t count = static_cast<int32_t>(range.indexCount);
+    IndexList survivors(record.output->indices + first, 0, count);
+    if (*record.occlusionEnabled)
     {
-        GroupCullJob& job = jobs->groups[g];
-        int32_t* indices = job.list->indices.data();
-        int32_t size = 0;
-        for (uint32_t b = 0; b < job.blockCount; ++b)
-        {
-            if (job.ranges[b].startIndex != static_cast<uint64_t>(size))
-                std::memmove(indices + size, indices + job.ranges[b].startIndex,
-                             sizeof(int32_t) * static_cast<size_t>(job.visibleInBlock[b]));
-            size += job.visibleInBlock[b];
-        }
-        job.list->size = size;
+        CullNodesByVisibility(parameters, record.list.nodes, first, first + count, survivors);
+        FilterNodesByOcclusion(record.list.bounds, record.occlusionBuffer, survivors);
     }
-    if (jobs->afterCulling != nullptr)
-        jobs->afterCulling(jobs->afterData);
-    delete jobs;
+    else
+        CullNodesByVisibilityAndPlanes(parameters, record.list, first, first + count, survivors);
+    FilterNodesByLayerCullDistance(parameters, record.list.nodes, record.list.bounds, survivors);
+    if (parameters.customCullCallback != nullptr)
+        parameters.customCullCallback(record.list.nodes, record.list.bounds, survivors,
+                                      parameters.customCullUserData);
+    range.indexCount = static_cast<uint64_t>(survivors.size);
+}
+
+void SceneCullingCombine(void* data)
+{
+    SceneCullingJobRecord* record = static_cast<SceneCullingJobRecord*>(data);
+    IndexList& output = *record->output;
+    if (OcclusionFillsList(*record))
+        FilterNodesByVisibilityAndDistance(*record->parameters, record->list.nodes, record->list.bounds, output);
+    else
+    {
+        int32_t size = 0;
+        for (uint32_t b = 0; b < record->jobCount; ++b)
+        {
+            const JobBlockRange& range = record->ranges[b];
+            if (range.startIndex != static_cast<uint64_t>(size))
+                std::memmove(output.indices + size, output.indices + range.startIndex,
+                             sizeof(int32_t) * static_cast<size_t>(range.indexCount));
+            size += static_cast<int32_t>(range.indexCount);
+        }
+        output.size = size;
+    }
+    KYVEX_DELETE(record, kMemTempJobAlloc);
+}
+
+// The occlusion query of one cull: job j asks for its share of the view's
+// visibility with its own visibility object (job 0 the output's).
+struct alignas(16) OcclusionJobRecord
+{
+    const SceneCullingParameters* parameters = nullptr;
+    int jobCount = 0;
+    Umbra::Visibility* visibility[kOcclusionJobCount] = {};
+    SceneCullingOutput* output = nullptr;
+    uint8_t failed[kOcclusionJobCount] = {};
+};
+
+void OcclusionVisibilityJob(void* data, uint32_t job)
+{
+    OcclusionJobRecord& record = *static_cast<OcclusionJobRecord*>(data);
+    const SceneCullingParameters& parameters = *record.parameters;
+    record.failed[job] = GetIUmbra()->QueryVisibility(record.visibility[job], parameters,
+                                                      parameters.occlusionQueryFlags, static_cast<int>(job),
+                                                      record.jobCount)
+                             ? 1
+                             : 0;
+}
+
+void OcclusionVisibilityCombine(void* data)
+{
+    OcclusionJobRecord* record = static_cast<OcclusionJobRecord*>(data);
+    IUmbra& umbra = *GetIUmbra();
+    bool failed = false;
+    for (int j = 0; j < record->jobCount; ++j)
+        failed = failed || record->failed[j] != 0;
+    if (failed)
+        record->output->occlusionEnabled = 0; // this cull falls back to the frustum
+    else
+        umbra.MergeVisibility(*record->output, record->parameters->occlusionData, record->visibility,
+                              record->jobCount);
+    for (int j = 1; j < record->jobCount; ++j)
+        umbra.DestroyVisibility(record->visibility[j], 1, kMemTempJobAlloc);
+    KYVEX_DELETE(record, kMemTempJobAlloc);
+}
+
+// d <= 0 and NaN pass; the box test of the one plane otherwise.
+bool InsideLayerPlane(const CullingParameters& parameters, float distance, const AABB& bounds)
+{
+    const Plane plane(parameters.cullingPlanes[kCullingFarPlane].normal, distance);
+    return IntersectAABBPlaneBounds(bounds, &plane, 1);
+}
+
+bool WithinSquaredDistance(const Vector3f& a, const Vector3f& b, float distance)
+{
+    return SqrMagnitude(a - b) <= distance * distance;
 }
 } // namespace
 
@@ -106,61 +181,218 @@ void SetCullingPlanes(CullingParameters& parameters, const Plane* planes, int co
     parameters.packedPlaneCount = TransposePlanes(planes, count, parameters.packedPlanes);
 }
 
-bool IsLODShown(const CullingParameters& parameters, const SceneNode& node)
+int CountNonEmptyNodeLists(const SceneNodeList* nodeLists)
 {
-    if (node.lodMask == 0)
-        return true;
-    if (node.lodIndexManager >= parameters.lodSelectionCount)
-        return false;
-    const LODSelection& selection = parameters.lodSelections[node.lodIndexManager];
-    return node.lodGroupIndex < selection.count && (selection.masks[node.lodGroupIndex] & node.lodMask) != 0;
+    int count = 0;
+    for (int l = 0; l < kCullingNodeGroupCount; ++l)
+        count += nodeLists[l].count != 0 ? 1 : 0;
+    return count;
 }
 
-bool IsNodeVisible(const CullingParameters& parameters, const SceneNode& node, const AABB& bounds)
+void ScheduleOcclusionVisibility(JobFence& fence, const SceneCullingParameters& parameters, SceneCullingOutput& output)
 {
-    if (node.layer >= static_cast<uint32_t>(kCullingLayerCount) || (parameters.cullingMask & (1u << node.layer)) == 0)
-        return false;
-    if (!IsLODShown(parameters, node))
-        return false;
-    if (!IntersectAABBPackedPlanes(bounds, parameters.packedPlanes, parameters.packedPlaneCount))
-        return false;
-    return InsideLayerDistance(parameters, node.layer, bounds);
-}
-
-void ScheduleSceneCulling(JobFence& fence, SceneCullingParameters& parameters, const JobFence& dependsOn,
-                          JobFunc afterCulling, void* afterData)
-{
-    auto* jobs = new SceneCullJobs();
-    jobs->afterCulling = afterCulling;
-    jobs->afterData = afterData;
-    const int32_t workers = GetJobWorkerThreadCount();
-    for (int g = 0; g < kCullingNodeGroupCount; ++g)
+    IUmbra* umbra = GetIUmbra();
+    if (umbra == nullptr || !output.occlusionEnabled)
+        return;
+    OcclusionJobRecord* record = KYVEX_NEW(OcclusionJobRecord, kMemTempJobAlloc)();
+    record->parameters = &parameters;
+    record->output = &output;
+    record->jobCount = GetJobWorkerThreadCount() > 2 ? kOcclusionJobCount : 1;
+    record->visibility[0] = output.visibility;
+    for (int j = 1; j < record->jobCount; ++j)
+        record->visibility[j] = umbra->CreateVisibility(parameters.occlusionData, nullptr, kMemTempJobAlloc);
+    if (!IsJobSchedulerCreated())
     {
-        const RendererCullData& group = parameters.renderers[g];
-        IndexList& list = parameters.visibleLists[g];
-        list.size = 0;
-        if (group.count == 0)
-            continue;
-        list.indices.resize_uninitialized(static_cast<size_t>(group.count));
-        GroupCullJob& job = jobs->groups[jobs->groupCount];
-        job.parameters = &parameters;
-        job.group = &group;
-        job.list = &list;
-        int32_t count = std::min(CalculateJobCountForWorkers(group.count, kMinNodesPerJob, workers), kMaxBlocks);
-        job.blockCount = ConfigureJobBlockRangesWithJobCount(job.ranges, static_cast<uint64_t>(group.count), count);
-        for (uint32_t b = 0; b < job.blockCount; ++b)
-        {
-            jobs->jobGroup[jobs->jobCount] = static_cast<uint8_t>(jobs->groupCount);
-            jobs->jobBlock[jobs->jobCount++] = static_cast<uint8_t>(b);
-        }
-        ++jobs->groupCount;
-    }
-    if (jobs->jobCount == 0 || !IsJobSchedulerCreated())
-    {
-        for (uint32_t i = 0; i < jobs->jobCount; ++i)
-            CullBlock(jobs, i);
-        CombineBlocks(jobs);
+        for (int j = 0; j < record->jobCount; ++j)
+            OcclusionVisibilityJob(record, static_cast<uint32_t>(j));
+        OcclusionVisibilityCombine(record);
         return;
     }
-    ScheduleJobForEachDepends(fence, CullBlock, jobs, jobs->jobCount, dependsOn, CombineBlocks);
+    ScheduleJobForEach(fence, OcclusionVisibilityJob, record, static_cast<uint32_t>(record->jobCount),
+                       OcclusionVisibilityCombine);
+}
+
+void ScheduleSceneCulling(JobFence& fence, const JobFence& dependsOn, const SceneCullingParameters& parameters,
+                          SceneCullingOutput& output)
+{
+    // Whether the cull asked for occlusion: output.occlusionEnabled itself
+    // may be cleared meanwhile by a failing query (the jobs read it after
+    // the query is done), so the blocks are split as if it stayed set.
+    IUmbra* umbra = GetIUmbra();
+    const bool occlusion = umbra != nullptr && parameters.occlusionData != nullptr && output.visibility != nullptr;
+    const Umbra::OcclusionBuffer* occlusionBuffer = occlusion ? umbra->GetOcclusionBuffer(output.visibility) : nullptr;
+    for (int l = 0; l < kCullingNodeGroupCount; ++l)
+        if (parameters.nodeLists[l].count == 0 && !(l == kStaticRenderers && occlusion))
+            output.lists[l].size = 0;
+    const int nonEmpty = CountNonEmptyNodeLists(parameters.nodeLists);
+    if (fence.HasGroup())
+        SyncJobFence(fence);
+    if (nonEmpty == 0)
+        return;
+    const bool onJobs = IsJobSchedulerCreated();
+    if (onJobs)
+        BeginJobFenceList(fence, static_cast<uint32_t>(nonEmpty));
+    for (int l = 0; l < kCullingNodeGroupCount; ++l)
+    {
+        const SceneNodeList& list = parameters.nodeLists[l];
+        if (list.count == 0)
+            continue;
+        SceneCullingJobRecord* record = KYVEX_NEW(SceneCullingJobRecord, kMemTempJobAlloc)();
+        record->parameters = &parameters;
+        record->list = list;
+        record->occlusionEnabled = &output.occlusionEnabled;
+        record->occlusionBuffer = occlusionBuffer;
+        record->output = &output.lists[l];
+        record->listIndex = l;
+        if (l == kStaticRenderers && occlusion)
+            record->jobCount = ConfigureJobBlockRangesWithJobCount(record->ranges, list.count, 1);
+        else
+            record->jobCount = ConfigureJobBlockRanges(record->ranges, list.count, kMinNodesPerSceneCullingJob);
+        if (!onJobs)
+        {
+            for (uint32_t b = 0; b < record->jobCount; ++b)
+                SceneCullingJob(record, b);
+            SceneCullingCombine(record);
+            continue;
+        }
+        ScheduleJobForEachToFenceList(fence, SceneCullingJob, record, record->jobCount, dependsOn,
+                                      SceneCullingCombine);
+    }
+    if (onJobs)
+        EndJobFenceList(fence);
+}
+
+bool IsNodeVisible(const SceneNode& node, const CullingParameters& parameters)
+{
+    return node.layer < static_cast<uint32_t>(kCullingLayerCount) && (parameters.cullingMask & (1u << node.layer)) != 0 &&
+           node.renderer != nullptr && node.disabled == 0 && IsLODShown(node, parameters);
+}
+
+bool IsNodeWithinLayerCullDistance(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters)
+{
+    if (node.layer >= static_cast<uint32_t>(kCullingLayerCount))
+        return true;
+    const float distance = parameters.layerCullDistances[node.layer];
+    if (parameters.layerCullMode == kLayerCullSpherical)
+        return distance == 0.0f || WithinSquaredDistance(bounds.m_Center, parameters.cullingPosition, distance);
+    if (parameters.layerCullMode == kLayerCullPlanar)
+        return InsideLayerPlane(parameters, distance, bounds);
+    return true;
+}
+
+void CullNodesByVisibility(const CullingParameters& parameters, const SceneNode* nodes, int32_t first, int32_t end,
+                           IndexList& out)
+{
+    int32_t size = 0;
+    for (int32_t i = first; i < end; ++i)
+        if (IsNodeVisible(nodes[i], parameters))
+            out.indices[size++] = i;
+    out.size = size;
+}
+
+void CullNodesByPlanes(IndexList& out, const CullingParameters& parameters, const AABB* bounds, int32_t first,
+                       int32_t end)
+{
+    int32_t size = 0;
+    for (int32_t i = first; i < end; ++i)
+        if (IntersectAABBPackedPlanes(bounds[i], parameters.packedPlanes, parameters.packedPlaneCount))
+            out.indices[size++] = i;
+    out.size = size;
+}
+
+void FilterNodesByPlanes(const CullingParameters& parameters, const AABB* bounds, IndexList& list)
+{
+    Compact(list, [&](int32_t i) {
+        return IntersectAABBPackedPlanes(bounds[i], parameters.packedPlanes, parameters.packedPlaneCount);
+    });
+}
+
+void FilterNodesByOcclusion(const AABB* bounds, const Umbra::OcclusionBuffer* occlusionBuffer, IndexList& list)
+{
+    if (IUmbra* umbra = GetIUmbra())
+        umbra->TestBoxes(bounds, occlusionBuffer, list);
+}
+
+void FilterNodesByLayerCullDistance(const CullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                                    IndexList& list)
+{
+    if (parameters.layerCullMode != kLayerCullPlanar && parameters.layerCullMode != kLayerCullSpherical)
+        return;
+    Compact(list, [&](int32_t i) { return IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters); });
+}
+
+void FilterNodesByVisibilityAndDistance(const CullingParameters& parameters, const SceneNode* nodes,
+                                        const AABB* bounds, IndexList& list)
+{
+    Compact(list, [&](int32_t i) {
+        return IsNodeVisible(nodes[i], parameters) && IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters);
+    });
+}
+
+void CullSpheresByPlanes(const CullingParameters& parameters, const Sphere* spheres, int32_t first, int32_t end,
+                         uint8_t* states, uint8_t mask, bool clear)
+{
+    for (int32_t i = first; i < end; ++i)
+    {
+        if (IntersectSpherePackedPlanes(spheres[i], parameters.packedPlanes, parameters.packedPlaneCount))
+            states[i] |= mask;
+        else if (clear)
+            states[i] &= static_cast<uint8_t>(~mask);
+    }
+}
+
+bool IsShadowCasterCandidate(const ShadowCasterCullContext& context, const SceneNode& node, const AABB& bounds)
+{
+    const BaseRenderer* renderer = node.renderer;
+    if (renderer == nullptr || renderer->GetCastShadows() == 0)
+        return false;
+    if (context.skipLightmappedCasters && renderer->GetLightmapIndex(kStaticLightmap) != kNoLightmap)
+        return false;
+    if (node.layer >= static_cast<uint32_t>(kCullingLayerCount) || (context.layerMask & (1u << node.layer)) == 0)
+        return false;
+    const CameraShadowCullInfo& info = *context.info;
+    const float distance = info.layerCullDistances[node.layer];
+    if (distance == 0.0f)
+        return true;
+    if (info.layerCullSpherical)
+        return WithinSquaredDistance(bounds.m_Center, info.eyePos, distance);
+    const Plane plane(info.cullPlanes[kCullingFarPlane].normal, distance + info.farPlaneBase);
+    return IntersectAABBPlaneBounds(bounds, &plane, 1);
+}
+
+void FilterShadowCasters(IndexList& list, const SceneNode* nodes, const AABB* bounds,
+                         const ShadowCasterCullContext& context)
+{
+    Compact(list, [&](int32_t i) { return IsShadowCasterCandidate(context, nodes[i], bounds[i]); });
+}
+
+void FilterPointLightShadowCasters(IndexList& list, const SceneNode* nodes, const AABB* bounds,
+                                   const PointLightCasterCullContext& context)
+{
+    Compact(list, [&](int32_t i) {
+        return IsShadowCasterCandidate(context, nodes[i], bounds[i]) && IntersectAABBSphere(bounds[i], context.range);
+    });
+}
+
+void FilterSpotLightShadowCasters(IndexList& list, const SceneNode* nodes, const AABB* bounds,
+                                  const SpotLightCasterCullContext& context)
+{
+    const Matrix4x4f spotFromWorld = context.spotViewProjection * context.worldToLight;
+    Compact(list, [&](int32_t i) {
+        if (!IsShadowCasterCandidate(context, nodes[i], bounds[i]) || !IntersectAABBFrustum(bounds[i], context.planes))
+            return false;
+        // The renderer's own box against the spot frustum in its local space.
+        const TransformInfo& placement = nodes[i].renderer->GetTransformInfo();
+        Plane localPlanes[6];
+        ExtractProjectionPlanes(spotFromWorld * placement.worldMatrix, localPlanes);
+        return IntersectAABBFrustum(placement.localAABB, localPlanes);
+    });
+}
+
+bool IsInShadowRange(const CameraShadowCullInfo& info, const AABB& bounds)
+{
+    if (info.useSphere)
+        return SqrMagnitude(bounds.m_Center - info.sphereCenter) < info.sphereRadiusSq ||
+               IntersectAABBSphere(bounds, Sphere(info.sphereCenter, info.sphereRadius));
+    return IntersectAABBPlaneBounds(bounds, &info.shadowCullPlanes[kCullingFarPlane], 1);
 }

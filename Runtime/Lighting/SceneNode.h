@@ -11,13 +11,13 @@ class BaseRenderer;
 
 struct SceneNode
 {
-    BaseRenderer* renderer = nullptr;
-    uint32_t layer = 0;
-    int32_t reserved = -1;         // -1 for new nodes
-    uint16_t lodIndexManager = 0;  // 0: the engine's own LOD group manager
+    BaseRenderer* renderer = nullptr; // null: an empty static slot
+    uint32_t layer = 0;               // the renderer's layer, 0..31
+    int32_t occlusionIndex = -1;      // the occlusion-data object the node stands for; -1 none
+    uint16_t lodSetIndex = 0;         // the LOD group manager (0: the engine's own)
     uint16_t lodGroupIndex = 0;
-    uint32_t lodMask = 0;          // bit i: the renderer belongs to LOD i; 0 none
-    uint8_t needsWillRenderObject = 0;
-    uint8_t dirtyAABB = 0;         // listed in the scene's dirty-bounds list
-    uint8_t spare = 0;
+    uint32_t lodMask = 0;             // bit i: the renderer belongs to LOD i; 0 no LOD group
+    uint8_t willRender = 0;           // the game object has a script with OnWillRenderObject
+    uint8_t boundsDirty = 0;          // the handle is in the scene's dirty list
+    uint8_t disabled = 0;             // removal is pending; culling skips the node
 };

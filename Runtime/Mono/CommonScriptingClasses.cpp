@@ -203,6 +203,8 @@ const MethodEntry kMethods[] = {
     OPTIONAL(endGUI, "GUIUtility", "EndGUI"),
     OPTIONAL(endGUIFromException, "GUIUtility", "EndGUIFromException"),
     OPTIONAL(callWindowDelegate, "GUI", "CallWindowDelegate"),
+    OPTIONAL(dropOwnerLayoutTree, "GUILayoutUtility", "DropOwnerTree"),
+    OPTIONAL(dropWindowLayoutTree, "GUILayoutUtility", "DropWindowTree"),
     OPTIONAL(makeMasterEventCurrent, "Event", "Internal_MakeMasterEventCurrent"),
     OPTIONAL(setMouseMoved, "SendMouseEvents", "SetMouseMoved"),
     OPTIONAL(canvasSendWillRenderCanvases, "Canvas", "SendWillRenderCanvases"),

@@ -171,6 +171,8 @@ struct CommonScriptingClasses
     ScriptingMethodPtr endGUI = nullptr;
     ScriptingMethodPtr endGUIFromException = nullptr;
     ScriptingMethodPtr callWindowDelegate = nullptr;
+    ScriptingMethodPtr dropOwnerLayoutTree = nullptr;
+    ScriptingMethodPtr dropWindowLayoutTree = nullptr;
     ScriptingMethodPtr makeMasterEventCurrent = nullptr;
     ScriptingMethodPtr setMouseMoved = nullptr;
     ScriptingMethodPtr fireBannerWasClicked = nullptr;

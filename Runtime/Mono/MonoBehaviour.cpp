@@ -289,10 +289,13 @@ void MonoBehaviour::UnlinkListNodes()
 
 void MonoBehaviour::RemoveFromManager()
 {
+    const bool leavesGUI = m_GUINode.IsInList();
     UnlinkListNodes();
     ScriptingObjectPtr instance = GetInstance();
     if (!instance || !IsRunnable())
         return;
+    if (leavesGUI)
+        DropGUILayout();
     for (int slot : {int(kScriptMethodOnDisable), int(kScriptMethodOnDisableInternal)})
     {
         ScriptingMethodPtr method = Lives(instance) ? GetMethod(slot) : nullptr;

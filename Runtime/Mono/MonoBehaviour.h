@@ -149,6 +149,8 @@ private:
     bool CanEnableWithoutGameObject() const;
     void AddToUpdateLists();
     void UnlinkListNodes();
+    // The script side's layout of this behaviour's GUI goes when it leaves the GUI.
+    void DropGUILayout();
     void RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script);
     ScriptingObjectPtr EngineMessageArgument(int messageID, MessageData& data, ScriptingMethodPtr method, bool& matches);
 

@@ -1,7 +1,8 @@
 // The script side of the immediate-mode GUI: a behaviour's GUI entry, the
 // managed static methods the GUI calls by name (looked up with the common
-// scripting classes; a missing one is skipped), and the strong handles and
-// managed styles of the GUI windows.
+// scripting classes; a missing one is skipped), the strong handles and
+// managed styles of the GUI windows, and the layouts the script side lets
+// go of when a behaviour leaves the GUI or a window goes.
 #include "Runtime/IMGUI/GUIControlIDs.h"
 #include "Runtime/IMGUI/GUIScriptingServices.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -110,6 +111,11 @@ bool MonoBehaviour::DoGUI(int useGUILayout, int skinMode)
     return gui->DoBehaviourGUI(GetOrCreateControlIDList(), useGUILayout, skinMode, onGUI, 0, GetInstanceID());
 }
 
+void MonoBehaviour::DropGUILayout()
+{
+    InvokeStatic(GetCommonScriptingClasses().dropOwnerLayoutTree, {GetInstanceID()});
+}
+
 void InstallGUIScriptingServices()
 {
     GUIScriptingServices& services = GetGUIScriptingServices();
@@ -135,4 +141,7 @@ void InstallGUIScriptingServices()
     services.freeHandle = ScriptingGCHandleFree;
     services.styleFromHandle = StyleFromHandle;
     services.callWindowDelegate = CallWindowDelegate;
+    services.windowClosed = [](int windowID) {
+        InvokeStatic(GetCommonScriptingClasses().dropWindowLayoutTree, {windowID});
+    };
 }

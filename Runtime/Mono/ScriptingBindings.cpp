@@ -18,6 +18,10 @@ std::map<std::string, const void*>& RegisteredBindings()
 void ScriptingAddInternalCall(const char* name, const void* function)
 {
     mono_add_internal_call(name, function);
+    // The runtime spells parameter types its own way ("single", not
+    // "System.Single"): a name given with them is entered without them too.
+    if (const char* parenthesis = std::strchr(name, '('))
+        mono_add_internal_call(std::string(name, parenthesis).c_str(), function);
     RegisteredBindings()[name] = function;
 }
 

@@ -28,7 +28,9 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 
-// Enters (or replaces) the binding of `name`; the name is copied.
+// Enters (or replaces) the binding of `name`; the name is copied. A name
+// with parameter types ("Ns.Class::Member(System.Single)") is also entered
+// under the name before the "(", where the runtime finds it.
 void ScriptingAddInternalCall(const char* name, const void* function);
 // One member's binding, by its member name alone.
 struct ScriptingMemberBinding

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
@@ -174,6 +175,19 @@ void InstallScriptingObjectServices()
         ScriptingExceptionPtr exception = nullptr;
         invocation.Invoke(&exception);
         return exception;
+    };
+    services.invokeStaticMethodWithBool = [](ScriptingMethodPtr method, bool argument) {
+        ScriptingInvocation invocation(method);
+        invocation.arguments.AddBoolean(argument);
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception);
+        return exception;
+    };
+    services.getScriptAudioFilterDSP = [](Object& scriptComponent, bool create) -> void* {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(&scriptComponent);
+        if (!behaviour)
+            return nullptr;
+        return create ? behaviour->GetOrCreateAudioFilterDSP() : behaviour->GetAudioFilterDSP();
     };
     SetScriptingServices(services);
 }

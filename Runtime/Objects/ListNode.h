@@ -62,6 +62,12 @@ public:
     Node* front() const { return empty() ? nullptr : m_Head.m_Next; }
     Node* end() { return &m_Head; }
     void push_back(Node& node) { node.InsertBefore(m_Head); }
+    // Moves the node (from any list, this one included) to the front.
+    void push_front(Node& node)
+    {
+        node.RemoveFromList();
+        node.InsertBefore(*m_Head.m_Next);
+    }
 
     // Unlinks every node.
     void clear()

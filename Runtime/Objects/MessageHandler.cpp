@@ -90,6 +90,17 @@ bool MessageHandler::HasMessageCallback(int classID, int messageID) const
     return (m_Supported[bit >> 5] >> (bit & 31)) & 1u;
 }
 
+void MessageHandler::SetMessageEnabled(int classID, int messageID, bool enabled)
+{
+    if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)
+        return;
+    size_t bit = size_t(messageID) * m_ClassCount + classID;
+    if (enabled && m_Forwarders[classID].HandlerFor(messageID))
+        m_Supported[bit >> 5] |= 1u << (bit & 31);
+    else if (!enabled)
+        m_Supported[bit >> 5] &= ~(1u << (bit & 31));
+}
+
 void MessageHandler::HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const
 {
     m_Forwarders[classID].HandlerFor(messageID)(receiver, messageID, data);

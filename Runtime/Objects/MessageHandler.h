@@ -54,6 +54,10 @@ class MessageHandler
 public:
     // Whether objects of classID handle the message.
     bool HasMessageCallback(int classID, int messageID) const;
+    // Sets or clears the class's bit of the message, so that a module can
+    // silence a message for a class for a while. IDs out of range, and
+    // setting the bit of a class without a handler, do nothing.
+    void SetMessageEnabled(int classID, int messageID, bool enabled);
     // Calls the specific handler of the class, else its general handler.
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const;
     // The general handler's answer for a receiver; true for a specific handler.

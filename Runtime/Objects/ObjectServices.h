@@ -117,6 +117,13 @@ struct ScriptingServices
     // Calls a static method without arguments. A managed exception it throws
     // is logged by the call and answered; null when the method returned.
     ScriptingExceptionPtr (*invokeStaticMethod)(ScriptingMethodPtr method) = nullptr;
+    // The same with one bool argument.
+    ScriptingExceptionPtr (*invokeStaticMethodWithBool)(ScriptingMethodPtr method, bool argument) = nullptr;
+
+    // A script component's audio-filter unit (a sound-kit DSP, the audio
+    // module's): the existing one, or with `create` one made when its
+    // script reads audio and its game object is active; null when none.
+    void* (*getScriptAudioFilterDSP)(Object& scriptComponent, bool create) = nullptr;
 };
 
 // What the hierarchy component (the Transform, in the player layer) offers:

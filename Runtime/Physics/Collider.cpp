@@ -186,6 +186,8 @@ void Collider::Cleanup()
 {
     if (!m_Shape)
         return;
+    if (PhysicsManager::Exists())
+        GetPhysicsManager().ForgetWheelContactsOfShape(*this);
     physics3d::RigidActor& actor = *m_Shape->getActor();
     if (BodyOf(actor))
         actor.detachShape(*m_Shape, true);
@@ -295,6 +297,7 @@ void Collider::FinalizeCreate(const physics3d::Geometry& geometry, const Rigidbo
         if (body->GetAutomaticMassProperties() && (m_Shape->getFlags() & physics3d::kShapeSimulation) &&
             IsSimulatedBody(*actor))
             body->ComputeAutomaticMassProperties();
+        body->MarkVehicleDirty();
         return;
     }
     const physics3d::Pose identity;

@@ -4,6 +4,8 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -26,9 +28,12 @@ void RegisterPhysicsComponentClasses()
     RegisterClassCallbacks(BoxCollider::kClassID, BoxCollider::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(SphereCollider::kClassID, SphereCollider::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(CapsuleCollider::kClassID, CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ConstantForce::kClassID, ConstantForce::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Kyvex::Joint::kClassID, Kyvex::Joint::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterPhysicsModule()
 {
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterPhysicsClasses);
+    DeclareEngineModule(GetModuleLifecycleCallbacks(), kModulePhysics, CreatePhysicsModule, DestroyPhysicsModule);
 }

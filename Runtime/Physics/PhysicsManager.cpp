@@ -8,6 +8,7 @@
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -24,8 +25,18 @@ constexpr UInt32 kSettingMetaFlag = 0x800;
 
 PhysicsManager::PhysicsManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode)
 {
-    if (GetPhysicsSDK())
-        ApplyDefaultMaterial();
+    constexpr size_t kReservedHits = 128;
+    m_RaycastAllHits.reserve(kReservedHits);
+    if (!GetPhysicsSDK())
+        return;
+    ApplyDefaultMaterial();
+    if (physics3d::Scene* scene = GetPhysicsScene())
+    {
+        scene->setSimulationEventCallback(nullptr);
+        scene->setSimulationEventCallback(this);
+    }
+    FindAllDerivedClasses(Collider::kClassID, m_ColliderClassIDs, true);
+    m_RigidbodyClassRegistered = FindClassInfo(Rigidbody::kClassID) != nullptr;
 }
 
 void PhysicsManager::RegisterClass()
@@ -94,6 +105,11 @@ void PhysicsManager::ResetToDefaults()
     std::vector<UInt32> rows = m_LayerCollisionMatrix.GetRows();
     m_LayerCollisionMatrix.SetRows(std::move(rows));
     m_SolverIterationCount = 6;
+    ClearTriggerPairs();
+}
+
+void PhysicsManager::ClearTriggerPairs()
+{
     m_TriggerStayPairs.clear();
     m_TriggerQuietPairs.clear();
 }
@@ -103,6 +119,10 @@ void PhysicsManager::CleanupBeforeDestroy()
     m_InterpolatedBodies.clear();
     for (List<Rigidbody>& list : m_DepthLists)
         list.clear();
+    m_DeferredColliderMessages.clear();
+    physics3d::Scene* scene = GetPhysicsScene();
+    if (scene && scene->getSimulationEventCallback() == this)
+        scene->setSimulationEventCallback(nullptr);
     GlobalGameManager::CleanupBeforeDestroy();
 }
 
@@ -166,14 +186,6 @@ void PhysicsManager::ApplyDefaultMaterial()
         material0->setStaticFriction(0.6f);
         material0->setRestitution(0.0f);
     }
-}
-
-void PhysicsManager::FixedUpdate()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    const float dt = time ? time->GetFixedDeltaTime() : 0.02f;
-    if (SimulatePhysicsScene(dt))
-        m_SimulationTime += dt;
 }
 
 void PhysicsManager::SetRigidbodyDepth(ListNode<Rigidbody>& node, int depth)

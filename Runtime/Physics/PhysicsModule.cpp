@@ -1,6 +1,6 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
-#include <thread>
+#include <memory>
 
 #include "Kits/Physics3D/Foundation.h"
 #include "Kits/Physics3D/Material.h"
@@ -10,13 +10,17 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/ErrorStream.h"
 #include "Runtime/Physics/NovodexAllocator.h"
+#include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsFilterShader.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysxJobDispatcher.h"
+#include "Runtime/Physics/VehicleRegistry.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 namespace
@@ -29,7 +33,9 @@ CompletionTask gSceneCompletion;
 physics3d::Foundation* gFoundation = nullptr;
 physics3d::Physics* gPhysics = nullptr;
 physics3d::Scene* gScene = nullptr;
+std::unique_ptr<VehicleRegistry> gVehicles;
 bool gExtensionsOpen = false;
+PhysicsScriptingServices gScriptingServices;
 
 constexpr physics3d::Vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
 
@@ -64,6 +70,7 @@ void CreatePhysicsScene(bool adaptiveForce)
     material0->setStaticFriction(1.0f);
     material0->setDynamicFriction(1.0f);
     material0->setRestitution(0.01f);
+    gVehicles = std::make_unique<VehicleRegistry>(*gScene);
 }
 
 void ReleasePhysicsScene()
@@ -71,6 +78,9 @@ void ReleasePhysicsScene()
     if (!gScene)
         return;
     FinishPhysicsStep();
+    for (physics3d::VehicleNoDrive* vehicle : gVehicles->vehicles)
+        vehicle->free();
+    gVehicles.reset();
     gScene->release();
     gScene = nullptr;
 }
@@ -82,11 +92,54 @@ void ReleaseAllPhysicMaterials(std::vector<Object*>& materials)
         static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
 }
 
-void FixedUpdateHook()
+void SetSimulationEventCallbackToManager()
+{
+    gScene->setSimulationEventCallback(nullptr);
+    if (PhysicsManager::Exists())
+        gScene->setSimulationEventCallback(&GetPhysicsManager());
+}
+
+// Each hook finds the manager when it is called.
+template<void (PhysicsManager::*Step)()>
+void ManagerHook()
 {
     if (PhysicsManager::Exists())
-        GetPhysicsManager().FixedUpdate();
+        (GetPhysicsManager().*Step)();
 }
+
+void ClothHook()
+{
+    if (!PhysicsManager::Exists())
+        return;
+    GetPhysicsManager().BeginClothSimulation();
+    GetPhysicsManager().EndClothSimulation();
+}
+
+// With the time scale at 0 nothing steps; the hook only looks for the manager.
+void ZeroTimeScaleHook()
+{
+    PhysicsManager::Exists();
+}
+
+constexpr PlayerLoopHook kPhysicsHooks[] = {kHookPhysicsRestorePoses, kHookPhysicsFixedUpdate, kHookPhysicsZeroTimeScale,
+                                            kHookPhysicsInterpolate, kHookClothUpdate};
+
+// The engine's IPhysics: what other modules ask of physics.
+class PhysicsModule : public IPhysics
+{
+public:
+    void SetCapsuleColliderHeight(Kyvex::Component& collider, float height) override
+    {
+        static_cast<CapsuleCollider&>(collider).SetHeight(height);
+    }
+    void* ConvertCollisionToManaged(void* nativeCollision) override
+    {
+        if (!nativeCollision || !gScriptingServices.createScriptCollision)
+            return nullptr;
+        return gScriptingServices.createScriptCollision(*static_cast<const CollisionRecord*>(nativeCollision));
+    }
+};
+std::unique_ptr<PhysicsModule> gModule;
 } // namespace
 
 physics3d::Physics* GetPhysicsSDK()
@@ -99,6 +152,11 @@ physics3d::Scene* GetPhysicsScene()
     return gScene;
 }
 
+VehicleRegistry* GetVehicleRegistry()
+{
+    return gVehicles.get();
+}
+
 physics3d::Material* GetDefaultKitMaterial()
 {
     physics3d::Material* material = nullptr;
@@ -107,8 +165,26 @@ physics3d::Material* GetDefaultKitMaterial()
     return material;
 }
 
+PhysicsScriptingServices& GetPhysicsScriptingServices()
+{
+    return gScriptingServices;
+}
+
+void CreatePhysicsModule()
+{
+    gModule = std::make_unique<PhysicsModule>();
+    SetIPhysics(gModule.get());
+}
+
+void DestroyPhysicsModule()
+{
+    SetIPhysics(nullptr);
+    gModule.reset();
+}
+
 void InitializePhysics()
 {
+    CreatePhysXRaycast();
     gFoundation = physics3d::CreateFoundation(physics3d::kKitVersion, gAllocator, gErrorStream);
     if (gFoundation)
         gPhysics = physics3d::CreatePhysics(physics3d::kKitVersion, *gFoundation, physics3d::ToleranceScale());
@@ -127,18 +203,26 @@ void InitializePhysics()
             LogPhysicsError("PxInitExtensions failed!");
         CreatePhysicsScene(false);
     }
-    GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate] = &FixedUpdateHook;
-    GetGlobalCallbacks().lists[GlobalCallbacks::kSceneUnloaded].Register(&RecreatePhysicsSceneAfterUnload);
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.slots[kHookPhysicsRestorePoses] = &ManagerHook<&PhysicsManager::RestoreInterpolatedPoses>;
+    hooks.slots[kHookPhysicsFixedUpdate] = &ManagerHook<&PhysicsManager::FixedUpdate>;
+    hooks.slots[kHookPhysicsZeroTimeScale] = &ZeroTimeScaleHook;
+    hooks.slots[kHookPhysicsInterpolate] = &ManagerHook<&PhysicsManager::InterpolateRigidbodies>;
+    hooks.slots[kHookClothUpdate] = &ClothHook;
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kSceneUnloaded].Register(&RecreatePhysicsSceneAfterUnload);
 }
 
 void CleanupPhysics()
 {
-    GetGlobalCallbacks().lists[GlobalCallbacks::kSceneUnloaded].Unregister(&RecreatePhysicsSceneAfterUnload);
-    GetPlayerLoopHooks().slots[kHookPhysicsFixedUpdate] = nullptr;
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kSceneUnloaded].Unregister(&RecreatePhysicsSceneAfterUnload);
+    for (PlayerLoopHook hook : kPhysicsHooks)
+        GetPlayerLoopHooks().slots[hook] = nullptr;
     if (gPhysics)
     {
         std::vector<Object*> materials;
         ReleaseAllPhysicMaterials(materials);
+        if (gScene)
+            gScene->setSimulationEventCallback(nullptr);
         ReleasePhysicsScene();
         if (physics3d::Material* material0 = GetDefaultKitMaterial())
             material0->release();
@@ -151,19 +235,24 @@ void CleanupPhysics()
     if (gFoundation)
         gFoundation->release();
     gFoundation = nullptr;
+    DestroyPhysXRaycast();
 }
 
 void RecreatePhysicsSceneAfterUnload()
 {
     if (!gScene)
         return;
+    if (PhysicsManager::Exists())
+        GetPhysicsManager().ClearTriggerPairs();
     FinishPhysicsStep();
     if (gScene->getNbActors(physics3d::kActorTypeStatic | physics3d::kActorTypeDynamic) != 0)
         return;
     std::vector<Object*> materials;
     ReleaseAllPhysicMaterials(materials);
+    gScene->setSimulationEventCallback(nullptr);
     ReleasePhysicsScene();
     CreatePhysicsScene(PhysicsManager::Exists() && GetPhysicsManager().GetEnableAdaptiveForce());
+    SetSimulationEventCallbackToManager();
     for (Object* material : materials)
         material->AwakeAfterLoad(0);
     if (PhysicsManager::Exists())
@@ -185,9 +274,16 @@ void FinishPhysicsStep()
 {
     if (!gScene || !gScene->isSimulating())
         return;
-    // The step and then the completion task run as jobs; help with them.
+    // The step and then the completion task run as jobs: run those
+    // submitted from here, help with other queued jobs, and block when
+    // nothing is left but work a worker has taken.
     while (!gSceneCompletion.IsDone())
-        if (!ExecuteOneJobOnMainThread())
-            std::this_thread::yield();
+    {
+        if (gDispatcher.WaitForTasksSubmittedHere() || ExecuteOneJobOnMainThread())
+            continue;
+        gSceneCompletion.WaitUntilDone();
+    }
+    // No fence of this step is kept past it.
+    gDispatcher.WaitForTasksSubmittedHere();
     gScene->fetchResults(true);
 }

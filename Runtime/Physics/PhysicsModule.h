@@ -1,13 +1,15 @@
 #pragma once
 // The physics module's kit objects: the foundation, the physics object, the
-// one simulation scene and kit material 0, with their start-up, the scene's
-// rebuild after a level unload, the fixed step and shut-down.
+// one simulation scene with its vehicle registry, and kit material 0, with
+// their start-up, the scene's rebuild after a level unload, the fixed step
+// and shut-down; and the module's interface objects (IPhysics, IRaycast).
 //
 // Start-up that fails leaves every kit object null ("Couldn't load
 // physics"); every physics operation then does nothing and answers its
 // neutral value, and the player-loop hooks are stored all the same.
-// Threading: main thread; the step's work runs as one engine job.
+// Threading: main thread; the step's work runs as engine jobs.
 #include "Kits/Physics3D/Physics3DTypes.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 namespace physics3d
 {
@@ -15,10 +17,13 @@ class Material;
 class Physics;
 class Scene;
 }
+struct CollisionRecord;
+class VehicleRegistry;
 
-// Class initialisation of the physics manager: starts the kit, makes the
-// scene, stores the fixed-step hook, registers the scene rebuild after a
-// level unload.
+// Class initialisation of the physics manager: makes the raycast module,
+// starts the kit, makes the scene, stores the physics hooks of the player
+// loop (restore, step, zero time scale, interpolation, cloth), registers
+// the scene rebuild after a level unload.
 void InitializePhysics();
 // Class clean-up: releases everything in reverse order.
 void CleanupPhysics();
@@ -26,14 +31,29 @@ void CleanupPhysics();
 physics3d::Physics* GetPhysicsSDK();
 physics3d::Scene* GetPhysicsScene();
 physics3d::Material* GetDefaultKitMaterial();  // null without a kit
+VehicleRegistry* GetVehicleRegistry();          // null without a scene
 
 // After a level unload: rebuilds the scene (with the manager's adaptive
 // force setting) only when it holds no actor.
 void RecreatePhysicsSceneAfterUnload();
 
 // Simulates the scene by dt seconds and waits for the step. False (nothing
-// simulated) without a kit or when the kit refuses the step.
+// simulated, nothing to fetch) without a kit or when the kit refuses the
+// step (a time step that is not finite and above 0, ...).
 bool SimulatePhysicsScene(float dt);
 // Waits for a step still running, running queued jobs on this thread
-// meanwhile, and fetches its results.
+// meanwhile and blocking when none is left, and fetches its results.
 void FinishPhysicsStep();
+
+// What the scripting layer adds to the physics module: the script-side
+// Collision of a collision record, for the side its side byte names (a
+// managed object; null when none can be made).
+struct PhysicsScriptingServices
+{
+    ScriptingObjectPtr (*createScriptCollision)(const CollisionRecord& record) = nullptr;
+};
+PhysicsScriptingServices& GetPhysicsScriptingServices();
+
+// Module initialisation and clean-up: the engine's IPhysics.
+void CreatePhysicsModule();
+void DestroyPhysicsModule();

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/PhysxJobDispatcher.h"
 
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 
 namespace
 {
@@ -17,11 +18,26 @@ void PhysxJobDispatcher::submitTask(physics3d::Task& task)
     if (!IsJobSchedulerCreated())
         return RunKitTask(&task);
     JobFence fence;
-    ScheduleJob(fence, &RunKitTask, &task);
-    ClearJobFence(fence);
+    ScheduleJob(fence, &RunKitTask, &task, Thread::CurrentThreadIsMainThread() ? JobScheduleMainThread : 0);
+    if (Thread::CurrentThreadIsMainThread())
+        m_MainThreadFences.push_back(fence);
+    else
+        ClearJobFence(fence);
 }
 
 uint32_t PhysxJobDispatcher::getWorkerCount() const
 {
     return uint32_t(GetJobWorkerThreadCount());
+}
+
+bool PhysxJobDispatcher::WaitForTasksSubmittedHere()
+{
+    if (m_MainThreadFences.empty())
+        return false;
+    // A task run here may submit the next one: wait on a copy.
+    std::vector<JobFence> fences;
+    fences.swap(m_MainThreadFences);
+    for (JobFence& fence : fences)
+        SyncJobFence(fence);
+    return true;
 }

@@ -1,13 +1,28 @@
 #pragma once
 // The physics kit's CPU dispatcher: each task the kit submits becomes one
-// engine job that runs the task and then releases it. Nobody waits on the
-// job's fence; whoever needs the work done waits for its completion task.
-// Threading: submitTask from any thread.
+// engine job that runs the task and then releases it. A task submitted on
+// the main thread (the scene's step, and what follows it there) is a
+// main-thread job: the main thread waits for the step anyway, and running
+// it itself keeps the bodies' data in its caches for the write-back; its
+// fence is kept until the main thread waits for it. Tasks submitted on job
+// threads go to the workers, their fences dropped at once: whoever needs
+// that work done waits for its completion task.
+// Threading: submitTask from any thread; WaitForTasksSubmittedHere on the
+// main thread.
+#include <vector>
+
 #include "Kits/Physics3D/Physics3DCallbacks.h"
+#include "Runtime/Foundation/Jobs/JobTypes.h"
 
 class PhysxJobDispatcher : public physics3d::CpuDispatcher
 {
 public:
     void submitTask(physics3d::Task& task) override;
     uint32_t getWorkerCount() const override;
+    // Waits for every task submitted on the main thread so far; false when
+    // there was none.
+    bool WaitForTasksSubmittedHere();
+
+private:
+    std::vector<JobFence> m_MainThreadFences;
 };

@@ -915,6 +915,12 @@ void Rigidbody::FreeInterpolationRecord()
     m_InterpolationRecord = nullptr;
 }
 
+void Rigidbody::MarkVehicleDirty()
+{
+    if (m_VehicleIndex != -1 && PhysicsManager::Exists())
+        GetPhysicsManager().MarkVehicleForUpdate(m_VehicleIndex);
+}
+
 void Rigidbody::UpdateDepthRegistration()
 {
     m_DepthListNode.RemoveFromList();

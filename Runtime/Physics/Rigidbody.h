@@ -156,6 +156,12 @@ public:
     // An animator's root motion; a consumed record does nothing.
     void ApplyRootMotion(AnimatorMoveData& record);
 
+    // The body's place in the physics manager's vehicle list; -1 without wheels.
+    int GetVehicleIndex() const { return m_VehicleIndex; }
+    void SetVehicleIndex(int index) { m_VehicleIndex = index; }
+    // The vehicle's shapes and wheel rays are retagged at the next step.
+    void MarkVehicleDirty();
+
     ListNode<Rigidbody>& GetDepthListNode() { return m_DepthListNode; }
     RigidbodyInterpolationRecord* GetInterpolationRecord() const { return m_InterpolationRecord; }
     // A kinematic body took its target from its Transform this step.
@@ -195,6 +201,7 @@ private:
     UInt8 m_Interpolate = 0;
     bool m_PoseFollowsTransform = false;
     RigidbodyInterpolationRecord* m_InterpolationRecord = nullptr;
+    int m_VehicleIndex = -1;
     // The inertia the body has without frozen rotations: freezing zeroes
     // the actor's components, unfreezing gives them back from here.
     Vector3f m_UnfrozenInertia{1.0f, 1.0f, 1.0f};

@@ -15,10 +15,15 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Geometry/SegmentBatch.h"
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class Behaviour;
+class Collider;
 class Camera;
 class Font;
 struct ControlIDList;
@@ -150,21 +155,56 @@ public:
                                          const void* tangents, int stride, bool first) {}
     // The cloth's current world bounds (min and max corners); false when unknown.
     virtual bool GetClothBounds(Kyvex::Component& cloth, float minimum[3], float maximum[3]) { return false; }
+    // The velocity of a Rigidbody at a world point (from its linear and
+    // angular velocity); zero without 3D physics.
+    virtual Vector3f GetRigidbodyVelocityAtPoint(Kyvex::Component& rigidbody, const Vector3f& point)
+    {
+        return Vector3f::zero;
+    }
 };
 
-// The 3D physics queries the player core itself uses.
+// What a 3D ray query hit, in the layout of the script-side record (hits
+// are copied into script arrays as they are; the collider becomes its
+// wrapper there).
+struct RaycastHit
+{
+    Vector3f point;     // world
+    Vector3f normal;    // world, unit
+    int32_t faceID = -1;  // triangle of a mesh collider's source mesh; -1 for other shapes
+    float distance = 0.0f;  // metres from the ray's origin
+    Vector2f uv;        // barycentric position in the hit triangle
+    Collider* collider = nullptr;
+};
+
+// The 3D physics queries other modules use (particles, cameras, flares).
+// Rays have unit directions; `mask` holds the layers that may be hit and
+// `queryTriggerInteraction` says whether triggers count (0 as the physics
+// settings say, 1 never, 2 always). Without a module nothing is hit.
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
-    // Picking: the game object of the closest collider the ray (unit
-    // direction) meets within `distance` on the layers of `mask`, triggers
-    // as `queryTriggerInteraction` says (the hit's rigidbody's game object,
-    // when it has one); null when none.
-    virtual Kyvex::GameObject* PickGameObject(const Ray& ray, float distance, uint32_t mask, int queryTriggerInteraction)
+    // Casts every segment at the colliders on the layers of `mask` (static
+    // ones only with `staticOnly`; never triggers): one hit per segment that
+    // meets one, its nearest; answers the number of hits appended.
+    virtual size_t BatchIntersect(const dynamic_array<RaySegment>& segments, dynamic_array<RaySegmentHit>& hits,
+                                  uint32_t mask, bool staticOnly, int queryTriggerInteraction) const
     {
-        return nullptr;
+        return 0;
     }
+    // The closest hit within `distance`; false (the hit untouched) when none.
+    virtual bool Raycast(const Ray& ray, uint32_t mask, int queryTriggerInteraction, RaycastHit& hit, float distance)
+    {
+        return false;
+    }
+    // Appends every hit within `distance`, in no particular order.
+    virtual void RaycastAll(const Ray& ray, uint32_t mask, int queryTriggerInteraction, dynamic_array<RaycastHit>& hits,
+                            float distance)
+    {
+    }
+    // The game object a hit stands for: its collider's attached rigid
+    // body's, else the collider's; null without a collider.
+    virtual Kyvex::GameObject* GetHitObjectGameObject(const RaycastHit& hit) const { return nullptr; }
 };
 
 class IPhysics2D
@@ -271,6 +311,81 @@ public:
     virtual void AddGUIBehaviour(ListNode<Behaviour>& node) = 0;
 };
 
+// Precomputed occlusion culling: the only way to load and query a scene's
+// occlusion data (a tome, the bytes of its scene settings). Its runtime
+// objects are opaque here. Gate states are a bit vector, one bit per gate
+// (portal) in 32-bit words, set = open, allocated under kMemCulling.
+// Occlusion index lists hold 32-bit object indices.
+// Threading: QueryVisibility, TestBoxes, TestSpheres, CullShadowCasters,
+// QueryShadowCasterRegion and CullLights run inside jobs, each on its own
+// visibility object, buffer or block; MergeVisibility in the combine step
+// after the visibility jobs; everything else on the main thread outside
+// culling. No virtual destructor: the module owns its object.
+namespace Umbra
+{
+class Tome;
+class Visibility;
+class OcclusionBuffer;
+class ShadowCasterWorkBuffer;
+}
+class AABB;
+struct IndexList;
+struct JobBlockRange;
+struct SceneCullingOutput;
+struct SceneCullingParameters;
+struct Sphere;
+struct Vector3f;
+struct OcclusionLightCullingRecord;   // the light culling's record (its job range and lists)
+struct OcclusionShadowCullingRecord;  // one light's shadow-caster culling record
+
+class IUmbra
+{
+public:
+    // Null for null bytes or size 0; logs the warning "Loading deprecated
+    // Occlusion Culling is not supported. Please rebake the occlusion
+    // culling data." and answers null for data it cannot use.
+    virtual const Umbra::Tome* LoadTome(const uint8_t* bytes, size_t size) = 0;
+    virtual void UnloadTome(const Umbra::Tome* tome) = 0; // null is ignored
+    virtual size_t GetTomeSize(const Umbra::Tome* tome) = 0; // bytes; 0 for an invalid tome
+    virtual int GetObjectCount(const Umbra::Tome* tome) = 0;
+    // The index of object i's renderer in the scene settings' object array; -1 none.
+    virtual int GetObjectUserID(const Umbra::Tome* tome, int object) = 0;
+    virtual Umbra::ShadowCasterWorkBuffer* CreateShadowCasterWorkBuffer() = 0; // 40,960 bytes, kMemTempAlloc
+    virtual void DestroyShadowCasterWorkBuffer(Umbra::ShadowCasterWorkBuffer* buffer) = 0;
+    virtual Umbra::OcclusionBuffer* GetOcclusionBuffer(Umbra::Visibility* visibility) = 0;
+    // A visibility object over `indexBuffer` (object-count entries; made
+    // under kMemTempJobAlloc when null), its lists and buffers under `label`.
+    virtual Umbra::Visibility* CreateVisibility(const Umbra::Tome* tome, int32_t* indexBuffer, MemLabelIdentifier label) = 0;
+    // Flag bit 0: free the object index buffer too; null is ignored.
+    virtual void DestroyVisibility(Umbra::Visibility* visibility, int flags, MemLabelIdentifier label) = 0;
+    // Nothing for a null tome; "Invalid portal index" for an index past the gates.
+    virtual void SetPortalState(const Umbra::Tome* tome, uint32_t* gateStates, int portalIndex, bool open) = 0;
+    // From the current scene settings and their portals; null without gates.
+    virtual uint32_t* CreateGateStates() = 0;
+    virtual void CullLights(OcclusionLightCullingRecord& record, const JobBlockRange& range) = 0;
+    // Writes one block's shadow casters into its index list; answers how many.
+    virtual int CullShadowCasters(OcclusionShadowCullingRecord& record, JobBlockRange& range, int jobIndex) = 0;
+    // Unites the per-job results into the first visibility object and the output's list 0.
+    virtual void MergeVisibility(SceneCullingOutput& output, const Umbra::Tome* tome, Umbra::Visibility* const* visibility,
+                                 int count) = 0;
+    // Job `jobIndex` of `jobCount` of the view's visibility query; true when it failed.
+    virtual bool QueryVisibility(Umbra::Visibility* visibility, const SceneCullingParameters& parameters,
+                                 uint32_t queryFlags, int jobIndex, int jobCount) = 0;
+    // Which region can cast shadows along `lightDirection` onto the boxes
+    // (minimum, maximum pairs); fills the work buffer, answers the runtime's result.
+    virtual int QueryShadowCasterRegion(Umbra::ShadowCasterWorkBuffer* buffer, const Umbra::Visibility* cameraVisibility,
+                                        const SceneCullingParameters& lightParameters, const Vector3f& lightDirection,
+                                        const Vector3f* receiverBoxes, int boxCount) = 0;
+    // Keeps the list entries whose box the buffer reports visible, in place.
+    virtual void TestBoxes(const AABB* bounds, const Umbra::OcclusionBuffer* buffer, IndexList& list) = 0;
+    // Per sphere of [first, end): visible sets `mask` in its state byte, hidden clears it when `clear`.
+    virtual void TestSpheres(const Sphere* spheres, const Umbra::OcclusionBuffer* buffer, int first, int end,
+                             uint8_t* states, uint8_t mask, bool clear) = 0;
+
+protected:
+    ~IUmbra() = default;
+};
+
 // Interfaces whose operations only their modules and each other call.
 #define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
     class Name                              \
@@ -280,7 +395,6 @@ public:
     };
 KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
-KYVEX_OPAQUE_MODULE_INTERFACE(IUmbra)
 KYVEX_OPAQUE_MODULE_INTERFACE(IParticleSystem)
 #undef KYVEX_OPAQUE_MODULE_INTERFACE
 

@@ -621,16 +621,16 @@ void CreateBillboardBatchManager()
     if (gManager != nullptr)
         return;
     gManager = new BillboardBatchManager;
-    GetGlobalCallbacks().beforeCameraRender.Register(PrepareCameraCallback);
-    GetGlobalCallbacks().lists[GlobalCallbacks::kBeforeCleanupAllObjects].Register(CollectAtShutdown);
+    GlobalCallbacks::Get().beforeCameraRender.Register(PrepareCameraCallback);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kBeforeCleanupAllObjects].Register(CollectAtShutdown);
 }
 
 void DestroyBillboardBatchManager()
 {
     if (gManager == nullptr)
         return;
-    GetGlobalCallbacks().beforeCameraRender.Unregister(PrepareCameraCallback);
-    GetGlobalCallbacks().lists[GlobalCallbacks::kBeforeCleanupAllObjects].Unregister(CollectAtShutdown);
+    GlobalCallbacks::Get().beforeCameraRender.Unregister(PrepareCameraCallback);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kBeforeCleanupAllObjects].Unregister(CollectAtShutdown);
     delete gManager;
     gManager = nullptr;
 }

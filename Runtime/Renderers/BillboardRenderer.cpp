@@ -69,7 +69,7 @@ void BillboardRenderer::InitializeClass()
     if (gEntryRenderers == nullptr)
     {
         gEntryRenderers = new std::map<int, EntryRenderers>;
-        GetGlobalCallbacks().beforeCameraRender.Register(UpdateMaterialsBeforeCamera);
+        GlobalCallbacks::Get().beforeCameraRender.Register(UpdateMaterialsBeforeCamera);
     }
 }
 
@@ -77,7 +77,7 @@ void BillboardRenderer::CleanupClass()
 {
     if (gEntryRenderers != nullptr)
     {
-        GetGlobalCallbacks().beforeCameraRender.Unregister(UpdateMaterialsBeforeCamera);
+        GlobalCallbacks::Get().beforeCameraRender.Unregister(UpdateMaterialsBeforeCamera);
         delete gEntryRenderers;
         gEntryRenderers = nullptr;
     }

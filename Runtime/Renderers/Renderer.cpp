@@ -141,7 +141,7 @@ void Renderer::CleanupBeforeDestroy()
 void Renderer::SupportedMessagesDidChange(unsigned mask)
 {
     if (m_SceneHandle != -1)
-        GetRendererScene().GetNode(m_SceneHandle).needsWillRenderObject = (mask & kWillRenderObjectMessageBit) ? 1 : 0;
+        GetRendererScene().GetNode(m_SceneHandle).willRender = (mask & kWillRenderObjectMessageBit) ? 1 : 0;
 }
 
 void Renderer::Deactivate(int mode)
@@ -263,8 +263,12 @@ void Renderer::UpdateRenderer()
 
 void Renderer::AddToScene()
 {
+    if (m_SceneHandle != -1)
+        return;
+    m_SceneHandle = GetRendererScene().AddRenderer(*this);
+    // Refused while the scene defers removals: the next update tries again.
     if (m_SceneHandle == -1)
-        m_SceneHandle = GetRendererScene().AddRenderer(*this);
+        SetQueuedForUpdate(true);
 }
 
 void Renderer::RemoveFromScene()
@@ -287,10 +291,10 @@ void Renderer::UpdateSceneNode()
     GetWorldAABB(bounds);
     scene.SetCleanBoundingBox(m_SceneHandle, bounds);
     SceneNode& node = scene.GetNode(m_SceneHandle);
-    node.needsWillRenderObject =
+    node.willRender =
         GetGameObject() != nullptr && (GetGameObject()->GetSupportedMessages() & kWillRenderObjectMessageBit) ? 1 : 0;
     node.layer = static_cast<uint32_t>(GetLayer());
-    node.lodIndexManager = 0;
+    node.lodSetIndex = 0;
     node.lodGroupIndex = 0;
     node.lodMask = 0;
     if (m_LODGroup != nullptr)
@@ -308,7 +312,7 @@ void Renderer::SetSceneNodeLOD(uint16_t groupIndex, uint32_t mask)
     if (m_SceneHandle == -1)
         return;
     SceneNode& node = GetRendererScene().GetNode(m_SceneHandle);
-    node.lodIndexManager = 0;
+    node.lodSetIndex = 0;
     node.lodGroupIndex = groupIndex;
     node.lodMask = mask;
 }

@@ -54,6 +54,7 @@ public:
     int GetSubsetIndex(int index) const override;
     void UpdateTransformInfo() override;
     void SetSceneHandle(int handle) override { m_SceneHandle = handle; }
+    int GetSceneHandle() const override { return m_SceneHandle; }
 
     // Recomputes the local bounds (subclasses that have geometry).
     virtual void UpdateLocalAABB() {}
@@ -69,7 +70,6 @@ public:
     void SetDirty();
     void TransformChanged();
     void LayerChanged();
-    int GetSceneHandle() const { return m_SceneHandle; }
     bool IsQueuedForUpdate() const { return m_DirtyListNode.IsInList(); }
     void SetQueuedForUpdate(bool queued);
     // Brings the scene up to date for the queued renderers. Renderers queued

@@ -131,13 +131,13 @@ void SpriteRenderer::RegisterClass()
 void SpriteRenderer::InitializeClass()
 {
     PropertyNames();
-    GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(FindDefaultMaterial);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(FindDefaultMaterial);
     RegisterSpriteRendererAnimationBinding();
 }
 
 void SpriteRenderer::CleanupClass()
 {
-    GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Unregister(FindDefaultMaterial);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kInitializedEngineGraphics].Unregister(FindDefaultMaterial);
     CleanupSpriteRendererAnimationBinding();
     gDefaultMaterialID = 0;
 }

@@ -37,7 +37,7 @@ void InitializeTextRenderingModule()
     gModule = new (memory) TextRenderingModule();
     SetITextRendering(gModule);
     GetPlayerLoopHooks().slots[kHookFontHousekeeping] = PurgeUnusedGenerators;
-    GetGlobalCallbacks().lists[GlobalCallbacks::kAfterLevelLoaded].Register(FlushGeneratorCache);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterLevelLoaded].Register(FlushGeneratorCache);
     GetGfxDeviceEventLists().second.Register(ResetAllDynamicFonts);
     GetGfxDeviceEventLists().first.Register(FlushGeneratorCache);
 }
@@ -53,7 +53,7 @@ void CleanupTextRenderingModule()
     SetITextRendering(nullptr);
     // The slots are given back, so a later start-up takes them again once.
     GetPlayerLoopHooks().slots[kHookFontHousekeeping] = nullptr;
-    GetGlobalCallbacks().lists[GlobalCallbacks::kAfterLevelLoaded].Unregister(FlushGeneratorCache);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterLevelLoaded].Unregister(FlushGeneratorCache);
     GetGfxDeviceEventLists().second.Unregister(ResetAllDynamicFonts);
     GetGfxDeviceEventLists().first.Unregister(FlushGeneratorCache);
     FlushGeneratorCache();

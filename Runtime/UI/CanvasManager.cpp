@@ -263,7 +263,7 @@ void CanvasManager::Create()
     slots[kHookCanvasScreenUpdate] = UpdateScreenCanvases;
     slots[kHookCanvasCameraPlacement] = PlaceCameraCanvases;
     slots[kHookCanvasWillRender] = WillRenderCanvases;
-    GetGlobalCallbacks().beforeManualRender.Register(RenderCanvasesForCamera);
+    GlobalCallbacks::Get().beforeManualRender.Register(RenderCanvasesForCamera);
 }
 
 void CanvasManager::Destroy()
@@ -272,6 +272,6 @@ void CanvasManager::Destroy()
         gManager->ForgetDirtyLists();
     delete gManager;
     gManager = nullptr;
-    GetGlobalCallbacks().beforeManualRender.Unregister(RenderCanvasesForCamera);
+    GlobalCallbacks::Get().beforeManualRender.Unregister(RenderCanvasesForCamera);
 }
 }

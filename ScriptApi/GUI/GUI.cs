@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace KyvexEngine
@@ -15,7 +16,7 @@ namespace KyvexEngine
     // they share between events: colours, the changed flag, the GUI matrix,
     // the skin in use and the materials textures are drawn with. Main
     // thread only, inside a GUI pass.
-    public static class GUI
+    public static partial class GUI
     {
         internal static float repeatStepAmount = 10.0f;
         internal static int activeScrollbarId = 0;
@@ -26,11 +27,19 @@ namespace KyvexEngine
         internal static readonly int clipGroupHint = ScriptApiTexts.ClipGroupKind.GetHashCode();
         internal static readonly int scrollAreaHint = ScriptApiTexts.ScrollAreaKind.GetHashCode();
         internal static GUISkin currentSkin;
-        static DateTime nextRepeatTime = DateTime.Now;
+        // The open scroll areas, innermost on top.
+        internal static readonly Stack<ScrollAreaState> scrollAreaStates = new Stack<ScrollAreaState>();
+        // The clock of held arrows and trough presses, in milliseconds: a
+        // monotonic one, which tests replace to step time.
+        internal static Func<double> repeatClock = MonotonicMilliseconds;
+        static double nextRepeatTime = repeatClock();
         static int troughSide;
 
-        internal static void SetNextRepeatTime(DateTime time) { nextRepeatTime = time; }
-        internal static DateTime GetNextRepeatTime() { return nextRepeatTime; }
+        static double MonotonicMilliseconds() { return System.Diagnostics.Stopwatch.GetTimestamp() * 1000.0 / System.Diagnostics.Stopwatch.Frequency; }
+
+        internal static double Now { get { return repeatClock(); } }
+        internal static void SetNextRepeatTime(double time) { nextRepeatTime = time; }
+        internal static double GetNextRepeatTime() { return nextRepeatTime; }
         internal static void SetTroughSide(int side) { troughSide = side; }
         internal static int GetTroughSide() { return troughSide; }
 
@@ -207,8 +216,41 @@ namespace KyvexEngine
             }
         }
 
-        // The function that fills a window, with the window's id.
+        // The function that fills a window, with the window's id; chained
+        // functions run in the order they were added.
         public delegate void WindowFunction(int id);
+
+        // Declares the window for this pass (in the current skin's window
+        // style, titled text) and answers its rectangle after this event:
+        // moved or resized by the layout, or as given. Its function runs
+        // with automatic layout at the window's size.
+        public static Rect WindowControl(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            GUIContent content = GUIContent.ScratchText(text);
+            GUISkin skin = ActiveSkin;
+            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, content, skin.windowStyle, skin, true);
+        }
+
+        // Called by the engine to run one window's function: the window's
+        // layout tree is selected (and begun and laid out in the layout
+        // event, fixed to width x height when forceRect is set), and the
+        // window's skin is current only while the function runs.
+        internal static void CallWindowDelegate(WindowFunction func, int id, GUISkin skin, int forceRect, float width,
+                                                float height, GUIStyle style)
+        {
+            GUILayoutUtility.SelectLayoutTree(id, true);
+            GUISkin saved = ActiveSkin;
+            if (Event.current.type == EventType.Layout)
+            {
+                LayoutOption[] options = forceRect != 0 ? new[] { GUIAutoLayout.FixedWidth(width), GUIAutoLayout.FixedHeight(height) } : null;
+                GUILayoutUtility.BeginWindowLayout(id, style, options);
+            }
+            ActiveSkin = skin;
+            func(id);
+            if (Event.current.type == EventType.Layout)
+                GUILayoutUtility.PerformLayout();
+            ActiveSkin = saved;
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title,

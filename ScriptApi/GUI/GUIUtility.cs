@@ -121,17 +121,30 @@ namespace KyvexEngine
             ownerInstanceID = instanceID;
             DropStateOfDestroyedOwners();
             GUI.ActiveSkin = null;
+            if (useGUILayout != 0)
+                GUILayoutUtility.BeginLayout(instanceID);
             GUI.changed = false;
         }
 
-        // Called by the engine after OnGUI returned; useGUILayout is the
-        // behaviour's layout flag. The end of the pass needs its event.
-        internal static void EndGUI(int useGUILayout)
+        // Called by the engine after OnGUI returned. In the layout event a
+        // layout type of 1 lays the owner's tree out within the screen, 2
+        // over the whole screen (the engine passes the behaviour's layout
+        // flag, 0 or 1). The end of the pass needs its event.
+        internal static void EndGUI(int layoutType)
         {
             try
             {
-                if (Event.current == null)
+                Event current = Event.current;
+                if (current == null)
                     throw new NullReferenceException();
+                if (layoutType != 0 && current.type == EventType.Layout)
+                {
+                    if (layoutType == 1)
+                        GUILayoutUtility.PerformLayout();
+                    else if (layoutType == 2)
+                        GUILayoutUtility.PerformFullScreenLayout();
+                }
+                GUILayoutUtility.SelectLayoutTree(ownerInstanceID, false);
                 GUIContent.ResetScratch();
             }
             finally

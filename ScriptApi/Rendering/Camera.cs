@@ -31,13 +31,6 @@ namespace KyvexEngine
         MotionVectors = 4
     }
 
-    public enum QueryTriggerInteraction
-    {
-        UseGlobal = 0,
-        Ignore = 1,
-        Collide = 2
-    }
-
     // The script face of a camera component: projection, clearing, culling,
     // target, space conversions, explicit rendering and the ray casts of
     // mouse events. The engine's render loop calls the three Fire members by
@@ -62,6 +55,10 @@ namespace KyvexEngine
         public extern float aspect { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int cullingMask { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int eventMask { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // One distance a layer (0: the far clip); an array of any other length is refused.
+        public extern float[] layerCullDistances { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // Layer distances from the camera's position instead of along its view axis.
+        public extern bool layerCullSpherical { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern RenderTexture targetTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int pixelWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int pixelHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }

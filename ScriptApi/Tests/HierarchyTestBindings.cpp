@@ -8,8 +8,9 @@
 //
 // Also: the input, debug-build and log-capture stand-ins of the service
 // tables (no touches, gyroscope index 0, key and button ranges checked as
-// the input manager checks them), and the UI tables' stand-ins (behaviours,
-// component lists, destroyed components, logged contexts).
+// the input manager checks them), the UI tables' stand-ins (behaviours,
+// component lists, destroyed components, logged contexts), and particle
+// systems that note each play and stop.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -276,6 +277,26 @@ void Component_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingOb
     }
 }
 
+// What the particle-system stand-ins were asked to do, "Play root" per call.
+std::string g_ParticleCalls;
+
+void ParticleSystem_Internal_Play(ScriptingObjectPtr self)
+{
+    g_ParticleCalls += (g_ParticleCalls.empty() ? "Play " : " Play ") + ScriptingGetNativeReceiver<FakeComponent>(self).owner->name;
+}
+
+void ParticleSystem_Internal_Stop(ScriptingObjectPtr self)
+{
+    g_ParticleCalls += (g_ParticleCalls.empty() ? "Stop " : " Stop ") + ScriptingGetNativeReceiver<FakeComponent>(self).owner->name;
+}
+
+ScriptingStringPtr ParticleFixture_TakeCalls()
+{
+    ScriptingStringPtr calls = ScriptingStringNew(g_ParticleCalls.c_str());
+    g_ParticleCalls.clear();
+    return calls;
+}
+
 // The component leaves its game object and its wrapper loses the native side.
 void UIFixture_DestroyComponent(ScriptingObjectPtr component)
 {
@@ -366,6 +387,9 @@ void RegisterHierarchyTestBindings()
     ScriptingAddInternalCall("KyvexEngine.Behaviour::get_isActiveAndEnabled", SCRIPTING_BINDING(Behaviour_get_isActiveAndEnabled));
     ScriptingAddInternalCall("KyvexEngine.Component::GetComponentsForListInternal", SCRIPTING_BINDING(Component_GetComponentsForListInternal));
     ScriptingAddInternalCall("KyvexEngineTests.UIFixture::DestroyComponent", SCRIPTING_BINDING(UIFixture_DestroyComponent));
+    ScriptingAddInternalCall("KyvexEngine.ParticleSystem::Internal_Play", SCRIPTING_BINDING(ParticleSystem_Internal_Play));
+    ScriptingAddInternalCall("KyvexEngine.ParticleSystem::Internal_Stop", SCRIPTING_BINDING(ParticleSystem_Internal_Stop));
+    ScriptingAddInternalCall("KyvexEngineTests.ParticleFixture::TakeCalls", SCRIPTING_BINDING(ParticleFixture_TakeCalls));
     ScriptingAddInternalCall("KyvexEngineTests.UIFixture::TakeLoggedContexts", SCRIPTING_BINDING(UIFixture_TakeLoggedContexts));
     SetPostLogCallback(CaptureLogContext);
 }

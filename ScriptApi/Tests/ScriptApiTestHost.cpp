@@ -36,6 +36,7 @@ public:
         RegisterScriptApiTestBindings();
         RegisterHierarchyTestBindings();
         RegisterRenderingTestBindings();
+        RegisterPhysicsTestBindings();
         ScriptingImagePtr engine = LoadManagedAssembly("KyvexEngine.dll");
         ScriptingImagePtr tests = LoadManagedAssembly("KyvexEngineTests.dll");
         ScriptingSetLoadedImages({engine, tests});
@@ -68,6 +69,7 @@ TEST(ScriptApi, CoroutineSupportAndUnhandledExceptions) { EXPECT_EQ(RunCaseTable
 TEST(ScriptApi, CamerasDisplaysAndComputeBuffers) { EXPECT_EQ(RunCaseTable("CameraCases"), ""); }
 TEST(ScriptApi, MeshesTexturesAndMaterials) { EXPECT_EQ(RunCaseTable("MeshTextureCases"), ""); }
 TEST(ScriptApi, GraphicsAndLayers) { EXPECT_EQ(RunCaseTable("GraphicsCases"), ""); }
+TEST(ScriptApi, PhysicsQueriesCollidersAndParticles) { EXPECT_EQ(RunCaseTable("PhysicsCases"), ""); }
 TEST(ScriptApi, SocialRecords) { EXPECT_EQ(RunCaseTable("SocialRecordCases"), ""); }
 TEST(ScriptApi, GameCenterPlatform) { EXPECT_EQ(RunCaseTable("GameCenterCases"), ""); }
 TEST(ScriptApi, DownloadsBundlesLogHandlersAndDeviceFacts) { EXPECT_EQ(RunCaseTable("DownloadCases"), ""); }

@@ -18,3 +18,6 @@ void RegisterHierarchyTestBindings();
 
 // Registers the rendering, display and Game Center stand-ins (see RenderingTestBindings.cpp).
 void RegisterRenderingTestBindings();
+
+// Registers the 2D physics stand-ins (see PhysicsTestBindings.cpp).
+void RegisterPhysicsTestBindings();

@@ -15,5 +15,22 @@ namespace KyvexEngine.UI
 
         // Layout rebuilder: the prefix of its text form, before the rect transform.
         public const string LayoutRebuilderPrefix = "(Layout Rebuilder for) ";
+
+        // Tween runner started before Init (or after its host was destroyed).
+        public const string TweenWithoutHost = "A tween runner can only start a tween once it has a behaviour to run it on (Init).";
+
+        // Stencil material cache: {0} the base material, {1} the shader property it lacks.
+        public const string StencilPropertyMissing = "Material {0} doesn't have the {1} property, so it cannot be masked with the stencil buffer.";
+
+        // The name of a stencil material copy: {0} stencil ID, {1} operation, {2} compare function,
+        // {3} write mask, {4} read mask, {5} colour write mask, {6} alpha clip, {7} the base material's name.
+        public const string StencilMaterialName = "Stencil Id:{0}, Op:{1}, Comp:{2}, WriteMask:{3}, ReadMask:{4}, ColorMask:{5} AlphaClip:{6} ({7})";
+
+        // The graphics' shared scratch mesh.
+        public const string WorkerMeshName = "Shared UI Mesh";
+
+        // Image alpha hit test on a texture that cannot be read: before and after the exception's message.
+        public const string AlphaTestUnreadableBefore = "Using the alpha of this image's texture for hit tests failed: ";
+        public const string AlphaTestUnreadableAfter = " Make the texture readable, or leave the image's event alpha threshold at 1.";
     }
 }

@@ -6,10 +6,12 @@
 #include "Tools/DataBuilder/DescribedScripts.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
+#include "Tools/DataBuilder/Pixels/PixelPatterns.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -689,6 +691,86 @@ bool ParseSkinLine(const Tokens& tokens, DescribedFile& file, std::string& error
     return true;
 }
 
+// audio <local ID> <name> <sound file> [load-type 0|1|2] [preload on|off] [background on|off] [3d on|off]
+bool ParseAudioLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedAudio audio;
+    bool ok = tokens.size() >= 4 && tokens.size() % 2 == 0 && ParseValue(tokens[1], audio.localIdentifier) &&
+              !tokens[3].empty();
+    std::set<std::string> given;
+    const auto onOff = [](const std::string& value, bool& out) {
+        out = value == "on";
+        return value == "on" || value == "off";
+    };
+    for (size_t i = 4; ok && i + 1 < tokens.size(); i += 2)
+    {
+        const std::string& option = tokens[i];
+        const std::string& value = tokens[i + 1];
+        ok = given.insert(option).second;
+        if (option == "load-type")
+            ok = ok && ParseValue(value, audio.loadType) && audio.loadType >= 0 && audio.loadType <= 2;
+        else if (option == "preload")
+            ok = ok && onOff(value, audio.preload);
+        else if (option == "background")
+            ok = ok && onOff(value, audio.background);
+        else if (option == "3d")
+            ok = ok && onOff(value, audio.legacy3D);
+        else
+            ok = false;
+    }
+    if (!ok)
+    {
+        error = "audio needs: local ID, name, sound file, then optionally load-type <0|1|2>, preload <on|off>, "
+                "background <on|off> and 3d <on|off>";
+        return false;
+    }
+    audio.name = tokens[2];
+    audio.path = tokens[3];
+    file.audio.push_back(audio);
+    return true;
+}
+
+// One option of a texture-making line whose value is one of `words`: its
+// index, or -1 with error "<line> option <option> takes a|b[, not '<value>']".
+int ChoiceIndex(const std::string& line, const std::string& option, const std::string& value,
+                const std::vector<std::string>& words, std::string& error)
+{
+    const auto found = std::find(words.begin(), words.end(), value);
+    if (found != words.end())
+        return int(found - words.begin());
+    std::string choices;
+    for (const std::string& word : words)
+        choices += (choices.empty() ? "" : "|") + word;
+    error = line + " option " + option + " takes " + choices + (value.empty() ? "" : ", not '" + value + "'");
+    return -1;
+}
+
+bool IsSamplingOption(const std::string& option)
+{
+    return option == "filter" || option == "wrap" || option == "mipmaps";
+}
+
+const std::vector<std::string> kSwitches = {"off", "on"};
+
+// filter point|bilinear|trilinear, wrap repeat|clamp or mipmaps off|on, into texture.
+bool ParseSamplingOption(const std::string& line, const std::string& option, const std::string& value,
+                         DescribedTexture& texture, std::string& error)
+{
+    static const std::vector<std::string> kFilters = {"point", "bilinear", "trilinear"};
+    static const std::vector<std::string> kWraps = {"repeat", "clamp"};
+    const std::vector<std::string>& words = option == "filter" ? kFilters : option == "wrap" ? kWraps : kSwitches;
+    const int index = ChoiceIndex(line, option, value, words, error);
+    if (index < 0)
+        return false;
+    if (option == "filter")
+        texture.filterMode = index;
+    else if (option == "wrap")
+        texture.wrapMode = index;
+    else
+        texture.mipmaps = index == 1;
+    return true;
+}
+
 // texture <local ID> <name> <file> [filter point|bilinear|trilinear] [wrap repeat|clamp] [mipmaps on|off]
 bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
@@ -701,42 +783,147 @@ bool ParseTextureLine(const Tokens& tokens, DescribedFile& file, std::string& er
     }
     texture.name = tokens[2];
     texture.path = tokens[3];
-    static const std::vector<std::string> kFilters = {"point", "bilinear", "trilinear"};
-    static const std::vector<std::string> kWraps = {"repeat", "clamp"};
-    static const std::vector<std::string> kSwitches = {"off", "on"};
-    const auto indexIn = [](const std::vector<std::string>& words, const std::string& word) {
-        return int(std::find(words.begin(), words.end(), word) - words.begin());
-    };
     for (size_t i = 4; i < tokens.size(); i += 2)
     {
         const std::string& option = tokens[i];
-        const std::string value = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
-        const std::vector<std::string>* words = option == "filter" ? &kFilters
-                                                : option == "wrap" ? &kWraps
-                                                : option == "mipmaps" ? &kSwitches
-                                                                      : nullptr;
-        if (words == nullptr)
+        if (!IsSamplingOption(option))
         {
             error = "unknown texture option '" + option + "' (filter, wrap, mipmaps)";
             return false;
         }
-        const int index = indexIn(*words, value);
-        if (index == int(words->size()))
-        {
-            std::string choices;
-            for (const std::string& word : *words)
-                choices += (choices.empty() ? "" : "|") + word;
-            error = "texture option " + option + " takes " + choices + (value.empty() ? "" : ", not '" + value + "'");
+        if (!ParseSamplingOption("texture", option, i + 1 < tokens.size() ? tokens[i + 1] : std::string(), texture,
+                                 error))
             return false;
-        }
-        if (option == "filter")
-            texture.filterMode = index;
-        else if (option == "wrap")
-            texture.wrapMode = index;
-        else
-            texture.mipmaps = index == 1;
     }
     file.textures.push_back(texture);
+    return true;
+}
+
+// `count` finite numbers of tokens from `first`, each >= minimum.
+bool ParseNumbers(const Tokens& tokens, size_t first, size_t count, float minimum, float* values)
+{
+    if (first + count > tokens.size())
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!ParseValue(tokens[first + i], values[i]) || !std::isfinite(values[i]) || values[i] < minimum)
+            return false;
+    return true;
+}
+
+// pixels <local ID> <name> <pattern> <width> <height> [filter ...] [wrap ...] [mipmaps ...]
+//        [format rgba32|alpha8] [readable on|off] [colour <r> <g> <b> <a>]... [border <texels>]
+bool ParsePixelsLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedPixels pixels;
+    const std::vector<std::string>& patterns = PixelPatterns();
+    if (tokens.size() < 6 || !ParseValue(tokens[1], pixels.texture.localIdentifier) ||
+        std::find(patterns.begin(), patterns.end(), tokens[3]) == patterns.end() ||
+        !ParseValue(tokens[4], pixels.width) || !ParseValue(tokens[5], pixels.height) || pixels.width < 1 ||
+        pixels.height < 1 || pixels.width > kMaxPatternSize || pixels.height > kMaxPatternSize)
+    {
+        error = "pixels needs: local ID, name, a pattern (solid, frame, stripes, ramp), width and height (1..4096), "
+                "then optionally filter, wrap, mipmaps, format <rgba32|alpha8>, readable <on|off>, "
+                "colour <r g b a> (again for each further colour) and border <texels>";
+        return false;
+    }
+    pixels.texture.name = tokens[2];
+    pixels.pattern = tokens[3];
+    for (size_t i = 6; i < tokens.size();)
+    {
+        const std::string& option = tokens[i];
+        const std::string value = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
+        if (option == "colour")
+        {
+            std::array<UInt8, 4> colour;
+            for (size_t c = 0; c < 4; ++c)
+                if (i + 1 + c >= tokens.size() || !ParseValue(tokens[i + 1 + c], colour[c]))
+                {
+                    error = "pixels option colour takes four numbers 0..255 (r g b a)";
+                    return false;
+                }
+            pixels.colours.push_back(colour);
+            i += 5;
+            continue;
+        }
+        if (IsSamplingOption(option))
+        {
+            if (!ParseSamplingOption("pixels", option, value, pixels.texture, error))
+                return false;
+        }
+        else if (option == "format" || option == "readable")
+        {
+            const int index = ChoiceIndex("pixels", option, value,
+                                          option == "format" ? std::vector<std::string>{"rgba32", "alpha8"} : kSwitches,
+                                          error);
+            if (index < 0)
+                return false;
+            (option == "format" ? pixels.alpha8 : pixels.readable) = index == 1;
+        }
+        else if (option == "border")
+        {
+            if (!ParseValue(value, pixels.border) || pixels.border < 0)
+            {
+                error = "pixels option border takes a number of texels >= 0";
+                return false;
+            }
+        }
+        else
+        {
+            error = "unknown pixels option '" + option + "' (filter, wrap, mipmaps, format, readable, colour, border)";
+            return false;
+        }
+        i += 2;
+    }
+    file.pixels.push_back(pixels);
+    return true;
+}
+
+// sprite <local ID> <name> <texture local ID> <x> <y> <width> <height> [border <l b r t>]
+//        [padding <l b r t>] [pixels-per-unit <n>] [packing tight|rectangle]
+bool ParseSpriteLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedSprite sprite;
+    bool ok = tokens.size() >= 8 && ParseValue(tokens[1], sprite.localIdentifier) &&
+              ParseValue(tokens[3], sprite.textureIdentifier) && sprite.textureIdentifier >= 0 &&
+              ParseNumbers(tokens, 4, 4, -std::numeric_limits<float>::max(), sprite.rect) && sprite.rect[2] > 0 &&
+              sprite.rect[3] > 0;
+    std::set<std::string> given;
+    for (size_t i = 8; ok && i < tokens.size();)
+    {
+        const std::string& option = tokens[i];
+        ok = given.insert(option).second;
+        if (option == "border" || option == "padding")
+        {
+            ok = ok && ParseNumbers(tokens, i + 1, 4, 0, option == "border" ? sprite.border : sprite.padding);
+            i += 5;
+            continue;
+        }
+        const std::string value = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
+        if (option == "pixels-per-unit")
+            ok = ok && ParseValue(value, sprite.pixelsPerUnit) && std::isfinite(sprite.pixelsPerUnit) &&
+                 sprite.pixelsPerUnit > 0;
+        else if (option == "packing")
+        {
+            ok = ok && (value == "tight" || value == "rectangle");
+            sprite.tightPacking = value == "tight";
+        }
+        else
+            ok = false;
+        i += 2;
+    }
+    if (!ok)
+    {
+        error = "sprite needs: local ID, name, texture local ID (0 for none), x, y, width and height (> 0), then "
+                "optionally border <l b r t>, padding <l b r t>, pixels-per-unit <n> and packing <tight|rectangle>";
+        return false;
+    }
+    if (sprite.padding[0] + sprite.padding[2] >= sprite.rect[2] || sprite.padding[1] + sprite.padding[3] >= sprite.rect[3])
+    {
+        error = "sprite padding leaves no texture rectangle inside the sprite's rectangle";
+        return false;
+    }
+    sprite.name = tokens[2];
+    file.sprites.push_back(sprite);
     return true;
 }
 
@@ -777,11 +964,12 @@ bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& er
         error = "the scripts' assembly may not be called KyvexEngine, the engine's";
         return false;
     }
-    if (!file.scripts.empty())
-    {
-        error = "file '" + file.name + "' has a scripts line already";
-        return false;
-    }
+    for (const DescribedScripts& earlier : file.scripts)
+        if (earlier.assembly == scripts.assembly)
+        {
+            error = "file '" + file.name + "' compiles the assembly '" + scripts.assembly + "' already";
+            return false;
+        }
     file.scripts.push_back(scripts);
     return true;
 }
@@ -1238,6 +1426,24 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                     ok = ClaimLocalID(file->textures.back().localIdentifier, *file, localIDs, problem);
                 }
             }
+            else if (keyword == "pixels")
+            {
+                ok = ParsePixelsLine(tokens, *file, problem);
+                if (ok)
+                {
+                    file->pixels.back().texture.line = first;
+                    ok = ClaimLocalID(file->pixels.back().texture.localIdentifier, *file, localIDs, problem);
+                }
+            }
+            else if (keyword == "sprite")
+            {
+                ok = ParseSpriteLine(tokens, *file, problem);
+                if (ok)
+                {
+                    file->sprites.back().line = first;
+                    ok = ClaimLocalID(file->sprites.back().localIdentifier, *file, localIDs, problem);
+                }
+            }
             else if (keyword == "font")
             {
                 ok = ParseFontLine(tokens, *file, problem);
@@ -1260,6 +1466,15 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                     ok = ClaimLocalID(skin.localIdentifier, *file, localIDs, problem);
                     for (int i = 0; ok && i < DescribedSkin::kTextureCount; ++i)
                         ok = ClaimLocalID(skin.firstTextureIdentifier + i, *file, localIDs, problem);
+                }
+            }
+            else if (keyword == "audio")
+            {
+                ok = ParseAudioLine(tokens, *file, problem);
+                if (ok)
+                {
+                    file->audio.back().line = first;
+                    ok = ClaimLocalID(file->audio.back().localIdentifier, *file, localIDs, problem);
                 }
             }
             else if (keyword == "managers")
@@ -1330,8 +1545,13 @@ public:
 };
 }
 
+std::string ResourceFileName(const std::string& fileName)
+{
+    return fileName + ".resource";
+}
+
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
-                        const DataBuildContext& context)
+                        const DataBuildContext& context, std::vector<UInt8>* resource)
 {
     SerializedFileWriter writer(file.options);
     for (const DescribedObject& object : file.objects)
@@ -1375,6 +1595,24 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
             return false;
         }
     }
+    for (const DescribedPixels& pixels : file.pixels)
+    {
+        std::string problem = "pixels lines need the data builder command, which writes textures";
+        if (context.writePixels == nullptr || !context.writePixels(pixels, writer, problem))
+        {
+            error = "line " + std::to_string(pixels.texture.line) + ": pixels '" + pixels.texture.name + "': " + problem;
+            return false;
+        }
+    }
+    for (const DescribedSprite& sprite : file.sprites)
+    {
+        std::string problem = "sprite lines need the data builder command, which writes sprites";
+        if (context.writeSprite == nullptr || !context.writeSprite(sprite, writer, problem))
+        {
+            error = "line " + std::to_string(sprite.line) + ": sprite '" + sprite.name + "': " + problem;
+            return false;
+        }
+    }
     for (const DescribedFont& font : file.fonts)
     {
         const std::string path = std::filesystem::path(context.descriptionFolder) / font.path;
@@ -1395,6 +1633,20 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
         }
         context.writeSkin(skin, writer);
     }
+    std::vector<UInt8> ownResource;
+    std::vector<UInt8>& resourceBytes = resource ? *resource : ownResource;
+    resourceBytes.clear();
+    for (const DescribedAudio& audio : file.audio)
+    {
+        const std::string path = std::filesystem::path(context.descriptionFolder) / audio.path;
+        std::string problem = "audio lines need the data builder command, which reads sound files";
+        if (context.writeAudio == nullptr ||
+            !context.writeAudio(audio, path, ResourceFileName(file.name), resourceBytes, writer, problem))
+        {
+            error = "line " + std::to_string(audio.line) + ": audio '" + audio.name + "': " + problem;
+            return false;
+        }
+    }
     for (const SerializedScriptType& script : file.scriptTypes)
         writer.AddScriptType(script.fileIndex, script.localIdentifier);
     for (const FileIdentifier& external : file.externals)
@@ -1403,6 +1655,20 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
     error.clear();
     return true;
 }
+
+namespace
+{
+bool WriteFileBytes(const std::string& path, const std::vector<UInt8>& bytes, std::string& error)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out != nullptr && std::fclose(out) != 0)
+        written = false;
+    if (!written)
+        error = "cannot write " + path;
+    return written;
+}
+} // namespace
 
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildContext& context)
@@ -1417,19 +1683,11 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
                 return false;
         }
         const DescribedFile& file = described.scripts.empty() ? described : withScripts;
-        std::vector<UInt8> bytes;
-        if (!BuildDescribedFile(file, bytes, error, context))
+        std::vector<UInt8> bytes, resource;
+        if (!BuildDescribedFile(file, bytes, error, context, &resource) ||
+            !WriteFileBytes(folder + "/" + file.name, bytes, error) ||
+            (!resource.empty() && !WriteFileBytes(folder + "/" + ResourceFileName(file.name), resource, error)))
             return false;
-        std::string path = folder + "/" + file.name;
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        if (out != nullptr && std::fclose(out) != 0)
-            written = false;
-        if (!written)
-        {
-            error = "cannot write " + path;
-            return false;
-        }
     }
     return true;
 }

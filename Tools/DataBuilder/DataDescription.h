@@ -7,6 +7,7 @@
 // trees and bytes as values transferred in code.
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,37 @@ struct DescribedTexture
     int line = 0;
 };
 
+// A 2D texture of generated pixels (`pixels` line): a pattern of the given
+// size in the given colours, written through the texture's own transfer
+// (kyvex_textureimport). The pixels come from MakePatternPixels
+// (Tools/DataBuilder/Pixels/PixelPatterns.h).
+struct DescribedPixels
+{
+    DescribedTexture texture;        // local ID, name, sampling and line; no file
+    std::string pattern;             // one of PixelPatterns()
+    int width = 0, height = 0;       // texels, 1..4096 each
+    bool alpha8 = false;             // Alpha8 (the colours' alpha only), else RGBA32
+    bool readable = true;            // scripts may read the pixels
+    std::vector<std::array<UInt8, 4>> colours; // r, g, b, a each, in the order given
+    int border = 0;                  // frame pattern: texels from an edge in the first colour
+};
+
+// A sprite over a texture of the same file (`sprite` line), written through
+// the sprite's own transfer. Its mesh is the quad of its texture rectangle
+// around the rectangle's centre, its pivot.
+struct DescribedSprite
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    SInt64 textureIdentifier = 0;    // 0 for none; a local ID where nothing is gives a missing texture
+    float rect[4] = {0, 0, 0, 0};    // x, y, width, height in the texture's pixels; width and height > 0
+    float border[4] = {0, 0, 0, 0};  // left, bottom, right, top, pixels >= 0
+    float padding[4] = {0, 0, 0, 0}; // transparent margins trimmed away: left, bottom, right, top
+    float pixelsPerUnit = 100;       // > 0
+    bool tightPacking = false;       // packed to its outline: its texture rectangle means nothing
+    int line = 0;
+};
+
 // A dynamic font whose font data is a font file's bytes, written through the
 // font's own transfer (kyvex_fontimport, Tools/FontImport).
 struct DescribedFont
@@ -106,12 +138,29 @@ struct DescribedSkin
     int line = 0;
 };
 
+// An audio clip from a sound file, its samples encoded into the sound kit's
+// sample bank inside the described file's resource file ("<file>.resource"
+// beside it), written through the clip's own transfer (kyvex_audioimport,
+// Tools/AudioImport).
+struct DescribedAudio
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    std::string path;                // as written: relative to the description's folder
+    int loadType = 0;                // 0 decompressed when opened, 1 compressed in memory, 2 streamed
+    bool preload = true;             // opened when the clip loads
+    bool background = false;         // opened without blocking
+    bool legacy3D = false;
+    int line = 0;
+};
+
 // `scripts <folder> [assembly <name>] [package <name>]... [reference <name>]...`:
 // the C# files of a folder and its subfolders (but those named Tests),
 // compiled into an assembly of the data folder's "Managed", with a MonoScript
 // per class; each package is a pkg-config name of an assembly the scripts
 // reference, each reference another assembly of the engine's Managed folder
-// that the scripts use.
+// that the scripts use. A file may have several, each its own assembly: a
+// later line's scripts also reference the assemblies of the lines before it.
 struct DescribedScripts
 {
     std::string folder;              // as written: relative to the description's folder
@@ -128,9 +177,12 @@ struct DescribedFile
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;    // written after the objects
     std::vector<DescribedTexture> textures; // written after the meshes
-    std::vector<DescribedFont> fonts;       // written after the textures
+    std::vector<DescribedPixels> pixels;    // written after the textures
+    std::vector<DescribedSprite> sprites;   // written after the generated textures
+    std::vector<DescribedFont> fonts;       // written after the sprites
     std::vector<DescribedSkin> skins;       // written after the fonts
-    std::vector<DescribedScripts> scripts;  // at most one a file
+    std::vector<DescribedAudio> audio;      // written after the skins
+    std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
     std::vector<std::pair<SInt64, SInt16>> scriptTypeOfObject; // local identifier -> script type index
@@ -151,6 +203,14 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
 typedef bool (*DescribedTextureWriter)(const DescribedTexture& texture, const std::string& path,
                                        SerializedFileWriter& writer, std::string& error);
 
+// Adds a texture of generated pixels to writer; false with error (no line
+// number) when it cannot be made.
+typedef bool (*DescribedPixelsWriter)(const DescribedPixels& pixels, SerializedFileWriter& writer, std::string& error);
+
+// Adds a described sprite to writer; false with error (no line number) when
+// it cannot be made.
+typedef bool (*DescribedSpriteWriter)(const DescribedSprite& sprite, SerializedFileWriter& writer, std::string& error);
+
 // Adds a described font, read from the file at path, to writer; false with
 // error (no line number) when the file cannot be read.
 typedef bool (*DescribedFontWriter)(const DescribedFont& font, const std::string& path, SerializedFileWriter& writer,
@@ -159,27 +219,43 @@ typedef bool (*DescribedFontWriter)(const DescribedFont& font, const std::string
 // Adds the described skin and its textures to writer.
 typedef void (*DescribedSkinWriter)(const DescribedSkin& skin, SerializedFileWriter& writer);
 
+// Adds a described audio clip, read from the sound file at path, to writer,
+// appending its sample data to `resource`, the bytes of the resource file
+// named `resourceName`; false with error (no line number) when the file
+// cannot be read or encoded.
+typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::string& path,
+                                     const std::string& resourceName, std::vector<UInt8>& resource,
+                                     SerializedFileWriter& writer, std::string& error);
+
 // What building takes besides the description: where its relative paths
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
-// (ListScriptClasses.exe, run with mono), the texture, font and skin
-// writers. Texture, font, guiskin and scripts lines are refused without them.
+// (ListScriptClasses.exe, run with mono), the texture, pixels, sprite, font,
+// skin and audio writers. Texture, pixels, sprite, font, guiskin, audio and
+// scripts lines are refused without them.
 struct DataBuildContext
 {
     std::string descriptionFolder = ".";
     std::string engineManagedFolder;
     std::string scriptClassLister;
     DescribedTextureWriter writeTexture = nullptr;
+    DescribedPixelsWriter writePixels = nullptr;
+    DescribedSpriteWriter writeSprite = nullptr;
     DescribedFontWriter writeFont = nullptr;
     DescribedSkinWriter writeSkin = nullptr;
+    DescribedAudioWriter writeAudio = nullptr;
 };
 
-// Writes one described file's bytes (fields were checked when parsed).
+// Writes one described file's bytes (fields were checked when parsed), and
+// into `resource` (when given) the bytes of its resource file, which its
+// audio lines fill.
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
-                        const DataBuildContext& context = DataBuildContext());
+                        const DataBuildContext& context = DataBuildContext(), std::vector<UInt8>* resource = nullptr);
+// The name of a file's resource file.
+std::string ResourceFileName(const std::string& fileName);
 
-// Writes every described file into folder; false (with error) on the first
-// failure. A file with a `scripts` line first gets its assembly compiled into
+// Writes every described file into folder (with its resource file when it
+// has one); false (with error) on the first failure. A file with a `scripts` line first gets its assembly compiled into
 // folder/Managed and its MonoScripts and scripting-manager entries added.
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildContext& context = DataBuildContext());

@@ -177,6 +177,12 @@ std::vector<SInt64> FreeLocalIDs(const DescribedFile& file, size_t count)
         used.insert(mesh.localIdentifier);
     for (const DescribedTexture& texture : file.textures)
         used.insert(texture.localIdentifier);
+    for (const DescribedPixels& pixels : file.pixels)
+        used.insert(pixels.texture.localIdentifier);
+    for (const DescribedSprite& sprite : file.sprites)
+        used.insert(sprite.localIdentifier);
+    for (const DescribedFont& font : file.fonts)
+        used.insert({font.localIdentifier, font.textureIdentifier});
     std::vector<SInt64> free;
     for (SInt64 id = 1; free.size() < count; ++id)
         if (used.count(id) == 0)
@@ -314,20 +320,24 @@ bool AddScriptObjects(DescribedFile& file, std::vector<ScriptClass>& classes, co
     assemblyNames.push_back(assembly);
     return ListWithScriptingManager(file.objects[managerIndex], classes, assemblyNames, error);
 }
-}
 
-bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
-                           std::string& error)
+// One scripts line: its assembly compiled against the engine's assemblies it
+// names and those of the lines before it (earlier), its classes added to the
+// file and to classes.
+bool BuildScriptsLine(DescribedFile& file, const DescribedScripts& scripts, const std::string& dataFolder,
+                      const DataBuildContext& context, std::vector<std::string>& earlier,
+                      std::vector<ScriptClass>& classes, std::string& error)
 {
-    const DescribedScripts& scripts = file.scripts.front();
     const std::string assembly = scripts.assembly + ".dll";
     std::vector<std::string> references;
     for (const std::string& reference : scripts.references)
         references.push_back(reference + ".dll");
+    std::vector<std::string> compiledAgainst = references;
+    compiledAgainst.insert(compiledAgainst.end(), earlier.begin(), earlier.end());
     const fs::path managed = fs::path(dataFolder) / "Managed";
     const fs::path engine = context.engineManagedFolder;
     std::vector<std::string> sources;
-    std::vector<ScriptClass> classes;
+    std::vector<ScriptClass> lineClasses;
     std::string problem;
     const auto missing = std::find_if(references.begin(), references.end(),
                                       [&](const std::string& name) { return !fs::is_regular_file(engine / name); });
@@ -339,11 +349,28 @@ bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, c
         problem = "the script-class lister '" + context.scriptClassLister + "' is missing";
     else if (FindSources(fs::path(context.descriptionFolder) / scripts.folder, sources, problem) &&
              PrepareManagedFolder(managed, engine, references, problem) &&
-             CompileAssembly(sources, managed, assembly, scripts.packages, references, problem) &&
-             ListClasses(context.scriptClassLister, managed / assembly, classes, problem) &&
-             AddScriptObjects(file, classes, assembly, references, problem) &&
+             CompileAssembly(sources, managed, assembly, scripts.packages, compiledAgainst, problem) &&
+             ListClasses(context.scriptClassLister, managed / assembly, lineClasses, problem) &&
+             AddScriptObjects(file, lineClasses, assembly, references, problem) &&
              AddEngineStartupMethods(file, scripts.references, problem))
-        return ResolveScriptClasses(file, classes, error);
+    {
+        earlier.push_back(assembly);
+        classes.insert(classes.end(), lineClasses.begin(), lineClasses.end());
+        return true;
+    }
     error = "line " + std::to_string(scripts.line) + ": scripts: " + problem;
     return false;
+}
+}
+
+bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
+                           std::string& error)
+{
+    std::vector<std::string> earlier;
+    std::vector<ScriptClass> classes;
+    const std::vector<DescribedScripts> lines = file.scripts;
+    for (const DescribedScripts& scripts : lines)
+        if (!BuildScriptsLine(file, scripts, dataFolder, context, earlier, classes, error))
+            return false;
+    return ResolveScriptClasses(file, classes, error);
 }

@@ -1,8 +1,14 @@
-// Culling 100,000 renderer bounds: Camera::Cull with the scene culled on the
-// job scheduler (0 and 4 workers) against a serial loop of
-// IntersectAABBFrustum over the same boxes. About one box in ten is visible.
+// Culling renderer bounds. Camera::Cull of 100,000 renderers with the scene
+// culled on the job scheduler (0 and 4 workers) against a serial loop of
+// IntersectAABBFrustum over the same boxes (about one box in ten is
+// visible). And scene culling itself (ScheduleSceneCulling, then waiting
+// for it) of 10,000 and 100,000 nodes with layers, LOD masks and spherical
+// layer distances, on 0 and 4 workers, against the plain loop of the same
+// per-node tests (IsNodeVisible, the packed planes, the layer distance)
+// over the same nodes.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -14,6 +20,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -101,7 +108,7 @@ void BM_SerialFrustumLoop(benchmark::State& state)
     CullScene& scene = Scene();
     Plane planes[6];
     ExtractProjectionPlanes(scene.camera->GetWorldToClipMatrix(), planes);
-    const AABB* boxes = GetRendererScene().GetBoundingBoxes();
+    const AABB* boxes = GetRendererScene().GetBounds();
     std::vector<int> visible;
     visible.reserve(kBoxCount);
     for (auto _ : state)
@@ -115,5 +122,103 @@ void BM_SerialFrustumLoop(benchmark::State& state)
     state.counters["visible"] = static_cast<double>(visible.size());
 }
 BENCHMARK(BM_SerialFrustumLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Nodes on eight layers (layers 1-3 limited to 300 units), half of them in
+// LOD groups of which each camera shows one LOD in two, spread over a
+// 2000-unit square in front of a 60-degree camera at the origin that looks
+// along -z to 1000 units.
+struct CullNodes
+{
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    std::vector<uint16_t> lodMasks;
+    LODSelection selection;
+    SceneCullingParameters parameters;
+};
+
+CullNodes& Nodes(int count)
+{
+    static BoxRenderer renderer(AABB::zero);
+    static std::map<int, CullNodes> built;
+    auto found = built.find(count);
+    if (found != built.end())
+        return found->second;
+    CullNodes& result = built[count];
+    std::mt19937 random(static_cast<unsigned>(count));
+    std::uniform_real_distribution<float> side(-1000.0f, 1000.0f), depth(-1000.0f, 200.0f), size(0.1f, 2.0f);
+    result.lodMasks.resize(1024);
+    for (uint16_t& mask : result.lodMasks)
+        mask = static_cast<uint16_t>(1u << (random() % 2));
+    for (int i = 0; i < count; ++i)
+    {
+        SceneNode node;
+        node.renderer = &renderer;
+        node.layer = random() % 8;
+        if (random() % 2 == 0)
+        {
+            node.lodGroupIndex = static_cast<uint16_t>(random() % 1024);
+            node.lodMask = 1u << (random() % 2);
+        }
+        result.nodes.push_back(node);
+        result.bounds.emplace_back(Vector3f(side(random), side(random), depth(random)),
+                                   Vector3f(size(random), size(random), size(random)));
+    }
+    result.selection = LODSelection{result.lodMasks.data(), nullptr, result.lodMasks.size()};
+    SceneCullingParameters& parameters = result.parameters;
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 1000.0f);
+    Plane planes[6];
+    ExtractProjectionPlanes(projection, planes);
+    SetCullingPlanes(parameters, planes, 6);
+    parameters.cullingMask = 0xFFFFFFFFu;
+    parameters.layerCullMode = kLayerCullSpherical;
+    for (int layer = 1; layer <= 3; ++layer)
+        parameters.layerCullDistances[layer] = 300.0f;
+    parameters.lodSelections = &result.selection;
+    parameters.lodSelectionCount = 1;
+    parameters.nodeLists[kDynamicRenderers] =
+        SceneNodeList{result.bounds.data(), result.nodes.data(), static_cast<uint64_t>(count)};
+    return result;
+}
+
+void BM_SceneCulling(benchmark::State& state)
+{
+    CullNodes& cull = Nodes(static_cast<int>(state.range(0)));
+    CreateJobScheduler(static_cast<int32_t>(state.range(1)));
+    std::vector<int32_t> indices(cull.nodes.size());
+    SceneCullingOutput output;
+    for (auto _ : state)
+    {
+        output.lists[kDynamicRenderers] = IndexList(indices.data(), 0, static_cast<int32_t>(indices.size()));
+        JobFence fence;
+        ScheduleSceneCulling(fence, JobFence(), cull.parameters, output);
+        SyncJobFence(fence);
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["visible"] = static_cast<double>(output.lists[kDynamicRenderers].size);
+    DestroyJobScheduler();
+}
+BENCHMARK(BM_SceneCulling)->Args({10000, 0})->Args({10000, 4})->Args({100000, 0})->Args({100000, 4})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PlainCullingLoop(benchmark::State& state)
+{
+    CullNodes& cull = Nodes(static_cast<int>(state.range(0)));
+    const SceneCullingParameters& parameters = cull.parameters;
+    std::vector<int32_t> indices(cull.nodes.size());
+    int32_t visible = 0;
+    for (auto _ : state)
+    {
+        visible = 0;
+        for (int32_t i = 0; i < static_cast<int32_t>(cull.nodes.size()); ++i)
+            if (IsNodeVisible(cull.nodes[size_t(i)], parameters) &&
+                IntersectAABBPackedPlanes(cull.bounds[size_t(i)], parameters.packedPlanes, parameters.packedPlaneCount) &&
+                IsNodeWithinLayerCullDistance(cull.nodes[size_t(i)], cull.bounds[size_t(i)], parameters))
+                indices[size_t(visible++)] = i;
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["visible"] = static_cast<double>(visible);
+}
+BENCHMARK(BM_PlainCullingLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -128,7 +128,7 @@ void StreamDecode(benchmark::State& state)
     for (auto _ : state)
     {
         std::unique_ptr<ksound::FileSource> source;
-        ksound::FileSource::open(StreamPath(), {}, nullptr, 0, 0, &source);
+        ksound::FileSource::open(StreamPath().c_str(), {}, nullptr, 0, 0, &source);
         std::unique_ptr<ksound::Decoder> decoder;
         ksound::openSndfileDecoder(std::move(source), nullptr, &decoder);
         size_t got = 0;

@@ -8,10 +8,12 @@
 # for compute), the skinned mesh renderer and skinning (bone matrices read
 # after the Animator's evaluation job, geometry jobs) and the
 # procedural-texture system (its worker thread, the hand-over of commands,
-# texture-input requests and generation), and camera culling (culling,
-# visible-node and transform-copy jobs, results that wait for their jobs)
-# with the render loops' parallel list sort, under ThreadSanitizer. Only
-# those seven test executables are built.
+# texture-input requests and generation), scene culling (the node-list
+# jobs and their combine steps, the occlusion visibility jobs ahead of
+# them) and camera culling (culling over the renderer scene's static and
+# dynamic nodes, visible-node and transform-copy jobs, results that wait
+# for their jobs) with the render loops' parallel list sort, under
+# ThreadSanitizer. Only those seven test executables are built.
 # CI lane: thread-sanitizer (one build folder, build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -37,5 +39,5 @@ MESA_SUPP=1 tsan kyvex_gfxdevice_threaded_tests
 MESA_SUPP=1 tsan kyvex_gfxdevice_threaded_tests ES31 --gtest_filter='GfxDeviceClientOnDevice.*'
 tsan kyvex_renderers_tests --gtest_filter='SkinnedMeshTest.*:GPUSkinningTest.*'
 tsan kyvex_procedural_tests --gtest_filter='Substance*:TextureInputTest.*:ProceduralMaterialLifecycle.*'
-tsan kyvex_camera_tests --gtest_filter='CameraCulling.*:ParallelSort.*'
+tsan kyvex_camera_tests --gtest_filter='CameraCulling.*:CameraCullingWithOcclusionData.*:ParallelSort.*'
 tsan kyvex_lighting_tests --gtest_filter='SceneCulling.*'

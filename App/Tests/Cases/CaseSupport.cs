@@ -5,6 +5,7 @@ using System.IO;
 using System.Linq;
 using System.Runtime.CompilerServices;
 using KyvexApp;
+using KyvexEngine;
 
 namespace KyvexAppTests
 {
@@ -38,6 +39,22 @@ namespace KyvexAppTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Clear();
+    }
+
+    // What scripts cannot read themselves.
+    public static class Probe
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool ColliderEnabled(Collider collider);
+    }
+
+    // The printed page's fixture: its data set ("page", one target "page")
+    // and the camera frames the AR camera films (the page shows in 30-89).
+    public static class PageFixture
+    {
+        public static string Folder { get { return Environment.GetEnvironmentVariable("KYVEX_APP_TEST_PAGE"); } }
+        public static string DataSet { get { return Path.Combine(Folder, "page.xml"); } }
+        public static string Frames { get { return Path.Combine(Folder, "frames"); } }
     }
 
     // The test's catalog service: its address and its folder.

@@ -37,4 +37,26 @@ TEST(CaptureSession, FramesArriveOnTheMainRunLoopWhileRunning)
     EXPECT_EQ(frames, 3);
     hostos::RunLoop::setMainClock(std::make_shared<hostos::SteadyClock>());
 }
+
+// Every pixel of the test pattern carries its column, its row from the top
+// and the frame number, modulo 256 (a row of 300 pixels wraps).
+TEST(CaptureDevice, ThePatternEncodesColumnRowAndFrameNumber)
+{
+    media::CaptureDevice device("Back Camera", false);
+    device.rowPadding = 12;
+    for (int frameNumber = 0; frameNumber < 3; ++frameNumber)
+    {
+        std::shared_ptr<const media::ImageBuffer> frame = device.CaptureFrame(300, 17);
+        ASSERT_EQ(frame->rowBytes, 300u * 4 + 12);
+        for (int y : {0, 9, 16})
+            for (int x : {0, 32, 255, 256, 299})
+            {
+                const uint8_t* pixel = frame->bytes.data() + frame->rowBytes * y + x * 4;
+                EXPECT_EQ(pixel[0], x & 0xff) << x << "," << y;
+                EXPECT_EQ(pixel[1], frameNumber) << x << "," << y;
+                EXPECT_EQ(pixel[2], y) << x << "," << y;
+                EXPECT_EQ(pixel[3], 0xff) << x << "," << y;
+            }
+    }
+}
 }  // namespace

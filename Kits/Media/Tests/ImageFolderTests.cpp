@@ -71,7 +71,10 @@ TEST_F(ImageFolderCamera, ImagesPlayInNameOrderInALoopAtTheFrameSize)
         EXPECT_EQ(last[3], 0xff);
     }
     camera.setImageFolder("");
-    EXPECT_EQ(camera.CaptureFrame(8, 8)->bytes[1], 0x40) << "the back camera's test pattern again";
+    // The test pattern again: the pixel of column 5, row 2 of the fourth frame.
+    const std::shared_ptr<const media::ImageBuffer> pattern = camera.CaptureFrame(8, 8);
+    const uint8_t* pixel = pattern->bytes.data() + pattern->rowBytes * 2 + 5 * 4;
+    EXPECT_EQ(std::vector<int>(pixel, pixel + 4), (std::vector<int>{5, 3, 2, 0xff}));
 }
 
 TEST_F(ImageFolderCamera, EmptyFoldersAreRefusedAndUnreadableImagesShowThePattern)
@@ -86,7 +89,7 @@ TEST_F(ImageFolderCamera, EmptyFoldersAreRefusedAndUnreadableImagesShowThePatter
     ASSERT_TRUE(camera.setImageFolder(folder));
     std::shared_ptr<const media::ImageBuffer> broken = camera.CaptureFrame(8, 8);
     ASSERT_NE(broken, nullptr);
-    EXPECT_EQ(broken->bytes[1], 0x80) << "the front camera's test pattern";
+    EXPECT_EQ(broken->bytes[1], 0) << "the test pattern of the first frame";
     EXPECT_NEAR(camera.CaptureFrame(8, 8)->bytes[2], 3, 1);
 }
 }  // namespace

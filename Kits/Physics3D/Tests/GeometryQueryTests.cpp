@@ -46,6 +46,50 @@ TEST_F(GeometryQueryTest, WorldBoundsOfEachGeometryAtAPose)
     EXPECT_TRUE(errors.codes.empty());
 }
 
+TEST_F(GeometryQueryTest, RaycastOfOneGeometryAtAPose)
+{
+    struct Case
+    {
+        Geometry geometry;
+        Quat rotation;
+        Vec3 origin;
+        bool hits;
+        float distance;
+        Vec3 normal;
+    } const cases[] = {
+        {Geometry::Box({1, 2, 3}), Quat(), {10, 30, 30}, true, 8.0f, {0, 1, 0}},
+        {Geometry::Box({1, 2, 3}), AboutZ(90), {10, 30, 30}, true, 9.0f, {0, 1, 0}},
+        {Geometry::Sphere(0.5f), Quat(), {10, 30, 30}, true, 9.5f, {0, 1, 0}},
+        // Standing along Y, the capsule's top is 2.5 above its centre.
+        {Geometry::Capsule(0.5f, 2.0f), AboutZ(90), {10, 30, 30}, true, 7.5f, {0, 1, 0}},
+        {Geometry::Capsule(0.5f, 2.0f), Quat(), {11, 30, 30}, true, 9.5f, {0, 1, 0}},
+        {Geometry::Box({1, 2, 3}), Quat(), {12, 30, 30}, false, 0.0f, {}},
+        // Out of reach (20 m) and from inside.
+        {Geometry::Box({1, 2, 3}), Quat(), {10, 50, 30}, false, 0.0f, {}},
+        {Geometry::Box({1, 2, 3}), Quat(), {10, 20, 30}, true, 0.0f, {0, 1, 0}},
+        {Geometry::Capsule(0.5f, 2.0f), Quat(), {11.9f, 20.2f, 30}, true, 0.0f, {0, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Pose pose;
+        pose.q = c.rotation;
+        pose.p = {10, 20, 30};
+        RaycastHit hit;
+        const bool hits = RaycastGeometry(c.geometry, pose, c.origin, {0, -1, 0}, 20.0f, hit);
+        ASSERT_EQ(c.hits, hits) << c.geometry.type << " from " << c.origin.x << "," << c.origin.y;
+        if (!hits)
+            continue;
+        EXPECT_NEAR(c.distance, hit.distance, 1e-3f) << c.geometry.type;
+        EXPECT_NEAR(c.origin.y - c.distance, hit.position.y, 1e-3f) << c.geometry.type;
+        EXPECT_NEAR(c.normal.y, hit.normal.y, 1e-3f) << c.geometry.type;
+        EXPECT_EQ(nullptr, hit.shape);
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(RaycastGeometry(Geometry::Box({1, 1, 1}), At(0, 0, 0), {0, 5, 0}, {0, -2, 0}, 20.0f, hit));
+    EXPECT_FALSE(RaycastGeometry(Geometry::Box({1, 1, 1}), At(0, 0, 0), {0, 5, 0}, {0, -1, 0}, 0.0f, hit));
+    EXPECT_EQ(2u, errors.codes.size());
+}
+
 TEST_F(GeometryQueryTest, InvalidGeometryGivesAnEmptyBoxAndIsReported)
 {
     Vec3 min, max;

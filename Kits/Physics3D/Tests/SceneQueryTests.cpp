@@ -95,6 +95,49 @@ TEST_F(SceneQueryFixture, PreAndPostFiltersSortHitsIntoNoneTouchAndBlock)
     EXPECT_EQ(shapes[0], hits.block.shape);
 }
 
+// Keeps every batch of touches the ray hands over.
+struct CollectingBuffer : RaycastBuffer
+{
+    bool processTouches(const RaycastHit* buffer, uint32_t count) override
+    {
+        batches.push_back(count);
+        collected.insert(collected.end(), buffer, buffer + count);
+        return true;
+    }
+    void finalizeQuery() override { ++finalized; }
+    std::vector<uint32_t> batches;
+    std::vector<RaycastHit> collected;
+    int finalized = 0;
+};
+
+TEST_F(SceneQueryFixture, AFullTouchBufferIsHandedOverAndTheQueryGoesOn)
+{
+    // Everything touches: 4 boxes, 3 more behind them.
+    for (int i = 0; i < 3; ++i)
+        Add(physics->createRigidStatic(At(10.0f + 2.0f * i, 0, 0)), Geometry::Sphere(0.5f), 0, kShapeSceneQuery);
+    WordFilter filter;
+    filter.postResult = kQueryHitTouch;
+    QueryFilterData filterData;
+    filterData.flags |= kQueryPostfilter;
+    CollectingBuffer hits;
+    hits.touches = touchBuffer;
+    hits.maxTouches = 3;
+    ASSERT_TRUE(scene->raycast({0, 0, 0}, {1, 0, 0}, 100.0f, hits, filterData, &filter));
+    EXPECT_EQ((std::vector<uint32_t>{3, 3}), hits.batches);
+    EXPECT_EQ(1u, hits.nbTouches);  // the last, partial batch
+    EXPECT_EQ(1, hits.finalized);
+    EXPECT_FALSE(hits.hasBlock);
+    EXPECT_EQ(shapes[0], hits.collected.front().shape);
+
+    // A plain buffer keeps its first full batch and drops the rest.
+    RaycastBuffer plain;
+    plain.touches = touchBuffer;
+    plain.maxTouches = 3;
+    ASSERT_TRUE(scene->raycast({0, 0, 0}, {1, 0, 0}, 100.0f, plain, filterData, &filter));
+    EXPECT_EQ(3u, plain.nbTouches);
+    EXPECT_EQ(shapes[2], plain.touches[2].shape);
+}
+
 TEST_F(SceneQueryFixture, BoxOverlapReturnsEveryShapeWithoutACap)
 {
     for (int i = 0; i < 300; ++i)

@@ -28,6 +28,7 @@ public:
         for (uint32_t i = 0; i < count; ++i)
             lines.push_back("trigger " + Event(pairs[i].status) + Removed(pairs[i].flags));
     }
+    void onConstraintBreak(ConstraintInfo*, uint32_t) override {}
     void onWake(RigidActor**, uint32_t count) override { wakes += count; }
     void onSleep(RigidActor**, uint32_t count) override { sleeps += count; }
 
@@ -128,6 +129,43 @@ TEST_F(SimulationEventTest, TriggerFoundAndLostOnlyAlsoAsACompoundChild)
         scene->removeActor(*ball);
         scene->removeActor(*zone);
     }
+}
+
+TEST_F(SimulationEventTest, KinematicBodiesMeetStaticTriggersButNotStaticSolids)
+{
+    Add(physics->createRigidStatic(At(0, 0, 0)), Geometry::Box({1, 1, 1}), 0, kShapeTrigger);
+    Add(physics->createRigidStatic(At(0, -3, 0)), Geometry::Box({5, 0.5f, 5}));
+    RigidDynamic* cube = Box(At(-3, -2.5f, 0), 0.5f);
+    cube->setRigidBodyFlag(kRigidBodyKinematic, true);
+    for (int step = 1; step <= 30; ++step)
+    {
+        cube->setKinematicTarget(At(-3 + 0.2f * step, -2.5f + 0.1f * step, 0));
+        Step(1);
+    }
+    EXPECT_EQ((std::vector<std::string>{"trigger found", "trigger lost"}), log.Runs());
+}
+
+TEST_F(SimulationEventTest, TouchesOfTwoCompoundBodiesAreReportedPerShapePair)
+{
+    Ground();
+    // Two bodies of two boxes each, side by side: their inner boxes touch.
+    auto twoBoxes = [&](float x) {
+        RigidDynamic* body = physics->createRigidDynamic(At(x, 0.25f, 0));
+        for (float offset : {-0.5f, 0.5f})
+        {
+            Shape* shape = physics->createShape(Geometry::Box({0.25f, 0.25f, 0.25f}), *material, kShapeSimulation);
+            shape->setLocalPose(At(offset, 0, 0));
+            body->attachShape(*shape);
+        }
+        scene->addActor(*body);
+        actors.push_back(body);
+        return body;
+    };
+    twoBoxes(0.0f);
+    twoBoxes(1.5f)->setLinearVelocity({-1, 0, 0});
+    Step(1);
+    // Each box found the ground, and the two inner boxes each other.
+    EXPECT_EQ(std::vector<std::string>{"contact found x5"}, log.Runs());
 }
 
 TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)

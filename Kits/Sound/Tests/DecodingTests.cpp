@@ -182,8 +182,10 @@ TEST_F(Decoding, NonBlockingOpenIsLoadingUntilTheLoaderFinishes)
   info.userseek = [](void* handle, unsigned position, void*) {
     return std::fseek(static_cast<FILE*>(handle), long(position), SEEK_SET) == 0 ? OK : ERR_FILE_COULDNOTSEEK;
   };
+  // The name is the callbacks': it must live until the open has run.
+  const std::string name = path("slow.wav");
   Sound* sound = nullptr;
-  ASSERT_EQ(system_->createSound(path("slow.wav").c_str(), MODE_CREATESAMPLE | MODE_NONBLOCKING, &info, &sound), OK);
+  ASSERT_EQ(system_->createSound(name.c_str(), MODE_CREATESAMPLE | MODE_NONBLOCKING, &info, &sound), OK);
   OpenState state = OPENSTATE_READY;
   sound->getOpenState(&state, nullptr, nullptr, nullptr);
   EXPECT_EQ(state, OPENSTATE_LOADING);
@@ -232,6 +234,70 @@ TEST_F(Decoding, WindowedOpenReadsTheResourceInsideALargerFile)
   Sound* sound = nullptr;
   ASSERT_EQ(system_->createSound(path("outer.bin").c_str(), MODE_CREATESAMPLE, &info, &sound), OK);
   EXPECT_EQ(sound->samples().size(), 2000u);
+}
+
+}  // namespace
+}  // namespace ksound::test
+
+namespace ksound::test {
+namespace {
+
+// A four-channel ProTracker module ("M.K."): one pattern whose first row
+// plays sample 1, a looping 64-byte square wave, on the first channel.
+std::vector<uint8_t> squareWaveModule()
+{
+  std::vector<uint8_t> module(20, 0);   // title
+  for (int sample = 0; sample < 31; ++sample)
+  {
+    std::vector<uint8_t> header(30, 0);
+    if (sample == 0)
+    {
+      header[23] = 32;   // length in words, big-endian
+      header[25] = 64;   // volume
+      header[29] = 32;   // loop length in words
+    }
+    module.insert(module.end(), header.begin(), header.end());
+  }
+  module.push_back(1);     // song length
+  module.push_back(127);
+  module.resize(module.size() + 128, 0);   // order: pattern 0
+  for (char c : std::string("M.K."))
+    module.push_back(uint8_t(c));
+  std::vector<uint8_t> pattern(64 * 4 * 4, 0);
+  pattern[0] = 0x01;   // sample 1 (high nibble 0), period 428 (0x1AC)
+  pattern[1] = 0xAC;
+  pattern[2] = 0x10;   // sample 1 (low nibble)
+  module.insert(module.end(), pattern.begin(), pattern.end());
+  for (int i = 0; i < 64; ++i)
+    module.push_back(uint8_t(i < 32 ? 64 : -64));
+  return module;
+}
+
+Result openModule(System& system, const std::vector<uint8_t>& bytes, SoundType suggested, Sound** sound)
+{
+  CreateSoundExInfo info = {};
+  info.cbsize = sizeof info;
+  info.length = unsigned(bytes.size());
+  info.suggestedsoundtype = suggested;
+  return system.createSound(reinterpret_cast<const char*>(bytes.data()), MODE_OPENMEMORY | MODE_CREATESAMPLE, &info,
+                            sound);
+}
+
+// Trackers have no magic the probe reads: they open when the caller names
+// the type, and only when the data are a module.
+TEST(Trackers, AModuleNamedByItsTypeOpensAndPlays)
+{
+  ManualSystem mixer("tracker");
+  const std::vector<uint8_t> module = squareWaveModule();
+  Sound* sound = nullptr;
+  EXPECT_EQ(openModule(*mixer.system, module, SOUND_TYPE_UNKNOWN, &sound), ERR_FORMAT);
+  const std::vector<uint8_t> notAModule(2000, 0x11);
+  EXPECT_EQ(openModule(*mixer.system, notAModule, SOUND_TYPE_XM, &sound), ERR_FORMAT);
+  ASSERT_EQ(openModule(*mixer.system, module, SOUND_TYPE_MOD, &sound), OK);
+  Channel channel;
+  ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
+  ASSERT_EQ(mixer.system->advanceClock(8), OK);
+  EXPECT_GT(rms(mixer.output(), 2, 0), 0.01);
 }
 
 }  // namespace

@@ -386,3 +386,44 @@ TEST_F(Graph, GroupsReparentAndReleaseIntoTheMaster)
 
 }  // namespace
 }  // namespace ksound::test
+
+namespace ksound::test {
+namespace {
+
+// A tone through the built-in low-pass at 1000 Hz: the low one passes, the
+// high one is cut; its parameters keep to their ranges.
+TEST(BuiltInUnits, TheLowPassUnitKeepsLowAndCutsHighFrequencies)
+{
+  const struct
+  {
+    double frequency;
+    double lowest, highest;   // output RMS over the tone's
+  } cases[] = {{200.0, 0.9, 1.1}, {12000.0, 0.0, 0.05}};
+  for (const auto& c : cases)
+  {
+    ManualSystem mixer("lowpass-" + std::to_string(int(c.frequency)));
+    const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "tone.wav").string();
+    const std::vector<float> tone = sine(c.frequency, 48000, 48000);
+    writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, tone);
+    Sound* sound = nullptr;
+    ASSERT_EQ(mixer.system->createSound(path.c_str(), MODE_CREATESAMPLE, nullptr, &sound), OK);
+    DSP* lowPass = nullptr;
+    ASSERT_EQ(mixer.system->createDSPByType(DSP_TYPE_LOWPASS, &lowPass), OK);
+    EXPECT_EQ(lowPass->setParameter(0, 5.0f), ERR_INVALID_PARAM);
+    EXPECT_EQ(lowPass->setParameter(1, 11.0f), ERR_INVALID_PARAM);
+    ASSERT_EQ(lowPass->setParameter(0, 1000.0f), OK);
+    ChannelGroup* master = nullptr;
+    mixer.system->getMasterChannelGroup(&master);
+    ASSERT_EQ(master->addDSP(lowPass, nullptr), OK);
+    Channel channel;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
+    ASSERT_EQ(mixer.system->advanceClock(20), OK);
+    const std::vector<float> output = mixer.output();
+    const double ratio = rms(output, 2, 0) / rms(tone);
+    EXPECT_GE(ratio, c.lowest) << c.frequency;
+    EXPECT_LE(ratio, c.highest) << c.frequency;
+  }
+}
+
+}  // namespace
+}  // namespace ksound::test

@@ -129,6 +129,28 @@ TEST(Drivers, AnOutputFileMakesTheWavWriterDriverZero)
   EXPECT_EQ(info.frames, 2048);
 }
 
+// Closed and started again, the system writes the file anew: the output
+// chosen by the first start is not taken for one asked for.
+TEST(Drivers, ARestartedSystemWritesItsOutputFileAgain)
+{
+  std::string path = (scratchFolder("restart") / "out.wav").string();
+  System* system = nullptr;
+  ASSERT_EQ(System_Create(&system), OK);
+  ASSERT_EQ(system->setOutputFile(path.c_str()), OK);
+  int session = 1;   // driver data of another kind than a file name
+  ASSERT_EQ(system->init(32, INIT_MANUAL_CLOCK, &session), OK);
+  ASSERT_EQ(system->advanceClock(3), OK);
+  ASSERT_EQ(system->close(), OK);
+  ASSERT_EQ(system->init(32, INIT_MANUAL_CLOCK, &session), OK);
+  ASSERT_EQ(system->advanceClock(1), OK);
+  system->release();
+  SF_INFO info = {};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  sf_close(file);
+  EXPECT_EQ(info.frames, 1024);
+}
+
 TEST(CustomUnits, UserDataStartsAsTheDescriptions)
 {
   ManualSystem mixer("unit-user-data");

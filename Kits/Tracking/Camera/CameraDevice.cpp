@@ -28,14 +28,18 @@ CameraDevice* CameraDevice::Instance()
     return g_Instance;
 }
 
-bool CameraDevice::SetFlashTorchMode(bool)
+bool CameraDevice::SetFlashTorchMode(bool on)
 {
+    m_TorchOn = on;
     return false;
 }
 
 bool CameraDevice::SetFocusMode(int mode)
 {
-    return mode >= kFocusModeNormal && mode <= kFocusModeMacro;
+    if (mode < kFocusModeNormal || mode > kFocusModeMacro)
+        return false;
+    m_FocusMode = mode;
+    return true;
 }
 
 bool CameraDevice::SetFrameFormat(int format, bool enabled)

@@ -33,9 +33,13 @@ public:
     static CameraDevice* Instance();
 
     // Our sources have no torch: always false. Result ignored by callers.
+    // The mode asked for last is kept (false at first), though nothing lights.
     bool SetFlashTorchMode(bool on);
+    bool GetFlashTorchMode() const { return m_TorchOn; }
     // Every known focus mode is accepted (fixed focus); unknown modes fail.
+    // The mode accepted last is kept (kFocusModeNormal at first).
     bool SetFocusMode(int mode);
+    int GetFocusMode() const { return m_FocusMode; }
     // Only kPixelFormatRGB888 can be enabled; disabling always succeeds.
     bool SetFrameFormat(int format, bool enabled);
     bool IsFrameFormatEnabled(int format) const;
@@ -47,6 +51,8 @@ public:
     // Of the latest frame; zero-sized before the first one.
     CameraIntrinsics GetIntrinsics() const { return m_Intrinsics; }
     bool HasEnded() const { return m_Ended; }
+    // Frames read since the camera started.
+    long long GetFrameCount() const { return m_FramesRead; }
 
     // Kit-internal, from ARCamera::Update: reads the frame that is due, if
     // any; true when a new frame arrived.
@@ -63,6 +69,8 @@ private:
     CameraIntrinsics m_Intrinsics;
     bool m_Ended = false;
     bool m_RgbEnabled = false;
+    bool m_TorchOn = false;
+    int m_FocusMode = kFocusModeNormal;
     bool m_Started = false;
     double m_StartTime = 0;     // seconds, clock time of the first frame
     long long m_FramesRead = 0;

@@ -217,7 +217,7 @@ void DirectorManager::InstallHooks()
         hooks.slots[kStageHooks[stage]] = kStageHookFunctions[stage];
     hooks.slots[kHookDirectorPrepareFixedFrame] = PrepareFixedFrameHook;
     hooks.slots[kHookDirectorPrepareFixedStep] = PrepareFixedStepHook;
-    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.lists[GlobalCallbacks::kSceneUnloaded].Register(DestroyScriptPlayablesCallback);
     callbacks.lists[GlobalCallbacks::kExitPlayMode].Register(DestroyScriptPlayablesCallback);
 }
@@ -232,7 +232,7 @@ void DirectorManager::RemoveHooks()
         hooks.slots[kHookDirectorPrepareFixedFrame] = nullptr;
     if (hooks.slots[kHookDirectorPrepareFixedStep] == PrepareFixedStepHook)
         hooks.slots[kHookDirectorPrepareFixedStep] = nullptr;
-    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.lists[GlobalCallbacks::kSceneUnloaded].Unregister(DestroyScriptPlayablesCallback);
     callbacks.lists[GlobalCallbacks::kExitPlayMode].Unregister(DestroyScriptPlayablesCallback);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/Assets/UnloadCurrentScene.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Loading/Tests/LoadingTestSupport.h"
@@ -147,7 +148,7 @@ struct ListRecorder
     ListRecorder()
     {
         s_ListsRun.clear();
-        GlobalCallbacks& callbacks = GetGlobalCallbacks();
+        GlobalCallbacks& callbacks = GlobalCallbacks::Get();
         callbacks.lists[GlobalCallbacks::kAfterSceneActivated].Register(RanList0);
         callbacks.lists[GlobalCallbacks::kSceneUnloaded].Register(RanList3);
         callbacks.lists[GlobalCallbacks::kAfterLevelLoaded].Register(RanList7);
@@ -157,7 +158,7 @@ struct ListRecorder
     }
     ~ListRecorder()
     {
-        GlobalCallbacks& callbacks = GetGlobalCallbacks();
+        GlobalCallbacks& callbacks = GlobalCallbacks::Get();
         callbacks.lists[GlobalCallbacks::kAfterSceneActivated].Unregister(RanList0);
         callbacks.lists[GlobalCallbacks::kSceneUnloaded].Unregister(RanList3);
         callbacks.lists[GlobalCallbacks::kAfterLevelLoaded].Unregister(RanList7);
@@ -505,6 +506,26 @@ TEST_F(SceneLoadTest, AReplacingLoadUnloadsTheOldWorldButWhatIsKeptAliveAndWhatI
     EXPECT_EQ(LevelListener::heard, expected);
 }
 
+// The audio module, which pauses the video textures: records when, and
+// whether the scene still stood.
+class VideoPauseRecorder : public IAudio
+{
+public:
+    VideoPauseRecorder() { SetIAudio(this); }
+    ~VideoPauseRecorder() override { SetIAudio(nullptr); }
+    void SetListenerPause(bool) override {}
+    void SetPausedByPlayer(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override
+    {
+        s_ListsRun.push_back(std::string("video textures paused") + (sceneStands() ? " before" : " after"));
+    }
+    std::function<bool()> sceneStands;
+};
+
 TEST_F(SceneLoadTest, UnloadingTheSceneKeepsAMarkedRootButDestroysItsUnmarkedChildInTheSecondPass)
 {
     SceneRecord* first = StartFirstScene();
@@ -513,6 +534,8 @@ TEST_F(SceneLoadTest, UnloadingTheSceneKeepsAMarkedRootButDestroysItsUnmarkedChi
     ASSERT_NE(player, nullptr);
     player->Object::SetHideFlags(player->GetHideFlags() | kHideFlagDontDestroyOnLoad);
     ListRecorder lists;
+    VideoPauseRecorder audio;
+    audio.sceneStands = [] { return Find("Intro") != nullptr; };
 
     UnloadCurrentScene();
 
@@ -523,7 +546,8 @@ TEST_F(SceneLoadTest, UnloadingTheSceneKeepsAMarkedRootButDestroysItsUnmarkedChi
     EXPECT_FALSE(LoggedContains("Destroying object multiple times"));
     EXPECT_EQ(Slot(kRenderSettingsSlot), nullptr) << "level managers go too";
     EXPECT_TRUE(GetSceneManager().GetScenes().empty());
-    EXPECT_EQ(s_ListsRun, (std::vector<std::string>{"2:" + std::to_string(handle), "3"}));
+    EXPECT_EQ(s_ListsRun, (std::vector<std::string>{"video textures paused before", "2:" + std::to_string(handle),
+                                                     "3"}));
     EXPECT_TRUE(ConsoleHas("UnloadTime: "));
 }
 

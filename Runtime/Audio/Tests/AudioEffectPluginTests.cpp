@@ -198,4 +198,45 @@ TEST_F(AudioEffectPluginTest, FailuresBecomeTheKitsCodes)
     AudioEffectPlugin::Destroy(transient);
     EXPECT_EQ(gEffect.releases, 1);
 }
+// Two native plug-ins: the first offers what `offered` holds, the second
+// another effect named like the first's first.
+std::vector<AudioEffectDefinition*> gFirstPlugin;
+AudioEffectDefinition gSameName = TestDefinition("Echo");
+
+TEST_F(AudioEffectPluginTest, TheRegistryHasOneEntryPerNameWhileAPluginOffersIt)
+{
+    static AudioEffectDefinition echo = TestDefinition("Echo");
+    static AudioEffectDefinition ear = TestDefinition("Ear", kAudioEffectSpatializer);
+    gFirstPlugin = {&echo, &ear};
+    SetNativeAudioPluginQuery(NativeAudioPluginQuery{[] { return 2; }, [](int plugin, void** out) {
+                                                         static AudioEffectDefinition* second[] = {&gSameName};
+                                                         *out = plugin == 0 ? static_cast<void*>(gFirstPlugin.data())
+                                                                            : static_cast<void*>(second);
+                                                         return plugin == 0 ? int(gFirstPlugin.size()) : 1;
+                                                     }});
+    int count = 0;
+    AudioEffectPlugin** entries = RefreshEffectPlugins(&count);
+    ASSERT_EQ(count, 2);
+    std::vector<AudioEffectPlugin*> spatializers;
+    GetSpatializerPlugins(spatializers);
+    ASSERT_EQ(spatializers.size(), 1u);
+    EXPECT_EQ(std::string(spatializers[0]->GetDefinition().name), "Ear");
+    ASSERT_NE(spatializers[0]->CreateInstance(*system, nullptr, nullptr), nullptr);
+    EXPECT_EQ(spatializers[0]->GetInstanceCount(), 1u);
+
+    // The plug-in no longer offers the spatializer: its entry and units go.
+    gFirstPlugin = {&echo};
+    entries = RefreshEffectPlugins(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(std::string(entries[0]->GetDefinition().name), "Echo");
+    EXPECT_EQ(gEffect.releases, 1);
+    manager->m_SpatializerPlugin = "Ear";
+    EXPECT_EQ(manager->FindSpatializerPlugin(), nullptr);
+
+    manager->m_DisableAudio = true;
+    EXPECT_EQ(RefreshEffectPlugins(&count), nullptr);
+    EXPECT_EQ(count, 0);
+    manager->m_DisableAudio = false;
+    SetNativeAudioPluginQuery(NativeAudioPluginQuery());
+}
 } // namespace

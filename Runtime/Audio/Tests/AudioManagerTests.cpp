@@ -378,16 +378,17 @@ TEST_F(AudioManagerTest, ADeviceChangeSetsTheDriverOrAsksForAReset)
 {
     AudioManager& audio = StartManagerOnWav();   // the WAV writer is driver 0
     ksound::System* system = audio.GetFMODSystem();
+    ConfigurationNoticeRecorder scripts;
     system->injectDeviceListChange();
-    audio.Update();
-    EXPECT_TRUE(audio.IsConfigurationChangePending());
-    EXPECT_TRUE(audio.WasDeviceChanged());
+    audio.Update();   // the callback notes the change; the same update tells the scripts
+    EXPECT_EQ(scripts.notices, std::vector<bool>{true});
+    EXPECT_FALSE(audio.IsConfigurationChangePending());
+    EXPECT_FALSE(audio.WasDeviceChanged());
     EXPECT_EQ(log.Texts(), std::vector<std::string>());
 
-    static int resets = 0;
-    resets = 0;
-    const auto countReset = [] { ++resets; };
-    AudioManager::GetSystemHooks().reloadAfterReset.Register(countReset);
+    // A restart starts the kit's clock again.
+    system->advanceClock(4);
+    const uint64_t beforeReset = audio.GetDSPClock();
     ksound::InjectFailure("System::setDriver", ksound::ERR_INTERNAL, 1);
     system->injectDeviceListChange();
     audio.Update();   // the callback asks for the reset; this update performs it
@@ -395,9 +396,9 @@ TEST_F(AudioManagerTest, ADeviceChangeSetsTheDriverOrAsksForAReset)
                                                   "initialize it (An internal error occurred.). Attempting to reset "
                                                   "sound system.",
                                                   kLogTypeWarning}}));
-    AudioManager::GetSystemHooks().reloadAfterReset.Unregister(countReset);
-    EXPECT_EQ(resets, 1);
+    EXPECT_LT(audio.GetDSPClock(), beforeReset);
     EXPECT_NE(audio.GetFMODSystem(), nullptr);
+    EXPECT_EQ(scripts.notices, (std::vector<bool>{true, true}));   // once more, by the reset
 }
 
 ksound::Result OpenMemory(const char*, int, unsigned* size, void** handle, void** userData)
@@ -465,5 +466,52 @@ TEST_F(AudioManagerTest, ThePluginDefinitionListReservesItsRoomOnce)
     AudioManager& audio = NewManager();
     EXPECT_GE(audio.GetPluginDefinitions().capacity(), 1024u);
     EXPECT_TRUE(audio.GetPluginDefinitions().empty());
+}
+} // namespace
+
+namespace
+{
+// A script that restarts the sound system from its configuration handler
+// is stopped at the third nested notification.
+TEST_F(AudioManagerTest, TheConfigurationNoticeRefusesAThirdNestedCall)
+{
+    AudioManager& audio = StartManager();
+    ConfigurationNoticeRecorder scripts;
+    scripts.whenNotified = [&] { audio.ResetSoundSystem(); };
+    audio.ResetSoundSystem();
+    EXPECT_EQ(scripts.notices, (std::vector<bool>{false, false}));
+    EXPECT_EQ(log.Entries(),
+              (std::vector<Entry>{{"It appears that OnAudioConfigurationChanged is being called recursively and "
+                                   "therefore the calls have been aborted after two recursions. Use the "
+                                   "deviceWasChanged argument to only call AudioSettings.SetConfiguration in response "
+                                   "to device changes.",
+                                   kLogTypeError}}));
+    EXPECT_NE(audio.GetFMODSystem(), nullptr);
+}
+
+TEST_F(AudioManagerTest, ADeviceChangeWithoutDriversChangesNothing)
+{
+    AudioManager& audio = StartManager();   // the null output: no driver
+    ConfigurationNoticeRecorder scripts;
+    audio.GetFMODSystem()->injectDeviceListChange();
+    audio.Update();
+    EXPECT_EQ(scripts.notices, std::vector<bool>());
+    EXPECT_FALSE(audio.IsConfigurationChangePending());
+    EXPECT_EQ(log.Texts(), std::vector<std::string>());
+}
+
+TEST_F(AudioManagerTest, PauseFlagsAreKeptWithoutASystem)
+{
+    AudioManager& audio = NewManager();
+    audio.SetApplicationPause(true);
+    audio.SetListenerPause(true);
+    EXPECT_TRUE(audio.IsPaused(true));
+    EXPECT_TRUE(audio.IsPaused(false));
+    audio.SetApplicationPause(false);
+    EXPECT_FALSE(audio.IsPaused(true));   // a source ignoring the listener's pause
+    EXPECT_TRUE(audio.IsPaused(false));
+    EXPECT_FALSE(audio.IsPauseRecorded());
+    audio.Update();
+    audio.FixedUpdate();
 }
 } // namespace

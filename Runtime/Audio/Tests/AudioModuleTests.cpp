@@ -2,12 +2,17 @@
 
 #include "Kits/Sound/Sound.h"
 #include "Kits/Sound/System.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/Tests/GrowingWWW.h"
+#include "Runtime/Audio/AudioPluginInterface.h"
 #include "Runtime/Audio/SoundKitCallbacks.h"
 #include "Runtime/Audio/Tests/SoundTestSupport.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Video/BaseVideoTexture.h"
 
 namespace
 {
@@ -56,6 +61,80 @@ TEST_F(AudioModuleTest, WithoutAManagerTheModuleDoesNothing)
     SoundManager* running = manager->GetSoundManager();
     module.AwakeAudioManager(0);
     EXPECT_EQ(manager->GetSoundManager(), running);
+}
+
+TEST_F(AudioModuleTest, TheModuleRegistersItsClassesUnderTheirBases)
+{
+    const struct
+    {
+        int classID;
+        const char* name;
+        int base;
+    } classes[] = {{11, "AudioManager", 6},    {81, "AudioListener", 180}, {82, "AudioSource", 180},
+                   {83, "AudioClip", 271},     {180, "AudioBehaviour", 8}, {271, "SampleClip", 130},
+                   {169, "AudioLowPassFilter", 181}, {181, "AudioFilter", 8},
+                   {237, "BaseVideoTexture", 27}, {158, "WebCamTexture", 27}};
+    for (const auto& c : classes)
+    {
+        EXPECT_EQ(std::string(ClassIDToName(c.classID)), c.name);
+        EXPECT_EQ(GetBaseClassID(c.classID), c.base) << c.name;
+    }
+    // The abstract bases make nothing.
+    EXPECT_EQ(Object::CreateByClassID(180, 0, kMemBaseObject), nullptr);
+    EXPECT_EQ(Object::CreateByClassID(181, 0, kMemBaseObject), nullptr);
+    EXPECT_EQ(Object::CreateByClassID(237, 0, kMemBaseObject), nullptr);
+}
+
+// A video source that counts the frames it is asked to fetch.
+class CountingVideoTexture : public BaseVideoTexture
+{
+public:
+    using BaseVideoTexture::BaseVideoTexture;
+    void Update() override
+    {
+        ++updates;
+        m_DidUpdateThisFrame = true;
+    }
+    int updates = 0;
+};
+
+TEST_F(AudioModuleTest, TheVideoOperationsDriveEveryVideoTexture)
+{
+    AudioModule module;
+    auto* video = NewObject<CountingVideoTexture>(kMemBaseObject, 0);
+    Object::AssignNewInstanceID(video);
+    video->Play();
+    module.UpdateVideoTextures();
+    EXPECT_EQ(video->updates, 1);
+    EXPECT_TRUE(video->DidUpdateThisFrame());
+    module.PauseVideoTextures();
+    EXPECT_FALSE(video->IsPlaying());
+    module.UpdateVideoTextures();
+    EXPECT_EQ(video->updates, 1);
+    EXPECT_FALSE(video->DidUpdateThisFrame()) << "cleared on a texture that does not play";
+    video->Play();
+    module.StopVideoTextures();
+    EXPECT_FALSE(video->IsPlaying());
+    module.VideoTexturesEventA();
+    module.VideoTexturesEventB();
+    DeleteSingleObject(video);
+}
+
+TEST_F(AudioModuleTest, TheModuleMakesClipsOfDownloads)
+{
+    AudioModule module;
+    auto* download = new GrowingWWW("file:///sounds/click.wav");
+    const std::vector<uint8_t> wav = WavBytes(kTestRate, 1, Constant(0.5f, 480));
+    download->Append(wav, 0, wav.size(), 1.0f);
+    Object* clip = module.CreateAudioClipFromWWW(download, false, false, 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(static_cast<AudioClip*>(clip)->IsReadyToPlay());
+    EXPECT_TRUE(module.IsSupportedAudioExtension("MP3"));
+    EXPECT_FALSE(module.IsSupportedAudioExtension("ogg"));
+    DeleteSingleObject(clip);
+    download->Release();
+    sounds->Update();
+    EXPECT_EQ(GrowingWWW::live, 0);
 }
 
 TEST(SoundKitMemory, BlocksAreLabelledByWhatTheyHold)

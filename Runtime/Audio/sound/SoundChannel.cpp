@@ -278,12 +278,15 @@ void SoundChannelInstance::getReverbProperties(ksound::ReverbChannelProperties* 
                           "m_FMODChannel->getReverbProperties(reverbproperties)");
 }
 
-void SoundChannelInstance::isPlaying(bool* playing)
+int SoundChannelInstance::isPlaying(bool* playing)
 {
-    CheckMainThread("void SoundChannelInstance::isPlaying(bool *)");
+    CheckMainThread("FMOD_RESULT SoundChannelInstance::isPlaying(bool *)");
     *playing = false;
-    if (m_HasFMODChannel)
-        CheckSoundKitCall(m_FMODChannel.isPlaying(playing), "m_FMODChannel->isPlaying(playing)");
+    if (!m_HasFMODChannel)
+        return ksound::OK;
+    const int result = m_FMODChannel.isPlaying(playing);
+    CheckSoundKitCall(result, "m_FMODChannel->isPlaying(playing)");
+    return result;
 }
 
 void SoundChannelInstance::UpdateVolume()

@@ -138,7 +138,9 @@ public:
 
     void getDelay(ksound::DelayType type, uint32_t* hi, uint32_t* lo) const;
     void getReverbProperties(ksound::ReverbChannelProperties* properties);
-    void isPlaying(bool* playing);
+    // The kit's answer (a gone kit channel: ERR_INVALID_HANDLE); false and
+    // OK while waiting for a kit channel.
+    int isPlaying(bool* playing);
 
     // The values the owning source writes, then applies.
     float volume = 1.0f;

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Objects/MessageHandler.h"
 
@@ -26,48 +27,49 @@ void SyncIfStarted(JobFence& fence)
 // The fade of a node from its manager's selection (0 without LOD).
 float LODFadeOf(const SceneCullingParameters& parameters, const SceneNode& node)
 {
-    if (node.lodMask == 0 || node.lodIndexManager >= parameters.lodSelectionCount)
+    if (node.lodMask == 0 || node.lodSetIndex >= parameters.lodSelectionCount)
         return 0.0f;
-    const LODSelection& selection = parameters.lodSelections[node.lodIndexManager];
+    const LODSelection& selection = parameters.lodSelections[node.lodSetIndex];
     if (selection.fades == nullptr || node.lodGroupIndex >= selection.count)
         return 0.0f;
     return LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask, selection.masks, selection.fades);
 }
 
 // Building the visible nodes, split into jobs over the visible indices of
-// all groups taken in group order: each job fills its run of nodes
+// all lists taken in list order: each job fills its run of nodes
 // (renderer, LOD fade and the transform data of clean renderers) and notes
 // its OnWillRenderObject renderers and the nodes whose renderer is dirty.
-// The jobs are scheduled by the last culling job, once the visible count
-// is known, so no job waits for culling. The record lives on CullScene's
-// stack, which waits for the jobs.
+// The record lives on CullScene's stack, which waits for the jobs.
 struct VisibleNodeBuild
 {
     CullResults* results = nullptr;
     uint32_t jobCount = 0;
-    size_t groupStart[kCullingNodeGroupCount + 1] = {}; // where each group's nodes start
+    size_t groupStart[kCullingNodeGroupCount + 1] = {}; // where each list's nodes start
     std::vector<BaseRenderer*> willRender[kMaxVisibleNodeJobs];
     std::vector<size_t> dirty[kMaxVisibleNodeJobs];
 };
 
 void BuildVisibleNodeRun(void* data, uint32_t job);
 
-// Runs when culling has sized the lists: grows the visible array once for
-// all groups and builds the nodes, on jobs when there are enough of them.
-void BuildVisibleNodes(void* data)
+// Grows the visible array once for all lists and builds the nodes, on jobs
+// when there are enough of them.
+void BuildVisibleNodes(VisibleNodeBuild& build)
 {
-    auto& build = *static_cast<VisibleNodeBuild*>(data);
     CullResults& results = *build.results;
+    const SceneCullingOutput& output = results.sceneCullingOutput;
     build.groupStart[0] = results.visibleNodes.size();
     for (int g = 0; g < kCullingNodeGroupCount; ++g)
-        build.groupStart[g + 1] = build.groupStart[g] + static_cast<size_t>(results.visibleLists[g].size);
+        build.groupStart[g + 1] = build.groupStart[g] + static_cast<size_t>(output.lists[g].size);
     const size_t total = build.groupStart[kCullingNodeGroupCount];
     results.visibleNodes.resize_uninitialized(total);
     build.jobCount = static_cast<uint32_t>(std::min(
         CalculateJobCountWithMinIndicesPerJob(static_cast<int32_t>(total - build.groupStart[0]), kMinVisibleNodesPerJob),
         kMaxVisibleNodeJobs));
     if (build.jobCount > 1 && IsJobSchedulerCreated())
+    {
         ScheduleJobForEach(results.buildVisibleNodesFence, BuildVisibleNodeRun, &build, build.jobCount);
+        SyncJobFence(results.buildVisibleNodesFence);
+    }
     else
         for (uint32_t job = 0; job < build.jobCount; ++job)
             BuildVisibleNodeRun(&build, job);
@@ -84,12 +86,12 @@ void BuildVisibleNodeRun(void* data, uint32_t job)
     size_t position = base + total * job / build.jobCount;
     for (int g = 0; g < kCullingNodeGroupCount && position < end; ++g)
     {
-        const int32_t* indices = results.visibleLists[g].indices.data();
-        const SceneNode* groupNodes = parameters.renderers[g].nodes;
+        const int32_t* indices = results.sceneCullingOutput.lists[g].indices;
+        const SceneNode* groupNodes = parameters.nodeLists[g].nodes;
         for (; position < std::min(end, build.groupStart[g + 1]); ++position)
         {
             const SceneNode& node = groupNodes[indices[position - build.groupStart[g]]];
-            if (node.needsWillRenderObject)
+            if (node.willRender)
                 build.willRender[job].push_back(node.renderer);
             VisibleNode& visible = results.visibleNodes[position];
             visible.renderer = node.renderer;
@@ -157,12 +159,12 @@ void CopyTransformInfo(dynamic_array<VisibleNode>& nodes)
             RefreshTransformInfo(nodes[i]);
 }
 
-// The light side of a cull. The scene has no light manager yet, so no light
-// is visible and no light job starts.
-void CullLights(CullResults& results)
+void AllocateIndexList(IndexList& list, uint64_t capacity)
 {
-    results.hasMainLight = 0;
-    results.hasDirectionalShadows = 0;
+    KYVEX_FREE(kMemTempAlloc, list.indices);
+    int32_t* indices = capacity != 0 ? static_cast<int32_t*>(KYVEX_MALLOC(kMemTempAlloc, capacity * sizeof(int32_t)))
+                                     : nullptr;
+    list = IndexList(indices, 0, static_cast<int32_t>(capacity));
 }
 } // namespace
 
@@ -177,49 +179,102 @@ void CullResults::SyncJobs()
         SyncIfStarted(shadows.casterCullingFence);
 }
 
-void PrepareOcclusionVisibility(CullResults& results)
+CullResults::~CullResults()
+{
+    SyncJobs();
+    SceneCullingOutput& output = sceneCullingOutput;
+    if (output.visibility != nullptr)
+        GetIUmbra()->DestroyVisibility(output.visibility, 0, kMemTempAlloc);
+    for (IndexList& list : output.lists)
+        KYVEX_FREE(kMemTempAlloc, list.indices);
+}
+
+void PrepareOcclusionVisibility(CullResults& results, const Umbra::Tome* tome)
 {
     for (int32_t& count : results.lightCategoryCounts)
         count = 0;
     results.hasMainLight = results.hasDirectionalShadows = 0;
+    SceneCullingOutput& output = results.sceneCullingOutput;
+    IUmbra* umbra = GetIUmbra();
+    if (tome == nullptr || umbra == nullptr || output.visibility != nullptr)
+        return;
+    IndexList& objects = output.lists[kStaticRenderers];
+    AllocateIndexList(objects, static_cast<uint64_t>(std::max(umbra->GetObjectCount(tome), 0)));
+    output.visibility = umbra->CreateVisibility(tome, objects.indices, kMemTempAlloc);
+    output.occlusionEnabled = 1;
 }
 
 void AllocateVisibleIndexLists(CullResults& results)
 {
+    SceneCullingOutput& output = results.sceneCullingOutput;
     for (int g = 0; g < kCullingNodeGroupCount; ++g)
-    {
-        IndexList& list = results.visibleLists[g];
-        list.indices.reserve(static_cast<size_t>(results.sceneCullParameters.renderers[g].count));
-        list.size = 0;
-    }
+        if (g != kStaticRenderers || output.visibility == nullptr)
+            AllocateIndexList(output.lists[g], results.sceneCullParameters.nodeLists[g].count);
+}
+
+void GatherRenderersForTypeCallbacks(const SceneCullingOutput& output, const SceneNodeList* nodeLists,
+                                     dynamic_array<BaseRenderer*> (&byType)[GlobalCallbacks::kRendererTypeCount])
+{
+    const GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    bool any = false;
+    for (int t = 0; t < GlobalCallbacks::kRendererTypeCount; ++t)
+        any = any || callbacks.afterCullingOfType[t].GetCount() != 0;
+    if (!any)
+        return;
+    for (int g = 0; g < kCullingNodeGroupCount; ++g)
+        for (int32_t k = 0; k < output.lists[g].size; ++k)
+        {
+            BaseRenderer* renderer = nodeLists[g].nodes[output.lists[g].indices[k]].renderer;
+            const uint8_t type = renderer->GetRendererType();
+            if (type < GlobalCallbacks::kRendererTypeCount && callbacks.afterCullingOfType[type].GetCount() != 0)
+                byType[type].push_back(renderer);
+        }
 }
 
 void SendOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
 {
     RendererScene& scene = GetRendererScene();
-    const bool wasLocked = scene.IsLocked();
-    scene.SetLocked(true);
+    scene.SetDeferRemovals(true);
     for (BaseRenderer* renderer : renderers)
     {
         // Only renderer components ask for the message (their node's byte).
         MessageData data;
         static_cast<Renderer*>(renderer)->SendMessage(kOnWillRenderObject, data);
     }
-    scene.SetLocked(wasLocked);
+    scene.SetDeferRemovals(false);
 }
 
-void CullScene(SceneCullingParameters& parameters, CullResults& results)
+namespace
 {
-    parameters.visibleLists = results.visibleLists;
+// The after-culling callbacks: the renderer scene marks what the cull saw,
+// then each renderer type's listeners get that type's visible renderers.
+void RunAfterCullingCallbacks(Camera& camera, const SceneCullingParameters& parameters, CullResults& results)
+{
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.afterCulling.Invoke(results.sceneCullingOutput.lists, parameters.nodeLists);
+    dynamic_array<BaseRenderer*> byType[GlobalCallbacks::kRendererTypeCount];
+    GatherRenderersForTypeCallbacks(results.sceneCullingOutput, parameters.nodeLists, byType);
+    for (int t = 0; t < GlobalCallbacks::kRendererTypeCount; ++t)
+        if (!byType[t].empty())
+            callbacks.afterCullingOfType[t].Invoke(byType[t].data(), static_cast<uint32_t>(byType[t].size()), &camera);
+}
+} // namespace
+
+void CullScene(Camera& camera, SceneCullingParameters& parameters, CullResults& results)
+{
+    parameters.output = &results.sceneCullingOutput;
+    ScheduleSceneCulling(results.sceneCullingFence, results.occlusionCullingFence, parameters,
+                         results.sceneCullingOutput);
+    SyncIfStarted(results.sceneCullingFence);
+
+    // From here on the result indices must keep naming their nodes: every
+    // removal a callback or script asks for waits for the camera's render.
+    RendererScene& scene = GetRendererScene();
+    scene.SetDeferRemovals(true);
+    RunAfterCullingCallbacks(camera, parameters, results);
     VisibleNodeBuild build;
     build.results = &results;
-    ScheduleSceneCulling(results.sceneCullingFence, parameters, results.occlusionCullingFence, BuildVisibleNodes,
-                         &build);
-    if (parameters.cullShadowCasters)
-        CullLights(results);
-    SyncIfStarted(results.sceneCullingFence);
-    SyncIfStarted(results.buildVisibleNodesFence);
-
+    BuildVisibleNodes(build);
     for (const std::vector<BaseRenderer*>& renderers : build.willRender)
         for (BaseRenderer* renderer : renderers)
             results.willRenderObjectRenderers.push_back(renderer);
@@ -229,9 +284,12 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
         for (const std::vector<size_t>& dirty : build.dirty)
             for (size_t i : dirty)
                 RefreshTransformInfo(results.visibleNodes[i]);
-        return;
     }
-    // Scripts may have moved any renderer: every node is copied again.
-    SendOnWillRenderObject(results.willRenderObjectRenderers);
-    CopyTransformInfo(results.visibleNodes);
+    else
+    {
+        // Scripts may have moved any renderer: every node is copied again.
+        SendOnWillRenderObject(results.willRenderObjectRenderers);
+        CopyTransformInfo(results.visibleNodes);
+    }
+    scene.SetDeferRemovals(false);
 }

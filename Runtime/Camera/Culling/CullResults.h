@@ -1,27 +1,32 @@
 #pragma once
 // What one camera cull found: the culling parameters the camera prepared,
-// the visible-index list of each node group, the visible nodes the render
-// loops read (renderer, its transform data copied after OnWillRenderObject,
-// LOD fade), the light-category counts and the shadow-culling record of
-// each shadow-casting visible light (each carries its light's command-buffer
-// event lists, whose buffers give their temporary render textures back
-// after the render). CullScene fills it from the camera's parameters.
+// the scene-culling output (the visible-index list of each node list, with
+// the occlusion visibility object when occlusion culling is on), the
+// visible nodes the render loops read (renderer, its transform data copied
+// after OnWillRenderObject, LOD fade), the light-category counts and the
+// shadow-culling record of each shadow-casting visible light (each carries
+// its light's command-buffer event lists, whose buffers give their
+// temporary render textures back after the render). CullScene fills it
+// from the camera's parameters.
 //
 // The culling jobs may outlive CullScene (shadow casters, per-object
 // lights): SyncJobs waits for all of them, and the destructor syncs too, so
 // a record dropped without rendering never frees memory a job still writes.
 //
 // Ownership: one per cull, owned by the caller (usually on its stack); the
-// event lists belong to the lights. Threading: main thread; the jobs write
+// index arrays (kMemTempAlloc) and the visibility object are its own, freed
+// with it; the event lists belong to the lights. Threading: main thread; the jobs write
 // only the lists named in SceneCulling.h until their fences complete.
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Lighting/BaseRenderer.h"
 
+class Camera;
 class CommandBufferEventLists;
 class Shader;
 
@@ -44,7 +49,7 @@ struct CullResults
     CullResults() = default;
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
-    ~CullResults() { SyncJobs(); }
+    ~CullResults();
 
     // Waits for the occlusion, per-object light and directional shadow
     // fences, then for every shadow-culling record's; unstarted ones are skipped.
@@ -60,8 +65,7 @@ struct CullResults
     // The camera's selection of each LOD group manager, by manager index
     // (null entries for a missing manager); the parameters point at it.
     dynamic_array<LODSelection> lodSelections;
-    IndexList visibleLists[kCullingNodeGroupCount];
-    bool occlusionUsed = false;
+    SceneCullingOutput sceneCullingOutput;
 
     dynamic_array<VisibleNode> visibleNodes;
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;
@@ -80,13 +84,23 @@ struct CullResults
     bool isValid = false;
 };
 
-// Zeroes the light counts; without occlusion data there is no visibility output.
-void PrepareOcclusionVisibility(CullResults& results);
-// Gives each group's list room for all of its nodes, size 0.
+// Zeroes the light counts. With occlusion data (`tome`, null for none) the
+// static list gets room for the data's objects and the visibility object
+// is made over it, and occlusion culling is on for the cull.
+void PrepareOcclusionVisibility(CullResults& results, const Umbra::Tome* tome);
+// Gives each other list room for all of its nodes, size 0.
 void AllocateVisibleIndexLists(CullResults& results);
-// Runs the culling jobs over the parameters' node groups, builds the visible nodes, sends
+// Runs the scene-culling jobs over the parameters' node lists and waits for
+// them; runs the after-culling callbacks (the result and node lists) and
+// those of each renderer type that has any (with that type's visible
+// renderers and the camera); builds the visible nodes, sends
 // OnWillRenderObject and copies each visible renderer's transform data.
-void CullScene(SceneCullingParameters& parameters, CullResults& results);
+void CullScene(Camera& camera, SceneCullingParameters& parameters, CullResults& results);
+// The visible renderers of each renderer type whose after-culling list has
+// functions, in result order (list by list); the other types' arrays stay
+// empty, and nothing is gathered when no type has functions.
+void GatherRenderersForTypeCallbacks(const SceneCullingOutput& output, const SceneNodeList* nodeLists,
+                                     dynamic_array<BaseRenderer*> (&byType)[GlobalCallbacks::kRendererTypeCount]);
 // Sends OnWillRenderObject to each renderer's game object with the renderer
-// scene locked (removals wait, additions are refused).
+// scene's removals deferred (additions are refused meanwhile).
 void SendOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);

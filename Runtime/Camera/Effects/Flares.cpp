@@ -47,8 +47,8 @@ Transform* TransformOf(const Kyvex::Component& component)
 bool Occluded(const Vector3f& origin, const Vector3f& direction, float distance, uint32_t mask)
 {
     IRaycast* raycast = GetIRaycast();
-    return raycast != nullptr &&
-           raycast->PickGameObject(Ray(origin, direction), distance, mask, kQueryTriggersIgnore) != nullptr;
+    RaycastHit hit;
+    return raycast != nullptr && raycast->Raycast(Ray(origin, direction), mask, kQueryTriggersIgnore, hit, distance);
 }
 } // namespace
 

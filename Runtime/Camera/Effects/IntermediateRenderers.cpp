@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawMeshWithChannels.h"
+#include "Runtime/Lighting/RendererScene.h"
 
 namespace
 {
@@ -90,36 +91,9 @@ void CanvasBatchIntermediateRenderer::Render(GfxDevice& device, int, const Verte
     }
 }
 
-void IntermediateRenderers::Add(IntermediateRenderer* renderer)
-{
-    SceneNode node;
-    node.renderer = renderer;
-    node.layer = static_cast<uint32_t>(renderer->GetLayer());
-    AABB bounds;
-    renderer->GetWorldAABB(bounds);
-    m_Nodes.push_back(node);
-    m_Bounds.push_back(bounds);
-}
-
-void IntermediateRenderers::Clear(size_t start)
-{
-    if (start >= m_Nodes.size())
-        return;
-    for (size_t i = start; i < m_Nodes.size(); ++i)
-        delete static_cast<IntermediateRenderer*>(m_Nodes[i].renderer);
-    m_Nodes.resize(start);
-    m_Bounds.resize(start);
-}
-
-IntermediateRenderers& GetSceneIntermediateRenderers()
-{
-    static IntermediateRenderers renderers;
-    return renderers;
-}
-
 void AddToCameraOrScene(IntermediateRenderer* renderer, Camera* camera)
 {
-    (camera != nullptr ? camera->GetIntermediateRenderers() : GetSceneIntermediateRenderers()).Add(renderer);
+    (camera != nullptr ? camera->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers()).Add(renderer);
 }
 
 MeshIntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, int material, int layer,

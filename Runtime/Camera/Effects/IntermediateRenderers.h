@@ -5,13 +5,14 @@
 // through the ordinary culling and render loops appends one to a camera's
 // list (drawn by that camera) or to the scene-wide list (drawn by every
 // camera); the lists own their renderers and destroy them when cleared
-// (a camera after its render, the player loop after the frame).
+// (a camera after its render, the player loop after the frame, through the
+// renderer scene that holds the scene-wide list).
 //
 // Threading: lists are filled and cleared on the main thread; culling jobs
 // read the node and bounds arrays while they do not change.
 #include <vector>
 
-#include "Runtime/Lighting/SceneNode.h"
+#include "Runtime/Lighting/IntermediateRenderers.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Lighting/BaseRenderer.h"
 
@@ -97,31 +98,6 @@ private:
     std::vector<CanvasBatchDraw> m_Batches;
 };
 
-// A list of one-frame renderers: scene nodes and world bounds, in step.
-class IntermediateRenderers
-{
-public:
-    IntermediateRenderers() = default;
-    IntermediateRenderers(const IntermediateRenderers&) = delete;
-    IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
-    ~IntermediateRenderers() { Clear(0); }
-
-    // Takes ownership.
-    void Add(IntermediateRenderer* renderer);
-    // Destroys the renderers from `start` on (skipping null nodes); keeps storage.
-    void Clear(size_t start);
-    size_t size() const { return m_Nodes.size(); }
-    const std::vector<SceneNode>& GetSceneNodes() const { return m_Nodes; }
-    std::vector<SceneNode>& GetSceneNodes() { return m_Nodes; }
-    const std::vector<AABB>& GetBoundingBoxes() const { return m_Bounds; }
-
-private:
-    std::vector<SceneNode> m_Nodes;
-    std::vector<AABB> m_Bounds;
-};
-
-// The list every camera draws; the player loop clears it after each frame.
-IntermediateRenderers& GetSceneIntermediateRenderers();
 // Appends to the camera's list, or to the scene-wide one without a camera.
 void AddToCameraOrScene(IntermediateRenderer* renderer, Camera* camera);
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Effects/IntermediateRenderers.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Lighting/SceneSettings.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
@@ -116,17 +121,17 @@ TEST_F(CameraCulling, LayerDistancesArePlanarFromTheFarBaseOrSphericalAsGiven)
     SceneCullingParameters planar;
     camera->CalculateCullingParameters(planar);
     // The far base is -dot(position, backward axis) = 5 for a camera at z 5.
-    EXPECT_EQ(planar.layerCull, kLayerCullPlanar);
-    EXPECT_FLOAT_EQ(planar.layerFarCullDistances[0], 5.0f + 100.0f);
-    EXPECT_FLOAT_EQ(planar.layerFarCullDistances[3], 5.0f + 50.0f);
+    EXPECT_EQ(planar.layerCullMode, kLayerCullPlanar);
+    EXPECT_FLOAT_EQ(planar.layerCullDistances[0], 5.0f + 100.0f);
+    EXPECT_FLOAT_EQ(planar.layerCullDistances[3], 5.0f + 50.0f);
     EXPECT_EQ(planar.cullingPlaneCount, 6);
 
     camera->SetLayerCullSpherical(true);
     SceneCullingParameters spherical;
     camera->CalculateCullingParameters(spherical);
-    EXPECT_EQ(spherical.layerCull, kLayerCullSpherical);
-    EXPECT_EQ(spherical.layerFarCullDistances[0], 0.0f);
-    EXPECT_EQ(spherical.layerFarCullDistances[3], 50.0f);
+    EXPECT_EQ(spherical.layerCullMode, kLayerCullSpherical);
+    EXPECT_EQ(spherical.layerCullDistances[0], 0.0f);
+    EXPECT_EQ(spherical.layerCullDistances[3], 50.0f);
 }
 
 TEST_F(CameraCulling, APlanarLayerDistanceCullsBeyondIt)
@@ -308,3 +313,206 @@ TEST_F(CameraCulling, EachLODGroupManagerSelectsForTheCameraAtItsManagerIndex)
     terrain.trees.RemoveCamera(camera);
 }
 } // namespace
+
+namespace
+{
+// Occlusion data of `userIDs.size()` objects whose user IDs name entries of
+// the scene settings' object array; no portals, no queries.
+class OcclusionObjects : public IUmbra
+{
+public:
+    explicit OcclusionObjects(std::vector<int> userIDs) : m_UserIDs(std::move(userIDs)) {}
+    const Umbra::Tome* Tome() const { return reinterpret_cast<const Umbra::Tome*>(this); }
+
+    const Umbra::Tome* LoadTome(const uint8_t*, size_t) override { return nullptr; }
+    void UnloadTome(const Umbra::Tome*) override {}
+    size_t GetTomeSize(const Umbra::Tome*) override { return 0; }
+    int GetObjectCount(const Umbra::Tome*) override { return static_cast<int>(m_UserIDs.size()); }
+    int GetObjectUserID(const Umbra::Tome*, int object) override { return m_UserIDs[size_t(object)]; }
+    Umbra::ShadowCasterWorkBuffer* CreateShadowCasterWorkBuffer() override { return nullptr; }
+    void DestroyShadowCasterWorkBuffer(Umbra::ShadowCasterWorkBuffer*) override {}
+    Umbra::OcclusionBuffer* GetOcclusionBuffer(Umbra::Visibility*) override { return nullptr; }
+    Umbra::Visibility* CreateVisibility(const Umbra::Tome*, int32_t*, MemLabelIdentifier) override { return nullptr; }
+    void DestroyVisibility(Umbra::Visibility*, int, MemLabelIdentifier) override {}
+    void SetPortalState(const Umbra::Tome*, uint32_t*, int, bool) override {}
+    uint32_t* CreateGateStates() override { return nullptr; }
+    void CullLights(OcclusionLightCullingRecord&, const JobBlockRange&) override {}
+    int CullShadowCasters(OcclusionShadowCullingRecord&, JobBlockRange&, int) override { return 0; }
+    void MergeVisibility(SceneCullingOutput&, const Umbra::Tome*, Umbra::Visibility* const*, int) override {}
+    bool QueryVisibility(Umbra::Visibility*, const SceneCullingParameters&, uint32_t, int, int) override { return true; }
+    int QueryShadowCasterRegion(Umbra::ShadowCasterWorkBuffer*, const Umbra::Visibility*, const SceneCullingParameters&,
+                                const Vector3f&, const Vector3f*, int) override
+    {
+        return 0;
+    }
+    void TestBoxes(const AABB*, const Umbra::OcclusionBuffer*, IndexList&) override {}
+    void TestSpheres(const Sphere*, const Umbra::OcclusionBuffer*, int, int, uint8_t*, uint8_t, bool) override {}
+
+private:
+    std::vector<int> m_UserIDs;
+};
+
+// The scene settings of a scene with occlusion data over the renderers.
+class CameraCullingWithOcclusionData : public CameraCulling
+{
+protected:
+    void Load(OcclusionObjects& occlusion, const std::vector<Renderer*>& objects)
+    {
+        SetIUmbra(&occlusion);
+        settings.SetUmbraTome(occlusion.Tome());
+        for (Renderer* renderer : objects)
+            settings.GetPVSObjectsArray().push_back(PPtr<Renderer>(renderer));
+        GetManagerContext().SetManager(kSceneSettingsSlot, &settings);
+        Renderer::UpdateAllRenderers(true);
+        GetRendererScene().RequestRebuild();
+        GetRendererScene().RebuildIfNeeded();
+    }
+    void TearDown() override
+    {
+        GetManagerContext().SetManager(kSceneSettingsSlot, nullptr);
+        GetRendererScene().RequestRebuild(); // drops the occlusion data and the empty slots
+        GetRendererScene().RebuildIfNeeded();
+        SetIUmbra(nullptr);
+        CameraCulling::TearDown();
+    }
+    std::string Nodes() const
+    {
+        std::string names;
+        const RendererScene& scene = GetRendererScene();
+        for (int i = 0; i < scene.GetNodeCount(); ++i)
+        {
+            const BaseRenderer* renderer = scene.GetNodes()[i].renderer;
+            names += renderer == nullptr ? "-" : static_cast<const MeshRenderer*>(renderer)->GetName();
+        }
+        return names;
+    }
+    SceneSettings settings{kMemBaseObject, 0};
+};
+} // namespace
+
+// Objects 0-2 name renderers C, A and none (user ID 5 is past the array):
+// the first three nodes are C, A and an empty slot, the rest dynamic. The
+// camera culls both; a static renderer that leaves the scene keeps its slot
+// empty and comes back as a dynamic node until the next rebuild.
+TEST_F(CameraCullingWithOcclusionData, StaticSlotsFollowTheOcclusionData)
+{
+    std::vector<Renderer*> renderers;
+    for (const char* name : {"A", "B", "C", "D"})
+        renderers.push_back(&NewRenderer(name, Vector3f(0.0f, 0.0f, 10.0f)));
+    camera->SetOcclusionCulling(false);
+    OcclusionObjects occlusion({2, 0, 5});
+    Load(occlusion, {renderers[0], renderers[1], renderers[2]});
+    RendererScene& scene = GetRendererScene();
+    EXPECT_EQ(scene.GetStaticNodeCount(), 3);
+    EXPECT_EQ(Nodes().substr(0, 3), "CA-");
+    EXPECT_EQ(scene.GetDynamicNodeCount(), 2);
+    for (int i = 0; i < scene.GetNodeCount(); ++i)
+    {
+        EXPECT_EQ(scene.GetNodes()[i].occlusionIndex, i < 3 ? i : -1);
+        if (const BaseRenderer* renderer = scene.GetNodes()[i].renderer)
+            EXPECT_EQ(renderer->GetSceneHandle(), i);
+    }
+
+    CullResults results;
+    camera->Cull(results);
+    std::vector<std::string> names = VisibleNames(results);
+    EXPECT_EQ(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), (std::vector<std::string>{"C", "A"}));
+    EXPECT_EQ(results.sceneCullingOutput.lists[kStaticRenderers].size, 2);
+    for (Renderer* renderer : renderers)
+        EXPECT_TRUE(renderer->IsVisibleInScene()) << renderer->GetName();
+
+    static_cast<MeshRenderer*>(renderers[2])->SetEnabled(false); // C leaves slot 0
+    EXPECT_EQ(Nodes().substr(0, 3), "-A-");
+    static_cast<MeshRenderer*>(renderers[2])->SetEnabled(true);
+    Renderer::UpdateAllRenderers(true);
+    EXPECT_EQ(Nodes().substr(0, 3), "-A-");
+    EXPECT_EQ(Nodes().back(), 'C');
+    scene.RequestRebuild();
+    scene.RebuildIfNeeded();
+    EXPECT_EQ(Nodes().substr(0, 3), "CA-");
+    EXPECT_EQ(scene.GetNodeCount(), 5);
+}
+
+// Two objects naming one renderer: the second gets an empty slot of its
+// own, so every static node stands for its object.
+TEST_F(CameraCullingWithOcclusionData, AnObjectNamingAClaimedRendererGetsAnEmptySlot)
+{
+    Renderer& a = NewRenderer("A", Vector3f(0.0f, 0.0f, 10.0f));
+    OcclusionObjects occlusion({0, 0, -1});
+    Load(occlusion, {&a});
+    EXPECT_EQ(Nodes(), "A--");
+    EXPECT_EQ(GetRendererScene().GetStaticNodeCount(), 3);
+    EXPECT_EQ(GetRendererScene().GetDynamicNodeCount(), 0);
+}
+
+// Renderers a will-render script disables wait in the scene (skipped by
+// culling) until the camera has rendered.
+TEST_F(CameraCulling, RemovalsDuringTheCullApplyAfterTheCameraRendered)
+{
+    MeshRenderer& trigger = NewRenderer("Trigger", Vector3f(0.0f, 0.0f, 10.0f));
+    MeshRenderer& first = NewRenderer("First", Vector3f(0.0f, 0.0f, 20.0f));
+    MeshRenderer& second = NewRenderer("Second", Vector3f(0.0f, 0.0f, 30.0f));
+    int nodesWhileDrawn = 0;
+    GetRenderManagerHooks().renderCamera = [](Camera&, CullResults&, int) {};
+    Get<CameraProbe>(*trigger.GetGameObject()).onWillRenderObject = [&] {
+        first.SetEnabled(false);
+        second.SetEnabled(false);
+        nodesWhileDrawn = GetRendererScene().GetNodeCount();
+    };
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ(nodesWhileDrawn, 3);
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 1);
+    EXPECT_TRUE(GetRendererScene().GetPendingRemovals().empty());
+    EXPECT_EQ(trigger.GetSceneHandle(), 0);
+}
+
+namespace
+{
+struct TypeListCall
+{
+    std::vector<BaseRenderer*> renderers;
+    Camera* camera = nullptr;
+    int calls = 0;
+};
+TypeListCall gMeshCall;
+void OnVisibleMeshes(BaseRenderer* const* renderers, uint32_t count, Camera* camera)
+{
+    gMeshCall.renderers.assign(renderers, renderers + count);
+    gMeshCall.camera = camera;
+    ++gMeshCall.calls;
+}
+} // namespace
+
+// A renderer type's after-culling list gets that type's visible renderers
+// and the camera; types whose list is empty are not gathered at all.
+TEST_F(CameraCulling, RendererTypeListsGetTheirTypesVisibleRenderers)
+{
+    MeshRenderer& ahead = NewRenderer("Ahead", Vector3f(0.0f, 0.0f, 10.0f));
+    NewRenderer("Behind", Vector3f(0.0f, 0.0f, -10.0f));
+    Matrix4x4f at;
+    at.SetTranslate(Vector3f(0.0f, 0.0f, 10.0f));
+    AddMeshIntermediateRendererWithBounds(at, nullptr, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 0, 0, 1, true, 0,
+                                          camera);
+    gMeshCall = TypeListCall();
+    CullResults before;
+    camera->Cull(before);
+    EXPECT_EQ(gMeshCall.calls, 0);
+    dynamic_array<BaseRenderer*> byType[GlobalCallbacks::kRendererTypeCount];
+    GatherRenderersForTypeCallbacks(before.sceneCullingOutput, before.sceneCullParameters.nodeLists, byType);
+    for (const auto& renderers : byType)
+        EXPECT_TRUE(renderers.empty());
+
+    auto& meshes = GlobalCallbacks::Get().afterCullingOfType[kRendererMesh];
+    meshes.Register(OnVisibleMeshes);
+    CullResults results;
+    camera->Cull(results);
+    GatherRenderersForTypeCallbacks(results.sceneCullingOutput, results.sceneCullParameters.nodeLists, byType);
+    meshes.Unregister(OnVisibleMeshes);
+    EXPECT_EQ(gMeshCall.calls, 1);
+    EXPECT_EQ(gMeshCall.renderers, std::vector<BaseRenderer*>{&ahead});
+    EXPECT_EQ(gMeshCall.camera, camera);
+    for (int t = 0; t < GlobalCallbacks::kRendererTypeCount; ++t)
+        EXPECT_EQ(byType[t].size(), t == kRendererMesh ? 1u : 0u) << t; // the intermediate one is not gathered
+    EXPECT_EQ(results.visibleNodes.size(), 2u);
+}

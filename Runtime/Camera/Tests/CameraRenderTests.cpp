@@ -393,9 +393,9 @@ TEST_F(CameraRender, AnExplicitRenderRunsTheCanvasHooksBeforeThePerCameraCallbac
         events.push_back("callback");
         rendered = camera;
     };
-    GetGlobalCallbacks().beforeManualRender.Register(callback);
+    GlobalCallbacks::Get().beforeManualRender.Register(callback);
     camera->RenderManual(0, nullptr, "");
-    GetGlobalCallbacks().beforeManualRender.Unregister(callback);
+    GlobalCallbacks::Get().beforeManualRender.Unregister(callback);
     slots[kHookCanvasCameraPlacement] = saved[0];
     slots[kHookCanvasWillRender] = saved[1];
     EXPECT_EQ(events, (std::vector<std::string>{"placement", "will render", "callback"}));

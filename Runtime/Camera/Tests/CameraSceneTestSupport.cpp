@@ -61,6 +61,7 @@ void CameraSceneTest::SetUp()
 void CameraSceneTest::TearDown()
 {
     Renderer::UpdateAllRenderers(true);
+    GetRendererScene().ProcessPendingRemovals(); // those of a cull without a render
     for (auto id = m_Objects.rbegin(); id != m_Objects.rend(); ++id)
     {
         Object* object = FindLoadedObject(*id);
@@ -70,7 +71,7 @@ void CameraSceneTest::TearDown()
             DeleteSingleObject(object);
     }
     GetRenderManagerHooks() = RenderManagerHooks();
-    EXPECT_EQ(GetRendererScene().GetRendererCount(), 0);
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
     EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
+#include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Camera/Tests/RenderLoopTestSupport.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 
@@ -61,14 +62,14 @@ TEST(IntermediateRenderers, LayerAndSubMeshOutOfRangeBecomeZero)
         EXPECT_TRUE(renderer->IsVisibleInScene());
     }
     EXPECT_EQ(camera.GetIntermediateRenderers().size(), 3u);
-    EXPECT_EQ(GetSceneIntermediateRenderers().size(), 0u);
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().size(), 0u);
 }
 
 TEST(IntermediateRenderers, ADeletedMeshDrawsNothing)
 {
     TestGfxDevice device;
     auto mesh = NewTestMesh(2);
-    IntermediateRenderers& scene = GetSceneIntermediateRenderers();
+    IntermediateRenderers& scene = GetRendererScene().GetIntermediateRenderers();
     MeshIntermediateRenderer* renderer =
         AddMeshIntermediateRenderer(Scaled(1, 1, 1), mesh.get(), 0, 0, 1, true, 3, nullptr);
     VertexChannelBindings channels;

@@ -21,13 +21,13 @@ std::vector<CloudServiceHandler*>& QueuedReleases()
 CloudWebServicesManager::CloudWebServicesManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode)
 {
     // The player core runs the quit list at player clean-up, after the quit notification.
-    GetGlobalCallbacks().lists[GlobalCallbacks::kPlayerQuit].Register(ShutdownAllCloudServicesButEditor);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kPlayerQuit].Register(ShutdownAllCloudServicesButEditor);
     GetPlayerLoopHooks().slots[kHookCloudServicesUpdate] = UpdateCloudWebServices;
 }
 
 CloudWebServicesManager::~CloudWebServicesManager()
 {
-    GetGlobalCallbacks().lists[GlobalCallbacks::kPlayerQuit].Unregister(ShutdownAllCloudServicesButEditor);
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kPlayerQuit].Unregister(ShutdownAllCloudServicesButEditor);
     // Another manager may hold the slot (a second object of the class); the hook stays its.
     if (GetCloudWebServicesManagerPtr() == nullptr || GetCloudWebServicesManagerPtr() == this)
         GetPlayerLoopHooks().slots[kHookCloudServicesUpdate] = nullptr;

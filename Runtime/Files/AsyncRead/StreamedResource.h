@@ -14,6 +14,8 @@ struct StreamedResource
 
     bool operator==(const StreamedResource&) const = default;
 
+    static const char* GetTypeString() { return "StreamedResource"; }
+
     // Every transfer kind: the text (aligned to 4 after it, as texts are),
     // then the two 64-bit values; all three fields carry meta flag 1.
     template <class TransferFunction>

@@ -16,6 +16,19 @@ struct RaySegment
     Vector3f to;
 };
 
+// Where a segment of a batch cast hit: the segment's index in the batch,
+// the point and normal (world), the hit collider's instance ID, and the
+// instance ID of the body that collider belongs to (the collider's own
+// without one).
+struct RaySegmentHit
+{
+    int index;
+    Vector3f point;
+    Vector3f normal;
+    int colliderInstanceID;
+    int rigidbodyOrColliderInstanceID;
+};
+
 // 1 / x when x > 0.00001 (strict, single precision); 1 for anything else,
 // zero, negatives and NaN included.
 float SafeReciprocal(float x);

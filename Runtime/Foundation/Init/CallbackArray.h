@@ -56,26 +56,14 @@ public:
   }
 };
 
-// For callbacks that take one argument.
-template <class A>
-class CallbackArrayWithArg : public CallbackArrayBase<void (*)(A)>
+// For callbacks that take arguments.
+template <class... Args>
+class CallbackArrayWithArgs : public CallbackArrayBase<void (*)(Args...)>
 {
 public:
-  void Invoke(A a) const
+  void Invoke(Args... args) const
   {
     for (uint32_t i = 0; i < this->m_Count; ++i)
-      this->m_Functions[i](a);
-  }
-};
-
-// For callbacks that take three arguments.
-template <class A, class B, class C>
-class CallbackArrayWithArgs : public CallbackArrayBase<void (*)(A, B, C)>
-{
-public:
-  void Invoke(A a, B b, C c) const
-  {
-    for (uint32_t i = 0; i < this->m_Count; ++i)
-      this->m_Functions[i](a, b, c);
+      this->m_Functions[i](args...);
   }
 };

@@ -1,12 +1,13 @@
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 
-GlobalCallbacks& GetGlobalCallbacks()
+GlobalCallbacks& GlobalCallbacks::Get()
 {
+    // Zero-initialised before any module registers.
     static GlobalCallbacks callbacks;
     return callbacks;
 }
 
 void RunGlobalCallbacks(GlobalCallbacks::List list)
 {
-    GetGlobalCallbacks().lists[list].Invoke();
+    GlobalCallbacks::Get().lists[list].Invoke();
 }

@@ -1,13 +1,16 @@
 #pragma once
 // Fixtures of the lighting tests: the object model with game objects,
-// transforms and the lighting classes registered once for the process, and
-// a fixture that makes lights and reflection probes on game objects and
-// destroys them afterwards.
+// transforms and the lighting classes registered once for the process, a
+// fixture that makes lights and reflection probes on game objects and
+// destroys them afterwards, and a renderer that is only a box for the
+// renderer scene and culling.
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 
@@ -22,4 +25,51 @@ protected:
 
 private:
     std::vector<int> m_GameObjects;
+};
+
+// A renderer of one world box and layer that keeps the handle the scene
+// gives it and counts (and optionally hooks) its visibility calls.
+class BoxRenderer : public BaseRenderer
+{
+public:
+    explicit BoxRenderer(const AABB& box = AABB::zero, int layer = 0) : BaseRenderer(kRendererMesh), m_Layer(layer)
+    {
+        SetBox(box);
+    }
+    // World and local box alike (an identity world matrix).
+    void SetBox(const AABB& box)
+    {
+        m_TransformInfo.worldMatrix.SetIdentity();
+        m_TransformInfo.worldAABB = box;
+        m_TransformInfo.localAABB = box;
+        m_TransformDirty = m_BoundsDirty = false;
+    }
+    void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
+    void MarkBoundsDirty() { m_BoundsDirty = true; }
+    void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
+    int GetLayer() const override { return m_Layer; }
+    int GetMaterialCount() const override { return 1; }
+    int GetMaterial(int) const override { return 0; }
+    void UpdateTransformInfo() override {}
+    void SetSceneHandle(int handle) override { this->handle = handle; }
+    int GetSceneHandle() const override { return handle; }
+    void BecameVisible() override
+    {
+        ++becameVisible;
+        if (onBecameVisible)
+            onBecameVisible();
+    }
+    void BecameInvisible() override
+    {
+        ++becameInvisible;
+        if (onBecameInvisible)
+            onBecameInvisible();
+    }
+
+    int handle = -1;
+    int becameVisible = 0, becameInvisible = 0;
+    std::function<void()> onBecameVisible, onBecameInvisible;
+
+private:
+    int m_Layer;
 };

@@ -1,8 +1,8 @@
 // Bindings of KyvexEngine.Camera: the view and clear settings, matrices,
 // screen, viewport and world conversions, the main camera and the render
 // manager's cameras (the current one, the count and the filled array),
-// manual renders, the oblique projection and the picking raycasts of the
-// mouse-event dispatcher. A rendering path set from script is clamped to
+// manual renders, the per-layer cull distances, the oblique projection and
+// the picking raycasts of the mouse-event dispatcher. A rendering path set from script is clamped to
 // -1..3 like a loaded one, so a camera never ends up on a path no loop draws.
 // A replacement shader is not yet passed on by a manual render: the render
 // loop has no replacement pass, so RenderWithShader draws like Render.
@@ -48,6 +48,29 @@ void Camera_set_aspect(ScriptingObjectPtr self, float value) { Self(self).SetAsp
 int Camera_get_cullingMask(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetCullingMask()); }
 void Camera_set_cullingMask(ScriptingObjectPtr self, int value) { Self(self).SetCullingMask(static_cast<uint32_t>(value)); }
 int Camera_get_eventMask(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetEventMask()); }
+ScriptingArrayPtr Camera_get_layerCullDistances(ScriptingObjectPtr self)
+{
+    const float* distances = Self(self).GetLayerCullDistances();
+    ScriptingArrayPtr array = ScriptingArrayNew(GetCommonScriptingClasses().floatSingle, sizeof(float), Camera::kLayerCount);
+    for (int layer = 0; layer < Camera::kLayerCount; ++layer)
+        ScriptingArrayElement<float>(array, static_cast<size_t>(layer)) = distances[layer];
+    return array;
+}
+void Camera_set_layerCullDistances(ScriptingObjectPtr self, ScriptingArrayPtr value)
+{
+    Camera& camera = Self(self);
+    if (ScriptingArrayLength(value) != static_cast<uint32_t>(Camera::kLayerCount))
+    {
+        ErrorStringObject("layerCullDistances takes one distance for each of the 32 layers.", camera.GetInstanceID());
+        return;
+    }
+    float distances[Camera::kLayerCount];
+    for (int layer = 0; layer < Camera::kLayerCount; ++layer)
+        distances[layer] = ScriptingArrayElement<float>(value, static_cast<size_t>(layer));
+    camera.SetLayerCullDistances(distances);
+}
+uint8_t Camera_get_layerCullSpherical(ScriptingObjectPtr self) { return Self(self).GetLayerCullSpherical() ? 1 : 0; }
+void Camera_set_layerCullSpherical(ScriptingObjectPtr self, uint8_t value) { Self(self).SetLayerCullSpherical(value != 0); }
 int Camera_get_renderingPath(ScriptingObjectPtr self) { return Self(self).GetRenderingPath(); }
 void Camera_set_renderingPath(ScriptingObjectPtr self, int value) { Self(self).SetRenderingPath(value); }
 void Camera_get_rect(ScriptingObjectPtr self, Rectf* out) { *out = Self(self).GetNormalizedViewportRect(); }
@@ -204,9 +227,11 @@ ScriptingObjectPtr Camera_RaycastTry(ScriptingObjectPtr self, const Ray* ray, fl
     IRaycast* physics = GetIRaycast();
     Ray unit;
     uint32_t mask = 0;
-    if (physics == nullptr || !PickingRay(camera, *ray, distance, &unit, &mask))
+    RaycastHit hit;
+    if (physics == nullptr || !PickingRay(camera, *ray, distance, &unit, &mask) ||
+        !physics->Raycast(unit, mask, queryTriggerInteraction, hit, distance))
         return nullptr;
-    return ScriptingWrapperFor(physics->PickGameObject(unit, distance, mask, queryTriggerInteraction));
+    return ScriptingWrapperFor(physics->GetHitObjectGameObject(hit));
 }
 
 ScriptingObjectPtr Camera_RaycastTry2D(ScriptingObjectPtr self, const Ray* ray, float distance, int)
@@ -244,6 +269,10 @@ void RegisterCameraBindings()
         {"get_cullingMask", SCRIPTING_BINDING(Camera_get_cullingMask)},
         {"set_cullingMask", SCRIPTING_BINDING(Camera_set_cullingMask)},
         {"get_eventMask", SCRIPTING_BINDING(Camera_get_eventMask)},
+        {"get_layerCullDistances", SCRIPTING_BINDING(Camera_get_layerCullDistances)},
+        {"set_layerCullDistances", SCRIPTING_BINDING(Camera_set_layerCullDistances)},
+        {"get_layerCullSpherical", SCRIPTING_BINDING(Camera_get_layerCullSpherical)},
+        {"set_layerCullSpherical", SCRIPTING_BINDING(Camera_set_layerCullSpherical)},
         {"get_renderingPath", SCRIPTING_BINDING(Camera_get_renderingPath)},
         {"set_renderingPath", SCRIPTING_BINDING(Camera_set_renderingPath)},
         {"get_targetTexture", SCRIPTING_BINDING(Camera_get_targetTexture)},

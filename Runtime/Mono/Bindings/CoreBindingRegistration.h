@@ -71,6 +71,13 @@ void RegisterGameCenterBindings();
 void RegisterUIBindings();
 // The text module's TextMesh, Font and TextGenerator bindings.
 void RegisterTextBindings();
+// The 3D physics bindings (gravity, rays, colliders) and the script-side
+// Collision of collision messages.
+void RegisterPhysicsBindings();
+// The audio module's AudioClip and AudioSource bindings.
+void RegisterAudioBindings();
+// The camera texture's bindings (WebCamTexture).
+void RegisterWebCamTextureBindings();
 // Cameras about to be culled raise the scripts' Camera.onPreCull.
 void InstallCameraScriptEvents();
 

@@ -58,4 +58,7 @@ void RegisterAllInternalCalls()
     RegisterGameCenterBindings();
     RegisterUIBindings();
     RegisterTextBindings();
+    RegisterPhysicsBindings();
+    RegisterAudioBindings();
+    RegisterWebCamTextureBindings();
 }

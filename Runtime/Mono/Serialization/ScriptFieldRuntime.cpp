@@ -197,5 +197,11 @@ ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID, uint32_t transfer
         if (Object* loaded = FindLoadedObject(instanceID))
             return WrapperOf(loaded, expectedClass);
     }
+    // An object this load has read already is taken as it is: loading it
+    // here would integrate it on the loading thread, running its awake there
+    // (a sprite's, which loads its texture, whose upload needs the main
+    // thread's graphics context). The main thread integrates it later.
+    if (Object* read = InstanceIDToObjectThreadSafe(instanceID, kInstanceIDThreadSafeLookup))
+        return WrapperOf(read, expectedClass);
     return WrapperOf(LoadObjectByInstanceID(instanceID), expectedClass);
 }

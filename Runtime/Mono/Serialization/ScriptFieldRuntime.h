@@ -65,7 +65,8 @@ void CallInternalOnAfterDeserialize(ScriptingObjectPtr guiStyle);
 // cannot be found or loaded, and for one that is not of `expectedClass`
 // (a stored reference never puts an object of another class in a field).
 // With the threaded-load transfer flag the map lookup and the wrapper
-// happen under the instance-ID map lock and loading after it.
+// happen under the instance-ID map lock; an object the load has read but
+// not integrated is taken as it is; only one not read yet is loaded.
 ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID, uint32_t transferFlags, ScriptingClassPtr expectedClass);
 
 // The native value a wrapper's first field points at (null for null).

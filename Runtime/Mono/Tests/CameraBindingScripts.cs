@@ -46,6 +46,28 @@ namespace KyvexTests
             }
         }
 
+        // Per-layer cull distances read back; an array of the wrong length is refused.
+        public static string LayerCulling()
+        {
+            Camera c = Make("L");
+            try
+            {
+                float[] distances = new float[32];
+                distances[3] = 10;
+                distances[31] = 2.5f;
+                c.layerCullDistances = distances;
+                c.layerCullSpherical = true;
+                float[] back = c.layerCullDistances;
+                string text = back.Length + " " + back[3] + " " + back[31] + " " + c.layerCullSpherical;
+                c.layerCullDistances = new float[3];
+                return text + " kept " + c.layerCullDistances[3];
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(c.gameObject);
+            }
+        }
+
         public static string MainName() { return Camera.main == null ? "none" : Camera.main.name; }
 
         static string s_PreCulled = "";

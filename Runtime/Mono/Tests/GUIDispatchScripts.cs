@@ -2,8 +2,8 @@ using System;
 using KyvexEngine;
 
 // Script components with OnGUI, stand-ins for the GUI's managed statics
-// (the test points the engine's method table at them), window functions and
-// a content record laid out as the GUI's. Every call reports a step; the
+// (the test points the engine's method table at them), window functions for
+// the engine's window call-back and a content record laid out as the GUI's. Every call reports a step; the
 // test may answer that an OnGUI or a window function throws.
 namespace KyvexTests
 {
@@ -29,24 +29,18 @@ namespace KyvexTests
         public static void MakeMasterEventCurrent() { LifecycleHooks.Step(null, "MakeMasterEventCurrent"); }
         public static void SetMouseMoved() { LifecycleHooks.Step(null, "SetMouseMoved"); }
 
-        public delegate void WindowFunction(int id);
-
-        public static void CallWindowDelegate(WindowFunction func, int id, object skin, int forceRect, float width,
-                                              float height, GUIStyle style)
-        {
-            LifecycleHooks.Step(null, "CallWindowDelegate:" + id + ":" + forceRect + ":" + width + "x" + height + ":" +
-                                (skin != null) + ":" + (style != null));
-            func(id);
-        }
-
         static string throwingWindow;
 
         public static void SetThrowingWindow(string name) { throwingWindow = name; }
 
-        public static WindowFunction MakeWindow(string name)
+        static GUISkin windowSkin;
+
+        // A window function reporting its name, its id and whether the
+        // window's skin is current while it runs.
+        public static GUI.WindowFunction MakeWindow(string name)
         {
             return id => {
-                string step = name + ":" + id;
+                string step = name + ":" + id + ":" + (GUI.ActiveSkin == windowSkin);
                 LifecycleHooks.Step(null, step);
                 if (name == throwingWindow)
                     throw new InvalidOperationException(step + " failed");
@@ -54,7 +48,7 @@ namespace KyvexTests
         }
 
         public static GUIStyle MakeStyle() { return new GUIStyle(); }
-        public static object MakeSkin() { return new object(); }
+        public static GUISkin MakeSkin() { return windowSkin = ScriptableObject.CreateInstance<GUISkin>(); }
 
         public static ContentRecord MakeContent(string text, Texture image, string tooltip)
         {

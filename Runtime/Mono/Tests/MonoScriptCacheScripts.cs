@@ -1,17 +1,13 @@
 // Script classes of the script-cache tests: one class per case of the
-// message slots, the script kinds and the cache keys, and the engine
-// classes the message checks name.
+// message slots, the script kinds and the cache keys, and the network
+// types the message checks name.
 using System.Collections;
 using KyvexEngine;
 
 namespace KyvexEngine
 {
-    // Twins of the engine classes the message tests register (Collider 56, BoxCollider 65).
-    public class Collider : Component {}
-    public class BoxCollider : Collider {}
     public sealed class BitStream {}
     public struct NetworkMessageInfo {}
-    public class Collision {}
 }
 
 namespace KyvexTests

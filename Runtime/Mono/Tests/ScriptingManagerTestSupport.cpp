@@ -9,6 +9,8 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Collider.h"
 
 void ScriptingManagerTest::SetUpTestSuite()
 {
@@ -23,8 +25,8 @@ void ScriptingManagerTest::SetUpTestSuite()
         RegisterClassCallbacks(MonoScript::kClassID, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
         if (!FindClassInfo(kClassID_Component))
             RegisterClassInfo(kClassID_Component, kClassID_Object, "Component", sizeof(Object), nullptr, true);
-        RegisterClassInfo(kColliderClassID, kClassID_Component, "Collider", sizeof(Object), nullptr, true);
-        RegisterClassInfo(kBoxColliderClassID, kColliderClassID, "BoxCollider", sizeof(Object), nullptr, false);
+        RegisterClassCallbacks(Collider::kClassID, Collider::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(BoxCollider::kClassID, BoxCollider::RegisterClass, nullptr, nullptr, nullptr);
     }
     InitializeClassRegistry();
     if (GetInstanceIDMap() == nullptr)

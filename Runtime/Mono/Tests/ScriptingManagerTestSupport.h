@@ -11,8 +11,6 @@
 class ScriptingManagerTest : public testing::Test
 {
 protected:
-    static constexpr int kColliderClassID = 56;
-    static constexpr int kBoxColliderClassID = 65;
 
     static void SetUpTestSuite();
     void SetUp() override;

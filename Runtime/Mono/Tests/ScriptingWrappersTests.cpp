@@ -171,6 +171,18 @@ TEST_F(ScriptingWrappers, ObjectModelServicesAnswerTypeQueries)
     DeleteSingleObject(probe);
 }
 
+// The engine's notices to scripts (the audio configuration's among them).
+TEST_F(ScriptingWrappers, StaticMethodsRunWithABoolArgument)
+{
+    const ScriptingServices& services = GetScriptingServices();
+    ScriptingMethodPtr take = services.findMethod(TestClass("BoolRecorder"), "Take", 1);
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(services.invokeStaticMethodWithBool(take, true), nullptr);
+    EXPECT_EQ(CallStaticForString("BoolRecorder", "Last"), "True");
+    EXPECT_EQ(services.invokeStaticMethodWithBool(take, false), nullptr);
+    EXPECT_EQ(CallStaticForString("BoolRecorder", "Last"), "False");
+}
+
 TEST_F(ScriptingWrappers, RacingConnectionsEndWithOneWrapper)
 {
     constexpr int kRounds = 20;

@@ -240,6 +240,26 @@ namespace KyvexTests
         }
     }
 
+    // Keeps the argument of its last call (static calls with a bool).
+    public static class BoolRecorder
+    {
+        static string last = "none";
+
+        public static void Take(bool value) { last = value.ToString(); }
+        public static string Last() { return last; }
+    }
+
+    // Audio clips of downloads, as the app asks for them: from the URL's
+    // type, played when done or streamed while the bytes arrive.
+    public static class AudioDownloadCalls
+    {
+        static WWW www;
+
+        public static void Start(string url) { www = new WWW(url); }
+        public static string IsDone() { return www.isDone.ToString(); }
+        public static AudioClip Clip(bool stream) { return www.GetAudioClip(false, stream); }
+    }
+
     // Yields a download and reports its body once it is done.
     public class DownloadProbe : MonoBehaviour
     {

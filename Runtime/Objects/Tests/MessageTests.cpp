@@ -147,6 +147,26 @@ TEST_F(MessageTest, SubclassReceivesItsBaseClassHandler)
     EXPECT_EQ(collider.triggers, 1);
 }
 
+TEST_F(MessageTest, AClassMessageBitCanBeSilencedAndRestored)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Box");
+    TestBoxCollider& collider = Add<TestBoxCollider>(gameObject);
+    const int classID = collider.GetClassID();
+    MessageHandler& handler = GetMessageHandler();
+    MessageData data = MessageData::ObjectOfClass(&collider, 56);
+    handler.SetMessageEnabled(classID, kOnTriggerEnter.messageID, false);
+    EXPECT_FALSE(handler.HasMessageCallback(classID, kOnTriggerEnter.messageID));
+    gameObject.SendMessage(kOnTriggerEnter, data);
+    EXPECT_EQ(collider.triggers, 0);
+    handler.SetMessageEnabled(classID, kOnTriggerEnter.messageID, true);
+    gameObject.SendMessage(kOnTriggerEnter, data);
+    EXPECT_EQ(collider.triggers, 1);
+    // A class without a handler for the message never gets the bit.
+    handler.SetMessageEnabled(kClassID_Transform, kOnJointBreak.messageID, true);
+    EXPECT_FALSE(handler.HasMessageCallback(kClassID_Transform, kOnJointBreak.messageID));
+    handler.SetMessageEnabled(-1, kOnJointBreak.messageID, true);
+}
+
 TEST_F(MessageTest, ScriptsReceiveOnlyMessagesOpenToScripts)
 {
     Kyvex::GameObject& gameObject = NewGameObject("Scripted");

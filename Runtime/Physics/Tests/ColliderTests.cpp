@@ -24,11 +24,6 @@ using ColliderTest = PhysicsSceneTest;
 using physics3d::kActorTypeDynamic;
 using physics3d::kActorTypeStatic;
 
-Transform& TransformOf(Kyvex::GameObject& gameObject)
-{
-    return *static_cast<Transform*>(gameObject.QueryTransform());
-}
-
 uint32_t Actors(uint32_t types)
 {
     return GetPhysicsScene()->getNbActors(types);

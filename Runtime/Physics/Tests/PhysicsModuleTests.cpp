@@ -87,10 +87,13 @@ TEST_F(PhysicsModuleTest, SceneIsRebuiltAfterAnUnloadOnlyWhenEmpty)
     StartPhysics();
     StoredPhysicsManager stored;
     stored.adaptiveForce = true;
-    InstallManager(stored);
+    PhysicsManager& manager = InstallManager(stored);
+    EXPECT_EQ(&manager, GetPhysicsScene()->getSimulationEventCallback());
     physics3d::RigidDynamic* body = AddFallingBox(1.0f);
     physics3d::Scene* before = GetPhysicsScene();
+    manager.GetTriggerQuietPairs()[{nullptr, nullptr}] = TriggerPair();
     RunGlobalCallbacks(GlobalCallbacks::kSceneUnloaded);
+    EXPECT_TRUE(manager.GetTriggerQuietPairs().empty());
     EXPECT_EQ(before, GetPhysicsScene());
     EXPECT_EQ(1u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeDynamic));
     // Adaptive force reaches only a rebuilt scene.
@@ -101,7 +104,13 @@ TEST_F(PhysicsModuleTest, SceneIsRebuiltAfterAnUnloadOnlyWhenEmpty)
     // The rebuilt scene has the manager's gravity again.
     EXPECT_EQ(-9.81f, GetPhysicsScene()->getGravity().y);
     EXPECT_EQ(uint32_t(physics3d::kSceneEnableCcd | physics3d::kSceneAdaptiveForce), GetPhysicsScene()->getFlags());
-    EXPECT_EQ(uint32_t(physics3d::kSceneEnableCcd | physics3d::kSceneAdaptiveForce), GetPhysicsScene()->getFlags());
     EXPECT_EQ(0.6f, GetDefaultKitMaterial()->getStaticFriction());
+    // The rebuilt scene reports to the manager; a newer manager takes over,
+    // and stops the reports when it goes.
+    EXPECT_EQ(&manager, GetPhysicsScene()->getSimulationEventCallback());
+    PhysicsManager& newer = New<PhysicsManager>();
+    EXPECT_EQ(&newer, GetPhysicsScene()->getSimulationEventCallback());
+    DeleteSingleObject(&newer);
+    EXPECT_EQ(nullptr, GetPhysicsScene()->getSimulationEventCallback());
 }
 } // namespace

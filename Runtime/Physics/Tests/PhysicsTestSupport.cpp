@@ -8,10 +8,12 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
@@ -33,16 +35,19 @@ public:
         Shader::RegisterClass();
         RegisterRendererClasses();
         MessageProbe::RegisterClass();
+        MessageRecorder::RegisterClass();
         BoundsRenderer::RegisterClass();
         RegisterObjectModelClasses();
         RegisterTransformClasses();
         RegisterPhysicsComponentClasses();
+        RegisterClassCallbacks(TestJoint::kClassID, TestJoint::RegisterClass, nullptr, nullptr, nullptr);
         RegisterManagerClassInfos();
         PhysicsManager::RegisterClass();
         InitializeClassRegistry();
         CreateMessageHandler();
         CallClassInitCallbacks();
         CallClassPostInitCallbacks();
+        MessageRecorder::RegisterHandlers();
         InitializeMessageForwarders();
     }
     void TearDown() override { CallClassCleanupCallbacks(); }
@@ -82,6 +87,84 @@ PhysicsManager& PhysicsTest::InstallManager(StoredPhysicsManager stored)
 void MessageProbe::RegisterClass()
 {
     RegisterClassAfterBase<MessageProbe, Kyvex::Component>("MessageProbe", false);
+}
+
+void MessageRecorder::RegisterClass()
+{
+    RegisterClassAfterBase<MessageRecorder, Kyvex::Component>("MessageRecorder", false);
+}
+
+namespace
+{
+std::string NameOf(const Kyvex::Component* component)
+{
+    return component && component->GetGameObject() ? component->GetGameObject()->GetName() : "none";
+}
+
+void Record(Object* receiver, int messageID, MessageData& data)
+{
+    auto& recorder = *static_cast<MessageRecorder*>(receiver);
+    std::string line = GetMessageHandler().MessageIDToName(messageID);
+    if (data.type == kMessageParameterCollision)
+    {
+        const auto& record = *static_cast<const CollisionRecord*>(data.data.record);
+        recorder.collisions.push_back(record);
+        const Kyvex::Component* otherBody = record.side == 0 ? record.rigidbody1 : record.rigidbody0;
+        const Kyvex::Component* otherCollider = record.side == 0 ? record.collider1 : record.collider0;
+        line += " " + NameOf(otherBody ? otherBody : otherCollider);
+    }
+    else if (data.type == Collider::kClassID)
+        line += " " + NameOf(static_cast<Kyvex::Component*>(data.data.object));
+    else if (data.type == kMessageParameterFloat)
+        line += " " + std::to_string(data.data.floatValue);
+    else if (data.type == kMessageParameterVelocityChange)
+        recorder.velocities.push_back(*static_cast<const Vector3f*>(data.data.record));
+    recorder.lines.push_back(line);
+    if (recorder.onMessage)
+        recorder.onMessage(recorder);
+}
+} // namespace
+
+void MessageRecorder::RegisterHandlers()
+{
+    for (const MessageIdentifier* message : {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay, &kOnTriggerEnter,
+                                             &kOnTriggerExit, &kOnTriggerStay, &kOnJointBreak, &kOnDidVelocityChange})
+        RegisterMessageCallback(kClassID, *message, &Record, message->parameterType);
+}
+
+void Step(int count)
+{
+    for (int i = 0; i < count; ++i)
+        GetPhysicsManager().FixedUpdate();
+}
+
+MessageRecorder& RecorderOn(Kyvex::GameObject& gameObject, unsigned bits)
+{
+    auto* recorder = static_cast<MessageRecorder*>(gameObject.QueryComponentExact(MessageRecorder::kClassID));
+    if (!recorder)
+        recorder = static_cast<MessageRecorder*>(AddComponentUnchecked(gameObject, MessageRecorder::kClassID, nullptr, nullptr));
+    recorder->bits = bits;
+    gameObject.UpdateSupportedMessages();
+    return *recorder;
+}
+
+std::vector<std::string> Runs(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> runs;
+    for (size_t i = 0; i < lines.size();)
+    {
+        size_t j = i;
+        while (j < lines.size() && lines[j] == lines[i])
+            ++j;
+        runs.push_back(j - i > 1 ? lines[i] + " x" + std::to_string(j - i) : lines[i]);
+        i = j;
+    }
+    return runs;
+}
+
+void TestJoint::RegisterClass()
+{
+    RegisterClassAfterBase<TestJoint, Kyvex::Joint>("TestJoint", false);
 }
 
 void BoundsRenderer::RegisterClass()

@@ -7,9 +7,14 @@
 // objects and deleting the objects it made.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Physics/CollisionRecord.h"
+#include "Runtime/Physics/Joint.h"
+#include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
@@ -27,6 +32,59 @@ public:
     static void RegisterClass();
     unsigned GetSupportedMessages() override { return bits; }
     unsigned bits = 0;
+};
+
+// A component that records the physics messages its game object receives,
+// one line each: "OnCollisionEnter Ground" (the other side's game object,
+// "none" without one), "OnTriggerStay Zone" (the argument's game object),
+// "OnJointBreak 12.5", "OnDidVelocityChange"; collision records are kept
+// as the receiver saw them (side included).
+class MessageRecorder : public Kyvex::Component
+{
+public:
+    static constexpr int kClassID = 312;
+    using Kyvex::Component::Component;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    // Before the message forwarders are built.
+    static void RegisterHandlers();
+    unsigned GetSupportedMessages() override { return bits; }
+
+    unsigned bits = 0;  // the supported-messages bits it reports
+    std::vector<std::string> lines;
+    std::vector<CollisionRecord> collisions;
+    std::vector<Vector3f> velocities;
+    // Runs inside each recorded message (a script's handler would).
+    std::function<void(MessageRecorder&)> onMessage;
+};
+
+inline Transform& TransformOf(Kyvex::GameObject& gameObject)
+{
+    return *static_cast<Transform*>(gameObject.QueryTransform());
+}
+
+// Fixed steps of the physics manager in slot 9.
+void Step(int count = 1);
+
+// The recorder on the game object (added when missing), reporting `bits`.
+MessageRecorder& RecorderOn(Kyvex::GameObject& gameObject, unsigned bits = 0);
+// The recorded lines with runs of equal lines counted: "OnTriggerStay Zone x5".
+std::vector<std::string> Runs(const std::vector<std::string>& lines);
+
+// A joint whose kit constraint last held a given force.
+class TestJoint : public Kyvex::Joint
+{
+public:
+    static constexpr int kClassID = 313;
+    using Kyvex::Joint::Joint;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    void GetConstraintForce(Vector3f& outForce, Vector3f& outTorque) const override
+    {
+        outForce = force;
+        outTorque = Vector3f::zero;
+    }
+    Vector3f force;
 };
 
 // A mesh renderer whose local bounds are set directly.

@@ -17,11 +17,6 @@ namespace
 {
 using PrimitiveColliderTest = PhysicsSceneTest;
 
-Transform& TransformOf(Kyvex::GameObject& gameObject)
-{
-    return *static_cast<Transform*>(gameObject.QueryTransform());
-}
-
 constexpr float kTwoToMinus23 = 1.1920929e-7f;
 
 // The stored form of a capsule, with any direction.

@@ -23,17 +23,6 @@ namespace
 {
 using RigidbodyTest = PhysicsSceneTest;
 
-Transform& TransformOf(Kyvex::GameObject& gameObject)
-{
-    return *static_cast<Transform*>(gameObject.QueryTransform());
-}
-
-void Step(int count = 1)
-{
-    for (int i = 0; i < count; ++i)
-        GetPhysicsManager().FixedUpdate();
-}
-
 // A body with a sphere collider of radius 0.5 at the position.
 Rigidbody& NewBall(PhysicsTest& test, Kyvex::GameObject& gameObject, const Vector3f& position)
 {
@@ -190,9 +179,8 @@ TEST_F(RigidbodyTest, FrozenHeightStaysWhileTheBodyFalls)
     for (int i = 0; i < 10; ++i)
     {
         Step();
-        // What the step does after each simulation.
-        body.ApplyConstraints();
         ASSERT_FLOAT_EQ(5.0f, body.GetPosition().y) << i;
+        ASSERT_FLOAT_EQ(5.0f, body.GetTransform().GetPosition().y) << i;
         ASSERT_EQ(0.0f, body.GetVelocity().y) << i;
     }
     EXPECT_NEAR(0.2f, body.GetPosition().x, 1e-4f);

@@ -10,8 +10,9 @@
 // destroyed download never reaches a newer one.
 //
 // Threading: start and destroy from any thread (the host moves the work to
-// the main thread); the data, length, URL and abort entries on the main
-// thread.
+// the main thread); the URL and abort entries on the main thread; the data
+// and length entries on the main thread, or on any thread between lockData
+// and unlockData.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,10 @@ struct WWWConnectionEntries
     std::string (*getURL)(WWWConnection* connection) = nullptr;
     // Stops the transfer at once; the download then fails and finishes.
     void (*abort)(WWWConnection* connection) = nullptr;
+    // Hold the received bytes still (any thread): while held, no chunk is
+    // appended, so the data and length read meanwhile stay valid.
+    void (*lockData)(WWWConnection* connection) = nullptr;
+    void (*unlockData)(WWWConnection* connection) = nullptr;
 };
 
 void SetWWWConnectionEntries(const WWWConnectionEntries& entries);

@@ -147,6 +147,18 @@ size_t iPhoneWWW::GetPartialSize()
     return GetSize();
 }
 
+void iPhoneWWW::LockPartialData()
+{
+    if (m_Connection && g_Entries.lockData)
+        g_Entries.lockData(m_Connection);
+}
+
+void iPhoneWWW::UnlockPartialData()
+{
+    if (m_Connection && g_Entries.unlockData)
+        g_Entries.unlockData(m_Connection);
+}
+
 double iPhoneWWW::GetETA()
 {
     return m_Done ? 0.0 : m_TimeLeft;

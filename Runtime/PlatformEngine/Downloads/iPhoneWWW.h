@@ -31,8 +31,10 @@ public:
     size_t GetSize() override;
     size_t GetPartialSize() override;
     double GetETA() override;
-    void LockPartialData() override {}
-    void UnlockPartialData() override {}
+    // The host connection's data lock: the received bytes do not grow or
+    // move while it is held (readers on other threads take it).
+    void LockPartialData() override;
+    void UnlockPartialData() override;
     void Cancel() override;
     float GetProgress() override;
     float GetUploadProgress() override;

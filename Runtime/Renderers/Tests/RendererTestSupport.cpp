@@ -77,7 +77,7 @@ void RendererTest::TearDown()
         else if (object != nullptr)
             DeleteSingleObject(object);
     }
-    EXPECT_EQ(GetRendererScene().GetRendererCount(), 0);
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
     // The hidden identity transform a statically batched renderer may have made.
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(Kyvex::GameObject::kClassID, gameObjects, false);

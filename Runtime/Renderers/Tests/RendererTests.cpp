@@ -34,21 +34,36 @@ TEST_F(RendererTest, EnablingWaitsForTheUpdateAndDisablingRemovesAtOnce)
               (std::vector<std::string>{"OnBecameVisible", "OnBecameInvisible"}));
 }
 
-// A dirty renderer brought up to date leaves the dirty list with its mark:
-// a stale entry would outlive the node and name a handle past the scene.
-TEST_F(RendererTest, AnUpdatedRendererLeavesTheDirtyBoundsList)
+namespace
+{
+std::vector<int32_t> DirtyList(const RendererScene& scene)
+{
+    return std::vector<int32_t>(scene.GetDirtyList().begin(), scene.GetDirtyList().end());
+}
+} // namespace
+
+// A renderer brought up to date clears its node's dirty byte; the listed
+// handle it leaves behind (or one past the scene after a removal) is
+// skipped when the scene brings its dirty bounds up to date.
+TEST_F(RendererTest, AnUpdatedRendererClearsItsDirtyByte)
 {
     RendererScene& scene = GetRendererScene();
     MeshRenderer& renderer = Get<MeshRenderer>(NewGameObject("MeshRenderer"));
     Renderer::UpdateAllRenderers(true);
+    scene.UpdateDirtyBounds();
     renderer.SetDirty();
+    renderer.SetDirty(); // listed once
+    EXPECT_EQ(DirtyList(scene), (std::vector<int32_t>{0}));
+    EXPECT_EQ(scene.GetNode(0).boundsDirty, 1);
     renderer.SetQueuedForUpdate(true);
     Renderer::UpdateAllRenderers(true);
-    EXPECT_TRUE(scene.GetDirtyBounds().empty());
-    renderer.SetDirty();
-    EXPECT_EQ(scene.GetDirtyBounds(), (std::vector<int>{0}));
+    EXPECT_EQ(scene.GetNode(0).boundsDirty, 0);
+    renderer.SetDirty(); // listed again, beside the stale entry
+    EXPECT_EQ(DirtyList(scene), (std::vector<int32_t>{0, 0}));
     renderer.SetEnabled(false);
-    EXPECT_TRUE(scene.GetDirtyBounds().empty());
+    scene.UpdateDirtyBounds();
+    EXPECT_TRUE(scene.GetDirtyList().empty());
+    EXPECT_EQ(scene.GetNodeCount(), 0);
 }
 
 TEST_F(RendererTest, SceneMovesTheLastNodeIntoARemovedPlace)
@@ -64,24 +79,30 @@ TEST_F(RendererTest, SceneMovesTheLastNodeIntoARemovedPlace)
     ASSERT_EQ(first.GetSceneHandle(), 2);
     first.SetDirty();
     third.SetEnabled(false);
-    EXPECT_EQ(scene.GetRendererCount(), 2);
+    EXPECT_EQ(scene.GetNodeCount(), 2);
     EXPECT_EQ(first.GetSceneHandle(), 0);
     EXPECT_EQ(scene.GetNode(0).renderer, &first);
-    EXPECT_EQ(scene.GetDirtyBounds(), (std::vector<int>{0})); // the dirty state moved with the node
+    EXPECT_EQ(scene.GetNode(0).boundsDirty, 1); // the dirty state moved with the node
+    EXPECT_EQ(DirtyList(scene).back(), 0);
 
-    // While locked, additions are refused and removals wait for the unlock.
-    scene.SetLocked(true);
+    // While removals are deferred, additions are refused and removals wait
+    // for ProcessPendingRemovals; a refused renderer enters on a later update.
+    scene.SetDeferRemovals(true);
     second.SetEnabled(false);
     EXPECT_EQ(second.GetSceneHandle(), -1);
-    EXPECT_EQ(scene.GetRendererCount(), 2);
+    EXPECT_EQ(scene.GetNodeCount(), 2);
+    EXPECT_EQ(scene.GetNode(1).disabled, 1);
     third.SetEnabled(true);
     Renderer::UpdateAllRenderers(true);
     EXPECT_EQ(third.GetSceneHandle(), -1);
-    scene.SetLocked(false);
-    EXPECT_EQ(scene.GetRendererCount(), 1);
+    scene.SetDeferRemovals(false);
+    scene.ProcessPendingRemovals();
+    EXPECT_EQ(scene.GetNodeCount(), 1);
     EXPECT_EQ(first.GetSceneHandle(), 0);
+    Renderer::UpdateAllRenderers(true);
+    EXPECT_EQ(third.GetSceneHandle(), 1);
     scene.UpdateDirtyBounds();
-    EXPECT_TRUE(scene.GetDirtyBounds().empty());
+    EXPECT_TRUE(scene.GetDirtyList().empty());
 }
 
 TEST_F(RendererTest, RendererQueuedDuringTheWalkWaitsForTheNextCall)

@@ -25,5 +25,5 @@ void RegisterTextureModule()
 {
   GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses);
   InstallRenderTexturePoolServices();
-  GetGlobalCallbacks().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(InitializeBuiltinTextures);
+  GlobalCallbacks::Get().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(InitializeBuiltinTextures);
 }

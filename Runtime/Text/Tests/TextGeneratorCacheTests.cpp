@@ -174,13 +174,13 @@ TEST_F(TextModuleTest, InstallsItsInterfaceAndHooksAndTakesThemBack)
 {
     ASSERT_NE(GetITextRendering(), nullptr);
     EXPECT_EQ(GetPlayerLoopHooks().slots[kHookFontHousekeeping], &PurgeUnusedGenerators);
-    EXPECT_EQ(GetGlobalCallbacks().lists[GlobalCallbacks::kAfterLevelLoaded].GetCount(), 1u);
+    EXPECT_EQ(GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterLevelLoaded].GetCount(), 1u);
     EXPECT_EQ(GetGfxDeviceEventLists().first[0], &FlushGeneratorCache);
     EXPECT_EQ(GetGfxDeviceEventLists().second[0], &ResetAllDynamicFonts);
     CleanupTextRenderingModule();
     EXPECT_EQ(GetITextRendering(), nullptr);
     EXPECT_EQ(GetPlayerLoopHooks().slots[kHookFontHousekeeping], nullptr);
-    EXPECT_EQ(GetGlobalCallbacks().lists[GlobalCallbacks::kAfterLevelLoaded].GetCount(), 0u);
+    EXPECT_EQ(GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterLevelLoaded].GetCount(), 0u);
     EXPECT_EQ(GetGfxDeviceEventLists().first.GetCount(), 0u);
     EXPECT_EQ(GetGfxDeviceEventLists().second.GetCount(), 0u);
     InitializeTextRenderingModule();

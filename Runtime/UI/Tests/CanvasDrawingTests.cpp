@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
+#include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        GetSceneIntermediateRenderers().Clear(0);
+        GetRendererScene().GetIntermediateRenderers().Clear(0);
         // The shaders' programs go back to the device, while there is one.
         for (auto id = m_Owned.rbegin(); id != m_Owned.rend(); ++id)
             DestroyObjectByInstanceID(*id);
@@ -147,7 +148,7 @@ TEST_F(CanvasDrawingTest, WorldCanvasesNumberTheirBatchesAcrossCanvases)
     NewTwoBatchCanvas("first", UI::kRenderModeWorld, 5);
     NewTwoBatchCanvas("second", UI::kRenderModeWorld, -3);
     RebuildAll();
-    IntermediateRenderers& scene = GetSceneIntermediateRenderers();
+    IntermediateRenderers& scene = GetRendererScene().GetIntermediateRenderers();
     for (int pass = 0; pass < 2; ++pass)
     {
         SCOPED_TRACE(pass);
@@ -175,7 +176,7 @@ TEST_F(CanvasDrawingTest, CameraCanvasesGoToTheirCameraWhileItIsActive)
     RebuildAll();
     GetPlayerLoopHooks().slots[kHookCanvasCameraSubmission]();
     EXPECT_EQ(CanvasDepths(camera.GetIntermediateRenderers()), (std::vector<int>{1, 2}));
-    EXPECT_EQ(GetSceneIntermediateRenderers().size(), 0u);
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().size(), 0u);
     camera.GetIntermediateRenderers().Clear(0);
     camera.SetEnabled(false);
     GetPlayerLoopHooks().slots[kHookCanvasCameraSubmission]();
@@ -192,10 +193,10 @@ TEST_F(CanvasDrawingTest, AnExplicitRenderSubmitsTheWorldAndItsOwnCanvasesToTheC
     NewTwoBatchCanvas("mine", UI::kRenderModeCamera).SetCamera(&camera);
     NewTwoBatchCanvas("theirs", UI::kRenderModeCamera).SetCamera(&other);
     RebuildAll();
-    GetGlobalCallbacks().beforeManualRender.Invoke(&camera);
+    GlobalCallbacks::Get().beforeManualRender.Invoke(&camera);
     EXPECT_EQ(CanvasDepths(camera.GetIntermediateRenderers()), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(other.GetIntermediateRenderers().size(), 0u);
-    EXPECT_EQ(GetSceneIntermediateRenderers().size(), 0u);
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().size(), 0u);
     camera.GetIntermediateRenderers().Clear(0);
 }
 
@@ -205,7 +206,7 @@ TEST_F(CanvasDrawingTest, ACanvasWithEmptyBoundsSubmitsNothing)
     NewImage(ObjectOf(canvas), {{0, 0, 10, 10}}, {}).SetCull(true);
     RebuildAll();
     GetPlayerLoopHooks().slots[kHookCanvasWorldSubmission]();
-    EXPECT_EQ(GetSceneIntermediateRenderers().size(), 0u);
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().size(), 0u);
 }
 
 TEST_F(CanvasDrawingTest, TheDefaultMaterialUsesTheShaderNamedUIDefault)

@@ -174,13 +174,13 @@ TEST_F(CanvasManagerTest, WithoutCanvasesTheHooksOnlySetTheDepthTestMode)
         EXPECT_EQ(GUIZTestMode(), c.mode);
     }
     SetGUIZTestMode(-1);
-    GetGlobalCallbacks().beforeManualRender.Invoke(nullptr);
+    GlobalCallbacks::Get().beforeManualRender.Invoke(nullptr);
     EXPECT_EQ(GUIZTestMode(), 4);
 }
 
 TEST(CanvasManagerRegistration, AFullPerCameraCallbackArrayLogsAndStoresNothing)
 {
-    auto& callbacks = GetGlobalCallbacks().beforeManualRender;
+    auto& callbacks = GlobalCallbacks::Get().beforeManualRender;
     CanvasManager::Destroy();
     const int free = callbacks.kMaxCallback - callbacks.GetCount();
     static void (*const filler)(Camera*) = [](Camera*) {};

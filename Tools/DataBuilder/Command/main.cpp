@@ -6,10 +6,12 @@
 // compiles against the engine's "Managed" folder: --managed, else the build's
 // (Data/Managed beside this command's bin folder); the script-class lister
 // is ListScriptClasses.exe beside this command.
+#include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/SkinImport/DefaultGUISkin.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
+#include "Tools/TextureImport/TextureFromPixels.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -68,8 +70,11 @@ int main(int argc, char** argv)
     context.engineManagedFolder = (commandFolder.parent_path() / "Data" / "Managed").string();
     context.scriptClassLister = (commandFolder / "ListScriptClasses.exe").string();
     context.writeTexture = WriteTextureFromImageFile;
+    context.writePixels = WriteTextureFromPixels;
+    context.writeSprite = WriteSprite;
     context.writeFont = WriteFontFromFile;
     context.writeSkin = WriteDefaultGUISkin;
+    context.writeAudio = WriteAudioClipFromFile;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {
         context.engineManagedFolder = arguments[1];

@@ -146,7 +146,8 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
         {"scripts Code package", "line 2: scripts needs: a folder of C# files"},
         {"scripts Code package -lib:/tmp", "line 2: scripts needs: a folder of C# files"},
         {"scripts Code package json assembly Code", "line 2: scripts needs: a folder of C# files"},
-        {"scripts A\nscripts B", "line 3: file 'a' has a scripts line already"},
+        {"scripts A\nscripts Other/A", "line 3: file 'a' compiles the assembly 'A' already"},
+        {"scripts A\nscripts B assembly A", "line 3: file 'a' compiles the assembly 'A' already"},
         {"scripts Code reference", "line 2: scripts needs: a folder of C# files"},
         {"scripts Code reference KyvexEngine", "line 2: scripts needs: a folder of C# files"},
         {"scripts Code reference Other.dll/x", "line 2: scripts needs: a folder of C# files"},
@@ -175,6 +176,14 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
     EXPECT_EQ(withPackages.files[0].scripts[0].assembly, "Game");
     EXPECT_EQ(withPackages.files[0].scripts[0].packages,
               (std::vector<std::string>{"newtonsoft-json", "gtk-sharp-2.0"}));
+    // Several lines compile several assemblies, in the order written.
+    DataDescription twoLines;
+    ASSERT_TRUE(ParseDataDescription("file a\nscripts Kit\nscripts Game package newtonsoft-json\n", twoLines, error))
+        << error;
+    ASSERT_EQ(twoLines.files[0].scripts.size(), 2u);
+    EXPECT_EQ(twoLines.files[0].scripts[0].assembly, "Kit");
+    EXPECT_EQ(twoLines.files[0].scripts[1].assembly, "Game");
+    EXPECT_EQ(twoLines.files[0].scripts[1].line, 3);
     // Other assemblies of the engine's Managed folder, in the order given.
     DataDescription referencing;
     ASSERT_TRUE(ParseDataDescription("file a\nscripts Code assembly Game reference KyvexEngine.Analytics reference B\n",

@@ -73,12 +73,19 @@ TEST(CameraDevice, FocusModesAreAcceptedAndThereIsNoTorch)
     ARCamera ar(tracker);
     ASSERT_TRUE(ar.Start(std::make_unique<MemoryFrameSource>(NumberedFrames(1)), FramePacing::kOnePerTick));
     CameraDevice& camera = *CameraDevice::Instance();
+    EXPECT_EQ(camera.GetFocusMode(), kFocusModeNormal);
     for (int mode = kFocusModeNormal; mode <= kFocusModeMacro; ++mode)
         EXPECT_TRUE(camera.SetFocusMode(mode)) << mode;
     EXPECT_FALSE(camera.SetFocusMode(-1));
     EXPECT_FALSE(camera.SetFocusMode(5));
+    EXPECT_EQ(camera.GetFocusMode(), kFocusModeMacro);  // a refused mode changes nothing
+
+    // Nothing lights, but the mode asked for is kept.
+    EXPECT_FALSE(camera.GetFlashTorchMode());
     EXPECT_FALSE(camera.SetFlashTorchMode(true));
+    EXPECT_TRUE(camera.GetFlashTorchMode());
     EXPECT_FALSE(camera.SetFlashTorchMode(false));
+    EXPECT_FALSE(camera.GetFlashTorchMode());
 }
 
 TEST(CameraDevice, IntrinsicsFollowTheFrameSize)

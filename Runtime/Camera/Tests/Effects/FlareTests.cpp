@@ -17,7 +17,7 @@ namespace
 class FakeRaycast : public IRaycast
 {
 public:
-    Kyvex::GameObject* PickGameObject(const Ray& ray, float distance, uint32_t mask, int triggers) override
+    bool Raycast(const Ray& ray, uint32_t mask, int triggers, RaycastHit&, float distance) override
     {
         ++rays;
         lastMask = mask;
@@ -25,7 +25,7 @@ public:
         lastTriggers = triggers;
         return hit;
     }
-    Kyvex::GameObject* hit = nullptr;
+    bool hit = false;
     int rays = 0, lastTriggers = -1;
     uint32_t lastMask = 0;
     float lastDistance = 0;
@@ -94,7 +94,7 @@ TEST_F(FlareVisibility, FadesInAtTheFadeSpeedAndOutAtHalfOfIt)
     EXPECT_EQ(raycast.lastMask, ~6u);
     EXPECT_EQ(raycast.lastTriggers, 1);
     EXPECT_NEAR(raycast.lastDistance, 10.0f, 1e-5f);
-    raycast.hit = camera->GetGameObject();
+    raycast.hit = true;
     const auto out = Fade(handle, 2);
     EXPECT_NEAR(out[0], 0.85f, 1e-6f);
     EXPECT_NEAR(out[1], 0.70f, 1e-6f);

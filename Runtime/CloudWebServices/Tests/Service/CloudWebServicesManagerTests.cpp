@@ -50,7 +50,7 @@ TEST_F(CloudServiceTest, TheManagerHoldsTheCloudHookAndThePlayerQuitStep)
     DeleteSingleObject(m_Manager);
     m_Manager = nullptr;
     EXPECT_EQ(GetPlayerLoopHooks().slots[kHookCloudServicesUpdate], nullptr);
-    const CallbackArray& quit = GetGlobalCallbacks().lists[GlobalCallbacks::kPlayerQuit];
+    const CallbackArray& quit = GlobalCallbacks::Get().lists[GlobalCallbacks::kPlayerQuit];
     for (uint32_t i = 0; i < quit.GetCount(); ++i)
         EXPECT_NE(quit[i], &ShutdownAllCloudServicesButEditor);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/ScriptingLog.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRuntime.h"
 #include "Runtime/Mono/Serialization/Tests/ScriptFieldTestSupport.h"
+#include "Runtime/Objects/ObjectServices.h"
 
 namespace
 {
@@ -217,6 +218,21 @@ TEST_F(ScriptFieldTest, CallbackOrder)
     EXPECT_EQ(CallStaticForString("CallbackOuter", "TakeLog"), "struct.before(6) ");
 }
 
+namespace
+{
+// A ReferenceHolder read from the stored words with the transfer flags.
+ScriptingObjectPtr ReadReferences(const std::vector<UInt8>& stored, UInt32 flags)
+{
+    ScriptingObjectPtr target = ScriptingObjectNew(TestClass("ReferenceHolder"));
+    MemoryCacheReader reader(stored);
+    StreamReadTransfer transfer(flags);
+    transfer.GetReader().InitRead(reader, 0, stored.size());
+    TransferScriptFields(transfer, target, ScriptingObjectGetClass(target), nullptr);
+    transfer.GetReader().EndRead();
+    return target;
+}
+}
+
 // A stored reference to an object of another class reads as null, whether
 // the object is looked up as on the main thread or under the map lock as on
 // the loading thread.
@@ -228,12 +244,7 @@ TEST_F(ScriptFieldTest, ReferencesToObjectsOfAnotherClassReadAsNull)
         Words({uint32_t(other), 0, 0, 3, uint32_t(probe), 0, 0, uint32_t(other), 0, 0, 0, 0, 0});
     for (UInt32 flags : {0u, UInt32(kLoadedByPersistentManager)})
     {
-        ScriptingObjectPtr target = ScriptingObjectNew(TestClass("ReferenceHolder"));
-        MemoryCacheReader reader(stored);
-        StreamReadTransfer transfer(flags);
-        transfer.GetReader().InitRead(reader, 0, stored.size());
-        TransferScriptFields(transfer, target, ScriptingObjectGetClass(target), nullptr);
-        transfer.GetReader().EndRead();
+        ScriptingObjectPtr target = ReadReferences(stored, flags);
         EXPECT_EQ(Field<ScriptingObjectPtr>(target, "probe"), nullptr) << flags;
         ScriptingArrayPtr probes = Field<ScriptingArrayPtr>(target, "probes");
         ASSERT_EQ(ScriptingArrayLength(probes), 3u);
@@ -241,6 +252,32 @@ TEST_F(ScriptFieldTest, ReferencesToObjectsOfAnotherClassReadAsNull)
         EXPECT_EQ(ScriptingArrayGetObject(probes, 1), nullptr);
         EXPECT_EQ(ScriptingArrayGetObject(probes, 2), nullptr);
     }
+}
+
+// On the loading thread a reference to an object the load has already read
+// (not yet integrated) takes that object as it is: loading it there would
+// run its awake off the main thread. On the main thread it is loaded.
+TEST_F(ScriptFieldTest, ReferencesToObjectsTheLoadHasReadAreNotLoadedOnTheLoadingThread)
+{
+    static FieldProbeObject* s_Read = nullptr;
+    static int s_Loads = 0;
+    s_Read = MakeProbe();
+    s_Loads = 0;
+    const PersistenceServices saved = GetPersistenceServices();
+    PersistenceServices services = saved;
+    services.findReadObject = [](int) -> Object* { return s_Read; };
+    services.loadObject = [](int) -> Object* { return ++s_Loads, nullptr; };
+    SetPersistenceServices(services);
+    const uint32_t pending = 987654;  // in no map: only the load knows it
+    const std::vector<UInt8> stored = Words({pending, 0, 0, 0});
+    for (UInt32 flags : {UInt32(kLoadedByPersistentManager), 0u})
+    {
+        ScriptingObjectPtr target = ReadReferences(stored, flags);
+        const bool threaded = flags != 0;
+        EXPECT_EQ(Field<ScriptingObjectPtr>(target, "probe"), threaded ? ScriptingWrapperFor(s_Read) : nullptr) << flags;
+        EXPECT_EQ(s_Loads, threaded ? 0 : 1) << flags;
+    }
+    SetPersistenceServices(saved);
 }
 
 // A length or count the remaining bytes cannot hold: reported once, read

@@ -3,8 +3,9 @@
 // (stand-ins in the test assembly), and a throwing OnGUI goes to
 // EndGUIFromException and is logged with its behaviour's instance ID. GUI
 // windows declared from OnGUI run their functions through the managed
-// CallWindowDelegate (a stand-in) and hold their script objects for one
-// event; script content converts into the GUI's scratch content.
+// CallWindowDelegate (the engine assembly's, with the real current event)
+// and hold their script objects for one event; script content converts
+// into the GUI's scratch content.
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIScriptingServices.h"
@@ -35,7 +36,6 @@ protected:
         common.endGUIFromException = TestMethod("GUIStandIns", "EndGUIFromException", 1);
         common.makeMasterEventCurrent = TestMethod("GUIStandIns", "MakeMasterEventCurrent", 0);
         common.setMouseMoved = TestMethod("GUIStandIns", "SetMouseMoved", 0);
-        common.callWindowDelegate = TestMethod("GUIStandIns", "CallWindowDelegate", 7);
         SetHandleExceptions(false);
     }
     static void SetUpTestSuite()
@@ -77,7 +77,6 @@ protected:
         return false;
     }
 
-private:
     CommonScriptingClasses m_Saved;
 };
 }
@@ -179,6 +178,8 @@ protected:
     void SetUp() override
     {
         MonoBehaviourGUITest::SetUp();
+        // The window call-back needs the managed current event.
+        GetCommonScriptingClasses().makeMasterEventCurrent = m_Saved.makeMasterEventCurrent;
         gHeldHandles = 0;
         GUIScriptingServices& services = GetGUIScriptingServices();
         m_SavedServices = services;
@@ -210,6 +211,7 @@ protected:
     {
         CallStatic("GUIStandIns", "SetThrowingWindow", {nullptr});
         MonoBehaviourGUITest::TearDown();
+        DestroyObjectWithChecks(FindLoadedObject(ScriptingObjectGetInstanceID(ScriptingGCHandleGetTarget(m_Keep[3]))));
         for (ScriptingGCHandle handle : m_Keep)
             ScriptingGCHandleFree(handle);
         GetGUIScriptingServices() = m_SavedServices;
@@ -236,12 +238,11 @@ TEST_F(MonoGUIWindowsTest, WindowFunctionsRunThroughTheManagedCallWindowDelegate
     DispatchQueued(InputEvent::kMouseDown, 250, 10);
     std::vector<std::string> windowSteps;
     for (const std::string& step : gSteps)
-        if (step.rfind("window", 0) == 0 || step.rfind("CallWindowDelegate", 0) == 0)
+        if (step.rfind("window", 0) == 0)
             windowSteps.push_back(step);
-    // Laid out front to back after the layout pass, the press to the window under the mouse.
-    EXPECT_EQ(windowSteps, (std::vector<std::string>{"CallWindowDelegate:1:1:100x80:True:True", "windowA:1",
-                                                     "CallWindowDelegate:2:1:100x80:True:True", "windowB:2",
-                                                     "CallWindowDelegate:2:1:100x80:True:True", "windowB:2"}));
+    // Laid out front to back after the layout pass, the press to the window
+    // under the mouse; each in the window's skin.
+    EXPECT_EQ(windowSteps, (std::vector<std::string>{"windowA:1:True", "windowB:2:True", "windowB:2:True"}));
 }
 
 TEST_F(MonoGUIWindowsTest, TwoHundredFramesWithTwoWindowsHoldNoHandleBetweenEvents)
@@ -261,7 +262,7 @@ TEST_F(MonoGUIWindowsTest, AThrowingWindowFunctionIsLoggedWithoutAnObjectAndTheF
     auto exceptions = log.WithMode(kScriptingLogException);
     ASSERT_EQ(exceptions.size(), 1u) << "thrown in the layout pass only: the press went to the other window";
     EXPECT_EQ(exceptions[0].instanceID, 0);
-    EXPECT_NE(Joined(gSteps).find("EndGUIFromException:windowA:1 failed"), std::string::npos) << Joined(gSteps);
+    EXPECT_NE(Joined(gSteps).find("EndGUIFromException:windowA:1:True failed"), std::string::npos) << Joined(gSteps);
     EXPECT_NE(Joined(gSteps).find("windowB:2"), std::string::npos);
     EXPECT_EQ(GetGUIState().onGUIDepth, 0);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The script-component fixture: the object-model classes, a delayed-call
-// manager and a time manager in their slots, test behaviours on probe game
-// objects, and frames run through the behaviour and delayed-call passes in
-// the player loop's order. Probe scripts report steps through
+// The script-component fixture: the object-model classes (the physics
+// components among them), a delayed-call manager and a time manager in
+// their slots, test behaviours on probe game objects, and frames run
+// through the behaviour and delayed-call passes in the player loop's
+// order; a physics world on request. Probe scripts report steps through
 // KyvexTests.LifecycleHooks.Step, which the test may make throw.
 #include <functional>
 #include <map>
@@ -36,6 +37,11 @@
 
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 // What the probes reported, and what the test makes a step do (true: throw).
@@ -96,7 +102,10 @@ protected:
                                  {GUILayer::kClassID, &GUILayer::RegisterClass},
                                  {GUITexture::kClassID, &GUITexture::RegisterClass},
                                  {DelayedCallManager::kClassID, &DelayedCallManager::RegisterClass},
-                                 {TimeManager::kClassID, &TimeManager::RegisterClass}});
+                                 {TimeManager::kClassID, &TimeManager::RegisterClass},
+                                 {Rigidbody::kClassID, &Rigidbody::RegisterClass},
+                                 {SphereCollider::kClassID, &SphereCollider::RegisterClass},
+                                 {PhysicsManager::kClassID, &PhysicsManager::RegisterClass}});
         }
         ScriptingManagerTest::SetUpTestSuite();
         if (!registered)
@@ -109,8 +118,22 @@ protected:
             Camera::InitializeClass();
             RenderManager::InitializeClass();
             GUILayer::InitializeClass();
+            Collider::InitializeClass();
+            Rigidbody::InitializeClass();
             InitializeMessageForwarders();
         }
+    }
+
+    // Every suite starts with a new message handler (the scripting
+    // manager's set-up makes one), whose handlers only the first suite
+    // enters: a later suite that needs script and physics messages enters
+    // them again.
+    static void EnterScriptAndPhysicsMessages()
+    {
+        MonoBehaviour::InitializeClass();
+        Collider::InitializeClass();
+        Rigidbody::InitializeClass();
+        InitializeMessageForwarders();
     }
 
     void SetUp() override
@@ -261,6 +284,37 @@ public:
     }
 
 protected:
+    // The physics kit and scene, the engine's physics module and a physics
+    // manager in its slot, for as long as it lives; the game objects the
+    // test made go before the kit does.
+    class PhysicsWorld
+    {
+    public:
+        explicit PhysicsWorld(MonoBehaviourTest& test) : m_Test(test)
+        {
+            InitializePhysics();
+            CreatePhysicsModule();
+            m_Manager = static_cast<PhysicsManager*>(Object::CreateByClassID(PhysicsManager::kClassID, 0, kMemBaseObject));
+            GetManagerContext().SetManager(kPhysicsManagerSlot, m_Manager);
+            m_Manager->AwakeAfterLoad(0);
+        }
+        ~PhysicsWorld()
+        {
+            m_Test.DestroyMade();
+            GetManagerContext().SetManager(kPhysicsManagerSlot, nullptr);
+            DeleteSingleObject(m_Manager);
+            DestroyPhysicsModule();
+            CleanupPhysics();
+        }
+        PhysicsWorld(const PhysicsWorld&) = delete;
+        PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+        PhysicsManager& Manager() const { return *m_Manager; }
+
+    private:
+        MonoBehaviourTest& m_Test;
+        PhysicsManager* m_Manager;
+    };
+
     static inline double sHostNow = 0.0;  // seconds: the clock the time manager reads
     TimeManager* m_Time = nullptr;
     int m_Frame = 0;

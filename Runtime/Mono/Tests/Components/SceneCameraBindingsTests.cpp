@@ -20,28 +20,26 @@ class SceneCameraBindingsTest : public MonoBehaviourTest
 {
 };
 
-// Physics that answers every picking ray with one game object and keeps
-// the mask it was asked with.
-struct PickingPhysics : IRaycast, IPhysics2D
+// 2D physics that answers every picking ray with one game object and
+// keeps the mask it was asked with.
+struct Picking2DPhysics : IPhysics2D
 {
     Kyvex::GameObject* hit = nullptr;
     std::vector<uint32_t> masks;
     std::vector<float> directionLengths;
 
-    Kyvex::GameObject* Pick(const Ray& ray, uint32_t mask)
+    Kyvex::GameObject* PickGameObject(const Ray& ray, float, uint32_t mask) override
     {
         masks.push_back(mask);
         directionLengths.push_back(Magnitude(ray.direction));
         return hit;
     }
-    Kyvex::GameObject* PickGameObject(const Ray& ray, float, uint32_t mask, int) override { return Pick(ray, mask); }
-    Kyvex::GameObject* PickGameObject(const Ray& ray, float, uint32_t mask) override { return Pick(ray, mask); }
 };
 
 TEST_F(SceneCameraBindingsTest, RegistersEveryCameraMember)
 {
     // The managed class's members plus the rendering-path getter it reads.
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Camera::"), 50u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Camera::"), 54u);
 }
 
 TEST_F(SceneCameraBindingsTest, PixelRectAndViewportFollowTheTargetSize)
@@ -81,20 +79,37 @@ TEST_F(SceneCameraBindingsTest, ClearSettingsMatricesAndObliqueProjections)
 
 TEST_F(SceneCameraBindingsTest, PickingRaysUseTheCameraMasksAndSkipDegenerateRays)
 {
-    PickingPhysics physics;
-    Kyvex::GameObject& target = NewGameObject(true);
-    target.SetName("Target");
-    physics.hit = &target;
+    Picking2DPhysics physics2D;
+    Kyvex::GameObject& flat = NewGameObject(true);
+    flat.SetName("Flat");
+    physics2D.hit = &flat;
     EXPECT_EQ(CallStaticForString("CameraCalls", "Picks"), "null null null null null");  // no physics
-    SetIRaycast(&physics);
-    SetIPhysics2D(&physics);
+    // In front of the camera: an "Ignore Raycast" box, a box on a layer the
+    // camera does not draw, then the target on its rigid body's child.
+    PhysicsWorld world(*this);
+    const struct
+    {
+        const char* name;
+        float z;
+        unsigned layer;
+    } boxes[] = {{"Ignored", 2, 2}, {"Undrawn", 3, 9}, {"Part", 5, 0}};
+    Kyvex::GameObject& body = NewPlacedGameObject("Target");
+    AddComponentsByName(body, "Rigidbody", nullptr);
+    body.QueryComponent<Rigidbody>()->SetUseGravity(false);
+    for (const auto& box : boxes)
+    {
+        Kyvex::GameObject& gameObject = NewPlacedGameObject(box.name, box.layer == 0 ? &body : nullptr);
+        gameObject.SetLayer(box.layer);
+        static_cast<Transform*>(gameObject.QueryTransform())->SetPosition(Vector3f(0, 0, box.z));
+        AddComponentsByName(gameObject, "BoxCollider", nullptr);
+    }
+    SetIPhysics2D(&physics2D);
     const std::string picks = CallStaticForString("CameraCalls", "Picks");
-    SetIRaycast(nullptr);
     SetIPhysics2D(nullptr);
-    EXPECT_EQ(picks, "null null Target null Target");
+    EXPECT_EQ(picks, "null null Target null Flat");
     // Culling mask 0xFF with every event layer, "Ignore Raycast" cleared.
-    EXPECT_THAT(physics.masks, ::testing::ElementsAre(0xFBu, 0xFBu));
-    EXPECT_THAT(physics.directionLengths, ::testing::Each(::testing::FloatEq(1.0f)));
+    EXPECT_THAT(physics2D.masks, ::testing::ElementsAre(0xFBu));
+    EXPECT_THAT(physics2D.directionLengths, ::testing::Each(::testing::FloatEq(1.0f)));
 }
 
 TEST_F(SceneCameraBindingsTest, ManualRendersDrawDisabledCamerasAndRestoreTheCurrentOne)
@@ -108,6 +123,14 @@ TEST_F(SceneCameraBindingsTest, ManualRendersDrawDisabledCamerasAndRestoreTheCur
     GetRenderManagerHooks().renderCamera = nullptr;
     EXPECT_EQ(current, "none");
     EXPECT_THAT(drawn, ::testing::ElementsAre("R 2", "R 2"));
+}
+
+TEST_F(SceneCameraBindingsTest, LayerCullDistancesTakeThirtyTwoValues)
+{
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("CameraCalls", "LayerCulling"), "32 10 2.5 True kept 10");
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_THAT(log.Entries().front().text, ::testing::StartsWith("layerCullDistances takes one distance for each of the 32 layers."));
 }
 
 TEST_F(SceneCameraBindingsTest, CopyFromNothingOnADestroyedCameraOnlyLogs)

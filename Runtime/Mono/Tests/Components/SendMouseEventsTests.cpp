@@ -27,10 +27,15 @@ struct FixedHits : IRaycast, IPhysics2D
     Kyvex::GameObject* hits[2] = {nullptr, nullptr};
     int rays = 0;
 
-    Kyvex::GameObject* PickGameObject(const Ray& ray, float, uint32_t, int) override
+    bool Raycast(const Ray& ray, uint32_t, int, RaycastHit& hit, float) override
     {
         ++rays;
-        return hits[ray.origin.x < 500.0f ? 0 : 1];
+        hit.point = ray.origin;
+        return hits[ray.origin.x < 500.0f ? 0 : 1] != nullptr;
+    }
+    Kyvex::GameObject* GetHitObjectGameObject(const RaycastHit& hit) const override
+    {
+        return hits[hit.point.x < 500.0f ? 0 : 1];
     }
     Kyvex::GameObject* PickGameObject(const Ray&, float, uint32_t) override
     {

@@ -143,7 +143,7 @@ void InstallRecordingModule()
     for (int list : {GlobalCallbacks::kAfterLevelLoaded, GlobalCallbacks::kInitializedEngineNoGraphics,
                      GlobalCallbacks::kInitializedEngineGraphics, GlobalCallbacks::kBeforeCleanupAllObjects,
                      GlobalCallbacks::kPlayerQuit})
-        GetGlobalCallbacks().lists[list].Register(kRecordList[list]);
+        GlobalCallbacks::Get().lists[list].Register(kRecordList[list]);
 }
 
 Kyvex::GameObject& MakeGameObject(const char* name, Transform* parent)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
+#include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
@@ -105,7 +106,7 @@ protected:
         ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kCameraPixelsSize, kCameraPixelsSize,
                                                reinterpret_cast<uint8_t*>(m_Pixels.data())));
         Device().EndFrame();
-        GetSceneIntermediateRenderers().Clear(0);
+        GetRendererScene().GetIntermediateRenderers().Clear(0);
     }
     // The pixel at an overlay canvas's point (its origin is the screen's centre).
     uint32_t OverlayPixel(int x, int y) const { return Pixel(kHalf + x, kHalf + y); }

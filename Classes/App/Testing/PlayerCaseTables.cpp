@@ -1,8 +1,10 @@
-#include "App/Tests/AppTestHost.h"
+#include "Classes/App/Testing/PlayerCaseTables.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <vector>
 
 #include "Classes/App/EngineModules.h"
 #include "Classes/App/HostSession.h"
@@ -63,15 +65,29 @@ void EngineLog_Clear()
     std::lock_guard<std::mutex> lock(g_LogMutex);
     g_Log.clear();
 }
+
+// The table's report goes to standard error (the test shows it when the
+// child fails), and the child ends without the process's clean-up.
+void RunInChild(const PlayerCaseTables& tables, const char* table)
+{
+    const std::string report = RunPlayerCaseTable(tables, table);
+    std::fflush(stdout);
+    if (report.empty())
+        std::fprintf(stderr, "all cases held in %s\n", table);
+    else
+        std::fprintf(stderr, "failed cases:\n%s\n", report.c_str());
+    std::fflush(stderr);
+    std::_Exit(report.empty() ? 0 : 1);
+}
 }
 
-std::string RunAppCaseTable(const std::string& bundle, const std::string& table)
+std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string& table)
 {
-    char home[] = "/tmp/kyvex-app-cases-XXXXXX";
+    char home[] = "/tmp/kyvex-case-tables-XXXXXX";
     if (!mkdtemp(home))
         return "cannot make a home folder";
     HostOptions options;
-    options.app = bundle;
+    options.app = tables.bundle;
     options.home = home;
     options.frames = 0;
     std::string error;
@@ -83,22 +99,31 @@ std::string RunAppCaseTable(const std::string& bundle, const std::string& table)
     TimeManager::SetHostClock(&GameClock);
     SetPostLogCallback(CaptureLog);
 
-    char name[] = "kyvex_app_tests";
+    char name[] = "kyvex_case_tables";
     char* argv[] = {name, nullptr};
     StartHostProcess(1, argv);
     if (!LaunchApplication(AppControllerClassName))
         return "the application did not launch";
-    ScriptingAddInternalCall("KyvexAppTests.Frames::Tick", SCRIPTING_BINDING(Frames_Tick));
-    ScriptingAddInternalCall("KyvexAppTests.EngineLog::Text", SCRIPTING_BINDING(EngineLog_Text));
-    ScriptingAddInternalCall("KyvexAppTests.EngineLog::Clear", SCRIPTING_BINDING(EngineLog_Clear));
+    ScriptingAddInternalCall((tables.nameSpace + ".Frames::Tick").c_str(), SCRIPTING_BINDING(Frames_Tick));
+    ScriptingAddInternalCall((tables.nameSpace + ".EngineLog::Text").c_str(), SCRIPTING_BINDING(EngineLog_Text));
+    ScriptingAddInternalCall((tables.nameSpace + ".EngineLog::Clear").c_str(), SCRIPTING_BINDING(EngineLog_Clear));
+    if (tables.addBindings)
+        tables.addBindings();
 
-    ScriptingClassPtr klass = ScriptingFindClass("KyvexAppTests.dll", "KyvexAppTests", table.c_str());
-    ScriptingMethodPtr run = klass ? ScriptingFindMethod(klass, "Run", 0, 0) : nullptr;
-    if (run == nullptr)
-        return "no table KyvexAppTests." + table + ".Run()";
+    const std::string run = tables.nameSpace + "." + table + ".Run()";
+    ScriptingClassPtr klass = ScriptingFindClass(tables.assembly.c_str(), tables.nameSpace.c_str(), table.c_str());
+    ScriptingMethodPtr method = klass ? ScriptingFindMethod(klass, "Run", 0, 0) : nullptr;
+    if (method == nullptr)
+        return "no table " + run;
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr report = ScriptingMethodInvokeRaw(run, nullptr, nullptr, &exception);
+    ScriptingObjectPtr report = ScriptingMethodInvokeRaw(method, nullptr, nullptr, &exception);
     if (exception != nullptr)
-        return "KyvexAppTests." + table + ".Run() threw";
+        return run + " threw";
     return ScriptingStringToUTF8(static_cast<ScriptingStringPtr>(report));
+}
+
+void ExpectCaseTableHolds(const PlayerCaseTables& tables, const char* table)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(RunInChild(tables, table), testing::ExitedWithCode(0), std::string("all cases held in ") + table);
 }

@@ -1,0 +1,200 @@
+using System;
+using KyvexApp;
+using KyvexEngine;
+using KyvexTracking;
+
+namespace KyvexAppTests
+{
+    // The content audio player's wait for its clip (over stand-in requests:
+    // the engine's clips cannot yet tell scripts whether they are ready): it
+    // shows the loading popup, and a clip that is never ready (a media file
+    // that is no sound) or a request that fails ends the wait, hides the
+    // popup and logs why.
+    // The multi-target content: the first tracked anchor's pair shows its
+    // content, which glides toward the anchor and is replaced in the update
+    // the pair changes (known by its pair, whatever the prefabs' names).
+    public static class PageContentCases
+    {
+        public static string Run()
+        {
+            return Report.Of(report =>
+            {
+                ClipWaits(report);
+                MultiTarget(report);
+                MultiTargetFaults(report);
+            });
+        }
+
+        sealed class FakeRequest : MediaClipRequest
+        {
+            public string Failing;
+            public FakeRequest() : base(null) {}
+            public override string Failure { get { return Failing; } }
+            public override bool Ready { get { return false; } }
+            public override AudioClip TakeClip() { return null; }
+        }
+
+        sealed class ReadyRequest : MediaClipRequest
+        {
+            public int Polls;
+            public ReadyRequest() : base(null) {}
+            public override string Failure { get { return null; } }
+            public override bool Ready { get { return ++Polls > 1; } }
+            public override AudioClip TakeClip() { return null; }
+        }
+
+        static ContentAudioPlayer StartPlayer(ContentItem item)
+        {
+            CurrentContent.Instance.Item = item;
+            EngineLog.Clear();
+            var player = new GameObject("ContentAudio").AddComponent<ContentAudioPlayer>();
+            player.hint = new GameObject("Hint");
+            player.parked = new GameObject("Parked");
+            player.altView = new GameObject("AltView");
+            player.label = new GameObject("Label");
+            Frames.Tick(1);
+            return player;
+        }
+
+        static ContentItem Item(int id, string mediaUrl)
+        {
+            return new ContentItem { Id = id, MediaUrl = mediaUrl, DataSetDescriptionUrl = "", DataSetDataUrl = "" };
+        }
+
+        static void ClipWaits(Report report)
+        {
+            MessagePopup popup = AppController.Instance.Popup;
+            Func<string, MediaClipRequest> real = ContentAudioPlayer.OpenRequest;
+            string asked = null;
+            try
+            {
+                ContentAudioPlayer.OpenRequest = url => { asked = url; return new FakeRequest(); };
+                ContentAudioPlayer player = StartPlayer(Item(41, "http://server/media/never.mp3"));
+                report.Same(asked, "file://" + AppPrefs.DataFolder + "/41/never.mp3", "the media file's URL");
+                report.That(popup.Visible && popup.Title == AppTexts.LoadingTitle &&
+                            popup.Message == AppTexts.LoadingMessage && player.Loading, "the loading popup");
+                Frames.Tick(470);
+                report.That(popup.Visible && player.Loading, "still waiting after 9.4 s");
+                Frames.Tick(60);
+                report.That(!popup.Visible && !player.Loading, "10 s without a ready clip end the wait");
+                report.That(EngineLog.Text().Contains(AppTexts.LogClipFailed + "its clip was not ready after 10 s"),
+                            "and say why: " + EngineLog.Text());
+
+                var failing = new FakeRequest { Failing = "the file is not there" };
+                ContentAudioPlayer.OpenRequest = url => failing;
+                player = StartPlayer(Item(42, "http://server/media/gone.mp3"));
+                report.That(!popup.Visible && !player.Loading, "a failed request ends the wait at once");
+                report.That(EngineLog.Text().Contains(AppTexts.LogClipFailed + "the file is not there"), "and says why");
+
+                var ready = new ReadyRequest();
+                ContentAudioPlayer.OpenRequest = url => ready;
+                player = StartPlayer(Item(43, "http://server/media/page.mp3"));
+                report.That(player.Loading && ready.Polls == 1, "not ready at the first look");
+                Frames.Tick(51);
+                report.That(!player.Loading && ready.Polls == 2, "ready at the next look, a second later");
+                report.That(EngineLog.Text().Contains(AppTexts.ClipNotMade), "a clip that cannot be taken is logged");
+
+                CurrentContent.Instance.Item = null;
+                player = StartPlayer(null);
+                report.That(!player.Loading && !popup.Visible, "no open item: nothing to wait for");
+            }
+            finally
+            {
+                ContentAudioPlayer.OpenRequest = real;
+            }
+        }
+
+        // Six targets in three pairs, anchor i at (i + 1, 2 i, 3); the
+        // prefabs of pairs 0 and 1 are "Spaceship" and "Ship" (one name
+        // holds the other).
+        sealed class Targets
+        {
+            public MultiTargetContent Content;
+            public TrackableBehaviour[] Trackables = new TrackableBehaviour[6];
+
+            public Targets(int prefabCount)
+            {
+                var anchors = new Transform[6];
+                for (int i = 0; i < 6; i++)
+                {
+                    var target = new GameObject("Target" + i);
+                    Trackables[i] = target.AddComponent<TrackableBehaviour>();
+                    var anchor = new GameObject("Anchor");
+                    anchor.transform.SetParent(target.transform, false);
+                    anchor.transform.position = new Vector3(i + 1, 2 * i, 3);
+                    anchor.transform.rotation = Quaternion.Euler(0, 30 * i, 0);
+                    anchors[i] = anchor.transform;
+                }
+                string[] names = { "Spaceship", "Ship", "Rock" };
+                var prefabs = new GameObject[prefabCount];
+                for (int k = 0; k < prefabCount; k++)
+                    prefabs[k] = new GameObject(names[k]);
+                Content = new GameObject("MultiTarget").AddComponent<MultiTargetContent>();
+                Content.anchors = anchors;
+                Content.contentPrefabs = prefabs;
+                Content.marker = new GameObject("Marker");
+            }
+
+            public void Track(params int[] tracked)
+            {
+                for (int i = 0; i < 6; i++)
+                    Trackables[i].ReportStatus(Array.IndexOf(tracked, i) >= 0 ? TrackableStatus.Tracked
+                                                                               : TrackableStatus.NotFound);
+                Frames.Tick(1);
+            }
+        }
+
+        static bool Near(Vector3 a, Vector3 b) { return (a - b).magnitude < 1e-4f; }
+
+        static void MultiTarget(Report report)
+        {
+            var targets = new Targets(3);
+            MultiTargetContent content = targets.Content;
+            targets.Track();
+            report.That(content.contentInstance == null && !content.marker.activeSelf, "nothing tracked: no content");
+
+            targets.Track(2, 5);
+            report.Same(string.Join(",", content.trackedAnchors), "2,5", "anchors 2 and 5 tracked");
+            GameObject first = content.contentInstance;
+            Vector3 anchor2 = content.anchors[2].position;
+            report.That(first != null && first.name == "Ship(Clone)" && content.InstancePair == 1,
+                        "the content of pair 1");
+            report.That(Near(first.transform.position, anchor2 * 0.75f), "a quarter short of anchor 2 from the origin");
+            report.That(content.marker.activeSelf && Near(content.marker.transform.position, anchor2) &&
+                        Quaternion.Angle(content.marker.transform.rotation, content.anchors[2].rotation) < 0.01f,
+                        "the marker on anchor 2");
+
+            targets.Track(2, 5);
+            report.That(content.contentInstance == first && Near(first.transform.position, anchor2 * (1 - 0.25f * 0.25f)),
+                        "the same pair keeps its content, which glides on");
+
+            targets.Track(0, 2, 5);
+            GameObject second = content.contentInstance;
+            report.That(first == null && second != null && second.name == "Spaceship(Clone)" && content.InstancePair == 0,
+                        "a new first pair replaces the content in the same update");
+
+            targets.Track(2);
+            report.That(second == null && content.contentInstance != null &&
+                        content.contentInstance.name == "Ship(Clone)" && content.InstancePair == 1,
+                        "back to pair 1, whose prefab's name is in pair 0's: pair 1's content");
+
+            targets.Track();
+            report.That(content.contentInstance == null && content.InstancePair == -1 && !content.marker.activeSelf,
+                        "nothing tracked again: the content goes, the marker hides");
+        }
+
+        static void MultiTargetFaults(Report report)
+        {
+            var targets = new Targets(2);
+            EngineLog.Clear();
+            targets.Track(4);
+            report.That(EngineLog.Text().Contains("IndexOutOfRangeException"), "an uncovered pair raises an index error");
+
+            targets.Content.anchors[1].SetParent(null, true);
+            EngineLog.Clear();
+            targets.Track(0);
+            report.That(EngineLog.Text().Contains("NullReferenceException"),
+                        "an anchor without a trackable above it raises a null-reference error");
+        }
+    }
+}

@@ -1,0 +1,101 @@
+using System;
+using KyvexEngine;
+
+namespace KyvexApp
+{
+    // What the audio behaviours of tracked pages share: the audio source of
+    // their own object follows the pages in view (played or resumed when one
+    // is found, paused when one is lost; the hint shows while none is seen
+    // and the parked object goes out of sight on every loss), or, in the
+    // page-independent mode, plays whatever the tracking does (the other
+    // view shows, the hint hides). The mode button's label shows the mode.
+    //
+    // A missing hint, parked object, other view or label raises a
+    // null-reference error where it is used; without an audio source the
+    // audio calls are skipped. Main thread only.
+    public abstract class PageAudioBehaviour : MonoBehaviour
+    {
+        public static readonly Vector3 ParkedPosition = new Vector3(10000, 10000, 10000);
+
+        public GameObject hint;
+        public GameObject parked;
+        public GameObject altView;
+        // The mode button's label; its text is ModeText until UI text labels are there.
+        public GameObject label;
+        public AudioSource audioSource;
+        public bool followTracking = true;
+        public bool pageVisible;
+
+        // The text the mode button's label shows.
+        public string ModeText { get; private set; }
+
+        protected virtual string FollowModeText { get { return AppTexts.ModeFollowText; } }
+        protected virtual string AlwaysModeText { get { return AppTexts.ModeAlwaysText; } }
+
+        protected void TakeAudioSource()
+        {
+            audioSource = GetComponent<AudioSource>();
+        }
+
+        public void OnPageFound()
+        {
+            if (!followTracking)
+                return;
+            hint.SetActive(false);
+            if (audioSource != null)
+                PlayOrResume();
+            pageVisible = true;
+        }
+
+        public void OnPageLost()
+        {
+            if (!followTracking)
+                return;
+            hint.SetActive(true);
+            if (audioSource != null)
+                audioSource.Pause();
+            parked.transform.position = ParkedPosition;
+            pageVisible = false;
+        }
+
+        public void UpdateMode()
+        {
+            if (followTracking)
+            {
+                if (audioSource != null)
+                {
+                    if (pageVisible)
+                        audioSource.UnPause();
+                    else
+                        audioSource.Pause();
+                }
+                ShowModeText(FollowModeText);
+                altView.SetActive(false);
+                hint.SetActive(true);
+            }
+            else
+            {
+                if (audioSource != null)
+                    PlayOrResume();
+                ShowModeText(AlwaysModeText);
+                altView.SetActive(true);
+                hint.SetActive(false);
+            }
+        }
+
+        void PlayOrResume()
+        {
+            if (audioSource.isPlaying)
+                audioSource.UnPause();
+            else
+                audioSource.Play();
+        }
+
+        void ShowModeText(string text)
+        {
+            if (label == null)
+                throw new NullReferenceException(AppTexts.MissingModeLabel);
+            ModeText = text;
+        }
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// C# case tables run inside the player's engine: a process boots the
+// headless device on a fresh home, launches the application over a bundle
+// whose data lists the tables' assembly with its scripting manager, then
+// calls <namespace>.<table>.Run() of that assembly. The tables advance
+// frames themselves through <namespace>.Frames.Tick(int), each frame 0.02 s
+// of game time on a clock of the test's own (waits on the network take real
+// time), and read the engine log through <namespace>.EngineLog.Text() and
+// Clear(): the three are internal calls bound here. A caller may bind
+// internal calls of its own tables as well (addBindings, run after the
+// launch, before the table).
+//
+// The engine starts once per process and never again: ExpectCaseTableHolds
+// runs each table in a child process of its own. Test code (GoogleTest);
+// main thread.
+#include <string>
+
+struct PlayerCaseTables
+{
+    std::string bundle;     // the application bundle folder (its Data inside)
+    std::string assembly;   // the tables' assembly, "KyvexAppTests.dll"
+    std::string nameSpace;  // the tables' namespace, "KyvexAppTests"
+    void (*addBindings)() = nullptr;  // the tables' own internal calls, or none
+};
+
+// Boots, launches and runs the table; its report: empty when every case
+// held, else one line per failed case (or why it could not run).
+std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string& table);
+
+// Runs the table in a child process and expects every case to hold; the
+// child's report (on its standard error) shows when one does not.
+void ExpectCaseTableHolds(const PlayerCaseTables& tables, const char* table);

@@ -1,0 +1,44 @@
+#pragma once
+// What the shadow code knows of the camera being culled, built once per
+// camera cull that renders realtime shadows and copied whole into every
+// shadow-map job: the camera's matrices and frustum, its per-layer cull
+// distances, and the shadow range (a sphere for stable fit, otherwise the
+// frustum with its far plane at the shadow distance). The shadow-caster
+// kernels of scene culling read it.
+//
+// Threading: plain data; written on the main thread before the jobs that
+// read it start. Ownership: the camera's culling results own it; the
+// pointers are views.
+#include <cstdint>
+
+#include "Runtime/Foundation/Geometry/Plane.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+
+class Camera;
+class Shader;
+struct SceneCullingParameters;
+
+struct CameraShadowCullInfo
+{
+    Camera* camera = nullptr;
+    Matrix4x4f shadowInvViewProj;
+    Matrix4x4f shadowViewProj; // the view-projection that bounds shadows
+    Matrix4x4f worldToClip;    // the camera's own
+    Vector3f eyePos;
+    Vector3f viewDir;          // unit; zero for a degenerate camera axis
+    float viewWidth = 0.0f, viewHeight = 0.0f; // pixel rectangle
+    float layerCullDistances[32] = {}; // the camera's, 0 = none
+    bool layerCullSpherical = false;
+    float farPlaneBase = 0.0f; // distance term of the view-aligned plane through the eye
+    Plane cullPlanes[6];       // left, right, bottom, top, near, far (at the far clip)
+    Plane shadowCullPlanes[6]; // the same with the far plane at the shadow distance
+    Vector3f sphereCenter;     // the shadow sphere
+    float sphereRadius = 0.0f, sphereRadiusSq = 0.0f;
+    int32_t useSphere = 0;     // 1: the shadow sphere bounds shadows (stable fit)
+    float shadowDistance = 0.0f; // min(quality shadow distance, far clip)
+    float projNear = 0.0f, projFar = 0.0f;
+    float shadowDistanceRatio = 0.0f; // shadowDistance / projFar
+    const SceneCullingParameters* sceneCullParams = nullptr;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = -1;
+};

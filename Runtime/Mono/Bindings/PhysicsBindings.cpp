@@ -1,0 +1,178 @@
+// Bindings of KyvexEngine.Physics (gravity, the closest hit and all hits
+// of a ray) and KyvexEngine.Collider (enabling, the attached body); and the
+// script-side Collision of a collision message, which the physics module
+// asks the scripting layer for.
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionRecord.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
+
+namespace
+{
+// KyvexEngine.RaycastHit: the engine's record with the collider as its wrapper.
+struct ScriptRaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t faceID;
+    float distance;
+    Vector2f uv;
+    ScriptingObjectPtr collider;
+};
+static_assert(sizeof(ScriptRaycastHit) == sizeof(RaycastHit), "scripts read hits as the engine writes them");
+
+// KyvexEngine.ContactPoint.
+struct ScriptContactPoint
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t thisColliderInstanceID;
+    int32_t otherColliderInstanceID;
+};
+
+constexpr float kShortestDirection = 1e-5f;
+
+ScriptRaycastHit ToScript(const RaycastHit& hit)
+{
+    return {hit.point, hit.normal, hit.faceID, hit.distance, hit.uv, ScriptingWrapperFor(hit.collider)};
+}
+
+ScriptingArrayPtr RaycastHitsToScriptArray(const std::vector<RaycastHit>& hits)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(GetCommonScriptingClasses().raycastHit, sizeof(ScriptRaycastHit), int(hits.size()));
+    for (size_t i = 0; i < hits.size(); ++i)
+        ScriptingArrayElement<ScriptRaycastHit>(array, i) = ToScript(hits[i]);
+    return array;
+}
+
+// A direction long enough to cast along, normalised; false otherwise.
+bool CastDirection(const Vector3f& direction, Vector3f& unit)
+{
+    const float length = Magnitude(direction);
+    if (!(length > kShortestDirection))
+        return false;
+    unit = direction / length;
+    return true;
+}
+
+void Physics_INTERNAL_set_gravity(const Vector3f* gravity)
+{
+    if (PhysicsManager::Exists())
+        GetPhysicsManager().SetGravity(*gravity);
+}
+
+uint8_t Physics_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin, const Vector3f* direction, ScriptRaycastHit* hit,
+                                               float distance, int layerMask, int queryTriggerInteraction)
+{
+    hit->collider = nullptr;
+    Vector3f unit;
+    if (!CastDirection(*direction, unit) || !PhysicsManager::Exists())
+        return false;
+    RaycastHit found;
+    if (!GetPhysicsManager().RaycastClosest(*origin, unit, distance, layerMask, queryTriggerInteraction, found))
+        return false;
+    *hit = ToScript(found);
+    return true;
+}
+
+ScriptingArrayPtr Physics_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance,
+                                                   int layerMask, int queryTriggerInteraction)
+{
+    Vector3f unit;
+    if (!CastDirection(*direction, unit) || !PhysicsManager::Exists())
+        return RaycastHitsToScriptArray({});
+    return RaycastHitsToScriptArray(
+        GetPhysicsManager().RaycastAll(*origin, unit, distance, layerMask, queryTriggerInteraction));
+}
+
+void Collider_set_enabled(ScriptingObjectPtr self, uint8_t enabled)
+{
+    ScriptingGetNativeReceiver<Collider>(self).SetEnabled(enabled != 0);
+}
+
+ScriptingObjectPtr Collider_get_attachedRigidbody(ScriptingObjectPtr self)
+{
+    return ScriptingWrapperFor(ScriptingGetNativeReceiver<Collider>(self).GetAttachedRigidbody());
+}
+
+int InstanceIDOf(const Collider* collider)
+{
+    return collider ? collider->GetInstanceID() : 0;
+}
+
+// The field of a managed object by name, as a typed place (null when the
+// class has no such field).
+template<class T>
+T* FieldOf(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, name);
+    return field ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field)) : nullptr;
+}
+
+void SetObjectField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name, ScriptingObjectPtr value)
+{
+    if (ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, name))
+        ScriptingObjectSetFieldObject(object, ScriptingFieldGetOffset(field), value);
+}
+
+// The Collision the receiving side sees: the other side's body and
+// collider, the relative velocity from the receiver's side and the normals
+// pointing at the receiver.
+ScriptingObjectPtr CollisionRecordToScriptCollision(const CollisionRecord& record)
+{
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    if (!classes.collision || !classes.contactPoint)
+        return nullptr;
+    ScriptingObjectPtr collision = ScriptingObjectNewOrNull(classes.collision);
+    if (!collision)
+        return nullptr;
+    const bool receiverIsOne = record.side == 1;
+    Rigidbody* otherBody = receiverIsOne ? record.rigidbody0 : record.rigidbody1;
+    Collider* otherCollider = receiverIsOne ? record.collider0 : record.collider1;
+    const Vector3f relativeVelocity = receiverIsOne ? record.relativeVelocity : -record.relativeVelocity;
+    if (Vector3f* impulse = FieldOf<Vector3f>(collision, classes.collision, "m_Impulse"))
+        *impulse = record.totalImpulse;
+    if (Vector3f* velocity = FieldOf<Vector3f>(collision, classes.collision, "m_RelativeVelocity"))
+        *velocity = relativeVelocity;
+    SetObjectField(collision, classes.collision, "m_Rigidbody", ScriptingWrapperFor(otherBody));
+    SetObjectField(collision, classes.collision, "m_Collider", ScriptingWrapperFor(otherCollider));
+    ScriptingArrayPtr contacts = ScriptingArrayNew(classes.contactPoint, sizeof(ScriptContactPoint), int(record.points.size()));
+    for (size_t i = 0; i < record.points.size(); ++i)
+    {
+        const ContactPointRecord& point = record.points[i];
+        const Collider* self = receiverIsOne ? point.collider1 : point.collider0;
+        const Collider* other = receiverIsOne ? point.collider0 : point.collider1;
+        ScriptingArrayElement<ScriptContactPoint>(contacts, i) = {
+            point.point, receiverIsOne ? -point.normal : point.normal, InstanceIDOf(self), InstanceIDOf(other)};
+    }
+    SetObjectField(collision, classes.collision, "m_Contacts", contacts);
+    return collision;
+}
+} // namespace
+
+void RegisterPhysicsBindings()
+{
+    ScriptingAddInternalCall("KyvexEngine.Physics::INTERNAL_set_gravity(KyvexEngine.Vector3&)",
+                             SCRIPTING_BINDING(Physics_INTERNAL_set_gravity));
+    ScriptingAddInternalCall("KyvexEngine.Physics::INTERNAL_CALL_RaycastAll(KyvexEngine.Vector3&,KyvexEngine.Vector3&,System.Single,"
+                             "System.Int32,KyvexEngine.QueryTriggerInteraction)",
+                             SCRIPTING_BINDING(Physics_INTERNAL_CALL_RaycastAll));
+    ScriptingAddInternalCall("KyvexEngine.Physics::INTERNAL_CALL_Internal_Raycast(KyvexEngine.Vector3&,KyvexEngine.Vector3&,"
+                             "KyvexEngine.RaycastHit&,System.Single,System.Int32,KyvexEngine.QueryTriggerInteraction)",
+                             SCRIPTING_BINDING(Physics_INTERNAL_CALL_Internal_Raycast));
+    ScriptingAddInternalCall("KyvexEngine.Collider::set_enabled", SCRIPTING_BINDING(Collider_set_enabled));
+    ScriptingAddInternalCall("KyvexEngine.Collider::get_attachedRigidbody", SCRIPTING_BINDING(Collider_get_attachedRigidbody));
+    GetPhysicsScriptingServices().createScriptCollision = &CollisionRecordToScriptCollision;
+}

@@ -1,0 +1,106 @@
+// The physics bindings over the real physics scene, driven from script
+// code (PhysicsBindingScripts.cs): enabling colliders, the closest and all
+// hits, layers, gravity, and the Collision a script's OnCollisionEnter
+// receives from each side.
+#include <gtest/gtest.h>
+
+#include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+
+namespace
+{
+class PhysicsBindingsTest : public MonoBehaviourTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MonoBehaviourTest::SetUpTestSuite();
+        EnterScriptAndPhysicsMessages();
+    }
+
+    Kyvex::GameObject& Placed(const char* name, const Vector3f& position, const char* component,
+                              Kyvex::GameObject* parent = nullptr)
+    {
+        Kyvex::GameObject& gameObject = NewPlacedGameObject(name, parent);
+        static_cast<Transform*>(gameObject.QueryTransform())->SetPosition(position);
+        if (component)
+            AddComponentsByName(gameObject, component, nullptr);
+        return gameObject;
+    }
+};
+
+TEST_F(PhysicsBindingsTest, RegistersTheFiveBindingsByTheirNames)
+{
+    for (const char* name :
+         {"KyvexEngine.Physics::INTERNAL_set_gravity(KyvexEngine.Vector3&)",
+          "KyvexEngine.Physics::INTERNAL_CALL_RaycastAll(KyvexEngine.Vector3&,KyvexEngine.Vector3&,System.Single,System.Int32,"
+          "KyvexEngine.QueryTriggerInteraction)",
+          "KyvexEngine.Physics::INTERNAL_CALL_Internal_Raycast(KyvexEngine.Vector3&,KyvexEngine.Vector3&,KyvexEngine.RaycastHit&,"
+          "System.Single,System.Int32,KyvexEngine.QueryTriggerInteraction)",
+          "KyvexEngine.Collider::set_enabled(System.Boolean)", "KyvexEngine.Collider::get_attachedRigidbody()"})
+        EXPECT_NE(nullptr, ScriptingLookupInternalCall(name)) << name;
+    EXPECT_EQ(3u, ScriptingInternalCallCount("KyvexEngine.Physics::"));
+    EXPECT_EQ(2u, ScriptingInternalCallCount("KyvexEngine.Collider::"));
+    EXPECT_EQ(nullptr, ScriptingLookupInternalCall("KyvexEngine.MeshCollider::set_sharedMesh(KyvexEngine.Mesh)"));
+}
+
+TEST_F(PhysicsBindingsTest, EnablingABoxColliderMakesRaysHitItAndDisablingClearsIt)
+{
+    PhysicsWorld world(*this);
+    Kyvex::GameObject& target = Placed("Target", Vector3f::zero, "BoxCollider");
+    target.QueryComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(CallStaticForString("PhysicsCalls", "Enabling"), "False True Target 9.5 0.5 1 Target False null");
+}
+
+TEST_F(PhysicsBindingsTest, AttachedBodiesAndWhatAHitStandsFor)
+{
+    PhysicsWorld world(*this);
+    Placed("Target", Vector3f(0, 0, -5), "BoxCollider");
+    Kyvex::GameObject& rig = Placed("Rig", Vector3f(0, 0, 5), "Rigidbody");
+    rig.QueryComponent<Rigidbody>()->SetUseGravity(false);
+    Placed("Part", Vector3f(0, 0, 5), "SphereCollider", &rig);
+    EXPECT_EQ(CallStaticForString("PhysicsCalls", "Attached"), "Rig Part Rig Rig null");
+}
+
+TEST_F(PhysicsBindingsTest, GravityReachesThePhysicsSettings)
+{
+    PhysicsWorld world(*this);
+    EXPECT_EQ(CallStaticForString("PhysicsCalls", "Gravity"), "set");
+    EXPECT_EQ(Vector3f(0, -2, 0.5f), world.Manager().GetGravity());
+}
+
+TEST_F(PhysicsBindingsTest, DefaultLayersAllHitsAndDegenerateRays)
+{
+    PhysicsWorld world(*this);
+    Placed("Near", Vector3f(0, 3, 0), "BoxCollider").SetLayer(2);
+    Placed("Far", Vector3f(0, 1, 0), "BoxCollider");
+    EXPECT_EQ(CallStaticForString("PhysicsCalls", "Layers"), "True Far Near all 2 1 zero False null 0 nan False null 0 short False null");
+}
+
+TEST_F(PhysicsBindingsTest, ADestroyedColliderRaisesNullReference)
+{
+    PhysicsWorld world(*this);
+    Placed("Doomed", Vector3f::zero, "BoxCollider");
+    EXPECT_EQ(CallStaticForString("PhysicsCalls", "DestroyedCollider"), "NullReferenceException");
+}
+
+TEST_F(PhysicsBindingsTest, EachSideOfACollisionSeesTheOtherWithNormalsAndVelocityTurned)
+{
+    PhysicsWorld world(*this);
+    Kyvex::GameObject& ground = Placed("Ground", Vector3f(0, -0.5f, 0), "BoxCollider");
+    ground.QueryComponent<BoxCollider>()->SetSize(Vector3f(20, 1, 20));
+    Kyvex::GameObject& ball = Placed("Ball", Vector3f(0, 0.6f, 0), "Rigidbody");
+    AddComponentsByName(ball, "SphereCollider", nullptr);
+    ball.QueryComponent<Rigidbody>()->SetVelocity(Vector3f(3, 0, 0));
+    NewBehaviour("CollisionLogger", &ground);
+    NewBehaviour("CollisionLogger", &ball);
+    for (int step = 0; step < 10; ++step)
+        world.Manager().FixedUpdate();
+    // The ball sees the ground below it (normal up) and the ground's
+    // velocity relative to its own (backwards); the ground the opposite.
+    EXPECT_EQ(CallStaticForString("CollisionLogger", "Lines"), "Ball Ground v-1 n1 True other|Ground Ball v1 n-1 True other");
+}
+} // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Checks the log of a physics scene run on the player.
+
+Drop: exactly one "enter at fixed step N with Ground" line with N within 60
+to 80, stay messages after it, no exit, and the height at quit 1.00 +- 0.02.
+Tap: "no hit" and then "hit target", nothing else hit. Both: exit status 0.
+Prints "<scene> scene: ok" or what is wrong, and exits 1 then.
+"""
+import re
+import sys
+
+
+def check_drop(lines):
+    enters = [line for line in lines if line.startswith("enter at fixed step")]
+    if len(enters) != 1:
+        return "expected one enter line, got %d" % len(enters)
+    found = re.fullmatch(r"enter at fixed step (\d+) with (\S+)", enters[0])
+    if not found or found.group(2) != "Ground" or not 60 <= int(found.group(1)) <= 80:
+        return "unexpected enter line: " + enters[0]
+    if any(line.startswith("exit at") for line in lines):
+        return "the ball left the ground"
+    quits = [re.fullmatch(r"quit at frame \d+ height (\S+) stays (\d+)", line) for line in lines]
+    quits = [match for match in quits if match]
+    if len(quits) != 1:
+        return "expected one quit line"
+    height, stays = float(quits[0].group(1)), int(quits[0].group(2))
+    if abs(height - 1.0) > 0.02:
+        return "the ball rests at %.3f" % height
+    if stays == 0:
+        return "no stay message"
+    return None
+
+
+def check_tap(lines):
+    taps = [line for line in lines if line == "no hit" or line.startswith("hit ")]
+    if taps != ["no hit", "hit target"]:
+        return "taps: %s" % taps
+    return None
+
+
+def main():
+    scene, log = sys.argv[1], sys.argv[2]
+    with open(log, encoding="utf-8", errors="replace") as handle:
+        lines = [line.strip() for line in handle]
+    problem = "exit status not 0" if "exit status 0" not in lines else None
+    problem = problem or {"Drop": check_drop, "Tap": check_tap}[scene](lines)
+    if problem:
+        print("%s scene: %s" % (scene, problem))
+        return 1
+    print("%s scene: ok" % scene)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

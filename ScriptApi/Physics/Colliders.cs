@@ -1,0 +1,30 @@
+using System.Runtime.CompilerServices;
+
+namespace KyvexEngine
+{
+    // The base of the 3D colliders.
+    public class Collider : Component
+    {
+        public extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // The body the collider belongs to; null when it is static.
+        public extern Rigidbody attachedRigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+
+    public sealed class BoxCollider : Collider {}
+
+    public sealed class SphereCollider : Collider {}
+
+    public sealed class CapsuleCollider : Collider {}
+
+    public sealed class MeshCollider : Collider
+    {
+        // The mesh the collider takes its shape from; null for none.
+        public extern Mesh sharedMesh { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
+    // A simulated body; the colliders at or below it move with it.
+    public sealed class Rigidbody : Component {}
+
+    // Pushes the body of its game object every fixed step.
+    public sealed class ConstantForce : Behaviour {}
+}

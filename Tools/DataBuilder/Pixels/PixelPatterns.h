@@ -1,0 +1,25 @@
+#pragma once
+// The generated pictures of the description's `pixels` line, for fixtures
+// that need known texels without an image file:
+//   solid    every texel in the first colour;
+//   frame    texels less than `border` from an edge in the first colour,
+//            the others in the second;
+//   stripes  as many vertical stripes of equal width as there are colours,
+//            in their order from the left;
+//   ramp     the first colour with its alpha rising from 0 at the left
+//            column to 255 at the right one (255 * x / (width - 1), rounded).
+// Colours not given are opaque white. Pure functions.
+#include "Tools/DataBuilder/DataDescription.h"
+
+#include <string>
+#include <vector>
+
+// Largest edge a pixels line takes.
+constexpr int kMaxPatternSize = 4096;
+
+// The pattern names, as the description writes them.
+const std::vector<std::string>& PixelPatterns();
+
+// width x height RGBA texels, 4 bytes each, the bottom row first (as
+// textures store their rows).
+std::vector<UInt8> MakePatternPixels(const DescribedPixels& pixels);

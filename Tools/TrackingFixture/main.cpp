@@ -1,0 +1,102 @@
+// kyvex-page-fixture <output folder>: a printed page and a camera sequence
+// over it for the tracked-page checks, drawn by the tracking tests'
+// synthetic scene:
+//   page.xml, page.dat   the data set of the one target "page" (0.20 x 0.15 m)
+//   frames/frame-NNN.png 120 frames of 320 x 240: the background alone in
+//                        0-29, the page moving and tilting in 30-89, the
+//                        background alone again in 90-119
+//   truth.txt            a line a frame: its number, 1 and the page's four
+//                        corners in frame pixels (top left, top right, bottom
+//                        right, bottom left; x right, y down) when the page
+//                        shows, else 0
+// Exit status 0 when everything was written.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "Kits/Tracking/DataSets/DataSetFiles.h"
+#include "Kits/Tracking/Tests/Support/SyntheticScene.h"
+
+namespace
+{
+using namespace tracking;
+using namespace tracking::testing;
+
+constexpr int kFrameCount = 120;
+constexpr int kFirstPageFrame = 30;
+constexpr int kLastPageFrame = 89;
+const cv::Size kFrameSize(320, 240);
+constexpr int kPageSeed = 11;
+constexpr int kBackgroundSeed = 5;
+
+// The page's placement in frame i of its sixty: a slow drift and tilt.
+Placement PageMotion(int i)
+{
+    const double t = (i - kFirstPageFrame) / 30.0;  // seconds at 30 frames a second
+    Placement p;
+    p.x = 0.03 * std::sin(1.5 * t);
+    p.y = 0.02 * std::sin(1.1 * t + 0.4);
+    p.z = 0.45 + 0.05 * std::sin(0.8 * t);
+    p.tiltX = 18 * std::sin(1.2 * t);
+    p.tiltY = 14 * std::sin(0.9 * t + 0.7);
+    p.roll = 8 * std::sin(0.6 * t);
+    return p;
+}
+
+bool WriteFixture(const std::filesystem::path& folder, std::string& error)
+{
+    const cv::Mat page = MakePage(kPageSeed);
+    if (!WriteDataSetFiles((folder / "page.xml").string(), {MakeTargetRecord("page", page)}, &error))
+        return false;
+    const std::filesystem::path frames = folder / "frames";
+    std::filesystem::create_directories(frames);
+    std::ofstream truth(folder / "truth.txt");
+    const CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    const cv::Mat background = MakeBackground(kBackgroundSeed, kFrameSize);
+    for (int i = 0; i < kFrameCount; ++i)
+    {
+        const bool shown = i >= kFirstPageFrame && i <= kLastPageFrame;
+        std::vector<std::pair<cv::Mat, Placement>> pages;
+        truth << i << ' ' << (shown ? 1 : 0);
+        if (shown)
+        {
+            pages.push_back({page, PageMotion(i)});
+            for (const cv::Point2f& corner : TrueCorners(PageMotion(i), k))
+                truth << ' ' << corner.x << ' ' << corner.y;
+        }
+        truth << '\n';
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%03d.png", i);
+        if (!cv::imwrite((frames / name).string(), RenderFrame(background, pages, k, {}, i)))
+        {
+            error = "cannot write " + (frames / name).string();
+            return false;
+        }
+    }
+    if (!truth)
+        error = "cannot write " + (folder / "truth.txt").string();
+    return bool(truth);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: kyvex-page-fixture <output folder>\n");
+        return 2;
+    }
+    std::error_code made;
+    std::filesystem::create_directories(argv[1], made);
+    std::string error;
+    if (made || !WriteFixture(argv[1], error))
+    {
+        std::fprintf(stderr, "kyvex-page-fixture: %s\n", made ? made.message().c_str() : error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -12,6 +12,7 @@
 
 #include "Runtime/Animation/Module/AnimationModule.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Player/ModuleInterfaces.h"
@@ -69,6 +70,13 @@ protected:
         WriteData(MainDataDescription());
     }
 };
+
+// The same frame with a given number of job workers: the started engine's
+// scheduler (one worker fewer than the machine's processors) is replaced
+// before the first frame, while no job is in flight.
+class DirectorLoopWorkersTest : public DirectorLoopTest, public testing::WithParamInterface<int>
+{
+};
 } // namespace
 
 TEST_F(DirectorLoopTest, TheModuleIsThereFromStartUpToCleanUp)
@@ -97,10 +105,12 @@ TEST_F(DirectorLoopTest, TheModuleIsThereFromStartUpToCleanUp)
 // Hook 30 once per frame; hook 31 and stages 0 and 1 once per fixed step;
 // stages 2 to 6 at their places after Update, the delayed calls, the legacy
 // animation, LateUpdate and late in the frame.
-TEST_F(DirectorLoopTest, TheStagesRunAtTheirPlacesInTheFrame)
+TEST_P(DirectorLoopWorkersTest, TheStagesRunAtTheirPlacesInTheFrame)
 {
     RunWithFreshEngine([&] {
         StartEngine(DataFolder(), ContentsFolder());
+        DestroyJobScheduler();
+        CreateJobScheduler(GetParam());
         RecordEveryHook(std::make_integer_sequence<int, kPlayerLoopHookCount>());
         RecordingPlayable root;
         RecordingPlayer* player = RecordingPlayer::Make(1, 2, true);
@@ -131,3 +141,6 @@ TEST_F(DirectorLoopTest, TheStagesRunAtTheirPlacesInTheFrame)
         PlayerCleanup(true);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, DirectorLoopWorkersTest, testing::Values(0, 7),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Workers"; });

@@ -15,6 +15,9 @@ namespace
 constexpr float kDefaultFixedDeltaTime = 0.02f;
 // Shorter steps change nothing.
 constexpr float kMinStep = 1e-5f;
+// Backlogs up to this many seconds (or a few cycles and a lifetime beyond
+// it) are worked off step by step; longer ones lose whole cycles first.
+constexpr double kBacklogFoldFloor = 2000.0;
 
 size_t RoundUpTo64(size_t n)
 {
@@ -148,27 +151,26 @@ void ParticleSystem::FoldBacklog()
 {
     ParticleSystemRuntimeState& s = m_State;
     const double length = m_Settings.lengthInSec;
-    // Particles emitted earlier than this before the end are all gone.
+    // Particles emitted earlier than this before the end are all gone; the
+    // floor leaves the long steps of a large backlog as they are.
     const double lifetime = std::max(double(m_InitialModule.startLifetime.GetMax()), 0.0);
-    const double keep = std::max(lifetime + 2.0 * length, 1000.0);
-    if (double(s.accumulatedTime) <= keep || !std::isfinite(lifetime))
+    const double keep = std::max(lifetime + 2.0 * length, kBacklogFoldFloor);
+    const double backlog = s.accumulatedTime;
+    if (!(backlog > keep) || !std::isfinite(lifetime))
         return;
-    if (m_Settings.looping)
+    if (!m_Settings.looping || !std::isfinite(backlog))
     {
-        if (!std::isfinite(s.accumulatedTime))
-        {
-            s.accumulatedTime = float(keep);
-            return;
-        }
-        const double cycles = std::floor((double(s.accumulatedTime) - keep) / length) + 1.0;
-        s.accumulatedTime = float(double(s.accumulatedTime) - cycles * length);
-        s.loopCount += int32_t(std::min(cycles, double(INT32_MAX - s.loopCount)));
-    }
-    else
-    {
-        // A one-shot is over once its cycle has ended and every particle died.
+        // A one-shot is over once its cycle has ended and every particle
+        // died; an endless backlog has no phase to keep.
         s.accumulatedTime = float(keep);
+        return;
     }
+    // Whole cycles leave, so the phase within the cycle stays (fmod is exact).
+    const double excess = backlog - keep;
+    const double phase = std::fmod(excess, length);
+    const double cycles = (excess - phase) / length + 1.0;
+    s.accumulatedTime = float(keep + phase - length);
+    s.loopCount += int32_t(std::min(cycles, double(INT32_MAX - s.loopCount)));
 }
 
 void ParticleSystem::AdvanceSimulation(ParticleBuffer& buffer, bool procedural, float dt)

@@ -63,7 +63,8 @@ ParticleSystem& ParticleTest::NewSystem(const Configure& configure, const Vector
     static_cast<Transform*>(gameObject.QueryTransform())->SetPosition(position);
     auto& system = *static_cast<ParticleSystem*>(Object::CreateByClassID(ParticleSystem::kClassID, 0, kMemBaseObject));
     system.ResetToDefaults();
-    gameObject.AddComponentInternal(&system);
+    // Attached without the wake-up of a component added by code.
+    gameObject.AppendComponentRaw(&system);
     if (configure)
         configure(system);
     system.AwakeAfterLoad(kDidLoadFromFile);

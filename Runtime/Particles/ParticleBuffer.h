@@ -36,17 +36,21 @@ public:
     // Every array of one particle, optional ones included.
     static constexpr size_t kMaxBytesPerParticle = 84;
 
-    dynamic_array<Vector3f> position{kMemParticles};          // simulation space
-    dynamic_array<Vector3f> velocity{kMemParticles};          // the particle's own velocity
-    dynamic_array<Vector3f> animatedVelocity{kMemParticles};  // added for the current step only
-    dynamic_array<Vector3f> axisOfRotation{kMemParticles};    // optional
-    dynamic_array<float> rotation{kMemParticles};             // radians
-    dynamic_array<float> angularVelocity{kMemParticles};      // optional, radians per second
-    dynamic_array<float> size{kMemParticles};
-    dynamic_array<ColorRGBA32> color{kMemParticles};
-    dynamic_array<uint32_t> randomSeed{kMemParticles};
-    dynamic_array<float> agePercent{kMemParticles};        // 0 at birth; dead above 100
-    dynamic_array<float> invStartLifetime{kMemParticles};  // 1 / start lifetime
+    // Every array is labelled "Particles" (constructed with parentheses:
+    // braces would take the label as an element of the arithmetic arrays).
+    dynamic_array<Vector3f> position = dynamic_array<Vector3f>(kMemParticles);  // simulation space
+    dynamic_array<Vector3f> velocity = dynamic_array<Vector3f>(kMemParticles);  // the particle's own velocity
+    // Added for the current step only.
+    dynamic_array<Vector3f> animatedVelocity = dynamic_array<Vector3f>(kMemParticles);
+    dynamic_array<Vector3f> axisOfRotation = dynamic_array<Vector3f>(kMemParticles);  // optional
+    dynamic_array<float> rotation = dynamic_array<float>(kMemParticles);               // radians
+    // Optional, radians per second.
+    dynamic_array<float> angularVelocity = dynamic_array<float>(kMemParticles);
+    dynamic_array<float> size = dynamic_array<float>(kMemParticles);
+    dynamic_array<ColorRGBA32> color = dynamic_array<ColorRGBA32>(kMemParticles);
+    dynamic_array<uint32_t> randomSeed = dynamic_array<uint32_t>(kMemParticles);
+    dynamic_array<float> agePercent = dynamic_array<float>(kMemParticles);        // 0 at birth; dead above 100
+    dynamic_array<float> invStartLifetime = dynamic_array<float>(kMemParticles);  // 1 / start lifetime
     dynamic_array<float> emitAccumulator[kMaxEmitAccumulators] = {dynamic_array<float>(kMemParticles),
                                                                   dynamic_array<float>(kMemParticles)};
 

@@ -65,7 +65,7 @@ struct ParticleSystemRuntimeState
     Vector3f emitterScale = Vector3f::one;
     MinMaxAABB bounds{Vector3f::zero, Vector3f::zero};  // simulation space
     float timeInCycle = 0.0f;  // 0 .. lengthInSec
-    dynamic_array<EmissionBatch> emissionBatches{kMemParticles};
+    dynamic_array<EmissionBatch> emissionBatches = dynamic_array<EmissionBatch>(kMemParticles);
     float emitSpacing = 0.0f;  // share of a step per continuous particle
     float emitCarry = 0.0f;    // fractional particle carried to the next step, 0 <= carry < 1
     int32_t lastUpdateSteps = 0;  // simulation steps the last update took

@@ -3,6 +3,7 @@
 // integration and bounds.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -66,7 +67,9 @@ void ParticleSystem::AdvanceCycleTime(float dt)
     else if (s.timeInCycle > m_Settings.lengthInSec)
     {
         s.timeInCycle -= m_Settings.lengthInSec;
-        s.loopCount += 1;
+        // Counted up to the largest count (an immense speed gets there).
+        if (s.loopCount < INT32_MAX)
+            s.loopCount += 1;
     }
 }
 

@@ -20,6 +20,27 @@ void FillNumbered(ParticleBuffer& buffer, size_t count)
     }
 }
 
+TEST(ParticleBufferTest, ANewBufferHoldsNothingAndCountsItsMemoryAsParticles)
+{
+    ParticleBuffer buffer;
+    EXPECT_EQ(0u, buffer.GetParticleCount());
+    auto check = [](const auto& array, const char* name) {
+        EXPECT_TRUE(array.empty()) << name;
+        EXPECT_EQ(kMemParticles, array.get_memory_label()) << name;
+    };
+    check(buffer.position, "position");
+    check(buffer.axisOfRotation, "axisOfRotation");
+    check(buffer.rotation, "rotation");
+    check(buffer.angularVelocity, "angularVelocity");
+    check(buffer.size, "size");
+    check(buffer.color, "color");
+    check(buffer.randomSeed, "randomSeed");
+    check(buffer.agePercent, "agePercent");
+    check(buffer.invStartLifetime, "invStartLifetime");
+    check(buffer.emitAccumulator[1], "emitAccumulator");
+    check(buffer.collisionEvents[0], "collisionEvents");
+}
+
 TEST(ParticleBufferTest, OptionalArraysStartFilledForTheParticlesAlive)
 {
     ParticleBuffer buffer;

@@ -255,6 +255,22 @@ void ParticleSystem::GetUVTiles(int& tilesX, int& tilesY) const
         m_UVModule.GetTiles(tilesX, tilesY);
 }
 
+void ParticleSystem::EvaluateRenderData(const ParticleBuffer& buffer, ParticleRenderArrays& arrays, size_t from,
+                                        size_t to) const
+{
+    std::copy(buffer.color.begin() + from, buffer.color.begin() + to, arrays.color.begin() + from);
+    std::copy(buffer.size.begin() + from, buffer.size.begin() + to, arrays.size.begin() + from);
+    if (m_UVModule.enabled)
+    {
+        if (arrays.sheetFrame.empty())
+            arrays.sheetFrame.resize_initialized(std::max(arrays.count, to), 0.0f);
+    }
+    else if (!arrays.sheetFrame.empty())
+    {
+        std::fill(arrays.sheetFrame.begin() + from, arrays.sheetFrame.begin() + to, 0.0f);
+    }
+}
+
 size_t ParticleSystem::EstimateMaxParticles() const
 {
     const float lifetime = m_InitialModule.startLifetime.GetMax();

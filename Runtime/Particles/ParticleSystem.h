@@ -34,6 +34,7 @@
 #include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleBuffer.h"
+#include "Runtime/Particles/ParticleRenderArrays.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
 class ParticleSystem : public Kyvex::Component
@@ -89,6 +90,12 @@ public:
     void EnsureAxisOfRotation();
     void EnsureAngularVelocity();
     void GetUVTiles(int& tilesX, int& tilesY) const;
+    // Render-time values of the particles [from, to) of `buffer` into the
+    // same entries of `arrays` (which the renderer has sized): the start
+    // colours and sizes as the render-time modules leave them, and the sheet
+    // frames (the array made on first need, zeros while the texture-sheet
+    // module is off).
+    void EvaluateRenderData(const ParticleBuffer& buffer, ParticleRenderArrays& arrays, size_t from, size_t to) const;
 
     // Room for `requested` new particles in `buffer` within the capacity
     // (maxNumParticles; a buffer above it is cut down); the first new index.

@@ -124,9 +124,10 @@ void ParticleBuffer::SwapCollisionEventLists()
 void ParticleBuffer::SortCollisionEvents()
 {
     auto& events = GetCurrentCollisionEvents();
-    std::stable_sort(events.begin(), events.end(), [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) {
+    auto byBody = [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) {
         return a.bodyInstanceID < b.bodyInstanceID;
-    });
+    };
+    std::stable_sort(events.begin(), events.end(), byBody);
 }
 
 namespace

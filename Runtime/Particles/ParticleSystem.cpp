@@ -215,14 +215,17 @@ void ParticleSystem::Clear(bool refresh)
 
 bool ParticleSystem::IsProcedural() const
 {
-    // Stretched billboards need each particle's own velocity history; the
-    // renderer's mode is read once the system has a renderer.
+    // A stretched-billboard renderer would also rule it out (its quads need
+    // each particle's own velocity history); no particle renderer class is
+    // registered in this engine yet, so only the system's own state counts.
     return m_State.supportsProcedural && !m_State.proceduralInvalidated;
 }
 
 bool ParticleSystem::ComputeSupportsProcedural() const
 {
-    auto minMaxStateBelow2 = [](const MinMaxCurve& curve) { return curve.minMaxState == kMinMaxScalar || curve.minMaxState == kMinMaxCurve; };
+    auto minMaxStateBelow2 = [](const MinMaxCurve& curve) {
+        return curve.minMaxState == kMinMaxScalar || curve.minMaxState == kMinMaxCurve;
+    };
     auto segmentable = [](const MinMaxCurve& a, const MinMaxCurve& b, const MinMaxCurve& c) {
         return a.CanBeSegmented() && b.CanBeSegmented() && c.CanBeSegmented();
     };
@@ -282,8 +285,9 @@ size_t ParticleSystem::EstimateMaxParticles() const
     const int bursts = std::min<int>(m_EmissionModule.m_BurstCount, EmissionData::kMaxBursts);
     for (int i = 0; i < bursts; ++i)
     {
+        const float* times = m_EmissionModule.burstTimes;
         size_t run = m_EmissionModule.burstCounts[i];
-        for (int j = i + 1; j < bursts && m_EmissionModule.burstTimes[j] <= m_EmissionModule.burstTimes[i] + lifetime; ++j)
+        for (int j = i + 1; j < bursts && times[j] <= times[i] + lifetime; ++j)
             run += m_EmissionModule.burstCounts[j];
         largestRun = std::max(largestRun, run);
     }

@@ -79,8 +79,8 @@ public:
     void Uncull();
     void EnsureRenderer();
 
-    // False with a renderer in stretched-billboard mode; otherwise whether
-    // the system supports it and nothing invalidated it.
+    // Whether the system supports the analytic form and nothing (a read of
+    // its stored data, a parent's sub-emitter) invalidated it since it played.
     bool IsProcedural() const;
     bool ComputeSupportsProcedural() const;
 

@@ -160,8 +160,8 @@ void ParticleSystem::GenerateProceduralParticles(ParticleBuffer& buffer)
         {
             const int64_t b = int64_t(j - first);
             Vector3f& velocity = buffer.velocity[j];
-            velocity *= m_InitialModule.startSpeed.Evaluate(x, ParticleRandomValue(buffer.randomSeed[j], kStartSpeedRandomOffset));
-            const float age = b < batch.continuousCount ? batch.age + (float(b) + batch.carry) * batch.spacing : batch.age;
+            velocity *= m_InitialModule.StartSpeed(x, buffer.randomSeed[j]);
+            const float age = batch.AgeOf(b);
             buffer.position[j] += velocity * age + gravity * (0.5f * age * age);
             velocity += gravity * age;
         }

@@ -39,6 +39,10 @@ struct EmissionBatch
     int32_t count = 0;
     int64_t continuousCount = 0;  // the first particles that were emitted continuously
     uint64_t reserved = 0;
+
+    // Seconds particle i of the batch has lived: the continuous ones were
+    // born through the step, the bursts at its end.
+    float AgeOf(int64_t i) const { return i < continuousCount ? age + (float(i) + carry) * spacing : age; }
 };
 static_assert(sizeof(EmissionBatch) == 40, "an emission batch is 40 bytes");
 

@@ -301,8 +301,7 @@ void ParticleSystem::StartParticles(const EmissionAccumulator& spacing, const Ve
     size_t count = buffer.GetParticleCount();
     for (size_t j = first; j < count; ++j)
     {
-        const float r = ParticleRandomValue(buffer.randomSeed[j], kStartSpeedRandomOffset);
-        buffer.velocity[j] *= m_InitialModule.startSpeed.Evaluate(x, r);
+        buffer.velocity[j] *= m_InitialModule.StartSpeed(x, buffer.randomSeed[j]);
         buffer.velocity[j] += inherited;
     }
 

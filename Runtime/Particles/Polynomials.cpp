@@ -88,7 +88,9 @@ bool TwoSegmentPolynomial::Build(const AnimationCurve& curve, float scale)
     const int keys = curve.GetKeyCount();
     if (keys > 3)
         return false;
-    if (keys >= 2 && !(std::fabs(curve.GetKey(0).time) <= 1e-4f && std::fabs(curve.GetKey(keys - 1).time - 1.0f) <= 1e-4f))
+    const bool spansUnitRange = keys < 2 || (std::fabs(curve.GetKey(0).time) <= 1e-4f &&
+                                             std::fabs(curve.GetKey(keys - 1).time - 1.0f) <= 1e-4f);
+    if (!spansUnitRange)
         return false;
 
     segment0 = segment1 = PolynomialSegment();

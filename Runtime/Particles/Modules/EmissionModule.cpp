@@ -21,7 +21,8 @@ EmissionCounts EmissionData::CalculateEmission(EmissionAccumulator& accumulator,
     if (m_Type != kEmissionOverTime)
         amount = NonNegativeOrZero(rate.EvaluateMax(time / duration)) * dt * Magnitude(emitterVelocity);
     else if (wrapped)
-        amount = q * NonNegativeOrZero(rate.EvaluateMax(q / duration)) + (duration - p) * NonNegativeOrZero(rate.EvaluateMax(1.0f));
+        amount = q * NonNegativeOrZero(rate.EvaluateMax(q / duration)) +
+                 (duration - p) * NonNegativeOrZero(rate.EvaluateMax(1.0f));
     else
         amount = (q - p) * NonNegativeOrZero(rate.EvaluateMax(q / duration));
     amount = amount > 0.0f ? std::min(amount, kMaxEmissionPerStep) : 0.0f;

@@ -97,8 +97,7 @@ void InitialModule::StartFromBatch(const ParticleSystemSettings& settings, const
         const ColorRGBA32 color = startColor.Evaluate(x, RandomByte(d1));
         const float size = NonNegativeOrZero(startSize.Evaluate(x, RandomUnit(d2)));
         const float lifetime = NonNegativeOrZero(startLifetime.Evaluate(x, RandomUnit(d3)));
-        const float lived = i < batch.continuousCount ? batch.age + (float(i) + batch.carry) * batch.spacing : batch.age;
-        const float remaining = lifetime - lived;
+        const float remaining = lifetime - batch.AgeOf(i);
         // A particle that would have died already is not made and takes no seed.
         if (!(remaining > 0.0f))
             continue;

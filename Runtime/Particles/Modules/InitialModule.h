@@ -22,6 +22,9 @@ struct EmissionBatch;
 struct ParticleSystemRuntimeState;
 struct ParticleSystemSettings;
 
+// The offset of a particle's random value for its start speed.
+inline constexpr uint32_t kStartSpeedRandomOffset = 0x96AA4DE3u;
+
 class InitialModule : public ParticleSystemModule
 {
 public:
@@ -56,6 +59,12 @@ public:
     // Appends the particles of one batch that are still alive, aged.
     void StartFromBatch(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
                         ParticleBuffer& buffer, const EmissionBatch& batch);
+    // The start speed of a particle with that seed emitted at normalized
+    // cycle time x (its random value for the start speed picks the bound).
+    float StartSpeed(float x, uint32_t seed) const
+    {
+        return startSpeed.Evaluate(x, ParticleRandomValue(seed, kStartSpeedRandomOffset));
+    }
     // Gravity times the modifier, in simulation space.
     Vector3f GetGravity(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state) const;
     // The first pass of every step over [from, to): gravity into the
@@ -88,8 +97,6 @@ private:
                        float rotation, float agePercent, float inverseLifetime);
 };
 
-// The offset of a particle's random value for its start speed.
-inline constexpr uint32_t kStartSpeedRandomOffset = 0x96AA4DE3u;
 
 // Start lifetime values at or below this give particles that die at once.
 inline constexpr float kMinStartLifetime = 1e-5f;

@@ -1,6 +1,7 @@
 // Stepping, emission, ageing and the end of a cycle, through the system's
 // frame update as the manager runs it.
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 
@@ -273,5 +274,84 @@ TEST_F(ParticleSystemStepTest, AWorldSpaceSystemEmitsFromTheMovingEmitterAndInhe
     EXPECT_FLOAT_EQ(4.0f, system.GetState().emitterVelocity.x);
     EXPECT_FLOAT_EQ(2.0f, system.GetParticles().velocity[0].x);
     EXPECT_FLOAT_EQ(0.375f, system.GetParticles().position[0].x);  // a burst starts at the emitter
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleSystemStepTest, AParticleDyingInItsPreSimulationGivesItsSlotToTheLastWithTheSameShare)
+{
+    // Four continuous particles over a 1 s step (shares 0, 0.25, 0.5, 0.75),
+    // lives random between 0.2 s and 10 s. A seed where the second dies in
+    // its share and the last outlives that share shows the last particle
+    // taking the second slot with the second share.
+    auto lifetimes = [](uint32_t seed) {
+        XorShiftRandom random(seed);
+        std::vector<float> lives;
+        for (int i = 0; i < 4; ++i)
+        {
+            random.Get();
+            random.Get();
+            const float r = RandomUnit(random.Get());
+            random.Get();
+            random.Get();
+            lives.push_back((1.0f - r) * 0.2f + r * 10.0f);
+        }
+        return lives;
+    };
+    uint32_t seed = 1;
+    for (; seed < 10000; ++seed)
+    {
+        const std::vector<float> lives = lifetimes(seed);
+        if (lives[1] < 0.25f && lives[2] > 0.5f && lives[3] > 0.75f)
+            break;
+    }
+    ASSERT_LT(seed, 10000u);
+    ParticleSystem& system = NewPlainSystem(0.0f, 1.0f, 0.0f, [seed](ParticleSystem& s) {
+        s.GetSettings().randomSeed = seed;
+        MinMaxCurve& life = s.GetInitialModule().startLifetime;
+        life.minMaxState = kMinMaxTwoScalars;
+        const Keyframe low[1] = {Keyframe(0.0f, 0.2f)};
+        const Keyframe high[1] = {Keyframe(0.0f, 10.0f)};
+        life.minCurve.Assign(low, low + 1);
+        life.maxCurve.Assign(high, high + 1);
+        life.SetScalar(1.0f);
+    });
+    ParticleBuffer& buffer = system.GetParticles();
+    const size_t first = system.ReserveNewParticles(buffer, 4);
+    system.StartParticles(EmissionAccumulator{0.25f, 0.0f}, Vector3f::zero, Matrix4x4f(), buffer, first, 1.0f, 0.0f,
+                          0.0f, 4);
+    ASSERT_EQ(3u, buffer.GetParticleCount());
+    const float lastLife = lifetimes(seed)[3];
+    EXPECT_FLOAT_EQ(1.0f / lastLife, buffer.invStartLifetime[1]);
+    EXPECT_FLOAT_EQ(0.25f * 100.0f / lastLife, buffer.agePercent[1]);
+    EXPECT_FLOAT_EQ(0.5f * 100.0f * buffer.invStartLifetime[2], buffer.agePercent[2]);
+}
+
+TEST_F(ParticleSystemStepTest, ABatchParticleAlreadyDeadIsSkippedWithoutItsSeedDraw)
+{
+    ParticleSystem& system = NewPlainSystem(0.0f, 1.0f, 0.0f, [](ParticleSystem& s) { s.GetSettings().randomSeed = 5; });
+    system.GetInitialModule().ResetSeed(system.GetSettings());
+    EmissionBatch batch;
+    batch.age = 0.5f;
+    batch.spacing = 0.6f;
+    batch.count = 4;
+    batch.continuousCount = 2;  // lived 0.5, 1.1 (dead), then two bursts of 0.5
+    ParticleBuffer& buffer = system.GetParticles();
+    system.GetInitialModule().StartFromBatch(system.GetSettings(), system.GetState(), buffer, batch);
+    ASSERT_EQ(3u, buffer.GetParticleCount());
+    XorShiftRandom random(5);
+    std::vector<uint32_t> draws;
+    for (int i = 0; i < 19; ++i)
+        draws.push_back(random.Get());
+    // Draws 1-5 the first particle, 6-9 the dead one, 10-14 and 15-19 the bursts.
+    EXPECT_EQ(draws[4], buffer.randomSeed[0]);
+    EXPECT_EQ(draws[13], buffer.randomSeed[1]);
+    EXPECT_EQ(draws[18], buffer.randomSeed[2]);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(50.0f, buffer.agePercent[i]) << i;
+        EXPECT_FLOAT_EQ(1.0f, buffer.invStartLifetime[i]) << i;
+    }
 }
 } // namespace

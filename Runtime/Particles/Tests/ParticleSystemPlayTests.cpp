@@ -373,3 +373,20 @@ TEST_F(ParticleSystemPlayTest, TheCapacityEstimateHoldsUnderNonFiniteRatesAndLif
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleSystemPlayTest, ASystemWhoseRendererCannotBeAddedSaysWhyAndWorksOn)
+{
+    ParticleSystem& system = NewPlainSystem(100.0f, 1.0f, 1.0f);
+    LogCapture log;
+    system.ResetUsingContext();
+    ASSERT_EQ(1u, log.messages.size());
+    EXPECT_NE(std::string::npos, log.messages[0].find("Can't add component")) << log.messages[0];
+    EXPECT_EQ(kObjectLogPlain, log.modes[0]);
+    EXPECT_EQ(system.GetInstanceID(), log.instanceIDs[0]);
+    EXPECT_EQ(nullptr, system.GetGameObject()->QueryComponentOfClass(ParticleSystem::kRendererClassID));
+    Frame(system, 0.02f);
+    EXPECT_EQ(2u, system.GetParticleCount());
+}
+} // namespace

@@ -15,7 +15,8 @@
 // rendering APIs with one (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal).
 // --audio-wav writes the sound to a WAV file, mixed on game time (with
 // --frames, game time and the host's timers then advance one display
-// refresh per tick).
+// refresh per tick). A run of an --events script (without --realtime) keeps
+// that clock too, so a scripted run repeats frame for frame.
 // --frame-rate paces the ticks at most that many a second, as a display
 // would (by default they run as fast as the frames do). --camera-frames
 // names what the AR camera films: a folder of images (in name order) or a
@@ -56,7 +57,8 @@ constexpr const char* kUsage =
     "                        resigning may present one frame more, so --present-dir may hold more or fewer\n"
     "                        than N frames\n"
     "  --realtime            run until a script quits, in place of --frames\n"
-    "  --events FILE         a script of touches, lifecycle steps, rotations, keyboard frames, screens and URLs\n"
+    "  --events FILE         a script of touches, lifecycle steps, rotations, keyboard frames, screens and URLs;\n"
+    "                        game time then advances one display refresh per tick, so the run repeats\n"
     "  --present-dir FOLDER  write every presented frame there as frame-NNNN.png (the folder is made if missing)\n"
     "  --survey-endpoint URL send the hardware survey there (none is sent without it)\n"
     "  --rendering-api N     use this rendering API in place of the build settings' (2 OpenGL ES 2, 3 OpenGL ES 3,\n"
@@ -206,6 +208,8 @@ int main(int argc, char** argv)
         SetGameTimeWavOutput(std::filesystem::absolute(options.audioWav).lexically_normal().string());
         options.host.frameClock = true;
     }
+    if (!options.host.events.empty())
+        options.host.frameClock = true;
     options.host.app = std::filesystem::absolute(options.host.app).lexically_normal().string();
     // Without a home the run keeps nothing (preferences, identifiers) afterwards.
     if (options.host.home.empty())

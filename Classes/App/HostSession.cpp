@@ -83,52 +83,6 @@ bool ValidEvent(const HostEvent& e)
     return false;
 }
 
-void RunEvent(const HostEvent& e)
-{
-    hostos::TestDriver& driver = *g_Driver;
-    const auto& a = e.arguments;
-    if (e.command == "frames")
-        for (int i = 0, n = std::atoi(a[0].c_str()); i < n; ++i)
-            Tick();
-    else if (e.command == "resign")
-        driver.resign();
-    else if (e.command == "activate")
-        driver.activate();
-    else if (e.command == "background")
-        driver.enterBackground();
-    else if (e.command == "foreground")
-        driver.enterForeground();
-    else if (e.command == "memory-warning")
-        driver.memoryWarning();
-    else if (e.command == "touch")
-    {
-        hostos::TouchPhase phase{};  // events are checked before they run
-        ParseTouchPhase(a[1], phase);
-        driver.touch(std::atoi(a[0].c_str()), phase, {Number(a[2]), Number(a[3])});
-    }
-    else if (e.command == "rotate")
-        driver.rotate(hostos::InterfaceOrientation(std::atoi(a[0].c_str())));
-    else if (e.command == "keyboard" && a.size() == 1)
-        driver.hideKeyboard();
-    else if (e.command == "keyboard")
-        driver.showKeyboard({{Number(a[0]), Number(a[1])}, {Number(a[2]), Number(a[3])}});
-    else if (e.command == "screen" && a[0] == "connect")
-    {
-        hostos::ScreenProfile screen;
-        if (hostos::parseScreenSize(a[1], screen.points, screen.scale))
-            driver.connectScreen(screen);
-    }
-    else if (e.command == "screen")
-    {
-        const auto& screens = hostos::Screen::screens();
-        if (screens.size() > 1)
-            driver.disconnectScreen(screens.back());
-    }
-    else if (e.command == "url")
-        if (auto url = hostos::Url::parse(a[0]))
-            driver.application().openURL(*url, a.size() > 1 ? std::optional<std::string>(a[1]) : std::nullopt, {});
-}
-
 bool LoadEvents(std::vector<HostEvent>& events)
 {
     if (g_Options.events.empty())
@@ -172,6 +126,52 @@ bool ParseEventScript(const std::string& text, std::vector<HostEvent>& events, s
         events.push_back(std::move(event));
     }
     return true;
+}
+
+void RunHostEvent(const HostEvent& e)
+{
+    hostos::TestDriver& driver = *g_Driver;
+    const auto& a = e.arguments;
+    if (e.command == "frames")
+        for (int i = 0, n = std::atoi(a[0].c_str()); i < n; ++i)
+            Tick();
+    else if (e.command == "resign")
+        driver.resign();
+    else if (e.command == "activate")
+        driver.activate();
+    else if (e.command == "background")
+        driver.enterBackground();
+    else if (e.command == "foreground")
+        driver.enterForeground();
+    else if (e.command == "memory-warning")
+        driver.memoryWarning();
+    else if (e.command == "touch")
+    {
+        hostos::TouchPhase phase{};  // events are checked before they run
+        ParseTouchPhase(a[1], phase);
+        driver.touch(std::atoi(a[0].c_str()), phase, {Number(a[2]), Number(a[3])});
+    }
+    else if (e.command == "rotate")
+        driver.rotate(hostos::InterfaceOrientation(std::atoi(a[0].c_str())));
+    else if (e.command == "keyboard" && a.size() == 1)
+        driver.hideKeyboard();
+    else if (e.command == "keyboard")
+        driver.showKeyboard({{Number(a[0]), Number(a[1])}, {Number(a[2]), Number(a[3])}});
+    else if (e.command == "screen" && a[0] == "connect")
+    {
+        hostos::ScreenProfile screen;
+        if (hostos::parseScreenSize(a[1], screen.points, screen.scale))
+            driver.connectScreen(screen);
+    }
+    else if (e.command == "screen")
+    {
+        const auto& screens = hostos::Screen::screens();
+        if (screens.size() > 1)
+            driver.disconnectScreen(screens.back());
+    }
+    else if (e.command == "url")
+        if (auto url = hostos::Url::parse(a[0]))
+            driver.application().openURL(*url, a.size() > 1 ? std::optional<std::string>(a[1]) : std::nullopt, {});
 }
 
 bool BootHostDevice(const HostOptions& options, std::string& error)
@@ -237,7 +237,7 @@ int RunApplicationMain(const char* delegateClassName)
         return 0;
     }
     for (const HostEvent& event : events)
-        RunEvent(event);
+        RunHostEvent(event);
     for (int i = 0; i < g_Options.frames; ++i)
         Tick();
     g_Driver->resign();

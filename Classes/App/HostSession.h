@@ -44,6 +44,9 @@ struct HostEvent
     std::vector<std::string> arguments;
 };
 bool ParseEventScript(const std::string& text, std::vector<HostEvent>& events, std::string& error);
+// Runs one event of a script on the booted device (a touch reaches the
+// engine's touch pool at once; "frames" ticks the display link).
+void RunHostEvent(const HostEvent& event);
 // Launches, activates and drives the application whose delegate class is
 // registered under `delegateClassName`; answers the exit status.
 int RunApplicationMain(const char* delegateClassName);

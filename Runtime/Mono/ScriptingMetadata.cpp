@@ -277,19 +277,27 @@ bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attri
     return HasAttribute(mono_custom_attrs_from_field(mono_field_get_parent(field), field), attributeClass);
 }
 
-std::string ScriptingFieldGetAttributeText(ScriptingFieldPtr field, ScriptingClassPtr attributeClass, const char* textField)
+std::vector<std::string> ScriptingFieldGetAttributeTexts(ScriptingFieldPtr field, ScriptingClassPtr attributeClass,
+                                                         const char* textField)
 {
+    std::vector<std::string> texts;
     MonoCustomAttrInfo* attributes = attributeClass ? mono_custom_attrs_from_field(mono_field_get_parent(field), field) : nullptr;
     if (attributes == nullptr)
-        return "";
-    MonoObject* attribute = mono_custom_attrs_has_attr(attributes, attributeClass) ? mono_custom_attrs_get_attr(attributes, attributeClass) : nullptr;
+        return texts;
+    MonoArray* objects = mono_custom_attrs_has_attr(attributes, attributeClass) ? mono_custom_attrs_construct(attributes) : nullptr;
     mono_custom_attrs_free(attributes);
-    MonoClassField* text = attribute ? mono_class_get_field_from_name(mono_object_get_class(attribute), textField) : nullptr;
-    if (text == nullptr)
-        return "";
-    MonoString* value = nullptr;
-    mono_field_get_value(attribute, text, &value);
-    return value ? ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(value)) : "";
+    MonoClassField* text = mono_class_get_field_from_name(attributeClass, textField);
+    for (uintptr_t i = 0, n = objects && text ? mono_array_length(objects) : 0; i < n; ++i)
+    {
+        MonoObject* attribute = mono_array_get(objects, MonoObject*, i);
+        if (attribute == nullptr || mono_object_get_class(attribute) != attributeClass)
+            continue;
+        MonoString* value = nullptr;
+        mono_field_get_value(attribute, text, &value);
+        if (value != nullptr)
+            texts.push_back(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(value)));
+    }
+    return texts;
 }
 
 std::string ScriptingFieldUnsupportedEnumMessage(ScriptingFieldPtr field)

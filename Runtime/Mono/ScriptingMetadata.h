@@ -75,10 +75,11 @@ ScriptingClassPtr ScriptingFieldGetParent(ScriptingFieldPtr field);
 int ScriptingFieldGetOffset(ScriptingFieldPtr field);  // bytes, header included
 ScriptingTypePtr ScriptingFieldGetType(ScriptingFieldPtr field);
 bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
-// The text of the field's attribute of `attributeClass` held in its string
-// field `textField` (for example the former name of a renamed field); empty
-// without the attribute.
-std::string ScriptingFieldGetAttributeText(ScriptingFieldPtr field, ScriptingClassPtr attributeClass, const char* textField);
+// The texts of the field's attributes of `attributeClass` held in their
+// string field `textField`, in declaration order (for example the former
+// names of a field renamed more than once); empty without the attribute.
+std::vector<std::string> ScriptingFieldGetAttributeTexts(ScriptingFieldPtr field, ScriptingClassPtr attributeClass,
+                                                         const char* textField);
 std::string ScriptingFieldUnsupportedEnumMessage(ScriptingFieldPtr field);
 
 // Methods

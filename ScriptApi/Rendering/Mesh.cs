@@ -134,6 +134,11 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bounds(out Bounds value);
     }
 
+    // Draws a sprite; sorted among the 2D objects by its sorting layer and order.
+    public sealed class SpriteRenderer : Renderer
+    {
+    }
+
     // A camera's skybox material.
     public sealed class Skybox : Behaviour
     {

@@ -16,6 +16,19 @@ namespace KyvexEngine.UI
         // Layout rebuilder: the prefix of its text form, before the rect transform.
         public const string LayoutRebuilderPrefix = "(Layout Rebuilder for) ";
 
+        // Event dispatch: {0} the event data's type, {1} the type the handler takes.
+        public const string WrongEventData = "The event data is a {0}, but the handler takes a {1}.";
+
+        // Event dispatch: {0} the handler interface expected, {1} the component's type.
+        public const string WrongHandler = "A handler of {0} was expected, but a {1} came.";
+
+        public const string NoHandlerList = "The handler list to fill is null.";
+
+        // Event system: {0} the object a selection was asked for.
+        public const string SelectionDuringSelection = "Attempting to select {0} while a selection change is already running; the selection stays as it is.";
+
+        public const string NoInputModule = "No input module is active.";
+
         // Tween runner started before Init (or after its host was destroyed).
         public const string TweenWithoutHost = "A tween runner can only start a tween once it has a behaviour to run it on (Init).";
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "Classes/App/EngineModules.h"
 #include "Classes/App/HostSession.h"
@@ -12,6 +13,7 @@
 #include "Classes/Input/MotionSensors.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -66,6 +68,17 @@ void EngineLog_Clear()
     g_Log.clear();
 }
 
+// Lines of an event script; a bad line raises ArgumentException with its reason.
+void HostEvents_Run(ICallString script)
+{
+    std::vector<HostEvent> events;
+    std::string error;
+    if (!ParseEventScript(script.ToUTF8(), events, error))
+        ScriptingRaiseArgumentException("%s", error.c_str());
+    for (const HostEvent& event : events)
+        RunHostEvent(event);
+}
+
 // The table's report goes to standard error (the test shows it when the
 // child fails), and the child ends without the process's clean-up.
 void RunInChild(const PlayerCaseTables& tables, const char* table)
@@ -107,6 +120,7 @@ std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string
     ScriptingAddInternalCall((tables.nameSpace + ".Frames::Tick").c_str(), SCRIPTING_BINDING(Frames_Tick));
     ScriptingAddInternalCall((tables.nameSpace + ".EngineLog::Text").c_str(), SCRIPTING_BINDING(EngineLog_Text));
     ScriptingAddInternalCall((tables.nameSpace + ".EngineLog::Clear").c_str(), SCRIPTING_BINDING(EngineLog_Clear));
+    ScriptingAddInternalCall((tables.nameSpace + ".HostEvents::Run").c_str(), SCRIPTING_BINDING(HostEvents_Run));
     if (tables.addBindings)
         tables.addBindings();
 

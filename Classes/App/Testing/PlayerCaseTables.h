@@ -5,10 +5,12 @@
 // calls <namespace>.<table>.Run() of that assembly. The tables advance
 // frames themselves through <namespace>.Frames.Tick(int), each frame 0.02 s
 // of game time on a clock of the test's own (waits on the network take real
-// time), and read the engine log through <namespace>.EngineLog.Text() and
-// Clear(): the three are internal calls bound here. A caller may bind
-// internal calls of its own tables as well (addBindings, run after the
-// launch, before the table).
+// time), read the engine log through <namespace>.EngineLog.Text() and
+// Clear(), and run lines of the player's event script (touches, say: see
+// Classes/App/HostSession.h) through <namespace>.HostEvents.Run(string):
+// the four are internal calls bound here. A caller may bind internal calls
+// of its own tables as well (addBindings, run after the launch, before the
+// table).
 //
 // The engine starts once per process and never again: ExpectCaseTableHolds
 // runs each table in a child process of its own. Test code (GoogleTest);

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/Bindings/ScriptRaycastHit.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
@@ -21,18 +22,6 @@
 
 namespace
 {
-// KyvexEngine.RaycastHit: the engine's record with the collider as its wrapper.
-struct ScriptRaycastHit
-{
-    Vector3f point;
-    Vector3f normal;
-    int32_t faceID;
-    float distance;
-    Vector2f uv;
-    ScriptingObjectPtr collider;
-};
-static_assert(sizeof(ScriptRaycastHit) == sizeof(RaycastHit), "scripts read hits as the engine writes them");
-
 // KyvexEngine.ContactPoint.
 struct ScriptContactPoint
 {

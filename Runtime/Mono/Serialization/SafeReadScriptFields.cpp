@@ -26,13 +26,13 @@ ScriptingObjectPtr* ReferenceSlot(const SerializationCommand& command, const Ser
     return reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(command.descriptor));
 }
 
-// The field's stored node, by its name or else by its former name.
+// The field's stored node, by its name or else by the first of its former names stored.
 int BeginField(SafeReadTransfer& transfer, const ScriptFieldDescriptor& descriptor, const char* typeName,
                ConversionFunction** converter, bool ignoreTypeName)
 {
     int match = transfer.BeginTransfer(descriptor.name, typeName, converter, ignoreTypeName);
-    if (match == kFieldNotFound && descriptor.formerName != nullptr)
-        match = transfer.BeginTransfer(descriptor.formerName, typeName, converter, ignoreTypeName);
+    for (const char* const* former = descriptor.formerNames; match == kFieldNotFound && former && *former; ++former)
+        match = transfer.BeginTransfer(*former, typeName, converter, ignoreTypeName);
     return match;
 }
 

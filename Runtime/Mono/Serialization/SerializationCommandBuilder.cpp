@@ -1,8 +1,8 @@
 // Building command lists (base classes first, callbacks around a class's own
 // commands, nested classes and class arrays inlined with their count) and
 // running them.
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,18 +30,26 @@ void Append(SerializationCommandList& list, const SerializationCommand& command,
         list.commands.insert(list.commands.end(), subCommands->commands.begin(), subCommands->commands.end());
 }
 
-// A renamed field's former name (FormerlySerializedAs), or null. Names are
-// interned for the life of the process: cached lists keep the pointer.
-const char* FormerFieldName(const ScriptFieldBuildInfo& info)
+// A renamed field's former names (FormerlySerializedAs), null-terminated, or
+// null. Lists are interned for the life of the process: cached command lists
+// keep the pointer.
+const char* const* FormerFieldNames(const ScriptFieldBuildInfo& info)
 {
     static std::mutex mutex;
-    static std::set<std::string> names;
-    const std::string former =
-        ScriptingFieldGetAttributeText(info.field, GetCommonScriptingClasses().formerlySerializedAsAttribute, "m_oldName");
+    static std::map<std::vector<std::string>, std::vector<const char*>> lists;
+    std::vector<std::string> former =
+        ScriptingFieldGetAttributeTexts(info.field, GetCommonScriptingClasses().formerlySerializedAsAttribute, "m_oldName");
     if (former.empty())
         return nullptr;
     std::lock_guard<std::mutex> lock(mutex);
-    return names.insert(former).first->c_str();
+    auto [entry, added] = lists.try_emplace(std::move(former));
+    if (added)
+    {
+        for (const std::string& name : entry->first)
+            entry->second.push_back(name.c_str());
+        entry->second.push_back(nullptr);
+    }
+    return entry->second.data();
 }
 
 ScriptFieldDescriptor FillFieldDescriptor(const ScriptFieldBuildInfo& info)
@@ -57,7 +65,7 @@ ScriptFieldDescriptor FillFieldDescriptor(const ScriptFieldBuildInfo& info)
     descriptor.classifiedClass = info.klass;
     descriptor.classifiedTypeCode = info.typeCode;
     if (info.key == kTransferKeySafeRead)
-        descriptor.formerName = FormerFieldName(info);
+        descriptor.formerNames = FormerFieldNames(info);
     return descriptor;
 }
 

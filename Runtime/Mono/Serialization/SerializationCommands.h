@@ -88,7 +88,9 @@ struct ScriptFieldDescriptor
     ScriptingClassPtr classifiedClass = nullptr;  // what the classifier looked at (arrays: the element class)
     int classifiedTypeCode = 0;
     ScriptFieldKind kind = kScriptFieldNone;
-    const char* formerName = nullptr;       // safe-read lists: the name the field was stored under before a rename
+    // Safe-read lists: the names the field was stored under before it was
+    // renamed, null-terminated (tried in order after its own name); or null.
+    const char* const* formerNames = nullptr;
 };
 
 struct SerializationCommand;

@@ -190,6 +190,7 @@ TEST_F(ScriptFieldTest, SafeReadConvertsNumbersByTheStoredType)
         EXPECT_EQ(Field<int>(numbers, "stringToInt"), 77);
         EXPECT_EQ(Field<int>(numbers, "newName"), 11);     // renamed without a former name
         EXPECT_EQ(Field<int>(numbers, "renamed"), 42);     // found under its former name
+        EXPECT_EQ(Field<int>(numbers, "renamedTwice"), 43);  // under the second of its former names
         EXPECT_EQ(Field<int>(numbers, "one"), 1);
     }
 }

@@ -27,6 +27,7 @@ namespace KyvexSafeRead
         public int oldName = 5;
         public int removed = 9;
         public int formerly = 42;
+        public int secondFormer = 43;
         public int one = 1;
     }
 

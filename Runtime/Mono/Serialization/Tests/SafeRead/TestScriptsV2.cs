@@ -20,6 +20,7 @@ namespace KyvexSafeRead
         public int stringToInt = 77;
         public int newName = 11;                          // was oldName, no former name given
         [FormerlySerializedAs("formerly")] public int renamed;
+        [FormerlySerializedAs("firstFormer")] [FormerlySerializedAs("secondFormer")] public int renamedTwice;
         public int one;
     }
 

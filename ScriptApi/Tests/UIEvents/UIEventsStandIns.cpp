@@ -1,0 +1,277 @@
+// Stand-ins of the UI event tables, for what the engine has no native side
+// of yet and for fixed physics answers:
+// - an Animator (class 95) that notes its trigger calls, with a controller
+//   asset (93) a table can give it, and a 2D collider (53);
+// - ray queries that answer the hit list a table gave (KyvexUIEventTests.
+//   PhysicsHits): the 3D ones fall back to the real physics without a list,
+//   the 2D ones hit nothing. The lists keep the hits on the layers of the
+//   query's mask and within its reach, and every query is noted.
+#include "ScriptApi/Tests/UIEvents/UIEventsStandIns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Mono/Bindings/ScriptRaycastHit.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/CreateObjectFromCode.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/NamedObject.h"
+
+namespace
+{
+class StandInAnimator : public Behaviour
+{
+public:
+    static constexpr int kClassID = 95;
+    using Behaviour::Behaviour;
+    int GetClassID() const override { return kClassID; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+    static void RegisterClass() { RegisterClassAfterBase<StandInAnimator, Behaviour>("Animator", false); }
+    int controllerInstanceID = 0;
+};
+
+class StandInAnimatorController : public NamedObject
+{
+public:
+    static constexpr int kClassID = 93;
+    using NamedObject::NamedObject;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass()
+    {
+        RegisterClassAfterBase<StandInAnimatorController, NamedObject>("RuntimeAnimatorController", false);
+    }
+};
+
+class StandInCollider2D : public Behaviour
+{
+public:
+    static constexpr int kClassID = 53;
+    using Behaviour::Behaviour;
+    int GetClassID() const override { return kClassID; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+    static void RegisterClass() { RegisterClassAfterBase<StandInCollider2D, Behaviour>("Collider2D", false); }
+};
+
+// KyvexEngine.RaycastHit2D as scripts hold it.
+struct ScriptRaycastHit2D
+{
+    Vector2f centroid, point, normal;
+    float distance, fraction;
+    ScriptingObjectPtr collider;
+};
+
+// A hit of a table's list: its collider and its distance (3D, metres) or
+// fraction of the cast length (2D).
+struct FixedHit
+{
+    ScriptingObjectPtr collider;
+    float along;
+};
+
+struct FixedAnswers
+{
+    bool given = false;
+    std::vector<FixedHit> hits;
+};
+
+FixedAnswers g_Hits3D;
+FixedAnswers g_Hits2D;
+std::string g_Queries;   // one line a query
+std::string g_AnimatorCalls;
+
+typedef ScriptingArrayPtr (*RaycastAll3D)(const Vector3f*, const Vector3f*, float, int, int);
+typedef uint8_t (*RaycastClosest3D)(const Vector3f*, const Vector3f*, ScriptRaycastHit*, float, int, int);
+RaycastAll3D g_RealRaycastAll = nullptr;
+RaycastClosest3D g_RealRaycast = nullptr;
+
+// The hits of the list on the mask's layers within the reach (`along` at most `reach`), in list order.
+std::vector<FixedHit> Within(const FixedAnswers& answers, int layerMask, float reach)
+{
+    std::vector<FixedHit> kept;
+    for (const FixedHit& hit : answers.hits)
+    {
+        auto* component = ScriptingGetNativeObject<Kyvex::Component>(hit.collider);
+        Kyvex::GameObject* gameObject = component ? component->GetGameObject() : nullptr;
+        if (gameObject == nullptr || ((layerMask >> gameObject->GetLayer()) & 1) == 0 || hit.along > reach)
+            continue;
+        kept.push_back(hit);
+    }
+    return kept;
+}
+
+void NoteQuery(const char* kind, float distance, int layerMask)
+{
+    char line[128];
+    std::snprintf(line, sizeof(line), "%s %g %d\n", kind, distance, layerMask);
+    g_Queries += line;
+}
+
+Vector3f Unit(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 0 ? v / length : v;
+}
+
+ScriptRaycastHit Hit3D(const Vector3f& origin, const Vector3f& unit, const FixedHit& hit)
+{
+    return {origin + unit * hit.along, -unit, -1, hit.along, Vector2f(0, 0), hit.collider};
+}
+
+// A 2D hit of a cast of `length`: its point at the fraction, its normal against the ray.
+ScriptRaycastHit2D Hit2D(const Vector2f& origin, const Vector2f& direction, float length, const FixedHit& hit)
+{
+    const float norm = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+    const Vector2f unit = norm > 0 ? Vector2f(direction.x / norm, direction.y / norm) : direction;
+    const Vector2f point(origin.x + unit.x * length * hit.along, origin.y + unit.y * length * hit.along);
+    return {point, point, Vector2f(-unit.x, -unit.y), length * hit.along, hit.along, hit.collider};
+}
+
+// An infinite 2D cast is 100000 units long, as the world's are.
+float CastLength(float distance) { return std::isinf(distance) ? 100000.0f : distance; }
+
+ScriptingArrayPtr Physics_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance, int layerMask, int trigger)
+{
+    NoteQuery("all", distance, layerMask);
+    if (!g_Hits3D.given)
+        return g_RealRaycastAll(origin, direction, distance, layerMask, trigger);
+    const std::vector<FixedHit> hits = Within(g_Hits3D, layerMask, distance);
+    ScriptingArrayPtr array = ScriptingArrayNew(GetCommonScriptingClasses().raycastHit, sizeof(ScriptRaycastHit), int(hits.size()));
+    for (size_t i = 0; i < hits.size(); ++i)
+        ScriptingArrayElement<ScriptRaycastHit>(array, i) = Hit3D(*origin, Unit(*direction), hits[i]);
+    return array;
+}
+
+uint8_t Physics_Internal_Raycast(const Vector3f* origin, const Vector3f* direction, ScriptRaycastHit* hit, float distance,
+                                 int layerMask, int trigger)
+{
+    NoteQuery("closest", distance, layerMask);
+    if (!g_Hits3D.given)
+        return g_RealRaycast(origin, direction, hit, distance, layerMask, trigger);
+    const std::vector<FixedHit> hits = Within(g_Hits3D, layerMask, distance);
+    if (hits.empty())
+        return false;
+    auto nearest = std::min_element(hits.begin(), hits.end(), [](const FixedHit& a, const FixedHit& b) { return a.along < b.along; });
+    *hit = Hit3D(*origin, Unit(*direction), *nearest);
+    return true;
+}
+
+ScriptingArrayPtr Physics2D_RaycastAll(const Vector2f* origin, const Vector2f* direction, float distance, int layerMask, float,
+                                       float)
+{
+    NoteQuery("all2D", distance, layerMask);
+    const std::vector<FixedHit> hits = Within(g_Hits2D, layerMask, 1.0f);
+    ScriptingArrayPtr array = ScriptingArrayNew(GetCommonScriptingClasses().raycastHit2D, sizeof(ScriptRaycastHit2D), int(hits.size()));
+    for (size_t i = 0; i < hits.size(); ++i)
+        ScriptingArrayElement<ScriptRaycastHit2D>(array, i) = Hit2D(*origin, *direction, CastLength(distance), hits[i]);
+    return array;
+}
+
+void Physics2D_Internal_Raycast(const Vector2f* origin, const Vector2f* direction, float distance, int layerMask, float, float,
+                                ScriptRaycastHit2D* hit)
+{
+    NoteQuery("closest2D", distance, layerMask);
+    *hit = ScriptRaycastHit2D{};
+    const std::vector<FixedHit> hits = Within(g_Hits2D, layerMask, 1.0f);
+    if (!hits.empty())
+        *hit = Hit2D(*origin, *direction, CastLength(distance), hits.front());
+}
+
+ScriptingObjectPtr Collider2D_get_attachedRigidbody(ScriptingObjectPtr) { return nullptr; }
+
+// A table's list: null colliders go back to the default answers.
+void SetAnswers(FixedAnswers& answers, ScriptingArrayPtr colliders, ScriptingArrayPtr along)
+{
+    answers.given = colliders != nullptr;
+    answers.hits.clear();
+    for (uint32_t i = 0; i < ScriptingArrayLength(colliders) && i < ScriptingArrayLength(along); ++i)
+        answers.hits.push_back({ScriptingArrayGetObject(colliders, i), ScriptingArrayElement<float>(along, i)});
+}
+
+void PhysicsHits_Answer(ScriptingArrayPtr colliders, ScriptingArrayPtr distances) { SetAnswers(g_Hits3D, colliders, distances); }
+
+void PhysicsHits_Answer2D(ScriptingArrayPtr colliders, ScriptingArrayPtr fractions) { SetAnswers(g_Hits2D, colliders, fractions); }
+
+ScriptingStringPtr PhysicsHits_TakeQueries()
+{
+    ScriptingStringPtr queries = ScriptingStringNew(g_Queries.c_str());
+    g_Queries.clear();
+    return queries;
+}
+
+void Animator_SetTriggerString(ScriptingObjectPtr self, ICallString name)
+{
+    ScriptingGetNativeReceiver<StandInAnimator>(self);
+    g_AnimatorCalls += "set " + name.ToUTF8() + "\n";
+}
+
+void Animator_ResetTriggerString(ScriptingObjectPtr self, ICallString name)
+{
+    ScriptingGetNativeReceiver<StandInAnimator>(self);
+    g_AnimatorCalls += "reset " + name.ToUTF8() + "\n";
+}
+
+ScriptingObjectPtr Animator_get_runtimeAnimatorController(ScriptingObjectPtr self)
+{
+    return ScriptingWrapperForInstanceID(ScriptingGetNativeReceiver<StandInAnimator>(self).controllerInstanceID);
+}
+
+void AnimatorFixture_GiveController(ScriptingObjectPtr animator)
+{
+    StandInAnimatorController* controller = CreateObjectFromCode<StandInAnimatorController>();
+    ScriptingGetNativeReceiver<StandInAnimator>(animator).controllerInstanceID = controller->GetInstanceID();
+}
+
+ScriptingStringPtr AnimatorFixture_TakeCalls()
+{
+    ScriptingStringPtr calls = ScriptingStringNew(g_AnimatorCalls.c_str());
+    g_AnimatorCalls.clear();
+    return calls;
+}
+
+const char* const kRaycastAllName =
+    "KyvexEngine.Physics::INTERNAL_CALL_RaycastAll(KyvexEngine.Vector3&,KyvexEngine.Vector3&,System.Single,System.Int32,"
+    "KyvexEngine.QueryTriggerInteraction)";
+const char* const kRaycastName =
+    "KyvexEngine.Physics::INTERNAL_CALL_Internal_Raycast(KyvexEngine.Vector3&,KyvexEngine.Vector3&,KyvexEngine.RaycastHit&,"
+    "System.Single,System.Int32,KyvexEngine.QueryTriggerInteraction)";
+} // namespace
+
+void RegisterUIEventStandInClasses()
+{
+    RegisterClassCallbacks(StandInAnimator::kClassID, StandInAnimator::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(StandInAnimatorController::kClassID, StandInAnimatorController::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(StandInCollider2D::kClassID, StandInCollider2D::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void RegisterUIEventStandInBindings()
+{
+    g_RealRaycastAll = reinterpret_cast<RaycastAll3D>(ScriptingLookupInternalCall(kRaycastAllName));
+    g_RealRaycast = reinterpret_cast<RaycastClosest3D>(ScriptingLookupInternalCall(kRaycastName));
+    ScriptingAddInternalCall("KyvexEngine.Physics::INTERNAL_CALL_RaycastAll", SCRIPTING_BINDING(Physics_RaycastAll));
+    ScriptingAddInternalCall("KyvexEngine.Physics::INTERNAL_CALL_Internal_Raycast", SCRIPTING_BINDING(Physics_Internal_Raycast));
+    ScriptingAddInternalCall("KyvexEngine.Physics2D::INTERNAL_CALL_RaycastAll", SCRIPTING_BINDING(Physics2D_RaycastAll));
+    ScriptingAddInternalCall("KyvexEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", SCRIPTING_BINDING(Physics2D_Internal_Raycast));
+    ScriptingAddInternalCall("KyvexEngine.Collider2D::get_attachedRigidbody", SCRIPTING_BINDING(Collider2D_get_attachedRigidbody));
+    ScriptingAddInternalCall("KyvexUIEventTests.PhysicsHits::Answer", SCRIPTING_BINDING(PhysicsHits_Answer));
+    ScriptingAddInternalCall("KyvexUIEventTests.PhysicsHits::Answer2D", SCRIPTING_BINDING(PhysicsHits_Answer2D));
+    ScriptingAddInternalCall("KyvexUIEventTests.PhysicsHits::TakeQueries", SCRIPTING_BINDING(PhysicsHits_TakeQueries));
+    ScriptingAddInternalCall("KyvexEngine.Animator::SetTriggerString", SCRIPTING_BINDING(Animator_SetTriggerString));
+    ScriptingAddInternalCall("KyvexEngine.Animator::ResetTriggerString", SCRIPTING_BINDING(Animator_ResetTriggerString));
+    ScriptingAddInternalCall("KyvexEngine.Animator::get_runtimeAnimatorController", SCRIPTING_BINDING(Animator_get_runtimeAnimatorController));
+    ScriptingAddInternalCall("KyvexUIEventTests.AnimatorFixture::GiveController", SCRIPTING_BINDING(AnimatorFixture_GiveController));
+    ScriptingAddInternalCall("KyvexUIEventTests.AnimatorFixture::TakeCalls", SCRIPTING_BINDING(AnimatorFixture_TakeCalls));
+}

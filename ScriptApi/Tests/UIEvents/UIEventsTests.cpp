@@ -1,0 +1,32 @@
+// The UI event tables (KyvexUIEventTests: the .cs files beside this one),
+// each in a child process with a player engine of its own over the case
+// data (CaseData.txt; see Classes/App/Testing/PlayerCaseTables.h), with
+// the stand-ins of UIEventsStandIns.h.
+#include <gtest/gtest.h>
+
+#include "Classes/App/Testing/PlayerCaseTables.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
+#include "ScriptApi/Tests/UIEvents/UIEventsStandIns.h"
+
+namespace
+{
+void Table(const char* table)
+{
+    PlayerCaseTables tables{BuildTreePath(KYVEX_UI_EVENT_CASE_BUNDLE), "KyvexUIEventTests.dll", "KyvexUIEventTests"};
+    tables.addBindings = RegisterUIEventStandInBindings;
+    ExpectCaseTableHolds(tables, table);
+}
+
+TEST(UIEventCases, EventDataAndDispatch) { Table("ExecuteEventsCases"); }
+TEST(UIEventCases, EventSystemModulesSelectionAndResultOrder) { Table("EventSystemCases"); }
+TEST(UIEventCases, PhysicsAndGraphicRaycasters) { Table("RaycasterCases"); }
+TEST(UIEventCases, PointerAndTouchInputModules) { Table("TouchInputCases"); }
+TEST(UIEventCases, ColourBlockSelectableAndButton) { Table("SelectableCases"); }
+}
+
+int main(int argc, char** argv)
+{
+    RegisterUIEventStandInClasses();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -243,3 +243,170 @@ TEST_F(LightCullingTest, ASunAndAPointLightGiveAMainAndOneAdditiveLight)
     EXPECT_EQ(outside.pixelLightCount, 0); // its FORWARDADD pass is not drawn
 }
 } // namespace
+
+#include <random>
+
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+
+namespace
+{
+class LightCullingJobsTest : public LightCullingTest
+{
+protected:
+    Light& Spot(const Vector3f& position, float range, float angle)
+    {
+        Light& light = NewLight(kLightSpot, position);
+        light.SetRange(range);
+        light.SetSpotAngle(angle);
+        return light;
+    }
+    // A record of everything the camera's set says, in order.
+    static std::string Describe(const CulledLightSet& set)
+    {
+        std::string text;
+        for (const CulledLight& l : set.lights)
+            text += std::to_string(l.light->GetInstanceID()) + (l.onScreen ? " on " : " off ") +
+                    std::to_string(l.fade) + " " + std::to_string(l.screenRect.x) + "," +
+                    std::to_string(l.screenRect.width) + " " + std::to_string(l.lightIndex) + "\n";
+        text += std::to_string(set.onScreenSpotCount) + " " + std::to_string(set.onScreenPointCount) + " " +
+                std::to_string(set.offScreenSpotCount) + " " + std::to_string(set.offScreenPointCount);
+        return text;
+    }
+};
+
+TEST_F(LightCullingJobsTest, JobCountFollowsWorkersAndLightCount)
+{
+    struct Case
+    {
+        int workers; // -1: no scheduler
+        int lights;
+        uint32_t jobs;
+    };
+    // min(2 x workers + 2, ceil(n / 16), 16), or 1 without workers.
+    const Case cases[] = {{-1, 100, 1}, {0, 100, 1}, {2, 16, 1}, {2, 17, 2}, {2, 33, 3}, {2, 200, 6},
+                          {4, 512, 10}, {7, 1000, 16}, {2, 0, 0}};
+    for (const Case& c : cases)
+    {
+        if (c.workers >= 0)
+            CreateJobScheduler(c.workers);
+        CameraLightLists lists;
+        for (int i = 0; i < c.lights; ++i)
+        {
+            lists.local.push_back(nullptr);
+            lists.spheres.push_back(Sphere(Vector3f(0, 0, 5000), 1.0f)); // far behind the view: no rectangle needed
+            lists.castsShadows.push_back(0);
+        }
+        LocalLightCullingOutput out;
+        JobFence fence;
+        ScheduleLocalLightCulling(fence, JobFence(), BoxCamera(), lists, out);
+        if (fence.HasGroup())
+            SyncJobFence(fence);
+        EXPECT_EQ(out.jobCount, c.jobs) << c.workers << " workers, " << c.lights << " lights";
+        EXPECT_TRUE(out.visible.empty());
+        if (c.workers >= 0)
+            DestroyJobScheduler();
+    }
+}
+
+TEST_F(LightCullingJobsTest, JobsGiveTheSerialOrder)
+{
+    // Spot and point lights inside, around and beyond the view, more than
+    // sixteen a job so that every schedule below splits them.
+    std::mt19937 random(129);
+    std::uniform_real_distribution<float> across(-24.0f, 24.0f), depth(-60.0f, 5.0f), reach(0.5f, 6.0f);
+    for (int i = 0; i < 300; ++i)
+    {
+        const Vector3f p(across(random), across(random), depth(random));
+        if (i % 3 == 0)
+            Spot(p, reach(random), 20.0f + float(i % 7) * 20.0f);
+        else
+            Point(p, reach(random));
+    }
+    CulledLightSet serial;
+    CullLights(BoxCamera(), serial);
+    ASSERT_GT(serial.onScreenSpotCount + serial.onScreenPointCount, 10);
+    ASSERT_GT(serial.offScreenSpotCount + serial.offScreenPointCount, 10);
+    const std::string expected = Describe(serial);
+    for (int workers : {0, 2, 5})
+    {
+        CreateJobScheduler(workers);
+        CulledLightSet jobs;
+        CullLights(BoxCamera(), jobs);
+        EXPECT_EQ(Describe(jobs), expected) << workers << " workers";
+        DestroyJobScheduler();
+    }
+}
+
+TEST_F(LightCullingJobsTest, CollectKeepsSpheresAndShadowEntriesOfLocalLights)
+{
+    Light& spot = Spot(Vector3f(1, 2, -3), 10.0f, 60.0f);
+    Light& point = Point(Vector3f(0, 0, -5), 4.0f);
+    ShadowSettings shadows;
+    shadows.type = 1;
+    point.SetShadows(shadows);
+    NewLight(kLightDirectional, Vector3f(0, 0, 0));
+    CameraLightLists lists;
+    CollectCameraLights(BoxCamera(), lists);
+    ASSERT_EQ(lists.local.size(), 2u);
+    EXPECT_EQ(lists.directional.size(), 1u);
+    EXPECT_EQ(lists.local[0], &spot);
+    EXPECT_NEAR(lists.spheres[0].radius, 11.547f, 1e-3f); // 10 / cos 30 degrees
+    EXPECT_EQ(lists.spheres[0].center, Vector3f(1, 2, -3));
+    EXPECT_EQ(lists.castsShadows[0], 0);
+    EXPECT_FLOAT_EQ(lists.spheres[1].radius, 4.0f);
+    EXPECT_EQ(lists.castsShadows[1], 1);
+}
+
+TEST_F(LightCullingJobsTest, MainLightTies)
+{
+    struct Case
+    {
+        float firstIntensity, secondIntensity;
+        int secondShadows;
+        int expectedMain; // index in the manager
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 0, 0},  // equal: the first enabled
+        {1.5f, 0.1f, 1, 1},  // shadowed 0.1 (importance 1.6) beats unshadowed 1.5
+        {1.0f, 1.01f, 0, 1}, // strictly brighter wins
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        Light& first = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+        Light& second = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+        first.SetIntensity(c.firstIntensity);
+        second.SetIntensity(c.secondIntensity);
+        ShadowSettings shadows;
+        shadows.type = c.secondShadows;
+        second.SetShadows(shadows);
+        CameraLightLists lists;
+        CollectCameraLights(BoxCamera(), lists);
+        CulledLightSet set;
+        AddDirectionalCulledLights(lists, set);
+        ASSERT_EQ(set.lights.size(), 2u);
+        EXPECT_TRUE(set.hasMainLight);
+        EXPECT_EQ(set.lights[0].light, c.expectedMain == 0 ? &first : &second);
+        EXPECT_EQ(set.lights[1].light, c.expectedMain == 0 ? &second : &first);
+        EXPECT_EQ(set.anyDirectionalShadows, c.secondShadows != 0);
+    }
+}
+
+TEST_F(LightCullingJobsTest, VertexLitListsHoldAtMostEight)
+{
+    CulledLightSet set;
+    set.lights.resize_initialized(12);
+    dynamic_array<LightPair> pairs;
+    for (uint32_t i = 0; i < 12; ++i)
+        pairs.push_back({11 - i, float(12 - i)});
+    ObjectLightBuffer buffer;
+    for (int count : {0, 3, 8, 12})
+    {
+        const uint32_t offset = AppendVertexLitLights(buffer, pairs.data(), count, set);
+        const VertexLitLightList& list = GetVertexLitLights(buffer, offset);
+        EXPECT_EQ(list.count, std::min(count, 8));
+        for (int j = 0; j < list.count; ++j)
+            EXPECT_EQ(list.GetLights()[j], &set.lights[11 - j]);
+    }
+}
+} // namespace

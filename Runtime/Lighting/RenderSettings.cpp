@@ -182,8 +182,25 @@ void RenderSettings::UpdateAllLights() const
 {
     std::vector<Object*> lights;
     Object::FindObjectsOfType(Light::kClassID, lights, false);
-    for (Object* light : lights)
-        static_cast<Light*>(light)->ChooseLightTexture();
+    for (Object* object : lights)
+    {
+        Light* light = static_cast<Light*>(object);
+        light->ChooseLightTexture();
+        light->SyncHalo();
+        light->SyncFlare();
+    }
+}
+
+void RenderSettings::SetSpotCookie(Texture2D* cookie)
+{
+    m_SpotCookie.SetInstanceID(cookie != nullptr ? cookie->GetInstanceID() : 0);
+    UpdateAllLights();
+}
+
+void RenderSettings::SetHaloStrength(float strength)
+{
+    m_HaloStrength = std::clamp(strength, 0.0f, 1.0f);
+    UpdateAllLights();
 }
 
 void RenderSettings::UpdateAmbientProbe()

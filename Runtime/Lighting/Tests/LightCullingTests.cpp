@@ -410,3 +410,103 @@ TEST_F(LightCullingJobsTest, VertexLitListsHoldAtMostEight)
     }
 }
 } // namespace
+
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/Tests/Support/ProbeGrid.h"
+
+namespace
+{
+// Objects in probe mode 1 take the scene's probe lighting instead of the ambient probe.
+class ProbeLitSelectionTest : public ObjectLightSelectionTest
+{
+protected:
+    void SetUp() override
+    {
+        probes = static_cast<LightProbes*>(Object::CreateByClassID(LightProbes::kClassID, 0, kMemDefault));
+        LightProbeData data = MakeProbeGrid(2, 2, 2, 2.0f);
+        dynamic_array<SphericalHarmonicsL2> baked;
+        for (const Vector3f& p : data.positions)
+        {
+            SphericalHarmonicsL2 sh;
+            sh.GetCoefficient(0, 0) = p.x; // red grows along x
+            baked.push_back(sh);
+        }
+        probes->SetData(std::move(data), std::move(baked));
+        GetLightmapSettings().lightProbes.SetInstanceID(probes->GetInstanceID());
+        ambient.GetCoefficient(2, 0) = 0.5f; // blue ambient
+    }
+    void TearDown() override
+    {
+        GetLightmapSettings().lightProbes.SetInstanceID(0);
+        DeleteSingleObject(probes);
+        ObjectLightSelectionTest::TearDown();
+    }
+    const ObjectLightSet& SelectFor(BoxRenderer& renderer, uint32_t flags)
+    {
+        ObjectLightSelection selection;
+        selection.flags = flags;
+        selection.ambient = &ambient;
+        ObjectLightTarget target;
+        target.worldBounds = renderer.GetTransformInfo().worldAABB;
+        target.renderer = &renderer;
+        const uint32_t offset = SelectObjectLights(buffer, pairs.data(), int(pairs.size()), set, target, selection);
+        return GetObjectLightSet(buffer, offset);
+    }
+    LightProbes* probes = nullptr;
+    SphericalHarmonicsL2 ambient;
+};
+
+TEST_F(ProbeLitSelectionTest, ProbeModeOneInterpolatesAndSkipsTheAmbient)
+{
+    struct Case
+    {
+        int usage;
+        uint32_t flags;
+        bool lightmapped;
+        bool probeLit;
+    };
+    const Case cases[] = {
+        {1, kObjectLightProbeBlending, false, true},
+        {1, 0, false, false},                         // blending not allowed here
+        {0, kObjectLightProbeBlending, false, false}, // no probes for this renderer
+        {1, kObjectLightProbeBlending, true, false},  // a lightmap wins
+    };
+    for (const Case& c : cases)
+    {
+        BoxRenderer renderer(AABB(Vector3f(1.5f, 1, 1), Vector3f(0.1f, 0.1f, 0.1f)));
+        renderer.SetLightProbeUsage(c.usage);
+        if (c.lightmapped)
+            renderer.SetLightmapIndex(0, kStaticLightmap);
+        const ObjectLightSet& lights = SelectFor(renderer, c.flags);
+        if (c.probeLit)
+        {
+            EXPECT_NEAR(lights.sh.GetCoefficient(0, 0), 1.5f, 1e-4f); // red at x = 1.5
+            EXPECT_EQ(lights.sh.GetCoefficient(2, 0), 0.0f);         // no ambient
+            EXPECT_GE(renderer.ProbeCellHint(), 0);                  // the cell is kept for next time
+        }
+        else
+        {
+            EXPECT_EQ(lights.sh.GetCoefficient(0, 0), 0.0f);
+            EXPECT_EQ(lights.sh.GetCoefficient(2, 0), 0.5f);
+        }
+    }
+}
+
+TEST_F(ProbeLitSelectionTest, AMixedMainLightIsNotTheMainLightOfAProbeLitObject)
+{
+    Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+    CulledLight record;
+    record.light = &sun;
+    record.lightType = kLightDirectional;
+    record.cullingMask = ~0u;
+    record.lightmapMode = 1;
+    set.lights.push_back(record);
+    set.hasMainLight = true;
+    BoxRenderer probeLit(AABB(Vector3f(1, 1, 1), Vector3f(0.1f, 0.1f, 0.1f)));
+    probeLit.SetLightProbeUsage(1);
+    EXPECT_EQ(SelectFor(probeLit, kObjectLightProbeBlending | kObjectLightNoPixelLights).mainLight, nullptr);
+    BoxRenderer plain(AABB(Vector3f(1, 1, 1), Vector3f(0.1f, 0.1f, 0.1f)));
+    EXPECT_EQ(SelectFor(plain, kObjectLightProbeBlending | kObjectLightNoPixelLights).mainLight, &set.lights[0]);
+}
+} // namespace

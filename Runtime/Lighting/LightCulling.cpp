@@ -125,7 +125,8 @@ void FillLocal(const LightCullingCamera& camera, const Light& light, bool firstP
     if (record.shadowRelevant && camera.shadowCullSphereValid)
     {
         const float reach = r + camera.shadowCullSphere.radius;
-        record.shadowRelevant = SqrMagnitude(light.GetWorldPosition() - camera.shadowCullSphere.center) <= reach * reach;
+        const Vector3f apart = light.GetWorldPosition() - camera.shadowCullSphere.center;
+        record.shadowRelevant = SqrMagnitude(apart) <= reach * reach;
     }
     if (record.lightmapMode == 1 && !record.shadowRelevant)
     {
@@ -346,7 +347,8 @@ bool ComputeLightScreenRect(const LightCullingCamera& camera, const Light& light
         const float r = light.GetRange();
         const Vector3f& c = light.GetWorldPosition();
         const auto corner = [&](int i) { return c + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r); };
-        static const int kQuads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        static const int kQuads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                         {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
         for (int f = 0; f < 6; ++f)
         {
             for (int k = 0; k < 4; ++k)
@@ -667,10 +669,12 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
         if (hadVertexLights && lastVertex >= 1 && lastVertex < count - 1)
             fadeAt(lastVertex, header.lastVertexLightFade);
         SphericalHarmonicsL2 probeLighting;
-        if (probes && GetLightmapSettings().GetRendererProbeLighting(*target.renderer,
-                                                                     ProbePosition(*target.renderer, target.worldBounds),
-                                                                     probeLighting))
-            header.sh += probeLighting;
+        if (probes)
+        {
+            const Vector3f at = ProbePosition(*target.renderer, target.worldBounds);
+            if (GetLightmapSettings().GetRendererProbeLighting(*target.renderer, at, probeLighting))
+                header.sh += probeLighting;
+        }
     }
 
     header.pixelLightCount = pixelCount;

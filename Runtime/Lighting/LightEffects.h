@@ -14,7 +14,8 @@ struct LightEffectsHooks
 {
     // A new halo's handle; 0 when none could be added.
     int (*addHalo)() = nullptr;
-    void (*updateHalo)(int handle, const Vector3f& position, ColorRGBA32 color, float size, uint32_t layerMask) = nullptr;
+    void (*updateHalo)(int handle, const Vector3f& position, ColorRGBA32 color, float size,
+                       uint32_t layerMask) = nullptr;
     void (*removeHalo)(int handle) = nullptr;
     // Whether the instance ID names a loaded flare asset.
     bool (*isFlare)(int flareInstanceID) = nullptr;

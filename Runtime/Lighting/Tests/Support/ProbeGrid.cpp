@@ -68,14 +68,14 @@ Tetrahedron MakeOuterCell(const dynamic_array<Vector3f>& positions, const dynami
     return cell;
 }
 
-LightProbeData MakeProbeGrid(int nx, int ny, int nz, float spacing)
+LightProbeData MakeProbeGrid(int nx, int ny, int nz, float spacing, const Vector3f& origin)
 {
     LightProbeData data;
     const auto id = [&](int x, int y, int z) { return (z * ny + y) * nx + x; };
     for (int z = 0; z < nz; ++z)
         for (int y = 0; y < ny; ++y)
             for (int x = 0; x < nx; ++x)
-                data.positions.push_back(Vector3f(x * spacing, y * spacing, z * spacing));
+                data.positions.push_back(origin + Vector3f(x * spacing, y * spacing, z * spacing));
 
     // Six tetrahedra a cube, along the diagonal from (0,0,0) to (1,1,1).
     std::vector<std::array<int, 4>> inner;

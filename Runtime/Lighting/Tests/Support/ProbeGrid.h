@@ -14,8 +14,8 @@ Tetrahedron MakeInnerCell(const dynamic_array<Vector3f>& positions, int i0, int 
 Tetrahedron MakeOuterCell(const dynamic_array<Vector3f>& positions, const dynamic_array<Vector3f>& rays, int i0,
                           int i1, int i2, bool quadratic = false);
 
-// nx x ny x nz probes `spacing` apart from the origin; each grid cube is cut
+// nx x ny x nz probes `spacing` apart from `origin`; each grid cube is cut
 // into six tetrahedra along its main diagonal, each boundary triangle gets an
 // outer cell, hull rays are the mean outward normals of a probe's boundary
 // faces. 6 (nx-1)(ny-1)(nz-1) inner cells.
-LightProbeData MakeProbeGrid(int nx, int ny, int nz, float spacing);
+LightProbeData MakeProbeGrid(int nx, int ny, int nz, float spacing, const Vector3f& origin = Vector3f(0, 0, 0));

@@ -362,10 +362,12 @@ bool ComputeLightScreenRect(const LightCullingCamera& camera, const Light& light
 
     float minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
     const Matrix4x4f& m = camera.worldToClip;
+    int kept = 0;
     for (int f = 0; f < faceCount; ++f)
     {
         Vector3f clipped[8];
         const int count = ClipPolygon(faces[f], sides[f], nearPlane, clipped);
+        kept += count;
         for (int i = 0; i < count; ++i)
         {
             const Vector3f& p = clipped[i];
@@ -382,15 +384,17 @@ bool ComputeLightScreenRect(const LightCullingCamera& camera, const Light& light
             maxY = std::max(maxY, y);
         }
     }
+    if (kept == 0)
+    {
+        // The whole volume lies behind the near plane.
+        rect = Rectf();
+        return false;
+    }
     minX = std::max(minX, -1.0f);
     minY = std::max(minY, -1.0f);
     maxX = std::min(maxX, 1.0f);
     maxY = std::min(maxY, 1.0f);
-    if (minX > maxX || minY > maxY)
-    {
-        rect = Rectf();
-        return false;
-    }
+    // A volume projecting beside the view gives a negative size: dropped later.
     rect = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);
     return maxX > minX || maxY > minY;
 }

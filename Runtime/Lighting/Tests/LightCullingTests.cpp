@@ -510,3 +510,52 @@ TEST_F(ProbeLitSelectionTest, AMixedMainLightIsNotTheMainLightOfAProbeLitObject)
     EXPECT_EQ(SelectFor(plain, kObjectLightProbeBlending | kObjectLightNoPixelLights).mainLight, &set.lights[0]);
 }
 } // namespace
+
+#include "Runtime/GfxDevice/CameraUtility.h"
+
+namespace
+{
+// A perspective view from the origin down -z, 90 degrees wide.
+LightCullingCamera PerspectiveCamera()
+{
+    LightCullingCamera camera;
+    camera.worldToClip.SetPerspective(90.0f, 1.0f, 0.3f, 100.0f);
+    ExtractProjectionPlanes(camera.worldToClip, camera.planes);
+    camera.forward = Vector3f(0, 0, -1);
+    camera.nearClip = 0.3f;
+    camera.farClip = 100.0f;
+    return camera;
+}
+
+TEST_F(LightCullingTest, ScreenRectanglesClipTheVolumeAtTheNearPlane)
+{
+    struct Case
+    {
+        Vector3f position;
+        float range;
+        bool expected;
+        float x, width; // expected rectangle
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, -10), 1.0f, true, 0.5f - 0.5f / 9.0f, 1.0f / 9.0f}, // the near face, 9 away, spans +-1/9
+        {Vector3f(0, 0, -0.5f), 1.0f, true, 0.0f, 1.0f},                   // crossing the near plane: the whole view
+        {Vector3f(0, 0, 5), 1.0f, false, 0.0f, 0.0f},                      // behind the camera
+    };
+    for (const Case& c : cases)
+    {
+        Light& light = Point(c.position, c.range);
+        Rectf rect;
+        EXPECT_EQ(ComputeLightScreenRect(PerspectiveCamera(), light, rect), c.expected) << c.position.z;
+        EXPECT_NEAR(rect.x, c.x, 1e-4f) << c.position.z;
+        EXPECT_NEAR(rect.width, c.width, 1e-4f) << c.position.z;
+        EXPECT_NEAR(rect.height, c.width, 1e-4f) << c.position.z;
+    }
+    // A spot light's pyramid: apex at the origin side, square at its range.
+    Light& spot = NewLight(kLightSpot, Vector3f(0, 0, -5), Quaternionf(0, 1, 0, 0)); // +z turned to -z
+    spot.SetRange(5.0f);
+    spot.SetSpotAngle(90.0f);
+    Rectf rect;
+    ASSERT_TRUE(ComputeLightScreenRect(PerspectiveCamera(), spot, rect));
+    EXPECT_NEAR(rect.width, 0.5f, 1e-4f); // the far square, half side 5 at depth 10
+}
+} // namespace

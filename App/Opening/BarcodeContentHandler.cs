@@ -6,8 +6,8 @@ namespace KyvexApp
     // content items and opens them. One code at a time: from a code's
     // arrival until its handling ends, later codes are ignored (Ready is
     // false). A code of the selected catalog entry's item (or one that no
-    // item has) is accepted: the device vibrates and the item opens, or
-    // the popup says no item has the code for 3 s. A code of another
+    // item has) is accepted: the scan sound plays, the device vibrates and
+    // the item opens, or the popup says no item has the code for 3 s. A code of another
     // entry's item asks whether to switch to that entry; switching stores
     // it and loads the content list, without opening the item. The code's
     // text reaches the database only as a bound value.
@@ -23,8 +23,7 @@ namespace KyvexApp
 
         public bool Ready = true;
         public DataMatrixScanner Scanner;
-        // Played when a code is accepted, once one-shot sounds can play.
-        public AudioClip ScanSound;
+        public AudioClip ScanSound;  // played when a code is accepted
         public DataMatrix LastCode;
 
         // Lets the handler, when there is one, take the next code.
@@ -83,6 +82,7 @@ namespace KyvexApp
         void Accept(DataMatrix code)
         {
             LastCode = code;
+            OneShotSound.Play(ScanSound);
             Handheld.Vibrate();
             ContentItem item = ContentDatabase.Instance.ItemByCode(code.Text);
             if (item != null)

@@ -9,11 +9,12 @@
 //                        corners in frame pixels (top left, top right, bottom
 //                        right, bottom left; x right, y down) when the page
 //                        shows, else 0
-//   coded/page.xml, coded/page.dat, coded/frames/frame-NNN.png
+//   coded/page.xml, coded/page.dat, coded/frames/frame-NNN.png, coded/truth.txt
 //                        the same page with the DataMatrix code "ITEM-0003"
-//                        printed in its top left corner, its data set, and
-//                        60 frames of 320 x 240 with the page close to the
-//                        camera and nearly facing it, so the code can be read
+//                        printed in its top left corner, its data set, 60
+//                        frames of 320 x 240 with the page close to the
+//                        camera and nearly facing it, so the code can be
+//                        read, and their corners as in truth.txt
 //   qr/frames/frame-NNN.png
 //                        the same frames with a QR code of the same text in
 //                        the code's place
@@ -108,6 +109,19 @@ bool WriteCodedPages(const std::filesystem::path& folder, const cv::Mat& backgro
     if (!WriteDataSetFiles((folder / "coded" / "page.xml").string(), {MakeTargetRecord("page", dataMatrixPage)},
                            &error))
         return false;
+    std::ofstream truth(folder / "coded" / "truth.txt");
+    for (int i = 0; i < kCodedFrameCount; ++i)
+    {
+        truth << i << " 1";
+        for (const cv::Point2f& corner : TrueCorners(CloseUp(i), k))
+            truth << ' ' << corner.x << ' ' << corner.y;
+        truth << '\n';
+    }
+    if (!truth)
+    {
+        error = "cannot write " + (folder / "coded" / "truth.txt").string();
+        return false;
+    }
     for (int i = 0; i < kCodedFrameCount; ++i)
         if (!WriteFrames(folder / "coded" / "frames", {{dataMatrixPage, CloseUp(i)}}, background, k, i,
                          error) ||

@@ -27,8 +27,7 @@ namespace KyvexApp
 
         void Start()
         {
-            VuforiaBehaviour[] cameras = FindObjectsOfType<VuforiaBehaviour>();
-            Tracker = cameras.Length > 0 ? cameras[0] : null;
+            Tracker = FindObjectOfType<VuforiaBehaviour>();
         }
 
         void Update()

@@ -39,8 +39,7 @@ namespace KyvexApp
 
         void Start()
         {
-            VuforiaBehaviour[] cameras = FindObjectsOfType<VuforiaBehaviour>();
-            arBehaviour = cameras.Length > 0 ? cameras[0] : null;
+            arBehaviour = FindObjectOfType<VuforiaBehaviour>();
         }
 
         void Update()

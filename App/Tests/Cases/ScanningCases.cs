@@ -56,6 +56,23 @@ namespace KyvexAppTests
             return camera.AddComponent<VuforiaBehaviour>();
         }
 
+        // Frames one at a time, each with a little real time for the decodes.
+        static void Play(int frames)
+        {
+            for (int i = 0; i < frames; i++)
+            {
+                Frames.Tick(1);
+                Thread.Sleep(1);
+            }
+        }
+
+        static void Remove(Component component, VuforiaBehaviour ar)
+        {
+            KyvexEngine.Object.DestroyImmediate(component.gameObject);
+            KyvexEngine.Object.DestroyImmediate(ar.gameObject);
+            Frames.Tick(2);
+        }
+
         static DataMatrixScanner MakeScanner(out List<string> codes, out List<int> threads)
         {
             DataMatrixScanner scanner = new GameObject("Scanner").AddComponent<DataMatrixScanner>();
@@ -84,12 +101,7 @@ namespace KyvexAppTests
             report.That(scanner.setUpDone && CameraDevice.Instance.IsFrameFormatEnabled(PixelFormat.RGB888),
                         "the camera's RGB frames are switched on");
             report.Same(CameraDevice.Instance.FocusMode, (int)FocusMode.ContinuousAuto, "continuous autofocus");
-            // 5.4 s of frames: a decode after each second (and its decode time).
-            for (int i = 0; i < 270; i++)
-            {
-                Frames.Tick(1);
-                Thread.Sleep(1);
-            }
+            Play(270);  // 5.4 s: a decode after each second (and its decode time)
             report.That(codes.Count >= 4 && codes.Count <= 5, "one code about every second: " + string.Join(" ", codes));
             report.That(codes.TrueForAll(c => c.StartsWith("ITEM-0003@")), "the code's text");
             for (int i = 1; i < codes.Count; i++)
@@ -100,9 +112,7 @@ namespace KyvexAppTests
             report.That(reader.Threads.Count >= codes.Count && !reader.Threads.Contains(main), "decodes run on workers");
             report.That(eventThreads.TrueForAll(t => t == main), "the event is raised on the main thread");
             report.That(EngineLog.Text().Contains(AppTexts.LogScanPrefix + "ITEM-0003"), "each code is logged");
-            KyvexEngine.Object.DestroyImmediate(scanner.gameObject);
-            KyvexEngine.Object.DestroyImmediate(ar.gameObject);
-            Frames.Tick(2);
+            Remove(scanner, ar);
         }
 
         static void QrCode(Report report)
@@ -113,16 +123,10 @@ namespace KyvexAppTests
             DataMatrixScanner scanner = MakeScanner(out codes, out threads);
             var reader = new WatchedReader();
             scanner.reader = reader;
-            for (int i = 0; i < 200; i++)
-            {
-                Frames.Tick(1);
-                Thread.Sleep(1);
-            }
+            Play(200);
             report.That(reader.Threads.Count >= 3, "the QR frames are decoded");
             report.Same(codes.Count, 0, "a QR code gives no event");
-            KyvexEngine.Object.DestroyImmediate(scanner.gameObject);
-            KyvexEngine.Object.DestroyImmediate(ar.gameObject);
-            Frames.Tick(2);
+            Remove(scanner, ar);
         }
 
         // A camera that never takes the frame format, and gives no image.
@@ -150,9 +154,7 @@ namespace KyvexAppTests
             Frames.Tick(100);  // 2 s
             report.That(camera.Attempts >= 7 && camera.Attempts <= 8,
                         "a refused format is asked for again every 0.25 s: " + camera.Attempts + " in 2 s");
-            KyvexEngine.Object.DestroyImmediate(scanner.gameObject);
-            KyvexEngine.Object.DestroyImmediate(ar.gameObject);
-            Frames.Tick(2);
+            Remove(scanner, ar);
         }
 
         static void InstallCatalog()
@@ -256,9 +258,7 @@ namespace KyvexAppTests
             report.That(preview.Texture != null && preview.Texture.width == 320 && preview.Texture.height == 240,
                         "one texture of the frame's size");
             report.That(previewObject.GetComponent<RawImage>().texture == preview.Texture, "the raw image shows it");
-            KyvexEngine.Object.DestroyImmediate(previewObject);
-            KyvexEngine.Object.DestroyImmediate(ar.gameObject);
-            Frames.Tick(2);
+            Remove(preview, ar);
         }
     }
 }

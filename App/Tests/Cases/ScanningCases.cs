@@ -73,9 +73,13 @@ namespace KyvexAppTests
             Frames.Tick(2);
         }
 
-        static DataMatrixScanner MakeScanner(out List<string> codes, out List<int> threads)
+        // A scanner whose decodes are watched, and the codes it raises
+        // ("<text>@<frame>") with the threads they were raised on.
+        static DataMatrixScanner MakeScanner(out WatchedReader reader, out List<string> codes, out List<int> threads)
         {
             DataMatrixScanner scanner = new GameObject("Scanner").AddComponent<DataMatrixScanner>();
+            reader = new WatchedReader();
+            scanner.reader = reader;
             var found = new List<string>();
             var on = new List<int>();
             scanner.DataMatrixFound += code =>
@@ -91,11 +95,10 @@ namespace KyvexAppTests
         static void Scanner(Report report)
         {
             VuforiaBehaviour ar = ArCamera("coded");
+            WatchedReader reader;
             List<string> codes;
             List<int> eventThreads;
-            DataMatrixScanner scanner = MakeScanner(out codes, out eventThreads);
-            var reader = new WatchedReader();
-            scanner.reader = reader;
+            DataMatrixScanner scanner = MakeScanner(out reader, out codes, out eventThreads);
             int main = Thread.CurrentThread.ManagedThreadId;
             Frames.Tick(30);
             report.That(scanner.setUpDone && CameraDevice.Instance.IsFrameFormatEnabled(PixelFormat.RGB888),
@@ -120,11 +123,10 @@ namespace KyvexAppTests
         static void QrCode(Report report)
         {
             VuforiaBehaviour ar = ArCamera("qr");
+            WatchedReader reader;
             List<string> codes;
             List<int> threads;
-            DataMatrixScanner scanner = MakeScanner(out codes, out threads);
-            var reader = new WatchedReader();
-            scanner.reader = reader;
+            DataMatrixScanner scanner = MakeScanner(out reader, out codes, out threads);
             Play(200);
             report.That(reader.Threads.Count >= 3, "the QR frames are decoded");
             report.Same(codes.Count, 0, "a QR code gives no event");

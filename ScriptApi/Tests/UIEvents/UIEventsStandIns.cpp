@@ -1,7 +1,8 @@
 // Stand-ins of the UI event tables, for what the engine has no native side
 // of yet and for fixed physics answers:
-// - an Animator (class 95) that notes its trigger calls, with a controller
-//   asset (93) a table can give it, and a 2D collider (53);
+// - the engine's Animator natives for triggers and its controller: trigger
+//   calls are noted, and a table can give an Animator an animator
+//   controller asset; a 2D collider class (53);
 // - ray queries that answer the hit list a table gave (KyvexUIEventTests.
 //   PhysicsHits): the 3D ones fall back to the real physics without a list,
 //   the 2D ones hit nothing. The lists keep the hits on the layers of the
@@ -12,8 +13,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/ScriptRaycastHit.h"
@@ -27,34 +31,9 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Managers/NamedObject.h"
 
 namespace
 {
-class StandInAnimator : public Behaviour
-{
-public:
-    static constexpr int kClassID = 95;
-    using Behaviour::Behaviour;
-    int GetClassID() const override { return kClassID; }
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-    static void RegisterClass() { RegisterClassAfterBase<StandInAnimator, Behaviour>("Animator", false); }
-    int controllerInstanceID = 0;
-};
-
-class StandInAnimatorController : public NamedObject
-{
-public:
-    static constexpr int kClassID = 93;
-    using NamedObject::NamedObject;
-    int GetClassID() const override { return kClassID; }
-    static void RegisterClass()
-    {
-        RegisterClassAfterBase<StandInAnimatorController, NamedObject>("RuntimeAnimatorController", false);
-    }
-};
-
 class StandInCollider2D : public Behaviour
 {
 public:
@@ -92,6 +71,8 @@ FixedAnswers g_Hits3D;
 FixedAnswers g_Hits2D;
 std::string g_Queries;   // one line a query
 std::string g_AnimatorCalls;
+// The controller a table gave each Animator, by the Animator's instance ID.
+std::unordered_map<int, int> g_AnimatorControllers;
 
 typedef ScriptingArrayPtr (*RaycastAll3D)(const Vector3f*, const Vector3f*, float, int, int);
 typedef uint8_t (*RaycastClosest3D)(const Vector3f*, const Vector3f*, ScriptRaycastHit*, float, int, int);
@@ -214,25 +195,26 @@ ScriptingStringPtr PhysicsHits_TakeQueries()
 
 void Animator_SetTriggerString(ScriptingObjectPtr self, ICallString name)
 {
-    ScriptingGetNativeReceiver<StandInAnimator>(self);
+    ScriptingGetNativeReceiver<Animator>(self);
     g_AnimatorCalls += "set " + name.ToUTF8() + "\n";
 }
 
 void Animator_ResetTriggerString(ScriptingObjectPtr self, ICallString name)
 {
-    ScriptingGetNativeReceiver<StandInAnimator>(self);
+    ScriptingGetNativeReceiver<Animator>(self);
     g_AnimatorCalls += "reset " + name.ToUTF8() + "\n";
 }
 
 ScriptingObjectPtr Animator_get_runtimeAnimatorController(ScriptingObjectPtr self)
 {
-    return ScriptingWrapperForInstanceID(ScriptingGetNativeReceiver<StandInAnimator>(self).controllerInstanceID);
+    const auto given = g_AnimatorControllers.find(ScriptingGetNativeReceiver<Animator>(self).GetInstanceID());
+    return given == g_AnimatorControllers.end() ? nullptr : ScriptingWrapperForInstanceID(given->second);
 }
 
 void AnimatorFixture_GiveController(ScriptingObjectPtr animator)
 {
-    StandInAnimatorController* controller = CreateObjectFromCode<StandInAnimatorController>();
-    ScriptingGetNativeReceiver<StandInAnimator>(animator).controllerInstanceID = controller->GetInstanceID();
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    g_AnimatorControllers[ScriptingGetNativeReceiver<Animator>(animator).GetInstanceID()] = controller->GetInstanceID();
 }
 
 ScriptingStringPtr AnimatorFixture_TakeCalls()
@@ -252,8 +234,6 @@ const char* const kRaycastName =
 
 void RegisterUIEventStandInClasses()
 {
-    RegisterClassCallbacks(StandInAnimator::kClassID, StandInAnimator::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(StandInAnimatorController::kClassID, StandInAnimatorController::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(StandInCollider2D::kClassID, StandInCollider2D::RegisterClass, nullptr, nullptr, nullptr);
 }
 

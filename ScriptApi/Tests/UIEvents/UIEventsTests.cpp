@@ -22,6 +22,7 @@ TEST(UIEventCases, EventSystemModulesSelectionAndResultOrder) { Table("EventSyst
 TEST(UIEventCases, PhysicsAndGraphicRaycasters) { Table("RaycasterCases"); }
 TEST(UIEventCases, PointerAndTouchInputModules) { Table("TouchInputCases"); }
 TEST(UIEventCases, ColourBlockSelectableAndButton) { Table("SelectableCases"); }
+TEST(UIEventCases, LayoutGroupsFittersAndLayoutElement) { Table("LayoutCases"); }
 }
 
 int main(int argc, char** argv)

@@ -5,7 +5,9 @@
 // - ray queries that answer the hit list a table gave (KyvexUIEventTests.
 //   PhysicsHits): the 3D ones fall back to the real physics without a list,
 //   the 2D ones hit nothing. The lists keep the hits on the layers of the
-//   query's mask and within its reach, and every query is noted.
+//   query's mask and within its reach, and every query is noted;
+// - the screen's dots per inch, as a table sets them (KyvexUIEventTests.
+//   ScreenDensity; the device's own until then).
 #include "ScriptApi/Tests/UIEvents/UIEventsStandIns.h"
 
 #include <algorithm>
@@ -242,6 +244,20 @@ ScriptingStringPtr AnimatorFixture_TakeCalls()
     return calls;
 }
 
+// Negative: the device's own.
+float g_ScreenDpi = -1.0f;
+using ScreenDpiGetter = float (*)();
+ScreenDpiGetter g_RealScreenDpi = nullptr;
+
+float Screen_get_dpi()
+{
+    if (g_ScreenDpi >= 0.0f)
+        return g_ScreenDpi;
+    return g_RealScreenDpi != nullptr ? g_RealScreenDpi() : 0.0f;
+}
+
+void ScreenDensity_Set(float dpi) { g_ScreenDpi = dpi; }
+
 const char* const kRaycastAllName =
     "KyvexEngine.Physics::INTERNAL_CALL_RaycastAll(KyvexEngine.Vector3&,KyvexEngine.Vector3&,System.Single,System.Int32,"
     "KyvexEngine.QueryTriggerInteraction)";
@@ -274,4 +290,7 @@ void RegisterUIEventStandInBindings()
     ScriptingAddInternalCall("KyvexEngine.Animator::get_runtimeAnimatorController", SCRIPTING_BINDING(Animator_get_runtimeAnimatorController));
     ScriptingAddInternalCall("KyvexUIEventTests.AnimatorFixture::GiveController", SCRIPTING_BINDING(AnimatorFixture_GiveController));
     ScriptingAddInternalCall("KyvexUIEventTests.AnimatorFixture::TakeCalls", SCRIPTING_BINDING(AnimatorFixture_TakeCalls));
+    g_RealScreenDpi = reinterpret_cast<ScreenDpiGetter>(ScriptingLookupInternalCall("KyvexEngine.Screen::get_dpi"));
+    ScriptingAddInternalCall("KyvexEngine.Screen::get_dpi", SCRIPTING_BINDING(Screen_get_dpi));
+    ScriptingAddInternalCall("KyvexUIEventTests.ScreenDensity::Set", SCRIPTING_BINDING(ScreenDensity_Set));
 }

@@ -23,6 +23,7 @@ TEST(UIEventCases, PhysicsAndGraphicRaycasters) { Table("RaycasterCases"); }
 TEST(UIEventCases, PointerAndTouchInputModules) { Table("TouchInputCases"); }
 TEST(UIEventCases, ColourBlockSelectableAndButton) { Table("SelectableCases"); }
 TEST(UIEventCases, LayoutGroupsFittersAndLayoutElement) { Table("LayoutCases"); }
+TEST(UIEventCases, CanvasScaler) { Table("CanvasScalerCases"); }
 }
 
 int main(int argc, char** argv)

@@ -24,6 +24,7 @@ TEST(UIEventCases, PointerAndTouchInputModules) { Table("TouchInputCases"); }
 TEST(UIEventCases, ColourBlockSelectableAndButton) { Table("SelectableCases"); }
 TEST(UIEventCases, LayoutGroupsFittersAndLayoutElement) { Table("LayoutCases"); }
 TEST(UIEventCases, CanvasScaler) { Table("CanvasScalerCases"); }
+TEST(UIEventCases, RectMask2D) { Table("RectMask2DCases"); }
 }
 
 int main(int argc, char** argv)

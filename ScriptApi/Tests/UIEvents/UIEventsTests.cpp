@@ -25,6 +25,7 @@ TEST(UIEventCases, ColourBlockSelectableAndButton) { Table("SelectableCases"); }
 TEST(UIEventCases, LayoutGroupsFittersAndLayoutElement) { Table("LayoutCases"); }
 TEST(UIEventCases, CanvasScaler) { Table("CanvasScalerCases"); }
 TEST(UIEventCases, RectMask2D) { Table("RectMask2DCases"); }
+TEST(UIEventCases, Scrollbar) { Table("ScrollbarCases"); }
 }
 
 int main(int argc, char** argv)

@@ -26,6 +26,7 @@ TEST(UIEventCases, LayoutGroupsFittersAndLayoutElement) { Table("LayoutCases"); 
 TEST(UIEventCases, CanvasScaler) { Table("CanvasScalerCases"); }
 TEST(UIEventCases, RectMask2D) { Table("RectMask2DCases"); }
 TEST(UIEventCases, Scrollbar) { Table("ScrollbarCases"); }
+TEST(UIEventCases, ScrollRect) { Table("ScrollRectCases"); }
 }
 
 int main(int argc, char** argv)

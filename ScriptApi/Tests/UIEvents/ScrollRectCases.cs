@@ -200,6 +200,18 @@ namespace KyvexUIEventTests
                 t.Near(permanent.size, 0.5f, 1e-6f, "the bar's size is the view's share of the content");
                 permanent.value = 0;
                 t.Same(Y(fits), 400f, "moving the bar scrolls the content: 0 is the end");
+                // Coasting past the end: the bar's own refresh must not put the content back on the edge.
+                List<float> heard = new List<float>();
+                permanent.onValueChanged.AddListener(v => heard.Add(v));
+                fits.verticalNormalizedPosition = 0.02f;
+                Frames.Tick(1);
+                heard.Clear();
+                fits.velocity = new Vector2(0, 2000);
+                Frames.Tick(1);
+                t.That(Y(fits) > 400 && fits.velocity.y > 0, "a coast past the end goes on past it: " + Y(fits) + " at " + fits.velocity.y);
+                t.Same(string.Join(" ", heard.ConvertAll(v => v.ToString()).ToArray()), "0", "while the bar's other listeners hear it reach 0");
+                Frames.Tick(30);
+                t.Near(Y(fits), 400, 0.01f, "and it springs back to the end");
                 UIScene.Destroy(fits.gameObject);
 
                 // Expansion: 390 high content fits the 400 view until the

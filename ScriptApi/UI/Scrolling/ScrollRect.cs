@@ -66,11 +66,15 @@ namespace KyvexEngine.UI
         // The listeners hooked to the scrollbars, kept so they can be removed.
         readonly EngineAction<float> m_SetHorizontal;
         readonly EngineAction<float> m_SetVertical;
+        // Set while the scroll rect moves its own scrollbars: their change
+        // comes back through the listeners, and would put the content
+        // exactly on the edge it is coasting or springing past.
+        bool m_RefreshingScrollbars;
 
         protected ScrollRect()
         {
-            m_SetHorizontal = SetHorizontalNormalizedPosition;
-            m_SetVertical = SetVerticalNormalizedPosition;
+            m_SetHorizontal = value => { if (!m_RefreshingScrollbars) SetNormalizedPosition(value, 0); };
+            m_SetVertical = value => { if (!m_RefreshingScrollbars) SetNormalizedPosition(value, 1); };
         }
 
         public RectTransform content { get { return m_Content; } set { m_Content = value; } }
@@ -392,7 +396,21 @@ namespace KyvexEngine.UI
             m_PrevContentBounds = m_ContentBounds;
         }
 
+        // The scrollbars' other listeners still hear the change.
         void UpdateScrollbars(Vector2 offset)
+        {
+            m_RefreshingScrollbars = true;
+            try
+            {
+                UpdateScrollbarValues(offset);
+            }
+            finally
+            {
+                m_RefreshingScrollbars = false;
+            }
+        }
+
+        void UpdateScrollbarValues(Vector2 offset)
         {
             if (m_HorizontalScrollbar)
             {
@@ -437,9 +455,6 @@ namespace KyvexEngine.UI
                 return m_ViewBounds.min[axis] > m_ContentBounds.min[axis] ? 1 : 0;
             return (m_ViewBounds.min[axis] - m_ContentBounds.min[axis]) / (m_ContentBounds.size[axis] - m_ViewBounds.size[axis]);
         }
-
-        void SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition(value, 0); }
-        void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition(value, 1); }
 
         protected virtual void SetNormalizedPosition(float value, int axis)
         {

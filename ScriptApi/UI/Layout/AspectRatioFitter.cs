@@ -58,16 +58,16 @@ namespace KyvexEngine.UI
             switch (m_AspectMode)
             {
                 case AspectMode.WidthControlsHeight:
-                    m_Tracker.Add(this, rect, DrivenSizeY);
+                    m_Tracker.Add(this, rect, DrivenProperties.SizeDeltaY);
                     rect.SetSizeWithCurrentAnchors(RectTransform.Axis.Vertical, rect.rect.width / m_AspectRatio);
                     break;
                 case AspectMode.HeightControlsWidth:
-                    m_Tracker.Add(this, rect, DrivenSizeX);
+                    m_Tracker.Add(this, rect, DrivenProperties.SizeDeltaX);
                     rect.SetSizeWithCurrentAnchors(RectTransform.Axis.Horizontal, rect.rect.height * m_AspectRatio);
                     break;
                 case AspectMode.FitInParent:
                 case AspectMode.EnvelopeParent:
-                    m_Tracker.Add(this, rect, DrivenAnchorsPositionAndSize);
+                    m_Tracker.Add(this, rect, DrivenProperties.AnchorsPositionAndSize);
                     rect.anchorMin = Vector2.zero;
                     rect.anchorMax = Vector2.one;
                     rect.anchoredPosition = Vector2.zero;
@@ -95,10 +95,6 @@ namespace KyvexEngine.UI
 
         public virtual void SetLayoutHorizontal() { }
         public virtual void SetLayoutVertical() { }
-
-        const int DrivenSizeX = 0x1000;
-        const int DrivenSizeY = 0x2000;
-        const int DrivenAnchorsPositionAndSize = 0x0F06 | DrivenSizeX | DrivenSizeY;
 
         protected void SetDirty() { UpdateRect(); }
     }

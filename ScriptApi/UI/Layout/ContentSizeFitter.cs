@@ -52,7 +52,7 @@ namespace KyvexEngine.UI
             FitMode fitting = axis == 0 ? horizontalFit : verticalFit;
             if (fitting == FitMode.Unconstrained)
                 return;
-            m_Tracker.Add(this, rectTransform, axis == 0 ? DrivenSizeX : DrivenSizeY);
+            m_Tracker.Add(this, rectTransform, axis == 0 ? DrivenProperties.SizeDeltaX : DrivenProperties.SizeDeltaY);
             float size = fitting == FitMode.MinSize ? LayoutUtility.GetMinSize(m_Rect, axis)
                                                     : LayoutUtility.GetPreferredSize(m_Rect, axis);
             rectTransform.SetSizeWithCurrentAnchors((RectTransform.Axis)axis, size);
@@ -65,9 +65,6 @@ namespace KyvexEngine.UI
         }
 
         public virtual void SetLayoutVertical() { HandleSelfFittingAlongAxis(1); }
-
-        const int DrivenSizeX = 0x1000;
-        const int DrivenSizeY = 0x2000;
 
         protected void SetDirty()
         {

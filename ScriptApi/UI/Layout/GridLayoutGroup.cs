@@ -92,7 +92,7 @@ namespace KyvexEngine.UI
                 // Sizes and anchors first; the vertical step places the cells.
                 foreach (RectTransform child in rectChildren)
                 {
-                    m_Tracker.Add(this, child, DrivenAnchorsPositionAndSize);
+                    m_Tracker.Add(this, child, DrivenProperties.AnchorsPositionAndSize);
                     child.anchorMin = Vector2.up;
                     child.anchorMax = Vector2.up;
                     child.sizeDelta = cellSize;

@@ -97,12 +97,9 @@ namespace KyvexEngine.UI
         {
             if (rect == null)
                 return;
-            m_Tracker.Add(this, rect, DrivenAnchorsPositionAndSize);
+            m_Tracker.Add(this, rect, DrivenProperties.AnchorsPositionAndSize);
             rect.SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform.Edge.Left : RectTransform.Edge.Top, pos, size);
         }
-
-        // Anchors, anchored position and size delta, as tracker bits.
-        protected const int DrivenAnchorsPositionAndSize = 0x0F06;
 
         protected override void OnEnable()
         {

@@ -504,7 +504,7 @@ namespace KyvexEngine.UI
             m_Tracker.Clear();
             if (m_HSliderExpand || m_VSliderExpand)
             {
-                m_Tracker.Add(this, viewRect, DrivenAnchorsPositionAndSize);
+                m_Tracker.Add(this, viewRect, DrivenProperties.AnchorsPositionAndSize);
                 viewRect.anchorMin = Vector2.zero;
                 viewRect.anchorMax = Vector2.one;
                 viewRect.sizeDelta = Vector2.zero;
@@ -527,8 +527,6 @@ namespace KyvexEngine.UI
             if (m_VSliderExpand && vScrollingNeeded && viewRect.sizeDelta.x == 0 && viewRect.sizeDelta.y < 0)
                 viewRect.sizeDelta = new Vector2(-(m_VSliderWidth + m_VerticalScrollbarSpacing), viewRect.sizeDelta.y);
         }
-
-        const int DrivenAnchorsPositionAndSize = 0x3F06;
 
         void RefreshViewAndContentBounds()
         {
@@ -560,7 +558,7 @@ namespace KyvexEngine.UI
         {
             if (m_VSliderExpand && m_HorizontalScrollbar)
             {
-                m_Tracker.Add(this, m_HorizontalScrollbarRect, DrivenAnchorsPositionAndSize);
+                m_Tracker.Add(this, m_HorizontalScrollbarRect, DrivenProperties.AnchorsPositionAndSize);
                 m_HorizontalScrollbarRect.anchorMin = new Vector2(0, m_HorizontalScrollbarRect.anchorMin.y);
                 m_HorizontalScrollbarRect.anchorMax = new Vector2(1, m_HorizontalScrollbarRect.anchorMax.y);
                 m_HorizontalScrollbarRect.anchoredPosition = new Vector2(0, m_HorizontalScrollbarRect.anchoredPosition.y);
@@ -569,7 +567,7 @@ namespace KyvexEngine.UI
             }
             if (m_HSliderExpand && m_VerticalScrollbar)
             {
-                m_Tracker.Add(this, m_VerticalScrollbarRect, DrivenAnchorsPositionAndSize);
+                m_Tracker.Add(this, m_VerticalScrollbarRect, DrivenProperties.AnchorsPositionAndSize);
                 m_VerticalScrollbarRect.anchorMin = new Vector2(m_VerticalScrollbarRect.anchorMin.x, 0);
                 m_VerticalScrollbarRect.anchorMax = new Vector2(m_VerticalScrollbarRect.anchorMax.x, 1);
                 m_VerticalScrollbarRect.anchoredPosition = new Vector2(m_VerticalScrollbarRect.anchoredPosition.x, 0);

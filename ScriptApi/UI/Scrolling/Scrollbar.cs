@@ -140,7 +140,7 @@ namespace KyvexEngine.UI
             m_Tracker.Clear();
             if (m_ContainerRect == null)
                 return;
-            m_Tracker.Add(this, m_HandleRect, DrivenAnchors);
+            m_Tracker.Add(this, m_HandleRect, DrivenProperties.Anchors);
             Vector2 anchorMin = Vector2.zero;
             Vector2 anchorMax = Vector2.one;
             float movement = value * (1 - size);
@@ -158,8 +158,6 @@ namespace KyvexEngine.UI
             m_HandleRect.anchorMin = anchorMin;
             m_HandleRect.anchorMax = anchorMax;
         }
-
-        const int DrivenAnchors = 0x0F00;
 
         void UpdateDrag(PointerEventData eventData)
         {
@@ -292,33 +290,12 @@ namespace KyvexEngine.UI
         }
 
         // On the bar's own axis automatic navigation finds nobody: the keys step the value.
-        public override Selectable FindSelectableOnLeft()
-        {
-            if (navigation.mode == Navigation.Mode.Automatic && axis == Axis.Horizontal)
-                return null;
-            return base.FindSelectableOnLeft();
-        }
+        bool KeysStepAlong(Axis keyAxis) { return navigation.mode == Navigation.Mode.Automatic && axis == keyAxis; }
 
-        public override Selectable FindSelectableOnRight()
-        {
-            if (navigation.mode == Navigation.Mode.Automatic && axis == Axis.Horizontal)
-                return null;
-            return base.FindSelectableOnRight();
-        }
-
-        public override Selectable FindSelectableOnUp()
-        {
-            if (navigation.mode == Navigation.Mode.Automatic && axis == Axis.Vertical)
-                return null;
-            return base.FindSelectableOnUp();
-        }
-
-        public override Selectable FindSelectableOnDown()
-        {
-            if (navigation.mode == Navigation.Mode.Automatic && axis == Axis.Vertical)
-                return null;
-            return base.FindSelectableOnDown();
-        }
+        public override Selectable FindSelectableOnLeft() { return KeysStepAlong(Axis.Horizontal) ? null : base.FindSelectableOnLeft(); }
+        public override Selectable FindSelectableOnRight() { return KeysStepAlong(Axis.Horizontal) ? null : base.FindSelectableOnRight(); }
+        public override Selectable FindSelectableOnUp() { return KeysStepAlong(Axis.Vertical) ? null : base.FindSelectableOnUp(); }
+        public override Selectable FindSelectableOnDown() { return KeysStepAlong(Axis.Vertical) ? null : base.FindSelectableOnDown(); }
 
         public virtual void OnPotentialDrag(PointerEventData eventData) { eventData.useDragThreshold = false; }
 

@@ -6,7 +6,10 @@
 // - ray queries that answer the hit list a table gave (KyvexUIEventTests.
 //   PhysicsHits): the 3D ones fall back to the real physics without a list,
 //   the 2D ones hit nothing. The lists keep the hits on the layers of the
-//   query's mask and within its reach, and every query is noted.
+//   query's mask and within its reach, and every query is noted;
+// - the screen's dots per inch and the unscaled frame time that scripts
+//   read, as a table sets them (KyvexUIEventTests.ScreenDensity and
+//   FrameTime; the engine's own until then and after a negative value).
 #include "ScriptApi/Tests/UIEvents/UIEventsStandIns.h"
 
 #include <algorithm>
@@ -224,6 +227,35 @@ ScriptingStringPtr AnimatorFixture_TakeCalls()
     return calls;
 }
 
+// A float a table can set in place of the engine's (negative: the engine's).
+struct SettableFloat
+{
+    using Getter = float (*)();
+    float value = -1.0f;
+    Getter engine = nullptr;
+
+    float Get() const
+    {
+        if (value >= 0.0f)
+            return value;
+        return engine != nullptr ? engine() : 0.0f;
+    }
+};
+
+SettableFloat g_ScreenDpi;
+SettableFloat g_UnscaledDeltaTime;
+
+float Screen_get_dpi() { return g_ScreenDpi.Get(); }
+void ScreenDensity_Set(float dpi) { g_ScreenDpi.value = dpi; }
+float Time_get_unscaledDeltaTime() { return g_UnscaledDeltaTime.Get(); }
+void FrameTime_Set(float seconds) { g_UnscaledDeltaTime.value = seconds; }
+
+void Override(SettableFloat& settable, const char* name, const void* binding)
+{
+    settable.engine = reinterpret_cast<SettableFloat::Getter>(ScriptingLookupInternalCall(name));
+    ScriptingAddInternalCall(name, binding);
+}
+
 const char* const kRaycastAllName =
     "KyvexEngine.Physics::INTERNAL_CALL_RaycastAll(KyvexEngine.Vector3&,KyvexEngine.Vector3&,System.Single,System.Int32,"
     "KyvexEngine.QueryTriggerInteraction)";
@@ -254,4 +286,8 @@ void RegisterUIEventStandInBindings()
     ScriptingAddInternalCall("KyvexEngine.Animator::get_runtimeAnimatorController", SCRIPTING_BINDING(Animator_get_runtimeAnimatorController));
     ScriptingAddInternalCall("KyvexUIEventTests.AnimatorFixture::GiveController", SCRIPTING_BINDING(AnimatorFixture_GiveController));
     ScriptingAddInternalCall("KyvexUIEventTests.AnimatorFixture::TakeCalls", SCRIPTING_BINDING(AnimatorFixture_TakeCalls));
+    Override(g_ScreenDpi, "KyvexEngine.Screen::get_dpi", SCRIPTING_BINDING(Screen_get_dpi));
+    ScriptingAddInternalCall("KyvexUIEventTests.ScreenDensity::Set", SCRIPTING_BINDING(ScreenDensity_Set));
+    Override(g_UnscaledDeltaTime, "KyvexEngine.Time::get_unscaledDeltaTime", SCRIPTING_BINDING(Time_get_unscaledDeltaTime));
+    ScriptingAddInternalCall("KyvexUIEventTests.FrameTime::Set", SCRIPTING_BINDING(FrameTime_Set));
 }

@@ -221,10 +221,12 @@ namespace KyvexUITests
             PlainGraphic joining = UIScene.Add<PlainGraphic>("Joining", 10, 10, holder.transform);
             PlainGraphic unmaskable = UIScene.Add<PlainGraphic>("Unmaskable", 10, 10, holder.transform);
             unmaskable.maskable = false;
-            holder.AddComponent<RectMask2D>();
             Frames.Tick(1);
+            holder.AddComponent<RectMask2D>();
             joining.RecalculateClipping();
             t.Same(joining.canvasRenderer.cull, true, "a graphic that joins a rect mask culls at once, moved or not");
+            Frames.Tick(1);
+            t.Same(joining.canvasRenderer.cull, false, "and is shown once the mask has clipped to a rect that holds it");
             unmaskable.RecalculateClipping();
             unmaskable.enabled = false;
             unmaskable.enabled = true;

@@ -22,6 +22,8 @@ TEST(UIEventCases, EventSystemModulesSelectionAndResultOrder) { Table("EventSyst
 TEST(UIEventCases, PhysicsAndGraphicRaycasters) { Table("RaycasterCases"); }
 TEST(UIEventCases, PointerAndTouchInputModules) { Table("TouchInputCases"); }
 TEST(UIEventCases, ColourBlockSelectableAndButton) { Table("SelectableCases"); }
+TEST(UIEventCases, TogglesAndToggleGroups) { Table("ToggleCases"); }
+TEST(UIEventCases, SliderValuesVisualsAndPointer) { Table("SliderCases"); }
 }
 
 int main(int argc, char** argv)

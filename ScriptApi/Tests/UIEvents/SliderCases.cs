@@ -8,6 +8,16 @@ namespace KyvexUIEventTests
     // The slider: clamping and whole numbers, its range setters, the fill
     // and handle it drives, presses, drags and keys, and values that are
     // not finite.
+    // A slider an animation writes directly.
+    public class AnimatedSlider : Slider
+    {
+        public void Animate(float storedValue)
+        {
+            m_Value = storedValue;
+            OnDidApplyAnimationProperties();
+        }
+    }
+
     public static class SliderCases
     {
         sealed class Rig
@@ -158,6 +168,38 @@ namespace KyvexUIEventTests
             t.Same(rig.Anchors(rig.fill), "0,0-1,0.25", "bottom to top: the fill grows upwards");
         }
 
+        static void Layouts(CaseTable t)
+        {
+            Rig rig = new Rig("Layout", 150);
+            RectTransform rect = (RectTransform)rig.slider.transform;
+            rect.pivot = new Vector2(0, 0.5f);
+            rig.slider.SetDirection(Slider.Direction.RightToLeft, false);
+            t.Same(UIScene.V(rect.pivot), "0,0.5", "a direction alone leaves the rect's layout");
+            rig.slider.SetDirection(Slider.Direction.LeftToRight, false);
+            rig.slider.SetDirection(Slider.Direction.RightToLeft, true);
+            t.Same(UIScene.V(rect.pivot), "1,0.5", "with the rect layouts, a reversal flips it on the axis");
+            rig.slider.SetDirection(Slider.Direction.TopToBottom, true);
+            t.Same(UIScene.V(rect.sizeDelta), "20,200", "and a change of axis swaps its axes");
+        }
+
+        static void Animated(CaseTable t)
+        {
+            GameObject root = UIScene.Make("Animated", 200, 20, null, 0, 180);
+            RectTransform area = (RectTransform)UIScene.Make("AnimatedArea", 200, 20, root.transform).transform;
+            RectTransform fill = (RectTransform)UIScene.Make("AnimatedFill", 0, 0, area).transform;
+            AnimatedSlider slider = root.AddComponent<AnimatedSlider>();
+            slider.fillRect = fill;
+            slider.value = 0.5f;
+            List<float> raised = new List<float>();
+            slider.onValueChanged.AddListener(v => raised.Add(v));
+            slider.Animate(1.5f);
+            t.Same(slider.value + " " + UIScene.V(fill.anchorMax) + " / " + string.Join(" ", raised.ConvertAll(v => v.ToString()).ToArray()),
+                   "1 1,1 / 1", "an animated value is clamped, shown, and raised once the shown value moves");
+            raised.Clear();
+            slider.Animate(1f);
+            t.Same(raised.Count, 0, "an animation that changes nothing shown raises nothing");
+        }
+
         static void FilledFill(CaseTable t)
         {
             Rig rig = new Rig("FilledFill", -90);
@@ -179,6 +221,8 @@ namespace KyvexUIEventTests
                 NonFinite(t);
                 Pointer(t);
                 Directions(t);
+                Layouts(t);
+                Animated(t);
                 FilledFill(t);
             });
         }

@@ -10,6 +10,12 @@ namespace KyvexUIEventTests
     // Toggles alone and in groups: clicks and submits, groups that allow
     // switching off or not, moving between groups, disabled members, and
     // the check mark's fade.
+    // A toggle an animation writes: its check mark's alpha.
+    public class AnimatedToggle : Toggle
+    {
+        public void Animated() { OnDidApplyAnimationProperties(); }
+    }
+
     public static class ToggleCases
     {
         static readonly List<string> s_Events = new List<string>();
@@ -148,6 +154,24 @@ namespace KyvexUIEventTests
             t.That(bare.isOn && raised, "a toggle without a graphic changes and raises its event");
         }
 
+        static void Animation(CaseTable t)
+        {
+            GameObject gameObject = UIScene.Make("Animated", 20, 20, null, 0, -60);
+            AnimatedToggle toggle = gameObject.AddComponent<AnimatedToggle>();
+            toggle.graphic = UIScene.Make("AnimatedCheck", 10, 10, gameObject.transform).AddComponent<Image>();
+            toggle.toggleTransition = Toggle.ToggleTransition.None;
+            toggle.isOn = true;
+            List<bool> raised = new List<bool>();
+            toggle.onValueChanged.AddListener(on => raised.Add(on));
+            toggle.graphic.canvasRenderer.SetColor(new Color(1, 1, 1, 0));
+            toggle.Animated();
+            t.Same(toggle.isOn + " " + CheckAlpha(toggle) + " " + string.Join(" ", raised.Select(x => x.ToString()).ToArray()), "True 1 True",
+                   "an animation that hid the check mark: the state stays on, the mark returns, the event says on");
+            raised.Clear();
+            toggle.Animated();
+            t.Same(raised.Count, 0, "an animation that agrees with the state changes nothing");
+        }
+
         public static string Run()
         {
             return CaseTable.Run(t =>
@@ -157,6 +181,7 @@ namespace KyvexUIEventTests
                 Groups(t);
                 Moving(t);
                 Input(t);
+                Animation(t);
             });
         }
     }

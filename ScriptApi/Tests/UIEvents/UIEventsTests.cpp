@@ -27,6 +27,8 @@ TEST(UIEventCases, CanvasScaler) { Table("CanvasScalerCases"); }
 TEST(UIEventCases, RectMask2D) { Table("RectMask2DCases"); }
 TEST(UIEventCases, Scrollbar) { Table("ScrollbarCases"); }
 TEST(UIEventCases, ScrollRect) { Table("ScrollRectCases"); }
+TEST(UIEventCases, TogglesAndToggleGroups) { Table("ToggleCases"); }
+TEST(UIEventCases, SliderValuesVisualsAndPointer) { Table("SliderCases"); }
 }
 
 int main(int argc, char** argv)

@@ -107,11 +107,11 @@ namespace KyvexUITests
                    "two masks above: reference 3, read 3, write 0, Equal, Keep, all colours");
             t.That(ReferenceEquals(graphic.materialForRendering, masked), "rebuilt again: the same shared copy");
 
-            t.That(ReferenceEquals(inner.GetComponent<PlainGraphic>().materialForRendering, baseMaterial),
-                   "a graphic that carries a mask itself: its base material");
+            t.Same(Stencil(inner.GetComponent<PlainGraphic>().materialForRendering), "ref 3 read 1 write 3 comp 3 pass 2 colour 15 clip 1",
+                   "a graphic that carries a mask itself: no stencil test of its own, only its mask's material");
             GameObject alone = MaskObject("Alone");
-            t.That(ReferenceEquals(alone.GetComponent<PlainGraphic>().materialForRendering, baseMaterial),
-                   "a mask on its own object and none above: the base material");
+            t.Same(Stencil(alone.GetComponent<PlainGraphic>().materialForRendering), "ref 1 read 255 write 255 comp 8 pass 2 colour 15 clip 1",
+                   "a mask on its own object and none above: only its mask's material");
 
             outer.AddComponent<Mask>();
             graphic.RecalculateMasking();

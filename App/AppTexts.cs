@@ -176,6 +176,56 @@ namespace KyvexApp
         public const string LogDataSetsCleared = "Data sets cleared: ";
         public const string LogTouchDistance = "Touch distance: ";
 
+        // Opening content: the type texts of the catalog's items, the
+        // dialogs and popups of opening and downloading, and the log lines.
+        public const string TypeTextSceneA = "page-audio";
+        public const string TypeTextWebPage = "web";
+        public const string TypeTextBundle = "bundle";
+        public const string TypeTextSceneB = "page-video";
+        public const string LoadingText = "Loading...";
+        public const string NoNetworkText = "No connection. Connect to the internet to open this page.";
+        public const string UpdateTitle = "Update";
+        public const string UpdateText = "A newer version of this content is there. Download it again?";
+        public const string CancelCaption = "Cancel";
+        public const string UpdateCaption = "Update";
+        public const string DownloadTitle = "Download";
+        public const string DownloadText = "This content is not on your device yet. Download it now?";
+        public const string DownloadCaption = "Download";
+        public const string DownloadingText = "Downloading...";
+        public const string ProgressPrefix = "Downloading: ";
+        public const string ProgressSeparator = " of ";
+        public const string DamagedDownloadText = "The downloaded content is damaged. Please try again later.";
+        public const string BundleFailedText = "The content could not be opened.";
+        public const string LogOpenWebPage = "Opening the web page ";
+        public const string LogOpenSceneA = "Opening the tracked page ";
+        public const string LogOpenSceneB = "Opening the video page ";
+        public const string LogOpenBundle = "Opening the bundle ";
+        public const string LogOfferDownload = "Not on the device; offering the download: ";
+        public const string LogOfferUpdate = "The main file is not the catalog's; offering the update: ";
+        public const string LogDamagedDownload = "The downloaded main file is not the catalog's: ";
+        public const string LogNoChecksum = "No checksum, so the main file is not checked: item ";
+        public const string LogNoDescriptionFile = "The data-set description is missing: ";
+        public const string LogNoDataFile = "The data-set data is missing: ";
+        public const string LogNoMainFile = "The main file is missing: ";
+        public const string LogItemDownload = "Downloading the item from ";
+        public const string LogBundleFailed = "The bundle did not load: ";
+        public const string NotABundle = "No asset bundle could be loaded from ";
+
+        // Scanned codes: the scanner's log line, the handler's dialog and
+        // popup, the camera preview.
+        public const string LogScanPrefix = "DataMatrix read: ";
+        public const string OtherEntryTitle = "Another publication";
+        public const string OtherEntryText = "This code belongs to another publication. Switch to it?";
+        public const string OtherEntryCancelCaption = "Stay";
+        public const string OtherEntrySwitchCaption = "Switch";
+        public const string NotFoundTitle = "Unknown code";
+        public const string NotFoundText = "No content of this app has this code.";
+        public const string LogOtherEntry = "The code belongs to the catalog entry ";
+        public const string LogCodeNotFound = "No content item has the code ";
+        public const string LogDiagnosticFalse = "Code handler: false";
+        public const string LogDiagnosticTrue = "Code handler: true";
+        public const string LogPreviewTexture = "Camera preview: {0} x {1}";
+
         // Worker threads.
         public const string ThreadRunnerObjectName = "ThreadRunner";
         public const string DispatcherObjectName = "MainThreadDispatcher";

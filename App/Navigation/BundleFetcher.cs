@@ -29,18 +29,21 @@ namespace KyvexApp
             using (var download = new WWW(Url))
             {
                 yield return download;
-                if (download.error == null)
+                // A file that came but holds no bundle the engine could load
+                // (not one, or damaged) fails like a download that failed.
+                AssetBundle bundle = download.error == null ? download.assetBundle : null;
+                if (bundle != null)
                 {
-                    AssetBundle bundle = download.assetBundle;
                     if (OnLoaded != null)
                         OnLoaded(bundle);
                     KeepAlive = false;
                 }
                 else
                 {
-                    Debug.Log(download.error);
+                    string error = download.error ?? AppTexts.NotABundle + Url;
+                    Debug.Log(error);
                     if (OnError != null)
-                        OnError(download.error);
+                        OnError(error);
                 }
             }
         }

@@ -26,6 +26,14 @@ namespace KyvexApp
             Dialog = new ConfirmDialog(DialogObject);
         }
 
+        // The popup with these texts for that many seconds.
+        public void ShowFor(string title, string message, float seconds)
+        {
+            Popup.SetTitle(title);
+            Popup.SetMessage(message);
+            ShowFor(seconds);
+        }
+
         public void ShowFor(float seconds)
         {
             Popup.Show();

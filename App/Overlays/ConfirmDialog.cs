@@ -35,6 +35,17 @@ namespace KyvexApp
         public void SetFirstCaption(string text) { FirstCaption = text; }
         public void SetSecondCaption(string text) { SecondCaption = text; }
 
+        // Shows the dialog with these texts, captions and actions.
+        public void Show(string title, string message, string firstCaption, string secondCaption, AppAction first,
+                         AppAction second)
+        {
+            SetTitle(title);
+            SetMessage(message);
+            SetFirstCaption(firstCaption);
+            SetSecondCaption(secondCaption);
+            Show(first, second);
+        }
+
         public void Show(AppAction first, AppAction second)
         {
             FirstAction = first;

@@ -2,7 +2,8 @@ namespace KyvexApp
 {
     // The content item the user opened last; the content scenes read it when
     // they start. One for the process, made on first use, never replaced.
-    public sealed class CurrentContent
+    // Opening an item (Open) is in App/Opening.
+    public sealed partial class CurrentContent
     {
         static CurrentContent s_Instance;
 

@@ -193,11 +193,8 @@ namespace KyvexApp
         {
             DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
             AppController controller = AppController.Instance;
-            if (controller == null)
-                return;
-            controller.Popup.SetTitle(AppTexts.ErrorTitle);
-            controller.Popup.SetMessage(AppTexts.ErrorText);
-            controller.ShowFor(3.0f);
+            if (controller != null)
+                controller.ShowFor(AppTexts.ErrorTitle, AppTexts.ErrorText, 3.0f);
         }
 
         void SetStatus(string text)

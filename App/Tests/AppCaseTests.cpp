@@ -110,6 +110,8 @@ TEST_F(AppCaseTest, EventsGoToTheAnalyticsClient) { Table("AnalyticsCases"); }
 TEST_F(AppCaseTest, TrackedPagesShowTheirContent) { Table("PageHandlerCases"); }
 TEST_F(AppCaseTest, PageAudioAndMultiTargetContent) { Table("PageContentCases"); }
 TEST_F(AppCaseTest, ArCameraDataSetsAndGyroCamera) { Table("ArCameraCases"); }
+TEST_F(AppCaseTest, OpeningItemsByKindAndFileState) { Table("OpeningCases"); }
+TEST_F(AppCaseTest, ScannedCodesAndTheCameraPreview) { Table("ScanningCases"); }
 }
 
 int main(int argc, char** argv)

@@ -9,6 +9,7 @@
 #include "Classes/Kyvex/FullScreenMovie.h"
 #include "Classes/Kyvex/UserAuthorization.h"
 #include "Classes/Kyvex/WWWConnection.h"
+#include "Runtime/Animation/Module/AnimationModule.h"
 #include "Runtime/Archives/StreamedArchive.h"
 #include "Runtime/Assets/BatchDelete.h"
 #include "Runtime/Bundles/AssetBundle.h"
@@ -159,6 +160,7 @@ void InstallEngineModules()
     RegisterTextureModule();
     RegisterSpriteModule();
     RegisterPhysicsModule();
+    RegisterAnimationModule();
     RegisterAudioModule();
     // Audio effects of the native plug-ins (spatializers among them).
     SetNativeAudioPluginQuery(NativeAudioPluginQuery{GetRenderingPluginCount, QueryPluginAudioEffects});

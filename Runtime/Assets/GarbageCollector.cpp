@@ -10,7 +10,7 @@
 namespace
 {
 // The options the reference walk runs with.
-constexpr UInt32 kReferenceWalkOptions = 0x2002000;
+constexpr UInt32 kReferenceWalkOptions = kReferenceWalkForUnusedAssets | kBuildCurrentTypeTree;
 
 void MarkHierarchyNeighbours(Kyvex::Component& transform, GenerateIDFunctor& collector)
 {

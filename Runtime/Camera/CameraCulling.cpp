@@ -41,7 +41,7 @@ void Camera::CullCameraLights(CullResults& results)
 {
     LightCullingCamera lightCamera;
     GetLightCullingCamera(*this, lightCamera);
-    CullLights(lightCamera, results.lights);
+    CullLights(lightCamera, results.lights, results.sceneCullingFence);
     results.hasMainLight = results.lights.hasMainLight ? 1 : 0;
     results.hasDirectionalShadows = results.lights.anyDirectionalShadows ? 1 : 0;
     ComputeRendererLightLists(results.visibleNodes.data(), results.visibleNodes.size(), results.lights,

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Lighting/LightEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -39,8 +40,41 @@ void RegisterCameraClasses()
     RegisterClassCallbacks(GUITexture::kClassID, GUITexture::RegisterClass, nullptr, nullptr, GUITexture::CleanupClass);
 }
 
+namespace
+{
+// Lights reach the halo and flare managers through these.
+void InstallLightEffectsHooks()
+{
+    LightEffectsHooks& hooks = GetLightEffectsHooks();
+    hooks.addHalo = [] {
+        HaloManager* manager = GetHaloManagerPtr();
+        return manager != nullptr && manager->GetHalos().size() < HaloManager::kMaxHalos ? manager->AddHalo() : 0;
+    };
+    hooks.updateHalo = [](int handle, const Vector3f& position, ColorRGBA32 color, float size, uint32_t layerMask) {
+        if (HaloManager* manager = GetHaloManagerPtr())
+            manager->UpdateHalo(handle, position, color, size, layerMask);
+    };
+    hooks.removeHalo = [](int handle) {
+        if (HaloManager* manager = GetHaloManagerPtr())
+            manager->RemoveHalo(handle);
+    };
+    hooks.isFlare = [](int flare) { return InstanceIDToObjectOfClass<Flare>(flare) != nullptr; };
+    hooks.addFlare = [] { return GetFlareManager().AddFlare(); };
+    hooks.updateFlare = [](int handle, int flare, const Vector3f& position, bool infinite, const ColorRGBAf& color,
+                           uint32_t, uint32_t ignoreLayers, float brightness, float fadeSpeed) {
+        GetFlareManager().UpdateFlare(handle, InstanceIDToObjectOfClass<Flare>(flare), position, infinite, color,
+                                      ignoreLayers, brightness, fadeSpeed);
+    };
+    hooks.removeFlare = [](int handle) {
+        if (FlareManager* manager = GetFlareManagerPtr())
+            manager->RemoveFlare(handle);
+    };
+}
+} // namespace
+
 void RegisterCameraModule()
 {
+    InstallLightEffectsHooks();
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterCameraClasses);
     GetPlayerStartupServices().warmUpPreloadedShaders = WarmUpPreloadedShadersAtStartup;
     PlayerLoopServices& loop = GetPlayerLoopServices();

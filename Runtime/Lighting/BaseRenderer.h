@@ -130,6 +130,12 @@ public:
         m_LightmapIndex[which] = static_cast<uint16_t>(value);
     }
     uint16_t GetLightmapIndex(int which) const { return m_LightmapIndex[which]; }
+    // 0 no probes, 1 interpolated from the scene's probes, 2 one fixed probe.
+    int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
+    // The probe cell found last for this renderer (-1 none): where the next
+    // probe lookup starts, and where it leaves its result.
+    int32_t& ProbeCellHint() { return m_ProbeTetrahedronHint; }
+    int32_t GetProbeAnchor() const { return m_ProbeAnchor; } // transform instance ID, 0 none
     void SetLightmapST(const Vector4f& scaleOffset, int which) { m_LightmapST[which] = scaleOffset; }
     const Vector4f& GetLightmapST(int which) const { return m_LightmapST[which]; }
 

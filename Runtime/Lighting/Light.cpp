@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Types/StoredBitField.h"
+#include "Runtime/Lighting/LightEffects.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/ClassRegistration.h"
@@ -24,6 +25,8 @@ namespace
 {
 constexpr UInt32 kHiddenInInspectorFlag = 0x800;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+
+uint32_t LayerBitOf(const Kyvex::GameObject& gameObject) { return 1u << (gameObject.GetLayer() & 31u); }
 
 // The lens flare reference: kept as stored; flares are drawn elsewhere.
 struct StoredFlareReference
@@ -61,7 +64,17 @@ bool Light::IsOnActiveGameObject() const
 
 Light::Light(MemLabelIdentifier label, int mode) : Behaviour(label, mode), m_ManagerNode(this) {}
 
-Light::~Light() { m_ManagerNode.RemoveFromList(); }
+Light::~Light()
+{
+    m_ManagerNode.RemoveFromList();
+    RemoveHaloAndFlare();
+}
+
+LightEffectsHooks& GetLightEffectsHooks()
+{
+    static LightEffectsHooks hooks;
+    return hooks;
+}
 
 void Light::RegisterClass() { RegisterClassAfterBase<Light, Behaviour>("Light", false); }
 
@@ -138,8 +151,7 @@ void Light::CheckConsistency()
             m_Cookie.SetInstanceID(0);
         else if (m_Type == kLightSpot && cookie->GetDataWidth() != cookie->GetDataHeight())
         {
-            LogMessage("Spotlight cookies must be square (width and height must be equal)", GetInstanceID(), __FILE__,
-                       __LINE__, kLogModeError, 0);
+            ErrorStringObject("Spotlight cookies must be square (width and height must be equal)", GetInstanceID());
             m_Cookie.SetInstanceID(0);
         }
     }
@@ -158,6 +170,7 @@ void Light::AwakeAfterLoad(int mode)
     Behaviour::AwakeAfterLoad(mode);
     if ((mode & 1) == 0 && GetEnabled() && IsOnActiveGameObject())
         UpdateTransformCache();
+    m_VertexLightDirty = true;
     UpdateDerivedValues();
 }
 
@@ -165,20 +178,132 @@ void Light::AddToManager()
 {
     UpdateTransformCache();
     GetLightManager().Link(*this);
+    SyncHalo();
+    SyncFlare();
 }
 
 void Light::RemoveFromManager()
 {
     if (LightManager* manager = GetLightManagerPtr())
         manager->Unlink(*this);
+    RemoveHaloAndFlare();
+}
+
+void Light::RemoveHaloAndFlare()
+{
+    const LightEffectsHooks& hooks = GetLightEffectsHooks();
+    if (m_HaloHandle != 0 && hooks.removeHalo != nullptr)
+        hooks.removeHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+    if (m_FlareHandle != -1 && hooks.removeFlare != nullptr)
+        hooks.removeFlare(m_FlareHandle);
+    m_FlareHandle = -1;
 }
 
 void Light::TransformChanged()
 {
+    m_VertexLightDirty = true;
     if (!IsAddedToManager())
         return;
     UpdateTransformCache();
     UpdateDerivedValues();
+}
+
+void Light::SyncHalo()
+{
+    const LightEffectsHooks& hooks = GetLightEffectsHooks();
+    Kyvex::GameObject* gameObject = GetGameObject();
+    if (m_DrawHalo && gameObject != nullptr && gameObject->IsActive() && GetEnabled() && hooks.addHalo != nullptr)
+    {
+        if (m_HaloHandle == 0)
+            m_HaloHandle = hooks.addHalo();
+        if (m_HaloHandle == 0)
+            return; // the manager is full: the next update tries again
+        const RenderSettings* settings = GetRenderSettings();
+        const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+        const float scale = m_Intensity * LinearToGamma(strength);
+        const ColorRGBAf color(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale);
+        hooks.updateHalo(m_HaloHandle, m_WorldPosition, color.ToColorRGBA32(), strength * m_Range,
+                         LayerBitOf(*gameObject));
+        return;
+    }
+    if (m_HaloHandle != 0 && hooks.removeHalo != nullptr)
+        hooks.removeHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+}
+
+void Light::SyncFlare()
+{
+    constexpr uint32_t kFlareIgnoreLayers = 6; // the ignore-raycast and transparent-effects layers
+    const LightEffectsHooks& hooks = GetLightEffectsHooks();
+    Kyvex::GameObject* gameObject = GetGameObject();
+    const bool hasFlare = hooks.isFlare != nullptr && m_FlareInstanceID != 0 && hooks.isFlare(m_FlareInstanceID);
+    if (hasFlare && gameObject != nullptr && gameObject->IsActive() && GetEnabled())
+    {
+        const bool infinite = m_Type == kLightDirectional;
+        const Vector3f position = infinite ? GetWorldForward() : m_WorldPosition;
+        if (m_FlareHandle == -1)
+            m_FlareHandle = hooks.addFlare();
+        if (m_FlareHandle == -1)
+            return;
+        const RenderSettings* settings = GetRenderSettings();
+        const ColorRGBAf color(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity,
+                               m_Color.a * m_Intensity);
+        hooks.updateFlare(m_FlareHandle, m_FlareInstanceID, position, infinite, color, LayerBitOf(*gameObject),
+                          kFlareIgnoreLayers, settings != nullptr ? settings->GetFlareStrength() : 1.0f,
+                          settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f);
+        return;
+    }
+    if (m_FlareHandle != -1 && hooks.removeFlare != nullptr)
+        hooks.removeFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+}
+
+void Light::SetDrawHalo(bool draw)
+{
+    m_DrawHalo = draw;
+    SyncHalo();
+}
+
+void Light::SetFlare(int flareInstanceID)
+{
+    m_FlareInstanceID = flareInstanceID;
+    SyncFlare();
+}
+
+void Light::RefreshVertexLightCache()
+{
+    VertexLightCache& cache = m_VertexLight;
+    const Vector3f forward = GetWorldForward();
+    switch (m_Type)
+    {
+    case kLightSpot:
+        cache.position = Vector4f(m_WorldPosition.x, m_WorldPosition.y, m_WorldPosition.z, 1.0f);
+        cache.spotDirection = Vector4f(forward.x, forward.y, forward.z, 0.0f);
+        cache.quadAttenuation = 25.0f / (m_Range * m_Range);
+        cache.spotAngle = m_SpotAngle;
+        break;
+    case kLightDirectional:
+        cache.position = Vector4f(forward.x, forward.y, forward.z, 0.0f);
+        cache.spotDirection = Vector4f(1.0f, 0.0f, 0.0f, 0.0f);
+        cache.quadAttenuation = 0.0f;
+        cache.spotAngle = -1.0f;
+        break;
+    case kLightPoint:
+        cache.position = Vector4f(m_WorldPosition.x, m_WorldPosition.y, m_WorldPosition.z, 1.0f);
+        cache.spotDirection = Vector4f(1.0f, 0.0f, 0.0f, 0.0f);
+        cache.quadAttenuation = 25.0f / (m_Range * m_Range);
+        cache.spotAngle = -1.0f;
+        break;
+    case kLightArea:
+        break;
+    default:
+        ErrorStringObject("Unsupported light type", GetInstanceID());
+        break;
+    }
+    cache.color = m_FinalColor;
+    cache.range = m_Range;
+    cache.type = m_Type;
 }
 
 void Light::UpdateTransformCache()
@@ -210,7 +335,10 @@ void Light::UpdateDerivedValues()
     const float half = m_SpotAngle * 0.5f * kDegreesToRadians;
     m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
     m_InvCosHalfSpotAngle = 1.0f / std::cos(half);
+    m_VertexLightDirty = true;
     ChooseLightTexture();
+    SyncHalo();
+    SyncFlare();
 }
 
 void Light::ChooseLightTexture()
@@ -264,7 +392,11 @@ void Light::SetIntensity(float intensity)
     UpdateDerivedValues();
 }
 
-void Light::SetRange(float range) { m_Range = range; }
+void Light::SetRange(float range)
+{
+    m_Range = range;
+    UpdateDerivedValues(); // halo size, vertex-light attenuation
+}
 
 void Light::SetSpotAngle(float degrees)
 {

@@ -7,7 +7,9 @@
 // colour space), the spot cone terms, the light texture, the light-matrix
 // mode and the light kind (the index of its light-type shader keyword).
 // While enabled on an active game object it is linked into the light
-// manager, which light culling walks.
+// manager, which light culling walks, and registers its halo (when it draws
+// one) and its lens flare (when it has one). It also caches what the
+// fixed-function vertex lights need of it, rebuilt lazily after a change.
 //
 // Derived values are recomputed after loading, when the transform changes
 // and when the render settings ask; the light has no per-frame update.
@@ -19,6 +21,7 @@
 #include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ListNode.h"
 #include "Runtime/Objects/PPtr.h"
@@ -61,6 +64,18 @@ struct ShadowSettings
 
     static const char* GetTypeString() { return "ShadowSettings"; }
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// What a fixed-function vertex light needs of a light, in world space.
+struct VertexLightCache
+{
+    Vector4f position{0, 0, 0, 1};      // w 1; a directional light's direction with w 0
+    Vector4f spotDirection{0, 0, 1, 1}; // spot lights' world +Z with w 0
+    ColorRGBAf color{0, 0, 0, 1};       // the final colour
+    float range = 0.0f;
+    float quadAttenuation = 0.0f;       // 25 / range^2; 0 for directional lights
+    float spotAngle = -1.0f;            // degrees; -1 for lights that are not spots
+    int type = kLightDirectional;       // the type it was built for
 };
 
 class Light : public Behaviour
@@ -108,6 +123,12 @@ public:
     bool IsActuallyLightmapped() const { return m_ActuallyLightmapped; }
     void SetActuallyLightmapped(bool lightmapped) { m_ActuallyLightmapped = lightmapped; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
+    bool GetDrawHalo() const { return m_DrawHalo; }
+    void SetDrawHalo(bool draw);
+    int GetFlareInstanceID() const { return m_FlareInstanceID; }
+    void SetFlare(int flareInstanceID);
+    int GetHaloHandle() const { return m_HaloHandle; }   // 0: none
+    int GetFlareHandle() const { return m_FlareHandle; } // -1: none
 
     // --- Derived values -----------------------------------------------------
     // Final colour, spot cone terms, then the light texture.
@@ -116,6 +137,18 @@ public:
     void ChooseLightTexture();
     // World-to-local (no scale) matrix and world position from the transform.
     void UpdateTransformCache();
+    // Registers, updates or removes the halo: one exists while the light
+    // draws a halo, is enabled and its game object is active.
+    void SyncHalo();
+    // The same for the lens flare, while the flare reference names a flare.
+    void SyncFlare();
+    // Rebuilds the vertex-light cache from the derived values (the caller
+    // clears the dirty flag). An unknown type logs "Unsupported light type"
+    // and keeps position, direction and attenuation.
+    void RefreshVertexLightCache();
+    bool IsVertexLightCacheDirty() const { return m_VertexLightDirty; }
+    void ClearVertexLightCacheDirty() { m_VertexLightDirty = false; }
+    const VertexLightCache& GetVertexLightCache() const { return m_VertexLight; }
 
     // r, g, b: colour x intensity (linear in linear colour space); a: intensity x alpha.
     const ColorRGBAf& GetFinalColor() const { return m_FinalColor; }
@@ -143,6 +176,7 @@ public:
 
 private:
     void TransformChanged();
+    void RemoveHaloAndFlare();
     bool IsOnActiveGameObject() const;
     friend void OnLightTransformChanged(Object*, int, struct MessageData&);
 
@@ -157,7 +191,7 @@ private:
     PPtr<Texture> m_Cookie;
     bool m_DrawHalo = false;
     bool m_ActuallyLightmapped = false;
-    int m_FlareInstanceID = 0; // PPtr<Flare>, kept for the file
+    int m_FlareInstanceID = 0; // PPtr<Flare>
     int m_RenderMode = kLightRenderAuto;
     uint32_t m_CullingMask = 0xFFFFFFFFu;
     int m_Lightmapping = 4; // 4 realtime, 2 baked, 1 mixed
@@ -171,5 +205,9 @@ private:
     int m_LightTexture = 0; // instance ID, 0 none
     int m_LightMatrixMode = 3;
     int m_LightKind = kLightKindDirectional;
+    int m_HaloHandle = 0;
+    int m_FlareHandle = -1;
+    VertexLightCache m_VertexLight;
+    bool m_VertexLightDirty = true;
     ListNode<Light> m_ManagerNode;
 };

@@ -11,6 +11,12 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/BaseRenderer.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 
 namespace
 {
@@ -116,6 +122,12 @@ void FillLocal(const LightCullingCamera& camera, const Light& light, bool firstP
     }
     const bool shadowsPossible = camera.shadowDistance > camera.nearClip;
     record.shadowRelevant = nearest < camera.shadowDistance && shadowsPossible;
+    if (record.shadowRelevant && camera.shadowCullSphereValid)
+    {
+        const float reach = r + camera.shadowCullSphere.radius;
+        const Vector3f apart = light.GetWorldPosition() - camera.shadowCullSphere.center;
+        record.shadowRelevant = SqrMagnitude(apart) <= reach * reach;
+    }
     if (record.lightmapMode == 1 && !record.shadowRelevant)
     {
         record.onScreen = false;
@@ -126,6 +138,7 @@ void FillLocal(const LightCullingCamera& camera, const Light& light, bool firstP
 struct LocalLight
 {
     const Light* light;
+    uint32_t index; // in the local list
     float fade;
     Rectf rect;
 };
@@ -143,12 +156,129 @@ void AddLocalPass(const LightCullingCamera& camera, const std::vector<LocalLight
             record.onScreen = firstPass;
             record.screenRect = firstPass ? local.rect : Rectf();
             record.fade = local.fade;
-            record.lightIndex = static_cast<int>(out.lights.size());
             FillLocal(camera, *local.light, firstPass, record);
+            record.lightIndex = static_cast<int>(local.index);
             out.lights.push_back(record);
             ++(type == kLightSpot ? spotCount : pointCount);
         }
     }
+}
+
+constexpr int kMinLightsPerCullingJob = 16;
+constexpr int kMaxLightCullingJobs = 16;
+
+// The one allocation of a light cull: the ranges and what each found. Each
+// job writes its visible and off-screen lights into its own range of the
+// output arrays; the combine step closes the gaps.
+struct LightCullingJobData
+{
+    LightCullingCamera camera;
+    const CameraLightLists* lists = nullptr;
+    LocalLightCullingOutput* out = nullptr;
+    JobBlockRange ranges[kMaxLightCullingJobs];
+    uint32_t visibleCounts[kMaxLightCullingJobs] = {};
+    uint32_t offScreenCounts[kMaxLightCullingJobs] = {};
+    uint32_t jobCount = 0;
+};
+
+void LightCullingJob(void* data, uint32_t job)
+{
+    auto& record = *static_cast<LightCullingJobData*>(data);
+    const JobBlockRange& range = record.ranges[job];
+    LocalLightCullingOutput& out = *record.out;
+    const uint32_t first = static_cast<uint32_t>(range.startIndex);
+    uint32_t* visible = out.visible.data() + first;
+    uint32_t* offScreen = out.offScreen.data() + first;
+    float* fades = out.offScreenFades.data() + first;
+    uint32_t visibleCount = 0, offScreenCount = 0;
+    for (uint32_t i = first; i < first + range.indexCount; ++i)
+    {
+        out.hasScreenRect[i] = 0;
+        const Sphere& sphere = record.lists->spheres[i];
+        const float d = DistanceOutside(record.camera, sphere.center);
+        const float r = sphere.radius;
+        if (d < r)
+        {
+            visible[visibleCount++] = i;
+            out.hasScreenRect[i] =
+                ComputeLightScreenRect(record.camera, *record.lists->local[i], out.screenRects[i]) ? 1 : 0;
+        }
+        else if (d < 2.0f * r)
+        {
+            fades[offScreenCount] = 1.0f - (d - r) / r;
+            offScreen[offScreenCount++] = i;
+        }
+    }
+    if (IUmbra* umbra = GetIUmbra())
+    {
+        OcclusionLightCullingRecord occlusion;
+        occlusion.spheres = record.lists->spheres.data();
+        occlusion.visible = visible;
+        occlusion.visibleCount = visibleCount;
+        umbra->CullLights(occlusion, range);
+        visibleCount = std::min(occlusion.visibleCount, visibleCount);
+    }
+    record.visibleCounts[job] = visibleCount;
+    record.offScreenCounts[job] = offScreenCount;
+}
+
+void LightCullingCombine(void* data)
+{
+    auto* record = static_cast<LightCullingJobData*>(data);
+    LocalLightCullingOutput& out = *record->out;
+    size_t visible = 0, offScreen = 0;
+    for (uint32_t job = 0; job < record->jobCount; ++job)
+    {
+        const size_t first = static_cast<size_t>(record->ranges[job].startIndex);
+        std::memmove(out.visible.data() + visible, out.visible.data() + first,
+                     record->visibleCounts[job] * sizeof(uint32_t));
+        std::memmove(out.offScreen.data() + offScreen, out.offScreen.data() + first,
+                     record->offScreenCounts[job] * sizeof(uint32_t));
+        std::memmove(out.offScreenFades.data() + offScreen, out.offScreenFades.data() + first,
+                     record->offScreenCounts[job] * sizeof(float));
+        visible += record->visibleCounts[job];
+        offScreen += record->offScreenCounts[job];
+    }
+    out.visible.resize_uninitialized(visible);
+    out.offScreen.resize_uninitialized(offScreen);
+    out.offScreenFades.resize_uninitialized(offScreen);
+    KYVEX_DELETE(record, kMemTempJobAlloc);
+}
+
+// A convex polygon of the light's volume, kept on the inner side of `plane`.
+int ClipPolygon(const Vector3f* in, int count, const Plane& plane, Vector3f* out)
+{
+    int written = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f& a = in[i];
+        const Vector3f& b = in[(i + 1) % count];
+        const float da = plane.GetDistanceToPoint(a), db = plane.GetDistanceToPoint(b);
+        if (da >= 0.0f)
+            out[written++] = a;
+        if ((da >= 0.0f) != (db >= 0.0f))
+            out[written++] = a + (b - a) * (da / (da - db));
+    }
+    return written;
+}
+
+// Probe mode 1 with blending allowed or mode 2 with single probes allowed,
+// on a renderer without a lightmap.
+bool UsesLightProbes(const BaseRenderer* renderer, uint32_t flags)
+{
+    if (renderer == nullptr || renderer->GetLightmapIndex(kStaticLightmap) < 0xFFFE)
+        return false;
+    const int mode = renderer->GetLightProbeUsage();
+    return (mode == 1 && (flags & kObjectLightProbeBlending) != 0) ||
+           (mode == 2 && (flags & kObjectLightSingleProbe) != 0);
+}
+
+// Where a renderer samples the probes: its probe anchor, else its bounds' centre.
+Vector3f ProbePosition(const BaseRenderer& renderer, const AABB& bounds)
+{
+    if (const Transform* anchor = InstanceIDToObjectOfClass<Transform>(renderer.GetProbeAnchor()))
+        return anchor->GetPosition();
+    return bounds.m_Center;
 }
 } // namespace
 
@@ -194,90 +324,114 @@ int FindMainLightIndex(const Light* const* lights, int count)
 
 bool ComputeLightScreenRect(const LightCullingCamera& camera, const Light& light, Rectf& rect)
 {
-    Vector3f points[8];
-    int count = 0;
+    // The volume as faces: a spot light's pyramid (apex, far square), a
+    // point light's cube of half size range.
+    Vector3f faces[6][4];
+    int sides[6] = {};
+    int faceCount = 0;
     if (light.GetType() == kLightSpot)
     {
-        SpotPyramid(light, points);
-        count = 5;
+        Vector3f p[5];
+        SpotPyramid(light, p);
+        faces[0][0] = p[1], faces[0][1] = p[2], faces[0][2] = p[3], faces[0][3] = p[4];
+        sides[0] = 4;
+        for (int i = 0; i < 4; ++i)
+        {
+            faces[i + 1][0] = p[0], faces[i + 1][1] = p[1 + i], faces[i + 1][2] = p[1 + (i + 1) % 4];
+            sides[i + 1] = 3;
+        }
+        faceCount = 5;
     }
     else
     {
         const float r = light.GetRange();
-        for (int i = 0; i < 8; ++i)
-            points[i] = light.GetWorldPosition() + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r);
-        count = 8;
-    }
-    float minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
-    for (int i = 0; i < count; ++i)
-    {
-        // A corner at or behind the near plane makes the volume cross it: the
-        // whole view is then taken (a scissor never cuts lit pixels off).
-        if (Dot(points[i] - camera.position, camera.forward) <= camera.nearClip)
+        const Vector3f& c = light.GetWorldPosition();
+        const auto corner = [&](int i) { return c + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r); };
+        static const int kQuads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                         {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        for (int f = 0; f < 6; ++f)
         {
-            minX = minY = -1.0f;
-            maxX = maxY = 1.0f;
-            break;
+            for (int k = 0; k < 4; ++k)
+                faces[f][k] = corner(kQuads[f][k]);
+            sides[f] = 4;
         }
-        const Matrix4x4f& m = camera.worldToClip;
-        const Vector3f& p = points[i];
-        const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
-        const float x = (m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3)) / w;
-        const float y = (m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3)) / w;
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
+        faceCount = 6;
+    }
+    Plane nearPlane = camera.planes[4];
+    nearPlane.distance -= 1e-4f * (light.GetRange() + std::fabs(nearPlane.distance));
+
+    float minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
+    const Matrix4x4f& m = camera.worldToClip;
+    int kept = 0;
+    for (int f = 0; f < faceCount; ++f)
+    {
+        Vector3f clipped[8];
+        const int count = ClipPolygon(faces[f], sides[f], nearPlane, clipped);
+        kept += count;
+        for (int i = 0; i < count; ++i)
+        {
+            const Vector3f& p = clipped[i];
+            const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
+            float x = 0.0f, y = 0.0f;
+            if (std::fabs(w) > 1e-7f)
+            {
+                x = (m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3)) / w;
+                y = (m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3)) / w;
+            }
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (kept == 0)
+    {
+        // The whole volume lies behind the near plane.
+        rect = Rectf();
+        return false;
     }
     minX = std::max(minX, -1.0f);
     minY = std::max(minY, -1.0f);
     maxX = std::min(maxX, 1.0f);
     maxY = std::min(maxY, 1.0f);
+    // A volume projecting beside the view gives a negative size: dropped later.
     rect = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);
     return maxX > minX || maxY > minY;
 }
 
-void CullLights(const LightCullingCamera& camera, CulledLightSet& out)
+void CollectCameraLights(const LightCullingCamera& camera, CameraLightLists& out)
 {
-    out.Clear();
+    out.directional.clear();
+    out.local.clear();
+    out.spheres.clear();
+    out.castsShadows.clear();
     const LightManager* manager = GetLightManagerPtr();
-    if (manager == nullptr || manager->IsEmpty())
+    if (manager == nullptr)
         return;
-    std::vector<const Light*> directional;
-    std::vector<LocalLight> visible, offScreen;
     manager->ForEach([&](Light& light) {
         if (!PassesLightCullingFilter(light, camera.cullingMask))
             return;
         const int type = light.GetType();
         if (type == kLightDirectional)
+            out.directional.push_back(&light);
+        else if (type == kLightSpot || type == kLightPoint)
         {
-            directional.push_back(&light);
-            return;
+            out.local.push_back(&light);
+            out.spheres.push_back(Sphere(light.GetWorldPosition(), SphereRadius(light)));
+            out.castsShadows.push_back(light.GetShadowType() != 0 ? 1 : 0);
         }
-        if (type != kLightSpot && type != kLightPoint)
-        {
-            LogMessage("Unsupported light type", light.GetInstanceID(), __FILE__, __LINE__, kLogModeError, 0);
-            return;
-        }
-        const float r = SphereRadius(light);
-        const float d = DistanceOutside(camera, light.GetWorldPosition());
-        if (d < r)
-        {
-            // Without a rectangle the light is kept as an off-screen light;
-            // a rectangle too thin to draw into drops it.
-            Rectf rect;
-            if (!ComputeLightScreenRect(camera, light, rect))
-                offScreen.push_back({&light, 1.0f, Rectf()});
-            else if (rect.width > 1e-5f && rect.height > 1e-5f)
-                visible.push_back({&light, 1.0f, rect});
-        }
-        else if (d < 2.0f * r)
-            offScreen.push_back({&light, 1.0f - (d - r) / r, Rectf()});
+        else
+            ErrorStringObject("Unsupported light type", light.GetInstanceID());
     });
+}
 
-    const int main = FindMainLightIndex(directional.data(), static_cast<int>(directional.size()));
+void AddDirectionalCulledLights(const CameraLightLists& lists, CulledLightSet& out)
+{
+    out.anyDirectionalShadows = false;
+    const int count = static_cast<int>(lists.directional.size());
+    const int main = FindMainLightIndex(lists.directional.data(), count);
     out.hasMainLight = main >= 0;
-    const auto addDirectional = [&](const Light& light) {
+    const auto add = [&](const Light& light) {
         CulledLight record;
         FillCommon(light, record);
         record.shadowRelevant = record.onScreen = true;
@@ -289,13 +443,78 @@ void CullLights(const LightCullingCamera& camera, CulledLightSet& out)
             out.anyDirectionalShadows = true;
     };
     if (main >= 0)
-        addDirectional(*directional[main]);
-    for (int i = 0; i < static_cast<int>(directional.size()); ++i)
+        add(*lists.directional[main]);
+    for (int i = 0; i < count; ++i)
         if (i != main)
-            addDirectional(*directional[i]);
-    out.directionalCount = static_cast<int>(directional.size());
+            add(*lists.directional[i]);
+    out.directionalCount = count;
+}
+
+void ScheduleLocalLightCulling(JobFence& fence, const JobFence& dependsOn, const LightCullingCamera& camera,
+                               const CameraLightLists& lists, LocalLightCullingOutput& out)
+{
+    const size_t n = lists.local.size();
+    out.jobCount = 0;
+    out.visible.resize_uninitialized(n);
+    out.offScreen.resize_uninitialized(n);
+    out.offScreenFades.resize_uninitialized(n);
+    out.screenRects.resize_initialized(n, Rectf());
+    out.hasScreenRect.resize_initialized(n, 0);
+    if (n == 0)
+        return;
+    LightCullingJobData* record = KYVEX_NEW(LightCullingJobData, kMemTempJobAlloc)();
+    record->camera = camera;
+    record->lists = &lists;
+    record->out = &out;
+    record->jobCount = ConfigureJobBlockRanges(record->ranges, n, kMinLightsPerCullingJob);
+    out.jobCount = record->jobCount;
+    if (!IsJobSchedulerCreated())
+    {
+        for (uint32_t job = 0; job < record->jobCount; ++job)
+            LightCullingJob(record, job);
+        LightCullingCombine(record);
+        return;
+    }
+    ScheduleJobForEachDepends(fence, LightCullingJob, record, record->jobCount, dependsOn, LightCullingCombine);
+}
+
+void AddLocalCulledLights(const LightCullingCamera& camera, const CameraLightLists& lists,
+                          const LocalLightCullingOutput& culled, CulledLightSet& out)
+{
+    std::vector<LocalLight> visible, offScreen;
+    visible.reserve(culled.visible.size());
+    for (uint32_t i : culled.visible)
+    {
+        if (!culled.hasScreenRect[i])
+            offScreen.push_back({lists.local[i], i, 1.0f, Rectf()}); // no rectangle: lit from outside the view
+        else if (culled.screenRects[i].width > 1e-5f && culled.screenRects[i].height > 1e-5f)
+            visible.push_back({lists.local[i], i, 1.0f, culled.screenRects[i]});
+    }
+    // Lights without a rectangle follow the off-screen lights the jobs found.
+    std::vector<LocalLight> outside;
+    outside.reserve(culled.offScreen.size() + offScreen.size());
+    for (size_t k = 0; k < culled.offScreen.size(); ++k)
+        outside.push_back({lists.local[culled.offScreen[k]], culled.offScreen[k], culled.offScreenFades[k], Rectf()});
+    outside.insert(outside.end(), offScreen.begin(), offScreen.end());
     AddLocalPass(camera, visible, true, out, out.onScreenSpotCount, out.onScreenPointCount);
-    AddLocalPass(camera, offScreen, false, out, out.offScreenSpotCount, out.offScreenPointCount);
+    AddLocalPass(camera, outside, false, out, out.offScreenSpotCount, out.offScreenPointCount);
+}
+
+void CullLights(const LightCullingCamera& camera, CulledLightSet& out, const JobFence& dependsOn)
+{
+    out.Clear();
+    const LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr || manager->IsEmpty())
+        return;
+    CameraLightLists lists;
+    CollectCameraLights(camera, lists);
+    AddDirectionalCulledLights(lists, out);
+    LocalLightCullingOutput culled;
+    JobFence fence;
+    ScheduleLocalLightCulling(fence, dependsOn, camera, lists, culled);
+    if (fence.HasGroup())
+        SyncJobFence(fence);
+    AddLocalCulledLights(camera, lists, culled, out);
 }
 
 bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& transform, const CulledLightSet& set,
@@ -392,10 +611,11 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
         const bool lightmapped = (flags & kObjectLightLightmapped) != 0;
         const bool noPixel = (flags & kObjectLightNoPixelLights) != 0;
         const uint32_t layerBit = 1u << (target.layer & 31u);
-        if (const CulledLight* main = set.GetMainLight();
-            main != nullptr && (main->cullingMask & layerBit) != 0 && !main->hasCookie)
+        const bool probes = UsesLightProbes(target.renderer, flags);
+        if (const CulledLight* main = set.GetMainLight(); main != nullptr && (main->cullingMask & layerBit) != 0 &&
+                                                          !main->hasCookie && !(probes && main->lightmapMode == 1))
             header.mainLight = main;
-        if (selection.ambient != nullptr)
+        if (selection.ambient != nullptr && !probes)
             header.sh = *selection.ambient;
         int cut = -1;
         for (int j = 0; j < count; ++j)
@@ -452,6 +672,13 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
         }
         if (hadVertexLights && lastVertex >= 1 && lastVertex < count - 1)
             fadeAt(lastVertex, header.lastVertexLightFade);
+        SphericalHarmonicsL2 probeLighting;
+        if (probes)
+        {
+            const Vector3f at = ProbePosition(*target.renderer, target.worldBounds);
+            if (GetLightmapSettings().GetRendererProbeLighting(*target.renderer, at, probeLighting))
+                header.sh += probeLighting;
+        }
     }
 
     header.pixelLightCount = pixelCount;
@@ -460,5 +687,20 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
     uint8_t* out = buffer.data() + offset;
     std::memcpy(out, &header, sizeof(header));
     std::memcpy(out + sizeof(header) + pixelCount * sizeof(Reference), vertex, vertexCount * sizeof(Reference));
+    return static_cast<uint32_t>(offset);
+}
+
+uint32_t AppendVertexLitLights(ObjectLightBuffer& buffer, const LightPair* pairs, int count, const CulledLightSet& set)
+{
+    using Reference = const CulledLight*;
+    const int n = std::clamp(count, 0, kMaxVertexLitLights);
+    const size_t offset = buffer.size();
+    buffer.resize_uninitialized(offset + sizeof(VertexLitLightList) + n * sizeof(Reference));
+    VertexLitLightList header;
+    header.count = n;
+    std::memcpy(buffer.data() + offset, &header, sizeof(header));
+    auto* references = reinterpret_cast<Reference*>(buffer.data() + offset + sizeof(header));
+    for (int j = 0; j < n; ++j)
+        references[j] = &set.lights[pairs[j].lightIndex];
     return static_cast<uint32_t>(offset);
 }

@@ -7,16 +7,20 @@
 // directional light (when one was chosen), the other directional lights,
 // the on-screen spot lights, the on-screen point lights, the off-screen spot
 // lights, the off-screen point lights (lights just outside the view that
-// still reach visible objects, with a fade).
+// still reach visible objects, with a fade). The visibility tests of the
+// spot and point lights run as jobs on the worker threads.
 //
 // AppendRendererLights ranks, for one visible renderer, the culled lights
 // that touch it (most important first). SelectObjectLights turns one
 // object's ranked lights into its ObjectLightSet: the main light, the
 // per-pixel lights (up to the quality level's count), the per-vertex lights
 // (up to 4) and the spherical-harmonics lighting the rest is folded into,
-// with the fades of the lights at the two borders.
+// with the fades of the lights at the two borders; an object in probe mode
+// 1 adds its interpolated probe lighting. AppendVertexLitLights gives the
+// vertex-lit path its plain list of up to eight lights.
 //
-// Threading: main thread; the records are read by render loops of the same
+// Threading: main thread, except the local-light culling jobs, which only
+// read the lights and write each its own ranges of the output; the records are read by render loops of the same
 // camera. Ownership: records point at lights they do not own; an object's
 // light set points into the CulledLightSet it was selected from, which must
 // not change while the set is used.
@@ -27,6 +31,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Geometry/Plane.h"
+#include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
 
@@ -72,13 +77,15 @@ struct CulledLightSet
 // What light culling reads of the camera.
 struct LightCullingCamera
 {
-    Plane planes[6];            // inward light-culling planes
+    Plane planes[6];            // inward light-culling planes; the near plane is planes[4]
     int planeCount = 6;
     Matrix4x4f worldToClip;
     Vector3f position;
     Vector3f forward;           // unit view direction
     float nearClip = 0.3f, farClip = 1000.0f;
     float shadowDistance = 0.0f; // 0: no realtime shadows
+    Sphere shadowCullSphere;     // where shadows are cast, when valid
+    bool shadowCullSphereValid = false;
     uint32_t cullingMask = 0xFFFFFFFFu;
 };
 
@@ -90,10 +97,55 @@ float LightImportanceForMain(const Light& light);
 // The most important light (render mode 2 skipped, ties to the earlier); -1 none.
 int FindMainLightIndex(const Light* const* lights, int count);
 
-// Culls the light manager's lights for the camera into `out` (cleared first).
-void CullLights(const LightCullingCamera& camera, CulledLightSet& out);
+// Light culling runs in four steps; CullLights drives them for one camera.
+//  1. CollectCameraLights: the lights passing the filter, directional ones
+//     apart from the local (spot and point) ones with their bounding spheres.
+//  2. AddDirectionalCulledLights: the main light first, then the others.
+//  3. ScheduleLocalLightCulling: the local lights' visibility on jobs, at
+//     least 16 lights a job, at most 16 jobs.
+//  4. AddLocalCulledLights: the on-screen, then the off-screen records.
+struct CameraLightLists
+{
+    dynamic_array<const Light*> directional; // manager order
+    dynamic_array<const Light*> local;       // spot and point lights, manager order
+    dynamic_array<Sphere> spheres;           // per local light: position, range (/ cos half angle for spots)
+    dynamic_array<uint8_t> castsShadows;     // per local light
+};
 
-// The viewport rectangle of a spot or point light's volume; false when empty.
+// What the culling jobs leave for step 4. Indices are into the local list.
+struct LocalLightCullingOutput
+{
+    dynamic_array<uint32_t> visible;     // in range order
+    dynamic_array<uint32_t> offScreen;   // in range order
+    dynamic_array<float> offScreenFades; // per off-screen entry
+    dynamic_array<Rectf> screenRects;    // per local light, valid where hasScreenRect
+    dynamic_array<uint8_t> hasScreenRect;
+    uint32_t jobCount = 0;               // jobs the last schedule used
+};
+
+// What the occlusion module gets from one light-culling job: every local
+// light's sphere and the job's visible list, which it may shorten.
+struct OcclusionLightCullingRecord
+{
+    const Sphere* spheres = nullptr;
+    uint32_t* visible = nullptr;
+    uint32_t visibleCount = 0; // in: the job's visible lights; out: those not occluded
+};
+
+void CollectCameraLights(const LightCullingCamera& camera, CameraLightLists& out);
+void AddDirectionalCulledLights(const CameraLightLists& lists, CulledLightSet& out);
+// Schedules the jobs after `dependsOn` (run at once without a job
+// scheduler); `camera`, `lists` and `out` must stay until `fence` is synced.
+void ScheduleLocalLightCulling(JobFence& fence, const JobFence& dependsOn, const LightCullingCamera& camera,
+                               const CameraLightLists& lists, LocalLightCullingOutput& out);
+void AddLocalCulledLights(const LightCullingCamera& camera, const CameraLightLists& lists,
+                          const LocalLightCullingOutput& culled, CulledLightSet& out);
+
+// All four steps into `out` (cleared first), the jobs after `dependsOn`.
+void CullLights(const LightCullingCamera& camera, CulledLightSet& out, const JobFence& dependsOn = JobFence());
+
+// The viewport rectangle of a spot or point light's volume, clipped at the
+// near plane; false when empty.
 bool ComputeLightScreenRect(const LightCullingCamera& camera, const Light& light, Rectf& rect);
 
 // One culled light reaching one renderer.
@@ -165,12 +217,15 @@ struct ObjectLightSelection
     const SphericalHarmonicsL2* ambient = nullptr; // the scene's ambient probe; null = none
 };
 
-// The object: its layer, world bounds and whether off-screen lights are to be ignored.
+// The object: its layer, world bounds, whether off-screen lights are to be
+// ignored, and its renderer (probe mode, lightmap, cached probe cell; null
+// for none).
 struct ObjectLightTarget
 {
     uint32_t layer = 0;
     AABB worldBounds;
     bool removeOffScreenLights = false;
+    BaseRenderer* renderer = nullptr;
 };
 
 // Appends one ObjectLightSet (and its references) to `buffer` and returns
@@ -182,6 +237,23 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
 inline const ObjectLightSet& GetObjectLightSet(const ObjectLightBuffer& buffer, uint32_t offset)
 {
     return *reinterpret_cast<const ObjectLightSet*>(buffer.data() + offset);
+}
+
+// The vertex-lit path's lights of one object: a count, then that many references.
+struct VertexLitLightList
+{
+    int32_t count = 0;
+    int32_t reserved = 0;
+    const CulledLight* const* GetLights() const { return reinterpret_cast<const CulledLight* const*>(this + 1); }
+};
+static_assert(sizeof(VertexLitLightList) % alignof(const CulledLight*) == 0);
+
+// Appends the first min(count, 8) ranked lights; answers the list's offset.
+uint32_t AppendVertexLitLights(ObjectLightBuffer& buffer, const LightPair* pairs, int count, const CulledLightSet& set);
+
+inline const VertexLitLightList& GetVertexLitLights(const ObjectLightBuffer& buffer, uint32_t offset)
+{
+    return *reinterpret_cast<const VertexLitLightList*>(buffer.data() + offset);
 }
 
 // Adds one light, seen from the bounds' centre, to `sh` with `weight`.

@@ -200,42 +200,49 @@ void WriteVertexLights(GfxDevice& device, ShaderKeywordSet& keywords, int count,
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     const LightBuiltins& b = Builtins();
     const Matrix4x4f& view = device.GetViewMatrix();
-    const int n = std::min(count, kMaxVertexLights);
+    const int n = std::clamp(count, 0, kMaxVertexLights);
     bool anySpot = false, anyLocal = false;
     for (int i = 0; i < n; ++i)
     {
         const CulledLight& culled = *lights[i];
-        const Light& light = *culled.light;
-        const ColorRGBAf& c = light.GetFinalColor();
-        SetBuiltinVectorValue(values, b.color + i, c.r * culled.fade, c.g * culled.fade, c.b * culled.fade, 1.0f);
-        const float range = light.GetRange();
-        const float quad = light.GetType() == kLightDirectional ? 0.0f : LightQuadAttenuation(range);
-        if (light.GetType() == kLightDirectional)
+        Light& light = *culled.light;
+        if (light.IsVertexLightCacheDirty())
         {
-            const Vector3f d = -Transform3x3(view, light.GetWorldForward());
+            light.RefreshVertexLightCache();
+            light.ClearVertexLightCacheDirty();
+        }
+        const VertexLightCache& cache = light.GetVertexLightCache();
+        const ColorRGBAf& c = cache.color;
+        SetBuiltinVectorValue(values, b.color + i, c.r * culled.fade, c.g * culled.fade, c.b * culled.fade, 1.0f);
+        const Vector3f position(cache.position.x, cache.position.y, cache.position.z);
+        if (cache.type == kLightDirectional)
+        {
+            const Vector3f d = -Transform3x3(view, position);
             SetBuiltinVectorValue(values, b.position + i, d.x, d.y, d.z, 0.0f);
         }
         else
         {
-            const Vector3f p = view.MultiplyPoint3(light.GetWorldPosition());
+            const Vector3f p = view.MultiplyPoint3(position);
             SetBuiltinVectorValue(values, b.position + i, p.x, p.y, p.z, 1.0f);
         }
-        if (light.GetType() == kLightSpot)
+        const float range2 = cache.range * cache.range;
+        if (cache.spotAngle > 0.0f)
         {
             anySpot = true;
-            const Vector3f d = -Transform3x3(view, light.GetWorldForward());
+            const Vector3f direction(cache.spotDirection.x, cache.spotDirection.y, cache.spotDirection.z);
+            const Vector3f d = -Transform3x3(view, direction);
             SetBuiltinVectorValue(values, b.spotDirection + i, d.x, d.y, d.z, 0.0f);
-            const float angle = light.GetSpotAngle() * kDegreesToRadians;
+            const float angle = cache.spotAngle * kDegreesToRadians;
             const float c2 = std::cos(angle / 2.0f), c4 = std::cos(angle / 4.0f);
             const float inverse = c4 != c2 ? 1.0f / (c4 - c2) : 1.0f;
-            SetBuiltinVectorValue(values, b.atten + i, c2, inverse, quad, range * range);
+            SetBuiltinVectorValue(values, b.atten + i, c2, inverse, cache.quadAttenuation, range2);
         }
         else
         {
             SetBuiltinVectorValue(values, b.spotDirection + i, 0.0f, 0.0f, 1.0f, 0.0f);
-            SetBuiltinVectorValue(values, b.atten + i, -1.0f, 1.0f, quad, range * range);
+            SetBuiltinVectorValue(values, b.atten + i, -1.0f, 1.0f, cache.quadAttenuation, range2);
         }
-        anyLocal |= light.GetType() != kLightDirectional;
+        anyLocal |= cache.type != kLightDirectional;
     }
     for (int i = n; i < kMaxVertexLights; ++i)
     {

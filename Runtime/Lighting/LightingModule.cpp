@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/LightingModule.h"
 
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -16,6 +17,7 @@ void RegisterLightingClasses()
                            nullptr, RenderSettings::CleanupClass);
     RegisterClassCallbacks(Skybox::kClassID, Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(ReflectionProbe::kClassID, ReflectionProbe::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(LightProbes::kClassID, LightProbes::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterLightingModule()

@@ -5,13 +5,20 @@
 // the lightmap state value and the decode values of both kinds. Only the
 // values the render loops read exist so far; the scene loads none, so every
 // renderer is unlightmapped until lightmap data arrives with a scene.
+// It also names the scene's light probes, through which renderers in probe
+// mode 1 get their probe lighting.
 //
 // Threading: main thread. Ownership: texture IDs only (the textures are the
 // texture system's).
 #include <vector>
 
+#include "Runtime/Foundation/Color/SphericalHarmonicsL2.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Objects/PPtr.h"
+
+class BaseRenderer;
+class LightProbes;
 
 struct LightmapTextures
 {
@@ -43,6 +50,14 @@ struct LightmapSettings
     int lightmapState = 0;    // 2: directional keywords are not used
     Vector4f staticDecodeValues{1, 1, 0, 0};
     Vector4f dynamicDecodeValues{1, 1, 0, 0};
+    PPtr<LightProbes> lightProbes;
+    float indirectOutputScale = 1.0f; // realtime GI's share of probe lighting
+
+    // The probe lighting of a renderer in probe mode 1 at `position` (its
+    // bounds centre or its probe anchor), interpolated from the scene's
+    // probes starting at the renderer's cached cell, which it updates.
+    // False, with `out` untouched, without probes or in another mode.
+    bool GetRendererProbeLighting(BaseRenderer& renderer, const Vector3f& position, SphericalHarmonicsL2& out) const;
 };
 
 // The settings of the loaded scene.

@@ -14,6 +14,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Lighting/StoredSphericalHarmonics.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
@@ -32,25 +33,6 @@ namespace
 constexpr UInt32 kHiddenInInspectorFlag = 0x800;
 constexpr int kTexture2DClassID = 28;
 constexpr int kKeywordFogLinear = 20, kKeywordFogExp = 21, kKeywordFogExp2 = 22;
-
-// 27 floats "sh[ 0]" .. "sh[26]".
-struct StoredSphericalHarmonics
-{
-    SphericalHarmonicsL2& probe;
-    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const auto names = [] {
-            std::array<std::array<char, 8>, 27> result{};
-            for (int i = 0; i < 27; ++i)
-                std::snprintf(result[i].data(), result[i].size(), "sh[%2d]", i);
-            return result;
-        }();
-        for (int i = 0; i < 27; ++i)
-            transfer.Transfer(probe.sh[i], names[i].data());
-    }
-};
 
 // Gamma-to-linear of rgb only in linear colour space; alpha unchanged.
 ColorRGBAf Linearised(const ColorRGBAf& color)
@@ -200,8 +182,25 @@ void RenderSettings::UpdateAllLights() const
 {
     std::vector<Object*> lights;
     Object::FindObjectsOfType(Light::kClassID, lights, false);
-    for (Object* light : lights)
-        static_cast<Light*>(light)->ChooseLightTexture();
+    for (Object* object : lights)
+    {
+        Light* light = static_cast<Light*>(object);
+        light->ChooseLightTexture();
+        light->SyncHalo();
+        light->SyncFlare();
+    }
+}
+
+void RenderSettings::SetSpotCookie(Texture2D* cookie)
+{
+    m_SpotCookie.SetInstanceID(cookie != nullptr ? cookie->GetInstanceID() : 0);
+    UpdateAllLights();
+}
+
+void RenderSettings::SetHaloStrength(float strength)
+{
+    m_HaloStrength = std::clamp(strength, 0.0f, 1.0f);
+    UpdateAllLights();
 }
 
 void RenderSettings::UpdateAmbientProbe()

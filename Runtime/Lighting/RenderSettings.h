@@ -68,7 +68,8 @@ public:
     // 1 - exp(-(density x distance)^2), 0 with fog off.
     float CalculateFogFactor(float distance) const;
 
-    // Every loaded light picks its light texture again (the spot cookie may have changed).
+    // Every loaded light picks its light texture again and brings its halo
+    // and flare up to date (the spot cookie, halo or flare settings changed).
     void UpdateAllLights() const;
     // Rebuilds the runtime probe from the mode, colours and stored probes.
     void UpdateAmbientProbe();
@@ -79,6 +80,9 @@ public:
     Kyvex::Material* GetSkyboxMaterial() const;
     void SetSkyboxMaterial(Kyvex::Material* material);
     Texture2D* GetSpotCookie() const;
+    // Both update every light.
+    void SetSpotCookie(Texture2D* cookie);
+    void SetHaloStrength(float strength); // clamped to 0..1
     // m_Sun, else the brightest directional light, else null.
     Light* GetSun() const;
 

@@ -138,6 +138,10 @@ public:
             return nullptr;
         return gScriptingServices.createScriptCollision(*static_cast<const CollisionRecord*>(nativeCollision));
     }
+    Vector3f GetGravity() override
+    {
+        return PhysicsManager::Exists() ? GetPhysicsManager().GetGravity() : IPhysics::GetGravity();
+    }
 };
 std::unique_ptr<PhysicsModule> gModule;
 } // namespace

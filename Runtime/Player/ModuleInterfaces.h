@@ -161,6 +161,9 @@ public:
     {
         return Vector3f::zero;
     }
+    // The physics settings' gravity, world space (m/s^2); the settings'
+    // default without a physics manager.
+    virtual Vector3f GetGravity() { return Vector3f(0.0f, -9.81f, 0.0f); }
 };
 
 // What a 3D ray query hit, in the layout of the script-side record (hits

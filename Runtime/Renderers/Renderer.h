@@ -91,7 +91,6 @@ public:
     void SetSortingLayerValue(int16_t value);
     int GetSortingLayerID() const { return m_SortingLayerID; }
     int16_t GetSortingOrder() const { return m_SortingOrder; }
-    int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
     void SetLightProbeUsage(int32_t usage) { m_LightProbeUsage = usage; }
     void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
     // Copies the block's entries into the renderer's own block (made on first use).

@@ -23,6 +23,10 @@ enum TransferInstructionFlags : UInt32
     kBuildCurrentTypeTree = 0x2000,         // tree built to compare with a stored one
     kPerformCopy = 0x4000,                  // copying an object in memory
     kLoadedByPersistentManager = 0x800000,  // PPtr targets resolved under the manager's lock
+    // The unused-asset collector's reference walk: compressed clips neither
+    // compress nor read their rotation curves, the script mapper's shader
+    // map travels only when it preloads.
+    kReferenceWalkForUnusedAssets = 0x2000000,
     kIsBuiltinResourcesFile = 0x1000000,    // no engine-version check, hide flags set
 };
 

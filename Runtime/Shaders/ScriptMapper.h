@@ -18,7 +18,7 @@
 class Shader;
 
 // Transfer flag under which the shader map travels only when preloading is on.
-constexpr UInt32 kScriptMapperPreloadTransferFlag = 0x02000000;
+constexpr UInt32 kScriptMapperPreloadTransferFlag = kReferenceWalkForUnusedAssets;
 
 // The stored shader map: "NameToObjectMap" with one field, m_ObjectToName.
 struct NameToObjectMap

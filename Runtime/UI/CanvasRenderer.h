@@ -78,6 +78,7 @@ public:
     void SetMaterial(const Kyvex::Material* material, int index);
     void SetPopMaterialCount(int count);
     int GetPopMaterialCount() const { return int(m_PopMaterials.size()); }
+    int32_t GetPopMaterialID(int index) const { return m_PopMaterials[index]; }
     void SetPopMaterial(const Kyvex::Material* material, int index);
     void SetTexture(const Texture* texture);
     bool IsAlphaTexture() const { return m_IsAlphaTexture; }

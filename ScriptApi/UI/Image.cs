@@ -44,6 +44,9 @@ namespace KyvexEngine.UI
 
         static readonly Vector2[] s_VertScratch = new Vector2[4];
         static readonly Vector2[] s_UVScratch = new Vector2[4];
+        // Corners of the filled generator: lower-left, upper-left, upper-right, lower-right.
+        static readonly Vector3[] s_Xy = new Vector3[4];
+        static readonly Vector3[] s_Uv = new Vector3[4];
 
         protected Image() { }
 
@@ -133,14 +136,27 @@ namespace KyvexEngine.UI
             }
         }
 
+        // Normalised as loaded data is: an origin the method has no corner or
+        // edge for becomes 0, so a radial fill never indexes past its corners.
         public int fillOrigin
         {
             get { return m_FillOrigin; }
             set
             {
-                if (SetPropertyUtility.SetStruct(ref m_FillOrigin, value))
+                if (SetPropertyUtility.SetStruct(ref m_FillOrigin, NormalizedFillOrigin(m_FillMethod, value)))
                     SetVerticesDirty();
             }
+        }
+
+        static int NormalizedFillOrigin(FillMethod method, int origin)
+        {
+            if (origin < 0)
+                return 0;
+            if ((method == FillMethod.Horizontal || method == FillMethod.Vertical) && origin > 1)
+                return 0;
+            if (origin > 3)
+                return 0;
+            return origin;
         }
 
         // Points where the sprite's alpha is below it fail the hit test; 1 turns the test off.
@@ -181,12 +197,7 @@ namespace KyvexEngine.UI
         // corner or edge for becomes 0, the amount is clamped to 0..1.
         public virtual void OnAfterDeserialize()
         {
-            if (m_FillOrigin < 0)
-                m_FillOrigin = 0;
-            else if ((m_FillMethod == FillMethod.Horizontal || m_FillMethod == FillMethod.Vertical) && m_FillOrigin > 1)
-                m_FillOrigin = 0;
-            else if (m_FillOrigin > 3)
-                m_FillOrigin = 0;
+            m_FillOrigin = NormalizedFillOrigin(m_FillMethod, m_FillOrigin);
             m_FillAmount = Mathf.Clamp(m_FillAmount, 0f, 1f);
         }
 
@@ -222,6 +233,9 @@ namespace KyvexEngine.UI
                     break;
                 case ImageType.Tiled:
                     GenerateTiledSprite(m);
+                    break;
+                case ImageType.Filled:
+                    GenerateFilledSprite(m, m_PreserveAspect);
                     break;
                 default:
                     m.Clear();
@@ -419,6 +433,231 @@ namespace KyvexEngine.UI
             float clipped = uvMin + (uvMax - uvMin) * (limit - start) / (end - start);
             end = limit;
             return clipped;
+        }
+
+        // The part of the sprite fillAmount gives, growing from fillOrigin: a
+        // bar, or a wedge swept about a corner (Radial90), an edge midpoint
+        // (Radial180) or the centre (Radial360). Radial fills are up to four
+        // corner-anchored quads, each cut to a wedge; the UVs are cut with the
+        // same factors, so the texture is not distorted.
+        void GenerateFilledSprite(Mesh m, bool preserveAspect)
+        {
+            using (VertexHelper vh = new VertexHelper())
+            {
+                if (m_FillAmount < 0.001f)
+                {
+                    vh.FillMesh(m);
+                    return;
+                }
+                Vector4 v = GetDrawingDimensions(preserveAspect);
+                Vector4 outer = DataUtility.GetOuterUV(overrideSprite);
+                float x0 = v.x, y0 = v.y, x1 = v.z, y1 = v.w;
+                float u0 = outer.x, t0 = outer.y, u1 = outer.z, t1 = outer.w;
+                float a = m_FillAmount;
+                if (m_FillMethod == FillMethod.Horizontal)
+                {
+                    if (m_FillOrigin == 1)
+                    {
+                        x0 = x1 - (x1 - x0) * a;
+                        u0 = u1 - (u1 - u0) * a;
+                    }
+                    else
+                    {
+                        x1 = x0 + (x1 - x0) * a;
+                        u1 = u0 + (u1 - u0) * a;
+                    }
+                }
+                else if (m_FillMethod == FillMethod.Vertical)
+                {
+                    if (m_FillOrigin == 1)
+                    {
+                        y0 = y1 - (y1 - y0) * a;
+                        t0 = t1 - (t1 - t0) * a;
+                    }
+                    else
+                    {
+                        y1 = y0 + (y1 - y0) * a;
+                        t1 = t0 + (t1 - t0) * a;
+                    }
+                }
+                s_Xy[0] = new Vector3(x0, y0);
+                s_Xy[1] = new Vector3(x0, y1);
+                s_Xy[2] = new Vector3(x1, y1);
+                s_Xy[3] = new Vector3(x1, y0);
+                s_Uv[0] = new Vector3(u0, t0);
+                s_Uv[1] = new Vector3(u0, t1);
+                s_Uv[2] = new Vector3(u1, t1);
+                s_Uv[3] = new Vector3(u1, t0);
+                Color32 c = color;
+                if (a >= 1f || m_FillMethod == FillMethod.Horizontal || m_FillMethod == FillMethod.Vertical)
+                {
+                    AddQuad(vh, s_Xy, c, s_Uv);
+                }
+                else if (m_FillMethod == FillMethod.Radial90)
+                {
+                    if (RadialCut(s_Xy, s_Uv, a, m_FillClockwise, m_FillOrigin))
+                        AddQuad(vh, s_Xy, c, s_Uv);
+                }
+                else if (m_FillMethod == FillMethod.Radial180)
+                {
+                    for (int side = 0; side < 2; side++)
+                    {
+                        int even = m_FillOrigin > 1 ? 1 : 0;
+                        float fx0, fx1, fy0, fy1;
+                        if (m_FillOrigin == 0 || m_FillOrigin == 2)
+                        {
+                            fy0 = 0f;
+                            fy1 = 1f;
+                            if (side == even) { fx0 = 0f; fx1 = 0.5f; }
+                            else { fx0 = 0.5f; fx1 = 1f; }
+                        }
+                        else
+                        {
+                            fx0 = 0f;
+                            fx1 = 1f;
+                            if (side == even) { fy0 = 0.5f; fy1 = 1f; }
+                            else { fy0 = 0f; fy1 = 0.5f; }
+                        }
+                        SetFillCorners(x0, y0, x1, y1, u0, t0, u1, t1, fx0, fy0, fx1, fy1);
+                        float f = m_FillClockwise ? a * 2f - side : a * 2f - (1 - side);
+                        if (RadialCut(s_Xy, s_Uv, Mathf.Clamp01(f), m_FillClockwise, (side + m_FillOrigin + 3) % 4))
+                            AddQuad(vh, s_Xy, c, s_Uv);
+                    }
+                }
+                else if (m_FillMethod == FillMethod.Radial360)
+                {
+                    for (int q = 0; q < 4; q++)
+                    {
+                        float fx0 = q < 2 ? 0f : 0.5f, fx1 = q < 2 ? 0.5f : 1f;
+                        float fy0 = (q == 0 || q == 3) ? 0f : 0.5f, fy1 = (q == 0 || q == 3) ? 0.5f : 1f;
+                        SetFillCorners(x0, y0, x1, y1, u0, t0, u1, t1, fx0, fy0, fx1, fy1);
+                        int k = (q + m_FillOrigin) % 4;
+                        float f = m_FillClockwise ? a * 4f - k : a * 4f - (3 - k);
+                        if (RadialCut(s_Xy, s_Uv, Mathf.Clamp01(f), m_FillClockwise, (q + 2) % 4))
+                            AddQuad(vh, s_Xy, c, s_Uv);
+                    }
+                }
+                vh.FillMesh(m);
+            }
+        }
+
+        // The corners of the part (fx0, fy0)..(fx1, fy1) of the rectangle and of its UVs.
+        static void SetFillCorners(float x0, float y0, float x1, float y1, float u0, float t0, float u1, float t1,
+            float fx0, float fy0, float fx1, float fy1)
+        {
+            s_Xy[0].x = s_Xy[1].x = Mathf.Lerp(x0, x1, fx0);
+            s_Xy[2].x = s_Xy[3].x = Mathf.Lerp(x0, x1, fx1);
+            s_Xy[0].y = s_Xy[3].y = Mathf.Lerp(y0, y1, fy0);
+            s_Xy[1].y = s_Xy[2].y = Mathf.Lerp(y0, y1, fy1);
+            s_Uv[0].x = s_Uv[1].x = Mathf.Lerp(u0, u1, fx0);
+            s_Uv[2].x = s_Uv[3].x = Mathf.Lerp(u0, u1, fx1);
+            s_Uv[0].y = s_Uv[3].y = Mathf.Lerp(t0, t1, fy0);
+            s_Uv[1].y = s_Uv[2].y = Mathf.Lerp(t0, t1, fy1);
+        }
+
+        // Cuts a corner-anchored quad (and its UVs alike) down to the wedge of
+        // fill about that corner; false when nothing of it is drawn.
+        static bool RadialCut(Vector3[] xy, Vector3[] uv, float fill, bool invert, int corner)
+        {
+            if (fill < 0.001f)
+                return false;
+            if ((corner & 1) == 1)
+                invert = !invert;
+            if (!invert && fill > 0.999f)
+                return true;
+            float angle = Mathf.Clamp01(fill);
+            if (invert)
+                angle = 1f - angle;
+            angle *= 1.5707964f; // a quarter turn
+            float cos = Mathf.Cos(angle);
+            float sin = Mathf.Sin(angle);
+            RadialCut(xy, cos, sin, invert, corner);
+            RadialCut(uv, cos, sin, invert, corner);
+            return true;
+        }
+
+        // Moves one coordinate of at most three corners, so that the quad
+        // keeps four vertices (two coinciding for a triangle).
+        static void RadialCut(Vector3[] xy, float cos, float sin, bool invert, int corner)
+        {
+            int i0 = corner;
+            int i1 = (corner + 1) % 4;
+            int i2 = (corner + 2) % 4;
+            int i3 = (corner + 3) % 4;
+            if ((corner & 1) == 1)
+            {
+                if (sin > cos)
+                {
+                    cos /= sin;
+                    sin = 1f;
+                    if (invert)
+                    {
+                        xy[i1].x = Mathf.Lerp(xy[i0].x, xy[i2].x, cos);
+                        xy[i2].x = xy[i1].x;
+                    }
+                }
+                else if (cos > sin)
+                {
+                    sin /= cos;
+                    cos = 1f;
+                    if (!invert)
+                    {
+                        xy[i2].y = Mathf.Lerp(xy[i0].y, xy[i2].y, sin);
+                        xy[i3].y = xy[i2].y;
+                    }
+                }
+                else
+                {
+                    cos = 1f;
+                    sin = 1f;
+                }
+                if (!invert)
+                    xy[i3].x = Mathf.Lerp(xy[i0].x, xy[i2].x, cos);
+                else
+                    xy[i1].y = Mathf.Lerp(xy[i0].y, xy[i2].y, sin);
+            }
+            else
+            {
+                if (cos > sin)
+                {
+                    sin /= cos;
+                    cos = 1f;
+                    if (!invert)
+                    {
+                        xy[i1].y = Mathf.Lerp(xy[i0].y, xy[i2].y, sin);
+                        xy[i2].y = xy[i1].y;
+                    }
+                }
+                else if (sin > cos)
+                {
+                    cos /= sin;
+                    sin = 1f;
+                    if (invert)
+                    {
+                        xy[i2].x = Mathf.Lerp(xy[i0].x, xy[i2].x, cos);
+                        xy[i3].x = xy[i2].x;
+                    }
+                }
+                else
+                {
+                    cos = 1f;
+                    sin = 1f;
+                }
+                if (invert)
+                    xy[i3].y = Mathf.Lerp(xy[i0].y, xy[i2].y, sin);
+                else
+                    xy[i1].x = Mathf.Lerp(xy[i0].x, xy[i2].x, cos);
+            }
+        }
+
+        // The corner form: four corners and their UVs in order, two triangles.
+        static void AddQuad(VertexHelper vertexHelper, Vector3[] quadPositions, Color32 color, Vector3[] quadUVs)
+        {
+            int startIndex = vertexHelper.currentVertCount;
+            for (int i = 0; i < 4; i++)
+                vertexHelper.AddVert(quadPositions[i], color, quadUVs[i]);
+            vertexHelper.AddTriangle(startIndex, startIndex + 1, startIndex + 2);
+            vertexHelper.AddTriangle(startIndex + 2, startIndex + 3, startIndex);
         }
 
         static void AddQuad(VertexHelper vertexHelper, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax)

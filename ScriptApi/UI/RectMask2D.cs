@@ -3,19 +3,23 @@ using System.Collections.Generic;
 namespace KyvexEngine.UI
 {
     // Clips the graphics below it to its own rectangle without the stencil
-    // buffer. So far it answers where that rectangle lies in the space of its
-    // canvas and keeps its clip targets, which it hands its last clip
-    // rectangle when they join and clears when they leave; the clipping of
-    // its targets builds on that. Main thread only.
+    // buffer: once a frame (from the clipper registry, after layout) it
+    // intersects its rectangle with those of the rect masks above it, up to
+    // the canvas, hands the result in canvas space to its clip targets when
+    // it changed, and lets every target cull itself against it. It also
+    // refuses raycasts outside its rectangle while it is active and enabled.
+    // Main thread only.
     [ComponentMenu("UI/2D Rect Mask", 13)]
     [RequiredComponent(typeof(RectTransform))]
-    public class RectMask2D : UIBehaviour
+    public class RectMask2D : UIBehaviour, IClipper, ICanvasRaycastFilter
     {
         readonly RectangularVertexClipper m_VertexClipper = new RectangularVertexClipper();
         RectTransform m_RectTransform;
         readonly List<IClippable> m_ClipTargets = new List<IClippable>();
         Rect m_LastClipRectCanvasSpace = new Rect(0, 0, 0, 0);
         bool m_LastValidClipRect = false;
+        bool m_ShouldRecalculateClipRects;
+        readonly List<RectMask2D> m_Clippers = new List<RectMask2D>();
 
         protected RectMask2D() { }
 
@@ -54,6 +58,63 @@ namespace KyvexEngine.UI
                     m_RectTransform = GetComponent<RectTransform>();
                 return m_RectTransform;
             }
+        }
+
+        protected override void OnEnable()
+        {
+            base.OnEnable();
+            m_ShouldRecalculateClipRects = true;
+            ClipperRegistry.Register(this);
+            MaskUtilities.Notify2DMaskStateChanged(this);
+        }
+
+        protected override void OnDisable()
+        {
+            base.OnDisable();
+            m_ClipTargets.Clear();
+            m_Clippers.Clear();
+            ClipperRegistry.Unregister(this);
+            MaskUtilities.Notify2DMaskStateChanged(this);
+        }
+
+        protected override void OnTransformParentChanged()
+        {
+            base.OnTransformParentChanged();
+            m_ShouldRecalculateClipRects = true;
+        }
+
+        protected override void OnCanvasHierarchyChanged()
+        {
+            base.OnCanvasHierarchyChanged();
+            m_ShouldRecalculateClipRects = true;
+        }
+
+        // A mask that is off clips nothing, so it refuses no point either.
+        public virtual bool IsRaycastLocationValid(Vector2 sp, Camera eventCamera)
+        {
+            if (!isActiveAndEnabled)
+                return true;
+            return RectTransformUtility.RectangleContainsScreenPoint(rectTransform, sp, eventCamera);
+        }
+
+        public virtual void PerformClipping()
+        {
+            if (m_ShouldRecalculateClipRects)
+            {
+                MaskUtilities.GetRectMasksForClip(this, m_Clippers);
+                m_ShouldRecalculateClipRects = false;
+            }
+            bool validRect;
+            Rect clipRect = Clipping.FindCullAndClipWorldRect(m_Clippers, out validRect);
+            if (clipRect != m_LastClipRectCanvasSpace)
+            {
+                for (int i = 0; i < m_ClipTargets.Count; ++i)
+                    m_ClipTargets[i].SetClipRect(clipRect, validRect);
+                m_LastClipRectCanvasSpace = clipRect;
+                m_LastValidClipRect = validRect;
+            }
+            for (int i = 0; i < m_ClipTargets.Count; ++i)
+                m_ClipTargets[i].Cull(m_LastClipRectCanvasSpace, m_LastValidClipRect);
         }
     }
 }

@@ -45,5 +45,14 @@ namespace KyvexEngine.UI
         // Image alpha hit test on a texture that cannot be read: before and after the exception's message.
         public const string AlphaTestUnreadableBefore = "Using the alpha of this image's texture for hit tests failed: ";
         public const string AlphaTestUnreadableAfter = " Make the texture readable, or leave the image's event alpha threshold at 1.";
+
+        // Canvas scaler whose reference resolution cannot be divided by: {0} and {1} its two parts.
+        public const string UnusableReferenceResolution = "The canvas scaler's reference resolution ({0}, {1}) needs two positive finite parts; the canvas keeps its scale factor.";
+
+        // Mask: a mask nested below eight others cannot take a stencil bit.
+        public const string MaskDepthLimit = "The stencil mask depth limit was reached: 8 masks are nested above this one, so it masks nothing.";
+
+        // Toggle group: {0} the toggle, {1} the group.
+        public const string ToggleNotInGroup = "Toggle {0} is not part of the toggle group {1}.";
     }
 }

@@ -1673,16 +1673,31 @@ bool WriteFileBytes(const std::string& path, const std::vector<UInt8>& bytes, st
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildContext& context)
 {
+    // The first file with scripts lines (mainData) lends its classes to the
+    // later files without any (the scenes' level files).
+    std::string scriptsFile;
+    std::vector<ScriptClass> scriptClasses;
     for (const DescribedFile& described : description.files)
     {
+        const bool namesClasses = std::any_of(described.objects.begin(), described.objects.end(),
+                                              [](const DescribedObject& object) { return !object.scriptClass.empty(); });
         DescribedFile withScripts;
         if (!described.scripts.empty())
         {
             withScripts = described;
-            if (!BuildDescribedScripts(withScripts, folder, context, error))
+            std::vector<ScriptClass> classes;
+            if (!BuildDescribedScripts(withScripts, folder, context, classes, error))
+                return false;
+            if (scriptsFile.empty())
+                scriptsFile = described.name, scriptClasses = classes;
+        }
+        else if (namesClasses && !scriptsFile.empty())
+        {
+            withScripts = described;
+            if (!ResolveEarlierScriptClasses(withScripts, scriptsFile, scriptClasses, error))
                 return false;
         }
-        const DescribedFile& file = described.scripts.empty() ? described : withScripts;
+        const DescribedFile& file = withScripts.name.empty() ? described : withScripts;
         std::vector<UInt8> bytes, resource;
         if (!BuildDescribedFile(file, bytes, error, context, &resource) ||
             !WriteFileBytes(folder + "/" + file.name, bytes, error) ||

@@ -64,14 +64,6 @@ int RunProgram(const std::vector<std::string>& arguments, std::string& output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct ScriptClass
-{
-    std::string nameSpace;
-    std::string name;
-    SInt64 localIdentifier = 0;    // of its MonoScript
-    std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
-};
-
 // The C# files of a folder and of its subfolders, but those named Tests
 // (where a script folder keeps its tests), in path order.
 bool FindSources(const fs::path& folder, std::vector<std::string>& sources, std::string& error)
@@ -262,9 +254,12 @@ const ScriptClass* FindClass(const std::vector<ScriptClass>& classes, const std:
     return bareMatches == 1 ? found : nullptr;
 }
 
-// Points the objects that name a script class at its MonoScript: their
-// script type and their value-less "PPtr<MonoScript>" fields.
-bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& classes, std::string& error)
+// Points the objects that name a script class at its MonoScript, in the
+// file itself (fileIndex 0) or in its external fileIndex (the file
+// scriptsFile): their script type and their value-less "PPtr<MonoScript>"
+// fields.
+bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& classes, SInt32 fileIndex,
+                          const std::string& scriptsFile, std::string& error)
 {
     for (DescribedObject& object : file.objects)
     {
@@ -274,10 +269,10 @@ bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& c
         if (script == nullptr)
         {
             error = "line " + std::to_string(object.line) + ": no class '" + object.scriptClass +
-                    "' (or more than one of that name) in the scripts of file '" + file.name + "'";
+                    "' (or more than one of that name) in the scripts of file '" + scriptsFile + "'";
             return false;
         }
-        if (object.localIdentifier < script->localIdentifier)
+        if (fileIndex == 0 && object.localIdentifier < script->localIdentifier)
         {
             error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
                     " loads before its MonoScript (" + std::to_string(script->localIdentifier) +
@@ -285,14 +280,14 @@ bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& c
             return false;
         }
         const auto sameScript = [&](const SerializedScriptType& type) {
-            return type.fileIndex == 0 && type.localIdentifier == script->localIdentifier;
+            return type.fileIndex == fileIndex && type.localIdentifier == script->localIdentifier;
         };
         auto type = std::find_if(file.scriptTypes.begin(), file.scriptTypes.end(), sameScript);
         if (type == file.scriptTypes.end())
-            type = file.scriptTypes.insert(file.scriptTypes.end(), {0, script->localIdentifier});
+            type = file.scriptTypes.insert(file.scriptTypes.end(), {fileIndex, script->localIdentifier});
         file.scriptTypeOfObject.push_back({object.localIdentifier, SInt16(type - file.scriptTypes.begin())});
         for (size_t index : object.scriptFields)
-            object.fields[index].values = {"0", std::to_string(script->localIdentifier)};
+            object.fields[index].values = {std::to_string(fileIndex), std::to_string(script->localIdentifier)};
         object.scriptClass.clear();
     }
     return true;
@@ -364,13 +359,27 @@ bool BuildScriptsLine(DescribedFile& file, const DescribedScripts& scripts, cons
 }
 
 bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
-                           std::string& error)
+                           std::vector<ScriptClass>& classes, std::string& error)
 {
     std::vector<std::string> earlier;
-    std::vector<ScriptClass> classes;
+    classes.clear();
     const std::vector<DescribedScripts> lines = file.scripts;
     for (const DescribedScripts& scripts : lines)
         if (!BuildScriptsLine(file, scripts, dataFolder, context, earlier, classes, error))
             return false;
-    return ResolveScriptClasses(file, classes, error);
+    return ResolveScriptClasses(file, classes, 0, file.name, error);
+}
+
+bool ResolveEarlierScriptClasses(DescribedFile& file, const std::string& scriptsFile,
+                                 const std::vector<ScriptClass>& classes, std::string& error)
+{
+    auto external = std::find_if(file.externals.begin(), file.externals.end(),
+                                 [&](const FileIdentifier& named) { return named.pathName == scriptsFile; });
+    if (external == file.externals.end())
+    {
+        FileIdentifier added{};
+        added.pathName = scriptsFile;
+        external = file.externals.insert(file.externals.end(), added);
+    }
+    return ResolveScriptClasses(file, classes, SInt32(external - file.externals.begin()) + 1, scriptsFile, error);
 }

@@ -10,12 +10,33 @@
 // scripting manager (made when the file has none), and the start-up methods
 // the referenced engine assemblies bring (DescribedStartupMethods.h). Then
 // the objects that name their script by class get their script types, among
-// the classes of every line. Compiler messages come back as the error.
+// the classes of every line. Compiler messages come back as the error. The
+// objects of a later file without scripts lines may name the classes of an
+// earlier file's lines, which they reach through an external reference.
 //
 // Single-threaded; runs mcs and mono as child processes (no shell).
 #include "Tools/DataBuilder/DataDescription.h"
 
 #include <string>
+#include <vector>
 
+// A MonoScript the scripts lines of a file made: its class and its local ID.
+struct ScriptClass
+{
+    std::string nameSpace;
+    std::string name;
+    SInt64 localIdentifier = 0;  // of its MonoScript
+    std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
+};
+
+// Builds the file's scripts lines; classes receives the MonoScripts made.
 bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
-                           std::string& error);
+                           std::vector<ScriptClass>& classes, std::string& error);
+
+// Points the objects of a file without scripts lines that name a script
+// class at the MonoScript of an earlier file (scriptsFile, whose scripts
+// lines made classes: the scenes' level files name the classes of
+// mainData), through an external reference to that file, added unless the
+// file describes one.
+bool ResolveEarlierScriptClasses(DescribedFile& file, const std::string& scriptsFile,
+                                 const std::vector<ScriptClass>& classes, std::string& error);

@@ -9,6 +9,15 @@
 //                        corners in frame pixels (top left, top right, bottom
 //                        right, bottom left; x right, y down) when the page
 //                        shows, else 0
+//   coded/page.xml, coded/page.dat, coded/frames/frame-NNN.png, coded/truth.txt
+//                        the same page with the DataMatrix code "ITEM-0003"
+//                        printed in its top left corner, its data set, 60
+//                        frames of 320 x 240 with the page close to the
+//                        camera and nearly facing it, so the code can be
+//                        read, and their corners as in truth.txt
+//   qr/frames/frame-NNN.png
+//                        the same frames with a QR code of the same text in
+//                        the code's place
 // Exit status 0 when everything was written.
 #include <cmath>
 #include <cstdio>
@@ -18,6 +27,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "Kits/Barcode/BarcodeFormats.h"
+#include "Kits/Barcode/CodeWriter.h"
 #include "Kits/Tracking/DataSets/DataSetFiles.h"
 #include "Kits/Tracking/Tests/Support/SyntheticScene.h"
 
@@ -47,6 +58,78 @@ Placement PageMotion(int i)
     return p;
 }
 
+constexpr int kCodedFrameCount = 60;
+const char* const kPageCode = "ITEM-0003";
+
+// The page close up, drifting a little and barely tilted, in frame i.
+Placement CloseUp(int i)
+{
+    const double t = i / 30.0;
+    Placement p;
+    p.x = 0.004 * std::sin(1.3 * t);
+    p.y = 0.003 * std::sin(0.9 * t);
+    p.z = 0.24;
+    p.tiltX = 4 * std::sin(1.1 * t);
+    p.tiltY = 3 * std::sin(0.7 * t);
+    return p;
+}
+
+// The page with a code of the format printed in its top left corner.
+bool PrintCode(cv::Mat& page, int32_t format, std::string& error)
+{
+    barcode::CodeImage code;
+    if (!barcode::WriteCode(format, kPageCode, 8, 4, &code, &error))
+        return false;
+    cv::Mat image(code.height, code.width, CV_8UC1, code.pixels.data());
+    image.copyTo(page(cv::Rect(12, 12, code.width, code.height)));
+    return true;
+}
+
+// Frame i of a sequence, as frames/frame-NNN.png.
+bool WriteFrames(const std::filesystem::path& frames, const std::vector<std::pair<cv::Mat, Placement>>& pages,
+                 const cv::Mat& background, const CameraIntrinsics& k, int i, std::string& error)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d.png", i);
+    if (cv::imwrite((frames / name).string(), RenderFrame(background, pages, k, {}, i)))
+        return true;
+    error = "cannot write " + (frames / name).string();
+    return false;
+}
+
+// The coded page's data set and frames, and the same frames with a QR code.
+bool WriteCodedPages(const std::filesystem::path& folder, const cv::Mat& background, const CameraIntrinsics& k,
+                     std::string& error)
+{
+    cv::Mat dataMatrixPage = MakePage(kPageSeed), qrPage = MakePage(kPageSeed);
+    if (!PrintCode(dataMatrixPage, barcode::kFormatDataMatrix, error) || !PrintCode(qrPage, barcode::kFormatQrCode, error))
+        return false;
+    std::filesystem::create_directories(folder / "coded" / "frames");
+    std::filesystem::create_directories(folder / "qr" / "frames");
+    if (!WriteDataSetFiles((folder / "coded" / "page.xml").string(), {MakeTargetRecord("page", dataMatrixPage)},
+                           &error))
+        return false;
+    std::ofstream truth(folder / "coded" / "truth.txt");
+    for (int i = 0; i < kCodedFrameCount; ++i)
+    {
+        truth << i << " 1";
+        for (const cv::Point2f& corner : TrueCorners(CloseUp(i), k))
+            truth << ' ' << corner.x << ' ' << corner.y;
+        truth << '\n';
+    }
+    if (!truth)
+    {
+        error = "cannot write " + (folder / "coded" / "truth.txt").string();
+        return false;
+    }
+    for (int i = 0; i < kCodedFrameCount; ++i)
+        if (!WriteFrames(folder / "coded" / "frames", {{dataMatrixPage, CloseUp(i)}}, background, k, i,
+                         error) ||
+            !WriteFrames(folder / "qr" / "frames", {{qrPage, CloseUp(i)}}, background, k, i, error))
+            return false;
+    return true;
+}
+
 bool WriteFixture(const std::filesystem::path& folder, std::string& error)
 {
     const cv::Mat page = MakePage(kPageSeed);
@@ -69,17 +152,15 @@ bool WriteFixture(const std::filesystem::path& folder, std::string& error)
                 truth << ' ' << corner.x << ' ' << corner.y;
         }
         truth << '\n';
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%03d.png", i);
-        if (!cv::imwrite((frames / name).string(), RenderFrame(background, pages, k, {}, i)))
-        {
-            error = "cannot write " + (frames / name).string();
+        if (!WriteFrames(frames, pages, background, k, i, error))
             return false;
-        }
     }
     if (!truth)
+    {
         error = "cannot write " + (folder / "truth.txt").string();
-    return bool(truth);
+        return false;
+    }
+    return WriteCodedPages(folder, background, k, error);
 }
 }  // namespace
 

@@ -10,7 +10,8 @@
 # procedural-texture system (its worker thread, the hand-over of commands,
 # texture-input requests and generation), scene culling (the node-list
 # jobs and their combine steps, the occlusion visibility jobs ahead of
-# them) and camera culling (culling over the renderer scene's static and
+# them), light culling (the local-light jobs and their combine step) and
+# camera culling (culling over the renderer scene's static and
 # dynamic nodes, visible-node and transform-copy jobs, results that wait
 # for their jobs) with the render loops' parallel list sort, under
 # ThreadSanitizer. Only those seven test executables are built.
@@ -40,4 +41,4 @@ MESA_SUPP=1 tsan kyvex_gfxdevice_threaded_tests ES31 --gtest_filter='GfxDeviceCl
 tsan kyvex_renderers_tests --gtest_filter='SkinnedMeshTest.*:GPUSkinningTest.*'
 tsan kyvex_procedural_tests --gtest_filter='Substance*:TextureInputTest.*:ProceduralMaterialLifecycle.*'
 tsan kyvex_camera_tests --gtest_filter='CameraCulling.*:CameraCullingWithOcclusionData.*:ParallelSort.*'
-tsan kyvex_lighting_tests --gtest_filter='SceneCulling.*'
+tsan kyvex_lighting_tests --gtest_filter='SceneCulling.*:LightCullingJobsTest.*'

@@ -35,13 +35,13 @@ namespace KyvexAppTests
         static void Queries(Report report, ContentDatabase catalog)
         {
             report.Same(Ids(catalog.AllEntries(), e => e.Id), "2,1,3", "entries in table order");
-            report.Same(Ids(catalog.ItemsOfEntry(1), i => i.Number), "1,2,3", "items of entry 1 by Number");
-            report.Same(Ids(catalog.ItemsOfEntry(1), i => i.Id), "12,11,13", "their ids");
+            report.Same(Ids(catalog.ItemsOfEntry(1), i => i.Number), "1,2,3,4", "items of entry 1 by Number");
+            report.Same(Ids(catalog.ItemsOfEntry(1), i => i.Id), "12,11,13,3", "their ids");
             report.Same(catalog.ItemsOfEntry(3).Count(), 0, "an entry without items");
-            report.Same(Ids(catalog.AllItems(), i => i.Id), "11,12,13,21", "all items");
+            report.Same(Ids(catalog.AllItems(), i => i.Id), "11,12,13,21,3", "all items");
 
             ContentItem item = catalog.ItemByCode("ITEM-0003");
-            report.Same(item == null ? 0 : item.Id, 13, "item by code");
+            report.Same(item == null ? 0 : item.Id, 3, "item by code");
             report.That(catalog.ItemByCode("item-0003") == null, "codes compare exactly");
             report.That(catalog.ItemByCode("ITEM-9999") == null, "an unknown code gives null");
             report.Same(catalog.EntryById(1).Name, "Atlas", "entry by id");
@@ -83,7 +83,7 @@ namespace KyvexAppTests
                         " OR (\"Code\" <> ?))",
                         "operators");
             report.Same(Ids(items.Where(i => i.EntryId == 1).OrderByDescending(i => i.Number).Take(2),
-                            i => i.Number), "3,2", "descending, limited");
+                            i => i.Number), "4,3", "descending, limited");
             report.Raises<NotSupportedException>(() => items.Where(i => i.Title.ToUpper() == "X").ToList(),
                                                  "a method the filter cannot turn into SQL");
         }

@@ -2,7 +2,7 @@
 """The app's web service and content server, for tests, on 127.0.0.1.
 
     catalog_service.py --folder WORK [--version 5|6|7] [--fault SUFFIX=KIND]...
-                       [--port PORT] [--limit SECONDS]
+                       [--port PORT] [--limit SECONDS] [--page DIR]
 
 At start it writes the content it serves under WORK/files (Python's sqlite3
 and zlib, nothing else):
@@ -11,7 +11,9 @@ and zlib, nothing else):
   thumbs/entry-<id>.png        a small PNG thumbnail per catalog entry
   items/<id>/<file>            each item's main file (its MD5 is the item's
                                Checksum, but for the items that test a
-                               missing or a wrong one)
+                               missing or a wrong one); item 3's data set
+                               beside it, page.xml and page.dat, copied from
+                               --page (else two placeholder files)
   misc/empty.bin, misc/a.bin, misc/a b.bin, misc/big.bin
                                0, 100, 100 and 1 MiB + 7 bytes, for downloads
 The databases' URLs name this server's port. Then it listens on --port (an
@@ -64,12 +66,15 @@ ENTRIES = {
     7: [(2, "Botanica"), (1, "Atlas"), (3, "Cosmos"), (4, "Deltas")],
 }
 # Items: (Id, EntryId, Number, Code, type, checksum kind); entry 3 has none.
+# Item 3, the printed page's content, has a data set (DATA_SET_ITEMS).
 ITEMS = [
     (11, 1, 2, "ITEM-0002", "page-audio", "good"),
     (12, 1, 1, "ITEM-0001", "page-video", "good"),
-    (13, 1, 3, "ITEM-0003", "bundle", "empty"),
+    (13, 1, 3, "ITEM-0013", "bundle", "empty"),
     (21, 2, 1, "ITEM-0101", "web", "wrong"),
+    (3, 1, 4, "ITEM-0003", "page-audio", "good"),
 ]
+DATA_SET_ITEMS = (3,)
 
 
 def png(rgb):
@@ -82,7 +87,7 @@ def png(rgb):
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def write_content(files, base):
+def write_content(files, base, page):
     for entry_id in range(1, 5):
         write_file(os.path.join(files, "thumbs", "entry-%d.png" % entry_id), png((40 * entry_id, 200, 90)))
     write_file(os.path.join(files, "misc", "empty.bin"), b"")
@@ -94,6 +99,10 @@ def write_content(files, base):
         media = b"media of item %d\n" % item_id * 64
         write_file(os.path.join(files, "items", str(item_id), "main.bin"), media)
         checksums[item_id] = {"good": hashlib.md5(media).hexdigest(), "empty": "", "wrong": "0" * 32}[kind]
+    for item_id in DATA_SET_ITEMS:
+        for name in ("page.xml", "page.dat"):
+            data = open(os.path.join(page, name), "rb").read() if page else b"placeholder of %s\n" % name.encode()
+            write_file(os.path.join(files, "items", str(item_id), name), data)
     for version, name in ((5, "catalog-5.db"), (6, "catalog-6.db"), (7, os.path.join("v7", "catalog-6.db"))):
         write_catalog(os.path.join(files, name), version, base, checksums)
 
@@ -117,8 +126,11 @@ def write_catalog(path, version, base, checksums):
                     "%s/files/thumbs/entry-%d.png" % (base, entry_id)))
     for item_id, entry_id, number, code, type_text, _ in ITEMS:
         media_url = "%s/files/items/%d/main.bin" % (base, item_id)
+        data_set = ["%s/files/items/%d/page.%s" % (base, item_id, kind) if item_id in DATA_SET_ITEMS else ""
+                    for kind in ("xml", "dat")]
         db.execute("INSERT INTO ContentItem VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   (item_id, entry_id, number, code, "", "", type_text, "Item %d" % item_id, "", media_url, "",
+                   (item_id, entry_id, number, code, data_set[0], data_set[1], type_text, "Item %d" % item_id, "",
+                    media_url, "",
                     0.0, 1088.0, float(version), "2024-01-01 00:00:00", checksums[item_id], "2024-01-02 00:00:00"))
     db.commit()
     db.close()
@@ -131,6 +143,7 @@ def main():
     parser.add_argument("--fault", action="append", default=[])
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--limit", type=float, default=120.0)
+    parser.add_argument("--page", help="the folder of the printed page's data set (page.xml, page.dat)")
     options = parser.parse_args()
     faults = [tuple(f.split("=", 1)) for f in options.fault]
     folder = os.path.abspath(options.folder)
@@ -214,7 +227,7 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
     server.daemon_threads = True
     base = "http://127.0.0.1:%d" % server.server_address[1]
-    write_content(files, base)
+    write_content(files, base, options.page)
 
     def end():
         stop.set()

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include "Kits/Sound/TestHooks.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -237,8 +238,10 @@ std::vector<float> Constant(float value, size_t frames)
 void AudioTest::SetUp()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_Folder = (std::filesystem::temp_directory_path() / "kyvex-audio-tests" /
-                (std::string(test->test_suite_name()) + "." + test->name()))
+    // One folder per process and test: test runs of other build trees may run
+    // the same test at the same time.
+    m_Folder = (std::filesystem::temp_directory_path() /
+                ("kyvex-audio-tests-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "." + test->name()))
                    .string();
     std::filesystem::remove_all(m_Folder);
     std::filesystem::create_directories(m_Folder);

@@ -348,6 +348,8 @@ FlareManager& GetFlareManager()
     return *gFlareManager;
 }
 
+FlareManager* GetFlareManagerPtr() { return gFlareManager; }
+
 void DestroyFlareManager()
 {
     delete gFlareManager;

@@ -143,6 +143,8 @@ private:
 };
 
 FlareManager& GetFlareManager();
+// The manager when it exists, else null (never makes one).
+FlareManager* GetFlareManagerPtr();
 void DestroyFlareManager();
 
 // The lens flare component (class 123).

@@ -91,6 +91,7 @@ void AppendObjectLights(ForwardState& state, const RenderObjectData& object, Obj
     ObjectLightTarget target;
     target.layer = uint32_t(object.visibleNode->renderer->GetLayer());
     target.worldBounds = object.visibleNode->transformInfo.worldAABB;
+    target.renderer = object.visibleNode->renderer;
     state.lightOffsets.push_back(SelectObjectLights(state.lights, pairs, count, cull.lights, target, selection));
 }
 
@@ -183,6 +184,7 @@ void EmitEntries(ForwardState& state)
         state.shadows = std::make_unique<ForwardShadowMaps>(context);
     }
     ObjectLightSelection selection;
+    selection.flags = kObjectLightProbeBlending | kObjectLightSingleProbe;
     selection.maxPixelLights = level != nullptr ? level->pixelLightCount : 0;
     const RenderSettings* settings = GetRenderSettings();
     selection.ambient = settings != nullptr ? &settings->GetAmbientProbe() : nullptr;

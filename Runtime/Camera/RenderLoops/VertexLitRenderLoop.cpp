@@ -59,7 +59,7 @@ struct VertexLitState
     dynamic_array<uint32_t> lightOffsets;
     dynamic_array<VertexLitPassEntry> entries;
 
-    const ObjectLightSet& LightsOf(uint32_t object) const { return GetObjectLightSet(lights, lightOffsets[object]); }
+    const VertexLitLightList& LightsOf(uint32_t object) const { return GetVertexLitLights(lights, lightOffsets[object]); }
 };
 
 // The object's up-to-8 vertex lights from its node's ranked culled lights.
@@ -75,13 +75,8 @@ void AppendVertexLights(VertexLitState& state, const RenderObjectData& object)
         pairs = cull->lightPairs.data() + cull->lightOffsets[node];
         count = int(cull->lightOffsets[node + 1] - cull->lightOffsets[node]);
     }
-    ObjectLightSelection selection;
-    selection.flags = kObjectLightVertexLit;
-    ObjectLightTarget target;
-    target.layer = uint32_t(object.visibleNode->renderer->GetLayer());
-    target.worldBounds = object.visibleNode->transformInfo.worldAABB;
     state.lightOffsets.push_back(
-        SelectObjectLights(state.lights, pairs, count, cull != nullptr ? cull->lights : kNoLights, target, selection));
+        AppendVertexLitLights(state.lights, pairs, count, cull != nullptr ? cull->lights : kNoLights));
 }
 
 void EmitObject(VertexLitState& state, uint32_t index, const LightmapSettings& lightmaps, uint32_t optionsMask,
@@ -142,7 +137,7 @@ void EmitEntries(VertexLitState& state)
 struct VertexLitKey
 {
     PassStateKey key;
-    const ObjectLightSet* lights = nullptr;
+    const VertexLitLightList* lights = nullptr;
 
     bool Equals(const VertexLitKey& other) const
     {
@@ -150,13 +145,12 @@ struct VertexLitKey
             return false;
         if (lights == other.lights)
             return true;
-        return lights->vertexLightCount == other.lights->vertexLightCount &&
-               std::equal(lights->GetVertexLights(), lights->GetVertexLights() + lights->vertexLightCount,
-                          other.lights->GetVertexLights());
+        return lights->count == other.lights->count &&
+               std::equal(lights->GetLights(), lights->GetLights() + lights->count, other.lights->GetLights());
     }
 };
 
-VertexLitKey BuildKey(const RenderObjectData& object, const VertexLitPassEntry& entry, const ObjectLightSet& lights)
+VertexLitKey BuildKey(const RenderObjectData& object, const VertexLitPassEntry& entry, const VertexLitLightList& lights)
 {
     VertexLitKey key;
     key.key = ObjectPassStateKey(object, object.passField);
@@ -190,7 +184,7 @@ void DrawEntries(VertexLitState& state)
         const RenderObjectData& object = state.objects[entry.objectIndex];
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer& renderer = *node.renderer;
-        const ObjectLightSet& lights = state.LightsOf(entry.objectIndex);
+        const VertexLitLightList& lights = state.LightsOf(entry.objectIndex);
         renderables.EnterQueue(batches, object.queue);
         const VertexLitKey key = BuildKey(object, entry, lights);
         const bool staticallyBatched = object.staticBatchIndex != 0;
@@ -216,7 +210,7 @@ void DrawEntries(VertexLitState& state)
         {
             SetupObjectLightmaps(device, global.keywords, lightmaps, StaticLightmapIndex(object),
                                  uint16_t(object.lightmapIndices >> 16));
-            WriteVertexLights(device, global.keywords, lights.vertexLightCount, lights.GetVertexLights());
+            WriteVertexLights(device, global.keywords, lights.count, lights.GetLights());
             channels = object.material->SetPassWithShader(*entry.pass, global, object.shader, entry.GetPassIndex());
         }
         if (channels != nullptr)

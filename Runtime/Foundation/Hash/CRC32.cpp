@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 
 #include <array>
+#include <cstring>
 
 namespace
 {
@@ -26,4 +27,16 @@ uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length)
     for (size_t i = 0; i < length; ++i)
         crc = kCRC32Table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
     return crc;
+}
+
+uint32_t CRC32OfText(const char* text)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text)));
+}
+
+uint32_t CRC32AppendPathName(uint32_t state, const char* name)
+{
+    if (state != CRC32Begin())
+        state = CRC32Update(state, "/", 1);
+    return CRC32Update(state, name, std::strlen(name));
 }

@@ -6,6 +6,7 @@
 // start-up, scene loading, rendering or shutdown. A list's content is its
 // listeners' business; only when each list runs is fixed:
 //   0  after a single-mode scene activation;
+//   1  before managed code would be reloaded (caches of managed classes go);
 //   2  with the handle of each scene record a scene unload drops (typed: sceneDropped);
 //   3  at the end of a scene unload;
 //   4  on the loading thread, each time it wakes (the only list run off the main thread);
@@ -17,6 +18,7 @@
 //   11 at the end of InitializeEngineGraphics;
 //   12 first in CleanupAllObjects;
 //   17 in PlayerCleanup, after the quit notification;
+//   20 when play mode is left;
 //   21 at the start of each camera render (typed: beforeCameraRender);
 //   22 before each manually requested camera render culls (typed: beforeManualRender);
 //   23 after each scene cull and each light's shadow-caster cull, with the
@@ -45,6 +47,7 @@ struct GlobalCallbacks
     enum List
     {
         kAfterSceneActivated = 0,
+        kBeforeScriptReload = 1,
         kSceneUnloaded = 3,
         kLoadingThreadStep = 4,
         kAfterLevelLoaded = 7,
@@ -53,6 +56,7 @@ struct GlobalCallbacks
         kInitializedEngineGraphics = 11,
         kBeforeCleanupAllObjects = 12,
         kPlayerQuit = 17,
+        kExitPlayMode = 20,
         kGraphicsDeviceEvents = 35,
         kListCount = 36,
     };

@@ -806,6 +806,20 @@ GpuProgram* GfxDeviceGLES::BuildGpuProgram(int kind, const char* text, CreateGpu
   return new GlslGpuProgramGLES(*this, text, output);
 }
 
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+  // The program of the pass applied last can go with its shader between two
+  // draws (unused assets unloaded after a scene change): the device then
+  // holds none until the next pass sets its own.
+  if (program && program == m_Program)
+  {
+    m_Program = nullptr;
+    m_ProgramParams = nullptr;
+    m_MatrixSlots = nullptr;
+  }
+  GfxDevice::DestroyGpuProgram(program);
+}
+
 void GfxDeviceGLES::ActivateProgram(const GlslGpuProgramGLES& program)
 {
   if (m_Api.state.program != program.GetGLName())

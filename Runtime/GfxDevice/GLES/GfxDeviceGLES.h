@@ -104,6 +104,7 @@ public:
                         int colorSpace, float mipBias) override;
   void SetShaderPropertyBlock(const ShaderPropertyBlock& block) override;
   GpuProgram* BuildGpuProgram(int kind, const char* text, CreateGpuProgramOutput& output) override;
+  void DestroyGpuProgram(GpuProgram* program) override;
   void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                             const GpuProgramParameters* const params[kShaderStageCount],
                             const uint8_t* const paramsBuffer[kShaderStageCount]) override;

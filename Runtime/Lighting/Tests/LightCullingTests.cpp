@@ -243,3 +243,319 @@ TEST_F(LightCullingTest, ASunAndAPointLightGiveAMainAndOneAdditiveLight)
     EXPECT_EQ(outside.pixelLightCount, 0); // its FORWARDADD pass is not drawn
 }
 } // namespace
+
+#include <random>
+
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+
+namespace
+{
+class LightCullingJobsTest : public LightCullingTest
+{
+protected:
+    Light& Spot(const Vector3f& position, float range, float angle)
+    {
+        Light& light = NewLight(kLightSpot, position);
+        light.SetRange(range);
+        light.SetSpotAngle(angle);
+        return light;
+    }
+    // A record of everything the camera's set says, in order.
+    static std::string Describe(const CulledLightSet& set)
+    {
+        std::string text;
+        for (const CulledLight& l : set.lights)
+            text += std::to_string(l.light->GetInstanceID()) + (l.onScreen ? " on " : " off ") +
+                    std::to_string(l.fade) + " " + std::to_string(l.screenRect.x) + "," +
+                    std::to_string(l.screenRect.width) + " " + std::to_string(l.lightIndex) + "\n";
+        text += std::to_string(set.onScreenSpotCount) + " " + std::to_string(set.onScreenPointCount) + " " +
+                std::to_string(set.offScreenSpotCount) + " " + std::to_string(set.offScreenPointCount);
+        return text;
+    }
+};
+
+TEST_F(LightCullingJobsTest, JobCountFollowsWorkersAndLightCount)
+{
+    struct Case
+    {
+        int workers; // -1: no scheduler
+        int lights;
+        uint32_t jobs;
+    };
+    // min(2 x workers + 2, ceil(n / 16), 16), or 1 without workers.
+    const Case cases[] = {{-1, 100, 1}, {0, 100, 1}, {2, 16, 1}, {2, 17, 2}, {2, 33, 3}, {2, 200, 6},
+                          {4, 512, 10}, {7, 1000, 16}, {2, 0, 0}};
+    for (const Case& c : cases)
+    {
+        if (c.workers >= 0)
+            CreateJobScheduler(c.workers);
+        CameraLightLists lists;
+        for (int i = 0; i < c.lights; ++i)
+        {
+            lists.local.push_back(nullptr);
+            lists.spheres.push_back(Sphere(Vector3f(0, 0, 5000), 1.0f)); // far behind the view: no rectangle needed
+            lists.castsShadows.push_back(0);
+        }
+        LocalLightCullingOutput out;
+        JobFence fence;
+        ScheduleLocalLightCulling(fence, JobFence(), BoxCamera(), lists, out);
+        if (fence.HasGroup())
+            SyncJobFence(fence);
+        EXPECT_EQ(out.jobCount, c.jobs) << c.workers << " workers, " << c.lights << " lights";
+        EXPECT_TRUE(out.visible.empty());
+        if (c.workers >= 0)
+            DestroyJobScheduler();
+    }
+}
+
+TEST_F(LightCullingJobsTest, JobsGiveTheSerialOrder)
+{
+    // Spot and point lights inside, around and beyond the view, more than
+    // sixteen a job so that every schedule below splits them.
+    std::mt19937 random(129);
+    std::uniform_real_distribution<float> across(-24.0f, 24.0f), depth(-60.0f, 5.0f), reach(0.5f, 6.0f);
+    for (int i = 0; i < 300; ++i)
+    {
+        const Vector3f p(across(random), across(random), depth(random));
+        if (i % 3 == 0)
+            Spot(p, reach(random), 20.0f + float(i % 7) * 20.0f);
+        else
+            Point(p, reach(random));
+    }
+    CulledLightSet serial;
+    CullLights(BoxCamera(), serial);
+    ASSERT_GT(serial.onScreenSpotCount + serial.onScreenPointCount, 10);
+    ASSERT_GT(serial.offScreenSpotCount + serial.offScreenPointCount, 10);
+    const std::string expected = Describe(serial);
+    for (int workers : {0, 2, 5})
+    {
+        CreateJobScheduler(workers);
+        CulledLightSet jobs;
+        CullLights(BoxCamera(), jobs);
+        EXPECT_EQ(Describe(jobs), expected) << workers << " workers";
+        DestroyJobScheduler();
+    }
+}
+
+TEST_F(LightCullingJobsTest, CollectKeepsSpheresAndShadowEntriesOfLocalLights)
+{
+    Light& spot = Spot(Vector3f(1, 2, -3), 10.0f, 60.0f);
+    Light& point = Point(Vector3f(0, 0, -5), 4.0f);
+    ShadowSettings shadows;
+    shadows.type = 1;
+    point.SetShadows(shadows);
+    NewLight(kLightDirectional, Vector3f(0, 0, 0));
+    CameraLightLists lists;
+    CollectCameraLights(BoxCamera(), lists);
+    ASSERT_EQ(lists.local.size(), 2u);
+    EXPECT_EQ(lists.directional.size(), 1u);
+    EXPECT_EQ(lists.local[0], &spot);
+    EXPECT_NEAR(lists.spheres[0].radius, 11.547f, 1e-3f); // 10 / cos 30 degrees
+    EXPECT_EQ(lists.spheres[0].center, Vector3f(1, 2, -3));
+    EXPECT_EQ(lists.castsShadows[0], 0);
+    EXPECT_FLOAT_EQ(lists.spheres[1].radius, 4.0f);
+    EXPECT_EQ(lists.castsShadows[1], 1);
+}
+
+TEST_F(LightCullingJobsTest, MainLightTies)
+{
+    struct Case
+    {
+        float firstIntensity, secondIntensity;
+        int secondShadows;
+        int expectedMain; // index in the manager
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 0, 0},  // equal: the first enabled
+        {1.5f, 0.1f, 1, 1},  // shadowed 0.1 (importance 1.6) beats unshadowed 1.5
+        {1.0f, 1.01f, 0, 1}, // strictly brighter wins
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        Light& first = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+        Light& second = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+        first.SetIntensity(c.firstIntensity);
+        second.SetIntensity(c.secondIntensity);
+        ShadowSettings shadows;
+        shadows.type = c.secondShadows;
+        second.SetShadows(shadows);
+        CameraLightLists lists;
+        CollectCameraLights(BoxCamera(), lists);
+        CulledLightSet set;
+        AddDirectionalCulledLights(lists, set);
+        ASSERT_EQ(set.lights.size(), 2u);
+        EXPECT_TRUE(set.hasMainLight);
+        EXPECT_EQ(set.lights[0].light, c.expectedMain == 0 ? &first : &second);
+        EXPECT_EQ(set.lights[1].light, c.expectedMain == 0 ? &second : &first);
+        EXPECT_EQ(set.anyDirectionalShadows, c.secondShadows != 0);
+    }
+}
+
+TEST_F(LightCullingJobsTest, VertexLitListsHoldAtMostEight)
+{
+    CulledLightSet set;
+    set.lights.resize_initialized(12);
+    dynamic_array<LightPair> pairs;
+    for (uint32_t i = 0; i < 12; ++i)
+        pairs.push_back({11 - i, float(12 - i)});
+    ObjectLightBuffer buffer;
+    for (int count : {0, 3, 8, 12})
+    {
+        const uint32_t offset = AppendVertexLitLights(buffer, pairs.data(), count, set);
+        const VertexLitLightList& list = GetVertexLitLights(buffer, offset);
+        EXPECT_EQ(list.count, std::min(count, 8));
+        for (int j = 0; j < list.count; ++j)
+            EXPECT_EQ(list.GetLights()[j], &set.lights[11 - j]);
+    }
+}
+} // namespace
+
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/Tests/Support/ProbeGrid.h"
+
+namespace
+{
+// Objects in probe mode 1 take the scene's probe lighting instead of the ambient probe.
+class ProbeLitSelectionTest : public ObjectLightSelectionTest
+{
+protected:
+    void SetUp() override
+    {
+        probes = static_cast<LightProbes*>(Object::CreateByClassID(LightProbes::kClassID, 0, kMemDefault));
+        LightProbeData data = MakeProbeGrid(2, 2, 2, 2.0f);
+        dynamic_array<SphericalHarmonicsL2> baked;
+        for (const Vector3f& p : data.positions)
+        {
+            SphericalHarmonicsL2 sh;
+            sh.GetCoefficient(0, 0) = p.x; // red grows along x
+            baked.push_back(sh);
+        }
+        probes->SetData(std::move(data), std::move(baked));
+        GetLightmapSettings().lightProbes.SetInstanceID(probes->GetInstanceID());
+        ambient.GetCoefficient(2, 0) = 0.5f; // blue ambient
+    }
+    void TearDown() override
+    {
+        GetLightmapSettings().lightProbes.SetInstanceID(0);
+        DeleteSingleObject(probes);
+        ObjectLightSelectionTest::TearDown();
+    }
+    const ObjectLightSet& SelectFor(BoxRenderer& renderer, uint32_t flags)
+    {
+        ObjectLightSelection selection;
+        selection.flags = flags;
+        selection.ambient = &ambient;
+        ObjectLightTarget target;
+        target.worldBounds = renderer.GetTransformInfo().worldAABB;
+        target.renderer = &renderer;
+        const uint32_t offset = SelectObjectLights(buffer, pairs.data(), int(pairs.size()), set, target, selection);
+        return GetObjectLightSet(buffer, offset);
+    }
+    LightProbes* probes = nullptr;
+    SphericalHarmonicsL2 ambient;
+};
+
+TEST_F(ProbeLitSelectionTest, ProbeModeOneInterpolatesAndSkipsTheAmbient)
+{
+    struct Case
+    {
+        int usage;
+        uint32_t flags;
+        bool lightmapped;
+        bool probeLit;
+    };
+    const Case cases[] = {
+        {1, kObjectLightProbeBlending, false, true},
+        {1, 0, false, false},                         // blending not allowed here
+        {0, kObjectLightProbeBlending, false, false}, // no probes for this renderer
+        {1, kObjectLightProbeBlending, true, false},  // a lightmap wins
+    };
+    for (const Case& c : cases)
+    {
+        BoxRenderer renderer(AABB(Vector3f(1.5f, 1, 1), Vector3f(0.1f, 0.1f, 0.1f)));
+        renderer.SetLightProbeUsage(c.usage);
+        if (c.lightmapped)
+            renderer.SetLightmapIndex(0, kStaticLightmap);
+        const ObjectLightSet& lights = SelectFor(renderer, c.flags);
+        if (c.probeLit)
+        {
+            EXPECT_NEAR(lights.sh.GetCoefficient(0, 0), 1.5f, 1e-4f); // red at x = 1.5
+            EXPECT_EQ(lights.sh.GetCoefficient(2, 0), 0.0f);         // no ambient
+            EXPECT_GE(renderer.ProbeCellHint(), 0);                  // the cell is kept for next time
+        }
+        else
+        {
+            EXPECT_EQ(lights.sh.GetCoefficient(0, 0), 0.0f);
+            EXPECT_EQ(lights.sh.GetCoefficient(2, 0), 0.5f);
+        }
+    }
+}
+
+TEST_F(ProbeLitSelectionTest, AMixedMainLightIsNotTheMainLightOfAProbeLitObject)
+{
+    Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+    CulledLight record;
+    record.light = &sun;
+    record.lightType = kLightDirectional;
+    record.cullingMask = ~0u;
+    record.lightmapMode = 1;
+    set.lights.push_back(record);
+    set.hasMainLight = true;
+    BoxRenderer probeLit(AABB(Vector3f(1, 1, 1), Vector3f(0.1f, 0.1f, 0.1f)));
+    probeLit.SetLightProbeUsage(1);
+    EXPECT_EQ(SelectFor(probeLit, kObjectLightProbeBlending | kObjectLightNoPixelLights).mainLight, nullptr);
+    BoxRenderer plain(AABB(Vector3f(1, 1, 1), Vector3f(0.1f, 0.1f, 0.1f)));
+    EXPECT_EQ(SelectFor(plain, kObjectLightProbeBlending | kObjectLightNoPixelLights).mainLight, &set.lights[0]);
+}
+} // namespace
+
+#include "Runtime/GfxDevice/CameraUtility.h"
+
+namespace
+{
+// A perspective view from the origin down -z, 90 degrees wide.
+LightCullingCamera PerspectiveCamera()
+{
+    LightCullingCamera camera;
+    camera.worldToClip.SetPerspective(90.0f, 1.0f, 0.3f, 100.0f);
+    ExtractProjectionPlanes(camera.worldToClip, camera.planes);
+    camera.forward = Vector3f(0, 0, -1);
+    camera.nearClip = 0.3f;
+    camera.farClip = 100.0f;
+    return camera;
+}
+
+TEST_F(LightCullingTest, ScreenRectanglesClipTheVolumeAtTheNearPlane)
+{
+    struct Case
+    {
+        Vector3f position;
+        float range;
+        bool expected;
+        float x, width; // expected rectangle
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, -10), 1.0f, true, 0.5f - 0.5f / 9.0f, 1.0f / 9.0f}, // the near face, 9 away, spans +-1/9
+        {Vector3f(0, 0, -0.5f), 1.0f, true, 0.0f, 1.0f},                   // crossing the near plane: the whole view
+        {Vector3f(0, 0, 5), 1.0f, false, 0.0f, 0.0f},                      // behind the camera
+    };
+    for (const Case& c : cases)
+    {
+        Light& light = Point(c.position, c.range);
+        Rectf rect;
+        EXPECT_EQ(ComputeLightScreenRect(PerspectiveCamera(), light, rect), c.expected) << c.position.z;
+        EXPECT_NEAR(rect.x, c.x, 1e-4f) << c.position.z;
+        EXPECT_NEAR(rect.width, c.width, 1e-4f) << c.position.z;
+        EXPECT_NEAR(rect.height, c.width, 1e-4f) << c.position.z;
+    }
+    // A spot light's pyramid: apex at the origin side, square at its range.
+    Light& spot = NewLight(kLightSpot, Vector3f(0, 0, -5), Quaternionf(0, 1, 0, 0)); // +z turned to -z
+    spot.SetRange(5.0f);
+    spot.SetSpotAngle(90.0f);
+    Rectf rect;
+    ASSERT_TRUE(ComputeLightScreenRect(PerspectiveCamera(), spot, rect));
+    EXPECT_NEAR(rect.width, 0.5f, 1e-4f); // the far square, half side 5 at depth 10
+}
+} // namespace

@@ -106,3 +106,80 @@ TEST_F(LightSetupTest, AtMostEightVertexLights)
     EXPECT_EQ(Vector("kyvex_LightColor0").x, 0.0f);
 }
 } // namespace
+
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace
+{
+// The vertex-light values come from the light's cache, rebuilt after a change.
+TEST_F(LightSetupTest, VertexLightsFollowTheLightThroughTheirCache)
+{
+    CulledLight record;
+    record.light = &NewLight(kLightPoint, Vector3f(0, 0, 2));
+    const CulledLight* references[] = {&record};
+    WriteVertexLights(device, keywords, 1, references);
+    EXPECT_FALSE(record.light->IsVertexLightCacheDirty());
+    EXPECT_FLOAT_EQ(Vector("kyvex_LightPosition0").z, 2.0f);
+
+    auto* transform = static_cast<Transform*>(record.light->GetGameObject()->QueryTransform());
+    transform->SetPosition(Vector3f(0, 0, 5));
+    EXPECT_TRUE(record.light->IsVertexLightCacheDirty());
+    record.light->SetRange(5.0f);
+    WriteVertexLights(device, keywords, 1, references);
+    EXPECT_FLOAT_EQ(Vector("kyvex_LightPosition0").z, 5.0f);
+    EXPECT_FLOAT_EQ(Vector("kyvex_LightAtten0").z, 1.0f); // 25 / 5^2
+    EXPECT_FLOAT_EQ(Vector("kyvex_LightAtten0").w, 25.0f);
+    EXPECT_EQ(ShaderKeywordSetToString(keywords), "POINT");
+}
+
+TEST_F(LightSetupTest, AnUnsupportedTypeKeepsTheCachedShape)
+{
+    Light& light = NewLight(kLightSpot, Vector3f(1, 2, 3));
+    light.RefreshVertexLightCache();
+    const VertexLightCache before = light.GetVertexLightCache();
+    auto* transform = static_cast<Transform*>(light.GetGameObject()->QueryTransform());
+    transform->SetPosition(Vector3f(7, 7, 7));
+    light.SetType(9); // as stored, before any consistency check
+    light.SetRange(4.0f);
+    ConsoleCapture console;
+    light.RefreshVertexLightCache();
+    EXPECT_NE(console.Text().find("Unsupported light type"), std::string::npos);
+    const VertexLightCache& after = light.GetVertexLightCache();
+    EXPECT_EQ(after.position.x, before.position.x);
+    EXPECT_EQ(after.spotDirection.z, before.spotDirection.z);
+    EXPECT_EQ(after.quadAttenuation, before.quadAttenuation);
+    EXPECT_EQ(after.spotAngle, before.spotAngle);
+    EXPECT_EQ(after.range, 4.0f); // colour, range and type always follow
+    EXPECT_EQ(after.type, 9);
+}
+
+TEST_F(LightSetupTest, VertexLightCacheByType)
+{
+    struct Case
+    {
+        int type;
+        float w, spotAngle, quad;
+        Vector3f spotDirection;
+    };
+    const Case cases[] = {
+        {kLightSpot, 1.0f, 30.0f, 0.25f, Vector3f(0, 0, 1)},
+        {kLightDirectional, 0.0f, -1.0f, 0.0f, Vector3f(1, 0, 0)},
+        {kLightPoint, 1.0f, -1.0f, 0.25f, Vector3f(1, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        Light& light = NewLight(c.type, Vector3f(1, 2, 3));
+        light.RefreshVertexLightCache();
+        const VertexLightCache& cache = light.GetVertexLightCache();
+        EXPECT_EQ(cache.position.w, c.w) << c.type;
+        EXPECT_EQ(cache.position.x, c.type == kLightDirectional ? 0.0f : 1.0f) << c.type;
+        EXPECT_EQ(cache.spotAngle, c.spotAngle) << c.type;
+        EXPECT_FLOAT_EQ(cache.quadAttenuation, c.quad) << c.type;
+        EXPECT_EQ(cache.spotDirection.x, c.spotDirection.x) << c.type;
+        EXPECT_EQ(cache.spotDirection.z, c.spotDirection.z) << c.type;
+        EXPECT_EQ(cache.spotDirection.w, c.type == kLightSpot ? 0.0f : 0.0f);
+    }
+}
+} // namespace

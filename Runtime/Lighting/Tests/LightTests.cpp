@@ -107,3 +107,193 @@ TEST_F(LightTest, MovingTheTransformMovesTheLight)
     EXPECT_NEAR(light.GetWorldForward().z, 0.0f, 1e-6f);
 }
 } // namespace
+
+#include <map>
+
+#include "Runtime/Foundation/Color/GammaConversion.h"
+#include "Runtime/Lighting/LightEffects.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
+
+namespace
+{
+// Halo and flare managers that only keep what lights last told them.
+struct Effects
+{
+    struct Halo
+    {
+        Vector3f position;
+        ColorRGBA32 color;
+        float size = 0.0f;
+        uint32_t layerMask = 0;
+    };
+    struct Flare
+    {
+        int flare = 0;
+        Vector3f position;
+        bool infinite = false;
+        ColorRGBAf color;
+        uint32_t layerMask = 0, ignoreLayers = 0;
+        float brightness = 0.0f, fadeSpeed = 0.0f;
+    };
+    std::map<int, Halo> halos;
+    std::map<int, Flare> flares;
+    int nextHalo = 1, nextFlare = 0;
+    bool haloFull = false;
+    int flareAsset = 4242; // the one instance ID that names a flare
+};
+Effects* g_Effects = nullptr;
+
+class LightEffectsTest : public LightSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        g_Effects = &effects;
+        LightEffectsHooks& hooks = GetLightEffectsHooks();
+        saved = hooks;
+        hooks.addHalo = [] { return g_Effects->haloFull ? 0 : g_Effects->nextHalo++; };
+        hooks.updateHalo = [](int handle, const Vector3f& p, ColorRGBA32 c, float size, uint32_t mask) {
+            g_Effects->halos[handle] = {p, c, size, mask};
+        };
+        hooks.removeHalo = [](int handle) { g_Effects->halos.erase(handle); };
+        hooks.isFlare = [](int id) { return id == g_Effects->flareAsset; };
+        hooks.addFlare = [] { return g_Effects->nextFlare++; };
+        hooks.updateFlare = [](int handle, int flare, const Vector3f& p, bool infinite, const ColorRGBAf& color,
+                               uint32_t mask, uint32_t ignore, float brightness, float fade) {
+            g_Effects->flares[handle] = {flare, p, infinite, color, mask, ignore, brightness, fade};
+        };
+        hooks.removeFlare = [](int handle) { g_Effects->flares.erase(handle); };
+    }
+    void TearDown() override
+    {
+        LightSceneTest::TearDown();
+        GetLightEffectsHooks() = saved;
+        g_Effects = nullptr;
+    }
+    Light& HaloAndFlareLight(int type)
+    {
+        Light& light = NewLight(type, Vector3f(1, 2, 3));
+        light.SetDrawHalo(true);
+        light.SetFlare(effects.flareAsset);
+        return light;
+    }
+    Effects effects;
+    LightEffectsHooks saved;
+};
+
+TEST_F(LightEffectsTest, HalosAndFlaresExistWhileTheLightIsEnabledOnAnActiveObject)
+{
+    Light& light = HaloAndFlareLight(kLightPoint);
+    EXPECT_EQ(effects.halos.size(), 1u);
+    EXPECT_EQ(effects.flares.size(), 1u);
+    EXPECT_NE(light.GetHaloHandle(), 0);
+    EXPECT_NE(light.GetFlareHandle(), -1);
+
+    light.SetEnabled(false);
+    EXPECT_TRUE(effects.halos.empty());
+    EXPECT_TRUE(effects.flares.empty());
+    EXPECT_EQ(light.GetHaloHandle(), 0);
+    EXPECT_EQ(light.GetFlareHandle(), -1);
+    light.UpdateDerivedValues(); // still disabled: nothing comes back
+    EXPECT_TRUE(effects.halos.empty());
+    light.SetEnabled(true);
+    EXPECT_EQ(effects.halos.size(), 1u);
+    EXPECT_EQ(effects.flares.size(), 1u);
+
+    light.GetGameObject()->SetActive(false);
+    EXPECT_TRUE(effects.halos.empty());
+    EXPECT_TRUE(effects.flares.empty());
+    light.UpdateDerivedValues(); // inactive: nothing either
+    EXPECT_TRUE(effects.halos.empty());
+    EXPECT_TRUE(effects.flares.empty());
+    light.GetGameObject()->SetActive(true);
+    EXPECT_EQ(effects.halos.size(), 1u);
+
+    // Dropping the halo or the flare reference removes just that one.
+    light.SetDrawHalo(false);
+    EXPECT_TRUE(effects.halos.empty());
+    light.SetFlare(0);
+    EXPECT_TRUE(effects.flares.empty());
+}
+
+TEST_F(LightEffectsTest, WhatTheHaloAndFlareAreTold)
+{
+    Light& point = HaloAndFlareLight(kLightPoint);
+    point.SetColor(ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f));
+    point.SetIntensity(0.5f);
+    point.SetRange(4.0f);
+    const Effects::Halo& halo = effects.halos.at(point.GetHaloHandle());
+    const float scale = 0.5f * LinearToGamma(0.5f); // no render settings: halo strength 0.5
+    EXPECT_EQ(halo.color.r, ColorRGBAf(0.5f * scale, 0, 0, 0).ToColorRGBA32().r);
+    EXPECT_EQ(halo.color.b, ColorRGBAf(0, 0, scale, 0).ToColorRGBA32().b);
+    EXPECT_FLOAT_EQ(halo.size, 2.0f);
+    EXPECT_EQ(halo.position, Vector3f(1, 2, 3));
+    EXPECT_EQ(halo.layerMask, 1u);
+    const Effects::Flare& flare = effects.flares.at(point.GetFlareHandle());
+    EXPECT_FALSE(flare.infinite);
+    EXPECT_EQ(flare.position, Vector3f(1, 2, 3));
+    EXPECT_FLOAT_EQ(flare.color.r, 0.25f); // colour x intensity, unconverted
+    EXPECT_EQ(flare.ignoreLayers, 6u);
+    EXPECT_EQ(flare.flare, effects.flareAsset);
+
+    Light& sun = HaloAndFlareLight(kLightDirectional);
+    const Effects::Flare& far = effects.flares.at(sun.GetFlareHandle());
+    EXPECT_TRUE(far.infinite);
+    EXPECT_EQ(far.position, sun.GetWorldForward());
+
+    // A reference that names no flare registers none.
+    Light& other = NewLight(kLightPoint, Vector3f(0, 0, 0));
+    other.SetFlare(77);
+    EXPECT_EQ(other.GetFlareHandle(), -1);
+}
+
+TEST_F(LightEffectsTest, AFullHaloManagerIsAskedAgainLater)
+{
+    effects.haloFull = true;
+    Light& light = HaloAndFlareLight(kLightPoint);
+    EXPECT_EQ(light.GetHaloHandle(), 0);
+    effects.haloFull = false;
+    light.UpdateDerivedValues();
+    EXPECT_NE(light.GetHaloHandle(), 0);
+    EXPECT_EQ(effects.halos.size(), 1u);
+}
+
+TEST_F(LightEffectsTest, TheDefaultSpotCookieComesWithTheNextUpdateWhileActive)
+{
+    auto* settings = static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::kClassID, 0, kMemDefault));
+    settings->ResetToDefaults();
+    Object* previous = GetManagerContext().GetManager(kRenderSettingsSlot);
+    GetManagerContext().SetManager(kRenderSettingsSlot, settings);
+    auto* cookie = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemDefault));
+    ASSERT_NE(cookie, nullptr);
+    settings->SetSpotCookie(cookie);
+
+    Light& spot = NewLight(kLightSpot, Vector3f(0, 0, 0));
+    spot.GetGameObject()->SetActive(false);
+    spot.UpdateDerivedValues();
+    EXPECT_EQ(spot.GetLightTextureInstanceID(), 0); // inactive: no default cookie
+    spot.GetGameObject()->SetActive(true);          // activation wakes the light: it updates
+    EXPECT_EQ(spot.GetLightTextureInstanceID(), cookie->GetInstanceID());
+    spot.SetEnabled(false);
+    spot.UpdateDerivedValues();
+    EXPECT_EQ(spot.GetLightTextureInstanceID(), 0); // disabled: none either
+    spot.SetEnabled(true);
+    EXPECT_EQ(spot.GetLightTextureInstanceID(), 0); // entering the manager alone does not pick it
+    spot.UpdateDerivedValues();
+    EXPECT_EQ(spot.GetLightTextureInstanceID(), cookie->GetInstanceID());
+
+    // A render-settings change reaches every light.
+    spot.SetDrawHalo(true);
+    const int handle = spot.GetHaloHandle();
+    settings->SetHaloStrength(1.0f);
+    EXPECT_FLOAT_EQ(effects.halos.at(handle).size, 10.0f);
+
+    TearDown();
+    SetUp();
+    GetManagerContext().SetManager(kRenderSettingsSlot, previous);
+    DeleteSingleObject(cookie);
+    DeleteSingleObject(settings);
+}
+} // namespace

@@ -8,6 +8,7 @@
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace
 {
@@ -19,6 +20,8 @@ public:
         Kyvex::GameObject::RegisterClass();
         Transform::RegisterClass();
         Kyvex::Material::RegisterClass();
+        Texture::RegisterClass();
+        Texture2D::RegisterClass();
         RegisterLightingClasses();
         RegisterObjectModelClasses();
         RegisterTransformClasses();

@@ -45,6 +45,7 @@ public:
         m_TransformDirty = m_BoundsDirty = false;
     }
     void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
+    void SetLightProbeUsage(int32_t usage) { m_LightProbeUsage = usage; }
     void MarkBoundsDirty() { m_BoundsDirty = true; }
     void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
     int GetLayer() const override { return m_Layer; }

@@ -13,6 +13,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 namespace
@@ -55,6 +56,17 @@ TEST_F(PhysicsModuleTest, TheFixedStepHookSimulatesTheSceneThroughJobs)
     EXPECT_LT(body->getGlobalPose().p.y, 9.9f);
     EXPECT_NEAR(0.2, GetPhysicsManager().GetSimulationTime(), 1e-6);
     body->release();
+}
+
+TEST_F(PhysicsModuleTest, TheModuleAnswersTheSettingsGravity)
+{
+    CreatePhysicsModule();
+    ASSERT_NE(nullptr, GetIPhysics());
+    EXPECT_EQ(Vector3f(0.0f, -9.81f, 0.0f), GetIPhysics()->GetGravity());
+    StartPhysics();
+    InstallManager().SetGravity(Vector3f(1.0f, -2.0f, 3.0f));
+    EXPECT_EQ(Vector3f(1.0f, -2.0f, 3.0f), GetIPhysics()->GetGravity());
+    DestroyPhysicsModule();
 }
 
 TEST_F(PhysicsModuleTest, FailedStartUpLeavesEverythingNullAndFramesStillRun)

@@ -1,5 +1,6 @@
 #include "Runtime/PlatformEngine/Handheld/HandheldMedia.h"
 
+#include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
 
 namespace
@@ -20,7 +21,11 @@ void PlayFullScreenMovie(const std::string& path, const float color[4], int cont
     g_Record.lastMovie.scalingMode = scalingMode;
 }
 
-void PlayVibration() { ++g_Record.vibrations; }
+void PlayVibration()
+{
+    ++g_Record.vibrations;
+    LogString("Handheld: the device vibrates");
+}
 
 const HandheldMediaRecord& GetHandheldMediaRecord() { return g_Record; }
 

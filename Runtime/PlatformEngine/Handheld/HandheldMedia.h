@@ -1,8 +1,9 @@
 #pragma once
 // The device's full-screen movie player and vibration. This host has
 // neither, so each request is recorded and then does nothing: a movie that
-// would play hides the on-screen keyboard first, as the device does, and
-// the record keeps what was asked so callers can be checked.
+// would play hides the on-screen keyboard first, as the device does, a
+// vibration is logged, and the record keeps what was asked so callers can
+// be checked.
 // Threading: main thread only.
 #include <string>
 

@@ -100,6 +100,13 @@ public:
     // Report the stream as corrupted (once) without reading: used when a stored
     // count or size cannot fit in the bytes left.
     void ReportCorrupted() { CheckBounds(m_RangeEnd, 1); }
+    // Reports the stream as corrupted (once) and ends the read: every later
+    // read yields zero bytes and moves nothing.
+    void StopAsCorrupted()
+    {
+        ReportCorrupted();
+        m_BlockEnd = m_Current;
+    }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
 
     // Resource images: a class routine activates one before an array whose

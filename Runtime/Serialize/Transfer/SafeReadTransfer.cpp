@@ -69,6 +69,13 @@ bool SafeReadTransfer::ArrayCountFits(SInt64 count)
     return CountFits(count, elementSize > 0 ? static_cast<size_t>(elementSize) : 1, m_Stack.back().position + 4);
 }
 
+size_t SafeReadTransfer::BytesLeftToRead() const
+{
+    const SInt64 next = m_Stack.empty() ? m_Start : m_Stack.back().cursorPosition;
+    const SInt64 left = m_Start + m_StoredSize - next;
+    return left > 0 ? static_cast<size_t>(left) : 0;
+}
+
 // Where a stored node that starts at position ends. Counts are bounded by the
 // object's bytes, so a hostile count can neither loop long nor read far.
 SInt64 SafeReadTransfer::StoredEnd(const TypeTreeIterator& node, SInt64 position)

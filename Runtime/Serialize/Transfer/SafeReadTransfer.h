@@ -56,6 +56,13 @@ public:
     // size, or 1); a count that does not marks the object corrupted
     // (reported once).
     bool ArrayCountFits(SInt64 count);
+    // Bytes of the stored object from the next field to its end: at most
+    // what the rest of the read can take.
+    size_t BytesLeftToRead() const;
+    // Stops the read: the object counts as corrupted (reported once) and
+    // every later field reads as absent.
+    void AbortRead() { MarkCorrupted(); }
+    bool IsReadAborted() const { return m_Corrupted; }
 
     void SetVersion(int version);
     bool IsCurrentVersion() const;

@@ -48,6 +48,13 @@ public:
 
     void ReadDirect(void* destination, size_t n) { m_Reader.Read(destination, n); }
 
+    // Bytes of the object not read yet: at most what the rest of the read can take.
+    size_t BytesLeftToRead() const { return m_Reader.RemainingInRange(); }
+    // Stops the read: the stream counts as corrupted (reported once) and
+    // every later value reads as zero.
+    void AbortRead() { m_Reader.StopAsCorrupted(); }
+    bool IsReadAborted() const { return m_Reader.IsOutOfBounds(); }
+
     template<class Container>
     void TransferSTLStyleArray(Container& data, UInt32 = 0)
     {

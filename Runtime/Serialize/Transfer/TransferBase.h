@@ -1,9 +1,15 @@
 #pragma once
-// What every transfer kind shares: the transfer options, the version calls
-// that only the safe reader answers differently, and the meta-flag stack calls
-// that only the remap kind uses. Class routines call these on any kind.
+// What every transfer kind shares: the transfer options, the blob allocator,
+// the version calls that only the safe reader answers differently, and the
+// meta-flag stack calls that only the remap kind uses. Class routines call
+// these on any kind.
 #include "Runtime/Serialize/SerializeTypes.h"
 #include "Runtime/Serialize/Transfer/SerializeTraits.h"
+
+namespace torvane::memory
+{
+class Allocator;
+}
 
 class TransferBase
 {
@@ -12,6 +18,13 @@ public:
 
     UInt32 GetFlags() const { return m_Flags; }
     bool ConvertEndianess() const { return (m_Flags & kSwapEndianess) != 0; }
+
+    // Where the records of relocatable blobs (Transfer/OffsetPtr.h) that a
+    // transfer has to create come from: the owner of a blob sets its own
+    // allocator before transferring the blob. Null: none set (a read then
+    // cannot create records and is aborted).
+    void SetBlobAllocator(torvane::memory::Allocator* allocator) { m_BlobAllocator = allocator; }
+    torvane::memory::Allocator* GetBlobAllocator() const { return m_BlobAllocator; }
 
     void SetVersion(int) {}
     bool IsCurrentVersion() const { return true; }
@@ -27,6 +40,7 @@ public:
 
 protected:
     UInt32 m_Flags;
+    torvane::memory::Allocator* m_BlobAllocator = nullptr;
 };
 
 // The field calls of the stream kinds, which store no names: the value's own

@@ -55,6 +55,21 @@ namespace KyvexUIEventTests
         public static extern string TakeQueries();
     }
 
+    // The screen's dots per inch that scripts read (0: not reported;
+    // negative: the device's).
+    public static class ScreenDensity
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Set(float dpi);
+    }
+
+    // The unscaled frame time that scripts read (negative: the engine's).
+    public static class FrameTime
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Set(float seconds);
+    }
+
     // The stand-in animator: a controller to give it, and its trigger calls
     // since the last take ("set NAME" and "reset NAME", one a line).
     public static class AnimatorFixture

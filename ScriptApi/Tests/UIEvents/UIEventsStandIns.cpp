@@ -1,19 +1,26 @@
 // Stand-ins of the UI event tables, for what the engine has no native side
 // of yet and for fixed physics answers:
-// - an Animator (class 95) that notes its trigger calls, with a controller
-//   asset (93) a table can give it, and a 2D collider (53);
+// - the engine's Animator natives for triggers and its controller: trigger
+//   calls are noted, and a table can give an Animator an animator
+//   controller asset; a 2D collider class (53);
 // - ray queries that answer the hit list a table gave (KyvexUIEventTests.
 //   PhysicsHits): the 3D ones fall back to the real physics without a list,
 //   the 2D ones hit nothing. The lists keep the hits on the layers of the
-//   query's mask and within its reach, and every query is noted.
+//   query's mask and within its reach, and every query is noted;
+// - the screen's dots per inch and the unscaled frame time that scripts
+//   read, as a table sets them (KyvexUIEventTests.ScreenDensity and
+//   FrameTime; the engine's own until then and after a negative value).
 #include "ScriptApi/Tests/UIEvents/UIEventsStandIns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/ScriptRaycastHit.h"
@@ -27,34 +34,9 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Managers/NamedObject.h"
 
 namespace
 {
-class StandInAnimator : public Behaviour
-{
-public:
-    static constexpr int kClassID = 95;
-    using Behaviour::Behaviour;
-    int GetClassID() const override { return kClassID; }
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-    static void RegisterClass() { RegisterClassAfterBase<StandInAnimator, Behaviour>("Animator", false); }
-    int controllerInstanceID = 0;
-};
-
-class StandInAnimatorController : public NamedObject
-{
-public:
-    static constexpr int kClassID = 93;
-    using NamedObject::NamedObject;
-    int GetClassID() const override { return kClassID; }
-    static void RegisterClass()
-    {
-        RegisterClassAfterBase<StandInAnimatorController, NamedObject>("RuntimeAnimatorController", false);
-    }
-};
-
 class StandInCollider2D : public Behaviour
 {
 public:
@@ -92,6 +74,8 @@ FixedAnswers g_Hits3D;
 FixedAnswers g_Hits2D;
 std::string g_Queries;   // one line a query
 std::string g_AnimatorCalls;
+// The controller a table gave each Animator, by the Animator's instance ID.
+std::unordered_map<int, int> g_AnimatorControllers;
 
 typedef ScriptingArrayPtr (*RaycastAll3D)(const Vector3f*, const Vector3f*, float, int, int);
 typedef uint8_t (*RaycastClosest3D)(const Vector3f*, const Vector3f*, ScriptRaycastHit*, float, int, int);
@@ -214,25 +198,26 @@ ScriptingStringPtr PhysicsHits_TakeQueries()
 
 void Animator_SetTriggerString(ScriptingObjectPtr self, ICallString name)
 {
-    ScriptingGetNativeReceiver<StandInAnimator>(self);
+    ScriptingGetNativeReceiver<Animator>(self);
     g_AnimatorCalls += "set " + name.ToUTF8() + "\n";
 }
 
 void Animator_ResetTriggerString(ScriptingObjectPtr self, ICallString name)
 {
-    ScriptingGetNativeReceiver<StandInAnimator>(self);
+    ScriptingGetNativeReceiver<Animator>(self);
     g_AnimatorCalls += "reset " + name.ToUTF8() + "\n";
 }
 
 ScriptingObjectPtr Animator_get_runtimeAnimatorController(ScriptingObjectPtr self)
 {
-    return ScriptingWrapperForInstanceID(ScriptingGetNativeReceiver<StandInAnimator>(self).controllerInstanceID);
+    const auto given = g_AnimatorControllers.find(ScriptingGetNativeReceiver<Animator>(self).GetInstanceID());
+    return given == g_AnimatorControllers.end() ? nullptr : ScriptingWrapperForInstanceID(given->second);
 }
 
 void AnimatorFixture_GiveController(ScriptingObjectPtr animator)
 {
-    StandInAnimatorController* controller = CreateObjectFromCode<StandInAnimatorController>();
-    ScriptingGetNativeReceiver<StandInAnimator>(animator).controllerInstanceID = controller->GetInstanceID();
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    g_AnimatorControllers[ScriptingGetNativeReceiver<Animator>(animator).GetInstanceID()] = controller->GetInstanceID();
 }
 
 ScriptingStringPtr AnimatorFixture_TakeCalls()
@@ -240,6 +225,35 @@ ScriptingStringPtr AnimatorFixture_TakeCalls()
     ScriptingStringPtr calls = ScriptingStringNew(g_AnimatorCalls.c_str());
     g_AnimatorCalls.clear();
     return calls;
+}
+
+// A float a table can set in place of the engine's (negative: the engine's).
+struct SettableFloat
+{
+    using Getter = float (*)();
+    float value = -1.0f;
+    Getter engine = nullptr;
+
+    float Get() const
+    {
+        if (value >= 0.0f)
+            return value;
+        return engine != nullptr ? engine() : 0.0f;
+    }
+};
+
+SettableFloat g_ScreenDpi;
+SettableFloat g_UnscaledDeltaTime;
+
+float Screen_get_dpi() { return g_ScreenDpi.Get(); }
+void ScreenDensity_Set(float dpi) { g_ScreenDpi.value = dpi; }
+float Time_get_unscaledDeltaTime() { return g_UnscaledDeltaTime.Get(); }
+void FrameTime_Set(float seconds) { g_UnscaledDeltaTime.value = seconds; }
+
+void Override(SettableFloat& settable, const char* name, const void* binding)
+{
+    settable.engine = reinterpret_cast<SettableFloat::Getter>(ScriptingLookupInternalCall(name));
+    ScriptingAddInternalCall(name, binding);
 }
 
 const char* const kRaycastAllName =
@@ -252,8 +266,6 @@ const char* const kRaycastName =
 
 void RegisterUIEventStandInClasses()
 {
-    RegisterClassCallbacks(StandInAnimator::kClassID, StandInAnimator::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(StandInAnimatorController::kClassID, StandInAnimatorController::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(StandInCollider2D::kClassID, StandInCollider2D::RegisterClass, nullptr, nullptr, nullptr);
 }
 
@@ -274,4 +286,8 @@ void RegisterUIEventStandInBindings()
     ScriptingAddInternalCall("KyvexEngine.Animator::get_runtimeAnimatorController", SCRIPTING_BINDING(Animator_get_runtimeAnimatorController));
     ScriptingAddInternalCall("KyvexUIEventTests.AnimatorFixture::GiveController", SCRIPTING_BINDING(AnimatorFixture_GiveController));
     ScriptingAddInternalCall("KyvexUIEventTests.AnimatorFixture::TakeCalls", SCRIPTING_BINDING(AnimatorFixture_TakeCalls));
+    Override(g_ScreenDpi, "KyvexEngine.Screen::get_dpi", SCRIPTING_BINDING(Screen_get_dpi));
+    ScriptingAddInternalCall("KyvexUIEventTests.ScreenDensity::Set", SCRIPTING_BINDING(ScreenDensity_Set));
+    Override(g_UnscaledDeltaTime, "KyvexEngine.Time::get_unscaledDeltaTime", SCRIPTING_BINDING(Time_get_unscaledDeltaTime));
+    ScriptingAddInternalCall("KyvexUIEventTests.FrameTime::Set", SCRIPTING_BINDING(FrameTime_Set));
 }

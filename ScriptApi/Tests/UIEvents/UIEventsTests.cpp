@@ -22,6 +22,13 @@ TEST(UIEventCases, EventSystemModulesSelectionAndResultOrder) { Table("EventSyst
 TEST(UIEventCases, PhysicsAndGraphicRaycasters) { Table("RaycasterCases"); }
 TEST(UIEventCases, PointerAndTouchInputModules) { Table("TouchInputCases"); }
 TEST(UIEventCases, ColourBlockSelectableAndButton) { Table("SelectableCases"); }
+TEST(UIEventCases, LayoutGroupsFittersAndLayoutElement) { Table("LayoutCases"); }
+TEST(UIEventCases, CanvasScaler) { Table("CanvasScalerCases"); }
+TEST(UIEventCases, RectMask2D) { Table("RectMask2DCases"); }
+TEST(UIEventCases, Scrollbar) { Table("ScrollbarCases"); }
+TEST(UIEventCases, ScrollRect) { Table("ScrollRectCases"); }
+TEST(UIEventCases, TogglesAndToggleGroups) { Table("ToggleCases"); }
+TEST(UIEventCases, SliderValuesVisualsAndPointer) { Table("SliderCases"); }
 }
 
 int main(int argc, char** argv)

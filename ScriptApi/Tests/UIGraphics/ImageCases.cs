@@ -127,7 +127,8 @@ namespace KyvexUITests
             Probe filled = new Probe("Filled", assets.bordered, 64, 64, kCentre);
             none.Built();
             filled.image.type = Image.ImageType.Filled;
-            t.Same(filled.Built().vertexCount, 0, "filled (its generator comes later): an empty mesh, not the last one's");
+            filled.image.fillAmount = 0.0005f;
+            t.Same(filled.Built().vertexCount, 0, "filled with nothing to fill: an empty mesh, not the last one's");
         }
 
         static void Properties(CaseTable t, UIGraphicsAssets assets)

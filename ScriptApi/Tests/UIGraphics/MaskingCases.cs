@@ -107,11 +107,11 @@ namespace KyvexUITests
                    "two masks above: reference 3, read 3, write 0, Equal, Keep, all colours");
             t.That(ReferenceEquals(graphic.materialForRendering, masked), "rebuilt again: the same shared copy");
 
-            t.That(ReferenceEquals(inner.GetComponent<PlainGraphic>().materialForRendering, baseMaterial),
-                   "a graphic that carries a mask itself: its base material");
+            t.Same(Stencil(inner.GetComponent<PlainGraphic>().materialForRendering), "ref 3 read 1 write 3 comp 3 pass 2 colour 15 clip 1",
+                   "a graphic that carries a mask itself: no stencil test of its own, only its mask's material");
             GameObject alone = MaskObject("Alone");
-            t.That(ReferenceEquals(alone.GetComponent<PlainGraphic>().materialForRendering, baseMaterial),
-                   "a mask on its own object and none above: the base material");
+            t.Same(Stencil(alone.GetComponent<PlainGraphic>().materialForRendering), "ref 1 read 255 write 255 comp 8 pass 2 colour 15 clip 1",
+                   "a mask on its own object and none above: only its mask's material");
 
             outer.AddComponent<Mask>();
             graphic.RecalculateMasking();
@@ -221,10 +221,12 @@ namespace KyvexUITests
             PlainGraphic joining = UIScene.Add<PlainGraphic>("Joining", 10, 10, holder.transform);
             PlainGraphic unmaskable = UIScene.Add<PlainGraphic>("Unmaskable", 10, 10, holder.transform);
             unmaskable.maskable = false;
-            holder.AddComponent<RectMask2D>();
             Frames.Tick(1);
+            holder.AddComponent<RectMask2D>();
             joining.RecalculateClipping();
             t.Same(joining.canvasRenderer.cull, true, "a graphic that joins a rect mask culls at once, moved or not");
+            Frames.Tick(1);
+            t.Same(joining.canvasRenderer.cull, false, "and is shown once the mask has clipped to a rect that holds it");
             unmaskable.RecalculateClipping();
             unmaskable.enabled = false;
             unmaskable.enabled = true;

@@ -1,7 +1,9 @@
 #include "Kits/Media/Tests/Support/VideoFixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,9 +28,8 @@ bool WritePackets(AVCodecContext* codec, AVFormatContext* format, AVStream* stre
     av_packet_free(&packet);
     return true;
 }
-}  // namespace
 
-bool EncodeTestMovie(const std::string& path, int frames, int size, int fps)
+bool EncodeMovieFile(const std::string& path, int frames, int size, int fps)
 {
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "matroska", path.c_str()) < 0)
@@ -70,6 +71,18 @@ bool EncodeTestMovie(const std::string& path, int frames, int size, int fps)
     if (format->pb)
         avio_closep(&format->pb);
     avformat_free_context(format);
+    return ok;
+}
+}  // namespace
+
+bool EncodeTestMovie(const std::string& path, int frames, int size, int fps)
+{
+    // Written beside the target and renamed over it, so that test processes
+    // sharing one fixture path never read a half-written movie.
+    const std::string part = path + "." + std::to_string(::getpid()) + ".part";
+    const bool ok = EncodeMovieFile(part, frames, size, fps) && std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok)
+        std::remove(part.c_str());
     return ok;
 }
 

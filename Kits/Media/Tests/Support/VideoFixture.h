@@ -1,7 +1,8 @@
 #pragma once
 // Test movie written with FFmpeg's MPEG-4 encoder into a Matroska file:
 // `frames` frames of size x size pixels at `fps` frames a second. Frame i is
-// a flat grey of luma 16 + 12 * i, so a decoded frame tells its index.
+// a flat grey of luma 16 + 12 * i, so a decoded frame tells its index. The
+// file appears whole or not at all.
 #include <string>
 
 namespace media

@@ -25,6 +25,19 @@ TEST(Hash, CRC32CheckValue)
     chunked = CRC32Update(chunked, digits + 4, 5);
     EXPECT_EQ(CRC32End(chunked), 0xCBF43926u);
     EXPECT_EQ(CRC32End(CRC32Update(CRC32Begin(), "", 0)), 0u);
+    EXPECT_EQ(CRC32OfText("123456789"), 0xCBF43926u);
+}
+
+TEST(Hash, CRC32PathRegisterJoinsNamesWithSlashes)
+{
+    // Values as zlib computes them for the joined texts.
+    uint32_t state = CRC32AppendPathName(CRC32Begin(), "a");
+    EXPECT_EQ(CRC32End(state), CRC32OfText("a"));
+    state = CRC32AppendPathName(CRC32AppendPathName(state, "b"), "c");
+    EXPECT_EQ(CRC32End(state), 0x17D50149u);  // "a/b/c"
+    EXPECT_EQ(CRC32End(state), CRC32OfText("a/b/c"));
+    const uint32_t hips = CRC32AppendPathName(CRC32Begin(), "Hips");
+    EXPECT_EQ(CRC32End(CRC32AppendPathName(CRC32AppendPathName(hips, "Spine"), "Chest")), 0xF309932Eu);  // "Hips/Spine/Chest"
 }
 
 TEST(Hash, JenkinsIntegerHashVectors)

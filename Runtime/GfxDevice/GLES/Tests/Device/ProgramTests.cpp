@@ -34,6 +34,17 @@ std::string PositionVertex(const std::string& extra = "", const std::string& bod
 
 const char* kWhite = "void main() { gl_FragColor = vec4(1.0); }\n";
 
+TEST(DeviceProgram, ADestroyedProgramIsNoLongerTheDevicesCurrentOne)
+{
+  TestProgram program(ColorSnippet());
+  ASSERT_TRUE(program.Built());
+  program.Apply();
+  EXPECT_TRUE(Device().IsShaderActive(kShaderStageVertex));
+  Device().DestroyGpuProgram(program.program);
+  program.program = nullptr;
+  EXPECT_FALSE(Device().IsShaderActive(kShaderStageVertex)) << "the device still holds the destroyed program";
+}
+
 TEST(DeviceProgram, UniformArraysRegisterTheirBaseNameAndEachElement)
 {
   TestProgram program(Snippet(PositionVertex(), "uniform vec4 _Colors[12];\nuniform mediump float _Index;\n"

@@ -1,0 +1,167 @@
+using System;
+using System.Collections.Generic;
+
+namespace KyvexApp
+{
+    // Opening a content item, from a tapped tile, a scanned code or the end
+    // of a download started here. A web page needs only the network: online
+    // its scene opens, offline the popup says so for 5 s. Any other kind
+    // needs its files (ContentOpener.IsDownloaded): missing, a dialog offers
+    // their download; present but with a main file that is not the
+    // catalog's, a dialog offers to download them again; complete, the
+    // loading popup shows and the item's scene loads (a bundle is loaded
+    // first, then its scene). Item is set where the item opens (for a web
+    // page, before the network is asked).
+    //
+    // No road ends in a dead end: a download whose main file is still not
+    // the catalog's shows the error popup rather than offering the update
+    // again, a failed bundle load takes the loading popup away and shows
+    // the error, and every opening that ends without a dialog or a new scene
+    // (a failed download, an offline web page, a failed bundle, a damaged
+    // download) makes the scan handler ready for the next code. The network
+    // probe runs on a worker thread, so frames go on while it waits.
+    // Main thread only.
+    public sealed partial class CurrentContent
+    {
+        // Whether the network is reachable; any thread (tests replace it).
+        internal static Func<bool> NetworkProbe = StartupSync.Probe;
+
+        public static void Open(ContentItem item)
+        {
+            Open(item, false);
+        }
+
+        static void Open(ContentItem item, bool justDownloaded)
+        {
+            ContentKind kind = ContentOpener.TypeOf(item);
+            if (kind == ContentKind.WebPage)
+            {
+                OpenWebPage(item);
+                return;
+            }
+            if (!ContentOpener.IsDownloaded(item))
+            {
+                DebugConsole.Log(AppTexts.LogOfferDownload + item.Title);
+                AppController.Instance.Dialog.Show(AppTexts.DownloadTitle, AppTexts.DownloadText, AppTexts.CancelCaption,
+                                                   AppTexts.DownloadCaption, CancelScan, () => Fetch(item, false));
+                return;
+            }
+            if (ContentOpener.DigestMatches(item))
+            {
+                OpenDownloaded(item, kind);
+            }
+            else if (justDownloaded)
+            {
+                DebugConsole.LogError(AppTexts.LogDamagedDownload + item.Title);
+                ShowError(AppTexts.DamagedDownloadText);
+            }
+            else
+            {
+                DebugConsole.Log(AppTexts.LogOfferUpdate + item.Title);
+                AppController.Instance.Dialog.Show(AppTexts.UpdateTitle, AppTexts.UpdateText, AppTexts.CancelCaption,
+                                                   AppTexts.UpdateCaption, CancelScan, () => Fetch(item, true));
+            }
+        }
+
+        static void OpenWebPage(ContentItem item)
+        {
+            DebugConsole.Log(AppTexts.LogOpenWebPage + item.Title);
+            Instance.Item = item;
+            ThreadRunner runner = ThreadRunner.Instance;
+            runner.RunAsync(() =>
+            {
+                bool online = NetworkProbe();
+                runner.QueueOnMainThread(() =>
+                {
+                    if (online)
+                    {
+                        SceneNavigator.GoWebPage();
+                        return;
+                    }
+                    AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.NoNetworkText, 5.0f);
+                    BarcodeContentHandler.MakeReady();
+                });
+            });
+        }
+
+        static void OpenDownloaded(ContentItem item, ContentKind kind)
+        {
+            MessagePopup popup = AppController.Instance.Popup;
+            popup.SetTitle(AppTexts.PopupTitle);
+            popup.SetMessage(AppTexts.LoadingText);
+            switch (kind)
+            {
+            case ContentKind.SceneA:
+                DebugConsole.Log(AppTexts.LogOpenSceneA + item.Title);
+                popup.Show();
+                Instance.Item = item;
+                SceneNavigator.GoSceneA();
+                break;
+            case ContentKind.SceneB:
+                DebugConsole.Log(AppTexts.LogOpenSceneB + item.Title);
+                popup.Show();
+                Instance.Item = item;
+                SceneNavigator.GoSceneB();
+                break;
+            default:
+                DebugConsole.Log(AppTexts.LogOpenBundle + item.Title);
+                popup.Show();
+                BundleManager.Instance.Load(AppTexts.FileUrlPrefix + AppPrefs.MediaPath(item), bundle =>
+                {
+                    Instance.Item = item;
+                    AppAnalytics.CustomEvent(item.Title, new Dictionary<string, object>());
+                    SceneNavigator.GoBundleScene();
+                }, error =>
+                {
+                    DebugConsole.LogError(AppTexts.LogBundleFailed + error);
+                    ShowError(AppTexts.BundleFailedText);
+                });
+                break;
+            }
+        }
+
+        // Hides the download or update dialog; the scan handler takes the next code.
+        public static void CancelScan()
+        {
+            AppController.Instance.Dialog.Hide();
+            BarcodeContentHandler.MakeReady();
+        }
+
+        // Downloads all the item's files (after deleting its folder, when
+        // asked) under the downloading popup, then opens it again.
+        public static void Fetch(ContentItem item, bool deleteFirst)
+        {
+            AppController controller = AppController.Instance;
+            controller.Dialog.Hide();
+            MessagePopup popup = controller.Popup;
+            popup.SetTitle(AppTexts.DownloadTitle);
+            popup.SetMessage(AppTexts.DownloadingText);
+            if (deleteFirst)
+                ContentOpener.DeleteLocalFolder(item);
+            popup.Show();
+            ContentOpener.StartDownload(item, percent => popup.SetMessage(ProgressText(item, percent)), () =>
+            {
+                popup.Hide();
+                Open(item, true);
+            }, error =>
+            {
+                DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
+                ShowError(AppTexts.ErrorText);
+            });
+        }
+
+        // "<prefix><bytes done><separator><item size>", the sizes as SizeText gives them.
+        public static string ProgressText(ContentItem item, int percent)
+        {
+            return AppTexts.ProgressPrefix + AppPrefs.SizeText(percent * (item.Size / 100)) +
+                   AppTexts.ProgressSeparator + AppPrefs.SizeText(item.Size);
+        }
+
+        // The error popup for 3 s, and the scan handler ready again.
+        static void ShowError(string text)
+        {
+            AppController.Instance.ShowFor(AppTexts.ErrorTitle, text, 3.0f);
+            BarcodeContentHandler.MakeReady();
+        }
+    }
+}

@@ -1,0 +1,252 @@
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Linq;
+using KyvexApp;
+using KyvexEngine;
+
+namespace KyvexAppTests
+{
+    // CurrentContent.Open over the item's kind and the state of its files
+    // (a table), the downloads that Download and Update start (the files in
+    // order into <data>/<Id>/, then the item opens), the download popup's
+    // text, and the roads that must not end in a dead end: a download whose
+    // main file is still not the catalog's, a failed download, an offline
+    // web page and a failed bundle each show their popup and give the scan
+    // handler back its ready state.
+    public static class OpeningCases
+    {
+        const string Media = "/files/items/11/main.bin";  // the service's file whose MD5 is item 11's
+        const string Xml = "/files/misc/a.bin";
+        const string Dat = "/files/misc/big.bin";
+        static int s_NextId = 500;
+
+        enum Files { None, Main, All, MainOnly, WrongMain }
+
+        static string Digest(string path) { return AppPrefs.FileMd5(path).ToLowerInvariant(); }
+
+        static ContentItem Item(string type, string checksum, bool dataSet, string media = Media)
+        {
+            int id = s_NextId++;
+            return new ContentItem
+            {
+                Id = id, EntryId = 1, TypeText = type, Title = "Case " + id, MediaUrl = Service.Url(media),
+                DataSetDescriptionUrl = dataSet ? Service.Url(Xml) : "", DataSetDataUrl = dataSet ? Service.Url(Dat) : "",
+                Checksum = checksum, Size = 1088,
+            };
+        }
+
+        static void Put(string path, byte[] bytes)
+        {
+            Directory.CreateDirectory(Path.GetDirectoryName(path));
+            File.WriteAllBytes(path, bytes);
+        }
+
+        static void Lay(ContentItem item, Files files, string source)
+        {
+            if (files == Files.None)
+                return;
+            byte[] main = File.ReadAllBytes(source);
+            if (files == Files.WrongMain)
+                main[3] ^= 1;
+            Put(AppPrefs.MediaPath(item), main);
+            if (files == Files.All || files == Files.WrongMain)
+            {
+                Put(AppPrefs.DataSetDescriptionPath(item), new byte[] { 1 });
+                Put(AppPrefs.DataSetDataPath(item), new byte[] { 2 });
+            }
+        }
+
+        static void Reset(AppController controller)
+        {
+            controller.Dialog.Hide();
+            controller.Popup.Hide();
+            BundleManager.Instance.Unload();
+            EngineLog.Clear();
+        }
+
+        static bool Logged(string text) { return EngineLog.Text().Contains(text); }
+
+        static BarcodeContentHandler Handler()
+        {
+            var scanning = new GameObject("Scanning");
+            scanning.AddComponent<DataMatrixScanner>();
+            BarcodeContentHandler handler = scanning.AddComponent<BarcodeContentHandler>();
+            Frames.Tick(1);
+            return handler;
+        }
+
+        public static string Run()
+        {
+            return Report.Of(report =>
+            {
+                AppController controller = AppController.Instance;
+                var events = new List<string>();
+                AppAnalytics.Sink = (name, parameters) =>
+                {
+                    events.Add(name);
+                    return 0;
+                };
+                BarcodeContentHandler handler = Handler();
+                OpenTable(report, controller, events, handler);
+                Downloads(report, controller, handler);
+                report.Same(CurrentContent.ProgressText(new ContentItem { Size = 3 * 1048576 }, 50),
+                            "Downloading: 1 MB of 3 MB", "the download popup's text");
+                report.Same(CurrentContent.ProgressText(new ContentItem { Size = 1088 }, 100),
+                            "Downloading: 1 KB of 1 KB", "the download popup's text at the end");
+            });
+        }
+
+        struct Row
+        {
+            public string What, Type, Checksum;
+            public bool DataSet, Online;
+            public Files Files;
+            public string Source;   // the file laid as the main file (the service's by default)
+            public string Outcome;  // "scene <name>", "dialog <title>", "popup <text>"
+        }
+
+        static void OpenTable(Report report, AppController controller, List<string> events, BarcodeContentHandler handler)
+        {
+            string served = Service.File("items/11/main.bin");
+            string bundle = Path.Combine(Environment.GetEnvironmentVariable("KYVEX_APP_TEST_BUNDLES"), "first.kyvex3d");
+            string good = Digest(served), bundleDigest = Digest(bundle);
+            var rows = new[]
+            {
+                new Row { What = "a web page online", Type = "web", Online = true, Outcome = "scene WebPage" },
+                new Row { What = "a web page offline", Type = "web", Online = false, Outcome = "popup " + AppTexts.NoNetworkText },
+                new Row { What = "a tracked page, all files, its digest", Type = "page-audio", Checksum = good, DataSet = true,
+                          Files = Files.All, Outcome = "scene TrackedPage" },
+                new Row { What = "a video page, all files", Type = "page-video", Checksum = good, DataSet = true,
+                          Files = Files.All, Outcome = "scene VideoPage" },
+                new Row { What = "a bundle", Type = "bundle", Checksum = bundleDigest, Files = Files.MainOnly, Source = bundle,
+                          Outcome = "scene BundleScene" },
+                new Row { What = "an unknown type text opens as a bundle", Type = "hologram", Checksum = bundleDigest,
+                          Files = Files.MainOnly, Source = bundle, Outcome = "scene BundleScene" },
+                new Row { What = "no data-set URLs: the main file alone", Type = "page-audio", Checksum = good,
+                          Files = Files.MainOnly, Outcome = "scene TrackedPage" },
+                new Row { What = "an empty checksum is not checked", Type = "page-audio", Checksum = "", Files = Files.MainOnly,
+                          Outcome = "scene TrackedPage" },
+                new Row { What = "an upper-case digest of the catalog is not the file's", Type = "page-audio",
+                          Checksum = good.ToUpperInvariant(), Files = Files.MainOnly, Outcome = "dialog " + AppTexts.UpdateTitle },
+                new Row { What = "a digest mismatch", Type = "page-audio", Checksum = good, DataSet = true, Files = Files.WrongMain,
+                          Outcome = "dialog " + AppTexts.UpdateTitle },
+                new Row { What = "missing files", Type = "page-audio", Checksum = good, DataSet = true, Files = Files.None,
+                          Outcome = "dialog " + AppTexts.DownloadTitle },
+                new Row { What = "the main file without the data set", Type = "page-video", Checksum = good, DataSet = true,
+                          Files = Files.MainOnly, Outcome = "dialog " + AppTexts.DownloadTitle },
+                new Row { What = "a bundle that does not load", Type = "bundle", Checksum = good, Files = Files.MainOnly,
+                          Outcome = "popup " + AppTexts.BundleFailedText },
+            };
+            foreach (Row row in rows)
+            {
+                Reset(controller);
+                events.Clear();
+                handler.Ready = false;
+                bool online = row.Online;
+                CurrentContent.NetworkProbe = () => online;
+                ContentItem item = Item(row.Type, row.Checksum, row.DataSet);
+                Lay(item, row.Files, row.Source ?? served);
+                CurrentContent.Open(item);
+                string kind = row.Outcome.Split(' ')[0], value = row.Outcome.Substring(kind.Length + 1);
+                if (row.Type == "web")
+                    report.That(CurrentContent.Instance.Item == item, row.What + ": Item is set at once");
+                if (kind == "scene")
+                {
+                    report.That(Frames.Until(() => Logged(AppTexts.LogGoing + value), 10), row.What + ": goes to " + value);
+                    report.That(CurrentContent.Instance.Item == item, row.What + ": Item is set");
+                    if (row.Type != "web")
+                        report.That(controller.Popup.Visible && controller.Popup.Message == AppTexts.LoadingText,
+                                    row.What + ": the loading popup shows");
+                    if (value == AppTexts.SceneBundle)
+                        report.Same(string.Join(",", events.Where(e => e != "Bundle")), item.Title,
+                                    row.What + ": the item's event");
+                    report.That(!handler.Ready, row.What + ": the scan handler waits for the scene");
+                }
+                else if (kind == "dialog")
+                {
+                    report.That(controller.Dialog.Visible && controller.Dialog.Title == value, row.What + ": the dialog");
+                    report.That(!Logged(AppTexts.LogGoing), row.What + ": no scene loads");
+                    controller.Dialog.ClickFirst();
+                    report.That(!controller.Dialog.Visible && handler.Ready, row.What + ": cancel hides it, the handler is ready");
+                }
+                else
+                {
+                    report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == value, 10),
+                                row.What + ": the popup");
+                    report.Same(controller.Popup.Title, AppTexts.ErrorTitle, row.What + ": its title");
+                    report.That(handler.Ready, row.What + ": the scan handler is ready again");
+                    float seconds = row.Type == "web" ? 5 : 3;
+                    Frames.Tick((int)(seconds * 50) - 10);
+                    report.That(controller.Popup.Visible, row.What + ": still shown before its time");
+                    Frames.Tick(20);
+                    report.That(!controller.Popup.Visible, row.What + ": hidden after " + seconds + " s");
+                }
+            }
+            BundleManager.Instance.Unload();
+            CurrentContent.NetworkProbe = StartupSync.Probe;
+        }
+
+        // The files the service was asked for since `skip`, by path.
+        static string Fetched(int skip)
+        {
+            return string.Join(" ", Service.RequestsAfter(skip).Select(line => line.Substring(line.IndexOf("/files/"))));
+        }
+
+        static void Downloads(Report report, AppController controller, BarcodeContentHandler handler)
+        {
+            string served = Service.File("items/11/main.bin");
+            string good = Digest(served);
+
+            // Download: the three files in order, then the item opens.
+            Reset(controller);
+            ContentItem item = Item("page-audio", good, true);
+            CurrentContent.Open(item);
+            int skip = Service.Requests().Length;
+            controller.Dialog.ClickSecond();
+            report.That(!controller.Dialog.Visible && controller.Popup.Visible &&
+                        controller.Popup.Title == AppTexts.DownloadTitle, "Download: the download popup");
+            report.That(Frames.Until(() => Logged(AppTexts.LogGoing + AppTexts.SceneA)), "Download: then the item opens");
+            report.Same(Fetched(skip), Media + " " + Xml + " " + Dat, "Download: the files, in order");
+            report.Same(Digest(AppPrefs.MediaPath(item)), good, "Download: the main file in <data>/<Id>/");
+            report.That(File.Exists(AppPrefs.DataSetDataPath(item)), "Download: the data set beside it");
+
+            // Update: the folder goes (with a stray file), the files come again.
+            Reset(controller);
+            item = Item("page-audio", good, true);
+            Lay(item, Files.WrongMain, served);
+            string stray = Path.Combine(AppPrefs.ItemFolder(item), "stray.txt");
+            File.WriteAllText(stray, "old");
+            CurrentContent.Open(item);
+            skip = Service.Requests().Length;
+            controller.Dialog.ClickSecond();
+            report.That(!File.Exists(stray), "Update: the item's folder is deleted first");
+            report.That(Frames.Until(() => Logged(AppTexts.LogGoing + AppTexts.SceneA)), "Update: then the item opens");
+            report.Same(Fetched(skip), Media + " " + Xml + " " + Dat, "Update: the files again");
+
+            // A download whose main file is still not the catalog's: the
+            // error popup, never the update dialog again.
+            Reset(controller);
+            handler.Ready = false;
+            item = Item("page-audio", new string('0', 32), false);
+            CurrentContent.Open(item);
+            controller.Dialog.ClickSecond();
+            report.That(Frames.Until(() => controller.Popup.Message == AppTexts.DamagedDownloadText),
+                        "a damaged download: the error popup");
+            report.That(!controller.Dialog.Visible && !Logged(AppTexts.LogOfferUpdate), "a damaged download: no update dialog");
+            report.That(handler.Ready, "a damaged download: the scan handler is ready again");
+
+            // A failed download: the error popup for 3 s.
+            Reset(controller);
+            handler.Ready = false;
+            item = Item("page-audio", good, false, "/files/items/missing.bin");
+            CurrentContent.Open(item);
+            controller.Dialog.ClickSecond();
+            report.That(Frames.Until(() => controller.Popup.Message == AppTexts.ErrorText), "a failed download: the error popup");
+            report.Same(controller.Popup.Title, AppTexts.ErrorTitle, "a failed download: its title");
+            report.That(handler.Ready, "a failed download: the scan handler is ready again");
+            Frames.Tick(160);
+            report.That(!controller.Popup.Visible, "a failed download: the popup goes after 3 s");
+        }
+    }
+}

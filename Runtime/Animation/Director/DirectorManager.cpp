@@ -1,0 +1,502 @@
+#include "Runtime/Animation/Director/DirectorManager.h"
+
+#include <algorithm>
+
+#include "Runtime/Animation/Director/DirectorPlayer.h"
+#include "Runtime/Animation/Director/Playable.h"
+#include "Runtime/Animation/Director/PlayableGraphState.h"
+#include "Runtime/Animation/Director/PlayableTraverser.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Foundation/Init/InitRegistry.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+namespace
+{
+DirectorManager* gDirectorManager = nullptr;
+
+// The hook of each stage, in stage order.
+constexpr PlayerLoopHook kStageHooks[DirectorManager::kStageCount] = {
+    kHookDirectorAfterFixedUpdate, kHookDirectorEndOfFixedStep, kHookDirectorAfterUpdate, kHookDirectorBeforeAnimation,
+    kHookDirectorAfterAnimation, kHookDirectorAfterLateUpdate, kHookDirectorAfterVideo};
+
+template<int Stage>
+void ExecuteStageHook()
+{
+    if (gDirectorManager != nullptr)
+        gDirectorManager->ExecuteStage(Stage);
+}
+constexpr PlayerLoopHookFunction kStageHookFunctions[DirectorManager::kStageCount] = {
+    ExecuteStageHook<0>, ExecuteStageHook<1>, ExecuteStageHook<2>, ExecuteStageHook<3>,
+    ExecuteStageHook<4>, ExecuteStageHook<5>, ExecuteStageHook<6>};
+
+void PrepareFixedFrameHook()
+{
+    if (gDirectorManager != nullptr)
+        gDirectorManager->PrepareFixedFrame();
+}
+
+void PrepareFixedStepHook()
+{
+    if (gDirectorManager != nullptr)
+        gDirectorManager->PrepareFixedStep();
+}
+
+void DestroyScriptPlayablesCallback()
+{
+    if (gDirectorManager != nullptr)
+        gDirectorManager->DestroyScriptPlayables();
+}
+
+// function(data, i) for i in [0, count) on the workers, waited for; on the
+// calling thread without a scheduler.
+void RunForEach(JobForEachFunc function, void* data, uint32_t count)
+{
+    if (count == 0)
+        return;
+    if (!IsJobSchedulerCreated())
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            function(data, i);
+        return;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, function, data, count, nullptr, JobScheduleNoDefaultDependency);
+    SyncJobFence(fence);
+}
+
+template<class T, class Matches>
+void RemoveEachSwapped(DirectorArray<T>& list, Matches matches)
+{
+    for (size_t i = 0; i < list.size();)
+    {
+        if (matches(list[i]))
+        {
+            list[i] = std::move(list.back());
+            list.pop_back();
+        }
+        else
+            ++i;
+    }
+}
+
+template<class T>
+bool RemoveSwapped(DirectorArray<T>& list, const T& value)
+{
+    auto found = std::find(list.begin(), list.end(), value);
+    if (found == list.end())
+        return false;
+    *found = list.back();
+    list.pop_back();
+    return true;
+}
+
+// Drops entry j of the graph's parallel binding arrays.
+void EraseBindingAt(PlayableGraphState& graph, size_t j)
+{
+    graph.players.erase(graph.players.begin() + j);
+    graph.roots.erase(graph.roots.begin() + j);
+    graph.topologyHashes.erase(graph.topologyHashes.begin() + j);
+    graph.outputPorts.erase(graph.outputPorts.begin() + j);
+}
+
+// One pointer on a director queue: a cell of its own.
+void PushCell(AtomicStack* queue, void* pointer)
+{
+    AtomicNode* cell = KYVEX_NEW(AtomicNode, kMemDirector)();
+    cell->next = nullptr;
+    cell->data[0] = pointer;
+    queue->Push(cell);
+}
+
+// Every queued pointer in the order it was queued; the cells are freed.
+DirectorArray<void*> DrainQueue(AtomicStack* queue)
+{
+    DirectorArray<void*> drained;
+    for (AtomicNode* cell = queue->PopAll(); cell != nullptr;)
+    {
+        AtomicNode* next = cell->next;
+        drained.push_back(cell->data[0]);
+        KYVEX_DELETE(cell, kMemDirector);
+        cell = next;
+    }
+    std::reverse(drained.begin(), drained.end());
+    return drained;
+}
+
+struct PrepareJobs
+{
+    DirectorManager* director;
+    PlayableBindingList* bindings;
+};
+
+void PrepareBindingJob(void* data, uint32_t index)
+{
+    PrepareJobs& jobs = *static_cast<PrepareJobs*>(data);
+    jobs.director->PrepareBinding((*jobs.bindings)[index], true);
+}
+
+struct ClockJobs
+{
+    PlayableGraphState* const* graphs;
+    float scaled;
+    float unscaled;
+    bool fixed;
+};
+
+void AdvanceClockJob(void* data, uint32_t index)
+{
+    const ClockJobs& jobs = *static_cast<const ClockJobs*>(data);
+    PlayableGraphState& graph = *jobs.graphs[index];
+    float delta = jobs.scaled;
+    if (!jobs.fixed)
+    {
+        const int mode = graph.timeUpdateMode;
+        delta = mode == PlayableGraphState::kScaledTime || mode == PlayableGraphState::kFrameTime ? jobs.scaled
+                : mode == PlayableGraphState::kUnscaledTime                                     ? jobs.unscaled
+                                                                                                : 0.0f;
+    }
+    graph.AdvanceTime(delta);
+}
+
+void CreateDirectorManager(void*)
+{
+    if (gDirectorManager == nullptr)
+        gDirectorManager = KYVEX_NEW(DirectorManager, kMemDirector)();
+}
+
+void DestroyDirectorManager(void*)
+{
+    DirectorManager* director = gDirectorManager;
+    if (director == nullptr)
+        return;
+    KYVEX_DELETE(director, kMemDirector);
+    gDirectorManager = nullptr;
+}
+
+int gDirectorManagerRegistered = RegisterInitAndCleanupStatic(0, CreateDirectorManager, DestroyDirectorManager, 0, nullptr);
+} // namespace
+
+DirectorManager* GetDirectorManagerPtr()
+{
+    return gDirectorManager;
+}
+
+DirectorManager& GetDirectorManager()
+{
+    return *gDirectorManager;
+}
+
+DirectorManager::DirectorManager()
+    : m_GraphRemovals(CreateAtomicStack()), m_PlayableRegistrations(CreateAtomicStack()),
+      m_PlayableDestructions(CreateAtomicStack())
+{
+    InstallHooks();
+}
+
+DirectorManager::~DirectorManager()
+{
+    FlushGraphRemovals();
+    DestroyScriptPlayables();
+    RemoveHooks();
+    // Graph states still held by players stay theirs (they free themselves
+    // once released without a manager).
+    DestroyAtomicStack(m_GraphRemovals);
+    DestroyAtomicStack(m_PlayableRegistrations);
+    DestroyAtomicStack(m_PlayableDestructions);
+}
+
+void DirectorManager::InstallHooks()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    for (int stage = 0; stage < kStageCount; ++stage)
+        hooks.slots[kStageHooks[stage]] = kStageHookFunctions[stage];
+    hooks.slots[kHookDirectorPrepareFixedFrame] = PrepareFixedFrameHook;
+    hooks.slots[kHookDirectorPrepareFixedStep] = PrepareFixedStepHook;
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.lists[GlobalCallbacks::kSceneUnloaded].Register(DestroyScriptPlayablesCallback);
+    callbacks.lists[GlobalCallbacks::kExitPlayMode].Register(DestroyScriptPlayablesCallback);
+}
+
+void DirectorManager::RemoveHooks()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    for (int stage = 0; stage < kStageCount; ++stage)
+        if (hooks.slots[kStageHooks[stage]] == kStageHookFunctions[stage])
+            hooks.slots[kStageHooks[stage]] = nullptr;
+    if (hooks.slots[kHookDirectorPrepareFixedFrame] == PrepareFixedFrameHook)
+        hooks.slots[kHookDirectorPrepareFixedFrame] = nullptr;
+    if (hooks.slots[kHookDirectorPrepareFixedStep] == PrepareFixedStepHook)
+        hooks.slots[kHookDirectorPrepareFixedStep] = nullptr;
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.lists[GlobalCallbacks::kSceneUnloaded].Unregister(DestroyScriptPlayablesCallback);
+    callbacks.lists[GlobalCallbacks::kExitPlayMode].Unregister(DestroyScriptPlayablesCallback);
+}
+
+void DirectorManager::AddGraph(PlayableGraphState& graph)
+{
+    (graph.stage == 0 ? m_FixedTimeGraphs : m_FrameTimeGraphs).push_back(&graph);
+    const int stage = graph.stage;
+    DirectorArray<DirectorStageRequest> requests;
+    for (size_t j = 0; j < graph.players.size(); ++j)
+    {
+        PlayableBinding binding{&graph, graph.players[j], graph.outputPorts[j], graph.roots[j], graph.topologyHashes[j]};
+        (graph.frame.jobSafe ? m_PrepareInJob[stage] : m_PrepareOnMainThread[stage]).push_back(binding);
+        requests.clear();
+        graph.players[j]->CollectStageCallbacks(requests);
+        for (const DirectorStageRequest& request : requests)
+        {
+            DirectorArray<DirectorStageCallback>& entries = m_StageCallbacks[request.stage];
+            auto entry = std::find_if(entries.begin(), entries.end(), [&](const DirectorStageCallback& existing) {
+                return existing.function == request.function;
+            });
+            if (entry == entries.end())
+            {
+                entries.push_back({request.function, {}});
+                entry = entries.end() - 1;
+            }
+            entry->bindings.push_back(binding);
+        }
+    }
+}
+
+template<class Matches>
+void DirectorManager::RemoveBindings(Matches matches)
+{
+    for (int stage = 0; stage < kStageCount; ++stage)
+    {
+        RemoveEachSwapped(m_PrepareOnMainThread[stage], matches);
+        RemoveEachSwapped(m_PrepareInJob[stage], matches);
+        for (DirectorStageCallback& entry : m_StageCallbacks[stage])
+            RemoveEachSwapped(entry.bindings, matches);
+    }
+}
+
+void DirectorManager::RemoveGraph(PlayableGraphState& graph)
+{
+    const bool inFrameList = RemoveSwapped(m_FrameTimeGraphs, &graph);
+    const bool inFixedList = RemoveSwapped(m_FixedTimeGraphs, &graph);
+    if (!inFrameList && !inFixedList)
+        return;
+    RemoveBindings([&](const PlayableBinding& binding) { return binding.graph == &graph; });
+}
+
+void DirectorManager::RemovePlayer(DirectorPlayer& player)
+{
+    for (PlayableGraphState* graph : m_GraphStates)
+    {
+        const bool onlyThisPlayer = std::all_of(graph->players.begin(), graph->players.end(),
+                                                [&](DirectorPlayer* bound) { return bound == &player; });
+        if (onlyThisPlayer && !graph->players.empty())
+            RemoveGraph(*graph);
+        for (size_t j = graph->players.size(); j-- > 0;)
+            if (graph->players[j] == &player)
+                EraseBindingAt(*graph, j);
+    }
+    RemoveBindings([&](const PlayableBinding& binding) { return binding.player == &player; });
+}
+
+void DirectorManager::RemoveRoot(Playable& root)
+{
+    for (PlayableGraphState* graph : m_GraphStates)
+        for (size_t j = graph->roots.size(); j-- > 0;)
+            if (graph->roots[j] == &root)
+                EraseBindingAt(*graph, j);
+    RemoveBindings([&](const PlayableBinding& binding) { return binding.root == &root; });
+}
+
+void DirectorManager::TrackGraphState(PlayableGraphState& graph)
+{
+    if (std::find(m_GraphStates.begin(), m_GraphStates.end(), &graph) == m_GraphStates.end())
+        m_GraphStates.push_back(&graph);
+}
+
+void DirectorManager::FreeGraphState(PlayableGraphState* graph)
+{
+    RemoveGraph(*graph);
+    RemoveSwapped(m_GraphStates, graph);
+    KYVEX_DELETE(graph, kMemDirector);
+}
+
+void DirectorManager::QueueGraphRemoval(PlayableGraphState& graph)
+{
+    if (graph.queuedForRemoval)
+        return;
+    graph.queuedForRemoval = true;
+    PushCell(m_GraphRemovals, &graph);
+}
+
+void DirectorManager::QueuePlayableRegistration(Playable& playable)
+{
+    PushCell(m_PlayableRegistrations, &playable);
+}
+
+void DirectorManager::QueuePlayableDestruction(Playable& playable)
+{
+    playable.ClearManagedPointer();
+    PushCell(m_PlayableDestructions, &playable);
+}
+
+void DirectorManager::FlushGraphRemovals()
+{
+    for (void* pointer : DrainQueue(m_GraphRemovals))
+    {
+        PlayableGraphState* graph = static_cast<PlayableGraphState*>(pointer);
+        graph->queuedForRemoval = false;
+        RemoveGraph(*graph);
+        if (graph->destroyRequested)
+            FreeGraphState(graph);
+    }
+}
+
+void DirectorManager::FlushPlayableQueues()
+{
+    for (void* pointer : DrainQueue(m_PlayableRegistrations))
+        m_LiveScriptPlayables.push_back(static_cast<Playable*>(pointer));
+    for (void* pointer : DrainQueue(m_PlayableDestructions))
+    {
+        Playable* playable = static_cast<Playable*>(pointer);
+        RemoveSwapped(m_LiveScriptPlayables, playable);
+        playable->ReleaseResources();
+        KYVEX_DELETE(playable, kMemDirector);
+    }
+}
+
+void DirectorManager::DestroyScriptPlayables()
+{
+    m_ScriptCallbackIndices.clear();
+    DirectorArray<PlayableScriptCallbacks>().swap(m_ScriptCallbacks);
+    // Registrations still queued join the live list first, so none survives
+    // with an index into the emptied table.
+    FlushPlayableQueues();
+    for (Playable* playable : DirectorArray<Playable*>(m_LiveScriptPlayables))
+        QueuePlayableDestruction(*playable);
+    FlushPlayableQueues();
+}
+
+int16_t DirectorManager::GetScriptCallbacksIndex(ScriptingClassPtr managedClass)
+{
+    auto found = m_ScriptCallbackIndices.find(managedClass);
+    if (found != m_ScriptCallbackIndices.end())
+        return found->second;
+    ScriptingClassPtr playableClass = GetCommonScriptingClasses().playable;
+    ScriptingClassPtr key = managedClass;
+    while (key != nullptr && ScriptingClassIsInterface(key) && key != playableClass)
+        key = ScriptingClassGetParent(key);
+    found = m_ScriptCallbackIndices.find(key);
+    if (found != m_ScriptCallbackIndices.end())
+        return found->second;
+
+    static const char* const kNames[PlayableScriptCallbacks::kSlotCount] = {"PrepareFrame", "ProcessFrame", "OnSetTime",
+                                                                             "OnSetPlayState"};
+    PlayableScriptCallbacks callbacks;
+    bool any = false;
+    for (int slot = 0; slot < PlayableScriptCallbacks::kSlotCount; ++slot)
+    {
+        callbacks.methods[slot] = ScriptingFindMethodBelowClass(kNames[slot], key, playableClass);
+        any |= callbacks.methods[slot] != nullptr;
+    }
+    int16_t index = -1;
+    if (any)
+    {
+        m_ScriptCallbacks.push_back(callbacks);
+        index = int16_t(m_ScriptCallbacks.size());
+    }
+    m_ScriptCallbackIndices[key] = index;
+    return index;
+}
+
+const PlayableScriptCallbacks* DirectorManager::GetScriptCallbacks(int index) const
+{
+    return index >= 1 && size_t(index) <= m_ScriptCallbacks.size() ? &m_ScriptCallbacks[index - 1] : nullptr;
+}
+
+void DirectorManager::PrepareFixedFrame()
+{
+    m_Pool.Refill();
+    const TimeManager* time = GetTimeManagerPtr();
+    if (m_FrameTimeGraphs.empty() || time == nullptr)
+        return;
+    m_FrameDelta = time->GetDeltaTime();
+    m_UnscaledFrameDelta = float(time->GetUnscaledDeltaTime());
+    ClockJobs jobs{m_FrameTimeGraphs.data(), m_FrameDelta, m_UnscaledFrameDelta, false};
+    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FrameTimeGraphs.size()));
+}
+
+void DirectorManager::PrepareFixedStep()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (m_FixedTimeGraphs.empty() || time == nullptr)
+        return;
+    m_FixedDelta = time->GetFixedDeltaTime();
+    ClockJobs jobs{m_FixedTimeGraphs.data(), m_FixedDelta, m_FixedDelta, true};
+    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FixedTimeGraphs.size()));
+}
+
+void DirectorManager::ExecuteStage(int stage)
+{
+    FlushGraphRemovals();
+    FlushPlayableQueues();
+    PlayableBindingList& jobList = m_PrepareInJob[stage];
+    JobFence fence;
+    PrepareJobs jobs{this, &jobList};
+    const bool scheduled = !jobList.empty() && IsJobSchedulerCreated();
+    if (scheduled)
+        ScheduleJobForEach(fence, PrepareBindingJob, &jobs, uint32_t(jobList.size()), nullptr,
+                           JobScheduleNoDefaultDependency);
+    // By index: a script's PrepareFrame may play another graph.
+    for (size_t i = 0; i < m_PrepareOnMainThread[stage].size(); ++i)
+        PrepareBinding(m_PrepareOnMainThread[stage][i], false);
+    if (scheduled)
+        SyncJobFence(fence);
+    else
+        for (PlayableBinding& binding : jobList)
+            PrepareBinding(binding, true);
+
+    // A binding whose walk met a node that must prepare on the main thread
+    // moves to the main thread's list and is prepared there now.
+    for (size_t i = 0; i < jobList.size();)
+    {
+        if (!jobList[i].needsMainThread)
+        {
+            ++i;
+            continue;
+        }
+        PlayableBinding binding = jobList[i];
+        jobList[i] = jobList.back();
+        jobList.pop_back();
+        binding.needsMainThread = false;
+        binding.graph->frame.jobSafe = 0;
+        PrepareBinding(binding, false);
+        m_PrepareOnMainThread[stage].push_back(binding);
+    }
+
+    // Each with a copy of its list: what the callback runs may play or stop graphs.
+    DirectorArray<DirectorStageCallback>& entries = m_StageCallbacks[stage];
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        PlayableBindingList bindings = entries[i].bindings;
+        entries[i].function(bindings);
+    }
+}
+
+void DirectorManager::PrepareBinding(PlayableBinding& binding, bool inJob)
+{
+    FrameData& frame = binding.graph->frame;
+    PlayableTraverser prepare(PlayableTraverser::PrepareVisit, true, inJob);
+    prepare.TraverseFrom(&frame, binding.root, nullptr, 0, nullptr);
+    if (prepare.StoppedAtMainThreadNode())
+    {
+        binding.needsMainThread = true;
+        return;
+    }
+    if (prepare.GetTopologyHash() == binding.topologyHash)
+        return;
+    frame.flags |= FrameData::kTopologyChanged;
+    binding.player->OnGraphTopologyChanged(frame, binding.root, binding.port);
+    binding.topologyHash = prepare.GetTopologyHash();
+}

@@ -1,0 +1,129 @@
+#pragma once
+// A node of a playable graph: a directed tree the director evaluates every
+// frame. Each node has numbered input ports, each holding a connected
+// playable and a blend weight, and numbered output ports pointing back at
+// the node it feeds (every node has one, port 0; a root bound to a player
+// holds the player marker there). Time and play state set on a node go down
+// to its inputs. A node may be backed by a managed object whose class
+// derives from the script class Playable (namespace
+// KyvexEngine.Experimental.Director): the node then forwards PrepareFrame,
+// ProcessFrame, OnSetTime and OnSetPlayState to the script's methods of
+// those names. Native node types derive from this class.
+//
+// Connections are plain pointers kept in pooled storage (PlayableNodePool);
+// a connection that would close a cycle is refused, and a destroyed node is
+// disconnected from its inputs, from what it feeds and from the graphs it is
+// the root of, so no graph keeps a pointer to it.
+//
+// Threading: built and connected on the main thread. The director's prepare
+// walks run on worker threads only over nodes whose CanPrepareInJob is true;
+// script methods are invoked on the main thread only.
+#include <cstdint>
+
+#include "Runtime/Animation/Director/FrameData.h"
+#include "Runtime/Foundation/Types/ScriptingTypes.h"
+
+class DirectorPlayer;
+class Playable;
+struct PlayableNode;
+
+// The connection value stored in a root's output port 0 while it is bound to
+// a player: the pointer-sized integer 2, never a real address.
+inline Playable* const kDirectorPlayerOutput = reinterpret_cast<Playable*>(uintptr_t(2));
+
+// Any connection value but null and the player marker.
+inline bool IsRealPlayable(const Playable* playable)
+{
+    return playable != nullptr && playable != kDirectorPlayerOutput;
+}
+
+struct PlayableInput
+{
+    float weight;        // blend weight, >= 0; 1 for a port made by appending
+    Playable* playable;  // null while the port is empty
+};
+
+class Playable
+{
+public:
+    enum PlayState
+    {
+        kPaused = 0,
+        kPlaying = 1,
+    };
+
+    // A native node: no managed object, script-callback index -1.
+    Playable();
+    // A node backed by a new object of `managedClass` (made without running
+    // a constructor, kept alive by a strong handle) and registered with the
+    // director at its next flush; a null class makes a native node. Script
+    // nodes are created with CreateScriptPlayable and destroyed by the
+    // director (DirectorManager::QueuePlayableDestruction).
+    explicit Playable(ScriptingClassPtr managedClass);
+    static Playable* CreateScriptPlayable(ScriptingClassPtr managedClass);
+    virtual ~Playable();
+    Playable(const Playable&) = delete;
+    Playable& operator=(const Playable&) = delete;
+
+    // Whether PrepareFrame may run on a worker thread: only without script methods.
+    virtual bool CanPrepareInJob() const;
+    // The script's PrepareFrame, when it has one; does not recurse.
+    virtual void PrepareFrame(FrameData& frame, Playable* parent);
+    // The script's OnSetTime (the time as a float), then every connected
+    // input in port order.
+    virtual void SetTime(double time);
+    virtual double GetTime() const;
+    // Stores the state, then as SetTime with the script's OnSetPlayState.
+    virtual void SetPlayState(int state);
+    virtual int GetPlayState() const;
+    virtual void NotifyInputs(int a, int b);
+    // The script's ProcessFrame with the frame and its player data.
+    virtual void ProcessFrame(int port, FrameData& frame, DirectorPlayer* player, void* extra);
+    // Frees the managed handle; node types release their own first.
+    virtual void ReleaseResources();
+    // Stores `value` in input `port` (its weight unchanged); port -1 appends
+    // an input of weight 1, growing the node first when it is full. False
+    // for a missing port or one holding the player marker.
+    virtual bool SetInputConnection(Playable* value, int port);
+    // Stores `value` in output `port` (-1: port 0) when it is empty or holds
+    // the player marker; false, with the error logged, otherwise.
+    virtual bool SetOutputConnection(Playable* value, int port);
+
+    // Clears input `port` and, when it held a playable, that playable's
+    // output 0; the port and its weight stay. An invalid port is logged.
+    void DisconnectInput(int port);
+    // Ignored for a negative weight or a missing port.
+    void SetInputWeight(int port, float weight);
+    float GetInputWeight(int port) const;  // -1 for a missing port
+
+    int GetInputCount() const;
+    Playable* GetInput(int port) const;  // null for a missing port
+    int GetOutputCount() const;
+    Playable* GetOutput(int port) const;
+    PlayableNode* GetNode() const { return m_Node; }
+
+    ScriptingObjectPtr GetManagedObject() const { return m_ManagedObject; }
+    // The managed object stops pointing at this playable (it is about to go).
+    void ClearManagedPointer();
+    // -1: no script methods; 0: not looked up yet; n >= 1: entry n of the
+    // director's script-callback table.
+    int16_t GetScriptCallbacksIndex() const { return m_ScriptCallbacksIndex; }
+    ScriptingGCHandle GetGCHandle() const { return m_GCHandle; }
+
+private:
+    void Disconnect();
+    // The script method of table slot `slot`, or null.
+    ScriptingMethodPtr ScriptMethod(int slot);
+
+    ScriptingObjectPtr m_ManagedObject = nullptr;
+    PlayableNode* m_Node = nullptr;
+    int32_t m_PlayState = kPlaying;
+    int16_t m_ScriptCallbacksIndex = -1;
+    ScriptingGCHandle m_GCHandle = 0;
+};
+
+// Connects source's output `sourceOutputPort` to target's input
+// `targetInputPort` (-1: a new input). A connection that would make the
+// graph a cycle is refused with an error; when the output cannot take it,
+// the input made for it is undone. False when nothing was connected.
+bool ConnectPlayables(Playable* source, Playable* target, int sourceOutputPort, int targetInputPort);

@@ -1,0 +1,71 @@
+#pragma once
+// The connection storage of playables, pooled by size class so that
+// building and rebuilding graphs does not reach the general allocator: a
+// node of class c (0 to 4) holds its inputs and outputs in arrays made for
+// 4 << c entries; a node that fills up moves to the next class, and at class
+// 4 its arrays double in place. Free nodes wait on one lock-free stack per
+// class; Refill, once per frame outside the time-critical stages, roughly
+// doubles a class that ran dry.
+//
+// Threading: Acquire, Release and Grow may run on any thread (the free
+// lists are lock-free stacks, the counters atomic); Refill runs on the main
+// thread while no director job runs. One pool per process, owned by the
+// DirectorManager.
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Foundation/Threads/AtomicContainers.h"
+
+class Playable;
+struct PlayableInput;
+
+struct alignas(16) PlayableNode
+{
+    AtomicNode cell;  // the node's place on a free list (its payload is the node)
+    PlayableInput* inputs;
+    uint32_t inputCount;
+    uint32_t inputCapacity;
+    Playable** outputs;
+    uint32_t outputCount;
+    uint32_t outputCapacity;
+    int sizeClass;  // 0 to 4
+};
+
+class PlayableNodePool
+{
+public:
+    static constexpr int kSizeClassCount = 5;
+    static constexpr uint32_t CapacityOfClass(int sizeClass) { return 4u << sizeClass; }
+
+    PlayableNodePool();
+    // Frees every free node; nodes still held by playables are theirs.
+    ~PlayableNodePool();
+    PlayableNodePool(const PlayableNodePool&) = delete;
+    PlayableNodePool& operator=(const PlayableNodePool&) = delete;
+
+    // A node of the class with no inputs and no outputs; a new one (and the
+    // exhausted mark) when the free list is empty.
+    PlayableNode* Acquire(int sizeClass);
+    void Release(PlayableNode* node);
+    // The node moved to the next class with its connections copied (the old
+    // one released), or at class 4 the same node with both arrays doubled.
+    PlayableNode* Grow(PlayableNode* node);
+    // Only after an exhaustion: each class that ran dry gets as many new
+    // free nodes as it has made so far (times the growth factor).
+    void Refill();
+
+    int GetAllocatedCount(int sizeClass) const { return m_Allocated[sizeClass].load(); }
+    int GetInUseCount(int sizeClass) const { return m_InUse[sizeClass].load(); }
+    bool IsExhausted() const { return m_Exhausted.load() != 0; }
+    bool IsFreeListEmpty(int sizeClass) const { return m_FreeLists[sizeClass]->IsEmpty(); }
+
+private:
+    PlayableNode* NewNode(int sizeClass);
+    static void FreeNode(PlayableNode* node);
+
+    float m_GrowthFactor = 1.0f;
+    std::atomic<int> m_Exhausted{0};
+    std::atomic<int> m_Allocated[kSizeClassCount] = {};
+    std::atomic<int> m_InUse[kSizeClassCount] = {};
+    AtomicStack* m_FreeLists[kSizeClassCount] = {};
+};

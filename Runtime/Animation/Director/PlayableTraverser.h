@@ -1,0 +1,55 @@
+#pragma once
+// The walk through a playable graph from a root, as the director evaluates
+// it. Nodes are reached through their inputs in port order; the weight of a
+// node is the product of the input weights on its path. The visit function
+// is called for every node reached at a positive weight. A walk that
+// follows playing inputs (the prepare walk) also descends into a playing
+// input of weight 0, so it reaches every playing node; one that does not
+// (the process walk) reaches only positive-weight paths.
+//
+// On the way the walk computes the topology hash (which node sits on which
+// port along the walked paths; any change signals a changed graph) and
+// whether every node reached may prepare in a job. A walk that runs in a job
+// stops before the first node that cannot, so no script method ever runs on
+// a worker; the caller then prepares the graph on the main thread.
+//
+// Threading: a walk belongs to one thread; the director runs the prepare
+// walks of job-safe graphs on workers.
+#include <cstdint>
+
+class DirectorPlayer;
+class Playable;
+
+class PlayableTraverser
+{
+public:
+    typedef void (*Visit)(void* context, Playable& playable, Playable* parent, DirectorPlayer* player, int port,
+                          void* extra);
+
+    PlayableTraverser(Visit visit, bool followPlayingInputs, bool stopAtMainThreadNodes = false)
+        : m_Visit(visit), m_FollowPlayingInputs(followPlayingInputs), m_StopAtMainThreadNodes(stopAtMainThreadNodes)
+    {
+    }
+
+    // The walk from `root` (weight 1).
+    void TraverseFrom(void* context, Playable* root, DirectorPlayer* player, int port, void* extra);
+    void Traverse(void* context, Playable* playable, Playable* parent, DirectorPlayer* player, int port, void* extra,
+                  float weight);
+
+    uint64_t GetTopologyHash() const { return m_Hash; }
+    bool CanPrepareInJob() const { return m_JobSafe; }
+    // The walk met a node that must prepare on the main thread and stopped there.
+    bool StoppedAtMainThreadNode() const { return m_Stopped; }
+
+    // The two visits of the director.
+    static void PrepareVisit(void* frame, Playable& playable, Playable* parent, DirectorPlayer*, int, void*);
+    static void ProcessVisit(void* frame, Playable& playable, Playable*, DirectorPlayer* player, int port, void* extra);
+
+private:
+    Visit m_Visit;
+    bool m_JobSafe = true;
+    uint64_t m_Hash = 0;
+    bool m_FollowPlayingInputs;
+    bool m_StopAtMainThreadNodes;
+    bool m_Stopped = false;
+};

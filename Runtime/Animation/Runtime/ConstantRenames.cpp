@@ -1,0 +1,18 @@
+#include "Runtime/Animation/Runtime/ConstantRenames.h"
+
+#include "Runtime/Serialize/Transfer/FieldRenames.h"
+
+namespace torvane
+{
+void RegisterAvatarConstantRenames()
+{
+    RegisterFieldRename("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
+    RegisterFieldRename("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+}
+
+void RegisterControllerConstantRenames()
+{
+    RegisterFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+}
+} // namespace torvane

@@ -1,0 +1,58 @@
+#pragma once
+// Shared by the animation tests: the engine log recorded (console quiet), a
+// job scheduler with a given number of workers for one test, and a time
+// manager in its manager slot driven by a manual host clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+
+class AnimationLog
+{
+public:
+    struct Entry
+    {
+        std::string text;
+        LogType type;
+    };
+    AnimationLog();
+    ~AnimationLog();
+    AnimationLog(const AnimationLog&) = delete;
+    AnimationLog& operator=(const AnimationLog&) = delete;
+    std::vector<Entry> Entries() const;
+    // The texts of the entries of `type`.
+    std::vector<std::string> Texts(LogType type = kLogTypeError) const;
+    void Clear();
+};
+
+class WorkerScope
+{
+public:
+    explicit WorkerScope(int workers);
+    ~WorkerScope();
+};
+
+// A time manager whose frame clock advances by exactly what Tick is given
+// (times the time scale); fixed step 0.02 s.
+class ManualClock
+{
+public:
+    ManualClock();
+    ~ManualClock();
+    // One frame of `seconds` of real time: the frame clock's update.
+    void Tick(double seconds);
+    // The fixed steps the frame owes, each given to `step` while it is the active clock.
+    template<class Step>
+    void StepFixed(Step step)
+    {
+        while (m_Time.StepFixedTime())
+            step();
+    }
+    TimeManager& Time() { return m_Time; }
+
+private:
+    TimeManager m_Time;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The stored form of SphericalHarmonicsL2: a "SphericalHarmonicsL2" node of
+// 27 floats "sh[ 0]" .. "sh[26]" (red 0-8, green 0-8, blue 0-8), as the
+// render settings' ambient probes and the light probes' baked lighting keep it.
+#include <array>
+#include <cstdio>
+
+#include "Runtime/Foundation/Color/SphericalHarmonicsL2.h"
+
+struct StoredSphericalHarmonics
+{
+    SphericalHarmonicsL2& probe;
+    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const auto names = [] {
+            std::array<std::array<char, 8>, 27> result{};
+            for (int i = 0; i < 27; ++i)
+                std::snprintf(result[i].data(), result[i].size(), "sh[%2d]", i);
+            return result;
+        }();
+        for (int i = 0; i < 27; ++i)
+            transfer.Transfer(probe.sh[i], names[i].data());
+    }
+};

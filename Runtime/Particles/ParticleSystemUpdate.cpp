@@ -1,0 +1,369 @@
+// The frame update of a particle system: preparation, the step loop,
+// emission with the pre-simulation of new particles, ageing, killing,
+// integration and bounds.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace
+{
+// The fixed step when no time manager is loaded.
+constexpr float kDefaultFixedDeltaTime = 0.02f;
+// Shorter steps change nothing.
+constexpr float kMinStep = 1e-5f;
+// Backlogs up to this many seconds (or a few cycles and a lifetime beyond
+// it) are worked off step by step; longer ones lose whole cycles first.
+constexpr double kBacklogFoldFloor = 2000.0;
+
+size_t RoundUpTo64(size_t n)
+{
+    return (n + 63) & ~size_t(63);
+}
+} // namespace
+
+float ParticleSystem::ComputeStepSize(bool fixedStep, float dt)
+{
+    if (fixedStep)
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetFixedDeltaTime() : kDefaultFixedDeltaTime;
+    }
+    if (dt > kMaxStep)
+        return dt / std::ceil(dt / kMaxStep);
+    return dt;
+}
+
+float ParticleSystem::BacklogStepLength(float accumulated, float lengthInSec, float step)
+{
+    if (accumulated > 1000.0f)
+        return std::min(lengthInSec, 10.0f);
+    if (accumulated > 100.0f)
+        return std::min(lengthInSec, 1.0f);
+    return step;
+}
+
+void ParticleSystem::ApplyStartDelay(float& delay, float& time)
+{
+    if (!(delay > 0.0f))
+        return;
+    const float x = delay - time;
+    time = x > 0.0f ? 0.0f : -x;
+    delay = std::max(x, 0.0f);
+}
+
+void ParticleSystem::AdvanceCycleTime(float dt)
+{
+    ParticleSystemRuntimeState& s = m_State;
+    s.timeInCycle += dt;
+    if (!m_Settings.looping)
+    {
+        s.timeInCycle = std::min(s.timeInCycle, m_Settings.lengthInSec);
+    }
+    else if (s.timeInCycle > m_Settings.lengthInSec)
+    {
+        s.timeInCycle -= m_Settings.lengthInSec;
+        // Counted up to the largest count (an immense speed gets there).
+        if (s.loopCount < INT32_MAX)
+            s.loopCount += 1;
+    }
+}
+
+void ParticleSystem::PreUpdate(bool fixedStep, float dt)
+{
+    ParticleSystemRuntimeState& s = m_State;
+    Vector3f previous = s.localToWorld.GetPosition();
+    if (auto* transform = GetGameObject() ? static_cast<Transform*>(GetGameObject()->QueryTransform()) : nullptr)
+    {
+        s.localToWorld = transform->GetLocalToWorldMatrixNoScale();
+        s.localToWorld.InvertAffine(s.worldToLocal);
+        s.emitterScale = transform->GetWorldScaleLossy();
+    }
+    const Vector3f current = s.localToWorld.GetPosition();
+    if (s.firstUpdate)
+    {
+        previous = current;
+        // A prewarmed start begins without the delay.
+        if (!m_Settings.prewarm)
+            s.startDelayRemaining = m_Settings.startDelay;
+        s.firstUpdate = false;
+    }
+    if (dt > 1e-4f && s.playing)
+        s.emitterVelocity = m_Settings.moveWithTransform ? Vector3f::zero : (current - previous) / dt;
+    MergeStagingParticles();
+    if (m_RotationModule.enabled || m_RotationBySpeedModule.enabled)
+        EnsureAngularVelocity();
+}
+
+void ParticleSystem::PostUpdate(bool fixedStep)
+{
+    MergeStagingParticles();
+}
+
+void ParticleSystem::MergeStagingParticles()
+{
+    const size_t staged = m_Staging.GetParticleCount();
+    if (staged == 0)
+        return;
+    const size_t n = m_Particles.GetParticleCount();
+    m_Particles.SetSize(n + staged);
+    m_Particles.CopyFrom(m_Staging, n, m_Particles.usesAxisOfRotation, m_Particles.numEmitAccumulators > 0);
+    m_Staging.SetSize(0);
+}
+
+void ParticleSystem::Update(ParticleBuffer& buffer, bool fixedStep, bool procedural, int64_t budget, float dt)
+{
+    ParticleSystemRuntimeState& s = m_State;
+    s.collisionBudget = budget;
+    s.lastUpdateSteps = 0;
+    const float scaled = std::max(m_Settings.speed, 0.0f) * dt;
+    const float step = ComputeStepSize(fixedStep, scaled);
+    if (!(step >= kMinStep))
+        return;
+    if (s.playing)
+    {
+        s.accumulatedTime += scaled;
+        if (m_EmissionModule.m_Type == kEmissionOverDistance && !s.stopEmitting)
+        {
+            // Emission by distance runs once per frame over the whole frame.
+            float end = s.accumulatedTime + s.timeInCycle;
+            end = m_Settings.looping ? std::fmod(end, m_Settings.lengthInSec) : std::min(m_Settings.lengthInSec, end);
+            EmissionCounts counts;
+            if (m_EmissionModule.enabled)
+            {
+                EmissionAccumulator pair{s.emitSpacing, s.emitCarry};
+                counts = m_EmissionModule.CalculateEmission(pair, s.timeInCycle, end, scaled, m_Settings.lengthInSec,
+                                                            s.emitterVelocity);
+                s.emitSpacing = pair.spacing;
+                s.emitCarry = pair.carry;
+            }
+            EmitFromRate(buffer, counts.continuous, counts.total, end, scaled, 0.0f);
+        }
+        AdvanceSimulation(buffer, procedural, step);
+        if (procedural)
+            GenerateProceduralParticles(buffer);
+    }
+    UpdateBounds(buffer);
+}
+
+void ParticleSystem::FoldBacklog()
+{
+    ParticleSystemRuntimeState& s = m_State;
+    const double length = m_Settings.lengthInSec;
+    // Particles emitted earlier than this before the end are all gone; the
+    // floor leaves the long steps of a large backlog as they are.
+    const double lifetime = std::max(double(m_InitialModule.startLifetime.GetMax()), 0.0);
+    const double keep = std::max(lifetime + 2.0 * length, kBacklogFoldFloor);
+    const double backlog = s.accumulatedTime;
+    if (!(backlog > keep) || !std::isfinite(lifetime))
+        return;
+    if (!m_Settings.looping || !std::isfinite(backlog))
+    {
+        // A one-shot is over once its cycle has ended and every particle
+        // died; an endless backlog has no phase to keep.
+        s.accumulatedTime = float(keep);
+        return;
+    }
+    // Whole cycles leave, so the phase within the cycle stays (fmod is exact).
+    const double excess = backlog - keep;
+    const double phase = std::fmod(excess, length);
+    const double cycles = (excess - phase) / length + 1.0;
+    s.accumulatedTime = float(keep + phase - length);
+    s.loopCount += int32_t(std::min(cycles, double(INT32_MAX - s.loopCount)));
+}
+
+void ParticleSystem::AdvanceSimulation(ParticleBuffer& buffer, bool procedural, float dt)
+{
+    ParticleSystemRuntimeState& s = m_State;
+    const float length = m_Settings.lengthInSec;
+    ApplyStartDelay(s.startDelayRemaining, s.accumulatedTime);
+    FoldBacklog();
+    float stepLength = dt;
+    while (s.accumulatedTime >= stepLength && s.lastUpdateSteps < kMaxStepsPerUpdate)
+    {
+        stepLength = BacklogStepLength(s.accumulatedTime, length, dt);
+        const float before = s.timeInCycle;
+        AdvanceCycleTime(stepLength);
+        const float after = s.timeInCycle;
+        const float extraSteps = std::max(s.accumulatedTime / stepLength - 1.0f, 0.0f);
+        // The step that reaches the end of a one-shot cycle emits nothing.
+        if (after >= length && !m_Settings.looping)
+            s.needRestart = s.stopEmitting = true;
+
+        if (procedural)
+        {
+            for (EmissionBatch& batch : s.emissionBatches)
+                batch.age += stepLength;
+        }
+        else
+        {
+            UpdateParticles(buffer, 0, stepLength);
+        }
+
+        if (m_EmissionModule.m_Type != kEmissionOverDistance && !s.stopEmitting)
+        {
+            EmissionCounts counts;
+            if (m_EmissionModule.enabled)
+            {
+                EmissionAccumulator pair{s.emitSpacing, s.emitCarry};
+                counts = m_EmissionModule.CalculateEmission(pair, before, after, stepLength, length, s.emitterVelocity);
+                s.emitSpacing = pair.spacing;
+                s.emitCarry = pair.carry;
+            }
+            if (procedural)
+                AddEmissionBatch(counts.continuous, counts.total, after, stepLength);
+            else
+                EmitFromRate(buffer, counts.continuous, counts.total, after, stepLength, extraSteps);
+        }
+        s.accumulatedTime -= stepLength;
+        MergeStagingParticles();
+        ++s.lastUpdateSteps;
+        // The wind of the next step reads the bounds.
+        if (s.accumulatedTime >= stepLength && !procedural && m_ExternalForcesModule.enabled)
+            UpdateBounds(buffer);
+    }
+}
+
+void ParticleSystem::UpdateModules(ParticleBuffer& buffer, size_t from, size_t to, float dt)
+{
+    m_InitialModule.Update(m_Settings, m_State, buffer, from, to, dt);
+}
+
+void ParticleSystem::KillParticle(ParticleBuffer& buffer, size_t index, size_t& count)
+{
+    buffer.CopyParticle(index, count - 1);
+    count -= 1;
+}
+
+void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t from, float dt)
+{
+    size_t count = buffer.GetParticleCount();
+    UpdateModules(buffer, from, count, dt);
+
+    const float ageStep = dt * 100.0f;
+    for (size_t i = from; i < count;)
+    {
+        float& age = buffer.agePercent[i];
+        age += ageStep * buffer.invStartLifetime[i];
+        if (age > 100.0f)
+            KillParticle(buffer, i, count);
+        else
+            ++i;
+    }
+    buffer.SetSize(count);
+
+    Vector3f* position = buffer.position.data();
+    const Vector3f* velocity = buffer.velocity.data();
+    const Vector3f* animated = buffer.animatedVelocity.data();
+    for (size_t i = from; i < count; ++i)
+        position[i] += (velocity[i] + animated[i]) * dt;
+    if (buffer.usesAngularVelocity)
+    {
+        float* rotation = buffer.rotation.data();
+        const float* angular = buffer.angularVelocity.data();
+        for (size_t i = from; i < count; ++i)
+            rotation[i] += angular[i] * dt;
+    }
+}
+
+size_t ParticleSystem::ReserveNewParticles(ParticleBuffer& buffer, uint64_t requested)
+{
+    const size_t count = buffer.GetParticleCount();
+    const uint64_t limit = uint64_t(std::max<SInt32>(m_InitialModule.maxNumParticles, 0));
+    const size_t target = size_t(std::min<uint64_t>(limit, uint64_t(count) + std::min<uint64_t>(requested, limit)));
+    buffer.Reserve(RoundUpTo64(target));
+    buffer.SetSize(target);
+    return std::min(target, count);
+}
+
+void ParticleSystem::EmitFromRate(ParticleBuffer& buffer, int64_t numContinuous, int64_t total, float time, float dt,
+                                  float extraSteps)
+{
+    if (total <= 0)
+        return;
+    const size_t first = ReserveNewParticles(buffer, uint64_t(total));
+    StartParticles(EmissionAccumulator{m_State.emitSpacing, m_State.emitCarry}, m_State.emitterVelocity,
+                   EmissionMatrix(), buffer, first, dt, time, extraSteps, numContinuous);
+}
+
+void ParticleSystem::StartParticles(const EmissionAccumulator& spacing, const Vector3f& emitterVelocity,
+                                    const Matrix4x4f& emission, ParticleBuffer& buffer, size_t first, float dt,
+                                    float time, float extraSteps, int64_t numContinuous)
+{
+    m_InitialModule.Start(m_Settings, buffer, emission, first, time);
+
+    const float x = time / m_Settings.lengthInSec;
+    const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
+    size_t count = buffer.GetParticleCount();
+    for (size_t j = first; j < count; ++j)
+    {
+        buffer.velocity[j] *= m_InitialModule.StartSpeed(x, buffer.randomSeed[j]);
+        buffer.velocity[j] += inherited;
+    }
+
+    // Continuous particles have lived their share of the step; bursts start
+    // at its end. Each is moved back along the emitter's path.
+    for (size_t j = first; j < count;)
+    {
+        const int64_t k = int64_t(j - first);
+        const float u = k < numContinuous ? std::clamp((float(k) + spacing.carry) * spacing.spacing, 0.0f, 1.0f) : 0.0f;
+        const float t = u * dt;
+        UpdateModules(buffer, j, j + 1, t);
+        buffer.position[j] -= emitterVelocity * ((u + extraSteps) * dt);
+        buffer.agePercent[j] += t * 100.0f * buffer.invStartLifetime[j];
+        if (buffer.agePercent[j] > 100.0f)
+        {
+            // The particle that moves in is pre-simulated with the same share.
+            KillParticle(buffer, j, count);
+            continue;
+        }
+        buffer.position[j] += (buffer.velocity[j] + buffer.animatedVelocity[j]) * t;
+        if (buffer.usesAngularVelocity)
+            buffer.rotation[j] += buffer.angularVelocity[j] * t;
+        ++j;
+    }
+    buffer.SetSize(count);
+}
+
+void ParticleSystem::UpdateBounds(ParticleBuffer& buffer)
+{
+    ParticleSystemRuntimeState& s = m_State;
+    const size_t count = buffer.GetParticleCount();
+    if (count == 0)
+    {
+        s.bounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
+        return;
+    }
+    MinMaxAABB box;
+    if (IsProcedural())
+    {
+        const float lifetime = m_InitialModule.startLifetime.GetMax();
+        float slowest, fastest;
+        m_InitialModule.startSpeed.GetMinMax(slowest, fastest);
+        box.Encapsulate(Vector3f::zero);
+        box.Encapsulate(Vector3f(0.0f, 0.0f, lifetime * slowest));
+        box.Encapsulate(Vector3f(0.0f, 0.0f, lifetime * fastest));
+        const Vector3f fall = m_InitialModule.GetGravity(m_Settings, s) * (0.5f * lifetime * lifetime);
+        box.m_Max += Max(fall, Vector3f::zero);
+        box.m_Min += Min(fall, Vector3f::zero);
+    }
+    else
+    {
+        const Vector3f* position = buffer.position.data();
+        for (size_t i = 0; i < count; ++i)
+            box.Encapsulate(position[i]);
+    }
+    float margin = m_InitialModule.startSize.GetMax() * 0.71f;
+    if (m_SizeModule.enabled)
+        margin *= m_SizeModule.curve.GetMax();
+    if (m_SizeBySpeedModule.enabled)
+        margin *= m_SizeBySpeedModule.curve.GetMax();
+    margin = NonNegativeOrZero(margin);
+    box.m_Min -= Vector3f(margin, margin, margin);
+    box.m_Max += Vector3f(margin, margin, margin);
+    s.bounds = box;
+}

@@ -1,0 +1,214 @@
+// One particle system holding 100,000 particles (10 s lives, 10,000 born a
+// second, pulled by gravity), one frame of 0.02 s at a time: the system's
+// update (the initial module's gravity pass, ageing and killing, integration,
+// rate emission with each new particle's share of the step) against plain
+// struct-of-arrays loops doing the same arithmetic on the same arrays.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Foundation/Testing/TestRuntime.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/ManagerClasses.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/ModuleInterfaces.h"
+
+namespace
+{
+constexpr int kParticles = 100000;
+constexpr float kLifetime = 10.0f;
+constexpr float kRate = kParticles / kLifetime;
+constexpr float kFrame = 0.02f;
+constexpr int kWarmFrames = int(kLifetime / kFrame) + 10;
+const Vector3f kGravity(0.0f, -9.81f, 0.0f);
+
+class Gravity : public IPhysics
+{
+public:
+    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
+    Vector3f GetGravity() override { return kGravity; }
+};
+Gravity gPhysics;
+
+void StartEngineClasses()
+{
+    Kyvex::GameObject::RegisterClass();
+    Transform::RegisterClass();
+    Mesh::RegisterClass();
+    RegisterObjectModelClasses();
+    RegisterTransformClasses();
+    RegisterManagerClassInfos();
+    RegisterClassCallbacks(ParticleSystem::kClassID, ParticleSystem::RegisterClass, ParticleSystem::InitializeClass,
+                           nullptr, ParticleSystem::CleanupClass);
+    InitializeClassRegistry();
+    CreateMessageHandler();
+    CallClassInitCallbacks();
+    CallClassPostInitCallbacks();
+    InitializeMessageForwarders();
+    SetIPhysics(&gPhysics);
+}
+
+void BM_ParticleSystemFrame(benchmark::State& state)
+{
+    Kyvex::GameObject& gameObject = CreateGameObject("Emitter", "Transform", nullptr);
+    auto& system = *static_cast<ParticleSystem*>(Object::CreateByClassID(ParticleSystem::kClassID, 0, kMemBaseObject));
+    system.ResetToDefaults();
+    gameObject.AppendComponentRaw(&system);
+    system.GetShapeModule().enabled = false;
+    system.GetInitialModule().maxNumParticles = kParticles;
+    system.GetInitialModule().startLifetime.SetScalar(kLifetime);
+    system.GetInitialModule().gravityModifier = 1.0f;
+    system.GetEmissionModule().rate.SetScalar(kRate);
+    system.GetSettings().lengthInSec = 100.0f;
+    system.AwakeAfterLoad(kDidLoadFromFile);
+    auto frame = [&system] {
+        system.PreUpdate(false, kFrame);
+        system.UpdateJob();
+        system.PostUpdate(false);
+    };
+    system.jobDeltaTime = kFrame;
+    for (int i = 0; i < kWarmFrames; ++i)
+        frame();
+    for (auto _ : state)
+    {
+        frame();
+        benchmark::DoNotOptimize(system.GetParticles().position.data());
+    }
+    state.counters["particles"] = double(system.GetParticleCount());
+    DestroyGameObjectHierarchy(gameObject);
+}
+BENCHMARK(BM_ParticleSystemFrame)->Unit(benchmark::kMicrosecond);
+
+// The same particles in plain arrays, updated by direct loops.
+struct DirectParticles
+{
+    std::vector<Vector3f> position, velocity, animatedVelocity;
+    std::vector<float> rotation, size, agePercent, invStartLifetime;
+    std::vector<ColorRGBA32> color;
+    std::vector<uint32_t> randomSeed;
+    XorShiftRandom random{1};
+    float carry = 0.0f;
+    float time = 0.0f;
+
+    size_t Count() const { return position.size(); }
+    void Resize(size_t n)
+    {
+        position.resize(n);
+        velocity.resize(n);
+        animatedVelocity.resize(n);
+        rotation.resize(n);
+        size.resize(n);
+        agePercent.resize(n);
+        invStartLifetime.resize(n);
+        color.resize(n);
+        randomSeed.resize(n);
+    }
+    void Copy(size_t to, size_t from)
+    {
+        position[to] = position[from];
+        velocity[to] = velocity[from];
+        animatedVelocity[to] = animatedVelocity[from];
+        rotation[to] = rotation[from];
+        size[to] = size[from];
+        agePercent[to] = agePercent[from];
+        invStartLifetime[to] = invStartLifetime[from];
+        color[to] = color[from];
+        randomSeed[to] = randomSeed[from];
+    }
+
+    void Step(float dt)
+    {
+        size_t count = Count();
+        const Vector3f pull = kGravity * dt;
+        Vector3f* v = velocity.data();
+        Vector3f* animated = animatedVelocity.data();
+        for (size_t i = 0; i < count; ++i)
+            v[i] += pull;
+        for (size_t i = 0; i < count; ++i)
+            animated[i] = Vector3f::zero;
+        float* age = agePercent.data();
+        const float* inverse = invStartLifetime.data();
+        for (size_t i = 0; i < count;)
+        {
+            age[i] += dt * 100.0f * inverse[i];
+            if (age[i] > 100.0f)
+                Copy(i, --count);
+            else
+                ++i;
+        }
+        Resize(count);
+        Vector3f* p = position.data();
+        for (size_t i = 0; i < count; ++i)
+            p[i] += (v[i] + animated[i]) * dt;
+        Emit(dt);
+    }
+
+    void Emit(float dt)
+    {
+        time += dt;
+        const float amount = kRate * dt;
+        const float spacing = 1.0f / amount;
+        const float sum = amount + carry;
+        const size_t born = size_t(std::trunc(sum));
+        const float startCarry = carry;
+        carry = sum - std::trunc(sum);
+        const size_t first = Count();
+        const size_t target = std::min<size_t>(kParticles, first + born);
+        Resize(target);
+        for (size_t i = first; i < target; ++i)
+        {
+            // Colour, size, lifetime and rotation are constants here; their
+            // draws still advance the generator before the seed's.
+            for (int draw = 0; draw < 4; ++draw)
+                random.Get();
+            color[i] = ColorRGBA32(255, 255, 255, 255);
+            size[i] = 1.0f;
+            invStartLifetime[i] = 1.0f / kLifetime;
+            rotation[i] = 1.0f;
+            randomSeed[i] = random.Get();
+            position[i] = Vector3f::zero;
+            velocity[i] = Vector3f::zAxis;
+            animatedVelocity[i] = Vector3f::zero;
+            agePercent[i] = 0.0f;
+            // The new particle's share of the step.
+            const float t = std::clamp((float(i - first) + startCarry) * spacing, 0.0f, 1.0f) * dt;
+            velocity[i] += kGravity * t;
+            agePercent[i] += t * 100.0f * invStartLifetime[i];
+            position[i] += velocity[i] * t;
+        }
+    }
+};
+
+void BM_DirectLoopsFrame(benchmark::State& state)
+{
+    DirectParticles particles;
+    for (int i = 0; i < kWarmFrames; ++i)
+        particles.Step(kFrame);
+    for (auto _ : state)
+    {
+        particles.Step(kFrame);
+        benchmark::DoNotOptimize(particles.position.data());
+    }
+    state.counters["particles"] = double(particles.Count());
+}
+BENCHMARK(BM_DirectLoopsFrame)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    StartTestRuntime();
+    StartEngineClasses();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SetIPhysics(nullptr);
+    CallClassCleanupCallbacks();
+    StopTestRuntime();
+    return 0;
+}

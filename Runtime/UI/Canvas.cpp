@@ -627,8 +627,14 @@ void Canvas::CollectElements(Transform& transform, int& placedCount)
     }
     for (Transform* child : std::vector<Transform*>(transform.GetChildren()))
         CollectElements(*child, placedCount);
-    if (ownRenderer && renderer->GetHasPopInstruction())
+    if (!ownRenderer)
+        return;
+    if (renderer->GetHasPopInstruction())
         renderer->AttachToCanvas(this, true);
+    // Synced now, while its objects are still in the cache, instead of by
+    // the pass over the dirty renderers that follows the rebuild.
+    renderer->SyncRenderElements();
+    GetCanvasManager().RemoveDirtyRenderer(this, *renderer);
 }
 
 void Canvas::FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element)

@@ -133,7 +133,9 @@ public:
 
     // Rebuilds the element list from the transform hierarchy when
     // kHierarchyDirty is set: renderer slots in hierarchy order, one
-    // placeholder per placed nested canvas, then the absolute depths.
+    // placeholder per placed nested canvas, then the absolute depths. Each
+    // renderer attached writes its elements at once and leaves the canvas's
+    // dirty renderers.
     void RebuildElements();
     // a before b in m_NestedCanvases.
     static bool CompareNestedCanvases(const Canvas* a, const Canvas* b);

@@ -211,12 +211,10 @@ PackedKey Pack(const CanvasItemKey& key)
     const uint64_t low = uint64_t(key.textureID) << 32 | uint32_t(key.itemIndex);
     return PackedKey(high) << 64 | low;
 }
-} // namespace
 
-void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output)
+// The items' places in draw order, as the low 32 bits of the sorted keys.
+const std::vector<PackedKey>& SortItemKeys(const CanvasRenderItem* const* items, int32_t count)
 {
-    if (count <= 0)
-        return;
     static thread_local std::vector<CanvasItemKey> keys;
     static thread_local std::vector<PackedKey> packed;
     keys.resize(size_t(count));
@@ -225,7 +223,25 @@ void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, Canva
     for (int32_t i = 0; i < count; ++i)
         packed[size_t(i)] = Pack(keys[size_t(i)]);
     std::sort(packed.begin(), packed.end());
+    return packed;
+}
+} // namespace
+
+void OrderRenderItemPointers(CanvasRenderItem* const* items, int32_t count, CanvasRenderItem** order)
+{
+    if (count <= 0)
+        return;
+    const std::vector<PackedKey>& sorted = SortItemKeys(items, count);
     for (int32_t i = 0; i < count; ++i)
-        output[i] = *items[uint32_t(packed[size_t(i)])];
+        order[i] = items[uint32_t(sorted[size_t(i)])];
+}
+
+void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output)
+{
+    if (count <= 0)
+        return;
+    const std::vector<PackedKey>& sorted = SortItemKeys(items, count);
+    for (int32_t i = 0; i < count; ++i)
+        output[i] = *items[uint32_t(sorted[size_t(i)])];
 }
 }

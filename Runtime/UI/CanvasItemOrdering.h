@@ -93,4 +93,6 @@ private:
 void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasItemKey* keys);
 // Writes the count items into output (room for count) in their draw order.
 void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output);
+// The same order as pointers into order (room for count): the items stay where they are.
+void OrderRenderItemPointers(CanvasRenderItem* const* items, int32_t count, CanvasRenderItem** order);
 }

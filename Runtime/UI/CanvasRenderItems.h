@@ -117,7 +117,7 @@ struct CanvasBuildScratch
     CanvasScratchArray<CanvasVertex> blockVertices[kMaxCanvasBatchBlocks];
     CanvasScratchArray<uint16_t> blockIndices[kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasRenderItem*> items;
-    CanvasScratchArray<CanvasRenderItem> sortedItems;
+    CanvasScratchArray<CanvasRenderItem*> sortedItems;
     CanvasScratchArray<CanvasDrawRecord> drawRecords;
 };
 
@@ -134,7 +134,7 @@ struct CanvasBatchJobData
     int32_t indexTotal = 0;
     int32_t itemCount = 0;
     CanvasRenderItem** items = nullptr;       // the combined list: the blocks' items in order
-    CanvasRenderItem* sortedItems = nullptr;  // the ordered list
+    CanvasRenderItem** sortedItems = nullptr; // the combined list in draw order
     CanvasDrawRecord* drawRecords = nullptr;  // one per ordered item
 
     // The inputs: the elements (read-only while the build runs), the

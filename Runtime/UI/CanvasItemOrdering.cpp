@@ -45,7 +45,26 @@ bool IsGridItem(const CanvasRenderItem& item, CanvasCellRange& range)
 {
     return item.isFlat && !item.isNestedCanvas && CanvasDepthGrid::GetCellRange(item, range);
 }
+
+// The grid place the item was given, or worked out now.
+bool GridCellsOf(const CanvasRenderItem& item, CanvasCellRange& range)
+{
+    if (item.gridPlace == kGridPlaceUnknown)
+        return IsGridItem(item, range);
+    range = CanvasCellRange{item.gridCells[0], item.gridCells[1], item.gridCells[2], item.gridCells[3]};
+    return item.gridPlace == kGridPlaceCells;
+}
 } // namespace
+
+void ResolveGridPlace(CanvasRenderItem& item)
+{
+    CanvasCellRange range;
+    item.gridPlace = IsGridItem(item, range) ? kGridPlaceCells : kGridPlaceBarrier;
+    item.gridCells[0] = range.x0;
+    item.gridCells[1] = range.x1;
+    item.gridCells[2] = range.y0;
+    item.gridCells[3] = range.y1;
+}
 
 bool operator<(const CanvasItemKey& a, const CanvasItemKey& b)
 {
@@ -178,7 +197,7 @@ void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasI
     {
         const CanvasRenderItem& item = *items[i];
         CanvasCellRange range;
-        if (IsGridItem(item, range))
+        if (GridCellsOf(item, range))
         {
             if (afterBarrier)
             {

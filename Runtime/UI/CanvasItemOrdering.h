@@ -87,6 +87,18 @@ private:
     int32_t m_BaseDepth = 0;
 };
 
+// Whether an item takes part in the depth grid, and over which cells:
+// worked out once per item, by the extraction (side by side on the
+// workers), or else by the ordering itself.
+enum CanvasGridPlace : uint8_t
+{
+    kGridPlaceUnknown = 0,
+    kGridPlaceCells = 1,    // a grid item over its gridCells
+    kGridPlaceBarrier = 2,
+};
+// Sets the item's grid place and cells.
+void ResolveGridPlace(CanvasRenderItem& item);
+
 // The items are given by pointer, in hierarchy order.
 // The key of each item, in the items' order: its depth, and for a grid item
 // its material and texture.

@@ -260,6 +260,7 @@ CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, Loade
     item.isFlat = element.isFlat;
     item.cull = element.cull;
     item.visible = 1;
+    item.gridPlace = kGridPlaceUnknown;
     item.vertices = nullptr;
     item.indices = nullptr;
     if (item.isNestedCanvas)
@@ -326,6 +327,7 @@ void ExtractRenderItems(void* jobData, uint32_t block)
             if (!item.visible)
                 continue;
             item.itemIndex = count;
+            ResolveGridPlace(item);
             vertices += int32_t(item.subMesh.vertexCount);
             indices += int32_t(item.subMesh.indexCount);
             ++count;
@@ -361,10 +363,7 @@ void CombineRenderItems(void* jobData)
     int32_t at = 0;
     for (uint32_t b = 0; b < data.blockCount; ++b)
         for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
-        {
             data.items[at] = data.blockItemArrays[b] + i;
-            data.items[at]->itemIndex = at;
-        }
 }
 
 void SortRenderItemsJob(void* jobData)

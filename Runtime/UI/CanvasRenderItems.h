@@ -45,7 +45,7 @@ struct CanvasRenderItem
     uint32_t textureID;            // graphics texture ID; 0: none
     SharedMeshData* sharedMesh;    // one counted reference while visible
     CanvasItemSubMesh subMesh;
-    int32_t itemIndex;             // the element's index, then the place in the combined list
+    int32_t itemIndex;             // the element's index, then the place among its block's visible items
     Matrix4x4f localToCanvas;
     float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
     float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
@@ -59,6 +59,8 @@ struct CanvasRenderItem
     uint8_t isFlat;
     uint8_t cull;
     uint8_t visible;
+    uint8_t gridPlace;             // CanvasGridPlace (CanvasItemOrdering.h); unknown until worked out
+    int32_t gridCells[4];          // x0, x1, y0, y1 of its depth-grid cells when it has cells
     const CanvasVertex* vertices;  // its sub-mesh's, written by the extraction; null when not written
     const uint16_t* indices;       // its sub-mesh's, relative to its first vertex; with the vertices
 };

@@ -172,7 +172,8 @@ private:
     bool ListedByManager() const { return m_ParentCanvas == nullptr || m_OverrideSorting; }
     void SendToHierarchy(const MessageIdentifier& message);
     void RecomputeSortingLayerValue();
-    void CollectElements(Transform& transform, int& placedCount);
+    // canvasAbove: the nearest canvas component above transform's game object.
+    void CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove);
     void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
     static void AssignAbsoluteDepths(Canvas& canvas, int& counter);
     // Calls visit(renderer) for each canvas renderer of this canvas's own

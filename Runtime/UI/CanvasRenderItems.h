@@ -39,20 +39,16 @@ struct CanvasItemSubMesh
     uint32_t vertexCount = 0;
 };
 
+// The fields are grouped by the stages that read them, so that the later
+// stages touch as few cache lines of each item as they can.
 struct CanvasRenderItem
 {
+    // Read by every stage.
     int32_t materialID;            // 0: none
     uint32_t textureID;            // graphics texture ID; 0: none
     SharedMeshData* sharedMesh;    // one counted reference while visible
     CanvasItemSubMesh subMesh;
     int32_t itemIndex;             // the element's index, then the place among its block's visible items
-    Matrix4x4f localToCanvas;
-    float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
-    float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
-    MinMaxAABB canvasBounds;
-    ColorRGBAf color;
-    float groupAlpha;              // 0..1
-    Rectf clipRect;                // root canvas space
     uint8_t alphaTexture;
     uint8_t rectClipping;
     uint8_t isNestedCanvas;
@@ -60,9 +56,18 @@ struct CanvasRenderItem
     uint8_t cull;
     uint8_t visible;
     uint8_t gridPlace;             // CanvasGridPlace (CanvasItemOrdering.h); unknown until worked out
-    int32_t gridCells[4];          // x0, x1, y0, y1 of its depth-grid cells when it has cells
+    Rectf clipRect;                // root canvas space
+    MinMaxAABB canvasBounds;
     const CanvasVertex* vertices;  // its sub-mesh's, written by the extraction; null when not written
     const uint16_t* indices;       // its sub-mesh's, relative to its first vertex; with the vertices
+    // Read by the ordering besides.
+    float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
+    float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
+    int32_t gridCells[4];          // x0, x1, y0, y1 of its depth-grid cells when it has cells
+    // Read only by the extraction, for the geometry.
+    Matrix4x4f localToCanvas;
+    ColorRGBAf color;
+    float groupAlpha;              // 0..1
 };
 static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
 

@@ -11,8 +11,8 @@
 // after another (the extraction blocks side by side, each in arrays of its
 // own). Ownership: the arrays belong to the canvas's build scratch, which
 // outlives the build; a visible item holds one counted reference to its mesh
-// data, which passes to its draw record and is dropped when the job data is
-// freed.
+// data, which passes to its draw record and is dropped when the geometry job
+// has placed the record, or else when the job data is freed.
 #include <cstdint>
 #include <type_traits>
 

@@ -1,7 +1,5 @@
 #include "Runtime/Foundation/Geometry/AABB.h"
 
-#include <limits>
-
 const AABB AABB::zero(Vector3f::zero, Vector3f::zero);
 
 void AABB::GetVertices(Vector3f out[8]) const
@@ -147,29 +145,7 @@ void TransformAABBByMatrixCorners(const AABB& box, const Matrix4x4f& m, AABB& ou
     out = BoundsOfTransformedCorners(box, m).ToAABB();
 }
 
-// The same corners in the same order as BoundsOfTransformedCorners, each
-// coordinate summed in the same order from the six products its corners
-// share, so the bits are the same with fewer multiplications.
 void TransformMinMaxAABB(const MinMaxAABB& box, const Matrix4x4f& m, MinMaxAABB& out)
 {
-    float low[3], high[3];
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float x[2] = {m[axis] * box.m_Min.x, m[axis] * box.m_Max.x};
-        const float y[2] = {m[4 + axis] * box.m_Min.y, m[4 + axis] * box.m_Max.y};
-        const float z[2] = {m[8 + axis] * box.m_Min.z, m[8 + axis] * box.m_Max.z};
-        float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
-        for (int i = 0; i < 8; ++i)
-        {
-            // MinMaxAABB::GetVertices: x min, max, max, min around a face; y min, min, max, max.
-            const int around = i & 3;
-            const float value = x[around == 1 || around == 2] + y[around >= 2] + z[i >= 4] + m[12 + axis];
-            lowest = lowest < value ? lowest : value;
-            highest = highest > value ? highest : value;
-        }
-        low[axis] = lowest;
-        high[axis] = highest;
-    }
-    out.m_Min = Vector3f(low[0], low[1], low[2]);
-    out.m_Max = Vector3f(high[0], high[1], high[2]);
+    out = BoundsOfTransformedCorners(box, m);
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <limits>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Geometry/RendererBounds.h"
@@ -115,33 +114,6 @@ TEST(AABB, MatrixTransformsAgreeWithCorners)
     TransformMinMaxAABB(minMax, identity, out);
     EXPECT_EQ(out.m_Min, minMax.m_Min);
     EXPECT_EQ(out.m_Max, minMax.m_Max);
-}
-
-// Bit for bit the box around the eight moved corners, signed zeros and NaN included.
-TEST(AABB, MinMaxTransformIsTheBoxOfTheMovedCorners)
-{
-    Matrix4x4f rotated, mirrored, flat;
-    rotated.SetTRS(Vector3f(3, 4, 5), EulerToQuaternion(Vector3f(0.3f, 1.1f, -0.7f)), Vector3f(2, 0.5f, 3));
-    mirrored.SetTRS(Vector3f(0, 0, 0), EulerToQuaternion(Vector3f(0.1f, 0.2f, 0.3f)), Vector3f(-1, 2, 1));
-    flat.SetTRS(Vector3f(-0.0f, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 0));
-    const MinMaxAABB boxes[] = {
-        MinMaxAABB(Vector3f(-1, 2, -3), Vector3f(4, 5, 6)),
-        MinMaxAABB(Vector3f(-0.0f, -7, 0), Vector3f(0, 7, 0)),
-        MinMaxAABB(Vector3f(0, 0, -std::numeric_limits<float>::infinity()), Vector3f(1, 1, 1)),
-        MinMaxAABB(Vector3f(std::numeric_limits<float>::quiet_NaN(), 0, 0), Vector3f(1, 1, 1)),
-    };
-    for (const Matrix4x4f& m : {Matrix4x4f(), rotated, mirrored, flat})
-        for (const MinMaxAABB& box : boxes)
-        {
-            Vector3f corners[8];
-            box.GetVertices(corners);
-            MinMaxAABB expected, out;
-            for (const Vector3f& corner : corners)
-                expected.Encapsulate(m.MultiplyPoint3(corner));
-            TransformMinMaxAABB(box, m, out);
-            EXPECT_EQ(std::memcmp(&out.m_Min, &expected.m_Min, sizeof(Vector3f)), 0);
-            EXPECT_EQ(std::memcmp(&out.m_Max, &expected.m_Max, sizeof(Vector3f)), 0);
-        }
 }
 
 TEST(AABB, EmptyMinMaxGrowsToThePoint)

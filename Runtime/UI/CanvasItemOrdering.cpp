@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 
 namespace UI
@@ -231,17 +232,47 @@ PackedKey Pack(const CanvasItemKey& key)
     return PackedKey(high) << 64 | low;
 }
 
+// Sorts keys that arrive in ascending item index (their low 32 bits, all
+// different): a stable radix sort over the bytes above the index, skipping
+// those that are the same in every key (most are: depths, materials and
+// textures take few values), gives the order of the whole keys.
+void SortPackedKeys(std::vector<PackedKey>& keys, std::vector<PackedKey>& scratch)
+{
+    PackedKey any = 0, every = ~PackedKey(0);
+    for (const PackedKey key : keys)
+    {
+        any |= key;
+        every &= key;
+    }
+    const PackedKey varying = any ^ every;
+    scratch.resize(keys.size());
+    for (int shift = 32; shift < 128; shift += 8)
+    {
+        if (uint8_t(varying >> shift) == 0)
+            continue;
+        size_t starts[256] = {};
+        for (const PackedKey key : keys)
+            ++starts[uint8_t(key >> shift)];
+        size_t at = 0;
+        for (size_t& start : starts)
+            at += std::exchange(start, at);
+        for (const PackedKey key : keys)
+            scratch[starts[uint8_t(key >> shift)]++] = key;
+        keys.swap(scratch);
+    }
+}
+
 // The items' places in draw order, as the low 32 bits of the sorted keys.
 const std::vector<PackedKey>& SortItemKeys(const CanvasRenderItem* const* items, int32_t count)
 {
     static thread_local std::vector<CanvasItemKey> keys;
-    static thread_local std::vector<PackedKey> packed;
+    static thread_local std::vector<PackedKey> packed, scratch;
     keys.resize(size_t(count));
     packed.resize(size_t(count));
     AssignItemKeys(items, count, keys.data());
     for (int32_t i = 0; i < count; ++i)
         packed[size_t(i)] = Pack(keys[size_t(i)]);
-    std::sort(packed.begin(), packed.end());
+    SortPackedKeys(packed, scratch);
     return packed;
 }
 } // namespace

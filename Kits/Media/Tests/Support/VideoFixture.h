@@ -1,11 +1,23 @@
 #pragma once
 // Test movie written with FFmpeg's MPEG-4 encoder into a Matroska file:
 // `frames` frames of size x size pixels at `fps` frames a second. Frame i is
-// a flat grey of luma 16 + 12 * i, so a decoded frame tells its index.
+// a flat grey of luma 16 + 12 * i (i < 20), so a decoded frame tells its
+// index. Variants add a sine sound track (16-bit PCM, mono, 44100 Hz, as
+// long as the video) or leave the video track out.
 #include <string>
 
 namespace media
 {
+struct TestMovie
+{
+    int frames = 16;
+    int width = 64, height = 64;  // even
+    int fps = 4;
+    bool video = true;
+    bool audio = false;
+    double toneHz = 1000;  // the sine of the sound track, amplitude 0.5
+};
+bool EncodeTestMovie(const std::string& path, const TestMovie& movie);
 bool EncodeTestMovie(const std::string& path, int frames = 16, int size = 64, int fps = 4);
 // The frame index a decoded BGRA frame of the test movie shows (by its blue value).
 int TestMovieFrameIndex(int blue);

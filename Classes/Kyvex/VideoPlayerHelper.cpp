@@ -17,10 +17,12 @@
 namespace
 {
 // The media clock: steady seconds, as the platform's media time.
-double MediaTimeNow()
+double SteadyMediaTime()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+std::atomic<double (*)()> gMediaClock{SteadyMediaTime};
+double MediaTimeNow() { return gMediaClock.load()(); }
 
 // Seconds truncated to whole milliseconds, as a media time of timescale 1000.
 double WholeMilliseconds(double seconds) { return double(int64_t(seconds * 1000)) / 1000; }
@@ -34,6 +36,8 @@ constexpr float kDefaultFrameRate = 30;
 
 const char* const kAlreadyLoaded = "Media already loaded.  Unload current media first.";
 }  // namespace
+
+void VideoPlayerHelper::SetMediaClock(double (*now)()) { gMediaClock.store(now ? now : SteadyMediaTime); }
 
 VideoPlayerHelper::VideoPlayerHelper()
 {
@@ -531,7 +535,7 @@ bool VideoPlayerHelper::seekTo(float seconds)
         refusal = "Seek control not available in current state";
     else if (seconds < 0)
         refusal = "Requested seek position less than zero";
-    else if (seconds >= m_VideoLengthSeconds)
+    else if (seconds >= float(m_VideoLengthSeconds))  // the length as getLength gives it
         refusal = "Requested seek position greater than video length";
     if (refusal)
     {

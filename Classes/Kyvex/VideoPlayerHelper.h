@@ -92,6 +92,10 @@ public:
     // The application is being paused: leaves full screen.
     void onPause();
 
+    // The media clock, in seconds (null: the steady clock). Tests set one
+    // to place the frames' due times; any thread reads it.
+    static void SetMediaClock(double (*now)());
+
     // Seen by tests: the frame-timer's status, the texture frames go to,
     // uploads made, the full-screen movie player, the sound track's player.
     int syncStatus() const { return m_SyncStatus.load(); }

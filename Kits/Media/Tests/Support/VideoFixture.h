@@ -1,7 +1,7 @@
 #pragma once
 // Test movie written with FFmpeg's MPEG-4 encoder into a Matroska file:
 // `frames` frames of size x size pixels at `fps` frames a second. Frame i is
-// a flat grey of luma 16 + 12 * i (i < 20), so a decoded frame tells its
+// a flat grey of luma 16 + 12 * i (told apart for i < 19), so a decoded frame tells its
 // index. Variants add a sine sound track (16-bit PCM, mono, 44100 Hz, as
 // long as the video) or leave the video track out.
 #include <string>

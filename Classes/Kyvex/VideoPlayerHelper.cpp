@@ -171,16 +171,10 @@ bool VideoPlayerHelper::prepareAssetForReading(double startSeconds)
     if (hasVideoTrack())
     {
         m_VideoFrameRate = m_Tracks.framesPerSecond > 0 ? float(m_Tracks.framesPerSecond) : kDefaultFrameRate;
-        m_AssetReader = media::AssetReader::Open(m_MediaURL);
+        m_AssetReader = OpenVideoFrameReader(m_MediaURL, startSeconds);
         m_CurrentSampleBuffer.reset();
         m_SyncStatus = kSyncNeedNewFrame;
-        m_ReaderFailed = false;
-        if (m_AssetReader)
-        {
-            m_AssetReader->setOutput(media::PixelLayout::kRGBA, kPixelBufferRowAlignment);
-            m_AssetReader->startReading(startSeconds);
-        }
-        if (!m_AssetReader || !m_AssetReader->isReading())
+        if (!m_AssetReader)
         {
             hostos::systemLog("Error - AVAssetReader not in reading state");
             result = false;
@@ -426,6 +420,34 @@ void VideoPlayerHelper::doSeekAndPlayAudio()
     m_MediaStartTime = MediaTimeNow() - m_PlayerCursorPosition;
 }
 
+std::unique_ptr<media::AssetReader> OpenVideoFrameReader(const std::string& path, double startSeconds)
+{
+    std::unique_ptr<media::AssetReader> reader = media::AssetReader::Open(path);
+    if (!reader)
+        return nullptr;
+    reader->setOutput(media::PixelLayout::kRGBA, kPixelBufferRowAlignment);
+    if (!reader->startReading(startSeconds))
+        return nullptr;
+    return reader;
+}
+
+void UploadVideoFrame(const media::ImageBuffer& frame, unsigned texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // GLES takes no BGRA source into an RGBA texture, so frames come as RGBA.
+    if (frame.rowBytes / 4 == size_t(frame.width))
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     frame.bytes.data());
+    else
+    {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const uint8_t* row = frame.bytes.data();
+        for (int i = 0; i < frame.height; ++i, row += frame.rowBytes)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, i, frame.width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 MediaState VideoPlayerHelper::updateVideoData()
 {
     const MediaState state = m_MediaState;
@@ -437,24 +459,8 @@ MediaState VideoPlayerHelper::updateVideoData()
     if (const media::ImageBuffer* frame = m_LatestSampleBuffer.get())
     {
         if (m_VideoTextureHandle == 0)
-        {
             m_VideoTextureHandle = createVideoTexture();
-            m_OwnsTexture = true;
-        }
-        glBindTexture(GL_TEXTURE_2D, m_VideoTextureHandle);
-        // GLES takes no BGRA source into an RGBA texture, so frames come as RGBA.
-        if (frame->rowBytes / 4 == size_t(frame->width))
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame->width, frame->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         frame->bytes.data());
-        else
-        {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame->width, frame->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         nullptr);
-            const uint8_t* row = frame->bytes.data();
-            for (int i = 0; i < frame->height; ++i, row += frame->rowBytes)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, i, frame->width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
-        }
-        glBindTexture(GL_TEXTURE_2D, 0);
+        UploadVideoFrame(*frame, m_VideoTextureHandle);
         ++m_Uploads;
     }
     return state;
@@ -476,7 +482,6 @@ unsigned VideoPlayerHelper::createVideoTexture()
 bool VideoPlayerHelper::setVideoTextureID(unsigned textureName)
 {
     m_VideoTextureHandle = textureName;
-    m_OwnsTexture = false;
     return true;
 }
 

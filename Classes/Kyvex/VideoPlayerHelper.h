@@ -20,8 +20,10 @@
 // pause, stop, seek, position and volume; the timer only tries it and skips
 // a tick when it is held. `m_LatestFrameLock` covers only the hand-over of
 // one frame; the timer never takes the data lock while holding it.
-// Ownership: the player owns its reader, its audio player, the full-screen
-// movie player and the texture it creates itself (not one it is given).
+// Ownership: the player owns its reader, its audio player and the
+// full-screen movie player. The texture is the owner's; one the player makes
+// itself when given none stays with the GL context (the player may be freed
+// where no context is current).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -55,6 +57,16 @@ enum MediaType
     kMediaFullscreen = 1,
     kMediaOnTextureAndFullscreen = 2,
 };
+
+// A reader of the movie's frames as the player takes them: RGBA, rows
+// aligned as the platform's pixel buffers, reading from `startSeconds`.
+// Null when the movie cannot be read.
+std::unique_ptr<media::AssetReader> OpenVideoFrameReader(const std::string& path, double startSeconds);
+
+// Uploads one RGBA frame into `texture` at the frame's size: in one call
+// when its rows are packed, else row by row. Needs a current GL context;
+// leaves no texture bound.
+void UploadVideoFrame(const media::ImageBuffer& frame, unsigned texture);
 
 class VideoPlayerHelper
 {
@@ -136,7 +148,6 @@ private:
     std::string m_MediaURL;                      // a path for local files
     media::MovieTracks m_Tracks;
     std::unique_ptr<media::AssetReader> m_AssetReader;
-    bool m_ReaderFailed = false;                 // reading stopped on an error, not at the end
     bool m_SeekRequested = false;
     float m_RequestedCursorPosition = -1;        // seconds; -1 none
     bool m_LocalFile = false, m_PlayImmediately = false;
@@ -152,7 +163,6 @@ private:
     float m_CurrentVolume = 1;                   // 0 to 1
     bool m_PlayAudio = false;
     unsigned m_VideoTextureHandle = 0;
-    bool m_OwnsTexture = false;
     std::atomic<int> m_SyncStatus{kSyncNeedNewFrame};
     int m_PlayerType = 0;                        // 0 on texture, 1 full screen
     int m_Uploads = 0;

@@ -51,6 +51,7 @@ VideoPlayerHelper::~VideoPlayerHelper() { deinit(); }
 void VideoPlayerHelper::deinit()
 {
     stop();
+    waitForFrameTimerThreadToEnd();  // one that ended at the movie's end
     resetData();
     *m_Alive = false;
     m_Alive = std::make_shared<bool>(true);
@@ -59,6 +60,7 @@ void VideoPlayerHelper::deinit()
 bool VideoPlayerHelper::unload()
 {
     stop();
+    waitForFrameTimerThreadToEnd();
     resetData();
     return true;
 }

@@ -98,7 +98,7 @@ bool WriteVideoFrame(AVFormatContext* format, Track& track, int index)
     if (av_frame_make_writable(frame) < 0)
         return false;
     for (int y = 0; y < frame->height; ++y)
-        std::memset(frame->data[0] + y * frame->linesize[0], 16 + 12 * index, frame->width);
+        std::memset(frame->data[0] + y * frame->linesize[0], 16 + 12 * (index % 19), frame->width);
     for (int plane = 1; plane < 3; ++plane)
         for (int y = 0; y < frame->height / 2; ++y)
             std::memset(frame->data[plane] + y * frame->linesize[plane], 128, frame->width / 2);

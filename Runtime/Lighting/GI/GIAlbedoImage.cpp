@@ -8,57 +8,61 @@
 
 namespace
 {
-// The chart of texel (x, y) of a width x height image; every texel is in
-// chart 0 without a map (or with an empty one).
-struct ChartLookup
+// Accumulates the texels with alpha of one chart, in neighbourhood order.
+struct Neighbourhood
 {
-  ChartLookup(const ChartIndexMap* charts, int width, int height)
-      : map(charts != nullptr && charts->indices != nullptr && charts->width > 0 && charts->height > 0 ? charts
-                                                                                                       : nullptr),
-        width(width), height(height)
+  void Add(const uint8_t* neighbour)
   {
+    const float a = neighbour[3] / 255.0f;
+    ++count;
+    total += a;
+    for (int c = 0; c < 3; ++c)
+      sum[c] += neighbour[c] / 255.0f * a;
   }
-  int32_t At(int x, int y) const
+  void Write(uint8_t* texel) const
   {
-    if (map == nullptr)
-      return 0;
-    if (map->width == width && map->height == height)
-      return map->indices[size_t(y) * width + x];
-    const int64_t mx = int64_t(x) * map->width / width;
-    const int64_t my = int64_t(y) * map->height / height;
-    return map->indices[size_t(my) * map->width + mx];
+    if (count == 0)
+      return; // the destination keeps its value
+    for (int c = 0; c < 3; ++c)
+      texel[c] = static_cast<uint8_t>(sum[c] / total * 255.0f);
+    texel[3] = static_cast<uint8_t>(total / count * 255.0f);
   }
-  const ChartIndexMap* map;
-  int width, height;
-};
-
-void DilateTexel(const uint8_t* source, uint8_t* texel, int x, int y, int width, int height, const ChartLookup& charts)
-{
-  const int32_t chart = charts.At(x, y);
-  const int x0 = x > 0 ? x - 1 : 0, x1 = x + 1 < width ? x + 1 : x;
-  const int y0 = y > 0 ? y - 1 : 0, y1 = y + 1 < height ? y + 1 : y;
   int count = 0;
   float total = 0, sum[3] = {0, 0, 0};
-  for (int ny = y0; ny <= y1; ++ny)
+};
+
+// One pass with a chart index per texel (null: one chart), walking row
+// pointers: the hot path of albedo post-processing.
+void DilateRows(const uint8_t* source, uint8_t* destination, int width, int height, const int32_t* charts)
+{
+  const size_t pitch = size_t(width) * 4;
+  for (int y = 0; y < height; ++y)
   {
-    const uint8_t* row = source + size_t(ny) * width * 4;
-    for (int nx = x0; nx <= x1; ++nx)
+    const int y0 = y > 0 ? y - 1 : 0, y1 = y + 1 < height ? y + 1 : y;
+    const uint8_t* in = source + size_t(y) * pitch;
+    uint8_t* out = destination + size_t(y) * pitch;
+    const int32_t* chartRow = charts != nullptr ? charts + size_t(y) * width : nullptr;
+    for (int x = 0; x < width; ++x)
     {
-      const uint8_t* neighbour = row + size_t(nx) * 4;
-      if (neighbour[3] == 0 || (charts.map != nullptr && charts.At(nx, ny) != chart))
+      const uint8_t* texel = in + size_t(x) * 4;
+      if (texel[3] != 0)
+      {
+        std::memcpy(out + size_t(x) * 4, texel, 4);
         continue;
-      const float a = neighbour[3] / 255.0f;
-      ++count;
-      total += a;
-      for (int c = 0; c < 3; ++c)
-        sum[c] += neighbour[c] / 255.0f * a;
+      }
+      const int x0 = x > 0 ? x - 1 : 0, x1 = x + 1 < width ? x + 1 : x;
+      Neighbourhood around;
+      for (int ny = y0; ny <= y1; ++ny)
+      {
+        const uint8_t* row = source + size_t(ny) * pitch;
+        const int32_t* neighbourCharts = charts != nullptr ? charts + size_t(ny) * width : nullptr;
+        for (int nx = x0; nx <= x1; ++nx)
+          if (row[nx * 4 + 3] != 0 && (neighbourCharts == nullptr || neighbourCharts[nx] == chartRow[x]))
+            around.Add(row + nx * 4);
+      }
+      around.Write(out + size_t(x) * 4);
     }
   }
-  if (count == 0)
-    return;
-  for (int c = 0; c < 3; ++c)
-    texel[c] = static_cast<uint8_t>(sum[c] / total * 255.0f);
-  texel[3] = static_cast<uint8_t>(total / count * 255.0f);
 }
 
 // Scratch of `bytes` bytes: on the stack when small, else temporary memory.
@@ -86,18 +90,22 @@ private:
 
 void DilateGIImage(const uint8_t* source, uint8_t* destination, int width, int height, const ChartIndexMap* charts)
 {
-  const ChartLookup lookup(charts, width, height);
-  for (int y = 0; y < height; ++y)
+  if (charts == nullptr || charts->indices == nullptr || charts->width <= 0 || charts->height <= 0)
+    DilateRows(source, destination, width, height, nullptr);
+  else if (charts->width == width && charts->height == height)
+    DilateRows(source, destination, width, height, charts->indices);
+  else
   {
-    const uint8_t* in = source + size_t(y) * width * 4;
-    uint8_t* out = destination + size_t(y) * width * 4;
-    for (int x = 0; x < width; ++x, in += 4, out += 4)
-    {
-      if (in[3] != 0)
-        std::memcpy(out, in, 4);
-      else
-        DilateTexel(source, out, x, y, width, height, lookup);
-    }
+    // A map of another size is read at the scaled place: resample it once.
+    ScratchBuffer resampled(size_t(width) * height * sizeof(int32_t));
+    auto* indices = reinterpret_cast<int32_t*>(resampled.Data());
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+      {
+        const int64_t mx = int64_t(x) * charts->width / width, my = int64_t(y) * charts->height / height;
+        indices[size_t(y) * width + x] = charts->indices[size_t(my) * charts->width + mx];
+      }
+    DilateRows(source, destination, width, height, indices);
   }
 }
 

@@ -62,6 +62,19 @@ TEST(GIAlbedoImage, DilationKeepsFilledTexelsAndClipsAtTheBorder)
   EXPECT_EQ(held, std::vector<uint8_t>(16, 9));
 }
 
+TEST(GIAlbedoImage, AChartMapOfAnotherSizeIsReadAtTheScaledPlace)
+{
+  // 4 x 1 image over a 2 x 1 map: texels 0-1 are chart 5, texels 2-3 chart 6.
+  int32_t indices[2] = {5, 6};
+  ChartIndexMap charts{indices, 2, 1};
+  const std::vector<uint8_t> source = {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0};
+  std::vector<uint8_t> destination(16, 0);
+  DilateGIImage(source.data(), destination.data(), 4, 1, &charts);
+  EXPECT_EQ(std::vector<uint8_t>(destination.begin() + 4, destination.begin() + 8),
+            std::vector<uint8_t>({255, 0, 0, 255})); // its own chart's red only
+  EXPECT_EQ(std::vector<uint8_t>(destination.begin() + 12, destination.end()), std::vector<uint8_t>({0, 0, 255, 255}));
+}
+
 TEST(GIAlbedoImage, DownsamplingAveragesTwoByTwoBlocksTruncating)
 {
   std::vector<uint8_t> pixels = {10, 20, 30, 40, 11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43};

@@ -152,7 +152,7 @@ void PartitionSpheres(CullingGroupJobRecord& record, const dynamic_array<Culling
     record.jobCount = static_cast<uint32_t>(job + 1);
 }
 
-void SendChangedEvents(CullingGroupManager& manager, CullingGroup& group, bool visibleOnes)
+void SendChangedEvents(CullingGroup& group, bool visibleOnes)
 {
     dynamic_array<CullingGroupEvent> events(kMemTempAlloc);
     for (int32_t i = 0; i < group.sphereCount; ++i)
@@ -169,8 +169,8 @@ void SendChangedEvents(CullingGroupManager& manager, CullingGroup& group, bool v
         events.push_back(event);
         previous = current;
     }
-    if (manager.hooks.sendEvents != nullptr)
-        manager.hooks.sendEvents(group, events.data(), static_cast<int>(events.size()));
+    if (const auto send = GetCullingGroupHooks().sendEvents)
+        send(group, events.data(), static_cast<int>(events.size()));
 }
 } // namespace
 
@@ -180,13 +180,10 @@ CullingGroup::~CullingGroup()
 {
     if (managerIndex != -1 && gManager != nullptr)
         gManager->Remove(*this);
-    if (gManager != nullptr && gManager->hooks.freeHandle != nullptr)
-    {
-        if (eventHandler != 0)
-            gManager->hooks.freeHandle(eventHandler);
-        if (managedObject != 0)
-            gManager->hooks.freeHandle(managedObject);
-    }
+    if (const auto freeHandle = GetCullingGroupHooks().freeHandle)
+        for (uintptr_t handle : {eventHandler, managedObject, spheresHandle})
+            if (handle != 0)
+                freeHandle(handle);
     s_LiveCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -311,14 +308,20 @@ void ScheduleCullingGroupJobs(JobFence& fence, const SceneCullingParameters& par
     ScheduleJobForEachDepends(fence, CullingGroupJob, record, record->jobCount, dependsOn, CullingGroupCombine);
 }
 
-void SendVisibleChangedEvents(CullingGroupManager& manager, CullingGroup& group)
+void SendVisibleChangedEvents(CullingGroup& group)
 {
-    SendChangedEvents(manager, group, true);
+    SendChangedEvents(group, true);
 }
 
-void SendOtherChangedEvents(CullingGroupManager& manager, CullingGroup& group)
+void SendOtherChangedEvents(CullingGroup& group)
 {
-    SendChangedEvents(manager, group, false);
+    SendChangedEvents(group, false);
+}
+
+CullingGroupHooks& GetCullingGroupHooks()
+{
+    static CullingGroupHooks hooks;
+    return hooks;
 }
 
 void CullingGroupManager::CullForCamera(const SceneCullingParameters& parameters, int cameraInstanceID,
@@ -339,9 +342,9 @@ void CullingGroupManager::CullForCamera(const SceneCullingParameters& parameters
     {
         if (!listed(group) || group->targetCamera != cameraInstanceID)
             continue;
-        SendVisibleChangedEvents(*this, *group);
+        SendVisibleChangedEvents(*group);
         if (listed(group))
-            SendOtherChangedEvents(*this, *group);
+            SendOtherChangedEvents(*group);
     }
 }
 

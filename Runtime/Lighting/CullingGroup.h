@@ -75,6 +75,7 @@ public:
 
     uintptr_t managedObject = 0; // the script layer's handle of its object (0 none)
     uintptr_t eventHandler = 0;  // its handle of the delegate (0 none)
+    uintptr_t spheresHandle = 0; // its handle pinning the spheres' array (0 none)
     int32_t managerIndex = -1;   // position in the manager's list; -1 when not in it
     int32_t targetCamera = 0;    // instance ID of the camera whose culls drive it
     const Sphere* spheres = nullptr;
@@ -114,18 +115,19 @@ public:
     void CullForCamera(const SceneCullingParameters& parameters, int cameraInstanceID, SceneCullingOutput& output,
                        const JobFence& dependsOn);
 
-    CullingGroupHooks hooks;
-
 private:
     dynamic_array<CullingGroup*> m_Groups;
 };
+
+// Installed by the script layer at start-up; kept for the process.
+CullingGroupHooks& GetCullingGroupHooks();
 
 // Schedules the group jobs into `fence` (nothing without spheres); run at
 // once without a job scheduler.
 void ScheduleCullingGroupJobs(JobFence& fence, const SceneCullingParameters& parameters, int cameraInstanceID,
                               SceneCullingOutput& output, CullingGroupManager& manager, const JobFence& dependsOn);
-void SendVisibleChangedEvents(CullingGroupManager& manager, CullingGroup& group);
-void SendOtherChangedEvents(CullingGroupManager& manager, CullingGroup& group);
+void SendVisibleChangedEvents(CullingGroup& group);
+void SendOtherChangedEvents(CullingGroup& group);
 
 // Made at initialisation, destroyed at clean-up.
 CullingGroupManager& GetCullingGroupManager();

@@ -55,12 +55,12 @@ protected:
     {
         if (GetParam() > 0)
             CreateJobScheduler(GetParam());
-        GetCullingGroupManager().hooks.sendEvents = RecordEvents;
+        GetCullingGroupHooks().sendEvents = RecordEvents;
         gCalls.clear();
     }
     void TearDown() override
     {
-        GetCullingGroupManager().hooks = CullingGroupHooks();
+        GetCullingGroupHooks() = CullingGroupHooks();
         if (GetParam() > 0)
             DestroyJobScheduler();
     }

@@ -204,8 +204,14 @@ TEST_F(ProjectorDraw, IgnoredLayersAndSlotsGetNoProjection)
     EXPECT_EQ(drawn.drawn, (std::vector<int>{0, 2}));
     EXPECT_TRUE(ignoredLayer.drawn.empty());
     EXPECT_TRUE(outside.drawn.empty());
-    // Without its material a projector draws nothing.
+    // A camera that does not cull in the projector's layer (0) shows none of it.
     drawn.drawn.clear();
+    Camera& camera = *cameraObject.QueryComponent<Camera>();
+    camera.SetCullingMask(~1u);
+    projector.RenderRenderable(results, GetGlobalShaderState());
+    EXPECT_TRUE(drawn.drawn.empty());
+    camera.SetCullingMask(~0u);
+    // Without its material a projector draws nothing.
     projector.SetMaterial(nullptr);
     projector.RenderRenderable(results, GetGlobalShaderState());
     EXPECT_TRUE(drawn.drawn.empty());

@@ -27,6 +27,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/CloudWebServices/CloudWebServicesModule.h"
 #include "Runtime/Lighting/LightingModule.h"
+#include "Runtime/Lighting/UmbraModule.h"
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
@@ -160,6 +161,7 @@ void InstallEngineModules()
     RegisterMeshRendererModule();
     RegisterCameraModule();
     RegisterLightingModule();
+    RegisterOcclusionCullingModule();
     // The canvases: their classes' initialisation fills the player loop's
     // canvas hooks.
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterUIModuleClasses);

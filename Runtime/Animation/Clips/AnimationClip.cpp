@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Runtime/Animation/Runtime/AnimatorAttributeNames.h"
+#include "Runtime/Animation/Runtime/RootBlob.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
@@ -65,6 +66,7 @@ AnimationClip::~AnimationClip()
 {
     m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
+    m_ClipAllocator.Reset();
     m_LegacyStates.previous = m_LegacyStates.next = nullptr;
 }
 
@@ -123,8 +125,75 @@ void AnimationClip::Transfer(TransferFunction& transfer)
             m_Legacy = animationType == 1;
         }
     }
+    torvane::TransferRootBlob(transfer, m_ClipAllocator, m_MuscleClipSize, m_MuscleClip, "m_MuscleClipSize",
+                              "m_MuscleClip");
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+    std::string problem;
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+        problem = DeriveBindingsFromValues();
     transfer.Transfer(m_Events, "m_Events", 1);
+    if (transfer.IsReading())
+        CheckMuscleClip(std::move(problem));
+}
+
+std::string AnimationClip::DeriveBindingsFromValues()
+{
+    const torvane::Clip* compiled = m_MuscleClip ? m_MuscleClip->m_Clip.Get() : nullptr;
+    const torvane::ValueArrayConstant* values = compiled ? compiled->m_Binding.Get() : nullptr;
+    if (values == nullptr || values->m_ValueArray.empty())
+        return {};
+    static const UInt32 kPosition = CRC32OfText("PositionX");
+    static const UInt32 kQuaternion = CRC32OfText("QuaternionX");
+    static const UInt32 kScale = CRC32OfText("ScaleX");
+    constexpr UInt16 kTransformClassID = 4;
+    dynamic_array<GenericBinding> derived(kMemDynamicArray);
+    const UInt32 count = values->m_ValueArray.size();
+    for (UInt32 i = 0; i < count;)
+    {
+        const torvane::ValueConstant& value = values->m_ValueArray[i];
+        GenericBinding binding;
+        UInt32 group = 1;
+        if (value.m_TypeID == kPosition || value.m_TypeID == kQuaternion || value.m_TypeID == kScale)
+        {
+            binding.path = value.m_ID;
+            binding.classID = kTransformClassID;
+            binding.attribute = value.m_TypeID == kPosition ? 1 : value.m_TypeID == kQuaternion ? 2 : 3;
+            group = value.m_TypeID == kQuaternion ? 4 : 3;
+        }
+        else
+        {
+            binding.attribute = value.m_ID;
+            binding.classID = kAnimatorClassID;
+        }
+        if (group > count - i)
+            break; // a transform group cut off by the end of the values
+        derived.push_back(binding);
+        i += group;
+    }
+    dynamic_array<GenericBinding>& stored = m_ClipBindingConstant.genericBindings;
+    if (stored.empty())
+    {
+        stored = derived;
+        return {};
+    }
+    // Stored bindings are kept when they are the ones the values imply (a
+    // clip this engine wrote back); others would number the curves twice.
+    if (stored.size() != derived.size())
+        return "its stored bindings disagree with its binding values";
+    return {};
+}
+
+void AnimationClip::CheckMuscleClip(std::string problem)
+{
+    if (m_MuscleClip == nullptr)
+        return;
+    if (problem.empty())
+        problem = torvane::ValidateClipMuscleConstant(*m_MuscleClip);
+    m_MuscleClipUsable = problem.empty();
+    if (!m_MuscleClipUsable)
+        ErrorStringObject(std::string("Animation Clip ") + GetName() + " has an invalid muscle clip (" + problem +
+                              "); the clip is used without it.",
+                          GetInstanceID());
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(AnimationClip)
 
@@ -202,9 +271,49 @@ std::pair<float, float> AnimationClip::GetRange()
     return range;
 }
 
-const ClipMuscleConstant* AnimationClip::GetRuntimeMuscleClip() const
+const torvane::ClipMuscleConstant* AnimationClip::GetRuntimeMuscleClip() const
 {
-    return m_MuscleClip != nullptr && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
+    return m_MuscleClip != nullptr && m_MuscleClipSize != 0 && m_MuscleClipUsable ? m_MuscleClip : nullptr;
+}
+
+float AnimationClip::GetMuscleClipDuration() const
+{
+    const torvane::ClipMuscleConstant* muscle = GetRuntimeMuscleClip();
+    return muscle ? muscle->m_StopTime - muscle->m_StartTime : 0.0f;
+}
+
+float AnimationClip::GetAverageAngularSpeed() const
+{
+    const torvane::ClipMuscleConstant* muscle = GetRuntimeMuscleClip();
+    return muscle ? muscle->m_AverageAngularSpeed : 0.0f;
+}
+
+Vector3f AnimationClip::GetAverageSpeed() const
+{
+    const torvane::ClipMuscleConstant* muscle = GetRuntimeMuscleClip();
+    return muscle ? Vector3f(muscle->m_AverageSpeed.x, muscle->m_AverageSpeed.y, muscle->m_AverageSpeed.z)
+                  : Vector3f(0, 0, 0);
+}
+
+float AnimationClip::GetEffectiveSpeed() const
+{
+    const Vector3f velocity = GetAverageSpeed();
+    const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+    const double halfAngular = double(GetAverageAngularSpeed()) * 0.5;
+    return float(double(speed) * (halfAngular * halfAngular + 1.0));
+}
+
+bool AnimationClip::IsLoopTime() const
+{
+    const torvane::ClipMuscleConstant* muscle = GetRuntimeMuscleClip();
+    return muscle != nullptr && muscle->m_LoopTime;
+}
+
+dynamic_array<PPtr<AnimationClip>> AnimationClip::CollectAnimationClips()
+{
+    dynamic_array<PPtr<AnimationClip>> clips(kMemDynamicArray);
+    clips.push_back(PPtr<AnimationClip>(this));
+    return clips;
 }
 
 bool AnimationClip::HasHumanoidCurves() const
@@ -213,7 +322,7 @@ bool AnimationClip::HasHumanoidCurves() const
         if (curve.classID == kAnimatorClassID &&
             torvane::FindAnimatorAttributeIndex(CRC32OfText(curve.attribute.c_str())) > kLastRootAttributeIndex)
             return true;
-    if (m_MuscleClip == nullptr)
+    if (GetRuntimeMuscleClip() == nullptr)
         return false;
     for (const GenericBinding& binding : m_ClipBindingConstant.genericBindings)
         if (binding.classID == kAnimatorClassID)

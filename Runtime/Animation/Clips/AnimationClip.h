@@ -16,11 +16,12 @@
 // evaluates.
 #include "Runtime/Animation/Clips/AnimationClipCurves.h"
 #include "Runtime/Animation/Clips/Motion.h"
+#include "Runtime/Animation/Runtime/Allocators.h"
+#include "Runtime/Animation/Runtime/ClipMuscle.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
 
 class AnimationState;
-struct ClipMuscleConstant;
 
 // One entry of a clip's list of legacy states (embedded in the state).
 struct AnimationClipStateNode
@@ -100,12 +101,22 @@ public:
     // there is nothing; (0, 0) before the first awake. Cached until the next awake.
     std::pair<float, float> GetRange();
 
-    // The compiled muscle clip, or null when none is held or its stored size is 0.
-    const ClipMuscleConstant* GetRuntimeMuscleClip() const;
+    // The compiled muscle clip, or null when none is held, its stored size
+    // is 0 or its compiled data was refused when read.
+    const torvane::ClipMuscleConstant* GetRuntimeMuscleClip() const;
+    // Of the muscle clip, 0 (or zeros) without one.
+    float GetMuscleClipDuration() const override;
+    float GetAverageAngularSpeed() const override;
+    Vector3f GetAverageSpeed() const override;
+    // |average speed| x ((average angular speed / 2)^2 + 1).
+    float GetEffectiveSpeed() const override;
+    bool IsLoopTime() const override;
+    // A new array holding this clip.
+    dynamic_array<PPtr<AnimationClip>> CollectAnimationClips();
     // Animator curves beyond the motion and root channels, or a muscle clip
     // whose bindings drive the Animator.
-    bool HasHumanoidCurves() const;
-    bool IsLegacy() const { return m_Legacy; }
+    bool HasHumanoidCurves() const override;
+    bool IsLegacy() const override { return m_Legacy; }
 
     // Packs the rotation curves (and logs once when a curve begins before 0).
     void CompressRotationCurves(dynamic_array<CompressedAnimationCurve>& out) const;
@@ -129,14 +140,22 @@ public:
     bool m_Legacy = false;
     AABB m_Bounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
     AnimationClipBindingConstant m_ClipBindingConstant;
-    // The compiled muscle clip and its stored byte size.
-    const ClipMuscleConstant* m_MuscleClip = nullptr;
+    // The compiled muscle clip in the clip's own allocator, and its stored byte size.
+    torvane::memory::ChainedAllocator m_ClipAllocator;
+    torvane::ClipMuscleConstant* m_MuscleClip = nullptr;
     UInt32 m_MuscleClipSize = 0;
 
 private:
     template<class TransferFunction>
     void TransferRotationCurves(TransferFunction& transfer);
     void UnlinkLegacyStates();
+    // Appends the bindings the muscle clip's value array implies when none
+    // were stored; what disagrees with stored ones, else empty.
+    std::string DeriveBindingsFromValues();
+    // Refuses a muscle clip whose compiled data breaks its invariants.
+    void CheckMuscleClip(std::string problem);
+
+    bool m_MuscleClipUsable = true;
 
     AnimationClipStateNode m_LegacyStates;
     std::pair<float, float> m_CachedRange{0.0f, 0.0f};

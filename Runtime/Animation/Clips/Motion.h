@@ -7,6 +7,7 @@
 // goes away ("OnDidModifyMotion", "OnDidDeleteMotion").
 //
 // Threading: main thread.
+#include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Objects/Managers/NamedObject.h"
 #include "Runtime/Player/ObjectUserList.h"
 
@@ -29,6 +30,14 @@ public:
     // Links `user` and this motion's list to each other.
     void AddUser(ObjectUserList& user) { ObjectUserList::AddUser(user, m_Users); }
     ObjectUserList& GetUsers() { return m_Users; }
+
+    virtual float GetMuscleClipDuration() const = 0;
+    virtual float GetAverageAngularSpeed() const = 0;
+    virtual Vector3f GetAverageSpeed() const = 0;
+    virtual float GetEffectiveSpeed() const = 0;
+    virtual bool HasHumanoidCurves() const = 0;
+    virtual bool IsLoopTime() const = 0;
+    virtual bool IsLegacy() const = 0;
 
 private:
     ObjectUserList m_Users;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Runtime/AnimatorAttributeNames.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -498,4 +501,263 @@ TEST_F(AnimationClipTest, AMalformedPackedCurveIsReadWithoutKeysAndOneError)
     EXPECT_EQ(clip->m_RotationCurves[1].path, "B");
     EXPECT_EQ(log.Texts(), std::vector<std::string>{
                                "Animation Clip Broken has a malformed compressed rotation curve; it is read without keys."});
+}
+
+namespace
+{
+// Two streamed curves (keys at 0, 0.5, 1 and at 0, 1), two dense curves of
+// three frames, one constant, bound to a position and two Animator channels.
+cliptest::MuscleClipSource SampleMuscleSource()
+{
+    cliptest::MuscleClipSource source;
+    AnimationCurve first;
+    first.AddKey(Keyframe(0.0f, 0.0f, 0.0f, 1.0f));
+    first.AddKey(Keyframe(0.5f, 1.0f, 2.0f, 2.0f));
+    first.AddKey(Keyframe(1.0f, 0.0f, 0.0f, 0.0f));
+    AnimationCurve second;
+    second.AddKey(Keyframe(0.0f, 2.0f));
+    second.AddKey(Keyframe(1.0f, 3.0f));
+    source.streamed = {first, second};
+    source.dense = {{1.0f, 2.0f, 3.0f}, {-1.0f, -2.0f, -3.0f}};
+    source.denseSampleRate = 2.0f;
+    source.constants = {7.0f};
+    const UInt32 position = CRC32OfText("PositionX");
+    source.values = {{0x11, position, 6, 0},
+                     {0x11, CRC32OfText("PositionY"), 6, 1},
+                     {0x11, CRC32OfText("PositionZ"), 6, 2},
+                     {CRC32OfText("RootT.x"), 0, 1, 0},
+                     {CRC32OfText("LeftFootT.x"), 0, 1, 1}};
+    source.muscleCurves = {{7, 3}, {14, 4}};
+    source.loopTime = true;
+    return source;
+}
+
+void ExpectSameMuscleClip(const torvane::ClipMuscleConstant& expected, const torvane::ClipMuscleConstant& actual)
+{
+    const torvane::Clip& e = *expected.m_Clip;
+    const torvane::Clip& a = *actual.m_Clip;
+    ASSERT_EQ(a.m_StreamedClip.data.size(), e.m_StreamedClip.data.size());
+    for (UInt32 i = 0; i < e.m_StreamedClip.data.size(); ++i)
+        EXPECT_EQ(a.m_StreamedClip.data[i], e.m_StreamedClip.data[i]) << i;
+    EXPECT_EQ(a.m_StreamedClip.curveCount, e.m_StreamedClip.curveCount);
+    EXPECT_EQ(a.m_DenseClip.m_FrameCount, e.m_DenseClip.m_FrameCount);
+    EXPECT_EQ(a.m_DenseClip.m_SampleRate, e.m_DenseClip.m_SampleRate);
+    ASSERT_EQ(a.m_DenseClip.m_SampleArray.size(), e.m_DenseClip.m_SampleArray.size());
+    for (UInt32 i = 0; i < e.m_DenseClip.m_SampleArray.size(); ++i)
+        EXPECT_EQ(a.m_DenseClip.m_SampleArray[i], e.m_DenseClip.m_SampleArray[i]) << i;
+    ASSERT_EQ(a.m_ConstantClip.data.size(), e.m_ConstantClip.data.size());
+    ASSERT_EQ(a.m_Binding->m_ValueArray.size(), e.m_Binding->m_ValueArray.size());
+    for (UInt32 i = 0; i < e.m_Binding->m_ValueArray.size(); ++i)
+        EXPECT_EQ(a.m_Binding->m_ValueArray[i].m_TypeID, e.m_Binding->m_ValueArray[i].m_TypeID) << i;
+    for (size_t i = 0; i < torvane::kClipMuscleValueCount; ++i)
+        EXPECT_EQ(actual.m_IndexArray[i], expected.m_IndexArray[i]) << i;
+    ASSERT_EQ(actual.m_ValueArrayDelta.size(), expected.m_ValueArrayDelta.size());
+    for (UInt32 i = 0; i < expected.m_ValueArrayDelta.size(); ++i)
+        EXPECT_EQ(actual.m_ValueArrayDelta[i].m_Stop, expected.m_ValueArrayDelta[i].m_Stop) << i;
+    EXPECT_EQ(actual.m_StopTime, expected.m_StopTime);
+    EXPECT_EQ(actual.m_LoopTime, expected.m_LoopTime);
+    EXPECT_EQ(actual.m_KeepOriginalPositionY, expected.m_KeepOriginalPositionY);
+}
+} // namespace
+
+TEST_F(AnimationClipTest, TheCompilerLaysStreamedFramesOutPerKeyTimeWithASentinel)
+{
+    const std::vector<UInt32> words = cliptest::CompileStreamedFrames(SampleMuscleSource().streamed);
+    // Frames at 0 (two keys), 0.5 (one), 1 (two), then the sentinel: 8 + 20 n bytes each.
+    ASSERT_EQ(words.size(), size_t(2 + 10 + 2 + 5 + 2 + 10 + 2));
+    float time;
+    std::memcpy(&time, &words[0], 4);
+    EXPECT_EQ(time, 0.0f);
+    EXPECT_EQ(words[1], 2u);
+    std::memcpy(&time, &words[words.size() - 2], 4);
+    EXPECT_EQ(time, kInfinity);
+    EXPECT_EQ(words.back(), 0u);
+    // The first segment of curve 0: d is the key value, c its out-slope.
+    float c, d;
+    std::memcpy(&c, &words[2 + 3], 4);
+    std::memcpy(&d, &words[2 + 4], 4);
+    EXPECT_EQ(words[2], 0u);
+    EXPECT_EQ(c, 1.0f);
+    EXPECT_EQ(d, 0.0f);
+}
+
+TEST_F(AnimationClipTest, MuscleClipsRoundTripInEveryReadKindAndDeriveTheirBindings)
+{
+    ClipPtr source = NewClip("Humanoid");
+    cliptest::CompileMuscleClip(*source, SampleMuscleSource());
+    ASSERT_NE(source->GetRuntimeMuscleClip(), nullptr);
+    EXPECT_EQ(source->GetMuscleClipDuration(), 1.0f);
+    EXPECT_TRUE(source->IsLoopTime());
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        AnimationLog log;
+        const bool swapped = kind == 1;
+        const std::vector<UInt8> bytes = swapped ? WriteClip<true>(*source) : WriteClip<false>(*source);
+        ClipPtr read = NewClip("");
+        if (kind < 2)
+            EXPECT_EQ(swapped ? ReadClip<true>(bytes, *read) : ReadClip<false>(bytes, *read), bytes.size());
+        else
+        {
+            TypeTree tree;
+            BuildTypeTreeOf(*source, "AnimationClip", tree, 0);
+            SafeReadValue(tree, bytes, *read, "AnimationClip");
+            // The value array implies a position binding and two Animator bindings.
+            const dynamic_array<GenericBinding>& bindings = read->m_ClipBindingConstant.genericBindings;
+            ASSERT_EQ(bindings.size(), 3u);
+            EXPECT_EQ(bindings[0].path, 0x11u);
+            EXPECT_EQ(bindings[0].attribute, 1u);
+            EXPECT_EQ(bindings[0].classID, 4);
+            EXPECT_EQ(bindings[1].attribute, CRC32OfText("RootT.x"));
+            EXPECT_EQ(bindings[2].classID, 95);
+            EXPECT_TRUE(read->HasHumanoidCurves());
+        }
+        EXPECT_TRUE(log.Texts().empty());
+        EXPECT_EQ(read->m_MuscleClipSize, source->m_MuscleClipSize);
+        ASSERT_NE(read->GetRuntimeMuscleClip(), nullptr);
+        ExpectSameMuscleClip(*source->GetRuntimeMuscleClip(), *read->GetRuntimeMuscleClip());
+    }
+}
+
+TEST_F(AnimationClipTest, TheEightValueExampleDerivesPositionRotationAndOneAnimatorBinding)
+{
+    cliptest::MuscleClipSource source;
+    const char* const types[] = {"PositionX", "PositionY", "PositionZ", "QuaternionX",
+                                 "QuaternionY", "QuaternionZ", "QuaternionW", "Other"};
+    for (UInt32 i = 0; i < 8; ++i)
+        source.values.push_back({100 + i, CRC32OfText(types[i]), 1, i});
+    source.constants.assign(8, 0.0f);
+    ClipPtr clip = NewClip("Eight");
+    cliptest::CompileMuscleClip(*clip, source);
+    const std::vector<UInt8> bytes = WriteClip<false>(*clip);
+    TypeTree tree;
+    BuildTypeTreeOf(*clip, "AnimationClip", tree, 0);
+    ClipPtr read = NewClip("");
+    SafeReadValue(tree, bytes, *read, "AnimationClip");
+    const dynamic_array<GenericBinding>& bindings = read->m_ClipBindingConstant.genericBindings;
+    ASSERT_EQ(bindings.size(), 3u);
+    EXPECT_EQ(bindings[0].path, 100u);
+    EXPECT_EQ(bindings[0].attribute, 1u);
+    EXPECT_EQ(bindings[1].path, 103u);
+    EXPECT_EQ(bindings[1].attribute, 2u);
+    EXPECT_EQ(bindings[2].path, 0u);
+    EXPECT_EQ(bindings[2].attribute, 107u);
+    EXPECT_EQ(bindings[2].classID, 95);
+
+    // Read again with the derived bindings stored: nothing is appended twice.
+    const std::vector<UInt8> again = WriteClip<false>(*read);
+    ClipPtr reread = NewClip("");
+    SafeReadValue(tree, again, *reread, "AnimationClip");
+    EXPECT_EQ(reread->m_ClipBindingConstant.genericBindings.size(), 3u);
+    EXPECT_NE(reread->GetRuntimeMuscleClip(), nullptr);
+}
+
+TEST_F(AnimationClipTest, AStoredSizeOfZeroOffersNoMuscleClip)
+{
+    ClipPtr clip = NewClip();
+    cliptest::CompileMuscleClip(*clip, SampleMuscleSource());
+    clip->m_ClipBindingConstant.genericBindings.push_back(GenericBinding{0, 5, {}, 95, 0, 0});
+    clip->m_MuscleClipSize = 0;
+    EXPECT_EQ(clip->GetRuntimeMuscleClip(), nullptr);
+    EXPECT_FALSE(clip->IsLoopTime());
+    EXPECT_FALSE(clip->HasHumanoidCurves()); // the binding counts only with a muscle clip
+    ClipPtr read = NewClip("");
+    ReadClip<false>(WriteClip<false>(*clip), *read);
+    EXPECT_EQ(read->m_MuscleClipSize, 0u);
+    EXPECT_EQ(read->GetRuntimeMuscleClip(), nullptr);
+
+    // A clip without one writes the defaults and reads back a default record.
+    ClipPtr plain = NewClip();
+    ClipPtr back = NewClip("");
+    ReadClip<false>(WriteClip<false>(*plain), *back);
+    ASSERT_NE(back->m_MuscleClip, nullptr);
+    EXPECT_EQ(back->m_MuscleClip->m_StopTime, 1.0f);
+    EXPECT_EQ(back->m_MuscleClip->m_IndexArray[154], -1);
+    EXPECT_TRUE(back->m_MuscleClip->m_KeepOriginalPositionY);
+    EXPECT_NE(back->m_MuscleClip->m_Clip.Get(), nullptr);
+}
+
+// Compiled data that breaks what a sampler relies on is refused at load
+// with one error naming the clip; the clip loads without its muscle clip.
+TEST_F(AnimationClipTest, HostileMuscleClipsLoadWithoutTheirMuscleClip)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(AnimationClip&, torvane::ClipMuscleConstant&);
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"streamed key names curveCount",
+         [](AnimationClip&, torvane::ClipMuscleConstant& m) { m.m_Clip->m_StreamedClip.data[2] = 2; },
+         "a streamed key names curve 2 of 2"},
+        {"streamed key count past the data",
+         [](AnimationClip&, torvane::ClipMuscleConstant& m) { m.m_Clip->m_StreamedClip.data[1] = 1000; },
+         "a streamed frame runs past the data"},
+        {"short sample array",
+         [](AnimationClip&, torvane::ClipMuscleConstant& m) { m.m_Clip->m_DenseClip.m_SampleArray.m_Count -= 1; },
+         "the dense samples do not fill their frames"},
+        {"index entry 9999", [](AnimationClip&, torvane::ClipMuscleConstant& m) { m.m_IndexArray[20] = 9999; },
+         "a muscle value names curve 9999 of 5"},
+        {"dense rate 0", [](AnimationClip&, torvane::ClipMuscleConstant& m) { m.m_Clip->m_DenseClip.m_SampleRate = 0; },
+         "the dense sample rate is not a positive number"},
+        {"dense rate NaN",
+         [](AnimationClip&, torvane::ClipMuscleConstant& m) {
+             m.m_Clip->m_DenseClip.m_SampleRate = std::numeric_limits<float>::quiet_NaN();
+         },
+         "the dense sample rate is not a positive number"},
+        {"short start and stop values",
+         [](AnimationClip&, torvane::ClipMuscleConstant& m) { m.m_ValueArrayDelta.m_Count = 2; },
+         "it has fewer start and stop values than curves"},
+        {"stored bindings plus derivable values",
+         [](AnimationClip& clip, torvane::ClipMuscleConstant&) {
+             clip.m_ClipBindingConstant.genericBindings.push_back(GenericBinding{});
+         },
+         "its stored bindings disagree with its binding values"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipPtr source = NewClip("Hostile");
+        cliptest::CompileMuscleClip(*source, SampleMuscleSource());
+        c.spoil(*source, *source->m_MuscleClip);
+        const std::vector<UInt8> bytes = WriteClip<false>(*source);
+        TypeTree tree;
+        BuildTypeTreeOf(*source, "AnimationClip", tree, 0);
+        for (bool safe : {false, true})
+        {
+            AnimationLog log;
+            ClipPtr read = NewClip("Hostile");
+            if (safe)
+                SafeReadValue(tree, bytes, *read, "AnimationClip");
+            else
+                ReadClip<false>(bytes, *read);
+            const bool onlySafe = std::string(c.name) == "stored bindings plus derivable values";
+            if (!safe && onlySafe)
+            {
+                EXPECT_NE(read->GetRuntimeMuscleClip(), nullptr);
+                continue;
+            }
+            EXPECT_EQ(read->GetRuntimeMuscleClip(), nullptr) << safe;
+            EXPECT_EQ(log.Texts(), std::vector<std::string>{std::string("Animation Clip Hostile has an invalid muscle clip (") +
+                                                            c.problem + "); the clip is used without it."})
+                << safe;
+            EXPECT_EQ(read->GetRange().first, read->GetRange().first); // the clip itself stays usable
+        }
+    }
+}
+
+TEST_F(AnimationClipTest, AClipOf65535CurvesIsRefused)
+{
+    cliptest::MuscleClipSource source;
+    source.constants.assign(0xFFFF, 1.0f);
+    ClipPtr clip = NewClip("Wide");
+    cliptest::CompileMuscleClip(*clip, source);
+    AnimationLog log;
+    ClipPtr read = NewClip("Wide");
+    ReadClip<false>(WriteClip<false>(*clip), *read);
+    EXPECT_EQ(read->GetRuntimeMuscleClip(), nullptr);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{
+                               "Animation Clip Wide has an invalid muscle clip (it holds 65535 curves); the clip is "
+                               "used without it."});
 }

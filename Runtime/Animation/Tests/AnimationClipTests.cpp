@@ -17,6 +17,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuilder.h"
 
 namespace
@@ -760,4 +761,39 @@ TEST_F(AnimationClipTest, AClipOf65535CurvesIsRefused)
     EXPECT_EQ(log.Texts(), std::vector<std::string>{
                                "Animation Clip Wide has an invalid muscle clip (it holds 65535 curves); the clip is "
                                "used without it."});
+}
+
+TEST_F(AnimationClipTest, BeforeVersion2TheLoopBlendFlagAlsoLoopsTime)
+{
+    ClipPtr source = NewClip("Loop");
+    cliptest::CompileMuscleClip(*source, SampleMuscleSource());
+    source->m_MuscleClip->m_LoopTime = false;
+    source->m_MuscleClip->m_LoopBlend = true;
+    const std::vector<UInt8> bytes = WriteClip<false>(*source);
+    for (int version : {1, 2})
+    {
+        TypeTree tree;
+        BuildTypeTreeOf(*source, "AnimationClip", tree, 0);
+        tree.GetNode(FindNode(tree, "m_MuscleClip")).m_Version = SInt16(version);
+        ClipPtr read = NewClip("");
+        SafeReadValue(tree, bytes, *read, "AnimationClip");
+        ASSERT_NE(read->m_MuscleClip, nullptr);
+        EXPECT_EQ(read->m_MuscleClip->m_LoopTime, version == 1) << version;
+        EXPECT_TRUE(read->m_MuscleClip->m_LoopBlend) << version;
+    }
+}
+
+TEST_F(AnimationClipTest, TheReferenceWalkOfACompressedClipCompressesAndCanLog)
+{
+    AnimationLog log;
+    ClipPtr clip = NewClip("Walked");
+    clip->m_Compressed = true;
+    clip->m_RotationCurves.push_back(RotationCurve({-1.0f, 0.0f}));
+    PPtrRemapTransfer walk(0, false);
+    clip->Transfer(walk);
+    EXPECT_EQ(log.Texts(kLogTypeLog).size(), 1u);
+    PPtrRemapTransfer unusedAssets(kReferenceWalkForUnusedAssets, false);
+    clip->Transfer(unusedAssets);
+    EXPECT_EQ(log.Texts(kLogTypeLog).size(), 1u);
+    EXPECT_EQ(clip->m_RotationCurves[0].curve.GetKey(0).time, -1.0f); // the clip's own curves are untouched
 }

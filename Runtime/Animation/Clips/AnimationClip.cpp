@@ -4,6 +4,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "Runtime/Animation/Clips/AnimationEvents.h"
 #include "Runtime/Animation/Runtime/AnimatorAttributeNames.h"
 #include "Runtime/Animation/Runtime/RootBlob.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -366,4 +367,60 @@ void AnimationClip::DecompressRotationCurves(const dynamic_array<CompressedAnima
                               GetInstanceID());
         reported = true;
     }
+}
+
+void AnimationClip::FireAnimationEvents(Kyvex::Component& component, const AnimatorStateInfo* stateInfo,
+                                        const AnimatorClipInfo* clipInfo, float previousTime, float currentTime,
+                                        bool reverse)
+{
+    const float from = previousTime, to = currentTime;
+    if (from == to)
+        return;
+    const int clipID = GetInstanceID();
+    AnimationClip* clip = this;
+    auto count = [&clip] { return clip ? int(clip->m_Events.size()) : 0; };
+    auto time = [&clip](int index) { return clip->m_Events[size_t(index)].time; };
+    // Delivers a copy (the handler may change the array); the clip may be gone afterwards.
+    auto deliver = [&](int index) {
+        const AnimationEvent event = clip->m_Events[size_t(index)];
+        FireAnimationEvent(event, component, nullptr, stateInfo, clipInfo);
+        clip = dynamic_cast<AnimationClip*>(FindLoadedObject(clipID));
+        return clip != nullptr;
+    };
+    // Ascending from the first event, firing those `fires` accepts, until `ends`.
+    auto ascending = [&](auto fires, auto ends) {
+        for (int i = 0; i < count(); ++i)
+        {
+            if (ends(time(i)))
+                return true;
+            if (fires(time(i)) && !deliver(i))
+                return false;
+        }
+        return true;
+    };
+    auto descending = [&](auto fires, auto ends) {
+        for (int i = count() - 1; i >= 0; --i)
+        {
+            i = std::min(i, count() - 1);
+            if (i < 0)
+                break;
+            if (ends(time(i)))
+                return true;
+            if (fires(time(i)) && !deliver(i))
+                return false;
+        }
+        return true;
+    };
+    auto never = [](float) { return false; };
+    if (!reverse && from < to)
+        ascending([&](float t) { return t > from; }, [&](float t) { return t > to; });
+    else if (!reverse)
+    {
+        if (ascending([&](float t) { return t > from; }, never))
+            ascending([](float) { return true; }, [&](float t) { return t >= to; });
+    }
+    else if (to < from)
+        descending([&](float t) { return t < from; }, [&](float t) { return t < to; });
+    else if (descending([&](float t) { return t < from; }, never))
+        descending([](float) { return true; }, [&](float t) { return t <= to; });
 }

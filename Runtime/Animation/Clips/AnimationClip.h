@@ -22,6 +22,12 @@
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
 
 class AnimationState;
+struct AnimatorStateInfo;
+struct AnimatorClipInfo;
+namespace Kyvex
+{
+class Component;
+}
 
 // One entry of a clip's list of legacy states (embedded in the state).
 struct AnimationClipStateNode
@@ -100,6 +106,15 @@ public:
     // curves hold their last key for one frame) and the events; (0, 1) when
     // there is nothing; (0, 0) before the first awake. Cached until the next awake.
     std::pair<float, float> GetRange();
+
+    // Fires the events one Animator time step crosses on the component's
+    // scripts: forward (previous, current], or when wrapped first those
+    // after previous, then those before current; reverse [current,
+    // previous), or when wrapped first those before previous, then those
+    // after current (descending). A handler may change or destroy the clip:
+    // the clip and its events are looked up again after each delivery.
+    void FireAnimationEvents(Kyvex::Component& component, const AnimatorStateInfo* stateInfo,
+                             const AnimatorClipInfo* clipInfo, float previousTime, float currentTime, bool reverse);
 
     // The compiled muscle clip, or null when none is held, its stored size
     // is 0 or its compiled data was refused when read.

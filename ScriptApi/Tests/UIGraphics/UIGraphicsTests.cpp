@@ -19,6 +19,7 @@ TEST(UIGraphicsCases, GraphicDirtyRulesRebuildHitTestAndRegistry) { Table("Graph
 TEST(UIGraphicsCases, StencilMaterialsMaskingAndCulling) { Table("MaskingCases"); }
 TEST(UIGraphicsCases, ImageMeshesPropertiesAndHitTests) { Table("ImageCases"); }
 TEST(UIGraphicsCases, RawImageTextureAndUVRectangle) { Table("RawImageCases"); }
+TEST(UIGraphicsCases, TextMeshesSizesAndFontTracking) { Table("TextCases"); }
 }
 
 int main(int argc, char** argv)

@@ -20,6 +20,7 @@ TEST(UIGraphicsCases, StencilMaterialsMaskingAndCulling) { Table("MaskingCases")
 TEST(UIGraphicsCases, ImageMeshesPropertiesAndHitTests) { Table("ImageCases"); }
 TEST(UIGraphicsCases, RawImageTextureAndUVRectangle) { Table("RawImageCases"); }
 TEST(UIGraphicsCases, TextMeshesSizesAndFontTracking) { Table("TextCases"); }
+TEST(UIGraphicsCases, ShadowOutlineAndPositionAsUV1) { Table("MeshEffectCases"); }
 }
 
 int main(int argc, char** argv)

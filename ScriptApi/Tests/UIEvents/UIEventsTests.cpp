@@ -27,6 +27,7 @@ TEST(UIEventCases, CanvasScaler) { Table("CanvasScalerCases"); }
 TEST(UIEventCases, RectMask2D) { Table("RectMask2DCases"); }
 TEST(UIEventCases, Scrollbar) { Table("ScrollbarCases"); }
 TEST(UIEventCases, ScrollRect) { Table("ScrollRectCases"); }
+TEST(UIEventCases, InputField) { Table("InputFieldCases"); }
 }
 
 int main(int argc, char** argv)

@@ -315,6 +315,23 @@ namespace KyvexUIEventTests
             t.Same(f.drawStart, 0, "home shows the text from its start");
             t.That(probe.label.text.Length < 26 && f.text.StartsWith(probe.label.text), "cut at the right edge");
 
+            // A press that focuses the field keeps the select-all of
+            // activation; a press while editing places the caret.
+            f.DeactivateInputField();
+            EventSystem.current.SetSelectedGameObject(null);
+            f.text = "abc";
+            PointerEventData press = new PointerEventData(EventSystem.current) { button = PointerEventData.InputButton.Left };
+            RectTransform labelRect = probe.label.rectTransform;
+            Vector3 leftEdge = labelRect.TransformPoint(new Vector3(labelRect.rect.xMin + 1, 0, 0));
+            press.position = new Vector2(leftEdge.x, leftEdge.y);  // an overlay canvas: world units are screen pixels
+            f.OnPointerDown(press);
+            Frames.Tick(1);
+            t.Same(f.isFocused + " " + f.selectionAnchorPosition + " " + f.selectionFocusPosition, "True 3 0", "a press before editing selects all");
+            f.OnPointerDown(press);
+            t.Same(f.selectionAnchorPosition + " " + f.selectionFocusPosition, "0 0", "a press while editing puts the caret under it");
+            f.text = "abcdefghijklmnopqrstuvwxyz";
+            f.caretPosition = 0;
+
             // Blinking: at 0.85 a second the caret is visible for about 0.59 s
             // and hidden as long; a rate of 0 is steady.
             int visibleFrames = 0, changes = 0;

@@ -1,17 +1,18 @@
 using KyvexEngine;
 using KyvexEngine.UI;
 
-// On the label: gives it the built-in font and size 32, centred, and logs
-// its rectangle in screen pixels ("label rect x0 y0 x1 y1", y up) and its
-// preferred width in every Update after the first.
+// On the label: gives it the built-in font, logs the font data it was
+// loaded with ("label font data SIZE ALIGNMENT MIN MAX RICH"), and in every
+// Update after the first its rectangle in screen pixels ("label rect x0 y0
+// x1 y1", y up) and its preferred width.
 public class LabelLog : MonoBehaviour
 {
     void Awake()
     {
         Text text = GetComponent<Text>();
+        Debug.Log("label font data " + text.fontSize + " " + text.alignment + " " + text.resizeTextMinSize + " " +
+                  text.resizeTextMaxSize + " " + text.supportRichText);
         text.font = (Font)Resources.Load("builtin/arial");
-        text.fontSize = 32;
-        text.alignment = TextAnchor.MiddleCenter;
     }
 
     void Update()

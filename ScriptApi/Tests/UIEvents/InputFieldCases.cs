@@ -331,6 +331,25 @@ namespace KyvexUIEventTests
             t.Same(f.selectionAnchorPosition + " " + f.selectionFocusPosition, "0 0", "a press while editing puts the caret under it");
             f.text = "abcdefghijklmnopqrstuvwxyz";
             f.caretPosition = 0;
+            probe.Keys(0, 0, 0);
+
+            // A drag held right of the text moves the selection on by one
+            // character every 0.05 s of unscaled time (every third frame of 0.02 s);
+            // game time stands still here.
+            Vector3 rightOfText = labelRect.TransformPoint(new Vector3(labelRect.rect.xMax + 20, 0, 0));
+            press.position = new Vector2(rightOfText.x, rightOfText.y);
+            f.OnBeginDrag(press);
+            f.OnDrag(press);
+            int atDrag = f.selectionFocusPosition;
+            Frames.Tick(10);
+            int afterWait = f.selectionFocusPosition;
+            f.OnEndDrag(press);
+            Frames.Tick(5);
+            t.That(afterWait - atDrag >= 3 && afterWait - atDrag <= 4, "a held drag outside keeps extending in paused time: " + atDrag + " to " + afterWait);
+            t.Same(f.selectionFocusPosition, afterWait, "and stops when the drag ends");
+            t.Same(f.selectionAnchorPosition, 0, "the anchor stays where it was");
+            f.caretPosition = 0;
+            probe.Keys(0, 0, 0);
 
             // Blinking: at 0.85 a second the caret is visible for about 0.59 s
             // and hidden as long; a rate of 0 is steady.

@@ -288,19 +288,45 @@ void AssetReader::setOutput(PixelLayout layout, size_t rowAlignment)
 bool AssetReader::startReading(double startSeconds)
 {
     Decoder& d = *m_Decoder;
-    const AVRational base = d.format->streams[d.stream]->time_base;
-    const int64_t target = startSeconds > 0 ? int64_t(startSeconds / av_q2d(base)) : 0;
-    if (av_seek_frame(d.format, d.stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+    const double skipBefore = startSeconds > 0 ? startSeconds : 0;
+    // A reader that has read nothing since it opened or went back to the
+    // start is at the start: the probe's packets come first.
+    if (!m_Rewound || skipBefore > 0)
     {
-        LogReaderError(m_Path, "cannot be rewound");
-        return false;
+        const AVRational base = d.format->streams[d.stream]->time_base;
+        const int64_t target = skipBefore > 0 ? int64_t(skipBefore / av_q2d(base)) : 0;
+        if (av_seek_frame(d.format, d.stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+        {
+            LogReaderError(m_Path, "cannot be rewound");
+            return false;
+        }
+        avcodec_flush_buffers(d.codec);
+        d.flushed = false;
     }
-    avcodec_flush_buffers(d.codec);
-    d.flushed = false;
     m_Error.clear();
-    m_SkipBefore = startSeconds > 0 ? startSeconds : 0;
+    m_SkipBefore = skipBefore;
+    m_Rewound = skipBefore == 0;
     m_Reading = true;
     return true;
+}
+
+std::shared_ptr<ImageBuffer> AssetReader::frameBuffer(int width, int height)
+{
+    std::shared_ptr<ImageBuffer> image;
+    for (const std::shared_ptr<ImageBuffer>& kept : m_Frames)
+        if (kept && kept.use_count() == 1)
+            image = kept;
+    if (!image)
+    {
+        image = std::make_shared<ImageBuffer>();
+        m_Frames[m_NextFrame] = image;
+        m_NextFrame = (m_NextFrame + 1) % kKeptFrames;
+    }
+    image->width = width;
+    image->height = height;
+    image->rowBytes = (size_t(width) * 4 + m_RowAlignment - 1) / m_RowAlignment * m_RowAlignment;
+    image->bytes.resize(image->rowBytes * height);
+    return image;
 }
 
 std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentationTime)
@@ -308,6 +334,7 @@ std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentati
     Decoder& d = *m_Decoder;
     while (m_Reading)
     {
+        m_Rewound = false;
         int received = avcodec_receive_frame(d.codec, d.frame);
         if (received == 0)
         {
@@ -320,11 +347,7 @@ std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentati
                 av_frame_unref(d.frame);
                 continue;
             }
-            auto image = std::make_shared<ImageBuffer>();
-            image->width = d.frame->width;
-            image->height = d.frame->height;
-            image->rowBytes = (size_t(image->width) * 4 + m_RowAlignment - 1) / m_RowAlignment * m_RowAlignment;
-            image->bytes.resize(image->rowBytes * image->height);
+            std::shared_ptr<ImageBuffer> image = frameBuffer(d.frame->width, d.frame->height);
             const AVPixelFormat layout = m_Layout == PixelLayout::kRGBA ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
             d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, AVPixelFormat(d.frame->format),
                                            d.frame->width, d.frame->height, layout, SWS_BILINEAR, nullptr, nullptr,

@@ -82,6 +82,13 @@ public:
 
 private:
     AssetReader() = default;
+    // A buffer for the next frame: one of the last frames handed out when no
+    // one holds it any more (its pixels are overwritten), else a new one.
+    std::shared_ptr<ImageBuffer> frameBuffer(int width, int height);
+
+    static constexpr int kKeptFrames = 2;
+    std::shared_ptr<ImageBuffer> m_Frames[kKeptFrames];
+    int m_NextFrame = 0;
     std::unique_ptr<Decoder> m_Decoder;
     std::string m_Path;
     std::string m_Error;  // why reading failed; empty when it did not
@@ -92,6 +99,7 @@ private:
     size_t m_RowAlignment = 4;
     double m_SkipBefore = 0;  // seconds; frames ending at or before it are not returned
     bool m_Reading = false;
+    bool m_Rewound = true;  // nothing read since the file was opened or rewound
     bool m_Still = false;  // a still image read as one frame
 };
 

@@ -53,6 +53,26 @@ TEST(AssetReader, ReadsEveryFrameInOrderWithTimesThenEnds)
     }
 }
 
+// The reader writes later frames into buffers no one holds any more: a frame
+// kept by its caller keeps its pixels.
+TEST(AssetReader, AKeptFrameKeepsItsPixelsWhileLaterFramesAreRead)
+{
+    auto reader = media::AssetReader::Open(FixturePath());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->startReading());
+    double time;
+    const auto kept = reader->copyNextFrame(&time);
+    ASSERT_NE(kept, nullptr);
+    for (int i = 1; i < 16; ++i)
+    {
+        const auto frame = reader->copyNextFrame(&time);
+        ASSERT_NE(frame, nullptr) << i;
+        EXPECT_NE(frame, kept) << i;
+        EXPECT_EQ(media::TestMovieFrameIndex(frame->bytes[0]), i);
+    }
+    EXPECT_EQ(media::TestMovieFrameIndex(kept->bytes[0]), 0);
+}
+
 TEST(AssetReader, MissingFileIsRefused)
 {
     EXPECT_EQ(media::AssetReader::Open("/nonexistent/movie.mkv"), nullptr);

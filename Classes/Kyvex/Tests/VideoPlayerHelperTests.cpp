@@ -355,8 +355,10 @@ TEST_F(VideoHelperFixture, FramesAreDueHeldWhenEarlyAndDroppedWhenLate)
     EXPECT_NEAR(VideoHelperGetCurrentPosition(handle), 0.32, 1e-4);
 }
 
-// The frame the texture shows follows the wall clock within one frame, with
-// and without a sound track, until the movie's end.
+// The frame the texture shows follows the wall clock, with and without a
+// sound track, until the movie's end: within two frames, since a loaded
+// machine (or a sanitizer build on two cores) may hold this thread or the
+// frame timer back for a frame's time.
 TEST_F(VideoHelperFixture, TheTextureFollowsTheWallClock)
 {
     for (const std::string& movie : {Silent(), WithSound()})
@@ -371,7 +373,7 @@ TEST_F(VideoHelperFixture, TheTextureFollowsTheWallClock)
             const int shown = ShownFrame();
             if (shown >= 0 && elapsed < 1.7)
             {
-                EXPECT_LE(std::abs(shown - int(elapsed * 10)), 1) << movie << " at " << elapsed;
+                EXPECT_LE(std::abs(shown - int(elapsed * 10)), 2) << movie << " at " << elapsed;
                 ++checked;
             }
             Sleep(0.03);

@@ -166,8 +166,9 @@ public:
     // Position in the manager's list; -1 while not listed.
     int32_t managerIndex = -1;
 
-private:
     bool HasActiveGameObject() const;
+
+private:
     // The emission frame: identity in local simulation, else the emitter's.
     Matrix4x4f EmissionMatrix() const;
     void MergeStagingParticles();

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 
 namespace
 {
@@ -236,4 +237,111 @@ TEST_F(ParticleManagerTest, AThousandSystemsGiveTheSameParticlesWithNoneAndSeven
     ASSERT_EQ(none.size(), seven.size());
     ASSERT_GT(none.size(), 1000u);
     EXPECT_EQ(0, std::memcmp(none.data(), seven.data(), none.size() * sizeof(float)));
+}
+
+namespace
+{
+// Each "OnParticleCollision": the receiving game object and its parameter.
+struct Delivery
+{
+    int receiver;
+    int other;
+    bool operator==(const Delivery& o) const { return receiver == o.receiver && other == o.other; }
+};
+
+ParticleSystem& WithMessages(ParticleSystem& system)
+{
+    system.GetCollisionModule().enabled = true;
+    system.GetCollisionModule().collisionMessages = true;
+    system.Play();
+    return system;
+}
+
+void Hit(ParticleSystem& system, int colliderID, int bodyID)
+{
+    ParticleCollisionEvent event;
+    event.colliderInstanceID = colliderID;
+    event.bodyInstanceID = bodyID;
+    system.GetParticles().AddCollisionEvent(event);
+}
+
+int ObjectOf(ParticleSystem& system)
+{
+    return system.GetGameObject()->GetInstanceID();
+}
+} // namespace
+
+TEST_F(ParticleManagerTest, EachBodyHitInAFrameGetsOneMessagePairWhateverTheParticlesAndColliders)
+{
+    std::vector<Delivery> deliveries;
+    ParticleCollisionHook() = [&](ParticleSystem& receiver, MessageData& data) {
+        deliveries.push_back({ObjectOf(receiver), data.data.object ? data.data.object->GetInstanceID() : 0});
+    };
+    ParticleSystem& system = WithMessages(NewPlainSystem(10.0f, 5.0f, 1.0f));
+    // The bodies: components on game objects of their own (systems that
+    // never play stand in for rigid bodies here).
+    ParticleSystem& body = NewPlainSystem(0.0f, 1.0f, 1.0f);
+    ParticleSystem& other = NewPlainSystem(0.0f, 1.0f, 1.0f);
+    const int unknown = 0x7FFFFFF0;
+
+    manager.BeginUpdateAll();
+    // Two colliders of one body, two particles on one of them; an ID that
+    // names nothing; a second body.
+    Hit(system, 11, body.GetInstanceID());
+    Hit(system, 12, body.GetInstanceID());
+    Hit(system, 12, body.GetInstanceID());
+    Hit(system, 13, other.GetInstanceID());
+    Hit(system, 14, unknown);
+    system.GetParticles().SortCollisionEvents();
+    manager.EndUpdateAll();
+
+    std::vector<Delivery> expected = {{ObjectOf(system), ObjectOf(body)}, {ObjectOf(body), ObjectOf(system)},
+                                      {ObjectOf(system), ObjectOf(other)}, {ObjectOf(other), ObjectOf(system)}};
+    if (other.GetInstanceID() < body.GetInstanceID())
+        std::swap(expected[0], expected[2]), std::swap(expected[1], expected[3]);
+    EXPECT_EQ(deliveries, expected);
+
+    // The next frame's messages come from that frame's hits only.
+    deliveries.clear();
+    ManagerFrame();
+    EXPECT_TRUE(deliveries.empty());
+}
+
+// A handler that deactivates or destroys a system: the others still get
+// their messages, and nothing of the gone system is read.
+TEST_F(ParticleManagerTest, AHandlerThatRemovesASystemNeitherSkipsAnothersMessagesNorReadsItsEvents)
+{
+    for (const bool destroy : {false, true})
+    {
+        std::vector<Delivery> deliveries;
+        ParticleSystem& first = WithMessages(NewPlainSystem(10.0f, 5.0f, 1.0f));
+        ParticleSystem& second = WithMessages(NewPlainSystem(10.0f, 5.0f, 1.0f));
+        ParticleSystem& third = WithMessages(NewPlainSystem(10.0f, 5.0f, 1.0f));
+        ParticleSystem& body = NewPlainSystem(0.0f, 1.0f, 1.0f);
+        const int firstObject = ObjectOf(first);
+        const int thirdObject = ObjectOf(third);
+        const int bodyObject = ObjectOf(body);
+        Kyvex::GameObject* secondObject = second.GetGameObject();
+        ParticleCollisionHook() = [&](ParticleSystem& receiver, MessageData& data) {
+            deliveries.push_back({ObjectOf(receiver), data.data.object->GetInstanceID()});
+            if (ObjectOf(receiver) != firstObject || !secondObject)
+                return;
+            if (destroy)
+                DestroyGameObjectHierarchy(*secondObject);
+            else
+                secondObject->SetActive(false);
+            secondObject = nullptr;
+        };
+        manager.BeginUpdateAll();
+        for (ParticleSystem* system : {&first, &second, &third})
+            for (int i = 0; i < 50; ++i)
+                Hit(*system, 20 + i, body.GetInstanceID());
+        manager.EndUpdateAll();
+
+        const std::vector<Delivery> expected = {{firstObject, bodyObject}, {bodyObject, firstObject},
+                                                {thirdObject, bodyObject}, {bodyObject, thirdObject}};
+        EXPECT_EQ(deliveries, expected) << (destroy ? "destroyed" : "deactivated");
+        TearDown();
+        SetUp();
+    }
 }

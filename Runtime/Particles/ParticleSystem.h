@@ -67,6 +67,10 @@ struct SubEmitterRequest
 };
 static_assert(sizeof(SubEmitterRequest) == 60, "a sub-emitter request is 60 bytes");
 
+// The word of a collision result that holds the collider's instance ID
+// (bits 1..31) and whether its plane came from a query of that step (bit 0).
+uint32_t PackCollisionColliderID(int32_t colliderID, bool exact);
+
 class ParticleSystem : public Kyvex::Component
 {
 public:
@@ -235,6 +239,7 @@ private:
     int64_t EstimateSubEmitterRequests(bool fixedStep, float dt);
     void ProcessSubEmitterRequests();
     void UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t from, size_t to, float dt);
+    void UpdateCollision(ParticleBuffer& buffer, size_t first, float dt);
     float LongestSubEmitterLifetime(float x, std::vector<const ParticleSystem*>& chain) const;
 
     ParticleBuffer m_Particles;

@@ -111,6 +111,8 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
         m_Particles.SetNumEmitAccumulators(births);
         m_Staging.SetNumEmitAccumulators(births);
     }
+    if (m_CollisionModule.enabled)
+        m_CollisionModule.PrepareFrame(m_Settings.moveWithTransform, s.worldToLocal);
     const size_t total = PrepareSubEmitters();
     m_SubEmitterRequests.clear();
     m_SubEmitterRequestCapacity = 0;
@@ -130,6 +132,7 @@ void ParticleSystem::PostUpdate(bool fixedStep)
         std::vector<SubEmitterSnapshot>().swap(list);
     std::vector<SubEmitterRequest>().swap(m_SubEmitterRequests);
     m_SubEmitterRequestCapacity = 0;
+    m_CollisionModule.ReleaseFrame();
     MergeStagingParticles();
 }
 
@@ -306,6 +309,8 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t from, float 
     }
     if (m_SubModule.enabled)
         UpdateBirthSubEmitters(buffer, from, count, dt);
+    if (m_CollisionModule.enabled)
+        UpdateCollision(buffer, from, dt);
 }
 
 size_t ParticleSystem::ReserveNewParticles(ParticleBuffer& buffer, uint64_t requested)

@@ -88,6 +88,8 @@ bool CollisionCache::Store(const Vector3f& position, const Vector3f& direction, 
     const uint64_t key = CalculateCollisionCacheKey(position, direction, cellSize);
     if (key == GetEmptyKey())
         return true;
+    if (m_Entries.size() >= kMaxEntries && m_Entries.find(key) == m_Entries.end())
+        m_Entries.clear();
     m_Entries[key] = CollisionCacheEntry{plane, colliderID, bodyID};
     return true;
 }

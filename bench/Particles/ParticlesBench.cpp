@@ -2,19 +2,26 @@
 // second, pulled by gravity), one frame of 0.02 s at a time: the system's
 // update (the initial module's gravity pass, ageing and killing, integration,
 // rate emission with each new particle's share of the step) against plain
-// struct-of-arrays loops doing the same arithmetic on the same arrays.
+// struct-of-arrays loops doing the same arithmetic on the same arrays. And
+// 100 systems of 1,000 particles through the manager's frame (one job per
+// system, with 0 and 4 workers) against the same loops for 100 particle sets
+// on one thread.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerClasses.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/ModuleInterfaces.h"
@@ -95,6 +102,9 @@ struct DirectParticles
     XorShiftRandom random{1};
     float carry = 0.0f;
     float time = 0.0f;
+    size_t capacity = kParticles;
+    float rate = kRate;
+    float lifetime = kLifetime;
 
     size_t Count() const { return position.size(); }
     void Resize(size_t n)
@@ -152,14 +162,14 @@ struct DirectParticles
     void Emit(float dt)
     {
         time += dt;
-        const float amount = kRate * dt;
+        const float amount = rate * dt;
         const float spacing = 1.0f / amount;
         const float sum = amount + carry;
         const size_t born = size_t(std::trunc(sum));
         const float startCarry = carry;
         carry = sum - std::trunc(sum);
         const size_t first = Count();
-        const size_t target = std::min<size_t>(kParticles, first + born);
+        const size_t target = std::min<size_t>(capacity, first + born);
         Resize(target);
         for (size_t i = first; i < target; ++i)
         {
@@ -169,7 +179,7 @@ struct DirectParticles
                 random.Get();
             color[i] = ColorRGBA32(255, 255, 255, 255);
             size[i] = 1.0f;
-            invStartLifetime[i] = 1.0f / kLifetime;
+            invStartLifetime[i] = 1.0f / lifetime;
             rotation[i] = 1.0f;
             randomSeed[i] = random.Get();
             position[i] = Vector3f::zero;
@@ -198,6 +208,78 @@ void BM_DirectLoopsFrame(benchmark::State& state)
     state.counters["particles"] = double(particles.Count());
 }
 BENCHMARK(BM_DirectLoopsFrame)->Unit(benchmark::kMicrosecond);
+
+constexpr int kSystems = 100;
+constexpr int kSmallParticles = 1000;
+constexpr float kSmallLifetime = 1.0f;
+
+// 100 systems of 1,000 particles, a frame of the manager at a time; the
+// argument is the number of workers.
+void BM_ManagerFrame(benchmark::State& state)
+{
+    CreateJobScheduler(int32_t(state.range(0)));
+    auto* time = static_cast<TimeManager*>(Object::CreateByClassID(TimeManager::kClassID, 0, kMemBaseObject));
+    time->ResetToDefaults();
+    time->ResetTime(true);
+    GetManagerContext().SetManager(kTimeManagerSlot, time);
+    std::vector<Kyvex::GameObject*> objects;
+    for (int i = 0; i < kSystems; ++i)
+    {
+        Kyvex::GameObject& gameObject = CreateGameObject("Emitter", "Transform", nullptr);
+        auto& system =
+            *static_cast<ParticleSystem*>(Object::CreateByClassID(ParticleSystem::kClassID, 0, kMemBaseObject));
+        system.ResetToDefaults();
+        gameObject.AppendComponentRaw(&system);
+        system.GetShapeModule().enabled = false;
+        system.GetInitialModule().maxNumParticles = kSmallParticles;
+        system.GetInitialModule().startLifetime.SetScalar(kSmallLifetime);
+        system.GetInitialModule().gravityModifier = 1.0f;
+        system.GetEmissionModule().rate.SetScalar(kSmallParticles / kSmallLifetime);
+        system.GetSettings().lengthInSec = 100.0f;
+        system.AwakeAfterLoad(kDidLoadFromFile);
+        system.Play();
+        objects.push_back(&gameObject);
+    }
+    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+    auto frame = [&manager] {
+        manager.BeginUpdateAll();
+        manager.EndUpdateAll();
+    };
+    for (int i = 0; i < int(kSmallLifetime / kFrame) + 10; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    state.counters["particles"] = double(manager.GetSystems().empty() ? 0 : manager.GetSystems()[0]->GetParticleCount());
+    for (Kyvex::GameObject* gameObject : objects)
+        DestroyGameObjectHierarchy(*gameObject);
+    GetManagerContext().SetManager(kTimeManagerSlot, nullptr);
+    DeleteSingleObject(time);
+    DestroyJobScheduler();
+}
+BENCHMARK(BM_ManagerFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_DirectLoopsHundredSystems(benchmark::State& state)
+{
+    std::vector<DirectParticles> sets(kSystems);
+    for (DirectParticles& set : sets)
+    {
+        set.capacity = kSmallParticles;
+        set.rate = kSmallParticles / kSmallLifetime;
+        set.lifetime = kSmallLifetime;
+        for (int i = 0; i < int(kSmallLifetime / kFrame) + 10; ++i)
+            set.Step(kFrame);
+    }
+    for (auto _ : state)
+    {
+        for (DirectParticles& set : sets)
+        {
+            set.Step(kFrame);
+            benchmark::DoNotOptimize(set.position.data());
+        }
+    }
+    state.counters["particles"] = double(sets[0].Count());
+}
+BENCHMARK(BM_DirectLoopsHundredSystems)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

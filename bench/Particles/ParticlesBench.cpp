@@ -5,7 +5,10 @@
 // struct-of-arrays loops doing the same arithmetic on the same arrays. And
 // 100 systems of 1,000 particles through the manager's frame (one job per
 // system, with 0 and 4 workers) against the same loops for 100 particle sets
-// on one thread.
+// on one thread. And the 100,000 particles, emitted 1 m above a world floor,
+// colliding with it at quality 1 through a batch cast that answers the floor
+// analytically, against the direct loops with the same floor's plane test
+// and response.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -132,6 +135,32 @@ struct DirectParticles
         randomSeed[to] = randomSeed[from];
     }
 
+    // The floor y = 0 with bounce 1 and no damping, as the collision
+    // module's response computes it for a plane.
+    bool floor = false;
+
+    void Collide(float dt)
+    {
+        const size_t count = Count();
+        Vector3f* p = position.data();
+        Vector3f* v = velocity.data();
+        const Vector3f n(0.0f, 1.0f, 0.0f);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Vector3f motion = v[i] * dt;
+            const float along = Dot(n, motion);
+            if (!(along < 0.0f))
+                continue;
+            const float t = -Dot(n, p[i] - motion) / along;
+            if (t < 0.0f || t > 1.0f)
+                continue;
+            const Vector3f contact = (p[i] - motion) + motion * t + n * 0.00001f;
+            const Vector3f rest = p[i] - contact;
+            p[i] = contact + (rest - n * (2.0f * Dot(rest, n)));
+            v[i] = v[i] - n * (2.0f * Dot(v[i], n));
+        }
+    }
+
     void Step(float dt)
     {
         size_t count = Count();
@@ -156,6 +185,8 @@ struct DirectParticles
         Vector3f* p = position.data();
         for (size_t i = 0; i < count; ++i)
             p[i] += (v[i] + animated[i]) * dt;
+        if (floor)
+            Collide(dt);
         Emit(dt);
     }
 
@@ -182,7 +213,7 @@ struct DirectParticles
             invStartLifetime[i] = 1.0f / lifetime;
             rotation[i] = 1.0f;
             randomSeed[i] = random.Get();
-            position[i] = Vector3f::zero;
+            position[i] = floor ? Vector3f(0.0f, 1.0f, 0.0f) : Vector3f::zero;
             velocity[i] = Vector3f::zAxis;
             animatedVelocity[i] = Vector3f::zero;
             agePercent[i] = 0.0f;
@@ -280,6 +311,83 @@ void BM_DirectLoopsHundredSystems(benchmark::State& state)
     state.counters["particles"] = double(sets[0].Count());
 }
 BENCHMARK(BM_DirectLoopsHundredSystems)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor y = 0 of the physics world, one collider.
+class FloorWorld : public IRaycast
+{
+public:
+    size_t BatchIntersect(const dynamic_array<RaySegment>& segments, dynamic_array<RaySegmentHit>& hits, uint32_t,
+                          bool, int) const override
+    {
+        size_t found = 0;
+        for (size_t k = 0; k < segments.size(); ++k)
+        {
+            const RaySegment& s = segments[k];
+            if (!(s.from.y > 0.0f && s.to.y <= 0.0f))
+                continue;
+            const float t = s.from.y / (s.from.y - s.to.y);
+            const Vector3f point = s.from + (s.to - s.from) * t;
+            hits.push_back(RaySegmentHit{int(k), Vector3f(point.x, 0.0f, point.z), Vector3f(0.0f, 1.0f, 0.0f), 1, 1});
+            ++found;
+        }
+        return found;
+    }
+};
+FloorWorld gFloor;
+
+void BM_WorldCollisionFrame(benchmark::State& state)
+{
+    SetIRaycast(&gFloor);
+    Kyvex::GameObject& gameObject = CreateGameObject("Emitter", "Transform", nullptr);
+    static_cast<Transform*>(gameObject.QueryTransform())->SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    auto& system = *static_cast<ParticleSystem*>(Object::CreateByClassID(ParticleSystem::kClassID, 0, kMemBaseObject));
+    system.ResetToDefaults();
+    gameObject.AppendComponentRaw(&system);
+    system.GetShapeModule().enabled = false;
+    system.GetInitialModule().maxNumParticles = kParticles;
+    system.GetInitialModule().startLifetime.SetScalar(kLifetime);
+    system.GetInitialModule().gravityModifier = 1.0f;
+    system.GetEmissionModule().rate.SetScalar(kRate);
+    system.GetSettings().lengthInSec = 100.0f;
+    system.GetCollisionModule().enabled = true;
+    system.GetCollisionModule().type = 1;
+    system.GetCollisionModule().quality = 1;
+    system.AwakeAfterLoad(kDidLoadFromFile);
+    // The default quality level's budget.
+    system.collisionBudget = 256;
+    system.jobDeltaTime = kFrame;
+    auto frame = [&system] {
+        system.PreUpdate(false, kFrame);
+        system.UpdateJob();
+        system.PostUpdate(false);
+    };
+    for (int i = 0; i < kWarmFrames; ++i)
+        frame();
+    for (auto _ : state)
+    {
+        frame();
+        benchmark::DoNotOptimize(system.GetParticles().position.data());
+    }
+    state.counters["particles"] = double(system.GetParticleCount());
+    DestroyGameObjectHierarchy(gameObject);
+    SetIRaycast(nullptr);
+}
+BENCHMARK(BM_WorldCollisionFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DirectPlaneCollisionFrame(benchmark::State& state)
+{
+    DirectParticles particles;
+    particles.floor = true;
+    for (int i = 0; i < kWarmFrames; ++i)
+        particles.Step(kFrame);
+    for (auto _ : state)
+    {
+        particles.Step(kFrame);
+        benchmark::DoNotOptimize(particles.position.data());
+    }
+    state.counters["particles"] = double(particles.Count());
+}
+BENCHMARK(BM_DirectPlaneCollisionFrame)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

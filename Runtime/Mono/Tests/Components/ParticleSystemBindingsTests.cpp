@@ -5,6 +5,7 @@
 
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
 
 namespace
 {
@@ -119,4 +120,40 @@ TEST_F(ParticleSystemBindingsTest, ASystemWhoseNativeSideIsGoneRaisesNullReferen
     EXPECT_EQ(CallStaticForString("ParticleCalls", "Keep"), "kept");
     DestroyGameObjectHierarchy(*gone.GetGameObject());
     EXPECT_EQ(CallStaticForString("ParticleCalls", "CallsOnTheKept"), "NullReferenceException NullReferenceException");
+}
+
+// The collision module over the physics kit's batch casts: particles falling
+// onto a box collider bounce off its top and never pass below it.
+TEST_F(ParticleSystemBindingsTest, ParticlesBounceOffABoxColliderOfThePhysicsWorld)
+{
+    PhysicsWorld world(*this);
+    ASSERT_NE(nullptr, GetIRaycast());
+    Kyvex::GameObject& ground = NewPlacedGameObject("Ground");
+    AddComponentsByName(ground, "BoxCollider", nullptr); // the unit box: its top at y = 0.5
+    ParticleSystem& fountain = System("Fountain");
+    static_cast<Transform*>(fountain.GetGameObject()->QueryTransform())->SetPosition(Vector3f(0.0f, 2.0f, 0.0f));
+    fountain.GetInitialModule().startSpeed.SetScalar(0.0f);
+    fountain.GetInitialModule().gravityModifier = 1.0f;
+    fountain.GetCollisionModule().enabled = true;
+    fountain.GetCollisionModule().type = 1;
+    fountain.GetCollisionModule().collisionMessages = true;
+    fountain.Play();
+    float lowest = 2.0f;
+    bool bounced = false;
+    size_t events = 0;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        Frames(fountain, 1);
+        const ParticleBuffer& buffer = fountain.GetParticles();
+        events += buffer.collisionEvents[buffer.currentCollisionEventList].size();
+        for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+        {
+            lowest = std::min(lowest, buffer.position[i].y + 2.0f); // local space, 2 up
+            bounced = bounced || buffer.velocity[i].y > 0.0f;
+        }
+    }
+    ASSERT_GT(fountain.GetParticleCount(), 50u);
+    EXPECT_GE(lowest, 0.5f - 1e-3f);
+    EXPECT_TRUE(bounced);
+    EXPECT_GT(events, 0u);
 }

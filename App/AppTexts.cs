@@ -158,7 +158,12 @@ namespace KyvexApp
         public const string LogTrackableLost = " lost";
         public const string ModeFollowText = "Sound with the page";
         public const string ModeAlwaysText = "Sound always";
+        public const string ModeFollowVideoText = "Sound with the video page";
         public const string MissingModeLabel = "the mode button's label is missing";
+        public const string LogVideoNoMedia = "The open item has no movie to play.";
+        public const string LogVideoNoPlayer = "The video player cannot be made.";
+        public const string LogVideoLoadFailed = "The movie cannot be played: ";
+        public const string LogVideoMediaType = " as media type ";
         public const string LoadingTitle = "Loading";
         public const string LoadingMessage = "The sound of this page is loading...";
         public const string FileUrlPrefix = "file://";

@@ -4,8 +4,9 @@
 // the whole run (App/Tests/Service/catalog_service.py): its address reaches
 // the app through KYVEX_APP_SERVER, its folder (served files, request log)
 // the tables through KYVEX_APP_TEST_SERVICE. The AR camera films the
-// printed page's fixture (KYVEX_APP_TEST_PAGE), and
-// KyvexAppTests.Probe reads what scripts cannot.
+// printed page's fixture (KYVEX_APP_TEST_PAGE), the video pages play a
+// test movie (KYVEX_APP_TEST_VIDEO), and KyvexAppTests.Probe reads and sets
+// what scripts cannot.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -24,7 +25,9 @@
 #include "Kits/Tracking/ScriptEntryPoints.h"
 #include "Runtime/Foundation/Testing/BuildTreePath.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 
 namespace
 {
@@ -55,6 +58,7 @@ public:
         setenv("KYVEX_APP_TEST_SERVICE", m_Folder.c_str(), 1);
         setenv("KYVEX_APP_TEST_BUNDLES", BuildTreePath(KYVEX_APP_TEST_BUNDLES).c_str(), 1);
         setenv("KYVEX_APP_TEST_PAGE", BuildTreePath(KYVEX_APP_PAGE_FIXTURE).c_str(), 1);
+        setenv("KYVEX_APP_TEST_VIDEO", BuildTreePath(KYVEX_APP_VIDEO_FIXTURE).c_str(), 1);
         // Each table's child process takes this over.
         KyvexTrackingSetCameraFrames((BuildTreePath(KYVEX_APP_PAGE_FIXTURE) + "/frames").c_str());
     }
@@ -83,9 +87,21 @@ uint8_t Probe_ColliderEnabled(ScriptingObjectPtr collider)
     return ScriptingGetNativeReceiver<Collider>(collider).GetEnabled();
 }
 
+// Tags a game object as the main camera's (scripts cannot set tags).
+void Probe_TagAsMainCamera(ScriptingObjectPtr gameObject)
+{
+    constexpr uint16_t kMainCameraTag = 5;  // the engine's built-in "MainCamera"
+    ScriptingGetNativeReceiver<Kyvex::GameObject>(gameObject).SetTag(kMainCameraTag);
+}
+
+// The screen orientation scripts asked for last (the screen turns later, with the host).
+int Probe_RequestedOrientation() { return GetScreenState().requestedOrientation; }
+
 void AddProbe()
 {
+    ScriptingAddInternalCall("KyvexAppTests.Probe::RequestedOrientation", SCRIPTING_BINDING(Probe_RequestedOrientation));
     ScriptingAddInternalCall("KyvexAppTests.Probe::ColliderEnabled", SCRIPTING_BINDING(Probe_ColliderEnabled));
+    ScriptingAddInternalCall("KyvexAppTests.Probe::TagAsMainCamera", SCRIPTING_BINDING(Probe_TagAsMainCamera));
 }
 
 class AppCaseTest : public testing::Test
@@ -112,6 +128,7 @@ TEST_F(AppCaseTest, PageAudioAndMultiTargetContent) { Table("PageContentCases");
 TEST_F(AppCaseTest, ArCameraDataSetsAndGyroCamera) { Table("ArCameraCases"); }
 TEST_F(AppCaseTest, OpeningItemsByKindAndFileState) { Table("OpeningCases"); }
 TEST_F(AppCaseTest, ScannedCodesAndTheCameraPreview) { Table("ScanningCases"); }
+TEST_F(AppCaseTest, VideoPagesPlayWhileInView) { Table("VideoPageCases"); }
 }
 
 int main(int argc, char** argv)

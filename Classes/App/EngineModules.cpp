@@ -7,7 +7,9 @@
 #include "Classes/Kyvex/CameraCapture.h"
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Classes/Kyvex/FullScreenMovie.h"
+#include "Classes/Kyvex/MovieAudioPlayer.h"
 #include "Classes/Kyvex/UserAuthorization.h"
+#include "Classes/Kyvex/VideoHelperEntryPoints.h"
 #include "Classes/Kyvex/WWWConnection.h"
 #include "Runtime/Animation/Module/AnimationModule.h"
 #include "Runtime/Archives/StreamedArchive.h"
@@ -19,11 +21,13 @@
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/Audio/AudioEffectPlugin.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/CloudWebServices/CloudWebServicesModule.h"
 #include "Runtime/Lighting/LightingModule.h"
+#include "Runtime/Lighting/UmbraModule.h"
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
@@ -142,6 +146,13 @@ void InstallEngineModules()
         return root ? &root->view() : nullptr;
     };
     SetMovieHostServices(movieHost);
+    // The app's video player: its entry points stay in the program for the
+    // scripts, and movie sound plays through the audio manager's system.
+    LinkVideoHelperEntryPoints();
+    SetMovieSoundSystemSource([]() -> ksound::System* {
+        AudioManager* audio = GetAudioManagerPtr();
+        return audio ? audio->GetFMODSystem() : nullptr;
+    });
     RegisterIMGUIModuleCallbacks();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;
@@ -151,6 +162,7 @@ void InstallEngineModules()
     RegisterMeshRendererModule();
     RegisterCameraModule();
     RegisterLightingModule();
+    RegisterOcclusionCullingModule();
     // The canvases: their classes' initialisation fills the player loop's
     // canvas hooks.
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterUIModuleClasses);

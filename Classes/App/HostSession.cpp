@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Classes/App/KyvexAppController.h"
+#include "Classes/UI/Keyboard.h"
 #include "Kits/HostOS/Core/ClassRegistry.h"
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Device/DeviceProfile.h"
@@ -62,6 +63,19 @@ bool ParseTouchPhase(const std::string& text, hostos::TouchPhase& phase)
 
 double Number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
+// The on-screen keyboard's done or cancel button, as a user taps it; nothing
+// while no keyboard was ever opened.
+void PressKeyboardButton(bool done)
+{
+    KeyboardDelegate* keyboard = KeyboardDelegate::Existing();
+    if (keyboard == nullptr)
+        return;
+    if (done)
+        keyboard->textInputDone();
+    else
+        keyboard->textInputCancel();
+}
+
 // Checks a command's shape; the values are read when it runs.
 bool ValidEvent(const HostEvent& e)
 {
@@ -75,7 +89,9 @@ bool ValidEvent(const HostEvent& e)
     if (e.command == "touch")
         return n == 4 && ParseTouchPhase(e.arguments[1], phase);
     if (e.command == "keyboard")
-        return n == 4 || (n == 1 && e.arguments[0] == "hide");
+        return n == 4 || (n == 1 && (e.arguments[0] == "hide" || e.arguments[0] == "done" || e.arguments[0] == "cancel"));
+    if (e.command == "type")
+        return n >= 1;
     if (e.command == "screen")
         return (n == 2 && e.arguments[0] == "connect") || (n == 1 && e.arguments[0] == "disconnect");
     if (e.command == "url")
@@ -153,8 +169,17 @@ void RunHostEvent(const HostEvent& e)
     }
     else if (e.command == "rotate")
         driver.rotate(hostos::InterfaceOrientation(std::atoi(a[0].c_str())));
+    else if (e.command == "keyboard" && a.size() == 1 && a[0] != "hide")
+        PressKeyboardButton(a[0] == "done");
     else if (e.command == "keyboard" && a.size() == 1)
         driver.hideKeyboard();
+    else if (e.command == "type")
+    {
+        std::string text = a[0];
+        for (size_t i = 1; i < a.size(); ++i)
+            text += " " + a[i];
+        driver.typeText(text);
+    }
     else if (e.command == "keyboard")
         driver.showKeyboard({{Number(a[0]), Number(a[1])}, {Number(a[2]), Number(a[3])}});
     else if (e.command == "screen" && a[0] == "connect")

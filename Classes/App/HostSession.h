@@ -12,6 +12,8 @@
 //   touch FINGER PHASE X Y        PHASE: began moved stationary ended cancelled; points
 //   rotate O                      interface orientation 1 to 4
 //   keyboard X Y W H | keyboard hide
+//   keyboard done | keyboard cancel   the on-screen keyboard's done or cancel button
+//   type TEXT                     types TEXT (words joined by one space) into the focused text input
 //   screen connect WxH@S | screen disconnect
 //   url TEXT [SOURCE]             the system opens a URL in the app
 //

@@ -66,11 +66,20 @@ intptr_t SampleVideoFrame(VideoSampling* sampling, std::shared_ptr<const media::
     }
     if (!sampling->cvTextureCache)
         return 0;
-    PixelBuffer pixels(image.width, image.height);
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(pixels.bytes.data() + pixels.rowBytes * y, image.bytes.data() + image.rowBytes * y, pixels.rowBytes);
-    sampling->cvTextureCacheTexture =
-        CreateTextureFromImageBuffer(sampling->cvTextureCache, &pixels, image.width, image.height);
+    // Tightly packed rows become the texture as they are; padded rows are packed first.
+    const size_t rowBytes = size_t(image.width) * 4;
+    if (image.rowBytes == rowBytes && image.width > 0 && image.height > 0)
+        sampling->cvTextureCacheTexture =
+            CreateTextureFromPixels(sampling->cvTextureCache, image.bytes.data(), image.width, image.height);
+    else
+    {
+        PixelBuffer pixels(image.width, image.height);
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(pixels.bytes.data() + pixels.rowBytes * y, image.bytes.data() + image.rowBytes * y,
+                        pixels.rowBytes);
+        sampling->cvTextureCacheTexture =
+            CreateTextureFromImageBuffer(sampling->cvTextureCache, &pixels, image.width, image.height);
+    }
     return LastSampledTexture(sampling);
 }
 

@@ -51,11 +51,21 @@ void MultisampleStorage(const KyvexDisplaySurfaceGLES* s, GLenum format)
                  s->targetHeight);
 }
 
+// Binds through the layer's state cache: an unchanged binding is not sent again.
+void BindRenderbuffer(uint32_t name)
+{
+    Gl().BindRenderbuffer(name);
+    CheckGLESError(__FILE__, __LINE__);
+}
+
 void DeleteRenderbuffer(uint32_t& name)
 {
     if (!name)
         return;
     GLES_CHK(glDeleteRenderbuffers, 1, &name);
+    // Deleting the bound renderbuffer unbinds it: the cached binding follows.
+    if (Gl().state.renderbuffer == name)
+        Gl().state.renderbuffer = 0;
     name = 0;
 }
 
@@ -104,7 +114,7 @@ void MakeTargetTexture(KyvexDisplaySurfaceGLES* s)
 void MakeMultisampleBuffers(KyvexDisplaySurfaceGLES* s)
 {
     GLES_CHK(glGenRenderbuffers, 1, &s->msaaColorRenderbuffer);
-    GLES_CHK(glBindRenderbuffer, GL_RENDERBUFFER, s->msaaColorRenderbuffer);
+    BindRenderbuffer(s->msaaColorRenderbuffer);
     GLES_CHK(glGenFramebuffers, 1, &s->msaaFramebuffer);
     KyvexBindFramebuffer(0, s->msaaFramebuffer);
     MultisampleStorage(s, s->colorFormat);
@@ -186,7 +196,7 @@ void CreateSystemBuffersGLES(KyvexDisplaySurfaceGLES* s)
                                     {"kEAGLDrawablePropertyColorFormat", "kEAGLColorFormatRGBA8"}};
     s->colorFormat = GL_RGBA8_OES;
     GLES_CHK(glGenRenderbuffers, 1, &s->systemColorRenderbuffer);
-    GLES_CHK(glBindRenderbuffer, GL_RENDERBUFFER, s->systemColorRenderbuffer);
+    BindRenderbuffer(s->systemColorRenderbuffer);
     s->context->renderbufferStorageFromDrawable(*s->layer);
     CheckGLESError(__FILE__, __LINE__);
     GLES_CHK(glGenFramebuffers, 1, &s->systemFramebuffer);
@@ -198,7 +208,7 @@ void CreateSystemBuffersGLES(KyvexDisplaySurfaceGLES* s)
 void DestroySystemBuffersGLES(KyvexDisplaySurfaceGLES* s)
 {
     GLESContextScope scope(s);
-    GLES_CHK(glBindRenderbuffer, GL_RENDERBUFFER, 0);
+    BindRenderbuffer(0);
     KyvexBindFramebuffer(0, 0);
     if (s->systemColorRenderbuffer && s->context)
         s->context->detachDrawable();
@@ -247,7 +257,7 @@ void CreateDepthBufferGLES(KyvexDisplaySurfaceGLES* s)
         return;
     s->depthFormat = g_Caps.packedDepthStencil ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT24_OES;
     GLES_CHK(glGenRenderbuffers, 1, &s->depthRenderbuffer);
-    GLES_CHK(glBindRenderbuffer, GL_RENDERBUFFER, s->depthRenderbuffer);
+    BindRenderbuffer(s->depthRenderbuffer);
     if (!g_MultisamplingSupported || s->msaaSampleCount <= 1)
         GLES_CHK(glRenderbufferStorage, GL_RENDERBUFFER, s->depthFormat, s->targetWidth, s->targetHeight);
     else
@@ -373,6 +383,6 @@ void PresentGLES(KyvexDisplaySurfaceGLES* s)
     if (!s->context || !s->systemColorRenderbuffer)
         return;
     GLESContextScope scope(s);
-    GLES_CHK(glBindRenderbuffer, GL_RENDERBUFFER, s->systemColorRenderbuffer);
+    BindRenderbuffer(s->systemColorRenderbuffer);
     s->context->presentRenderbuffer();
 }

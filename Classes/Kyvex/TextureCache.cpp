@@ -14,8 +14,8 @@ constexpr int kMaxSide = 16384;          // pixels
 
 bool UsingMetal() { return KyvexSelectedRenderingAPI() == apiMetal; }
 
-// Uploads the buffer: as BGRA where the context takes it, else converted to RGBA.
-unsigned UploadBGRA(const PixelBuffer& image, int width, int height)
+// Uploads tightly packed BGRA rows: as BGRA where the context takes it, else converted to RGBA.
+unsigned UploadBGRA(const uint8_t* bytes, int width, int height)
 {
     ApiLayerGLES& gl = *GetCurrentApiLayerGLES();
     GLuint name = 0;
@@ -29,10 +29,10 @@ unsigned UploadBGRA(const PixelBuffer& image, int width, int height)
     if (KyvexHasGLESExtension("GL_EXT_texture_format_BGRA8888"))
     {
         GLES_CALL(gl, glTexImage2D)(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                                    image.bytes.data());
+                                    bytes);
         return name;
     }
-    std::vector<uint8_t> rgba(image.bytes);
+    std::vector<uint8_t> rgba(bytes, bytes + size_t(width) * height * 4);
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
         std::swap(rgba[i], rgba[i + 2]);
     GLES_CALL(gl, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -73,6 +73,11 @@ CacheTexture* CreateTextureFromImageBuffer(TextureCache* cache, PixelBuffer* ima
         ConsolePrintf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d", kInvalidArgument);
         return nullptr;
     }
+    return CreateTextureFromPixels(cache, image->bytes.data(), width, height);
+}
+
+CacheTexture* CreateTextureFromPixels(TextureCache* cache, const uint8_t* bytes, int width, int height)
+{
     auto* entry = new CacheTexture;
     if (cache->api == apiMetal)
     {
@@ -80,11 +85,10 @@ CacheTexture* CreateTextureFromImageBuffer(TextureCache* cache, PixelBuffer* ima
         descriptor.pixelFormat = mtl::PixelFormatBGRA8Unorm;
         descriptor.width = width;
         descriptor.height = height;
-        entry->metalTexture = cache->device->newTexture(descriptor);
-        entry->metalTexture->bytes = image->bytes;
+        entry->metalTexture = cache->device->newTexture(descriptor, bytes);
     }
     else
-        entry->glName = UploadBGRA(*image, width, height);
+        entry->glName = UploadBGRA(bytes, width, height);
     return entry;
 }
 

@@ -46,6 +46,9 @@ public:
 TextureCache* CreateTextureCache();
 void FlushTextureCache(TextureCache* cache);
 CacheTexture* CreateTextureFromImageBuffer(TextureCache* cache, PixelBuffer* image, int width, int height);
+// The same from tightly packed BGRA rows (width * 4 bytes each) the caller
+// keeps; the cache must exist and the size be the pixels'.
+CacheTexture* CreateTextureFromPixels(TextureCache* cache, const uint8_t* bytes, int width, int height);
 unsigned GetGLTextureFromCVTextureCache(CacheTexture* entry);
 mtl::TextureRef GetMetalTextureFromCVTextureCache(CacheTexture* entry);
 intptr_t TextureHandleFromCacheEntry(CacheTexture* entry);

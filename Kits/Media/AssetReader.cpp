@@ -10,7 +10,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -163,18 +165,168 @@ std::shared_ptr<const ImageBuffer> AssetReader::ReadStillImage(const std::string
 
 AssetReader::~AssetReader() = default;
 
-bool AssetReader::startReading()
+MovieTracks AssetReader::Probe(const std::string& path)
+{
+    MovieTracks tracks;
+    Decoder d;
+    struct stat status;
+    if ((::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) || !OpenInput(path, d))
+    {
+        LogReaderError(path, d.openTimedOut ? "took longer than the open time limit" : "cannot be opened");
+        return tracks;
+    }
+    tracks.opened = true;
+    const int video = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    for (unsigned i = 0; i < d.format->nb_streams; ++i)
+    {
+        const AVMediaType type = d.format->streams[i]->codecpar->codec_type;
+        tracks.videoTracks += type == AVMEDIA_TYPE_VIDEO;
+        tracks.audioTracks += type == AVMEDIA_TYPE_AUDIO;
+    }
+    if (video >= 0)
+    {
+        const AVStream* stream = d.format->streams[video];
+        tracks.width = stream->codecpar->width;
+        tracks.height = stream->codecpar->height;
+        if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+            tracks.framesPerSecond = av_q2d(stream->avg_frame_rate);
+    }
+    if (d.format->duration > 0)
+        tracks.duration = d.format->duration / double(AV_TIME_BASE);
+    return tracks;
+}
+
+namespace
+{
+// Converts one decoded audio frame and appends it to `out`.
+bool AppendConverted(SwrContext* resample, const AVFrame* frame, AudioSamples& out)
+{
+    const int room = swr_get_out_samples(resample, frame ? frame->nb_samples : 0);
+    if (room <= 0)
+        return true;
+    const size_t start = out.samples.size();
+    out.samples.resize(start + size_t(room) * out.channels);
+    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.samples.data() + start)};
+    const int made = swr_convert(resample, planes, room, frame ? const_cast<const uint8_t**>(frame->extended_data)
+                                                               : nullptr,
+                                 frame ? frame->nb_samples : 0);
+    if (made < 0)
+        return false;
+    out.samples.resize(start + size_t(made) * out.channels);
+    return true;
+}
+}  // namespace
+
+std::shared_ptr<const AudioSamples> AssetReader::ReadAudioTrack(const std::string& path, int rate, int channels)
+{
+    Decoder d;
+    if (!OpenInput(path, d))
+    {
+        LogReaderError(path, "cannot be opened");
+        return nullptr;
+    }
+    const AVCodec* codec = nullptr;
+    d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (d.stream < 0 || !codec)
+    {
+        LogReaderError(path, "has no audio track");
+        return nullptr;
+    }
+    d.codec = avcodec_alloc_context3(codec);
+    if (avcodec_parameters_to_context(d.codec, d.format->streams[d.stream]->codecpar) < 0 ||
+        avcodec_open2(d.codec, codec, nullptr) < 0)
+    {
+        LogReaderError(path, "audio track cannot be decoded");
+        return nullptr;
+    }
+    auto out = std::make_shared<AudioSamples>();
+    out->rate = rate;
+    out->channels = channels;
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, channels);
+    SwrContext* resample = nullptr;
+    const bool made = swr_alloc_set_opts2(&resample, &layout, AV_SAMPLE_FMT_S16, rate, &d.codec->ch_layout,
+                                          d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr) == 0 &&
+                      swr_init(resample) == 0;
+    bool ok = made;
+    d.packet = av_packet_alloc();
+    d.frame = av_frame_alloc();
+    while (ok)
+    {
+        const int read = av_read_frame(d.format, d.packet);
+        if (read >= 0 && d.packet->stream_index != d.stream)
+        {
+            av_packet_unref(d.packet);
+            continue;
+        }
+        avcodec_send_packet(d.codec, read >= 0 ? d.packet : nullptr);
+        av_packet_unref(d.packet);
+        while (ok && avcodec_receive_frame(d.codec, d.frame) == 0)
+        {
+            ok = AppendConverted(resample, d.frame, *out);
+            av_frame_unref(d.frame);
+        }
+        if (read < 0)
+            break;
+    }
+    ok = ok && AppendConverted(resample, nullptr, *out);
+    swr_free(&resample);
+    if (!ok)
+    {
+        LogReaderError(path, "audio track cannot be decoded");
+        return nullptr;
+    }
+    return out;
+}
+
+void AssetReader::setOutput(PixelLayout layout, size_t rowAlignment)
+{
+    m_Layout = layout;
+    m_RowAlignment = rowAlignment < 4 ? 4 : rowAlignment;
+}
+
+bool AssetReader::startReading(double startSeconds)
 {
     Decoder& d = *m_Decoder;
-    if (av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
+    const double skipBefore = startSeconds > 0 ? startSeconds : 0;
+    // A reader that has read nothing since it opened or went back to the
+    // start is at the start: the probe's packets come first.
+    if (!m_Rewound || skipBefore > 0)
     {
-        LogReaderError(m_Path, "cannot be rewound");
-        return false;
+        const AVRational base = d.format->streams[d.stream]->time_base;
+        const int64_t target = skipBefore > 0 ? int64_t(skipBefore / av_q2d(base)) : 0;
+        if (av_seek_frame(d.format, d.stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+        {
+            LogReaderError(m_Path, "cannot be rewound");
+            return false;
+        }
+        avcodec_flush_buffers(d.codec);
+        d.flushed = false;
     }
-    avcodec_flush_buffers(d.codec);
-    d.flushed = false;
+    m_Error.clear();
+    m_SkipBefore = skipBefore;
+    m_Rewound = skipBefore == 0;
     m_Reading = true;
     return true;
+}
+
+std::shared_ptr<ImageBuffer> AssetReader::frameBuffer(int width, int height)
+{
+    std::shared_ptr<ImageBuffer> image;
+    for (const std::shared_ptr<ImageBuffer>& kept : m_Frames)
+        if (kept && kept.use_count() == 1)
+            image = kept;
+    if (!image)
+    {
+        image = std::make_shared<ImageBuffer>();
+        m_Frames[m_NextFrame] = image;
+        m_NextFrame = (m_NextFrame + 1) % kKeptFrames;
+    }
+    image->width = width;
+    image->height = height;
+    image->rowBytes = (size_t(width) * 4 + m_RowAlignment - 1) / m_RowAlignment * m_RowAlignment;
+    image->bytes.resize(image->rowBytes * height);
+    return image;
 }
 
 std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentationTime)
@@ -182,22 +334,28 @@ std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentati
     Decoder& d = *m_Decoder;
     while (m_Reading)
     {
+        m_Rewound = false;
         int received = avcodec_receive_frame(d.codec, d.frame);
         if (received == 0)
         {
-            auto image = std::make_shared<ImageBuffer>();
-            image->width = d.frame->width;
-            image->height = d.frame->height;
-            image->rowBytes = size_t(image->width) * 4;
-            image->bytes.resize(image->rowBytes * image->height);
+            int64_t pts = d.frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : d.frame->best_effort_timestamp;
+            const double time = pts * av_q2d(d.format->streams[d.stream]->time_base);
+            // A frame still on screen at the start time is the first one returned.
+            const double shown = m_FramesPerSecond > 0 ? 1.0 / m_FramesPerSecond : 0;
+            if (m_SkipBefore > 0 && time + shown <= m_SkipBefore + 1e-6)
+            {
+                av_frame_unref(d.frame);
+                continue;
+            }
+            std::shared_ptr<ImageBuffer> image = frameBuffer(d.frame->width, d.frame->height);
+            const AVPixelFormat layout = m_Layout == PixelLayout::kRGBA ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
             d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, AVPixelFormat(d.frame->format),
-                                           d.frame->width, d.frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                           nullptr, nullptr);
+                                           d.frame->width, d.frame->height, layout, SWS_BILINEAR, nullptr, nullptr,
+                                           nullptr);
             uint8_t* planes[1] = {image->bytes.data()};
             int strides[1] = {int(image->rowBytes)};
             sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
-            int64_t pts = d.frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : d.frame->best_effort_timestamp;
-            *presentationTime = pts * av_q2d(d.format->streams[d.stream]->time_base);
+            *presentationTime = time;
             av_frame_unref(d.frame);
             return image;
         }
@@ -206,6 +364,12 @@ std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentati
         int read = av_read_frame(d.format, d.packet);
         if (read < 0)
         {
+            if (read != AVERROR_EOF)
+            {
+                char text[AV_ERROR_MAX_STRING_SIZE] = {};
+                av_strerror(read, text, sizeof(text));
+                m_Error = text;
+            }
             d.flushed = true;
             avcodec_send_packet(d.codec, nullptr);
             continue;

@@ -1,18 +1,40 @@
 #pragma once
 // A movie file read frame by frame: the first video track decoded with
-// FFmpeg and converted to BGRA, each frame with its presentation time, and
-// the asset's duration, size and audio track count. Our stand-in for the
-// phone's asset and asset-reader classes.
+// FFmpeg and converted to BGRA (or RGBA), each frame with its presentation
+// time, and the asset's duration, size and audio track count. Our stand-in
+// for the phone's asset and asset-reader classes. Also the tracks a movie
+// file holds, and its first audio track decoded whole.
 //
 // Threading: one thread at a time (the player's owner, the main thread).
 // Ownership: the reader owns its FFmpeg contexts and frees them when deleted.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Kits/Media/Capture.h"
 
 namespace media
 {
+// What a movie file holds, as its container tells it.
+struct MovieTracks
+{
+    bool opened = false;  // false when the file cannot be opened as a movie
+    int videoTracks = 0, audioTracks = 0;
+    double duration = 0;                 // seconds
+    int width = 0, height = 0;           // pixels of the first video track
+    double framesPerSecond = 0;          // of the first video track; 0 when unknown
+};
+
+// A movie's first audio track as interleaved signed 16-bit samples.
+struct AudioSamples
+{
+    int rate = 0, channels = 0;   // Hz; 1 or 2
+    std::vector<int16_t> samples;  // frames * channels
+};
+
+enum class PixelLayout { kBGRA, kRGBA };
+
 class AssetReader
 {
 public:
@@ -26,6 +48,12 @@ public:
     // The one frame of a still image (.png, .jpg, .bmp, ...) decoded the same
     // way; null (not logged: the caller says what it was for) when unreadable.
     static std::shared_ptr<const ImageBuffer> ReadStillImage(const std::string& path);
+    // The tracks of a movie file (same containers and time limit as Open);
+    // `opened` false, logged, when it cannot be read.
+    static MovieTracks Probe(const std::string& path);
+    // The first audio track decoded whole and converted to `rate` Hz and
+    // `channels` (1 or 2); null, logged, without one or when it cannot be decoded.
+    static std::shared_ptr<const AudioSamples> ReadAudioTrack(const std::string& path, int rate, int channels);
     ~AssetReader();
 
     double duration() const { return m_Duration; }  // seconds
@@ -35,9 +63,16 @@ public:
     double framesPerSecond() const { return m_FramesPerSecond; }  // 0 when the container gives none
     const std::string& path() const { return m_Path; }
 
-    // Reading starts at the beginning; false when the file cannot be rewound.
-    bool startReading();
+    // The layout of the frames and the alignment of their rows in bytes (a
+    // power of two; 4 packs the rows). BGRA, packed, unless set.
+    void setOutput(PixelLayout layout, size_t rowAlignment);
+    // Reading starts at `startSeconds` (frames shown before it are skipped);
+    // false when the file cannot be sought.
+    bool startReading(double startSeconds = 0);
     bool isReading() const { return m_Reading; }
+    // Reading stopped on a read error rather than at the end of the track.
+    bool hasFailed() const { return !m_Error.empty(); }
+    const std::string& errorDescription() const { return m_Error; }
     void cancelReading() { m_Reading = false; }
     // The next frame and its presentation time in seconds; null at the end
     // of the track or on a decoding error (logged), after which reading stops.
@@ -47,12 +82,24 @@ public:
 
 private:
     AssetReader() = default;
+    // A buffer for the next frame: one of the last frames handed out when no
+    // one holds it any more (its pixels are overwritten), else a new one.
+    std::shared_ptr<ImageBuffer> frameBuffer(int width, int height);
+
+    static constexpr int kKeptFrames = 2;
+    std::shared_ptr<ImageBuffer> m_Frames[kKeptFrames];
+    int m_NextFrame = 0;
     std::unique_ptr<Decoder> m_Decoder;
     std::string m_Path;
+    std::string m_Error;  // why reading failed; empty when it did not
     double m_Duration = 0;
     double m_FramesPerSecond = 0;
     int m_Width = 0, m_Height = 0, m_AudioTracks = 0;
+    PixelLayout m_Layout = PixelLayout::kBGRA;
+    size_t m_RowAlignment = 4;
+    double m_SkipBefore = 0;  // seconds; frames ending at or before it are not returned
     bool m_Reading = false;
+    bool m_Rewound = true;  // nothing read since the file was opened or rewound
     bool m_Still = false;  // a still image read as one frame
 };
 

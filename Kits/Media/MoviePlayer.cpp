@@ -10,10 +10,12 @@ namespace media
 const char* const kMoviePlaybackDidFinish = "MPMoviePlayerPlaybackDidFinishNotification";
 const char* const kMovieDidExitFullscreen = "MPMoviePlayerDidExitFullscreenNotification";
 const char* const kAudioRouteChange = "AVAudioSessionRouteChangeNotification";
+const char* const kMovieLoadStateDidChange = "MPMoviePlayerLoadStateDidChangeNotification";
 
 std::shared_ptr<MoviePlayer> MoviePlayer::Create(const std::string& url)
 {
     auto player = std::make_shared<MoviePlayer>();
+    player->contentURL = url;
     bool network = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
     if (!network)
     {
@@ -58,5 +60,34 @@ void MoviePlayer::stop()
 {
     pause();
     m_Played = 0;
+}
+
+void MoviePlayer::prepareToPlay()
+{
+    std::weak_ptr<MoviePlayer> weak = shared_from_this();
+    hostos::RunLoop::main().post([weak] {
+        auto self = weak.lock();
+        if (!self || self->loadState == 1)
+            return;
+        self->loadState = 1;
+        hostos::NotificationCenter::defaultCenter().post(kMovieLoadStateDidChange, self.get());
+        if (self->shouldAutoplay)
+            self->play();
+    });
+}
+
+double MoviePlayer::currentPlaybackTime() const
+{
+    const double played = m_Played + (m_Timer ? hostos::RunLoop::main().now() - m_RunStart : 0);
+    return std::min(played, duration);
+}
+
+void MoviePlayer::setCurrentPlaybackTime(double seconds)
+{
+    const bool playing = isPlaying();
+    pause();
+    m_Played = std::clamp(seconds, 0.0, duration);
+    if (playing)
+        play();
 }
 }  // namespace media

@@ -215,10 +215,14 @@ TextureDescriptor TextureDescriptor::texture2DDescriptor(PixelFormat format, int
   return d;
 }
 
-Texture::Texture(const TextureDescriptor& descriptor)
+Texture::Texture(const TextureDescriptor& descriptor, const void* level0)
     : descriptor_(descriptor), written_(size_t(std::max(descriptor.mipmapLevelCount, 1)), false) {
-  bytes.resize(imageBytes(descriptor.pixelFormat, descriptor.width, descriptor.height) * descriptor.depth *
-               descriptor.sampleCount);
+  const size_t size =
+      imageBytes(descriptor.pixelFormat, descriptor.width, descriptor.height) * descriptor.depth * descriptor.sampleCount;
+  if (level0 == nullptr)
+    bytes.resize(size);
+  else
+    bytes.assign(static_cast<const uint8_t*>(level0), static_cast<const uint8_t*>(level0) + size);
 }
 
 std::vector<uint8_t>& Texture::image(int slice, int level) {
@@ -446,10 +450,10 @@ std::shared_ptr<Device> Device::createSystemDefaultDevice() {
   return std::make_shared<Device>();
 }
 
-TextureRef Device::newTexture(const TextureDescriptor& descriptor) {
+TextureRef Device::newTexture(const TextureDescriptor& descriptor, const void* level0) {
   if (descriptor.width <= 0 || descriptor.height <= 0 || imageBytes(descriptor.pixelFormat, 1, 1) == 0) return nullptr;
   ++created["texture"];
-  return std::make_shared<Texture>(descriptor);
+  return std::make_shared<Texture>(descriptor, level0);
 }
 
 BufferRef Device::newBuffer(size_t length, uint32_t) {

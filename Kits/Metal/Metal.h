@@ -104,7 +104,9 @@ struct TextureDescriptor {
 
 class Texture {
  public:
-  explicit Texture(const TextureDescriptor& descriptor);
+  // Level 0 of slice 0 starts as a copy of `level0` (bytes.size() bytes,
+  // laid out as `bytes`) where one is given, else as zeros.
+  explicit Texture(const TextureDescriptor& descriptor, const void* level0 = nullptr);
   const TextureDescriptor& descriptor() const { return descriptor_; }
   int width() const { return descriptor_.width; }
   int height() const { return descriptor_.height; }
@@ -366,7 +368,8 @@ class Device : public std::enable_shared_from_this<Device> {
   // present (hostos framework registry, "/System/Library/Frameworks/Metal.framework").
   static std::shared_ptr<Device> createSystemDefaultDevice();
   std::string name = "Kyvex Recording GPU";
-  TextureRef newTexture(const TextureDescriptor& descriptor);
+  // Null for an empty size or an unknown format; `level0` as Texture takes it.
+  TextureRef newTexture(const TextureDescriptor& descriptor, const void* level0 = nullptr);
   BufferRef newBuffer(size_t length, uint32_t options);
   BufferRef newBuffer(const void* bytes, size_t length, uint32_t options);
   CommandQueueRef newCommandQueue() { return std::make_shared<CommandQueue>(); }

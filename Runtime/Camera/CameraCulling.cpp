@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/Lighting/CullingGroup.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Player/ModuleInterfaces.h"
@@ -173,6 +174,8 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
     parameters.output = &output;
     if (output.occlusionEnabled)
         ScheduleOcclusionVisibility(results.occlusionCullingFence, parameters, output);
+    // The scripts' culling groups, against the occlusion query when there is one.
+    GetCullingGroupManager().CullForCamera(parameters, GetInstanceID(), output, results.occlusionCullingFence);
 
     Renderer::UpdateAllRenderers(false);
     scene.UpdateDirtyBounds();

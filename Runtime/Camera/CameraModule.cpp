@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/Flares.h"
+#include "Runtime/Camera/Effects/Projector.h"
 #include "Runtime/Camera/Effects/Halos.h"
 #include "Runtime/Camera/GUILayer/GUILayer.h"
 #include "Runtime/Camera/GUILayer/GUITexture.h"
@@ -29,6 +30,7 @@ void RegisterCameraClasses()
         return true;
     };
     RegisterClassCallbacks(Halo::kClassID, Halo::RegisterClass, Halo::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(Projector::kClassID, Projector::RegisterClass, Projector::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(HaloLayer::kClassID, HaloLayer::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Flare::kClassID, Flare::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(LensFlare::kClassID, LensFlare::RegisterClass, LensFlare::InitializeClass, nullptr,

@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/BuiltinTimeAndColorValues.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -28,6 +30,25 @@ int VectorIndex(const char* name)
             return i;
     return -1;
 }
+
+// The vectors the frame sets, by their built-in names.
+struct NamedVector
+{
+    const char* name;
+    BuiltinVector BuiltinTimeAndColorVectors::*member;
+};
+constexpr NamedVector kNamedVectors[] = {
+    {"_Time", &BuiltinTimeAndColorVectors::time},
+    {"_SinTime", &BuiltinTimeAndColorVectors::sinTime},
+    {"_CosTime", &BuiltinTimeAndColorVectors::cosTime},
+    {"_PiTime", &BuiltinTimeAndColorVectors::piTime},
+    {"kyvex_DeltaTime", &BuiltinTimeAndColorVectors::deltaTime},
+    {"kyvex_ColorSpaceGrey", &BuiltinTimeAndColorVectors::colorSpaceGrey},
+    {"kyvex_ColorSpaceDouble", &BuiltinTimeAndColorVectors::colorSpaceDouble},
+    {"kyvex_ColorSpaceLuminance", &BuiltinTimeAndColorVectors::colorSpaceLuminance},
+    {"kyvex_LightGammaCorrectionConsts", &BuiltinTimeAndColorVectors::lightGammaCorrectionConsts},
+    {"kyvex_ColorSpaceDielectricSpec", &BuiltinTimeAndColorVectors::colorSpaceDielectricSpec},
+};
 
 BuiltinVector Splat(float value, float w)
 {
@@ -69,23 +90,15 @@ void SetBuiltinTimeAndColorValues(float time)
     const float sdt = timeManager != nullptr ? timeManager->GetActiveTimeRecord().smoothDeltaTime : 0.0f;
     const BuiltinTimeAndColorVectors v = ComputeBuiltinTimeAndColorVectors(t, dt, sdt, GetActiveColorSpace());
 
-    const std::pair<const char*, const BuiltinVector*> named[] = {
-        {"_Time", &v.time},
-        {"_SinTime", &v.sinTime},
-        {"_CosTime", &v.cosTime},
-        {"_PiTime", &v.piTime},
-        {"kyvex_DeltaTime", &v.deltaTime},
-        {"kyvex_ColorSpaceGrey", &v.colorSpaceGrey},
-        {"kyvex_ColorSpaceDouble", &v.colorSpaceDouble},
-        {"kyvex_ColorSpaceLuminance", &v.colorSpaceLuminance},
-        {"kyvex_LightGammaCorrectionConsts", &v.lightGammaCorrectionConsts},
-        {"kyvex_ColorSpaceDielectricSpec", &v.colorSpaceDielectricSpec},
-    };
+    // The table is fixed: each name's place is looked up once per process.
+    static const std::array<int, std::size(kNamedVectors)> indices = [] {
+        std::array<int, std::size(kNamedVectors)> found{};
+        for (size_t i = 0; i < found.size(); ++i)
+            found[i] = VectorIndex(kNamedVectors[i].name);
+        return found;
+    }();
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    for (const auto& [name, vector] : named)
-    {
-        const int index = VectorIndex(name);
-        if (index >= 0)
-            values.Vector(index) = *vector;
-    }
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] >= 0)
+            values.Vector(indices[i]) = v.*kNamedVectors[i].member;
 }

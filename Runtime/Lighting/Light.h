@@ -123,6 +123,7 @@ public:
     bool IsActuallyLightmapped() const { return m_ActuallyLightmapped; }
     void SetActuallyLightmapped(bool lightmapped) { m_ActuallyLightmapped = lightmapped; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
+    void SetBounceIntensity(float intensity) { m_BounceIntensity = intensity; }
     bool GetDrawHalo() const { return m_DrawHalo; }
     void SetDrawHalo(bool draw);
     int GetFlareInstanceID() const { return m_FlareInstanceID; }

@@ -10,6 +10,7 @@
 //
 // Threading: main thread. Ownership: texture IDs only (the textures are the
 // texture system's).
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Foundation/Color/SphericalHarmonicsL2.h"
@@ -40,8 +41,22 @@ enum LightmapsMode
     kLightmapsModeSeparateDirectional = 2,
 };
 
+// Realtime GI's scene settings.
+struct GISettings
+{
+    float m_BounceScale = 1.0f;
+    float m_IndirectOutputScale = 1.0f;
+    float m_AlbedoBoost = 1.0f;
+    float m_TemporalCoherenceThreshold = 1.0f;
+    uint32_t m_EnvironmentLightingMode = 0; // 0: realtime GI lights with the environment
+    bool m_EnableBakedLightmaps = true;
+    bool m_EnableRealtimeLightmaps = true;
+};
+
 struct LightmapSettings
 {
+    GISettings m_GISettings;
+    int m_RuntimeCPUUsage = 25; // percent of the processors realtime GI's workers may take
     std::vector<LightmapTextures> lightmaps;
     LightmapTextures fallback;
     std::vector<DynamicLightmapTextures> dynamicLightmaps;

@@ -76,6 +76,10 @@ public:
     // The probe renderers without light probes are lit with (27 floats).
     const SphericalHarmonicsL2& GetAmbientProbe() const { return m_RuntimeAmbientProbe; }
     ColorRGBAf GetScaledAmbientSkyColor() const;
+    // The stored ambient colours (gamma space, before the intensity).
+    const ColorRGBAf& GetAmbientSkyColor() const { return m_AmbientSkyColor; }
+    const ColorRGBAf& GetAmbientEquatorColor() const { return m_AmbientEquatorColor; }
+    const ColorRGBAf& GetAmbientGroundColor() const { return m_AmbientGroundColor; }
 
     Kyvex::Material* GetSkyboxMaterial() const;
     void SetSkyboxMaterial(Kyvex::Material* material);

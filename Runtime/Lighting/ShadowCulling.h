@@ -42,3 +42,13 @@ struct CameraShadowCullInfo
     Shader* replacementShader = nullptr;
     int32_t replacementTag = -1;
 };
+
+// One block of one node list handed to the occlusion module's caster test:
+// the module writes the indices (within the list) of the block's nodes that
+// may cast into `indices` from the block's start.
+struct OcclusionShadowCullingRecord
+{
+    int32_t listIndex = 0;        // the node list (0: the static objects)
+    int32_t* indices = nullptr;   // the list's index array
+    const void* workBuffer = nullptr; // the light's shadow-caster work buffer
+};

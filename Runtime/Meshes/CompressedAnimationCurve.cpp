@@ -1,6 +1,8 @@
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -25,7 +27,9 @@ void CompressedAnimationCurve::Compress(const QuaternionCurve& curve, const std:
     for (int k = 0; k < count; ++k)
     {
         const KeyframeTpl<Quaternionf>& key = curve.GetKey(k);
-        const UInt32 hundredths = UInt32((key.time - first) * 100.0f);
+        // Hundredths rounded to the nearest: a truncated single-precision
+        // product would store 0.53 s as 52 (0.53 is held as 0.52999997).
+        const UInt32 hundredths = UInt32(std::llround(double(key.time - first) * 100.0));
         differences.push_back(hundredths - previous);
         previous = hundredths;
         values.push_back(key.value);
@@ -38,6 +42,13 @@ void CompressedAnimationCurve::Compress(const QuaternionCurve& curve, const std:
     if (slopesDiffer)
         inSlopes.insert(inSlopes.end(), outSlopes.begin(), outSlopes.end());
     m_Slopes.PackFloats(inSlopes.data(), 1, 4, int(inSlopes.size()), kSlopeBits, false);
+    if (count == 0)
+    {
+        // Nothing was scanned: the range and start keep the scan's initial values.
+        m_Slopes.m_BitSize = kSlopeBits;
+        m_Slopes.m_Range = -std::numeric_limits<float>::infinity();
+        m_Slopes.m_Start = std::numeric_limits<float>::infinity();
+    }
     m_PreInfinity = curve.GetPreInfinity();
     m_PostInfinity = curve.GetPostInfinity();
     m_Path = path;

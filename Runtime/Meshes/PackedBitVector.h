@@ -66,6 +66,14 @@ public:
         transfer.Transfer(m_BitSize, "m_BitSize");
         transfer.Align();
     }
+    // Quaternions are 32 bits each: no bit size is stored.
+    template<class TransferFunction>
+    void TransferQuaternions(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_NumItems, "m_NumItems");
+        transfer.Transfer(m_Data, "m_Data");
+        transfer.Align();
+    }
 
 private:
     template<class T>
@@ -74,7 +82,7 @@ private:
     void UnpackIntegers(T* output) const;
 };
 
-// The two stored forms as record types ("PackedBitVector" both).
+// The three stored forms as record types ("PackedBitVector" all).
 struct PackedFloatVector : PackedBitVector
 {
     static const char* GetTypeString() { return "PackedBitVector"; }
@@ -86,4 +94,10 @@ struct PackedIntVector : PackedBitVector
     static const char* GetTypeString() { return "PackedBitVector"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { TransferInts(transfer); }
+};
+struct PackedQuatVector : PackedBitVector
+{
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { TransferQuaternions(transfer); }
 };

@@ -110,6 +110,11 @@ ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr object)
     return mono_gchandle_new(object, true);
 }
 
+ScriptingGCHandle ScriptingGCHandleNewWeak(ScriptingObjectPtr object)
+{
+    return mono_gchandle_new_weakref(object, false);
+}
+
 void ScriptingGCHandleFree(ScriptingGCHandle handle)
 {
     if (IsValidHandle(handle))

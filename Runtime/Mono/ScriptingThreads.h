@@ -9,6 +9,9 @@
 
 // Strong, pinned handle; keeps the object alive until freed.
 ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr object);
+// Weak handle: does not keep the object alive; its target becomes null once
+// the object is collected.
+ScriptingGCHandle ScriptingGCHandleNewWeak(ScriptingObjectPtr object);
 // Frees the handle; 0 and handles of an invalid kind are ignored.
 void ScriptingGCHandleFree(ScriptingGCHandle handle);
 // The handle's object; null for an invalid or freed handle.

@@ -255,8 +255,13 @@ void Kyvex::Material::RebuildPropertySheet()
 // shader draws.
 void Kyvex::Material::EnsurePropertySheet()
 {
-  const Shader* shader = m_PropertySheet != nullptr ? GetOwnShaderForPass() : nullptr;
-  if (m_PropertySheet == nullptr || (shader != nullptr && RuntimeSerial(shader->GetRuntimeShader()) != m_SheetRuntime))
+  EnsurePropertySheetFor(m_PropertySheet != nullptr ? GetOwnShaderForPass() : nullptr);
+}
+
+void Kyvex::Material::EnsurePropertySheetFor(const Shader* ownShader)
+{
+  if (m_PropertySheet == nullptr ||
+      (ownShader != nullptr && RuntimeSerial(ownShader->GetRuntimeShader()) != m_SheetRuntime))
     RebuildPropertySheet();
 }
 
@@ -313,6 +318,12 @@ void Kyvex::Material::InvalidateStateHashesFor(int32_t name)
 const VertexChannelBindings* Kyvex::Material::SetPassWithShader(Quillform::Pass& pass, GlobalShaderState& state,
                                                                 Shader* shader, int passIndex)
 {
+  return ApplyPass(pass, state, shader, passIndex, m_PropertySheet != nullptr ? GetOwnShaderForPass() : nullptr);
+}
+
+const VertexChannelBindings* Kyvex::Material::ApplyPass(Quillform::Pass& pass, GlobalShaderState& state,
+                                                        Shader* shader, int passIndex, const Shader* ownShader)
+{
   // The material's keywords join the global ones for this pass only.
   struct KeywordRestorer
   {
@@ -322,7 +333,7 @@ const VertexChannelBindings* Kyvex::Material::SetPassWithShader(Quillform::Pass&
   } restorer{state, state.keywords};
   state.keywords.words[0] |= m_ShaderKeywordSet.words[0];
   state.keywords.words[1] |= m_ShaderKeywordSet.words[1];
-  EnsurePropertySheet();
+  EnsurePropertySheetFor(ownShader);
   if (m_StateHashesDirty)
     UpdateStateHashes();
   GetGfxDevice().CountSetPassCall();
@@ -347,13 +358,12 @@ Shader* Kyvex::Material::GetOwnShaderForPass()
 
 const VertexChannelBindings* Kyvex::Material::SetPass(int passIndex, GlobalShaderState& state, int subShaderIndex)
 {
-  Shader* shader = GetOwnShaderForPass();
-  if (shader == nullptr)
-    shader = Shader::GetDefault();
+  Shader* const own = GetOwnShaderForPass();
+  Shader* const shader = own != nullptr ? own : Shader::GetDefault();
   const Quillform::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
   if (runtime == nullptr)
     return nullptr;
-  return SetPassWithShader(*runtime->GetSubShader(subShaderIndex).passes[size_t(passIndex)], state, shader, passIndex);
+  return ApplyPass(*runtime->GetSubShader(subShaderIndex).passes[size_t(passIndex)], state, shader, passIndex, own);
 }
 
 int Kyvex::Material::GetPassCount() const

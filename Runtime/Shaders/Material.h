@@ -176,6 +176,10 @@ private:
   Shader* GetOwnShader() const;
   Shader* GetOwnShaderForPass();
   void EnsurePropertySheet();
+  // The same check with the own shader already looked up (null with no sheet yet).
+  void EnsurePropertySheetFor(const Shader* ownShader);
+  const VertexChannelBindings* ApplyPass(Quillform::Pass& pass, GlobalShaderState& state, Shader* shader,
+                                         int passIndex, const Shader* ownShader);
   void AdoptSheetCopy(const Quillform::PropertySheet& source);
   void SetSheetVector(int32_t name, const float value[4], int channel);
   // Before writing: a material without a sheet saves its shader's defaults.

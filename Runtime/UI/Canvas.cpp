@@ -586,7 +586,12 @@ void Canvas::RebuildElements()
         nested->m_HierarchyOrder = -1;
     int placedCount = 0;
     if (Transform* transform = GetTransform())
-        CollectElements(*transform, placedCount);
+    {
+        Transform* parent = transform->GetParent();
+        Kyvex::GameObject* above = parent ? parent->GetGameObject() : nullptr;
+        CollectElements(*transform, placedCount,
+                        above ? static_cast<Canvas*>(FindComponentInParents(*above, kClassID)) : nullptr);
+    }
     std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
     int counter = 0;
     AssignAbsoluteDepths(const_cast<Canvas&>(GetSortingCanvas()), counter);
@@ -594,15 +599,24 @@ void Canvas::RebuildElements()
     m_RenderData.SetDirty(kRebatchDirty);
 }
 
-void Canvas::CollectElements(Transform& transform, int& placedCount)
+void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove)
 {
     Kyvex::GameObject* gameObject = transform.GetGameObject();
+    // The nearest canvas component from here up, as a search upwards would
+    // find it (the search stops at a transform without a game object).
+    Canvas* nearest = nullptr;
+    if (gameObject)
+    {
+        nearest = static_cast<Canvas*>(gameObject->QueryComponentExact(kClassID));
+        if (nearest == nullptr)
+            nearest = canvasAbove;
+    }
     auto* renderer = gameObject ? static_cast<CanvasRenderer*>(gameObject->QueryComponentExact(CanvasRenderer::kClassID))
                                 : nullptr;
     bool ownRenderer = false;
     if (renderer)
     {
-        Canvas* canvas = static_cast<Canvas*>(FindComponentInParents(*gameObject, kClassID));
+        Canvas* canvas = nearest;
         if (canvas == this)
         {
             renderer->AttachToCanvas(this, false);
@@ -626,9 +640,15 @@ void Canvas::CollectElements(Transform& transform, int& placedCount)
         }
     }
     for (Transform* child : std::vector<Transform*>(transform.GetChildren()))
-        CollectElements(*child, placedCount);
-    if (ownRenderer && renderer->GetHasPopInstruction())
+        CollectElements(*child, placedCount, nearest);
+    if (!ownRenderer)
+        return;
+    if (renderer->GetHasPopInstruction())
         renderer->AttachToCanvas(this, true);
+    // Synced now, while its objects are still in the cache, instead of by
+    // the pass over the dirty renderers that follows the rebuild.
+    renderer->SyncRenderElements();
+    GetCanvasManager().RemoveDirtyRenderer(this, *renderer);
 }
 
 void Canvas::FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element)

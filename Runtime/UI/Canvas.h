@@ -133,7 +133,9 @@ public:
 
     // Rebuilds the element list from the transform hierarchy when
     // kHierarchyDirty is set: renderer slots in hierarchy order, one
-    // placeholder per placed nested canvas, then the absolute depths.
+    // placeholder per placed nested canvas, then the absolute depths. Each
+    // renderer attached writes its elements at once and leaves the canvas's
+    // dirty renderers.
     void RebuildElements();
     // a before b in m_NestedCanvases.
     static bool CompareNestedCanvases(const Canvas* a, const Canvas* b);
@@ -170,7 +172,8 @@ private:
     bool ListedByManager() const { return m_ParentCanvas == nullptr || m_OverrideSorting; }
     void SendToHierarchy(const MessageIdentifier& message);
     void RecomputeSortingLayerValue();
-    void CollectElements(Transform& transform, int& placedCount);
+    // canvasAbove: the nearest canvas component above transform's game object.
+    void CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove);
     void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
     static void AssignAbsoluteDepths(Canvas& canvas, int& counter);
     // Calls visit(renderer) for each canvas renderer of this canvas's own

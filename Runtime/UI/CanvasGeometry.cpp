@@ -180,7 +180,7 @@ void WriteGeometryJob(void* job)
         uint64_t v = 0, x = 0;
         for (int32_t i = 0; i < data->itemCount; ++i)
         {
-            const CanvasDrawRecord& draw = data->drawRecords[i];
+            CanvasDrawRecord& draw = data->drawRecords[i];
             if (!draw.valid || draw.sharedMesh == nullptr)
                 continue;
             if (v + uint64_t(draw.vertexCount) > vertexRoom || x + uint64_t(draw.indexCount) > indexRoom)
@@ -202,6 +202,10 @@ void WriteGeometryJob(void* job)
             }
             v += uint64_t(draw.vertexCount);
             x += uint64_t(draw.indexCount);
+            // Given back as the record is placed (its mesh line fetched beside
+            // the copying) instead of in a pass of its own when the build is freed.
+            draw.sharedMesh->Release();
+            draw.sharedMesh = nullptr;
         }
     }
     FreeCanvasBatchJobData(data);

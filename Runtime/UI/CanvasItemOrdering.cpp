@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 
 namespace UI
@@ -45,7 +46,26 @@ bool IsGridItem(const CanvasRenderItem& item, CanvasCellRange& range)
 {
     return item.isFlat && !item.isNestedCanvas && CanvasDepthGrid::GetCellRange(item, range);
 }
+
+// The grid place the item was given, or worked out now.
+bool GridCellsOf(const CanvasRenderItem& item, CanvasCellRange& range)
+{
+    if (item.gridPlace == kGridPlaceUnknown)
+        return IsGridItem(item, range);
+    range = CanvasCellRange{item.gridCells[0], item.gridCells[1], item.gridCells[2], item.gridCells[3]};
+    return item.gridPlace == kGridPlaceCells;
+}
 } // namespace
+
+void ResolveGridPlace(CanvasRenderItem& item)
+{
+    CanvasCellRange range;
+    item.gridPlace = IsGridItem(item, range) ? kGridPlaceCells : kGridPlaceBarrier;
+    item.gridCells[0] = range.x0;
+    item.gridCells[1] = range.x1;
+    item.gridCells[2] = range.y0;
+    item.gridCells[3] = range.y1;
+}
 
 bool operator<(const CanvasItemKey& a, const CanvasItemKey& b)
 {
@@ -178,7 +198,7 @@ void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasI
     {
         const CanvasRenderItem& item = *items[i];
         CanvasCellRange range;
-        if (IsGridItem(item, range))
+        if (GridCellsOf(item, range))
         {
             if (afterBarrier)
             {
@@ -211,21 +231,67 @@ PackedKey Pack(const CanvasItemKey& key)
     const uint64_t low = uint64_t(key.textureID) << 32 | uint32_t(key.itemIndex);
     return PackedKey(high) << 64 | low;
 }
-} // namespace
 
-void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output)
+// Sorts keys that arrive in ascending item index (their low 32 bits, all
+// different): a stable radix sort over the bytes above the index, skipping
+// those that are the same in every key (most are: depths, materials and
+// textures take few values), gives the order of the whole keys.
+void SortPackedKeys(std::vector<PackedKey>& keys, std::vector<PackedKey>& scratch)
 {
-    if (count <= 0)
-        return;
+    PackedKey any = 0, every = ~PackedKey(0);
+    for (const PackedKey key : keys)
+    {
+        any |= key;
+        every &= key;
+    }
+    const PackedKey varying = any ^ every;
+    scratch.resize(keys.size());
+    for (int shift = 32; shift < 128; shift += 8)
+    {
+        if (uint8_t(varying >> shift) == 0)
+            continue;
+        size_t starts[256] = {};
+        for (const PackedKey key : keys)
+            ++starts[uint8_t(key >> shift)];
+        size_t at = 0;
+        for (size_t& start : starts)
+            at += std::exchange(start, at);
+        for (const PackedKey key : keys)
+            scratch[starts[uint8_t(key >> shift)]++] = key;
+        keys.swap(scratch);
+    }
+}
+
+// The items' places in draw order, as the low 32 bits of the sorted keys.
+const std::vector<PackedKey>& SortItemKeys(const CanvasRenderItem* const* items, int32_t count)
+{
     static thread_local std::vector<CanvasItemKey> keys;
-    static thread_local std::vector<PackedKey> packed;
+    static thread_local std::vector<PackedKey> packed, scratch;
     keys.resize(size_t(count));
     packed.resize(size_t(count));
     AssignItemKeys(items, count, keys.data());
     for (int32_t i = 0; i < count; ++i)
         packed[size_t(i)] = Pack(keys[size_t(i)]);
-    std::sort(packed.begin(), packed.end());
+    SortPackedKeys(packed, scratch);
+    return packed;
+}
+} // namespace
+
+void OrderRenderItemPointers(CanvasRenderItem* const* items, int32_t count, CanvasRenderItem** order)
+{
+    if (count <= 0)
+        return;
+    const std::vector<PackedKey>& sorted = SortItemKeys(items, count);
     for (int32_t i = 0; i < count; ++i)
-        output[i] = *items[uint32_t(packed[size_t(i)])];
+        order[i] = items[uint32_t(sorted[size_t(i)])];
+}
+
+void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output)
+{
+    if (count <= 0)
+        return;
+    const std::vector<PackedKey>& sorted = SortItemKeys(items, count);
+    for (int32_t i = 0; i < count; ++i)
+        output[i] = *items[uint32_t(sorted[size_t(i)])];
 }
 }

@@ -87,10 +87,24 @@ private:
     int32_t m_BaseDepth = 0;
 };
 
+// Whether an item takes part in the depth grid, and over which cells:
+// worked out once per item, by the extraction (side by side on the
+// workers), or else by the ordering itself.
+enum CanvasGridPlace : uint8_t
+{
+    kGridPlaceUnknown = 0,
+    kGridPlaceCells = 1,    // a grid item over its gridCells
+    kGridPlaceBarrier = 2,
+};
+// Sets the item's grid place and cells.
+void ResolveGridPlace(CanvasRenderItem& item);
+
 // The items are given by pointer, in hierarchy order.
 // The key of each item, in the items' order: its depth, and for a grid item
 // its material and texture.
 void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasItemKey* keys);
 // Writes the count items into output (room for count) in their draw order.
 void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output);
+// The same order as pointers into order (room for count): the items stay where they are.
+void OrderRenderItemPointers(CanvasRenderItem* const* items, int32_t count, CanvasRenderItem** order);
 }

@@ -36,15 +36,26 @@ bool HasArea(const CanvasRenderItem& item)
 }
 
 // Meshes lie apart from their elements and from each other: the blocks
-// fetch the mesh records a few elements ahead and their vertex data closer
-// ahead, so that the vertex writing that follows finds them.
+// fetch the mesh records a few elements ahead and their vertex and index
+// data closer ahead, so that the geometry writing finds them.
 void PrefetchMeshData(const CanvasRenderElement* element, const CanvasRenderElement* end)
 {
     constexpr int kMeshAhead = 8, kVerticesAhead = 4;
     if (element + kMeshAhead < end && element[kMeshAhead].sharedMesh)
-        __builtin_prefetch(element[kMeshAhead].sharedMesh);
+    {
+        // The whole record up to its index list: the reference count, the
+        // channel and stream records and the data pointers.
+        const auto* record = reinterpret_cast<const char*>(element[kMeshAhead].sharedMesh);
+        const auto* recordEnd = reinterpret_cast<const char*>(&element[kMeshAhead].sharedMesh->m_IndexBuffer + 1);
+        for (const char* line = record; line < recordEnd; line += 64)
+            __builtin_prefetch(line, 1);
+    }
     if (element + kVerticesAhead < end && element[kVerticesAhead].sharedMesh)
-        __builtin_prefetch(element[kVerticesAhead].sharedMesh->m_VertexData.GetDataPtr());
+    {
+        const SharedMeshData& mesh = *element[kVerticesAhead].sharedMesh;
+        __builtin_prefetch(mesh.m_VertexData.GetDataPtr());
+        __builtin_prefetch(mesh.m_IndexBuffer.data());
+    }
 }
 
 void ReleaseItemMesh(CanvasRenderItem& item)
@@ -110,8 +121,8 @@ void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& 
 // One sub-batch from items[first] on; answers the items consumed.
 int32_t BuildSubBatch(MergeState& state, int32_t first)
 {
-    CanvasRenderItem* items = state.data.sortedItems;
-    const CanvasRenderItem& head = items[first];
+    CanvasRenderItem* const* items = state.data.sortedItems;
+    const CanvasRenderItem& head = *items[first];
     CanvasSubBatch& subBatch = state.batches.NextSubBatch();
     FillSubBatchProperties(*subBatch.properties, head);
     DrawBuffersRange range;
@@ -123,12 +134,13 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
     for (; item < state.data.itemCount; ++item)
     {
         const int64_t held = state.vertices - baseVertex;
-        const bool fits = held + items[item].subMesh.vertexCount <= kMaxSubBatchVertices;
-        if (!fits || (item != first && !ItemsMatch(head, items[item])))
+        CanvasRenderItem& next = *items[item];
+        const bool fits = held + next.subMesh.vertexCount <= kMaxSubBatchVertices;
+        if (!fits || (item != first && !ItemsMatch(head, next)))
             break;
-        state.bounds.m_Min = Min(state.bounds.m_Min, items[item].canvasBounds.m_Min);
-        state.bounds.m_Max = Max(state.bounds.m_Max, items[item].canvasBounds.m_Max);
-        AddDrawRecord(state, items[item], item, baseVertex);
+        state.bounds.m_Min = Min(state.bounds.m_Min, next.canvasBounds.m_Min);
+        state.bounds.m_Max = Max(state.bounds.m_Max, next.canvasBounds.m_Max);
+        AddDrawRecord(state, next, item, baseVertex);
     }
     range.vertexCount = uint32_t(state.vertices - baseVertex);
     range.indexCount = uint32_t(state.indices - firstIndex);
@@ -139,28 +151,28 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
 // One batch from items[first] on; answers the items consumed.
 int32_t BuildBatch(MergeState& state, int32_t first)
 {
-    CanvasRenderItem* items = state.data.sortedItems;
+    CanvasRenderItem* const* items = state.data.sortedItems;
     std::vector<CanvasBatch>& batches = state.batches.batches;
     batches.emplace_back();
-    if (items[first].isNestedCanvas)
+    if (items[first]->isNestedCanvas)
     {
         batches.back().isNestedCanvas = 1;
-        AddEmptyRecord(state, items[first], first);
+        AddEmptyRecord(state, *items[first], first);
         return 1;
     }
-    const int32_t material = items[first].materialID;
+    const int32_t material = items[first]->materialID;
     batches.back().materialID = material;
     batches.back().firstSubBatch = state.batches.usedSubBatches;
     int32_t item = first, subBatches = 0;
     auto sameBatch = [&](int32_t i) {
-        return i == first || (!items[i].isNestedCanvas && items[i].materialID == material);
+        return i == first || (!items[i]->isNestedCanvas && items[i]->materialID == material);
     };
     while (item < state.data.itemCount && sameBatch(item))
     {
         // A sub-mesh of more vertices than 16-bit indices reach cannot be drawn: it is left out.
-        if (items[item].subMesh.vertexCount > uint32_t(kMaxSubBatchVertices))
+        if (items[item]->subMesh.vertexCount > uint32_t(kMaxSubBatchVertices))
         {
-            AddEmptyRecord(state, items[item], item);
+            AddEmptyRecord(state, *items[item], item);
             ++item;
             continue;
         }
@@ -248,6 +260,7 @@ CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, Loade
     item.isFlat = element.isFlat;
     item.cull = element.cull;
     item.visible = 1;
+    item.gridPlace = kGridPlaceUnknown;
     item.vertices = nullptr;
     item.indices = nullptr;
     if (item.isNestedCanvas)
@@ -281,10 +294,25 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     const JobBlockRange& range = data.blocks[block];
     const CanvasRenderElement* first = data.elements + range.startIndex;
     const CanvasRenderElement* end = first + range.indexCount;
-    size_t room = 0;
+    // Room for every item, and for the vertices and indices of every item
+    // that may turn out visible, so that each item's geometry is written
+    // while its mesh data is still in the cache.
+    size_t room = 0, vertexRoom = 0, indexRoom = 0;
     for (const CanvasRenderElement* element = first; element != end; ++element)
+    {
         room += size_t(std::clamp(element->materialCount, 1, kMaxElementSubMeshes));
+        if (element->isNestedCanvas)
+            continue;
+        for (int k = 0; k < std::min(element->materialCount, kMaxElementSubMeshes); ++k)
+        {
+            vertexRoom += element->subMeshes[k].vertexCount;
+            indexRoom += element->subMeshes[k].indexCount;
+        }
+    }
     CanvasRenderItem* out = data.blockItemArrays[block] = data.scratch->blockItems[block].Reserve(room);
+    const bool geometry = data.geometryFollows && vertexRoom != 0;
+    CanvasVertex* vertexOut = geometry ? data.scratch->blockVertices[block].Reserve(vertexRoom) : nullptr;
+    uint16_t* indexOut = geometry ? data.scratch->blockIndices[block].Reserve(indexRoom) : nullptr;
     LoadedObjectCache materials;
     int32_t count = 0, vertices = 0, indices = 0;
     for (const CanvasRenderElement* element = first; element != end; ++element)
@@ -294,35 +322,29 @@ void ExtractRenderItems(void* jobData, uint32_t block)
         for (int k = 0; k < items; ++k)
         {
             // An invisible item is overwritten by the next one.
-            out[count] = MakeRenderItem(*element, k, materials);
-            if (!out[count].visible)
+            CanvasRenderItem& item = out[count];
+            item = MakeRenderItem(*element, k, materials);
+            if (!item.visible)
                 continue;
-            out[count].itemIndex = count;
-            vertices += int32_t(out[count].subMesh.vertexCount);
-            indices += int32_t(out[count].subMesh.indexCount);
+            item.itemIndex = count;
+            ResolveGridPlace(item);
+            vertices += int32_t(item.subMesh.vertexCount);
+            indices += int32_t(item.subMesh.indexCount);
             ++count;
+            if (!geometry || item.isNestedCanvas)
+                continue;
+            if (WriteItemGeometry(item, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
+            {
+                item.vertices = vertexOut;
+                item.indices = indexOut;
+            }
+            vertexOut += item.subMesh.vertexCount;
+            indexOut += item.subMesh.indexCount;
         }
     }
     data.blockItems[block] = count;
     data.blockVertices[block] = vertices;
     data.blockIndices[block] = indices;
-    if (!data.geometryFollows || vertices == 0)
-        return;
-    CanvasVertex* vertexOut = data.scratch->blockVertices[block].Reserve(size_t(vertices));
-    uint16_t* indexOut = data.scratch->blockIndices[block].Reserve(size_t(indices));
-    for (int32_t i = 0; i < count; ++i)
-    {
-        CanvasRenderItem& item = out[i];
-        if (item.isNestedCanvas)
-            continue;
-        if (WriteItemGeometry(item, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
-        {
-            item.vertices = vertexOut;
-            item.indices = indexOut;
-        }
-        vertexOut += item.subMesh.vertexCount;
-        indexOut += item.subMesh.indexCount;
-    }
 }
 
 void CombineRenderItems(void* jobData)
@@ -336,22 +358,19 @@ void CombineRenderItems(void* jobData)
         data.indexTotal += data.blockIndices[b];
     }
     data.itemCount = total;
-    // The items stay where their blocks wrote them; the ordering copies them once.
+    // The items stay where their blocks wrote them; the ordering and the merging use pointers.
     data.items = data.scratch->items.Reserve(size_t(total));
     int32_t at = 0;
     for (uint32_t b = 0; b < data.blockCount; ++b)
         for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
-        {
             data.items[at] = data.blockItemArrays[b] + i;
-            data.items[at]->itemIndex = at;
-        }
 }
 
 void SortRenderItemsJob(void* jobData)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
     data.sortedItems = data.scratch->sortedItems.Reserve(size_t(data.itemCount));
-    OrderRenderItems(data.items, data.itemCount, data.sortedItems);
+    OrderRenderItemPointers(data.items, data.itemCount, data.sortedItems);
     data.items = nullptr;
 }
 

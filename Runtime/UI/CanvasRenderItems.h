@@ -11,8 +11,8 @@
 // after another (the extraction blocks side by side, each in arrays of its
 // own). Ownership: the arrays belong to the canvas's build scratch, which
 // outlives the build; a visible item holds one counted reference to its mesh
-// data, which passes to its draw record and is dropped when the job data is
-// freed.
+// data, which passes to its draw record and is dropped when the geometry job
+// has placed the record, or else when the job data is freed.
 #include <cstdint>
 #include <type_traits>
 
@@ -39,28 +39,35 @@ struct CanvasItemSubMesh
     uint32_t vertexCount = 0;
 };
 
+// The fields are grouped by the stages that read them, so that the later
+// stages touch as few cache lines of each item as they can.
 struct CanvasRenderItem
 {
+    // Read by every stage.
     int32_t materialID;            // 0: none
     uint32_t textureID;            // graphics texture ID; 0: none
     SharedMeshData* sharedMesh;    // one counted reference while visible
     CanvasItemSubMesh subMesh;
-    int32_t itemIndex;             // the element's index, then the place in the combined list
-    Matrix4x4f localToCanvas;
-    float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
-    float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
-    MinMaxAABB canvasBounds;
-    ColorRGBAf color;
-    float groupAlpha;              // 0..1
-    Rectf clipRect;                // root canvas space
+    int32_t itemIndex;             // the element's index, then the place among its block's visible items
     uint8_t alphaTexture;
     uint8_t rectClipping;
     uint8_t isNestedCanvas;
     uint8_t isFlat;
     uint8_t cull;
     uint8_t visible;
+    uint8_t gridPlace;             // CanvasGridPlace (CanvasItemOrdering.h); unknown until worked out
+    Rectf clipRect;                // root canvas space
+    MinMaxAABB canvasBounds;
     const CanvasVertex* vertices;  // its sub-mesh's, written by the extraction; null when not written
     const uint16_t* indices;       // its sub-mesh's, relative to its first vertex; with the vertices
+    // Read by the ordering besides.
+    float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
+    float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
+    int32_t gridCells[4];          // x0, x1, y0, y1 of its depth-grid cells when it has cells
+    // Read only by the extraction, for the geometry.
+    Matrix4x4f localToCanvas;
+    ColorRGBAf color;
+    float groupAlpha;              // 0..1
 };
 static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
 
@@ -117,7 +124,7 @@ struct CanvasBuildScratch
     CanvasScratchArray<CanvasVertex> blockVertices[kMaxCanvasBatchBlocks];
     CanvasScratchArray<uint16_t> blockIndices[kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasRenderItem*> items;
-    CanvasScratchArray<CanvasRenderItem> sortedItems;
+    CanvasScratchArray<CanvasRenderItem*> sortedItems;
     CanvasScratchArray<CanvasDrawRecord> drawRecords;
 };
 
@@ -134,7 +141,7 @@ struct CanvasBatchJobData
     int32_t indexTotal = 0;
     int32_t itemCount = 0;
     CanvasRenderItem** items = nullptr;       // the combined list: the blocks' items in order
-    CanvasRenderItem* sortedItems = nullptr;  // the ordered list
+    CanvasRenderItem** sortedItems = nullptr; // the combined list in draw order
     CanvasDrawRecord* drawRecords = nullptr;  // one per ordered item
 
     // The inputs: the elements (read-only while the build runs), the

@@ -257,13 +257,49 @@ namespace KyvexEngine
         public int index { get { return m_Index; } }
     }
 
+    // A sphere a culling group tracks (16 bytes, as the engine reads it).
+    [StructLayout(LayoutKind.Sequential)]
+    public struct BoundingSphere
+    {
+        public Vector3 position;
+        public float radius;
+
+        public BoundingSphere(Vector3 pos, float rad) { position = pos; radius = rad; }
+    }
+
     // Visibility and distance tracking of spheres. Dispose it on the main
-    // thread; the finaliser only logs and frees as a fallback.
+    // thread; the finaliser only logs and frees as a fallback. The sphere
+    // array is read in place by every cull: change its elements freely.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class CullingGroup : IDisposable
     {
         internal IntPtr m_Ptr;
         StateChanged m_OnStateChanged;
+        Camera m_TargetCamera;
+
+        public CullingGroup() { Init(); }
+
+        // The camera whose culls update the spheres and send the events.
+        public Camera targetCamera
+        {
+            get { return m_TargetCamera; }
+            set { m_TargetCamera = value; SetTargetCamera(value); }
+        }
+
+        // The spheres and how many of them (from the start) are in use.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBoundingSpheres(BoundingSphere[] array);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBoundingSphereCount(int count);
+        // Ascending band distances (at most 127); band i of a sphere counts
+        // the distances its nearest point lies beyond.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBoundingDistances(float[] distances);
+        public void SetDistanceReferencePoint(Vector3 point) { INTERNAL_CALL_SetDistanceReferencePoint(this, ref point); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetDistanceReferenceTransform(Transform transform);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsVisible(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern int GetDistance(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetTargetCamera(Camera camera);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetDistanceReferencePoint(CullingGroup self, ref Vector3 point);
 
         public delegate void StateChanged(CullingGroupEvent sphere);
 

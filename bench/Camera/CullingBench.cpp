@@ -5,7 +5,9 @@
 // for it) of 10,000 and 100,000 nodes with layers, LOD masks and spherical
 // layer distances, on 0 and 4 workers, against the plain loop of the same
 // per-node tests (IsNodeVisible, the packed planes, the layer distance)
-// over the same nodes.
+// over the same nodes. The 100,000 nodes as the static nodes of a one-cell
+// tome, culled through the occlusion module on 4 workers, against the same
+// scene culled by the frustum alone.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -13,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "Kits/Occlusion/Tome.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -21,6 +24,7 @@
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Lighting/UmbraModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -200,6 +204,62 @@ void BM_SceneCulling(benchmark::State& state)
 }
 BENCHMARK(BM_SceneCulling)->Args({10000, 0})->Args({10000, 4})->Args({100000, 0})->Args({100000, 4})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same nodes as the static nodes of a one-cell tome: the occlusion
+// query fills the static list, then the list is tested for layer, LOD and
+// distance (against BM_SceneCulling of the same scene, frustum only).
+void BM_OcclusionSceneCulling(benchmark::State& state)
+{
+    CullNodes& cull = Nodes(static_cast<int>(state.range(0)));
+    UmbraModule module;
+    SetIUmbra(&module);
+    kocc::TomeDescription description;
+    kocc::Box everything;
+    for (int a = 0; a < 3; ++a)
+        everything.extent[a] = 5000.0f;
+    description.cells.push_back(everything);
+    for (size_t i = 0; i < cull.bounds.size(); ++i)
+    {
+        kocc::Object object;
+        object.userID = static_cast<int32_t>(i);
+        for (int a = 0; a < 3; ++a)
+        {
+            object.bounds.center[a] = cull.bounds[i].m_Center[a];
+            object.bounds.extent[a] = cull.bounds[i].m_Extent[a];
+        }
+        object.cellMask = 1;
+        description.objects.push_back(object);
+    }
+    const std::vector<uint8_t> bytes = kocc::BuildTome(description);
+    const Umbra::Tome* tome = module.LoadTome(bytes.data(), bytes.size());
+    SceneCullingParameters parameters = cull.parameters;
+    parameters.nodeLists[kStaticRenderers] = parameters.nodeLists[kDynamicRenderers];
+    parameters.nodeLists[kDynamicRenderers] = SceneNodeList();
+    parameters.occlusionData = tome;
+    CreateJobScheduler(static_cast<int32_t>(state.range(1)));
+    std::vector<int32_t> indices(cull.nodes.size());
+    SceneCullingOutput output;
+    for (auto _ : state)
+    {
+        output.lists[kStaticRenderers] = IndexList(indices.data(), 0, static_cast<int32_t>(indices.size()));
+        output.visibility = module.CreateVisibility(tome, indices.data(), kMemTempAlloc);
+        output.occlusionEnabled = 1;
+        parameters.output = &output;
+        JobFence occlusion, culling;
+        ScheduleOcclusionVisibility(occlusion, parameters, output);
+        ScheduleSceneCulling(culling, occlusion, parameters, output);
+        SyncJobFence(culling);
+        if (occlusion.HasGroup())
+            SyncJobFence(occlusion);
+        module.DestroyVisibility(output.visibility, 0, kMemTempAlloc);
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["visible"] = static_cast<double>(output.lists[kStaticRenderers].size);
+    DestroyJobScheduler();
+    module.UnloadTome(tome);
+    SetIUmbra(nullptr);
+}
+BENCHMARK(BM_OcclusionSceneCulling)->Args({100000, 4})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PlainCullingLoop(benchmark::State& state)
 {

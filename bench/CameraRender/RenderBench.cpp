@@ -2,7 +2,8 @@
 // dynamic batching off) drawn by the render manager (cull, lists, sorted
 // pass entries, batch renderer, OpenGL ES device) against the same 1,000
 // draws made straight to GL: the same cube data, the same program text and
-// the same per-draw uniforms (matrices, light, colour). Both end in glFinish.
+// the same per-draw uniforms (matrices, light, colour), the same pass state
+// (depth test and writes, culling) and the same clear. Both end in glFinish.
 // The camera's frame also reports its split: cull and the render (lists,
 // sort, draws) in microseconds per frame.
 #include <benchmark/benchmark.h>
@@ -294,16 +295,26 @@ void BM_StraightToGLESLitCubes(benchmark::State& state)
     const Vector3f forward = scene.light->GetWorldForward();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, kWidth, kHeight);
-    // The camera's pass state: depth test less-or-equal (the shader's
-    // default), back faces culled. llvmpipe's less-or-equal test costs
-    // more than a plain less, so a different function would not be the same draws.
+    // The camera's pass state, all of it set here: the device's reset before
+    // this loop leaves depth writes off, and draws without them (and a
+    // depth clear that clears nothing) would not be the same work. Depth
+    // test less-or-equal with writes (the shader's defaults), back faces
+    // culled with the device's clockwise front faces (the projection is the
+    // camera's), no blending. llvmpipe's less-or-equal test costs more than
+    // a plain less, so a different function would not be the same draws.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     for (auto _ : state)
     {
+        // The camera's clear: colour, depth and stencil.
         glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glUseProgram(program);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);

@@ -46,6 +46,12 @@ namespace KyvexAppTests
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool ColliderEnabled(Collider collider);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void TagAsMainCamera(GameObject gameObject);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RequestedOrientation();
     }
 
     // The printed page's fixture: its data set ("page", one target "page")

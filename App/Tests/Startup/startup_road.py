@@ -70,7 +70,9 @@ CASES = {
     "offline-synced": ("synced-seen", [], None, 240,
                        [], [], {"catalogVersion": "6"}, "kept",
                        [CHECKING, OFFLINE, HOME, LOADED], [REQUESTING]),
-    "stalled-service": ("empty", [], (6, ["catalog-version=stall"]), 390,
+    # The request's time-outs run on the wall clock: 720 ticks (12 s) leave
+    # room for a slow machine or a sanitizer build after them.
+    "stalled-service": ("empty", [], (6, ["catalog-version=stall"]), 720,
                         [POST], [], {"catalogVersion": None}, None,
                         [CHECKING, REQUESTING, REPLY + "null$", NO_ANSWER], [ANY_SCENE, DOWNLOADING]),
     "truncated-v7": ("synced-seen", [], (7, ["v7/catalog-6.db=truncate"]), 240,

@@ -18,6 +18,9 @@ TEST(HostSession, EventScripts)
         {"frames 1\nfly away\n", false, 0, "line 2 is not an event: fly away"},
         {"touch 1 hovered 10 20\n", false, 0, "line 1 is not an event: touch 1 hovered 10 20"},
         {"resign now\n", false, 0, "line 1 is not an event: resign now"},
+        {"type 12ab\ntype two words\nkeyboard done\nkeyboard cancel\n", true, 4, ""},
+        {"type\n", false, 0, "line 1 is not an event: type"},
+        {"keyboard close\n", false, 0, "line 1 is not an event: keyboard close"},
     };
     for (const Case& c : cases)
     {

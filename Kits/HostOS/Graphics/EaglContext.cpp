@@ -14,6 +14,8 @@ namespace hostos {
 namespace {
 
 constexpr int kMaxSurfaceSide = 16384;  // pixels
+// glPixelStorei name of GL_ANGLE_pack_reverse_row_order: glReadPixels writes the top row first.
+constexpr GLenum kPackReverseRowOrder = 0x93A4;
 
 struct Display {
   EGLDisplay display = EGL_NO_DISPLAY;
@@ -154,6 +156,7 @@ bool EaglContext::presentRenderbuffer() {
   const int width = drawable_->pixelWidth(), height = drawable_->pixelHeight();
   while (glGetError() != GL_NO_ERROR) {
   }
+  if (readsTopRowFirst_ < 0) readsTopRowFirst_ = hasExtension("GL_ANGLE_pack_reverse_row_order") ? 1 : 0;
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   GLuint reader = 0;
@@ -165,20 +168,36 @@ bool EaglContext::presentRenderbuffer() {
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (complete) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (readsTopRowFirst_) glPixelStorei(kPackReverseRowOrder, GL_TRUE);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
+    if (readsTopRowFirst_) glPixelStorei(kPackReverseRowOrder, GL_FALSE);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   glDeleteFramebuffers(1, &reader);
   if (!complete || glGetError() != GL_NO_ERROR) return false;
-  // GL rows run bottom to top; images top to bottom. The front buffer keeps
-  // its storage from frame to frame: a present copies each row once.
+  // GL rows run bottom to top; images top to bottom. Where GL can read the
+  // rows top first, the read buffer becomes the front buffer (the two trade
+  // storage, so neither is reallocated); elsewhere each row is copied once.
   Image& front = drawable_->frontBuffer;
   front.width = width;
   front.height = height;
+  if (readsTopRowFirst_) {
+    front.rgba.swap(readback_);
+    return true;
+  }
   front.rgba.resize(row * height);
   for (int y = 0; y < height; ++y)
     std::memcpy(front.rgba.data() + y * row, readback_.data() + (height - 1 - y) * row, row);
   return true;
+}
+
+bool EaglContext::hasExtension(const char* name) {
+  // The one string ES 2 and ES 3 both give: names separated by spaces.
+  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const size_t length = std::strlen(name);
+  for (const char* at = list; at && (at = std::strstr(at, name)) != nullptr; at += length)
+    if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+  return false;
 }
 
 }  // namespace hostos

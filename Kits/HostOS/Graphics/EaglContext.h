@@ -55,13 +55,16 @@ class EaglContext {
   struct Native;
   EaglContext(RenderingApi api, std::shared_ptr<EaglSharegroup> sharegroup, std::unique_ptr<Native> native);
   bool makeSurface(int width, int height);
+  // Whether the current context's GL lists the extension.
+  static bool hasExtension(const char* name);
 
   RenderingApi api_;
   std::shared_ptr<EaglSharegroup> sharegroup_;
   std::unique_ptr<Native> native_;
   Layer* drawable_ = nullptr;
   unsigned renderbuffer_ = 0;
-  std::vector<unsigned char> readback_;  // the last present's rows, bottom first
+  std::vector<unsigned char> readback_;  // where the last present read its rows
+  int readsTopRowFirst_ = -1;            // glReadPixels can reverse rows: 1, 0, or -1 not asked yet
 };
 
 // Groups contexts that share GL objects.

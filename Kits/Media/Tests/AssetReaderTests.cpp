@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 
 #include "Kits/Media/AssetReader.h"
 #include "Kits/Media/Tests/Support/VideoFixture.h"
@@ -49,6 +51,26 @@ TEST(AssetReader, ReadsEveryFrameInOrderWithTimesThenEnds)
         EXPECT_EQ(reader->copyNextFrame(&time), nullptr);
         EXPECT_FALSE(reader->isReading());
     }
+}
+
+// The reader writes later frames into buffers no one holds any more: a frame
+// kept by its caller keeps its pixels.
+TEST(AssetReader, AKeptFrameKeepsItsPixelsWhileLaterFramesAreRead)
+{
+    auto reader = media::AssetReader::Open(FixturePath());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->startReading());
+    double time;
+    const auto kept = reader->copyNextFrame(&time);
+    ASSERT_NE(kept, nullptr);
+    for (int i = 1; i < 16; ++i)
+    {
+        const auto frame = reader->copyNextFrame(&time);
+        ASSERT_NE(frame, nullptr) << i;
+        EXPECT_NE(frame, kept) << i;
+        EXPECT_EQ(media::TestMovieFrameIndex(frame->bytes[0]), i);
+    }
+    EXPECT_EQ(media::TestMovieFrameIndex(kept->bytes[0]), 0);
 }
 
 TEST(AssetReader, MissingFileIsRefused)
@@ -94,6 +116,95 @@ TEST(AssetReader, PlaylistsPipesAndSlowOpensAreRefusedWithinTheTimeLimit)
     media::AssetReader::SetOpenTimeLimit(2);
     EXPECT_NE(media::AssetReader::Open(FixturePath()), nullptr);
     std::filesystem::remove_all(folder);
+}
+
+std::string VariantPath(const char* name, const media::TestMovie& movie)
+{
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    EXPECT_TRUE(media::EncodeTestMovie(path, movie));
+    return path;
+}
+
+// RGBA with rows aligned as pixel buffers align theirs (322 * 4 bytes pad
+// to 1344), and reading from a start time.
+TEST(AssetReader, ReadsRgbaIntoAlignedRowsFromAStartTime)
+{
+    media::TestMovie movie;
+    movie.width = 322;
+    movie.height = 16;
+    auto reader = media::AssetReader::Open(VariantPath("kyvex-media-reader-322.mkv", movie));
+    ASSERT_NE(reader, nullptr);
+    reader->setOutput(media::PixelLayout::kRGBA, 64);
+    ASSERT_TRUE(reader->startReading(1.0));
+    double time = -1;
+    auto frame = reader->copyNextFrame(&time);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_DOUBLE_EQ(time, 1.0);
+    EXPECT_EQ(frame->width, 322);
+    EXPECT_EQ(frame->rowBytes, 1344u);
+    ASSERT_EQ(frame->bytes.size(), 1344u * 16);
+    const uint8_t* last = &frame->bytes[15 * 1344 + 321 * 4];  // the last pixel of the last row
+    EXPECT_EQ(media::TestMovieFrameIndex(last[0]), 4);
+    EXPECT_EQ(last[0], last[2]);
+    EXPECT_EQ(last[3], 0xff);
+    // Between frames: the frame still shown at 1.1 s comes first.
+    ASSERT_TRUE(reader->startReading(1.1));
+    ASSERT_NE(reader->copyNextFrame(&time), nullptr);
+    EXPECT_DOUBLE_EQ(time, 1.0);
+    EXPECT_FALSE(reader->hasFailed());
+}
+
+TEST(AssetReader, ProbesTracksAndDecodesTheSoundTrack)
+{
+    media::TestMovie withSound;
+    withSound.audio = true;
+    media::TestMovie soundOnly = withSound;
+    soundOnly.video = false;
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        int videoTracks, audioTracks;
+    };
+    const Case cases[] = {
+        {"pictures only", FixturePath(), 1, 0},
+        {"pictures and sound", VariantPath("kyvex-media-reader-sound.mkv", withSound), 1, 1},
+        {"sound only", VariantPath("kyvex-media-reader-sound-only.mkv", soundOnly), 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const media::MovieTracks tracks = media::AssetReader::Probe(c.path);
+        EXPECT_TRUE(tracks.opened) << c.what;
+        EXPECT_EQ(tracks.videoTracks, c.videoTracks) << c.what;
+        EXPECT_EQ(tracks.audioTracks, c.audioTracks) << c.what;
+        EXPECT_NEAR(tracks.duration, 4.0, 0.3) << c.what;
+        EXPECT_EQ(media::AssetReader::Open(c.path) != nullptr, c.videoTracks > 0) << c.what;
+        testing::internal::CaptureStderr();
+        auto sound = media::AssetReader::ReadAudioTrack(c.path, 44100, 2);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.audioTracks == 0)
+        {
+            EXPECT_EQ(sound, nullptr) << c.what;
+            EXPECT_NE(log.find("has no audio track"), std::string::npos) << log;
+            continue;
+        }
+        ASSERT_NE(sound, nullptr) << c.what;
+        ASSERT_EQ(sound->channels, 2);
+        const size_t frames = sound->samples.size() / 2;
+        EXPECT_NEAR(double(frames) / 44100, 4.0, 0.05) << c.what;
+        // A 1000 Hz sine of amplitude 0.5 on both channels: 2000 zero crossings a second.
+        size_t crossings = 0;
+        int16_t peak = 0;
+        for (size_t i = 1; i < frames; ++i)
+        {
+            crossings += (sound->samples[2 * i] >= 0) != (sound->samples[2 * i - 2] >= 0);
+            peak = std::max<int16_t>(peak, sound->samples[2 * i + 1]);
+        }
+        EXPECT_NEAR(double(crossings) / 4.0, 2000, 20) << c.what;
+        // Mono spread to two channels keeps the power: each at 1/sqrt(2).
+        EXPECT_NEAR(peak, 16383 / std::sqrt(2.0), 400) << c.what;
+    }
+    EXPECT_FALSE(media::AssetReader::Probe("/nonexistent/movie.mkv").opened);
 }
 
 double gNow = 0;

@@ -13,3 +13,9 @@ void Motion::RegisterClass()
 {
     RegisterClassAfterBase<Motion, NamedObject>("Motion", true);
 }
+
+void Motion::CleanupBeforeDestroy()
+{
+    m_Users.Clear();
+    NamedObject::CleanupBeforeDestroy();
+}

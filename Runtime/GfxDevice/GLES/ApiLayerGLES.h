@@ -83,6 +83,7 @@ struct GLStateCacheGLES
   GLuint contextVertexArray = 0;
   uint32_t enabledAttributes = 0;
   int cullMode = -1;
+  int cullFace = 0;  // what glCullFace last set: 1 front, 2 back (kept while culling is off)
   int patchVertices = 0;
   const DeviceStencilStateGLES* stencilState = nullptr;
   int stencilRef = 0;
@@ -95,6 +96,14 @@ struct GLStateCacheGLES
     int dimension = 2;
     GLuint sampler = 0;
   } textureUnits[kGLMaxTextureUnits];
+  GLuint renderbuffer = kGLNameNone;  // the GL_RENDERBUFFER binding; none: unknown
+  GLint viewport[4] = {};
+  bool viewportKnown = false;
+  // The clear values last sent; each is unknown until sent after a reset.
+  float clearColor[4] = {};
+  float clearDepth = 1.0f;
+  int clearStencil = 0;
+  bool clearColorKnown = false, clearDepthKnown = false, clearStencilKnown = false;
 };
 
 class ApiLayerGLES
@@ -129,6 +138,8 @@ public:
   bool BindFramebuffer(int slot, GLuint framebuffer);
   GLuint GetBoundFramebuffer(int slot) const { return state.framebuffers[slot]; }
   void DrawBuffers(int count, const GLenum* buffers);
+  void SetViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+  void BindRenderbuffer(GLuint renderbuffer);
   void SetActiveTextureUnit(int unit);
   void BindTexture(GLuint texture, int dimension);
   void BindTextureOnUnit(int unit, GLuint texture, int dimension);

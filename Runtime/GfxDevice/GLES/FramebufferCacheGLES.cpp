@@ -73,6 +73,7 @@ void FramebufferCacheGLES::BuildBackBufferSetup(GLuint framebuffer)
 {
   InitRenderTargetSetup(m_BackBuffer, &g_BackBufferColor, &g_BackBufferDepth);
   m_Framebuffers[m_BackBuffer] = framebuffer;
+  m_SentDrawBuffers.erase(framebuffer);
 }
 
 void FramebufferCacheGLES::ResetBackBuffer(RenderSurfaceBase*& color, RenderSurfaceBase*& depth, GLuint framebuffer)
@@ -104,6 +105,7 @@ void FramebufferCacheGLES::SetBackBufferSurfaces(const RenderSurfaceBase& color,
 void FramebufferCacheGLES::SetFramebufferForSetup(const RenderTargetSetup& setup, GLuint framebuffer)
 {
   m_Framebuffers[setup] = framebuffer;
+  m_SentDrawBuffers.erase(framebuffer);
 }
 
 void FramebufferCacheGLES::SelectSetup(Which which, bool dontCareLoads)
@@ -235,6 +237,7 @@ GLuint FramebufferCacheGLES::GetOrCreateFramebuffer(const RenderTargetSetup& set
     return found->second;
   GLuint name = 0;
   GLES_CALL(m_Layer, glGenFramebuffers)(1, &name);
+  m_SentDrawBuffers.erase(name);
   const GLuint previous = m_Layer.GetBoundFramebuffer(0);
   m_Layer.BindFramebuffer(0, name);
   bool colorFromNoRenderbuffer = false;
@@ -266,7 +269,8 @@ void FramebufferCacheGLES::SendViewportAndScissor()
   if (!(m_Viewport == m_LastViewport))
   {
     m_LastViewport = m_Viewport;
-    GLES_CALL(m_Layer, glViewport)(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
+    // Through the layer: the host's own target changes set viewports too.
+    m_Layer.SetViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height);
   }
   if (!(m_Scissor == m_LastScissor))
   {
@@ -284,13 +288,13 @@ void FramebufferCacheGLES::ApplyTargets()
   m_BoundFramebuffer = m_CurrentFramebuffer;
   const bool changed = m_Layer.BindFramebuffer(0, m_BoundFramebuffer);
   const GpuCaps& caps = GetGpuCaps();
-  if (changed && m_BoundFramebuffer != 0 && caps.gl.hasDrawBuffers)
+  if (changed && m_BoundFramebuffer != 0 && caps.gl.hasDrawBuffers && m_Bound.colorCount > 0)
   {
-    GLenum buffers[kMaxColorRenderTargets];
-    for (int i = 0; i < m_Bound.colorCount; ++i)
-      buffers[i] = HasNoBuffer(m_Bound.color[i]) ? GL_NONE : GL_COLOR_ATTACHMENT0 + GLenum(i);
-    if (m_Bound.colorCount > 0)
-      m_Layer.DrawBuffers(m_Bound.colorCount, buffers);
+    DrawBufferList list;
+    list.count = m_Bound.colorCount;
+    for (int i = 0; i < list.count; ++i)
+      list.buffers[i] = HasNoBuffer(m_Bound.color[i]) ? GL_NONE : GL_COLOR_ATTACHMENT0 + GLenum(i);
+    SendDrawBuffers(m_BoundFramebuffer, list);
   }
   SendViewportAndScissor();
   if (changed)
@@ -321,6 +325,15 @@ void FramebufferCacheGLES::ApplyTargets()
     if (const GLuint texture = TextureNameOf(*outgoing))
       m_Layer.GenerateMipmaps(texture, AsGLES(outgoing)->dimension);
   m_Applied = true;
+}
+
+void FramebufferCacheGLES::SendDrawBuffers(GLuint framebuffer, const DrawBufferList& list)
+{
+  const auto sent = m_SentDrawBuffers.find(framebuffer);
+  if (sent != m_SentDrawBuffers.end() && sent->second == list)
+    return;
+  m_SentDrawBuffers[framebuffer] = list;
+  m_Layer.DrawBuffers(list.count, list.buffers);
 }
 
 void FramebufferCacheGLES::DiscardAttachments(const bool colors[kMaxColorRenderTargets], bool depth)
@@ -429,6 +442,7 @@ void FramebufferCacheGLES::DestroySurface(RenderSurfaceBase* surface, bool free)
     m_Layer.BindFramebuffer(0, previous == framebuffer ? 0 : previous);
     if (m_BoundFramebuffer == framebuffer)
       m_BoundFramebuffer = 0;
+    m_SentDrawBuffers.erase(framebuffer);
     m_Layer.DeleteFramebuffer(framebuffer);
     it = m_Framebuffers.erase(it);
   }

@@ -10,6 +10,7 @@
 // Threading: the device thread. Ownership: one per context entry of the
 // device; framebuffer objects live until a surface they use is destroyed or
 // the context is lost. The two back-buffer surfaces are process-wide.
+#include <algorithm>
 #include <map>
 
 #include "Runtime/GfxDevice/GLES/ApiLayerGLES.h"
@@ -53,7 +54,11 @@ public:
   GLuint GetFramebufferForColor(RenderSurfaceBase* surface);
   GLuint GetFramebufferForDepth(RenderSurfaceBase* surface);
   // After a context loss: the framebuffers are forgotten without GL calls.
-  void ForgetFramebuffers() { m_Framebuffers.clear(); }
+  void ForgetFramebuffers()
+  {
+    m_Framebuffers.clear();
+    m_SentDrawBuffers.clear();
+  }
 
   const RenderTargetSetup& GetCurrentSetup() const { return m_Current; }
   const RenderTargetSetup& GetBoundSetup() const { return m_Bound; }
@@ -73,9 +78,24 @@ private:
   void AttachDepth(RenderSurfaceGLES& surface);
   void LabelFramebuffer(GLuint framebuffer, const RenderTargetSetup& setup);
 
+  struct DrawBufferList
+  {
+    int count = 0;
+    GLenum buffers[kMaxColorRenderTargets] = {};
+    bool operator==(const DrawBufferList& other) const
+    {
+      return count == other.count && std::equal(buffers, buffers + count, other.buffers);
+    }
+  };
+  void SendDrawBuffers(GLuint framebuffer, const DrawBufferList& list);
+
   GfxDeviceGLES& m_Device;
   ApiLayerGLES& m_Layer;
   std::map<RenderTargetSetup, GLuint, SetupLess> m_Framebuffers;
+  // What each framebuffer object last had sent with glDrawBuffers (a state of
+  // the object, kept while it lives): binding one again sends it only when
+  // it changed. A framebuffer made or handed over anew starts unknown.
+  std::map<GLuint, DrawBufferList> m_SentDrawBuffers;
   RenderTargetSetup m_BackBuffer{}, m_Bound{};
   GLuint m_BoundFramebuffer = 0;
   RectInt m_LastViewport{}, m_LastScissor{};  // as sent to GL

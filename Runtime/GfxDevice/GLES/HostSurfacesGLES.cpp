@@ -169,7 +169,7 @@ void ActivateRenderTargetsGLES(RenderSurfaceBase* color, RenderSurfaceBase* dept
   g_Targets.activeDepth = depth;
   gl.BindFramebuffer(kDrawSlot, GetFramebufferForTargetsGLES(color, depth));
   if (color)
-    GLES_CALL(gl, glViewport)(0, 0, color->width, color->height);
+    gl.SetViewport(0, 0, color->width, color->height);
 }
 
 void ClearGLES(const float color[4])

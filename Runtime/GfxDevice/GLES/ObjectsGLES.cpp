@@ -184,12 +184,14 @@ GLuint ApiLayerGLES::CreateRenderbuffer(int samples, GLenum internalFormat, int 
   else
     GLES_CALL(*this, glRenderbufferStorage)(GL_RENDERBUFFER, internalFormat, width, height);
   GLES_CALL(*this, glBindRenderbuffer)(GL_RENDERBUFFER, 0);
+  state.renderbuffer = 0;
   return name;
 }
 
 void ApiLayerGLES::DeleteRenderbuffer(GLuint& renderbuffer)
 {
   GLES_CALL(*this, glBindRenderbuffer)(GL_RENDERBUFFER, 0);
+  state.renderbuffer = 0;
   GLES_CALL(*this, glDeleteRenderbuffers)(1, &renderbuffer);
   renderbuffer = kGLNameNone;
 }

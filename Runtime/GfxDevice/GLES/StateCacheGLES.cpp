@@ -52,7 +52,13 @@ void ApiLayerGLES::SetCullMode(int mode)
   }
   else if (mode == 1 || mode == 2)
   {
-    GLES_CALL(*this, glCullFace)(mode == 1 ? GL_FRONT : GL_BACK);
+    // GL keeps the face while culling is off: turning culling back on with
+    // the same face only enables it.
+    if (!cacheValid || state.cullFace != mode)
+    {
+      state.cullFace = mode;
+      GLES_CALL(*this, glCullFace)(mode == 1 ? GL_FRONT : GL_BACK);
+    }
     Enable(kGLCapCullFace);
   }
 }
@@ -185,6 +191,24 @@ void ApiLayerGLES::DrawBuffers(int count, const GLenum* buffers)
     GLES_CALL_AS(*this, glDrawBuffer, gldesktop::DrawBufferFn)(buffers[0]);
 }
 
+void ApiLayerGLES::SetViewport(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+  const GLint rect[4] = {x, y, width, height};
+  if (cacheValid && state.viewportKnown && std::equal(rect, rect + 4, state.viewport))
+    return;
+  std::copy(rect, rect + 4, state.viewport);
+  state.viewportKnown = true;
+  GLES_CALL(*this, glViewport)(x, y, width, height);
+}
+
+void ApiLayerGLES::BindRenderbuffer(GLuint renderbuffer)
+{
+  if (cacheValid && state.renderbuffer == renderbuffer)
+    return;
+  state.renderbuffer = renderbuffer;
+  GLES_CALL(*this, glBindRenderbuffer)(GL_RENDERBUFFER, renderbuffer);
+}
+
 void ApiLayerGLES::SetActiveTextureUnit(int unit)
 {
   if (cacheValid && state.activeTextureUnit == GLuint(unit))
@@ -266,19 +290,32 @@ void ApiLayerGLES::DrawCapture(int topology, int count)
   GLES_CALL(*this, glEndTransformFeedback)();
 }
 
+// Clear values are sent only when they differ from the ones GL holds (most
+// clears of a frame use the same depth and stencil values).
 void ApiLayerGLES::Clear(GLbitfield flags, const float color[4], float depth, int stencil)
 {
-  if (flags & GL_COLOR_BUFFER_BIT)
-    GLES_CALL(*this, glClearColor)(color[0], color[1], color[2], color[3]);
-  if (flags & GL_DEPTH_BUFFER_BIT)
+  if ((flags & GL_COLOR_BUFFER_BIT) &&
+      !(cacheValid && state.clearColorKnown && std::memcmp(state.clearColor, color, sizeof(state.clearColor)) == 0))
   {
+    std::memcpy(state.clearColor, color, sizeof(state.clearColor));
+    state.clearColorKnown = true;
+    GLES_CALL(*this, glClearColor)(color[0], color[1], color[2], color[3]);
+  }
+  if ((flags & GL_DEPTH_BUFFER_BIT) && !(cacheValid && state.clearDepthKnown && state.clearDepth == depth))
+  {
+    state.clearDepth = depth;
+    state.clearDepthKnown = true;
     if (GetGpuCaps().gl.hasClearDepthf)
       GLES_CALL(*this, glClearDepthf)(depth);
     else
       GLES_CALL_AS(*this, glClearDepth, gldesktop::ClearDepthFn)(depth);
   }
-  if (flags & GL_STENCIL_BUFFER_BIT)
+  if ((flags & GL_STENCIL_BUFFER_BIT) && !(cacheValid && state.clearStencilKnown && state.clearStencil == stencil))
+  {
+    state.clearStencil = stencil;
+    state.clearStencilKnown = true;
     GLES_CALL(*this, glClearStencil)(stencil);
+  }
   GLES_CALL(*this, glClear)(flags);
 }
 
@@ -289,6 +326,8 @@ void ApiLayerGLES::ResetState()
   nativeContext = hostos::EaglContext::currentContext();
   cacheValid = false;
   state.enabledCapabilities = 0;
+  state.renderbuffer = kGLNameNone;
+  state.viewportKnown = state.clearColorKnown = state.clearDepthKnown = state.clearStencilKnown = false;
 
   for (int capability : {kGLCapDepthTest, kGLCapBlend, kGLCapStencilTest, kGLCapPolygonOffsetFill, kGLCapScissorTest})
     Disable(capability);

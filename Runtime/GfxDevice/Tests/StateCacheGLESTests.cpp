@@ -1,6 +1,7 @@
 // The GL state cache, counted by an entry table whose slots record their calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ void FillRecordingEntries(GLEntryPoints& gl)
   gl.glDrawElementsInstancedBaseVertex = (void*)+[](GLenum, GLsizei, GLenum, const void*, GLsizei, GLint) {
     Record("glDrawElementsInstancedBaseVertex");
   };
+  gl.glClearColor = (void*)+[](GLfloat, GLfloat, GLfloat, GLfloat) { Record("glClearColor"); };
+  gl.glClearDepthf = (void*)+[](GLfloat) { Record("glClearDepth"); };
+  gl.glClearDepth = (void*)+[](double) { Record("glClearDepth"); };
+  gl.glClearStencil = (void*)+[](GLint) { Record("glClearStencil"); };
+  gl.glClear = (void*)+[](GLbitfield) { Record("glClear"); };
+  gl.glViewport = (void*)+[](GLint, GLint, GLsizei, GLsizei) { Record("glViewport"); };
+  gl.glGenRenderbuffers = (void*)+[](GLsizei, GLuint* names) { *names = 9; };
+  gl.glRenderbufferStorage = (void*)+[](GLenum, GLenum, GLsizei, GLsizei) {};
+  gl.glBindRenderbuffer = (void*)+[](GLenum, GLuint name) { Record(FormatString("glBindRenderbuffer %u", name)); };
   gl.glGetShaderiv = (void*)+[](GLuint, GLenum, GLint* value) { *value = 0; };
   gl.glGetProgramiv = (void*)+[](GLuint, GLenum, GLint* value) { *value = 0; };
   gl.glDeleteShader = (void*)+[](GLuint) { Record("glDeleteShader"); };
@@ -184,6 +194,59 @@ TEST_F(StateCacheGLESTest, CullModeAndStencilAreCached)
   layer.SetStencilState(&stencil, 4);
   EXPECT_EQ(Count("glStencilMask"), 2);
   GetGpuCaps().hasTwoSidedStencil = false;
+}
+
+// Turning culling back on with the face GL still holds only enables it.
+TEST_F(StateCacheGLESTest, CullFaceIsSentOnlyWhenTheFaceChanges)
+{
+  struct Step { int mode; std::vector<std::string> calls; };
+  const std::string enable = FormatString("glEnable %#x", GL_CULL_FACE);
+  const std::string disable = FormatString("glDisable %#x", GL_CULL_FACE);
+  const Step steps[] = {{0, {disable}}, {2, {enable}}, {1, {"glCullFace"}}, {0, {disable}},
+                        {1, {enable}},  {2, {"glCullFace"}}};
+  for (const Step& step : steps)
+  {
+    g_Calls.clear();
+    layer.SetCullMode(step.mode);
+    EXPECT_EQ(g_Calls, step.calls) << "mode " << step.mode;
+  }
+}
+
+// Clear values, the viewport and the renderbuffer binding reach GL when
+// they change, and again after a reset.
+TEST_F(StateCacheGLESTest, ClearValuesViewportAndRenderbufferAreCached)
+{
+  const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f}, black[4] = {0, 0, 0, 1};
+  const GLbitfield all = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  layer.Clear(all, grey, 1.0f, 0);
+  layer.Clear(all, grey, 1.0f, 0);
+  layer.Clear(GL_COLOR_BUFFER_BIT, black, 0.5f, 1);  // only the colour is cleared: only its value goes
+  EXPECT_EQ(Count("glClearColor"), 2);
+  EXPECT_EQ(Count("glClearDepth"), 1);
+  EXPECT_EQ(Count("glClearStencil"), 1);
+  EXPECT_EQ(std::count(g_Calls.begin(), g_Calls.end(), "glClear"), 3);
+
+  layer.SetViewport(0, 0, 16, 16);
+  layer.SetViewport(0, 0, 16, 16);
+  layer.SetViewport(0, 0, 8, 16);
+  EXPECT_EQ(Count("glViewport"), 2);
+
+  layer.BindRenderbuffer(5);
+  layer.BindRenderbuffer(5);
+  EXPECT_EQ(Count("glBindRenderbuffer 5"), 1);
+  const GLuint made = layer.CreateRenderbuffer(1, GL_RGBA8, 4, 4);  // leaves renderbuffer 0 bound
+  g_Calls.clear();
+  layer.BindRenderbuffer(0);
+  layer.BindRenderbuffer(made);
+  EXPECT_EQ(g_Calls, std::vector<std::string>{FormatString("glBindRenderbuffer %u", made)});
+
+  layer.ResetState();
+  g_Calls.clear();
+  layer.Clear(all, black, 0.5f, 1);
+  layer.SetViewport(0, 0, 8, 16);
+  layer.BindRenderbuffer(made);
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"glClearColor", "glClearDepth", "glClearStencil", "glClear",
+                                               "glViewport", FormatString("glBindRenderbuffer %u", made)}));
 }
 
 TEST(DebugOutputGLES, MessagesNameSourceTypeAndSeverity)

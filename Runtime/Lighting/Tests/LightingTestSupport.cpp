@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 
 #include "Runtime/Lighting/LightingModule.h"
+#include "Runtime/Lighting/UmbraModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -23,6 +24,7 @@ public:
         Texture::RegisterClass();
         Texture2D::RegisterClass();
         RegisterLightingClasses();
+        RegisterOcclusionCullingClasses();
         RegisterObjectModelClasses();
         RegisterTransformClasses();
         InitializeClassRegistry();

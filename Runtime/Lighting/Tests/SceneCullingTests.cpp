@@ -11,6 +11,9 @@
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Lighting/UmbraModule.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Kits/Occlusion/Tome.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
@@ -588,15 +591,18 @@ private:
 // Occlusion culling of a static and a dynamic list, as the camera does it.
 struct OcclusionCull
 {
-    OcclusionCull(FakeOcclusion& occlusion, NodeArray& statics, NodeArray& dynamics)
+    OcclusionCull(IUmbra& occlusion, const Umbra::Tome* tome, NodeArray& statics, NodeArray& dynamics,
+                  const uint32_t* gateStates = nullptr, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f))
     {
         SetCameraPlanes(parameters);
-        parameters.occlusionData = occlusion.Tome();
+        parameters.cullingPosition = position;
+        parameters.occlusionData = tome;
+        parameters.occlusionGateStates = gateStates;
         parameters.nodeLists[kStaticRenderers] = statics.List();
         parameters.nodeLists[kDynamicRenderers] = dynamics.List();
         output.lists[kStaticRenderers] = statics.Output();
         output.lists[kDynamicRenderers] = dynamics.Output();
-        output.visibility = occlusion.CreateVisibility(occlusion.Tome(), statics.indices.data(), kMemTempAlloc);
+        output.visibility = occlusion.CreateVisibility(tome, statics.indices.data(), kMemTempAlloc);
         output.occlusionEnabled = 1;
         parameters.output = &output;
         JobFence occlusionFence, cullingFence;
@@ -641,7 +647,7 @@ TEST(SceneCulling, OcclusionFillsTheStaticListAndTestsTheOthersBoxes)
         CreateJobScheduler(workers);
         FakeOcclusion occlusion(900);
         SetIUmbra(&occlusion);
-        OcclusionCull cull(occlusion, statics, dynamics);
+        OcclusionCull cull(occlusion, occlusion.Tome(), statics, dynamics);
         SetIUmbra(nullptr);
         EXPECT_EQ(occlusion.queries.load(), workers > 2 ? 6 : 1);
         EXPECT_EQ(occlusion.created, occlusion.destroyed);
@@ -660,11 +666,240 @@ TEST(SceneCulling, AFailedOcclusionQueryCullsByTheFrustum)
     FakeOcclusion occlusion(900);
     occlusion.failing = true;
     SetIUmbra(&occlusion);
-    OcclusionCull cull(occlusion, statics, dynamics);
+    OcclusionCull cull(occlusion, occlusion.Tome(), statics, dynamics);
     SetIUmbra(nullptr);
     EXPECT_EQ(cull.output.occlusionEnabled, 0);
     EXPECT_EQ(Found(cull.output.lists[kStaticRenderers]), Expected(cull.parameters, statics, false, false, true));
     EXPECT_EQ(Found(cull.output.lists[kDynamicRenderers]), Expected(cull.parameters, dynamics, false, false, true));
     EXPECT_EQ(occlusion.created, occlusion.destroyed);
     DestroyJobScheduler();
+}
+
+namespace
+{
+kocc::Box KitBox(const AABB& box)
+{
+    kocc::Box kit;
+    for (int a = 0; a < 3; ++a)
+    {
+        kit.center[a] = box.m_Center[a];
+        kit.extent[a] = box.m_Extent[a];
+    }
+    return kit;
+}
+
+// A tome of the static nodes, each in the cells `cellOf` gives it.
+std::vector<uint8_t> TomeOf(const NodeArray& statics, const std::vector<AABB>& cells,
+                            const std::vector<kocc::Gate>& gates, uint64_t (*cellOf)(const AABB&),
+                            uint32_t flags = 0)
+{
+    kocc::TomeDescription description;
+    for (const AABB& cell : cells)
+        description.cells.push_back(KitBox(cell));
+    for (size_t i = 0; i < statics.bounds.size(); ++i)
+        description.objects.push_back({static_cast<int32_t>(i), KitBox(statics.bounds[i]), cellOf(statics.bounds[i])});
+    description.gates = gates;
+    description.flags = flags;
+    return kocc::BuildTome(description);
+}
+
+uint64_t FirstCell(const AABB&)
+{
+    return 1;
+}
+
+struct ModuleTest : ::testing::Test
+{
+    void SetUp() override { SetIUmbra(&module); }
+    void TearDown() override { SetIUmbra(nullptr); }
+    const Umbra::Tome* Load(const std::vector<uint8_t>& bytes)
+    {
+        const Umbra::Tome* tome = module.LoadTome(bytes.data(), bytes.size());
+        EXPECT_NE(tome, nullptr);
+        return tome;
+    }
+    UmbraModule module;
+};
+} // namespace
+
+// One cell holding everything: the occlusion path gives exactly the
+// frustum path's lists, ascending, on any number of workers.
+TEST_F(ModuleTest, AOneCellTomeCullsExactlyAsTheFrustum)
+{
+    std::mt19937 random(21);
+    NodeArray statics = RandomNodes(random, 3000), dynamics = RandomNodes(random, 2000);
+    const Umbra::Tome* tome = Load(TomeOf(statics, {AABB(Vector3f(0, 0, 0), Vector3f(500, 500, 500))}, {}, FirstCell));
+    for (int workers : {0, 1, 3, 7})
+    {
+        SCOPED_TRACE(workers);
+        CreateJobScheduler(workers);
+        OcclusionCull cull(module, tome, statics, dynamics);
+        EXPECT_EQ(cull.output.occlusionEnabled, 1);
+        EXPECT_EQ(Found(cull.output.lists[kStaticRenderers]), Expected(cull.parameters, statics, false, false, true));
+        EXPECT_EQ(Found(cull.output.lists[kDynamicRenderers]), Expected(cull.parameters, dynamics, false, false, true));
+        DestroyJobScheduler();
+    }
+    module.UnloadTome(tome);
+}
+
+TEST_F(ModuleTest, ATomeThatFailsItsQueriesFallsBackToTheFrustum)
+{
+    std::mt19937 random(22);
+    NodeArray statics = RandomNodes(random, 900), dynamics = RandomNodes(random, 700);
+    const Umbra::Tome* tome = Load(TomeOf(statics, {AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1))}, {}, FirstCell,
+                                          kocc::kTomeFailQueries));
+    CreateJobScheduler(3);
+    OcclusionCull cull(module, tome, statics, dynamics);
+    EXPECT_EQ(cull.output.occlusionEnabled, 0);
+    EXPECT_EQ(Found(cull.output.lists[kStaticRenderers]), Expected(cull.parameters, statics, false, false, true));
+    EXPECT_EQ(Found(cull.output.lists[kDynamicRenderers]), Expected(cull.parameters, dynamics, false, false, true));
+    DestroyJobScheduler();
+    module.UnloadTome(tome);
+}
+
+namespace
+{
+// Room A holds the camera (z in [-20, 20]); room B lies behind it down
+// -z (z in [-60, -20]); a door joins them at z = -20.
+const AABB kRoomA(Vector3f(0, 0, 0), Vector3f(80, 80, 20));
+const AABB kRoomB(Vector3f(0, 0, -40), Vector3f(80, 80, 20));
+
+bool InRoomB(const AABB& box)
+{
+    return box.m_Center.z < -20.0f;
+}
+
+uint64_t RoomOf(const AABB& box)
+{
+    return InRoomB(box) ? 2u : 1u;
+}
+} // namespace
+
+TEST_F(ModuleTest, ClosingTheDoorDropsExactlyTheFarRoomsStaticObjects)
+{
+    std::mt19937 random(23);
+    NodeArray statics, dynamics = RandomNodes(random, 400);
+    std::uniform_real_distribution<float> side(-30.0f, 30.0f), depth(-58.0f, -2.0f);
+    for (int i = 0; i < 600; ++i)
+        statics.Add(DrawnNode(0), AABB(Vector3f(side(random), side(random), depth(random)), Vector3f(0.5f, 0.5f, 0.5f)));
+    const kocc::Gate door{600, KitBox(AABB(Vector3f(0, 0, -20), Vector3f(2, 2, 0.1f))), {0, 1}};
+    const Umbra::Tome* tome = Load(TomeOf(statics, {kRoomA, kRoomB}, {door}, RoomOf));
+    SceneCullingParameters camera;
+    SetCameraPlanes(camera);
+    const std::vector<int32_t> frustum = Expected(camera, statics, false, false, true);
+    std::vector<int32_t> roomA;
+    for (int32_t i : frustum)
+        if (!InRoomB(statics.bounds[i]))
+            roomA.push_back(i);
+    ASSERT_LT(roomA.size(), frustum.size());
+    CreateJobScheduler(3);
+    uint32_t open = 1, closed = 0;
+    EXPECT_EQ(Found(OcclusionCull(module, tome, statics, dynamics, &open).output.lists[0]), frustum);
+    EXPECT_EQ(Found(OcclusionCull(module, tome, statics, dynamics, &closed).output.lists[0]), roomA);
+    // Outside both rooms every cell is reached.
+    EXPECT_EQ(Found(OcclusionCull(module, tome, statics, dynamics, &closed, Vector3f(0, 0, 90)).output.lists[0]),
+              frustum);
+    // The dynamic nodes never depend on the door.
+    EXPECT_EQ(Found(OcclusionCull(module, tome, statics, dynamics, &closed).output.lists[1]),
+              Expected(camera, dynamics, false, false, true));
+    DestroyJobScheduler();
+    module.UnloadTome(tome);
+}
+
+TEST_F(ModuleTest, LoadTomeRefusesWhatItCannotUseWithTheWarning)
+{
+    NodeArray statics;
+    statics.Add(DrawnNode(0), AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1)));
+    const std::vector<uint8_t> good = TomeOf(statics, {kRoomA}, {}, FirstCell);
+    {
+        ConsoleCapture capture;
+        EXPECT_EQ(module.LoadTome(nullptr, 10), nullptr);
+        EXPECT_EQ(module.LoadTome(good.data(), 0), nullptr);
+        EXPECT_EQ(capture.Text(), "");
+    }
+    std::vector<std::vector<uint8_t>> bad = {{'U', 'M', 'B', 'R', 'A', 0, 0, 0, 1, 2, 3, 4},
+                                             std::vector<uint8_t>(good.begin(), good.end() - 1)};
+    bad.push_back(good);
+    bad.back()[40] ^= 0x10;
+    for (const std::vector<uint8_t>& bytes : bad)
+    {
+        ConsoleCapture capture;
+        EXPECT_EQ(module.LoadTome(bytes.data(), bytes.size()), nullptr);
+        EXPECT_NE(capture.Text().find("Loading deprecated Occlusion Culling is not supported. Please rebake the "
+                                      "occlusion culling data."),
+                  std::string::npos);
+    }
+    const Umbra::Tome* tome = Load(good);
+    EXPECT_EQ(module.GetTomeSize(tome), good.size());
+    EXPECT_EQ(std::memcmp(tome, good.data(), good.size()), 0); // the handle is the tome's memory
+    EXPECT_EQ(module.GetObjectCount(tome), 1);
+    EXPECT_EQ(module.GetObjectUserID(tome, 0), 0);
+    EXPECT_EQ(module.GetObjectUserID(tome, 1), -1);
+    module.UnloadTome(tome);
+    module.UnloadTome(nullptr);
+}
+
+// Damaged bytes of every kind: never a crash (the sanitizer build runs it).
+TEST_F(ModuleTest, LoadTomeSurvivesFuzzedBytes)
+{
+    NodeArray statics;
+    for (int i = 0; i < 5; ++i)
+        statics.Add(DrawnNode(0), AABB(Vector3f(float(i), 0, -5), Vector3f(1, 1, 1)));
+    const kocc::Gate door{5, KitBox(AABB(Vector3f(0, 0, -20), Vector3f(2, 2, 0.1f))), {0, 1}};
+    const std::vector<uint8_t> good = TomeOf(statics, {kRoomA, kRoomB}, {door}, RoomOf);
+    std::mt19937 random(24);
+    ConsoleCapture capture;
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::vector<uint8_t> bytes = good;
+        switch (round % 3)
+        {
+        case 0: bytes.resize(random() % good.size()); break;
+        case 1: bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
+        default:
+            for (int k = 0; k < 4; ++k)
+                bytes[8 * 4 - 12 + random() % 12] = static_cast<uint8_t>(random()); // the counts
+        }
+        if (bytes == good)
+            continue;
+        const Umbra::Tome* tome = module.LoadTome(bytes.data(), bytes.size());
+        EXPECT_EQ(tome, nullptr);
+        module.UnloadTome(tome);
+    }
+}
+
+TEST_F(ModuleTest, PortalStatesAndTheirErrors)
+{
+    NodeArray statics;
+    statics.Add(DrawnNode(0), AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1)));
+    const kocc::Gate door{1, KitBox(AABB(Vector3f(0, 0, -20), Vector3f(2, 2, 0.1f))), {0, 1}};
+    const Umbra::Tome* tome = Load(TomeOf(statics, {kRoomA, kRoomB}, {door}, RoomOf));
+    uint32_t states = 0;
+    ConsoleCapture capture;
+    module.SetPortalState(nullptr, &states, 5, true);
+    EXPECT_EQ(capture.Text(), "");
+    module.SetPortalState(tome, &states, 0, true);
+    EXPECT_EQ(states, 1u);
+    module.SetPortalState(tome, &states, 0, false);
+    EXPECT_EQ(states, 0u);
+    for (int index : {1, -1})
+    {
+        capture.Clear();
+        module.SetPortalState(tome, &states, index, true);
+        EXPECT_NE(capture.Text().find("Invalid portal index"), std::string::npos);
+        EXPECT_EQ(states, 0u);
+    }
+    module.UnloadTome(tome);
+}
+
+TEST(MemInputStream, ShortReadsAndSkips)
+{
+    const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+    Umbra::MemInputStream stream(bytes, 5);
+    uint8_t out[8] = {};
+    EXPECT_EQ(stream.Read(nullptr, 2), 2u);
+    EXPECT_EQ(stream.Read(out, 8), 3u);
+    EXPECT_EQ(out[0], 3);
+    EXPECT_EQ(out[2], 5);
+    EXPECT_EQ(stream.Read(out, 1), 0u);
 }

@@ -1,10 +1,13 @@
 // Bit packing of floats, integers and quaternions, the bone-weight code of
 // compressed meshes, and the checks that keep stored packed data in bounds.
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
 
 TEST(PackedBitVector, IntegersUseTheBitsOfTheLargest)
 {
@@ -276,4 +279,118 @@ TEST(CompressedAnimationCurve, KeysComeBackWithinTheirSteps)
     compressed.m_Values.m_NumItems = 5; // keys and values disagree
     EXPECT_FALSE(compressed.Decompress(back, path));
     EXPECT_EQ(back.GetKeyCount(), 2);
+}
+
+namespace
+{
+QuaternionCurve CurveWithKeys(std::initializer_list<float> times)
+{
+    QuaternionCurve curve;
+    for (float time : times)
+        curve.AddKey(KeyframeTpl<Quaternionf>(time, Quaternionf(0, 0, 0, 1)));
+    return curve;
+}
+
+// The first quaternion's 32 bits: header in bits 0-2, then the three kept parts.
+UInt32 FirstWord(const PackedBitVector& values)
+{
+    return UInt32(values.m_Data[0]) | UInt32(values.m_Data[1]) << 8 | UInt32(values.m_Data[2]) << 16 |
+           UInt32(values.m_Data[3]) << 24;
+}
+} // namespace
+
+TEST(CompressedAnimationCurve, TimesAreDeltasOfHundredthsFromTheEarlierOfZeroAndTheFirstKey)
+{
+    CompressedAnimationCurve compressed;
+    compressed.Compress(CurveWithKeys({-0.5f, 0.0f, 1.0f}), "");
+    EXPECT_EQ(compressed.m_Times.m_NumItems, 3u);
+    EXPECT_EQ(compressed.m_Times.m_BitSize, 7);
+    UInt32 deltas[3] = {};
+    compressed.m_Times.UnpackInts(deltas);
+    EXPECT_EQ(deltas[0], 0u);
+    EXPECT_EQ(deltas[1], 50u);
+    EXPECT_EQ(deltas[2], 100u);
+    QuaternionCurve back;
+    std::string path;
+    ASSERT_TRUE(compressed.Decompress(back, path));
+    EXPECT_EQ(back.GetKey(0).time, 0.0f);
+    EXPECT_EQ(back.GetKey(1).time, 0.5f);
+    EXPECT_EQ(back.GetKey(2).time, 1.5f);
+
+    // 0.015 is held as 0.01499999966: it stays at one hundredth.
+    compressed.Compress(CurveWithKeys({0.015f}), "");
+    ASSERT_TRUE(compressed.Decompress(back, path));
+    EXPECT_EQ(back.GetKey(0).time, 0.01f);
+}
+
+TEST(CompressedAnimationCurve, QuaternionsDropTheirLargestPart)
+{
+    struct Case
+    {
+        Quaternionf value;
+        UInt32 header;
+        Quaternionf back;
+    };
+    const Case cases[] = {
+        {Quaternionf(0, 0, 0, 1), 3, Quaternionf(-0.001957f, -0.000978f, -0.000978f, 0.999997f)},
+        {Quaternionf(0, 0, -1, 0), 6, Quaternionf(-0.000978f, -0.000978f, -0.999997f, -0.001957f)},
+    };
+    for (const Case& c : cases)
+    {
+        PackedBitVector packed;
+        packed.PackQuaternions(&c.value, 1);
+        ASSERT_EQ(packed.m_Data.size(), 4u);
+        EXPECT_EQ(FirstWord(packed) & 7u, c.header);
+        Quaternionf back;
+        packed.UnpackQuaternions(&back);
+        EXPECT_NEAR(back.x, c.back.x, 1e-6f);
+        EXPECT_NEAR(back.y, c.back.y, 1e-6f);
+        EXPECT_NEAR(back.z, c.back.z, 1e-6f);
+        EXPECT_NEAR(back.w, c.back.w, 1e-6f);
+    }
+    // The identity: x in 9 bits as 255, y and z in 10 bits as 511.
+    const Quaternionf identity(0, 0, 0, 1);
+    PackedBitVector packed;
+    packed.PackQuaternions(&identity, 1);
+    EXPECT_EQ(FirstWord(packed), 3u | 255u << 3 | 511u << 12 | 511u << 22);
+}
+
+TEST(CompressedAnimationCurve, AKeylessCurveKeepsTheSlopeScanStart)
+{
+    CompressedAnimationCurve compressed;
+    compressed.Compress(QuaternionCurve(), "Empty");
+    EXPECT_EQ(compressed.m_Times.m_NumItems, 0u);
+    EXPECT_TRUE(compressed.m_Times.m_Data.empty());
+    EXPECT_EQ(compressed.m_Values.m_NumItems, 0u);
+    EXPECT_EQ(compressed.m_Slopes.m_NumItems, 0u);
+    EXPECT_EQ(compressed.m_Slopes.m_BitSize, 6);
+    EXPECT_EQ(compressed.m_Slopes.m_Range, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(compressed.m_Slopes.m_Start, std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(compressed.m_Slopes.m_Data.empty());
+    QuaternionCurve back = CurveWithKeys({1.0f});
+    std::string path;
+    ASSERT_TRUE(compressed.Decompress(back, path));
+    EXPECT_EQ(back.GetKeyCount(), 0);
+    EXPECT_EQ(path, "Empty");
+}
+
+// The stored order begins with the path; the quaternion values carry no bit size.
+TEST(CompressedAnimationCurve, TheStoredFormBeginsWithThePath)
+{
+    CompressedAnimationCurve compressed;
+    compressed.Compress(CurveWithKeys({0.0f}), "Ab");
+    std::vector<UInt8> bytes;
+    MemoryCacheWriter writer(bytes);
+    StreamWriteTransfer transfer(0);
+    transfer.SetupWrite(writer);
+    compressed.Transfer(transfer);
+    transfer.CompleteWriting();
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes[0], 2);
+    EXPECT_EQ(bytes[4], 'A');
+    EXPECT_EQ(bytes[5], 'b');
+    // path 8, times 4 + 4 + 0 data + 4 (bit size), values 4 + 4 + 4 data,
+    // slopes (the key's default slopes, four parts at 6 bits) 4 + 4 + 4 +
+    // 4 + 4 data + 4 (bit size), infinities 8.
+    EXPECT_EQ(bytes.size(), 8u + 12u + 12u + 24u + 8u);
 }

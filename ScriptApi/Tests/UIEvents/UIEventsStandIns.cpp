@@ -23,6 +23,7 @@
 #include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Mono/Bindings/ScriptRaycastHit.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -250,6 +251,33 @@ void ScreenDensity_Set(float dpi) { g_ScreenDpi.value = dpi; }
 float Time_get_unscaledDeltaTime() { return g_UnscaledDeltaTime.Get(); }
 void FrameTime_Set(float seconds) { g_UnscaledDeltaTime.value = seconds; }
 
+// The runtime platform a table sets (-1: the engine's own), so a table can
+// run the in-place editing of a platform without an on-screen keyboard.
+int g_Platform = -1;
+int (*g_EnginePlatform)() = nullptr;
+int Application_get_platform() { return g_Platform >= 0 || g_EnginePlatform == nullptr ? g_Platform : g_EnginePlatform(); }
+void Platform_Set(int platform) { g_Platform = platform; }
+
+// A key-down event (or, with a command name, a command) in the GUI event
+// queue, as the host queues a key typed on a hardware keyboard.
+void GUIEvents_QueueKey(int keyCode, int character, int modifiers)
+{
+    InputEvent event;
+    event.type = InputEvent::kKeyDown;
+    event.keyCode = static_cast<uint16_t>(keyCode);
+    event.character = static_cast<uint16_t>(character);
+    event.modifiers = modifiers;
+    GetGUIEventManager().QueueEvent(event);
+}
+
+void GUIEvents_QueueCommand(int type, ICallString name)
+{
+    InputEvent event;
+    event.type = type;
+    event.SetCommandName(name.ToUTF8().c_str());
+    GetGUIEventManager().QueueEvent(event);
+}
+
 void Override(SettableFloat& settable, const char* name, const void* binding)
 {
     settable.engine = reinterpret_cast<SettableFloat::Getter>(ScriptingLookupInternalCall(name));
@@ -290,4 +318,9 @@ void RegisterUIEventStandInBindings()
     ScriptingAddInternalCall("KyvexUIEventTests.ScreenDensity::Set", SCRIPTING_BINDING(ScreenDensity_Set));
     Override(g_UnscaledDeltaTime, "KyvexEngine.Time::get_unscaledDeltaTime", SCRIPTING_BINDING(Time_get_unscaledDeltaTime));
     ScriptingAddInternalCall("KyvexUIEventTests.FrameTime::Set", SCRIPTING_BINDING(FrameTime_Set));
+    g_EnginePlatform = reinterpret_cast<int (*)()>(ScriptingLookupInternalCall("KyvexEngine.Application::get_platform"));
+    ScriptingAddInternalCall("KyvexEngine.Application::get_platform", SCRIPTING_BINDING(Application_get_platform));
+    ScriptingAddInternalCall("KyvexUIEventTests.Platform::Set", SCRIPTING_BINDING(Platform_Set));
+    ScriptingAddInternalCall("KyvexUIEventTests.GUIEvents::QueueKey", SCRIPTING_BINDING(GUIEvents_QueueKey));
+    ScriptingAddInternalCall("KyvexUIEventTests.GUIEvents::QueueCommand", SCRIPTING_BINDING(GUIEvents_QueueCommand));
 }

@@ -29,6 +29,7 @@ TEST(UIEventCases, Scrollbar) { Table("ScrollbarCases"); }
 TEST(UIEventCases, ScrollRect) { Table("ScrollRectCases"); }
 TEST(UIEventCases, TogglesAndToggleGroups) { Table("ToggleCases"); }
 TEST(UIEventCases, SliderValuesVisualsAndPointer) { Table("SliderCases"); }
+TEST(UIEventCases, InputField) { Table("InputFieldCases"); }
 }
 
 int main(int argc, char** argv)

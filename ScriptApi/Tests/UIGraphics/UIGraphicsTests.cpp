@@ -45,6 +45,8 @@ TEST(UIGraphicsCases, ImageMeshesPropertiesAndHitTests) { Table("ImageCases"); }
 TEST(UIGraphicsCases, RawImageTextureAndUVRectangle) { Table("RawImageCases"); }
 TEST(UIGraphicsCases, FilledImageBarsAndRadialWedges) { Table("FilledImageCases"); }
 TEST(UIGraphicsCases, MaskStencilMaterialsPopAndRaycastFilter) { Table("MaskCases"); }
+TEST(UIGraphicsCases, TextMeshesSizesAndFontTracking) { Table("TextCases"); }
+TEST(UIGraphicsCases, ShadowOutlineAndPositionAsUV1) { Table("MeshEffectCases"); }
 }
 
 int main(int argc, char** argv)

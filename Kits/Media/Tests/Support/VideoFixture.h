@@ -1,13 +1,26 @@
 #pragma once
 // Test movie written with FFmpeg's MPEG-4 encoder into a Matroska file:
 // `frames` frames of size x size pixels at `fps` frames a second. Frame i is
-// a flat grey of luma 16 + 12 * i, so a decoded frame tells its index. The
-// file appears whole or not at all.
+// a flat grey of luma 16 + 12 * (i % 19), so a decoded frame tells its index
+// (modulo 19 in longer movies). Variants add a sine sound track (16-bit PCM, mono, 44100 Hz, as
+// long as the video) or leave the video track out. The file appears whole or
+// not at all.
 #include <string>
 
 namespace media
 {
+struct TestMovie
+{
+    int frames = 16;
+    int width = 64, height = 64;  // even
+    int fps = 4;
+    bool video = true;
+    bool audio = false;
+    double toneHz = 1000;  // the sine of the sound track, amplitude 0.5
+};
+bool EncodeTestMovie(const std::string& path, const TestMovie& movie);
 bool EncodeTestMovie(const std::string& path, int frames = 16, int size = 64, int fps = 4);
-// The frame index a decoded BGRA frame of the test movie shows (by its blue value).
+// The frame index (modulo 19) a decoded frame of the test movie shows, by
+// its blue value (the same as its red and green).
 int TestMovieFrameIndex(int blue);
 }  // namespace media

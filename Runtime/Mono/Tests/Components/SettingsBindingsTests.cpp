@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Lighting/CullingGroup.h"
+#include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -85,18 +87,31 @@ namespace
 class CullingGroupBindingsTest : public MonoBehaviourTest
 {
 protected:
-    // A script culling group owning a native one.
+    // A script culling group, which owns the native group its constructor made.
     static ScriptingObjectPtr MakeOwning()
     {
         ScriptingObjectPtr group = CallStatic("CullingGroupCalls", "Make");
-        ManagedNativePointerField<CullingGroup>(group) = new CullingGroup;
+        EXPECT_NE(ManagedNativePointerField<CullingGroup>(group), nullptr);
         return group;
+    }
+    // One cull for camera 0 (the group's target: no camera set), at the
+    // origin looking down -z.
+    static void CullForCameraZero()
+    {
+        SceneCullingParameters parameters;
+        Matrix4x4f projection;
+        projection.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+        Plane planes[6];
+        ExtractProjectionPlanes(projection, planes);
+        SetCullingPlanes(parameters, planes, 6);
+        SceneCullingOutput output;
+        GetCullingGroupManager().CullForCamera(parameters, 0, output, JobFence());
     }
 };
 
 TEST_F(CullingGroupBindingsTest, DisposeReleasesOnce)
 {
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.CullingGroup::"), 2u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.CullingGroup::"), 11u);
     const int before = CullingGroup::GetLiveCount();
     ScriptingObjectPtr group = MakeOwning();
     CallStatic("CullingGroupCalls", "DisposeTwice", {group});
@@ -120,6 +135,25 @@ TEST_F(CullingGroupBindingsTest, AGroupFinalisedElsewhereIsReleasedOnTheMainThre
     EXPECT_EQ(CullingGroup::GetLiveCount(), before + 1);
     ProcessDeferredLogs();
     EXPECT_EQ(CullingGroup::GetLiveCount(), before);
+}
+
+// Visible spheres are reported first, then the others (the one behind the
+// camera changed its band); the spheres past 10 are in band 1; a disposed
+// group leaves the manager and hears nothing more.
+TEST_F(CullingGroupBindingsTest, AScriptGroupSeesItsSpheresAfterACull)
+{
+    const size_t groups = GetCullingGroupManager().GetGroups().size();
+    ScriptingObjectPtr group = CallStatic("CullingGroupCalls", "MakeThree");
+    EXPECT_EQ(GetCullingGroupManager().GetGroups().size(), groups + 1);
+    EXPECT_EQ(CallStaticForString("CullingGroupCalls", "Report", {group}), "events | -0 -0 -0");
+    CullForCameraZero();
+    EXPECT_EQ(CallStaticForString("CullingGroupCalls", "Report", {group}), "events 0 2 1 | v0 -1 v1");
+    CullForCameraZero();
+    EXPECT_EQ(CallStaticForString("CullingGroupCalls", "Report", {group}), "events | v0 -1 v1");
+    EXPECT_EQ(CallStaticForString("CullingGroupCalls", "DisposeAndReport", {group}), "events |");
+    EXPECT_EQ(GetCullingGroupManager().GetGroups().size(), groups);
+    CullForCameraZero();
+    EXPECT_EQ(CallStaticForString("CullingGroupCalls", "EventsSinceLastReport"), "events |");
 }
 } // namespace
 

@@ -1,0 +1,174 @@
+#include "Classes/Kyvex/MovieAudioPlayer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "Kits/HostOS/Core/RunLoop.h"
+#include "Kits/HostOS/Core/SystemLog.h"
+#include "Kits/Sound/Channel.h"
+#include "Kits/Sound/Sound.h"
+#include "Kits/Sound/System.h"
+
+namespace
+{
+std::atomic<MovieSoundSystemSource> gSoundSystemSource{nullptr};
+std::atomic<bool> gMutedLogged{false};
+
+constexpr int kRate = 44100, kChannels = 2;  // the decoded track's format
+}  // namespace
+
+void SetMovieSoundSystemSource(MovieSoundSystemSource source)
+{
+    gSoundSystemSource.store(source);
+    gMutedLogged.store(false);
+}
+
+MovieAudioPlayer::MovieAudioPlayer(std::string path) : m_Path(std::move(path)) {}
+
+MovieAudioPlayer::~MovieAudioPlayer()
+{
+    if (m_Channel)
+        m_Channel->stop();
+    delete m_Channel;
+    if (m_Sound)
+        m_Sound->release();
+}
+
+void MovieAudioPlayer::observeStatus(StatusObserver observer)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Observer = std::make_shared<StatusObserver>(std::move(observer));
+    }
+    (*m_Observer)(Status::kUnknown, "");
+    std::weak_ptr<MovieAudioPlayer> weak = weak_from_this();
+    hostos::RunLoop::main().post([weak] {
+        if (auto self = weak.lock())
+            self->prepare();
+    });
+}
+
+void MovieAudioPlayer::stopObserving()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Observer.reset();
+}
+
+MovieAudioPlayer::Status MovieAudioPlayer::status() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Status;
+}
+
+// Main thread: decodes the track and reports the outcome.
+void MovieAudioPlayer::prepare()
+{
+    std::shared_ptr<const media::AudioSamples> samples = media::AssetReader::ReadAudioTrack(m_Path, kRate, kChannels);
+    std::shared_ptr<StatusObserver> observer;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Samples = samples;
+        m_Status = samples ? Status::kReadyToPlay : Status::kFailed;
+        if (samples)
+            m_Clock.duration = double(samples->samples.size() / kChannels) / kRate;
+        observer = m_Observer;
+    }
+    if (observer)
+        (*observer)(samples ? Status::kReadyToPlay : Status::kFailed,
+                    samples ? "" : "The sound track of " + m_Path + " cannot be decoded");
+}
+
+bool MovieAudioPlayer::startChannel()
+{
+    if (m_Channel)
+        return true;
+    MovieSoundSystemSource source = gSoundSystemSource.load();
+    m_System = source ? source() : nullptr;
+    if (!m_System || !m_Samples || m_Samples->samples.empty())
+    {
+        if (!gMutedLogged.exchange(true))
+            hostos::systemLog("Movie sound is muted: no sound system is running");
+        return false;
+    }
+    ksound::CreateSoundExInfo info{};
+    info.cbsize = sizeof(info);
+    info.length = unsigned(m_Samples->samples.size() * sizeof(int16_t));
+    info.numchannels = kChannels;
+    info.defaultfrequency = kRate;
+    info.format = ksound::SOUND_FORMAT_PCM16;
+    const auto* data = reinterpret_cast<const char*>(m_Samples->samples.data());
+    if (m_System->createSound(data, ksound::MODE_OPENMEMORY | ksound::MODE_OPENRAW | ksound::MODE_2D |
+                                        ksound::MODE_LOOP_OFF | ksound::MODE_CREATESAMPLE,
+                              &info, &m_Sound) != ksound::OK)
+    {
+        hostos::systemLog("Movie sound cannot be played: the sound system refused the track of %s", m_Path.c_str());
+        m_Sound = nullptr;
+        return false;
+    }
+    m_Channel = new ksound::Channel();
+    if (m_System->playSound(ksound::CHANNEL_FREE, m_Sound, true, m_Channel) != ksound::OK)
+    {
+        delete m_Channel;
+        m_Channel = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void MovieAudioPlayer::play()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (m_Status != Status::kReadyToPlay)
+        return;
+    m_Clock.setRate(1);
+    if (!startChannel())
+        return;
+    m_Channel->setVolume(m_Volume);
+    m_Channel->setPosition(unsigned(std::lround(m_Clock.currentTime() * 1000)), ksound::TIMEUNIT_MS);
+    m_Channel->setPaused(false);
+}
+
+void MovieAudioPlayer::pause()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Clock.setRate(0);
+    if (m_Channel)
+        m_Channel->setPaused(true);
+}
+
+void MovieAudioPlayer::seekTo(double seconds)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Clock.seekTo(seconds);
+    if (m_Channel)
+        m_Channel->setPosition(unsigned(std::lround(m_Clock.currentTime() * 1000)), ksound::TIMEUNIT_MS);
+}
+
+void MovieAudioPlayer::setVolume(float volume)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Volume = std::clamp(volume, 0.0f, 1.0f);
+    m_Clock.audioVolume = m_Volume;
+    if (m_Channel)
+        m_Channel->setVolume(m_Volume);
+}
+
+double MovieAudioPlayer::currentTime() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Clock.currentTime();
+}
+
+bool MovieAudioPlayer::isPlaying() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Clock.rate() != 0;
+}
+
+bool MovieAudioPlayer::audible() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    bool playing = false;
+    return m_Channel && m_Channel->isPlaying(&playing) == ksound::OK && playing && m_Clock.rate() != 0;
+}

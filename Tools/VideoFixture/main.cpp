@@ -1,0 +1,52 @@
+// kyvex-video-fixture OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures]
+// Writes a test movie: frame i a flat grey of luma 16 + 12 * i, with a
+// 1000 Hz sound track when asked.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Kits/Media/Tests/Support/VideoFixture.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: %s OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures]\n",
+                     argv[0]);
+        return 2;
+    }
+    media::TestMovie movie;
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (option == "--frames" && value)
+            movie.frames = std::atoi(argv[++i]);
+        else if (option == "--fps" && value)
+            movie.fps = std::atoi(argv[++i]);
+        else if (option == "--size" && value && std::sscanf(argv[++i], "%dx%d", &movie.width, &movie.height) == 2)
+            continue;
+        else if (option == "--sound")
+            movie.audio = true;
+        else if (option == "--no-pictures")
+            movie.video = false;
+        else
+        {
+            std::fprintf(stderr, "%s: unknown option or missing value: %s\n", argv[0], option.c_str());
+            return 2;
+        }
+    }
+    if (movie.frames < 1 || movie.fps < 1 || movie.width < 2 || movie.height < 2 || movie.width % 2 ||
+        movie.height % 2)
+    {
+        std::fprintf(stderr, "%s: frames and fps must be at least 1, sizes even and at least 2\n", argv[0]);
+        return 2;
+    }
+    if (!media::EncodeTestMovie(argv[1], movie))
+    {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -56,6 +56,7 @@
 #include "Runtime/Shaders/Textures/Texture.h"
 #include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Sprites/SpriteClasses.h"
 #include "Runtime/Shaders/Textures/TextureClasses.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -172,6 +173,7 @@ void InstallEngineModules()
     RegisterTextureModule();
     RegisterSpriteModule();
     RegisterPhysicsModule();
+    RegisterParticleSystemModule();
     RegisterAnimationModule();
     RegisterAudioModule();
     // Audio effects of the native plug-ins (spatializers among them).

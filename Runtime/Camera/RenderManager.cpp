@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Camera/Effects/Halos.h"
 #include "Runtime/Camera/Effects/CubemapFilters.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
@@ -252,7 +253,13 @@ void RenderManager::UpdateWithoutRendering()
                 camera->GetIntermediateRenderers().Clear(0);
 }
 
-void RenderManager::UpdateAllRenderers() { Renderer::UpdateAllRenderers(true); }
+void RenderManager::UpdateAllRenderers()
+{
+    // Particle renderers read the particles their systems' jobs write.
+    if (IParticleSystem* particles = GetIParticleSystem())
+        particles->SyncJobs();
+    Renderer::UpdateAllRenderers(true);
+}
 
 void RenderManager::UpdateAllCameraAspects()
 {

@@ -120,6 +120,8 @@ void ParticleSystem::AwakeAfterLoad(int mode)
 
 void ParticleSystem::Deactivate(int mode)
 {
+    // The frame's job may still be writing the particles.
+    ParticleSystemSyncJobs();
     m_State.needRestart = true;
     m_State.stopEmitting = true;
     Clear(false);

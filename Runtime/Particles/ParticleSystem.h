@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
@@ -36,6 +37,39 @@
 #include "Runtime/Particles/ParticleBuffer.h"
 #include "Runtime/Particles/ParticleRenderArrays.h"
 #include "Runtime/Particles/ParticleSystemState.h"
+
+// A sub-emitter target's emission as the parent saw it when the frame began.
+struct SubEmitterSnapshot
+{
+    EmissionData emission;
+    float startLifetime = 0.0f;  // the target's longest
+    float startDelay = 0.0f;
+    float length = 0.0f;         // its cycle; the largest float when it loops
+    ParticleSystem* target = nullptr;
+    int32_t targetID = 0;        // checked before the target is written
+};
+
+// One sub-emission queued by an update job, carried out when the frame's
+// jobs are done.
+struct SubEmitterRequest
+{
+    float spacing;      // the accumulator pair after the count
+    float carry;
+    Vector3f position;  // world space
+    Vector3f velocity;  // world space
+    int32_t kind;       // SubModule::kBirth, kCollision, kDeath
+    int32_t subIndex;
+    int32_t count;
+    int32_t numContinuous;
+    float dt;
+    float time;
+    float timePassed;   // simulated since it was queued
+};
+static_assert(sizeof(SubEmitterRequest) == 60, "a sub-emitter request is 60 bytes");
+
+// The word of a collision result that holds the collider's instance ID
+// (bits 1..31) and whether its plane came from a query of that step (bit 0).
+uint32_t PackCollisionColliderID(int32_t colliderID, bool exact);
 
 class ParticleSystem : public Kyvex::Component
 {
@@ -113,6 +147,21 @@ public:
     // and killing, integration.
     void UpdateParticles(ParticleBuffer& buffer, size_t from, float dt);
 
+    // Sub-emission. Particles of one sub-emitter for one parent particle:
+    // at once into the target's staging buffer outside the frame's jobs,
+    // else queued (a full queue drops it). Answers the count.
+    int64_t EmitSubEmitterParticles(EmissionAccumulator& pair, const SubEmitterSnapshot& snapshot,
+                                    ParticleBuffer& buffer, int kind, int subIndex, size_t particle, float time,
+                                    float dt, float length);
+    // This system as a target: the request's particles at its position,
+    // facing along its velocity; an empty active target starts playing.
+    void EmitFromSubEmitterRequest(const SubEmitterRequest& request, bool toStaging);
+    // The longest lifetime down the sub-emitter chains, x added per link;
+    // a chain leading back to a system already on it ends there.
+    float GetLongestSubEmitterLifetime(float x) const;
+    const std::vector<SubEmitterSnapshot>& GetSubEmitterSnapshots(int kind) const { return m_SubEmitters[kind]; }
+    size_t GetSubEmitterRequestCapacity() const { return m_SubEmitterRequestCapacity; }
+
     // Listing in the particle-system manager (capacity reserved on entry).
     void AddToManager();
     void RemoveFromManager();
@@ -166,8 +215,9 @@ public:
     // Position in the manager's list; -1 while not listed.
     int32_t managerIndex = -1;
 
-private:
     bool HasActiveGameObject() const;
+
+private:
     // The emission frame: identity in local simulation, else the emitter's.
     Matrix4x4f EmissionMatrix() const;
     void MergeStagingParticles();
@@ -185,6 +235,12 @@ private:
     bool PreparePrewarm(float time, float& simulateTime);
     void AddEmissionBatch(int64_t numContinuous, int64_t total, float time, float dt);
     void GenerateProceduralParticles(ParticleBuffer& buffer);
+    size_t PrepareSubEmitters();
+    int64_t EstimateSubEmitterRequests(bool fixedStep, float dt);
+    void ProcessSubEmitterRequests();
+    void UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t from, size_t to, float dt);
+    void UpdateCollision(ParticleBuffer& buffer, size_t first, float dt);
+    float LongestSubEmitterLifetime(float x, std::vector<const ParticleSystem*>& chain) const;
 
     ParticleBuffer m_Particles;
     ParticleBuffer m_Staging;
@@ -206,4 +262,8 @@ private:
     ColorBySpeedModule m_ColorBySpeedModule;
     CollisionModule m_CollisionModule;
     SubModule m_SubModule;
+    // The frame's sub-emitter snapshots by kind and the queued requests.
+    std::vector<SubEmitterSnapshot> m_SubEmitters[SubModule::kKindCount];
+    std::vector<SubEmitterRequest> m_SubEmitterRequests;
+    size_t m_SubEmitterRequestCapacity = 0;
 };

@@ -39,7 +39,8 @@ bool ParticleSystem::PreparePrewarm(float time, float& simulateTime)
     if (!m_Settings.looping && lifetime + length < time)
         return false;
 
-    const float longest = lifetime;
+    const float longest =
+        m_SubModule.enabled ? std::max(lifetime, GetLongestSubEmitterLifetime(lifetime)) : lifetime;
     const float e = std::fmod(time, f);
     float start = time - longest - e;
     simulateTime = e + longest;

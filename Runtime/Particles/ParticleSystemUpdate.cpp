@@ -19,6 +19,8 @@ constexpr float kMinStep = 1e-5f;
 // Backlogs up to this many seconds (or a few cycles and a lifetime beyond
 // it) are worked off step by step; longer ones lose whole cycles first.
 constexpr double kBacklogFoldFloor = 2000.0;
+// Death sub-emitters fire as if the target had run this long.
+constexpr float kDeathEmissionTime = 1e-4f;
 
 size_t RoundUpTo64(size_t n)
 {
@@ -60,6 +62,8 @@ void ParticleSystem::AdvanceCycleTime(float dt)
 {
     ParticleSystemRuntimeState& s = m_State;
     s.timeInCycle += dt;
+    for (SubEmitterRequest& request : m_SubEmitterRequests)
+        request.timePassed += dt;
     if (!m_Settings.looping)
     {
         s.timeInCycle = std::min(s.timeInCycle, m_Settings.lengthInSec);
@@ -97,10 +101,38 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
     MergeStagingParticles();
     if (m_RotationModule.enabled || m_RotationBySpeedModule.enabled)
         EnsureAngularVelocity();
+
+    // Sub-emitters: the birth accumulators, the frame's snapshots and, for
+    // an update job, room for its requests (reserved here: the job never
+    // allocates for them).
+    const int births = m_SubModule.GetSubEmitterCount(SubModule::kBirth, this);
+    if (births > 0 && m_SubModule.enabled)
+    {
+        m_Particles.SetNumEmitAccumulators(births);
+        m_Staging.SetNumEmitAccumulators(births);
+    }
+    if (m_CollisionModule.enabled)
+        m_CollisionModule.PrepareFrame(m_Settings.moveWithTransform, s.worldToLocal);
+    const size_t total = PrepareSubEmitters();
+    m_SubEmitterRequests.clear();
+    m_SubEmitterRequestCapacity = 0;
+    if (s.inThreadedUpdate && total > 0)
+    {
+        const int64_t capacity = EstimateSubEmitterRequests(fixedStep, dt) * int64_t(total);
+        m_SubEmitterRequestCapacity = size_t(std::clamp<int64_t>(capacity, 0, 1024));
+        m_SubEmitterRequests.reserve(m_SubEmitterRequestCapacity);
+    }
 }
 
 void ParticleSystem::PostUpdate(bool fixedStep)
 {
+    if (!m_SubEmitterRequests.empty())
+        ProcessSubEmitterRequests();
+    for (std::vector<SubEmitterSnapshot>& list : m_SubEmitters)
+        std::vector<SubEmitterSnapshot>().swap(list);
+    std::vector<SubEmitterRequest>().swap(m_SubEmitterRequests);
+    m_SubEmitterRequestCapacity = 0;
+    m_CollisionModule.ReleaseFrame();
     MergeStagingParticles();
 }
 
@@ -235,6 +267,13 @@ void ParticleSystem::UpdateModules(ParticleBuffer& buffer, size_t from, size_t t
 
 void ParticleSystem::KillParticle(ParticleBuffer& buffer, size_t index, size_t& count)
 {
+    const std::vector<SubEmitterSnapshot>& deaths = m_SubEmitters[SubModule::kDeath];
+    for (size_t n = 0; n < deaths.size(); ++n)
+    {
+        EmissionAccumulator pair;
+        EmitSubEmitterParticles(pair, deaths[n], buffer, SubModule::kDeath, int(n), index, kDeathEmissionTime,
+                                kDeathEmissionTime, 1.0f);
+    }
     buffer.CopyParticle(index, count - 1);
     count -= 1;
 }
@@ -268,6 +307,10 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t from, float 
         for (size_t i = from; i < count; ++i)
             rotation[i] += angular[i] * dt;
     }
+    if (m_SubModule.enabled)
+        UpdateBirthSubEmitters(buffer, from, count, dt);
+    if (m_CollisionModule.enabled)
+        UpdateCollision(buffer, from, dt);
 }
 
 size_t ParticleSystem::ReserveNewParticles(ParticleBuffer& buffer, uint64_t requested)
@@ -324,6 +367,8 @@ void ParticleSystem::StartParticles(const EmissionAccumulator& spacing, const Ve
         buffer.position[j] += (buffer.velocity[j] + buffer.animatedVelocity[j]) * t;
         if (buffer.usesAngularVelocity)
             buffer.rotation[j] += buffer.angularVelocity[j] * t;
+        if (m_SubModule.enabled)
+            UpdateBirthSubEmitters(buffer, j, j + 1, t);
         ++j;
     }
     buffer.SetSize(count);

@@ -389,6 +389,15 @@ protected:
     ~IUmbra() = default;
 };
 
+// The particle systems: readers of particles (the render manager before it
+// updates the renderers) wait for the frame's particle jobs first.
+class IParticleSystem
+{
+public:
+    virtual ~IParticleSystem() = default;
+    virtual void SyncJobs() {}
+};
+
 // Interfaces whose operations only their modules and each other call.
 #define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
     class Name                              \
@@ -398,7 +407,6 @@ protected:
     };
 KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
-KYVEX_OPAQUE_MODULE_INTERFACE(IParticleSystem)
 #undef KYVEX_OPAQUE_MODULE_INTERFACE
 
 // The slot of one interface: a process-wide pointer, null until set.

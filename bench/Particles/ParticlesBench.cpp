@@ -2,19 +2,29 @@
 // second, pulled by gravity), one frame of 0.02 s at a time: the system's
 // update (the initial module's gravity pass, ageing and killing, integration,
 // rate emission with each new particle's share of the step) against plain
-// struct-of-arrays loops doing the same arithmetic on the same arrays.
+// struct-of-arrays loops doing the same arithmetic on the same arrays. And
+// 100 systems of 1,000 particles through the manager's frame (one job per
+// system, with 0 and 4 workers) against the same loops for 100 particle sets
+// on one thread. And the 100,000 particles, emitted 1 m above a world floor,
+// colliding with it at quality 1 through a batch cast that answers the floor
+// analytically, against the direct loops with the same floor's plane test
+// and response.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerClasses.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/ModuleInterfaces.h"
@@ -95,6 +105,9 @@ struct DirectParticles
     XorShiftRandom random{1};
     float carry = 0.0f;
     float time = 0.0f;
+    size_t capacity = kParticles;
+    float rate = kRate;
+    float lifetime = kLifetime;
 
     size_t Count() const { return position.size(); }
     void Resize(size_t n)
@@ -122,6 +135,32 @@ struct DirectParticles
         randomSeed[to] = randomSeed[from];
     }
 
+    // The floor y = 0 with bounce 1 and no damping, as the collision
+    // module's response computes it for a plane.
+    bool floor = false;
+
+    void Collide(float dt)
+    {
+        const size_t count = Count();
+        Vector3f* p = position.data();
+        Vector3f* v = velocity.data();
+        const Vector3f n(0.0f, 1.0f, 0.0f);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Vector3f motion = v[i] * dt;
+            const float along = Dot(n, motion);
+            if (!(along < 0.0f))
+                continue;
+            const float t = -Dot(n, p[i] - motion) / along;
+            if (t < 0.0f || t > 1.0f)
+                continue;
+            const Vector3f contact = (p[i] - motion) + motion * t + n * 0.00001f;
+            const Vector3f rest = p[i] - contact;
+            p[i] = contact + (rest - n * (2.0f * Dot(rest, n)));
+            v[i] = v[i] - n * (2.0f * Dot(v[i], n));
+        }
+    }
+
     void Step(float dt)
     {
         size_t count = Count();
@@ -146,20 +185,22 @@ struct DirectParticles
         Vector3f* p = position.data();
         for (size_t i = 0; i < count; ++i)
             p[i] += (v[i] + animated[i]) * dt;
+        if (floor)
+            Collide(dt);
         Emit(dt);
     }
 
     void Emit(float dt)
     {
         time += dt;
-        const float amount = kRate * dt;
+        const float amount = rate * dt;
         const float spacing = 1.0f / amount;
         const float sum = amount + carry;
         const size_t born = size_t(std::trunc(sum));
         const float startCarry = carry;
         carry = sum - std::trunc(sum);
         const size_t first = Count();
-        const size_t target = std::min<size_t>(kParticles, first + born);
+        const size_t target = std::min<size_t>(capacity, first + born);
         Resize(target);
         for (size_t i = first; i < target; ++i)
         {
@@ -169,10 +210,10 @@ struct DirectParticles
                 random.Get();
             color[i] = ColorRGBA32(255, 255, 255, 255);
             size[i] = 1.0f;
-            invStartLifetime[i] = 1.0f / kLifetime;
+            invStartLifetime[i] = 1.0f / lifetime;
             rotation[i] = 1.0f;
             randomSeed[i] = random.Get();
-            position[i] = Vector3f::zero;
+            position[i] = floor ? Vector3f(0.0f, 1.0f, 0.0f) : Vector3f::zero;
             velocity[i] = Vector3f::zAxis;
             animatedVelocity[i] = Vector3f::zero;
             agePercent[i] = 0.0f;
@@ -198,6 +239,155 @@ void BM_DirectLoopsFrame(benchmark::State& state)
     state.counters["particles"] = double(particles.Count());
 }
 BENCHMARK(BM_DirectLoopsFrame)->Unit(benchmark::kMicrosecond);
+
+constexpr int kSystems = 100;
+constexpr int kSmallParticles = 1000;
+constexpr float kSmallLifetime = 1.0f;
+
+// 100 systems of 1,000 particles, a frame of the manager at a time; the
+// argument is the number of workers.
+void BM_ManagerFrame(benchmark::State& state)
+{
+    CreateJobScheduler(int32_t(state.range(0)));
+    auto* time = static_cast<TimeManager*>(Object::CreateByClassID(TimeManager::kClassID, 0, kMemBaseObject));
+    time->ResetToDefaults();
+    time->ResetTime(true);
+    GetManagerContext().SetManager(kTimeManagerSlot, time);
+    std::vector<Kyvex::GameObject*> objects;
+    for (int i = 0; i < kSystems; ++i)
+    {
+        Kyvex::GameObject& gameObject = CreateGameObject("Emitter", "Transform", nullptr);
+        auto& system =
+            *static_cast<ParticleSystem*>(Object::CreateByClassID(ParticleSystem::kClassID, 0, kMemBaseObject));
+        system.ResetToDefaults();
+        gameObject.AppendComponentRaw(&system);
+        system.GetShapeModule().enabled = false;
+        system.GetInitialModule().maxNumParticles = kSmallParticles;
+        system.GetInitialModule().startLifetime.SetScalar(kSmallLifetime);
+        system.GetInitialModule().gravityModifier = 1.0f;
+        system.GetEmissionModule().rate.SetScalar(kSmallParticles / kSmallLifetime);
+        system.GetSettings().lengthInSec = 100.0f;
+        system.AwakeAfterLoad(kDidLoadFromFile);
+        system.Play();
+        objects.push_back(&gameObject);
+    }
+    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+    auto frame = [&manager] {
+        manager.BeginUpdateAll();
+        manager.EndUpdateAll();
+    };
+    for (int i = 0; i < int(kSmallLifetime / kFrame) + 10; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    state.counters["particles"] = double(manager.GetSystems().empty() ? 0 : manager.GetSystems()[0]->GetParticleCount());
+    for (Kyvex::GameObject* gameObject : objects)
+        DestroyGameObjectHierarchy(*gameObject);
+    GetManagerContext().SetManager(kTimeManagerSlot, nullptr);
+    DeleteSingleObject(time);
+    DestroyJobScheduler();
+}
+BENCHMARK(BM_ManagerFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_DirectLoopsHundredSystems(benchmark::State& state)
+{
+    std::vector<DirectParticles> sets(kSystems);
+    for (DirectParticles& set : sets)
+    {
+        set.capacity = kSmallParticles;
+        set.rate = kSmallParticles / kSmallLifetime;
+        set.lifetime = kSmallLifetime;
+        for (int i = 0; i < int(kSmallLifetime / kFrame) + 10; ++i)
+            set.Step(kFrame);
+    }
+    for (auto _ : state)
+    {
+        for (DirectParticles& set : sets)
+        {
+            set.Step(kFrame);
+            benchmark::DoNotOptimize(set.position.data());
+        }
+    }
+    state.counters["particles"] = double(sets[0].Count());
+}
+BENCHMARK(BM_DirectLoopsHundredSystems)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor y = 0 of the physics world, one collider.
+class FloorWorld : public IRaycast
+{
+public:
+    size_t BatchIntersect(const dynamic_array<RaySegment>& segments, dynamic_array<RaySegmentHit>& hits, uint32_t,
+                          bool, int) const override
+    {
+        size_t found = 0;
+        for (size_t k = 0; k < segments.size(); ++k)
+        {
+            const RaySegment& s = segments[k];
+            if (!(s.from.y > 0.0f && s.to.y <= 0.0f))
+                continue;
+            const float t = s.from.y / (s.from.y - s.to.y);
+            const Vector3f point = s.from + (s.to - s.from) * t;
+            hits.push_back(RaySegmentHit{int(k), Vector3f(point.x, 0.0f, point.z), Vector3f(0.0f, 1.0f, 0.0f), 1, 1});
+            ++found;
+        }
+        return found;
+    }
+};
+FloorWorld gFloor;
+
+void BM_WorldCollisionFrame(benchmark::State& state)
+{
+    SetIRaycast(&gFloor);
+    Kyvex::GameObject& gameObject = CreateGameObject("Emitter", "Transform", nullptr);
+    static_cast<Transform*>(gameObject.QueryTransform())->SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    auto& system = *static_cast<ParticleSystem*>(Object::CreateByClassID(ParticleSystem::kClassID, 0, kMemBaseObject));
+    system.ResetToDefaults();
+    gameObject.AppendComponentRaw(&system);
+    system.GetShapeModule().enabled = false;
+    system.GetInitialModule().maxNumParticles = kParticles;
+    system.GetInitialModule().startLifetime.SetScalar(kLifetime);
+    system.GetInitialModule().gravityModifier = 1.0f;
+    system.GetEmissionModule().rate.SetScalar(kRate);
+    system.GetSettings().lengthInSec = 100.0f;
+    system.GetCollisionModule().enabled = true;
+    system.GetCollisionModule().type = 1;
+    system.GetCollisionModule().quality = 1;
+    system.AwakeAfterLoad(kDidLoadFromFile);
+    // The default quality level's budget.
+    system.collisionBudget = 256;
+    system.jobDeltaTime = kFrame;
+    auto frame = [&system] {
+        system.PreUpdate(false, kFrame);
+        system.UpdateJob();
+        system.PostUpdate(false);
+    };
+    for (int i = 0; i < kWarmFrames; ++i)
+        frame();
+    for (auto _ : state)
+    {
+        frame();
+        benchmark::DoNotOptimize(system.GetParticles().position.data());
+    }
+    state.counters["particles"] = double(system.GetParticleCount());
+    DestroyGameObjectHierarchy(gameObject);
+    SetIRaycast(nullptr);
+}
+BENCHMARK(BM_WorldCollisionFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DirectPlaneCollisionFrame(benchmark::State& state)
+{
+    DirectParticles particles;
+    particles.floor = true;
+    for (int i = 0; i < kWarmFrames; ++i)
+        particles.Step(kFrame);
+    for (auto _ : state)
+    {
+        particles.Step(kFrame);
+        benchmark::DoNotOptimize(particles.position.data());
+    }
+    state.counters["particles"] = double(particles.Count());
+}
+BENCHMARK(BM_DirectPlaneCollisionFrame)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -10,7 +10,9 @@ namespace
 {
 const uint64_t kCellHashSeed = 0xDEADBEEF186726FEull;
 
-int32_t SaturateToInt32(float value)
+// floor(value) saturated to the 32-bit range (NaN gives 0), without a
+// library call: every particle outside the ray window looks its cell up.
+int32_t FloorToInt32(float value)
 {
     if (std::isnan(value))
         return 0;
@@ -18,7 +20,8 @@ int32_t SaturateToInt32(float value)
         return std::numeric_limits<int32_t>::max();
     if (value < -2147483648.0f)
         return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+    const int32_t truncated = static_cast<int32_t>(value);
+    return float(truncated) > value ? truncated - 1 : truncated;
 }
 
 uint64_t HashCell(const CollisionCacheCell& cell)
@@ -32,9 +35,8 @@ uint64_t HashCell(const CollisionCacheCell& cell)
 
 CollisionCacheCell CalculateCollisionCacheCell(const Vector3f& position, float cellSize)
 {
-    return CollisionCacheCell{SaturateToInt32(std::floor(position.x / cellSize)),
-                              SaturateToInt32(std::floor(position.y / (4.0f * cellSize))),
-                              SaturateToInt32(std::floor(position.z / cellSize))};
+    return CollisionCacheCell{FloorToInt32(position.x / cellSize), FloorToInt32(position.y / (4.0f * cellSize)),
+                              FloorToInt32(position.z / cellSize)};
 }
 
 int CalculateCollisionCacheDirectionClass(const Vector3f& direction)
@@ -88,6 +90,8 @@ bool CollisionCache::Store(const Vector3f& position, const Vector3f& direction, 
     const uint64_t key = CalculateCollisionCacheKey(position, direction, cellSize);
     if (key == GetEmptyKey())
         return true;
+    if (m_Entries.size() >= kMaxEntries && m_Entries.find(key) == m_Entries.end())
+        m_Entries.clear();
     m_Entries[key] = CollisionCacheEntry{plane, colliderID, bodyID};
     return true;
 }

@@ -6,8 +6,9 @@
 // A key is a 64-bit hash of a grid cell (s wide in x and z, 4 s tall in y,
 // s the cell size) mixed with the dominant axis and sign of the motion. Only
 // the key is kept, so cells or directions whose keys coincide share an entry.
-// Entries are never erased: they live as long as the cache and change only
-// when a later hit is stored under the same key.
+// Entries change only when a later hit is stored under the same key, and are
+// never erased one by one; a cache that would grow past kMaxEntries (an
+// emitter travelling through ever new cells) starts over empty instead.
 //
 // Threading: a cache belongs to one particle system's collision module and
 // is used by one thread at a time (the system's update job); no lock.
@@ -45,6 +46,8 @@ uint64_t CalculateCollisionCacheKey(const Vector3f& position, const Vector3f& di
 class CollisionCache
 {
 public:
+    static constexpr size_t kMaxEntries = 65536;
+
     CollisionCache();
 
     // On a hit copies the entry to the outputs and answers true; a miss
@@ -52,11 +55,13 @@ public:
     bool Find(const Vector3f& position, const Vector3f& direction, Plane& plane, int32_t& colliderID, int32_t& bodyID,
               float cellSize) const;
     // Inserts or overwrites the entry of the key; a key equal to the map's
-    // empty-key marker is not stored. Answers true.
+    // empty-key marker is not stored. A new key in a full cache empties it
+    // first. Answers true.
     bool Store(const Vector3f& position, const Vector3f& direction, const Plane& plane, int32_t colliderID,
                int32_t bodyID, float cellSize);
 
     size_t GetEntryCount() const { return m_Entries.size(); }
+    void Clear() { m_Entries.clear(); }
     // The map's empty-key marker: the key of the saturated cell
     // (2147483647, 2147483647, 2147483647) with direction class 0.
     static uint64_t GetEmptyKey();
@@ -71,7 +76,7 @@ private:
                                    stl_allocator<std::pair<const uint64_t, CollisionCacheEntry>, kMemSTL>>
         EntryMap;
 
-    // Nothing is ever erased, so the map has no deleted-key marker; the one
+    // Nothing is erased one by one, so the map has no deleted-key marker; the one
     // the table would use (the cell (0, 0, 0) hashed alone) is the key of
     // that cell with class 0 and must stay storable.
     EntryMap m_Entries;

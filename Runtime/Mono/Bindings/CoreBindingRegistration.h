@@ -74,6 +74,8 @@ void RegisterTextBindings();
 // The 3D physics bindings (gravity, rays, colliders) and the script-side
 // Collision of collision messages.
 void RegisterPhysicsBindings();
+// Play and stop of a particle system.
+void RegisterParticleSystemBindings();
 // The audio module's AudioClip and AudioSource bindings.
 void RegisterAudioBindings();
 // The camera texture's bindings (WebCamTexture).

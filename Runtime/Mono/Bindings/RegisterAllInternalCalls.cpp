@@ -59,6 +59,7 @@ void RegisterAllInternalCalls()
     RegisterUIBindings();
     RegisterTextBindings();
     RegisterPhysicsBindings();
+    RegisterParticleSystemBindings();
     RegisterAudioBindings();
     RegisterWebCamTextureBindings();
 }

@@ -6,6 +6,9 @@
 
 #include "Runtime/Foundation/Types/StoredBitField.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Foundation/Geometry/CollisionCache.h"
+#include "Runtime/Foundation/Geometry/Plane.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
 #include "Runtime/Player/Transform/Transform.h"
 
@@ -26,10 +29,25 @@ public:
     bool collisionMessages = false;
     PPtr<Transform> planes[kMaxPlanes];
 
+    // The smallest cell size of the plane cache (a stored 0 or less reads as it).
+    static constexpr float kMinVoxelSize = 1e-4f;
+
     CollisionModule() : ParticleSystemModule(false) {}
 
-    // dampen and energy loss into 0..1, bounce into 0..2, the radius >= 0.01.
+    // dampen and energy loss into 0..1, bounce into 0..2, the radius >= 0.01,
+    // the cell size above 0.
     void CheckConsistency();
+
+    // The frame's planes from the plane transforms, in the simulation space
+    // (main thread, before the update job); and their release.
+    void PrepareFrame(bool moveWithTransform, const Matrix4x4f& worldToLocal);
+    void ReleaseFrame() { m_FramePlaneCount = 0; }
+    int GetFramePlaneCount() const { return m_FramePlaneCount; }
+    const Plane& GetFramePlane(int i) const { return m_FramePlanes[i]; }
+
+    // Planes found by world queries, by cell and direction of motion; used by
+    // the update job of this system only.
+    CollisionCache voxelCache;
 
     static const char* GetTypeString() { return "CollisionModule"; }
     // Version 1; the record ends with the message flag, unaligned.
@@ -56,4 +74,8 @@ public:
         transfer.Transfer(voxelSize, "voxelSize");
         transfer.Transfer(collisionMessages, "collisionMessages");
     }
+
+private:
+    Plane m_FramePlanes[kMaxPlanes];
+    int m_FramePlaneCount = 0;
 };

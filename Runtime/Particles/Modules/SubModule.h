@@ -1,7 +1,8 @@
 #pragma once
 // SubModule: the other particle systems this one drives: two emit at each
 // living particle (birth), two at each collision and two where a particle
-// dies. Here: its stored record of the six references.
+// dies. The module holds the six references; the system turns the events
+// into particles of the targets (SubEmission.cpp).
 
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
@@ -18,7 +19,17 @@ public:
     PPtr<ParticleSystem> subEmitterDeath;
     PPtr<ParticleSystem> subEmitterDeath1;
 
+    static constexpr int kBirth = 0;
+    static constexpr int kCollision = 1;
+    static constexpr int kDeath = 2;
+    static constexpr int kKindCount = 3;
+
     SubModule() : ParticleSystemModule(false) {}
+
+    // The live targets of a kind, in slot order (a single target in the
+    // second slot comes back first); a system naming itself is skipped.
+    int GetSubEmitters(int kind, const ParticleSystem* self, ParticleSystem* out[2]) const;
+    int GetSubEmitterCount(int kind, const ParticleSystem* self) const;
 
     static const char* GetTypeString() { return "SubModule"; }
     // Version 1 (the references need ParticleSystem complete where this runs).

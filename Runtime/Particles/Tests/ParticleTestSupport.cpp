@@ -5,6 +5,7 @@
 #include "Runtime/Objects/Managers/ManagerClasses.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 
@@ -28,6 +29,13 @@ public:
         CreateMessageHandler();
         CallClassInitCallbacks();
         CallClassPostInitCallbacks();
+        RegisterMessageCallback(
+            ParticleSystem::kClassID, kOnParticleCollision,
+            [](Object* receiver, int, MessageData& data) {
+                if (ParticleCollisionHook())
+                    ParticleCollisionHook()(*static_cast<ParticleSystem*>(receiver), data);
+            },
+            0);
         InitializeMessageForwarders();
     }
     void TearDown() override { CallClassCleanupCallbacks(); }
@@ -35,6 +43,12 @@ public:
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ParticleClassesEnvironment);
 } // namespace
+
+std::function<void(ParticleSystem&, MessageData&)>& ParticleCollisionHook()
+{
+    static std::function<void(ParticleSystem&, MessageData&)> hook;
+    return hook;
+}
 
 void ParticleTest::SetUp()
 {
@@ -50,6 +64,7 @@ void ParticleTest::TearDown()
         if (auto* gameObject = static_cast<Kyvex::GameObject*>(FindLoadedObject(id)))
             DestroyGameObjectHierarchy(*gameObject);
     gameObjects.clear();
+    ParticleCollisionHook() = nullptr;
     GetManagerContext().SetManager(kTimeManagerSlot, nullptr);
     DeleteSingleObject(timeManager);
     if (GetIPhysics() == &physics)

@@ -26,6 +26,11 @@ public:
     Vector3f gravity{0.0f, -9.81f, 0.0f};
 };
 
+struct MessageData;
+// Called for every "OnParticleCollision" a particle system's game object
+// receives (the systems stand in for scripts here); cleared after each test.
+std::function<void(ParticleSystem&, MessageData&)>& ParticleCollisionHook();
+
 class ParticleTest : public ::testing::Test
 {
 protected:

@@ -117,3 +117,22 @@ TEST(CollisionCache, TheDeletedMarkersKeyIsStorableAndTheEmptyMarkersIsNot)
     EXPECT_FALSE(cache.Find(far, Vector3f(1, 0, 0), plane, collider, body, kVoxel));
     EXPECT_EQ(collider, 5);
 }
+
+// An emitter moving through ever new cells: the cache starts over instead of
+// growing without end; overwriting a kept key in a full cache keeps it full.
+TEST(CollisionCache, AFullCacheStartsOverOnANewKey)
+{
+    CollisionCache cache;
+    const Plane floor(Vector3f(0, 1, 0), 0);
+    for (size_t i = 0; cache.GetEntryCount() < CollisionCache::kMaxEntries; ++i)
+        cache.Store(Vector3f(float(i) * kVoxel + 0.01f, 0.1f, 0.1f), Vector3f(1, 0, 0), floor, 1, 2, kVoxel);
+    cache.Store(Vector3f(0.01f, 0.1f, 0.1f), Vector3f(1, 0, 0), floor, 3, 4, kVoxel);
+    EXPECT_EQ(cache.GetEntryCount(), CollisionCache::kMaxEntries);
+    cache.Store(Vector3f(0.01f, 0.1f, 0.1f), Vector3f(0, 0, 1), floor, 5, 6, kVoxel);
+    EXPECT_EQ(cache.GetEntryCount(), 1u);
+    Plane plane;
+    int32_t collider = 0, body = 0;
+    EXPECT_TRUE(cache.Find(Vector3f(0.01f, 0.1f, 0.1f), Vector3f(0, 0, 1), plane, collider, body, kVoxel));
+    EXPECT_EQ(collider, 5);
+    EXPECT_FALSE(cache.Find(Vector3f(0.01f, 0.1f, 0.1f), Vector3f(1, 0, 0), plane, collider, body, kVoxel));
+}

@@ -37,6 +37,7 @@
 
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -105,7 +106,8 @@ protected:
                                  {TimeManager::kClassID, &TimeManager::RegisterClass},
                                  {Rigidbody::kClassID, &Rigidbody::RegisterClass},
                                  {SphereCollider::kClassID, &SphereCollider::RegisterClass},
-                                 {PhysicsManager::kClassID, &PhysicsManager::RegisterClass}});
+                                 {PhysicsManager::kClassID, &PhysicsManager::RegisterClass},
+                                 {ParticleSystem::kClassID, &ParticleSystem::RegisterClass}});
         }
         ScriptingManagerTest::SetUpTestSuite();
         if (!registered)

@@ -1,0 +1,272 @@
+// The collision module's step: the planes or world colliders each particle
+// of the step meets, and the response (reflection, damping, bounce, lost
+// lifetime, death), with the collision sub-emitters and the events for the
+// scripts' collision messages.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Foundation/Geometry/SegmentBatch.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Player/ModuleInterfaces.h"
+
+namespace
+{
+constexpr float kNoCollision = FLT_MAX;
+// World contacts sit this far off the collider's surface.
+constexpr float kWorldContactOffset = 0.00001f;
+// A motion this close to parallel to a plane never crosses it.
+constexpr float kGrazingEpsilon = 1e-7f;
+constexpr float kCollisionEmissionTime = 1e-4f;
+
+// The plane one particle meets in this step, and whose collider it is.
+struct CollisionResult
+{
+    Vector3f normal;
+    float distance = kNoCollision;
+    // The collider's instance ID in bits 1..31 and, in bit 0, whether the
+    // plane came from a query of this very step (no cache in use).
+    uint32_t colliderAndExact = 0;
+    int32_t bodyInstanceID = 0;
+
+    bool IsExact() const { return (colliderAndExact & 1u) != 0; }
+    int32_t ColliderID() const { return int32_t(colliderAndExact) >> 1; }
+    void SetCollider(int32_t colliderID, bool exact)
+    {
+        colliderAndExact = (uint32_t(colliderID) << 1) | (exact ? 1u : 0u);
+    }
+};
+
+struct QueryCounts
+{
+    int64_t rays = 0;
+    int64_t cached = 0;
+    int64_t planes = 0;
+};
+} // namespace
+
+uint32_t PackCollisionColliderID(int32_t colliderID, bool exact)
+{
+    CollisionResult result;
+    result.SetCollider(colliderID, exact);
+    return result.colliderAndExact;
+}
+
+void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float dt)
+{
+    size_t count = buffer.GetParticleCount();
+    if (first >= count)
+        return;
+    CollisionModule& module = m_CollisionModule;
+    ParticleSystemRuntimeState& s = m_State;
+    buffer.SetUsesCollisionEvents(module.collisionMessages);
+
+    const bool world = module.type != 0;
+    const bool useCache = world && module.quality > 0;
+    const float cellSize = std::max(module.voxelSize, CollisionModule::kMinVoxelSize);
+    const int64_t budget = std::max<int64_t>(s.collisionBudget, 0);
+    const size_t window = s.collisionRayCursor < int64_t(count) ? std::max<size_t>(first, size_t(std::max<int64_t>(s.collisionRayCursor, 0))) : first;
+    const bool local = m_Settings.moveWithTransform;
+
+    std::vector<CollisionResult> results(count);
+    QueryCounts counts;
+    if (!world)
+    {
+        const int planeCount = module.GetFramePlaneCount();
+        for (size_t i = first; i < count; ++i)
+        {
+            for (int k = 0; k < planeCount; ++k)
+            {
+                const Plane& plane = module.GetFramePlane(k);
+                if (plane.GetDistanceToPoint(buffer.position[i]) <= module.particleRadius)
+                {
+                    results[i].normal = plane.normal;
+                    results[i].distance = plane.distance;
+                    results[i].SetCollider(0, false);
+                    counts.planes += 1;
+                    break;
+                }
+            }
+        }
+    }
+    else if (IRaycast* raycast = GetIRaycast())
+    {
+        for (size_t i = first; i < count; ++i)
+        {
+            results[i].SetCollider(-1, !useCache);
+            results[i].bodyInstanceID = -1;
+        }
+        const size_t windowEnd = useCache ? size_t(std::min<int64_t>(int64_t(count), int64_t(window) + budget)) : count;
+        const size_t windowStart = useCache ? window : first;
+        auto motion = [&](size_t i) { return (buffer.velocity[i] + buffer.animatedVelocity[i]) * dt; };
+
+        dynamic_array<RaySegment> segments(kMemTempAlloc);
+        segments.reserve(windowEnd > windowStart ? windowEnd - windowStart : 0);
+        for (size_t i = windowStart; i < windowEnd; ++i)
+        {
+            Vector3f start = buffer.position[i] - motion(i);
+            Vector3f end = buffer.position[i];
+            if (useCache)
+            {
+                const Vector3f d = end - start;
+                const float length = Magnitude(d);
+                end = start + (length > 0.0f ? d * (4.0f * cellSize / length) : Vector3f::zero);
+            }
+            if (local)
+            {
+                start = s.localToWorld.MultiplyPoint3(start);
+                end = s.localToWorld.MultiplyPoint3(end);
+            }
+            segments.push_back(RaySegment{unsigned(i), start, end});
+        }
+        counts.rays = int64_t(segments.size());
+        if (!segments.empty())
+        {
+            dynamic_array<RaySegmentHit> hits(kMemTempAlloc);
+            hits.reserve(segments.size());
+            raycast->BatchIntersect(segments, hits, module.collidesWith, useCache, 0);
+            for (const RaySegmentHit& hit : hits)
+            {
+                if (hit.index < 0 || size_t(hit.index) >= segments.size())
+                    continue;
+                const RaySegment& segment = segments[size_t(hit.index)];
+                const size_t i = segment.index;
+                Vector3f point = hit.point;
+                Vector3f normal = hit.normal;
+                if (local)
+                {
+                    point = s.worldToLocal.MultiplyPoint3(point);
+                    normal = s.worldToLocal.MultiplyVector3(normal);
+                }
+                CollisionResult& result = results[i];
+                result.normal = normal;
+                result.distance = -Dot(point, normal);
+                result.SetCollider(hit.colliderInstanceID, !useCache);
+                result.bodyInstanceID = hit.rigidbodyOrColliderInstanceID;
+                if (useCache)
+                    module.voxelCache.Store(segment.from, segment.to - segment.from, Plane(normal, result.distance),
+                                            hit.colliderInstanceID, hit.rigidbodyOrColliderInstanceID, cellSize);
+            }
+        }
+        if (useCache)
+        {
+            auto lookUp = [&](size_t i) {
+                Vector3f start = buffer.position[i] - motion(i);
+                Vector3f end = buffer.position[i];
+                if (local)
+                {
+                    start = s.localToWorld.MultiplyPoint3(start);
+                    end = s.localToWorld.MultiplyPoint3(end);
+                }
+                Plane plane;
+                int32_t colliderID = 0, bodyID = 0;
+                if (!module.voxelCache.Find(start, end - start, plane, colliderID, bodyID, cellSize))
+                    return;
+                results[i].normal = plane.normal;
+                results[i].distance = plane.distance;
+                results[i].SetCollider(colliderID, false);
+                results[i].bodyInstanceID = bodyID;
+                counts.cached += 1;
+            };
+            for (size_t i = first; i < windowStart; ++i)
+                lookUp(i);
+            for (size_t i = windowEnd; i < count; ++i)
+                lookUp(i);
+        }
+    }
+    else
+    {
+        return;
+    }
+
+    s.collisionRayCursor = budget + int64_t(window);
+    s.collisionBudget = std::max<int64_t>(budget - counts.rays, 0);
+    if (counts.rays + counts.cached + counts.planes == 0)
+        return;
+
+    const float radius = world ? kWorldContactOffset : module.particleRadius;
+    const float keep = 1.0f - module.dampen;
+    const float flatten = 1.0f - module.bounce;
+    const float killSpeedSquared = module.minKillSpeed * module.minKillSpeed;
+    const std::vector<SubEmitterSnapshot>& collisionTargets = m_SubEmitters[SubModule::kCollision];
+    for (size_t i = first; i < count;)
+    {
+        const CollisionResult result = results[i];
+        if (result.distance == kNoCollision)
+        {
+            ++i;
+            continue;
+        }
+        const Vector3f n = result.normal;
+        const float d = result.distance;
+        const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
+        const Vector3f p = buffer.position[i];
+        Vector3f contact;
+        if (world)
+        {
+            const Vector3f motion = v * dt;
+            const float along = Dot(n, motion);
+            // A motion parallel to the plane never crosses it (and has no
+            // crossing point to divide out).
+            if (std::fabs(along) < kGrazingEpsilon || (along >= 0.0f && !result.IsExact()))
+            {
+                ++i;
+                continue;
+            }
+            const float t = -(d + Dot(n, p - motion)) / along;
+            if (!result.IsExact() && (t < 0.0f || t > 1.0f))
+            {
+                ++i;
+                continue;
+            }
+            contact = (p - motion) + motion * t + n * radius;
+        }
+        else
+        {
+            const float signedDistance = d + Dot(n, p);
+            const float normalSpeed = Dot(n, v);
+            if (signedDistance > radius || normalSpeed == 0.0f)
+            {
+                ++i;
+                continue;
+            }
+            contact = p + v * (-(signedDistance - radius) / normalSpeed);
+        }
+
+        const Vector3f rest = p - contact;
+        const Vector3f mirroredRest = (rest - n * (2.0f * Dot(rest, n))) * keep;
+        buffer.position[i] = contact + mirroredRest - n * (flatten * Dot(n, mirroredRest));
+        const Vector3f mirrored = (v - n * (2.0f * Dot(v, n))) * keep;
+        buffer.velocity[i] = mirrored - n * (flatten * Dot(n, mirrored)) - buffer.animatedVelocity[i];
+
+        for (size_t k = 0; k < collisionTargets.size(); ++k)
+        {
+            EmissionAccumulator pair;
+            EmitSubEmitterParticles(pair, collisionTargets[k], buffer, SubModule::kCollision, int(k), i,
+                                    kCollisionEmissionTime, kCollisionEmissionTime, 1.0f);
+        }
+        buffer.agePercent[i] += module.energyLossOnCollision * 100.0f;
+        if (buffer.usesCollisionEvents && result.ColliderID() != 0)
+        {
+            ParticleCollisionEvent event;
+            event.point = local ? s.localToWorld.MultiplyPoint3(contact) : contact;
+            event.normal = local ? s.localToWorld.MultiplyVector3(n) : n;
+            event.velocity = local ? s.localToWorld.MultiplyVector3(v) : v;
+            event.colliderInstanceID = result.ColliderID();
+            event.bodyInstanceID = result.bodyInstanceID;
+            buffer.AddCollisionEvent(event);
+        }
+        const Vector3f after = buffer.velocity[i] + buffer.animatedVelocity[i];
+        if (buffer.agePercent[i] > 100.0f || Dot(after, after) < killSpeedSquared)
+        {
+            results[i] = results[count - 1];
+            KillParticle(buffer, i, count);
+            continue;
+        }
+        ++i;
+    }
+    buffer.SetSize(count);
+    if (buffer.usesCollisionEvents)
+        buffer.SortCollisionEvents();
+}

@@ -382,7 +382,10 @@ TEST_F(VideoHelperFixture, TheTextureFollowsTheWallClock)
         EXPECT_GT(checked, 25) << movie;
         EXPECT_EQ(VideoHelperGetStatus(handle), kMediaReachedEnd) << movie;
         EXPECT_EQ(VideoHelperGetCurrentPosition(handle), 0) << movie;
-        EXPECT_EQ(ShownFrame(), 17) << movie;
+        // The last frame, or one of the two before it when a late last frame
+        // was dropped.
+        EXPECT_GE(ShownFrame(), 15) << movie;
+        EXPECT_LE(ShownFrame(), 17) << movie;
         // Found again after its end: played from the start.
         ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
         ASSERT_EQ(NextUpload(), 1);

@@ -130,6 +130,10 @@ namespace KyvexUIEventTests
         static void Lists(CaseTable t)
         {
             Dropdown dropdown = Factory("Listed", 150, 2);
+            GameObject behind = UIScene.Make("Behind", 100, 40, null, 0, 100);
+            behind.AddComponent<Image>();
+            behind.AddComponent<PressRecorder>();
+            behind.transform.SetAsFirstSibling();
             dropdown.Show();
             Transform list = List(dropdown);
             t.That(list != null, "Show opens a list beside the template");
@@ -165,6 +169,9 @@ namespace KyvexUIEventTests
             Frames.Tick(8);
             t.That(List(dropdown) == null, "0.15 s of unscaled time later the list is gone, with game time paused");
             t.Same(dropdown.value + " / " + Raised(), "2 / ", "the value is unchanged");
+            EventRecorder.Take();
+            Tap(behind.transform.position);
+            t.Same(EventRecorder.Take(), "Behind:Down Behind:Up Behind:Click1", "and no list is left over the UI: a tap there reaches what lies below");
 
             dropdown.Show();
             list = List(dropdown);
@@ -186,7 +193,7 @@ namespace KyvexUIEventTests
             Frames.Tick(1);
             t.That(List(dropdown) == null && UIScene.canvas.transform.Find("Blocker") == null, "an open list and its blocker go at once on disable");
             dropdown.enabled = true;
-            UIScene.Destroy(dropdown.gameObject);
+            UIScene.Destroy(dropdown.gameObject, behind);
         }
 
         static void Flipped(CaseTable t)

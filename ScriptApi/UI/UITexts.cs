@@ -54,5 +54,20 @@ namespace KyvexEngine.UI
 
         // Toggle group: {0} the toggle, {1} the group.
         public const string ToggleNotInGroup = "Toggle {0} is not part of the toggle group {1}.";
+    
+
+        // Dropdown template checks (the template is the context, but for the first).
+        public const string DropdownNoTemplate = "The dropdown template is not assigned. The template needs to be assigned and must have a child GameObject with a Toggle component serving as the item.";
+        public const string DropdownNoItemToggle = "The dropdown template is not valid. The template must have a child GameObject with a Toggle component serving as the item.";
+        public const string DropdownItemParentNotRect = "The dropdown template is not valid. The child GameObject with a Toggle component (the item) must have a RectTransform on its parent.";
+        public const string DropdownItemTextOutside = "The dropdown template is not valid. The Item Text must be on the item GameObject or children of it.";
+        public const string DropdownItemImageOutside = "The dropdown template is not valid. The Item Image must be on the item GameObject or children of it.";
+
+        // Names of the objects a shown dropdown makes; an item is named
+        // prefix, index, then separator and the option's text when it has one.
+        public const string DropdownListName = "Dropdown List";
+        public const string DropdownBlockerName = "Blocker";
+        public const string DropdownItemNamePrefix = "Item ";
+        public const string DropdownItemNameSeparator = ": ";
     }
 }

@@ -9,7 +9,9 @@
 //   query's mask and within its reach, and every query is noted;
 // - the screen's dots per inch and the unscaled frame time that scripts
 //   read, as a table sets them (KyvexUIEventTests.ScreenDensity and
-//   FrameTime; the engine's own until then and after a negative value).
+//   FrameTime; the engine's own until then and after a negative value);
+// - keys of the input manager held or let go by a table (KyvexUIEventTests.
+//   Keys), as a hardware keyboard would between two frames.
 #include "ScriptApi/Tests/UIEvents/UIEventsStandIns.h"
 
 #include <algorithm>
@@ -35,6 +37,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Input/KeyCodes.h"
 
 namespace
 {
@@ -292,6 +296,13 @@ const char* const kRaycastName =
     "System.Single,System.Int32,KyvexEngine.QueryTriggerInteraction)";
 } // namespace
 
+// A key by its input-manager name, held or let go.
+void Keys_Set(ICallString name, uint8_t down)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(KeyCodeFromName(name.ToUTF8()), down != 0);
+}
+
 void RegisterUIEventStandInClasses()
 {
     RegisterClassCallbacks(StandInCollider2D::kClassID, StandInCollider2D::RegisterClass, nullptr, nullptr, nullptr);
@@ -323,4 +334,5 @@ void RegisterUIEventStandInBindings()
     ScriptingAddInternalCall("KyvexUIEventTests.Platform::Set", SCRIPTING_BINDING(Platform_Set));
     ScriptingAddInternalCall("KyvexUIEventTests.GUIEvents::QueueKey", SCRIPTING_BINDING(GUIEvents_QueueKey));
     ScriptingAddInternalCall("KyvexUIEventTests.GUIEvents::QueueCommand", SCRIPTING_BINDING(GUIEvents_QueueCommand));
+    ScriptingAddInternalCall("KyvexUIEventTests.Keys::Set", SCRIPTING_BINDING(Keys_Set));
 }

@@ -30,6 +30,10 @@ TEST(UIEventCases, ScrollRect) { Table("ScrollRectCases"); }
 TEST(UIEventCases, TogglesAndToggleGroups) { Table("ToggleCases"); }
 TEST(UIEventCases, SliderValuesVisualsAndPointer) { Table("SliderCases"); }
 TEST(UIEventCases, InputField) { Table("InputFieldCases"); }
+TEST(UIEventCases, EventTrigger) { Table("EventTriggerCases"); }
+TEST(UIEventCases, StandaloneInputModule) { Table("StandaloneInputCases"); }
+TEST(UIEventCases, DropdownAndItsList) { Table("DropdownCases"); }
+TEST(UIEventCases, DefaultControls) { Table("DefaultControlsCases"); }
 }
 
 int main(int argc, char** argv)

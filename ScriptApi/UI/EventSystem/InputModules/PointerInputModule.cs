@@ -239,6 +239,72 @@ namespace KyvexEngine.UI
             }
         }
 
+        // Presses this close together on one object count as a multiple click.
+        const float kDoubleClickTime = 0.3f;
+
+        // A press starts afresh: eligible for a click, not dragging, from
+        // where the pointer is now.
+        protected static void BeginPress(PointerEventData pointerEvent)
+        {
+            pointerEvent.eligibleForClick = true;
+            pointerEvent.delta = Vector2.zero;
+            pointerEvent.dragging = false;
+            pointerEvent.useDragThreshold = true;
+            pointerEvent.pressPosition = pointerEvent.position;
+            pointerEvent.pointerPressRaycast = pointerEvent.pointerCurrentRaycast;
+        }
+
+        // The press goes down to the first down handler up from the object
+        // under the pointer (else the first click handler), which becomes
+        // pointerPress; presses in a row on it within kDoubleClickTime of
+        // unscaled time count up clickCount; the drag target hears of it.
+        protected static void PressOn(PointerEventData pointerEvent, GameObject currentOverGo)
+        {
+            GameObject newPressed = ExecuteEvents.ExecuteHierarchy(currentOverGo, pointerEvent, ExecuteEvents.pointerDownHandler);
+            if (newPressed == null)
+                newPressed = ExecuteEvents.GetEventHandler<IPointerClickHandler>(currentOverGo);
+
+            float time = Time.unscaledTime;
+            if (newPressed == pointerEvent.lastPress)
+            {
+                float diffTime = time - pointerEvent.clickTime;
+                pointerEvent.clickCount = diffTime < kDoubleClickTime ? pointerEvent.clickCount + 1 : 1;
+            }
+            else
+                pointerEvent.clickCount = 1;
+
+            pointerEvent.pointerPress = newPressed;
+            pointerEvent.rawPointerPress = currentOverGo;
+            pointerEvent.clickTime = time;
+
+            pointerEvent.pointerDrag = ExecuteEvents.GetEventHandler<IDragHandler>(currentOverGo);
+            if (pointerEvent.pointerDrag != null)
+                ExecuteEvents.Execute(pointerEvent.pointerDrag, pointerEvent, ExecuteEvents.potentialDragHandler);
+        }
+
+        // The release goes up to pointerPress, clicks when it lifts over the
+        // pressed click target, else drops when dragging, then ends the drag.
+        protected static void ReleaseOver(PointerEventData pointerEvent, GameObject currentOverGo)
+        {
+            ExecuteEvents.Execute(pointerEvent.pointerPress, pointerEvent, ExecuteEvents.pointerUpHandler);
+
+            GameObject pointerUpHandler = ExecuteEvents.GetEventHandler<IPointerClickHandler>(currentOverGo);
+            if (pointerEvent.pointerPress == pointerUpHandler && pointerEvent.eligibleForClick)
+                ExecuteEvents.Execute(pointerEvent.pointerPress, pointerEvent, ExecuteEvents.pointerClickHandler);
+            else if (pointerEvent.pointerDrag != null && pointerEvent.dragging)
+                ExecuteEvents.ExecuteHierarchy(currentOverGo, pointerEvent, ExecuteEvents.dropHandler);
+
+            pointerEvent.eligibleForClick = false;
+            pointerEvent.pointerPress = null;
+            pointerEvent.rawPointerPress = null;
+
+            if (pointerEvent.pointerDrag != null && pointerEvent.dragging)
+                ExecuteEvents.Execute(pointerEvent.pointerDrag, pointerEvent, ExecuteEvents.endDragHandler);
+
+            pointerEvent.dragging = false;
+            pointerEvent.pointerDrag = null;
+        }
+
         public override bool IsPointerOverGameObject(int pointerId)
         {
             PointerEventData lastPointer = GetLastPointerEventData(pointerId);

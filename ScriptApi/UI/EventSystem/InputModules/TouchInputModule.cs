@@ -11,9 +11,6 @@ namespace KyvexEngine.UI
     [ComponentMenu("Event/Touch Input Module")]
     public class TouchInputModule : PointerInputModule
     {
-        // Presses this close together on one object count as a multiple click.
-        const float kDoubleClickTime = 0.3f;
-
         Vector2 m_LastMousePosition;
         Vector2 m_MousePosition;
 
@@ -117,63 +114,19 @@ namespace KyvexEngine.UI
             GameObject currentOverGo = pointerEvent.pointerCurrentRaycast.gameObject;
             if (pressed)
             {
-                pointerEvent.eligibleForClick = true;
-                pointerEvent.delta = Vector2.zero;
-                pointerEvent.dragging = false;
-                pointerEvent.useDragThreshold = true;
-                pointerEvent.pressPosition = pointerEvent.position;
-                pointerEvent.pointerPressRaycast = pointerEvent.pointerCurrentRaycast;
-
+                BeginPress(pointerEvent);
                 DeselectIfSelectionChanged(currentOverGo, pointerEvent);
-
                 if (pointerEvent.pointerEnter != currentOverGo)
                 {
                     HandlePointerExitAndEnter(pointerEvent, currentOverGo);
                     pointerEvent.pointerEnter = currentOverGo;
                 }
-
-                GameObject newPressed = ExecuteEvents.ExecuteHierarchy(currentOverGo, pointerEvent, ExecuteEvents.pointerDownHandler);
-                if (newPressed == null)
-                    newPressed = ExecuteEvents.GetEventHandler<IPointerClickHandler>(currentOverGo);
-
-                float time = Time.unscaledTime;
-                if (newPressed == pointerEvent.lastPress)
-                {
-                    float diffTime = time - pointerEvent.clickTime;
-                    pointerEvent.clickCount = diffTime < kDoubleClickTime ? pointerEvent.clickCount + 1 : 1;
-                }
-                else
-                    pointerEvent.clickCount = 1;
-
-                pointerEvent.pointerPress = newPressed;
-                pointerEvent.rawPointerPress = currentOverGo;
-                pointerEvent.clickTime = time;
-
-                pointerEvent.pointerDrag = ExecuteEvents.GetEventHandler<IDragHandler>(currentOverGo);
-                if (pointerEvent.pointerDrag != null)
-                    ExecuteEvents.Execute(pointerEvent.pointerDrag, pointerEvent, ExecuteEvents.potentialDragHandler);
+                PressOn(pointerEvent, currentOverGo);
             }
 
             if (released)
             {
-                ExecuteEvents.Execute(pointerEvent.pointerPress, pointerEvent, ExecuteEvents.pointerUpHandler);
-
-                GameObject pointerUpHandler = ExecuteEvents.GetEventHandler<IPointerClickHandler>(currentOverGo);
-                if (pointerEvent.pointerPress == pointerUpHandler && pointerEvent.eligibleForClick)
-                    ExecuteEvents.Execute(pointerEvent.pointerPress, pointerEvent, ExecuteEvents.pointerClickHandler);
-                else if (pointerEvent.pointerDrag != null && pointerEvent.dragging)
-                    ExecuteEvents.ExecuteHierarchy(currentOverGo, pointerEvent, ExecuteEvents.dropHandler);
-
-                pointerEvent.eligibleForClick = false;
-                pointerEvent.pointerPress = null;
-                pointerEvent.rawPointerPress = null;
-
-                if (pointerEvent.pointerDrag != null && pointerEvent.dragging)
-                    ExecuteEvents.Execute(pointerEvent.pointerDrag, pointerEvent, ExecuteEvents.endDragHandler);
-
-                pointerEvent.dragging = false;
-                pointerEvent.pointerDrag = null;
-
+                ReleaseOver(pointerEvent, currentOverGo);
                 ExecuteEvents.ExecuteHierarchy(pointerEvent.pointerEnter, pointerEvent, ExecuteEvents.pointerExitHandler);
                 pointerEvent.pointerEnter = null;
             }

@@ -15,7 +15,6 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Serialize/Tests/BlobTestSupport.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
-#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 
 using namespace torvane;
 using namespace cliptest;
@@ -149,19 +148,7 @@ TEST(ControllerConstant, ControllersRoundTripInEveryTransferKind)
         EXPECT_EQ(ValidateControllerConstant(c, 4), "");
     }
     // The reference remap does not enter the blob.
-    struct Counting : GenerateIDFunctor
-    {
-        SInt32 GenerateInstanceID(SInt32 id, UInt32) override
-        {
-            ++calls;
-            return id;
-        }
-        int calls = 0;
-    } counting;
-    PPtrRemapTransfer remap(0, true);
-    remap.SetGenerateIDFunctor(&counting);
-    SerializeTraits<ControllerOwner>::Transfer(source, remap);
-    EXPECT_EQ(counting.calls, 0);
+    EXPECT_EQ(CountReferenceVisits(source), 0);
 }
 
 TEST(ControllerConstant, TheStoredTreeNamesRecordsBehindPointers)

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Runtime/ValueArray.h"
 
+#include <algorithm>
 #include <new>
 
 namespace torvane
@@ -68,5 +69,24 @@ void DestroyValueArray(ValueArray* values, memory::Allocator& allocator)
     Free(values->m_QuaternionValues, allocator);
     Free(values->m_ScaleValues, allocator);
     allocator.Deallocate(values);
+}
+
+namespace
+{
+template<class T>
+void CopyElements(const OffsetPtrArray<T>& source, OffsetPtrArray<T>& destination)
+{
+    std::copy_n(source.begin(), std::min(source.size(), destination.size()), destination.begin());
+}
+} // namespace
+
+void CopyValueArray(const ValueArray& source, ValueArray& destination)
+{
+    CopyElements(source.m_BoolValues, destination.m_BoolValues);
+    CopyElements(source.m_IntValues, destination.m_IntValues);
+    CopyElements(source.m_FloatValues, destination.m_FloatValues);
+    CopyElements(source.m_PositionValues, destination.m_PositionValues);
+    CopyElements(source.m_QuaternionValues, destination.m_QuaternionValues);
+    CopyElements(source.m_ScaleValues, destination.m_ScaleValues);
 }
 } // namespace torvane

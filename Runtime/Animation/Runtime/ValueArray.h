@@ -82,4 +82,6 @@ struct ValueArray
 ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator);
 // Frees the six arrays, then the record; null is ignored.
 void DestroyValueArray(ValueArray* values, memory::Allocator& allocator);
+// Copies every array, as many elements as both sides hold.
+void CopyValueArray(const ValueArray& source, ValueArray& destination);
 } // namespace torvane

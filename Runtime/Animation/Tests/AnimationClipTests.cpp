@@ -203,13 +203,6 @@ size_t ReadClip(const std::vector<UInt8>& bytes, AnimationClip& clip, UInt32 opt
     return transfer.GetReader().EndRead();
 }
 
-int FindNode(const TypeTree& tree, const char* name)
-{
-    for (int i = 0; i < tree.NodeCount(); ++i)
-        if (std::string(TypeTreeIterator(&tree, i).Name()) == name)
-            return i;
-    return -1;
-}
 } // namespace
 
 TEST_F(AnimationClipTest, ANewClipHasItsDefaults)

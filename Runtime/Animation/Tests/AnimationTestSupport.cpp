@@ -90,3 +90,11 @@ void ManualClock::Tick(double seconds)
     gHostNow += seconds;
     m_Time.Update();
 }
+
+int FindNode(const TypeTree& tree, const char* name)
+{
+    for (int i = 0; i < tree.NodeCount(); ++i)
+        if (std::string(TypeTreeIterator(&tree, i).Name()) == name)
+            return i;
+    return -1;
+}

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the animation tests: the engine log recorded (console quiet), a
-// job scheduler with a given number of workers for one test, and a time
-// manager in its manager slot driven by a manual host clock.
+// Shared by the animation tests: a type tree node by name, the engine log
+// recorded (console quiet), a job scheduler with a given number of workers
+// for one test, and a time manager in its manager slot driven by a manual
+// host clock.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,10 @@
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
+
+// The index of the first node of the tree named `name`, -1 when none.
+int FindNode(const TypeTree& tree, const char* name);
 
 class AnimationLog
 {

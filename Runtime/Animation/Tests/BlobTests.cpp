@@ -8,7 +8,6 @@
 #include "Runtime/Animation/Runtime/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Serialize/Tests/BlobTestSupport.h"
-#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 
 using namespace torvane;
 using torvane::math::float4;
@@ -246,19 +245,7 @@ TEST(Blobs, TheTreeRoundTripsInEveryTransferKind)
         }
     }
     // The sixth kind, the reference remap, finds nothing to visit in a blob.
-    struct Counting : GenerateIDFunctor
-    {
-        SInt32 GenerateInstanceID(SInt32 id, UInt32) override
-        {
-            ++calls;
-            return id;
-        }
-        int calls = 0;
-    } counting;
-    PPtrRemapTransfer remap(0, true);
-    remap.SetGenerateIDFunctor(&counting);
-    SerializeTraits<Tree>::Transfer(*tree, remap);
-    EXPECT_EQ(counting.calls, 0);
+    EXPECT_EQ(CountReferenceVisits(*tree), 0);
 }
 
 TEST(Blobs, ValueArraysHoldTheDefaultsOfTheirKinds)

@@ -1,7 +1,8 @@
 #pragma once
 // Test helpers for relocatable blobs: an allocator that records what it is
 // asked for (and can be told to refuse), and the stream and safe-read round
-// trips of a record with a blob allocator set on the transfer.
+// trips of a record with a blob allocator set on the transfer, and the count
+// of references a reference remap visits.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/Transfer/BlobAllocator.h"
 #include "Runtime/Serialize/Transfer/OffsetPtr.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
@@ -93,4 +95,23 @@ bool SafeReadBlob(const TypeTree& tree, const std::vector<UInt8>& bytes, T& valu
     const bool whole = !transfer.IsReadAborted();
     transfer.GetReader().EndRead();
     return whole;
+}
+
+// How many references the reference remap visits in `value` (a blob holds none).
+template<class T>
+int CountReferenceVisits(T& value)
+{
+    struct Counting : GenerateIDFunctor
+    {
+        SInt32 GenerateInstanceID(SInt32 id, UInt32) override
+        {
+            ++calls;
+            return id;
+        }
+        int calls = 0;
+    } counting;
+    PPtrRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&counting);
+    SerializeTraits<T>::Transfer(value, remap);
+    return counting.calls;
 }

@@ -1,0 +1,112 @@
+#pragma once
+// A controller compiler for tests and fixtures: nothing in the engine
+// builds controllers, so tests build their constants here from a plain
+// description: parameters with defaults, layers, state machines whose
+// states play one clip or a one-dimensional or direct blend tree,
+// transitions with conditions, entry/exit selectors. Names become CRC-32
+// IDs (a state's path and full path are "<machine>.<state>"), all listed in
+// the returned name table; a state machine gets one motion set per layer
+// that plays it. The stored size is the blob writer's image size.
+//
+// Threading: main thread.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Runtime/Allocators.h"
+#include "Runtime/Animation/Runtime/ControllerConstant.h"
+
+namespace cliptest
+{
+struct ParameterSource
+{
+    std::string name;
+    UInt32 type = torvane::kFloatType;
+    float defaultValue = 0.0f; // a bool or trigger: non-zero is true
+};
+
+struct ConditionSource
+{
+    UInt32 mode = 1;
+    std::string parameter;
+    float threshold = 0.0f;
+};
+
+struct TransitionSource
+{
+    UInt32 destination = torvane::kNoDestination; // a state index, or 30000 + a selector
+    std::vector<ConditionSource> conditions;
+    float duration = 0.25f;
+    float exitTime = 0.9f;
+    bool hasExitTime = false;
+};
+
+// A state's motion: one clip, or a blend tree over clips.
+struct MotionSource
+{
+    enum Kind
+    {
+        kClip,
+        kBlend1D,
+        kDirect,
+        kNone,
+    } kind = kClip;
+    UInt32 clip = 0;
+    float duration = 1.0f;
+    std::string parameter;                   // 1D: the blended parameter
+    std::vector<UInt32> childClips;          // blend trees: a leaf per clip
+    std::vector<float> thresholds;           // 1D
+    std::vector<std::string> childParameters; // direct
+    bool normalized = false;                 // direct
+};
+
+struct StateSource
+{
+    std::string name;
+    MotionSource motion;
+    std::vector<TransitionSource> transitions;
+    float speed = 1.0f;
+    float cycleOffset = 0.0f;
+};
+
+struct SelectorSource
+{
+    bool entry = true;
+    std::string fullPath;
+    std::vector<TransitionSource> transitions; // destination and conditions only
+};
+
+struct StateMachineSource
+{
+    std::string name;
+    std::vector<StateSource> states;
+    std::vector<TransitionSource> anyState;
+    std::vector<SelectorSource> selectors;
+    UInt32 defaultState = 0;
+};
+
+struct LayerSource
+{
+    UInt32 stateMachine = 0;
+    UInt32 motionSet = 0; // above 0: synchronized with the layer owning the machine
+    SInt32 blendingMode = torvane::kLayerBlendingOverride;
+    float defaultWeight = 1.0f;
+    bool syncedLayerAffectsTiming = false;
+};
+
+struct ControllerSource
+{
+    std::vector<ParameterSource> parameters;
+    std::vector<LayerSource> layers;
+    std::vector<StateMachineSource> stateMachines;
+};
+
+struct CompiledController
+{
+    torvane::ControllerConstant* constant = nullptr;
+    UInt32 byteSize = 0;
+    std::map<UInt32, std::string> names;
+};
+
+CompiledController CompileController(const ControllerSource& source, torvane::memory::ChainedAllocator& allocator);
+} // namespace cliptest

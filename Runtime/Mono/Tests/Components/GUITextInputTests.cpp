@@ -1,0 +1,167 @@
+// Text inputs and the text editor of the script-facing GUI over the real
+// engine, driven by the case tables of GUITextInputScripts.cs: the keyboard
+// path through the frame's dispatch to a TextProbe behaviour, over a host
+// keyboard that records what it was opened with and lets the table type and
+// press done; the editor directly inside a GUI pass, measured with Liberation
+// Sans as the default font.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/Tests/Components/GUIScriptTestSupport.h"
+#include "Runtime/Objects/CreateObjectFromCode.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/FontEngine.h"
+#include "Runtime/Text/TextRenderingModule.h"
+
+namespace
+{
+// The host's keyboard as a test sees it: opening it records the request and
+// clears done; the table types (the whole text so far) and presses done.
+class RecordingKeyboard : public IKeyboardHost
+{
+public:
+    bool InstanceExists() override { return true; }
+    void SetKeyboardParams(const KeyboardParams& params) override
+    {
+        ++opens;
+        openedWith = params.text != nullptr ? params.text : "";
+        multiline = params.multiline;
+        secure = params.secure;
+        text = openedWith;
+        done = false;
+    }
+    void SetText(const std::string& value) override { text = value; }
+    std::string GetText() override { return text; }
+    void Show() override { active = true; }
+    void Hide() override { active = false; }
+    bool IsActive() override { return active; }
+    bool IsDone() override { return done; }
+    bool IsCanceled() override { return false; }
+    void UpdateInputHidden() override {}
+
+    int opens = 0;
+    std::string openedWith, text;
+    bool multiline = false, secure = false, done = false, active = false;
+};
+
+RecordingKeyboard* gKeyboard = nullptr;
+
+void TextDriver_Dispatch(int type, float x, float y)
+{
+    InputEvent event;
+    event.type = type;
+    event.mousePosition[0] = x;
+    event.mousePosition[1] = y;
+    GetGUIEventManager().QueueEvent(event);
+    GetPlayerLoopHooks().slots[kHookGUIProcessEvents]();
+    GetGUIEventManager().Clear();
+}
+
+void TextDriver_Repaint() { GetPlayerLoopHooks().slots[kHookGUIRepaint](); }
+int TextDriver_Opens() { return gKeyboard->opens; }
+ScriptingStringPtr TextDriver_OpenedWith() { return ScriptingStringNew(gKeyboard->openedWith.c_str()); }
+uint8_t TextDriver_OpenedMultiline() { return gKeyboard->multiline; }
+uint8_t TextDriver_OpenedSecure() { return gKeyboard->secure; }
+void TextDriver_Type(ICallString text) { gKeyboard->text = text.ToUTF8(); }
+void TextDriver_PressDone() { gKeyboard->done = true; }
+
+class GUITextInputTest : public GUIScriptTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The text module's generators (for measuring) make meshes.
+        RegisterClassesOnce({{Kyvex::Material::kClassID, &Kyvex::Material::RegisterClass}, {Mesh::kClassID, &Mesh::RegisterClass}});
+        GUIScriptTest::SetUpTestSuite();
+        static bool registered = false;
+        if (registered)
+            return;
+        registered = true;
+        ScriptingAddInternalCalls("KyvexTests.TextDriver::", {
+            {"Dispatch", SCRIPTING_BINDING(TextDriver_Dispatch)},
+            {"Repaint", SCRIPTING_BINDING(TextDriver_Repaint)},
+            {"Opens", SCRIPTING_BINDING(TextDriver_Opens)},
+            {"OpenedWith", SCRIPTING_BINDING(TextDriver_OpenedWith)},
+            {"OpenedMultiline", SCRIPTING_BINDING(TextDriver_OpenedMultiline)},
+            {"OpenedSecure", SCRIPTING_BINDING(TextDriver_OpenedSecure)},
+            {"Type", SCRIPTING_BINDING(TextDriver_Type)},
+            {"PressDone", SCRIPTING_BINDING(TextDriver_PressDone)},
+        });
+    }
+
+    void SetUp() override
+    {
+        GUIScriptTest::SetUp();
+        m_Previous = GetKeyboardHost();
+        gKeyboard = &m_Keyboard;
+        SetKeyboardHost(&m_Keyboard);
+    }
+
+    void TearDown() override
+    {
+        CallStatic("TextInputCases", "Reset");
+        DestroyMade();
+        if (m_TextModule)
+            CleanupTextRenderingModule();
+        SetKeyboardHost(m_Previous);
+        gKeyboard = nullptr;
+        GUIScriptTest::TearDown();
+    }
+
+    std::string Played(const char* table)
+    {
+        NewBehaviour("TextProbe", &NewGameObject(true));
+        return CallStaticForString("TextInputCases", table);
+    }
+
+    // Liberation Sans 16 as the GUI's default font, for measuring text.
+    void UseDefaultFont()
+    {
+        InitializeFontEngine();
+        GetGpuCaps().maxTextureSize = 4096;  // no device: the font texture may grow to the usual size
+        Font& font = NewFont();
+        font.m_ConvertCase = Font::kDynamicFont;
+        font.m_FontNames = {"Liberation Sans"};
+        font.m_FontSize = 16;
+        std::ifstream file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", std::ios::binary);
+        font.m_FontData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Made.push_back(texture->GetInstanceID());
+        font.m_Texture = texture;
+        font.AwakeAfterLoad(kDidLoadFromFile);
+        SetDefaultFont(&font);
+        InitializeTextRenderingModule();
+        m_TextModule = true;
+    }
+
+    std::string Editor(const char* table)
+    {
+        UseDefaultFont();
+        Pass pass(InputEvent::kKeyDown);
+        return CallStaticForString("TextInputCases", table);
+    }
+
+    RecordingKeyboard m_Keyboard;
+    IKeyboardHost* m_Previous = nullptr;
+    bool m_TextModule = false;
+};
+}
+
+TEST_F(GUITextInputTest, ATapOpensTheKeyboardAndDoneReportsTheChangeOnce) { EXPECT_EQ(Played("Keyboard"), ""); }
+
+TEST_F(GUITextInputTest, HiddenFieldsMaskAndTextsAreCutToTheirLimitWhole) { EXPECT_EQ(Played("HiddenAndLimits"), ""); }
+
+TEST_F(GUITextInputTest, EveryCommandCodeEditsASmallText) { EXPECT_EQ(Editor("Commands"), ""); }
+
+TEST_F(GUITextInputTest, CursorMovesStopAtTheEndsAndCollapseSelections) { EXPECT_EQ(Editor("Cursor"), ""); }
+
+TEST_F(GUITextInputTest, WordMovesAndWordDrags) { EXPECT_EQ(Editor("Words"), ""); }
+
+TEST_F(GUITextInputTest, UndoCopyPasteFlatteningAndPasswords) { EXPECT_EQ(Editor("CopyBuffer"), ""); }
+
+TEST_F(GUITextInputTest, KeyTableAndScrolling) { EXPECT_EQ(Editor("KeysAndScrolling"), ""); }

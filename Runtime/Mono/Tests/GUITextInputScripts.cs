@@ -16,6 +16,8 @@ namespace KyvexTests
     {
         // Queues one event and runs the frame's GUI dispatch of it.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Dispatch(int type, float x, float y);
+        // Queues one key-down event and runs the dispatch of it.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Key(int keyCode, int character, int modifiers);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Repaint();
         // The recording host keyboard: how often it was opened, with what.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int Opens();
@@ -25,6 +27,8 @@ namespace KyvexTests
         // What the user typed so far (UTF-8 on the host side), and the done button.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Type(string text);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void PressDone();
+        // The font the test installed as the GUI's default.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Font DefaultFont();
     }
 
     public class TextProbe : MonoBehaviour
@@ -176,6 +180,70 @@ namespace KyvexTests
                 s_Second = "abc";
                 TextDriver.Dispatch((int)EventType.Layout, 0, 0);
                 t.Same(s_Second, "", "maxLength 0 cuts every text");
+            });
+        }
+
+        // The path without an on-screen keyboard (never taken on this
+        // player): the control's set-up as the core does it, then the
+        // desktop handling, on a single-line field of at most 5 code units.
+        static void PlayDesktop()
+        {
+            scene = self => {
+                var position = new Rect(0, 0, 300, 20);
+                s_FirstId = GUIUtility.GetControlID(FocusType.Keyboard, position);
+                var content = new GUIContent(s_First);
+                var editor = (TextEditState)GUIUtility.GetControlState(typeof(TextEditState), s_FirstId);
+                editor.content.text = content.text;
+                editor.StoreUndoState();
+                editor.position = position;
+                editor.style = GUI.ActiveSkin.textAreaStyle;
+                editor.isMultiline = false;
+                editor.controlID = s_FirstId;
+                editor.CheckFocus();
+                In.Static("GUI", "DesktopTextInput", position, s_FirstId, content, false, 5, editor.style, null, '\0', editor);
+                s_First = content.text;
+                if (GUI.changed)
+                    ++s_Changes;
+                s_AfterControl = Event.current.type;
+            };
+        }
+
+        public static string Desktop()
+        {
+            return CaseTable.Run(t =>
+            {
+                // Every GUI pass makes the skin's font the default one.
+                ((GUISkin)In.Static("GUIUtility", "GetDefaultSkin")).font = TextDriver.DefaultFont();
+                PlayDesktop();
+                s_First = "abcd";
+                s_Changes = 0;
+                TextDriver.Dispatch((int)EventType.MouseDown, 400, 10);
+                t.Same(GUIUtility.hotControl, 0, "a press outside is not taken");
+                TextDriver.Dispatch((int)EventType.MouseDown, 1, 10);
+                t.Same(GUIUtility.hotControl, s_FirstId, "a press inside takes the mouse");
+                t.Same(GUIUtility.keyboardControl, s_FirstId, "and the keyboard focus");
+                TextDriver.Dispatch((int)EventType.MouseUp, 1, 10);
+                t.Same(GUIUtility.hotControl, 0, "the release lets go");
+                t.Same(s_AfterControl, EventType.Used, "and is used");
+                var editor = (TextEditState)GUIUtility.GetControlState(typeof(TextEditState), s_FirstId);
+                t.Same(editor.cursorIndex, 0, "the press put the cursor before the first character");
+
+                TextDriver.Key((int)KeyCode.End, 0, (int)EventModifiers.FunctionKey);
+                t.Same(editor.cursorIndex, 4, "the end key (this player's key set) goes to the line end");
+                t.Same(s_Changes, 1, "a handled key reports a change");
+                TextDriver.Key((int)KeyCode.Backspace, 0, (int)EventModifiers.FunctionKey);
+                t.Same(s_First, "abc", "backspace edits the text");
+                TextDriver.Key(0, 'x', 0);
+                TextDriver.Key(0, 'y', 0);
+                TextDriver.Key(0, 'z', 0);
+                t.Same(s_First, "abcxy", "typed characters go in, the text cut to 5");
+                TextDriver.Key(0, '\n', 0);
+                t.Same(editor.content.text, "abcxy", "a single-line field leaves the line feed");
+                t.Same(s_AfterControl, EventType.KeyDown, "unused");
+                TextDriver.Key((int)KeyCode.Tab, '\t', 0);
+                t.Same(s_AfterControl, EventType.KeyDown, "and leaves Tab for focus cycling");
+                TextDriver.Repaint();
+                t.Same(s_First, "abcxy", "the focused field repaints with its cursor");
             });
         }
 

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/ScriptingBindings.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/GUIScriptTestSupport.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
@@ -62,6 +63,18 @@ void TextDriver_Dispatch(int type, float x, float y)
     GetGUIEventManager().Clear();
 }
 
+void TextDriver_Key(int keyCode, int character, int modifiers)
+{
+    InputEvent event;
+    event.type = InputEvent::kKeyDown;
+    event.keyCode = static_cast<uint16_t>(keyCode);
+    event.character = static_cast<uint16_t>(character);
+    event.modifiers = modifiers;
+    GetGUIEventManager().QueueEvent(event);
+    GetPlayerLoopHooks().slots[kHookGUIProcessEvents]();
+    GetGUIEventManager().Clear();
+}
+
 void TextDriver_Repaint() { GetPlayerLoopHooks().slots[kHookGUIRepaint](); }
 int TextDriver_Opens() { return gKeyboard->opens; }
 ScriptingStringPtr TextDriver_OpenedWith() { return ScriptingStringNew(gKeyboard->openedWith.c_str()); }
@@ -69,6 +82,8 @@ uint8_t TextDriver_OpenedMultiline() { return gKeyboard->multiline; }
 uint8_t TextDriver_OpenedSecure() { return gKeyboard->secure; }
 void TextDriver_Type(ICallString text) { gKeyboard->text = text.ToUTF8(); }
 void TextDriver_PressDone() { gKeyboard->done = true; }
+Font* gDefaultFont = nullptr;
+ScriptingObjectPtr TextDriver_DefaultFont() { return ScriptingWrapperFor(gDefaultFont); }
 
 class GUITextInputTest : public GUIScriptTest
 {
@@ -84,6 +99,7 @@ protected:
         registered = true;
         ScriptingAddInternalCalls("KyvexTests.TextDriver::", {
             {"Dispatch", SCRIPTING_BINDING(TextDriver_Dispatch)},
+            {"Key", SCRIPTING_BINDING(TextDriver_Key)},
             {"Repaint", SCRIPTING_BINDING(TextDriver_Repaint)},
             {"Opens", SCRIPTING_BINDING(TextDriver_Opens)},
             {"OpenedWith", SCRIPTING_BINDING(TextDriver_OpenedWith)},
@@ -91,6 +107,7 @@ protected:
             {"OpenedSecure", SCRIPTING_BINDING(TextDriver_OpenedSecure)},
             {"Type", SCRIPTING_BINDING(TextDriver_Type)},
             {"PressDone", SCRIPTING_BINDING(TextDriver_PressDone)},
+            {"DefaultFont", SCRIPTING_BINDING(TextDriver_DefaultFont)},
         });
     }
 
@@ -110,6 +127,7 @@ protected:
             CleanupTextRenderingModule();
         SetKeyboardHost(m_Previous);
         gKeyboard = nullptr;
+        gDefaultFont = nullptr;
         GUIScriptTest::TearDown();
     }
 
@@ -135,6 +153,7 @@ protected:
         font.m_Texture = texture;
         font.AwakeAfterLoad(kDidLoadFromFile);
         SetDefaultFont(&font);
+        gDefaultFont = &font;
         InitializeTextRenderingModule();
         m_TextModule = true;
     }
@@ -155,6 +174,12 @@ protected:
 TEST_F(GUITextInputTest, ATapOpensTheKeyboardAndDoneReportsTheChangeOnce) { EXPECT_EQ(Played("Keyboard"), ""); }
 
 TEST_F(GUITextInputTest, HiddenFieldsMaskAndTextsAreCutToTheirLimitWhole) { EXPECT_EQ(Played("HiddenAndLimits"), ""); }
+
+TEST_F(GUITextInputTest, TheDesktopPathEditsInPlaceWithTheMouseAndKeys)
+{
+    UseDefaultFont();
+    EXPECT_EQ(Played("Desktop"), "");
+}
 
 TEST_F(GUITextInputTest, EveryCommandCodeEditsASmallText) { EXPECT_EQ(Editor("Commands"), ""); }
 

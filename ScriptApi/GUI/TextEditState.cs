@@ -411,17 +411,7 @@ namespace KyvexEngine
                     ForgetAlternateCursor();
                     return true;
                 }
-                case TextEditCommand.DeleteWordBack:
-                {
-                    if (hasSelection)
-                        return DeleteSelection();
-                    int p = EndOfPreviousWord(c);
-                    if (p == c)
-                        return false;
-                    Text = Text.Remove(p, c - p);
-                    SetBothEnds(p);
-                    return true;
-                }
+                case TextEditCommand.DeleteWordBack: return hasSelection ? DeleteSelection() : RemoveBackTo(EndOfPreviousWord(c));
                 case TextEditCommand.DeleteWordForward:
                 {
                     if (hasSelection)
@@ -432,17 +422,7 @@ namespace KyvexEngine
                     Text = Text.Remove(c, n - c);
                     return true;
                 }
-                case TextEditCommand.DeleteLineBack:
-                {
-                    if (hasSelection)
-                        return DeleteSelection();
-                    int p = LineStartBefore(c);
-                    if (p == c)
-                        return false;
-                    Text = Text.Remove(p, c - p);
-                    SetBothEnds(p);
-                    return true;
-                }
+                case TextEditCommand.DeleteLineBack: return hasSelection ? DeleteSelection() : RemoveBackTo(LineStartBefore(c));
                 case TextEditCommand.Cut:
                     if (isPasswordField)
                         return false;
@@ -472,6 +452,18 @@ namespace KyvexEngine
                     Debug.Log(string.Format(kUnknownCommand, command));
                     return false;
             }
+        }
+
+        // Removes the text from p up to the cursor and puts both ends at p;
+        // false when p is the cursor.
+        bool RemoveBackTo(int p)
+        {
+            int c = m_CursorIndex;
+            if (p == c)
+                return false;
+            Text = Text.Remove(p, c - p);
+            SetBothEnds(p);
+            return true;
         }
 
         void CollapseBeforeVerticalMove(int c, int s, bool selectLater)

@@ -4,19 +4,14 @@
 // keyboard that records what it was opened with and lets the table type and
 // press done; the editor directly inside a GUI pass, measured with Liberation
 // Sans as the default font.
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/GUIScriptTestSupport.h"
-#include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Text/FontEngine.h"
 #include "Runtime/Text/TextRenderingModule.h"
 
 namespace
@@ -52,30 +47,6 @@ public:
 
 RecordingKeyboard* gKeyboard = nullptr;
 
-void TextDriver_Dispatch(int type, float x, float y)
-{
-    InputEvent event;
-    event.type = type;
-    event.mousePosition[0] = x;
-    event.mousePosition[1] = y;
-    GetGUIEventManager().QueueEvent(event);
-    GetPlayerLoopHooks().slots[kHookGUIProcessEvents]();
-    GetGUIEventManager().Clear();
-}
-
-void TextDriver_Key(int keyCode, int character, int modifiers)
-{
-    InputEvent event;
-    event.type = InputEvent::kKeyDown;
-    event.keyCode = static_cast<uint16_t>(keyCode);
-    event.character = static_cast<uint16_t>(character);
-    event.modifiers = modifiers;
-    GetGUIEventManager().QueueEvent(event);
-    GetPlayerLoopHooks().slots[kHookGUIProcessEvents]();
-    GetGUIEventManager().Clear();
-}
-
-void TextDriver_Repaint() { GetPlayerLoopHooks().slots[kHookGUIRepaint](); }
 int TextDriver_Opens() { return gKeyboard->opens; }
 ScriptingStringPtr TextDriver_OpenedWith() { return ScriptingStringNew(gKeyboard->openedWith.c_str()); }
 uint8_t TextDriver_OpenedMultiline() { return gKeyboard->multiline; }
@@ -88,6 +59,18 @@ ScriptingObjectPtr TextDriver_DefaultFont() { return ScriptingWrapperFor(gDefaul
 class GUITextInputTest : public GUIScriptTest
 {
 protected:
+    static void DispatchMouse(int type, float x, float y) { Dispatch(type, x, y); }
+
+    static void DispatchKey(int keyCode, int character, int modifiers)
+    {
+        InputEvent event;
+        event.type = InputEvent::kKeyDown;
+        event.keyCode = static_cast<uint16_t>(keyCode);
+        event.character = static_cast<uint16_t>(character);
+        event.modifiers = modifiers;
+        DispatchEvent(event);
+    }
+
     static void SetUpTestSuite()
     {
         // The text module's generators (for measuring) make meshes.
@@ -98,9 +81,9 @@ protected:
             return;
         registered = true;
         ScriptingAddInternalCalls("KyvexTests.TextDriver::", {
-            {"Dispatch", SCRIPTING_BINDING(TextDriver_Dispatch)},
-            {"Key", SCRIPTING_BINDING(TextDriver_Key)},
-            {"Repaint", SCRIPTING_BINDING(TextDriver_Repaint)},
+            {"Dispatch", SCRIPTING_BINDING(DispatchMouse)},
+            {"Key", SCRIPTING_BINDING(DispatchKey)},
+            {"Repaint", SCRIPTING_BINDING(Repaint)},
             {"Opens", SCRIPTING_BINDING(TextDriver_Opens)},
             {"OpenedWith", SCRIPTING_BINDING(TextDriver_OpenedWith)},
             {"OpenedMultiline", SCRIPTING_BINDING(TextDriver_OpenedMultiline)},
@@ -137,24 +120,9 @@ protected:
         return CallStaticForString("TextInputCases", table);
     }
 
-    // Liberation Sans 16 as the GUI's default font, for measuring text.
     void UseDefaultFont()
     {
-        InitializeFontEngine();
-        GetGpuCaps().maxTextureSize = 4096;  // no device: the font texture may grow to the usual size
-        Font& font = NewFont();
-        font.m_ConvertCase = Font::kDynamicFont;
-        font.m_FontNames = {"Liberation Sans"};
-        font.m_FontSize = 16;
-        std::ifstream file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", std::ios::binary);
-        font.m_FontData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        Texture2D* texture = CreateObjectFromCode<Texture2D>();
-        m_Made.push_back(texture->GetInstanceID());
-        font.m_Texture = texture;
-        font.AwakeAfterLoad(kDidLoadFromFile);
-        SetDefaultFont(&font);
-        gDefaultFont = &font;
-        InitializeTextRenderingModule();
+        gDefaultFont = &UseLiberationSans();
         m_TextModule = true;
     }
 

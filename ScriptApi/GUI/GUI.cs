@@ -57,8 +57,8 @@ namespace KyvexEngine
         public static Color contentColor { get { Color value; INTERNAL_get_contentColor(out value); return value; } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_contentColor(out Color value);
 
-        // Set by a control whose value changed.
-        public static extern bool changed { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // Set by a control whose value changed; false at the start of every OnGUI call.
+        public static extern bool changed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         // Texture drawing with alpha blending, and without.
         internal static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -33,6 +33,7 @@ void GUI_INTERNAL_get_color(ColorRGBAf* color) { *color = GetGUIState().color; }
 void GUI_INTERNAL_set_color(const ColorRGBAf* color) { GetGUIState().color = *color; }
 void GUI_INTERNAL_get_contentColor(ColorRGBAf* color) { *color = GetGUIState().contentColor; }
 void GUI_set_changed(uint8_t changed) { GetGUIState().changed = changed != 0 ? 1 : 0; }
+uint8_t GUI_get_changed() { return GetGUIState().changed != 0 ? 1 : 0; }
 
 void GUI_INTERNAL_CALL_DoLabel(const Rectf* position, ScriptingObjectPtr content, const GUIStyle* style)
 {
@@ -76,6 +77,7 @@ void RegisterGUIBindings()
         {"INTERNAL_set_color", SCRIPTING_BINDING(GUI_INTERNAL_set_color)},
         {"INTERNAL_get_contentColor", SCRIPTING_BINDING(GUI_INTERNAL_get_contentColor)},
         {"set_changed", SCRIPTING_BINDING(GUI_set_changed)},
+        {"get_changed", SCRIPTING_BINDING(GUI_get_changed)},
         {"INTERNAL_CALL_DoLabel", SCRIPTING_BINDING(GUI_INTERNAL_CALL_DoLabel)},
         {"INTERNAL_CALL_DoButton", SCRIPTING_BINDING(GUI_INTERNAL_CALL_DoButton)},
         {"get_blendMaterial", SCRIPTING_BINDING(GUI_get_blendMaterial)},

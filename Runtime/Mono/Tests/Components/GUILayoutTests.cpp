@@ -121,20 +121,7 @@ TEST_F(GUILayoutTest, AWindowsFunctionRunsInItsSkinAndItsFixedLayout)
 
 TEST_F(GUILayoutTest, WrappedTextIsAsHighAsItsPlacedWidthNeeds)
 {
-    InitializeFontEngine();
-    GetGpuCaps().maxTextureSize = 4096;  // no device: the font texture may grow to the usual size
-    Font& font = NewFont();
-    font.m_ConvertCase = Font::kDynamicFont;
-    font.m_FontNames = {"Liberation Sans"};
-    font.m_FontSize = 16;
-    std::ifstream file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", std::ios::binary);
-    font.m_FontData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    m_Made.push_back(texture->GetInstanceID());
-    font.m_Texture = texture;
-    font.AwakeAfterLoad(kDidLoadFromFile);
-    SetDefaultFont(&font);
-    InitializeTextRenderingModule();
+    UseLiberationSans();
     EXPECT_EQ(CallStaticForString("GUILayoutCases", "WrappedText"), "");
     CleanupTextRenderingModule();
 }

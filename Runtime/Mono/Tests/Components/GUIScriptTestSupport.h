@@ -4,7 +4,11 @@
 // standing in for the built-in default skin, GUI passes framed as the
 // dispatch frames a behaviour's OnGUI, and the frame's dispatch of queued
 // events and of the repaint.
+#include <fstream>
+#include <iterator>
+
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -12,9 +16,12 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+#include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontEngine.h"
+#include "Runtime/Text/TextRenderingModule.h"
 
 inline constexpr int kScriptObjectClassID = 114;
 // The log modes of Debug.LogError and Debug.LogWarning.
@@ -65,6 +72,28 @@ protected:
         return *font;
     }
 
+    // Liberation Sans 16 as the GUI's default font, with the text module
+    // started for measuring (the caller cleans the module up). The suite
+    // registers the Material and Mesh classes the text generators need.
+    Font& UseLiberationSans()
+    {
+        InitializeFontEngine();
+        GetGpuCaps().maxTextureSize = 4096;  // no device: the font texture may grow to the usual size
+        Font& font = NewFont();
+        font.m_ConvertCase = Font::kDynamicFont;
+        font.m_FontNames = {"Liberation Sans"};
+        font.m_FontSize = 16;
+        std::ifstream file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", std::ios::binary);
+        font.m_FontData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Made.push_back(texture->GetInstanceID());
+        font.m_Texture = texture;
+        font.AwakeAfterLoad(kDidLoadFromFile);
+        SetDefaultFont(&font);
+        InitializeTextRenderingModule();
+        return font;
+    }
+
     // A GUI pass of an event of `type` while alive, framed as the dispatch
     // frames a behaviour's OnGUI (without the managed begin and end).
     class Pass
@@ -103,6 +132,10 @@ protected:
         event.type = type;
         event.mousePosition[0] = x;
         event.mousePosition[1] = y;
+        DispatchEvent(event);
+    }
+    static void DispatchEvent(const InputEvent& event)
+    {
         GetGUIEventManager().QueueEvent(event);
         GetPlayerLoopHooks().slots[kHookGUIProcessEvents]();
         GetGUIEventManager().Clear();

@@ -29,7 +29,7 @@
 TEST_F(GUIScriptTest, EveryBindingIsRegisteredUnderItsManagedName)
 {
     const std::pair<const char*, size_t> counts[] = {
-        {"KyvexEngine.Event::", 30},      {"KyvexEngine.GUI::", 11},        {"KyvexEngine.GUILayoutUtility::", 2},
+        {"KyvexEngine.Event::", 30},      {"KyvexEngine.GUI::", 12},        {"KyvexEngine.GUILayoutUtility::", 2},
         {"KyvexEngine.GUISettings::", 1}, {"KyvexEngine.GUIStyleState::", 4}, {"KyvexEngine.RectOffset::", 13},
         {"KyvexEngine.GUIStyle::", 34},   {"KyvexEngine.GUIUtility::", 15}, {"KyvexEngine.GUIClip::", 5}};
     for (const auto& [prefix, count] : counts)
@@ -38,7 +38,7 @@ TEST_F(GUIScriptTest, EveryBindingIsRegisteredUnderItsManagedName)
     size_t declared = 0;
     for (std::string name; names >> name; ++declared)
         EXPECT_NE(ScriptingLookupInternalCall(("KyvexEngine." + name).c_str()), nullptr) << name;
-    EXPECT_EQ(declared, 115u);
+    EXPECT_EQ(declared, 116u);
 }
 
 TEST_F(GUIScriptTest, BindingEdgeCases)

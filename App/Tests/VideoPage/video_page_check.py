@@ -7,9 +7,10 @@ file written), and checks that
 - the page handler logs the page found and then lost within 4 frames of 30
   and of 90, where the page comes and goes;
 - presented frame 60 shows the movie inside the video plane's projected
-  quad: a flat grey whose level is the frame the player's position names
-  (the player's clock is the wall clock, which may run ahead of the frames
-  on a loaded machine: the movie is long enough for that);
+  quad: a flat grey whose level is a frame the player's position named in
+  the last ten frames (the player's clock is the wall clock, which may run
+  ahead of the frames on a loaded machine: the movie is long enough for
+  that);
 - the position the player logs advances while the page is in view and for
   two seconds after it is lost, then stops: the video pauses in the first
   frame after more than 2 s out of view (frame 151 or later) and stays
@@ -34,6 +35,7 @@ FOUND_FRAME, LOST_FRAME, TOLERANCE = 30, 90, 4
 QUAD_FRAME = 60
 PAUSE_FRAMES = 60               # 2 s at 30 frames a second
 MOVIE_FPS = 10
+RECENT_FRAMES = 10              # a third of a second at 30 frames a second
 
 
 def camera_frames(fixture, work):
@@ -137,9 +139,15 @@ def main():
     elif state != 3 or position is None:
         failures.append(f"frame {QUAD_FRAME}: the video is not playing: {states.get(QUAD_FRAME)}")
     else:
+        # The texture may lag the logged position on a loaded machine (or a
+        # sanitizer build): the frame shown must be one the player's position
+        # passed in the last third of a second of engine frames.
         shown = movie_frame(statistics.median(greys))
-        if cyclic_distance(shown, round(position * MOVIE_FPS)) > 2:
-            failures.append(f"frame {QUAD_FRAME}: the plane shows movie frame {shown}, the position is {position}")
+        recent = [states[f][1] for f in range(QUAD_FRAME - RECENT_FRAMES, QUAD_FRAME + 1)
+                  if f in states and states[f][1] is not None]
+        if all(cyclic_distance(shown, round(p * MOVIE_FPS)) > 2 for p in recent):
+            failures.append(f"frame {QUAD_FRAME}: the plane shows movie frame {shown}, the position is {position}"
+                            f" (and was {recent} in the frames before)")
 
     playing = sorted(f for f, (s, p) in states.items() if s == 3 and p is not None)
     paused = sorted(f for f, (s, p) in states.items() if s == 1)

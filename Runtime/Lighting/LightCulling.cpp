@@ -544,10 +544,22 @@ bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& tra
             importance /= 1.0f + 25.0f * d2 / (light.range * light.range);
             offScreenTouches |= light.offScreen;
         }
-        pairs.push_back({i, importance + RenderModeBias(light.renderMode)});
+        importance += RenderModeBias(light.renderMode);
+        // A light of range 0 at the box's centre gives 0 / 0: it ranks last,
+        // and the ordering below stays a strict one.
+        if (std::isnan(importance))
+            importance = -std::numeric_limits<float>::infinity();
+        pairs.push_back({i, importance});
     }
-    std::sort(pairs.begin() + first, pairs.end(),
-              [](const LightPair& a, const LightPair& b) { return a.importance > b.importance; });
+    // A renderer has few lights: an insertion sort, highest first.
+    for (size_t i = first + 1; i < pairs.size(); ++i)
+    {
+        const LightPair pair = pairs[i];
+        size_t j = i;
+        for (; j > first && pairs[j - 1].importance < pair.importance; --j)
+            pairs[j] = pairs[j - 1];
+        pairs[j] = pair;
+    }
     return offScreenTouches;
 }
 

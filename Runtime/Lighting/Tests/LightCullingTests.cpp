@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
@@ -557,5 +561,58 @@ TEST_F(LightCullingTest, ScreenRectanglesClipTheVolumeAtTheNearPlane)
     Rectf rect;
     ASSERT_TRUE(ComputeLightScreenRect(PerspectiveCamera(), spot, rect));
     EXPECT_NEAR(rect.width, 0.5f, 1e-4f); // the far square, half side 5 at depth 10
+}
+} // namespace
+
+namespace
+{
+TEST_F(LightCullingTest, ALightOfRangeZeroRanksLastWithoutNaN)
+{
+    struct Node
+    {
+        BaseRenderer* renderer;
+        TransformInfo transformInfo;
+    };
+    BoxRenderer renderer(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    Light& light = NewLight(kLightPoint, Vector3f(0, 0, 0));
+    CulledLightSet set;
+    // Records by hand, all at the renderer's centre: spots of range 0 (a
+    // point-sized box, which still meets the renderer's), points of range 4
+    // and 2, an important one and a not-important one.
+    const struct
+    {
+        float range;
+        int renderMode;
+    } records[] = {{0.0f, 0}, {4.0f, 0}, {0.0f, 0}, {2.0f, 0}, {2.0f, 1}, {4.0f, 2}};
+    for (const auto& r : records)
+    {
+        CulledLight record;
+        record.light = &light;
+        record.lightType = r.range == 0.0f ? kLightSpot : kLightPoint;
+        record.bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        record.range = r.range;
+        record.renderMode = r.renderMode;
+        record.brightness = 1.0f;
+        record.cullingMask = ~0u;
+        record.position = Vector3f(0, 0, 0);
+        set.lights.push_back(record);
+    }
+    Node nodes[1] = {{&renderer, {}}};
+    nodes[0].transformInfo.worldAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    dynamic_array<uint32_t> offsets;
+    dynamic_array<LightPair> pairs;
+    ComputeRendererLightLists(nodes, 1, set, offsets, pairs);
+    ASSERT_EQ(pairs.size(), 6u);
+    std::vector<uint32_t> order;
+    for (const LightPair& pair : pairs)
+    {
+        EXPECT_FALSE(std::isnan(pair.importance));
+        order.push_back(pair.lightIndex);
+    }
+    EXPECT_EQ(order[0], 4u); // important: +1000
+    EXPECT_EQ(order[3], 5u); // not important: -1000, still above no light at all
+    EXPECT_EQ(pairs[4].importance, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(pairs[5].importance, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(offsets[1], 6u);
 }
 } // namespace

@@ -9,7 +9,10 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Lighting/CullingGroup.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Player/ModuleInterfaces.h"
@@ -45,8 +48,24 @@ void Camera::CullCameraLights(CullResults& results)
     CullLights(lightCamera, results.lights, results.sceneCullingFence);
     results.hasMainLight = results.lights.hasMainLight ? 1 : 0;
     results.hasDirectionalShadows = results.lights.anyDirectionalShadows ? 1 : 0;
-    ComputeRendererLightLists(results.visibleNodes.data(), results.visibleNodes.size(), results.lights,
-                              results.lightOffsets, results.lightPairs);
+    PerRendererLightListInputs inputs;
+    inputs.renderingPath = CalculateRenderingPath();
+    if (const LightProbes* probes = GetLightmapSettings().lightProbes.Resolve())
+    {
+        inputs.hasProbeTetrahedra = !probes->GetData().tetrahedralization.tetrahedra.empty();
+        inputs.hasProbePositions = probes->ProbeCount() > 0;
+    }
+    dynamic_array<LightListRenderer> renderers;
+    renderers.reserve(results.visibleNodes.size());
+    for (const VisibleNode& node : results.visibleNodes)
+        renderers.push_back({node.renderer, &node.transformInfo});
+    results.lightOffsets.clear();
+    results.lightPairs.clear();
+    SchedulePerRendererLightLists(results.perObjectLightsFence, inputs, renderers.data(), renderers.size(),
+                                  results.lights, results.lightOffsets, results.lightPairs);
+    // Readers of the lists follow the cull at once.
+    if (results.perObjectLightsFence.HasGroup())
+        SyncJobFence(results.perObjectLightsFence);
 }
 
 void Camera::CullWithReplacement(Shader* replacementShader, const std::string& tag, CullResults& results)

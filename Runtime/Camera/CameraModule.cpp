@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Lighting/LightEffects.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SkyboxDrawing.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -72,6 +73,21 @@ void InstallLightEffectsHooks()
             manager->RemoveFlare(handle);
     };
 }
+
+// The sky of a camera, drawn from what the sky needs of it.
+void DrawCameraSkybox(Kyvex::Material& material, Camera& camera)
+{
+    SkyboxView view;
+    Quaternionf rotation;
+    camera.GetWorldPose(view.position, rotation);
+    view.nearClip = camera.GetNear();
+    view.farClip = camera.GetFar();
+    view.orthographic = camera.GetOrthographic();
+    view.stereo = camera.IsStereoEnabled();
+    if (!view.orthographic && !view.stereo)
+        view.projectionWithNear = camera.GetProjectionMatrixWithNear(0.01f * view.nearClip);
+    DrawSkybox(&material, view);
+}
 } // namespace
 
 void RegisterCameraModule()
@@ -95,6 +111,7 @@ void RegisterCameraModule()
     GetCameraRenderServices().executeCommandBuffers = ExecuteCameraCommandBuffers;
     GetCameraRenderServices().renderFlares = RenderCameraFlares;
     GetCameraRenderServices().renderGUILayer = RenderCameraGUILayer;
+    GetCameraRenderServices().drawSkybox = DrawCameraSkybox;
     GetCameraRenderServices().sceneSkyboxMaterial = [] {
         const RenderSettings* settings = GetRenderSettings();
         return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;

@@ -17,6 +17,9 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -520,15 +523,21 @@ void CullLights(const LightCullingCamera& camera, CulledLightSet& out, const Job
 bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& transform, const CulledLightSet& set,
                           dynamic_array<LightPair>& pairs)
 {
+    const bool lightmapped = renderer.GetLightmapIndex(kStaticLightmap) < 0xFFFE;
+    return AppendRendererLights(renderer, transform, set, lightmapped, pairs);
+}
+
+bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& transform, const CulledLightSet& set,
+                          bool skipMixedLights, dynamic_array<LightPair>& pairs)
+{
     const size_t first = pairs.size();
     const uint32_t layerBit = 1u << (static_cast<uint32_t>(renderer.GetLayer()) & 31u);
-    const bool lightmapped = renderer.GetLightmapIndex(kStaticLightmap) < 0xFFFE;
     const AABB& box = transform.worldAABB;
     bool offScreenTouches = false;
     for (uint32_t i = 0; i < set.lights.size(); ++i)
     {
         const CulledLight& light = set.lights[i];
-        if ((lightmapped && light.lightmapMode == 1) || (light.cullingMask & layerBit) == 0)
+        if ((skipMixedLights && light.lightmapMode == 1) || (light.cullingMask & layerBit) == 0)
             continue;
         float importance = light.brightness;
         if (light.lightType == kLightDirectional)
@@ -544,10 +553,22 @@ bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& tra
             importance /= 1.0f + 25.0f * d2 / (light.range * light.range);
             offScreenTouches |= light.offScreen;
         }
-        pairs.push_back({i, importance + RenderModeBias(light.renderMode)});
+        importance += RenderModeBias(light.renderMode);
+        // A light of range 0 at the box's centre gives 0 / 0: it ranks last,
+        // and the ordering below stays a strict one.
+        if (std::isnan(importance))
+            importance = -std::numeric_limits<float>::infinity();
+        pairs.push_back({i, importance});
     }
-    std::sort(pairs.begin() + first, pairs.end(),
-              [](const LightPair& a, const LightPair& b) { return a.importance > b.importance; });
+    // A renderer has few lights: an insertion sort, highest first.
+    for (size_t i = first + 1; i < pairs.size(); ++i)
+    {
+        const LightPair pair = pairs[i];
+        size_t j = i;
+        for (; j > first && pairs[j - 1].importance < pair.importance; --j)
+            pairs[j] = pairs[j - 1];
+        pairs[j] = pair;
+    }
     return offScreenTouches;
 }
 
@@ -703,4 +724,134 @@ uint32_t AppendVertexLitLights(ObjectLightBuffer& buffer, const LightPair* pairs
     for (int j = 0; j < n; ++j)
         references[j] = &set.lights[pairs[j].lightIndex];
     return static_cast<uint32_t>(offset);
+}
+
+namespace
+{
+constexpr uint64_t kLightPairsPerJob = 500;
+constexpr int kMaxLightListJobs = 16;
+constexpr int kLastOpaqueQueue = 2500;
+
+struct LightListJobData
+{
+    const CulledLightSet* set = nullptr;
+    dynamic_array<uint32_t>* offsets = nullptr;
+    dynamic_array<LightPair>* pairs = nullptr;
+    uint8_t* touched = nullptr;
+    PerRendererLightListInputs inputs;
+    std::vector<LightListRenderer> renderers;
+    std::vector<uint8_t> needsLights;
+    std::vector<uint32_t> scratchOffsets;
+    JobBlockRange ranges[kMaxLightListJobs];
+    uint32_t jobCount = 0;
+    dynamic_array<LightPair> jobPairs[kMaxLightListJobs];
+};
+
+void PerRendererLightListJob(void* userData, uint32_t job)
+{
+    LightListJobData& data = *static_cast<LightListJobData*>(userData);
+    const JobBlockRange& range = data.ranges[job];
+    dynamic_array<LightPair>& pairs = data.jobPairs[job];
+    pairs.reserve(size_t(range.indexCount) * 5);
+    for (size_t i = size_t(range.startIndex); i < size_t(range.startIndex + range.indexCount); ++i)
+    {
+        data.scratchOffsets[i] = static_cast<uint32_t>(pairs.size());
+        bool offScreen = false;
+        if (data.needsLights[i])
+        {
+            const BaseRenderer& renderer = *data.renderers[i].renderer;
+            const bool lightmapped = renderer.GetLightmapIndex(kStaticLightmap) < 0xFFFE;
+            const bool noLightmap = !lightmapped && renderer.GetLightmapIndex(kDynamicLightmap) >= 0xFFFE;
+            const int usage = renderer.GetLightProbeUsage();
+            const bool probeLit = noLightmap && ((usage == 1 && data.inputs.hasProbeTetrahedra) ||
+                                                 (usage == 2 && data.inputs.hasProbePositions));
+            const bool skipMixed = lightmapped || (data.inputs.renderingPath != 0 && probeLit);
+            offScreen = AppendRendererLights(renderer, *data.renderers[i].transform, *data.set, skipMixed, pairs);
+        }
+        if (data.touched != nullptr)
+            data.touched[i] = offScreen ? 1 : 0;
+    }
+}
+
+void PerRendererLightListCombine(void* userData)
+{
+    LightListJobData* data = static_cast<LightListJobData*>(userData);
+    size_t total = 0;
+    for (uint32_t job = 0; job < data->jobCount; ++job)
+        total += data->jobPairs[job].size();
+    dynamic_array<uint32_t>& offsets = *data->offsets;
+    dynamic_array<LightPair>& pairs = *data->pairs;
+    pairs.clear();
+    pairs.reserve(total);
+    offsets.resize_uninitialized(data->renderers.size() + 1);
+    for (uint32_t job = 0; job < data->jobCount; ++job)
+    {
+        const JobBlockRange& range = data->ranges[job];
+        const uint32_t base = static_cast<uint32_t>(pairs.size());
+        for (size_t i = size_t(range.startIndex); i < size_t(range.startIndex + range.indexCount); ++i)
+            offsets[i] = data->scratchOffsets[i] + base;
+        for (const LightPair& pair : data->jobPairs[job])
+            pairs.push_back(pair);
+    }
+    offsets[data->renderers.size()] = static_cast<uint32_t>(pairs.size());
+    KYVEX_DELETE(data, kMemTempJobAlloc);
+}
+} // namespace
+
+uint64_t MinRenderersPerLightListJob(uint64_t renderers, uint64_t lights)
+{
+    const uint64_t jobs = (lights * renderers + kLightPairsPerJob - 1) / kLightPairsPerJob;
+    return jobs == 0 ? 1 : std::max<uint64_t>(1, renderers / jobs);
+}
+
+bool RendererNeedsPerObjectLights(const BaseRenderer& renderer, int renderingPath)
+{
+    if (renderingPath != 2 && renderingPath != 3)
+        return true;
+    const int pathEntry = renderingPath == 2 ? 3 : 4;
+    for (int m = 0; m < renderer.GetMaterialCount(); ++m)
+    {
+        const Kyvex::Material* material = InstanceIDToObjectOfClass<Kyvex::Material>(renderer.GetMaterial(m));
+        const Shader* shader = material != nullptr ? material->GetShader() : Shader::GetDefault();
+        if (material != nullptr && material->GetEffectiveRenderQueue() > kLastOpaqueQueue)
+            return true;
+        if (material == nullptr && shader != nullptr && shader->GetRuntimeShader() != nullptr &&
+            shader->GetRuntimeShader()->queue > kLastOpaqueQueue)
+            return true;
+        const Quillform::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr || runtime->pathSubShader[pathEntry] == -1)
+            return true;
+    }
+    return false;
+}
+
+void SchedulePerRendererLightLists(JobFence& fence, const PerRendererLightListInputs& inputs,
+                                   const LightListRenderer* renderers, size_t count, const CulledLightSet& set,
+                                   dynamic_array<uint32_t>& offsets, dynamic_array<LightPair>& pairs,
+                                   uint8_t* touchedByOffscreenLights)
+{
+    if (count == 0 || set.lights.empty())
+        return;
+    LightListJobData* data = KYVEX_NEW(LightListJobData, kMemTempJobAlloc)();
+    data->set = &set;
+    data->offsets = &offsets;
+    data->pairs = &pairs;
+    data->touched = touchedByOffscreenLights;
+    data->inputs = inputs;
+    data->renderers.assign(renderers, renderers + count);
+    data->needsLights.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        data->needsLights[i] = RendererNeedsPerObjectLights(*renderers[i].renderer, inputs.renderingPath) ? 1 : 0;
+    data->scratchOffsets.resize(count);
+    const uint64_t minimum = MinRenderersPerLightListJob(count, set.lights.size());
+    data->jobCount = ConfigureJobBlockRanges(data->ranges, count,
+                                             static_cast<int32_t>(std::min<uint64_t>(minimum, INT32_MAX)));
+    if (!IsJobSchedulerCreated())
+    {
+        for (uint32_t job = 0; job < data->jobCount; ++job)
+            PerRendererLightListJob(data, job);
+        PerRendererLightListCombine(data);
+        return;
+    }
+    ScheduleJobForEach(fence, PerRendererLightListJob, data, data->jobCount, PerRendererLightListCombine);
 }

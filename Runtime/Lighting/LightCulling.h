@@ -160,6 +160,43 @@ struct LightPair
 bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& transform, const CulledLightSet& set,
                           dynamic_array<LightPair>& pairs);
 
+// The same with the mixed lights left out or kept as the caller decides
+// (a lightmapped or probe-lit renderer has them baked in already).
+bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& transform, const CulledLightSet& set,
+                          bool skipMixedLights, dynamic_array<LightPair>& pairs);
+
+// What the per-renderer lists depend on beyond the renderers and lights.
+struct PerRendererLightListInputs
+{
+    int renderingPath = 1; // 0 vertex lit, 1 forward, 2 light pre-pass, 3 deferred
+    bool hasProbeTetrahedra = false, hasProbePositions = false;
+};
+// One visible renderer and its transform copy (which must stay until the
+// lists are done).
+struct LightListRenderer
+{
+    const BaseRenderer* renderer = nullptr;
+    const TransformInfo* transform = nullptr;
+};
+// Fewest renderers a light-list job takes: about 500 light-renderer pairs
+// a job, in 64 bits (the pair count of a big scene passes 2^31).
+uint64_t MinRenderersPerLightListJob(uint64_t renderers, uint64_t lights);
+// Whether the renderer needs a light list in `renderingPath`: always in
+// the vertex-lit and forward paths; in the light pre-pass (2) and deferred
+// (3) paths only when a material is transparent (queue above 2500) or its
+// shader has no sub-shader for the path.
+bool RendererNeedsPerObjectLights(const BaseRenderer& renderer, int renderingPath);
+// The light lists of `count` renderers as jobs into `fence` (run at once
+// without a job scheduler): renderer i's lights are pairs[offsets[i] ..
+// offsets[i + 1]), most important first; touchedByOffscreenLights[i] (when
+// given, `count` bytes) is 1 when an off-screen light reaches it. Nothing is
+// scheduled, and nothing written, without renderers or lights. The set,
+// the outputs and the transforms must stay until the fence is synced.
+void SchedulePerRendererLightLists(JobFence& fence, const PerRendererLightListInputs& inputs,
+                                   const LightListRenderer* renderers, size_t count, const CulledLightSet& set,
+                                   dynamic_array<uint32_t>& offsets, dynamic_array<LightPair>& pairs,
+                                   uint8_t* touchedByOffscreenLights = nullptr);
+
 // The lists of all visible nodes (each with `renderer` and `transformInfo`):
 // node i's lights are pairs[offsets[i] .. offsets[i + 1]). Empty when there
 // are no nodes or no lights.

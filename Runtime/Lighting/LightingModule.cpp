@@ -6,6 +6,7 @@
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Skybox.h"
+#include "Runtime/Lighting/SkyboxDrawing.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
@@ -23,6 +24,7 @@ void RegisterLightingClasses()
 void RegisterLightingModule()
 {
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterLightingClasses);
+    GetModuleLifecycleCallbacks().cleanup.Register(ReleaseSkyboxResources);
     // The renderer scene's visibility turns over early in every rendered
     // frame; the scene-wide one-frame renderers last until the frame's end.
     PlayerLoopServices& loop = GetPlayerLoopServices();

@@ -163,32 +163,49 @@ void RenderSettings::CheckConsistency()
 void RenderSettings::AwakeAfterLoad(int mode)
 {
     LevelGameManager::AwakeAfterLoad(mode);
-    if (m_SpotCookie.Resolve() == nullptr)
-        m_SpotCookie.SetInstanceID(GetBuiltinResourceManager().GetResourceInstanceID(kTexture2DClassID, "Soft.psd"));
     static const FastPropertyName attenuation("_LightTextureB0");
     if (Quillform::PropertySheet* globals = GetGlobalShaderState().properties)
         if (const Texture2D* texture = GetBuiltinAttenuationTexture())
             globals->SetTexture(attenuation.index, texture);
+    if (m_SpotCookie.Resolve() == nullptr)
+        m_SpotCookie.SetInstanceID(GetBuiltinResourceManager().GetResourceInstanceID(kTexture2DClassID, "Soft.psd"));
     UpdateAmbientProbe();
     if (IsGfxDevice())
         ApplyFog(GetGfxDevice(), GetGlobalShaderState().keywords);
+    ApplyHaloTexture();
     if ((mode & 1) == 0)
         UpdateAllLights();
     const PPtr<Cubemap>& reflection = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection : m_CustomReflection;
     GetReflectionProbes().SetDefaultReflection(reflection.GetInstanceID(), m_ReflectionIntensity);
 }
 
-void RenderSettings::UpdateAllLights() const
+void RenderSettings::UpdateAllLights(LightUpdate kind) const
 {
     std::vector<Object*> lights;
     Object::FindObjectsOfType(Light::kClassID, lights, false);
     for (Object* object : lights)
     {
         Light* light = static_cast<Light*>(object);
-        light->ChooseLightTexture();
-        light->SyncHalo();
-        light->SyncFlare();
+        if (kind == kUpdateLightAll)
+            light->ChooseLightTexture();
+        if (kind != kUpdateLightFlare)
+            light->SyncHalo();
+        if (kind != kUpdateLightHalo)
+            light->SyncFlare();
     }
+}
+
+void RenderSettings::ApplyHaloTexture() const
+{
+    static const FastPropertyName falloff("_HaloFalloff");
+    Quillform::PropertySheet* globals = GetGlobalShaderState().properties;
+    if (globals == nullptr)
+        return;
+    const Texture2D* texture = m_HaloTexture.Resolve();
+    if (texture == nullptr)
+        texture = GetBuiltinHaloTexture();
+    if (texture != nullptr)
+        globals->SetTexture(falloff.index, texture);
 }
 
 void RenderSettings::SetSpotCookie(Texture2D* cookie)
@@ -200,7 +217,7 @@ void RenderSettings::SetSpotCookie(Texture2D* cookie)
 void RenderSettings::SetHaloStrength(float strength)
 {
     m_HaloStrength = std::clamp(strength, 0.0f, 1.0f);
-    UpdateAllLights();
+    UpdateAllLights(kUpdateLightHalo);
 }
 
 void RenderSettings::UpdateAmbientProbe()

@@ -68,9 +68,18 @@ public:
     // 1 - exp(-(density x distance)^2), 0 with fog off.
     float CalculateFogFactor(float distance) const;
 
+    // What UpdateAllLights brings up to date on each light.
+    enum LightUpdate
+    {
+        kUpdateLightAll = 0, // light texture, halo, flare
+        kUpdateLightHalo = 1,
+        kUpdateLightFlare = 2,
+    };
     // Every loaded light picks its light texture again and brings its halo
     // and flare up to date (the spot cookie, halo or flare settings changed).
-    void UpdateAllLights() const;
+    void UpdateAllLights(LightUpdate kind = kUpdateLightAll) const;
+    // _HaloFalloff: the halo texture, else the built-in halo falloff.
+    void ApplyHaloTexture() const;
     // Rebuilds the runtime probe from the mode, colours and stored probes.
     void UpdateAmbientProbe();
     // The probe renderers without light probes are lit with (27 floats).
@@ -105,6 +114,8 @@ public:
     float GetFlareStrength() const { return m_FlareStrength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
     int GetReflectionBounces() const { return m_ReflectionBounces; }
+    // Stored as given; CheckConsistency brings it into 1..5.
+    void SetReflectionBounces(int bounces) { m_ReflectionBounces = bounces; }
 
 private:
     ColorRGBAf m_AmbientSkyColor, m_AmbientEquatorColor, m_AmbientGroundColor;

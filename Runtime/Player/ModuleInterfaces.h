@@ -12,6 +12,7 @@
 // Threading: main thread only; written during start-up and shutdown.
 
 #include <cstddef>
+#include <vector>
 #include <cstdint>
 #include <string>
 
@@ -289,6 +290,14 @@ public:
     // stored at its manager index in `managers` (`count` entries, sized by
     // the caller to every index handed out; other entries stay as they are).
     virtual void CollectLODGroupManagers(Camera& camera, LODGroupManager** managers, size_t count) {}
+    // After a level was loaded on top of others: the loaded terrains'
+    // static and realtime lightmap indices move up by the given offsets
+    // (indices 0xFFFE and 0xFFFF stay).
+    virtual void OffsetLightmapIndicesOfLoadedTerrains(const std::vector<int>& loadedObjects, int staticOffset,
+                                                       int realtimeOffset) {}
+    // After lightmaps were removed: indices from a threshold up to 0xFFFD
+    // move by the delta, static and realtime apart.
+    virtual void ShiftLightmapIndices(int staticThreshold, int staticDelta, int realtimeThreshold, int realtimeDelta) {}
 };
 
 // Realtime global illumination.
@@ -299,6 +308,11 @@ public:
     // The renderer's emissive colour (gamma space) for its realtime-GI
     // system; false when the renderer has none.
     virtual bool SetRendererEmission(Kyvex::Component& renderer, const ColorRGBAf& color) { return false; }
+    // Loads and brings in line the GI data of a scene just loaded.
+    virtual void LoadSceneGI(int scene) {}
+    // Loads what is missing from `folder` (empty: none) and brings the
+    // systems in line with the current scene mapping.
+    virtual void LoadGIData(const char* folder) {}
 };
 
 // The immediate-mode GUI module, as the scripting layer reaches it.

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
@@ -557,5 +563,210 @@ TEST_F(LightCullingTest, ScreenRectanglesClipTheVolumeAtTheNearPlane)
     Rectf rect;
     ASSERT_TRUE(ComputeLightScreenRect(PerspectiveCamera(), spot, rect));
     EXPECT_NEAR(rect.width, 0.5f, 1e-4f); // the far square, half side 5 at depth 10
+}
+} // namespace
+
+namespace
+{
+TEST_F(LightCullingTest, ALightOfRangeZeroRanksLastWithoutNaN)
+{
+    struct Node
+    {
+        BaseRenderer* renderer;
+        TransformInfo transformInfo;
+    };
+    BoxRenderer renderer(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    Light& light = NewLight(kLightPoint, Vector3f(0, 0, 0));
+    CulledLightSet set;
+    // Records by hand, all at the renderer's centre: spots of range 0 (a
+    // point-sized box, which still meets the renderer's), points of range 4
+    // and 2, an important one and a not-important one.
+    const struct
+    {
+        float range;
+        int renderMode;
+    } records[] = {{0.0f, 0}, {4.0f, 0}, {0.0f, 0}, {2.0f, 0}, {2.0f, 1}, {4.0f, 2}};
+    for (const auto& r : records)
+    {
+        CulledLight record;
+        record.light = &light;
+        record.lightType = r.range == 0.0f ? kLightSpot : kLightPoint;
+        record.bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        record.range = r.range;
+        record.renderMode = r.renderMode;
+        record.brightness = 1.0f;
+        record.cullingMask = ~0u;
+        record.position = Vector3f(0, 0, 0);
+        set.lights.push_back(record);
+    }
+    Node nodes[1] = {{&renderer, {}}};
+    nodes[0].transformInfo.worldAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    dynamic_array<uint32_t> offsets;
+    dynamic_array<LightPair> pairs;
+    ComputeRendererLightLists(nodes, 1, set, offsets, pairs);
+    ASSERT_EQ(pairs.size(), 6u);
+    std::vector<uint32_t> order;
+    for (const LightPair& pair : pairs)
+    {
+        EXPECT_FALSE(std::isnan(pair.importance));
+        order.push_back(pair.lightIndex);
+    }
+    EXPECT_EQ(order[0], 4u); // important: +1000
+    EXPECT_EQ(order[3], 5u); // not important: -1000, still above no light at all
+    EXPECT_EQ(pairs[4].importance, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(pairs[5].importance, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(offsets[1], 6u);
+}
+} // namespace
+
+namespace
+{
+// Hand-made culled lights over a row of renderers, for the light lists.
+class PerRendererLightListsTest : public LightCullingTest
+{
+protected:
+    CulledLight& Add(int type, const Vector3f& position, float range, int renderMode = 0, int lightmapMode = 0)
+    {
+        CulledLight record;
+        record.light = &NewLight(type, position);
+        record.lightType = type;
+        record.position = position;
+        record.range = range;
+        record.bounds = type == kLightDirectional ? AABB(Vector3f(0, 0, 0), Vector3f(1e30f, 1e30f, 1e30f))
+                                                   : AABB(position, Vector3f(range, range, range));
+        record.brightness = 1.0f;
+        record.cullingMask = ~0u;
+        record.renderMode = renderMode;
+        record.lightmapMode = lightmapMode;
+        set.lights.push_back(record);
+        return set.lights.back();
+    }
+    void MakeRenderers(size_t count)
+    {
+        boxes.clear();
+        transforms.clear();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const AABB box(Vector3f(float(i % 40) * 2.0f, 0, float(i / 40) * 2.0f), Vector3f(0.5f, 0.5f, 0.5f));
+            boxes.push_back(std::make_unique<BoxRenderer>(box));
+            TransformInfo info;
+            info.worldAABB = box;
+            transforms.push_back(info);
+        }
+    }
+    void Schedule(const PerRendererLightListInputs& inputs)
+    {
+        std::vector<LightListRenderer> renderers;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            renderers.push_back({boxes[i].get(), &transforms[i]});
+        touched.assign(boxes.size(), 7);
+        JobFence fence;
+        SchedulePerRendererLightLists(fence, inputs, renderers.data(), renderers.size(), set, offsets, pairs,
+                                      touched.data());
+        if (fence.HasGroup())
+            SyncJobFence(fence);
+    }
+    std::vector<uint32_t> LightsOf(size_t renderer) const
+    {
+        std::vector<uint32_t> lights;
+        for (uint32_t p = offsets[renderer]; p < offsets[renderer + 1]; ++p)
+            lights.push_back(pairs[p].lightIndex);
+        return lights;
+    }
+
+    CulledLightSet set;
+    std::vector<std::unique_ptr<BoxRenderer>> boxes;
+    std::vector<TransformInfo> transforms;
+    dynamic_array<uint32_t> offsets;
+    dynamic_array<LightPair> pairs;
+    std::vector<uint8_t> touched;
+};
+
+TEST_F(PerRendererLightListsTest, NoRenderersOrNoLightsWriteNothing)
+{
+    offsets.push_back(42);
+    MakeRenderers(3);
+    Schedule(PerRendererLightListInputs());
+    EXPECT_EQ(offsets.size(), 1u); // no lights
+    EXPECT_EQ(offsets[0], 42u);
+    Add(kLightDirectional, Vector3f(0, 0, 0), 0.0f);
+    MakeRenderers(0);
+    Schedule(PerRendererLightListInputs());
+    EXPECT_EQ(offsets.size(), 1u);
+}
+
+TEST_F(PerRendererLightListsTest, RankingTable)
+{
+    MakeRenderers(2);
+    ShadowSettings shadows;
+    shadows.type = 1;
+    Add(kLightDirectional, Vector3f(0, 0, 0), 0.0f).light->SetShadows(shadows); // 0: x16
+    Add(kLightPoint, Vector3f(0, 0, 0), 4.0f, 1);                                     // 1: +1000
+    Add(kLightPoint, Vector3f(0, 0, 0), 4.0f, 2);                                     // 2: -1000
+    Add(kLightPoint, Vector3f(0, 0, 0), 4.0f, 0, 1);                                  // 3: mixed
+    Add(kLightPoint, Vector3f(2, 0, 0), 1.0f).offScreen = true;                       // 4: only renderer 1
+    boxes[1]->SetLightmapIndex(0, kStaticLightmap);
+    Schedule(PerRendererLightListInputs());
+    ASSERT_EQ(offsets.size(), 3u);
+    EXPECT_EQ(offsets[2], pairs.size());
+    EXPECT_EQ(LightsOf(0), (std::vector<uint32_t>{1, 0, 3, 2}));
+    EXPECT_FLOAT_EQ(pairs[offsets[0] + 1].importance, 16.0f);
+    EXPECT_FLOAT_EQ(pairs[offsets[0]].importance, 1001.0f);
+    // Lightmapped: the mixed light is baked in already.
+    const std::vector<uint32_t> lightmapped = LightsOf(1);
+    EXPECT_EQ(std::count(lightmapped.begin(), lightmapped.end(), 3u), 0);
+    EXPECT_EQ(std::count(lightmapped.begin(), lightmapped.end(), 4u), 1);
+    EXPECT_EQ(touched[0], 0);
+    EXPECT_EQ(touched[1], 1);
+
+    // Probe-lit renderers skip mixed lights too, except in the vertex-lit path.
+    boxes[1]->SetLightmapIndex(-1, kStaticLightmap);
+    boxes[1]->SetLightProbeUsage(1);
+    PerRendererLightListInputs inputs;
+    inputs.hasProbeTetrahedra = true;
+    for (const auto& [path, mixedKept] : {std::pair{1, false}, {0, true}})
+    {
+        inputs.renderingPath = path;
+        Schedule(inputs);
+        const std::vector<uint32_t> probeLit = LightsOf(1);
+        EXPECT_EQ(std::count(probeLit.begin(), probeLit.end(), 3u), mixedKept ? 1 : 0) << path;
+    }
+}
+
+TEST_F(PerRendererLightListsTest, WorkersGiveTheSameLists)
+{
+    MakeRenderers(1200);
+    std::mt19937 random(132);
+    std::uniform_real_distribution<float> x(0.0f, 80.0f), z(0.0f, 60.0f), reach(1.0f, 8.0f);
+    Add(kLightDirectional, Vector3f(0, 0, 0), 0.0f);
+    for (int i = 0; i < 40; ++i)
+        Add(i % 2 ? kLightPoint : kLightSpot, Vector3f(x(random), 0, z(random)), reach(random), i % 3).offScreen =
+            i % 5 == 0;
+    Schedule(PerRendererLightListInputs());
+    const dynamic_array<uint32_t> serialOffsets = offsets;
+    const dynamic_array<LightPair> serialPairs = pairs;
+    const std::vector<uint8_t> serialTouched = touched;
+    for (int workers : {0, 7})
+    {
+        CreateJobScheduler(workers);
+        Schedule(PerRendererLightListInputs());
+        DestroyJobScheduler();
+        ASSERT_EQ(offsets.size(), 1201u);
+        EXPECT_TRUE(std::equal(offsets.begin(), offsets.end(), serialOffsets.begin())) << workers;
+        ASSERT_EQ(pairs.size(), serialPairs.size());
+        for (size_t p = 0; p < pairs.size(); ++p)
+            ASSERT_EQ(pairs[p].lightIndex, serialPairs[p].lightIndex) << workers << " " << p;
+        EXPECT_EQ(touched, serialTouched);
+    }
+}
+
+TEST(PerRendererLightListJobs, AboutFiveHundredPairsAJobInSixtyFourBits)
+{
+    EXPECT_EQ(MinRenderersPerLightListJob(1000, 1), 500u);
+    EXPECT_EQ(MinRenderersPerLightListJob(10, 3), 10u);
+    EXPECT_EQ(MinRenderersPerLightListJob(100, 100), 5u);
+    // 70,000 x 70,000 pairs pass 2^32: still at least one renderer a job.
+    EXPECT_EQ(MinRenderersPerLightListJob(70000, 70000), 1u);
+    EXPECT_EQ(MinRenderersPerLightListJob(3000000, 2), 250u);
 }
 } // namespace

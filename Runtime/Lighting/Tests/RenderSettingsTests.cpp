@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -187,5 +189,79 @@ TEST_F(RenderSettingsTest, RecordRoundTripsAndOldAmbientBecomesFlat)
     read->UpdateAmbientProbe();
     EXPECT_NEAR(read->GetAmbientProbe().Evaluate(0, Vector3f(0, -1, 0)), 0.3f, 1e-5f);
     DeleteSingleObject(read);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderSettingsTest, FogOffIsFarAwayWithoutKeywordsAndKeepsItsColour)
+{
+    settings->SetFog(1, ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f), 0.5f, 10, 30);
+    settings->ApplyFog(device, keywords);
+    settings->SetFog(0, ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f), 0.5f, 10, 30);
+    settings->ApplyFog(device, keywords);
+    EXPECT_EQ(Vector("kyvex_FogStart").x, 10000.0f);
+    EXPECT_EQ(Vector("kyvex_FogEnd").w, 20000.0f);
+    EXPECT_EQ(Vector("kyvex_FogDensity").y, 0.0f);
+    const BuiltinVector params = Vector("kyvex_FogParams");
+    EXPECT_EQ(params.x + params.y + params.z + params.w, 0.0f);
+    EXPECT_EQ(ShaderKeywordSetToString(keywords), "");
+    EXPECT_FLOAT_EQ(Vector("kyvex_FogColor").x, 0.5f);
+    // Linear fog starting where it ends has no slope at all.
+    settings->SetFog(1, ColorRGBAf(), 0.5f, 15, 15);
+    settings->ApplyFog(device, keywords);
+    EXPECT_EQ(Vector("kyvex_FogParams").z, 0.0f);
+    EXPECT_EQ(Vector("kyvex_FogParams").w, 0.0f);
+}
+
+TEST_F(RenderSettingsTest, FogFactorIsExponentialSquaredInEveryMode)
+{
+    for (int mode : {1, 2, 3})
+    {
+        settings->SetFog(mode, ColorRGBAf(), 0.1f, 0, 100);
+        EXPECT_NEAR(settings->CalculateFogFactor(5.0f), 1.0f - std::exp(-0.25f), 1e-6f) << mode;
+    }
+}
+
+TEST(GammaToLinear, TheBranchesMeetAtTheirEdges)
+{
+    const struct
+    {
+        float gamma, linear;
+    } cases[] = {
+        {0.04045f, 0.04045f / 12.92f}, // the edge takes the straight branch
+        {0.5f, std::pow((0.5f + 0.055f) / 1.055f, 2.4f)},
+        {1.0f, 1.0f},
+        {2.0f, std::pow(2.0f, 2.2f)},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(GammaToLinear(c.gamma), c.linear) << c.gamma;
+}
+
+TEST_F(RenderSettingsTest, UnknownAmbientModesLightLikeThreeColours)
+{
+    settings->SetAmbientColors(ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f), ColorRGBAf(0.4f, 0.4f, 0.4f, 1.0f),
+                               ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    settings->SetAmbientMode(kAmbientTrilight);
+    settings->UpdateAmbientProbe();
+    const SphericalHarmonicsL2 trilight = settings->GetAmbientProbe();
+    for (int mode : {2, 5, -1})
+    {
+        settings->SetAmbientMode(mode);
+        settings->UpdateAmbientProbe();
+        for (const Vector3f& direction : {Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, -1, 0)})
+            EXPECT_FLOAT_EQ(settings->GetAmbientProbe().Evaluate(0, direction), trilight.Evaluate(0, direction))
+                << mode;
+    }
+}
+
+TEST_F(RenderSettingsTest, ReflectionBouncesAreKeptInOneToFive)
+{
+    for (const auto& [stored, kept] : {std::pair{0, 1}, {9, 5}, {3, 3}})
+    {
+        settings->SetReflectionBounces(stored);
+        settings->CheckConsistency();
+        EXPECT_EQ(settings->GetReflectionBounces(), kept) << stored;
+    }
 }
 } // namespace

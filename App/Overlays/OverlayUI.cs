@@ -9,6 +9,7 @@ namespace KyvexApp
     // stops taps reaching what lies under it, its texts labels in the
     // built-in font and its buttons images with a button each. Positions are
     // set here by hand, in pixels from the parent's centre (no layout group).
+    // Every graphic gets the canvas renderer it draws through.
     // The overlay objects must carry rect transforms. Main thread only.
     public static class OverlayUI
     {
@@ -36,6 +37,7 @@ namespace KyvexApp
 
         public static Image Backing(GameObject gameObject)
         {
+            gameObject.AddComponent<CanvasRenderer>();
             Image image = gameObject.AddComponent<Image>();
             image.color = PanelColour;
             return image;
@@ -44,6 +46,7 @@ namespace KyvexApp
         // A white label, centred, of that size.
         public static Text Label(GameObject gameObject, int size)
         {
+            gameObject.AddComponent<CanvasRenderer>();
             Text label = gameObject.AddComponent<Text>();
             label.font = (Font)Resources.Load(BuiltinFont);
             label.fontSize = size;
@@ -56,6 +59,7 @@ namespace KyvexApp
         // A button whose click runs `clicked`.
         public static Button Button(GameObject gameObject, EngineAction clicked)
         {
+            gameObject.AddComponent<CanvasRenderer>();
             Image image = gameObject.AddComponent<Image>();
             image.color = ButtonColour;
             Button button = gameObject.AddComponent<Button>();

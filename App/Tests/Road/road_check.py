@@ -38,7 +38,7 @@ MAGENTA_SHARE_SHOWN = 0.15  # of the quad's pixels, at least, in one presented f
 LOG_PREFIX = "kyvex-host: "
 ITEM_FILES = ["/files/items/3/main.bin", "/files/items/3/page.xml", "/files/items/3/page.dat"]
 OPENED = [r"^DataMatrix read: ITEM-0003$", r"^Not on the device; offering the download: Item 3$",
-          r"^Road: offered Download$", r"^Downloading the item from http://.*/files/items/3/main\.bin$",
+          r"^Road: offered Download in frame \d+$", r"^Downloading the item from http://.*/files/items/3/main\.bin$",
           r"^Opening the tracked page Item 3$", r"^Going to scene TrackedPage$", r"^Data set loaded: .*/3/page\.xml$",
           r"^Trackable page found$"]
 TAPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "download-taps.txt")

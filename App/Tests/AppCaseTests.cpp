@@ -129,6 +129,7 @@ TEST_F(AppCaseTest, ArCameraDataSetsAndGyroCamera) { Table("ArCameraCases"); }
 TEST_F(AppCaseTest, OpeningItemsByKindAndFileState) { Table("OpeningCases"); }
 TEST_F(AppCaseTest, ScannedCodesAndTheCameraPreview) { Table("ScanningCases"); }
 TEST_F(AppCaseTest, VideoPagesPlayWhileInView) { Table("VideoPageCases"); }
+TEST_F(AppCaseTest, SnapPagerSnapsToTheNearestPage) { Table("PagerCases"); }
 }
 
 int main(int argc, char** argv)

@@ -41,6 +41,8 @@ namespace KyvexAppTests
                 report.Same(popup.TitleLabel.text + "|" + popup.MessageLabel.text, AppTexts.PopupTitle + "|" + AppTexts.InfoText,
                             "the popup's labels show them");
                 report.That(popup.Visible, "the information button's click shows the popup");
+                report.That(popup.TitleLabel.font != null && popup.TitleLabel.font == controller.Dialog.SecondCaptionLabel.font,
+                            "the labels use the built-in font");
                 Frames.Tick(300);
                 report.That(popup.Visible, "the information has no time limit");
 

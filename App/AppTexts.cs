@@ -118,6 +118,16 @@ namespace KyvexApp
         public const string TransferStalled = "no data arrived in time: ";
         public const string ClosedEarly = "the connection ended after {0} of {1} bytes";
 
+        // Tutorial pages: a body's escaped line break (backslash n, as typed
+        // in the scene) becomes a real one.
+        public const string EscapedLineBreak = "\\n";
+        public const string LineBreak = "\n";
+
+        // The snap pager: its page label is "<prefix> <page>/<count>".
+        public const string PageLabelSpace = " ";
+        public const string PageLabelSeparator = "/";
+        public const string LogLastPage = "The last page is reached.";
+
         // Scenes (the build's scene list names them) and analytics events.
         public const string SceneStart = "Start";
         public const string SceneContentList = "ContentList";

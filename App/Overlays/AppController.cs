@@ -8,7 +8,8 @@ namespace KyvexApp
     // load with them: the overlay objects are its game object's children.
     // ShowFor shows the popup for a time; a timer hides it only when the
     // popup was not shown again meanwhile, so an earlier timer never cuts
-    // short a later message.
+    // short a later message. Its game object also carries the app's event
+    // system (when no other is current), so taps reach the overlays in every scene.
     public class AppController : MonoBehaviour
     {
         public static AppController Instance;
@@ -22,6 +23,7 @@ namespace KyvexApp
         {
             Instance = this;
             DontDestroyOnLoad(gameObject);
+            OverlayUI.EnsureEventSystem(gameObject);
             Popup = new MessagePopup(PopupObject);
             Dialog = new ConfirmDialog(DialogObject);
         }

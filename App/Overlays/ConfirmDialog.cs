@@ -1,39 +1,68 @@
 using KyvexEngine;
+using KyvexEngine.UI;
 
 namespace KyvexApp
 {
     // The confirmation overlay: a message popup with two buttons under the
     // panel's DialogButtonsPath child (FirstButtonPath and SecondButtonPath,
     // each with a CaptionPath child). A button runs its action when one is
-    // set; it does not hide the dialog by itself (the actions do). The
-    // buttons' click listeners call ClickFirst and ClickSecond once UI buttons
-    // are there; the captions' labels show FirstCaption and SecondCaption.
+    // set; it does not hide the dialog by itself (the actions do). A tap on
+    // the first or second button calls ClickFirst or ClickSecond; the
+    // captions' labels show FirstCaption and SecondCaption. Drawn over the
+    // popup. The buttons sit side by side under the message: on the
+    // 320 x 480 point screen the second one's centre is (230, 310) points
+    // from the top left.
     public class ConfirmDialog : MessagePopup
     {
         public GameObject FirstButton;
         public GameObject SecondButton;
         public GameObject FirstCaptionHolder;
         public GameObject SecondCaptionHolder;
+        public Button FirstTarget;
+        public Button SecondTarget;
+        public Text FirstCaptionLabel;
+        public Text SecondCaptionLabel;
         public AppAction FirstAction;
         public AppAction SecondAction;
 
         public string FirstCaption { get; private set; }
         public string SecondCaption { get; private set; }
 
-        public ConfirmDialog(GameObject root) : base(root)
+        public ConfirmDialog(GameObject root) : base(root, 1)
         {
             Transform buttons = Root.transform.GetChild(0).Find(AppTexts.DialogButtonsPath);
             FirstButton = buttons.Find(AppTexts.FirstButtonPath).gameObject;
             SecondButton = buttons.Find(AppTexts.SecondButtonPath).gameObject;
             FirstCaptionHolder = FirstButton.transform.Find(AppTexts.CaptionPath).gameObject;
             SecondCaptionHolder = SecondButton.transform.Find(AppTexts.CaptionPath).gameObject;
+            OverlayUI.Place(buttons.gameObject, 0, -70, 280, 40);
+            FirstTarget = ButtonWithCaption(FirstButton, FirstCaptionHolder, -70, ClickFirst, out FirstCaptionLabel);
+            SecondTarget = ButtonWithCaption(SecondButton, SecondCaptionHolder, 70, ClickSecond, out SecondCaptionLabel);
             FirstCaption = "";
             SecondCaption = "";
-            DebugConsole.Log(AppTexts.LogDialogCaption + FirstCaption);
+            DebugConsole.Log(AppTexts.LogDialogCaption + FirstCaptionLabel.text);
         }
 
-        public void SetFirstCaption(string text) { FirstCaption = text; }
-        public void SetSecondCaption(string text) { SecondCaption = text; }
+        static Button ButtonWithCaption(GameObject button, GameObject caption, float x, EngineAction clicked,
+                                        out Text label)
+        {
+            OverlayUI.Place(button, x, 0, 130, 40);
+            OverlayUI.Place(caption, 0, 0, 130, 40);
+            label = OverlayUI.Label(caption, 16);
+            return OverlayUI.Button(button, clicked);
+        }
+
+        public void SetFirstCaption(string text)
+        {
+            FirstCaption = text;
+            FirstCaptionLabel.text = text;
+        }
+
+        public void SetSecondCaption(string text)
+        {
+            SecondCaption = text;
+            SecondCaptionLabel.text = text;
+        }
 
         // Shows the dialog with these texts, captions and actions.
         public void Show(string title, string message, string firstCaption, string secondCaption, AppAction first,

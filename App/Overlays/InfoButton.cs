@@ -1,11 +1,19 @@
 using KyvexEngine;
+using KyvexEngine.UI;
 
 namespace KyvexApp
 {
-    // Shows the app's information in the popup, with no time limit. Its
-    // button's click listener calls ShowInfo once UI buttons are there.
+    // Shows the app's information in the popup, with no time limit, when
+    // its button (on the same object) is tapped.
     public class InfoButton : MonoBehaviour
     {
+        void Start()
+        {
+            Button button = GetComponent<Button>();
+            if (button != null)
+                button.onClick.AddListener(ShowInfo);
+        }
+
         public void ShowInfo()
         {
             MessagePopup popup = AppController.Instance.Popup;

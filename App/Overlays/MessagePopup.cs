@@ -1,37 +1,58 @@
 using KyvexEngine;
+using KyvexEngine.UI;
 
 namespace KyvexApp
 {
-    // The message overlay: a root object whose first child holds the title
-    // and message objects (named PopupTitlePath and PopupMessagePath). Shown
-    // or hidden, nothing queues: showing again replaces the texts. Title and
-    // Message hold the texts set last; the labels under the title and
-    // message objects show them once text labels are there.
+    // The message overlay: a root object whose first child (the panel) holds
+    // the title and message objects (named PopupTitlePath and
+    // PopupMessagePath). Shown or hidden, nothing queues: showing again
+    // replaces the texts. Title and Message hold the texts set last, and the
+    // labels on the title and message objects show them. The root is an
+    // overlay canvas drawn in `order` among the overlays; the objects must
+    // carry rect transforms.
     public class MessagePopup
     {
         public GameObject Root;
         public GameObject TitleHolder;
         public GameObject MessageHolder;
+        public Text TitleLabel;
+        public Text MessageLabel;
 
         public string Title { get; private set; }
         public string Message { get; private set; }
         // Counts Show calls, so that a timer knows whether the popup was shown again since.
         public int ShowCount { get; private set; }
 
-        // Missing child objects raise a null-reference error.
-        public MessagePopup(GameObject root)
+        // Missing child objects or a root without its canvas raise a null-reference error.
+        public MessagePopup(GameObject root, int order = 0)
         {
             Root = root;
             Transform panel = Root.transform.GetChild(0);
             TitleHolder = panel.Find(AppTexts.PopupTitlePath).gameObject;
             MessageHolder = panel.Find(AppTexts.PopupMessagePath).gameObject;
+            OverlayUI.MakeCanvas(Root, order);
+            OverlayUI.Place(panel.gameObject, 0, 0, 300, 220);
+            OverlayUI.Backing(panel.gameObject);
+            OverlayUI.Place(TitleHolder, 0, 80, 280, 30);
+            TitleLabel = OverlayUI.Label(TitleHolder, 20);
+            OverlayUI.Place(MessageHolder, 0, 15, 280, 90);
+            MessageLabel = OverlayUI.Label(MessageHolder, 14);
             Title = "";
             Message = "";
             Hide();
         }
 
-        public virtual void SetTitle(string text) { Title = text; }
-        public virtual void SetMessage(string text) { Message = text; }
+        public virtual void SetTitle(string text)
+        {
+            Title = text;
+            TitleLabel.text = text;
+        }
+
+        public virtual void SetMessage(string text)
+        {
+            Message = text;
+            MessageLabel.text = text;
+        }
 
         public virtual void Show()
         {

@@ -129,6 +129,8 @@ TEST_F(AppCaseTest, ArCameraDataSetsAndGyroCamera) { Table("ArCameraCases"); }
 TEST_F(AppCaseTest, OpeningItemsByKindAndFileState) { Table("OpeningCases"); }
 TEST_F(AppCaseTest, ScannedCodesAndTheCameraPreview) { Table("ScanningCases"); }
 TEST_F(AppCaseTest, VideoPagesPlayWhileInView) { Table("VideoPageCases"); }
+TEST_F(AppCaseTest, SnapPagerSnapsToTheNearestPage) { Table("PagerCases"); }
+TEST_F(AppCaseTest, TutorialPagesAndTheirEnd) { Table("TutorialCases"); }
 }
 
 int main(int argc, char** argv)

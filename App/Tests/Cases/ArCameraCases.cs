@@ -39,12 +39,16 @@ namespace KyvexAppTests
             }
         }
 
+        // For either rendering API (the app asks for OpenGL ES 3).
         const string BackgroundShader =
             "Shader \"Checks/Frame\" { Properties { _MainTex (\"Frame\", 2D) = \"black\" {} } SubShader { Pass {" +
             " Program \"vp\" { SubProgram \"gles\" { Bind \"vertex\" Vertex \"!!GLES\n#ifdef VERTEX\n" +
             "attribute highp vec4 _glesVertex; void main() { gl_Position = vec4(_glesVertex.xy, 0.999, 1.0); }\n#endif\n" +
-            "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0); }\n#endif\n\" } }" +
-            " Program \"fp\" { SubProgram \"gles\" { \"!!GLES\" } } } } }";
+            "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0); }\n#endif\n\" }" +
+            " SubProgram \"gles3\" { Bind \"vertex\" Vertex \"!!GLES3\n#ifdef VERTEX\n#version 300 es\n" +
+            "in highp vec4 _glesVertex; void main() { gl_Position = vec4(_glesVertex.xy, 0.999, 1.0); }\n#endif\n" +
+            "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 c; void main() { c = vec4(0.0); }\n#endif\n\" } }" +
+            " Program \"fp\" { SubProgram \"gles\" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
 
         static VuforiaBehaviour MakeArCamera(out Camera camera)
         {

@@ -1,14 +1,16 @@
 using System;
 using KyvexApp;
 using KyvexEngine;
+using KyvexEngine.UI;
 
 namespace KyvexAppTests
 {
     // The start scene's overlays: hidden at first; a timed popup hides only
     // if it was not shown again (ShowFor(3), then a second later ShowFor(3)
     // with other texts, hides 3 s after the second call); the dialog's
-    // actions; missing child objects; the information popup; the controller
-    // and its overlays survive a scene load.
+    // actions, reached through its buttons' clicks too; the labels show the
+    // texts; missing child objects; the information popup, through its
+    // button; the controller and its overlays survive a scene load.
     public static class OverlayCases
     {
         public static string Run()
@@ -24,9 +26,23 @@ namespace KyvexAppTests
                 report.Raises<NullReferenceException>(() => new MessagePopup(PopupWithoutTitle()),
                                                       "a popup without its title object");
 
-                new GameObject("Info").AddComponent<InfoButton>().ShowInfo();
+                report.That(EventSystem.current != null && EventSystem.current.gameObject == controller.gameObject,
+                            "the controller's event system is current");
+                report.That(popup.Root.GetComponent<Canvas>() != null && popup.Root.GetComponent<GraphicRaycaster>() != null,
+                            "the popup is a canvas that takes taps");
+
+                GameObject info = new GameObject("Info", typeof(RectTransform));
+                Button infoButton = info.AddComponent<Button>();
+                info.AddComponent<InfoButton>();
+                Frames.Tick(1);
+                infoButton.onClick.Invoke();
                 report.Same(popup.Title, AppTexts.PopupTitle, "information title");
                 report.Same(popup.Message, AppTexts.InfoText, "information text");
+                report.Same(popup.TitleLabel.text + "|" + popup.MessageLabel.text, AppTexts.PopupTitle + "|" + AppTexts.InfoText,
+                            "the popup's labels show them");
+                report.That(popup.Visible, "the information button's click shows the popup");
+                report.That(popup.TitleLabel.font != null && popup.TitleLabel.font == controller.Dialog.SecondCaptionLabel.font,
+                            "the labels use the built-in font");
                 Frames.Tick(300);
                 report.That(popup.Visible, "the information has no time limit");
 
@@ -80,6 +96,19 @@ namespace KyvexAppTests
             report.That(dialog.FirstAction == null && dialog.SecondAction == null, "hiding forgets the actions");
             dialog.SetFirstCaption("Cancel");
             report.Same(dialog.FirstCaption, "Cancel", "first caption");
+
+            int cancelled = 0, accepted = 0;
+            dialog.Show("Download", "Get it?", "Cancel", "Download", () => cancelled++, () => accepted++);
+            report.Same(dialog.TitleLabel.text + "|" + dialog.MessageLabel.text + "|" + dialog.FirstCaptionLabel.text + "|" +
+                        dialog.SecondCaptionLabel.text, "Download|Get it?|Cancel|Download", "the dialog's labels");
+            dialog.FirstTarget.onClick.Invoke();
+            dialog.SecondTarget.onClick.Invoke();
+            dialog.SecondTarget.onClick.Invoke();
+            report.That(cancelled == 1 && accepted == 2, "the buttons' clicks run the first and second actions");
+            report.That(dialog.Root.GetComponent<Canvas>().sortingOrder >
+                            AppController.Instance.Popup.Root.GetComponent<Canvas>().sortingOrder,
+                        "the dialog draws over the popup");
+            dialog.Hide();
         }
 
         static GameObject PopupWithoutTitle()

@@ -1,6 +1,7 @@
 """The app's road from a scanned code to its opened page, end to end: the
-player runs the app's scenes (with the road's user, who taps the download
-dialog's Download button) over the coded page's camera frames, against the
+player runs the app's scenes over the coded page's camera frames (with the
+road's user, an event script whose touches tap the download dialog's
+Download button, and the road's frame marks), against the
 catalog service, on a home whose tutorial was seen and whose selected
 catalog entry is the page's. It checks that
 
@@ -31,15 +32,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Cl
 from LitSceneFrameCheck import load_png  # noqa: E402
 from tracked_page_check import magenta_share, on_screen, true_quad  # noqa: E402
 
-FIRST_TICKS, SECOND_TICKS = 500, 300
+FIRST_TICKS, SECOND_TICKS = 200, 300  # the first run ticks 300 more in its taps
 QUAD_FRAME = 30             # of the coded sequence: the page barely moves, so its quad stands for every frame
 MAGENTA_SHARE_SHOWN = 0.15  # of the quad's pixels, at least, in one presented frame
 LOG_PREFIX = "kyvex-host: "
 ITEM_FILES = ["/files/items/3/main.bin", "/files/items/3/page.xml", "/files/items/3/page.dat"]
 OPENED = [r"^DataMatrix read: ITEM-0003$", r"^Not on the device; offering the download: Item 3$",
-          r"^Road: pressing Download$", r"^Downloading the item from http://.*/files/items/3/main\.bin$",
+          r"^Road: offered Download in frame \d+$", r"^Downloading the item from http://.*/files/items/3/main\.bin$",
           r"^Opening the tracked page Item 3$", r"^Going to scene TrackedPage$", r"^Data set loaded: .*/3/page\.xml$",
           r"^Trackable page found$"]
+TAPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "download-taps.txt")
 UPDATE_OFFERED = r"^The main file is not the catalog's; offering the update: Item 3$"
 
 
@@ -54,7 +56,7 @@ def start_service(args, folder):
     return server, "127.0.0.1:" + open(port).read().strip()
 
 
-def run_player(args, name, home, ticks):
+def run_player(args, name, home, ticks, events=None):
     folder = os.path.join(args.work, name)
     server, address = start_service(args, os.path.join(folder, "service"))
     present = os.path.join(folder, "frames")
@@ -62,7 +64,7 @@ def run_player(args, name, home, ticks):
     try:
         run = subprocess.run([args.player, "--data", args.data, "--home", home, "--camera-frames",
                               os.path.join(args.page, "frames"), "--frames", str(ticks), "--frame-rate", "60",
-                              "--present-dir", present],
+                              "--present-dir", present] + (["--events", events] if events else []),
                              env=dict(os.environ, KYVEX_APP_SERVER=address), stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, text=True, timeout=240)
     finally:
@@ -126,7 +128,7 @@ def main():
         prefs.write("kyvex-defaults 1\ni tutorialSeen 1\ni selectedEntry 1\n")
     failures = []
 
-    status, lines, requests, present = run_player(args, "first", home, FIRST_TICKS)
+    status, lines, requests, present = run_player(args, "first", home, FIRST_TICKS, TAPS)
     if status != 0:
         failures.append(f"first run: the player ended with status {status}")
     missing = missing_in_order(lines, OPENED)

@@ -1,0 +1,82 @@
+using KyvexEngine;
+using KyvexEngine.UI;
+
+namespace KyvexApp
+{
+    // Puts the overlays on screen: each overlay's root is a screen overlay
+    // canvas (stored with the scene, so the engine sizes it to the screen)
+    // that is given its order and made to take taps, its panel a plain backing image that
+    // stops taps reaching what lies under it, its texts labels in the
+    // built-in font and its buttons images with a button each. Positions are
+    // set here by hand, in pixels from the parent's centre (no layout group).
+    // Every graphic gets the canvas renderer it draws through.
+    // The overlay objects must carry rect transforms. Main thread only.
+    public static class OverlayUI
+    {
+        public const string BuiltinFont = "builtin/arial";
+        static readonly Color PanelColour = new Color(0.1f, 0.1f, 0.12f, 0.9f);
+        static readonly Color ButtonColour = new Color(0.25f, 0.45f, 0.8f, 1f);
+
+        // The overlay's root canvas, drawn in that order among the overlays.
+        public static void MakeCanvas(GameObject root, int order)
+        {
+            Canvas canvas = root.GetComponent<Canvas>();
+            canvas.sortingOrder = order;
+            root.AddComponent<GraphicRaycaster>();
+        }
+
+        // The object's rect: width x height around its centre, at (x, y) from the parent's centre.
+        public static void Place(GameObject gameObject, float x, float y, float width, float height)
+        {
+            RectTransform rect = (RectTransform)gameObject.transform;
+            rect.anchorMin = rect.anchorMax = new Vector2(0.5f, 0.5f);
+            rect.pivot = new Vector2(0.5f, 0.5f);
+            rect.anchoredPosition = new Vector2(x, y);
+            rect.sizeDelta = new Vector2(width, height);
+        }
+
+        public static Image Backing(GameObject gameObject)
+        {
+            gameObject.AddComponent<CanvasRenderer>();
+            Image image = gameObject.AddComponent<Image>();
+            image.color = PanelColour;
+            return image;
+        }
+
+        // A white label, centred, of that size.
+        public static Text Label(GameObject gameObject, int size)
+        {
+            gameObject.AddComponent<CanvasRenderer>();
+            Text label = gameObject.AddComponent<Text>();
+            label.font = (Font)Resources.Load(BuiltinFont);
+            label.fontSize = size;
+            label.alignment = TextAnchor.MiddleCenter;
+            label.color = Color.white;
+            label.text = "";
+            return label;
+        }
+
+        // A button whose click runs `clicked`.
+        public static Button Button(GameObject gameObject, EngineAction clicked)
+        {
+            gameObject.AddComponent<CanvasRenderer>();
+            Image image = gameObject.AddComponent<Image>();
+            image.color = ButtonColour;
+            Button button = gameObject.AddComponent<Button>();
+            button.targetGraphic = image;
+            button.onClick.AddListener(clicked);
+            return button;
+        }
+
+        // An event system with a touch input module on the host object when
+        // none is current, so taps reach the overlays in every scene.
+        public static void EnsureEventSystem(GameObject host)
+        {
+            if (EventSystem.current != null)
+                return;
+            EventSystem system = host.AddComponent<EventSystem>();
+            host.AddComponent<TouchInputModule>();
+            EventSystem.current = system;
+        }
+    }
+}

@@ -82,6 +82,57 @@ namespace KyvexAppTests
     }
 
     // The failed cases of one table.
+    // Real sound for the page audio rows: a short tone written as a WAV file
+    // and downloaded by the engine from its file:// URL.
+    public static class ToneClip
+    {
+        // A mono 16-bit WAV of a 440 Hz tone, seconds long.
+        public static void Write(string path, double seconds = 2.0)
+        {
+            const int rate = 22050;
+            int frames = (int)(rate * seconds);
+            Directory.CreateDirectory(Path.GetDirectoryName(path));
+            using (var writer = new BinaryWriter(File.Create(path)))
+            {
+                writer.Write(new[] { (byte)'R', (byte)'I', (byte)'F', (byte)'F' });
+                writer.Write(36 + frames * 2);
+                writer.Write(new[] { (byte)'W', (byte)'A', (byte)'V', (byte)'E', (byte)'f', (byte)'m', (byte)'t', (byte)' ' });
+                writer.Write(16);
+                writer.Write((short)1);
+                writer.Write((short)1);
+                writer.Write(rate);
+                writer.Write(rate * 2);
+                writer.Write((short)2);
+                writer.Write((short)16);
+                writer.Write(new[] { (byte)'d', (byte)'a', (byte)'t', (byte)'a' });
+                writer.Write(frames * 2);
+                for (int i = 0; i < frames; i++)
+                    writer.Write((short)(8000 * Math.Sin(2 * Math.PI * 440 * i / rate)));
+            }
+        }
+
+        // The tone's clip once the engine's download of it is ready to play.
+        public static AudioClip Load(string name)
+        {
+            string path = Path.Combine(AppPrefs.DataFolder, "tones", name + ".wav");
+            Write(path);
+            var request = new WWW("file://" + path);
+            AudioClip clip = null;
+#pragma warning disable 618 // the readiness the engine offers for download clips
+            bool ready = Frames.Until(() => (clip = clip ?? request.GetAudioClip(false)) != null && clip.isReadyToPlay);
+#pragma warning restore 618
+            return ready ? clip : null;
+        }
+
+        // A source playing nothing yet, on its own object, with the tone's clip.
+        public static AudioSource Source(string name, AudioClip clip)
+        {
+            AudioSource source = new GameObject(name).AddComponent<AudioSource>();
+            source.clip = clip;
+            return source;
+        }
+    }
+
     public sealed class Report
     {
         readonly List<string> m_Failures = new List<string>();

@@ -9,10 +9,13 @@ namespace KyvexAppTests
     // the engine's clips cannot yet tell scripts whether they are ready): it
     // shows the loading popup, and a clip that is never ready (a media file
     // that is no sound) or a request that fails ends the wait, hides the
-    // popup and logs why.
+    // popup and logs why. Over a real download of a local WAV file, the
+    // clip is taken at the second look and the found page plays it.
     // The multi-target content: the first tracked anchor's pair shows its
     // content, which glides toward the anchor and is replaced in the update
     // the pair changes (known by its pair, whatever the prefabs' names).
+    // Every pair with a tracked anchor plays its audio, the others stop,
+    // and with nothing tracked all pause.
     public static class PageContentCases
     {
         public static string Run()
@@ -20,7 +23,9 @@ namespace KyvexAppTests
             return Report.Of(report =>
             {
                 ClipWaits(report);
+                DownloadedClip(report);
                 MultiTarget(report);
+                PairAudio(report);
                 MultiTargetFaults(report);
             });
         }
@@ -102,6 +107,75 @@ namespace KyvexAppTests
             {
                 ContentAudioPlayer.OpenRequest = real;
             }
+        }
+
+        static void DownloadedClip(Report report)
+        {
+            MessagePopup popup = AppController.Instance.Popup;
+            ContentItem item = Item(44, "http://server/media/page.wav");
+            ToneClip.Write(AppPrefs.MediaPath(item));
+            CurrentContent.Instance.Item = item;
+            EngineLog.Clear();
+            var page = new PageTarget("downloaded");
+            var player = new GameObject("ContentAudio").AddComponent<ContentAudioPlayer>();
+            AudioSource source = player.gameObject.AddComponent<AudioSource>();
+            player.hint = new GameObject("Hint");
+            player.parked = new GameObject("Parked");
+            player.altView = new GameObject("AltView");
+            player.label = new GameObject("Label");
+            player.handlers.Add(page.Handler);
+            Frames.Tick(1);
+            report.That(player.Loading && popup.Visible, "a real download: loading");
+            report.That(Frames.Until(() => !player.Loading), "the wait ends");
+            string log = EngineLog.Text();
+            report.That(log.Contains(AppTexts.LogClipLoaded + "page.wav") && !popup.Visible,
+                        "the clip is taken, named after the file, and the popup hides: " + log);
+            page.Trackable.ReportStatus(TrackableStatus.Tracked);
+            Frames.Tick(1);
+            report.That(source.isPlaying, "the found page plays the downloaded clip");
+            page.Trackable.ReportStatus(TrackableStatus.NotFound);
+            Frames.Tick(1);
+            report.That(!source.isPlaying, "the lost page pauses it");
+        }
+
+        sealed class PageTarget
+        {
+            public TrackableBehaviour Trackable;
+            public PageTrackableHandler Handler;
+            public PageTarget(string name)
+            {
+                var root = new GameObject(name);
+                Trackable = root.AddComponent<TrackableBehaviour>();
+                Trackable.trackableName = name;
+                Handler = root.AddComponent<PageTrackableHandler>();
+            }
+        }
+
+        static void PairAudio(Report report)
+        {
+            AudioClip clip = ToneClip.Load("pair-sound");
+            report.That(clip != null, "the tone's clip is ready to play");
+            if (clip == null)
+                return;
+            var targets = new Targets(3);
+            var sources = new AudioSource[3];
+            for (int pair = 0; pair < 3; pair++)
+                sources[pair] = ToneClip.Source("PairAudio" + pair, clip);
+            targets.Content.pairAudio = sources;
+            Func<string> playing = () => string.Join(",", Array.ConvertAll(sources, s => s.isPlaying ? "1" : "0"));
+
+            targets.Track(2, 5);
+            Frames.Tick(1);
+            report.Same(playing(), "0,1,1", "anchors 2 and 5: pairs 1 and 2 play");
+            targets.Track(0);
+            Frames.Tick(1);
+            report.Same(playing(), "1,0,0", "anchor 0 alone: pair 0 plays, the others stop");
+            targets.Track();
+            Frames.Tick(1);
+            report.Same(playing(), "0,0,0", "nothing tracked: all pause");
+            targets.Track(1);
+            Frames.Tick(1);
+            report.Same(playing(), "1,0,0", "anchor 1: pair 0 plays on");
         }
 
         // Six targets in three pairs, anchor i at (i + 1, 2 i, 3); the

@@ -14,6 +14,9 @@ namespace KyvexAppTests
     // changes. The page audio's hint, parked object, other view and mode
     // text follow found and lost pages, and not at all in the
     // page-independent mode; missing objects raise null-reference errors.
+    // With a real source and clip, a found page plays its sound, a lost one
+    // pauses it, and the page-independent mode plays it whatever the
+    // tracking does.
     public static class PageHandlerCases
     {
         public static string Run()
@@ -25,6 +28,7 @@ namespace KyvexAppTests
                 Content(report);
                 WithoutTrackable(report);
                 PageAudio(report);
+                PageSound(report);
                 MissingObjects(report);
             });
         }
@@ -191,6 +195,48 @@ namespace KyvexAppTests
             audio.ToggleMode();
             report.That(audio.followTracking && !altView.activeSelf && hint.activeSelf &&
                         audio.ModeText == AppTexts.ModeFollowText, "back to following the pages");
+        }
+
+        static void PageSound(Report report)
+        {
+            AudioClip clip = ToneClip.Load("page-sound");
+            report.That(clip != null, "the tone's clip is ready to play");
+            if (clip == null)
+                return;
+            var page = new Page("sound");
+            var audio = new GameObject("Audio").AddComponent<TrackedAudioToggle>();
+            AudioSource source = audio.gameObject.AddComponent<AudioSource>();
+            source.clip = clip;
+            audio.hint = new GameObject("Hint");
+            audio.parked = new GameObject("Parked");
+            audio.altView = new GameObject("AltView");
+            audio.label = new GameObject("Label");
+            audio.handlers.Add(page.Handler);
+            Frames.Tick(1);
+            report.That(audio.audioSource == source && !source.isPlaying, "the object's source, silent until a page shows");
+
+            page.Trackable.ReportStatus(TrackableStatus.Tracked);
+            Frames.Tick(1);
+            report.That(source.isPlaying, "a found page plays its sound");
+            page.Trackable.ReportStatus(TrackableStatus.NotFound);
+            Frames.Tick(1);
+            report.That(!source.isPlaying, "a lost page pauses it");
+            page.Trackable.ReportStatus(TrackableStatus.ExtendedTracked);
+            Frames.Tick(1);
+            report.That(source.isPlaying, "found again: it plays on");
+            page.Trackable.ReportStatus(TrackableStatus.NotFound);
+            Frames.Tick(1);
+
+            audio.ToggleMode();
+            Frames.Tick(1);
+            report.That(source.isPlaying, "the page-independent mode plays with no page in view");
+            page.Trackable.ReportStatus(TrackableStatus.Tracked);
+            page.Trackable.ReportStatus(TrackableStatus.NotFound);
+            Frames.Tick(1);
+            report.That(source.isPlaying, "and a lost page does not pause it");
+            audio.ToggleMode();
+            Frames.Tick(1);
+            report.That(!source.isPlaying, "back to following the pages with none in view: paused");
         }
 
         static void MissingObjects(Report report)

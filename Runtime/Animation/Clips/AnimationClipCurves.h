@@ -15,14 +15,15 @@
 #include "Runtime/Objects/PPtr.h"
 
 
-// A rotation curve ("QuaternionCurve").
-struct ClipQuaternionCurve
+// A curve of a transform property with the path it drives; the records
+// below give it its stored type name.
+template<class Curve>
+struct ClipTransformCurve
 {
     std::string path;
-    QuaternionCurve curve;
+    Curve curve;
     SInt32 cachedHash = 0;
 
-    static const char* GetTypeString() { return "QuaternionCurve"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -33,22 +34,16 @@ struct ClipQuaternionCurve
     }
 };
 
-// A position or scale curve ("Vector3Curve").
-struct ClipVector3Curve
+// A rotation curve ("QuaternionCurve").
+struct ClipQuaternionCurve : ClipTransformCurve<QuaternionCurve>
 {
-    std::string path;
-    Vector3Curve curve;
-    SInt32 cachedHash = 0;
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+};
 
+// A position or scale curve ("Vector3Curve").
+struct ClipVector3Curve : ClipTransformCurve<Vector3Curve>
+{
     static const char* GetTypeString() { return "Vector3Curve"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(path, "path");
-        if (transfer.IsReading())
-            cachedHash = 0;
-    }
 };
 
 // A float property curve ("FloatCurve"); for class 95 (Animator) the

@@ -327,6 +327,8 @@ CullingGroupHooks& GetCullingGroupHooks()
 void CullingGroupManager::CullForCamera(const SceneCullingParameters& parameters, int cameraInstanceID,
                                         SceneCullingOutput& output, const JobFence& dependsOn)
 {
+    if (m_Groups.empty())
+        return;   // most cameras' frames: nothing to schedule, copy or send
     JobFence fence;
     ScheduleCullingGroupJobs(fence, parameters, cameraInstanceID, output, *this, dependsOn);
     if (fence.HasGroup())

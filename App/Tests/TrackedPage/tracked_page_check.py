@@ -91,6 +91,20 @@ def magenta_share(path, quad):
     return magenta / total if total else 0.0
 
 
+# Failures of the page handler's log: "page" found within the tolerance of
+# found_frame, then lost within it of lost_frame.
+def found_and_lost_failures(log, found_frame, lost_frame, tolerance):
+    events = [(wording, frame) for name, wording, frame in page_events(log) if name == "page"]
+    found = next((frame for wording, frame in events if wording == "found"), None)
+    lost = next((frame for wording, frame in events if wording == "lost" and found and frame > found), None)
+    failures = []
+    if found is None or abs(found - found_frame) > tolerance:
+        failures.append(f"found in frame {found}, expected {found_frame} +- {tolerance}: {events}")
+    if lost is None or abs(lost - lost_frame) > tolerance:
+        failures.append(f"lost in frame {lost}, expected {lost_frame} +- {tolerance}: {events}")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--player", "--data", "--fixture", "--work"):
@@ -100,13 +114,7 @@ def main():
     status, log, present = run_player(args)
     failures = [] if status == 0 else [f"the player ended with status {status}"]
 
-    events = [(wording, frame) for name, wording, frame in page_events(log) if name == "page"]
-    found = next((frame for wording, frame in events if wording == "found"), None)
-    lost = next((frame for wording, frame in events if wording == "lost" and found and frame > found), None)
-    if found is None or abs(found - FOUND_FRAME) > TOLERANCE:
-        failures.append(f"found in frame {found}, expected {FOUND_FRAME} +- {TOLERANCE}: {events}")
-    if lost is None or abs(lost - LOST_FRAME) > TOLERANCE:
-        failures.append(f"lost in frame {lost}, expected {LOST_FRAME} +- {TOLERANCE}: {events}")
+    failures += found_and_lost_failures(log, FOUND_FRAME, LOST_FRAME, TOLERANCE)
 
     frame_width, frame_height, _ = load_png(os.path.join(args.fixture, "frames", "frame-000.png"))
     screen_width, screen_height, _ = load_png(os.path.join(present, f"frame-{QUAD_FRAME:04d}.png"))

@@ -28,7 +28,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "TrackedPage"))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
-from tracked_page_check import LOG_PREFIX, inside, on_screen, page_events, true_quad  # noqa: E402
+from tracked_page_check import LOG_PREFIX, found_and_lost_failures, inside, on_screen, true_quad  # noqa: E402
 
 FRAMES = 220                    # engine frames: the fixture's 120, then 100 without the page
 FOUND_FRAME, LOST_FRAME, TOLERANCE = 30, 90, 4
@@ -120,13 +120,7 @@ def main():
     status, log, present = run_player(args)
     failures = [] if status == 0 else [f"the player ended with status {status}"]
 
-    events = [(wording, frame) for name, wording, frame in page_events(log) if name == "page"]
-    found = next((frame for wording, frame in events if wording == "found"), None)
-    lost = next((frame for wording, frame in events if wording == "lost" and found and frame > found), None)
-    if found is None or abs(found - FOUND_FRAME) > TOLERANCE:
-        failures.append(f"found in frame {found}, expected {FOUND_FRAME} +- {TOLERANCE}: {events}")
-    if lost is None or abs(lost - LOST_FRAME) > TOLERANCE:
-        failures.append(f"lost in frame {lost}, expected {LOST_FRAME} +- {TOLERANCE}: {events}")
+    failures += found_and_lost_failures(log, FOUND_FRAME, LOST_FRAME, TOLERANCE)
     states = video_states(log)
 
     frame_width, frame_height, _ = load_png(os.path.join(args.fixture, "frames", "frame-000.png"))

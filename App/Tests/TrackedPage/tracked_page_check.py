@@ -91,8 +91,9 @@ def magenta_share(path, quad):
     return magenta / total if total else 0.0
 
 
-# Failures of the page handler's log: "page" found within the tolerance of
-# found_frame, then lost within it of lost_frame.
+# The frames the page handler logged "page" found and then lost (None when
+# it did not), with the failures: each must lie within the tolerance of its
+# expected frame.
 def found_and_lost_failures(log, found_frame, lost_frame, tolerance):
     events = [(wording, frame) for name, wording, frame in page_events(log) if name == "page"]
     found = next((frame for wording, frame in events if wording == "found"), None)
@@ -102,7 +103,7 @@ def found_and_lost_failures(log, found_frame, lost_frame, tolerance):
         failures.append(f"found in frame {found}, expected {found_frame} +- {tolerance}: {events}")
     if lost is None or abs(lost - lost_frame) > tolerance:
         failures.append(f"lost in frame {lost}, expected {lost_frame} +- {tolerance}: {events}")
-    return failures
+    return found, lost, failures
 
 
 def main():
@@ -114,7 +115,7 @@ def main():
     status, log, present = run_player(args)
     failures = [] if status == 0 else [f"the player ended with status {status}"]
 
-    failures += found_and_lost_failures(log, FOUND_FRAME, LOST_FRAME, TOLERANCE)
+    failures += found_and_lost_failures(log, FOUND_FRAME, LOST_FRAME, TOLERANCE)[2]
 
     frame_width, frame_height, _ = load_png(os.path.join(args.fixture, "frames", "frame-000.png"))
     screen_width, screen_height, _ = load_png(os.path.join(present, f"frame-{QUAD_FRAME:04d}.png"))

@@ -120,7 +120,8 @@ def main():
     status, log, present = run_player(args)
     failures = [] if status == 0 else [f"the player ended with status {status}"]
 
-    failures += found_and_lost_failures(log, FOUND_FRAME, LOST_FRAME, TOLERANCE)
+    found, lost, page_failures = found_and_lost_failures(log, FOUND_FRAME, LOST_FRAME, TOLERANCE)
+    failures += page_failures
     states = video_states(log)
 
     frame_width, frame_height, _ = load_png(os.path.join(args.fixture, "frames", "frame-000.png"))

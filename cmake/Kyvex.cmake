@@ -93,6 +93,96 @@ function(kyvex_keep_own_code_generation_options)
   endforeach()
 endfunction()
 
+# Library files compiled eight to a unit, per folder: each unit parses the
+# engine headers its files share once, which is most of a library file's
+# compile time. Like the test units, a unit includes its files by their path
+# in the checkout, so its text is the same in every clone and hits the shared
+# compiler cache. A file stays on its own when it has compile options,
+# definitions or include folders of its own, parses its own headers (no
+# precompiled header), lies outside the checkout or in the build folder, is C,
+# or is marked SKIP_UNITY_BUILD_INCLUSION (names it defines clash with a
+# neighbour's). Called once every folder has declared its targets, after
+# kyvex_keep_own_code_generation_options.
+function(kyvex_library_units)
+  get_property(libraries GLOBAL PROPERTY KYVEX_PCH_LIBRARIES)
+  foreach(target IN LISTS libraries)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(binary ${target} BINARY_DIR)
+    set(alone)
+    set(grouped)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} OUTPUT_VARIABLE full)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${full}" NORMALIZE in_checkout)
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${full}" NORMALIZE in_build)
+      set(own OFF)
+      foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                       SKIP_PRECOMPILE_HEADERS SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(value ${source} DIRECTORY ${folder} ${property})
+        if(value)
+          set(own ON)
+        endif()
+      endforeach()
+      if(own OR NOT in_checkout OR in_build OR NOT full MATCHES "\\.cpp$")
+        list(APPEND alone ${source})
+      else()
+        list(APPEND grouped ${full})
+      endif()
+    endforeach()
+    kyvex_folder_units(units ${target} ${binary} ${grouped})
+    set_property(TARGET ${target} PROPERTY SOURCES ${alone} ${units})
+  endforeach()
+endfunction()
+
+# kyvex_compile_alone(<files>...)
+#   Keeps the calling folder's files out of the library units: names they
+#   define at file scope clash with those of a file beside them.
+function(kyvex_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Writes the units of <files> (absolute paths in the checkout), up to eight
+# files of one folder each, and returns their paths; a folder with a single
+# file keeps the file itself.
+function(kyvex_folder_units out target binary)
+  set(units)
+  set(text "")
+  set(count 0)
+  set(index 0)
+  set(last_dir "")
+  set(first "")
+  list(SORT ARGN)
+  foreach(full IN LISTS ARGN ITEMS "<end>")
+    set(dir "")
+    if(NOT full STREQUAL "<end>")
+      cmake_path(GET full PARENT_PATH dir)
+    endif()
+    if(count GREATER 0 AND (count EQUAL 8 OR NOT dir STREQUAL last_dir))
+      if(count EQUAL 1)
+        list(APPEND units ${first})
+      else()
+        set(unit ${binary}/LibraryUnits/${target}_${index}.cpp)
+        file(CONFIGURE OUTPUT ${unit} CONTENT "/* generated: library files compiled as one unit */\n${text}" @ONLY)
+        list(APPEND units ${unit})
+        math(EXPR index "${index} + 1")
+      endif()
+      set(text "")
+      set(count 0)
+    endif()
+    if(full STREQUAL "<end>")
+      break()
+    endif()
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${full})
+    string(APPEND text "#include \"${relative}\"\n")
+    if(count EQUAL 0)
+      set(first ${full})
+    endif()
+    math(EXPR count "${count} + 1")
+    set(last_dir ${dir})
+  endforeach()
+  set(${out} ${units} PARENT_SCOPE)
+endfunction()
+
 # Sets <out> to the "-f" options of <options> that <shared> lacks.
 function(kyvex_own_code_generation_options out options shared)
   set(own)

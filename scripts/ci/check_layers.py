@@ -79,11 +79,12 @@ def code_model(build):
     return out
 
 
-UNIT_MARK = "/* generated: test files compiled as one unit */"
+UNIT_MARKS = ("/* generated: test files compiled as one unit */",
+              "/* generated: library files compiled as one unit */")
 
 
 def unit_members(build, path):
-    """A test unit the build writes (several test files compiled as one)
+    """A unit the build writes (several test or library files compiled as one)
     stands for the files it includes, by their checkout paths; any other
     source stands for itself."""
     full = path if os.path.isabs(path) else os.path.join(ROOT, path)
@@ -91,7 +92,7 @@ def unit_members(build, path):
         return [path]
     with open(full, encoding="utf-8", errors="replace") as f:
         lines = f.read().splitlines()
-    if not lines or lines[0] != UNIT_MARK:
+    if not lines or lines[0] not in UNIT_MARKS:
         return [path]
     return [m.group(1) for m in map(INCLUDE.match, lines[1:]) if m]
 

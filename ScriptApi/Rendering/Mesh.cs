@@ -145,6 +145,12 @@ namespace KyvexEngine
         public extern Material material { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
+    // A door of the scene's occlusion data: closed, the areas behind it are hidden.
+    public sealed class OcclusionPortal : Component
+    {
+        public extern bool open { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
     public enum FogMode
     {
         Linear = 1,

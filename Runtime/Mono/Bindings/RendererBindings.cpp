@@ -1,10 +1,12 @@
 // Bindings of KyvexEngine.Renderer: the enabled flag, the material slots
 // (shared, and the renderer's own instances made on first read), world
-// bounds and sorting; and of KyvexEngine.Skybox: its material.
+// bounds and sorting; of KyvexEngine.Skybox: its material; and of
+// KyvexEngine.OcclusionPortal: its open state.
 #include <cstdint>
 #include <string>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Lighting/OcclusionPortal.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
@@ -123,6 +125,17 @@ void Skybox_set_material(ScriptingObjectPtr self, ScriptingObjectPtr material)
     reference.SetInstanceID(ScriptingObjectGetInstanceID(material));
     skybox.SetMaterial(reference.Resolve());
 }
+
+uint8_t OcclusionPortal_get_open(ScriptingObjectPtr self)
+{
+    return ScriptingGetNativeReceiver<OcclusionPortal>(self).GetOpen() ? 1 : 0;
+}
+
+// Takes effect on the gate at once: the next cull sees it.
+void OcclusionPortal_set_open(ScriptingObjectPtr self, uint8_t open)
+{
+    ScriptingGetNativeReceiver<OcclusionPortal>(self).SetOpen(open != 0);
+}
 } // namespace
 
 void RegisterRendererBindings()
@@ -148,4 +161,6 @@ void RegisterRendererBindings()
         ScriptingAddInternalCall((std::string("KyvexEngine.Renderer::") + binding.name).c_str(), binding.function);
     ScriptingAddInternalCall("KyvexEngine.Skybox::get_material", SCRIPTING_BINDING(Skybox_get_material));
     ScriptingAddInternalCall("KyvexEngine.Skybox::set_material", SCRIPTING_BINDING(Skybox_set_material));
+    ScriptingAddInternalCall("KyvexEngine.OcclusionPortal::get_open", SCRIPTING_BINDING(OcclusionPortal_get_open));
+    ScriptingAddInternalCall("KyvexEngine.OcclusionPortal::set_open", SCRIPTING_BINDING(OcclusionPortal_set_open));
 }

@@ -1,6 +1,6 @@
 // Bindings of KyvexEngine.Renderer: the enabled flag, the material slots
 // (shared, and the renderer's own instances made on first read), world
-// bounds and sorting; of KyvexEngine.Skybox: its material; and of
+// bounds, sorting and the baked lightmap index; of KyvexEngine.Skybox: its material; and of
 // KyvexEngine.OcclusionPortal: its open state.
 #include <cstdint>
 #include <string>
@@ -110,6 +110,8 @@ void Renderer_get_bounds(ScriptingObjectPtr self, AABB* out)
 }
 
 int Renderer_get_sortingLayerID(ScriptingObjectPtr self) { return Self(self).GetSortingLayerID(); }
+// The baked lightmap's index (0xFFFE and 0xFFFF: none).
+int Renderer_get_lightmapIndex(ScriptingObjectPtr self) { return Self(self).GetLightmapIndex(kStaticLightmap); }
 int Renderer_get_sortingOrder(ScriptingObjectPtr self) { return Self(self).GetSortingOrder(); }
 
 ScriptingObjectPtr Skybox_get_material(ScriptingObjectPtr self)
@@ -156,6 +158,7 @@ void RegisterRendererBindings()
         {"INTERNAL_get_bounds", SCRIPTING_BINDING(Renderer_get_bounds)},
         {"get_sortingLayerID", SCRIPTING_BINDING(Renderer_get_sortingLayerID)},
         {"get_sortingOrder", SCRIPTING_BINDING(Renderer_get_sortingOrder)},
+        {"get_lightmapIndex", SCRIPTING_BINDING(Renderer_get_lightmapIndex)},
     };
     for (const auto& binding : bindings)
         ScriptingAddInternalCall((std::string("KyvexEngine.Renderer::") + binding.name).c_str(), binding.function);

@@ -28,8 +28,7 @@ constexpr uint32_t kFirstNoLightmapIndex = 0xFFFE;
 
 TextureID TextureIDOrBlack(const PPtr<Texture2D>& texture)
 {
-    const Texture2D* resolved = texture.Resolve();
-    return resolved != nullptr ? resolved->GetTextureID() : GetBuiltinBlackTextureID();
+    return LightmapSettings::GetLightmapTextureID(texture.Resolve());
 }
 
 BaseRenderer* LoadedRenderer(int instanceID)
@@ -144,15 +143,51 @@ void LightmapSettings::SetRealtimeLightmapTextures(const DynamicLightmapTextures
     dynamicDecodeValues = GetRealtimeLightmapDecodeValues();
 }
 
+TextureID LightmapSettings::GetLightmapTextureID(const Texture2D* texture)
+{
+    return texture != nullptr ? texture->GetTextureID() : GetBuiltinBlackTextureID();
+}
+
+LightProbes* LightmapSettings::GetLightProbes() const
+{
+    return lightProbes.Resolve();
+}
+
+bool LightmapSettings::HasLightProbePositions() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->ProbeCount() > 0;
+}
+
+bool LightmapSettings::HasLightProbeTetrahedra() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && !probes->GetData().tetrahedralization.tetrahedra.empty();
+}
+
+bool LightmapSettings::InterpolateLightProbes(const Vector3f& position, int& cell, SphericalHarmonicsL2& out) const
+{
+    const LightProbes* probes = GetLightProbes();
+    if (probes == nullptr)
+        return false;
+    ProbeCellWeights weights;
+    probes->InterpolateAt(position, cell, m_GISettings.m_IndirectOutputScale, weights, out);
+    return true;
+}
+
+bool LightmapSettings::GetLightProbeCoefficients(int probe, SphericalHarmonicsL2& out) const
+{
+    const LightProbes* probes = GetLightProbes();
+    if (probes == nullptr || probe < 0 || probe >= probes->ProbeCount())
+        return false;
+    probes->ReadProbeSHForRenderer(probe, m_GISettings.m_IndirectOutputScale, out);
+    return true;
+}
+
 bool LightmapSettings::GetRendererProbeLighting(BaseRenderer& renderer, const Vector3f& position,
                                                 SphericalHarmonicsL2& out) const
 {
-    const LightProbes* probes = lightProbes.Resolve();
-    if (probes == nullptr || renderer.GetLightProbeUsage() != 1)
-        return false;
-    ProbeCellWeights weights;
-    probes->InterpolateAt(position, renderer.ProbeCellHint(), m_GISettings.m_IndirectOutputScale, weights, out);
-    return true;
+    return renderer.GetLightProbeUsage() == 1 && InterpolateLightProbes(position, renderer.ProbeCellHint(), out);
 }
 
 void LightmapSettings::RebuildLightmapTextureTable()

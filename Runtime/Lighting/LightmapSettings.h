@@ -166,6 +166,20 @@ public:
     // and terrain's baked index down past them.
     void OnSceneUnloaded(int scene);
 
+    // The scene's light probes (null when none resolve), and whether they
+    // hold probe positions and tetrahedra.
+    LightProbes* GetLightProbes() const;
+    bool HasLightProbePositions() const;
+    bool HasLightProbeTetrahedra() const;
+    // The probes' lighting at `position`, starting at cell `cell` (updated),
+    // scaled by realtime GI's indirect output scale; false without probes.
+    bool InterpolateLightProbes(const Vector3f& position, int& cell, SphericalHarmonicsL2& out) const;
+    // One probe's coefficients, scaled so and converted for the colour
+    // space renderers are lit in; false without probes or past the probes.
+    bool GetLightProbeCoefficients(int probe, SphericalHarmonicsL2& out) const;
+    // A lightmap texture's ID, the built-in black texture's for null.
+    static TextureID GetLightmapTextureID(const Texture2D* texture);
+
     // The probe lighting of a renderer in probe mode 1 at `position` (its
     // bounds centre or its probe anchor), interpolated from the scene's
     // probes starting at the renderer's cached cell, which it updates.

@@ -83,15 +83,7 @@ TEST_F(LightCullingTest, RenderersGetTheLightsThatTouchThemMostImportantFirst)
         BaseRenderer* renderer;
         TransformInfo transformInfo;
     };
-    struct LayerZeroRenderer : BaseRenderer
-    {
-        LayerZeroRenderer() : BaseRenderer(kRendererMesh) {}
-        void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
-        int GetLayer() const override { return 0; }
-        int GetMaterialCount() const override { return 1; }
-        int GetMaterial(int) const override { return 0; }
-        void UpdateTransformInfo() override {}
-    } renderer;
+    BoxRenderer renderer; // layer 0; its placement is the node's
     Node nodes[2] = {{&renderer, {}}, {&renderer, {}}};
     nodes[0].transformInfo = TranslatedBox(AABB(Vector3f(0, 0, -20), Vector3f(0.5f, 0.5f, 0.5f)));
     nodes[1].transformInfo = TranslatedBox(AABB(Vector3f(9, 0, -20), Vector3f(0.5f, 0.5f, 0.5f)));
@@ -216,15 +208,7 @@ TEST_F(LightCullingTest, SpotConesAndPointSpheresMeetTheRenderersOwnBox)
     ASSERT_EQ(set.lights.size(), 2u);
     const uint32_t spotIndex = set.lights[0].lightType == kLightSpot ? 0 : 1;
 
-    struct LayerZeroRenderer : BaseRenderer
-    {
-        LayerZeroRenderer() : BaseRenderer(kRendererMesh) {}
-        void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
-        int GetLayer() const override { return 0; }
-        int GetMaterialCount() const override { return 1; }
-        int GetMaterial(int) const override { return 0; }
-        void UpdateTransformInfo() override {}
-    } renderer;
+    BoxRenderer renderer; // layer 0; its placement is the node's
     // A thin bar (half sizes 3, 0.1, 0.1) turned 45 degrees about z: placed
     // across the diagonal, its world box reaches near the point light while
     // the bar itself stays 3.4 away; along it, it passes 0.5 from the light.
@@ -276,15 +260,7 @@ TEST_F(LightCullingTest, ASunAndAPointLightGiveAMainAndOneAdditiveLight)
         BaseRenderer* renderer;
         TransformInfo transformInfo;
     };
-    struct SphereRenderer : BaseRenderer
-    {
-        SphereRenderer() : BaseRenderer(kRendererMesh) {}
-        void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
-        int GetLayer() const override { return 0; }
-        int GetMaterialCount() const override { return 1; }
-        int GetMaterial(int) const override { return 0; }
-        void UpdateTransformInfo() override {}
-    } sphere;
+    BoxRenderer sphere; // layer 0; its placement is the node's
     Node nodes[2] = {{&sphere, {}}, {&sphere, {}}};
     nodes[0].transformInfo = TranslatedBox(AABB(Vector3f(0, 0, -20), Vector3f(1, 1, 1))); // in the point light's range
     nodes[1].transformInfo = TranslatedBox(AABB(Vector3f(0, 8, -20), Vector3f(1, 1, 1))); // out of it

@@ -9,13 +9,16 @@
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Lighting/LightProbeGroup.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/Tests/Support/ProbeGrid.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/Textures/HDRDecodeValues.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 
@@ -254,6 +257,45 @@ TEST_F(LightmapSettingsTest, TheActiveSettingsAreTheSceneManagers)
     EXPECT_EQ(&GetLightmapSettings(), &scene);
     GetManagerContext().SetManager(kLightmapSettingsSlot, nullptr);
     EXPECT_EQ(&GetLightmapSettings(), &fallback);
+}
+
+// The scene's probes through the settings: what they hold and their
+// lighting (realtime GI's indirect output scale weighs only realtime GI's
+// share, none here: the baked values come through as they are).
+TEST_F(LightmapSettingsTest, ProbesAreReadWithTheIndirectOutputScale)
+{
+    LightmapSettings& settings = Keep(NewSettings());
+    SphericalHarmonicsL2 out;
+    int cell = -1;
+    EXPECT_EQ(settings.GetLightProbes(), nullptr);
+    EXPECT_FALSE(settings.HasLightProbePositions());
+    EXPECT_FALSE(settings.HasLightProbeTetrahedra());
+    EXPECT_FALSE(settings.InterpolateLightProbes(Vector3f(1, 1, 1), cell, out));
+    EXPECT_FALSE(settings.GetLightProbeCoefficients(0, out));
+
+    auto* probes = static_cast<LightProbes*>(Object::CreateByClassID(LightProbes::kClassID, 0, kMemDefault));
+    m_Objects.push_back(probes);
+    LightProbeData data = MakeProbeGrid(2, 2, 2, 2.0f);
+    dynamic_array<SphericalHarmonicsL2> baked;
+    for (size_t i = 0; i < data.positions.size(); ++i)
+    {
+        SphericalHarmonicsL2 sh;
+        sh.GetCoefficient(0, 0) = 1.0f; // red, the same everywhere
+        baked.push_back(sh);
+    }
+    ASSERT_TRUE(probes->SetData(std::move(data), std::move(baked)));
+    settings.lightProbes = probes;
+    settings.m_GISettings.m_IndirectOutputScale = 2.0f;
+    EXPECT_EQ(settings.GetLightProbes(), probes);
+    EXPECT_TRUE(settings.HasLightProbePositions());
+    EXPECT_TRUE(settings.HasLightProbeTetrahedra());
+    ASSERT_TRUE(settings.InterpolateLightProbes(Vector3f(1, 1, 1), cell, out));
+    EXPECT_NEAR(out.GetCoefficient(0, 0), 1.0f, 1e-5f);
+    EXPECT_GE(cell, 0);
+    ASSERT_TRUE(settings.GetLightProbeCoefficients(7, out));
+    EXPECT_NEAR(out.GetCoefficient(0, 0), 1.0f, 1e-5f);
+    EXPECT_FALSE(settings.GetLightProbeCoefficients(8, out));
+    EXPECT_EQ(LightmapSettings::GetLightmapTextureID(nullptr), GetBuiltinBlackTextureID());
 }
 
 TEST_F(LightmapSettingsTest, EnabledProbeGroupsAreListedNewestFirst)

@@ -121,7 +121,7 @@ TEST_F(LightmapSettingsTest, TheStoredFormHasTheFieldsInOrder)
     EXPECT_TRUE(has("m_LightmapsMode int 4 align"));
 }
 
-// F31: what a read takes from the stored bytes is the settings' own copy.
+// What a read takes from the stored bytes is the settings' own copy.
 TEST_F(LightmapSettingsTest, AReadKeepsEveryTableAfterItsBufferIsGone)
 {
     LightmapSettings& written = Keep(NewSettings());

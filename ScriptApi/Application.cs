@@ -39,6 +39,9 @@ namespace KyvexEngine
         // Completes by the next frame.
         public static void LoadLevel(int index) { LoadLevelAsync(null, index, false, true); }
         public static void LoadLevel(string name) { LoadLevelAsync(name, -1, false, true); }
+        // Loads the level on top of those loaded; completes by the next frame.
+        public static void LoadLevelAdditive(int index) { LoadLevelAsync(null, index, true, true); }
+        public static void LoadLevelAdditive(string name) { LoadLevelAsync(name, -1, true, true); }
         // Null (logged) for a level neither in the build nor in a loaded bundle.
         public static AsyncOperation LoadLevelAsync(string levelName) { return LoadLevelAsync(levelName, -1, false, false); }
 

@@ -1,5 +1,6 @@
 #include "Kits/Occlusion/Tome.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -202,5 +203,13 @@ Tome* LoadTome(InputStream& stream, uint32_t size)
 void FreeTome(Tome* tome)
 {
     delete tome;
+}
+uint32_t MemoryStream::Read(void* destination, uint32_t count)
+{
+    const uint32_t n = static_cast<uint32_t>(std::min<size_t>(count, m_Size - m_Offset));
+    if (destination != nullptr && n != 0)
+        std::memcpy(destination, m_Bytes + m_Offset, n);
+    m_Offset += n;
+    return n;
 }
 } // namespace kocc

@@ -91,6 +91,19 @@ protected:
     ~InputStream() = default;
 };
 
+// A stream over bytes in memory (not copied: they must outlive the stream).
+class MemoryStream final : public InputStream
+{
+public:
+    MemoryStream(const uint8_t* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
+    uint32_t Read(void* destination, uint32_t count) override;
+
+private:
+    const uint8_t* m_Bytes;
+    size_t m_Size;
+    size_t m_Offset = 0;
+};
+
 // A loaded tome (status kStatusOk), or null for bytes this format rejects.
 Tome* LoadTome(InputStream& stream, uint32_t size);
 void FreeTome(Tome* tome); // null is ignored

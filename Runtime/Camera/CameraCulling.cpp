@@ -50,11 +50,8 @@ void Camera::CullCameraLights(CullResults& results)
     results.hasDirectionalShadows = results.lights.anyDirectionalShadows ? 1 : 0;
     PerRendererLightListInputs inputs;
     inputs.renderingPath = CalculateRenderingPath();
-    if (const LightProbes* probes = GetLightmapSettings().lightProbes.Resolve())
-    {
-        inputs.hasProbeTetrahedra = !probes->GetData().tetrahedralization.tetrahedra.empty();
-        inputs.hasProbePositions = probes->ProbeCount() > 0;
-    }
+    inputs.hasProbeTetrahedra = GetLightmapSettings().HasLightProbeTetrahedra();
+    inputs.hasProbePositions = GetLightmapSettings().HasLightProbePositions();
     dynamic_array<LightListRenderer> renderers;
     renderers.reserve(results.visibleNodes.size());
     for (const VisibleNode& node : results.visibleNodes)

@@ -20,7 +20,7 @@ namespace Kyvex
 {
 class Material;
 }
-struct LightmapSettings;
+class LightmapSettings;
 struct ShaderKeywordSet;
 
 struct ReflectionProbeSetup

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Runtime/Foundation/Geometry/Intersection.h"
+#include "Runtime/Foundation/Geometry/PlaneSets.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -520,6 +522,33 @@ void CullLights(const LightCullingCamera& camera, CulledLightSet& out, const Job
     AddLocalCulledLights(camera, lists, culled, out);
 }
 
+namespace
+{
+// A spot or point light reaches the renderer: first the cheap world-box test
+// (the spot's box, the point's sphere), then the renderer's own box placed by
+// its matrix against the spot's frustum or the point's sphere.
+bool LocalLightTouches(const CulledLight& light, const TransformInfo& transform)
+{
+    if (light.lightType == kLightPoint)
+    {
+        const Sphere sphere(light.position, light.range);
+        return IntersectAABBSphere(transform.worldAABB, sphere) &&
+               IntersectTransformedAABBSphere(transform.localAABB, transform.worldMatrix, transform.transformType, sphere);
+    }
+    if (!IntersectAABBAABB(transform.worldAABB, light.bounds))
+        return false;
+    if (light.light == nullptr)
+        return true;
+    Matrix4x4f spotFrustum, flip;
+    spotFrustum.SetPerspectiveCotan(light.light->GetCotanHalfSpotAngle(), std::max(light.range * 0.00001f, 0.0001f),
+                                    light.range);
+    flip.SetScale(Vector3f(1, 1, -1));
+    Plane planes[6];
+    ExtractProjectionPlanes(spotFrustum * flip * light.light->GetWorldToLocalMatrix() * transform.worldMatrix, planes);
+    return IntersectAABBFrustum(transform.localAABB, planes);
+}
+} // namespace
+
 bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& transform, const CulledLightSet& set,
                           dynamic_array<LightPair>& pairs)
 {
@@ -544,10 +573,7 @@ bool AppendRendererLights(const BaseRenderer& renderer, const TransformInfo& tra
             importance *= light.light->GetShadowType() != 0 ? 16.0f : 1.0f;
         else
         {
-            const bool touches = light.lightType == kLightSpot
-                                     ? IntersectAABBAABB(box, light.bounds)
-                                     : IntersectAABBSphere(box, Sphere(light.position, light.range));
-            if (!touches)
+            if (!LocalLightTouches(light, transform))
                 continue;
             const float d2 = SqrMagnitude(light.position - box.m_Center);
             importance /= 1.0f + 25.0f * d2 / (light.range * light.range);

@@ -1,7 +1,9 @@
 #include "Runtime/Lighting/LightingModule.h"
 
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbeGroup.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -19,12 +21,18 @@ void RegisterLightingClasses()
     RegisterClassCallbacks(Skybox::kClassID, Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(ReflectionProbe::kClassID, ReflectionProbe::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(LightProbes::kClassID, LightProbes::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(LightmapSettings::kClassID, LightmapSettings::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(LightProbeGroup::kClassID, LightProbeGroup::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterLightingModule()
 {
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterLightingClasses);
     GetModuleLifecycleCallbacks().cleanup.Register(ReleaseSkyboxResources);
+    // Levels merge into the active lightmap settings as they load and
+    // leave them as they go.
+    RegisterLightmapSettingsCallbacks();
+    GetModuleLifecycleCallbacks().cleanup.Register(UnregisterLightmapSettingsCallbacks);
     // The renderer scene's visibility turns over early in every rendered
     // frame; the scene-wide one-frame renderers last until the frame's end.
     PlayerLoopServices& loop = GetPlayerLoopServices();

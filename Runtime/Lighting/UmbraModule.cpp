@@ -44,16 +44,6 @@ const kocc::OcclusionBuffer& KitBuffer(const Umbra::OcclusionBuffer* buffer)
 UmbraModule* g_Module = nullptr;
 } // namespace
 
-uint32_t Umbra::MemInputStream::Read(void* destination, uint32_t count)
-{
-    const uint32_t n = std::min(count, m_Left);
-    if (destination != nullptr && n != 0)
-        std::memcpy(destination, m_Next, n);
-    m_Next += n;
-    m_Left -= n;
-    return n;
-}
-
 const kocc::Tome* GetKitTome(const Umbra::Tome* tome)
 {
     if (tome == nullptr)

@@ -16,16 +16,7 @@ namespace Umbra
 {
 // A kit input stream over bytes in memory: reads min(n, left) bytes, a null
 // destination skips them.
-class MemInputStream : public kocc::InputStream
-{
-public:
-    MemInputStream(const uint8_t* bytes, uint32_t size) : m_Next(bytes), m_Left(size) {}
-    uint32_t Read(void* destination, uint32_t count) override;
-
-private:
-    const uint8_t* m_Next;
-    uint32_t m_Left;
-};
+using MemInputStream = kocc::MemoryStream;
 }
 
 class UmbraModule final : public IUmbra

@@ -129,6 +129,9 @@ namespace KyvexEngine
         public extern int sortingLayerID { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int sortingOrder { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        // The baked lightmap's index among LightmapSettings.lightmaps; 65534 and 65535: none.
+        public extern int lightmapIndex { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         // World-space bounds.
         public Bounds bounds { get { Bounds b; INTERNAL_get_bounds(out b); return b; } }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bounds(out Bounds value);
@@ -143,6 +146,40 @@ namespace KyvexEngine
     public sealed class Skybox : Behaviour
     {
         public extern Material material { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
+    // One baked lightmap: its colour texture and its indirect (directional) one.
+    public sealed class LightmapData
+    {
+        public Texture2D lightmapFar;
+        public Texture2D lightmapNear;
+    }
+
+    // The lightmaps of the loaded scenes (an added scene's follow those held).
+    public sealed class LightmapSettings : Object
+    {
+        public static LightmapData[] lightmaps
+        {
+            get
+            {
+                LightmapData[] result = new LightmapData[INTERNAL_GetLightmapCount()];
+                for (int i = 0; i < result.Length; ++i)
+                {
+                    result[i] = new LightmapData();
+                    result[i].lightmapFar = INTERNAL_GetLightmap(i, false);
+                    result[i].lightmapNear = INTERNAL_GetLightmap(i, true);
+                }
+                return result;
+            }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int INTERNAL_GetLightmapCount();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern Texture2D INTERNAL_GetLightmap(int index, bool indirect);
+    }
+
+    // A door of the scene's occlusion data: closed, the areas behind it are hidden.
+    public sealed class OcclusionPortal : Component
+    {
+        public extern bool open { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
     public enum FogMode

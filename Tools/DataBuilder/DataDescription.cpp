@@ -2,6 +2,7 @@
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Tools/DataBuilder/DescribedOcclusion.h"
 #include "Tools/DataBuilder/DescribedPackage.h"
 #include "Tools/DataBuilder/DescribedScripts.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
@@ -20,6 +21,11 @@
 #include <map>
 #include <set>
 #include <sstream>
+
+const std::vector<DescribedField>& DescribedRecordFields(const DescribedField& field)
+{
+    return field.fields.empty() && field.record ? field.record->fields : field.fields;
+}
 
 namespace
 {
@@ -226,12 +232,6 @@ bool ValidateField(const DescribedField& field, std::string& error)
 template<class TransferFunction>
 void TransferField(TransferFunction& transfer, const DescribedField& field);
 
-// A record's fields: its own values, or its struct's defaults.
-const std::vector<DescribedField>& RecordFields(const DescribedField& field)
-{
-    return field.fields.empty() ? field.record->fields : field.fields;
-}
-
 // A described record as a value with a transfer routine: its version, then its fields.
 struct RecordValue
 {
@@ -241,7 +241,7 @@ struct RecordValue
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(field->record->version);
-        for (const DescribedField& child : RecordFields(*field))
+        for (const DescribedField& child : DescribedRecordFields(*field))
             TransferField(transfer, child);
     }
 };
@@ -1477,6 +1477,21 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                     ok = ClaimLocalID(file->audio.back().localIdentifier, *file, localIDs, problem);
                 }
             }
+            else if (keyword == "occlusion")
+            {
+                DescribedOcclusion occlusion;
+                occlusion.line = first;
+                ok = ParseOcclusionLine(std::vector<std::string>(tokens.text.begin() + 1, tokens.text.end()),
+                                        occlusion, problem) &&
+                     ClaimLocalID(occlusion.localIdentifier, *file, localIDs, problem);
+                if (ok && !file->occlusion.empty())
+                {
+                    ok = false;
+                    problem = "file '" + file->name + "' has an occlusion line already";
+                }
+                if (ok)
+                    file->occlusion.push_back(occlusion);
+            }
             else if (keyword == "managers")
             {
                 ok = ParseManagersLine(tokens, *file, problem);
@@ -1554,8 +1569,24 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
                         const DataBuildContext& context, std::vector<UInt8>* resource)
 {
     SerializedFileWriter writer(file.options);
-    for (const DescribedObject& object : file.objects)
+    std::vector<DescribedObject> sceneSettings(file.occlusion.size());
+    for (size_t i = 0; i < file.occlusion.size(); ++i)
     {
+        std::string problem;
+        if (!DescribeSceneSettings(file, file.occlusion[i], sceneSettings[i], problem))
+        {
+            error = "line " + std::to_string(file.occlusion[i].line) + ": occlusion: " + problem;
+            return false;
+        }
+    }
+    std::vector<const DescribedObject*> objects;
+    for (const DescribedObject& object : file.objects)
+        objects.push_back(&object);
+    for (const DescribedObject& object : sceneSettings)
+        objects.push_back(&object);
+    for (const DescribedObject* written : objects)
+    {
+        const DescribedObject& object = *written;
         if (!object.scriptClass.empty())
         {
             error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +

@@ -170,6 +170,16 @@ struct DescribedScripts
     int line = 0;
 };
 
+// `occlusion` line: the scene's SceneSettings, made from the file's
+// occlusion areas, portals and static renderers when the file is built
+// (Tools/DataBuilder/DescribedOcclusion.h).
+struct DescribedOcclusion
+{
+    SInt64 localIdentifier = 0;
+    std::vector<SInt64> staticRenderers; // mesh renderer local IDs; empty: every mesh renderer of the file
+    int line = 0;
+};
+
 struct DescribedFile
 {
     std::string name;
@@ -182,6 +192,7 @@ struct DescribedFile
     std::vector<DescribedFont> fonts;       // written after the sprites
     std::vector<DescribedSkin> skins;       // written after the fonts
     std::vector<DescribedAudio> audio;      // written after the skins
+    std::vector<DescribedOcclusion> occlusion; // written after the objects, at most one
     std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
@@ -194,6 +205,9 @@ struct DataDescription
     std::vector<std::shared_ptr<const DescribedStruct>> structs; // in declaration order
     std::map<std::string, std::vector<UInt8>> packages;         // procedural-texture packages by name
 };
+
+// A record field's fields: its own values, or its struct's defaults.
+const std::vector<DescribedField>& DescribedRecordFields(const DescribedField& field);
 
 // Parses text; on failure returns false and sets error ("line N: ...").
 bool ParseDataDescription(const std::string& text, DataDescription& description, std::string& error);

@@ -60,12 +60,6 @@ const DescribedField* FindField(const std::vector<DescribedField>& fields, const
     return nullptr;
 }
 
-// A record's fields: its own values, or its struct's defaults.
-const std::vector<DescribedField>& RecordFields(const DescribedField& record)
-{
-    return record.fields.empty() && record.record ? record.record->fields : record.fields;
-}
-
 std::string TextOf(const std::vector<DescribedField>& fields, const char* name)
 {
     const DescribedField* field = FindField(fields, name);
@@ -122,7 +116,7 @@ bool ReadLists(const DescribedObject& object, StartupLists& lists, std::string& 
         lists.namespaces = names->values;
     for (const DescribedField* record : Records(object, "m_ClassInfos", error))
     {
-        const std::vector<DescribedField>& fields = RecordFields(*record);
+        const std::vector<DescribedField>& fields = DescribedRecordFields(*record);
         StartupLists::Class info;
         int engine = 0;
         info.name = TextOf(fields, "m_ClassName");
@@ -136,7 +130,7 @@ bool ReadLists(const DescribedObject& object, StartupLists& lists, std::string& 
     }
     for (const DescribedField* record : Records(object, "m_ClassMethodInfos", error))
     {
-        const std::vector<DescribedField>& fields = RecordFields(*record);
+        const std::vector<DescribedField>& fields = DescribedRecordFields(*record);
         StartupLists::Method method;
         method.name = TextOf(fields, "m_MethodName");
         if (!NumberOf(fields, "m_ClassIndex", method.classIndex, error) ||

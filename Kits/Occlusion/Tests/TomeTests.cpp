@@ -8,27 +8,9 @@
 
 namespace
 {
-class ByteStream : public kocc::InputStream
-{
-public:
-    explicit ByteStream(const std::vector<uint8_t>& bytes) : m_Bytes(bytes) {}
-    uint32_t Read(void* destination, uint32_t count) override
-    {
-        const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(m_Bytes.size() - m_Offset));
-        if (destination != nullptr)
-            std::memcpy(destination, m_Bytes.data() + m_Offset, n);
-        m_Offset += n;
-        return n;
-    }
-
-private:
-    const std::vector<uint8_t>& m_Bytes;
-    size_t m_Offset = 0;
-};
-
 kocc::Tome* Load(const std::vector<uint8_t>& bytes)
 {
-    ByteStream stream(bytes);
+    kocc::MemoryStream stream(bytes.data(), bytes.size());
     return kocc::LoadTome(stream, static_cast<uint32_t>(bytes.size()));
 }
 

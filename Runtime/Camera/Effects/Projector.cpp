@@ -190,9 +190,11 @@ void Projector::RenderRenderable(const CullResults& cullResults, GlobalShaderSta
     const Matrix4x4f frustum = GetProjectionMatrix() * Scale(1, 1, -1) * worldToLocal;
     const Matrix4x4f projector = Translate(0.5f, 0.5f, 0) * GetProjectionMatrix() * Scale(1, 1, -1) *
                                  Scale(0.5f, 0.5f, 1) * worldToLocal;
-    const Matrix4x4f distance = DepthToX() * Scale(1.0f / m_FarClipPlane, 1, 1) * worldToLocal;
-    const Matrix4x4f clip = DepthToX() * Scale(1.0f / (m_FarClipPlane - m_NearClipPlane), 1, 1) *
-                            Translate(-m_NearClipPlane, 0, 0) * worldToLocal;
+    // The depth along the projector's axis (local z): over far, and from the
+    // near plane over the range between the planes (0..1 between them).
+    const float toDistance = 1.0f / m_FarClipPlane, toClip = 1.0f / (m_FarClipPlane - m_NearClipPlane);
+    const Matrix4x4f distance = DepthToX() * Scale(toDistance, toDistance, toDistance) * worldToLocal;
+    const Matrix4x4f clip = DepthToX() * Scale(toClip, toClip, toClip) * Translate(0, 0, -m_NearClipPlane) * worldToLocal;
     Plane planes[6];
     ExtractProjectionPlanes(frustum, planes);
 

@@ -13,7 +13,7 @@
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
-struct LightmapSettings;
+class LightmapSettings;
 namespace Quillform
 {
 struct Pass;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
@@ -82,18 +83,10 @@ TEST_F(LightCullingTest, RenderersGetTheLightsThatTouchThemMostImportantFirst)
         BaseRenderer* renderer;
         TransformInfo transformInfo;
     };
-    struct LayerZeroRenderer : BaseRenderer
-    {
-        LayerZeroRenderer() : BaseRenderer(kRendererMesh) {}
-        void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
-        int GetLayer() const override { return 0; }
-        int GetMaterialCount() const override { return 1; }
-        int GetMaterial(int) const override { return 0; }
-        void UpdateTransformInfo() override {}
-    } renderer;
+    BoxRenderer renderer; // layer 0; its placement is the node's
     Node nodes[2] = {{&renderer, {}}, {&renderer, {}}};
-    nodes[0].transformInfo.worldAABB = AABB(Vector3f(0, 0, -20), Vector3f(0.5f, 0.5f, 0.5f));
-    nodes[1].transformInfo.worldAABB = AABB(Vector3f(9, 0, -20), Vector3f(0.5f, 0.5f, 0.5f));
+    nodes[0].transformInfo = TranslatedBox(AABB(Vector3f(0, 0, -20), Vector3f(0.5f, 0.5f, 0.5f)));
+    nodes[1].transformInfo = TranslatedBox(AABB(Vector3f(9, 0, -20), Vector3f(0.5f, 0.5f, 0.5f)));
     dynamic_array<uint32_t> offsets;
     dynamic_array<LightPair> pairs;
     ComputeRendererLightLists(nodes, 2, set, offsets, pairs);
@@ -199,6 +192,62 @@ namespace
 {
 // The path a forward render takes: cull the lights, rank each renderer's,
 // select each object's set.
+// A renderer's world box meeting a light's bounds is not enough: a spot
+// light reaches only renderers its cone touches, a point light only those
+// whose own box, as placed, meets its sphere.
+TEST_F(LightCullingTest, SpotConesAndPointSpheresMeetTheRenderersOwnBox)
+{
+    // A 30-degree spot at (0, 0, -10) shining along -z, range 10; a point
+    // light of range 2 at (0, 0, -40).
+    Light& spot = NewLight(kLightSpot, Vector3f(0, 0, -10), Quaternionf(0, 1, 0, 0));
+    spot.SetRange(10);
+    spot.SetSpotAngle(30);
+    Point(Vector3f(0, 0, -40), 2);
+    CulledLightSet set;
+    CullLights(BoxCamera(), set);
+    ASSERT_EQ(set.lights.size(), 2u);
+    const uint32_t spotIndex = set.lights[0].lightType == kLightSpot ? 0 : 1;
+
+    BoxRenderer renderer; // layer 0; its placement is the node's
+    // A thin bar (half sizes 3, 0.1, 0.1) turned 45 degrees about z: placed
+    // across the diagonal, its world box reaches near the point light while
+    // the bar itself stays 3.4 away; along it, it passes 0.5 from the light.
+    auto bar = [](const Vector3f& center, float degrees) {
+        const float half = degrees * 0.5f * 3.14159265f / 180.0f;
+        TransformInfo info;
+        info.worldMatrix.SetTRS(center, Quaternionf(0, 0, std::sin(half), std::cos(half)), Vector3f(1, 1, 1));
+        info.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(3, 0.1f, 0.1f));
+        TransformAABBByMatrix(info.localAABB, info.worldMatrix, info.worldAABB);
+        return info;
+    };
+    struct Case
+    {
+        const char* what;
+        TransformInfo placement;
+        std::vector<uint32_t> lights; // indices into the set
+    };
+    const uint32_t pointIndex = 1 - spotIndex;
+    const Case cases[] = {
+        {"on the spot's axis", TranslatedBox(AABB(Vector3f(0, 0, -15), Vector3f(0.5f, 0.5f, 0.5f))), {spotIndex}},
+        {"in the spot's box, beside its cone", TranslatedBox(AABB(Vector3f(2.3f, 2.3f, -11.5f), Vector3f(0.3f, 0.3f, 0.3f))), {}},
+        {"a bar across the diagonal, off the point's sphere", bar(Vector3f(2.5f, 2.5f, -40), -45), {}},
+        {"a bar along the diagonal, through the point's sphere", bar(Vector3f(2.5f, 2.5f, -40), 45), {pointIndex}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dynamic_array<LightPair> pairs;
+        AppendRendererLights(renderer, c.placement, set, false, pairs);
+        std::vector<uint32_t> lights;
+        for (const LightPair& pair : pairs)
+            lights.push_back(pair.lightIndex);
+        EXPECT_EQ(lights, c.lights);
+        // Each box test alone would have taken the light: the placement's world box meets its bounds.
+        EXPECT_TRUE(IntersectAABBAABB(c.placement.worldAABB, set.lights[spotIndex].bounds) ||
+                    IntersectAABBSphere(c.placement.worldAABB, Sphere(set.lights[pointIndex].position, 2)));
+    }
+}
+
 TEST_F(LightCullingTest, ASunAndAPointLightGiveAMainAndOneAdditiveLight)
 {
     Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0));
@@ -211,18 +260,10 @@ TEST_F(LightCullingTest, ASunAndAPointLightGiveAMainAndOneAdditiveLight)
         BaseRenderer* renderer;
         TransformInfo transformInfo;
     };
-    struct SphereRenderer : BaseRenderer
-    {
-        SphereRenderer() : BaseRenderer(kRendererMesh) {}
-        void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
-        int GetLayer() const override { return 0; }
-        int GetMaterialCount() const override { return 1; }
-        int GetMaterial(int) const override { return 0; }
-        void UpdateTransformInfo() override {}
-    } sphere;
+    BoxRenderer sphere; // layer 0; its placement is the node's
     Node nodes[2] = {{&sphere, {}}, {&sphere, {}}};
-    nodes[0].transformInfo.worldAABB = AABB(Vector3f(0, 0, -20), Vector3f(1, 1, 1)); // in the point light's range
-    nodes[1].transformInfo.worldAABB = AABB(Vector3f(0, 8, -20), Vector3f(1, 1, 1)); // out of it
+    nodes[0].transformInfo = TranslatedBox(AABB(Vector3f(0, 0, -20), Vector3f(1, 1, 1))); // in the point light's range
+    nodes[1].transformInfo = TranslatedBox(AABB(Vector3f(0, 8, -20), Vector3f(1, 1, 1))); // out of it
     dynamic_array<uint32_t> offsets;
     dynamic_array<LightPair> pairs;
     ComputeRendererLightLists(nodes, 2, set, offsets, pairs);
@@ -600,7 +641,7 @@ TEST_F(LightCullingTest, ALightOfRangeZeroRanksLastWithoutNaN)
         set.lights.push_back(record);
     }
     Node nodes[1] = {{&renderer, {}}};
-    nodes[0].transformInfo.worldAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    nodes[0].transformInfo = TranslatedBox(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
     dynamic_array<uint32_t> offsets;
     dynamic_array<LightPair> pairs;
     ComputeRendererLightLists(nodes, 1, set, offsets, pairs);
@@ -649,9 +690,7 @@ protected:
         {
             const AABB box(Vector3f(float(i % 40) * 2.0f, 0, float(i / 40) * 2.0f), Vector3f(0.5f, 0.5f, 0.5f));
             boxes.push_back(std::make_unique<BoxRenderer>(box));
-            TransformInfo info;
-            info.worldAABB = box;
-            transforms.push_back(info);
+            transforms.push_back(TranslatedBox(box));
         }
     }
     void Schedule(const PerRendererLightListInputs& inputs)

@@ -27,6 +27,17 @@ private:
     std::vector<int> m_GameObjects;
 };
 
+// A renderer's placement by translation alone: `world` as its world box,
+// the same box about the origin as its local one.
+inline TransformInfo TranslatedBox(const AABB& world)
+{
+    TransformInfo info;
+    info.worldMatrix.SetTranslate(world.m_Center);
+    info.worldAABB = world;
+    info.localAABB = AABB(Vector3f(0, 0, 0), world.m_Extent);
+    return info;
+}
+
 // A renderer of one world box and layer that keeps the handle the scene
 // gives it and counts (and optionally hooks) its visibility calls.
 class BoxRenderer : public BaseRenderer

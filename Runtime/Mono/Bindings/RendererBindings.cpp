@@ -1,10 +1,12 @@
 // Bindings of KyvexEngine.Renderer: the enabled flag, the material slots
 // (shared, and the renderer's own instances made on first read), world
-// bounds and sorting; and of KyvexEngine.Skybox: its material.
+// bounds, sorting and the baked lightmap index; of KyvexEngine.Skybox: its material; and of
+// KyvexEngine.OcclusionPortal: its open state.
 #include <cstdint>
 #include <string>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Lighting/OcclusionPortal.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
@@ -108,6 +110,8 @@ void Renderer_get_bounds(ScriptingObjectPtr self, AABB* out)
 }
 
 int Renderer_get_sortingLayerID(ScriptingObjectPtr self) { return Self(self).GetSortingLayerID(); }
+// The baked lightmap's index (0xFFFE and 0xFFFF: none).
+int Renderer_get_lightmapIndex(ScriptingObjectPtr self) { return Self(self).GetLightmapIndex(kStaticLightmap); }
 int Renderer_get_sortingOrder(ScriptingObjectPtr self) { return Self(self).GetSortingOrder(); }
 
 ScriptingObjectPtr Skybox_get_material(ScriptingObjectPtr self)
@@ -122,6 +126,17 @@ void Skybox_set_material(ScriptingObjectPtr self, ScriptingObjectPtr material)
     PPtr<Kyvex::Material> reference;
     reference.SetInstanceID(ScriptingObjectGetInstanceID(material));
     skybox.SetMaterial(reference.Resolve());
+}
+
+uint8_t OcclusionPortal_get_open(ScriptingObjectPtr self)
+{
+    return ScriptingGetNativeReceiver<OcclusionPortal>(self).GetOpen() ? 1 : 0;
+}
+
+// Takes effect on the gate at once: the next cull sees it.
+void OcclusionPortal_set_open(ScriptingObjectPtr self, uint8_t open)
+{
+    ScriptingGetNativeReceiver<OcclusionPortal>(self).SetOpen(open != 0);
 }
 } // namespace
 
@@ -143,9 +158,12 @@ void RegisterRendererBindings()
         {"INTERNAL_get_bounds", SCRIPTING_BINDING(Renderer_get_bounds)},
         {"get_sortingLayerID", SCRIPTING_BINDING(Renderer_get_sortingLayerID)},
         {"get_sortingOrder", SCRIPTING_BINDING(Renderer_get_sortingOrder)},
+        {"get_lightmapIndex", SCRIPTING_BINDING(Renderer_get_lightmapIndex)},
     };
     for (const auto& binding : bindings)
         ScriptingAddInternalCall((std::string("KyvexEngine.Renderer::") + binding.name).c_str(), binding.function);
     ScriptingAddInternalCall("KyvexEngine.Skybox::get_material", SCRIPTING_BINDING(Skybox_get_material));
     ScriptingAddInternalCall("KyvexEngine.Skybox::set_material", SCRIPTING_BINDING(Skybox_set_material));
+    ScriptingAddInternalCall("KyvexEngine.OcclusionPortal::get_open", SCRIPTING_BINDING(OcclusionPortal_get_open));
+    ScriptingAddInternalCall("KyvexEngine.OcclusionPortal::set_open", SCRIPTING_BINDING(OcclusionPortal_set_open));
 }

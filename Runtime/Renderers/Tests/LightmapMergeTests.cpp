@@ -8,6 +8,7 @@
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 
@@ -29,7 +30,9 @@ struct TerrainCalls : ITerrainManager
 struct GICalls : IEnlighten
 {
     void LoadSceneGI(int scene) override { loaded.push_back(scene); }
+    void LoadGIData(const char* folder) override { reloaded.push_back(folder); }
     std::vector<int> loaded;
+    std::vector<std::string> reloaded;
 };
 
 class LightmapMerge : public RendererTest
@@ -77,8 +80,7 @@ TEST_F(LightmapMerge, AnAddedLevelsIndicesFollowTheLightmapsHeld)
 
     LightmapSettings level;
     level.m_Lightmaps = Maps(3);
-    level.dynamicLightmaps.resize(1);
-    active.dynamicLightmaps.resize(2);
+    active.m_EnlightenSceneMapping.GetSystemAtlases().resize(2);
     std::vector<MeshRenderer*> renderers = {&NewRenderer(0, 0), &NewRenderer(1), &NewRenderer(2), &NewRenderer(0xFFFE)};
     std::vector<int> objects;
     for (MeshRenderer* r : renderers)
@@ -140,7 +142,7 @@ TEST_F(LightmapMerge, ALevelPastTheLimitKeepsNoneOfItsLightmaps)
     LightmapSettings level;
     level.m_Lightmaps = Maps(10);
     MeshRenderer& renderer = NewRenderer(65533, 0xFFFD);
-    active.dynamicLightmaps.resize(1);
+    active.m_EnlightenSceneMapping.GetSystemAtlases().resize(1);
     ConsoleCapture console;
     active.OnSceneLoaded(2, &level, {renderer.GetInstanceID()}, kSceneLoadAdditiveAsync);
     EXPECT_NE(console.Text().find("Can't append 10 lightmaps, since that would exceed the 65533 lightmaps limit. "),
@@ -166,5 +168,62 @@ TEST_F(LightmapMerge, ADifferentModeIsWarnedAndTheActiveOneKept)
               std::string::npos);
     EXPECT_EQ(active.lightmapsMode, kLightmapsModeCombinedDirectional);
     EXPECT_EQ(Ranges(active), "(4,0,1)");
+}
+// Realtime GI's systems: an added level's mapping is appended after the
+// active one's (its renderers' realtime indices past the atlases held), and
+// unloading the first scene takes its systems out and moves the later
+// scene's realtime indices back.
+TEST_F(LightmapMerge, AnAddedLevelsGISystemsFollowTheAtlasesHeld)
+{
+    auto systems = [](LightmapSettings& settings, int count) {
+        EnlightenSceneMapping& mapping = settings.m_EnlightenSceneMapping;
+        for (int i = 0; i < count; ++i)
+        {
+            EnlightenSystemInformation system;
+            system.atlasIndex = i;
+            mapping.GetSystems().push_back(system);
+            mapping.GetSystemAtlases().push_back({64, Hash128(), i});
+        }
+    };
+    systems(active, 2);
+    active.OnSceneLoaded(1, nullptr, {}, 0);
+    LightmapSettings level;
+    systems(level, 3);
+    MeshRenderer& renderer = NewRenderer(0xFFFE, 1);
+    active.OnSceneLoaded(2, &level, {renderer.GetInstanceID()}, kSceneLoadAdditive);
+    EXPECT_EQ(renderer.GetLightmapIndex(kDynamicLightmap), 3);
+    EXPECT_EQ(active.m_EnlightenSceneMapping.GetSystemAtlases().size(), 5u);
+    EXPECT_EQ(active.m_EnlightenSceneMapping.GetSceneBlocks().size(), 2u);
+    EXPECT_TRUE(active.sceneRanges.empty()); // no baked lightmaps came with either
+
+    active.OnSceneUnloaded(1);
+    EXPECT_EQ(renderer.GetLightmapIndex(kDynamicLightmap), 1);
+    EXPECT_EQ(renderer.GetLightmapIndex(kStaticLightmap), 0xFFFE);
+    EXPECT_EQ(active.m_EnlightenSceneMapping.GetSystemAtlases().size(), 3u);
+    EXPECT_EQ(gi.reloaded, (std::vector<std::string>{""}));
+}
+
+// A level's own objects: the first lightmap settings among them is merged
+// and destroyed when the level is added, and left alone when it is loaded
+// on its own (it is then the active one).
+TEST_F(LightmapMerge, AnAddedLevelsOwnSettingsAreMergedAndDestroyed)
+{
+    active.m_Lightmaps = Maps(2);
+    active.OnSceneLoaded(1, nullptr, {}, 0);
+    auto* level = static_cast<LightmapSettings*>(Object::CreateByClassID(LightmapSettings::kClassID, 0, kMemDefault));
+    level->m_Lightmaps = Maps(3);
+    const int levelID = level->GetInstanceID();
+    MeshRenderer& renderer = NewRenderer(1);
+    active.OnSceneLoaded(2, {renderer.GetInstanceID(), levelID}, kSceneLoadAdditive);
+    EXPECT_EQ(renderer.GetLightmapIndex(kStaticLightmap), 3);
+    EXPECT_EQ(Ranges(active), "(1,0,2)(2,2,3)");
+    EXPECT_EQ(FindLoadedObject(levelID), nullptr);
+
+    auto* own = static_cast<LightmapSettings*>(Object::CreateByClassID(LightmapSettings::kClassID, 0, kMemDefault));
+    const int ownID = own->GetInstanceID();
+    active.OnSceneLoaded(3, {ownID}, 0);
+    EXPECT_EQ(FindLoadedObject(ownID), own);
+    EXPECT_EQ(Ranges(active), "(3,0,5)");
+    DestroyObjectWithChecks(own);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Renderers/Tests/SkinnedMeshTestSupport.h"
 
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -29,6 +30,7 @@ public:
         Kyvex::Material::RegisterClass();
         Sprite::RegisterClass();
         Shader::RegisterClass();
+        LightmapSettings::RegisterClass();
         RegisterRendererClasses();
         VisibilityProbe::RegisterClass();
         HookedMeshRenderer::RegisterClass();

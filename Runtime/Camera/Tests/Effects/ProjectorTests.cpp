@@ -10,6 +10,9 @@
 #include "Runtime/Camera/Effects/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/Effects/EffectsTestSupport.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
@@ -56,17 +59,37 @@ class SlotRenderer : public BaseRenderer
 {
 public:
     SlotRenderer(int layer, std::vector<int> materials) : BaseRenderer(kRendererMesh), m_Layer(layer), m_Materials(materials) {}
-    void Render(GfxDevice&, int subMesh, const VertexChannelBindings&) override { drawn.push_back(subMesh); }
+    void Render(GfxDevice& device, int subMesh, const VertexChannelBindings&) override
+    {
+        drawn.push_back(subMesh);
+        for (int i = 0; i < 3; ++i)
+        {
+            int index = -1;
+            FindBuiltinMatrix(kProjectorMatrices[i], index);
+            matrices[i] = device.GetBuiltinParamValues().Matrix(index);
+        }
+    }
     int GetLayer() const override { return m_Layer; }
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
     int GetMaterial(int index) const override { return m_Materials[static_cast<size_t>(index)]; }
     void UpdateTransformInfo() override {}
+    static constexpr const char* kProjectorMatrices[3] = {"_Projector", "_ProjectorDistance", "_ProjectorClip"};
     std::vector<int> drawn;
+    Matrix4x4f matrices[3]; // the projector's matrices at the last draw
 
 private:
     int m_Layer;
     std::vector<int> m_Materials;
 };
+
+// m x (p, 1): the four rows.
+Vector4f Apply(const Matrix4x4f& m, const Vector3f& p)
+{
+    float out[4];
+    for (int row = 0; row < 4; ++row)
+        out[row] = m.Get(row, 0) * p.x + m.Get(row, 1) * p.y + m.Get(row, 2) * p.z + m.Get(row, 3);
+    return Vector4f(out[0], out[1], out[2], out[3]);
+}
 } // namespace
 
 TEST(Projector, ConsistencyClampsTheClipPlanesAndTinyValues)
@@ -221,4 +244,50 @@ TEST_F(ProjectorDraw, IgnoredLayersAndSlotsGetNoProjection)
     DestroyGameObjectHierarchy(cameraObject);
     for (Kyvex::Material* m : {material, plain, ignoring})
         DeleteSingleObject(m);
+}
+
+// A renderer whose vertices are world positions (identity transform), in
+// front of a projector at the origin looking along +z (near 0.1, far 100):
+// _Projector maps the axis to the texture's centre, _ProjectorDistance gives
+// the depth over far, _ProjectorClip 0 at the near plane and 1 at the far one.
+TEST_F(ProjectorDraw, TheMatricesMapVerticesIntoTheProjectorsSpace)
+{
+    Kyvex::GameObject& cameraObject = CreateGameObject("camera", "Transform", "Camera", nullptr);
+    Kyvex::GameObject& projectorObject = CreateGameObject("projector", "Transform", "Projector", nullptr);
+    Projector& projector = *projectorObject.QueryComponent<Projector>();
+    Kyvex::Material* material = Kyvex::Material::CreateMaterial(*shader, 61);
+    projector.SetMaterial(material);
+    SlotRenderer renderer(0, {0});
+    CullResults results;
+    VisibleNode visible;
+    visible.renderer = &renderer;
+    visible.transformInfo.worldMatrix.SetIdentity();
+    visible.transformInfo.worldAABB = AABB(Vector3f(0, 0, 50), Vector3f(1, 1, 50));
+    results.visibleNodes.push_back(visible);
+    GetRenderManagerPtr()->SetCurrentCamera(cameraObject.QueryComponent<Camera>());
+    projector.RenderRenderable(results, GetGlobalShaderState());
+    ASSERT_EQ(renderer.drawn.size(), 1u);
+    struct Case
+    {
+        float z, distance, clip;
+    };
+    for (const Case c : {Case{0.1f, 0.001f, 0}, Case{5, 0.05f, 4.9f / 99.9f}, Case{100, 1, 1}})
+    {
+        const Vector3f vertex(0, 0, c.z);
+        const Vector4f uv = Apply(renderer.matrices[0], vertex);
+        EXPECT_NEAR(uv.x / uv.w, 0.5f, 1e-5f) << c.z;
+        EXPECT_NEAR(uv.y / uv.w, 0.5f, 1e-5f) << c.z;
+        EXPECT_NEAR(Apply(renderer.matrices[1], vertex).x, c.distance, 1e-5f) << c.z;
+        EXPECT_NEAR(Apply(renderer.matrices[2], vertex).x, c.clip, 1e-5f) << c.z;
+    }
+    // Sideways the texture coordinate moves, the depths do not.
+    const Vector3f aside(1, 0, 5);
+    const Vector4f uv = Apply(renderer.matrices[0], aside);
+    EXPECT_GT(uv.x / uv.w, 0.5f);
+    EXPECT_NEAR(Apply(renderer.matrices[2], aside).x, 4.9f / 99.9f, 1e-5f);
+    GetRenderManagerPtr()->SetCurrentCamera(nullptr);
+    results.visibleNodes.clear();
+    DestroyGameObjectHierarchy(projectorObject);
+    DestroyGameObjectHierarchy(cameraObject);
+    DeleteSingleObject(material);
 }

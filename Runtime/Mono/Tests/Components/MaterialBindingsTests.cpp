@@ -14,7 +14,7 @@ using MaterialBindingsTest = ScriptMaterialTest;
 TEST_F(MaterialBindingsTest, RegistersEveryMember)
 {
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Material::"), 18u);
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Renderer::"), 11u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Renderer::"), 12u);
 }
 
 TEST_F(MaterialBindingsTest, PropertiesTagsAndPassesThroughNamesAndIDs)

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/EnlightenSceneMapping.h"
 
 #include <algorithm>
 

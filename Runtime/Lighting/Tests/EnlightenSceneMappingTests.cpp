@@ -4,7 +4,7 @@
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Lighting/BaseRenderer.h"
-#include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/EnlightenSceneMapping.h"
 
 namespace
 {

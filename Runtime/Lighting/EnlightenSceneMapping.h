@@ -22,12 +22,29 @@
 class BaseRenderer;
 class Renderer;
 
+// The stored records below keep their fields in this order (the lightmap
+// settings store the mapping as "EnlightenSceneMapping").
 struct EnlightenRendererInformation
 {
     PPtr<Renderer> renderer;
     Vector4f dynamicLightmapSTInSystem; // scale x, scale y, offset x, offset y
     int32_t systemId = -1;              // index into the systems
     Hash128 instanceHash;
+
+    static const char* GetTypeString() { return "EnlightenRendererInformation"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        // Stored as a renderer's object reference.
+        PPtr<Object> stored;
+        stored.SetInstanceID(renderer.GetInstanceID());
+        transfer.Transfer(stored, "renderer");
+        renderer.SetInstanceID(stored.GetInstanceID());
+        transfer.Transfer(dynamicLightmapSTInSystem, "dynamicLightmapSTInSystem", kVectorMetaFlag);
+        transfer.Transfer(systemId, "systemId");
+        transfer.Transfer(instanceHash, "instanceHash");
+    }
+    static constexpr uint32_t kVectorMetaFlag = 0x200000;
 };
 
 struct EnlightenSystemInformation
@@ -39,6 +56,19 @@ struct EnlightenSystemInformation
     int32_t atlasOffsetY = 0;
     Hash128 inputSystemHash;
     Hash128 radiositySystemHash;
+
+    static const char* GetTypeString() { return "EnlightenSystemInformation"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(rendererIndex, "rendererIndex");
+        transfer.Transfer(rendererSize, "rendererSize");
+        transfer.Transfer(atlasIndex, "atlasIndex");
+        transfer.Transfer(atlasOffsetX, "atlasOffsetX");
+        transfer.Transfer(atlasOffsetY, "atlasOffsetY");
+        transfer.Transfer(inputSystemHash, "inputSystemHash");
+        transfer.Transfer(radiositySystemHash, "radiositySystemHash");
+    }
 };
 
 struct EnlightenSystemAtlasInformation
@@ -46,6 +76,15 @@ struct EnlightenSystemAtlasInformation
     int32_t atlasSize = 0;
     Hash128 atlasHash;
     int32_t firstSystemId = 0;
+
+    static const char* GetTypeString() { return "EnlightenSystemAtlasInformation"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(atlasSize, "atlasSize");
+        transfer.Transfer(atlasHash, "atlasHash");
+        transfer.Transfer(firstSystemId, "firstSystemId");
+    }
 };
 
 struct EnlightenTerrainChunksInformation
@@ -53,6 +92,15 @@ struct EnlightenTerrainChunksInformation
     int32_t firstSystemId = 0;
     int32_t numChunksInX = 0;
     int32_t numChunksInY = 0;
+
+    static const char* GetTypeString() { return "EnlightenTerrainChunksInformation"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(firstSystemId, "firstSystemId");
+        transfer.Transfer(numChunksInX, "numChunksInX");
+        transfer.Transfer(numChunksInY, "numChunksInY");
+    }
 };
 
 class EnlightenSceneMapping
@@ -71,7 +119,23 @@ public:
     std::vector<EnlightenSystemInformation>& GetSystems() { return m_Systems; }
     std::vector<EnlightenSystemAtlasInformation>& GetSystemAtlases() { return m_SystemAtlases; }
     std::vector<EnlightenTerrainChunksInformation>& GetTerrainChunks() { return m_TerrainChunks; }
+    const std::vector<EnlightenSystemInformation>& GetSystems() const { return m_Systems; }
+    const std::vector<EnlightenSystemAtlasInformation>& GetSystemAtlases() const { return m_SystemAtlases; }
     const std::vector<SceneBlock>& GetSceneBlocks() const { return m_SceneBlocks; }
+
+    static const char* GetTypeString() { return "EnlightenSceneMapping"; }
+    // The four tables; a read copies them out of the stored data and
+    // rebuilds the renderer lookup.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Renderers, "m_Renderers");
+        transfer.Transfer(m_Systems, "m_Systems");
+        transfer.Transfer(m_SystemAtlases, "m_SystemAtlases");
+        transfer.Transfer(m_TerrainChunks, "m_TerrainChunks");
+        if (transfer.IsReading())
+            RebuildRendererLookup();
+    }
 
     // Run after loading and after every change of the renderers.
     void RebuildRendererLookup();

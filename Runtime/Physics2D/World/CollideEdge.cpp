@@ -339,13 +339,15 @@ void b2CollideEdgeAndPolygon(b2Manifold* manifold, const b2EdgeShape* edgeA, con
         incidentEdge[1].v = polygon.vertices[i2];
         incidentEdge[1].id.cf = {0, static_cast<uint8_t>(i2), b2ContactFeature::e_face, b2ContactFeature::e_vertex};
 
+        // The edge's face on the polygon's side (the collision normal is
+        // normal1 on the front, -normal1 on the back).
+        rf.normal = side.normal;
         if (side.front)
         {
             rf.i1 = 0;
             rf.i2 = 1;
             rf.v1 = v1;
             rf.v2 = v2;
-            rf.normal = side.normal;
         }
         else
         {
@@ -353,7 +355,6 @@ void b2CollideEdgeAndPolygon(b2Manifold* manifold, const b2EdgeShape* edgeA, con
             rf.i2 = 0;
             rf.v1 = v2;
             rf.v2 = v1;
-            rf.normal = -side.normal;
         }
     }
     else

@@ -11,20 +11,13 @@
 namespace
 {
 using physics2d_test::MakeBox;
+using physics2d_test::MakeCircle;
 using physics2d_test::MakeTransform;
 using physics2d_test::WorldTest;
 
 class DistanceTest : public WorldTest
 {
 };
-
-b2CircleShape MakeCircle(float radius, float x = 0.0f, float y = 0.0f)
-{
-    b2CircleShape circle;
-    circle.m_radius = radius;
-    circle.m_p.Set(x, y);
-    return circle;
-}
 
 b2DistanceOutput Distance(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB,
                           bool useRadii, int childA = 0, int childB = 0)

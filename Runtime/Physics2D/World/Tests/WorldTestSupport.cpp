@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/World/Tests/WorldTestSupport.h"
 
+#include "Runtime/Physics2D/World/CircleShape.h"
 #include "Runtime/Physics2D/World/PolygonShape.h"
 
 namespace physics2d_test
@@ -55,5 +56,12 @@ b2PolygonShape MakePolygon(std::initializer_list<b2Vec2> points)
     b2PolygonShape polygon;
     polygon.Set(points.begin(), static_cast<int>(points.size()));
     return polygon;
+}
+b2CircleShape MakeCircle(float radius, float x, float y)
+{
+    b2CircleShape circle;
+    circle.m_radius = radius;
+    circle.m_p.Set(x, y);
+    return circle;
 }
 } // namespace physics2d_test

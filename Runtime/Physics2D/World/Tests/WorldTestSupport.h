@@ -10,6 +10,7 @@
 
 #include "Runtime/Physics2D/World/Math.h"
 
+class b2CircleShape;
 class b2PolygonShape;
 
 namespace physics2d_test
@@ -30,4 +31,5 @@ b2Transform MakeTransform(float x, float y, float angle = 0.0f);
 // through the polygon's hull construction.
 b2PolygonShape MakeBox(float hx, float hy, float cx = 0.0f, float cy = 0.0f);
 b2PolygonShape MakePolygon(std::initializer_list<b2Vec2> points);
+b2CircleShape MakeCircle(float radius, float x = 0.0f, float y = 0.0f);
 } // namespace physics2d_test

@@ -25,35 +25,28 @@ void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& 
         break;
     }
     case b2Manifold::e_faceA:
-    {
         normal = b2Mul(xfA.q, manifold->localNormal);
-        const b2Vec2 planePoint = b2Mul(xfA, manifold->localPoint);
-        for (int i = 0; i < manifold->pointCount; ++i)
-        {
-            const b2Vec2 clipPoint = b2Mul(xfB, manifold->points[i].localPoint);
-            const b2Vec2 cA = clipPoint + (radiusA - b2Dot(clipPoint - planePoint, normal)) * normal;
-            const b2Vec2 cB = clipPoint - radiusB * normal;
-            points[i] = 0.5f * (cA + cB);
-            separations[i] = b2Dot(cB - cA, normal);
-        }
+        SetFacePoints(manifold, b2Mul(xfA, manifold->localPoint), radiusA, xfB, radiusB);
         break;
-    }
     case b2Manifold::e_faceB:
-    {
         normal = b2Mul(xfB.q, manifold->localNormal);
-        const b2Vec2 planePoint = b2Mul(xfB, manifold->localPoint);
-        for (int i = 0; i < manifold->pointCount; ++i)
-        {
-            const b2Vec2 clipPoint = b2Mul(xfA, manifold->points[i].localPoint);
-            const b2Vec2 cB = clipPoint + (radiusB - b2Dot(clipPoint - planePoint, normal)) * normal;
-            const b2Vec2 cA = clipPoint - radiusA * normal;
-            points[i] = 0.5f * (cA + cB);
-            separations[i] = b2Dot(cA - cB, normal);
-        }
+        SetFacePoints(manifold, b2Mul(xfB, manifold->localPoint), radiusB, xfA, radiusA);
         // The normal points from A to B.
         normal = -normal;
         break;
     }
+}
+
+void b2WorldManifold::SetFacePoints(const b2Manifold* manifold, const b2Vec2& planePoint, float referenceRadius,
+                                    const b2Transform& incidentTransform, float incidentRadius)
+{
+    for (int i = 0; i < manifold->pointCount; ++i)
+    {
+        const b2Vec2 clipPoint = b2Mul(incidentTransform, manifold->points[i].localPoint);
+        const b2Vec2 onReference = clipPoint + (referenceRadius - b2Dot(clipPoint - planePoint, normal)) * normal;
+        const b2Vec2 onIncident = clipPoint - incidentRadius * normal;
+        points[i] = 0.5f * (onReference + onIncident);
+        separations[i] = b2Dot(onIncident - onReference, normal);
     }
 }
 

@@ -86,6 +86,12 @@ struct b2WorldManifold
     b2Vec2 normal;
     b2Vec2 points[b2MaxManifoldPoints];
     float separations[b2MaxManifoldPoints];
+
+private:
+    // The points of a face manifold, with normal already set to the
+    // reference face's world normal.
+    void SetFacePoints(const b2Manifold* manifold, const b2Vec2& planePoint, float referenceRadius,
+                       const b2Transform& incidentTransform, float incidentRadius);
 };
 
 // Ray p1 + t (p2 - p1), t in [0, maxFraction].

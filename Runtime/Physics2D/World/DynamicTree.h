@@ -79,6 +79,8 @@ private:
     // its height and box.
     void Refit(int index);
     bool ValidateSubtree(int index, int parent, int* leafCount) const;
+    template <typename Enters, typename VisitLeaf>
+    void Walk(Enters enters, VisitLeaf visitLeaf) const;
 
     int m_root;
     b2TreeNode* m_nodes;
@@ -87,8 +89,11 @@ private:
     int m_freeList;
 };
 
-template <typename T>
-void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
+// Depth-first from the root: a node whose box passes enters(box) is either
+// a leaf, for which visitLeaf(id) returns whether to go on, or an inner node
+// whose children are walked (child 2 first).
+template <typename Enters, typename VisitLeaf>
+void b2DynamicTree::Walk(Enters enters, VisitLeaf visitLeaf) const
 {
     b2GrowableStack stack;
     stack.Push(m_root);
@@ -98,11 +103,11 @@ void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
         if (nodeId == b2_nullNode)
             continue;
         const b2TreeNode* node = m_nodes + nodeId;
-        if (!b2TestOverlap(node->aabb, aabb))
+        if (!enters(node->aabb))
             continue;
         if (node->IsLeaf())
         {
-            if (!callback->QueryCallback(nodeId))
+            if (!visitLeaf(nodeId))
                 return;
         }
         else
@@ -111,6 +116,13 @@ void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
             stack.Push(node->child2);
         }
     }
+}
+
+template <typename T>
+void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
+{
+    Walk([&](const b2AABB& box) { return b2TestOverlap(box, aabb); },
+         [&](int proxyId) { return callback->QueryCallback(proxyId); });
 }
 
 template <typename T>
@@ -126,50 +138,33 @@ void b2DynamicTree::RayCast(T* callback, const b2RayCastInput& input) const
 
     float maxFraction = input.maxFraction;
     b2AABB segmentAABB;
-    {
+    auto clipSegment = [&]() {
         const b2Vec2 t = p1 + maxFraction * (p2 - p1);
         segmentAABB.lowerBound = b2Min(p1, t);
         segmentAABB.upperBound = b2Max(p1, t);
-    }
+    };
+    clipSegment();
 
-    b2GrowableStack stack;
-    stack.Push(m_root);
-    while (stack.GetCount() > 0)
-    {
-        const int nodeId = stack.Pop();
-        if (nodeId == b2_nullNode)
-            continue;
-        const b2TreeNode* node = m_nodes + nodeId;
-        if (!b2TestOverlap(node->aabb, segmentAABB))
-            continue;
-
-        const b2Vec2 c = node->aabb.GetCenter();
-        const b2Vec2 h = node->aabb.GetExtents();
-        const float separation = std::fabs(b2Dot(v, p1 - c)) - b2Dot(absV, h);
-        if (separation > 0.0f)
-            continue;
-
-        if (node->IsLeaf())
+    auto enters = [&](const b2AABB& box) {
+        if (!b2TestOverlap(box, segmentAABB))
+            return false;
+        const float separation = std::fabs(b2Dot(v, p1 - box.GetCenter())) - b2Dot(absV, box.GetExtents());
+        return separation <= 0.0f;
+    };
+    auto visitLeaf = [&](int proxyId) {
+        b2RayCastInput subInput;
+        subInput.p1 = input.p1;
+        subInput.p2 = input.p2;
+        subInput.maxFraction = maxFraction;
+        const float value = callback->RayCastCallback(subInput, proxyId);
+        if (value == 0.0f)
+            return false;
+        if (value > 0.0f)
         {
-            b2RayCastInput subInput;
-            subInput.p1 = input.p1;
-            subInput.p2 = input.p2;
-            subInput.maxFraction = maxFraction;
-            const float value = callback->RayCastCallback(subInput, nodeId);
-            if (value == 0.0f)
-                return;
-            if (value > 0.0f)
-            {
-                maxFraction = value;
-                const b2Vec2 t = p1 + maxFraction * (p2 - p1);
-                segmentAABB.lowerBound = b2Min(p1, t);
-                segmentAABB.upperBound = b2Max(p1, t);
-            }
+            maxFraction = value;
+            clipSegment();
         }
-        else
-        {
-            stack.Push(node->child1);
-            stack.Push(node->child2);
-        }
-    }
+        return true;
+    };
+    Walk(enters, visitLeaf);
 }

@@ -91,35 +91,19 @@ struct SeparationFunction
         switch (m_type)
         {
         case e_points:
-        {
             *indexA = m_proxyA->GetSupport(b2MulT(xfA.q, m_axis));
             *indexB = m_proxyB->GetSupport(b2MulT(xfB.q, -m_axis));
-            const b2Vec2 pointA = b2Mul(xfA, m_proxyA->GetVertex(*indexA));
-            const b2Vec2 pointB = b2Mul(xfB, m_proxyB->GetVertex(*indexB));
-            return b2Dot(pointB - pointA, m_axis);
-        }
+            break;
         case e_faceA:
-        {
-            const b2Vec2 normal = b2Mul(xfA.q, m_axis);
-            const b2Vec2 pointA = b2Mul(xfA, m_localPoint);
             *indexA = -1;
-            *indexB = m_proxyB->GetSupport(b2MulT(xfB.q, -normal));
-            const b2Vec2 pointB = b2Mul(xfB, m_proxyB->GetVertex(*indexB));
-            return b2Dot(pointB - pointA, normal);
-        }
+            *indexB = m_proxyB->GetSupport(b2MulT(xfB.q, -b2Mul(xfA.q, m_axis)));
+            break;
         case e_faceB:
-        {
-            const b2Vec2 normal = b2Mul(xfB.q, m_axis);
-            const b2Vec2 pointB = b2Mul(xfB, m_localPoint);
+            *indexA = m_proxyA->GetSupport(b2MulT(xfA.q, -b2Mul(xfB.q, m_axis)));
             *indexB = -1;
-            *indexA = m_proxyA->GetSupport(b2MulT(xfA.q, -normal));
-            const b2Vec2 pointA = b2Mul(xfA, m_proxyA->GetVertex(*indexA));
-            return b2Dot(pointA - pointB, normal);
+            break;
         }
-        }
-        *indexA = -1;
-        *indexB = -1;
-        return 0.0f;
+        return Separation(*indexA, *indexB, xfA, xfB);
     }
 
     // The separation of the given points along the axis at time t.
@@ -128,7 +112,13 @@ struct SeparationFunction
         b2Transform xfA, xfB;
         m_sweepA.GetTransform(&xfA, t);
         m_sweepB.GetTransform(&xfB, t);
+        return Separation(indexA, indexB, xfA, xfB);
+    }
 
+    // The separation along the axis of vertex indexA of A and vertex indexB
+    // of B (a face's side uses its face point instead).
+    float Separation(int indexA, int indexB, const b2Transform& xfA, const b2Transform& xfB) const
+    {
         switch (m_type)
         {
         case e_points:

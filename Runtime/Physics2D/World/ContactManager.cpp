@@ -9,6 +9,28 @@ namespace
 {
 b2ContactFilter s_defaultFilter;
 b2ContactListener s_defaultListener;
+
+// Puts the edge at the head of a body's contact-edge list.
+void LinkEdge(b2ContactEdge* edge, b2Contact* contact, b2Body* other, b2ContactEdge** head)
+{
+    edge->contact = contact;
+    edge->other = other;
+    edge->prev = nullptr;
+    edge->next = *head;
+    if (*head)
+        (*head)->prev = edge;
+    *head = edge;
+}
+
+void UnlinkEdge(b2ContactEdge* edge, b2ContactEdge** head)
+{
+    if (edge->prev)
+        edge->prev->next = edge->next;
+    if (edge->next)
+        edge->next->prev = edge->prev;
+    if (edge == *head)
+        *head = edge->next;
+}
 } // namespace
 
 bool b2ContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
@@ -80,21 +102,8 @@ void b2ContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
         m_contactList->m_prev = contact;
     m_contactList = contact;
 
-    contact->m_nodeA.contact = contact;
-    contact->m_nodeA.other = bodyB;
-    contact->m_nodeA.prev = nullptr;
-    contact->m_nodeA.next = bodyA->m_contactList;
-    if (bodyA->m_contactList)
-        bodyA->m_contactList->prev = &contact->m_nodeA;
-    bodyA->m_contactList = &contact->m_nodeA;
-
-    contact->m_nodeB.contact = contact;
-    contact->m_nodeB.other = bodyA;
-    contact->m_nodeB.prev = nullptr;
-    contact->m_nodeB.next = bodyB->m_contactList;
-    if (bodyB->m_contactList)
-        bodyB->m_contactList->prev = &contact->m_nodeB;
-    bodyB->m_contactList = &contact->m_nodeB;
+    LinkEdge(&contact->m_nodeA, contact, bodyB, &bodyA->m_contactList);
+    LinkEdge(&contact->m_nodeB, contact, bodyA, &bodyB->m_contactList);
 
     if (!fixtureA->IsSensor() && !fixtureB->IsSensor())
     {
@@ -119,19 +128,8 @@ void b2ContactManager::Destroy(b2Contact* contact)
     if (contact == m_contactList)
         m_contactList = contact->m_next;
 
-    if (contact->m_nodeA.prev)
-        contact->m_nodeA.prev->next = contact->m_nodeA.next;
-    if (contact->m_nodeA.next)
-        contact->m_nodeA.next->prev = contact->m_nodeA.prev;
-    if (&contact->m_nodeA == bodyA->m_contactList)
-        bodyA->m_contactList = contact->m_nodeA.next;
-
-    if (contact->m_nodeB.prev)
-        contact->m_nodeB.prev->next = contact->m_nodeB.next;
-    if (contact->m_nodeB.next)
-        contact->m_nodeB.next->prev = contact->m_nodeB.prev;
-    if (&contact->m_nodeB == bodyB->m_contactList)
-        bodyB->m_contactList = contact->m_nodeB.next;
+    UnlinkEdge(&contact->m_nodeA, &bodyA->m_contactList);
+    UnlinkEdge(&contact->m_nodeB, &bodyB->m_contactList);
 
     b2Contact::Destroy(contact, m_allocator);
     --m_contactCount;

@@ -60,6 +60,22 @@ void b2Island::IntegratePositions(float h)
     }
 }
 
+void b2Island::WriteBack()
+{
+    // Static bodies did not move.
+    for (int i = 0; i < m_bodyCount; ++i)
+    {
+        b2Body* body = m_bodies[i];
+        if (body->m_type == b2_staticBody)
+            continue;
+        body->m_sweep.c = m_positions[i].c;
+        body->m_sweep.a = m_positions[i].a;
+        body->m_linearVelocity = m_velocities[i].v;
+        body->m_angularVelocity = m_velocities[i].w;
+        body->SynchronizeTransform();
+    }
+}
+
 void b2Island::Report(const b2ContactSolver& solver)
 {
     if (m_listener == nullptr)
@@ -123,18 +139,7 @@ void b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity, bool allowSl
         }
     }
 
-    for (int i = 0; i < m_bodyCount; ++i)
-    {
-        b2Body* body = m_bodies[i];
-        if (body->m_type == b2_staticBody)
-            continue;
-        body->m_sweep.c = m_positions[i].c;
-        body->m_sweep.a = m_positions[i].a;
-        body->m_linearVelocity = m_velocities[i].v;
-        body->m_angularVelocity = m_velocities[i].w;
-        body->SynchronizeTransform();
-    }
-
+    WriteBack();
     Report(contactSolver);
 
     if (!allowSleep)
@@ -199,15 +204,7 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int toiIndexA, int toiIndexB)
         contactSolver.SolveVelocityConstraints();
 
     IntegratePositions(subStep.dt);
-    for (int i = 0; i < m_bodyCount; ++i)
-    {
-        b2Body* body = m_bodies[i];
-        body->m_sweep.c = m_positions[i].c;
-        body->m_sweep.a = m_positions[i].a;
-        body->m_linearVelocity = m_velocities[i].v;
-        body->m_angularVelocity = m_velocities[i].w;
-        body->SynchronizeTransform();
-    }
+    WriteBack();
 
     Report(contactSolver);
 }

@@ -44,6 +44,8 @@ public:
 private:
     // Moves every body by h x its velocity within the per-step limits.
     void IntegratePositions(float h);
+    // The solved positions and velocities into the bodies and their transforms.
+    void WriteBack();
     void Report(const b2ContactSolver& solver);
 
     b2StackAllocator* m_allocator;

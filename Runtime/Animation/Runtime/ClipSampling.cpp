@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include <xmmintrin.h>
 #include <emmintrin.h>
 
 namespace torvane
@@ -44,14 +45,18 @@ float EvaluateEntry(const StreamedCacheEntry& entry, float time)
                                           _mm_set_ss(c[1]), _mm_set_ss(c[2]), _mm_set_ss(c[3])));
 }
 
-// Four consecutive cache entries at once.
+// Four consecutive cache entries at once: their first four floats (time,
+// c0, c1, c2) loaded as rows and transposed into lanes, c3 gathered.
 void EvaluateFourEntries(const StreamedCacheEntry* entries, float time, float* out)
 {
-    auto lane = [entries](int field) {
-        auto get = [&](int i) { return field == 0 ? entries[i].time : entries[i].coefficients[field - 1]; };
-        return _mm_setr_ps(get(0), get(1), get(2), get(3));
-    };
-    _mm_storeu_ps(out, EvaluateSegments(_mm_set1_ps(time), lane(0), lane(1), lane(2), lane(3), lane(4)));
+    __m128 start = _mm_loadu_ps(&entries[0].time);
+    __m128 c0 = _mm_loadu_ps(&entries[1].time);
+    __m128 c1 = _mm_loadu_ps(&entries[2].time);
+    __m128 c2 = _mm_loadu_ps(&entries[3].time);
+    _MM_TRANSPOSE4_PS(start, c0, c1, c2);
+    const __m128 c3 = _mm_setr_ps(entries[0].coefficients[3], entries[1].coefficients[3], entries[2].coefficients[3],
+                                  entries[3].coefficients[3]);
+    _mm_storeu_ps(out, EvaluateSegments(_mm_set1_ps(time), start, c0, c1, c2, c3));
 }
 
 void SampleStreamedClip(const StreamedClip& streamed, ClipSamplingState& state, float time, float* out)

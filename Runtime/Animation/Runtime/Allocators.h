@@ -12,12 +12,22 @@
 // owner, which serialises their use.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/Serialize/Transfer/BlobAllocator.h"
 
 namespace torvane::memory
 {
+// A default-constructed record from the allocator, at the record's
+// alignment; null when the allocator gives nothing.
+template<class Record>
+Record* NewRecord(Allocator& allocator)
+{
+    void* memory = allocator.Allocate(sizeof(Record), alignof(Record));
+    return memory ? new (memory) Record() : nullptr;
+}
+
 class TorvaneAllocator : public Allocator
 {
 public:

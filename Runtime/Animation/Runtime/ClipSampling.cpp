@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include <xmmintrin.h>
 #include <emmintrin.h>
+
+#include "Runtime/Animation/Runtime/Allocators.h"
 
 namespace torvane
 {
@@ -21,13 +22,6 @@ float WordAsFloat(UInt32 word)
     float value;
     std::memcpy(&value, &word, sizeof value);
     return value;
-}
-
-template<class Record>
-Record* NewRecord(memory::Allocator& allocator)
-{
-    void* memory = allocator.Allocate(sizeof(Record), alignof(Record));
-    return memory ? new (memory) Record() : nullptr;
 }
 
 // c3 + u (c2 + u (c1 + u c0)), u = t - T, in every lane; the one-curve and
@@ -156,7 +150,7 @@ bool InitStreamedCache(ClipSamplingState& state, UInt32 cacheCount, memory::Allo
 
 ClipSamplingState* CreateClipSamplingState(const Clip& clip, UInt32 curveCount, memory::Allocator& allocator)
 {
-    ClipSamplingState* state = NewRecord<ClipSamplingState>(allocator);
+    ClipSamplingState* state = memory::NewRecord<ClipSamplingState>(allocator);
     if (state == nullptr)
         return nullptr;
     const UInt32 streamed = clip.m_StreamedClip.curveCount;
@@ -184,7 +178,7 @@ ClipSampleBuffer* CreateClipSampleBuffer(const Clip& clip, memory::Allocator& al
 
 ClipSampleBuffer* AllocateClipSampleBuffer(UInt32 count, memory::Allocator& allocator)
 {
-    ClipSampleBuffer* buffer = NewRecord<ClipSampleBuffer>(allocator);
+    ClipSampleBuffer* buffer = memory::NewRecord<ClipSampleBuffer>(allocator);
     if (buffer == nullptr || count == 0)
         return buffer;
     void* memory = allocator.Allocate(UInt64(count) * sizeof(float), alignof(float));

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
+#include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 
 namespace torvane
@@ -56,13 +56,6 @@ struct KindCounts
         }
     }
 };
-
-template<class Record>
-Record* NewRecord(memory::Allocator& allocator)
-{
-    void* memory = allocator.Allocate(sizeof(Record), alignof(Record));
-    return memory ? new (memory) Record() : nullptr;
-}
 
 // Calls `action` with the int, float, position, quaternion and scale arrays
 // of each record, kind by kind (masks and weights share this shape).
@@ -164,7 +157,7 @@ SInt32 FindValueIndex(const ValueArrayConstant* constant, UInt32 id)
 ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
     const KindCounts counts(constant);
-    ValueArray* values = NewRecord<ValueArray>(allocator);
+    ValueArray* values = memory::NewRecord<ValueArray>(allocator);
     if (values == nullptr)
         return nullptr;
     const bool filled = Fill(values->m_BoolValues, counts.bools, false, allocator) &&
@@ -231,7 +224,7 @@ void CopyValueArrayMasked(const ValueArray& source, ValueArray& target, const Va
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
     const KindCounts counts(constant);
-    ValueArrayMask* mask = NewRecord<ValueArrayMask>(allocator);
+    ValueArrayMask* mask = memory::NewRecord<ValueArrayMask>(allocator);
     if (mask == nullptr)
         return nullptr;
     const bool filled = Fill(mask->m_IntValues, counts.ints, false, allocator) &&
@@ -291,7 +284,7 @@ void InvertValueArrayMask(ValueArrayMask& mask)
 ValueArrayWeights* CreateValueArrayWeights(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
     const KindCounts counts(constant);
-    ValueArrayWeights* weights = NewRecord<ValueArrayWeights>(allocator);
+    ValueArrayWeights* weights = memory::NewRecord<ValueArrayWeights>(allocator);
     if (weights == nullptr)
         return nullptr;
     const bool filled = Fill(weights->m_IntValues, counts.ints, 0.0f, allocator) &&
@@ -322,7 +315,7 @@ void SetValueArrayWeights(ValueArrayWeights& weights, float value)
 
 ValueArrayConstant* CreateValueArrayConstant(UInt32 kind, UInt32 count, memory::Allocator& allocator)
 {
-    ValueArrayConstant* constant = NewRecord<ValueArrayConstant>(allocator);
+    ValueArrayConstant* constant = memory::NewRecord<ValueArrayConstant>(allocator);
     if (constant == nullptr)
         return nullptr;
     if (!InitValueArrayConstant(*constant, count, allocator))
@@ -342,7 +335,7 @@ ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& constant, 
                                             memory::Allocator& allocator)
 {
     count = std::min(count, constant.m_ValueArray.size());
-    ValueArrayConstant* clone = NewRecord<ValueArrayConstant>(allocator);
+    ValueArrayConstant* clone = memory::NewRecord<ValueArrayConstant>(allocator);
     if (clone == nullptr)
         return nullptr;
     if (!InitValueArrayConstant(*clone, count, allocator))

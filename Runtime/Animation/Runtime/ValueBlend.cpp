@@ -43,34 +43,19 @@ void FinishLinear(OffsetPtrArray<T>& sum, const OffsetPtrArray<bool>& touched, c
     });
 }
 
-template<class T>
-void BlendLinearLayer(const OffsetPtrArray<T>& defaults, const OffsetPtrArray<T>& layer,
+// Additive adds w x layer; an override of weight w < 1 goes w of the way
+// from the base (`partial`), of 1 or more takes the layer.
+template<class T, class Partial>
+void BlendLayerValues(const OffsetPtrArray<T>& defaults, const OffsetPtrArray<T>& layer,
                       const OffsetPtrArray<bool>& layerMask, bool additive, OffsetPtrArray<T>& output,
-                      OffsetPtrArray<bool>& unwritten, float w)
+                      OffsetPtrArray<bool>& unwritten, float w, Partial partial)
 {
     ForEachMasked(layerMask, [&](UInt32 i) {
         const T base = unwritten[i] ? defaults[i] : output[i];
         if (additive)
             output[i] = base + w * layer[i];
         else if (w < 1.0f)
-            output[i] = base + w * (layer[i] - base);
-        else
-            output[i] = layer[i];
-        unwritten[i] = false;
-    });
-}
-
-// The float override keeps its own form, w x layer + (1 - w) x base.
-void BlendFloatLayer(const OffsetPtrArray<float>& defaults, const OffsetPtrArray<float>& layer,
-                     const OffsetPtrArray<bool>& layerMask, bool additive, OffsetPtrArray<float>& output,
-                     OffsetPtrArray<bool>& unwritten, float w)
-{
-    ForEachMasked(layerMask, [&](UInt32 i) {
-        const float base = unwritten[i] ? defaults[i] : output[i];
-        if (additive)
-            output[i] = base + w * layer[i];
-        else if (w < 1.0f)
-            output[i] = w * layer[i] + (1.0f - w) * base;
+            output[i] = partial(base, layer[i]);
         else
             output[i] = layer[i];
         unwritten[i] = false;
@@ -150,12 +135,15 @@ void FinishValueArrayBlend(ValueArray& sum, const ValueArrayMask& touched, const
 void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask& layerMask,
                           bool additive, ValueArray& output, ValueArrayMask& unwritten, float w)
 {
-    BlendLinearLayer(defaults.m_PositionValues, layer.m_PositionValues, layerMask.m_PositionValues, additive,
-                     output.m_PositionValues, unwritten.m_PositionValues, w);
-    BlendLinearLayer(defaults.m_ScaleValues, layer.m_ScaleValues, layerMask.m_ScaleValues, additive,
-                     output.m_ScaleValues, unwritten.m_ScaleValues, w);
-    BlendFloatLayer(defaults.m_FloatValues, layer.m_FloatValues, layerMask.m_FloatValues, additive,
-                    output.m_FloatValues, unwritten.m_FloatValues, w);
+    auto towards = [w](const float4& base, const float4& value) { return base + w * (value - base); };
+    BlendLayerValues(defaults.m_PositionValues, layer.m_PositionValues, layerMask.m_PositionValues, additive,
+                     output.m_PositionValues, unwritten.m_PositionValues, w, towards);
+    BlendLayerValues(defaults.m_ScaleValues, layer.m_ScaleValues, layerMask.m_ScaleValues, additive,
+                     output.m_ScaleValues, unwritten.m_ScaleValues, w, towards);
+    // A float's override keeps the form w x layer + (1 - w) x base.
+    BlendLayerValues(defaults.m_FloatValues, layer.m_FloatValues, layerMask.m_FloatValues, additive,
+                     output.m_FloatValues, unwritten.m_FloatValues, w,
+                     [w](float base, float value) { return w * value + (1.0f - w) * base; });
 
     ForEachMasked(layerMask.m_QuaternionValues, [&](UInt32 i) {
         const float4 base = unwritten.m_QuaternionValues[i] ? defaults.m_QuaternionValues[i]

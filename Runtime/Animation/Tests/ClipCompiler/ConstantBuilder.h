@@ -59,7 +59,7 @@ public:
     template<class T>
     T* New()
     {
-        return new (m_Allocator.Allocate(sizeof(T), alignof(T))) T();
+        return torvane::memory::NewRecord<T>(m_Allocator);
     }
     template<class T>
     void Fill(OffsetPtrArray<T>& array, const std::vector<T>& values)

@@ -72,7 +72,7 @@ struct StateMachineBehaviourVectorDescription
 {
     // Sorted by key, each key once (of two stored with one key the first is kept).
     std::map<StateKey, StateRange> m_StateMachineBehaviourRanges;
-    dynamic_array<UInt32> m_StateMachineBehaviourIndices{kMemDynamicArray};  // into the behaviour list
+    dynamic_array<UInt32> m_StateMachineBehaviourIndices = dynamic_array<UInt32>(kMemDynamicArray);  // into the behaviours
 
     static const char* GetTypeString() { return "StateMachineBehaviourVectorDescription"; }
     template<class TransferFunction>

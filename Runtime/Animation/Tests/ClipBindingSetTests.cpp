@@ -13,10 +13,10 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 
-using namespace torvane;
-
 namespace bindingset
 {
+using namespace torvane;
+
 struct ClipDeleter
 {
     void operator()(AnimationClip* clip) const { DeleteSingleObject(clip); }
@@ -78,9 +78,6 @@ protected:
     memory::TorvaneAllocator heap{kMemAnimation};
     ClipBindingSet* set = nullptr;
 };
-} // namespace bindingset
-
-using namespace bindingset;
 
 TEST_F(ClipBindingSetTest, ClipsAnimatingOneFloatShareItsSlot)
 {
@@ -240,3 +237,4 @@ TEST_F(ClipBindingSetTest, LayerMasksFollowTheSkeletonMasks)
     EXPECT_EQ(flags(2), (std::vector<bool>{true, true, false}));
     EXPECT_EQ(ClipBindingSet::BuildForController(nullptr, clips, heap), nullptr);
 }
+} // namespace bindingset

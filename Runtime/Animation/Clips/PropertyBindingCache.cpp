@@ -6,7 +6,14 @@
 
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Init/InitRegistry.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
+#include "Runtime/Mono/ScriptingObjectOperations.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
@@ -22,13 +29,21 @@ constexpr UInt32 kOffsetTopBit = 0x80000000u;
 
 PropertyBindingCache* gCache = nullptr;
 
+void ClearCachedScriptTables()
+{
+    if (gCache != nullptr)
+        gCache->ClearScriptTables();
+}
+
 void CreatePropertyBindingCache(void*)
 {
     gCache = new PropertyBindingCache();
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kBeforeScriptReload].Register(ClearCachedScriptTables);
 }
 
 void DestroyPropertyBindingCache(void*)
 {
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kBeforeScriptReload].Unregister(ClearCachedScriptTables);
     delete gCache;
     gCache = nullptr;
 }
@@ -56,6 +71,65 @@ AnimationBoundCurve BoundCurveOf(const GenericCurveTarget& target)
 {
     return AnimationBoundCurve{UInt32(target.target), target.targetObject};
 }
+
+// A top-level script field holding an engine object: its entry, when the
+// field's class is an engine class other than the script component.
+bool ObjectReferenceEntry(ScriptingClassPtr scriptClass, const char* name, UInt32 hash, PropertyBindingEntry& entry)
+{
+    ScriptingFieldPtr field = scriptClass ? ScriptingClassGetFieldFromName(scriptClass, name) : nullptr;
+    if (field == nullptr)
+        return false;
+    ScriptingClassPtr fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+    const int classID = fieldClass ? ScriptingClassToEngineClassID(fieldClass) : -1;
+    const int offset = ScriptingFieldGetOffset(field);
+    if (classID == -1 || classID == 0 || classID == kScriptClassID || offset <= 0)
+        return false;
+    entry = {hash, UInt32(offset), kTargetObjectReference, classID};
+    return true;
+}
+
+// The offsets of a script's serialized fields in its managed instance, from
+// the script class: a top-level field by its name in the class, a field of
+// a value-type field inside it; fields of reference-type members live in
+// another object and have none (-1).
+class ScriptFieldWalk
+{
+public:
+    explicit ScriptFieldWalk(ScriptingClassPtr scriptClass)
+        : m_Classes(kMaxTypeTreeDepth + 1, nullptr), m_Bases(kMaxTypeTreeDepth + 1, 0)
+    {
+        m_Classes[0] = scriptClass;
+    }
+    // The offset of the node `name` at `level` (1 = a top-level field).
+    SInt32 Visit(int level, const char* name)
+    {
+        ScriptingClassPtr container = m_Classes[size_t(level - 1)];
+        ScriptingFieldPtr field = container ? ScriptingClassGetFieldFromName(container, name) : nullptr;
+        m_Classes[size_t(level)] = nullptr;
+        if (field == nullptr)
+            return -1;
+        const SInt32 offset = m_Bases[size_t(level - 1)] + ScriptingFieldGetOffset(field);
+        ScriptingClassPtr type = ScriptingClassFromType(ScriptingFieldGetType(field));
+        if (type != nullptr && ScriptingClassIsValueType(type) && !ScriptingClassIsEnum(type))
+        {
+            // A value type's field offsets count an object header it does not have inline.
+            m_Classes[size_t(level)] = type;
+            m_Bases[size_t(level)] = offset - SInt32(kManagedObjectHeaderSize);
+        }
+        return offset;
+    }
+
+private:
+    static constexpr size_t kManagedObjectHeaderSize = 2 * sizeof(void*);
+    std::vector<ScriptingClassPtr> m_Classes;
+    std::vector<SInt32> m_Bases;
+};
+
+ScriptingObjectPtr ManagedInstanceOf(Object* object)
+{
+    return object && object->IsDerivedFromClassID(kScriptClassID) ? static_cast<MonoBehaviour*>(object)->GetInstance()
+                                                                   : nullptr;
+}
 } // namespace
 
 PropertyBindingCache* GetPropertyBindingCache()
@@ -63,15 +137,18 @@ PropertyBindingCache* GetPropertyBindingCache()
     return gCache;
 }
 
-PropertyBindingTable PropertyBindingTable::Build(SInt32 classID, Object& object)
+PropertyBindingTable PropertyBindingTable::Build(SInt32 classID, ScriptingClassPtr scriptClass, Object& object)
 {
     PropertyBindingTable table;
     table.classID = classID;
+    table.scriptClass = scriptClass;
+    const bool script = scriptClass != nullptr;
     TypeTree tree;
     object.BuildTypeTree(tree, 0);
     const std::vector<SInt32>& offsets = tree.ByteOffsets();
     // The running CRC-32 register of each level's current node.
     std::vector<UInt32> registers(kMaxTypeTreeDepth + 1, CRC32Begin());
+    ScriptFieldWalk fields(scriptClass);
     for (int i = 1; i < tree.NodeCount(); ++i)
     {
         const TypeTreeNode& node = tree.GetNode(i);
@@ -79,12 +156,19 @@ PropertyBindingTable PropertyBindingTable::Build(SInt32 classID, Object& object)
         UInt32 state = node.m_Level <= 1 ? CRC32Begin() : CRC32Update(registers[node.m_Level - 1], ".", 1);
         state = CRC32Update(state, name, std::strlen(name));
         registers[node.m_Level] = state;
-        const SInt32 offset = size_t(i) < offsets.size() ? offsets[size_t(i)] : -1;
+        // Native tables take fields of the native object; script tables the
+        // fields of the managed instance, placed by the script class.
+        const SInt32 offset = script ? fields.Visit(node.m_Level, name)
+                                     : (size_t(i) < offsets.size() ? offsets[size_t(i)] : -1);
         if (offset == -1 || (UInt32(offset) & kOffsetTopBit))
-            continue;  // not a field of the native object
+            continue;
         const UInt32 kind = KindOf(tree, node);
         if (kind != kTargetUnbound)
             table.entries.push_back({CRC32End(state), UInt32(offset), kind, -1});
+        PropertyBindingEntry reference;
+        if (script && kind == kTargetUnbound && node.m_Level == 1 &&
+            ObjectReferenceEntry(scriptClass, name, CRC32End(state), reference))
+            table.entries.push_back(reference);
     }
     std::stable_sort(table.entries.begin(), table.entries.end(),
                      [](const PropertyBindingEntry& a, const PropertyBindingEntry& b) { return a.hash < b.hash; });
@@ -114,6 +198,7 @@ int PropertyBindingTable::Find(const GenericBinding& binding, Object& targetObje
     out.target = UInt64(reinterpret_cast<uintptr_t>(base)) + found->offset;
     out.kind = SInt32(found->kind);
     out.targetObject = &targetObject;
+    out.referencedClassID = found->classID;
     return result;
 }
 
@@ -153,7 +238,7 @@ int PropertyBindingCache::BindValue(const GenericBinding& binding, Transform& tr
     if (binding.customType != 0)
         return BindCustom(binding, *gameObject, target);
     if (binding.classID == kScriptClassID)
-        return -1;  // script fields bind through the script tables
+        return BindScriptField(binding, *gameObject, target);
     if (binding.classID == kAnimatorClassID)
         return kValueTypeFloat;  // feeds the controller parameter of the same hash
     if (binding.classID != kGameObjectClassID)
@@ -170,9 +255,13 @@ int PropertyBindingCache::BindObjectReference(const GenericBinding& binding, Tra
                                               GenericCurveTarget& target)
 {
     Kyvex::GameObject* gameObject = transform.GetGameObject();
-    if (gameObject == nullptr || binding.customType == 0)
-        return -1;  // native components animate references only through custom bindings
-    return BindCustom(binding, *gameObject, target);
+    if (gameObject == nullptr)
+        return -1;
+    if (binding.customType != 0)
+        return BindCustom(binding, *gameObject, target);
+    if (binding.classID == kScriptClassID)
+        return BindScriptField(binding, *gameObject, target);
+    return -1;  // native components animate references only through custom bindings
 }
 
 int PropertyBindingCache::BindCustom(const GenericBinding& binding, Kyvex::GameObject& gameObject, GenericCurveTarget& target)
@@ -206,6 +295,36 @@ int PropertyBindingCache::BindCustom(const GenericBinding& binding, Kyvex::GameO
     return result;
 }
 
+int PropertyBindingCache::BindScriptField(const GenericBinding& binding, Kyvex::GameObject& gameObject,
+                                          GenericCurveTarget& target)
+{
+    MonoScript* script = PPtr<MonoScript>::FromInstanceID(binding.script.GetInstanceID()).Resolve();
+    ScriptingClassPtr scriptClass = script ? script->GetClass() : nullptr;
+    if (scriptClass == nullptr)
+        return -1;
+    MonoBehaviour* behaviour = nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount() && behaviour == nullptr; ++i)
+    {
+        Kyvex::Component& candidate = gameObject.GetComponentAtIndex(i);
+        if (candidate.IsDerivedFromClassID(kScriptClassID) && static_cast<MonoBehaviour&>(candidate).GetClass() == scriptClass)
+            behaviour = static_cast<MonoBehaviour*>(&candidate);
+    }
+    ScriptingObjectPtr instance = behaviour ? behaviour->GetInstance() : nullptr;
+    if (instance == nullptr)
+        return -1;
+    PropertyBindingTable* table = nullptr;
+    for (const std::unique_ptr<PropertyBindingTable>& candidate : m_ScriptTables)
+        if (candidate->scriptClass == scriptClass)
+            table = candidate.get();
+    if (table == nullptr)
+    {
+        m_ScriptTables.push_back(
+            std::make_unique<PropertyBindingTable>(PropertyBindingTable::Build(kScriptClassID, scriptClass, *behaviour)));
+        table = m_ScriptTables.back().get();
+    }
+    return table->Find(binding, *behaviour, instance, target);
+}
+
 int PropertyBindingCache::BindComponentField(const GenericBinding& binding, Kyvex::GameObject& gameObject,
                                              GenericCurveTarget& target)
 {
@@ -216,7 +335,7 @@ int PropertyBindingCache::BindComponentField(const GenericBinding& binding, Kyve
         return -1;
     std::unique_ptr<PropertyBindingTable>& table = m_ClassTables[binding.classID];
     if (table == nullptr)
-        table = std::make_unique<PropertyBindingTable>(PropertyBindingTable::Build(binding.classID, *component));
+        table = std::make_unique<PropertyBindingTable>(PropertyBindingTable::Build(binding.classID, nullptr, *component));
     return table->Find(binding, *component, component, target);
 }
 
@@ -260,12 +379,29 @@ bool GenericCurveTarget::WriteFloat(float value) const
 
 int GenericCurveTarget::ReadObjectReference() const
 {
+    if (kind == kTargetObjectReference)
+        return ScriptingObjectGetInstanceID(*reinterpret_cast<ScriptingObjectPtr*>(uintptr_t(target)));
     return binding ? binding->GetObjectReferenceValue(BoundCurveOf(*this)) : 0;
 }
 
 bool GenericCurveTarget::WriteObjectReference(int instanceID) const
 {
-    if (binding)
-        binding->SetObjectReferenceValue(BoundCurveOf(*this), instanceID);
-    return false;
+    if (kind != kTargetObjectReference)
+    {
+        if (binding)
+            binding->SetObjectReferenceValue(BoundCurveOf(*this), instanceID);
+        return false;
+    }
+    ScriptingObjectPtr instance = ManagedInstanceOf(targetObject);
+    if (instance == nullptr)
+        return false;
+    // Only an object of the field's class goes in (the IDs come from clip data).
+    Object* object = instanceID != 0 ? PPtr<Object>::FromInstanceID(instanceID).Resolve() : nullptr;
+    if (object != nullptr && !object->IsDerivedFromClassID(referencedClassID))
+        object = nullptr;
+    ScriptingObjectPtr wrapper = object ? ScriptingWrapperFor(object) : nullptr;
+    ScriptingObjectPtr& field = *reinterpret_cast<ScriptingObjectPtr*>(uintptr_t(target));
+    const bool changed = field != wrapper;
+    ScriptingObjectSetFieldObject(instance, int(uintptr_t(target) - reinterpret_cast<uintptr_t>(instance)), wrapper);
+    return changed;
 }

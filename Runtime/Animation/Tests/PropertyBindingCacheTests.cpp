@@ -150,7 +150,7 @@ TEST_F(PropertyBindingCacheTest, TablesKeepEqualHashesAndMatchTheCurveKind)
     EXPECT_EQ(table.Find(binding, *light, fields, target), -1);  // a reference curve on a float field
 
     // Built tables are sorted by hash.
-    const PropertyBindingTable built = PropertyBindingTable::Build(Light::kClassID, *light);
+    const PropertyBindingTable built = PropertyBindingTable::Build(Light::kClassID, nullptr, *light);
     ASSERT_FALSE(built.entries.empty());
     for (size_t i = 1; i < built.entries.size(); ++i)
         EXPECT_LE(built.entries[i - 1].hash, built.entries[i].hash);

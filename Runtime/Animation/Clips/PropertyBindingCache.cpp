@@ -233,12 +233,9 @@ const PropertyBindingTable* PropertyBindingCache::GetClassTable(int classID) con
 int PropertyBindingCache::BindValue(const GenericBinding& binding, Transform& transform, GenericCurveTarget& target)
 {
     Kyvex::GameObject* gameObject = transform.GetGameObject();
-    if (gameObject == nullptr)
-        return -1;
-    if (binding.customType != 0)
-        return BindCustom(binding, *gameObject, target);
-    if (binding.classID == kScriptClassID)
-        return BindScriptField(binding, *gameObject, target);
+    int result = -1;
+    if (gameObject == nullptr || BindCustomOrScript(binding, *gameObject, target, result))
+        return result;
     if (binding.classID == kAnimatorClassID)
         return kValueTypeFloat;  // feeds the controller parameter of the same hash
     if (binding.classID != kGameObjectClassID)
@@ -255,13 +252,22 @@ int PropertyBindingCache::BindObjectReference(const GenericBinding& binding, Tra
                                               GenericCurveTarget& target)
 {
     Kyvex::GameObject* gameObject = transform.GetGameObject();
-    if (gameObject == nullptr)
-        return -1;
+    int result = -1;
+    if (gameObject != nullptr)
+        BindCustomOrScript(binding, *gameObject, target, result);
+    return result;  // native components animate references only through custom bindings
+}
+
+bool PropertyBindingCache::BindCustomOrScript(const GenericBinding& binding, Kyvex::GameObject& gameObject,
+                                              GenericCurveTarget& target, int& result)
+{
     if (binding.customType != 0)
-        return BindCustom(binding, *gameObject, target);
-    if (binding.classID == kScriptClassID)
-        return BindScriptField(binding, *gameObject, target);
-    return -1;  // native components animate references only through custom bindings
+        result = BindCustom(binding, gameObject, target);
+    else if (binding.classID == kScriptClassID)
+        result = BindScriptField(binding, gameObject, target);
+    else
+        return false;
+    return true;
 }
 
 int PropertyBindingCache::BindCustom(const GenericBinding& binding, Kyvex::GameObject& gameObject, GenericCurveTarget& target)

@@ -120,6 +120,10 @@ public:
     void ClearScriptTables() { m_ScriptTables.clear(); }
 
 private:
+    // Custom bindings and script fields serve both curve kinds: true, with
+    // the result, when the binding is one of them.
+    bool BindCustomOrScript(const GenericBinding& binding, Kyvex::GameObject& gameObject, GenericCurveTarget& target,
+                            int& result);
     int BindScriptField(const GenericBinding& binding, Kyvex::GameObject& gameObject, GenericCurveTarget& target);
     int BindCustom(const GenericBinding& binding, Kyvex::GameObject& gameObject, GenericCurveTarget& target);
     int BindComponentField(const GenericBinding& binding, Kyvex::GameObject& gameObject, GenericCurveTarget& target);

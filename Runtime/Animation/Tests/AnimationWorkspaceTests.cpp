@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ControllerCompiler.h"
@@ -16,18 +17,14 @@ namespace workspaces
 {
 using namespace torvane;
 
-struct Deleter
-{
-    void operator()(Object* object) const { DeleteSingleObject(object); }
-};
 template<class T>
-std::unique_ptr<T, Deleter> Make(int classID)
+TestObjectPtr<T> Make(int classID)
 {
-    return std::unique_ptr<T, Deleter>(static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject)));
+    return MakeTestObject<T>(classID);
 }
 
 // Root, Hips, Spine; human when asked, else with Hips as root-motion node or none.
-std::unique_ptr<Avatar, Deleter> Rig(bool human, bool rootMotion)
+TestObjectPtr<Avatar> Rig(bool human, bool rootMotion)
 {
     auto avatar = Make<Avatar>(Avatar::kClassID);
     cliptest::RigSource source;

@@ -8,6 +8,7 @@
 
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Runtime/AnimatorAttributeNames.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ControllerCompiler.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -17,11 +18,7 @@ namespace bindingset
 {
 using namespace torvane;
 
-struct ClipDeleter
-{
-    void operator()(AnimationClip* clip) const { DeleteSingleObject(clip); }
-};
-using ClipPtr = std::unique_ptr<AnimationClip, ClipDeleter>;
+using ClipPtr = TestObjectPtr<AnimationClip>;
 
 GenericBinding Float(UInt32 path, const char* attribute, UInt16 classID = 114)
 {
@@ -46,7 +43,7 @@ GenericBinding Transform(UInt32 path, UInt32 attribute)
 ClipPtr MakeClip(const std::vector<GenericBinding>& bindings, size_t animated, const std::vector<float>& constants,
                  std::vector<std::pair<int, int>> muscles = {})
 {
-    ClipPtr clip(static_cast<AnimationClip*>(Object::CreateByClassID(AnimationClip::kClassID, 0, kMemBaseObject)));
+    ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
     cliptest::MuscleClipSource source;
     source.dense.assign(animated, std::vector<float>{0.5f, 0.5f});
     source.constants = constants;
@@ -140,7 +137,7 @@ TEST_F(ClipBindingSetTest, MissingClipsAndUnusableClipsTakeNoPart)
     ClipPtr tooFew = MakeClip({Float(1, "x"), Transform(2, kTransformAttributeRotation)}, 2, {});
     // 65,535 curves: a curve number that reads as "none".
     ClipPtr tooMany = MakeClip({Float(1, "z")}, 0, std::vector<float>(0xFFFF, 1.0f));
-    ClipPtr noMuscle(static_cast<AnimationClip*>(Object::CreateByClassID(AnimationClip::kClassID, 0, kMemBaseObject)));
+    ClipPtr noMuscle = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
     ASSERT_NE(Build({a.get(), nullptr, tooFew.get(), tooMany.get(), noMuscle.get()}), nullptr);
     EXPECT_EQ(set->clipSet->clipCount, 5u);
     EXPECT_EQ(set->floatBindingCount, 1u);

@@ -27,18 +27,14 @@ namespace controllerasset
 {
 using namespace torvane;
 
-struct Deleter
-{
-    void operator()(Object* object) const { DeleteSingleObject(object); }
-};
 template<class T>
-std::unique_ptr<T, Deleter> New(int classID)
+TestObjectPtr<T> New(int classID)
 {
-    return std::unique_ptr<T, Deleter>(static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject)));
+    return MakeTestObject<T>(classID);
 }
-using ControllerPtr = std::unique_ptr<AnimatorController, Deleter>;
-using ClipPtr = std::unique_ptr<AnimationClip, Deleter>;
-using ProbePtr = std::unique_ptr<Avatar, Deleter>;
+using ControllerPtr = TestObjectPtr<AnimatorController>;
+using ClipPtr = TestObjectPtr<AnimationClip>;
+using ProbePtr = TestObjectPtr<Avatar>;
 
 // What the users heard, and whether the controller still had its constant then.
 struct Heard
@@ -87,13 +83,7 @@ ControllerPtr MakeController(std::vector<int> clipInstanceIDs, const char* name 
 template<bool kSwap>
 std::vector<UInt8> WriteController(AnimatorController& controller)
 {
-    std::vector<UInt8> bytes;
-    MemoryCacheWriter writer(bytes);
-    StreamWriteTransferT<kSwap> transfer(kSwap ? UInt32(kSwapEndianess) : 0u);
-    transfer.SetupWrite(writer);
-    controller.Transfer(transfer);
-    transfer.CompleteWriting();
-    return bytes;
+    return WriteObjectBytes<kSwap>(controller);
 }
 
 // Read kinds: 0 native stream, 1 swapped stream, 2 safe, 3 swapped safe.

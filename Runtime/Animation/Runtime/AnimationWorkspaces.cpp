@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Runtime/Allocators.h"
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 
 namespace torvane
 {
@@ -133,6 +134,23 @@ void DestroyPlayableEvalOutput(PlayableEvalOutput* output, memory::Allocator& al
     allocator.Deallocate(output->humanPose);
     allocator.Deallocate(output->secondHumanPose);
     allocator.Deallocate(output);
+}
+
+void CopyPlayableEvalOutput(PlayableEvalOutput& destination, const PlayableEvalOutput& source, bool rootMotion,
+                            bool withHuman, const HumanPoseMask& humanMask)
+{
+    if (destination.values && source.values)
+        CopyValueArray(*source.values, *destination.values);
+    if (destination.mask && source.mask)
+        CopyValueArrayMask(*destination.mask, *source.mask);
+    if (destination.motion && source.motion)
+        CopyPlayableMotionOutput(*destination.motion, *source.motion, rootMotion, withHuman, humanMask);
+    if (!withHuman)
+        return;
+    if (destination.humanPose && source.humanPose)
+        CopyHumanPoseMasked(*destination.humanPose, *source.humanPose, humanMask);
+    if (destination.secondHumanPose && source.secondHumanPose)
+        CopyHumanPoseMasked(*destination.secondHumanPose, *source.secondHumanPose, humanMask);
 }
 
 ControllerEvalInput* CreateControllerEvalInput(const ControllerConstant& constant, memory::Allocator& allocator)

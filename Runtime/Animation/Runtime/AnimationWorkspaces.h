@@ -91,6 +91,11 @@ struct PlayableEvalOutput
 PlayableEvalOutput* CreatePlayableEvalOutput(const ValueArrayConstant& values, UInt32 kindFlags, bool withHuman,
                                              UInt32 layerFlags, memory::Allocator& allocator);
 void DestroyPlayableEvalOutput(PlayableEvalOutput* output, memory::Allocator& allocator);
+// The source's values, then its mask, then the motion output (with the
+// root-motion and human flags and the mask); with `withHuman` the human
+// pose under the mask, and the second one when the source has one.
+void CopyPlayableEvalOutput(PlayableEvalOutput& destination, const PlayableEvalOutput& source, bool rootMotion,
+                            bool withHuman, const HumanPoseMask& humanMask);
 
 struct ControllerEvalInput
 {

@@ -7,6 +7,7 @@
 // clip evaluation fill it.
 //
 // Threading: one per graph node output, used by one evaluation at a time.
+#include "Runtime/Animation/Runtime/ControllerConstant.h"
 #include "Runtime/Animation/Runtime/Xform.h"
 
 namespace torvane
@@ -32,4 +33,11 @@ struct alignas(16) PlayableMotionOutput
 // No time, no velocities, the seven transforms from motionX to targetX the
 // identity, both weights 0; previousMotionX and footSpeeds are kept.
 void InitPlayableMotionOutput(PlayableMotionOutput& output);
+// The groups the flags and mask select, as they are (never deltaTime nor
+// previousMotionX): velocities and the vertical bake weight with root
+// motion, or human with mask bit 0; the motion transforms with root motion;
+// with human, the previous root and the target (bit 0), the previous feet
+// (bits 53 and 54), the horizontal weight and the feet speeds.
+void CopyPlayableMotionOutput(PlayableMotionOutput& destination, const PlayableMotionOutput& source, bool rootMotion,
+                              bool human, const HumanPoseMask& mask);
 } // namespace torvane

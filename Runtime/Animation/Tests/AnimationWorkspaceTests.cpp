@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
@@ -113,6 +114,69 @@ TEST_F(AnimationWorkspaceTest, PlayableOutputsHoldWhatTheirFlagsAsk)
         EXPECT_EQ(output->secondHumanPose != nullptr, c.second);
         DestroyPlayableEvalOutput(output, heap);
     }
+}
+
+TEST_F(AnimationWorkspaceTest, PlayableOutputsCopyWhatTheFlagsAndTheMaskSelect)
+{
+    memory::ChainedAllocator constants;
+    ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, 1, constants);
+    PlayableEvalOutput* source = CreatePlayableEvalOutput(*values, 1, true, 0, heap);
+    PlayableEvalOutput* destination = CreatePlayableEvalOutput(*values, 1, true, 0, heap);
+    source->values->m_FloatValues[0] = 4.0f;
+    source->mask->m_FloatValues[0] = true;
+    PlayableMotionOutput& motion = *source->motion;
+    motion.deltaTime = 0.5f;
+    motion.linearVelocity = {1, 2, 3, 0};
+    motion.motionX.t = {9, 9, 9, 0};
+    motion.previousMotionX.t = {7, 7, 7, 0};
+    motion.previousLeftFootX.t = {5, 0, 0, 0};
+    motion.previousRightFootX.t = {6, 0, 0, 0};
+    motion.footSpeeds[3] = 2.0f;
+    HumanPose& pose = *source->humanPose;
+    pose.m_RootX.t = {1, 0, 0, 0};
+    pose.m_DoFArray[0] = 0.5f;
+    pose.m_DoFArray[1] = 0.25f;
+    pose.m_GoalArray[0].m_X.t = {0, 1, 0, 0};
+    pose.m_LeftHandPose.m_DoFArray[3] = 0.75f;
+    pose.m_TDoFArray[2] = {0, 0, 1, 0};
+    destination->humanPose->m_DoFArray[1] = 9.0f;
+    destination->humanPose->m_GoalArray[0].m_WeightT = 0.3f;
+
+    // Human, no root motion; the root, the first muscle and the right foot.
+    const HumanPoseMask mask{1u | 2u, 0u, 0u};
+    HumanPoseMask withRightFoot = mask;
+    withRightFoot.word1 = 1u << (54 - 32);
+    CopyPlayableEvalOutput(*destination, *source, false, true, withRightFoot);
+    EXPECT_EQ(destination->values->m_FloatValues[0], 4.0f);
+    EXPECT_TRUE(destination->mask->m_FloatValues[0]);
+    const PlayableMotionOutput& copied = *destination->motion;
+    EXPECT_EQ(copied.deltaTime, 0.0f);
+    EXPECT_EQ(copied.previousMotionX, math::xform());
+    EXPECT_EQ(copied.linearVelocity, (math::float4{1, 2, 3, 0}));
+    EXPECT_EQ(copied.motionX, math::xform());  // root motion only
+    EXPECT_EQ(copied.previousLeftFootX, math::xform());
+    EXPECT_EQ(copied.previousRightFootX.t.x, 6.0f);
+    EXPECT_EQ(copied.footSpeeds[3], 2.0f);
+    const HumanPose& copiedPose = *destination->humanPose;
+    EXPECT_EQ(copiedPose.m_RootX.t.x, 1.0f);
+    EXPECT_EQ(copiedPose.m_DoFArray[0], 0.5f);
+    EXPECT_EQ(copiedPose.m_DoFArray[1], 0.0f);  // reset: its bit is clear
+    EXPECT_EQ(copiedPose.m_GoalArray[0].m_X, math::xform());
+    EXPECT_EQ(copiedPose.m_GoalArray[0].m_WeightT, 0.3f);
+    EXPECT_EQ(copiedPose.m_LeftHandPose.m_DoFArray[3], 0.0f);
+    EXPECT_EQ(copiedPose.m_TDoFArray[2], (math::float4{}));
+
+    // With root motion and every bit: all of it.
+    CopyPlayableEvalOutput(*destination, *source, true, true, FullHumanPoseMask());
+    EXPECT_EQ(destination->motion->motionX.t.x, 9.0f);
+    EXPECT_EQ(destination->motion->previousLeftFootX.t.x, 5.0f);
+    EXPECT_EQ(destination->humanPose->m_DoFArray[1], 0.25f);
+    EXPECT_EQ(destination->humanPose->m_GoalArray[0].m_X.t.y, 1.0f);
+    EXPECT_EQ(destination->humanPose->m_LeftHandPose.m_DoFArray[3], 0.75f);
+    EXPECT_EQ(destination->humanPose->m_TDoFArray[2].z, 1.0f);
+    EXPECT_TRUE(MaskHasLeftFootGoal(FullHumanPoseMask()) && !MaskHasLeftFootGoal(mask));
+    DestroyPlayableEvalOutput(source, heap);
+    DestroyPlayableEvalOutput(destination, heap);
 }
 
 TEST_F(AnimationWorkspaceTest, ControllerRecordsFollowTheConstant)

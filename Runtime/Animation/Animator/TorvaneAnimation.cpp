@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator/TorvaneAnimation.h"
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/PropertyBindingCache.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -9,20 +10,20 @@
 
 void TorvaneAnimation::RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding)
 {
-    if (bindingType < 0 || bindingType >= kCustomBindingCount)
-        return;
-    m_Bindings[bindingType] = binding;
-    m_BindingClassIDs[bindingType] = classID;
+    if (PropertyBindingCache* cache = GetPropertyBindingCache())
+        cache->RegisterCustomBinding(classID, bindingType, binding);
 }
 
 IAnimationBinding* TorvaneAnimation::GetCustomBinding(int bindingType) const
 {
-    return bindingType >= 0 && bindingType < kCustomBindingCount ? m_Bindings[bindingType] : nullptr;
+    const PropertyBindingCache* cache = GetPropertyBindingCache();
+    return cache ? cache->GetCustomBinding(bindingType) : nullptr;
 }
 
 int TorvaneAnimation::GetCustomBindingClassID(int bindingType) const
 {
-    return bindingType >= 0 && bindingType < kCustomBindingCount ? m_BindingClassIDs[bindingType] : 0;
+    const PropertyBindingCache* cache = GetPropertyBindingCache();
+    return cache ? cache->GetCustomBindingClassID(bindingType) : 0;
 }
 
 JobFence* TorvaneAnimation::GetEvaluationFence(Kyvex::Component& animator)

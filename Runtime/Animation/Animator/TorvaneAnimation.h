@@ -12,9 +12,8 @@
 class TorvaneAnimation : public IAnimation
 {
 public:
-    // Custom binding types 0 to 24; a binding of any other type is not kept.
-    static constexpr int kCustomBindingCount = 25;
-
+    // Into the property binding cache: custom binding types 0 to 24; a
+    // binding of any other type is not kept.
     void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) override;
     // The Animator's evaluation fence; null for any other component.
     JobFence* GetEvaluationFence(Kyvex::Component& animator) override;
@@ -22,10 +21,6 @@ public:
     // The binding registered for a custom type, or null.
     IAnimationBinding* GetCustomBinding(int bindingType) const;
     int GetCustomBindingClassID(int bindingType) const;
-
-private:
-    IAnimationBinding* m_Bindings[kCustomBindingCount] = {};
-    int m_BindingClassIDs[kCustomBindingCount] = {};
 };
 
 // The skin-matrix job (BoneMatrixJob.h): the record's output from the

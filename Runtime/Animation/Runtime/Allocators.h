@@ -12,12 +12,36 @@
 // owner, which serialises their use.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/Serialize/Transfer/BlobAllocator.h"
 
 namespace torvane::memory
 {
+// A default-constructed record from the allocator, at the record's
+// alignment; null when the allocator gives nothing.
+template<class Record>
+Record* NewRecord(Allocator& allocator)
+{
+    void* memory = allocator.Allocate(sizeof(Record), alignof(Record));
+    return memory ? new (memory) Record() : nullptr;
+}
+
+// `count` copies of `value` from the allocator; null for a count of 0 or
+// when the allocator gives nothing.
+template<class T>
+T* NewFilledArray(uint64_t count, const T& value, Allocator& allocator)
+{
+    if (count == 0)
+        return nullptr;
+    T* elements = static_cast<T*>(allocator.Allocate(count * sizeof(T), alignof(T)));
+    if (elements != nullptr)
+        for (uint64_t i = 0; i < count; ++i)
+            new (elements + i) T(value);
+    return elements;
+}
+
 class TorvaneAllocator : public Allocator
 {
 public:

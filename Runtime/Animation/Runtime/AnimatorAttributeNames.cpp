@@ -10,16 +10,10 @@ namespace torvane
 {
 namespace
 {
-struct AttributeLookup
-{
-    uint32_t index;
-    uint32_t id;
-};
-
 struct AttributeTable
 {
     char names[kAnimatorAttributeCount][kAnimatorAttributeNameSize] = {};
-    AttributeLookup lookup[kAnimatorAttributeCount] = {};
+    GenericBindingHash lookup[kAnimatorAttributeCount] = {};
     int lookupCount = 0;
 };
 
@@ -71,19 +65,18 @@ void InitializeAnimatorAttributeTable()
             Compose(next++, {human::kHumanBoneNames[bone], "TDOF", axis});
 
     for (int i = 0; i < kAnimatorAttributeCount; ++i)
-        gTable.lookup[i] = {uint32_t(i), CRC32OfText(gTable.names[i])};
-    std::sort(gTable.lookup, gTable.lookup + kAnimatorAttributeCount,
-              [](const AttributeLookup& a, const AttributeLookup& b) { return a.id < b.id; });
+        gTable.lookup[i] = {int32_t(i), CRC32OfText(gTable.names[i])};
+    std::sort(gTable.lookup, gTable.lookup + kAnimatorAttributeCount, CompareGenericBindingHash);
     gTable.lookupCount = kAnimatorAttributeCount;
 }
 
 int FindAnimatorAttributeIndex(uint32_t id)
 {
-    const AttributeLookup* begin = gTable.lookup;
-    const AttributeLookup* end = begin + gTable.lookupCount;
-    const AttributeLookup* found = std::lower_bound(begin, end, id,
-                                                    [](const AttributeLookup& entry, uint32_t key) { return entry.id < key; });
-    return found != end && found->id == id ? int(found->index) : -1;
+    const GenericBindingHash* begin = gTable.lookup;
+    const GenericBindingHash* end = begin + gTable.lookupCount;
+    const GenericBindingHash* found = std::lower_bound(
+        begin, end, id, [](const GenericBindingHash& entry, uint32_t key) { return entry.hash < key; });
+    return found != end && found->hash == id ? int(found->index) : -1;
 }
 
 const char* GetAnimatorAttributeName(int index)

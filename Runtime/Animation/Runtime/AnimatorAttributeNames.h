@@ -17,11 +17,25 @@ namespace torvane
 constexpr int kAnimatorAttributeCount = 155;
 constexpr size_t kAnimatorAttributeNameSize = 128;  // bytes of a name with its terminator
 
+// A lookup record: an attribute index and the CRC-32 of its name.
+struct GenericBindingHash
+{
+    int32_t index;
+    uint32_t hash;
+};
+// The lookup's order: by hash alone, unsigned.
+inline bool CompareGenericBindingHash(const GenericBindingHash& a, const GenericBindingHash& b)
+{
+    return a.hash < b.hash;
+}
+
 // Builds the names and their lookup records sorted by ID.
 void InitializeAnimatorAttributeTable();
 // The attribute index of the name whose CRC-32 is `id`; -1 when none (and
 // for every ID once the table is cleared).
 int FindAnimatorAttributeIndex(uint32_t id);
+// The same lookup under the name the evaluation routines use.
+inline int FindGenericBindingIndex(uint32_t hash) { return FindAnimatorAttributeIndex(hash); }
 // Name `index` ("" outside the table or once cleared).
 const char* GetAnimatorAttributeName(int index);
 // Empties every name and the lookup.

@@ -1,9 +1,12 @@
-// The animation module's classes (with the object model's) in the class
-// registry for the whole run, as the engine's start-up registers them.
+// The animation module's classes (with the object model's, and the
+// transforms and the lighting classes as animated components) in the class registry for the
+// whole run, as the engine's start-up registers them.
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Module/AnimationModule.h"
+#include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/Transform/Transform.h"
 
 namespace
 {
@@ -14,6 +17,8 @@ public:
     {
         RegisterObjectModelClasses();
         RegisterAnimationModuleClasses();
+        RegisterTransformClasses();
+        RegisterLightingClasses();  // a native component with plain and nested float fields to animate
         InitializeClassRegistry();
     }
 };

@@ -5,12 +5,42 @@
 // host clock.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Runtime/Objects/CreateObjectFromCode.h"
+#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
+
+// An object made by class ID for one test, deleted as a single object.
+struct TestObjectDeleter
+{
+    void operator()(Object* object) const { DeleteSingleObject(object); }
+};
+template<class T>
+using TestObjectPtr = std::unique_ptr<T, TestObjectDeleter>;
+template<class T>
+TestObjectPtr<T> MakeTestObject(int classID)
+{
+    return TestObjectPtr<T>(static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject)));
+}
+
+// The object's stored form from its own Transfer (swapped with kSwap).
+template<bool kSwap, class T>
+std::vector<UInt8> WriteObjectBytes(T& object)
+{
+    std::vector<UInt8> bytes;
+    MemoryCacheWriter writer(bytes);
+    StreamWriteTransferT<kSwap> transfer(kSwap ? UInt32(kSwapEndianess) : 0u);
+    transfer.SetupWrite(writer);
+    object.Transfer(transfer);
+    transfer.CompleteWriting();
+    return bytes;
+}
 
 // The index of the first node of the tree named `name`, -1 when none.
 int FindNode(const TypeTree& tree, const char* name);

@@ -69,13 +69,7 @@ cliptest::RigSource Chain(int count)
 template<bool kSwap>
 std::vector<UInt8> WriteAvatar(Avatar& avatar)
 {
-    std::vector<UInt8> bytes;
-    MemoryCacheWriter writer(bytes);
-    StreamWriteTransferT<kSwap> transfer(kSwap ? UInt32(kSwapEndianess) : 0u);
-    transfer.SetupWrite(writer);
-    avatar.Transfer(transfer);
-    transfer.CompleteWriting();
-    return bytes;
+    return WriteObjectBytes<kSwap>(avatar);
 }
 
 template<bool kSwap>

@@ -1,22 +1,14 @@
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
 
-#include <cstring>
-#include <limits>
 #include <map>
 
 #include "Runtime/Animation/Runtime/BlobCopy.h"
+#include "Runtime/Animation/Tests/ClipCompiler/ConstantBuilder.h"
 
 namespace cliptest
 {
 namespace
 {
-UInt32 FloatBits(float value)
-{
-    UInt32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 template<class T>
 void Fill(OffsetPtrArray<T>& array, const std::vector<T>& values, torvane::memory::Allocator& allocator)
 {
@@ -72,11 +64,10 @@ std::vector<UInt32> CompileStreamedFrames(const std::vector<AnimationCurve>& cur
     for (size_t c = 0; c < curves.size(); ++c)
         for (int k = 0; k < curves[c].GetKeyCount(); ++k)
             frames[curves[c].GetKey(k).time].push_back({UInt32(c), k});
-    std::vector<UInt32> words;
+    std::vector<StreamedFrame> stream;
     for (const auto& [time, keys] : frames)
     {
-        words.push_back(FloatBits(time));
-        words.push_back(UInt32(keys.size()));
+        StreamedFrame& frame = stream.emplace_back(StreamedFrame{time, {}});
         for (const auto& [c, k] : keys)
         {
             const AnimationCurve& curve = curves[c];
@@ -87,14 +78,10 @@ std::vector<UInt32> CompileStreamedFrames(const std::vector<AnimationCurve>& cur
                 curve.CalculateCacheData(cache, k, k + 1, 0.0f);
                 std::copy(cache.coefficients, cache.coefficients + 4, coefficients);
             }
-            words.push_back(c);
-            for (float coefficient : coefficients)
-                words.push_back(FloatBits(coefficient));
+            frame.keys.push_back({c, coefficients[0], coefficients[1], coefficients[2], coefficients[3]});
         }
     }
-    words.push_back(FloatBits(std::numeric_limits<float>::infinity()));
-    words.push_back(0);
-    return words;
+    return StreamedWords(stream);
 }
 
 void CompileMuscleClip(AnimationClip& clip, const MuscleClipSource& source)

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Clips/AnimationEvents.h"
 #include "Runtime/Animation/Module/AnimationModule.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Animation/Tests/Scripts/ScriptTestClasses.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -63,19 +64,12 @@ class AnimationEventTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterObjectModelClasses();
-            RegisterClassCallbacks(kClassID_MonoBehaviour, MonoBehaviour::RegisterClass, nullptr, nullptr, nullptr);
-            RegisterClassCallbacks(kClassID_Transform, Transform::RegisterClass, nullptr, nullptr, nullptr);
-            RegisterAnimationModuleClasses();
-            InitializeClassRegistry();
-            if (GetInstanceIDMap() == nullptr)
-                InitializeInstanceIDMap();
+        RegisterScriptTestClassesOnce();
+        static const bool hooked = [] {
             ScriptingAddInternalCall("KyvexAnimationTests.EventHooks::Spoil", reinterpret_cast<const void*>(&SpoilTheClip));
-        }
+            return true;
+        }();
+        (void)hooked;
         FillCommonScriptingClasses(GetCommonScriptingClasses());
         GetScriptingClassIDTable().Rebuild();
     }

@@ -1,0 +1,178 @@
+#pragma once
+// Run-time workspaces of the animation evaluation: input, output and
+// scratch records sized for an avatar, a controller and the clips it plays,
+// made when an owner (an Animator, an animation playable, a controller's
+// clip binding set) binds and freed when it unbinds.
+//
+//   AvatarEvalInput/Output/Workspace  per Animator: the time step and
+//                           flags, the bound values, the skeleton pose, the
+//                           motion output, the human poses, scratch poses;
+//   PlayableEvalOutput      per animation playable: values, mask, motion
+//                           output, human poses;
+//   ControllerEvalInput/Workspace  per controller playable: per layer
+//                           entries, per state machine its workspace and
+//                           output, the trigger bytes;
+//   AnimationClipSet        the clip table of a clip binding set: per clip
+//                           the maps from value slots to the clip's curves,
+//                           the value slots, per-layer masks, the parameter
+//                           map, the gravity-weight slot and whether any clip
+//                           drives root motion;
+//   AnimationClipSetMemory  per clip its sampling state and one sample
+//                           buffer sized for the largest clip.
+//
+// Every create takes the allocator to use and every destroy the same one;
+// a destroy given null does nothing; sub-records are freed before their
+// record.
+//
+// Threading: made and freed on the main thread; read by evaluation jobs in
+// between.
+#include "Runtime/Animation/Runtime/AvatarConstant.h"
+#include "Runtime/Animation/Runtime/ClipSampling.h"
+#include "Runtime/Animation/Runtime/ControllerConstant.h"
+#include "Runtime/Animation/Runtime/PlayableMotionOutput.h"
+#include "Runtime/Animation/Runtime/Skeleton.h"
+#include "Runtime/Animation/Runtime/StateMachineRecords.h"
+#include "Runtime/Animation/Runtime/ValueArray.h"
+
+class AnimationClip;
+
+namespace torvane
+{
+struct AvatarEvalInput
+{
+    float timeStep = 0.0f;      // speed x delta time, or a recorded value in playback
+    SInt32 targetIndex = -1;
+    float factors[2] = {1.0f, 1.0f};
+    bool stabilizeFeet = false;    // read by the foot stabilisation
+    bool keepAuxiliaryPose = false;  // the auxiliary human pose is not handed to the graph
+    bool animatorSetting = false;  // copied from the Animator before every evaluation
+    bool feetPass = false;         // the IK pass's feet switch, set before every evaluation
+};
+// Given back with a plain Deallocate.
+AvatarEvalInput* CreateAvatarEvalInput(const AvatarConstant& constant, memory::Allocator& allocator);
+
+struct AvatarEvalOutput
+{
+    ValueArray* values = nullptr;     // filled in by the Animator after creation
+    ValueArrayMask* mask = nullptr;   // likewise
+    SkeletonPose* skeletonPose = nullptr;  // of the avatar skeleton
+    PlayableMotionOutput* motion = nullptr;
+    HumanPose* auxiliaryHumanPose = nullptr;
+    HumanPose* humanPose = nullptr;
+};
+// A skeleton pose when the Animator has no transform hierarchy of its own
+// or the avatar is human (and the avatar skeleton has nodes); a motion
+// output for a human avatar, one with a root-motion node, or when asked;
+// the two human poses for a human avatar.
+AvatarEvalOutput* CreateAvatarEvalOutput(const AvatarConstant& constant, bool hasTransformHierarchy, bool withMotion,
+                                         memory::Allocator& allocator);
+void DestroyAvatarEvalOutput(AvatarEvalOutput* output, memory::Allocator& allocator);
+
+struct AvatarEvalWorkspace
+{
+    SkeletonPose* humanPoses[3] = {};  // of the human skeleton; null unless human
+    math::xform scratch;
+    bool flags[3] = {};
+};
+AvatarEvalWorkspace* CreateAvatarEvalWorkspace(const AvatarConstant& constant, memory::Allocator& allocator);
+void DestroyAvatarEvalWorkspace(AvatarEvalWorkspace* workspace, memory::Allocator& allocator);
+
+struct PlayableEvalOutput
+{
+    ValueArray* values = nullptr;
+    ValueArrayMask* mask = nullptr;
+    PlayableMotionOutput* motion = nullptr;
+    HumanPose* humanPose = nullptr;
+    HumanPose* secondHumanPose = nullptr;
+};
+// Values and mask for the constant; a motion output with bit 0 of
+// `kindFlags` or with human poses; a human pose, and a second one unless
+// bit 0 of `layerFlags` is set.
+PlayableEvalOutput* CreatePlayableEvalOutput(const ValueArrayConstant& values, UInt32 kindFlags, bool withHuman,
+                                             UInt32 layerFlags, memory::Allocator& allocator);
+void DestroyPlayableEvalOutput(PlayableEvalOutput* output, memory::Allocator& allocator);
+// The source's values, then its mask, then the motion output (with the
+// root-motion and human flags and the mask); with `withHuman` the human
+// pose under the mask, and the second one when the source has one.
+void CopyPlayableEvalOutput(PlayableEvalOutput& destination, const PlayableEvalOutput& source, bool rootMotion,
+                            bool withHuman, const HumanPoseMask& humanMask);
+
+struct ControllerEvalInput
+{
+    float speed = 1.0f;
+    UInt64 words[2] = {};
+    UInt32* layerEntries = nullptr;  // one zeroed entry per layer
+};
+ControllerEvalInput* CreateControllerEvalInput(const ControllerConstant& constant, memory::Allocator& allocator);
+void DestroyControllerEvalInput(ControllerEvalInput* input, memory::Allocator& allocator);
+
+struct ControllerEvalWorkspace
+{
+    StateMachineWorkspace** stateMachineWorkspaces = nullptr;  // per state machine
+    StateMachineOutput** stateMachineOutputs = nullptr;        // per state machine
+    UInt8* triggerBytes = nullptr;  // one per parameter of kind bool or trigger; null without any
+    UInt32 stateMachineCount = 0;
+    SInt32* motionSetIntegers = nullptr;  // sized by the largest motion set count; null for 0
+};
+ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant& constant,
+                                                       memory::Allocator& allocator);
+void DestroyControllerEvalWorkspace(ControllerEvalWorkspace* workspace, memory::Allocator& allocator);
+
+// A record of two blob arrays (a count and an OffsetPtr each), as some of
+// an Animator's binding records are: frees both arrays, then the record.
+struct TwoArrayRecord
+{
+    OffsetPtrArray<UInt8> first;
+    OffsetPtrArray<UInt8> second;
+};
+void DestroyTwoArrayRecord(TwoArrayRecord* record, memory::Allocator& allocator);
+
+// The curve number of a value slot a clip does not animate.
+constexpr UInt16 kNoClipCurve = 0xFFFF;
+
+struct AnimationClipSetEntry
+{
+    const AnimationClip* clip = nullptr;  // null for a missing clip
+    UInt32 curveCount = 0;                // the clip curves to evaluate
+    // Per value slot of each kind, the clip curve of its first component
+    // (kNoClipCurve for none); null for a clip that takes no part.
+    UInt16* positionCurves = nullptr;
+    UInt16* rotationCurves = nullptr;
+    UInt16* scaleCurves = nullptr;
+    UInt16* floatCurves = nullptr;
+    UInt16* intCurves = nullptr;
+    const void* objectReferenceMapping = nullptr;  // the clip's pptrCurveMapping
+};
+
+struct AnimationClipSet
+{
+    UInt32 layerCount = 0;
+    UInt32 clipCount = 0;
+    AnimationClipSetEntry* entries = nullptr;
+    UInt32 parameterCount = 0;
+    SInt32* parameterToFloatBinding = nullptr;  // per parameter, a float slot or -1
+    ValueArrayConstant* values = nullptr;       // every value slot; owned
+    ValueArrayMask** layerMasks = nullptr;      // per layer; owned, null until made
+    SInt32 gravityWeightIndex = -1;
+    SInt32 integerConstant = -1;                // 4 once built by a clip binding set
+    UInt32 hasRootMotionCurves = 0;
+};
+
+// Zeroed entries, parameters mapped to -1, no values, null masks.
+AnimationClipSet* CreateAnimationClipSet(UInt32 clipCount, UInt32 layerCount, UInt32 parameterCount,
+                                         memory::Allocator& allocator);
+void DestroyAnimationClipSet(AnimationClipSet* set, memory::Allocator& allocator);
+
+struct AnimationClipSetMemory
+{
+    UInt32 clipCount = 0;
+    ClipSamplingState** clipMemories = nullptr;  // per clip; null without a clip or muscle clip
+    ClipSampleBuffer* outputBuffer = nullptr;    // sized for the largest clip
+};
+
+// Per entry with a clip that has a muscle clip, a sampling state for the
+// entry's stored curve count (useStoredSizes) or the clip's own count.
+AnimationClipSetMemory* CreateAnimationClipSetMemory(const AnimationClipSet& set, bool useStoredSizes,
+                                                     memory::Allocator& allocator);
+void DestroyAnimationClipSetMemory(AnimationClipSetMemory* memory, memory::Allocator& allocator);
+} // namespace torvane

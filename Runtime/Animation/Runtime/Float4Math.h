@@ -1,0 +1,105 @@
+#pragma once
+// Four-lane arithmetic of the animation evaluation: float4 values as SSE
+// registers (positions, scales and weights use the first three lanes and
+// carry the fourth along; quaternions are x, y, z, w), the Hamilton product,
+// hemisphere alignment, and the reciprocal and reciprocal square root as
+// the processor's estimate refined by two Newton steps. Every evaluation
+// routine computes with these, so that a value blended on one thread is bit
+// for bit the value blended on another.
+//
+// Zero inputs: Reciprocal and ReciprocalSqrt of 0 are not numbers (the
+// estimate is infinite and the Newton step multiplies it by 0); callers
+// that can meet 0 use QuatNormalize, which answers the identity rotation
+// for a quaternion too short to normalise.
+//
+// Threading: pure functions.
+#include <emmintrin.h>
+
+#include "Runtime/Animation/Runtime/Xform.h"
+
+namespace torvane::math
+{
+// Below this squared length a quaternion has no direction left to keep.
+constexpr float kQuatNormalizeEpsilon = 1e-12f;
+
+inline __m128 Load(const float4& v) { return _mm_load_ps(&v.x); }
+inline float4 Store(__m128 v)
+{
+    float4 result;
+    _mm_store_ps(&result.x, v);
+    return result;
+}
+
+inline float4 QuatIdentity() { return float4{0.0f, 0.0f, 0.0f, 1.0f}; }
+
+inline float4 operator+(const float4& a, const float4& b) { return Store(_mm_add_ps(Load(a), Load(b))); }
+inline float4 operator-(const float4& a, const float4& b) { return Store(_mm_sub_ps(Load(a), Load(b))); }
+inline float4 operator-(const float4& a) { return Store(_mm_sub_ps(_mm_setzero_ps(), Load(a))); }
+// Lane by lane.
+inline float4 operator*(const float4& a, const float4& b) { return Store(_mm_mul_ps(Load(a), Load(b))); }
+inline float4 operator*(const float4& a, float s) { return Store(_mm_mul_ps(Load(a), _mm_set1_ps(s))); }
+inline float4 operator*(float s, const float4& a) { return a * s; }
+
+// The sum of the four lane products, added as (x + z) + (y + w).
+inline float Dot(const float4& a, const float4& b)
+{
+    const __m128 products = _mm_mul_ps(Load(a), Load(b));
+    const __m128 pairs = _mm_add_ps(products, _mm_movehl_ps(products, products));
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1))));
+}
+
+// The estimate and two Newton steps r' = r (2 - x r).
+inline __m128 Reciprocal(__m128 x)
+{
+    const __m128 two = _mm_set1_ps(2.0f);
+    __m128 r = _mm_rcp_ps(x);
+    r = _mm_mul_ps(r, _mm_sub_ps(two, _mm_mul_ps(x, r)));
+    return _mm_mul_ps(r, _mm_sub_ps(two, _mm_mul_ps(x, r)));
+}
+inline float Reciprocal(float x) { return _mm_cvtss_f32(Reciprocal(_mm_set1_ps(x))); }
+
+// The estimate and two Newton steps r' = r (1.5 - 0.5 x r r).
+inline __m128 ReciprocalSqrt(__m128 x)
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 threeHalves = _mm_set1_ps(1.5f);
+    const __m128 halfX = _mm_mul_ps(half, x);
+    __m128 r = _mm_rsqrt_ps(x);
+    r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(halfX, _mm_mul_ps(r, r))));
+    return _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(halfX, _mm_mul_ps(r, r))));
+}
+inline float ReciprocalSqrt(float x) { return _mm_cvtss_f32(ReciprocalSqrt(_mm_set1_ps(x))); }
+
+// q scaled to unit length; the identity when its squared length is below
+// the epsilon or not a number (a zero sum, zero data, all-zero weights).
+inline float4 QuatNormalize(const float4& q)
+{
+    const float lengthSquared = Dot(q, q);
+    if (!(lengthSquared >= kQuatNormalizeEpsilon))
+        return QuatIdentity();
+    return q * ReciprocalSqrt(lengthSquared);
+}
+
+inline float4 QuatConj(const float4& q) { return float4{-q.x, -q.y, -q.z, q.w}; }
+
+// The Hamilton product: a x b rotates by b first, then by a.
+inline float4 QuatMul(const float4& a, const float4& b)
+{
+    return float4{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                  a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                  a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
+                  a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// q, or -q when it lies in the other hemisphere from the reference.
+inline float4 QuatAlign(const float4& q, const float4& reference)
+{
+    return Dot(q, reference) < 0.0f ? -q : q;
+}
+
+// The rotation q taken w of the way from the identity: normalize(w x, w y, w z, q.w).
+inline float4 QuatWeight(const float4& q, float w)
+{
+    return QuatNormalize(float4{w * q.x, w * q.y, w * q.z, q.w});
+}
+} // namespace torvane::math

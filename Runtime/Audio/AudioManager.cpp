@@ -12,6 +12,7 @@
 #include "Runtime/Audio/AudioEffectPlugin.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SoundKitCallbacks.h"
 #include "Runtime/Audio/SoundKitErrors.h"
@@ -395,6 +396,10 @@ void AudioManager::ReleaseComponentSounds()
     for (Object* listener : found)
         if (Kyvex::GameObject* gameObject = static_cast<AudioListener*>(listener)->GetGameObject())
             AudioFilter::ReleaseFilterDSPsOnGameObject(*gameObject);
+    found.clear();
+    Object::FindObjectsOfType(AudioReverbZone::kClassID, found, false);
+    for (Object* zone : found)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
 }
 
 void AudioManager::CleanupBeforeDestroy()
@@ -402,6 +407,7 @@ void AudioManager::CleanupBeforeDestroy()
     m_Listeners.clear();
     m_PlayingSources.clear();
     m_PendingSources.clear();
+    m_ReverbZones.clear();
     if (m_FMODSystem)
     {
         CloseSoundSystem();

@@ -45,6 +45,7 @@ class System;
 
 class AudioEffectPlugin;
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 class SoundManager;
 
@@ -110,11 +111,18 @@ public:
     void RemoveListener(AudioListener& listener);
     // The most recently enabled listener, or null.
     AudioListener* GetFirstListener() const;
+    // The active reverb zones, updated each frame before the kit.
+    void AddReverbZone(AudioReverbZone& zone);
+    void RemoveReverbZone(AudioReverbZone& zone);
     // Every playing source reconnects its output groups.
     void RerouteAllSources();
     // DSP clock frames spent paused, and whether a pause runs now.
     uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
     bool IsPauseRecorded() const { return m_PauseRecorded; }
+
+    // Moves the kit's global reverb unit to feed the master group's chain,
+    // below the master unit (at start-up and when a reverb zone activates).
+    void RerouteSFXReverb();
 
     // The configured spatializer among the plug-ins' definitions, or null.
     AudioEffectPlugin* FindSpatializerPlugin();
@@ -183,7 +191,6 @@ private:
     bool StartSystem();
     bool CreateChannelGroupTree();
     void CreateMasterDSP();
-    void RerouteSFXReverb();
     void ReleaseChannelGroups();
     void ApplyVolumeAndSettings();
     void RefreshHostState();
@@ -219,6 +226,7 @@ private:
     List<AudioListener> m_Listeners;
     List<AudioSource> m_PlayingSources;
     List<AudioSource> m_PendingSources;
+    List<AudioReverbZone> m_ReverbZones;
     uint64_t m_AccumulatedPauseTicks = 0;   // DSP clock frames
     uint64_t m_PauseStartTicks = 0;         // DSP clock when the running pause began
     bool m_PauseRecorded = false;           // a pause runs (it may have begun at clock 0)

@@ -1,12 +1,18 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioClipDownload.h"
+#include "Runtime/Audio/AudioDistortionFilter.h"
+#include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioHighPassFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Downloads/WWW.h"
@@ -82,8 +88,8 @@ void CleanupAudioModule()
 }
 } // namespace
 
-// The module's classes in table order; the other filters, reverb zones and
-// mixers join them with their own classes.
+// The module's classes in table order; the mixers join them with their own
+// classes.
 void RegisterAudioModuleClasses()
 {
     RegisterClassCallbacks(AudioManager::kClassID, AudioManager::RegisterClass, nullptr, nullptr, nullptr);
@@ -94,7 +100,15 @@ void RegisterAudioModuleClasses()
     RegisterClassCallbacks(AudioClip::kClassID, AudioClip::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(AudioBehaviour::kClassID, AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(SampleClip::kClassID, SampleClip::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioReverbFilter::kClassID, AudioReverbFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioHighPassFilter::kClassID, AudioHighPassFilter::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(AudioChorusFilter::kClassID, AudioChorusFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioReverbZone::kClassID, AudioReverbZone::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioEchoFilter::kClassID, AudioEchoFilter::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(AudioLowPassFilter::kClassID, AudioLowPassFilter::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(AudioDistortionFilter::kClassID, AudioDistortionFilter::RegisterClass, nullptr, nullptr,
                            nullptr);
     RegisterClassCallbacks(AudioFilter::kClassID, AudioFilter::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(BaseVideoTexture::kClassID, BaseVideoTexture::RegisterClass, nullptr, nullptr, nullptr);

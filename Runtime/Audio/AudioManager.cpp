@@ -14,10 +14,12 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/ScriptSampleBuffers.h"
 #include "Runtime/Audio/SoundKitCallbacks.h"
 #include "Runtime/Audio/SoundKitErrors.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -102,9 +104,33 @@ void ReleaseGroup(ksound::ChannelGroup*& group, const char* callText)
 }
 } // namespace
 
+namespace
+{
+// Before managed code reloads, the arrays of the old code go.
+void ReinitScriptFilterBuffers()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->GetScriptFilterBuffers().Reinit();
+}
+} // namespace
+
 AudioManager::AudioManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode)
 {
     ResetToDefaults();
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kBeforeScriptReload].Register(ReinitScriptFilterBuffers);
+}
+
+AudioManager::~AudioManager()
+{
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kBeforeScriptReload].Unregister(ReinitScriptFilterBuffers);
+}
+
+ScriptSampleBuffers& AudioManager::GetScriptFilterBuffers()
+{
+    // Made once: the constructor initialises it; a later request reuses it.
+    if (!m_ScriptFilterBuffers)
+        m_ScriptFilterBuffers = KYVEX_NEW(ScriptSampleBuffers, kMemAudio)();
+    return *m_ScriptFilterBuffers;
 }
 
 void AudioManager::RegisterClass()
@@ -413,6 +439,12 @@ void AudioManager::CleanupBeforeDestroy()
         CloseSoundSystem();
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
+    }
+    if (m_ScriptFilterBuffers)
+    {
+        m_ScriptFilterBuffers->Release();
+        KYVEX_DELETE(m_ScriptFilterBuffers, kMemAudio);
+        m_ScriptFilterBuffers = nullptr;
     }
     for (AudioEffectPlugin* entry : m_PluginDefinitions)
         AudioEffectPlugin::Destroy(entry);

@@ -47,6 +47,7 @@ class AudioEffectPlugin;
 class AudioListener;
 class AudioReverbZone;
 class AudioSource;
+class ScriptSampleBuffers;
 class SoundManager;
 
 // The file callbacks a downloaded clip's sound reads through.
@@ -64,6 +65,7 @@ public:
     static constexpr int kClassID = 11;
 
     AudioManager(MemLabelIdentifier label, int mode);
+    ~AudioManager() override;
     int GetClassID() const override { return kClassID; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
     static void RegisterClass();
@@ -144,6 +146,10 @@ public:
     ksound::Sound* OpenClipSound(const char* name, int soundType, int format, int frequency, int channels,
                                  bool stream, bool compressed, const ClipFileCallbacks& callbacks, void* userData);
 
+    // The script filters' sample arrays, made on first request (and made
+    // again, or made, each time managed code is about to be reloaded).
+    ScriptSampleBuffers& GetScriptFilterBuffers();
+
     // The native effect definitions registered by the plug-in host.
     std::vector<AudioEffectPlugin*>& GetPluginDefinitions();
 
@@ -215,6 +221,7 @@ private:
     std::string m_LastErrorText;
     int m_LastErrorCode = 0;
     SoundManager* m_SoundManager = nullptr;
+    ScriptSampleBuffers* m_ScriptFilterBuffers = nullptr;   // owned
     std::vector<AudioEffectPlugin*> m_PluginDefinitions;
     bool m_GameTimeClock = false;   // the kit mixes up to the game time each update
     bool m_ListenerPause = false;

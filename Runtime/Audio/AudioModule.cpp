@@ -1,9 +1,11 @@
 #include "Runtime/Audio/AudioModule.h"
 
+#include "Kits/Sound/Dsp.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioClipDownload.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioDistortionFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
@@ -65,6 +67,32 @@ Object* AudioModule::CreateAudioClipFromWWW(void* download, bool stream, bool co
 bool AudioModule::IsSupportedAudioExtension(const char* extension)
 {
     return extension && ::IsSupportedAudioExtension(extension);
+}
+
+void* AudioModule::GetOrCreateCustomFilterDSP(void* filter)
+{
+    return filter ? static_cast<AudioCustomFilter*>(filter)->GetOrCreateCustomDSP() : nullptr;
+}
+
+void* AudioModule::CreateAudioCustomFilter(Kyvex::Component& behaviour)
+{
+    return KYVEX_NEW(AudioCustomFilter, kMemAudio)(static_cast<Behaviour&>(behaviour));
+}
+
+void AudioModule::DestroyAudioCustomFilter(void* filter)
+{
+    if (filter)
+        KYVEX_DELETE(static_cast<AudioCustomFilter*>(filter), kMemAudio);
+}
+
+void* AudioModule::GetCustomFilterDSP(void* filter)
+{
+    return filter ? static_cast<AudioCustomFilter*>(filter)->GetCustomDSP() : nullptr;
+}
+
+int AudioModule::SetDSPBypass(void* dsp, bool bypass)
+{
+    return dsp ? static_cast<ksound::DSP*>(dsp)->setBypass(bypass) : ksound::ERR_INVALID_PARAM;
 }
 
 void AudioModule::AwakeAudioManager(int awakeMode)

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Kits/Sound/Dsp.h"
+#include "Kits/Sound/System.h"
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioDistortionFilter.h"

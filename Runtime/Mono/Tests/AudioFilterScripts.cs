@@ -1,4 +1,5 @@
 using System;
+using System.Threading;
 using KyvexEngine;
 
 namespace KyvexTests
@@ -9,10 +10,12 @@ namespace KyvexTests
         public static int Blocks;
         public static int LastChannels;
         public static int LastLength;
+        public static int LastThread;
 
         void OnAudioFilterRead(float[] data, int channels)
         {
             Blocks++;
+            LastThread = Thread.CurrentThread.ManagedThreadId;
             LastChannels = channels;
             LastLength = data.Length;
             for (int i = 0; i < data.Length; i++)
@@ -39,6 +42,8 @@ namespace KyvexTests
         public static int Halved() { return HalvingAudioFilter.Blocks; }
         public static int HalvedChannels() { return HalvingAudioFilter.LastChannels; }
         public static int HalvedLength() { return HalvingAudioFilter.LastLength; }
+        public static int HalvedOnThread() { return HalvingAudioFilter.LastThread; }
+        public static int ThisThread() { return Thread.CurrentThread.ManagedThreadId; }
         public static int Thrown() { return ThrowingAudioFilter.Blocks; }
         public static void Clear() { HalvingAudioFilter.Blocks = 0; ThrowingAudioFilter.Blocks = 0; }
     }

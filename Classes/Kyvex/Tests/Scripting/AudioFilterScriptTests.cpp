@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -159,6 +161,30 @@ TEST_F(AudioFilterScriptTest, AScriptThatThrowsLogsOncePerBlockAndTheSoundPlaysU
             EXPECT_EQ(entry.instanceID, m_Script->GetInstanceID());
         }
     EXPECT_EQ(logged, blocks);
+}
+
+TEST_F(AudioFilterScriptTest, OnTheKitsMixerThreadTheScriptRunsAttachedToTheDomain)
+{
+    // The sound system again, now on the null output with its own mixer thread.
+    StopTestAudio();
+    m_Audio = StartTestAudio(m_Module, "");
+    ASSERT_NE(m_Audio, nullptr);
+    Kyvex::GameObject& speaker = NewPlacedGameObject("Speaker");
+    NewBehaviour("HalvingAudioFilter", &speaker);
+    auto* source = static_cast<AudioSource*>(Object::CreateByClassID(AudioSource::kClassID, 0, kMemBaseObject));
+    source->ResetToDefaults();
+    speaker.AddComponentInternal(source);
+    source->SetClip(m_Level);
+    source->Play();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Count("Halved") < 3 && std::chrono::steady_clock::now() < until)
+    {
+        GetIAudio()->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(Count("Halved"), 3);
+    EXPECT_NE(Count("HalvedOnThread"), Count("ThisThread"));
+    source->Stop(true);
 }
 
 TEST_F(AudioFilterScriptTest, AScriptFiltersNewUnitStaysBypassedUntilItsBehaviourIsEnabled)

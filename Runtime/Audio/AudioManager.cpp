@@ -400,6 +400,7 @@ void AudioManager::CloseSoundSystem()
         return;
     SaveScriptFilterBypassStates();
     ReleaseComponentSounds();
+    ReleaseScriptFilterUnits();
     ReleaseChannelGroups();
     std::vector<Object*> clips;
     Object::FindObjectsOfType(AudioClip::kClassID, clips, false);
@@ -422,6 +423,12 @@ void AudioManager::ReleaseComponentSounds()
     for (Object* listener : found)
         if (Kyvex::GameObject* gameObject = static_cast<AudioListener*>(listener)->GetGameObject())
             AudioFilter::ReleaseFilterDSPsOnGameObject(*gameObject);
+    // Filters in no chain (an enabled filter on a game object without a
+    // source or listener still has a unit) must not keep one past the system.
+    found.clear();
+    Object::FindObjectsOfType(AudioFilter::kClassID, found, false);
+    for (Object* filter : found)
+        static_cast<AudioFilter*>(filter)->ReleaseDSP();
     found.clear();
     Object::FindObjectsOfType(AudioReverbZone::kClassID, found, false);
     for (Object* zone : found)

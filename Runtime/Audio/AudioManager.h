@@ -203,6 +203,7 @@ private:
     void StartPendingPlays();
     void UpdatePauseAccounting();
     void SaveScriptFilterBypassStates();
+    void ReleaseScriptFilterUnits();
     void ReleaseComponentSounds();
     void ReloadAfterReset();
 

@@ -240,6 +240,22 @@ void AudioManager::SaveScriptFilterBypassStates()
     }
 }
 
+// The script filters' units go with the system; a filter makes a new one
+// when next asked (the saved bypass states are applied to it after a restart).
+void AudioManager::ReleaseScriptFilterUnits()
+{
+    auto scriptFilterDSP = GetScriptingServices().getScriptAudioFilterDSP;
+    if (!scriptFilterDSP)
+        return;
+    for (Object* behaviour : LoadedObjectsOfClass(kMonoBehaviourClassID))
+    {
+        auto* dsp = static_cast<ksound::DSP*>(scriptFilterDSP(*behaviour, false));
+        AudioCustomFilter* customFilter = nullptr;
+        if (dsp && dsp->getUserData(reinterpret_cast<void**>(&customFilter)) == ksound::OK && customFilter)
+            customFilter->ReleaseCustomDSP();
+    }
+}
+
 // After a restart every component makes its kit resources again. A clip
 // from a download is not stored in any file: it reopens from its download.
 void AudioManager::ReloadAfterReset()

@@ -137,6 +137,31 @@ TEST_F(AudioCustomFilterTest, ANewUnitIsBypassedAndCarriesItsFilter)
     m_Module.DestroyAudioCustomFilter(nullptr);
 }
 
+TEST_F(AudioCustomFilterTest, ClosingTheSoundSystemReleasesTheUnitAndARequestMakesANewOne)
+{
+    FakeScripting scripting;
+    static AudioCustomFilter* gFilter = nullptr;
+    gFilter = NewFilter();
+    ScriptingServices services = GetScriptingServices();
+    services.getScriptAudioFilterDSP = [](Object& component, bool create) -> void* {
+        if (&component != gFilter->GetBehaviour())
+            return nullptr;
+        return create ? gFilter->GetOrCreateCustomDSP() : gFilter->GetCustomDSP();
+    };
+    SetScriptingServices(services);
+    ASSERT_NE(gFilter->GetCustomDSP(), nullptr);
+    m_Module.SetDSPBypass(gFilter->GetCustomDSP(), false);
+    manager->ResetSoundSystem();
+    ksound::DSP* renewed = gFilter->GetCustomDSP();
+    ASSERT_NE(renewed, nullptr) << "made again by the restart";
+    bool bypass = true;
+    renewed->getBypass(&bypass);
+    EXPECT_FALSE(bypass) << "with the bypass state it had";
+    manager->CloseSoundSystem();
+    EXPECT_EQ(gFilter->GetCustomDSP(), nullptr);
+    m_Module.DestroyAudioCustomFilter(gFilter);
+}
+
 TEST_F(AudioCustomFilterTest, WhenTheScriptDoesNotRewriteABlockItPassesUnchanged)
 {
     FakeScripting scripting;

@@ -257,6 +257,18 @@ TEST_F(AudioFilterTest, DisablingBypassesTheUnitInTheChainAndEnablingPushesThePa
     EXPECT_FLOAT_EQ(Parameter(filter, 1), 2.0f);
 }
 
+// The system's units go with it: a filter in no chain still had one.
+TEST_F(AudioFilterTest, ClosingTheSoundSystemReleasesEveryFiltersUnit)
+{
+    AudioEchoFilter& lone = Add<AudioEchoFilter>(NewGameObject("Lone"));
+    ASSERT_NE(lone.GetDSP(), nullptr);
+    manager->CloseSoundSystem();
+    EXPECT_EQ(lone.GetDSP(), nullptr);
+    ASSERT_TRUE(manager->InitSoundSystem());
+    EXPECT_NE(lone.GetOrCreateDSP(), nullptr) << "a new unit when next asked";
+    EXPECT_FLOAT_EQ(Parameter(lone, 0), 500.0f);
+}
+
 TEST_F(AudioFilterTest, TwoPoleFiltersShapeTheSoundInTheWavOutput)
 {
     // 22000 - 21990 c = 500 Hz

@@ -1,5 +1,6 @@
 #include "Kits/Sound/Dsp.h"
 
+#include "Kits/Sound/EffectUnits.h"
 #include "Kits/Sound/System.h"
 #include "Kits/Sound/TestHooks.h"
 
@@ -307,6 +308,17 @@ DSP* System::newUnit(DSPType type, const char* name)
   std::strncpy(description.name, name, sizeof description.name - 1);
   DSP* unit = new DSP(this, type, description);
   units_.push_back(unit);
+  return unit;
+}
+
+DSP* System::newBuiltInUnit(DSPType type)
+{
+  DSPDescription description = {};
+  if (!builtInUnitDescription(type, &description))
+    return nullptr;
+  DSP* unit = new DSP(this, type, description);
+  units_.push_back(unit);
+  description.create(&unit->state_);   // the built-in units' creation cannot fail
   return unit;
 }
 

@@ -1,6 +1,7 @@
 // The mixer: one block at a time, the soundcard unit pulls the graph; every
 // unit runs once per block; channel units render their voice with a linear
 // interpolator, gains and sample-exact start, end and pause delays.
+#include "Kits/Sound/EffectUnits.h"
 #include "Kits/Sound/System.h"
 
 #include <algorithm>
@@ -64,11 +65,24 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
     for (size_t i = 0; i < block.size(); ++i)
       block[i] += input[i] * mix;
   }
-  if (dsp->type_ == DSP_TYPE_SFXREVERB && !dsp->bypass_)
+  if (dsp == sfxReverb_ && !dsp->bypass_)
   {
-    // The reverb's output is its wet signal only (the dry path goes through
-    // the groups); with no reverb processing behind the unit that is silence.
-    std::fill(block.begin(), block.end(), 0.0f);
+    // The global reverb's output is its wet signal only (the dry path goes
+    // through the groups), shaped by the 3D reverb the listener is in;
+    // away from every reverb it is silence.
+    float parameters[SFXREVERB_PARAMETER_COUNT];
+    float strength = 0;
+    if (!globalReverbParameters(parameters, &strength))
+    {
+      std::fill(block.begin(), block.end(), 0.0f);
+      return block;
+    }
+    for (int i = 0; i < SFXREVERB_PARAMETER_COUNT; ++i)
+      dsp->description_.setparameter(&dsp->state_, i, parameters[i]);
+    SampleBuffer input = block;
+    dsp->description_.read(&dsp->state_, input.data(), block.data(), unsigned(frames), int(channels), int(channels));
+    for (float& sample : block)
+      sample *= strength;
     return block;
   }
   if (dsp->bypass_ || !dsp->description_.read)

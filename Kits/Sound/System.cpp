@@ -1,5 +1,5 @@
 #include "Kits/Sound/System.h"
-#include "Kits/Sound/LowPassUnit.h"
+#include "Kits/Sound/EffectUnits.h"
 
 #include "Kits/Sound/SampleBank.h"
 #include "Kits/Sound/TestHooks.h"
@@ -83,6 +83,7 @@ System::~System()
   close();
   std::lock_guard<std::recursive_mutex> guard(lock_);
   sounds_.clear();
+  reverbs_.clear();
   while (!units_.empty())
     destroyUnit(units_.back());
 }
@@ -313,7 +314,7 @@ Result System::init(int maxchannels, unsigned flags, void* extradriverdata)
     master_->mixTarget_ = newUnit(DSP_TYPE_MIXER, "Mix target");
     connect(master_->head_, master_->mixTarget_);
     connect(soundcard_, master_->head_);
-    sfxReverb_ = newUnit(DSP_TYPE_SFXREVERB, "SFX Reverb");
+    sfxReverb_ = newBuiltInUnit(DSP_TYPE_SFXREVERB);
     connect(soundcard_, sfxReverb_);
   }
   initialised_ = true;
@@ -394,27 +395,20 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
 
 Result System::createDSPByType(DSPType type, DSP** dsp)
 {
-  static const struct { DSPType type; const char* name; } kBuiltIns[] = {
-    {DSP_TYPE_MIXER, "Mixer"},
-  };
-  for (const auto& builtIn : kBuiltIns)
+  KSOUND_ANSWER_INJECTED_FAILURE("System::createDSPByType");
+  if (!dsp)
+    return ERR_INVALID_PARAM;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (type == DSP_TYPE_MIXER)
   {
-    if (builtIn.type == type)
-    {
-      std::lock_guard<std::recursive_mutex> guard(lock_);
-      *dsp = newUnit(type, builtIn.name);
-      return OK;
-    }
+    *dsp = newUnit(type, "Mixer");
+    return OK;
   }
-  if (type == DSP_TYPE_LOWPASS)
-  {
-    DSPDescription description = lowPassDescription();
-    Result result = createDSP(&description, dsp);
-    if (result == OK)
-      (*dsp)->type_ = type;
-    return result;
-  }
-  return ERR_UNSUPPORTED;
+  DSP* made = newBuiltInUnit(type);
+  if (!made)
+    return ERR_UNSUPPORTED;
+  *dsp = made;
+  return OK;
 }
 
 Result System::createSound(const char* name_or_data, Mode mode, CreateSoundExInfo* exinfo, Sound** sound)

@@ -24,6 +24,7 @@
 #include "Kits/Sound/Dsp.h"
 #include "Kits/Sound/FileSource.h"
 #include "Kits/Sound/Output.h"
+#include "Kits/Sound/Reverb.h"
 #include "Kits/Sound/Sound.h"
 #include "Kits/Sound/Types.h"
 
@@ -83,7 +84,10 @@ public:
   // now, and its release callback when the unit goes (never after a create
   // that failed, which fails the call with the callback's result).
   Result createDSP(const DSPDescription* description, DSP** dsp);
+  // A built-in unit (EffectUnits.h lists the types and their parameters);
+  // ERR_UNSUPPORTED for any other type.
   Result createDSPByType(DSPType type, DSP** dsp);
+  Result createReverb(Reverb** reverb);
   // name_or_data: a file name; the data itself with MODE_OPENMEMORY; with
   // user file callbacks whatever they take as a name (handed to their open
   // as given, and kept by a non-blocking open until it runs).
@@ -114,6 +118,7 @@ private:
   friend class ChannelGroup;
   friend class DSP;
   friend class DSPConnection;
+  friend class Reverb;
   friend class Sound;
   friend Result System_Create(System** system);
 
@@ -159,6 +164,11 @@ private:
   Result openSound(const std::string& name, const char* callbackName, Mode mode, const CreateSoundExInfo* exinfo,
                    Sound* sound);
   DSP* newUnit(DSPType type, const char* name);
+  // A unit of a built-in type, its create callback run (null for another type).
+  DSP* newBuiltInUnit(DSPType type);
+  // The global reverb's parameters for the listener's place and its
+  // strength there (0..1]; false when no active 3D reverb reaches it.
+  bool globalReverbParameters(float parameters[], float* strength);
   bool isStructuralUnit(const DSP* dsp) const;   // soundcard, global reverb, group heads and mix targets
   DSPConnection* connect(DSP* output, DSP* input);
   void disconnect(DSPConnection* connection);
@@ -219,6 +229,7 @@ private:
   DSP* sfxReverb_ = nullptr;
   std::vector<std::unique_ptr<ChannelGroup>> groups_;
   std::vector<DSP*> units_;
+  std::vector<std::unique_ptr<Reverb>> reverbs_;
   std::vector<std::unique_ptr<Sound>> sounds_;
   std::vector<Voice> voices_;
 

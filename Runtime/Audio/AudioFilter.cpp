@@ -84,6 +84,14 @@ void AudioFilter::ReleaseDSP()
     m_DSP = nullptr;
 }
 
+void AudioFilter::SetParameters(std::initializer_list<Parameter> parameters)
+{
+    if (!m_DSP)
+        return;
+    for (const Parameter& parameter : parameters)
+        m_DSP->setParameter(parameter.index, parameter.value);
+}
+
 void AudioFilter::ReleaseFilterDSPsOnGameObject(Kyvex::GameObject& gameObject)
 {
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)

@@ -13,6 +13,7 @@
 // Threading: main thread; the units run on the kit's mixer thread, which
 // the filters never touch.
 
+#include <initializer_list>
 #include <vector>
 
 #include "Runtime/Objects/Behaviour.h"
@@ -52,6 +53,14 @@ public:
     static void ReleaseFilterDSPsOnGameObject(Kyvex::GameObject& gameObject);
 
 protected:
+    struct Parameter
+    {
+        int index;    // the unit's parameter number
+        float value;
+    };
+    // Pushes the parameters to the unit when there is one (results ignored).
+    void SetParameters(std::initializer_list<Parameter> parameters);
+
     int m_DSPType;   // the kit's unit type
     ksound::DSP* m_DSP = nullptr;
 };

@@ -70,12 +70,10 @@ void AudioLowPassFilter::AwakeAfterLoad(int mode)
 
 void AudioLowPassFilter::Update()
 {
-    if (m_DSP)
-        m_DSP->setParameter(kResonanceParameter, m_LowpassResonanceQ);
+    SetParameters({{kResonanceParameter, m_LowpassResonanceQ}});
 }
 
 void AudioLowPassFilter::SetCutoffFrequency(float hertz)
 {
-    if (m_DSP)
-        m_DSP->setParameter(kCutoffParameter, hertz);
+    SetParameters({{kCutoffParameter, hertz}});
 }

@@ -12,11 +12,14 @@
 #include "Runtime/Audio/AudioEffectPlugin.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/ScriptSampleBuffers.h"
 #include "Runtime/Audio/SoundKitCallbacks.h"
 #include "Runtime/Audio/SoundKitErrors.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Files/CommandLine/CommandLine.h"
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -101,9 +104,33 @@ void ReleaseGroup(ksound::ChannelGroup*& group, const char* callText)
 }
 } // namespace
 
+namespace
+{
+// Before managed code reloads, the arrays of the old code go.
+void ReinitScriptFilterBuffers()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->GetScriptFilterBuffers().Reinit();
+}
+} // namespace
+
 AudioManager::AudioManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode)
 {
     ResetToDefaults();
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kBeforeScriptReload].Register(ReinitScriptFilterBuffers);
+}
+
+AudioManager::~AudioManager()
+{
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kBeforeScriptReload].Unregister(ReinitScriptFilterBuffers);
+}
+
+ScriptSampleBuffers& AudioManager::GetScriptFilterBuffers()
+{
+    // Made once: the constructor initialises it; a later request reuses it.
+    if (!m_ScriptFilterBuffers)
+        m_ScriptFilterBuffers = KYVEX_NEW(ScriptSampleBuffers, kMemAudio)();
+    return *m_ScriptFilterBuffers;
 }
 
 void AudioManager::RegisterClass()
@@ -373,6 +400,7 @@ void AudioManager::CloseSoundSystem()
         return;
     SaveScriptFilterBypassStates();
     ReleaseComponentSounds();
+    ReleaseScriptFilterUnits();
     ReleaseChannelGroups();
     std::vector<Object*> clips;
     Object::FindObjectsOfType(AudioClip::kClassID, clips, false);
@@ -395,6 +423,16 @@ void AudioManager::ReleaseComponentSounds()
     for (Object* listener : found)
         if (Kyvex::GameObject* gameObject = static_cast<AudioListener*>(listener)->GetGameObject())
             AudioFilter::ReleaseFilterDSPsOnGameObject(*gameObject);
+    // Filters in no chain (an enabled filter on a game object without a
+    // source or listener still has a unit) must not keep one past the system.
+    found.clear();
+    Object::FindObjectsOfType(AudioFilter::kClassID, found, false);
+    for (Object* filter : found)
+        static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    found.clear();
+    Object::FindObjectsOfType(AudioReverbZone::kClassID, found, false);
+    for (Object* zone : found)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
 }
 
 void AudioManager::CleanupBeforeDestroy()
@@ -402,11 +440,18 @@ void AudioManager::CleanupBeforeDestroy()
     m_Listeners.clear();
     m_PlayingSources.clear();
     m_PendingSources.clear();
+    m_ReverbZones.clear();
     if (m_FMODSystem)
     {
         CloseSoundSystem();
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
+    }
+    if (m_ScriptFilterBuffers)
+    {
+        m_ScriptFilterBuffers->Release();
+        KYVEX_DELETE(m_ScriptFilterBuffers, kMemAudio);
+        m_ScriptFilterBuffers = nullptr;
     }
     for (AudioEffectPlugin* entry : m_PluginDefinitions)
         AudioEffectPlugin::Destroy(entry);

@@ -45,7 +45,9 @@ class System;
 
 class AudioEffectPlugin;
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
+class ScriptSampleBuffers;
 class SoundManager;
 
 // The file callbacks a downloaded clip's sound reads through.
@@ -63,6 +65,7 @@ public:
     static constexpr int kClassID = 11;
 
     AudioManager(MemLabelIdentifier label, int mode);
+    ~AudioManager() override;
     int GetClassID() const override { return kClassID; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
     static void RegisterClass();
@@ -110,11 +113,18 @@ public:
     void RemoveListener(AudioListener& listener);
     // The most recently enabled listener, or null.
     AudioListener* GetFirstListener() const;
+    // The active reverb zones, updated each frame before the kit.
+    void AddReverbZone(AudioReverbZone& zone);
+    void RemoveReverbZone(AudioReverbZone& zone);
     // Every playing source reconnects its output groups.
     void RerouteAllSources();
     // DSP clock frames spent paused, and whether a pause runs now.
     uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
     bool IsPauseRecorded() const { return m_PauseRecorded; }
+
+    // Moves the kit's global reverb unit to feed the master group's chain,
+    // below the master unit (at start-up and when a reverb zone activates).
+    void RerouteSFXReverb();
 
     // The configured spatializer among the plug-ins' definitions, or null.
     AudioEffectPlugin* FindSpatializerPlugin();
@@ -135,6 +145,10 @@ public:
     // callbacks with `userData`; null after recording the kit's error.
     ksound::Sound* OpenClipSound(const char* name, int soundType, int format, int frequency, int channels,
                                  bool stream, bool compressed, const ClipFileCallbacks& callbacks, void* userData);
+
+    // The script filters' sample arrays, made on first request (and made
+    // again, or made, each time managed code is about to be reloaded).
+    ScriptSampleBuffers& GetScriptFilterBuffers();
 
     // The native effect definitions registered by the plug-in host.
     std::vector<AudioEffectPlugin*>& GetPluginDefinitions();
@@ -183,13 +197,13 @@ private:
     bool StartSystem();
     bool CreateChannelGroupTree();
     void CreateMasterDSP();
-    void RerouteSFXReverb();
     void ReleaseChannelGroups();
     void ApplyVolumeAndSettings();
     void RefreshHostState();
     void StartPendingPlays();
     void UpdatePauseAccounting();
     void SaveScriptFilterBypassStates();
+    void ReleaseScriptFilterUnits();
     void ReleaseComponentSounds();
     void ReloadAfterReset();
 
@@ -208,6 +222,7 @@ private:
     std::string m_LastErrorText;
     int m_LastErrorCode = 0;
     SoundManager* m_SoundManager = nullptr;
+    ScriptSampleBuffers* m_ScriptFilterBuffers = nullptr;   // owned
     std::vector<AudioEffectPlugin*> m_PluginDefinitions;
     bool m_GameTimeClock = false;   // the kit mixes up to the game time each update
     bool m_ListenerPause = false;
@@ -219,6 +234,7 @@ private:
     List<AudioListener> m_Listeners;
     List<AudioSource> m_PlayingSources;
     List<AudioSource> m_PendingSources;
+    List<AudioReverbZone> m_ReverbZones;
     uint64_t m_AccumulatedPauseTicks = 0;   // DSP clock frames
     uint64_t m_PauseStartTicks = 0;         // DSP clock when the running pause began
     bool m_PauseRecorded = false;           // a pause runs (it may have begun at clock 0)

@@ -12,6 +12,7 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffectPlugin.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioPluginInterface.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SoundKitErrors.h"
@@ -59,6 +60,7 @@ void AudioManager::Update()
     StartPendingPlays();
     ForEachMember(m_Listeners, [](AudioListener& listener) { listener.Update(); });
     ForEachMember(m_PlayingSources, [](AudioSource& source) { source.Update(); });
+    ForEachMember(m_ReverbZones, [](AudioReverbZone& zone) { zone.Update(); });
     RefreshHostState();
     AudioHostState& host = GetAudioHostState();
     uint32_t flags = LoadHostValue(host.flags) & ~(kAudioHostSoundRunning | kAudioHostPlayerPaused);
@@ -173,6 +175,16 @@ void AudioManager::AddListener(AudioListener& listener)
     m_Listeners.push_front(listener.GetNode());
 }
 
+void AudioManager::AddReverbZone(AudioReverbZone& zone)
+{
+    m_ReverbZones.push_front(zone.GetNode());
+}
+
+void AudioManager::RemoveReverbZone(AudioReverbZone& zone)
+{
+    zone.GetNode().RemoveFromList();
+}
+
 void AudioManager::RemoveListener(AudioListener& listener)
 {
     listener.GetNode().RemoveFromList();
@@ -203,6 +215,7 @@ void AudioManager::ResetSoundSystem()
         return;
     CloseSoundSystem();
     InitSoundSystem();
+    ForEachMember(m_ReverbZones, [](AudioReverbZone& zone) { zone.ActivateZone(); });
     ReloadAfterReset();
     m_ConfigurationChangePending = true;
     NotifyConfigurationChanged();
@@ -224,6 +237,22 @@ void AudioManager::SaveScriptFilterBypassStates()
         if (result == ksound::OK && customFilter)
             CheckSoundKitCall(dsp->getBypass(&customFilter->m_SavedBypassState),
                               "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+    }
+}
+
+// The script filters' units go with the system; a filter makes a new one
+// when next asked (the saved bypass states are applied to it after a restart).
+void AudioManager::ReleaseScriptFilterUnits()
+{
+    auto scriptFilterDSP = GetScriptingServices().getScriptAudioFilterDSP;
+    if (!scriptFilterDSP)
+        return;
+    for (Object* behaviour : LoadedObjectsOfClass(kMonoBehaviourClassID))
+    {
+        auto* dsp = static_cast<ksound::DSP*>(scriptFilterDSP(*behaviour, false));
+        AudioCustomFilter* customFilter = nullptr;
+        if (dsp && dsp->getUserData(reinterpret_cast<void**>(&customFilter)) == ksound::OK && customFilter)
+            customFilter->ReleaseCustomDSP();
     }
 }
 

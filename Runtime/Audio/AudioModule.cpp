@@ -1,12 +1,20 @@
 #include "Runtime/Audio/AudioModule.h"
 
+#include "Kits/Sound/Dsp.h"
 #include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioClipDownload.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioDistortionFilter.h"
+#include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioHighPassFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Downloads/WWW.h"
@@ -61,6 +69,32 @@ bool AudioModule::IsSupportedAudioExtension(const char* extension)
     return extension && ::IsSupportedAudioExtension(extension);
 }
 
+void* AudioModule::GetOrCreateCustomFilterDSP(void* filter)
+{
+    return filter ? static_cast<AudioCustomFilter*>(filter)->GetOrCreateCustomDSP() : nullptr;
+}
+
+void* AudioModule::CreateAudioCustomFilter(Kyvex::Component& behaviour)
+{
+    return KYVEX_NEW(AudioCustomFilter, kMemAudio)(static_cast<Behaviour&>(behaviour));
+}
+
+void AudioModule::DestroyAudioCustomFilter(void* filter)
+{
+    if (filter)
+        KYVEX_DELETE(static_cast<AudioCustomFilter*>(filter), kMemAudio);
+}
+
+void* AudioModule::GetCustomFilterDSP(void* filter)
+{
+    return filter ? static_cast<AudioCustomFilter*>(filter)->GetCustomDSP() : nullptr;
+}
+
+int AudioModule::SetDSPBypass(void* dsp, bool bypass)
+{
+    return dsp ? static_cast<ksound::DSP*>(dsp)->setBypass(bypass) : ksound::ERR_INVALID_PARAM;
+}
+
 void AudioModule::AwakeAudioManager(int awakeMode)
 {
     if (AudioManager* manager = GetAudioManagerPtr())
@@ -82,8 +116,8 @@ void CleanupAudioModule()
 }
 } // namespace
 
-// The module's classes in table order; the other filters, reverb zones and
-// mixers join them with their own classes.
+// The module's classes in table order; the mixers join them with their own
+// classes.
 void RegisterAudioModuleClasses()
 {
     RegisterClassCallbacks(AudioManager::kClassID, AudioManager::RegisterClass, nullptr, nullptr, nullptr);
@@ -94,7 +128,15 @@ void RegisterAudioModuleClasses()
     RegisterClassCallbacks(AudioClip::kClassID, AudioClip::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(AudioBehaviour::kClassID, AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(SampleClip::kClassID, SampleClip::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioReverbFilter::kClassID, AudioReverbFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioHighPassFilter::kClassID, AudioHighPassFilter::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(AudioChorusFilter::kClassID, AudioChorusFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioReverbZone::kClassID, AudioReverbZone::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioEchoFilter::kClassID, AudioEchoFilter::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(AudioLowPassFilter::kClassID, AudioLowPassFilter::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(AudioDistortionFilter::kClassID, AudioDistortionFilter::RegisterClass, nullptr, nullptr,
                            nullptr);
     RegisterClassCallbacks(AudioFilter::kClassID, AudioFilter::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(BaseVideoTexture::kClassID, BaseVideoTexture::RegisterClass, nullptr, nullptr, nullptr);

@@ -28,6 +28,12 @@ public:
     // A runtime clip over the download (a WWW), or null when refused.
     Object* CreateAudioClipFromWWW(void* download, bool stream, bool compressed, int audioType) override;
     bool IsSupportedAudioExtension(const char* extension) override;
+    // Script filters: the handles are AudioCustomFilter and ksound::DSP.
+    void* GetOrCreateCustomFilterDSP(void* filter) override;
+    void* CreateAudioCustomFilter(Kyvex::Component& behaviour) override;
+    void DestroyAudioCustomFilter(void* filter) override;
+    void* GetCustomFilterDSP(void* filter) override;
+    int SetDSPBypass(void* dsp, bool bypass) override;
     void AwakeAudioManager(int awakeMode) override;
 };
 

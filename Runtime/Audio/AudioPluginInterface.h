@@ -134,5 +134,18 @@ struct AudioEffectState
     uint32_t interfaceVersion;  // kAudioEffectInterfaceVersion
     uint8_t reserved[8];
 };
+// One layout whatever the platform's alignment rules: every offset an effect
+// reads is fixed.
+static_assert(offsetof(AudioEffectState, recordSize) == 0);
+static_assert(offsetof(AudioEffectState, sampleRate) == 4);
+static_assert(offsetof(AudioEffectState, currentDSPTick) == 8);
+static_assert(offsetof(AudioEffectState, previousDSPTick) == 16);
+static_assert(offsetof(AudioEffectState, sideChainBuffer) == 24);
+static_assert(offsetof(AudioEffectState, effectData) == 32);
+static_assert(offsetof(AudioEffectState, flags) == 40);
+static_assert(offsetof(AudioEffectState, hostState) == 48);
+static_assert(offsetof(AudioEffectState, spatializerData) == 56);
 static_assert(offsetof(AudioEffectState, dspBufferLength) == 64);
+static_assert(offsetof(AudioEffectState, interfaceVersion) == 68);
+static_assert(offsetof(AudioEffectState, reserved) == 72);
 static_assert(sizeof(AudioEffectState) == 80);

@@ -25,13 +25,17 @@ const char* SourceFileOf(const std::source_location& where)
     return file;
 }
 
+void ReportSoundKitError(int result, const char* file, int line, const char* callText)
+{
+    const std::string message =
+        FormatString("%s(%d) : Error executing %s (%s)", file, line, callText, GetSoundKitErrorString(result));
+    LogMessage(message.c_str(), 0, file, line, kLogModeError, 0);
+}
+
 bool CheckSoundKitCall(int result, const char* callText, std::source_location where)
 {
     if (result == 0)
         return true;
-    const char* file = SourceFileOf(where);
-    const std::string message = FormatString("%s(%d) : Error executing %s (%s)", file, int(where.line()), callText,
-                                             GetSoundKitErrorString(result));
-    LogMessage(message.c_str(), 0, file, int(where.line()), kLogModeError, 0);
+    ReportSoundKitError(result, SourceFileOf(where), int(where.line()), callText);
     return false;
 }

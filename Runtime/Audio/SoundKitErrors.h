@@ -14,6 +14,9 @@ const char* GetSoundKitErrorString(int result);
 // "../" prefixes left out).
 const char* SourceFileOf(const std::source_location& where);
 
+// Logs the failure of `callText` as an error reported at that file and line.
+void ReportSoundKitError(int result, const char* file, int line, const char* callText);
+
 // True for a result of 0; otherwise logs the failure of `callText` as an
 // error at `where` and answers false.
 bool CheckSoundKitCall(int result, const char* callText,

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ObjectServices.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
 namespace
@@ -400,6 +401,22 @@ void* MonoBehaviour::GetAudioFilterDSP()
 {
     IAudio* audio = GetIAudio();
     return audio && m_AudioFilter ? audio->GetCustomFilterDSP(m_AudioFilter) : nullptr;
+}
+
+int MonoBehaviour::CallAudioFilterRead(ScriptingArrayPtr samples, int channels)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingMethodPtr method = instance ? GetMethod(kScriptMethodOnAudioFilterRead) : nullptr;
+    if (!method)
+        return kAudioFilterScriptMissing;
+    ScriptingInvocation invocation(method);
+    invocation.target = instance;
+    invocation.contextInstanceID = GetInstanceID();
+    invocation.arguments.AddArray(samples);
+    invocation.arguments.AddInt(channels);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return exception ? kAudioFilterScriptThrew : kAudioFilterScriptRan;
 }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)

@@ -135,6 +135,10 @@ public:
     // Audio filter (nothing without an audio module).
     void* GetOrCreateAudioFilterDSP();
     void* GetAudioFilterDSP();
+    // Runs OnAudioFilterRead(samples, channels) (on the sound kit's mixer
+    // thread): an AudioFilterScriptResult; an exception is logged with the
+    // behaviour's instance ID.
+    int CallAudioFilterRead(ScriptingArrayPtr samples, int channels);
     void SetAudioFilterBypass(bool bypass);
 
     static void RegisterClass();

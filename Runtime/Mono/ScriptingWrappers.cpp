@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -188,6 +189,21 @@ void InstallScriptingObjectServices()
         if (!behaviour)
             return nullptr;
         return create ? behaviour->GetOrCreateAudioFilterDSP() : behaviour->GetAudioFilterDSP();
+    };
+    services.newFloatArray = [](int length) -> ScriptingArrayPtr {
+        ScriptingClassPtr single = GetCommonScriptingClasses().floatSingle;
+        return single ? ScriptingArrayNew(single, sizeof(float), length) : nullptr;
+    };
+    services.floatArrayData = [](ScriptingArrayPtr array) {
+        return static_cast<float*>(ScriptingArrayElementAddress(array, 0, sizeof(float)));
+    };
+    services.currentDomain = []() -> void* { return ScriptingGetDomain(); };
+    services.attachThread = [](void* domain) -> void* {
+        return ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(domain));
+    };
+    services.invokeAudioFilterRead = [](Object& scriptComponent, ScriptingArrayPtr samples, int channels) {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(&scriptComponent);
+        return behaviour ? behaviour->CallAudioFilterRead(samples, channels) : int(kAudioFilterScriptMissing);
     };
     SetScriptingServices(services);
 }

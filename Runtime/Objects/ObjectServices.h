@@ -124,6 +124,28 @@ struct ScriptingServices
     // module's): the existing one, or with `create` one made when its
     // script reads audio and its game object is active; null when none.
     void* (*getScriptAudioFilterDSP)(Object& scriptComponent, bool create) = nullptr;
+
+    // Script audio filters (OnAudioFilterRead), run on the sound kit's mixer
+    // thread with blocks of samples in managed float arrays.
+    // A new managed float array of that length; null without a runtime.
+    ScriptingArrayPtr (*newFloatArray)(int length) = nullptr;
+    // The array's first element.
+    float* (*floatArrayData)(ScriptingArrayPtr array) = nullptr;
+    // The calling thread's scripting domain; null when there is none.
+    void* (*currentDomain)() = nullptr;
+    // Attaches the calling thread to the domain; the attachment, or null.
+    void* (*attachThread)(void* domain) = nullptr;
+    // Runs the script component's OnAudioFilterRead(samples, channels): one
+    // of AudioFilterScriptResult; a thrown exception is logged with the
+    // component's instance ID.
+    int (*invokeAudioFilterRead)(Object& scriptComponent, ScriptingArrayPtr samples, int channels) = nullptr;
+};
+
+enum AudioFilterScriptResult
+{
+    kAudioFilterScriptRan = 0,       // the script returned; the samples are its output
+    kAudioFilterScriptMissing = 1,   // no managed object or no such method
+    kAudioFilterScriptThrew = 2,
 };
 
 // What the hierarchy component (the Transform, in the player layer) offers:

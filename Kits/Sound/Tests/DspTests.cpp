@@ -392,6 +392,14 @@ namespace {
 
 // A tone through the built-in low-pass at 1000 Hz: the low one passes, the
 // high one is cut; its parameters keep to their ranges.
+}  // namespace
+}  // namespace ksound::test
+
+namespace ksound::test {
+namespace {
+
+// A tone through the built-in low-pass at 1000 Hz: the low one passes, the
+// high one is cut; its parameters keep to their ranges.
 TEST(BuiltInUnits, TheLowPassUnitKeepsLowAndCutsHighFrequencies)
 {
   const struct

@@ -11,7 +11,6 @@ namespace ksound::test {
 namespace {
 
 constexpr int kOutputRate = 48000;
-constexpr unsigned kBlock = 1024;
 constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 
 class Mixer : public ::testing::Test

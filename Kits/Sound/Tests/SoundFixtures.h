@@ -11,6 +11,9 @@
 
 namespace ksound::test {
 
+// Frames of one mixer block at the kit's default buffer length.
+constexpr unsigned kBlock = 1024;
+
 std::vector<float> sine(double frequency, int rate, size_t frames, float amplitude = 0.5f);
 std::vector<float> constant(float value, size_t frames);
 

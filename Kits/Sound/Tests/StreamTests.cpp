@@ -11,8 +11,6 @@
 namespace ksound::test {
 namespace {
 
-constexpr unsigned kBlock = 1024;
-
 // A download in progress: bytes past `available` have not arrived yet.
 struct PartialFile
 {

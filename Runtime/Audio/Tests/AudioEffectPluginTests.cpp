@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +7,9 @@
 #include "Kits/Sound/Dsp.h"
 #include "Kits/Sound/System.h"
 #include "Runtime/Audio/AudioEffectPlugin.h"
+#include "Runtime/Audio/SoundKitErrors.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Foundation/Testing/BuildTreePath.h"
 
 namespace
 {
@@ -239,4 +242,91 @@ TEST_F(AudioEffectPluginTest, TheRegistryHasOneEntryPerNameWhileAPluginOffersIt)
     manager->m_DisableAudio = false;
     SetNativeAudioPluginQuery(NativeAudioPluginQuery());
 }
+
+// The in-tree plug-in library (Tests/Plugin/TestEffectPlugin.cpp), loaded as
+// the host loads native plug-ins and asked for its definitions.
+class PluginLibrary
+{
+public:
+    PluginLibrary() : m_Handle(dlopen(BuildTreePath(KYVEX_TEST_EFFECT_PLUGIN).c_str(), RTLD_NOW | RTLD_LOCAL))
+    {
+        EXPECT_NE(m_Handle, nullptr) << dlerror();
+        gEffects = Symbol<int (*)(void**)>("KyvexTestPluginEffects");
+        offer = Symbol<void (*)(int)>("KyvexTestPluginOffer");
+        seen = Symbol<uint64_t (*)(int)>("KyvexTestPluginSeen");
+        SetNativeAudioPluginQuery(NativeAudioPluginQuery{[] { return 1; }, [](int, void** out) { return gEffects(out); }});
+    }
+    ~PluginLibrary()
+    {
+        SetNativeAudioPluginQuery(NativeAudioPluginQuery());
+        offer(2);
+    }
+    template<class F>
+    F Symbol(const char* name)
+    {
+        return m_Handle ? reinterpret_cast<F>(dlsym(m_Handle, name)) : nullptr;
+    }
+
+    void (*offer)(int count) = nullptr;
+    uint64_t (*seen)(int field) = nullptr;
+
+private:
+    void* m_Handle;   // kept loaded: the process may still hold its definitions' callbacks
+    static inline int (*gEffects)(void**) = nullptr;
+};
+
+TEST_F(AudioEffectPluginTest, ASharedObjectsDefinitionsBecomeOneEntryAndUnitsThatReadTheStateAtItsOffsets)
+{
+    PluginLibrary plugin;
+    ASSERT_NE(plugin.seen, nullptr);
+    int count = 0;
+    AudioEffectPlugin** entries = RefreshEffectPlugins(&count);
+    ASSERT_EQ(count, 1) << "two definitions of one name";
+    EXPECT_STREQ(entries[0]->GetDefinition().name, "Kyvex Test Effect");
+    std::vector<AudioEffectPlugin*> spatializers;
+    GetSpatializerPlugins(spatializers);
+    ASSERT_EQ(spatializers.size(), 1u) << "the first definition, a spatializer, made the entry";
+
+    int effectData = 0;
+    AudioSpatializerData* placement = nullptr;
+    ksound::DSP* unit = entries[0]->CreateInstance(*system, &effectData, nullptr, &placement);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(placement, nullptr);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(placement->listenerMatrix[i], i % 5 == 0 ? 1.0f : 0.0f);
+        EXPECT_EQ(placement->sourceMatrix[i], i % 5 == 0 ? 1.0f : 0.0f);
+    }
+    Insert(unit);
+    ASSERT_EQ(system->advanceClock(2), ksound::OK);
+    const AudioHostState& host = GetAudioHostState();
+    ASSERT_EQ(plugin.seen(11), 2u);
+    EXPECT_EQ(plugin.seen(0), 80u);
+    EXPECT_EQ(plugin.seen(1), host.sampleRate);
+    EXPECT_EQ(plugin.seen(2) - plugin.seen(3), 1024u) << "consecutive blocks";
+    EXPECT_EQ(plugin.seen(4), 0u);
+    EXPECT_EQ(plugin.seen(5), uint64_t(reinterpret_cast<uintptr_t>(&effectData)));
+    EXPECT_EQ(plugin.seen(6) & kAudioEffectStateSideChainTarget, 0u);
+    EXPECT_EQ(plugin.seen(7), uint64_t(reinterpret_cast<uintptr_t>(&host)));
+    EXPECT_EQ(plugin.seen(8), uint64_t(reinterpret_cast<uintptr_t>(placement)));
+    EXPECT_EQ(plugin.seen(9), host.dspBufferLength);
+    EXPECT_EQ(plugin.seen(10), kAudioEffectInterfaceVersion);
+
+    // The effect's refusal reaches the kit's caller as code 80 with the kit's text.
+    EXPECT_EQ(unit->setParameter(0, 0.25f), ksound::OK);
+    const int refused = unit->setParameter(0, -0.5f);
+    EXPECT_EQ(refused, 80);
+    EXPECT_STREQ(GetSoundKitErrorString(refused), "A command issued was not supported by this object.  Possibly a "
+                                                  "plugin without certain callbacks specified.");
+
+    // The plug-in stops offering both: the entry goes, and its unit with it.
+    plugin.offer(0);
+    EXPECT_EQ(RefreshEffectPlugins(&count), nullptr);
+    EXPECT_EQ(count, 0);
+    int inputs = -1;
+    manager->GetMasterChannelGroup()->getDSPHead(&unit);
+    unit->getNumInputs(&inputs);
+    EXPECT_EQ(inputs, 1) << "only the master's own chain is left";
+}
+
 } // namespace

@@ -72,7 +72,10 @@ TEST_F(AudioModuleTest, TheModuleRegistersItsClassesUnderTheirBases)
         int base;
     } classes[] = {{11, "AudioManager", 6},    {81, "AudioListener", 180}, {82, "AudioSource", 180},
                    {83, "AudioClip", 271},     {180, "AudioBehaviour", 8}, {271, "SampleClip", 130},
-                   {169, "AudioLowPassFilter", 181}, {181, "AudioFilter", 8},
+                   {164, "AudioReverbFilter", 181}, {165, "AudioHighPassFilter", 181},
+                   {166, "AudioChorusFilter", 181}, {167, "AudioReverbZone", 8},
+                   {168, "AudioEchoFilter", 181}, {169, "AudioLowPassFilter", 181},
+                   {170, "AudioDistortionFilter", 181}, {181, "AudioFilter", 8},
                    {237, "BaseVideoTexture", 27}, {158, "WebCamTexture", 27}};
     for (const auto& c : classes)
     {

@@ -1,0 +1,226 @@
+#include "Runtime/Audio/mixer/AudioMixerInternalEffects.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
+namespace
+{
+AudioEffectParameterDefinition kDuckVolumeParameters[DuckVolumeData::kParameterCount] = {
+    {"Threshold", "dB", "Sidechain threshold above which ducking is applied", -80.0f, 0.0f, -10.0f, 1.0f, 1.0f},
+    {"Ratio", "%", "Ducking ratio", 0.2f, 10.0f, 2.0f, 1.0f, 1.0f},
+    {"Attack Time", "s", "Attack time for sidechain level detector", 0.0f, 10.0f, 0.1f, 1.0f, 3.0f},
+    {"Release Time", "s", "Release time for sidechain level detector", 0.0f, 10.0f, 0.3f, 1.0f, 3.0f},
+    {"Make-up Gain", "dB", "Make-up gain", -80.0f, 40.0f, 0.0f, 1.0f, 1.0f},
+    {"Knee", "dB", "Sharpness of compression curve knee", 0.0f, 50.0f, 10.0f, 1.0f, 1.0f},
+    {"Sidechain Mix", "%",
+     "Sidechain/source mix. If set to 100% the compressor detects level entirely from sidechain signal.", 0.0f, 1.0f,
+     1.0f, 100.0f, 1.0f},
+};
+
+// A float the other thread writes as a whole, read without a lock.
+float LoadShared(float& value)
+{
+    return std::atomic_ref<float>(value).load(std::memory_order_relaxed);
+}
+
+DuckVolumeData* DuckData(AudioEffectState* state)
+{
+    return static_cast<DuckVolumeData*>(state->effectData);
+}
+
+// The detector's coefficient for a time constant: 1 (follow at once) for no time.
+float DetectorCoefficient(int channels, float seconds, uint32_t sampleRate)
+{
+    const double samples = double(channels) * double(seconds) * double(sampleRate);
+    return samples > 0 ? float(1.0 - std::pow(0.00999999, 1.0 / samples)) : 1.0f;
+}
+} // namespace
+
+bool FillInternalEffectDefinition(const char* name, AudioEffectDefinition& definition)
+{
+    const struct
+    {
+        const char* name;
+        AudioEffectProcessCallback process;
+        bool sideChainTarget;
+    } effects[] = {
+        {"Duck Volume", DuckVolume::Process, true},
+        {"Receive", ProcessReceive, true},
+        {"Send", ProcessSend, false},
+        {"EmbeddedFader", ProcessGroupFader, false},
+        {"VUFader", ProcessGroupFader, false},
+    };
+    for (const auto& effect : effects)
+    {
+        if (std::strcmp(effect.name, name) != 0)
+            continue;
+        definition = {};
+        definition.recordSize = sizeof(AudioEffectDefinition);
+        definition.parameterDefinitionSize = sizeof(AudioEffectParameterDefinition);
+        definition.flags = effect.sideChainTarget ? kAudioEffectSideChainTarget : 0;
+        std::strncpy(definition.name, effect.name, sizeof definition.name - 1);
+        definition.process = effect.process;
+        if (effect.process == DuckVolume::Process)
+        {
+            definition.parameterCount = DuckVolumeData::kParameterCount;
+            definition.create = DuckVolume::Create;
+            definition.release = DuckVolume::Release;
+            definition.parameterDefinitions = kDuckVolumeParameters;
+            definition.setFloatParameter = DuckVolume::SetFloatParameter;
+            definition.getFloatBuffer = DuckVolume::GetFloatBuffer;
+        }
+        return true;
+    }
+    return false;
+}
+
+namespace DuckVolume
+{
+int Create(AudioEffectState* state)
+{
+    void* data = KYVEX_MALLOC_ALIGNED(kMemAudio, sizeof(DuckVolumeData), 16);
+    std::memset(data, 0, sizeof(DuckVolumeData));
+    state->effectData = data;
+    return 0;
+}
+
+int Release(AudioEffectState* state)
+{
+    KYVEX_FREE(kMemAudio, state->effectData);
+    state->effectData = nullptr;
+    return 0;
+}
+
+int SetFloatParameter(AudioEffectState* state, int index, float value)
+{
+    if (DuckVolumeData* data = DuckData(state); data && index >= 0 && index < DuckVolumeData::kParameterCount)
+        data->parameters[index] = value;
+    return 0;
+}
+
+int GetFloatBuffer(AudioEffectState* state, const char*, float* buffer, int count)
+{
+    const DuckVolumeData* data = DuckData(state);
+    if (!data || !buffer)
+        return 0;
+    const float values[2] = {10.0f * std::log10(data->envelope), 20.0f * std::log10(data->currentGain)};
+    std::copy(values, values + std::clamp(count, 0, 2), buffer);
+    return 0;
+}
+
+int Process(AudioEffectState* state, float* in, float* out, unsigned frames, int inChannels, int)
+{
+    DuckVolumeData* data = DuckData(state);
+    if (!data)
+        return 0;
+    const float* parameters = data->parameters;
+    const float attack = DetectorCoefficient(inChannels, parameters[DuckVolumeData::kAttackTime], state->sampleRate);
+    const float release = DetectorCoefficient(inChannels, parameters[DuckVolumeData::kReleaseTime], state->sampleRate);
+    const float makeUp = std::pow(10.0f, parameters[DuckVolumeData::kMakeUpGain] * 0.05f);
+    const float threshold = std::pow(10.0f, parameters[DuckVolumeData::kThreshold] * -0.1f);
+    const float knee = parameters[DuckVolumeData::kKnee];
+    const float kneeFloor = std::pow(10.0f, knee * -0.1f);
+    const float slope = (1.0f / parameters[DuckVolumeData::kRatio] - 1.0f) * 0.5f;
+    const float kneeWidth = knee > 0 ? knee : 1.0f;
+    const float mix = parameters[DuckVolumeData::kSidechainMix];
+    const float* sideChain = state->sideChainBuffer;
+    float envelope = data->envelope, gain = data->currentGain;
+    const size_t samples = size_t(frames) * size_t(inChannels);
+    for (size_t i = 0; i < samples; ++i)
+    {
+        const float x = in[i];
+        const float detected = x + ((sideChain ? sideChain[i] : 0.0f) - x) * mix;
+        const float power = detected * detected + 1e-11f;
+        envelope += (power - envelope) * (power > envelope ? attack : release) + 1e-16f;
+        const float q = threshold * envelope;
+        if (q < kneeFloor)
+            gain = makeUp;
+        else if (q < 1.0f / kneeFloor)
+        {
+            const float w = 10.0f * std::log10(q) + knee;
+            gain = makeUp * std::pow(10.0f, w * w * slope * 0.025f / kneeWidth);
+        }
+        else
+            gain = makeUp * std::pow(q, slope);
+        out[i] = x * gain;
+    }
+    data->envelope = envelope;
+    data->currentGain = gain;
+    return 0;
+}
+} // namespace DuckVolume
+
+int ProcessReceive(AudioEffectState* state, float* in, float* out, unsigned frames, int inChannels, int)
+{
+    const float* sideChain = state->sideChainBuffer;
+    const size_t samples = size_t(frames) * size_t(inChannels);
+    for (size_t i = 0; i < samples; ++i)
+        out[i] = in[i] + (sideChain ? sideChain[i] : 0.0f);
+    return 0;
+}
+
+int ProcessSend(AudioEffectState* state, float* in, float* out, unsigned frames, int inChannels, int)
+{
+    auto* instance = static_cast<AudioMixerRuntime::EffectInstance*>(state->effectData);
+    const size_t samples = size_t(frames) * size_t(inChannels);
+    if (out != in)
+        std::copy(in, in + samples, out);
+    if (!instance || samples == 0)
+        return 0;
+    float* sideChain = state->sideChainBuffer;
+    float gain = instance->sendRampLevel;
+    const float step = (LoadShared(instance->wetLevel) - gain) / float(samples);
+    for (size_t i = 0; i < samples; ++i)
+    {
+        if (sideChain)
+            sideChain[i] += gain * in[i];
+        gain += step;
+    }
+    instance->sendRampLevel = gain;
+    return 0;
+}
+
+int ProcessGroupFader(AudioEffectState* state, float* in, float* out, unsigned frames, int inChannels,
+                      int outChannels)
+{
+    auto* fader = static_cast<GroupFaderState*>(state->effectData);
+    if (!fader || frames == 0)
+        return 0;
+    const int common = std::min(inChannels, outChannels);
+    const float target = LoadShared(fader->targetGain);
+    const bool ramps = (fader->flags & kGroupFaderApplyGain) && std::fabs(target - 1.0f) >= 0.001f;
+    float gain = ramps ? fader->currentGain : 1.0f;
+    const float step = ramps ? (target - gain) / float(frames) : 0.0f;
+    for (unsigned frame = 0; frame < frames; ++frame)
+    {
+        const float* from = in + size_t(frame) * size_t(inChannels);
+        float* to = out + size_t(frame) * size_t(outChannels);
+        for (int channel = 0; channel < outChannels; ++channel)
+            to[channel] = channel < common ? from[channel] * gain : 0.0f;
+        gain += step;
+    }
+    if (ramps)
+        fader->currentGain = gain;
+    else if (fader->flags & kGroupFaderApplyGain)
+        fader->currentGain = 1.0f;   // a later change ramps from the gain really applied
+    if (!(fader->flags & kGroupFaderMeasureLevel))
+        return 0;
+    float level = fader->level;
+    for (unsigned frame = 0; frame < frames; ++frame)
+    {
+        const float* samples = out + size_t(frame) * size_t(outChannels);
+        float peak = 0.0f;
+        for (int channel = 0; channel < outChannels; ++channel)
+            peak = std::max(peak, std::fabs(samples[channel]));
+        level += (peak * peak - level) * fader->smoothing + 1e-16f;
+    }
+    std::atomic_ref<float>(fader->level).store(level, std::memory_order_relaxed);
+    if (fader->suspendCountdown > 0)
+        fader->suspendCountdown = std::max(0, fader->suspendCountdown - int32_t(frames));
+    return 0;
+}

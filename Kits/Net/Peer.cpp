@@ -151,7 +151,7 @@ void Peer::Shutdown(unsigned blockMs)
         if (blockMs == 0)
             enet_peer_disconnect_now(enetPeer, kIdDisconnectionNotification);
         else
-            enet_peer_disconnect(enetPeer, kIdDisconnectionNotification);
+            enet_peer_disconnect_later(enetPeer, kIdDisconnectionNotification);
     }
     const uint64_t end = GetTime() + blockMs;
     ENetEvent event;
@@ -217,8 +217,9 @@ void Peer::CloseConnection(const SystemAddress& address, bool notify)
         return;
     if (notify)
     {
+        // After what is already queued, so the goodbye never overtakes it.
         connection->state = Connection::kClosing;
-        enet_peer_disconnect(connection->peer, kIdDisconnectionNotification);
+        enet_peer_disconnect_later(connection->peer, kIdDisconnectionNotification);
         enet_host_flush(m_Host);
         return;
     }

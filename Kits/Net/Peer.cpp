@@ -55,6 +55,18 @@ void ComputeProof(const std::string& password, const uint8_t* nonce, NetGuid gui
     HMAC(EVP_sha256(), password.data(), static_cast<int>(password.size()), message, sizeof message, proof, &length);
 }
 
+bool IsConnectionEvent(uint8_t identifier)
+{
+    return identifier >= kIdConnectionRequestAccepted && identifier <= kIdInvalidPassword;
+}
+
+// Data that reads as a connection event, bare or behind a timestamp (27,
+// 8 bytes of time, then the identifier).
+bool LooksLikeConnectionEvent(const uint8_t* data, size_t length)
+{
+    return IsConnectionEvent(data[0]) || (data[0] == kIdTimestamp && length >= 10 && IsConnectionEvent(data[9]));
+}
+
 std::mutex gHostsMutex;
 std::map<ENetHost*, Peer*>& Hosts()
 {
@@ -350,7 +362,9 @@ void Peer::OnEnetReceive(ENetPeer* enetPeer, const uint8_t* data, size_t length)
     switch (data[0])
     {
     case kFrameData:
-        if (connection.state == Connection::kConnected && length > 1)
+        // Connection events are raised here only: a remote peer cannot forge them.
+        if (connection.state == Connection::kConnected && length > 1 &&
+            !LooksLikeConnectionEvent(data + 1, length - 1))
             Queue(connection.address, connection.guid, data + 1, length - 1);
         break;
     case kFrameChallenge:

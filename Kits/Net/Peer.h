@@ -6,7 +6,9 @@
 // its password (the password itself never travels), and the accepting side
 // answers accept or a refusal code. The outcome and every later change of a
 // connection arrive as one-byte packets (NetTypes.h identifiers 14 to 23)
-// among the data packets from Receive.
+// among the data packets from Receive; data from a remote peer that starts
+// with one of those identifiers, bare or behind a timestamp, is dropped, so
+// they cannot be forged.
 //
 // Remote procedures are named: a call travels as identifier 11 with the
 // name, an optional timestamp and the payload's bits; a handler registered

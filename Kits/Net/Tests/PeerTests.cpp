@@ -287,3 +287,30 @@ TEST(Peer, PluginsSeePacketsFirstAndMayKeepThem)
     client.peer.DetachPlugin(&plugin);
     EXPECT_EQ(0, plugin.attached);
 }
+
+TEST(Peer, ConnectionEventsCannotBeForgedAsData)
+{
+    Endpoint server, client;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(client.Start());
+    ASSERT_TRUE(client.Connect(server));
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return server.Got(kIdNewIncomingConnection); }));
+    server.Clear();
+    for (uint8_t identifier = kIdConnectionRequestAccepted; identifier <= kIdInvalidPassword; ++identifier)
+    {
+        BitStream forged, stamped;
+        forged.Write(identifier);
+        stamped.Write(uint8_t(kIdTimestamp));
+        stamped.Write(uint64_t(1));
+        stamped.Write(identifier);
+        client.peer.Send(forged, kHighPriority, kReliableOrdered, 0, Loopback(server.Port()), false);
+        client.peer.Send(stamped, kHighPriority, kReliableOrdered, 0, Loopback(server.Port()), false);
+    }
+    BitStream real;
+    real.Write(uint8_t(kIdUserPacketEnum));
+    client.peer.Send(real, kHighPriority, kReliableOrdered, 0, Loopback(server.Port()), false);
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return !server.received.empty(); }));
+    PumpUntil({&server, &client}, [] { return false; }, 0.05);
+    EXPECT_EQ(std::vector<uint8_t>{kIdUserPacketEnum}, server.Identifiers());
+    EXPECT_EQ(1u, server.peer.NumberOfConnections());
+}

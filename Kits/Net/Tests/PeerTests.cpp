@@ -3,6 +3,13 @@
 // under datagram loss, remote procedures by name and plug-ins.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -313,4 +320,73 @@ TEST(Peer, ConnectionEventsCannotBeForgedAsData)
     PumpUntil({&server, &client}, [] { return false; }, 0.05);
     EXPECT_EQ(std::vector<uint8_t>{kIdUserPacketEnum}, server.Identifiers());
     EXPECT_EQ(1u, server.peer.NumberOfConnections());
+}
+
+namespace
+{
+// A UDP relay on 127.0.0.1 between one client and a server, keeping a copy
+// of every datagram it forwards.
+class RecordingRelay
+{
+public:
+    explicit RecordingRelay(uint16_t serverPort) : m_Server(Loopback(serverPort))
+    {
+        m_Socket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_Port = ntohs(address.sin_port);
+        fcntl(m_Socket, F_SETFL, O_NONBLOCK);
+    }
+    ~RecordingRelay() { close(m_Socket); }
+    uint16_t Port() const { return m_Port; }
+    // Forwards what has arrived: from the server to the client, from anyone else to the server.
+    void Forward()
+    {
+        uint8_t buffer[2048];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        ssize_t size;
+        while ((size = recvfrom(m_Socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length)) > 0)
+        {
+            datagrams.emplace_back(buffer, buffer + size);
+            const bool fromServer = ntohs(from.sin_port) == m_Server.port;
+            if (!fromServer)
+                m_Client = from;
+            sockaddr_in to = fromServer ? m_Client : from;
+            if (!fromServer)
+                to.sin_port = htons(m_Server.port);
+            sendto(m_Socket, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            length = sizeof from;
+        }
+    }
+    std::vector<std::vector<uint8_t>> datagrams;
+
+private:
+    SystemAddress m_Server;
+    sockaddr_in m_Client{};
+    int m_Socket = -1;
+    uint16_t m_Port = 0;
+};
+}
+
+TEST(Peer, ThePasswordNeverTravels)
+{
+    Endpoint server, client;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(client.Start());
+    const std::string password = "correct horse battery staple";
+    server.peer.SetIncomingPassword(password);
+    RecordingRelay relay(server.Port());
+    ASSERT_TRUE(client.peer.Connect("127.0.0.1", relay.Port(), password, 12, 100));
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] {
+        relay.Forward();
+        return client.Got(kIdConnectionRequestAccepted) && server.Got(kIdNewIncomingConnection);
+    }));
+    ASSERT_FALSE(relay.datagrams.empty());
+    for (const auto& datagram : relay.datagrams)
+        EXPECT_EQ(datagram.end(), std::search(datagram.begin(), datagram.end(), password.begin(), password.end()));
 }

@@ -82,6 +82,15 @@ SystemAddress Loopback(uint16_t port)
 {
     return SystemAddress{0x7F000001, port};
 }
+
+// Both started, the client connected to the server.
+void StartConnected(Endpoint& server, Endpoint& client)
+{
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(client.Start());
+    ASSERT_TRUE(client.Connect(server));
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return server.Got(kIdNewIncomingConnection); }));
+}
 }
 
 TEST(Peer, NothingIsOpenBeforeStartup)
@@ -195,10 +204,7 @@ TEST(Peer, GracefulCloseAndShutdownNotifyLostPeersTimeOut)
 TEST(Peer, ReliableOrderedPacketsArriveInOrderUnderLoss)
 {
     Endpoint server, client;
-    ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(client.Start());
-    ASSERT_TRUE(client.Connect(server));
-    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return server.Got(kIdNewIncomingConnection); }));
+    ASSERT_NO_FATAL_FAILURE(StartConnected(server, client));
     server.Clear();
     server.peer.ApplyNetworkSimulator(0.2);
     client.peer.ApplyNetworkSimulator(0.2);
@@ -225,10 +231,7 @@ TEST(Peer, ReliableOrderedPacketsArriveInOrderUnderLoss)
 TEST(Peer, RemoteProceduresRunByNameOrComeBackRaw)
 {
     Endpoint server, client;
-    ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(client.Start());
-    ASSERT_TRUE(client.Connect(server));
-    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return server.Got(kIdNewIncomingConnection); }));
+    ASSERT_NO_FATAL_FAILURE(StartConnected(server, client));
     std::vector<std::string> calls;
     server.peer.RegisterRpc("Greet", [&](RpcParameters& p) {
         BitStream payload(p.input, (p.numberOfBitsOfData + 7) / 8);
@@ -298,10 +301,7 @@ TEST(Peer, PluginsSeePacketsFirstAndMayKeepThem)
 TEST(Peer, ConnectionEventsCannotBeForgedAsData)
 {
     Endpoint server, client;
-    ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(client.Start());
-    ASSERT_TRUE(client.Connect(server));
-    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return server.Got(kIdNewIncomingConnection); }));
+    ASSERT_NO_FATAL_FAILURE(StartConnected(server, client));
     server.Clear();
     for (uint8_t identifier = kIdConnectionRequestAccepted; identifier <= kIdInvalidPassword; ++identifier)
     {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 StatePacker::StatePacker(net::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
                          size_t baselineSize, bool reading)
@@ -35,6 +36,17 @@ void StatePacker::Append(const T& value)
 static_assert(sizeof(NetworkViewID) == 12);
 
 template<class T, class Equal>
+void StatePacker::SerializeValue(T& value, Equal equal)
+{
+    if (m_NewState)
+        SerializeDelta(value, equal);
+    else if (m_Reading)
+        m_NoError = ReadValue(value) && m_NoError;
+    else
+        m_Changed = WriteValue(value);
+}
+
+template<class T, class Equal>
 void StatePacker::SerializeDelta(T& value, Equal equal)
 {
     const T baseline = TakeBaseline<T>();
@@ -66,34 +78,17 @@ void StatePacker::SerializeDelta(T& value, Equal equal)
 
 void StatePacker::Serialize(int32_t& value)
 {
-    if (m_NewState)
-        return SerializeDelta(value, [](int32_t a, int32_t b) { return a == b; });
-    if (m_Reading)
-        m_NoError = ReadValue(value) && m_NoError;
-    else
-        m_Changed = WriteValue(value);
+    SerializeValue(value, std::equal_to<>());
 }
 
 void StatePacker::Serialize(uint8_t& value)
 {
-    if (m_NewState)
-        return SerializeDelta(value, [](uint8_t a, uint8_t b) { return a == b; });
-    if (m_Reading)
-        m_NoError = ReadValue(value) && m_NoError;
-    else
-        m_Changed = WriteValue(value);
+    SerializeValue(value, std::equal_to<>());
 }
 
 void StatePacker::Serialize(float& value, float threshold)
 {
-    if (m_NewState)
-        return SerializeDelta(value, [threshold](float a, float b) {
-            return threshold >= 0.0f && std::fabs(a - b) <= threshold;
-        });
-    if (m_Reading)
-        m_NoError = ReadValue(value) && m_NoError;
-    else
-        m_Changed = WriteValue(value);
+    SerializeValue(value, [threshold](float a, float b) { return threshold >= 0.0f && std::fabs(a - b) <= threshold; });
 }
 
 void StatePacker::Serialize(Vector3f& value, float threshold)
@@ -110,12 +105,7 @@ void StatePacker::Serialize(Quaternionf& value, float threshold)
 
 void StatePacker::Serialize(NetworkViewID& value)
 {
-    if (m_NewState)
-        return SerializeDelta(value, [](const NetworkViewID& a, const NetworkViewID& b) { return a == b; });
-    if (m_Reading)
-        m_NoError = ReadValue(value) && m_NoError;
-    else
-        m_Changed = WriteValue(value);
+    SerializeValue(value, std::equal_to<>());
 }
 
 void StatePacker::Serialize(bool& value)

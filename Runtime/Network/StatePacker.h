@@ -53,6 +53,8 @@ private:
     template<class T>
     void Append(const T& value);
     template<class T, class Equal>
+    void SerializeValue(T& value, Equal equal);
+    template<class T, class Equal>
     void SerializeDelta(T& value, Equal equal);
 
     bool WriteValue(const float& value) { return m_Stream.Write(value), true; }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <thread>
 
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -287,6 +288,11 @@ void NetworkManager::Dispatch(net::Packet& packet, int identifier)
         break;
     case net::kIdModifiedPacket:
         LogError(nullptr, "A packet has been tampered with in transit.");
+        break;
+    case kStateUpdate:
+    case kInitialState:
+        m_WorkStream = net::BitStream(packet.data.data(), packet.length());
+        ReceiveState(packet.systemAddress);
         break;
     case kClientInit:
         OnClientInit(packet);
@@ -580,15 +586,101 @@ bool NetworkManager::IsViewIDMine(const NetworkViewID& viewID) const
 
 void NetworkManager::RegisterView(NetworkViewLink& view, bool synchronising)
 {
-    UnregisterView(view);
+    AddToAllViews(view);
+    LinkView(view, synchronising);
+}
+
+void NetworkManager::AddToAllViews(NetworkViewLink& view)
+{
+    if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
+        m_AllViews.push_back(&view);
+}
+
+void NetworkManager::LinkView(NetworkViewLink& view, bool synchronising)
+{
+    UnlinkView(view);
     (synchronising ? m_SyncViews : m_NonSyncViews).push_back(&view);
-    m_AllViews.push_back(&view);
+}
+
+void NetworkManager::UnlinkView(NetworkViewLink& view)
+{
+    for (std::vector<NetworkViewLink*>* list : {&m_SyncViews, &m_NonSyncViews})
+        list->erase(std::remove(list->begin(), list->end(), &view), list->end());
 }
 
 void NetworkManager::UnregisterView(NetworkViewLink& view)
 {
-    for (std::vector<NetworkViewLink*>* list : {&m_SyncViews, &m_NonSyncViews, &m_AllViews})
-        list->erase(std::remove(list->begin(), list->end(), &view), list->end());
+    UnlinkView(view);
+    m_AllViews.erase(std::remove(m_AllViews.begin(), m_AllViews.end(), &view), m_AllViews.end());
+}
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
+{
+    for (const std::vector<NetworkViewLink*>* list : {&m_SyncViews, &m_NonSyncViews})
+        for (NetworkViewLink* link : *list)
+            if (auto* view = dynamic_cast<NetworkView*>(link); view && view->GetViewID() == viewID)
+                return view;
+    PlainError(ObjectFormat("View ID %s not found during lookup. Strange behaviour may occur",
+                            NetworkViewIDToString(viewID).c_str()));
+    return nullptr;
+}
+
+void NetworkManager::ReceiveState(const net::SystemAddress& sender)
+{
+    uint8_t identifier = 0;
+    NetworkMessageInfo info;
+    m_WorkStream.Read(identifier);
+    if (identifier == net::kIdTimestamp)
+    {
+        uint64_t milliseconds = 0;
+        m_WorkStream.Read(milliseconds);
+        info.timestamp = static_cast<double>(milliseconds) / 1000.0;
+        m_WorkStream.Read(identifier);
+    }
+    if (!NetworkViewIDRead(info.viewID, m_WorkStream))
+    {
+        LogError(nullptr, "Received a state update without a view ID from %s", sender.ToString().c_str());
+        return;
+    }
+    const NetworkPlayerRecord* player = FindPlayer(sender);
+    info.sender = player ? player->playerNumber : -1;
+    NetworkView* view = FindView(info.viewID);
+    const std::string id = NetworkViewIDToString(info.viewID);
+    if (view == nullptr)
+    {
+        LogError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", id.c_str());
+        return;
+    }
+    const int group = view->GetGroup();
+    if (player == nullptr || ((player->receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) == 0)
+    {
+        LogInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                id.c_str(), group);
+        return;
+    }
+    if (IsClient())
+    {
+        if (view->GetOwnerAddress() != net::SystemAddress{0, 0})
+        {
+            LogError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (sender != m_ServerAddress)
+        {
+            LogError(view, "State update was received from someone else than the server. Packet was ignored. Sender "
+                           "was %s",
+                     sender.ToString().c_str());
+            return;
+        }
+    }
+    // A server takes a view's state only from the view's owner.
+    if (IsServer() && view->GetOwnerAddress() != sender)
+    {
+        LogError(view, "State update for view '%s' from %s, which does not own it. Packet was ignored.", id.c_str(),
+                 sender.ToString().c_str());
+        return;
+    }
+    view->UnpackState(m_WorkStream, info, identifier);
 }
 
 NetworkManager* GetNetworkManagerPtr()

@@ -113,10 +113,20 @@ public:
     // the record and its slot go.
     void RemovePlayer(const net::SystemAddress& address);
 
-    // Views register while they exist; synchronising ones are sent each
-    // send step.
+    // Views join the all-views list when they awake and the synchronising
+    // or non-synchronising list while enabled and active; synchronising ones
+    // are sent each send step. RegisterView does both.
     void RegisterView(NetworkViewLink& view, bool synchronising);
+    void AddToAllViews(NetworkViewLink& view);
+    void LinkView(NetworkViewLink& view, bool synchronising);
+    // Leaves the synchronising or non-synchronising list.
+    void UnlinkView(NetworkViewLink& view);
+    // Leaves every list.
     void UnregisterView(NetworkViewLink& view);
+    // The view with the ID among the linked network views, or null (logged).
+    class NetworkView* FindView(const NetworkViewID& viewID) const;
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    size_t GetPlayerSlotCount() const { return m_PlayerSlots.size(); }
 
     net::Peer& GetPeer() { return *m_Peer; }
     const std::map<GUID, PPtr<Kyvex::GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
@@ -139,6 +149,7 @@ private:
     void OnDisconnection(net::Packet& packet, int identifier);
     void OnClientInitRequest(net::Packet& packet);
     void OnClientInit(net::Packet& packet);
+    void ReceiveState(const net::SystemAddress& sender);
     void RequestViewIDBatch(net::RpcParameters& call);
     void ReceiveViewIDBatch(net::RpcParameters& call);
     void SendStateOfViews();

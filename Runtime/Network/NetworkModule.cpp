@@ -1,6 +1,7 @@
 #include "Runtime/Network/NetworkModule.h"
 
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
@@ -9,6 +10,7 @@ namespace
 void RegisterNetworkClasses()
 {
     RegisterClassCallbacks(NetworkManager::kClassID, NetworkManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(NetworkView::kClassID, NetworkView::RegisterClass, nullptr, nullptr, nullptr);
 }
 }
 

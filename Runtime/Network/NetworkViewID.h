@@ -36,6 +36,16 @@ struct NetworkViewID
         return levelPrefix == o.levelPrefix && id == o.id && type == o.type;
     }
     bool operator!=(const NetworkViewID& o) const { return !(*this == o); }
+
+    // Stored inside a network view as "NetworkViewID": the ID and the type
+    // (the level prefix comes from the loaded level, not the file).
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(id, "m_ID");
+        transfer.Transfer(type, "m_Type");
+    }
 };
 
 // Writes the shortest form that holds the ID; false (nothing written) when

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -82,7 +84,14 @@ void NetworkTest::SetUp()
 {
     GameObjectsTest::SetUp();
     NetworkMessages().clear();
-    NetworkManager::RegisterClass();
+    static const bool registered = [] {
+        NetworkManager::RegisterClass();
+        NetworkView::RegisterClass();
+        // The derived-class table, so the view counts as a component.
+        InitializeClassRegistry();
+        return true;
+    }();
+    (void)registered;
     for (const MessageIdentifier* message : {&kOnPlayerConnected, &kOnPlayerDisconnected, &kOnDisconnectedFromServer,
                                              &kOnFailedToConnect})
         RegisterMessageCallback(kListenerClassID, *message, RecordMessage, kMessageParameterInt);
@@ -156,7 +165,11 @@ void NetworkTest::As(NetworkManager& manager, const std::function<void()>& call)
     for (auto& [known, side] : m_Managers)
         if (known == &manager)
             gSide = side.c_str();
+    ManagerContext& context = GetManagerContext();
+    Object* previous = context.GetManager(kNetworkManagerSlot);
+    context.SetManager(kNetworkManagerSlot, &manager);
     call();
+    context.SetManager(kNetworkManagerSlot, previous);
     gSide = "";
 }
 

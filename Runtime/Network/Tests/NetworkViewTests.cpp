@@ -138,6 +138,25 @@ TEST_F(NetworkViewTest, AnUpdateBeforeTheInitialStateIsRefusedInModeOneAndApplie
     }
 }
 
+TEST_F(NetworkViewTest, AStateThatEndsEarlyIsDroppedWithoutTouchingTheCopy)
+{
+    NetworkManager& server = NewServer();
+    NetworkView& sender = NewView(server, NetworkViewID::Scene(2, 0), NetworkView::kSyncUnreliable);
+    NetworkView& receiver = NewView(server, NetworkViewID::Scene(2, 0), NetworkView::kSyncUnreliable);
+    Move(sender, Vector3f(5, 6, 7));
+    net::BitStream whole;
+    As(server, [&] { sender.PackState(whole, nullptr, nullptr, 0, NetworkManager::kInitialState); });
+    // Header of 12 bytes, then 40 bytes of state: cut inside the scale.
+    net::BitStream cut(whole.GetData(), 12 + 36);
+    cut.IgnoreBytes(12);
+    m_Log.messages.clear();
+    As(server, [&] { receiver.UnpackState(cut, NetworkMessageInfo{}, NetworkManager::kInitialState); });
+    EXPECT_EQ((std::vector<std::string>{"Received a state update for view ID SceneID: 2 Level Prefix: 0 that ends "
+                                        "early. Ignoring message."}),
+              m_Log.messages);
+    EXPECT_EQ(0.0f, TransformOf(receiver).GetLocalPosition().x);
+}
+
 TEST_F(NetworkViewTest, AnOutOfScopePlayerGetsNothingAndAnUnsupportedKindIsReported)
 {
     UseClock(1.0);

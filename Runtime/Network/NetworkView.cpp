@@ -5,6 +5,7 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace
@@ -242,20 +243,84 @@ bool NetworkView::PackState(net::BitStream& stream, std::vector<uint8_t>* newSta
     return packer.HasChanged();
 }
 
-bool NetworkView::SerializeObserved(StatePacker& packer)
+namespace
 {
-    auto* transform = dynamic_cast<Transform*>(m_Observed.Resolve());
-    if (transform == nullptr)
+constexpr int kRigidbodyClassID = 54;
+constexpr int kAnimationClassID = 111;
+constexpr float kVelocityThreshold = 1e-5f;
+constexpr float kAnimationThreshold = 0.01f;
+
+bool SerializeRigidbody(Kyvex::Component& body, StatePacker& packer)
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
         return false;
-    Vector3f position = transform->GetLocalPosition();
-    Quaternionf rotation = transform->GetLocalRotation();
-    Vector3f scale = transform->GetLocalScale();
+    RigidbodyState state;
+    if (!packer.IsReading())
+        physics->GetRigidbodyState(body, state);
+    packer.Serialize(state.position, kPositionThreshold);
+    packer.Serialize(state.rotation, kRotationThreshold);
+    packer.Serialize(state.velocity, kVelocityThreshold);
+    packer.Serialize(state.angularVelocity, kVelocityThreshold);
+    if (packer.IsReading() && packer.IsOk())
+        physics->SetRigidbodyState(body, state);
+    return true;
+}
+
+void SerializeTransform(Transform& transform, StatePacker& packer)
+{
+    Vector3f position = transform.GetLocalPosition();
+    Quaternionf rotation = transform.GetLocalRotation();
+    Vector3f scale = transform.GetLocalScale();
     packer.Serialize(position, kPositionThreshold);
     packer.Serialize(rotation, kRotationThreshold);
     packer.Serialize(scale, kScaleThreshold);
     if (packer.IsReading() && packer.IsOk())
-        transform->SetLocalTRS(position, rotation, scale);
-    return true;
+        transform.SetLocalTRS(position, rotation, scale);
+}
+
+void SerializeAnimation(Kyvex::Component& animation, StatePacker& packer)
+{
+    IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
+    if (provider == nullptr)
+        return;
+    const int count = provider->GetNetworkStateCount(animation);
+    if (count <= 0)
+        return;
+    std::vector<NetworkAnimationState> states(static_cast<size_t>(count));
+    if (!packer.IsReading())
+        provider->GetNetworkStates(animation, states.data(), count);
+    for (NetworkAnimationState& state : states)
+    {
+        bool enabled = state.enabled != 0;
+        packer.Serialize(enabled);
+        state.enabled = enabled ? 1 : 0;
+        packer.Serialize(state.weight, kAnimationThreshold);
+        packer.Serialize(state.time, kAnimationThreshold);
+    }
+    if (packer.IsReading() && packer.IsOk())
+        provider->SetNetworkStates(animation, states.data(), count);
+}
+}
+
+bool NetworkView::SerializeObserved(StatePacker& packer)
+{
+    Kyvex::Component* observed = m_Observed.Resolve();
+    if (observed == nullptr)
+        return false;
+    if (observed->IsDerivedFromClassID(kRigidbodyClassID))
+        return SerializeRigidbody(*observed, packer);
+    if (auto* transform = dynamic_cast<Transform*>(observed))
+    {
+        SerializeTransform(*transform, packer);
+        return true;
+    }
+    if (observed->IsDerivedFromClassID(kAnimationClassID))
+    {
+        SerializeAnimation(*observed, packer);
+        return true;
+    }
+    return false;
 }
 
 void NetworkView::UnpackState(net::BitStream& stream, const NetworkMessageInfo&, uint8_t identifier)

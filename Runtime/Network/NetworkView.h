@@ -6,8 +6,10 @@
 // At the manager's send rate a synchronising view packs the observed state
 // and sends it to the players that have it in scope: first as an initial
 // state (128), then as updates (127); the receiving peer unpacks it into its
-// copy. Transforms are synchronised (local position, rotation, scale);
-// another observed kind is reported as unsupported.
+// copy. Rigid bodies (through the physics module), transforms (local
+// position, rotation, scale) and legacy animations (through their network
+// provider) are synchronised; another observed kind is reported as
+// unsupported.
 // Threading: main thread only.
 #include <cstdint>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -87,6 +88,8 @@ void NetworkTest::SetUp()
     static const bool registered = [] {
         NetworkManager::RegisterClass();
         NetworkView::RegisterClass();
+        // The legacy Animation component, as the views see it.
+        RegisterClassAfterBase<StandIn<111>, Kyvex::Component>("Animation", false);
         // The derived-class table, so the view counts as a component.
         InitializeClassRegistry();
         return true;

@@ -4,12 +4,15 @@
 // kinds, and state refused from peers that do not own the view.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace
@@ -23,12 +26,19 @@ protected:
     {
         NetworkView* view = nullptr;
         As(side, [&] {
-            Kyvex::GameObject& object = Track(CreateGameObject("Box", "Transform", "MeshFilter", nullptr));
+            Kyvex::GameObject& object = Track(CreateGameObject("Box", "Transform", nullptr));
             std::string error;
             view = static_cast<NetworkView*>(AddComponentByName(object, "NetworkView", &error));
             ASSERT_NE(nullptr, view) << error;
             view->m_StateSynchronization = mode;
-            view->m_Observed = object.QueryComponentExact(observedClass ? 33 : Transform::kClassID);
+            int observed = Transform::kClassID;
+            if (observedClass != nullptr)
+            {
+                Kyvex::Component* component = AddComponentByName(object, observedClass, &error);
+                ASSERT_NE(nullptr, component) << error;
+                observed = component->GetClassID();
+            }
+            view->m_Observed = object.QueryComponentExact(observed);
             view->AddToManager();
             view->SetViewID(id);
         });
@@ -236,4 +246,108 @@ TEST_F(NetworkViewTest, TheViewStoresItsModeObservedComponentAndID)
     EXPECT_EQ(12u, read.m_ViewID.id);
     EXPECT_EQ(NetworkViewID::kScene, read.m_ViewID.type);
     EXPECT_EQ(0u, read.m_ViewID.levelPrefix);  // the prefix comes from the loaded level
+}
+
+namespace
+{
+class FakePhysics : public IPhysics
+{
+public:
+    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
+    void SetRigidbodyState(Kyvex::Component& body, const RigidbodyState& state) override
+    {
+        states[body.GetInstanceID()] = state;
+    }
+    void GetRigidbodyState(Kyvex::Component& body, RigidbodyState& state) override
+    {
+        state = states[body.GetInstanceID()];
+    }
+    std::map<int, RigidbodyState> states;
+};
+
+class FakeAnimations : public IAnimationStateNetworkProvider
+{
+public:
+    int GetNetworkStateCount(Kyvex::Component&) override { return 2; }
+    void GetNetworkStates(Kyvex::Component& animation, NetworkAnimationState* out, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = states[animation.GetInstanceID()][static_cast<size_t>(i)];
+    }
+    void SetNetworkStates(Kyvex::Component& animation, const NetworkAnimationState* in, int count) override
+    {
+        states[animation.GetInstanceID()].assign(in, in + count);
+    }
+    std::map<int, std::vector<NetworkAnimationState>> states;
+};
+}
+
+TEST_F(NetworkViewTest, RigidBodiesAndAnimationsTravelThroughTheirModules)
+{
+    NetworkManager& server = NewServer();
+    FakePhysics physics;
+    FakeAnimations animations;
+    struct Case
+    {
+        const char* observed;
+        size_t stateBits;  // mode 2: plain values
+    };
+    for (const Case& c : {Case{"Rigidbody", 13 * 32}, Case{"Animation", 2 * (1 + 32 + 32)}})
+    {
+        SCOPED_TRACE(c.observed);
+        NetworkView& sender = NewView(server, NetworkViewID::Scene(5, 0), NetworkView::kSyncUnreliable, c.observed);
+        NetworkView& receiver = NewView(server, NetworkViewID::Scene(5, 0), NetworkView::kSyncUnreliable, c.observed);
+        Kyvex::Component& from = *sender.m_Observed.Resolve();
+        Kyvex::Component& to = *receiver.m_Observed.Resolve();
+        RigidbodyState body;
+        body.position = Vector3f(1, 2, 3);
+        body.angularVelocity = Vector3f(0, 0, 7);
+        physics.states[from.GetInstanceID()] = body;
+        NetworkAnimationState walk, run;
+        walk.enabled = 1;
+        walk.weight = 0.25f;
+        run.time = 3.5f;
+        animations.states[from.GetInstanceID()] = {walk, run};
+        animations.states[to.GetInstanceID()] = {NetworkAnimationState{}, NetworkAnimationState{}};
+
+        SetIPhysics(&physics);
+        SetIAnimationStateNetworkProvider(&animations);
+        net::BitStream stream;
+        As(server, [&] { EXPECT_TRUE(sender.PackState(stream, nullptr, nullptr, 0, NetworkManager::kStateUpdate)); });
+        EXPECT_EQ(8u + 64 + 8 + 16 + c.stateBits, stream.GetNumberOfBitsUsed());
+        stream.IgnoreBytes(10);
+        NetworkViewID id;
+        NetworkViewIDRead(id, stream);
+        As(server, [&] { receiver.UnpackState(stream, NetworkMessageInfo{}, NetworkManager::kStateUpdate); });
+        SetIPhysics(nullptr);
+        SetIAnimationStateNetworkProvider(nullptr);
+        if (std::string(c.observed) == "Rigidbody")
+        {
+            EXPECT_EQ(2.0f, physics.states[to.GetInstanceID()].position.y);
+            EXPECT_EQ(7.0f, physics.states[to.GetInstanceID()].angularVelocity.z);
+        }
+        else
+        {
+            const std::vector<NetworkAnimationState>& got = animations.states[to.GetInstanceID()];
+            ASSERT_EQ(2u, got.size());
+            EXPECT_EQ(1, got[0].enabled);
+            EXPECT_EQ(0.25f, got[0].weight);
+            EXPECT_EQ(3.5f, got[1].time);
+        }
+    }
+
+    // Without a physics module a rigid body cannot be synchronised; without
+    // an animation provider an animation packs nothing.
+    NetworkView& body = NewView(server, NetworkViewID::Scene(6, 0), NetworkView::kSyncUnreliable, "Rigidbody");
+    NetworkView& animation = NewView(server, NetworkViewID::Scene(7, 0), NetworkView::kSyncUnreliable, "Animation");
+    m_Log.messages.clear();
+    net::BitStream stream;
+    As(server, [&] {
+        EXPECT_FALSE(body.PackState(stream, nullptr, nullptr, 0, NetworkManager::kStateUpdate));
+        EXPECT_FALSE(animation.PackState(stream, nullptr, nullptr, 0, NetworkManager::kStateUpdate));
+    });
+    EXPECT_EQ(8u + 64 + 8 + 16, stream.GetNumberOfBitsUsed());
+    EXPECT_EQ((std::vector<std::string>{"Network View synchronization of  Rigidbody is not supported. Pack the state "
+                                        "manually from a script."}),
+              m_Log.messages);
 }

@@ -35,6 +35,7 @@
 #include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/Network/NetworkModule.h"
 #include "Runtime/PlatformEngine/PlatformEngineModule.h"
 #include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
 #include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
@@ -183,6 +184,8 @@ void InstallEngineModules()
     // and analytics settings they read.
     RegisterCloudWebServicesModule();
     RegisterServiceSettingsModules();
+    // The multiplayer layer's manager; its peer stays closed in the player.
+    RegisterNetworkModule();
     // A quality level's anisotropy and texture limit go to the textures, its
     // LOD bias and maximum LOD level to the engine's LOD group manager.
     QualityServices quality;

@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/SegmentBatch.h"
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
@@ -132,11 +133,25 @@ public:
     }
 };
 
+// A rigid body's state as the network views send it (world space).
+struct RigidbodyState
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f velocity;         // m/s
+    Vector3f angularVelocity;  // rad/s
+};
+
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
     virtual void SetCapsuleColliderHeight(Kyvex::Component& collider, float height) = 0;
+
+    // The state of a Rigidbody, for network views; a module without bodies
+    // leaves it as it is.
+    virtual void SetRigidbodyState(Kyvex::Component& rigidbody, const RigidbodyState& state) {}
+    virtual void GetRigidbodyState(Kyvex::Component& rigidbody, RigidbodyState& state) {}
 
     // Physics meshes of the mesh asset's collision cache; handles are opaque
     // to the mesh. A module without mesh support answers null.
@@ -412,6 +427,26 @@ public:
     virtual void SyncJobs() {}
 };
 
+// One animation state as the network views send it.
+struct NetworkAnimationState
+{
+    uint8_t enabled = 0;
+    float weight = 0.0f;
+    float time = 0.0f;  // seconds
+};
+
+// How the network views read and write the play states of an Animation
+// component; without a provider nothing is synchronised.
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() = default;
+    virtual int GetNetworkStateCount(Kyvex::Component& animation) { return 0; }
+    // Fills `count` states, in the component's order.
+    virtual void GetNetworkStates(Kyvex::Component& animation, NetworkAnimationState* states, int count) {}
+    virtual void SetNetworkStates(Kyvex::Component& animation, const NetworkAnimationState* states, int count) {}
+};
+
 // Interfaces whose operations only their modules and each other call.
 #define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
     class Name                              \
@@ -419,7 +454,6 @@ public:
     public:                                 \
         virtual ~Name() = default;          \
     };
-KYVEX_OPAQUE_MODULE_INTERFACE(IAnimationStateNetworkProvider)
 KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
 #undef KYVEX_OPAQUE_MODULE_INTERFACE
 

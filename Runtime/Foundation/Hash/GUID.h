@@ -15,6 +15,15 @@ struct GUID
         return data[0] == o.data[0] && data[1] == o.data[1] && data[2] == o.data[2] && data[3] == o.data[3];
     }
     bool operator!=(const GUID& o) const { return !(*this == o); }
+    // The four words compared as unsigned numbers, first word first (the
+    // order of maps keyed by GUID).
+    bool operator<(const GUID& o) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (data[i] != o.data[i])
+                return data[i] < o.data[i];
+        return false;
+    }
     bool IsValid() const { return data[0] != 0 || data[1] != 0 || data[2] != 0 || data[3] != 0; }
 };
 

@@ -6,6 +6,7 @@
 // void Transfer(TransferFunction&)`; references (PPtr) specialise the trait and
 // call `transfer.TransferPPtrData(instanceID)`.
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Hash/GUID.h"
 #include "Runtime/Foundation/Strings/RefCountedString.h"
 #include "Runtime/Serialize/SerializeTypes.h"
 
@@ -209,5 +210,22 @@ struct SerializeTraits<RefCountedString>
         transfer.TransferSTLStyleArray(text, kHideInEditorMask);
         if (transfer.IsReading())
             data.Set(text.c_str(), kMemString);
+    }
+};
+
+// A GUID: "GUID" holding its four words "data[0]" to "data[3]".
+template<>
+struct SerializeTraits<GUID>
+{
+    static const char* GetTypeString() { return "GUID"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignAfterTransfer = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(GUID& data, TransferFunction& transfer)
+    {
+        static const char* const kNames[4] = {"data[0]", "data[1]", "data[2]", "data[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(data.data[i], kNames[i]);
     }
 };

@@ -1,0 +1,701 @@
+#include "Runtime/Network/NetworkManager.h"
+
+#include <cstdarg>
+#include <thread>
+
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Player/GameObjects/GameObjectLookups.h"
+#include "Runtime/Player/Input/InputManager.h"
+
+namespace
+{
+constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
+constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+// A client's peer: the server, and room for the services a client may
+// also reach.
+constexpr unsigned kClientConnections = 2;
+constexpr int kConnectAttempts = 12;
+constexpr int kConnectIntervalMs = 500;
+constexpr int kProtocolVersion = 1;
+
+std::string VFormat(const char* format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    return text;
+}
+
+int InstanceIDOf(const Object* context)
+{
+    return context ? context->GetInstanceID() : 0;
+}
+
+// Texts written whatever the debug level.
+void PlainError(const std::string& text)
+{
+    ObjectLog(kObjectLogError, text);
+}
+
+void PlainLog(const std::string& text)
+{
+    ObjectLog(kObjectLogPlain, text);
+}
+
+// The packet's identifier: its first byte, or after a timestamp (27 and
+// 8 bytes of time) the byte that follows.
+int PacketIdentifier(const net::Packet& packet)
+{
+    if (packet.data[0] == net::kIdTimestamp && packet.length() >= 10)
+        return packet.data[9];
+    return packet.data[0];
+}
+
+float RealTimeSinceStartup()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? static_cast<float>(time->GetRealtime()) : 0.0f;
+}
+}
+
+#define NETWORK_LOG_AT(level, mode)                                  \
+    if (m_DebugLevel < (level))                                       \
+        return;                                                       \
+    va_list arguments;                                                \
+    va_start(arguments, format);                                      \
+    const std::string text = VFormat(format, arguments);              \
+    va_end(arguments);                                                \
+    ObjectLog((mode), text, InstanceIDOf(context))
+
+void NetworkManager::LogError(const Object* context, const char* format, ...) const
+{
+    NETWORK_LOG_AT(0, kObjectLogError);
+}
+
+void NetworkManager::LogInfo(const Object* context, const char* format, ...) const
+{
+    NETWORK_LOG_AT(1, kObjectLogPlain);
+}
+
+void NetworkManager::LogDetail(const Object* context, const char* format, ...) const
+{
+    NETWORK_LOG_AT(2, kObjectLogPlain);
+}
+#undef NETWORK_LOG_AT
+
+NetworkManager::NetworkManager(MemLabelIdentifier label, int mode)
+    : GlobalGameManager(label, mode), m_Peer(std::make_unique<net::Peer>())
+{
+    m_Peer->RegisterRpc(kReceiveViewIDBatch, [this](net::RpcParameters& call) { ReceiveViewIDBatch(call); });
+    m_Peer->RegisterRpc(kRequestViewIDBatch, [this](net::RpcParameters& call) { RequestViewIDBatch(call); });
+    m_MinimumFreeViewIDs = 100;
+    Disconnect(0, true);
+    m_ViewIDAllocator.Reset(50, 100, 0, -1);
+}
+
+NetworkManager::~NetworkManager() = default;
+
+void NetworkManager::CleanupBeforeDestroy()
+{
+    m_Peer->Shutdown(0);
+    m_SyncViews.clear();
+    m_NonSyncViews.clear();
+    m_AllViews.clear();
+    GlobalGameManager::CleanupBeforeDestroy();
+}
+
+void NetworkManager::AwakeAfterLoad(int mode)
+{
+    GlobalGameManager::AwakeAfterLoad(mode);
+    m_PrefabToAsset.clear();
+    for (const auto& [guid, prefab] : m_AssetToPrefab)
+        m_PrefabToAsset[prefab.GetInstanceID()] = guid;
+}
+
+void NetworkManager::ResetToDefaults()
+{
+    m_DebugLevel = 0;
+    m_Sendrate = 15.0f;
+    m_AssetToPrefab.clear();
+}
+
+template<class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_Sendrate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab");
+}
+KYVEX_IMPLEMENT_OBJECT_TRANSFERS(NetworkManager)
+
+void NetworkManager::RegisterClass()
+{
+    RegisterClassAfterBase<NetworkManager, GlobalGameManager>("NetworkManager", false);
+}
+
+bool NetworkManager::InitializeServer(int connections, int port, const std::string& bindHost)
+{
+    if (connections < 0 || port < 0 || port > 0xFFFF ||
+        !m_Peer->Startup(static_cast<unsigned>(connections), static_cast<uint16_t>(port), bindHost))
+        return false;
+    m_PeerType = kServer;
+    m_PlayerID = 0;
+    m_PlayerCounter = 0;
+    m_SendGroupMask = ~0u;
+    m_ViewIDAllocator.Reset(m_ViewIDAllocator.GetBatchSize(), m_MinimumFreeViewIDs, 0, 0);
+    return true;
+}
+
+int NetworkManager::ConnectToAddress(const std::string& host, int port, const std::string& password)
+{
+    net::SystemAddress target;
+    const bool valid =
+        port >= 0 && port <= 0xFFFF && net::ResolveSystemAddress(host.c_str(), static_cast<uint16_t>(port), target);
+    bool started = valid && m_Peer->IsActive();
+    if (valid && !started)
+    {
+        // A client of a server on this machine stays on the loopback interface.
+        started = m_Peer->Startup(kClientConnections, 0, (target.ip >> 24) == 127 ? "127.0.0.1" : "");
+        m_Peer->SetMaximumIncomingConnections(0);
+    }
+    m_ServerPassword = password;
+    if (!started ||
+        !m_Peer->Connect(host.c_str(), static_cast<uint16_t>(port), password, kConnectAttempts, kConnectIntervalMs))
+    {
+        PlainError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                   "existing connections.");
+        return -3;
+    }
+    LogInfo(nullptr, "Running as client. No player ID set yet.");
+    return 0;
+}
+
+void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
+{
+    m_Peer->Shutdown(timeoutMs > 0 ? static_cast<unsigned>(timeoutMs) : 0);
+    if (m_PeerType == kServer || m_PeerType == kClient)
+        SendNetworkMessage(kOnDisconnectedFromServer, net::kIdDisconnectionNotification);
+    if (resetSecurity)
+        m_Peer->SetIncomingPassword("");
+    ClearConnectionState();
+}
+
+void NetworkManager::ClearConnectionState()
+{
+    m_Players.clear();
+    m_PeerType = kDisconnected;
+    m_MessageQueueRunning = true;
+    m_SendGroupMask = 0;
+    m_LevelPrefix = 0;
+    m_ServerAddress = net::kUnassignedSystemAddress;
+    m_ServerPassword.clear();
+    m_PlayerID = -1;
+    m_PlayerCounter = 0;
+    m_LastSendTime = -1.0f;
+    m_PlayerSlots.clear();
+    for (NetworkViewLink* view : m_AllViews)
+        view->OnDisconnected();
+}
+
+void NetworkManager::CloseConnectionsOnQuit()
+{
+    const InputManager* input = GetInputManagerPtr();
+    if (input == nullptr || !input->quitRequested)
+        return;
+    Disconnect(100, true);
+    m_MinimumFreeViewIDs = 100;
+}
+
+void NetworkManager::UpdateConnections()
+{
+    m_CurrentPacket = nullptr;
+    if (m_MessageQueueRunning)
+        m_CurrentPacket = m_Peer->ReceiveIncludingRpc();
+    while (m_CurrentPacket != nullptr)
+    {
+        Dispatch(*m_CurrentPacket, PacketIdentifier(*m_CurrentPacket));
+        m_Peer->DeallocatePacket(m_CurrentPacket);
+        m_CurrentPacket = nullptr;
+        if (!m_MessageQueueRunning)
+            break;
+        m_CurrentPacket = m_Peer->ReceiveIncludingRpc();
+    }
+    m_CurrentPacket = nullptr;
+    if (!m_Peer->IsActive())
+        return;
+    const float now = RealTimeSinceStartup();
+    if (now > m_LastSendTime + 1.0f / m_Sendrate && !m_Players.empty())
+    {
+        SendStateOfViews();
+        m_LastSendTime = now;
+    }
+    std::this_thread::yield();
+}
+
+void NetworkManager::SendStateOfViews()
+{
+    const net::SystemAddress own = m_Peer->GetOwnAddress();
+    for (NetworkViewLink* view : m_SyncViews)
+    {
+        const int group = view->GetGroup();
+        if (group < 0 || group > 31 || ((m_SendGroupMask >> group) & 1) == 0)
+            continue;
+        if (IsServer() || (IsClient() && view->GetOwnerAddress() == own))
+            view->SendState();
+    }
+}
+
+void NetworkManager::Dispatch(net::Packet& packet, int identifier)
+{
+    const std::string sender = packet.systemAddress.ToString();
+    switch (identifier)
+    {
+    case net::kIdConnectedPing:
+        break;
+    case net::kIdRpc:
+    {
+        const std::string error = m_Peer->HandleRpcPacket(packet.data.data(), packet.length(), packet.systemAddress);
+        if (!error.empty())
+            LogError(nullptr, "%s", error.c_str());
+        break;
+    }
+    case net::kIdConnectionRequestAccepted:
+        OnConnectionAccepted(packet);
+        break;
+    case net::kIdConnectionAttemptFailed:
+    case net::kIdAlreadyConnected:
+    case net::kIdNoFreeIncomingConnections:
+    case net::kIdRsaPublicKeyMismatch:
+    case net::kIdConnectionBanned:
+    case net::kIdInvalidPassword:
+        OnConnectionFailed(packet, identifier);
+        break;
+    case net::kIdNewIncomingConnection:
+        OnNewIncomingConnection(packet);
+        break;
+    case net::kIdDisconnectionNotification:
+    case net::kIdConnectionLost:
+        OnDisconnection(packet, identifier);
+        break;
+    case net::kIdModifiedPacket:
+        LogError(nullptr, "A packet has been tampered with in transit.");
+        break;
+    case kStateUpdate:
+    case kInitialState:
+        m_WorkStream = net::BitStream(packet.data.data(), packet.length());
+        ReceiveState(packet.systemAddress);
+        break;
+    case kClientInit:
+        OnClientInit(packet);
+        break;
+    case kRequestClientInit:
+        if (IsServer())
+        {
+            OnClientInitRequest(packet);
+            break;
+        }
+        [[fallthrough]];
+    default:
+        LogError(nullptr, "Unhandled message %d from %s", identifier, sender.c_str());
+        break;
+    }
+}
+
+void NetworkManager::OnConnectionAccepted(net::Packet& packet)
+{
+    m_ServerAddress = packet.systemAddress;
+    m_WorkStream.Reset();
+    m_WorkStream.Write(static_cast<uint8_t>(kRequestClientInit));
+    m_WorkStream.Write(int32_t{kProtocolVersion});
+    if (!m_Peer->Send(m_WorkStream, net::kHighPriority, net::kReliableOrdered, 0, m_ServerAddress, false))
+        PlainError("Failed to send client init to server.");
+    LogInfo(nullptr, "Connected to %s\n", packet.systemAddress.ToString().c_str());
+}
+
+void NetworkManager::OnConnectionFailed(net::Packet& packet, int identifier)
+{
+    const std::string sender = packet.systemAddress.ToString();
+    switch (identifier)
+    {
+    case net::kIdConnectionAttemptFailed:
+        PlainError(ObjectFormat("The connection request to %s failed. Are you sure the server can be connected to?",
+                                sender.c_str()));
+        break;
+    case net::kIdAlreadyConnected:
+        LogError(nullptr,
+                 "Failed to connect to %s because this system is already connected. This can occur when the network "
+                 "connection is disconnected too quickly for the remote system to receive the disconnect "
+                 "notification, for example when using Network.Disconnect(0).",
+                 sender.c_str());
+        break;
+    case net::kIdNoFreeIncomingConnections:
+        PlainError("The system we attempted to connect to is not accepting new connections.");
+        break;
+    case net::kIdRsaPublicKeyMismatch:
+        PlainError("We preset an RSA public key which does not match what the system we connected to is using.");
+        break;
+    case net::kIdConnectionBanned:
+        PlainError("We are banned from the system we attempted to connect to.");
+        break;
+    default:
+        PlainError("The remote system is using a password and has refused our connection because we did not set "
+                   "the correct password.");
+        break;
+    }
+    SendNetworkMessage(kOnFailedToConnect, identifier);
+}
+
+void NetworkManager::OnNewIncomingConnection(net::Packet& packet)
+{
+    if (IsServer())
+    {
+        LogInfo(nullptr, "New connection established (%s)", packet.systemAddress.ToString().c_str());
+        return;
+    }
+    m_Peer->CloseConnection(packet.systemAddress, true);
+    LogError(nullptr, "New incoming connection but not a server.");
+}
+
+void NetworkManager::OnDisconnection(net::Packet& packet, int identifier)
+{
+    if (IsServer())
+    {
+        LogInfo(nullptr, "A client has disconnected from this server. Player ID %d, IP %s",
+                FindPlayerID(packet.systemAddress), packet.systemAddress.ToString().c_str());
+        RemovePlayer(packet.systemAddress);
+        return;
+    }
+    PlainLog("The server has disconnected from the client. Most likely the server has shut down.");
+    SendNetworkMessage(kOnDisconnectedFromServer, identifier);
+    m_PeerType = kDisconnected;
+    m_Players.clear();
+}
+
+void NetworkManager::OnClientInitRequest(net::Packet& packet)
+{
+    const std::string sender = packet.systemAddress.ToString();
+    // One registration per connection: a repeated request would make a new
+    // player with new batches every time.
+    if (FindPlayer(packet.systemAddress) != nullptr)
+    {
+        LogError(nullptr, "Ignoring a repeated initialisation request from %s", sender.c_str());
+        return;
+    }
+    const int number = ++m_PlayerCounter;
+    m_WorkStream = net::BitStream(packet.data.data(), packet.length());
+    m_WorkStream.IgnoreBytes(1);
+    int32_t version = 0;
+    m_WorkStream.Read(version);
+    LogDetail(nullptr, "Network protocol version %d connected", version);
+    m_WorkStream.Reset();
+
+    NetworkPlayerRecord record;
+    record.playerNumber = number;
+    record.slot = AcquireSlotNumber();
+    record.address = packet.systemAddress;
+    record.guidText = packet.guid.ToString();
+    m_Players.push_back(record);
+
+    const int size = m_ViewIDAllocator.GetBatchSize();
+    const int batches = (size != 0 ? (m_MinimumFreeViewIDs - 1) / size : 0) + 1;
+    m_WorkStream.Write(static_cast<uint8_t>(kClientInit));
+    m_WorkStream.Write(int32_t{kProtocolVersion});
+    m_WorkStream.Write(int32_t{m_PlayerID});
+    m_WorkStream.Write(int32_t{number});
+    m_WorkStream.Write(int32_t{size});
+    m_WorkStream.Write(int32_t{batches});
+    for (int i = 0; i < batches; ++i)
+        m_WorkStream.Write(int32_t{m_ViewIDAllocator.AllocateBatch(number)});
+    LogDetail(nullptr, "Allocated %d batches of size %d for player %d", batches, size, number);
+
+    if (m_Peer->Send(m_WorkStream, net::kHighPriority, net::kReliableOrdered, 0, packet.systemAddress, false))
+        LogInfo(nullptr, "Sent initalization to player %d", number);
+    else
+        PlainError("Failed to send initialization message to new client");
+    SendNetworkMessage(kOnPlayerConnected, number);
+}
+
+void NetworkManager::OnClientInit(net::Packet& packet)
+{
+    const std::string sender = packet.systemAddress.ToString();
+    if (packet.systemAddress != m_ServerAddress || m_PeerType != kDisconnected)
+    {
+        LogError(nullptr, "Ignoring a client initialisation from %s, which is not the server being joined",
+                 sender.c_str());
+        return;
+    }
+    m_WorkStream = net::BitStream(packet.data.data(), packet.length());
+    m_WorkStream.IgnoreBytes(1);
+    int32_t version = 0, serverPlayer = 0, ownPlayer = m_PlayerID, batchSize = 0, count = 0;
+    m_WorkStream.Read(version);
+    m_WorkStream.Read(serverPlayer);
+    m_WorkStream.Read(ownPlayer);
+    m_WorkStream.Read(batchSize);
+    m_WorkStream.Read(count);
+    // Each batch number takes 32 bits: a count beyond what follows is refused
+    // before anything changes.
+    if (count < 0 || static_cast<uint64_t>(count) * 32 > m_WorkStream.GetNumberOfUnreadBits())
+    {
+        LogError(nullptr, "Malformed client initialisation from %s: %d view-ID batches announced", sender.c_str(),
+                 count);
+        return;
+    }
+    m_PlayerID = ownPlayer;
+    m_ViewIDAllocator.Reset(batchSize, m_MinimumFreeViewIDs, serverPlayer, ownPlayer);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t batch = 0;
+        m_WorkStream.Read(batch);
+        m_ViewIDAllocator.AddOwnBatch(batch);
+    }
+
+    NetworkPlayerRecord server;
+    server.playerNumber = serverPlayer;
+    server.slot = 0;
+    server.address = packet.systemAddress;
+    m_Players.push_back(server);
+    m_PeerType = kClient;
+    m_SendGroupMask = ~0u;
+    SendNetworkMessageNoArgument(kOnConnectedToServer);
+    LogInfo(nullptr, "Set player ID to %d\n", m_PlayerID);
+}
+
+void NetworkManager::RequestViewIDBatch(net::RpcParameters& call)
+{
+    const int player = IsServer() ? FindPlayerID(call.sender) : -1;
+    if (player == -1)
+    {
+        LogError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    const int batch = m_ViewIDAllocator.AllocateBatch(player);
+    net::BitStream payload;
+    payload.Write(int32_t{batch});
+    if (m_Peer->Rpc(kReceiveViewIDBatch, &payload, net::kHighPriority, net::kReliableOrdered, 0, call.sender, false,
+                    nullptr))
+        LogDetail(nullptr, "Sent batch %d of size %d to %d\n", batch, m_ViewIDAllocator.GetBatchSize(), player);
+    else
+        LogError(nullptr, "Failed to send RPC batch to client!");
+}
+
+void NetworkManager::ReceiveViewIDBatch(net::RpcParameters& call)
+{
+    net::BitStream payload(call.input, (call.numberOfBitsOfData + 7) / 8);
+    int32_t batch = 0;
+    if (call.numberOfBitsOfData < 32 || !payload.Read(batch) || call.sender != m_ServerAddress)
+    {
+        LogError(nullptr, "Failed receiving RPC batch index");
+        return;
+    }
+    m_ViewIDAllocator.AddOwnBatch(batch);
+    m_ViewIDAllocator.DecrementOutstandingRequests();
+}
+
+int NetworkManager::AcquireSlotNumber()
+{
+    for (size_t slot = 0; slot < m_PlayerSlots.size(); ++slot)
+    {
+        if (m_PlayerSlots[slot])
+            continue;
+        m_PlayerSlots[slot] = true;
+        for (NetworkViewLink* view : m_AllViews)
+            view->OnSlotAcquired(static_cast<int>(slot));
+        return static_cast<int>(slot);
+    }
+    m_PlayerSlots.push_back(true);
+    const int slot = static_cast<int>(m_PlayerSlots.size()) - 1;
+    for (NetworkViewLink* view : m_AllViews)
+        view->OnSlotAcquired(slot);
+    return slot;
+}
+
+void NetworkManager::RemovePlayer(const net::SystemAddress& address)
+{
+    auto found = std::find_if(m_Players.begin(), m_Players.end(),
+                              [&](const NetworkPlayerRecord& p) { return p.address == address; });
+    if (found == m_Players.end())
+    {
+        PlainError("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    found->disconnected = true;
+    const int number = found->playerNumber;
+    SendNetworkMessage(kOnPlayerDisconnected, number);
+    // Scripts may have changed the list while handling the message.
+    found = std::find_if(m_Players.begin(), m_Players.end(),
+                         [&](const NetworkPlayerRecord& p) { return p.playerNumber == number; });
+    if (found == m_Players.end())
+        return;
+    if (found->slot >= 0 && static_cast<size_t>(found->slot) < m_PlayerSlots.size())
+        m_PlayerSlots[static_cast<size_t>(found->slot)] = false;
+    m_Players.erase(found);
+}
+
+const NetworkPlayerRecord* NetworkManager::FindPlayer(const net::SystemAddress& address) const
+{
+    for (const NetworkPlayerRecord& player : m_Players)
+        if (player.address == address)
+            return &player;
+    return nullptr;
+}
+
+int NetworkManager::FindPlayerID(const net::SystemAddress& address) const
+{
+    const NetworkPlayerRecord* player = FindPlayer(address);
+    return player ? player->playerNumber : -1;
+}
+
+net::SystemAddress NetworkManager::GetPlayerAddress(int playerNumber) const
+{
+    for (const NetworkPlayerRecord& player : m_Players)
+        if (player.playerNumber == playerNumber)
+            return player.address;
+    return net::kUnassignedSystemAddress;
+}
+
+bool NetworkManager::IsGroupEnabledForPlayer(const net::SystemAddress& address, int group) const
+{
+    const NetworkPlayerRecord* player = FindPlayer(address);
+    if (player == nullptr)
+    {
+        LogInfo(nullptr, "NetworkPlayer instance not found for address %s, probably not connected",
+                address.ToString().c_str());
+        return false;
+    }
+    return group >= 0 && group <= 31 && ((player->sendingGroups >> group) & 1) != 0;
+}
+
+int NetworkManager::GetLocalPort() const
+{
+    return m_Peer->IsActive() ? m_Peer->GetOwnAddress().port : 0;
+}
+
+bool NetworkManager::IsViewIDMine(const NetworkViewID& viewID) const
+{
+    return m_ViewIDAllocator.FindOwner(viewID) == m_PlayerID;
+}
+
+void NetworkManager::RegisterView(NetworkViewLink& view, bool synchronising)
+{
+    AddToAllViews(view);
+    LinkView(view, synchronising);
+}
+
+void NetworkManager::AddToAllViews(NetworkViewLink& view)
+{
+    if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
+        m_AllViews.push_back(&view);
+}
+
+void NetworkManager::LinkView(NetworkViewLink& view, bool synchronising)
+{
+    UnlinkView(view);
+    (synchronising ? m_SyncViews : m_NonSyncViews).push_back(&view);
+}
+
+void NetworkManager::UnlinkView(NetworkViewLink& view)
+{
+    for (std::vector<NetworkViewLink*>* list : {&m_SyncViews, &m_NonSyncViews})
+        list->erase(std::remove(list->begin(), list->end(), &view), list->end());
+}
+
+void NetworkManager::UnregisterView(NetworkViewLink& view)
+{
+    UnlinkView(view);
+    m_AllViews.erase(std::remove(m_AllViews.begin(), m_AllViews.end(), &view), m_AllViews.end());
+}
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
+{
+    for (const std::vector<NetworkViewLink*>* list : {&m_SyncViews, &m_NonSyncViews})
+        for (NetworkViewLink* link : *list)
+            if (auto* view = dynamic_cast<NetworkView*>(link); view && view->GetViewID() == viewID)
+                return view;
+    PlainError(ObjectFormat("View ID %s not found during lookup. Strange behaviour may occur",
+                            NetworkViewIDToString(viewID).c_str()));
+    return nullptr;
+}
+
+void NetworkManager::ReceiveState(const net::SystemAddress& sender)
+{
+    uint8_t identifier = 0;
+    NetworkMessageInfo info;
+    m_WorkStream.Read(identifier);
+    if (identifier == net::kIdTimestamp)
+    {
+        uint64_t milliseconds = 0;
+        m_WorkStream.Read(milliseconds);
+        info.timestamp = static_cast<double>(milliseconds) / 1000.0;
+        m_WorkStream.Read(identifier);
+    }
+    if (!NetworkViewIDRead(info.viewID, m_WorkStream))
+    {
+        LogError(nullptr, "Received a state update without a view ID from %s", sender.ToString().c_str());
+        return;
+    }
+    const NetworkPlayerRecord* player = FindPlayer(sender);
+    info.sender = player ? player->playerNumber : -1;
+    NetworkView* view = FindView(info.viewID);
+    const std::string id = NetworkViewIDToString(info.viewID);
+    if (view == nullptr)
+    {
+        LogError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", id.c_str());
+        return;
+    }
+    const int group = view->GetGroup();
+    if (player == nullptr || ((player->receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) == 0)
+    {
+        LogInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                id.c_str(), group);
+        return;
+    }
+    if (IsClient())
+    {
+        if (view->GetOwnerAddress() != net::SystemAddress{0, 0})
+        {
+            LogError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (sender != m_ServerAddress)
+        {
+            LogError(view, "State update was received from someone else than the server. Packet was ignored. Sender "
+                           "was %s",
+                     sender.ToString().c_str());
+            return;
+        }
+    }
+    // A server takes a view's state only from the view's owner.
+    if (IsServer() && view->GetOwnerAddress() != sender)
+    {
+        LogError(view, "State update for view '%s' from %s, which does not own it. Packet was ignored.", id.c_str(),
+                 sender.ToString().c_str());
+        return;
+    }
+    view->UnpackState(m_WorkStream, info, identifier);
+}
+
+NetworkManager* GetNetworkManagerPtr()
+{
+    return static_cast<NetworkManager*>(GetManagerContext().GetManager(kNetworkManagerSlot));
+}
+
+void SendNetworkMessage(const MessageIdentifier& message, int value)
+{
+    MessageData data = MessageData::Int(value);
+    SendMessageToAllGameObjects(message, data);
+}
+
+void SendNetworkMessageNoArgument(const MessageIdentifier& message)
+{
+    MessageData none;
+    SendMessageToAllGameObjects(message, none);
+}

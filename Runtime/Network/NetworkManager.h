@@ -1,0 +1,184 @@
+#pragma once
+// NetworkManager: the project-wide manager of the legacy multiplayer layer
+// (class 149, manager-context slot 13). It owns one transport peer and, once
+// a frame after the delayed calls, takes every packet the peer holds and
+// dispatches it (connection events, the player handshake, view-ID batches,
+// remote procedures), then sends the state of the synchronising views at
+// the send rate. Connection events reach scripts as game-object messages
+// with one integer argument.
+//
+// No script reaches the manager in this build and nothing in the player
+// starts its peer: a peer becomes active only through InitializeServer or
+// ConnectToAddress, which the player never calls. Every packet a remote peer
+// can send is handled all the same: a client registers once per connection,
+// counts and batches from the wire are checked against what the packet
+// holds, and batch replies are taken from the server only.
+//
+// Logging follows `m_DebugLevel`: errors at 0 and above, information at 1,
+// detail at 2; a negative level silences the layer's own errors. Some fixed
+// texts go to the log whatever the level.
+// Threading: main thread only; the peer runs no threads of its own.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Kits/Net/Peer.h"
+#include "Runtime/Foundation/Hash/GUID.h"
+#include "Runtime/Network/NetworkPlayer.h"
+#include "Runtime/Network/ViewIDAllocator.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/GameManager.h"
+#include "Runtime/Objects/PPtr.h"
+
+struct MessageIdentifier;
+
+class NetworkManager : public GlobalGameManager
+{
+public:
+    static constexpr int kClassID = 149;
+
+    enum PeerType
+    {
+        kDisconnected = 0,
+        kServer = 1,
+        kClient = 2,
+    };
+
+    // Identifiers of the layer's own messages.
+    enum Message : uint8_t
+    {
+        kStateUpdate = 127,
+        kInitialState = 128,
+        kClientInit = 129,
+        kRemoveRPCs = 130,
+        kRequestClientInit = 131,
+    };
+
+    NetworkManager(MemLabelIdentifier label, int mode);
+    ~NetworkManager() override;
+    int GetClassID() const override { return kClassID; }
+    // Destroys the peer and unlinks every view.
+    void CleanupBeforeDestroy() override;
+    // Rebuilds the prefab-to-GUID map.
+    void AwakeAfterLoad(int mode) override;
+    // Debug level 0, send rate 15, no prefabs.
+    void ResetToDefaults() override;
+    KYVEX_DECLARE_OBJECT_TRANSFERS
+    // With the input manager's quit flag set: disconnects (100 ms).
+    void CloseConnectionsOnQuit() override;
+    // The per-frame step: receive and dispatch, then send state.
+    void UpdateConnections() override;
+
+    static void RegisterClass();
+
+    // Starts the peer as a server for `connections` clients on `bindHost`
+    // and `port` (0: any free one). False when the peer is already active or
+    // the socket cannot be opened.
+    bool InitializeServer(int connections, int port, const std::string& bindHost);
+    // Connects as a client. 0 on a started attempt (the outcome arrives as
+    // messages), -3 when the peer refuses it.
+    int ConnectToAddress(const std::string& host, int port, const std::string& password);
+    // Closes everything and brings every connection field to its
+    // disconnected state; "OnDisconnectedFromServer" 19 when connected.
+    void Disconnect(int timeoutMs, bool resetSecurity);
+
+    // The password clients must prove (a server's setting).
+    void SetIncomingPassword(const std::string& password) { m_Peer->SetIncomingPassword(password); }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int GetPeerType() const { return m_PeerType; }
+    // The port of the peer's own address while active, else 0.
+    int GetLocalPort() const;
+    int GetPlayerID() const { return m_PlayerID; }
+    int GetPlayerCount() const { return static_cast<int>(m_Players.size()); }
+    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
+    const NetworkPlayerRecord* FindPlayer(const net::SystemAddress& address) const;
+    int FindPlayerID(const net::SystemAddress& address) const;
+    net::SystemAddress GetPlayerAddress(int playerNumber) const;
+    bool IsGroupEnabledForPlayer(const net::SystemAddress& address, int group) const;
+    const net::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    float GetLastSendTime() const { return m_LastSendTime; }
+    uint32_t GetSendGroupMask() const { return m_SendGroupMask; }
+
+    ViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    bool IsViewIDMine(const NetworkViewID& viewID) const;
+    // The lowest free per-player slot (a new one when all are taken); every
+    // view owes the slot's player its initial state.
+    int AcquireSlotNumber();
+    // A server lost the player at `address`: "OnPlayerDisconnected", then
+    // the record and its slot go.
+    void RemovePlayer(const net::SystemAddress& address);
+
+    // Views join the all-views list when they awake and the synchronising
+    // or non-synchronising list while enabled and active; synchronising ones
+    // are sent each send step. RegisterView does both.
+    void RegisterView(NetworkViewLink& view, bool synchronising);
+    void AddToAllViews(NetworkViewLink& view);
+    void LinkView(NetworkViewLink& view, bool synchronising);
+    // Leaves the synchronising or non-synchronising list.
+    void UnlinkView(NetworkViewLink& view);
+    // Leaves every list.
+    void UnregisterView(NetworkViewLink& view);
+    // The view with the ID among the linked network views, or null (logged).
+    class NetworkView* FindView(const NetworkViewID& viewID) const;
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    size_t GetPlayerSlotCount() const { return m_PlayerSlots.size(); }
+
+    net::Peer& GetPeer() { return *m_Peer; }
+    const std::map<GUID, PPtr<Kyvex::GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    const std::map<int, GUID>& GetPrefabToAsset() const { return m_PrefabToAsset; }
+
+    // The layer's log levels; `context` names a view (0 without one).
+    void LogError(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void LogInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void LogDetail(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+    int m_DebugLevel = 0;
+    float m_Sendrate = 15.0f;  // state sends per second
+    std::map<GUID, PPtr<Kyvex::GameObject>> m_AssetToPrefab;
+
+private:
+    void Dispatch(net::Packet& packet, int identifier);
+    void OnConnectionAccepted(net::Packet& packet);
+    void OnConnectionFailed(net::Packet& packet, int identifier);
+    void OnNewIncomingConnection(net::Packet& packet);
+    void OnDisconnection(net::Packet& packet, int identifier);
+    void OnClientInitRequest(net::Packet& packet);
+    void OnClientInit(net::Packet& packet);
+    void ReceiveState(const net::SystemAddress& sender);
+    void RequestViewIDBatch(net::RpcParameters& call);
+    void ReceiveViewIDBatch(net::RpcParameters& call);
+    void SendStateOfViews();
+    void ClearConnectionState();
+
+    std::unique_ptr<net::Peer> m_Peer;
+    int m_PeerType = kDisconnected;
+    bool m_MessageQueueRunning = true;
+    net::Packet* m_CurrentPacket = nullptr;
+    net::BitStream m_WorkStream;
+    float m_LastSendTime = -1.0f;
+    int m_PlayerID = -1;
+    int m_PlayerCounter = 0;
+    int m_MinimumFreeViewIDs = 100;
+    int m_LevelPrefix = 0;
+    uint32_t m_SendGroupMask = 0;
+    net::SystemAddress m_ServerAddress;
+    std::string m_ServerPassword;
+    std::vector<NetworkPlayerRecord> m_Players;
+    std::vector<bool> m_PlayerSlots;
+    ViewIDAllocator m_ViewIDAllocator;
+    std::map<int, GUID> m_PrefabToAsset;
+    std::vector<NetworkViewLink*> m_SyncViews;
+    std::vector<NetworkViewLink*> m_NonSyncViews;
+    std::vector<NetworkViewLink*> m_AllViews;
+};
+
+// The manager of slot 13, or null.
+NetworkManager* GetNetworkManagerPtr();
+// Sends the message with `value` as its argument to every active game object.
+void SendNetworkMessage(const MessageIdentifier& message, int value);
+void SendNetworkMessageNoArgument(const MessageIdentifier& message);

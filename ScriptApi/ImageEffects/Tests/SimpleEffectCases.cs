@@ -105,6 +105,13 @@ namespace KyvexImageEffectsTests
                     Fixture.Frame(effect, larger, largerDestination);
                     RenderTexture remade = (RenderTexture)Fixture.Get(effect, "trailBuffer");
                     t.That(!buffer && remade && remade.width == 96 && remade.height == 48, "a new size makes the buffer again");
+
+                    // A softened trail goes through a quarter-size copy it gives back.
+                    effect.softenTrail = true;
+                    lines = Fixture.Frame(effect, larger, largerDestination);
+                    t.That(lines.StartsWith("get t1 24x12 depth 0 format 7\ncopy #") && lines.Contains(" -> t1\ncopy t1 -> #") &&
+                           lines.Contains("release t1\n"), "the softened trail's quarter-size copy: " + lines);
+                    t.Same(BlitRecorder.LiveTemporaries(), 0, "the softened trail gives its copy back");
                     Object.DestroyImmediate(host);
                 }
 

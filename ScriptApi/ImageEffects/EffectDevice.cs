@@ -12,6 +12,8 @@ namespace KyvexEngine.ImageEffects
         internal static Func<bool> supportsComputeShaders = () => SystemInfo.supportsComputeShaders;
         internal static Func<int> graphicsShaderLevel = () => SystemInfo.graphicsShaderLevel;
         internal static Func<RenderTextureFormat, bool> supportsFormat = format => SystemInfo.SupportsRenderTextureFormat(format);
+        internal static Func<bool> supports3DTextures = () => SystemInfo.supports3DTextures;
+        internal static Func<ColorSpace> activeColorSpace = () => QualitySettings.activeColorSpace;
 
         // Back to the engine's answers.
         internal static void Reset()
@@ -21,6 +23,8 @@ namespace KyvexEngine.ImageEffects
             supportsComputeShaders = () => SystemInfo.supportsComputeShaders;
             graphicsShaderLevel = () => SystemInfo.graphicsShaderLevel;
             supportsFormat = format => SystemInfo.SupportsRenderTextureFormat(format);
+            supports3DTextures = () => SystemInfo.supports3DTextures;
+            activeColorSpace = () => QualitySettings.activeColorSpace;
         }
     }
 }

@@ -16,5 +16,22 @@ namespace KyvexEngine.ImageEffects
         internal const string Angle = "_Angle";
         internal const string Strength = "_Strength";
         internal const string OptimizedParameters = "_Parameter";
+        internal const string SeparableOffsets = "_Offsets";
+        internal const string Blur = "_Blur";
+        internal const string BlurredCopy = "_VignetteTex";
+        internal const string FringeStrength = "_FringeStrength";
+        internal const string FringeSecondary = "_FringeSecondary";
+        internal const string FringeOffset = "_FringeOffset";
+        internal const string DivisorReciprocal = "_DivisorReciprocal";
+        internal const string BlurSize = "_BlurSize";
+        internal const string BlurArea = "_BlurArea";
+        internal const string BlurredTexture = "_Blurred";
+        internal const string LookupScale = "_Scale";
+        internal const string LookupOffset = "_Offset";
+        internal const string LookupTexture = "_ClutTex";
+        internal const string Threshold = "_Threshold";
+        internal const string RangeTexture = "_RangeTex";
+        internal const string MeasuredTexture = "_CurTex";
+        internal const string AdaptParameters = "_AdaptParams";
     }
 }

@@ -64,12 +64,15 @@ ScriptingObjectPtr RenderTexture_GetTemporary(int width, int height, int depthBi
 
 void RenderTexture_ReleaseTemporary(ScriptingObjectPtr texture)
 {
+    RenderTexture* native = ScriptingGetNativeObject<RenderTexture>(texture);
+    if (native == nullptr)
+        return;
     ScriptBlitEvent event;
     event.kind = ScriptBlitEvent::kReleaseTemporary;
-    event.destination = ScriptingGetNativeObject<RenderTexture>(texture);
+    event.destination = native;
     ReportScriptBlit(event);
     if (TempRenderTexturePool* pool = GetRenderTexturePool())
-        pool->ReleaseTempBuffer(ScriptingGetNativeObject<RenderTexture>(texture));
+        pool->ReleaseTempBuffer(native);
 }
 
 int RenderTexture_GetWidth(ScriptingObjectPtr self) { return Self(self).GetWidth(); }

@@ -83,13 +83,33 @@ namespace KyvexImageEffectsTests
 
         // Runs the effect's frame from a named source into a named
         // destination and answers the recorder's lines.
-        public static string Frame(object effect, RenderTexture source, RenderTexture destination)
+        // Further textures the lines should name come in (texture, name) pairs.
+        public static string Frame(object effect, RenderTexture source, RenderTexture destination, params object[] named)
         {
             BlitRecorder.Start();
             BlitRecorder.Name(source, "src");
             BlitRecorder.Name(destination, "dst");
+            for (int i = 0; i + 1 < named.Length; i += 2)
+                BlitRecorder.Name((Texture)named[i], (string)named[i + 1]);
             Call(effect, "OnRenderImage", source, destination);
             return BlitRecorder.Stop();
+        }
+
+        // Sets every Shader field of the effect from the table (field name to
+        // shader name), or clears them all with null.
+        public static void SetShaders(object effect, string[,] shaders)
+        {
+            for (Type type = effect.GetType(); type != null; type = type.BaseType)
+                foreach (FieldInfo field in type.GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.DeclaredOnly))
+                {
+                    if (field.FieldType != typeof(Shader))
+                        continue;
+                    Shader shader = null;
+                    for (int i = 0; shaders != null && i < shaders.GetLength(0); ++i)
+                        if (shaders[i, 0] == field.Name)
+                            shader = Find(shaders[i, 1]);
+                    field.SetValue(effect, shader);
+                }
         }
 
         public static RenderTexture Target(int width, int height)
@@ -148,6 +168,16 @@ namespace KyvexImageEffectsTests
                 worst = Math.Max(worst, Math.Abs(a[i].b - b[i].b));
             }
             return worst;
+        }
+
+        // The pixel that differs most, for failure reports.
+        public static string WorstPixel(Color32[] a, Color32[] b)
+        {
+            int worst = 0;
+            for (int i = 0; i < a.Length; ++i)
+                if (MaxDifference(new[] { a[i] }, new[] { b[i] }) > MaxDifference(new[] { a[worst] }, new[] { b[worst] }))
+                    worst = i;
+            return "pixel " + worst + ": " + Text(a[worst]) + " for " + Text(b[worst]);
         }
 
         public static string Text(Color32 c) { return c.r + "," + c.g + "," + c.b + "," + c.a; }

@@ -131,6 +131,7 @@ TEST(ImageEffectsCases, BaseContractSupportChecksAndMaterials) { Table("BaseCase
 TEST(ImageEffectsCases, SimpleEffectsSequencesAndPixels) { Table("SimpleEffectCases"); }
 TEST(ImageEffectsCases, DistortionAndBlurSequencesAndPixels) { Table("DistortionBlurCases"); }
 TEST(ImageEffectsCases, DrawingHelpersAndGridMeshes) { Table("DrawingCases"); }
+TEST(ImageEffectsCases, LensColourCorrectionAndContrastEffects) { Table("LensColourContrastCases"); }
 }
 
 int main(int argc, char** argv)

@@ -33,5 +33,19 @@ namespace KyvexEngine.ImageEffects
         internal const string RangeTexture = "_RangeTex";
         internal const string MeasuredTexture = "_CurTex";
         internal const string AdaptParameters = "_AdaptParams";
+        internal const string ChannelLookup = "_RgbTex";
+        internal const string DepthWeightLookup = "_ZCurve";
+        internal const string DepthChannelLookup = "_RgbDepthTex";
+        internal const string Saturation = "_Saturation";
+        internal const string SelectiveFrom = "selColor";
+        internal const string SelectiveTo = "targetColor";
+        internal const string FullDepth = "_FullDepth";
+        internal const string BlurredDepth = "_BlurredDepth";
+        internal const string Sensitivity = "_Sensitivity";
+        internal const string EdgesOnly = "_BgFade";
+        internal const string SampleDistance = "_SampleDistance";
+        internal const string BackgroundColour = "_BgColor";
+        internal const string Exponent = "_Exponent";
+        internal const string LuminanceThreshold = "_Threshold";
     }
 }

@@ -132,6 +132,7 @@ TEST(ImageEffectsCases, SimpleEffectsSequencesAndPixels) { Table("SimpleEffectCa
 TEST(ImageEffectsCases, DistortionAndBlurSequencesAndPixels) { Table("DistortionBlurCases"); }
 TEST(ImageEffectsCases, DrawingHelpersAndGridMeshes) { Table("DrawingCases"); }
 TEST(ImageEffectsCases, LensColourCorrectionAndContrastEffects) { Table("LensColourContrastCases"); }
+TEST(ImageEffectsCases, CurvesCreasesAndEdges) { Table("CurvesEdgeCases"); }
 }
 
 int main(int argc, char** argv)

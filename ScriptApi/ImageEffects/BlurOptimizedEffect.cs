@@ -44,29 +44,22 @@ namespace KyvexEngine.ImageEffects
             source.filterMode = FilterMode.Bilinear;
             int width = source.width >> shift;
             int height = source.height >> shift;
-            RenderTexture rt = Temporary(width, height, source.format);
+            RenderTexture rt = BilinearTemporary(width, height, source.format);
             Graphics.Blit(source, rt, blurMaterial, 0);
             int offset = blurVariant != 0 ? 2 : 0;
             for (int i = 0; i < blurRepeats; ++i)
             {
                 float step = blurStep * widthMod + i;
                 blurMaterial.SetVector(EffectParameters.OptimizedParameters, new Vector4(step, -step, 0, 0));
-                RenderTexture rt2 = Temporary(width, height, source.format);
+                RenderTexture rt2 = BilinearTemporary(width, height, source.format);
                 Graphics.Blit(rt, rt2, blurMaterial, 1 + offset);
                 RenderTexture.ReleaseTemporary(rt);
-                rt = Temporary(width, height, source.format);
+                rt = BilinearTemporary(width, height, source.format);
                 Graphics.Blit(rt2, rt, blurMaterial, 2 + offset);
                 RenderTexture.ReleaseTemporary(rt2);
             }
             Graphics.Blit(rt, destination);
             RenderTexture.ReleaseTemporary(rt);
-        }
-
-        static RenderTexture Temporary(int width, int height, RenderTextureFormat format)
-        {
-            RenderTexture texture = RenderTexture.GetTemporary(width, height, 0, format);
-            texture.filterMode = FilterMode.Bilinear;
-            return texture;
         }
     }
 }

@@ -47,5 +47,12 @@ namespace KyvexEngine.ImageEffects
         internal const string BackgroundColour = "_BgColor";
         internal const string Exponent = "_Exponent";
         internal const string LuminanceThreshold = "_Threshold";
+        internal const string BloomTexture = "_Bloom";
+        internal const string BlurOffsets = "_BlurOffsets";
+        internal const string ThresholdVector = "_ThresholdVector";
+        internal const string ColourBuffer = "_ColorBuffer";
+        internal const string FlareColour = "_TintColor";
+        internal const string StretchWidth = "_StretchWidth";
+        internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

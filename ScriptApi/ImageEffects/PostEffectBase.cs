@@ -137,6 +137,14 @@ namespace KyvexEngine.ImageEffects
             EffectDrawing.DrawBorderStrips(target, material);
         }
 
+        // A temporary of the pool without depth, sampled bilinearly.
+        protected static RenderTexture BilinearTemporary(int width, int height, RenderTextureFormat format)
+        {
+            RenderTexture texture = RenderTexture.GetTemporary(width, height, 0, format);
+            texture.filterMode = FilterMode.Bilinear;
+            return texture;
+        }
+
         internal static Material NewMaterial(Shader shader, HideFlags flags)
         {
             Material material = new Material(shader);

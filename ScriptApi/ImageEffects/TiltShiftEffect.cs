@@ -43,8 +43,7 @@ namespace KyvexEngine.ImageEffects
             int shift = sizeShift & 31;
             if (sizeShift > 0)
             {
-                target = RenderTexture.GetTemporary(source.width >> shift, source.height >> shift, 0, source.format);
-                target.filterMode = FilterMode.Bilinear;
+                target = BilinearTemporary(source.width >> shift, source.height >> shift, source.format);
             }
             int pass = blurQuality * 2 + (tiltShiftMode != 0 ? 1 : 0);
             Graphics.Blit(source, target, lensBlurMaterial, pass);

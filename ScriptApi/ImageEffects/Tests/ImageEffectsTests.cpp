@@ -133,6 +133,7 @@ TEST(ImageEffectsCases, DistortionAndBlurSequencesAndPixels) { Table("Distortion
 TEST(ImageEffectsCases, DrawingHelpersAndGridMeshes) { Table("DrawingCases"); }
 TEST(ImageEffectsCases, LensColourCorrectionAndContrastEffects) { Table("LensColourContrastCases"); }
 TEST(ImageEffectsCases, CurvesCreasesAndEdges) { Table("CurvesEdgeCases"); }
+TEST(ImageEffectsCases, BloomAndOptimizedBloom) { Table("BloomCases"); }
 }
 
 int main(int argc, char** argv)

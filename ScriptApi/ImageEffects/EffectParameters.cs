@@ -53,6 +53,9 @@ namespace KyvexEngine.ImageEffects
         internal const string ColourBuffer = "_ColorBuffer";
         internal const string FlareColour = "_TintColor";
         internal const string StretchWidth = "_StretchWidth";
+        internal const string BrightThreshold = "_BrightThreshold";
+        internal const string MaskAmount = "_MaskAmount";
+        internal const string VignetteAmount = "_VignetteAmount";
         internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

@@ -17,6 +17,13 @@ namespace KyvexImageEffectsTests
             { "fastBloomShader", "Hidden/Fast Bloom" }
         };
 
+        static readonly string[,] kOlderShaders = {
+            { "lensFlareShader", "Hidden/Bloom Lens Flares" }, { "vignetteShader", "Hidden/Bloom And Flares Vignette" },
+            { "separableBlurShader", "Hidden/Separable Blur" }, { "addBrightStuffShader", "Hidden/Bloom And Flares Add" },
+            { "compositeShader", "Hidden/Bloom Composite" }, { "stretchedFlaresShader", "Hidden/Bloom And Flares Stretch" },
+            { "brightPassShader", "Hidden/Bloom And Flares Bright Pass" }
+        };
+
         static T Make<T>(string name) where T : Component
         {
             T effect = Fixture.CameraObject(name).AddComponent<T>();
@@ -33,7 +40,7 @@ namespace KyvexImageEffectsTests
                 RenderTexture gradient = Fixture.Gradient(64, 64);
                 RenderTexture destination = Fixture.Target(64, 64);
 
-                foreach (Type type in new[] { typeof(BloomEffect), typeof(BloomOptimizedEffect) })
+                foreach (Type type in new[] { typeof(BloomEffect), typeof(BloomOptimizedEffect), typeof(BloomAndFlaresEffect) })
                 {
                     GameObject host = Fixture.CameraObject("missing " + type.Name);
                     Component effect = host.AddComponent(type);
@@ -104,6 +111,38 @@ namespace KyvexImageEffectsTests
                     t.That(glow[32 * 64 + 38].r > 10, "beside the square it glows: " + Fixture.Text(glow[32 * 64 + 38]));
                     t.That(glow[0].r == 0 && glow[0].g == 0 && glow[0].b == 0, "a far corner stays black: " + Fixture.Text(glow[0]));
                     t.That(glow[32 * 64 + 32].r == 255, "the square stays white");
+                    Object.DestroyImmediate(bloom.gameObject);
+                }
+
+                // The older bloom: blurRepeats raised to 1, never an infinite threshold.
+                {
+                    BloomAndFlaresEffect bloom = Fixture.CameraObject("older bloom").AddComponent<BloomAndFlaresEffect>();
+                    Fixture.SetShaders(bloom, kOlderShaders);
+                    bloom.blurRepeats = 0;
+                    string lines = Fixture.Frame(bloom, gradient, destination);
+                    t.Same(bloom.blurRepeats, 1, "blurRepeats 0 is stored as 1");
+                    t.Same(lines,
+                           "get t1 32x32 depth 0 format 7\nget t2 16x16 depth 0 format 7\nget t3 16x16 depth 0 format 7\n" +
+                           "get t4 16x16 depth 0 format 7\nblit src -> t1 pass 2\nblit t1 -> t2 pass 2\nrelease t1\n" +
+                           "blit t2 -> t3 all\nblit t3 -> t4 all\nblit t4 -> t2 all\nblit t2 -> dst pass 1\n" +
+                           "release t2\nrelease t3\nrelease t4\n", "one iteration and no flare work when flares are off");
+                    bloom.blurRepeats = 25;
+                    t.Same(Count(Fixture.Frame(bloom, gradient, destination), " -> t4 all\n"), 25, "a large blurRepeats is used unchanged");
+                    bloom.blurRepeats = 1;
+                    bloom.flaresEnabled = true;
+                    bloom.flareThreshold = 1;
+                    foreach (int mode in new[] { 0, 1, 2 })
+                    {
+                        bloom.flareMode = mode;
+                        Fixture.Frame(bloom, gradient, destination);
+                        t.Same(BlitRecorder.LiveTemporaries(), 0, "flare mode " + mode + " gives back its targets");
+                    }
+                    Vector4 vector = ((Material)Fixture.Get(bloom, "stretchedFlaresMaterial")).GetVector("_ThresholdVector");
+                    t.That(!float.IsInfinity(vector.y) && !float.IsNaN(vector.y) && vector.x < 1, "flareThreshold 1 stays inside the open range: " + vector.y);
+                    Vector4 bright = BloomAndFlaresEffect.ThresholdVector(1.0f, false);
+                    t.That(!float.IsInfinity(bright.y) && bright.x < 1, "threshold 1 outside HDR stays finite");
+                    t.That(BloomAndFlaresEffect.ThresholdVector(0.5f, false) == new Vector4(0.5f, 2.0f, 0, 0) &&
+                           BloomAndFlaresEffect.ThresholdVector(1.0f, true) == new Vector4(1.0f, 1.0f, 0, 0), "the threshold vectors");
                     Object.DestroyImmediate(bloom.gameObject);
                 }
 

@@ -56,6 +56,11 @@ namespace KyvexEngine.ImageEffects
         internal const string BrightThreshold = "_BrightThreshold";
         internal const string MaskAmount = "_MaskAmount";
         internal const string VignetteAmount = "_VignetteAmount";
+        internal const string EdgeThresholdMin = "_EdgeThresholdMin";
+        internal const string EdgeThreshold = "_EdgeThreshold";
+        internal const string EdgeSharpness = "_EdgeSharpness";
+        internal const string OffsetScale = "_OffsetScale";
+        internal const string BlurRadius = "_BlurRadius";
         internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

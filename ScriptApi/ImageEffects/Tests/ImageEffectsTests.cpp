@@ -134,6 +134,7 @@ TEST(ImageEffectsCases, DrawingHelpersAndGridMeshes) { Table("DrawingCases"); }
 TEST(ImageEffectsCases, LensColourCorrectionAndContrastEffects) { Table("LensColourContrastCases"); }
 TEST(ImageEffectsCases, CurvesCreasesAndEdges) { Table("CurvesEdgeCases"); }
 TEST(ImageEffectsCases, BloomAndOptimizedBloom) { Table("BloomCases"); }
+TEST(ImageEffectsCases, AntialiasingModes) { Table("AntialiasingCases"); }
 }
 
 int main(int argc, char** argv)

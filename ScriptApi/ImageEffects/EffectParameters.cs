@@ -61,6 +61,16 @@ namespace KyvexEngine.ImageEffects
         internal const string EdgeSharpness = "_EdgeSharpness";
         internal const string OffsetScale = "_OffsetScale";
         internal const string BlurRadius = "_BlurRadius";
+        internal const string NoiseTexture = "_NoiseTex";
+        internal const string ChannelNoise = "_NoisePerChannel";
+        internal const string ChannelTiling = "_NoiseTilingPerChannel";
+        internal const string ToneSplit = "_MidGrey";
+        internal const string NoiseAmount = "_NoiseAmount";
+        internal const string FrameCount = "_FrameCount";
+        internal const string GrainTexture = "_GrainTex";
+        internal const string ScratchTexture = "_ScratchTex";
+        internal const string GrainOffsetScale = "_GrainOffsetScale";
+        internal const string ScratchOffsetScale = "_ScratchOffsetScale";
         internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

@@ -35,6 +35,13 @@ namespace KyvexImageEffectsTests
             typeof(BlurOptimizedEffect)
         };
 
+        static readonly Type[] kOtherEffects = {
+            typeof(AntialiasingEffect), typeof(BloomEffect), typeof(BloomAndFlaresEffect), typeof(BloomOptimizedEffect),
+            typeof(ColorCorrectionCurvesEffect), typeof(ColorCorrectionLookupEffect), typeof(ColorCorrectionRampEffect),
+            typeof(ContrastEnhanceEffect), typeof(ContrastStretchEffect), typeof(CreaseShadingEffect), typeof(EdgeDetectionEffect),
+            typeof(VignetteAberrationEffect), typeof(TiltShiftEffect), typeof(NoiseAndGrainEffect), typeof(NoiseAndScratchesEffect)
+        };
+
         static readonly Type[] kPostEffects = { typeof(ScreenOverlayEffect), typeof(FisheyeEffect), typeof(BlurOptimizedEffect) };
 
         public static string Run()
@@ -53,6 +60,18 @@ namespace KyvexImageEffectsTests
                     Fixture.Call(effect, "Start");
                     t.Same(Fixture.Frame(effect, source, destination), "copy src -> dst\n", type.Name + " without its shader");
                     t.Same(((Behaviour)effect).enabled, false, type.Name + " without its shader is disabled");
+                    Object.DestroyImmediate(host);
+                }
+
+                // The same for every other effect, each with all its shaders missing.
+                foreach (Type type in kOtherEffects)
+                {
+                    GameObject host = Fixture.CameraObject("no shaders " + type.Name);
+                    Component effect = host.AddComponent(type);
+                    Fixture.SetShaders(effect, null);
+                    Fixture.Call(effect, "Start");
+                    t.Same(Fixture.Frame(effect, source, destination), "copy src -> dst\n", type.Name + " without its shaders");
+                    t.Same(BlitRecorder.LiveTemporaries(), 0, type.Name + " without its shaders takes no temporary");
                     Object.DestroyImmediate(host);
                 }
 

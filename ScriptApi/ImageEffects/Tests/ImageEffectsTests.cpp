@@ -135,6 +135,7 @@ TEST(ImageEffectsCases, LensColourCorrectionAndContrastEffects) { Table("LensCol
 TEST(ImageEffectsCases, CurvesCreasesAndEdges) { Table("CurvesEdgeCases"); }
 TEST(ImageEffectsCases, BloomAndOptimizedBloom) { Table("BloomCases"); }
 TEST(ImageEffectsCases, AntialiasingModes) { Table("AntialiasingCases"); }
+TEST(ImageEffectsCases, GrainNoiseAndScratches) { Table("NoiseCases"); }
 }
 
 int main(int argc, char** argv)

@@ -432,14 +432,18 @@ void* MonoBehaviour::GetAudioFilterDSP()
 void MonoBehaviour::RenderImageFilter(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination)
 {
     auto& self = static_cast<MonoBehaviour&>(*behaviour);
-    if (!self.IsRunnable() || !self.GetInstance())
+    ScriptingObjectPtr instance = self.GetInstance();
+    if (!self.IsRunnable() || !instance)
         return;
     self.CallStartMethods();
+    // A start method may have destroyed the behaviour.
+    if (!Lives(instance))
+        return;
     ScriptingMethodPtr method = self.GetMethod(kScriptMethodOnRenderImage);
-    if (!method || !Lives(self.GetInstance()))
+    if (!method)
         return;
     ScriptingInvocation invocation(method);
-    invocation.target = self.GetInstance();
+    invocation.target = instance;
     invocation.contextInstanceID = self.GetInstanceID();
     invocation.arguments.AddObject(ScriptingWrapperFor(source));
     invocation.arguments.AddObject(ScriptingWrapperFor(destination));

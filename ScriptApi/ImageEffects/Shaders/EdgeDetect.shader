@@ -31,7 +31,7 @@ const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 // The image, towards the background by the edges-only amount, black on an edge.
 lowp vec4 outline(highp vec2 p, highp float edge) {
   lowp vec4 c = texture(_MainTex, p);
-  return mix(c, _BgColor, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0));
+  return vec4(mix(c.rgb, _BgColor.rgb, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0)), c.a);
 }
 highp vec2 tap(highp vec2 p, highp float x, highp float y) { return p + vec2(x, y) * _MainTex_TexelSize.xy * _SampleDistance; }
 in highp vec2 uv;
@@ -78,7 +78,7 @@ const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 // The image, towards the background by the edges-only amount, black on an edge.
 lowp vec4 outline(highp vec2 p, highp float edge) {
   lowp vec4 c = texture(_MainTex, p);
-  return mix(c, _BgColor, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0));
+  return vec4(mix(c.rgb, _BgColor.rgb, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0)), c.a);
 }
 highp vec2 tap(highp vec2 p, highp float x, highp float y) { return p + vec2(x, y) * _MainTex_TexelSize.xy * _SampleDistance; }
 in highp vec2 uv;
@@ -126,7 +126,7 @@ const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 // The image, towards the background by the edges-only amount, black on an edge.
 lowp vec4 outline(highp vec2 p, highp float edge) {
   lowp vec4 c = texture(_MainTex, p);
-  return mix(c, _BgColor, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0));
+  return vec4(mix(c.rgb, _BgColor.rgb, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0)), c.a);
 }
 highp vec2 tap(highp vec2 p, highp float x, highp float y) { return p + vec2(x, y) * _MainTex_TexelSize.xy * _SampleDistance; }
 in highp vec2 uv;
@@ -177,7 +177,7 @@ const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 // The image, towards the background by the edges-only amount, black on an edge.
 lowp vec4 outline(highp vec2 p, highp float edge) {
   lowp vec4 c = texture(_MainTex, p);
-  return mix(c, _BgColor, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0));
+  return vec4(mix(c.rgb, _BgColor.rgb, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0)), c.a);
 }
 highp vec2 tap(highp vec2 p, highp float x, highp float y) { return p + vec2(x, y) * _MainTex_TexelSize.xy * _SampleDistance; }
 in highp vec2 uv;
@@ -228,7 +228,7 @@ const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 // The image, towards the background by the edges-only amount, black on an edge.
 lowp vec4 outline(highp vec2 p, highp float edge) {
   lowp vec4 c = texture(_MainTex, p);
-  return mix(c, _BgColor, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0));
+  return vec4(mix(c.rgb, _BgColor.rgb, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0)), c.a);
 }
 highp vec2 tap(highp vec2 p, highp float x, highp float y) { return p + vec2(x, y) * _MainTex_TexelSize.xy * _SampleDistance; }
 in highp vec2 uv;

@@ -36,6 +36,10 @@ namespace KyvexEngine
 
         ~AnimationCurve() { Cleanup(); }
 
+        // The curve's value at `time`; both ends clamp. 0 for a curve without keys.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float Evaluate(float time);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Init(Keyframe[] keys);
 

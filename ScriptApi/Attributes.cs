@@ -27,6 +27,17 @@ namespace KyvexEngine
     [AttributeUsage(AttributeTargets.Class)]
     public sealed class SharedBetweenAnimatorsAttribute : Attribute {}
 
+    // On an OnRenderImage method: the camera runs the effect after the opaque
+    // geometry, before the transparent geometry.
+    [AttributeUsage(AttributeTargets.Method)]
+    public sealed class ImageEffectOpaque : Attribute {}
+
+    // On an OnRenderImage method: the effect turns the camera's high-dynamic-
+    // range image into a low-dynamic-range one, so the effects after it get
+    // an LDR source.
+    [AttributeUsage(AttributeTargets.Method)]
+    public sealed class ImageEffectTransformsToLDR : Attribute {}
+
     public interface ISerializationCallbackReceiver
     {
         void OnBeforeSerialize();

@@ -181,6 +181,9 @@ namespace KyvexEngine
 
         // 0..1, both ends included.
         public static extern float value { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // Starts the shared generator again from the seed.
+        public static extern int seed { [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
     public class PlayerPrefsException : Exception

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/IMGUI/GUIControlIDs.h"
 
 #include "Runtime/Foundation/Logging/Log.h"
@@ -8,6 +10,8 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -36,6 +40,14 @@ void StartMethodsCallback(Object* object, void*)
 bool Lives(ScriptingObjectPtr instance)
 {
     return ScriptingObjectGetCachedPtr(instance) != nullptr;
+}
+
+// The camera (exact class) on the behaviour's game object, whose image
+// filters an OnRenderImage behaviour joins.
+Camera* CameraOfGameObject(const Kyvex::Component& component)
+{
+    Kyvex::GameObject* gameObject = component.GetGameObject();
+    return gameObject ? static_cast<Camera*>(gameObject->QueryComponentExact(Camera::kClassID)) : nullptr;
 }
 
 bool HasDelayedCallManager()
@@ -275,7 +287,19 @@ void MonoBehaviour::AddToManager()
         if (!Lives(instance) || !GetEnabled())
             return;
     }
-    // A camera's image filter (OnRenderImage) is added here once cameras run image effects.
+    if (ScriptingMethodPtr onRenderImage = GetMethod(kScriptMethodOnRenderImage))
+        if (Camera* camera = CameraOfGameObject(*this))
+        {
+            const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+            ImageFilter filter;
+            filter.behaviour = this;
+            filter.callback = RenderImageFilter;
+            filter.transformsToLDR = classes.imageEffectTransformsToLDR != nullptr &&
+                                     ScriptingMethodHasAttribute(onRenderImage, classes.imageEffectTransformsToLDR);
+            filter.opaque = classes.imageEffectOpaque != nullptr &&
+                            ScriptingMethodHasAttribute(onRenderImage, classes.imageEffectOpaque);
+            camera->AddImageFilter(filter);
+        }
     SetAudioFilterBypass(false);
 }
 
@@ -293,6 +317,9 @@ void MonoBehaviour::RemoveFromManager()
     const bool leavesGUI = m_GUINode.IsInList();
     UnlinkListNodes();
     ScriptingObjectPtr instance = GetInstance();
+    if (instance && GetMethod(kScriptMethodOnRenderImage))
+        if (Camera* camera = CameraOfGameObject(*this))
+            camera->RemoveImageFilter(this, RenderImageFilter);
     if (!instance || !IsRunnable())
         return;
     if (leavesGUI)
@@ -417,6 +444,28 @@ int MonoBehaviour::CallAudioFilterRead(ScriptingArrayPtr samples, int channels)
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
     return exception ? kAudioFilterScriptThrew : kAudioFilterScriptRan;
+}
+
+void MonoBehaviour::RenderImageFilter(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    auto& self = static_cast<MonoBehaviour&>(*behaviour);
+    ScriptingObjectPtr instance = self.GetInstance();
+    if (!self.IsRunnable() || !instance)
+        return;
+    self.CallStartMethods();
+    // A start method may have destroyed the behaviour.
+    if (!Lives(instance))
+        return;
+    ScriptingMethodPtr method = self.GetMethod(kScriptMethodOnRenderImage);
+    if (!method)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.target = instance;
+    invocation.contextInstanceID = self.GetInstanceID();
+    invocation.arguments.AddObject(ScriptingWrapperFor(source));
+    invocation.arguments.AddObject(ScriptingWrapperFor(destination));
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
 }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)

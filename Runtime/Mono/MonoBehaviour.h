@@ -30,6 +30,7 @@ struct ControlIDList;
 struct MonoScriptCache;
 struct MessageData;
 
+class RenderTexture;
 class MonoBehaviour : public Behaviour
 {
 public:
@@ -140,6 +141,11 @@ public:
     // behaviour's instance ID.
     int CallAudioFilterRead(ScriptingArrayPtr samples, int channels);
     void SetAudioFilterBypass(bool bypass);
+
+    // The image-filter callback a camera calls during its image-effect pass:
+    // the start methods when they have not run, then OnRenderImage with the
+    // wrappers of (source, destination); exceptions are logged.
+    static void RenderImageFilter(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination);
 
     static void RegisterClass();
     static void InitializeClass();

@@ -86,7 +86,7 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetHeight(Texture t);
 
         public extern FilterMode filterMode { [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern int anisoLevel { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int anisoLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern TextureWrapMode wrapMode { [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         public Vector2 texelSize { get { Vector2 v; INTERNAL_get_texelSize(out v); return v; } }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
@@ -632,6 +633,20 @@ bool IsPackageName(const std::string& name)
 }
 
 // font <local ID> <name> <font file> [size <pixels>] [texture <local ID>] [material <local ID>]
+bool ParseShaderLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedShader shader;
+    if (tokens.size() != 4 || !ParseValue(tokens[1], shader.localIdentifier) || tokens[3].empty())
+    {
+        error = "shader needs: local ID, name, shader file";
+        return false;
+    }
+    shader.name = tokens[2];
+    shader.path = tokens[3];
+    file.shaders.push_back(shader);
+    return true;
+}
+
 bool ParseFontLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedFont font;
@@ -1417,6 +1432,15 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                     ok = ClaimLocalID(file->meshes.back().localIdentifier, *file, localIDs, problem);
             }
+            else if (keyword == "shader")
+            {
+                ok = ParseShaderLine(tokens, *file, problem);
+                if (ok)
+                {
+                    file->shaders.back().line = first;
+                    ok = ClaimLocalID(file->shaders.back().localIdentifier, *file, localIDs, problem);
+                }
+            }
             else if (keyword == "texture")
             {
                 ok = ParseTextureLine(tokens, *file, problem);
@@ -1565,6 +1589,52 @@ std::string ResourceFileName(const std::string& fileName)
     return fileName + ".resource";
 }
 
+namespace
+{
+// A description's quoted text for any bytes.
+std::string QuotedText(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text)
+    {
+        if (c == '"' || c == '\\')
+            quoted += '\\', quoted += c;
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\t')
+            quoted += "\\t";
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// The shader object of a shader line: its text file becomes the script of
+// a baked shader, described as an object line would describe it.
+bool DescribeShaderObject(const DescribedShader& shader, const std::string& path, DescribedObject& object,
+                          std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream source;
+    source << in.rdbuf();
+    if (!in || source.str().empty())
+    {
+        error = "cannot read the shader file " + path;
+        return false;
+    }
+    const std::string text = "file shader\nobject " + std::to_string(shader.localIdentifier) + " 48 Shader\n" +
+                             "  string m_Name " + QuotedText(shader.name) + " flags 0x1\n" +
+                             "  string m_Script " + QuotedText(source.str()) + " flags 0x4000001\n" +
+                             "  string m_PathName \"\" flags 0x1\n  PPtr<Shader>[] m_Dependencies\n" +
+                             "  bool m_ShaderIsBaked 1\n  align\nend\n";
+    DataDescription parsed;
+    if (!ParseDataDescription(text, parsed, error))
+        return false;
+    object = parsed.files[0].objects[0];
+    return true;
+}
+} // namespace
+
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
                         const DataBuildContext& context, std::vector<UInt8>* resource)
 {
@@ -1615,6 +1685,20 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
             mesh->SetName(described.name.c_str());
         ObjectTransferTarget target(*mesh);
         writer.AddObject(described.localIdentifier, Mesh::kClassID, target);
+    }
+    for (const DescribedShader& shader : file.shaders)
+    {
+        const std::string path = std::filesystem::path(context.descriptionFolder) / shader.path;
+        DescribedObject object;
+        std::string problem;
+        if (!DescribeShaderObject(shader, path, object, problem))
+        {
+            error = "line " + std::to_string(shader.line) + ": shader '" + shader.name + "': " + problem;
+            return false;
+        }
+        DescribedValue value{&object};
+        DescribedTarget target(value, object);
+        writer.AddObject(object.localIdentifier, object.classID, target);
     }
     for (const DescribedTexture& texture : file.textures)
     {

@@ -67,6 +67,16 @@ struct DescribedMesh
     int compression = 0;             // 0-3
 };
 
+// A shader (class 48) whose source is a shader-language text file, stored
+// as the shader's script text.
+struct DescribedShader
+{
+    SInt64 localIdentifier = 0;
+    std::string name;                // the shader asset's name
+    std::string path;                // the text file, relative to the description
+    int line = 0;
+};
+
 // A 2D texture from a PNG or JPEG file, written through the texture's own
 // transfer (kyvex_textureimport, Tools/TextureImport).
 struct DescribedTexture
@@ -186,6 +196,7 @@ struct DescribedFile
     SerializedFileWriteOptions options;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;    // written after the objects
+    std::vector<DescribedShader> shaders;   // written after the meshes
     std::vector<DescribedTexture> textures; // written after the meshes
     std::vector<DescribedPixels> pixels;    // written after the textures
     std::vector<DescribedSprite> sprites;   // written after the generated textures

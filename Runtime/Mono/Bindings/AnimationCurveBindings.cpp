@@ -29,6 +29,13 @@ void AnimationCurve_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
     NativeCurveField(self) = curve;
 }
 
+float AnimationCurve_Evaluate(ScriptingObjectPtr self, float time)
+{
+    ScriptingNullCheckArgument(self);
+    const AnimationCurve* curve = NativeCurveField(self);
+    return curve != nullptr && curve->GetKeyCount() > 0 ? curve->Evaluate(time) : 0.0f;
+}
+
 void AnimationCurve_Cleanup(ScriptingObjectPtr self)
 {
     if (self == nullptr)
@@ -42,4 +49,5 @@ void RegisterAnimationCurveBindings()
 {
     ScriptingAddInternalCall("KyvexEngine.AnimationCurve::Init", SCRIPTING_BINDING(AnimationCurve_Init));
     ScriptingAddInternalCall("KyvexEngine.AnimationCurve::Cleanup", SCRIPTING_BINDING(AnimationCurve_Cleanup));
+    ScriptingAddInternalCall("KyvexEngine.AnimationCurve::Evaluate", SCRIPTING_BINDING(AnimationCurve_Evaluate));
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
+#include "Runtime/Mono/Bindings/ScriptBlitObserver.h"
 #include "Runtime/Mono/Bindings/ScriptPassState.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -107,6 +108,11 @@ void LogBlitError(const char* message) { LogMessage(message, 0, __FILE__, __LINE
 // Null and destroyed objects pass null.
 void Graphics_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination)
 {
+    ScriptBlitEvent event;
+    event.kind = ScriptBlitEvent::kPlainCopy;
+    event.source = ScriptingGetNativeObject<Texture>(source);
+    event.destination = ScriptingGetNativeObject<RenderTexture>(destination);
+    ReportScriptBlit(event);
     ImageFilters::Blit(ScriptingGetNativeObject<Texture>(source), ScriptingGetNativeObject<RenderTexture>(destination));
 }
 
@@ -114,6 +120,13 @@ void Graphics_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPt
                                     int pass, uint8_t setTarget)
 {
     Kyvex::Material* nativeMaterial = ScriptingGetNativeObject<Kyvex::Material>(material);
+    ScriptBlitEvent event;
+    event.kind = ScriptBlitEvent::kMaterialBlit;
+    event.source = ScriptingGetNativeObject<Texture>(source);
+    event.destination = ScriptingGetNativeObject<RenderTexture>(destination);
+    event.material = nativeMaterial;
+    event.pass = pass;
+    ReportScriptBlit(event);
     if (nativeMaterial == nullptr)
         return LogBlitError("Graphics.Blit: material is null");
     ImageFilters::BlitWithMaterial(ScriptingGetNativeObject<Texture>(source),
@@ -131,6 +144,14 @@ void Graphics_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingObjectPt
         return LogBlitError("Graphics.BlitMultiTap: offsets is null");
     const int count = int(ScriptingArrayLength(offsets));
     const BlitTap* taps = count > 0 ? &ScriptingArrayElement<BlitTap>(offsets, 0) : nullptr;
+    ScriptBlitEvent event;
+    event.kind = ScriptBlitEvent::kMultiTap;
+    event.source = ScriptingGetNativeObject<Texture>(source);
+    event.destination = ScriptingGetNativeObject<RenderTexture>(destination);
+    event.material = nativeMaterial;
+    event.tapCount = count;
+    event.taps = taps != nullptr ? &taps->x : nullptr;
+    ReportScriptBlit(event);
     ImageFilters::BlitMultiTap(ScriptingGetNativeObject<Texture>(source),
                                ScriptingGetNativeObject<RenderTexture>(destination), *nativeMaterial, count, taps, -1);
 }

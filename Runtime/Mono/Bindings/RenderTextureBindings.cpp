@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/Bindings/ScriptBlitObserver.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -48,14 +49,30 @@ ScriptingObjectPtr RenderTexture_GetTemporary(int width, int height, int depthBi
     TempRenderTexturePool* pool = GetRenderTexturePool();
     if (pool == nullptr)
         return nullptr;
-    return ScriptingWrapperFor(pool->GetTempBuffer(width, height, DepthFormatFromBits(depthBits), format, kTempBufferScriptRequest,
-                                                   readWrite, antiAliasing));
+    RenderTexture* texture = pool->GetTempBuffer(width, height, DepthFormatFromBits(depthBits), format,
+                                                 kTempBufferScriptRequest, readWrite, antiAliasing);
+    ScriptBlitEvent event;
+    event.kind = ScriptBlitEvent::kGetTemporary;
+    event.destination = texture;
+    event.width = width;
+    event.height = height;
+    event.depthBits = depthBits;
+    event.format = format;
+    ReportScriptBlit(event);
+    return ScriptingWrapperFor(texture);
 }
 
 void RenderTexture_ReleaseTemporary(ScriptingObjectPtr texture)
 {
+    RenderTexture* native = ScriptingGetNativeObject<RenderTexture>(texture);
+    if (native == nullptr)
+        return;
+    ScriptBlitEvent event;
+    event.kind = ScriptBlitEvent::kReleaseTemporary;
+    event.destination = native;
+    ReportScriptBlit(event);
     if (TempRenderTexturePool* pool = GetRenderTexturePool())
-        pool->ReleaseTempBuffer(ScriptingGetNativeObject<RenderTexture>(texture));
+        pool->ReleaseTempBuffer(native);
 }
 
 int RenderTexture_GetWidth(ScriptingObjectPtr self) { return Self(self).GetWidth(); }

@@ -16,6 +16,7 @@ Texture& Self(ScriptingObjectPtr self) { return ScriptingGetNativeReceiver<Textu
 int Texture_GetWidth(ScriptingObjectPtr texture) { return Self(texture).GetDataWidth(); }
 int Texture_GetHeight(ScriptingObjectPtr texture) { return Self(texture).GetDataHeight(); }
 void Texture_set_filterMode(ScriptingObjectPtr self, int mode) { Self(self).SetFilterMode(mode); }
+int Texture_get_anisoLevel(ScriptingObjectPtr self) { return Self(self).GetAnisoLevel(); }
 void Texture_set_anisoLevel(ScriptingObjectPtr self, int level) { Self(self).SetAnisoLevel(level); }
 void Texture_set_wrapMode(ScriptingObjectPtr self, int mode) { Self(self).SetWrapMode(mode); }
 
@@ -38,6 +39,7 @@ void RegisterTextureBindings()
         {"Internal_GetWidth", SCRIPTING_BINDING(Texture_GetWidth)},
         {"Internal_GetHeight", SCRIPTING_BINDING(Texture_GetHeight)},
         {"set_filterMode", SCRIPTING_BINDING(Texture_set_filterMode)},
+        {"get_anisoLevel", SCRIPTING_BINDING(Texture_get_anisoLevel)},
         {"set_anisoLevel", SCRIPTING_BINDING(Texture_set_anisoLevel)},
         {"set_wrapMode", SCRIPTING_BINDING(Texture_set_wrapMode)},
         {"INTERNAL_get_texelSize", SCRIPTING_BINDING(Texture_get_texelSize)},

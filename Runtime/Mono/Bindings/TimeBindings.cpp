@@ -54,6 +54,9 @@ float Random_get_value()
     return GetGlobalRandomState().NextFloat();
 }
 
+// The shared generator starts again from the seed.
+void Random_set_seed(int seed) { GetGlobalRandomState().Seed(uint32_t(seed)); }
+
 // f = 0 gives max, f = 1 gives min.
 float Random_Range(float min, float max)
 {
@@ -74,4 +77,5 @@ void RegisterTimeBindings()
                              SCRIPTING_BINDING(Time_get_realtimeSinceStartup));
     ScriptingAddInternalCall("KyvexEngine.Random::get_value", SCRIPTING_BINDING(Random_get_value));
     ScriptingAddInternalCall("KyvexEngine.Random::Range", SCRIPTING_BINDING(Random_Range));
+    ScriptingAddInternalCall("KyvexEngine.Random::set_seed", SCRIPTING_BINDING(Random_set_seed));
 }

@@ -71,7 +71,7 @@ TEST_F(ServiceBindingsTest, EachClassRegistersItsMembers)
         ++perClass[name.substr(std::string("KyvexEngine.").size(), name.find("::") - std::string("KyvexEngine.").size())];
     }
     EXPECT_EQ(perClass, (std::map<std::string, int>{
-                            {"Time", 7}, {"Random", 2}, {"Input", 15}, {"Gyroscope", 2}, {"Application", 20},
+                            {"Time", 7}, {"Random", 3}, {"Input", 15}, {"Gyroscope", 2}, {"Application", 20},
                             {"Debug", 3}, {"AsyncOperation", 1}, {"WWW", 9}, {"AssetBundle", 3},
                             {"AssetBundleCreateRequest", 2}, {"Resources", 2}, {"ScriptableObject", 3},
                             {"Coroutine", 1}, {"ComputeBuffer", 4}, {"Display", 7}, {"PlayerPrefs", 4},

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(TextureBindingsTest, EachClassRegistersItsMembers)
 {
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture::"), 7u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture::"), 8u);
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Gizmos::"), 5u);
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture2D::"), 12u);
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Texture3D::"), 3u);

@@ -669,15 +669,17 @@ NavStatus dtNavMesh::insertTile(unsigned char* data, int size, int flags, uint32
             linkTileEdges(neighbour, tile, NavOppositeSide(side));
         }
     }
+    // The cell bounds take the new cell before off-mesh ends look for their
+    // nearest polygon, so that they can find it in this tile.
+    m_CellMinX = std::min(m_CellMinX, header->x);
+    m_CellMinY = std::min(m_CellMinY, header->y);
+    m_CellMaxX = std::max(m_CellMaxX, header->x);
+    m_CellMaxY = std::max(m_CellMaxY, header->y);
     attachOffMeshLinks(tile);
 
     if (outRef)
         *outRef = tileRefOf(&tile);
     ++m_TileCount;
-    m_CellMinX = std::min(m_CellMinX, header->x);
-    m_CellMinY = std::min(m_CellMinY, header->y);
-    m_CellMaxX = std::max(m_CellMaxX, header->x);
-    m_CellMaxY = std::max(m_CellMaxY, header->y);
     return NAV_SUCCESS;
 }
 

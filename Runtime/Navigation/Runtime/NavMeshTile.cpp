@@ -6,8 +6,10 @@
 void NavNeighbourCell(int x, int y, int side, int& outX, int& outY)
 {
     static const int kOffsets[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-    outX = x + kOffsets[side & 7][0];
-    outY = y + kOffsets[side & 7][1];
+    // Cells come from blob headers: wrap instead of overflowing at the ends
+    // of the int range.
+    outX = int(uint32_t(x) + uint32_t(kOffsets[side & 7][0]));
+    outY = int(uint32_t(y) + uint32_t(kOffsets[side & 7][1]));
 }
 
 bool NavTileDataSize(const dtTileHeader& header, int64_t& outSize)

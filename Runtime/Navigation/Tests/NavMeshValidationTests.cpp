@@ -67,6 +67,16 @@ TEST_F(NavMeshTest, BrokenBlobsAreRefusedAndLeaveTheMeshAsItWas)
         EXPECT_EQ(mesh.tileAt(1, 0, 0), nullptr) << copy.what;
         EXPECT_EQ(int(Targets(neighbour | 0).size()), links) << copy.what;
     }
+    // Cells at the ends of the int range have neighbours that wrap.
+    for (int cell : {INT32_MIN, INT32_MAX})
+    {
+        TestBlob& far = Keep(FullTile());
+        far.header().x = cell;
+        far.header().y = cell;
+        dtPolygonRef ref = 0;
+        ASSERT_EQ(mesh.insertTile(far.data(), far.size, 0, 3, &ref), NAV_SUCCESS) << cell;
+        ASSERT_EQ(mesh.eraseTile(ref, nullptr, nullptr), NAV_SUCCESS) << cell;
+    }
     TestBlob& intact = Keep(FullTile());
     EXPECT_EQ(mesh.insertTile(intact.data(), intact.size, 0, 1, nullptr), NAV_SUCCESS);
     EXPECT_EQ(mesh.insertTile(nullptr, 100, 0, 2, nullptr), NAV_FAILURE | NAV_INVALID_PARAM);
@@ -86,9 +96,10 @@ TEST_F(NavMeshTest, MutatedBlobsAreRefusedOrQuerySafely)
         const int flips = 1 + int(random() % 4);
         for (int i = 0; i < flips; ++i)
         {
-            // Keep the magic and version mostly intact so that the content
-            // checks are what is exercised.
-            const size_t at = 8 + random() % size_t(blob.size - 8);
+            // Past the magic and version, so that the content checks are
+            // what is exercised; every other flip lands in the header.
+            const size_t span = (random() & 1) ? sizeof(dtTileHeader) : size_t(blob.size);
+            const size_t at = 8 + random() % (span - 8);
             blob.data()[at] = uint8_t(random());
         }
         dtPolygonRef ref = 0;

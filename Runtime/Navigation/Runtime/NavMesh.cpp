@@ -28,19 +28,6 @@ bool GrowPool(T*& items, int& capacity, int& newCapacity)
 
 bool IsFinite(float v) { return std::isfinite(v); }
 
-const float* PolygonVertex(const dtMeshTile& tile, const dtPolygon& polygon, int i)
-{
-    return &tile.verts[polygon.verts[i] * 3];
-}
-
-// A detail triangle's vertex: polygon vertex or detail vertex.
-const float* DetailVertex(const dtMeshTile& tile, const dtPolygon& polygon, const dtDetailSubMesh& detail, int index)
-{
-    if (index < polygon.vertCount)
-        return PolygonVertex(tile, polygon, index);
-    return &tile.detailVerts[(detail.vertBase + uint32_t(index - polygon.vertCount)) * 3];
-}
-
 // The content checks every inserted blob must pass: polygons of 3 to 6
 // vertices with indices inside the vertex section, neighbour codes naming a
 // polygon of the tile or a side, areas below the area count, one detail
@@ -453,8 +440,8 @@ int dtNavMesh::edgeDetailPolyline(const dtMeshTile& tile, const dtPolygon& polyg
         const float* point;
     };
     Entry entries[64];
-    const float* a = PolygonVertex(tile, polygon, edge);
-    const float* b = PolygonVertex(tile, polygon, (edge + 1) % polygon.vertCount);
+    const float* a = dtPolygonVertex(tile, polygon, edge);
+    const float* b = dtPolygonVertex(tile, polygon, (edge + 1) % polygon.vertCount);
     const float length = std::hypot(b[0] - a[0], b[2] - a[2]);
     const float invLength = length > 0.0f ? 1.0f / length : 0.0f;
     int n = 0;
@@ -519,7 +506,7 @@ int dtNavMesh::matchEdgePolygons(const float* polyline, int n, const dtMeshTile&
         {
             if (polygon.neis[k] != (kNavBorderEdge | side))
                 continue;
-            const float* start = PolygonVertex(tile, polygon, k);
+            const float* start = dtPolygonVertex(tile, polygon, k);
             if (axis < 0 || std::fabs(start[axis] - line) > 0.01f)
                 continue;
             float points[kNavMaxEdgePolyline * 3];
@@ -573,8 +560,8 @@ void dtNavMesh::linkTileEdges(dtMeshTile& tile, const dtMeshTile& target, int si
             float ranges[4 * 2];
             const int matches = matchEdgePolygons(points, n, target, NavOppositeSide(edgeSide), refs, ranges, 4);
             const int axis = (edgeSide == 0 || edgeSide == 4) ? 2 : 0;
-            const float va = PolygonVertex(tile, polygon, j)[axis];
-            const float vb = PolygonVertex(tile, polygon, (j + 1) % polygon.vertCount)[axis];
+            const float va = dtPolygonVertex(tile, polygon, j)[axis];
+            const float vb = dtPolygonVertex(tile, polygon, (j + 1) % polygon.vertCount)[axis];
             for (int k = 0; k < matches; ++k)
             {
                 float t0 = 0.0f, t1 = 1.0f;
@@ -811,11 +798,11 @@ void dtNavMesh::collectPolygonsInTile(const dtMeshTile* tile, const float* cente
         {
             const dtPolygon& polygon = tile->polygons[i];
             float pmin[3], pmax[3];
-            std::memcpy(pmin, PolygonVertex(*tile, polygon, 0), sizeof(pmin));
+            std::memcpy(pmin, dtPolygonVertex(*tile, polygon, 0), sizeof(pmin));
             std::memcpy(pmax, pmin, sizeof(pmax));
             for (int j = 1; j < polygon.vertCount; ++j)
             {
-                const float* v = PolygonVertex(*tile, polygon, j);
+                const float* v = dtPolygonVertex(*tile, polygon, j);
                 for (int a = 0; a < 3; ++a)
                 {
                     pmin[a] = std::min(pmin[a], v[a]);
@@ -872,15 +859,15 @@ void dtNavMesh::nearestPointInTilePolygon(const dtMeshTile* tile, const dtPolygo
     for (int t = 0; t < detail.triCount; ++t)
     {
         const uint16_t* tri = &tile->detailTris[(size_t(detail.triBase) + t) * kNavDetailTriStride];
-        consider(DetailVertex(*tile, *polygon, detail, tri[0]), DetailVertex(*tile, *polygon, detail, tri[1]),
-                 DetailVertex(*tile, *polygon, detail, tri[2]));
+        consider(dtDetailVertex(*tile, *polygon, tri[0]), dtDetailVertex(*tile, *polygon, tri[1]),
+                 dtDetailVertex(*tile, *polygon, tri[2]));
     }
     // A polygon baked without detail triangles is its own fan.
     if (detail.triCount == 0)
     {
         for (int j = 2; j < polygon->vertCount; ++j)
-            consider(PolygonVertex(*tile, *polygon, 0), PolygonVertex(*tile, *polygon, j - 1),
-                     PolygonVertex(*tile, *polygon, j));
+            consider(dtPolygonVertex(*tile, *polygon, 0), dtPolygonVertex(*tile, *polygon, j - 1),
+                     dtPolygonVertex(*tile, *polygon, j));
     }
 }
 
@@ -903,7 +890,7 @@ int dtNavMesh::polygonGeometry(dtPolygonRef ref, float* outVerts, dtPolygonRef* 
     if (outVerts)
     {
         for (int i = 0; i < count; ++i)
-            std::memcpy(&outVerts[i * 3], PolygonVertex(*tile, *polygon, i), sizeof(float) * 3);
+            std::memcpy(&outVerts[i * 3], dtPolygonVertex(*tile, *polygon, i), sizeof(float) * 3);
     }
     if (outNeighbours)
     {

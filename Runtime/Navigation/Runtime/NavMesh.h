@@ -107,6 +107,20 @@ struct dtOffMeshLinkEntry
     uint8_t active;  // in the active list; a free slot never resolves
 };
 
+// Vertex i of a polygon, and vertex `index` of a detail triangle of it (a
+// polygon vertex below vertCount, else a detail vertex of its sub-mesh).
+inline const float* dtPolygonVertex(const dtMeshTile& tile, const dtPolygon& polygon, int i)
+{
+    return &tile.verts[polygon.verts[i] * 3];
+}
+inline const float* dtDetailVertex(const dtMeshTile& tile, const dtPolygon& polygon, int index)
+{
+    if (index < polygon.vertCount)
+        return dtPolygonVertex(tile, polygon, index);
+    const dtDetailSubMesh& detail = tile.detailMeshes[&polygon - tile.polygons];
+    return &tile.detailVerts[(detail.vertBase + uint32_t(index - polygon.vertCount)) * 3];
+}
+
 // Receives the polygons a box query finds, in batches of at most
 // kNavPolygonBatch polygons of one tile.
 class dtQueryCallback

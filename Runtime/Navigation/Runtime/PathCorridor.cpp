@@ -64,6 +64,28 @@ int spliceShortcutPrefix(dtPolygonRef* path, int n, int max, const dtPolygonRef*
 
 dtAgentCorridor::~dtAgentCorridor() { dtFree(m_Path); }
 
+dtAgentCorridor::dtAgentCorridor(dtAgentCorridor&& other) noexcept
+{
+    std::memcpy(m_Position, other.m_Position, sizeof(m_Position));
+    std::memcpy(m_Target, other.m_Target, sizeof(m_Target));
+    m_Mesh = other.m_Mesh;
+    m_Path = other.m_Path;
+    m_Count = other.m_Count;
+    m_Capacity = other.m_Capacity;
+    m_GrowthStep = other.m_GrowthStep;
+    m_Flags = other.m_Flags;
+    m_Stamp = other.m_Stamp;
+    other.m_Path = nullptr;
+    other.m_Count = other.m_Capacity = 0;
+}
+
+void dtAgentCorridor::freePath()
+{
+    dtFree(m_Path);
+    m_Path = nullptr;
+    m_Count = m_Capacity = m_GrowthStep = 0;
+}
+
 bool dtAgentCorridor::allocatePath(const dtNavMesh* mesh, int maxPath)
 {
     dtFree(m_Path);

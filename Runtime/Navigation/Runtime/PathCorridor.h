@@ -27,6 +27,10 @@ public:
     ~dtAgentCorridor();
     dtAgentCorridor(const dtAgentCorridor&) = delete;
     dtAgentCorridor& operator=(const dtAgentCorridor&) = delete;
+    // Moving hands the path array over (records of a growing crowd move).
+    dtAgentCorridor(dtAgentCorridor&& other) noexcept;
+    // Frees the path array (the corridor keeps its position and target).
+    void freePath();
 
     // Room for maxPath references (also the step the array grows by).
     bool allocatePath(const dtNavMesh* mesh, int maxPath);

@@ -13,6 +13,28 @@
 // P2 (top) at x 0..2, the bottom P3 and P4, the right arm P5 and P6 at
 // x 4..6. The inside of the U (x 2..4, z 2..6) is empty. P7 at x 6..8,
 // z 6..8 touches P6 only at a corner.
+// The U's tile by itself.
+struct UCorridorMesh
+{
+    UCorridorMesh()
+    {
+        mesh.initialize(TestMeshParams(8.0f));
+        TestTileBuilder builder(0, 0, 8.0f);
+        const float squares[8][2] = {{0, 0}, {0, 2}, {0, 4}, {2, 0}, {4, 0}, {4, 2}, {4, 4}, {6, 6}};
+        for (const auto& s : squares)
+        {
+            const float x0 = s[0], z0 = s[1], x1 = x0 + 2, z1 = z0 + 2;
+            builder.addPolygon({TestPoint{x0, 0, z0}, TestPoint{x0, 0, z1}, TestPoint{x1, 0, z1}, TestPoint{x1, 0, z0}});
+        }
+        blob = builder.build();
+        mesh.insertTile(blob.data(), blob.size, 0, 1, &tile);
+    }
+    dtPolygonRef P(int i) const { return tile | dtPolygonRef(i); }
+    dtNavMesh mesh;
+    TestBlob blob;
+    dtPolygonRef tile = 0;
+};
+
 class UCorridor : public ::testing::Test
 {
 protected:

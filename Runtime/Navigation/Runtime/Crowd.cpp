@@ -30,11 +30,11 @@ void dtAgentCrowd::releaseAll()
     dtFree(m_Requests);
     dtFree(m_Obstacles);
     dtFree(m_PathBuffer);
-    if (m_Sampler)
-    {
-        m_Sampler->~dtVelocitySampler();
-        dtFree(m_Sampler);
-    }
+    dtFree(m_Samplers);
+    dtFree(m_ActiveAgents);
+    dtFree(m_ActiveObstacles);
+    m_ActiveAgents = m_ActiveObstacles = nullptr;
+    m_ActiveCapacity = m_ActiveAgentCount = m_ActiveObstacleCount = 0;
     dtFreeNavMeshQuery(m_Query);
     for (dtNavMeshQuery*& query : m_JobQueries)
     {
@@ -47,7 +47,7 @@ void dtAgentCrowd::releaseAll()
     m_Requests = nullptr;
     m_Obstacles = nullptr;
     m_PathBuffer = nullptr;
-    m_Sampler = nullptr;
+    m_Samplers = nullptr;
     m_Query = nullptr;
     m_AgentCapacity = m_ObstacleCapacity = m_RequestCount = m_PathBufferCapacity = 0;
     m_FreeAgent = 0;
@@ -58,10 +58,13 @@ void dtAgentCrowd::releaseAll()
 bool dtAgentCrowd::initialize(int maxAgents)
 {
     releaseAll();
-    void* sampler = dtAlloc(sizeof(dtVelocitySampler));
-    if (!sampler)
+    // The samplers are plain tables: one per job, no construction needed
+    // beyond their counts, which beginAgent sets.
+    m_Samplers = AllocArray<dtVelocitySampler>(kCrowdJobQueries);
+    if (!m_Samplers)
         return false;
-    m_Sampler = new (sampler) dtVelocitySampler();
+    for (int i = 0; i < kCrowdJobQueries; ++i)
+        new (&m_Samplers[i]) dtVelocitySampler();
     for (dtVelocitySamplerParams& params : m_AvoidanceParams)
         params = dtVelocitySamplerParams();
     m_DefaultFilter = dtQueryFilter();

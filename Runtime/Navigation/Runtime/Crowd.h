@@ -114,6 +114,12 @@ struct dtCrowdMember
     uint8_t requestState = kCrowdRequestNone;
     uint8_t moveState = kCrowdMoveIdle;
     uint8_t flags = 0;
+    // Position and velocity as the neighbour pass left them: what other
+    // agents read during steering and avoidance, while each job changes its
+    // own agents' npos and vel. Keeps the update independent of the number
+    // of workers.
+    float sharedPos[3] = {};
+    float sharedVel[3] = {};
 
     bool active() const { return (flags & kCrowdFlagActive) != 0; }
 };
@@ -190,6 +196,31 @@ public:
     void updateMoveRequests();
     void optimizeTopology(float dt);
 
+    // One frame of every active agent: path repair, requests, neighbours
+    // and walls, steering, avoidance, integration, collisions, the move on
+    // the mesh and off-mesh links. The per-agent passes run as jobs over
+    // slices of at least 50 agents (at most 16 jobs) when a job scheduler
+    // exists, the shared steps serially between them.
+    void simulate(float dt);
+    // Jobs of the last update's passes (0 when no agent was active).
+    int lastJobCount() const { return m_JobCount; }
+    int activeAgentCount() const { return m_ActiveAgentCount; }
+    const int* activeAgents() const { return m_ActiveAgents; }
+    static int JobCountFor(int workers, int agents);
+
+    // Steps of the update, public for the job functions.
+    struct Slice
+    {
+        int begin;
+        int end;
+    };
+    void passPathValidity(int job);
+    void passNeighboursAndWalls(int job);
+    void passSteering(int job);
+    void passAvoidance(int job);
+    void passMoveOnMesh(int job);
+    void passActualVelocity(int job);
+
     int agentCapacity() const { return m_AgentCapacity; }
     int obstacleCapacity() const { return m_ObstacleCapacity; }
     int requestCount() const { return m_RequestCount; }
@@ -201,6 +232,15 @@ public:
     const HeightMeshQuery* heightQuery() const { return m_HeightQuery; }
 
 private:
+    void rebuildProximityGrid();
+    void collectNeighbours(int activeIndex);
+    void resolveCollisions();
+    void triggerOffMeshLinks(float dt);
+    void moveAcrossOffMeshLinks(float dt);
+    void cornersAndRemaining(dtCrowdMember& agent, dtNavMeshQuery& query);
+    float priorityWeight(const dtCrowdMember& a, const dtCrowdMember& b) const;
+    void runPass(void (*function)(void*, uint32_t));
+
     bool growAgents(int capacity);
     bool growObstacles(int capacity);
     void removeRequest(int handle);
@@ -215,7 +255,7 @@ private:
     dtQueryFilter* m_Filters = nullptr;
     dtPathRequestQueue m_PathQueue;
     dtVelocitySamplerParams m_AvoidanceParams[kCrowdAvoidanceSets];
-    dtVelocitySampler* m_Sampler = nullptr;
+    dtVelocitySampler* m_Samplers = nullptr;  // one per job
     dtSpatialHashGrid m_Grid;
     dtPolygonRef* m_PathBuffer = nullptr;
     int m_PathBufferCapacity = 0;
@@ -233,4 +273,13 @@ private:
     const HeightMeshQuery* m_HeightQuery = nullptr;
     const dtNavMesh* m_Mesh = nullptr;
     dtNavMeshQuery* m_JobQueries[kCrowdJobQueries] = {};
+
+    int* m_ActiveAgents = nullptr;
+    int m_ActiveAgentCount = 0;
+    int* m_ActiveObstacles = nullptr;
+    int m_ActiveObstacleCount = 0;
+    int m_ActiveCapacity = 0;
+    Slice m_Slices[kCrowdJobQueries] = {};
+    int m_JobCount = 0;
+    float m_Dt = 0.0f;
 };

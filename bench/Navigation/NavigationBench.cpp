@@ -4,13 +4,17 @@
 // them, so both find the same path.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <queue>
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Navigation/Runtime/Crowd.h"
 #include "Runtime/Navigation/Runtime/NavMeshQuery.h"
 #include "Runtime/Navigation/Tests/TestTileBuilder.h"
 
@@ -205,5 +209,172 @@ void BM_TextbookAStarAndStraightPath(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TextbookAStarAndStraightPath)->Arg(6)->Arg(50);
+
+// ---- the crowd ----
+
+// Agents spread over the mesh with targets across it, the same for both
+// sides of the comparison.
+struct CrowdSetup
+{
+    std::vector<std::array<float, 3>> starts;
+    std::vector<std::array<float, 3>> targets;
+    explicit CrowdSetup(int count)
+    {
+        uint32_t seed = 12345;
+        auto next = [&]() {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1 << 24);
+        };
+        const float size = kTiles * kTileSize;
+        for (int i = 0; i < count; ++i)
+        {
+            starts.push_back({0.5f + next() * (size - 1.0f), 0.0f, 0.5f + next() * (size - 1.0f)});
+            targets.push_back({0.5f + next() * (size - 1.0f), 0.0f, 0.5f + next() * (size - 1.0f)});
+        }
+    }
+};
+
+dtCrowdMemberParams BenchAgent()
+{
+    dtCrowdMemberParams params;
+    params.radius = 0.4f;
+    params.maxSpeed = 3.5f;
+    params.maxAcceleration = 8.0f;
+    params.updateFlags = kCrowdUpdateAvoid | kCrowdUpdateTraverse | kCrowdUpdateBrake;
+    return params;
+}
+
+// range(0): agents, range(1): workers.
+void BM_CrowdSimulate(benchmark::State& state)
+{
+    FlatMesh& flat = Mesh();
+    const int count = int(state.range(0));
+    if (state.range(1) > 0)
+        CreateJobScheduler(int(state.range(1)));
+    {
+        dtAgentCrowd crowd;
+        crowd.initialize(4);
+        crowd.attachMesh(&flat.mesh, nullptr, 4096, 5.0f);
+        const CrowdSetup setup(count);
+        const dtCrowdMemberParams params = BenchAgent();
+        for (int i = 0; i < count; ++i)
+        {
+            int handle = -1;
+            crowd.registerAgent(handle, setup.starts[size_t(i)].data(), params);
+            crowd.setMoveTarget(handle, setup.targets[size_t(i)].data());
+        }
+        for (int warm = 0; warm < 20; ++warm)
+            crowd.simulate(0.05f);
+        for (auto _ : state)
+            crowd.simulate(0.05f);
+        state.counters["jobs"] = crowd.lastJobCount();
+    }
+    if (state.range(1) > 0)
+        DestroyJobScheduler();
+}
+BENCHMARK(BM_CrowdSimulate)->Args({100, 0})->Args({100, 7})->Args({1000, 0})->Args({1000, 7})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The plain loop: steer straight at the target, neighbours from an
+// all-pairs scan (the eight soonest by time to contact), the same velocity
+// sampler, integration and a slide along the surface, one agent after the
+// other on one thread.
+void BM_PlainCrowdLoop(benchmark::State& state)
+{
+    FlatMesh& flat = Mesh();
+    const int count = int(state.range(0));
+    const CrowdSetup setup(count);
+    const dtCrowdMemberParams params = BenchAgent();
+    struct Agent
+    {
+        float pos[3], vel[3], dvel[3], nvel[3];
+        dtPolygonRef polygon;
+        int neighbours[8];
+        int neighbourCount;
+    };
+    std::vector<Agent> agents(static_cast<size_t>(count));
+    const float extents[3] = {2, 2, 2};
+    for (int i = 0; i < count; ++i)
+    {
+        Agent& a = agents[size_t(i)];
+        a = Agent{};
+        flat.query.findNearestPoly(setup.starts[size_t(i)].data(), extents, flat.filter, &a.polygon, a.pos);
+    }
+    dtVelocitySampler sampler;
+    const dtVelocitySamplerParams avoidance;
+    const float dt = 0.05f, horizon = 2.0f;
+    auto frame = [&]() {
+        for (int i = 0; i < count; ++i)
+        {
+            Agent& a = agents[size_t(i)];
+            const float* target = setup.targets[size_t(i)].data();
+            const float dx = target[0] - a.pos[0], dz = target[2] - a.pos[2];
+            const float d = std::sqrt(dx * dx + dz * dz);
+            const float speed = d > 0.1f ? params.maxSpeed : 0.0f;
+            a.dvel[0] = d > 0.0f ? dx / d * speed : 0.0f;
+            a.dvel[1] = 0.0f;
+            a.dvel[2] = d > 0.0f ? dz / d * speed : 0.0f;
+            a.neighbourCount = 0;
+            float times[8];
+            for (int j = 0; j < count; ++j)
+            {
+                if (j == i)
+                    continue;
+                const Agent& b = agents[size_t(j)];
+                const float ox = b.pos[0] - a.pos[0], oz = b.pos[2] - a.pos[2];
+                const float contact = (std::sqrt(ox * ox + oz * oz) - 2.0f * params.radius) /
+                                      (params.maxSpeed + std::sqrt(b.vel[0] * b.vel[0] + b.vel[2] * b.vel[2]));
+                if (contact > horizon)
+                    continue;
+                int at = a.neighbourCount;
+                while (at > 0 && times[at - 1] > contact)
+                    --at;
+                if (at >= 8)
+                    continue;
+                for (int m = std::min(a.neighbourCount, 7); m > at; --m)
+                {
+                    times[m] = times[m - 1];
+                    a.neighbours[m] = a.neighbours[m - 1];
+                }
+                times[at] = contact;
+                a.neighbours[at] = j;
+                a.neighbourCount = std::min(a.neighbourCount + 1, 8);
+            }
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            Agent& a = agents[size_t(i)];
+            sampler.beginAgent(a.pos, params.radius, params.height);
+            for (int n = 0; n < a.neighbourCount; ++n)
+            {
+                const Agent& b = agents[size_t(a.neighbours[n])];
+                sampler.addMovingCircle(b.pos, b.vel, params.radius, 0.5f);
+            }
+            sampler.chooseVelocity(a.vel, a.dvel, avoidance, params.maxSpeed, horizon, a.nvel);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            Agent& a = agents[size_t(i)];
+            for (int k = 0; k < 3; ++k)
+                a.vel[k] = a.nvel[k];
+            const float moved[3] = {a.pos[0] + a.vel[0] * dt, a.pos[1], a.pos[2] + a.vel[2] * dt};
+            dtPolygonRef visited[16];
+            int visitedCount = 0;
+            float result[3];
+            if (NavStatusSucceeded(flat.query.slideAlongSurface(a.polygon, a.pos, moved, flat.filter, result, visited,
+                                                                visitedCount, 16)) &&
+                visitedCount > 0)
+            {
+                a.polygon = visited[visitedCount - 1];
+                std::memcpy(a.pos, result, sizeof(result));
+            }
+        }
+    };
+    for (int warm = 0; warm < 20; ++warm)
+        frame();
+    for (auto _ : state)
+        frame();
+}
+BENCHMARK(BM_PlainCrowdLoop)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
 BENCHMARK_MAIN();

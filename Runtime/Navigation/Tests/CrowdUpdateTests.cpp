@@ -210,3 +210,48 @@ TEST_F(CrowdUpdate, WorkersDoNotChangeTheResult)
         << "bit-identical";
 }
 }  // namespace
+
+namespace
+{
+TEST_F(CrowdUpdate, NeighboursSortBySoonestContactAndSkipLessImportantAgents)
+{
+    const int a = Add(1, 6), slow = Add(3, 6.5f), fast = Add(5, 6);
+    params.priority = 10;  // a smaller byte: less important than a
+    const int minor = Add(1.5f, 5);
+    crowd.agentAt(fast)->vel[0] = -8.0f;  // rushing at a
+    crowd.simulate(0.1f);
+    const dtCrowdMember& agent = A(a);
+    ASSERT_EQ(agent.neighbourCount, 2);
+    EXPECT_EQ(agent.neighbours[0].index, fast) << "farther, but reached sooner";
+    EXPECT_EQ(agent.neighbours[1].index, slow);
+    EXPECT_LT(agent.neighbours[0].timeToContact, agent.neighbours[1].timeToContact);
+    bool listsA = false;
+    for (int n = 0; n < A(minor).neighbourCount; ++n)
+        listsA |= A(minor).neighbours[n].index == a;
+    EXPECT_TRUE(listsA) << "the less important agent still sees the others";
+}
+
+TEST_F(CrowdUpdate, APathThroughAClosedPolygonIsRepaired)
+{
+    const int agent = Add(1, 1);
+    Target(agent, 11, 1);
+    crowd.simulate(0.1f);
+    const dtAgentCorridor& corridor = A(agent).corridor;
+    ASSERT_GT(corridor.pathCount(), 3);
+    // Close the third polygon of the path: its flags no longer pass.
+    const dtPolygonRef closed = corridor.path()[2];
+    const dtMeshTile* tile = mesh.tileByRef(closed);
+    ASSERT_NE(tile, nullptr);
+    tile->polygons[NavRefIndex(closed)].flags = 0;
+    crowd.simulate(0.1f);
+    ASSERT_TRUE(corridor.isValid());
+    EXPECT_LE(corridor.pathCount(), 128);
+    for (int i = 0; i < corridor.pathCount(); ++i)
+        EXPECT_NE(corridor.path()[i], closed) << i;
+    EXPECT_EQ(corridor.lastPolygon(), PolygonAt(11, 0, 1)) << "still toward the target";
+    for (int step = 0; step < 100; ++step)
+        crowd.simulate(0.1f);
+    EXPECT_NEAR(A(agent).npos[0], 11.0f, 0.3f);
+    EXPECT_NEAR(A(agent).npos[2], 1.0f, 0.3f);
+}
+}  // namespace

@@ -5,12 +5,11 @@
 #include <new>
 
 #include "Runtime/Navigation/Runtime/NavAlloc.h"
+#include "Runtime/Navigation/Runtime/NavVector.h"
 #include "Runtime/Navigation/Runtime/ObstacleShapes.h"
 
 namespace
 {
-void Copy3(float* out, const float* a) { std::memcpy(out, a, sizeof(float) * 3); }
-
 template <class T>
 T* AllocArray(int count)
 {
@@ -216,8 +215,8 @@ bool dtAgentCrowd::registerAgent(int& outHandle, const float* pos, const dtCrowd
         std::fill(v, v + 3, 0.0f);
     agent.topologyTime = 0.0f;
     agent.desiredSpeed = 0.0f;
-    Copy3(agent.npos, nearest);
-    Copy3(agent.targetPos, nearest);
+    dtCopy3(agent.npos, nearest);
+    dtCopy3(agent.targetPos, nearest);
     agent.remainingDistance = -1.0f;
     agent.moveState = kCrowdMoveIdle;
     agent.requestState = kCrowdRequestNone;
@@ -310,7 +309,7 @@ bool dtAgentCrowd::setMoveTarget(int handle, const float* pos)
     dtCrowdMember* agent = agentAt(handle);
     if (!agent || !agent->active() || !m_Query)
         return false;
-    Copy3(agent->targetPos, pos);
+    dtCopy3(agent->targetPos, pos);
     agent->flags |= kCrowdFlagHasTarget;
     dtPolygonRef ref = 0;
     float nearest[3];
@@ -346,7 +345,7 @@ bool dtAgentCrowd::setMoveTarget(int handle, const float* pos)
         agent->targetRef = ref;
         agent->requestState = kCrowdRequestRequested;
         agent->flags |= kCrowdFlagRequestPending;
-        Copy3(agent->targetSnapped, nearest);
+        dtCopy3(agent->targetSnapped, nearest);
     }
     if (agent->moveState != kCrowdMoveOnLink)
         agent->moveState = kCrowdMoveWalking;
@@ -358,15 +357,15 @@ void dtAgentCrowd::warpAgent(int handle, const float* pos)
     dtCrowdMember* agent = agentAt(handle);
     if (!agent || !agent->active())
         return;
-    Copy3(agent->npos, pos);
+    dtCopy3(agent->npos, pos);
     agent->remainingDistance = -1.0f;
     if (agent->moveState != kCrowdMoveIdle || !m_Query)
         return;
     agent->corridor.advancePosition(pos, *m_Query, m_Filters[handle]);
     float at[3];
-    Copy3(at, agent->corridor.position());
+    dtCopy3(at, agent->corridor.position());
     agent->corridor.resetTo(agent->corridor.firstPolygon(), at);
-    Copy3(agent->npos, agent->corridor.position());
+    dtCopy3(agent->npos, agent->corridor.position());
     agent->cornerCount = 0;
 }
 
@@ -392,7 +391,7 @@ void dtAgentCrowd::endTraversal(int handle, bool snapToEnd)
     agent.moveState = kCrowdMoveWalking;
     agent.remainingDistance = -1.0f;
     if (snapToEnd)
-        Copy3(agent.npos, traversal->linkEnd);
+        dtCopy3(agent.npos, traversal->linkEnd);
 }
 
 bool dtAgentCrowd::registerObstacle(int& outHandle)
@@ -500,7 +499,7 @@ void dtAgentCrowd::updateMoveRequests()
                 continue;
             }
             agent.targetRef = ref;
-            Copy3(agent.targetSnapped, nearest);
+            dtCopy3(agent.targetSnapped, nearest);
             agent.requestState = kCrowdRequestSubmitted;
             agent.corridor.replacePath(nearest, *m_Query, &start, 1, false);
         }

@@ -12,6 +12,7 @@
 #include "Runtime/Navigation/Runtime/Crowd.h"
 #include "Runtime/Navigation/Runtime/NavAlloc.h"
 #include "Runtime/Navigation/Runtime/NavGeometry.h"
+#include "Runtime/Navigation/Runtime/NavVector.h"
 #include "Runtime/Navigation/Runtime/ObstacleShapes.h"
 
 namespace
@@ -23,21 +24,6 @@ const int kCollisionIterations = 4;
 const float kOffMeshTrigger = 2.25f;
 const int kRepairIterations = 128;
 const int kRepairPath = 128;
-
-void Copy3(float* out, const float* a) { std::memcpy(out, a, sizeof(float) * 3); }
-float DistSq2D(const float* a, const float* b)
-{
-    const float dx = b[0] - a[0], dz = b[2] - a[2];
-    return dx * dx + dz * dz;
-}
-float Dist2D(const float* a, const float* b) { return std::sqrt(DistSq2D(a, b)); }
-float Length3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-float Length2D(const float* v) { return std::sqrt(v[0] * v[0] + v[2] * v[2]); }
-void Lerp3(float* out, const float* a, const float* b, float t)
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = a[i] + (b[i] - a[i]) * t;
-}
 
 template <void (dtAgentCrowd::*Pass)(int)>
 void RunPass(void* crowd, uint32_t job)
@@ -129,7 +115,7 @@ void dtAgentCrowd::simulate(float dt)
         if (m_Agents[handle].flags & kCrowdFlagReplan)
         {
             float target[3];
-            Copy3(target, m_Agents[handle].targetPos);
+            dtCopy3(target, m_Agents[handle].targetPos);
             setMoveTarget(handle, target);
             m_Agents[handle].flags &= uint8_t(~kCrowdFlagReplan);
         }
@@ -168,7 +154,7 @@ void dtAgentCrowd::passPathValidity(int job)
             first = 0;
             query.findNearestPoly(agent.npos, m_QueryExtents, filter, &first, nearest);
             if (first)
-                Copy3(agent.npos, nearest);
+                dtCopy3(agent.npos, nearest);
             else
                 failed = true;
         }
@@ -189,7 +175,7 @@ void dtAgentCrowd::passPathValidity(int job)
         if (!failed && d < 0)
             d = 0;  // only the first polygon changed
         float endPos[3];
-        Copy3(endPos, corridor.target());
+        dtCopy3(endPos, corridor.target());
         int k = -1;
         if (!failed)
         {
@@ -220,7 +206,7 @@ void dtAgentCrowd::passPathValidity(int job)
         {
             dtPolygonRef startRef = first;
             float startPos[3];
-            Copy3(startPos, agent.npos);
+            dtCopy3(startPos, agent.npos);
             if (d >= 2)
             {
                 startRef = path[d - 1];
@@ -284,7 +270,7 @@ void dtAgentCrowd::passPathValidity(int job)
                 repaired[repairedCount - 1] != path[count - 1])
                 agent.flags |= kCrowdFlagReplan;
             float target[3];
-            Copy3(target, corridor.target());
+            dtCopy3(target, corridor.target());
             corridor.replacePath(target, query, repaired, repairedCount, corridor.isPartial());
             dtFreeTemp(repaired);
         }
@@ -299,7 +285,7 @@ void dtAgentCrowd::passPathValidity(int job)
             agent.flags |= kCrowdFlagReplan;
         else if (agent.corridor.isPartial() && agent.corridor.isStale() && agent.cornerCount > 0 &&
                  (agent.cornerFlags[0] & kNavStraightPathEnd) &&
-                 DistSq2D(agent.cornerVerts, agent.npos) <= agent.params.radius * agent.params.radius)
+                 dtDistanceSq2D(agent.cornerVerts, agent.npos) <= agent.params.radius * agent.params.radius)
             agent.flags |= kCrowdFlagReplan;
     }
 }
@@ -360,7 +346,7 @@ void dtAgentCrowd::collectNeighbours(int activeIndex)
     const int found = m_Grid.itemsInBox(a.npos[0] - range, a.npos[2] - range, a.npos[0] + range, a.npos[2] + range,
                                         ids, 64);
     float direction[2] = {0.0f, 0.0f};
-    const float speed = Length3(a.dvel);
+    const float speed = dtLength3(a.dvel);
     const bool directed = speed > 0.01f;
     if (directed)
     {
@@ -378,11 +364,11 @@ void dtAgentCrowd::collectNeighbours(int activeIndex)
             const dtCrowdMember& b = m_Agents[m_ActiveAgents[id]];
             if (b.params.priority < a.params.priority)
                 continue;
-            Copy3(position, b.npos);
+            dtCopy3(position, b.npos);
             bottom = b.npos[1];
             top = b.npos[1] + b.params.height;
             radius = b.params.radius;
-            otherSpeed = Length3(b.vel);
+            otherSpeed = dtLength3(b.vel);
         }
         else
         {
@@ -424,8 +410,8 @@ void dtAgentCrowd::passNeighboursAndWalls(int job)
     {
         const int handle = m_ActiveAgents[s];
         dtCrowdMember& agent = m_Agents[handle];
-        Copy3(agent.sharedPos, agent.npos);
-        Copy3(agent.sharedVel, agent.vel);
+        dtCopy3(agent.sharedPos, agent.npos);
+        dtCopy3(agent.sharedVel, agent.vel);
         if (agent.moveState == kCrowdMoveOnLink || !(agent.params.updateFlags & kCrowdUpdateAvoid))
         {
             agent.neighbourCount = 0;
@@ -438,8 +424,8 @@ void dtAgentCrowd::passNeighboursAndWalls(int job)
             agent.walls.clearWalls();
             continue;
         }
-        const float range = agent.params.radius + m_PredictionTime * Length3(agent.vel);
-        if (Dist2D(agent.walls.center(), agent.npos) >= range * 0.25f)
+        const float range = agent.params.radius + m_PredictionTime * dtLength3(agent.vel);
+        if (dtDistance2D(agent.walls.center(), agent.npos) >= range * 0.25f)
             agent.walls.refresh(agent.corridor.firstPolygon(), agent.npos, query, m_Filters[handle], range);
     }
 }
@@ -456,7 +442,7 @@ void dtAgentCrowd::cornersAndRemaining(dtCrowdMember& agent, dtNavMeshQuery& que
         const float* from = agent.npos;
         for (int i = 0; i < agent.cornerCount; ++i)
         {
-            length += std::sqrt(DistSq2D(from, &agent.cornerVerts[i * 3]) +
+            length += std::sqrt(dtDistanceSq2D(from, &agent.cornerVerts[i * 3]) +
                                 (agent.cornerVerts[i * 3 + 1] - from[1]) * (agent.cornerVerts[i * 3 + 1] - from[1]));
             from = &agent.cornerVerts[i * 3];
         }
@@ -466,7 +452,7 @@ void dtAgentCrowd::cornersAndRemaining(dtCrowdMember& agent, dtNavMeshQuery& que
     {
         const float* t = agent.corridor.target();
         const float d[3] = {t[0] - agent.npos[0], t[1] - agent.npos[1], t[2] - agent.npos[2]};
-        agent.remainingDistance = Length3(d);
+        agent.remainingDistance = dtLength3(d);
     }
     else
         agent.remainingDistance = std::numeric_limits<float>::infinity();
@@ -495,10 +481,10 @@ void dtAgentCrowd::passSteering(int job)
                                                                  corridor.pathCount(), straight, flags, nullptr, n, 1);
                 if (status & NAV_PARTIAL_RESULT)
                     corridor.setValid(false);
-                else if (DistSq2D(agent.cornerVerts, position) >= 0.0001f)
+                else if (dtDistanceSq2D(agent.cornerVerts, position) >= 0.0001f)
                     corridor.shortcutByRay(agent.cornerVerts, query, filter);
             }
-            else if (agent.cornerCount >= 2 && DistSq2D(&agent.cornerVerts[3], position) >= 0.0001f)
+            else if (agent.cornerCount >= 2 && dtDistanceSq2D(&agent.cornerVerts[3], position) >= 0.0001f)
             {
                 dtRaycastHit hit;
                 query.castRay(corridor.firstPolygon(), position, &agent.cornerVerts[3], filter, hit, nullptr, nullptr, 0);
@@ -549,16 +535,16 @@ void dtAgentCrowd::passSteering(int job)
             const bool goalAmongCorners = agent.cornerCount == 0 ||
                                           (agent.cornerFlags[agent.cornerCount - 1] & kNavStraightPathEnd);
             const float* goal = agent.cornerCount > 0 ? &agent.cornerVerts[(agent.cornerCount - 1) * 3] : corridor.target();
-            const float goalDistance = Dist2D(goal, agent.npos);
+            const float goalDistance = dtDistance2D(goal, agent.npos);
             const float h = goalAmongCorners ? std::min(goalDistance, range) : range;
-            const float speed = Length3(agent.vel);
+            const float speed = dtLength3(agent.vel);
             const float step = dt * speed;
             const bool arrived = (range > h && h < step + 0.0001f) || (range < step && goalAmongCorners && goalDistance < step);
             if (arrived)
             {
                 agent.desiredSpeed = 0.0f;
                 corridor.collapseToTarget();
-                Copy3(agent.npos, corridor.position());
+                dtCopy3(agent.npos, corridor.position());
                 std::fill(agent.vel, agent.vel + 3, 0.0f);
                 agent.walls.clearWalls();
                 agent.flags |= kCrowdFlagVelocitySet;
@@ -619,7 +605,7 @@ void dtAgentCrowd::passAvoidance(int job)
     for (int s = m_Slices[job].begin; s < m_Slices[job].end; ++s)
     {
         dtCrowdMember& agent = m_Agents[m_ActiveAgents[s]];
-        Copy3(agent.actualVelocity, agent.npos);
+        dtCopy3(agent.actualVelocity, agent.npos);
         if (agent.moveState == kCrowdMoveOnLink)
             continue;
         if (agent.params.updateFlags & kCrowdUpdateAvoid)
@@ -654,30 +640,30 @@ void dtAgentCrowd::passAvoidance(int job)
                                    agent.desiredSpeed, m_PredictionTime, agent.nvel);
         }
         else
-            Copy3(agent.nvel, agent.dvel);
+            dtCopy3(agent.nvel, agent.dvel);
 
         for (int i = 0; i < 3; ++i)
             agent.npos[i] += dt * agent.vel[i];
         const float maxDelta = dt * agent.params.maxAcceleration;
         if (agent.flags & kCrowdFlagVelocitySet)
         {
-            if (Length3(agent.dvel) > Length3(agent.vel))
+            if (dtLength3(agent.dvel) > dtLength3(agent.vel))
             {
                 const float d[3] = {agent.dvel[0] - agent.vel[0], agent.dvel[1] - agent.vel[1], agent.dvel[2] - agent.vel[2]};
-                const float length = Length3(d);
+                const float length = dtLength3(d);
                 const float t = length > maxDelta ? maxDelta / length : 1.0f;
                 for (int i = 0; i < 3; ++i)
                     agent.vel[i] += d[i] * t;
             }
             else
-                Copy3(agent.vel, agent.dvel);
-            Copy3(agent.dvel, agent.vel);
-            Copy3(agent.nvel, agent.vel);
+                dtCopy3(agent.vel, agent.dvel);
+            dtCopy3(agent.dvel, agent.vel);
+            dtCopy3(agent.nvel, agent.vel);
         }
         else
         {
             const float d[3] = {agent.nvel[0] - agent.vel[0], agent.nvel[1] - agent.vel[1], agent.nvel[2] - agent.vel[2]};
-            const float length = Length3(d);
+            const float length = dtLength3(d);
             const float t = length > maxDelta ? maxDelta / length : 1.0f;
             for (int i = 0; i < 3; ++i)
                 agent.vel[i] += d[i] * t;
@@ -707,7 +693,7 @@ void dtAgentCrowd::resolveCollisions()
                     const int other = m_ActiveAgents[index];
                     const dtCrowdMember& b = m_Agents[other];
                     float o[3] = {agent.npos[0] - b.npos[0], 0.0f, agent.npos[2] - b.npos[2]};
-                    const float dist = Length2D(o);
+                    const float dist = dtLength2D(o);
                     const float combined = agent.params.radius + b.params.radius;
                     if (dist > combined)
                         continue;
@@ -803,11 +789,11 @@ void dtAgentCrowd::passMoveOnMesh(int job)
             continue;
         }
         agent.corridor.advancePosition(agent.npos, query, m_Filters[handle]);
-        Copy3(agent.npos, agent.corridor.position());
+        dtCopy3(agent.npos, agent.corridor.position());
         if (agent.moveState == kCrowdMoveIdle)
         {
             float at[3];
-            Copy3(at, agent.corridor.position());
+            dtCopy3(at, agent.corridor.position());
             agent.corridor.resetTo(agent.corridor.firstPolygon(), at);
         }
         cornersAndRemaining(agent, query);
@@ -831,7 +817,7 @@ void dtAgentCrowd::triggerOffMeshLinks(float dt)
         if (last >= 0 && (agent.cornerFlags[last] & kNavStraightPathOffMeshLink))
         {
             const float* corner = &agent.cornerVerts[last * 3];
-            const float distSq = DistSq2D(corner, agent.npos);
+            const float distSq = dtDistanceSq2D(corner, agent.npos);
             const float reach = kOffMeshTrigger * agent.params.radius;
             const float speedSq = agent.vel[0] * agent.vel[0] + agent.vel[1] * agent.vel[1] + agent.vel[2] * agent.vel[2];
             close = distSq < reach * reach || distSq < dt * dt * speedSq;
@@ -850,10 +836,10 @@ void dtAgentCrowd::triggerOffMeshLinks(float dt)
         if (agent.corridor.enterOffMeshLink(link, traversal.linkStart, traversal.linkEnd, *m_Query))
         {
             m_TraversedLinks.insert(link);
-            Copy3(traversal.startPos, agent.npos);
+            dtCopy3(traversal.startPos, agent.npos);
             traversal.link = link;
             traversal.elapsed = 0.0f;
-            traversal.length = Dist2D(traversal.linkStart, traversal.linkEnd);
+            traversal.length = dtDistance2D(traversal.linkStart, traversal.linkEnd);
             agent.moveState = kCrowdMoveOnLink;
             agent.cornerCount = 0;
             agent.neighbourCount = 0;
@@ -880,13 +866,13 @@ void dtAgentCrowd::moveAcrossOffMeshLinks(float dt)
         const float* to = nullptr;
         if (traversal.elapsed < approach)
         {
-            Lerp3(agent.npos, traversal.startPos, traversal.linkStart, approach > 0.0f ? traversal.elapsed / approach : 1.0f);
+            dtLerp3(agent.npos, traversal.startPos, traversal.linkStart, approach > 0.0f ? traversal.elapsed / approach : 1.0f);
             from = traversal.startPos;
             to = traversal.linkStart;
         }
         else if (traversal.elapsed < length)
         {
-            Lerp3(agent.npos, traversal.linkStart, traversal.linkEnd,
+            dtLerp3(agent.npos, traversal.linkStart, traversal.linkEnd,
                   length > approach ? (traversal.elapsed - approach) / (length - approach) : 1.0f);
             from = traversal.linkStart;
             to = traversal.linkEnd;
@@ -895,13 +881,13 @@ void dtAgentCrowd::moveAcrossOffMeshLinks(float dt)
         {
             const float t = length > approach ? (traversal.elapsed - approach) / (length - approach) : 1.0f;
             float end[3];
-            Copy3(end, traversal.linkEnd);
+            dtCopy3(end, traversal.linkEnd);
             float start[3];
-            Copy3(start, traversal.linkStart);
+            dtCopy3(start, traversal.linkStart);
             endTraversal(handle, false);
-            Lerp3(agent.npos, start, end, t);
+            dtLerp3(agent.npos, start, end, t);
             agent.corridor.advancePosition(agent.npos, *m_Query, m_Filters[handle]);
-            Copy3(agent.npos, agent.corridor.position());
+            dtCopy3(agent.npos, agent.corridor.position());
             direction[0] = agent.npos[0] - end[0];
             direction[2] = agent.npos[2] - end[2];
         }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Runtime/Navigation/Runtime/NavVector.h"
+
 namespace
 {
 inline float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -17,12 +19,6 @@ inline void Mad3(float* out, const float* a, const float* v, float s)
     out[0] = a[0] + v[0] * s;
     out[1] = a[1] + v[1] * s;
     out[2] = a[2] + v[2] * s;
-}
-inline void Copy3(float* out, const float* a)
-{
-    out[0] = a[0];
-    out[1] = a[1];
-    out[2] = a[2];
 }
 inline float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 }  // namespace
@@ -42,13 +38,13 @@ void closestPointOnTriangle(const float* p, const float* a, const float* b, cons
     const float vb = d5 * d2 - d1 * d6;
     const float va = d3 * d6 - d5 * d4;
     if (d1 <= 0.0f && d2 <= 0.0f)
-        return Copy3(out, a);
+        return dtCopy3(out, a);
     if (d3 >= 0.0f && d4 <= d3)
-        return Copy3(out, b);
+        return dtCopy3(out, b);
     if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
         return Mad3(out, a, ab, d1 / (d1 - d3));
     if (d6 >= 0.0f && d5 <= d6)
-        return Copy3(out, c);
+        return dtCopy3(out, c);
     if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
         return Mad3(out, a, ac, d2 / (d2 - d6));
     if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)

@@ -8,25 +8,10 @@
 
 #include "Runtime/Navigation/Runtime/NavAlloc.h"
 #include "Runtime/Navigation/Runtime/NavGeometry.h"
+#include "Runtime/Navigation/Runtime/NavVector.h"
 
 namespace
 {
-void Copy3(float* out, const float* a) { std::memcpy(out, a, sizeof(float) * 3); }
-
-void Lerp3(float* out, const float* a, const float* b, float t)
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = a[i] + (b[i] - a[i]) * t;
-}
-
-float DistanceSq3(const float* a, const float* b)
-{
-    const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
-    return dx * dx + dy * dy + dz * dz;
-}
-
-float Distance3(const float* a, const float* b) { return std::sqrt(DistanceSq3(a, b)); }
-
 // Signed x-z area of a, b, c: positive when a -> b -> c turns the way the
 // mesh's polygons wind.
 float Area2D(const float* a, const float* b, const float* c)
@@ -34,7 +19,7 @@ float Area2D(const float* a, const float* b, const float* c)
     return (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
 }
 
-bool SamePoint(const float* a, const float* b) { return DistanceSq3(a, b) < 1.0f / (1 << 28); }
+bool SamePoint(const float* a, const float* b) { return dtDistanceSq3(a, b) < 1.0f / (1 << 28); }
 
 class FilteredNearestQuery : public dtQueryCallback
 {
@@ -52,12 +37,12 @@ public:
                 continue;
             float point[3];
             m_Query.nearestPointOnPolygon(refs[i], m_Center, point);
-            const float distSq = DistanceSq3(point, m_Center);
+            const float distSq = dtDistanceSq3(point, m_Center);
             if (distSq < bestDistSq)
             {
                 bestDistSq = distSq;
                 bestRef = refs[i];
-                Copy3(bestPoint, point);
+                dtCopy3(bestPoint, point);
             }
         }
     }
@@ -157,7 +142,7 @@ NavStatus dtNavMeshQuery::findNearestPoly(const float* center, const float* exte
     if (outRef)
         *outRef = nearest.bestRef;
     if (outPoint && nearest.bestRef)
-        Copy3(outPoint, nearest.bestPoint);
+        dtCopy3(outPoint, nearest.bestPoint);
     return NAV_SUCCESS;
 }
 
@@ -168,7 +153,7 @@ void NearerLinkEnd(const dtOffMeshLinkEntry& entry, const float* pos, float* out
 {
     const float* start = entry.ends[0].snapped;
     const float* end = entry.ends[1].snapped;
-    Copy3(out, DistanceSq3(pos, end) < DistanceSq3(pos, start) ? end : start);
+    dtCopy3(out, dtDistanceSq3(pos, end) < dtDistanceSq3(pos, start) ? end : start);
 }
 }  // namespace
 
@@ -189,7 +174,7 @@ NavStatus dtNavMeshQuery::nearestPointOnPolygonBoundary(dtPolygonRef ref, const 
     float edgeDistSq[kNavMaxVertsPerPolygon], edgeT[kNavMaxVertsPerPolygon];
     if (polygonEdgeDistancesSq2D(pos, verts, n, edgeDistSq, edgeT))
     {
-        Copy3(out, pos);
+        dtCopy3(out, pos);
         return NAV_SUCCESS;
     }
     int nearest = 0;
@@ -198,7 +183,7 @@ NavStatus dtNavMeshQuery::nearestPointOnPolygonBoundary(dtPolygonRef ref, const 
         if (edgeDistSq[j] < edgeDistSq[nearest])
             nearest = j;
     }
-    Lerp3(out, &verts[nearest * 3], &verts[((nearest + 1) % n) * 3], edgeT[nearest]);
+    dtLerp3(out, &verts[nearest * 3], &verts[((nearest + 1) % n) * 3], edgeT[nearest]);
     return NAV_SUCCESS;
 }
 
@@ -224,7 +209,7 @@ NavStatus dtNavMeshQuery::polygonHeight(dtPolygonRef ref, const float* pos, floa
             return NAV_FAILURE | NAV_INVALID_PARAM;
         const float* start = entry->ends[0].snapped;
         const float* end = entry->ends[1].snapped;
-        const float d1 = Distance3(pos, start), d2 = Distance3(pos, end);
+        const float d1 = dtDistance3(pos, start), d2 = dtDistance3(pos, end);
         outHeight = d1 + d2 > 0.0f ? start[1] + d1 / (d1 + d2) * (end[1] - start[1]) : start[1];
         return NAV_SUCCESS;
     }
@@ -281,8 +266,8 @@ NavStatus dtNavMeshQuery::beginPathSearch(dtPolygonRef start, dtPolygonRef end, 
     m_Search = SearchState();
     m_Search.start = start;
     m_Search.end = end;
-    Copy3(m_Search.startPos, startPos);
-    Copy3(m_Search.endPos, endPos);
+    dtCopy3(m_Search.startPos, startPos);
+    dtCopy3(m_Search.endPos, endPos);
     m_Search.filter = &filter;
     if (!m_Mesh->isValidRef(start) || !m_Mesh->isValidRef(end) || m_MainPool.maxNodes() == 0)
         return NAV_FAILURE | NAV_INVALID_PARAM;
@@ -297,9 +282,9 @@ NavStatus dtNavMeshQuery::beginPathSearch(dtPolygonRef start, dtPolygonRef end, 
     m_Open.clear();
     float nearest[3];
     nearestPointOnPolygon(start, endPos, nearest);
-    const float h = 0.999f * Distance3(endPos, nearest);
+    const float h = 0.999f * dtDistance3(endPos, nearest);
     dtSearchNode* node = m_MainPool.nodeFor(start);
-    Copy3(node->position, startPos);
+    dtCopy3(node->position, startPos);
     node->cost = 0.0f;
     node->total = h;
     node->state = kNavNodeOpen;
@@ -339,21 +324,21 @@ void dtNavMeshQuery::expandLinks(dtSearchNode& node, dtPolygonRef parentRef)
                 const float along = ((node.position[0] - a[0]) * d[0] + (node.position[1] - a[1]) * d[1] +
                                      (node.position[2] - a[2]) * d[2]) /
                                     lengthSq;
-                Lerp3(next->position, a, b, std::clamp(along, 0.05f, 0.95f));
+                dtLerp3(next->position, a, b, std::clamp(along, 0.05f, 0.95f));
             }
             else
-                Copy3(next->position, a);
+                dtCopy3(next->position, a);
         }
-        float cost = node.cost + Distance3(next->position, node.position) * fromCost;
+        float cost = node.cost + dtDistance3(next->position, node.position) * fromCost;
         float h = 0.0f;
         if (target == m_Search.end)
-            cost += Distance3(m_Search.endPos, next->position) * areaCostOf(filter, target);
+            cost += dtDistance3(m_Search.endPos, next->position) * areaCostOf(filter, target);
         else
         {
             float boundary[3];
             if (NavStatusFailed(nearestPointOnPolygonBoundary(target, m_Search.endPos, boundary)))
                 continue;
-            h = 0.999f * Distance3(m_Search.endPos, boundary);
+            h = 0.999f * dtDistance3(m_Search.endPos, boundary);
         }
         if (h < m_Search.bestHeuristic)
         {
@@ -552,8 +537,8 @@ NavStatus dtNavMeshQuery::edgeBetween(dtPolygonRef from, dtPolygonRef to, float*
         {
             if (link->ref != to)
                 continue;
-            Copy3(outA, entry->ends[link->edge & 1].snapped);
-            Copy3(outB, outA);
+            dtCopy3(outA, entry->ends[link->edge & 1].snapped);
+            dtCopy3(outB, outA);
             return NAV_SUCCESS;
         }
         return NAV_FAILURE;
@@ -571,13 +556,13 @@ NavStatus dtNavMeshQuery::edgeBetween(dtPolygonRef from, dtPolygonRef to, float*
         const float* end = dtPolygonVertex(*tile, *polygon, (link->edge + 1) % polygon->vertCount);
         if (link->side == kNavLinkSideInternal || (link->bmin == 0 && link->bmax == 255))
         {
-            Copy3(outA, start);
-            Copy3(outB, end);
+            dtCopy3(outA, start);
+            dtCopy3(outB, end);
         }
         else
         {
-            Lerp3(outA, start, end, std::max(float(link->bmin) / 255.0f, 0.0f));
-            Lerp3(outB, start, end, std::min(float(link->bmax) / 255.0f, 1.0f));
+            dtLerp3(outA, start, end, std::max(float(link->bmin) / 255.0f, 0.0f));
+            dtLerp3(outB, start, end, std::min(float(link->bmax) / 255.0f, 1.0f));
         }
         return NAV_SUCCESS;
     }
@@ -608,7 +593,7 @@ struct StraightPathOut
         }
         if (count >= max)
             return;
-        Copy3(&points[count * 3], point);
+        dtCopy3(&points[count * 3], point);
         if (flags)
             flags[count] = flag;
         if (refs)
@@ -647,7 +632,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const float* startPos, const float* 
     StraightPathOut out{outPoints, outFlags, outRefs, outCount, max};
     out.append(startPos, kNavStraightPathStart, path[0]);
     float apex[3];
-    Copy3(apex, startPos);
+    dtCopy3(apex, startPos);
     FunnelSide left{{startPos[0], startPos[1], startPos[2]}, path[0], false, 0};
     FunnelSide right = left;
     for (int i = 0; i < pathCount; ++i)
@@ -679,8 +664,8 @@ NavStatus dtNavMeshQuery::buildStraightPath(const float* startPos, const float* 
         }
         else
         {
-            Copy3(portalLeft, endPos);
-            Copy3(portalRight, endPos);
+            dtCopy3(portalLeft, endPos);
+            dtCopy3(portalRight, endPos);
         }
 
         if (Area2D(apex, right.point, portalRight) <= 0.0f)
@@ -689,7 +674,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const float* startPos, const float* 
                 right = FunnelSide{{portalRight[0], portalRight[1], portalRight[2]}, nextRef, nextOffMesh, i};
             else
             {
-                Copy3(apex, left.point);
+                dtCopy3(apex, left.point);
                 const uint8_t flag = CornerFlag(left);
                 out.append(apex, flag, left.ref);
                 const int restart = left.index;
@@ -706,7 +691,7 @@ NavStatus dtNavMeshQuery::buildStraightPath(const float* startPos, const float* 
                 left = FunnelSide{{portalLeft[0], portalLeft[1], portalLeft[2]}, nextRef, nextOffMesh, i};
             else
             {
-                Copy3(apex, right.point);
+                dtCopy3(apex, right.point);
                 const uint8_t flag = CornerFlag(right);
                 out.append(apex, flag, right.ref);
                 const int restart = right.index;
@@ -737,11 +722,11 @@ NavStatus dtNavMeshQuery::slideAlongSurface(dtPolygonRef start, const float* sta
     dtSearchNode* startNode = m_SmallPool.nodeFor(start);
     startNode->state = kNavNodeClosed;
     float center[3];
-    Lerp3(center, startPos, endPos, 0.5f);
-    const float radius = Distance3(startPos, endPos) * 0.5f + 0.001f;
+    dtLerp3(center, startPos, endPos, 0.5f);
+    const float radius = dtDistance3(startPos, endPos) * 0.5f + 0.001f;
     const float radiusSq = radius * radius;
     float best[3];
-    Copy3(best, startPos);
+    dtCopy3(best, startPos);
     float bestDistSq = FLT_MAX;
     dtSearchNode* bestNode = nullptr;
     NodeQueue queue;
@@ -757,7 +742,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(dtPolygonRef start, const float* sta
         if (pointInConvexPolygon2D(endPos, verts, n))
         {
             bestNode = node;
-            Copy3(best, endPos);
+            dtCopy3(best, endPos);
             break;
         }
         for (int i = 0, j = n - 1; i < n; j = i++)
@@ -788,7 +773,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(dtPolygonRef start, const float* sta
             if (distSq < bestDistSq)
             {
                 bestDistSq = distSq;
-                Lerp3(best, a, b, along);
+                dtLerp3(best, a, b, along);
                 bestNode = node;
             }
         }
@@ -796,7 +781,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(dtPolygonRef start, const float* sta
     NavStatus status = NAV_SUCCESS;
     if (!bestNode)
     {
-        Copy3(outPos, startPos);
+        dtCopy3(outPos, startPos);
         return status;
     }
     // The chain from the best node back to the start, written start first.
@@ -813,7 +798,7 @@ NavStatus dtNavMeshQuery::slideAlongSurface(dtPolygonRef start, const float* sta
         if (at < outCount)
             outVisited[at] = node->reference;
     }
-    Copy3(outPos, best);
+    dtCopy3(outPos, best);
     return status;
 }
 
@@ -916,7 +901,7 @@ NavStatus dtNavMeshQuery::castRay(dtPolygonRef start, const float* startPos, con
         hit.nextPolygon = beyond;
         break;
     }
-    hit.pathCost = cost * Distance3(startPos, endPos);
+    hit.pathCost = cost * dtDistance3(startPos, endPos);
     if (outCount)
         *outCount = count;
     return status;
@@ -1017,8 +1002,8 @@ NavStatus dtNavMeshQuery::collectWallSegments(dtPolygonRef ref, const dtQueryFil
             status |= NAV_BUFFER_TOO_SMALL;
             return;
         }
-        Lerp3(&outSegments[outCount * 6], a, b, t0);
-        Lerp3(&outSegments[outCount * 6 + 3], a, b, t1);
+        dtLerp3(&outSegments[outCount * 6], a, b, t0);
+        dtLerp3(&outSegments[outCount * 6 + 3], a, b, t1);
         if (outRefs)
             outRefs[outCount] = segmentRef;
         ++outCount;

@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "Runtime/Navigation/Runtime/NavAlloc.h"
+#include "Runtime/Navigation/Runtime/NavVector.h"
 
 namespace
 {
-void Copy3(float* out, const float* a) { std::memcpy(out, a, sizeof(float) * 3); }
-
 // The largest index of path holding a reference of visited, and the
 // smallest index of visited holding that reference; false when none.
 bool FindCommon(const dtPolygonRef* path, int n, const dtPolygonRef* visited, int nv, int& outPath, int& outVisited)
@@ -107,8 +106,8 @@ void dtAgentCorridor::resetTo(dtPolygonRef ref, const float* pos)
     m_Path[0] = ref;
     if (ref)
     {
-        Copy3(m_Position, pos);
-        Copy3(m_Target, pos);
+        dtCopy3(m_Position, pos);
+        dtCopy3(m_Target, pos);
         m_Flags = kNavCorridorValid;
     }
     else
@@ -128,7 +127,7 @@ void dtAgentCorridor::invalidate()
 
 void dtAgentCorridor::collapseToTarget()
 {
-    Copy3(m_Position, m_Target);
+    dtCopy3(m_Position, m_Target);
     if (m_Count > 0)
     {
         m_Path[0] = m_Path[m_Count - 1];
@@ -149,7 +148,7 @@ void dtAgentCorridor::replacePath(const float* target, const dtNavMeshQuery& que
         }
     }
     n = std::min(n, m_Capacity);
-    Copy3(m_Target, target);
+    dtCopy3(m_Target, target);
     std::memmove(m_Path, path, sizeof(dtPolygonRef) * size_t(std::max(n, 0)));
     m_Count = std::max(n, 0);
     m_Flags = uint8_t((m_Count > 0 ? kNavCorridorValid : 0) | (partial ? kNavCorridorPartial : 0));
@@ -225,7 +224,7 @@ bool dtAgentCorridor::advancePosition(const float* newPos, dtNavMeshQuery& query
         result[1] = height;
     else
         result[1] = m_Position[1];
-    Copy3(m_Position, result);
+    dtCopy3(m_Position, result);
     return true;
 }
 
@@ -292,7 +291,7 @@ bool dtAgentCorridor::enterOffMeshLink(dtPolygonRef linkRef, float* outStart, fl
         return false;
     m_Count -= at + 1;
     std::memmove(m_Path, m_Path + at + 1, sizeof(dtPolygonRef) * size_t(m_Count));
-    Copy3(m_Position, outEnd);
+    dtCopy3(m_Position, outEnd);
     return true;
 }
 
@@ -310,6 +309,6 @@ bool dtAgentCorridor::retarget(dtPolygonRef ref, const float* pos)
     const dtPolygonRef last = m_Count > 0 ? m_Path[m_Count - 1] : 0;
     if (ref != last || isStale())
         return false;
-    Copy3(m_Target, pos);
+    dtCopy3(m_Target, pos);
     return true;
 }

@@ -100,15 +100,40 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
     x1 = std::min(x1, m_MaxX);
     y1 = std::min(y1, m_MaxY);
     int n = 0;
-    if (x0 > x1 || y0 > y1 || m_BucketCount == 0)
+    if (x0 > x1 || y0 > y1 || m_BucketCount == 0 || maxIds <= 0)
         return 0;
+    // The ids handed out so far, in a small open-addressed set: a query
+    // meets many items of few ids, and a linear scan of the output for each
+    // would cost more than the walk itself.
+    enum
+    {
+        kSeenSlots = 256
+    };
+    uint16_t seen[kSeenSlots];
+    const bool setFits = maxIds <= kSeenSlots / 2;
+    if (setFits)
+        std::fill(seen, seen + kSeenSlots, kEnd);
+    auto alreadyOut = [&](uint16_t id) {
+        if (!setFits)
+            return std::find(outIds, outIds + n, id) != outIds + n;
+        for (uint32_t slot = (uint32_t(id) * 2654435761u) >> 24;; slot = (slot + 1) & (kSeenSlots - 1))
+        {
+            if (seen[slot] == id)
+                return true;
+            if (seen[slot] == kEnd)
+            {
+                seen[slot] = id;
+                return false;
+            }
+        }
+    };
     auto visit = [&](int x, int y, bool unique) {
         for (uint16_t i = m_Buckets[bucketOf(x, y)]; i != kEnd && n < maxIds; i = m_Pool[i].next)
         {
             const Item& item = m_Pool[i];
             if (item.x != x || item.y != y)
                 continue;
-            if (unique && std::find(outIds, outIds + n, item.id) != outIds + n)
+            if (unique && alreadyOut(item.id))
                 continue;
             outIds[n++] = item.id;
         }

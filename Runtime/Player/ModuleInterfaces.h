@@ -313,6 +313,16 @@ public:
     // After lightmaps were removed: indices from a threshold up to 0xFFFD
     // move by the delta, static and realtime apart.
     virtual void ShiftLightmapIndices(int staticThreshold, int staticDelta, int realtimeThreshold, int realtimeDelta) {}
+    // The height of `terrainData`'s terrain placed at `terrainPosition`
+    // under `worldPoint`: false when the object is null or not terrain data,
+    // or when the point's x and z, relative to the terrain and divided by
+    // its size, fall outside [0, 1]; else outHeight = terrainPosition.y +
+    // the interpolated height there. May be called from worker jobs.
+    virtual bool SampleHeight(Object* terrainData, const Vector3f& terrainPosition, const Vector3f& worldPoint,
+                              float& outHeight)
+    {
+        return false;
+    }
 };
 
 // Realtime global illumination.

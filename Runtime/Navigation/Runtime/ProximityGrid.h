@@ -1,0 +1,52 @@
+#pragma once
+// dtSpatialHashGrid: the crowd's proximity grid, rebuilt every update with
+// the swept x-z bounds of every agent and obstacle, and queried by the
+// neighbour collection of each agent. Items live in a fixed pool of 16-bit
+// records chained per hashed cell: no allocation after initialize, no
+// storage per cell; insertions past the pool are dropped until the next
+// clear.
+//
+// Threading: written only by the serial rebuild; any number of jobs may
+// query it meanwhile.
+#include <cstdint>
+
+class dtSpatialHashGrid
+{
+public:
+    dtSpatialHashGrid() = default;
+    ~dtSpatialHashGrid();
+    dtSpatialHashGrid(const dtSpatialHashGrid&) = delete;
+    dtSpatialHashGrid& operator=(const dtSpatialHashGrid&) = delete;
+
+    // maxItems 1..65535 pool entries.
+    bool initialize(int maxItems);
+    void clear(float cellSizeX, float cellSizeZ);
+    void insertItem(uint16_t id, float minX, float minZ, float maxX, float maxZ);
+    // Ids of the items in the cells the box covers, nearer cells first;
+    // from a single cell every item (an id once per item), else every id
+    // once. Returns the count (at most maxIds).
+    int itemsInBox(float minX, float minZ, float maxX, float maxZ, uint16_t* outIds, int maxIds) const;
+
+    int itemCount() const { return m_PoolHead; }
+    int poolSize() const { return m_PoolSize; }
+
+private:
+    struct Item
+    {
+        uint16_t id;
+        uint16_t next;  // 0xFFFF = end
+        int16_t x;
+        int16_t y;
+    };
+    int bucketOf(int x, int y) const;
+    void cellRange(float minX, float minZ, float maxX, float maxZ, int& x0, int& y0, int& x1, int& y1) const;
+
+    float m_InvCellX = 1.0f;
+    float m_InvCellZ = 1.0f;
+    Item* m_Pool = nullptr;
+    int m_PoolHead = 0;
+    int m_PoolSize = 0;
+    uint16_t* m_Buckets = nullptr;
+    int m_BucketCount = 0;
+    int m_MinX = 0xFFFF, m_MinY = 0xFFFF, m_MaxX = -0xFFFF, m_MaxY = -0xFFFF;
+};

@@ -67,21 +67,14 @@ Vector3f Heightmap::GetSize() const
     return Vector3f(m_Scale.x * float(m_Width - 1), m_Scale.y, m_Scale.z * float(m_Height - 1));
 }
 
-float Heightmap::GetInterpolatedHeight(float u, float v) const
+float Heightmap::GetInterpolatedHeightClamped(float u, float v) const
 {
     const float fx = u * float(m_Width - 1);
     const float fz = v * float(m_Height - 1);
     const int x0 = TruncateToSample(fx);
     const int z0 = TruncateToSample(fz);
-    const float dx = fx - float(x0);
-    const float dz = fz - float(z0);
-    const float h00 = GetHeight(x0, z0);
-    const float h10 = GetHeight(x0 + 1, z0);
-    const float h01 = GetHeight(x0, z0 + 1);
-    const float h11 = GetHeight(x0 + 1, z0 + 1);
-    if (dz < dx)
-        return h00 + dx * (h10 - h00) + dz * (h11 - h10);
-    return h00 + dz * (h01 - h00) + dx * (h11 - h01);
+    return InterpolateOnQuad(fx - float(x0), fz - float(z0), GetHeight(x0, z0), GetHeight(x0 + 1, z0),
+                             GetHeight(x0, z0 + 1), GetHeight(x0 + 1, z0 + 1));
 }
 
 Vector3f Heightmap::ComputeSampleNormal(int x, int z) const

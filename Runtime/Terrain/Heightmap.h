@@ -65,8 +65,27 @@ public:
     // (scale.x * (W - 1), scale.y, scale.z * (H - 1)): the terrain's world extent.
     Vector3f GetSize() const;
     // Height at normalised (u, v), on the triangle of the quad that holds it
-    // (quads split from (x0, z0) to (x0 + 1, z0 + 1)).
-    float GetInterpolatedHeight(float u, float v) const;
+    // (quads split from (x0, z0) to (x0 + 1, z0 + 1)). Inline: physics,
+    // details and trees ask it for many points in a row.
+    float GetInterpolatedHeight(float u, float v) const
+    {
+        const float fx = u * float(m_Width - 1);
+        const float fz = v * float(m_Height - 1);
+        // Inside the map (NaN fails these tests): the four samples directly.
+        if (fx >= 0.0f && fz >= 0.0f && fx < float(m_Width - 1) && fz < float(m_Height - 1))
+        {
+            const int x0 = int(fx), z0 = int(fz);
+            const size_t first = size_t(x0) * size_t(m_Height) + size_t(z0);
+            if (first + size_t(m_Height) + 1 >= m_Heights.size())
+                return GetInterpolatedHeightClamped(u, v);
+            const SInt16* row = m_Heights.data() + first;
+            const float toWorld = m_Scale.y / 32766.0f;
+            return InterpolateOnQuad(fx - float(x0), fz - float(z0), float(row[0]) * toWorld,
+                                     float(row[m_Height]) * toWorld, float(row[1]) * toWorld,
+                                     float(row[m_Height + 1]) * toWorld);
+        }
+        return GetInterpolatedHeightClamped(u, v);
+    }
     // Bilinear blend of the four surrounding sample normals, renormalised.
     Vector3f GetInterpolatedNormal(float u, float v) const;
     // GetHeight, with coordinates outside the map carried into the adjoining
@@ -138,7 +157,19 @@ public:
 
 private:
     virtual void OnChanged() {}
-    float SampleWorldHeight(int x, int z) const { return float(GetRawHeight(x, z)) * m_Scale.y / 32766.0f; }
+    // The quad's height at fractions (dx, dz) of the triangle holding them;
+    // both triangles are evaluated, then one is selected: which holds the
+    // point is a coin toss for scattered points, too costly as a branch.
+    static float InterpolateOnQuad(float dx, float dz, float h00, float h10, float h01, float h11)
+    {
+        const float lower = h00 + dx * (h10 - h00) + dz * (h11 - h10);
+        const float upper = h00 + dz * (h01 - h00) + dx * (h11 - h01);
+        const float pick = float(dz < dx); // 0 or 1: an exact blend, with no branch
+        return lower * pick + upper * (1.0f - pick);
+    }
+    // GetInterpolatedHeight at the map's edges and outside it: clamped samples.
+    float GetInterpolatedHeightClamped(float u, float v) const;
+    float SampleWorldHeight(int x, int z) const { return float(GetRawHeight(x, z)) * (m_Scale.y / 32766.0f); }
     Vector3f ComputeSampleNormal(int x, int z) const;
     void ReleasePhysicsHeightfield();
 

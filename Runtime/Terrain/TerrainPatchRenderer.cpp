@@ -30,6 +30,20 @@ void BuildPatchChannels(ChannelInfo (&channels)[kVertexChannelCount])
 }
 
 constexpr int kPatchVertexBytes = TerrainPatchRenderer::kVertexStride * kPatchVertexCount;
+
+// Squared distance from a point to a box; 0 inside. Inline: selection asks
+// it for every node it visits.
+inline float SqrDistanceToBox(const Vector3f& point, const AABB& box)
+{
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float d = std::fabs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
+        if (d > 0.0f)
+            sum += d * d;
+    }
+    return sum;
+}
 } // namespace
 
 TerrainPatchRenderer::TerrainPatchRenderer(int terrainDataInstanceID, const Vector3f& position)
@@ -68,11 +82,13 @@ void TerrainPatchRenderer::BuildNodes()
     }
     m_Scale = heightmap->GetScale();
     m_Levels = heightmap->GetLevels();
+    for (int level = 0; level <= m_Levels + 1; ++level)
+        m_LevelStart[level] = GetQuadTreeLevelStart(m_Levels, level);
     m_Nodes.assign(size_t(GetQuadTreeNodeCount(m_Levels)), QuadTreeNode());
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int side = 1 << (m_Levels - level);
-        const size_t start = size_t(GetQuadTreeLevelStart(m_Levels, level));
+        const size_t start = size_t(m_LevelStart[level]);
         for (int z = 0; z < side; ++z)
             for (int x = 0; x < side; ++x)
             {
@@ -121,25 +137,24 @@ void TerrainPatchRenderer::SelectLOD(const TerrainLODView& view, int maxLOD, flo
         SelectNode(Root());
 }
 
-bool TerrainPatchRenderer::IsNear(const QuadTreeNode& node) const
+void TerrainPatchRenderer::MarkDrawn(QuadTreeNode& node, float sqrDistance)
 {
-    return AABB::SqrDistanceToPoint(m_CameraPosition, node.worldBounds) < m_SqrBaseMapDistance;
-}
-
-void TerrainPatchRenderer::MarkDrawn(QuadTreeNode& node)
-{
+    // Below a hidden or drawn node everything is hidden already; only a
+    // node that was split has descendants to hide.
+    if (node.state == kQuadTreeNodeSplit)
+        HideDescendants(node);
     node.state = kQuadTreeNodeDrawn;
-    node.flags = IsNear(node) ? uint8_t(node.flags | kQuadTreeNodeNear) : uint8_t(node.flags & ~kQuadTreeNodeNear);
-    HideDescendants(node);
+    node.flags = sqrDistance < m_SqrBaseMapDistance ? uint8_t(node.flags | kQuadTreeNodeNear)
+                                                     : uint8_t(node.flags & ~kQuadTreeNodeNear);
 }
 
 void TerrainPatchRenderer::SelectNode(QuadTreeNode& node)
 {
-    const float sqrDistance = AABB::SqrDistanceToPoint(m_CameraPosition, node.worldBounds);
+    const float sqrDistance = SqrDistanceToBox(m_CameraPosition, node.worldBounds);
     const float reach = m_LODScale * node.error;
     if (sqrDistance > reach * reach || node.level == m_MaxLOD)
     {
-        MarkDrawn(node);
+        MarkDrawn(node, sqrDistance);
         return;
     }
     node.state = kQuadTreeNodeSplit;
@@ -202,7 +217,10 @@ void TerrainPatchRenderer::ForceSplit(QuadTreeNode& node)
     if (parent.state != kQuadTreeNodeDrawn)
         return;
     for (int i = 0; i < 4; ++i)
-        MarkDrawn(GetChild(parent, i));
+    {
+        QuadTreeNode& child = GetChild(parent, i);
+        MarkDrawn(child, SqrDistanceToBox(m_CameraPosition, child.worldBounds));
+    }
     parent.state = kQuadTreeNodeSplit;
     for (int i = 0; i < 4; ++i)
         EnforceNode(GetChild(parent, i));
@@ -222,7 +240,7 @@ int TerrainPatchRenderer::ComputeStitchMask(const QuadTreeNode& node)
 
 // --- Node lookups ------------------------------------------------------------
 
-TerrainPatchRenderer::NodeRef TerrainPatchRenderer::FindNode(int x, int z, int level)
+TerrainPatchRenderer::NodeRef TerrainPatchRenderer::FindNodeAcrossNeighbours(int x, int z, int level)
 {
     TerrainPatchRenderer* renderer = this;
     auto side = [](const TerrainPatchRenderer* r, int level) { return 1 << (r->m_Levels - level); };
@@ -250,22 +268,8 @@ TerrainPatchRenderer::NodeRef TerrainPatchRenderer::FindNode(int x, int z, int l
     const int last = side(renderer, level);
     if (x < 0 || x >= last || z < 0 || z >= last)
         return {};
-    const size_t index = size_t(GetQuadTreeLevelStart(renderer->m_Levels, level)) + size_t(x) + size_t(z) * size_t(last);
+    const size_t index = size_t(renderer->m_LevelStart[level]) + size_t(x) + size_t(z) * size_t(last);
     return {renderer, &renderer->m_Nodes[index]};
-}
-
-TerrainPatchRenderer::NodeRef TerrainPatchRenderer::GetNeighbourNode(const QuadTreeNode& node, int side)
-{
-    static const int kDx[4] = {-1, 1, 0, 0}, kDz[4] = {0, 0, 1, -1};
-    return FindNode(node.x + kDx[side], node.z + kDz[side], node.level);
-}
-
-QuadTreeNode& TerrainPatchRenderer::GetChild(const QuadTreeNode& node, int i)
-{
-    const int level = node.level - 1;
-    const int side = 1 << (m_Levels - level);
-    const int x = 2 * node.x + (i & 1), z = 2 * node.z + (i >> 1);
-    return m_Nodes[size_t(GetQuadTreeLevelStart(m_Levels, level)) + size_t(x) + size_t(z) * size_t(side)];
 }
 
 // --- Rendering ---------------------------------------------------------------

@@ -25,10 +25,10 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Terrain/Heightmap.h"
 
 class Camera;
 class GfxDevice;
-class Heightmap;
 class IntermediateRenderers;
 class MeshVertexFormat;
 class TerrainData;
@@ -61,20 +61,22 @@ enum QuadTreeNodeFlags
     kQuadTreeNodeRefetchIndices = 4,  // the stitch mask changed
 };
 
-struct QuadTreeNode
+// What selection and the neighbour rule read come first, in the node's
+// first cache line; the buffers the draw uses follow.
+struct alignas(64) QuadTreeNode
 {
+    int state = kQuadTreeNodeHidden;
+    int previousState = kQuadTreeNodeHidden;
+    int x = 0, z = 0, level = 0;          // level 0 is the finest
+    float error = 1.0f;                   // geometric error of the node, world units
+    AABB worldBounds{};
+    uint8_t flags = 0;                    // QuadTreeNodeFlags
+    int stitchMask = -1;
     IndexBuffer* indexBuffer = nullptr;   // the renderer's buffer of the node's stitch mask
     VertexBuffer* vertexBuffer = nullptr; // held while drawn
     int vertexStride = 0;
     DrawBuffersRange drawRange{};
     AABB localBounds{};                   // relative to the terrain position
-    int stitchMask = -1;
-    float error = 1.0f;                   // geometric error of the node, world units
-    int state = kQuadTreeNodeHidden;
-    int previousState = kQuadTreeNodeHidden;
-    int x = 0, z = 0, level = 0;          // level 0 is the finest
-    AABB worldBounds{};
-    uint8_t flags = 0;                    // QuadTreeNodeFlags
 };
 
 // What SelectLOD needs of a camera.
@@ -149,10 +151,30 @@ public:
         QuadTreeNode* node = nullptr;
         explicit operator bool() const { return node != nullptr; }
     };
-    NodeRef FindNode(int x, int z, int level);
+    NodeRef FindNode(int x, int z, int level)
+    {
+        if (level >= 0 && level <= m_Levels && !m_Nodes.empty())
+        {
+            const int side = 1 << (m_Levels - level);
+            if (unsigned(x) < unsigned(side) && unsigned(z) < unsigned(side))
+                return {this, &m_Nodes[size_t(m_LevelStart[level]) + size_t(x) + size_t(z) * size_t(side)]};
+        }
+        return FindNodeAcrossNeighbours(x, z, level);
+    }
     // Sides 0 -x, 1 +x, 2 +z, 3 -z (the stitch-mask bits).
-    NodeRef GetNeighbourNode(const QuadTreeNode& node, int side);
-    QuadTreeNode& GetChild(const QuadTreeNode& node, int i);
+    NodeRef GetNeighbourNode(const QuadTreeNode& node, int side)
+    {
+        static constexpr int kDx[4] = {-1, 1, 0, 0}, kDz[4] = {0, 0, 1, -1};
+        return FindNode(node.x + kDx[side], node.z + kDz[side], node.level);
+    }
+    // Child i: 0 (2x, 2z), 1 (2x + 1, 2z), 2 (2x, 2z + 1), 3 (2x + 1, 2z + 1), one level finer.
+    QuadTreeNode& GetChild(const QuadTreeNode& node, int i)
+    {
+        const int level = node.level - 1;
+        const int side = 1 << (m_Levels - level);
+        const int x = 2 * node.x + (i & 1), z = 2 * node.z + (i >> 1);
+        return m_Nodes[size_t(m_LevelStart[level]) + size_t(x) + size_t(z) * size_t(side)];
+    }
 
     int GetLevels() const { return m_Levels; }
     std::vector<QuadTreeNode>& GetNodes() { return m_Nodes; }
@@ -162,11 +184,12 @@ public:
 
 private:
     void BuildNodes();
+    NodeRef FindNodeAcrossNeighbours(int x, int z, int level);
     QuadTreeNode& Root() { return m_Nodes.back(); }
     bool IsRoot(const QuadTreeNode& node) const { return node.level == m_Levels; }
-    bool IsNear(const QuadTreeNode& node) const;
     void SelectNode(QuadTreeNode& node);
-    void MarkDrawn(QuadTreeNode& node);
+    // Drawn, near when closer than the base-map distance, descendants hidden.
+    void MarkDrawn(QuadTreeNode& node, float sqrDistance);
     void HideDescendants(const QuadTreeNode& node);
     void EnforceNode(QuadTreeNode& node);
     void ForceSplit(QuadTreeNode& node);
@@ -180,6 +203,7 @@ private:
     int m_TerrainData;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
     int m_Levels = 0;
+    int64_t m_LevelStart[kMaxHeightmapLevels + 2] = {}; // first node of each level
     Vector3f m_Position;
     std::vector<QuadTreeNode> m_Nodes;
 

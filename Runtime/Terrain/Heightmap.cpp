@@ -36,6 +36,17 @@ Vector3f Normalized(const Vector3f& v)
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return length > 0.0f ? Vector3f(v.x / length, v.y / length, v.z / length) : v;
 }
+// The normal at a sample from the 3 x 3 kernel of world heights around it
+// (weights 1, 2, 1 across each axis; 8 is their sum, so the length is never 0).
+template<class Heights>
+Vector3f KernelNormal(Heights s, int x, int z, const Vector3f& scale)
+{
+    const float gx = ((s(x + 1, z - 1) + 2.0f * s(x + 1, z) + s(x + 1, z + 1)) -
+                      (s(x - 1, z - 1) + 2.0f * s(x - 1, z) + s(x - 1, z + 1))) / scale.x;
+    const float gz = ((s(x - 1, z + 1) + 2.0f * s(x, z + 1) + s(x + 1, z + 1)) -
+                      (s(x - 1, z - 1) + 2.0f * s(x, z - 1) + s(x + 1, z - 1))) / scale.z;
+    return Normalized(Vector3f(-gx, 8.0f, -gz));
+}
 } // namespace
 
 int64_t GetQuadTreeNodeCount(int levels) { return GetQuadTreeLevelStart(levels, levels + 1); }
@@ -79,12 +90,7 @@ float Heightmap::GetInterpolatedHeightClamped(float u, float v) const
 
 Vector3f Heightmap::ComputeSampleNormal(int x, int z) const
 {
-    auto s = [this](int a, int b) { return SampleWorldHeight(a, b); };
-    const float gx = ((s(x + 1, z - 1) + 2.0f * s(x + 1, z) + s(x + 1, z + 1)) -
-                      (s(x - 1, z - 1) + 2.0f * s(x - 1, z) + s(x - 1, z + 1))) / m_Scale.x;
-    const float gz = ((s(x - 1, z + 1) + 2.0f * s(x, z + 1) + s(x + 1, z + 1)) -
-                      (s(x - 1, z - 1) + 2.0f * s(x, z - 1) + s(x + 1, z - 1))) / m_Scale.z;
-    return Normalized(Vector3f(-gx, 8.0f, -gz));
+    return KernelNormal([this](int a, int b) { return SampleWorldHeight(a, b); }, x, z, m_Scale);
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
@@ -146,12 +152,8 @@ float Heightmap::GetHeightAcrossNeighbours(int x, int z, const TerrainPatchRende
 
 Vector3f Heightmap::ComputeNormalAcrossNeighbours(int x, int z, const TerrainPatchRenderer* links) const
 {
-    auto s = [this, links](int a, int b) { return GetHeightAcrossNeighbours(a, b, links); };
-    const float gx = ((s(x + 1, z - 1) + 2.0f * s(x + 1, z) + s(x + 1, z + 1)) -
-                      (s(x - 1, z - 1) + 2.0f * s(x - 1, z) + s(x - 1, z + 1))) / m_Scale.x;
-    const float gz = ((s(x - 1, z + 1) + 2.0f * s(x, z + 1) + s(x + 1, z + 1)) -
-                      (s(x - 1, z - 1) + 2.0f * s(x, z - 1) + s(x + 1, z - 1))) / m_Scale.z;
-    return Normalized(Vector3f(-gx, 8.0f, -gz));
+    return KernelNormal([this, links](int a, int b) { return GetHeightAcrossNeighbours(a, b, links); }, x, z,
+                        m_Scale);
 }
 
 int Heightmap::GetPatchIndex(int x, int z, int level) const

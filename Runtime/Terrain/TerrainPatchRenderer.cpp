@@ -439,16 +439,18 @@ VertexBuffer* TerrainPatchRenderer::AcquireVertexBuffer(int x, int z, int level,
     }
     else
         buffer = device.CreateVertexBuffer();
-    alignas(32) uint8_t vertices[kPatchVertexBytes];
+    // 289 vertices of 32 bytes are too many for the stack: one temporary block.
+    auto* vertices = static_cast<uint8_t*>(KYVEX_MALLOC_ALIGNED(kMemTempAlloc, kPatchVertexBytes, 32));
     const Heightmap* heightmap = ResolveHeightmap();
     std::string problem;
     if (heightmap != nullptr && heightmap->GetLevels() == m_Levels && !heightmap->GetHeights().empty() &&
         heightmap->CheckSizes(problem))
         heightmap->FillPatchVertices(x, z, level, {vertices, vertices + 12, vertices + 24, kVertexStride}, this);
     else
-        std::memset(vertices, 0, sizeof(vertices));
+        std::memset(vertices, 0, kPatchVertexBytes);
     if (buffer != nullptr)
-        device.UpdateVertexBuffer(buffer, 1, 0, sizeof(vertices), vertices, 0);
+        device.UpdateVertexBuffer(buffer, 1, 0, kPatchVertexBytes, vertices, 0);
+    KYVEX_FREE(kMemTempAlloc, vertices);
     stride = kVertexStride;
     vertexCount = kPatchVertexCount;
     return buffer;

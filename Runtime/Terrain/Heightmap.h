@@ -157,18 +157,21 @@ public:
 
 private:
     virtual void OnChanged() {}
-    // The quad's height at fractions (dx, dz) of the triangle holding them;
-    // both triangles are evaluated, then one is selected: which holds the
-    // point is a coin toss for scattered points, too costly as a branch.
+    // The quad's height at fractions (dx, dz) on the triangle holding them:
+    // below the diagonal (dz < dx) h00 + dx (h10 - h00) + dz (h11 - h10),
+    // else h00 + dz (h01 - h00) + dx (h11 - h01). Written as one expression
+    // over the triangle's middle corner, the larger and the smaller fraction
+    // (the same operations in the same order): which triangle holds a point
+    // is a coin toss for scattered points, too costly as a branch.
     static float InterpolateOnQuad(float dx, float dz, float h00, float h10, float h01, float h11)
     {
-        const float lower = h00 + dx * (h10 - h00) + dz * (h11 - h10);
-        const float upper = h00 + dz * (h01 - h00) + dx * (h11 - h01);
-        const float pick = float(dz < dx); // 0 or 1: an exact blend, with no branch
-        return lower * pick + upper * (1.0f - pick);
+        const bool lower = dz < dx;
+        const float corner = lower ? h10 : h01;
+        const float along = lower ? dx : dz, across = lower ? dz : dx;
+        return h00 + along * (corner - h00) + across * (h11 - corner);
     }
     // GetInterpolatedHeight at the map's edges and outside it: clamped samples.
-    float GetInterpolatedHeightClamped(float u, float v) const;
+    [[gnu::pure]] float GetInterpolatedHeightClamped(float u, float v) const;
     float SampleWorldHeight(int x, int z) const { return float(GetRawHeight(x, z)) * (m_Scale.y / 32766.0f); }
     Vector3f ComputeSampleNormal(int x, int z) const;
     void ReleasePhysicsHeightfield();

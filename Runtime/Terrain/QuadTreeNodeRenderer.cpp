@@ -64,13 +64,15 @@ void QuadTreeNodeRenderer::Render(GfxDevice& device, int, const VertexChannelBin
     QuadTreeNode& node = *m_Node;
     m_PatchRenderer->PrepareNodeForDraw(node);
     const MeshVertexFormat& format = m_PatchRenderer->GetVertexFormat();
+    DrawBuffersRange range;
+    range.indexCount = node.indexCount;
+    range.vertexCount = node.vertexCount;
     MeshBuffers buffers;
     buffers.indexBuffer = node.indexBuffer;
     buffers.streams[0] = VertexStreamSource{node.vertexBuffer, uint32_t(node.vertexStride), 0};
     buffers.streamCount = 1;
-    AddDefaultVertexStreamsForDrawRange(device, buffers, node.drawRange, channels.sourceMask,
-                                        format.GetAvailableChannels());
+    AddDefaultVertexStreamsForDrawRange(device, buffers, range, channels.sourceMask, format.GetAvailableChannels());
     buffers.declaration = format.GetVertexDeclaration(device, channels.sourceMask);
-    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &node.drawRange, 1,
-                       buffers.declaration, channels);
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration,
+                       channels);
 }

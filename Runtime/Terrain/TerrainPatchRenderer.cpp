@@ -93,9 +93,9 @@ void TerrainPatchRenderer::BuildNodes()
             for (int x = 0; x < side; ++x)
             {
                 QuadTreeNode& node = m_Nodes[start + size_t(x) + size_t(z) * size_t(side)];
-                node.x = x;
-                node.z = z;
-                node.level = level;
+                node.x = int16_t(x);
+                node.z = int16_t(z);
+                node.level = int8_t(level);
                 node.error = heightmap->GetPrecomputedError(x, z, level);
                 node.worldBounds = heightmap->GetPatchBounds(x, z, level);
                 node.worldBounds.m_Center += m_Position;
@@ -287,15 +287,11 @@ void TerrainPatchRenderer::RenderNode(QuadTreeNode& node, const TerrainRenderPar
         case kQuadTreeNodeDrawn:
         {
             if (node.previousState != kQuadTreeNodeDrawn || std::isinf(node.error))
-            {
-                if (const Heightmap* heightmap = ResolveHeightmap())
-                    node.localBounds = heightmap->GetPatchBounds(node.x, node.z, node.level);
                 node.flags |= kQuadTreeNodeRebuildVertices;
-            }
             const int mask = ComputeStitchMask(node);
             if (mask != node.stitchMask)
             {
-                node.stitchMask = mask;
+                node.stitchMask = int8_t(mask);
                 node.flags |= kQuadTreeNodeRefetchIndices;
             }
             if (node.flags & kQuadTreeNodeNear)
@@ -329,7 +325,9 @@ void TerrainPatchRenderer::SubmitNode(QuadTreeNode& node, const Kyvex::Material*
     Matrix4x4f matrix;
     matrix.SetTranslate(m_Position);
     auto* renderer = new QuadTreeNodeRenderer;
-    renderer->Initialize(matrix, node.localBounds, material != nullptr ? material->GetInstanceID() : 0, params.layer,
+    AABB localBounds = node.worldBounds;
+    localBounds.m_Center -= m_Position;
+    renderer->Initialize(matrix, localBounds, material != nullptr ? material->GetInstanceID() : 0, params.layer,
                          params.castShadows ? 2 : 0, true);
     renderer->Setup(this, &node, params.reflectionProbeUsage, params.probeAnchor);
     for (int which = 0; which < 2; ++which)
@@ -478,19 +476,17 @@ void TerrainPatchRenderer::PrepareNodeForDraw(QuadTreeNode& node)
     }
     if ((node.flags & kQuadTreeNodeRebuildVertices) || node.vertexBuffer == nullptr)
     {
-        int vertexCount = 0;
-        node.vertexBuffer = AcquireVertexBuffer(node.x, node.z, node.level, node.vertexStride, vertexCount);
-        node.drawRange.firstVertex = 0;
-        node.drawRange.vertexCount = uint32_t(vertexCount);
+        int stride = 0, vertexCount = 0;
+        node.vertexBuffer = AcquireVertexBuffer(node.x, node.z, node.level, stride, vertexCount);
+        node.vertexStride = uint8_t(stride);
+        node.vertexCount = uint16_t(vertexCount);
         node.flags &= uint8_t(~kQuadTreeNodeRebuildVertices);
     }
     if ((node.flags & kQuadTreeNodeRefetchIndices) || node.indexBuffer == nullptr)
     {
         int indexCount = 0;
         node.indexBuffer = GetIndexBuffer(node.stitchMask, indexCount);
-        node.drawRange.indexCount = uint32_t(indexCount);
-        node.drawRange.firstIndexByte = 0;
-        node.drawRange.baseVertex = 0;
+        node.indexCount = uint16_t(indexCount);
         node.flags &= uint8_t(~kQuadTreeNodeRefetchIndices);
     }
 }

@@ -61,23 +61,27 @@ enum QuadTreeNodeFlags
     kQuadTreeNodeRefetchIndices = 4,  // the stitch mask changed
 };
 
-// What selection and the neighbour rule read come first, in the node's
-// first cache line; the buffers the draw uses follow.
+// One node in one cache line: what selection and the neighbour rule read
+// first, then the buffers the draw uses (the draw range is made from the
+// counts at the draw; the local bounds are the world bounds less the
+// terrain position). Coordinates fit: 2^12 nodes a side at most.
 struct alignas(64) QuadTreeNode
 {
-    int state = kQuadTreeNodeHidden;
-    int previousState = kQuadTreeNodeHidden;
-    int x = 0, z = 0, level = 0;          // level 0 is the finest
+    int8_t state = kQuadTreeNodeHidden;
+    int8_t previousState = kQuadTreeNodeHidden;
+    uint8_t flags = 0;                    // QuadTreeNodeFlags
+    int8_t stitchMask = -1;
+    int16_t x = 0, z = 0;                 // column and row within the level
+    int8_t level = 0;                     // 0 is the finest
     float error = 1.0f;                   // geometric error of the node, world units
     AABB worldBounds{};
-    uint8_t flags = 0;                    // QuadTreeNodeFlags
-    int stitchMask = -1;
     IndexBuffer* indexBuffer = nullptr;   // the renderer's buffer of the node's stitch mask
     VertexBuffer* vertexBuffer = nullptr; // held while drawn
-    int vertexStride = 0;
-    DrawBuffersRange drawRange{};
-    AABB localBounds{};                   // relative to the terrain position
+    uint16_t indexCount = 0;
+    uint16_t vertexCount = 0;
+    uint8_t vertexStride = 0;
 };
+static_assert(sizeof(QuadTreeNode) == 64, "a node is one cache line");
 
 // What SelectLOD needs of a camera.
 struct TerrainLODView

@@ -28,7 +28,7 @@ protected:
     {
         m_Renderer.reset();
         if (m_Data != nullptr)
-            DestroyAndFreeObject(m_Data);
+            DestroyObjectByInstanceID(m_Data->GetInstanceID());
         CameraPixels::TearDown();
     }
     // 129 x 129 flat samples with a bump of 3 x 3 samples at 59..61, off

@@ -216,10 +216,12 @@ void TerrainPatchRenderer::ForceSplit(QuadTreeNode& node)
         ForceSplit(parent);
     if (parent.state != kQuadTreeNodeDrawn)
         return;
+    // Without a base-map distance (infinite squared) every node is near.
+    const bool everyNodeNear = std::isinf(m_SqrBaseMapDistance);
     for (int i = 0; i < 4; ++i)
     {
         QuadTreeNode& child = GetChild(parent, i);
-        MarkDrawn(child, SqrDistanceToBox(m_CameraPosition, child.worldBounds));
+        MarkDrawn(child, everyNodeNear ? 0.0f : SqrDistanceToBox(m_CameraPosition, child.worldBounds));
     }
     parent.state = kQuadTreeNodeSplit;
     for (int i = 0; i < 4; ++i)

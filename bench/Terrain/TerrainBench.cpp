@@ -1,12 +1,13 @@
-// A 1025 x 1025 terrain (6 levels, 5,461 nodes) of fractal heights, seen by
-// a camera moving along a straight line 2 m above the ground at pixel
-// error 5. The patch renderer's SelectLOD plus EnforceNeighbourLevels per
+// A 1025 x 1025 terrain (6 levels, 5,461 nodes) of fractal heights, drawn as
+// a heightmap only, seen by a camera moving along a straight line 2 m above
+// the ground at pixel error 5. The patch renderer's SelectLOD plus EnforceNeighbourLevels per
 // frame is measured against a plain recursive selection over flat arrays
 // of node boxes and errors; GetInterpolatedHeight at a million seeded
 // points against a plain bilinear loop over the raw samples.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -29,6 +30,9 @@ namespace
 constexpr int kSize = 1025;
 constexpr float kPixelError = 5.0f;
 constexpr int kPoints = 1000000;
+// A terrain drawn as a heightmap only passes the largest float as its
+// base-map distance: every patch is near.
+constexpr float kNoBaseMap = std::numeric_limits<float>::max();
 
 struct TerrainScene
 {
@@ -186,12 +190,13 @@ void SelectAndEnforce(benchmark::State& state)
     int frame = 0;
     for (auto _ : state)
     {
-        scene.renderer->SelectLOD(scene.View(frame++), 0, kPixelError, 1e30f);
+        scene.renderer->SelectLOD(scene.View(frame++), 0, kPixelError, kNoBaseMap);
         scene.renderer->EnforceNeighbourLevels();
         benchmark::DoNotOptimize(scene.renderer->GetNodes().data());
     }
 }
 BENCHMARK(SelectAndEnforce)->Name("TerrainLOD/SelectAndEnforce");
+
 
 void PlainRecursive(benchmark::State& state)
 {
@@ -233,7 +238,7 @@ void FrameWithDrawing(benchmark::State& state)
     for (auto _ : state)
     {
         const int before = device.vertexUploads;
-        scene.renderer->SelectLOD(scene.View(frame++), 0, kPixelError, 1e30f);
+        scene.renderer->SelectLOD(scene.View(frame++), 0, kPixelError, kNoBaseMap);
         scene.renderer->EnforceNeighbourLevels();
         scene.renderer->Render(params);
         for (const SceneNode& node : drawn.GetSceneNodes())

@@ -58,6 +58,7 @@
 #include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Particles/ParticlesModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Sprites/SpriteClasses.h"
 #include "Runtime/Shaders/Textures/TextureClasses.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -175,6 +176,7 @@ void InstallEngineModules()
     RegisterSpriteModule();
     RegisterPhysicsModule();
     RegisterParticleSystemModule();
+    RegisterTerrainModule();
     RegisterAnimationModule();
     RegisterAudioModule();
     // Audio effects of the native plug-ins (spatializers among them).

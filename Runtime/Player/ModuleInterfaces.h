@@ -142,6 +142,23 @@ struct RigidbodyState
     Vector3f angularVelocity;  // rad/s
 };
 
+// A physics heightfield to build: `rows` x `columns` samples of
+// `sampleStride` bytes each, read only during the creation call. Sample
+// format 1: a signed 16-bit height in bits 0-15, then two triangle material
+// bytes (bit 7 of the first: the tessellation flag). Thickness: how deep
+// the solid extends below the surface (negative: downward).
+struct HeightFieldDescription
+{
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+    int32_t sampleFormat = 1;
+    const void* samples = nullptr;
+    uint32_t sampleStride = 4;
+    float thickness = -1.0f;
+    float convexEdgeThreshold = 4.0f;
+    uint32_t flags = 0;
+};
+
 class IPhysics
 {
 public:
@@ -162,6 +179,10 @@ public:
     virtual void* CreateMeshFromBakedData(bool convex, const void* bytes, size_t size) { return nullptr; }
     virtual void ReleaseTriangleMesh(void* mesh) {}
     virtual void ReleaseConvexMesh(void* mesh) {}
+    // A heightfield for terrain colliders (the caller owns the handle and
+    // gives it back through ReleaseHeightField); null without support.
+    virtual void* CreateHeightField(const HeightFieldDescription& description) { return nullptr; }
+    virtual void ReleaseHeightField(void* heightField) {}
     // The managed Collision of a native collision (a managed object; null when none).
     virtual void* ConvertCollisionToManaged(void* nativeCollision) { return nullptr; }
     // Cloth driven by a skinned mesh: the skinned vertices (normals and

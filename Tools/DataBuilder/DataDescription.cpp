@@ -827,6 +827,59 @@ bool ParseNumbers(const Tokens& tokens, size_t first, size_t count, float minimu
 
 // pixels <local ID> <name> <pattern> <width> <height> [filter ...] [wrap ...] [mipmaps ...]
 //        [format rgba32|alpha8] [readable on|off] [colour <r> <g> <b> <a>]... [border <texels>]
+bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedTerrain terrain;
+    static const std::vector<std::string> shapes = {"flat", "ramp", "bump", "fractal"};
+    if (tokens.size() < 5 || !ParseValue(tokens[1], terrain.localIdentifier) ||
+        std::find(shapes.begin(), shapes.end(), tokens[3]) == shapes.end() || !ParseValue(tokens[4], terrain.size))
+    {
+        error = "terrain needs: local ID, name, a shape (flat, ramp, bump, fractal) and a size (16 x 2^L + 1, 33..1025), "
+                "then optionally height <0..1>, scale <x y z>, bump <samples>, seed <n> and broken <kind>";
+        return false;
+    }
+    terrain.name = tokens[2];
+    terrain.shape = tokens[3];
+    for (size_t i = 5; i < tokens.size();)
+    {
+        const std::string& option = tokens[i];
+        const std::string value = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
+        bool ok = true;
+        size_t used = 2;
+        if (option == "height")
+            ok = ParseValue(value, terrain.height);
+        else if (option == "scale")
+        {
+            for (size_t c = 0; c < 3 && ok; ++c)
+                ok = i + 1 + c < tokens.size() && ParseValue(tokens[i + 1 + c], terrain.scale[c]);
+            used = 4;
+        }
+        else if (option == "bump")
+            ok = ParseValue(value, terrain.bumpSize) && terrain.bumpSize > 0;
+        else if (option == "seed")
+            ok = ParseValue(value, terrain.seed);
+        else if (option == "broken")
+        {
+            const std::vector<std::string>& kinds = BrokenTerrainKinds();
+            ok = std::find(kinds.begin(), kinds.end(), value) != kinds.end();
+            terrain.broken = value;
+        }
+        else
+        {
+            error = "terrain has no option '" + option + "'";
+            return false;
+        }
+        if (!ok)
+        {
+            error = "terrain option " + option + " has a bad value";
+            return false;
+        }
+        i += used;
+    }
+    file.terrains.push_back(terrain);
+    return true;
+}
+
 bool ParsePixelsLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedPixels pixels;
@@ -1450,6 +1503,15 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                     ok = ClaimLocalID(file->textures.back().localIdentifier, *file, localIDs, problem);
                 }
             }
+            else if (keyword == "terrain")
+            {
+                ok = ParseTerrainLine(tokens, *file, problem);
+                if (ok)
+                {
+                    file->terrains.back().line = first;
+                    ok = ClaimLocalID(file->terrains.back().localIdentifier, *file, localIDs, problem);
+                }
+            }
             else if (keyword == "pixels")
             {
                 ok = ParsePixelsLine(tokens, *file, problem);
@@ -1710,6 +1772,15 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
             return false;
         }
     }
+    for (const DescribedTerrain& terrain : file.terrains)
+    {
+        std::string problem = "terrain lines need the data builder command, which writes terrains";
+        if (context.writeTerrain == nullptr || !context.writeTerrain(terrain, writer, problem))
+        {
+            error = "line " + std::to_string(terrain.line) + ": terrain '" + terrain.name + "': " + problem;
+            return false;
+        }
+    }
     for (const DescribedPixels& pixels : file.pixels)
     {
         std::string problem = "pixels lines need the data builder command, which writes textures";
@@ -1856,4 +1927,10 @@ std::vector<std::vector<UInt8>> MakeFuzzSeedFiles()
     for (std::vector<UInt8>& mesh : MakeMeshSeedFiles())
         seeds.push_back(std::move(mesh));
     return seeds;
+}
+
+const std::vector<std::string>& BrokenTerrainKinds()
+{
+    static const std::vector<std::string> kinds = {"short", "narrow", "errors", "details", "alphamaps"};
+    return kinds;
 }

@@ -164,6 +164,33 @@ struct DescribedAudio
     int line = 0;
 };
 
+// `terrain <localID> <name> <shape> <size> [height H] [scale X Y Z]
+// [bump S] [seed N] [broken <kind>]`: a TerrainData whose heightmap is a
+// generated shape (flat, ramp, bump, fractal) of size x size samples, size
+// 16 x 2^L + 1 from 33 to 1025, with its patch errors and height ranges;
+// `broken` writes a deliberately inconsistent asset (kinds in
+// BrokenTerrainKinds()) for the loader's checks. Written through the
+// TerrainData's own transfer (kyvex_terrainimport, Tools/TerrainImport).
+struct DescribedTerrain
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    std::string shape;                // flat, ramp, bump or fractal
+    int size = 33;
+    float height = 1.0f;              // 0..1 of the height scale
+    float scale[3] = {1.0f, 100.0f, 1.0f};
+    int bumpSize = 3;
+    int seed = 1;
+    std::string broken;               // empty: a consistent asset
+    int line = 0;
+};
+
+// The kinds of a `broken` terrain: samples fewer than declared ("short"),
+// a width too small for its levels ("narrow"), too few patch errors
+// ("errors"), huge detail counts ("details"), layers without alphamaps
+// ("alphamaps").
+const std::vector<std::string>& BrokenTerrainKinds();
+
 // `scripts <folder> [assembly <name>] [package <name>]... [reference <name>]...`:
 // the C# files of a folder and its subfolders (but those named Tests),
 // compiled into an assembly of the data folder's "Managed", with a MonoScript
@@ -204,6 +231,7 @@ struct DescribedFile
     std::vector<DescribedSkin> skins;       // written after the fonts
     std::vector<DescribedAudio> audio;      // written after the skins
     std::vector<DescribedOcclusion> occlusion; // written after the objects, at most one
+    std::vector<DescribedTerrain> terrains; // written after the audio
     std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
@@ -244,6 +272,11 @@ typedef bool (*DescribedFontWriter)(const DescribedFont& font, const std::string
 // Adds the described skin and its textures to writer.
 typedef void (*DescribedSkinWriter)(const DescribedSkin& skin, SerializedFileWriter& writer);
 
+// Adds a described terrain to writer; false with error (no line number)
+// when it cannot be made.
+typedef bool (*DescribedTerrainWriter)(const DescribedTerrain& terrain, SerializedFileWriter& writer,
+                                       std::string& error);
+
 // Adds a described audio clip, read from the sound file at path, to writer,
 // appending its sample data to `resource`, the bytes of the resource file
 // named `resourceName`; false with error (no line number) when the file
@@ -269,6 +302,7 @@ struct DataBuildContext
     DescribedFontWriter writeFont = nullptr;
     DescribedSkinWriter writeSkin = nullptr;
     DescribedAudioWriter writeAudio = nullptr;
+    DescribedTerrainWriter writeTerrain = nullptr;
 };
 
 // Writes one described file's bytes (fields were checked when parsed), and

@@ -10,6 +10,7 @@
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/SkinImport/DefaultGUISkin.h"
+#include "Tools/TerrainImport/TerrainDataWriter.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
 #include "Tools/TextureImport/TextureFromPixels.h"
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     context.writeFont = WriteFontFromFile;
     context.writeSkin = WriteDefaultGUISkin;
     context.writeAudio = WriteAudioClipFromFile;
+    context.writeTerrain = WriteTerrainData;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {
         context.engineManagedFolder = arguments[1];

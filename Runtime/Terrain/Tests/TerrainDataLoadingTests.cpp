@@ -1,0 +1,126 @@
+// Terrains written by the data builder, loaded by the persistent manager
+// as the player loads a data folder: a ramp reads back its heights, and a
+// broken asset loads with one error naming it and draws nothing.
+#include <ftw.h>
+#include <stdlib.h>
+
+#include "Runtime/Camera/Effects/IntermediateRenderers.h"
+#include "Runtime/Files/VFS/FileSystem.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Terrain/TerrainPatchRenderer.h"
+#include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/TerrainImport/TerrainDataWriter.h"
+
+namespace
+{
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+class TerrainLoadingTest : public TerrainDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainDeviceTest::SetUp();
+        char pattern[] = "/tmp/kyvex-terrain-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        CreateFileSystem();
+        GetFileSystem()->SetCurrentDirectory(m_Folder);
+        CreatePersistentManager();
+        GetPersistentManager()->SetDataFolder(m_Folder);
+    }
+    void TearDown() override
+    {
+        if (m_Loaded != 0)
+            if (Object* object = FindLoadedObject(m_Loaded))
+            {
+                Object::ReleaseBeforeDelete(object);
+                DestroyAndFreeObject(object);
+            }
+        CleanupPersistentManager();
+        DestroyFileSystem();
+        ::nftw(m_Folder.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+        TerrainDeviceTest::TearDown();
+    }
+
+    // Builds the description's one file and loads its terrain at local ID 7.
+    TerrainData* BuildAndLoad(const std::string& terrainLine)
+    {
+        DataDescription description;
+        std::string error;
+        EXPECT_TRUE(ParseDataDescription("file sharedassets0.assets\n" + terrainLine + "\n", description, error))
+            << error;
+        DataBuildContext context;
+        context.writeTerrain = WriteTerrainData;
+        EXPECT_TRUE(BuildDataFolder(description, m_Folder, error, context)) << error;
+        const std::string path = m_Folder + "/sharedassets0.assets";
+        m_Loaded = GetPersistentManager()->GetInstanceIDFromPath(path, 7);
+        return PPtr<TerrainData>::FromInstanceID(m_Loaded).Resolve();
+    }
+
+    std::string m_Folder;
+    int m_Loaded = 0;
+};
+} // namespace
+
+TEST_F(TerrainLoadingTest, ABuilderRampLoadsWithItsHeights)
+{
+    TerrainData* data = BuildAndLoad("terrain 7 Ramp ramp 129 height 1 scale 2 80 2");
+    ASSERT_NE(data, nullptr);
+    const Heightmap& heightmap = data->GetHeightmap();
+    EXPECT_EQ(std::string(data->GetName()), "Ramp");
+    EXPECT_EQ(heightmap.GetWidth(), 129);
+    EXPECT_EQ(heightmap.GetLevels(), 3);
+    EXPECT_EQ(heightmap.GetSize(), Vector3f(256, 80, 256));
+    EXPECT_NEAR(heightmap.GetInterpolatedHeight(0.5f, 0.5f), 40.0f, 1e-3f);
+    // The patch data: the root spans the whole ramp, its finest nodes are exact.
+    EXPECT_NEAR(heightmap.GetPatchBounds(0, 0, 3).m_Extent.y, 40.0f, 1e-3f);
+    EXPECT_EQ(heightmap.GetPrecomputedError(3, 5, 0), 0.0f);
+}
+
+TEST_F(TerrainLoadingTest, ABrokenTerrainLoadsWithOneErrorNamingItAndDrawsNothing)
+{
+    LogRecorder log;
+    TerrainData* data = BuildAndLoad("terrain 7 Broken flat 513 broken short");
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(log.Count("Terrain data 'Broken' has invalid heightmap data: 513 x 513 samples declared, 10 stored"), 1u);
+    EXPECT_EQ(log.entries.size(), 1u);
+    TerrainPatchRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    TerrainLODView view;
+    view.position = Vector3f(1, 1, 1);
+    view.pixelHeight = 600;
+    renderer.SelectLOD(view, 0, 1, 1000);
+    renderer.EnforceNeighbourLevels();
+    IntermediateRenderers drawn;
+    TerrainRenderParams params;
+    params.target = &drawn;
+    renderer.Render(params);
+    EXPECT_EQ(drawn.size(), 0u);
+}
+
+TEST(TerrainDescription, BadTerrainLinesNameTheLine)
+{
+    struct Case
+    {
+        const char* line;
+        const char* error;
+    };
+    for (Case c : {Case{"terrain 7 T hills 33", "line 2: terrain needs"},
+                   Case{"terrain 7 T flat 33 broken sideways", "line 2: terrain option broken has a bad value"},
+                   Case{"terrain 7 T flat 33 colour 1", "line 2: terrain has no option 'colour'"}})
+    {
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription(std::string("file a\n") + c.line + "\n", description, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription("file a\nterrain 7 T flat 40\n", description, error)) << error;
+    std::vector<UInt8> bytes;
+    DataBuildContext context;
+    context.writeTerrain = WriteTerrainData;
+    EXPECT_FALSE(BuildDescribedFile(description.files[0], bytes, error, context));
+    EXPECT_EQ(error, "line 2: terrain 'T': size 40 is not 16 x 2^L + 1 from 33 to 1025");
+}

@@ -1,0 +1,96 @@
+#include "Tools/TerrainImport/TerrainDataWriter.h"
+
+#include <memory>
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/TerrainImport/TerrainHeightmaps.h"
+
+namespace
+{
+HeightmapShape ShapeNamed(const std::string& name)
+{
+    if (name == "ramp")
+        return HeightmapShape::kRamp;
+    if (name == "bump")
+        return HeightmapShape::kBump;
+    if (name == "fractal")
+        return HeightmapShape::kFractal;
+    return HeightmapShape::kFlat;
+}
+
+// Makes the asset inconsistent in the way the kind names.
+void Break(TerrainData& data, const std::string& kind)
+{
+    Heightmap& heightmap = data.GetHeightmap();
+    if (kind == "short")
+        heightmap.Heights().resize(10);
+    else if (kind == "narrow")
+        heightmap.SetResolution(heightmap.GetWidth(), heightmap.GetHeight(), heightmap.GetLevels() + 1);
+    else if (kind == "errors")
+        heightmap.PrecomputedError().resize(heightmap.PrecomputedError().size() / 2);
+    else if (kind == "details")
+    {
+        DetailDatabase& details = data.GetDetailDatabase();
+        details.prototypes.resize(1);
+        details.patchCount = 1;
+        details.patchSamples = 0x8000;
+        details.patches.resize(1);
+        details.patches[0].layerIndices = {0};
+        details.patches[0].numberOfObjects = {1, 2, 3};
+    }
+    else if (kind == "alphamaps")
+        data.GetSplatDatabase().splats.resize(6);
+}
+
+struct TerrainDataDeleter
+{
+    void operator()(TerrainData* data) const { DestroyAndFreeObject(data); }
+};
+
+// The asset's class and those its stored references name.
+void RegisterStoredClasses()
+{
+    if (FindClassInfo(Kyvex::GameObject::kClassID) == nullptr)
+        Kyvex::GameObject::RegisterClass();
+    if (FindClassInfo(Texture::kClassID) == nullptr)
+        Texture::RegisterClass();
+    if (FindClassInfo(Texture2D::kClassID) == nullptr)
+        Texture2D::RegisterClass();
+    if (FindClassInfo(TerrainData::kClassID) == nullptr)
+        TerrainData::RegisterClass();
+}
+} // namespace
+
+bool FillDescribedTerrain(const DescribedTerrain& terrain, TerrainData& data, std::string& error)
+{
+    HeightmapRecipe recipe;
+    recipe.shape = ShapeNamed(terrain.shape);
+    recipe.size = terrain.size;
+    recipe.height = terrain.height;
+    recipe.bumpSize = terrain.bumpSize;
+    recipe.seed = uint32_t(terrain.seed);
+    recipe.scale = Vector3f(terrain.scale[0], terrain.scale[1], terrain.scale[2]);
+    if (!FillHeightmap(data.GetHeightmap(), recipe))
+    {
+        error = "size " + std::to_string(terrain.size) + " is not 16 x 2^L + 1 from 33 to 1025";
+        return false;
+    }
+    data.SetName(terrain.name.c_str());
+    if (!terrain.broken.empty())
+        Break(data, terrain.broken);
+    return true;
+}
+
+bool WriteTerrainData(const DescribedTerrain& terrain, SerializedFileWriter& writer, std::string& error)
+{
+    RegisterStoredClasses();
+    std::unique_ptr<TerrainData, TerrainDataDeleter> data(NewObject<TerrainData>(kMemDefault, 0));
+    if (!FillDescribedTerrain(terrain, *data, error))
+        return false;
+    ObjectTransferTarget target(*data);
+    writer.AddObject(terrain.localIdentifier, UInt16(TerrainData::kClassID), target);
+    return true;
+}

@@ -95,6 +95,8 @@ public:
 
     void SetLinearVelocity(const b2Vec2& v);
     void SetAngularVelocity(float w);
+    void SetLinearDamping(float damping) { m_linearDamping = damping; }   // 1/s, >= 0
+    void SetAngularDamping(float damping) { m_angularDamping = damping; } // 1/s, >= 0
     // Wakes the body.
     void ApplyForceToCenter(const b2Vec2& force);
     void ApplyTorque(float torque);

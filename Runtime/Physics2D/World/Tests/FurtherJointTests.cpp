@@ -122,14 +122,16 @@ TEST_F(FurtherJointTest, FrictionAndMotorImpulsesStayWithinTheirBounds)
         for (int i = 0; i < 120; ++i)
         {
             world->Step(dt, 8, 3);
-            const b2Vec2 linear = joint->ReactionForce(1.0f) ; // the accumulated impulse itself
+            const b2Vec2 linear = joint->ReactionForce(1.0f); // the accumulated impulse itself
             const float angular = joint->ReactionTorque(1.0f);
             ASSERT_LE(linear.Length(), dt * maxForce * 1.0001f) << i;
             ASSERT_LE(std::fabs(angular), dt * maxTorque * 1.0001f) << i;
         }
         // Slowed at the bounded rate: 10 units/s at 2.5 units/s^2 for 2 s.
         if (type == e_frictionJoint)
+        {
             EXPECT_NEAR(5.0f, puck->GetLinearVelocity().Length(), 0.05f);
+        }
     }
 }
 
@@ -212,7 +214,6 @@ TEST_F(FurtherJointTest, APulleyKeepsItsTotalRopeLength)
 {
     auto world = MakeWorld();
     Owners owners;
-    b2Body* ground = AddBareBody(*world, b2Vec2(0.0f, 0.0f));
     b2Body* heavy = AddBox(*world, owners, b2Vec2(-2.0f, 5.0f), 0.3f, 0.3f, 2.0f);
     b2Body* light = AddBox(*world, owners, b2Vec2(2.0f, 6.0f), 0.3f, 0.3f, 1.0f);
     for (const float ratio : {1.0f, 2.0f})
@@ -239,7 +240,9 @@ TEST_F(FurtherJointTest, APulleyKeepsItsTotalRopeLength)
             ASSERT_NEAR(total, pulley->GetCurrentLengthA() + ratio * pulley->GetCurrentLengthB(), b2LinearSlop) << i;
         }
         if (ratio == 1.0f)
+        {
             EXPECT_LT(heavy->GetPosition().y, startA - 0.5f); // the heavy side went down
+        }
         world->DestroyJoint(pulley);
     }
 }

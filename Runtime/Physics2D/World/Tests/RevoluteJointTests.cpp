@@ -119,7 +119,9 @@ TEST_F(RevoluteJointTest, MotorTorqueBoundsTheSpeedChange)
         hinge.joint->SolveVelocity(harness.Data());
         EXPECT_NEAR(c.expectedSpeed, harness.Velocity(1).w, 1e-4f);
         if (c.maxTorque == 0.0f)
+        {
             EXPECT_EQ(0.0f, hinge.joint->GetMotorImpulse());
+        }
     }
 
     // A modest torque: exactly dt x torque of angular impulse per step.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Physics2D/World/Contact.h"
+#include "Runtime/Physics2D/World/Joint.h"
 #include "Runtime/Physics2D/World/World.h"
 
 b2Body::b2Body(const b2BodyDef* def, b2World* world)
@@ -34,6 +35,7 @@ b2Body::b2Body(const b2BodyDef* def, b2World* world)
     m_prev = nullptr;
     m_next = nullptr;
     m_contactList = nullptr;
+    m_jointList = nullptr;
     m_fixtureList = nullptr;
     m_fixtureCount = 0;
 
@@ -322,7 +324,14 @@ void b2Body::ApplyTorque(float torque)
 
 bool b2Body::ShouldCollide(const b2Body* other) const
 {
-    return !(m_type == b2_staticBody && other->m_type == b2_staticBody);
+    if (m_type == b2_staticBody && other->m_type == b2_staticBody)
+        return false;
+    for (const b2JointEdge* edge = m_jointList; edge; edge = edge->next)
+    {
+        if (edge->other == other && !edge->joint->GetCollideConnected())
+            return false;
+    }
+    return true;
 }
 
 void b2Body::SynchronizeFixtures()

@@ -22,6 +22,7 @@
 class b2Contact;
 class b2World;
 struct b2ContactEdge;
+struct b2JointEdge;
 
 enum b2BodyType
 {
@@ -94,6 +95,8 @@ public:
 
     void SetLinearVelocity(const b2Vec2& v);
     void SetAngularVelocity(float w);
+    void SetLinearDamping(float damping) { m_linearDamping = damping; }   // 1/s, >= 0
+    void SetAngularDamping(float damping) { m_angularDamping = damping; } // 1/s, >= 0
     // Wakes the body.
     void ApplyForceToCenter(const b2Vec2& force);
     void ApplyTorque(float torque);
@@ -121,11 +124,14 @@ public:
     b2Fixture* GetFixtureList() { return m_fixtureList; }
     int GetFixtureCount() const { return m_fixtureCount; }
     b2ContactEdge* GetContactList() { return m_contactList; }
+    b2JointEdge* GetJointList() { return m_jointList; }
     b2Body* GetNext() { return m_next; }
     b2World* GetWorld() { return m_world; }
     void* GetUserData() const { return m_userData; }
 
-    // False for two static bodies; kinematic bodies collide with anything.
+    // False for two static bodies and for two bodies joined by a joint
+    // whose collideConnected is false; kinematic bodies collide with
+    // anything.
     bool ShouldCollide(const b2Body* other) const;
 
 private:
@@ -135,6 +141,7 @@ private:
     friend class b2Island;
     friend class b2ContactSolver;
     friend class b2Fixture;
+    friend class b2Joint;
 
     b2Body(const b2BodyDef* def, b2World* world);
 
@@ -171,6 +178,7 @@ private:
     b2Fixture* m_fixtureList;
     int m_fixtureCount;
     b2ContactEdge* m_contactList;
+    b2JointEdge* m_jointList;
     float m_mass, m_invMass;
     float m_I, m_invI;
     float m_linearDamping;

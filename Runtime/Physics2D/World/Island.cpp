@@ -5,16 +5,19 @@
 #include "Runtime/Physics2D/World/Body.h"
 #include "Runtime/Physics2D/World/Contact.h"
 #include "Runtime/Physics2D/World/ContactSolver.h"
+#include "Runtime/Physics2D/World/Joint.h"
 #include "Runtime/Physics2D/World/StackAllocator.h"
 #include "Runtime/Physics2D/World/WorldCallbacks.h"
 
-b2Island::b2Island(int bodyCapacity, int contactCapacity, b2StackAllocator* allocator,
+b2Island::b2Island(int bodyCapacity, int contactCapacity, int jointCapacity, b2StackAllocator* allocator,
                    b2ContactListener* listener)
-    : m_bodyCount(0), m_contactCount(0), m_bodyCapacity(bodyCapacity), m_contactCapacity(contactCapacity),
-      m_allocator(allocator), m_listener(listener)
+    : m_bodyCount(0), m_contactCount(0), m_jointCount(0), m_bodyCapacity(bodyCapacity),
+      m_contactCapacity(contactCapacity), m_jointCapacity(jointCapacity), m_allocator(allocator),
+      m_listener(listener)
 {
     m_bodies = static_cast<b2Body**>(allocator->Allocate(bodyCapacity * sizeof(b2Body*)));
     m_contacts = static_cast<b2Contact**>(allocator->Allocate(contactCapacity * sizeof(b2Contact*)));
+    m_joints = static_cast<b2Joint**>(allocator->Allocate(jointCapacity * sizeof(b2Joint*)));
     m_velocities = static_cast<b2Velocity*>(allocator->Allocate(bodyCapacity * sizeof(b2Velocity)));
     m_positions = static_cast<b2Position*>(allocator->Allocate(bodyCapacity * sizeof(b2Position)));
 }
@@ -23,6 +26,7 @@ b2Island::~b2Island()
 {
     m_allocator->Free(m_positions);
     m_allocator->Free(m_velocities);
+    m_allocator->Free(m_joints);
     m_allocator->Free(m_contacts);
     m_allocator->Free(m_bodies);
 }
@@ -118,13 +122,20 @@ void b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity, bool allowSl
         m_velocities[i].w = w;
     }
 
+    const b2SolverData solverData{step, m_positions, m_velocities};
     b2ContactSolver contactSolver(step, m_contacts, m_contactCount, m_positions, m_velocities, m_allocator);
     contactSolver.InitializeVelocityConstraints();
     if (step.warmStarting)
         contactSolver.WarmStart();
+    for (int i = 0; i < m_jointCount; ++i)
+        m_joints[i]->PrepareVelocitySolve(solverData);
 
     for (int i = 0; i < step.velocityIterations; ++i)
+    {
+        for (int j = 0; j < m_jointCount; ++j)
+            m_joints[j]->SolveVelocity(solverData);
         contactSolver.SolveVelocityConstraints();
+    }
     contactSolver.StoreImpulses();
 
     IntegratePositions(h);
@@ -132,7 +143,12 @@ void b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity, bool allowSl
     bool positionSolved = false;
     for (int i = 0; i < step.positionIterations; ++i)
     {
-        if (contactSolver.SolvePositionConstraints())
+        const bool contactsOkay = contactSolver.SolvePositionConstraints();
+        // Every joint corrects, even after one has failed.
+        bool jointsOkay = true;
+        for (int j = 0; j < m_jointCount; ++j)
+            jointsOkay = m_joints[j]->SolvePosition(solverData) && jointsOkay;
+        if (contactsOkay && jointsOkay)
         {
             positionSolved = true;
             break;

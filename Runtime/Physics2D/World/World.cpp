@@ -9,7 +9,7 @@
 
 b2World::b2World(const b2Vec2& gravity)
     : m_flags(e_clearForces), m_contactManager(&m_blockAllocator), m_bodyList(nullptr), m_bodyCount(0),
-      m_gravity(gravity), m_inv_dt0(0.0f)
+      m_jointList(nullptr), m_jointCount(0), m_gravity(gravity), m_inv_dt0(0.0f)
 {
 }
 
@@ -50,6 +50,14 @@ void b2World::DestroyBody(b2Body* body)
     if (body == nullptr || IsLocked())
         return;
 
+    for (b2JointEdge* edge = body->m_jointList; edge;)
+    {
+        b2JointEdge* next = edge->next;
+        DestroyJoint(edge->joint);
+        edge = next;
+    }
+    body->m_jointList = nullptr;
+
     body->DestroyContacts();
 
     for (b2Fixture* fixture = body->m_fixtureList; fixture;)
@@ -73,6 +81,98 @@ void b2World::DestroyBody(b2Body* body)
     --m_bodyCount;
     body->~b2Body();
     m_blockAllocator.Free(body, sizeof(b2Body));
+}
+
+void b2World::RefilterContactsBetween(b2Body* bodyA, b2Body* bodyB)
+{
+    for (b2ContactEdge* edge = bodyB->GetContactList(); edge; edge = edge->next)
+    {
+        if (edge->other == bodyA)
+            edge->contact->FlagForFiltering();
+    }
+}
+
+namespace
+{
+void LinkJointEdge(b2JointEdge* edge, b2Joint* joint, b2Body* other, b2JointEdge** head)
+{
+    edge->joint = joint;
+    edge->other = other;
+    edge->prev = nullptr;
+    edge->next = *head;
+    if (*head)
+        (*head)->prev = edge;
+    *head = edge;
+}
+
+void UnlinkJointEdge(b2JointEdge* edge, b2JointEdge** head)
+{
+    if (edge->prev)
+        edge->prev->next = edge->next;
+    if (edge->next)
+        edge->next->prev = edge->prev;
+    if (edge == *head)
+        *head = edge->next;
+    edge->prev = nullptr;
+    edge->next = nullptr;
+}
+} // namespace
+
+b2Joint* b2World::CreateJoint(const b2JointDef* def)
+{
+    if (IsLocked())
+        return nullptr;
+    b2Joint* joint = b2Joint::CreateByType(def, &m_blockAllocator);
+    if (joint == nullptr)
+        return nullptr;
+
+    joint->m_prev = nullptr;
+    joint->m_next = m_jointList;
+    if (m_jointList)
+        m_jointList->m_prev = joint;
+    m_jointList = joint;
+    ++m_jointCount;
+
+    // The joint's own bodies: a gear joint takes them from its joints.
+    b2Body* bodyA = joint->m_bodyA;
+    b2Body* bodyB = joint->m_bodyB;
+    LinkJointEdge(&joint->m_edgeA, joint, bodyB, &bodyA->m_jointList);
+    LinkJointEdge(&joint->m_edgeB, joint, bodyA, &bodyB->m_jointList);
+
+    if (!def->collideConnected)
+        RefilterContactsBetween(bodyA, bodyB);
+    return joint;
+}
+
+void b2World::DestroyJoint(b2Joint* joint)
+{
+    if (joint == nullptr || IsLocked())
+        return;
+    const bool collideConnected = joint->m_collideConnected;
+
+    if (joint->m_prev)
+        joint->m_prev->m_next = joint->m_next;
+    if (joint->m_next)
+        joint->m_next->m_prev = joint->m_prev;
+    if (joint == m_jointList)
+        m_jointList = joint->m_next;
+
+    b2Body* bodyA = joint->m_bodyA;
+    b2Body* bodyB = joint->m_bodyB;
+    for (b2Body* body : {bodyA, bodyB})
+    {
+        body->m_flags |= b2Body::e_awakeFlag;
+        body->m_sleepTime = 0.0f;
+    }
+
+    UnlinkJointEdge(&joint->m_edgeA, &bodyA->m_jointList);
+    UnlinkJointEdge(&joint->m_edgeB, &bodyB->m_jointList);
+
+    b2Joint::DestroyByType(joint, &m_blockAllocator);
+    --m_jointCount;
+
+    if (!collideConnected)
+        RefilterContactsBetween(bodyA, bodyB);
 }
 
 void b2World::Step(float dt, int velocityIterations, int positionIterations)
@@ -124,16 +224,18 @@ void b2World::Step(float dt, int velocityIterations, int positionIterations)
 
 void b2World::Solve(const b2TimeStep& step)
 {
-    b2Island island(m_bodyCount, m_contactManager.m_contactCount, &m_stackAllocator,
+    b2Island island(m_bodyCount, m_contactManager.m_contactCount, m_jointCount, &m_stackAllocator,
                     m_contactManager.m_contactListener);
 
     for (b2Body* body = m_bodyList; body; body = body->m_next)
         body->m_flags &= ~b2Body::e_islandFlag;
     for (b2Contact* contact = m_contactManager.m_contactList; contact; contact = contact->m_next)
         contact->m_flags &= ~b2Contact::e_islandFlag;
+    for (b2Joint* joint = m_jointList; joint; joint = joint->m_next)
+        joint->m_islandFlag = false;
 
-    // Depth-first through touching contacts from each awake seed; islands
-    // never grow across static bodies.
+    // Depth-first through touching contacts and joints from each awake seed;
+    // islands never grow across static bodies.
     b2Body** stack = static_cast<b2Body**>(m_stackAllocator.Allocate(m_bodyCount * sizeof(b2Body*)));
     for (b2Body* seed = m_bodyList; seed; seed = seed->m_next)
     {
@@ -172,6 +274,21 @@ void b2World::Solve(const b2TimeStep& step)
                 stack[stackCount++] = other;
                 other->m_flags |= b2Body::e_islandFlag;
             }
+
+            for (b2JointEdge* edge = body->m_jointList; edge; edge = edge->next)
+            {
+                if (edge->joint->m_islandFlag)
+                    continue;
+                b2Body* other = edge->other;
+                if (!other->IsActive())
+                    continue;
+                island.Add(edge->joint);
+                edge->joint->m_islandFlag = true;
+                if (other->m_flags & b2Body::e_islandFlag)
+                    continue;
+                stack[stackCount++] = other;
+                other->m_flags |= b2Body::e_islandFlag;
+            }
         }
 
         island.Solve(step, m_gravity, true);
@@ -197,7 +314,7 @@ void b2World::Solve(const b2TimeStep& step)
 
 void b2World::SolveTOI(const b2TimeStep& step)
 {
-    b2Island island(2 * b2MaxToiContacts, b2MaxToiContacts, &m_stackAllocator, m_contactManager.m_contactListener);
+    b2Island island(2 * b2MaxToiContacts, b2MaxToiContacts, 0, &m_stackAllocator, m_contactManager.m_contactListener);
 
     for (b2Body* body = m_bodyList; body; body = body->m_next)
     {

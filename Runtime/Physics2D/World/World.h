@@ -1,11 +1,11 @@
 #pragma once
-// The 2D world: owns the block and stack allocators, the bodies and the
-// contact manager (broad phase and contacts), advances the simulation one
+// The 2D world: owns the block and stack allocators, the bodies, the
+// joints and the contact manager (broad phase and contacts), advances the simulation one
 // fixed step at a time and answers box queries and ray casts.
 //
 // Main thread only; nothing is guarded. While Step runs the world is locked:
-// CreateBody and CreateFixture return null and DestroyBody, DestroyFixture,
-// SetType and SetTransform do nothing, so the listener's calls cannot change
+// CreateBody, CreateJoint and CreateFixture return null and DestroyBody,
+// DestroyJoint, DestroyFixture, SetType and SetTransform do nothing, so the listener's calls cannot change
 // the world's structure. The world embeds a 100 KiB stack buffer: allocate it
 // on the heap. Warm starting and continuous collision (for bullets) are
 // always on; every step runs whole.
@@ -15,6 +15,7 @@
 #include "Runtime/Physics2D/World/BlockAllocator.h"
 #include "Runtime/Physics2D/World/Body.h"
 #include "Runtime/Physics2D/World/ContactManager.h"
+#include "Runtime/Physics2D/World/Joint.h"
 #include "Runtime/Physics2D/World/StackAllocator.h"
 #include "Runtime/Physics2D/World/TimeStep.h"
 #include "Runtime/Physics2D/World/WorldCallbacks.h"
@@ -33,8 +34,15 @@ public:
 
     // Null while locked.
     b2Body* CreateBody(const b2BodyDef* def);
-    // Ignored while locked; touching contacts get EndContact.
+    // Ignored while locked; its joints are destroyed and touching contacts
+    // get EndContact.
     void DestroyBody(b2Body* body);
+
+    // Null while locked or for a type outside 1 to 11. Does not wake the
+    // bodies. Without collideConnected their contacts are filtered again.
+    b2Joint* CreateJoint(const b2JointDef* def);
+    // Ignored while locked; wakes both bodies.
+    void DestroyJoint(b2Joint* joint);
 
     // One step of dt seconds: new contacts, Collide, then (dt > 0) the
     // island solve and the bullets' time-of-impact events; forces are
@@ -48,6 +56,8 @@ public:
 
     b2Body* GetBodyList() { return m_bodyList; }
     int GetBodyCount() const { return m_bodyCount; }
+    b2Joint* GetJointList() { return m_jointList; }
+    int GetJointCount() const { return m_jointCount; }
     b2Contact* GetContactList() { return m_contactManager.m_contactList; }
     int GetContactCount() const { return m_contactManager.m_contactCount; }
     bool IsLocked() const { return (m_flags & e_locked) != 0; }
@@ -71,6 +81,8 @@ private:
     void Solve(const b2TimeStep& step);
     // Time-of-impact events of bullet contacts, earliest first.
     void SolveTOI(const b2TimeStep& step);
+    // Flags every contact between the two bodies for filtering again.
+    static void RefilterContactsBetween(b2Body* bodyA, b2Body* bodyB);
 
     b2BlockAllocator m_blockAllocator;
     b2StackAllocator m_stackAllocator;
@@ -78,6 +90,8 @@ private:
     b2ContactManager m_contactManager;
     b2Body* m_bodyList;
     int m_bodyCount;
+    b2Joint* m_jointList;
+    int m_jointCount;
     b2Vec2 m_gravity;
     float m_inv_dt0; // inverse dt of the previous step
 };

@@ -249,6 +249,49 @@ TEST_F(StateMachineTest, ExitTimeTransitionFrameByFrame)
     EXPECT_NEAR(Clip(kCurrentSide).normalizedTime, 0.05f + 3 * 0.1f, 1e-5f);
 }
 
+TEST_F(StateMachineTest, ExitTimesOverLoopsFrameByFrame)
+{
+    struct Case
+    {
+        float exitTime;
+        bool hasExitTime;
+        float startTime;  // the state's time before the first 0.1 s frame
+        int firingFrame;  // 0: none within 25 frames
+        float overshoot;
+    };
+    const Case cases[] = {
+        {0.75f, true, 0.0f, 8, 0.05f},   // 0.7 -> 0.8
+        {0.75f, true, 1.0f, 8, 0.05f},   // 1.7 -> 1.8
+        {0.02f, true, 0.95f, 1, 0.03f},  // 0.95 -> 1.05
+        {1.5f, true, 0.05f, 15, 0.05f},  // 1.45 -> 1.55
+        {1.5f, true, 2.05f, 0, 0.0f},    // never on a later loop
+        {0.75f, false, 0.0f, 0, 0.0f},   // no exit time, no conditions
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.exitTime << " from " << c.startTime);
+        cliptest::TransitionSource exit = To(1, {});
+        exit.hasExitTime = c.hasExitTime;
+        exit.exitTime = c.exitTime;
+        source = {};
+        source.stateMachines = {{"Base", {State("A", {exit}), State("B")}}};
+        machines.clear();
+        frames = 0;
+        Compile();
+        Memory().m_CurrentStatePreviousTime = c.startTime;
+        int fired = 0;
+        for (int frame = 1; frame <= 25 && fired == 0; ++frame)
+        {
+            Frame(0.1f);
+            if (Memory().m_InTransition)
+                fired = frame;
+        }
+        EXPECT_EQ(fired, c.firingFrame);
+        if (fired != 0)
+            EXPECT_NEAR(Memory().m_TransitionTime * 0.25f, c.overshoot, 1e-5f);
+    }
+}
+
 TEST_F(StateMachineTest, FailingConditionAddsNoOvershootToARunningTransition)
 {
     cliptest::TransitionSource exit = To(0, {{1, "Flag"}});

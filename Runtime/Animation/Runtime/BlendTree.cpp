@@ -153,11 +153,17 @@ void Blend2dSimpleDirectionalWeights(const Blend2dDataConstant& data, float* wei
             weights[i] += centreWeight / float(count);
 }
 
-void NormalizeOrEqual(float* weights, UInt32 count)
+float WeightSum(const float* weights, UInt32 count)
 {
     float sum = 0.0f;
     for (UInt32 i = 0; i < count; ++i)
         sum += weights[i];
+    return sum;
+}
+
+void NormalizeOrEqual(float* weights, UInt32 count)
+{
+    const float sum = WeightSum(weights, count);
     if (sum > 0.0f)
         for (UInt32 i = 0; i < count; ++i)
             weights[i] /= sum;
@@ -276,9 +282,7 @@ void Blend2dFreeformCartesianWeights(const Blend2dDataConstant& data, BlendTreeW
 // multiplied (values, positions and root motion would be doubled).
 void NormalizeAboveOne(float* weights, UInt32 count)
 {
-    float sum = 0.0f;
-    for (UInt32 i = 0; i < count; ++i)
-        sum += weights[i];
+    const float sum = WeightSum(weights, count);
     if (sum > 1.0f)
         for (UInt32 i = 0; i < count; ++i)
             weights[i] /= sum;

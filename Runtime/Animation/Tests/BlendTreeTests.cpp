@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ConstantBuilder.h"
+#include "Runtime/Animation/Tests/StateTestSupport.h"
 
 using namespace torvane;
 
@@ -226,26 +227,10 @@ TEST_F(BlendTreeTest, MissingParameterGivesTheChildrenNoWeight)
 class BlendTreeDurationTest : public BlendTreeTest
 {
 protected:
-    using ClipPtr = TestObjectPtr<AnimationClip>;
-    std::vector<ClipPtr> clips;
-    std::vector<AnimationClipSetEntry> entries;
-    AnimationClipSet clipTable;
+    animtest::TestClipTable clips;
+    const AnimationClipSet& clipTable = clips.table;
 
-    void SetUp() override
-    {
-        for (float length : {2.0f, 4.0f})
-        {
-            clips.push_back(MakeTestObject<AnimationClip>(AnimationClip::kClassID));
-            cliptest::MuscleClipSource source;
-            source.constants = {0.0f};
-            source.stopTime = length;
-            cliptest::CompileMuscleClip(*clips.back(), source);
-            entries.push_back(AnimationClipSetEntry{});
-            entries.back().clip = clips.back().get();
-        }
-        clipTable.clipCount = UInt32(entries.size());
-        clipTable.entries = entries.data();
-    }
+    void SetUp() override { clips.Add({2.0f, 4.0f}); }
 };
 
 TEST_F(BlendTreeDurationTest, LeavesAndDurationFollowTheWeights)

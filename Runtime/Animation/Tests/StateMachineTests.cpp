@@ -11,7 +11,7 @@
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ControllerCompiler.h"
-#include "Runtime/Animation/Tests/RecordingStateGraph.h"
+#include "Runtime/Animation/Tests/StateTestSupport.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 
 using namespace torvane;
@@ -63,13 +63,10 @@ TEST(StateMachineConditions, ExitTimesFireOncePerPassage)
 class StateMachineTest : public testing::Test
 {
 protected:
-    using ClipPtr = TestObjectPtr<AnimationClip>;
     memory::ChainedAllocator allocator;
     cliptest::ControllerSource source;
     cliptest::CompiledController compiled;
-    ClipPtr clip;
-    AnimationClipSetEntry entry;
-    AnimationClipSet clipTable;
+    animtest::TestClipTable clipTable;
     ValueArray* values = nullptr;
     std::vector<UInt8> triggerFlags;
     RecordingGraph graph;
@@ -112,13 +109,8 @@ protected:
         for (UInt32 i = 0; i < machineCount; ++i)
             source.layers.push_back({i});
         compiled = cliptest::CompileController(source, allocator);
-        clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
-        cliptest::MuscleClipSource clipSource;
-        clipSource.constants = {0.0f};
-        cliptest::CompileMuscleClip(*clip, clipSource);
-        entry.clip = clip.get();
-        clipTable.clipCount = 1;
-        clipTable.entries = &entry;
+        if (clipTable.clips.empty())
+            clipTable.Add({1.0f});
         values = CreateValueArray(*compiled.constant->m_Values, allocator);
         CopyValueArray(*compiled.constant->m_DefaultValues, *values);
         triggerFlags.assign(values->m_BoolValues.size(), 0);
@@ -164,7 +156,7 @@ protected:
     {
         StateMachineInput input;
         input.deltaTime = deltaTime;
-        input.clipTable = &clipTable;
+        input.clipTable = &clipTable.table;
         input.values = values;
         input.motionSetWeights = machine.motionSetWeights.data();
         input.gotoRequest = &machine.request;

@@ -10,7 +10,7 @@
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ConstantBuilder.h"
-#include "Runtime/Animation/Tests/RecordingStateGraph.h"
+#include "Runtime/Animation/Tests/StateTestSupport.h"
 
 using namespace torvane;
 using animtest::RecordingGraph;
@@ -24,12 +24,10 @@ constexpr UInt32 kSpeed = 21, kMirror = 22, kCycle = 23;
 class StatePlayableTest : public testing::Test
 {
 protected:
-    using ClipPtr = TestObjectPtr<AnimationClip>;
     cliptest::ConstantBuilder builder;
     memory::Allocator& allocator = builder.Allocator();
-    std::vector<ClipPtr> clips;
-    std::vector<AnimationClipSetEntry> entries;
-    AnimationClipSet clipTable;
+    animtest::TestClipTable clipTable;
+    std::vector<TestObjectPtr<AnimationClip>>& clips = clipTable.clips;
     ValueArrayConstant* parameters = builder.Values({{kSpeed, kFloatType}, {kMirror, kBoolType}, {kCycle, kFloatType}});
     ValueArray* values = CreateValueArray(*parameters, allocator);
     RecordingGraph graph;
@@ -43,21 +41,7 @@ protected:
     StateMachineWorkspace* workspace = nullptr;
     std::vector<PlayableHandle> mixers;
 
-    void AddClips(const std::vector<float>& lengths)
-    {
-        for (float length : lengths)
-        {
-            clips.push_back(MakeTestObject<AnimationClip>(AnimationClip::kClassID));
-            cliptest::MuscleClipSource source;
-            source.constants = {0.0f};
-            source.stopTime = length;
-            cliptest::CompileMuscleClip(*clips.back(), source);
-            entries.push_back(AnimationClipSetEntry{});
-            entries.back().clip = clips.back().get();
-        }
-        clipTable.clipCount = UInt32(entries.size());
-        clipTable.entries = entries.data();
-    }
+    void AddClips(const std::vector<float>& lengths) { clipTable.Add(lengths); }
 
     BlendTreeConstant* OneClipTree(UInt32 clip, bool mirror = false)
     {
@@ -106,7 +90,7 @@ protected:
         for (UInt32 i = 0; i < motionSets; ++i)
             mixers.push_back(graph.CreateMixer(allocator));
         output->stateMixers = mixers.data();
-        input.clipTable = &clipTable;
+        input.clipTable = &clipTable.table;
         input.values = values;
         input.motionSetWeights = motionSetWeights.data();
         input.gotoRequest = &request;

@@ -1,9 +1,14 @@
 #pragma once
-// Test doubles of the controller playable's side of state evaluation.
+// Test doubles of the controller playable's side of state evaluation, and
+// a clip table of muscle clips of given lengths.
 #include <deque>
 #include <vector>
 
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
 #include "Runtime/Animation/Runtime/StatePlayables.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
 
 namespace animtest
 {
@@ -106,6 +111,31 @@ private:
         nodes.emplace_back();
         nodes.back().kind = kind;
         return &nodes.back();
+    }
+};
+
+// Clips of the given lengths (seconds, from 0) in a clip table, clip ID i
+// the i-th added.
+struct TestClipTable
+{
+    std::vector<TestObjectPtr<AnimationClip>> clips;
+    std::vector<AnimationClipSetEntry> entries;
+    AnimationClipSet table;
+
+    void Add(const std::vector<float>& lengths)
+    {
+        for (float length : lengths)
+        {
+            clips.push_back(MakeTestObject<AnimationClip>(AnimationClip::kClassID));
+            cliptest::MuscleClipSource source;
+            source.constants = {0.0f};
+            source.stopTime = length;
+            cliptest::CompileMuscleClip(*clips.back(), source);
+            entries.push_back(AnimationClipSetEntry{});
+            entries.back().clip = clips.back().get();
+        }
+        table.clipCount = UInt32(entries.size());
+        table.entries = entries.data();
     }
 };
 

@@ -41,11 +41,6 @@ float Fraction(float time)
     return time - std::trunc(time);
 }
 
-bool ControllerInvalid(const StateMachineInput& input)
-{
-    return ShouldStopEvaluation(input);
-}
-
 const OffsetPtrArray<OffsetPtr<TransitionConstant>>* ListOf(TransitionList list, const StateMachineConstant& constant,
                                                               UInt32 stateIndex)
 {
@@ -104,7 +99,7 @@ bool StartTransition(const TransitionConstant& transition, UInt32 position, UInt
     memory.m_InTransition = true;
     memory.m_TransitionType = 1;
     memory.m_NextStateIndex = ResolveDestination(transition.m_DestinationState, constant, input, memory, workspace);
-    if (ControllerInvalid(input))
+    if (ShouldStopEvaluation(input))
         return false;
     memory.m_TransitionIndex = position;
     memory.m_TransitionSourceStateIndex = sourceIndex;
@@ -251,7 +246,7 @@ bool RunTransitionPasses(const StateMachineConstant& constant, const StateMachin
             continue;
         TransitionCheckResult result;
         EvaluateTransitionList(*list, count, check, result, constant, input, output, memory, workspace, sourceIndex);
-        if (ControllerInvalid(input))
+        if (ShouldStopEvaluation(input))
             return false;
         call.fired = result.fired;
         // Only a transition that fired carries its overshoot: an exit time
@@ -449,7 +444,7 @@ UInt32 ResolveDestination(UInt32 destination, const StateMachineConstant& consta
     const UInt32 selectors = constant.m_SelectorStateConstantArray.size();
     for (UInt32 hops = 0;; ++hops)
     {
-        if (ControllerInvalid(input) || destination == kNone)
+        if (ShouldStopEvaluation(input) || destination == kNone)
             return 0;
         if (destination < kSelectorStateBase)
             return ValidStateIndex(destination, constant, "destination");
@@ -472,7 +467,7 @@ UInt32 ResolveDestination(UInt32 destination, const StateMachineConstant& consta
             input.messageSender->SendStateMachineMessage(
                 selector.m_FullPathID, input.layerIndex,
                 selector.m_IsEntry ? kStateMachineMessageEnter : kStateMachineMessageExit);
-            if (ControllerInvalid(input))
+            if (ShouldStopEvaluation(input))
                 return 0;
         }
         const SelectorTransitionConstant* chosen = nullptr;

@@ -12,6 +12,8 @@
 #include "Runtime/Animation/Runtime/ControllerConstant.h"
 #include "Runtime/Animation/Runtime/ValueArray.h"
 
+struct AnimationClipOverride;
+
 namespace torvane
 {
 struct BlendTreeInput
@@ -69,13 +71,69 @@ void DestroyBlendTreeWorkspaceSet(BlendTreeWorkspaceSet* set, memory::Allocator&
 // 16 IK; 128 not yet set this frame.
 constexpr SInt32 kStateMessagesUnset = 128;
 
+constexpr SInt32 kStateMessageEnter = 25;   // enter, move, IK
+constexpr SInt32 kStateMessageExit = 26;    // exit, move, IK
+constexpr SInt32 kStateMessageUpdate = 28;  // update, move, IK
+constexpr SInt32 kStateMachineMessageEnter = 32;
+constexpr SInt32 kStateMachineMessageExit = 64;
+
+// An opaque node of the controller playable's graph.
+using PlayableHandle = void*;
+
 struct StateMachineOutput
 {
     bool ikOnFeet = false;
     SInt32 currentStateMessages = kStateMessagesUnset;
     SInt32 nextStateMessages = kStateMessagesUnset;
-    void* stateMixers = nullptr;  // the per-motion-set mixers, set by the controller playable
+    PlayableHandle* stateMixers = nullptr;  // per motion set, set by the controller playable
     bool interrupted = false;
+    // The last transition finished: the next call moves the destination's
+    // playables to input 0 first. Run-time only, so it lives here and not
+    // in the stored memory.
+    bool swapPending = false;
+};
+
+// A layer's pending state change (one per layer, filled by the animator's
+// state-change calls, which also set the memory's m_ActiveGotoState).
+struct GotoStateRequest
+{
+    UInt32 stateID = 0;  // 0: the current state
+    float normalizedTime = 0.0f;
+    float transitionDuration = 0.0f;
+    float transitionTime = 0.0f;
+    float timeOffset = 0.0f;  // seconds; consumed when applied
+    bool fixedDuration = false;
+};
+
+// Sends state machine messages to the controller's behaviours; scripts run
+// inside, so the controller may be gone afterwards.
+class StateMachineMessageSender
+{
+public:
+    virtual ~StateMachineMessageSender() = default;
+    virtual void SendStateMachineMessage(UInt32 fullPathID, SInt32 layerIndex, SInt32 message) = 0;
+    virtual bool IsControllerValid() const = 0;
+};
+
+struct AnimationClipSet;
+class StatePlayableGraph;
+
+// Built per call by the controller playable.
+struct StateMachineInput
+{
+    float deltaTime = 0.0f;  // seconds
+    const ::AnimationClipOverride* clipOverrides = nullptr;
+    UInt32 clipOverrideCount = 0;
+    const AnimationClipSet* clipTable = nullptr;  // the controller's clips, may be null
+    float speed = 1.0f;                           // the animator's
+    ValueArray* values = nullptr;                 // parameter values
+    const float* motionSetWeights = nullptr;      // per motion set, for the durations
+    GotoStateRequest* gotoRequest = nullptr;      // of the machine's main layer
+    SInt32 evaluationMarker = 0;                  // 1 on the controller's first evaluation
+    StateMachineMessageSender* messageSender = nullptr;
+    SInt32 layerIndex = 0;
+    memory::Allocator* allocator = nullptr;  // for the playables made during the call
+    StatePlayableGraph* graph = nullptr;     // the controller playable's graph operations
 };
 StateMachineOutput* CreateStateMachineOutput(memory::Allocator& allocator);
 void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& allocator);

@@ -13,6 +13,7 @@
 
 #include "Runtime/Foundation/Geometry/Plane.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector3.h"
 
 class Camera;
 class Shader;
@@ -42,6 +43,35 @@ struct CameraShadowCullInfo
     Shader* replacementShader = nullptr;
     int32_t replacementTag = -1;
 };
+
+// The planes that bound what may cast a shadow into the view: inside is
+// where dot(normal, p) + distance >= 0.
+struct ShadowCasterCullPlanes
+{
+    static constexpr int kMaxPlanes = 10;
+    Plane planes[kMaxPlanes];
+    int32_t count = 0;
+};
+
+// The caster planes of one light from the camera's six planes (left, right,
+// bottom, top, near, far, facing inside) and the inverse of the matrix they
+// came from: the planes facing the light, then planes through the frustum
+// edges where the lit side turns to the unlit side (the silhouette seen
+// from the light). `lightVector` is a directional light's direction, else
+// the light's position. A plane whose `skipFlags` entry is set is left out
+// (null: none). For a perspective camera the edge points are pulled along
+// their eye rays by `nearFraction` (points on the near side) or
+// `farFraction` (far side). At most ten planes are made.
+void BuildShadowCasterCullPlanes(bool orthographic, const Plane (&cameraPlanes)[6], const Matrix4x4f& invViewProj,
+                                 const Vector3f& eyePos, int lightType, const Vector3f& lightVector,
+                                 ShadowCasterCullPlanes& out, const bool* skipFlags, float nearFraction,
+                                 float farFraction);
+// The same with the light vector taken from the light's local-to-world
+// matrix (directional: its forward axis; others: its position), nothing skipped.
+void BuildLightShadowCasterCullPlanes(bool orthographic, const Plane (&cameraPlanes)[6],
+                                      const Matrix4x4f& invViewProj, const Vector3f& eyePos, int lightType,
+                                      const Matrix4x4f& lightToWorld, ShadowCasterCullPlanes& out,
+                                      float nearFraction, float farFraction);
 
 // One block of one node list handed to the occlusion module's caster test:
 // the module writes the indices (within the list) of the block's nodes that

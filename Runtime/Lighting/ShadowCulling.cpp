@@ -1,0 +1,167 @@
+#include "Runtime/Lighting/ShadowCulling.h"
+
+#include <cmath>
+
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Lighting/Light.h"
+
+namespace
+{
+enum CameraPlane
+{
+    kPlaneLeft,
+    kPlaneRight,
+    kPlaneBottom,
+    kPlaneTop,
+    kPlaneNear,
+    kPlaneFar,
+};
+
+// Neighbours follow each other: left, bottom, right, top (then round).
+constexpr int kSidePlaneOrder[4] = {kPlaneLeft, kPlaneBottom, kPlaneRight, kPlaneTop};
+constexpr int kPlaneVisitOrder[6] = {kPlaneLeft, kPlaneBottom, kPlaneRight, kPlaneTop, kPlaneNear, kPlaneFar};
+
+// The side of clip space each plane bounds.
+const Vector3f kPlaneClipDirection[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0),  Vector3f(0, -1, 0),
+                                         Vector3f(0, 1, 0),  Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
+
+struct CasterPlaneState
+{
+    Plane plane;
+    bool lit = false;
+    bool usable = true;
+};
+
+struct CasterPlaneBuilder
+{
+    bool orthographic;
+    const Matrix4x4f& invViewProj;
+    Vector3f eyePos;
+    bool directional;
+    Vector3f lightVector;
+    float nearFraction, farFraction;
+    ShadowCasterCullPlanes& out;
+
+    bool Full() const { return out.count >= ShadowCasterCullPlanes::kMaxPlanes; }
+    void Add(const Plane& plane)
+    {
+        if (!Full())
+            out.planes[out.count++] = plane;
+    }
+
+    // A clip-space corner in world space, pulled along its eye ray.
+    Vector3f Corner(const Vector3f& clip) const
+    {
+        const float* m = invViewProj.m_Data;
+        const float x = m[0] * clip.x + m[4] * clip.y + m[8] * clip.z + m[12];
+        const float y = m[1] * clip.x + m[5] * clip.y + m[9] * clip.z + m[13];
+        const float z = m[2] * clip.x + m[6] * clip.y + m[10] * clip.z + m[14];
+        const float w = m[3] * clip.x + m[7] * clip.y + m[11] * clip.z + m[15];
+        const Vector3f world = std::fabs(w) <= 1e-7f ? Vector3f::zero : Vector3f(x / w, y / w, z / w);
+        if (orthographic)
+            return world;
+        const float fraction = clip.z < 0.0f ? nearFraction : farFraction;
+        return eyePos + (world - eyePos) * fraction;
+    }
+
+    // The plane through the frustum edge shared by planes i and j (k names
+    // the third plane of the edge's far corner), facing the two planes' side.
+    void AddEdgePlane(const CasterPlaneState (&states)[6], int i, int j, int k)
+    {
+        const Vector3f edgeClip = kPlaneClipDirection[i] + kPlaneClipDirection[j];
+        const Vector3f farPoint = Corner(edgeClip + kPlaneClipDirection[k]);
+        const Vector3f nearPoint = Corner(edgeClip - kPlaneClipDirection[k]);
+        const Vector3f inside = states[i].plane.normal + states[j].plane.normal;
+        const Vector3f edge = farPoint - nearPoint;
+        if (directional)
+        {
+            const Vector3f normal = Cross(NormalizeSafe(edge), lightVector);
+            if (Magnitude(normal) < 0.001f)
+                return;
+            Vector3f unit = Normalize(normal);
+            if (Dot(unit, inside) < 0.0f)
+                unit = -unit;
+            Add(Plane(unit, -Dot(unit, nearPoint)));
+            return;
+        }
+        // A light on the edge's line gives no plane direction: the zero
+        // normal keeps every caster rather than producing NaN.
+        Plane plane(NormalizeSafe(Cross(edge, lightVector - nearPoint)), 0.0f);
+        plane.distance = -Dot(plane.normal, nearPoint);
+        if (Dot(plane.normal, inside) < 0.0f)
+            plane = Plane(-plane.normal, -plane.distance);
+        Add(plane);
+    }
+};
+} // namespace
+
+void BuildShadowCasterCullPlanes(bool orthographic, const Plane (&cameraPlanes)[6], const Matrix4x4f& invViewProj,
+                                 const Vector3f& eyePos, int lightType, const Vector3f& lightVector,
+                                 ShadowCasterCullPlanes& out, const bool* skipFlags, float nearFraction,
+                                 float farFraction)
+{
+    out.count = 0;
+    const bool directional = lightType == kLightDirectional;
+    CasterPlaneBuilder builder{orthographic, invViewProj, eyePos,      directional,
+                               lightVector,  nearFraction, farFraction, out};
+    auto skipped = [skipFlags](int plane) { return skipFlags != nullptr && skipFlags[plane]; };
+
+    CasterPlaneState states[6];
+    for (int plane : kPlaneVisitOrder)
+    {
+        CasterPlaneState& state = states[plane];
+        state.plane = cameraPlanes[plane];
+        bool added;
+        if (directional)
+        {
+            state.lit = Dot(state.plane.normal, lightVector) < 0.0f;
+            added = state.lit;
+        }
+        else
+        {
+            const float side = state.plane.GetDistanceToPoint(lightVector);
+            state.lit = side > -0.01f;
+            state.usable = !(state.lit && side < 0.01f);
+            if (state.lit && side < 0.0f)
+                state.plane.distance -= side; // the light lies on the plane
+            added = state.lit;
+        }
+        if (added && !skipped(plane))
+            builder.Add(state.plane);
+        if (builder.Full())
+            return;
+    }
+
+    auto isSilhouette = [&states](int a, int b) {
+        return states[a].lit != states[b].lit && states[a].usable && states[b].usable;
+    };
+    for (int side = 0; side < 4 && !builder.Full(); ++side)
+    {
+        const int i = kSidePlaneOrder[side], j = kSidePlaneOrder[(side + 1) % 4];
+        if (!skipped(i) && isSilhouette(i, j))
+            builder.AddEdgePlane(states, i, j, kPlaneFar);
+    }
+    for (int cap : {kPlaneNear, kPlaneFar})
+    {
+        if (skipped(cap))
+            continue;
+        for (int side = 0; side < 4 && !builder.Full(); ++side)
+        {
+            const int j = kSidePlaneOrder[side], k = kSidePlaneOrder[(side + 1) % 4];
+            if (isSilhouette(cap, j))
+                builder.AddEdgePlane(states, cap, j, k);
+        }
+    }
+}
+
+void BuildLightShadowCasterCullPlanes(bool orthographic, const Plane (&cameraPlanes)[6],
+                                      const Matrix4x4f& invViewProj, const Vector3f& eyePos, int lightType,
+                                      const Matrix4x4f& lightToWorld, ShadowCasterCullPlanes& out,
+                                      float nearFraction, float farFraction)
+{
+    const Vector3f lightVector = lightType == kLightDirectional
+                                     ? lightToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f))
+                                     : lightToWorld.GetPosition();
+    BuildShadowCasterCullPlanes(orthographic, cameraPlanes, invViewProj, eyePos, lightType, lightVector, out,
+                                nullptr, nearFraction, farFraction);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
@@ -47,6 +48,45 @@ int ShadowMapSide(const ShadowMapSizeInputs& in, int shift)
     default:
         return 128;
     }
+}
+
+// A clip-space point through an inverse projection, divided by w (the
+// origin when w vanishes).
+Vector3f ShadowUnproject(const Matrix4x4f& inverse, float x, float y, float z)
+{
+    const float* m = inverse.m_Data;
+    const float w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f::zero;
+    return Vector3f(m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+                    m[2] * x + m[6] * y + m[10] * z + m[14]) /
+           w;
+}
+
+bool IsEmptyShadowBox(const MinMaxAABB& box)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    return (box.m_Min.x == inf && box.m_Min.y == inf && box.m_Min.z == inf) ||
+           (box.m_Max.x == -inf && box.m_Max.y == -inf && box.m_Max.z == -inf);
+}
+
+void InvalidateShadowCascade(ShadowCascadeData& cascade)
+{
+    cascade.valid = false;
+    cascade.shadowCameraMatrix = Matrix4x4f();
+    cascade.projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 10.0f);
+}
+
+// A sphere holding all the points: their centroid and the farthest distance.
+void ShadowBoundingSphere(const Vector3f* points, int count, Vector3f& centre, float& radius)
+{
+    centre = Vector3f::zero;
+    for (int i = 0; i < count; ++i)
+        centre += points[i];
+    centre /= float(count);
+    radius = 0.0f;
+    for (int i = 0; i < count; ++i)
+        radius = std::max(radius, Magnitude(points[i] - centre));
 }
 } // namespace
 
@@ -190,4 +230,142 @@ CubeShadowMatrices ComputeCubeShadowMatrices(const Vector3f& position, float ran
         m.projections[face].SetPerspective(90.0f, 1.0f, std::min(0.01f, 0.01f * range), 1.01f * range);
     }
     return m;
+}
+
+int ComputeStableDirectionalCascades(const DirectionalCascadeInputs& in, ShadowCascadeData (&cascades)[4],
+                                     Matrix4x4f (&worldToShadow)[4], Vector4f (&splitSpheres)[4])
+{
+    const int count = in.splits.cascadeCount;
+    const int columns = count == 4 || count == 2 ? 2 : 1;
+    const int rows = count == 4 ? 2 : 1;
+    const float tileWidth = float(in.width / columns), tileHeight = float(in.height / rows);
+    const Vector3f x = RotateVectorByQuat(in.lightRotation, Vector3f(1, 0, 0));
+    const Vector3f y = RotateVectorByQuat(in.lightRotation, Vector3f(0, 1, 0));
+    const Vector3f z = RotateVectorByQuat(in.lightRotation, Vector3f(0, 0, 1));
+    const float D = in.shadowDistance, N = in.projNear, F = in.projFar;
+
+    Matrix4x4f inverseProjection;
+    Matrix4x4f::InvertFull(in.implicitProjection, inverseProjection);
+    Vector3f nearCorners[4], farCorners[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float cx = (i & 1) ? 1.0f : -1.0f, cy = (i & 2) ? 1.0f : -1.0f;
+        nearCorners[i] = ShadowUnproject(inverseProjection, cx, cy, -1.0f);
+        farCorners[i] = ShadowUnproject(inverseProjection, cx, cy, 1.0f);
+    }
+    // The depth factor at which the frustum's corner rays leave the shadow sphere.
+    const float r = Magnitude(ShadowUnproject(inverseProjection, 1.0f, 1.0f, 1.0f)) / F;
+    const float t = in.sphereFactor;
+    const float k = (t + std::sqrt(std::max(0.0f, t * t + r * r * (1 - t) * (1 - t) - r * r * t * t))) / (r * r);
+    const float W = (D * k - N) / (F - N);
+
+    MinMaxAABB depthBox = in.casterBounds;
+    depthBox.Encapsulate(in.visibleBounds.m_Min);
+    depthBox.Encapsulate(in.visibleBounds.m_Max);
+    const Vector3f casterCentre = (in.casterBounds.m_Min + in.casterBounds.m_Max) * 0.5f;
+    const float halfDiagonal = Magnitude(in.casterBounds.m_Max - in.casterBounds.m_Min) * 0.5f;
+    const Vector3f eye0 = casterCentre - z * (1.2f * halfDiagonal);
+    float minDepth = std::numeric_limits<float>::infinity(), maxDepth = -minDepth;
+    for (int i = 0; i < 8; ++i)
+    {
+        const Vector3f corner((i & 1) ? depthBox.m_Max.x : depthBox.m_Min.x, (i & 2) ? depthBox.m_Max.y : depthBox.m_Min.y,
+                              (i & 4) ? depthBox.m_Max.z : depthBox.m_Min.z);
+        const float depth = Dot(corner - eye0, z);
+        minDepth = std::min(minDepth, depth);
+        maxDepth = std::max(maxDepth, depth);
+    }
+    const float midDepth = (minDepth + maxDepth) * 0.5f, halfDepth = (maxDepth - minDepth) * 0.5f;
+
+    for (int c = count; c < 4; ++c)
+    {
+        worldToShadow[c] = Matrix4x4f();
+        for (float& element : worldToShadow[c].m_Data)
+            element = 0.0f;
+    }
+    int done = 0;
+    for (int c = 0; c < count; ++c, ++done)
+    {
+        ShadowCascadeData& cascade = cascades[c];
+        cascade = ShadowCascadeData();
+        cascade.sphereCentre = Vector3f::zero;
+        if (IsEmptyShadowBox(in.casterBounds) || !(W > 1e-5f))
+            InvalidateShadowCascade(cascade);
+        else
+        {
+            const float a = W * in.splits.splitFractions[c], b = W * in.splits.splitFractions[c + 1];
+            cascade.splitNear = N + (F - N) * a;
+            Vector3f slice[8];
+            for (int i = 0; i < 4; ++i)
+            {
+                slice[i] = Lerp(nearCorners[i], farCorners[i], a);
+                slice[i + 4] = Lerp(nearCorners[i], farCorners[i], b);
+            }
+            Vector3f viewCentre;
+            float radius;
+            ShadowBoundingSphere(slice, 8, viewCentre, radius);
+            cascade.splitFar = std::min(std::fabs(viewCentre.z) + radius, D);
+            cascade.sphereCentre = in.cameraToWorld.MultiplyPoint3(viewCentre);
+            cascade.sphereRadius = radius;
+            const float centreX = Dot(cascade.sphereCentre - eye0, x), centreY = Dot(cascade.sphereCentre - eye0, y);
+            float extentX = 2.0f * radius, extentY = 2.0f * radius;
+            if (count >= 2)
+            {
+                extentX += extentX / tileWidth * 10.0f;
+                extentY += extentY / tileHeight * 10.0f;
+            }
+            cascade.texelSizeX = extentX / tileWidth;
+            cascade.texelSizeY = extentY / tileHeight;
+            const bool usableTexels = std::isfinite(cascade.texelSizeX) && std::isfinite(cascade.texelSizeY) &&
+                                      cascade.texelSizeX > 0.0f && cascade.texelSizeY > 0.0f;
+            if (!usableTexels)
+                InvalidateShadowCascade(cascade);
+            else
+            {
+                const Vector3f centre = eye0 + x * centreX + y * centreY + z * midDepth;
+                const double snapX = std::fmod(double(Dot(centre, x)), double(cascade.texelSizeX));
+                const double snapY = std::fmod(double(Dot(centre, y)), double(cascade.texelSizeY));
+                const Vector3f eye = centre - x * float(snapX) - y * float(snapY) - z * (halfDepth * 1.1f);
+                cascade.shadowCameraMatrix.SetBasis(x, y, z);
+                cascade.shadowCameraMatrix.SetPosition(eye);
+                cascade.orthoNear = 0.1f * halfDepth - std::max(in.nearPlaneOffset, 0.0f);
+                cascade.orthoFar = 2.2f * halfDepth;
+                cascade.projection.SetOrtho(-extentX / 2, extentX / 2, -extentY / 2, extentY / 2, cascade.orthoNear,
+                                            cascade.orthoFar);
+                Matrix4x4f cameraToLight = cascade.shadowCameraMatrix;
+                for (int row = 0; row < 3; ++row)
+                    cameraToLight.Get(row, 2) = -cameraToLight.Get(row, 2);
+                Matrix4x4f::InvertFull(cameraToLight, cascade.view);
+                cascade.viewProjection = cascade.projection * cascade.view;
+                cascade.worldToShadowTexture = GetClipToShadowTextureMatrix() * cascade.viewProjection;
+                cascade.valid = true;
+            }
+        }
+        worldToShadow[c] = cascade.worldToShadowTexture;
+        splitSpheres[c] = Vector4f(cascade.sphereCentre.x, cascade.sphereCentre.y, cascade.sphereCentre.z,
+                                   cascade.sphereRadius * cascade.sphereRadius);
+    }
+
+    int lowestValid = -1;
+    for (int c = 0; c < count; ++c)
+    {
+        const int row = c / columns, column = c % columns;
+        if (!cascades[c].valid)
+        {
+            worldToShadow[c] = Matrix4x4f();
+            continue;
+        }
+        Matrix4x4f tile;
+        tile.Get(0, 0) = 1.0f / float(columns);
+        tile.Get(1, 1) = 1.0f / float(rows);
+        tile.Get(0, 3) = float(column) / float(columns);
+        tile.Get(1, 3) = float(row) / float(rows);
+        worldToShadow[c] = tile * cascades[c].worldToShadowTexture;
+        if (lowestValid < 0)
+            lowestValid = c;
+    }
+    const Matrix4x4f repeated = worldToShadow[lowestValid >= 0 ? lowestValid : 3];
+    for (int c = 0; c < 4; ++c)
+        if (c >= count || !cascades[c].valid)
+            worldToShadow[c] = repeated;
+    return done;
 }

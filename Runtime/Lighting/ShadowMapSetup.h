@@ -7,7 +7,9 @@
 // Threading: plain functions of their arguments; any thread.
 #include <cstdint>
 
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 
 // Render-texture formats a shadow map may use.
@@ -92,3 +94,42 @@ struct CubeShadowMatrices
     Vector3f faceDirections[6];
 };
 CubeShadowMatrices ComputeCubeShadowMatrices(const Vector3f& position, float range);
+
+// One cascade of a directional light's map.
+struct ShadowCascadeData
+{
+    bool valid = false;
+    Matrix4x4f shadowCameraMatrix; // columns: light x, y, z axes and eye position
+    Matrix4x4f view, projection, viewProjection, worldToShadowTexture;
+    Vector3f sphereCentre;
+    float sphereRadius = -1e9f;
+    float texelSizeX = 0.0f, texelSizeY = 0.0f; // world units per texel
+    float splitNear = 0.0f, splitFar = 0.0f;    // view distances
+    float orthoNear = 0.0f, orthoFar = 0.0f;
+};
+
+// What the stable-fit cascades of a directional light are fitted to.
+struct DirectionalCascadeInputs
+{
+    Quaternionf lightRotation;
+    ShadowCascadeSplits splits;
+    int width = 0, height = 0;   // the whole map
+    float shadowDistance = 0.0f; // D
+    float projNear = 0.0f, projFar = 0.0f; // N, F
+    float sphereFactor = 0.0f;   // t of the shadow sphere
+    Matrix4x4f implicitProjection; // the camera's own projection for N and F
+    Matrix4x4f cameraToWorld;
+    MinMaxAABB casterBounds, visibleBounds;
+    float nearPlaneOffset = 0.0f; // the quality level's shadow near-plane offset
+};
+
+// The cascades and the atlas matrices of a stable-fit directional light:
+// each cascade's slice of the view is bounded by a sphere whose projection
+// is snapped to whole texels; cascades sit side by side (two) or in a 2 x 2
+// grid (four), numbered row by row. An empty casterBounds or a shadow
+// distance not beyond the near plane leaves every cascade invalid; a
+// cascade of zero (or not finite) texel size is invalid too. Slots without
+// a valid cascade repeat the lowest valid cascade's matrix. Returns the
+// number of cascades computed.
+int ComputeStableDirectionalCascades(const DirectionalCascadeInputs& inputs, ShadowCascadeData (&cascades)[4],
+                                     Matrix4x4f (&worldToShadow)[4], Vector4f (&splitSpheres)[4]);

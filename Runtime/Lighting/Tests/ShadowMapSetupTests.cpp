@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowMapSetup.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
@@ -161,5 +164,108 @@ TEST(CubeShadowMatrices, EachFaceLooksDownItsAxis)
         EXPECT_NEAR(ProjectToShadowTexture(clip, position + directions[face] * 20.2f).z, 1.0f, 1e-4f) << face;
     }
     EXPECT_FLOAT_EQ(m.projections[0].Get(0, 0), 1.0f); // 90 degrees, aspect 1
+}
+} // namespace
+
+namespace
+{
+// A camera at the origin looking down -z (60 degrees, aspect 1.5, clip
+// 0.3..100) under a light shining straight down, casters over the ground.
+DirectionalCascadeInputs GroundCascadeInputs(int cascades, int width, int height)
+{
+    DirectionalCascadeInputs in;
+    in.lightRotation = Quaternionf(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f)); // forward (0, -1, 0)
+    in.splits = ComputeShadowCascadeSplits(cascades, 0.3f, 40.0f, 0.33f, Vector3f(0.067f, 0.2f, 0.467f));
+    in.width = width;
+    in.height = height;
+    in.shadowDistance = 40.0f;
+    in.projNear = 0.3f;
+    in.projFar = 100.0f;
+    in.sphereFactor = 0.4f * (1.0f - 60.0f / 180.0f);
+    in.implicitProjection.SetPerspective(60.0f, 1.5f, 0.3f, 100.0f);
+    in.casterBounds = MinMaxAABB(Vector3f(-50, -1, -100), Vector3f(50, 5, 0));
+    in.visibleBounds = MinMaxAABB(Vector3f(-60, -1, -100), Vector3f(60, 1, 0));
+    return in;
+}
+
+bool AllFinite(const Matrix4x4f& m)
+{
+    for (float element : m.m_Data)
+        if (!std::isfinite(element))
+            return false;
+    return true;
+}
+
+TEST(DirectionalCascades, CascadesTileTheMapRowByRow)
+{
+    struct Case
+    {
+        int cascades, width, height, columns, rows;
+    };
+    const Case cases[] = {{1, 2048, 2048, 1, 1}, {2, 2048, 1024, 2, 1}, {4, 2048, 2048, 2, 2}};
+    for (const Case& c : cases)
+    {
+        ShadowCascadeData cascades[4];
+        Matrix4x4f worldToShadow[4];
+        Vector4f spheres[4];
+        const DirectionalCascadeInputs in = GroundCascadeInputs(c.cascades, c.width, c.height);
+        ASSERT_EQ(ComputeStableDirectionalCascades(in, cascades, worldToShadow, spheres), c.cascades);
+        for (int i = 0; i < c.cascades; ++i)
+        {
+            ASSERT_TRUE(cascades[i].valid) << c.cascades << " " << i;
+            EXPECT_TRUE(AllFinite(worldToShadow[i]));
+            EXPECT_GT(spheres[i].w, 0.0f);
+            // The cascade's own sphere centre lands in its tile.
+            const Vector3f p = ProjectToShadowTexture(worldToShadow[i], cascades[i].sphereCentre);
+            const int row = i / c.columns, column = i % c.columns;
+            EXPECT_GT(p.x, float(column) / c.columns) << c.cascades << " " << i;
+            EXPECT_LT(p.x, float(column + 1) / c.columns) << c.cascades << " " << i;
+            EXPECT_GT(p.y, float(row) / c.rows) << c.cascades << " " << i;
+            EXPECT_LT(p.y, float(row + 1) / c.rows) << c.cascades << " " << i;
+            EXPECT_GT(p.z, 0.0f);
+            EXPECT_LT(p.z, 1.0f);
+            if (i > 0)
+            {
+                EXPECT_GT(cascades[i].sphereRadius, cascades[i - 1].sphereRadius);
+            }
+        }
+        // Slots without a cascade repeat the lowest valid one's matrix.
+        for (int i = c.cascades; i < 4; ++i)
+            EXPECT_EQ(std::memcmp(worldToShadow[i].m_Data, worldToShadow[0].m_Data, sizeof(Matrix4x4f)), 0);
+    }
+}
+
+TEST(DirectionalCascades, NothingToFitLeavesEveryCascadeInvalid)
+{
+    struct Case
+    {
+        const char* name;
+        bool emptyCasters;
+        float shadowDistance;
+        int width;
+    };
+    const Case cases[] = {
+        {"empty caster bounds", true, 40.0f, 2048},
+        {"shadow distance inside the near plane", false, 0.2f, 2048},
+        {"zero texel size", false, 40.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        DirectionalCascadeInputs in = GroundCascadeInputs(4, c.width, 2048);
+        if (c.emptyCasters)
+            in.casterBounds = MinMaxAABB();
+        in.shadowDistance = c.shadowDistance;
+        ShadowCascadeData cascades[4];
+        Matrix4x4f worldToShadow[4];
+        Vector4f spheres[4];
+        ComputeStableDirectionalCascades(in, cascades, worldToShadow, spheres);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_FALSE(cascades[i].valid) << c.name << " " << i;
+            EXPECT_TRUE(AllFinite(worldToShadow[i])) << c.name << " " << i;
+            EXPECT_TRUE(worldToShadow[i].IsIdentity()) << c.name << " " << i;
+            EXPECT_TRUE(AllFinite(cascades[i].projection)) << c.name << " " << i;
+        }
+    }
 }
 } // namespace

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/ShadowMapSetup.h"
 
 namespace
 {
@@ -164,4 +166,72 @@ void BuildLightShadowCasterCullPlanes(bool orthographic, const Plane (&cameraPla
                                      : lightToWorld.GetPosition();
     BuildShadowCasterCullPlanes(orthographic, cameraPlanes, invViewProj, eyePos, lightType, lightVector, out,
                                 nullptr, nearFraction, farFraction);
+}
+
+namespace
+{
+bool IsBoxOutsideShadowPlane(const AABB& box, const Plane& plane)
+{
+    const float reach = Dot(Abs(plane.normal), box.m_Extent);
+    return plane.GetDistanceToPoint(box.m_Center) + reach < 0.0f;
+}
+} // namespace
+
+void ComputeCasterCascadeMasks(const AABB* casterBounds, int32_t* masks, int casterCount,
+                               const ShadowCascadeData* cascades, int cascadeCount, const Quaternionf& lightRotation,
+                               const Vector3f& lightDirection, const CameraShadowCullInfo& cullInfo,
+                               bool orthographic, float cameraNearClip, bool stableFit)
+{
+    if (cascadeCount == 1 && !stableFit)
+        return;
+    // Positions seen along the light: their coordinates on its x and y axes.
+    const Vector3f lightX = RotateVectorByQuat(lightRotation, Vector3f(1, 0, 0));
+    const Vector3f lightY = RotateVectorByQuat(lightRotation, Vector3f(0, 1, 0));
+    ShadowCasterCullPlanes cascadePlanes[4];
+    for (int k = 0; k < cascadeCount && cascadeCount > 1; ++k)
+    {
+        if (!cascades[k].valid)
+            continue;
+        Plane planes[6];
+        for (int i = 0; i < 6; ++i)
+            planes[i] = cullInfo.shadowCullPlanes[i];
+        planes[4].distance += cascades[k].splitNear - cameraNearClip;
+        planes[5].distance += cascades[k].splitFar - cullInfo.shadowDistance;
+        const bool skip[6] = {true, true, true, true, k == 0, k == cascadeCount - 1};
+        BuildShadowCasterCullPlanes(orthographic, planes, cullInfo.shadowInvViewProj, cullInfo.eyePos,
+                                    kLightDirectional, lightDirection, cascadePlanes[k], skip,
+                                    cascades[k].splitNear / cullInfo.projNear, cascades[k].splitFar / cullInfo.projFar);
+    }
+
+    const int32_t allCascades = (1 << cascadeCount) - 1;
+    for (int i = 0; i < casterCount; ++i)
+    {
+        const AABB& box = casterBounds[i];
+        int32_t mask = allCascades;
+        const float casterX = Dot(box.m_Center, lightX), casterY = Dot(box.m_Center, lightY);
+        const float casterReach = Magnitude(box.m_Extent);
+        for (int k = 0; k < cascadeCount; ++k)
+        {
+            const ShadowCascadeData& cascade = cascades[k];
+            if (!cascade.valid)
+                continue;
+            if (stableFit)
+            {
+                const float dx = casterX - Dot(cascade.sphereCentre, lightX);
+                const float dy = casterY - Dot(cascade.sphereCentre, lightY);
+                const float reach = casterReach + cascade.sphereRadius;
+                if (dx * dx + dy * dy > reach * reach)
+                    mask &= ~(1 << k);
+            }
+            if ((mask & (1 << k)) == 0)
+                continue;
+            for (int p = 0; p < cascadePlanes[k].count; ++p)
+                if (IsBoxOutsideShadowPlane(box, cascadePlanes[k].planes[p]))
+                {
+                    mask &= ~(1 << k);
+                    break;
+                }
+        }
+        masks[i] = mask;
+    }
 }

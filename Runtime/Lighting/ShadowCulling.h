@@ -13,6 +13,7 @@
 
 #include "Runtime/Foundation/Geometry/Plane.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 
 class Camera;
@@ -72,6 +73,21 @@ void BuildLightShadowCasterCullPlanes(bool orthographic, const Plane (&cameraPla
                                       const Matrix4x4f& invViewProj, const Vector3f& eyePos, int lightType,
                                       const Matrix4x4f& lightToWorld, ShadowCasterCullPlanes& out,
                                       float nearFraction, float farFraction);
+
+struct ShadowCascadeData;
+class AABB;
+
+// The cascades each caster of a directional light draws into: bit k of
+// masks[i] is set when caster i may throw a shadow into cascade k. Masks
+// start with every cascade's bit. With a stable fit a caster leaves a
+// cascade whose sphere it cannot reach, seen along the light; with more
+// than one cascade it also leaves a cascade whose slice of the view (its
+// caster planes) it lies wholly outside. One cascade with a close fit
+// leaves every mask as it is. Invalid cascades keep their bits.
+void ComputeCasterCascadeMasks(const AABB* casterBounds, int32_t* masks, int casterCount,
+                               const ShadowCascadeData* cascades, int cascadeCount, const Quaternionf& lightRotation,
+                               const Vector3f& lightDirection, const CameraShadowCullInfo& cullInfo,
+                               bool orthographic, float cameraNearClip, bool stableFit);
 
 // One block of one node list handed to the occlusion module's caster test:
 // the module writes the indices (within the list) of the block's nodes that

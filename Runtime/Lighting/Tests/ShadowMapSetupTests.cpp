@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/ShadowCulling.h"
 #include "Runtime/Lighting/ShadowMapSetup.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 
@@ -267,5 +269,73 @@ TEST(DirectionalCascades, NothingToFitLeavesEveryCascadeInvalid)
             EXPECT_TRUE(AllFinite(cascades[i].projection)) << c.name << " " << i;
         }
     }
+}
+} // namespace
+
+namespace
+{
+// The ground scene's camera as the shadow code sees it.
+CameraShadowCullInfo GroundCullInfo(const DirectionalCascadeInputs& in)
+{
+    CameraShadowCullInfo info;
+    Matrix4x4f shadowClip;
+    shadowClip.SetPerspective(60.0f, 1.5f, 0.3f, 40.0f);
+    ExtractProjectionPlanes(shadowClip, info.shadowCullPlanes);
+    info.shadowViewProj = in.implicitProjection;
+    Matrix4x4f::InvertFull(in.implicitProjection, info.shadowInvViewProj);
+    info.projNear = in.projNear;
+    info.projFar = in.projFar;
+    info.shadowDistance = in.shadowDistance;
+    return info;
+}
+
+TEST(CasterCascadeMasks, CastersKeepTheCascadesTheyCanReach)
+{
+    const DirectionalCascadeInputs in = GroundCascadeInputs(2, 2048, 1024);
+    ShadowCascadeData cascades[4];
+    Matrix4x4f worldToShadow[4];
+    Vector4f spheres[4];
+    ComputeStableDirectionalCascades(in, cascades, worldToShadow, spheres);
+    const Vector3f down(0, -1, 0);
+    struct Case
+    {
+        const char* name;
+        AABB box;
+        int32_t mask;
+    };
+    const Case cases[] = {
+        {"near the camera", AABB(Vector3f(0, 0, -3), Vector3f(0.5f, 0.5f, 0.5f)), 1},
+        {"near, high above", AABB(Vector3f(0, 20, -3), Vector3f(0.5f, 0.5f, 0.5f)), 1},
+        {"far", AABB(Vector3f(0, 0, -30), Vector3f(0.5f, 0.5f, 0.5f)), 2},
+        {"across both", AABB(Vector3f(0, 0, -18), Vector3f(1, 1, 17)), 3},
+        {"far to the side", AABB(Vector3f(500, 0, -18), Vector3f(1, 1, 1)), 0},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t mask = 1;
+        ComputeCasterCascadeMasks(&c.box, &mask, 1, cascades, 2, in.lightRotation, down, GroundCullInfo(in), false,
+                                  0.3f, true);
+        EXPECT_EQ(mask, c.mask) << c.name;
+    }
+}
+
+TEST(CasterCascadeMasks, OneCascadeWithACloseFitKeepsEveryMask)
+{
+    const DirectionalCascadeInputs in = GroundCascadeInputs(1, 2048, 2048);
+    ShadowCascadeData cascades[4];
+    Matrix4x4f worldToShadow[4];
+    Vector4f spheres[4];
+    ComputeStableDirectionalCascades(in, cascades, worldToShadow, spheres);
+    const AABB boxes[2] = {AABB(Vector3f(0, 0, -3), Vector3f(1, 1, 1)), AABB(Vector3f(500, 0, -3), Vector3f(1, 1, 1))};
+    int32_t masks[2] = {1, 1};
+    ComputeCasterCascadeMasks(boxes, masks, 2, cascades, 1, in.lightRotation, Vector3f(0, -1, 0), GroundCullInfo(in),
+                              false, 0.3f, false);
+    EXPECT_EQ(masks[0], 1);
+    EXPECT_EQ(masks[1], 1);
+    // The stable fit's sphere drops the far one.
+    ComputeCasterCascadeMasks(boxes, masks, 2, cascades, 1, in.lightRotation, Vector3f(0, -1, 0), GroundCullInfo(in),
+                              false, 0.3f, true);
+    EXPECT_EQ(masks[0], 1);
+    EXPECT_EQ(masks[1], 0);
 }
 } // namespace

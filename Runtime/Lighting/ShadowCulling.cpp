@@ -1,11 +1,14 @@
 #include "Runtime/Lighting/ShadowCulling.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Lighting/ShadowMapSetup.h"
+#include "Runtime/Lighting/ShadowMaps.h"
 
 namespace
 {
@@ -234,4 +237,113 @@ void ComputeCasterCascadeMasks(const AABB* casterBounds, int32_t* masks, int cas
         }
         masks[i] = mask;
     }
+}
+
+namespace
+{
+Vector3f ShadowClipToWorld(const Matrix4x4f& inverse, float x, float y, float z)
+{
+    const float* m = inverse.m_Data;
+    const float w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f::zero;
+    return Vector3f(m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+                    m[2] * x + m[6] * y + m[10] * z + m[14]) /
+           w;
+}
+
+// Whether the far corners lie on the eye rays through the near corners, as
+// they do for any plain perspective projection.
+bool FarCornersFollowNearCorners(const Matrix4x4f& inverse, const Vector3f& eye, float projNear, float projFar)
+{
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f})
+        {
+            const Vector3f nearCorner = ShadowClipToWorld(inverse, x, y, -1.0f);
+            const Vector3f farCorner = ShadowClipToWorld(inverse, x, y, 1.0f);
+            const Vector3f predicted = eye + (nearCorner - eye) * (projFar / projNear);
+            if (SqrMagnitude(predicted - farCorner) > 0.01f * SqrMagnitude(farCorner - nearCorner))
+                return false;
+        }
+    return true;
+}
+
+Matrix4x4f ImplicitShadowProjection(const CameraShadowCullSource& source)
+{
+    Matrix4x4f projection;
+    if (source.orthographic)
+    {
+        const float halfWidth = source.orthographicSize * source.aspect;
+        projection.SetOrtho(-halfWidth, halfWidth, -source.orthographicSize, source.orthographicSize,
+                            source.nearClip, source.farClip);
+    }
+    else
+        projection.SetPerspective(source.fieldOfView, source.aspect, source.nearClip, source.farClip);
+    return projection;
+}
+} // namespace
+
+void PrepareCameraShadowCulling(const CameraShadowCullSource& source, CameraShadowCullInfo& info)
+{
+    info = CameraShadowCullInfo();
+    info.camera = source.camera;
+    info.eyePos = source.eyePos;
+    const Vector3f back = source.cameraToWorld.GetAxis(2);
+    info.viewDir = Magnitude(back) > 1e-5f ? -Normalize(back) : Vector3f::zero;
+    info.shadowDistance = std::min(source.qualityShadowDistance, source.farClip);
+    info.viewWidth = source.viewWidth;
+    info.viewHeight = source.viewHeight;
+
+    const Matrix4x4f& P = source.projection;
+    const bool sheared = P.Get(0, 1) != 0.0f || P.Get(0, 2) != 0.0f || P.Get(1, 0) != 0.0f ||
+                         P.Get(1, 2) != 0.0f || P.Get(2, 0) != 0.0f || P.Get(2, 1) != 0.0f;
+    if (source.implicitProjection || sheared)
+    {
+        info.projNear = source.nearClip;
+        info.projFar = source.farClip;
+    }
+    else
+    {
+        info.projNear = -(P.Get(2, 3) + P.Get(3, 3)) /
+                        Magnitude(Vector3f(P.Get(2, 0) + P.Get(3, 0), P.Get(2, 1) + P.Get(3, 1), P.Get(2, 2) + P.Get(3, 2)));
+        info.projFar = (P.Get(3, 3) - P.Get(2, 3)) /
+                       Magnitude(Vector3f(P.Get(3, 0) - P.Get(2, 0), P.Get(3, 1) - P.Get(2, 1), P.Get(3, 2) - P.Get(2, 2)));
+    }
+    info.shadowDistanceRatio = info.shadowDistance / info.projFar;
+
+    info.worldToClip = P * source.worldToCamera;
+    info.shadowViewProj = info.worldToClip;
+    Matrix4x4f::InvertFull(info.shadowViewProj, info.shadowInvViewProj);
+    if (!FarCornersFollowNearCorners(info.shadowInvViewProj, info.eyePos, info.projNear, info.projFar))
+    {
+        info.shadowViewProj = ImplicitShadowProjection(source) * source.worldToCamera;
+        Matrix4x4f::InvertFull(info.shadowViewProj, info.shadowInvViewProj);
+    }
+
+    ExtractProjectionPlanes(info.shadowViewProj, info.shadowCullPlanes);
+    info.farPlaneBase = Dot(info.viewDir, info.eyePos);
+    info.shadowCullPlanes[4] = Plane(info.viewDir, -Dot(info.viewDir, info.eyePos + info.viewDir * source.nearClip));
+    info.shadowCullPlanes[5] = Plane(-info.viewDir, info.farPlaneBase + info.shadowDistance);
+    for (int i = 0; i < 6; ++i)
+        info.cullPlanes[i] = info.shadowCullPlanes[i];
+    info.cullPlanes[5].distance = info.farPlaneBase + source.farClip;
+    if (source.layerCullDistances != nullptr)
+        for (int layer = 0; layer < 32; ++layer)
+            info.layerCullDistances[layer] = source.layerCullDistances[layer];
+    info.layerCullSpherical = source.layerCullSpherical;
+
+    ShadowFadeInputs sphere;
+    sphere.cameraPosition = info.eyePos;
+    sphere.viewDirection = info.viewDir;
+    sphere.fieldOfView = source.fieldOfView;
+    sphere.orthographic = source.orthographic;
+    sphere.shadowDistance = info.shadowDistance;
+    sphere.stableFit = source.stableFit;
+    float radius = 1e15f;
+    info.useSphere = ComputeShadowSphere(sphere, info.sphereCenter, radius) ? 1 : 0;
+    info.sphereRadius = radius;
+    info.sphereRadiusSq = radius * radius;
+    info.sceneCullParams = source.sceneCullParams;
+    info.replacementShader = source.replacementShader;
+    info.replacementTag = source.replacementTag;
 }

@@ -45,6 +45,35 @@ struct CameraShadowCullInfo
     int32_t replacementTag = -1;
 };
 
+// The camera as the shadow code reads it (Lighting stands below the
+// camera, which fills this in).
+struct CameraShadowCullSource
+{
+    Camera* camera = nullptr;
+    Matrix4x4f cameraToWorld, worldToCamera;
+    Matrix4x4f projection;          // the camera's projection as it renders
+    bool implicitProjection = true; // the projection follows the camera's own fields
+    bool orthographic = false;
+    float fieldOfView = 60.0f, aspect = 1.0f, orthographicSize = 5.0f;
+    float nearClip = 0.3f, farClip = 1000.0f;
+    Vector3f eyePos;
+    float viewWidth = 0.0f, viewHeight = 0.0f;
+    const float* layerCullDistances = nullptr; // 32, or null for none
+    bool layerCullSpherical = false;
+    float qualityShadowDistance = 0.0f;
+    bool stableFit = true; // the quality level's shadow projection is 1
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = -1;
+    const SceneCullingParameters* sceneCullParams = nullptr;
+};
+
+// Fills `info` for one camera cull: the shadow distance, the projection's
+// own near and far, the view-projection that bounds shadows (the camera's
+// implicit projection when its own is oblique or otherwise custom), the
+// culling planes with the far plane at the far clip and at the shadow
+// distance, and the shadow sphere of a stable fit.
+void PrepareCameraShadowCulling(const CameraShadowCullSource& source, CameraShadowCullInfo& info);
+
 // The planes that bound what may cast a shadow into the view: inside is
 // where dot(normal, p) + distance >= 0.
 struct ShadowCasterCullPlanes

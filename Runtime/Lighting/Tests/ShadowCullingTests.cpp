@@ -258,3 +258,92 @@ TEST(ShadowFadeParams, FadeOverTheLastFifthOrNotAtAll)
     EXPECT_FLOAT_EQ(ComputeShadowFadeParams(100.0f, 1.0f, 20.0f, 16.0f).w, -3.0f);
 }
 } // namespace
+
+namespace
+{
+// A camera at (0, 2, 10) looking down -z: 60 degrees, aspect 1.5, clip 0.3..200.
+CameraShadowCullSource ShadowSourceCamera()
+{
+    CameraShadowCullSource source;
+    source.eyePos = Vector3f(0, 2, 10);
+    source.cameraToWorld.SetPosition(source.eyePos);
+    source.worldToCamera.SetPosition(-source.eyePos);
+    source.fieldOfView = 60.0f;
+    source.aspect = 1.5f;
+    source.nearClip = 0.3f;
+    source.farClip = 200.0f;
+    source.projection.SetPerspective(60.0f, 1.5f, 0.3f, 200.0f);
+    source.viewWidth = 600;
+    source.viewHeight = 400;
+    source.qualityShadowDistance = 50.0f;
+    return source;
+}
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a.m_Data[i] - b.m_Data[i]) > 1e-5f * (1.0f + std::fabs(b.m_Data[i])))
+            return false;
+    return true;
+}
+
+TEST(CameraShadowCulling, ThePlainCameraBoundsShadowsWithItsOwnMatrix)
+{
+    CameraShadowCullSource source = ShadowSourceCamera();
+    float layers[32] = {};
+    layers[4] = 12.0f;
+    source.layerCullDistances = layers;
+    CameraShadowCullInfo info;
+    PrepareCameraShadowCulling(source, info);
+    EXPECT_EQ(info.viewDir, Vector3f(0, 0, -1));
+    EXPECT_EQ(info.shadowDistance, 50.0f);
+    EXPECT_EQ(info.projNear, 0.3f);
+    EXPECT_EQ(info.projFar, 200.0f);
+    EXPECT_FLOAT_EQ(info.shadowDistanceRatio, 0.25f);
+    EXPECT_TRUE(SameMatrix(info.shadowViewProj, info.worldToClip));
+    EXPECT_EQ(info.layerCullDistances[4], 12.0f);
+    // The near plane at the near clip, the far planes at the shadow distance and at the far clip.
+    const Vector3f ahead = source.eyePos + info.viewDir * 49.9f, beyond = source.eyePos + info.viewDir * 50.1f;
+    EXPECT_GT(info.shadowCullPlanes[5].GetDistanceToPoint(ahead), 0.0f);
+    EXPECT_LT(info.shadowCullPlanes[5].GetDistanceToPoint(beyond), 0.0f);
+    EXPECT_GT(info.cullPlanes[5].GetDistanceToPoint(beyond), 0.0f);
+    EXPECT_NEAR(info.cullPlanes[5].GetDistanceToPoint(source.eyePos + info.viewDir * 200.0f), 0.0f, 1e-3f);
+    EXPECT_NEAR(info.shadowCullPlanes[4].GetDistanceToPoint(source.eyePos + info.viewDir * 0.3f), 0.0f, 1e-4f);
+    // Stable fit: the sphere of t = 0.4 x (1 - 60 / 180).
+    EXPECT_EQ(info.useSphere, 1);
+    const float t = 0.4f * (1.0f - 60.0f / 180.0f);
+    EXPECT_FLOAT_EQ(info.sphereCenter.z, 10.0f - t * 50.0f);
+    EXPECT_FLOAT_EQ(info.sphereRadius, (1.0f - t) * 50.0f);
+
+    source.stableFit = false;
+    PrepareCameraShadowCulling(source, info);
+    EXPECT_EQ(info.useSphere, 0);
+    EXPECT_EQ(info.sphereCenter, Vector3f(0, 0, 0));
+}
+
+TEST(CameraShadowCulling, ProjectionNearAndFarAndTheObliqueFallback)
+{
+    // A custom projection of its own near and far: read back from the matrix.
+    CameraShadowCullSource custom = ShadowSourceCamera();
+    custom.implicitProjection = false;
+    custom.projection.SetPerspective(60.0f, 1.5f, 1.0f, 80.0f);
+    CameraShadowCullInfo info;
+    PrepareCameraShadowCulling(custom, info);
+    EXPECT_NEAR(info.projNear, 1.0f, 1e-4f);
+    EXPECT_NEAR(info.projFar, 80.0f, 1e-2f);
+    EXPECT_TRUE(SameMatrix(info.shadowViewProj, info.worldToClip));
+
+    // An oblique near plane shears z: the near and far are the clip distances,
+    // and the implicit projection bounds the shadows.
+    CameraShadowCullSource oblique = ShadowSourceCamera();
+    oblique.implicitProjection = false;
+    oblique.projection.Get(2, 1) = 0.8f;
+    PrepareCameraShadowCulling(oblique, info);
+    EXPECT_EQ(info.projNear, 0.3f);
+    EXPECT_EQ(info.projFar, 200.0f);
+    EXPECT_FALSE(SameMatrix(info.shadowViewProj, info.worldToClip));
+    Matrix4x4f implicit;
+    implicit.SetPerspective(60.0f, 1.5f, 0.3f, 200.0f);
+    EXPECT_TRUE(SameMatrix(info.shadowViewProj, implicit * oblique.worldToCamera));
+}
+} // namespace

@@ -34,12 +34,17 @@ int DisplayCount()
 } // namespace
 
 Camera::Camera(MemLabelIdentifier label, int mode)
-    : Behaviour(label, mode), m_RenderEvents(kCameraEventCount), m_RenderLoop(new RenderLoop(*this))
+    : Behaviour(label, mode), m_RenderEvents(kCameraEventCount), m_RenderLoop(new RenderLoop(*this)),
+      m_ShadowMapCache(ShadowMapCache::Create())
 {
     Reset();
 }
 
-Camera::~Camera() { delete m_RenderLoop; }
+Camera::~Camera()
+{
+    delete m_RenderLoop;
+    ShadowMapCache::Destroy(m_ShadowMapCache);
+}
 
 void Camera::RegisterClass() { RegisterClassAfterBase<Camera, Behaviour>("Camera", false); }
 

@@ -419,7 +419,7 @@ public:
     // results, a positive shadow distance and a projection that is not oblique.
     bool CanCollectScreenSpaceShadows(const CullResults& cullResults);
     // The shadow maps rendered for this camera's lights this frame.
-    ShadowMapCache& GetShadowMapCache() { return m_ShadowMapCache; }
+    ShadowMapCache& GetShadowMapCache() { return *m_ShadowMapCache; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     void ExecuteCommandBuffers(int event);
     Shader* GetReplacementShader() const { return m_ReplacementShader; }
@@ -496,7 +496,7 @@ private:
 
     // Render state.
     RenderLoop* m_RenderLoop = nullptr; // owned
-    ShadowMapCache m_ShadowMapCache;
+    ShadowMapCache* m_ShadowMapCache; // own; made and destroyed with the camera
     RenderTexture* m_CurrentTarget = nullptr; // during a render
     RenderTexture* m_DepthTexture = nullptr;        // temporaries held for one render
     RenderTexture* m_DepthNormalsTexture = nullptr;

@@ -131,10 +131,7 @@ struct SavedRenderState
 
 void Camera::ReleaseShadowMaps()
 {
-    m_ShadowMapCache.Clear([](RenderTexture* texture) {
-        if (TempRenderTexturePool* pool = GetRenderTexturePool())
-            pool->ReleaseTempBuffer(texture);
-    });
+    ShadowMapCache::Clear(*m_ShadowMapCache);
 }
 
 CameraRenderServices& GetCameraRenderServices()

@@ -25,17 +25,7 @@ bool IsEmpty(const MinMaxAABB& box)
     return box.m_Min.x == inf || box.m_Max.x == -inf;
 }
 
-int LightInstanceID(const CulledLight& light) { return light.light != nullptr ? light.light->GetInstanceID() : 0; }
 } // namespace
-
-Vector4f ComputeShadowReceiverFade(float strength, float farClip, float firstFadeDistance, float secondFadeDistance)
-{
-    if (secondFadeDistance <= 0.0f)
-        return Vector4f(1.0f - strength, std::numeric_limits<float>::infinity(), 0.0f, 1.0f);
-    const float f = secondFadeDistance - 0.2f * firstFadeDistance;
-    const float range = secondFadeDistance - f;
-    return Vector4f(1.0f - strength, farClip / firstFadeDistance, 1.0f / range, -f / range);
-}
 
 const ShadowedLight* ForwardShadowMaps::Find(const CulledLight* light) const
 {
@@ -83,7 +73,7 @@ void ForwardShadowMaps::PrepareShadowMaps()
 {
     const auto prepare = [&](ShadowedLight& record) {
         if (m_Context.cache != nullptr)
-            record.cached = m_Context.cache->Find(LightInstanceID(*record.light));
+            record.cached = ShadowMapCache::Find(*m_Context.cache, record.light->light);
         if (record.cached != nullptr)
         {
             record.texture = record.cached->texture;
@@ -153,7 +143,7 @@ void ForwardShadowMaps::RenderLightShadowMap(ShadowedLight& record)
     {
         CachedShadowMap entry = map;
         entry.texture = stored;
-        m_Context.cache->Insert(entry, LightInstanceID(light));
+        ShadowMapCache::Insert(*m_Context.cache, entry, light.light);
     }
 }
 
@@ -185,8 +175,8 @@ void ForwardShadowMaps::SetupShadowReceiverParams(const ShadowedLight& record) c
     if (light.lightType == kLightPoint)
         SetBuiltinVectorValue(values, positionRange, light.position.x, light.position.y, light.position.z,
                               1.0f / light.range);
-    const Vector4f fade = ComputeShadowReceiverFade(light.light->GetShadows().strength, m_Context.farClip,
-                                                    m_Context.fadeDistances[0], m_Context.fadeDistances[1]);
+    const Vector4f fade = ComputeShadowFadeParams(m_Context.farClip, light.light->GetShadows().strength,
+                                                  m_Context.fadeDistances[0], m_Context.fadeDistances[1]);
     SetBuiltinVectorValue(values, lightShadowData, fade.x, fade.y, fade.z, fade.w);
     SetBuiltinVectorValue(values, lightmapFade, fade.x, fade.y, fade.z, fade.w);
     const int width = record.texture != nullptr ? record.texture->GetDataWidth() : 1;

@@ -96,7 +96,3 @@ private:
     ShadowedLight m_Main;
     std::vector<ShadowedLight> m_Others;
 };
-
-// The _LightShadowData / kyvex_LightmapFade value of a strength with the
-// camera's far plane and the two fade distances.
-Vector4f ComputeShadowReceiverFade(float strength, float farClip, float firstFadeDistance, float secondFadeDistance);

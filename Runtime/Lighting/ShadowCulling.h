@@ -13,6 +13,8 @@
 
 #include "Runtime/Foundation/Geometry/Plane.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Foundation/Math/Vector3.h"
 
 class Camera;
 class Shader;
@@ -42,6 +44,79 @@ struct CameraShadowCullInfo
     Shader* replacementShader = nullptr;
     int32_t replacementTag = -1;
 };
+
+// The camera as the shadow code reads it (Lighting stands below the
+// camera, which fills this in).
+struct CameraShadowCullSource
+{
+    Camera* camera = nullptr;
+    Matrix4x4f cameraToWorld, worldToCamera;
+    Matrix4x4f projection;          // the camera's projection as it renders
+    bool implicitProjection = true; // the projection follows the camera's own fields
+    bool orthographic = false;
+    float fieldOfView = 60.0f, aspect = 1.0f, orthographicSize = 5.0f;
+    float nearClip = 0.3f, farClip = 1000.0f;
+    Vector3f eyePos;
+    float viewWidth = 0.0f, viewHeight = 0.0f;
+    const float* layerCullDistances = nullptr; // 32, or null for none
+    bool layerCullSpherical = false;
+    float qualityShadowDistance = 0.0f;
+    bool stableFit = true; // the quality level's shadow projection is 1
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = -1;
+    const SceneCullingParameters* sceneCullParams = nullptr;
+};
+
+// Fills `info` for one camera cull: the shadow distance, the projection's
+// own near and far, the view-projection that bounds shadows (the camera's
+// implicit projection when its own is oblique or otherwise custom), the
+// culling planes with the far plane at the far clip and at the shadow
+// distance, and the shadow sphere of a stable fit.
+void PrepareCameraShadowCulling(const CameraShadowCullSource& source, CameraShadowCullInfo& info);
+
+// The planes that bound what may cast a shadow into the view: inside is
+// where dot(normal, p) + distance >= 0.
+struct ShadowCasterCullPlanes
+{
+    static constexpr int kMaxPlanes = 10;
+    Plane planes[kMaxPlanes];
+    int32_t count = 0;
+};
+
+// The caster planes of one light from the camera's six planes (left, right,
+// bottom, top, near, far, facing inside) and the inverse of the matrix they
+// came from: the planes facing the light, then planes through the frustum
+// edges where the lit side turns to the unlit side (the silhouette seen
+// from the light). `lightVector` is a directional light's direction, else
+// the light's position. A plane whose `skipFlags` entry is set is left out
+// (null: none). For a perspective camera the edge points are pulled along
+// their eye rays by `nearFraction` (points on the near side) or
+// `farFraction` (far side). At most ten planes are made.
+void BuildShadowCasterCullPlanes(bool orthographic, const Plane (&cameraPlanes)[6], const Matrix4x4f& invViewProj,
+                                 const Vector3f& eyePos, int lightType, const Vector3f& lightVector,
+                                 ShadowCasterCullPlanes& out, const bool* skipFlags, float nearFraction,
+                                 float farFraction);
+// The same with the light vector taken from the light's local-to-world
+// matrix (directional: its forward axis; others: its position), nothing skipped.
+void BuildLightShadowCasterCullPlanes(bool orthographic, const Plane (&cameraPlanes)[6],
+                                      const Matrix4x4f& invViewProj, const Vector3f& eyePos, int lightType,
+                                      const Matrix4x4f& lightToWorld, ShadowCasterCullPlanes& out,
+                                      float nearFraction, float farFraction);
+
+struct ShadowCascadeData;
+class AABB;
+
+// The cascades each caster of a directional light draws into: bit k of
+// masks[i] is set when caster i may throw a shadow into cascade k. Masks
+// start with every cascade's bit. With a stable fit a caster leaves a
+// cascade whose sphere it cannot reach, seen along the light; with more
+// than one cascade it also leaves a cascade whose slice of the view (its
+// caster planes) it lies wholly outside. One cascade with a close fit
+// leaves every mask as it is. Invalid cascades keep their bits.
+void ComputeCasterCascadeMasks(const AABB* casterBounds, int32_t* masks, int casterCount,
+                               const ShadowCascadeData* cascades, int cascadeCount, const Quaternionf& lightRotation,
+                               const Vector3f& lightDirection, const CameraShadowCullInfo& cullInfo,
+                               bool orthographic, float cameraNearClip, bool stableFit);
 
 // One block of one node list handed to the occlusion module's caster test:
 // the module writes the indices (within the list) of the block's nodes that

@@ -1,9 +1,12 @@
 #include "Runtime/Lighting/ShadowMaps.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -22,23 +25,44 @@ enum
 };
 } // namespace
 
-const CachedShadowMap* ShadowMapCache::Find(int lightInstanceID) const
+namespace
 {
-    const auto found = m_Records.find(lightInstanceID);
-    return found != m_Records.end() ? &found->second : nullptr;
+void ReleaseCachedShadowTexture(RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    if (TempRenderTexturePool* pool = GetRenderTexturePool())
+        pool->ReleaseTempBuffer(texture);
 }
 
-void ShadowMapCache::Insert(const CachedShadowMap& record, int lightInstanceID)
+int ShadowCacheKey(const Light* light) { return light != nullptr ? light->GetInstanceID() : 0; }
+} // namespace
+
+ShadowMapCache* ShadowMapCache::Create() { return KYVEX_NEW(ShadowMapCache, kMemShadow)(); }
+
+void ShadowMapCache::Destroy(ShadowMapCache* cache) { KYVEX_DELETE(cache, kMemShadow); }
+
+const CachedShadowMap* ShadowMapCache::Find(const ShadowMapCache& cache, const Light* light)
 {
-    m_Records.emplace(lightInstanceID, record);
+    const auto found = cache.m_Records.find(ShadowCacheKey(light));
+    return found != cache.m_Records.end() ? &found->second : nullptr;
 }
 
-void ShadowMapCache::Clear(const std::function<void(RenderTexture*)>& release)
+bool ShadowMapCache::Insert(ShadowMapCache& cache, const CachedShadowMap& record, const Light* light)
 {
-    for (const auto& [id, record] : m_Records)
-        if (record.texture != nullptr && release)
-            release(record.texture);
-    m_Records.clear();
+    const auto [slot, inserted] = cache.m_Records.emplace(ShadowCacheKey(light), record);
+    // The refused copy's texture has no other owner: back to the pool, so it
+    // is neither leaked nor released twice when the stored one is the same.
+    if (!inserted && record.texture != slot->second.texture)
+        ReleaseCachedShadowTexture(record.texture);
+    return inserted;
+}
+
+void ShadowMapCache::Clear(ShadowMapCache& cache)
+{
+    for (const auto& [id, record] : cache.m_Records)
+        ReleaseCachedShadowTexture(record.texture);
+    cache.m_Records.clear();
 }
 
 ShadowMapService* GetShadowMapService() { return gShadowMapService; }
@@ -77,20 +101,43 @@ bool IsWithinShadowDistance(const AABB& bounds, const Vector3f& eye, const Vecto
     return centerDepth - reach <= shadowDistance;
 }
 
-Vector4f GetShadowFadeCenterAndType(const ShadowFadeInputs& inputs, float& radius)
+ShadowSphereFactor GetShadowSphereFactor(bool orthographic, float fieldOfView)
+{
+    ShadowSphereFactor factor;
+    factor.c = 1.0f - fieldOfView / 180.0f;
+    if (orthographic)
+        factor.t = 0.4f;
+    else
+        factor.t = factor.c < 0.0f ? 0.0f : 0.4f * std::min(factor.c, 1.0f);
+    return factor;
+}
+
+bool ComputeShadowSphere(const ShadowFadeInputs& inputs, Vector3f& center, float& radius)
 {
     if (!inputs.stableFit)
+        return false;
+    const float t = GetShadowSphereFactor(inputs.orthographic, inputs.fieldOfView).t;
+    center = inputs.cameraPosition + inputs.viewDirection * (t * inputs.shadowDistance);
+    radius = (1.0f - t) * inputs.shadowDistance;
+    return true;
+}
+
+Vector4f GetShadowFadeCenterAndType(const ShadowFadeInputs& inputs, float& radius)
+{
+    Vector3f center;
+    if (!ComputeShadowSphere(inputs, center, radius))
     {
         radius = inputs.shadowDistance;
         return Vector4f(inputs.cameraPosition.x, inputs.cameraPosition.y, inputs.cameraPosition.z, 0.0f);
     }
-    float t = 0.4f;
-    if (!inputs.orthographic)
-    {
-        const float c = 1.0f - inputs.fieldOfView / 180.0f;
-        t = c < 0.0f ? 0.0f : 0.4f * std::min(c, 1.0f);
-    }
-    const Vector3f center = inputs.cameraPosition + inputs.viewDirection * (t * inputs.shadowDistance);
-    radius = (1.0f - t) * inputs.shadowDistance;
     return Vector4f(center.x, center.y, center.z, 1.0f);
+}
+
+Vector4f ComputeShadowFadeParams(float farClip, float strength, float shadowDistance, float radius)
+{
+    if (radius <= 0.0f)
+        return Vector4f(1.0f - strength, std::numeric_limits<float>::infinity(), 0.0f, 1.0f);
+    const float fadeRange = 0.2f * shadowDistance;
+    const float fadeStart = radius - fadeRange;
+    return Vector4f(1.0f - strength, farClip / shadowDistance, 1.0f / fadeRange, -fadeStart / fadeRange);
 }

@@ -12,37 +12,53 @@
 #include <map>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Memory/STLAllocator.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 
+class Light;
 class RenderTexture;
 struct CulledLight;
 struct ShaderKeywordSet;
 
 // A rendered shadow map: its texture, the world-to-shadow matrix of each
 // cascade slot and the cascade split data.
-struct CachedShadowMap
+struct alignas(16) CachedShadowMap
 {
-    RenderTexture* texture = nullptr;
+    RenderTexture* texture = nullptr; // first: the record is keyed by it for release
     Matrix4x4f worldToShadow[4];
     float splitDistances[5] = {};
     Vector4f splitSpheres[4];   // centre, radius squared
     int cascadeCount = 1;
 };
 
+// The camera's rendered shadow maps of one render, keyed by light instance
+// ID (an ordered tree on the "Shadow" memory label). The cache is the one
+// owner of the textures stored in it: Clear hands them back to the
+// temporary render-texture pool, and an Insert that is refused (the light
+// already has a record) hands back the refused record's texture at once,
+// unless it is the very texture already stored.
 class ShadowMapCache
 {
 public:
-    // The light's record, or null (instance ID 0 finds nothing).
-    const CachedShadowMap* Find(int lightInstanceID) const;
-    // Keeps the first record stored for a light.
-    void Insert(const CachedShadowMap& record, int lightInstanceID);
-    // Hands every stored texture to `release` (ascending light IDs) and empties the cache.
-    void Clear(const std::function<void(RenderTexture*)>& release);
+    // A new empty cache (the camera makes one at construction).
+    static ShadowMapCache* Create();
+    // Frees the nodes and the cache; the textures are not released here.
+    static void Destroy(ShadowMapCache* cache);
+    // The light's record, or null; a null light looks up instance ID 0.
+    static const CachedShadowMap* Find(const ShadowMapCache& cache, const Light* light);
+    // Stores a copy under the light's instance ID; when the light is present
+    // the first record stays. False when refused.
+    static bool Insert(ShadowMapCache& cache, const CachedShadowMap& record, const Light* light);
+    // Gives every stored texture back to the pool (ascending light IDs) and
+    // empties the cache.
+    static void Clear(ShadowMapCache& cache);
     bool IsEmpty() const { return m_Records.empty(); }
 
 private:
-    std::map<int, CachedShadowMap> m_Records;
+    using Records = std::map<int, CachedShadowMap, std::less<int>,
+                             stl_allocator<std::pair<const int, CachedShadowMap>, kMemShadow>>;
+    Records m_Records;
 };
 
 // A started shadow-map job (owned by the service).
@@ -93,3 +109,23 @@ struct ShadowFadeInputs
     bool stableFit = true; // the quality level's shadow projection is 1
 };
 Vector4f GetShadowFadeCenterAndType(const ShadowFadeInputs& inputs, float& radius);
+
+// The shadow sphere of a stable fit: it starts t x the shadow distance
+// ahead of the camera and has radius (1 - t) x the shadow distance. False,
+// with centre and radius untouched, for a close fit.
+bool ComputeShadowSphere(const ShadowFadeInputs& inputs, Vector3f& center, float& radius);
+// The sphere factor t (0.4 for an orthographic camera, else 0.4 x the raw
+// value c = 1 - fieldOfView / 180, clamped to 0..0.4) and c itself.
+struct ShadowSphereFactor
+{
+    float t = 0.0f, c = 0.0f;
+};
+ShadowSphereFactor GetShadowSphereFactor(bool orthographic, float fieldOfView);
+
+// The shadow fade vector (1 - strength, farClip / shadowDistance,
+// 1 / fadeRange, -fadeStart / fadeRange): shadows fade out over the last
+// fifth of the shadow distance before `radius`. Without a radius
+// (<= 0) nothing fades: (1 - strength, +inf, 0, 1). The render loops store
+// it into _LightShadowData (the light's strength) and kyvex_LightmapFade
+// (strength 1).
+Vector4f ComputeShadowFadeParams(float farClip, float strength, float shadowDistance, float radius);

@@ -181,7 +181,7 @@ void SetupLightShadows(DeferredLightingContext& context, const ActiveLight& acti
         const bool keep = context.leftoversReceiveShadows &&
                           (culled.lightType != kLightDirectional || service->SupportsScreenSpaceShadows());
         if (keep)
-            context.camera->GetShadowMapCache().Insert(out.map, light.GetInstanceID());
+            ShadowMapCache::Insert(context.camera->GetShadowMapCache(), out.map, &light);
         out.releaseAfter = !keep;
     }
     const float e = 0.5f / float(std::max(1, out.map.texture->GetDataWidth()));
@@ -342,7 +342,7 @@ void PrepareActiveLights(const CulledLightSet& set, const MinMaxAABB& receiverBo
         active.light = &light;
         if (light.light->GetShadowType() != 0 && light.shadowRelevant)
         {
-            active.cached = camera.GetShadowMapCache().Find(light.light->GetInstanceID());
+            active.cached = ShadowMapCache::Find(camera.GetShadowMapCache(), light.light);
             if (active.cached == nullptr && service != nullptr && qualityShadows != 0)
                 active.job = service->BeginShadowMap(light, receiverBounds);
         }

@@ -314,7 +314,7 @@ Vector4f SetupDeferredFrameValues(Camera& camera)
             GammaToLinearRGB(ambient);
         SetBuiltinVector("kyvex_Ambient", Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]));
     }
-    return ComputeShadowReceiverFade(1.0f, farClip, shadowDistance, shadowDistance);
+    return ComputeShadowFadeParams(farClip, 1.0f, shadowDistance, shadowDistance);
 }
 
 CameraTargetSurfaces GetCameraTargetSurfaces(Camera& camera)

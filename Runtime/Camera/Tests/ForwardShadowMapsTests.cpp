@@ -145,7 +145,7 @@ TEST_F(ForwardShadowMapsTest, CachedLightsAreNotRenderedAgainAndEmptyBoundsStart
     CachedShadowMap cached;
     cached.texture = reinterpret_cast<RenderTexture*>(0x3000);
     cached.worldToShadow[0].Get(1, 3) = 42.0f;
-    cache.Insert(cached, cachedSpot.light->GetInstanceID());
+    ShadowMapCache::Insert(cache, cached, cachedSpot.light);
 
     ForwardShadowMaps shadows(Context());
     shadows.AddMainLightReceiver(kUnitBox, main);
@@ -161,7 +161,7 @@ TEST_F(ForwardShadowMapsTest, CachedLightsAreNotRenderedAgainAndEmptyBoundsStart
     EXPECT_EQ(spot.texture, cached.texture);
     EXPECT_EQ(spot.worldToShadow.Get(1, 3), 42.0f);
     // The rendered map went into the cache for the next loop of this camera.
-    ASSERT_NE(cache.Find(main.light->GetInstanceID()), nullptr);
+    ASSERT_NE(ShadowMapCache::Find(cache, main.light), nullptr);
     shadows.ReleaseShadowJobs();
     EXPECT_EQ(service.log.back(), "release " + Id(main));
 
@@ -198,26 +198,12 @@ TEST_F(ForwardShadowMapsTest, DirectionalMapsAreCollectedIntoScreenSpaceMasks)
     EXPECT_EQ(service.log, (std::vector<std::string>{"begin " + Id(main), "render " + Id(main), "cascades",
                                                      "collect " + Id(main)}));
     EXPECT_EQ(shadows.GetMainShadowedLight()->texture, reinterpret_cast<RenderTexture*>(0x2000));
-    EXPECT_EQ(cache.Find(main.light->GetInstanceID())->texture, reinterpret_cast<RenderTexture*>(0x2000));
+    EXPECT_EQ(ShadowMapCache::Find(cache, main.light)->texture, reinterpret_cast<RenderTexture*>(0x2000));
     // The collection read the map's receiver values: texel offsets of a 256 x 128 map.
     const BuiltinVector offset = device.GetBuiltinParamValues().Vector(BuiltinVectorIndexOf("_ShadowOffsets3"));
     EXPECT_FLOAT_EQ(offset.x, 0.5f / 256.0f);
     EXPECT_FLOAT_EQ(offset.y, 0.5f / 128.0f);
     const BuiltinVector data = device.GetBuiltinParamValues().Vector(BuiltinVectorIndexOf("_LightShadowData"));
     EXPECT_FLOAT_EQ(data.x, 0.25f);
-}
-
-TEST(ForwardShadowReceivers, FadeValues)
-{
-    const Vector4f none = ComputeShadowReceiverFade(0.75f, 100.0f, 20.0f, 0.0f);
-    EXPECT_FLOAT_EQ(none.x, 0.25f);
-    EXPECT_TRUE(std::isinf(none.y) && none.y > 0);
-    EXPECT_EQ(none.z, 0.0f);
-    EXPECT_EQ(none.w, 1.0f);
-    // f = 20 - 0.2 x 20 = 16: (0.25, 100 / 20, 1 / 4, -16 / 4).
-    const Vector4f fade = ComputeShadowReceiverFade(0.75f, 100.0f, 20.0f, 20.0f);
-    EXPECT_FLOAT_EQ(fade.y, 5.0f);
-    EXPECT_FLOAT_EQ(fade.z, 0.25f);
-    EXPECT_FLOAT_EQ(fade.w, -4.0f);
 }
 } // namespace

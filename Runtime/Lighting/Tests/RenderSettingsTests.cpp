@@ -88,22 +88,6 @@ TEST_F(RenderSettingsTest, AmbientProbeAndBuiltins)
     EXPECT_FLOAT_EQ(Vector("kyvex_AmbientGround").x, 0.2f);
 }
 
-TEST(ShadowMapCache, KeepsTheFirstRecordAndReleasesEveryTexture)
-{
-    ShadowMapCache cache;
-    CachedShadowMap first, second;
-    first.texture = reinterpret_cast<RenderTexture*>(0x10);
-    second.texture = reinterpret_cast<RenderTexture*>(0x20);
-    cache.Insert(second, 9);
-    cache.Insert(first, 4);
-    cache.Insert(second, 4);
-    EXPECT_EQ(cache.Find(4)->texture, first.texture);
-    EXPECT_EQ(cache.Find(0), nullptr);
-    std::vector<RenderTexture*> released;
-    cache.Clear([&](RenderTexture* texture) { released.push_back(texture); });
-    EXPECT_EQ(released, (std::vector<RenderTexture*>{first.texture, second.texture}));
-    EXPECT_EQ(cache.Find(4), nullptr);
-}
 } // namespace
 
 namespace

@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetworkManager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <thread>
 
@@ -192,6 +193,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 void NetworkManager::ClearConnectionState()
 {
     m_Players.clear();
+    m_BufferedCalls.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendGroupMask = 0;
@@ -296,6 +298,14 @@ void NetworkManager::Dispatch(net::Packet& packet, int identifier)
         break;
     case kClientInit:
         OnClientInit(packet);
+        break;
+    case kRemoveRPCs:
+        if (IsServer())
+        {
+            OnRemoveBufferedCallsRequest(packet);
+            break;
+        }
+        LogError(nullptr, "Unhandled message %d from %s", identifier, sender.c_str());
         break;
     case kRequestClientInit:
         if (IsServer())
@@ -421,6 +431,7 @@ void NetworkManager::OnClientInitRequest(net::Packet& packet)
         LogInfo(nullptr, "Sent initalization to player %d", number);
     else
         PlainError("Failed to send initialization message to new client");
+    SendBufferedCalls(m_Players.back());
     SendNetworkMessage(kOnPlayerConnected, number);
 }
 
@@ -681,6 +692,143 @@ void NetworkManager::ReceiveState(const net::SystemAddress& sender)
         return;
     }
     view->UnpackState(m_WorkStream, info, identifier);
+}
+
+void NetworkManager::RelayCall(const std::string& name, int mode, const NetworkViewID& viewID, int group,
+                               uint64_t timestamp, const net::SystemAddress& sender, const net::BitStream& payload)
+{
+    LogDetail(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name.c_str(), mode & 3,
+              sender.ToString().c_str());
+    if (!IsServer())
+        return;
+    if (((mode - 1) & 2) == 0)
+        SendCallToOthers(name, payload, net::kHighPriority, sender, &timestamp, group);
+    if ((mode & 4) != 0)
+        BufferCall(name, FindPlayerID(sender), viewID, group, payload);
+}
+
+bool NetworkManager::SendCall(const std::string& name, const net::BitStream& payload, net::PacketPriority priority,
+                              const NetworkPlayerRecord& player, const uint64_t* timestamp)
+{
+    // Players behind the proxy are reached like any other until the proxy
+    // exists; none is marked relayed before then.
+    return m_Peer->Rpc(name, &payload, priority, net::kReliableOrdered, 0, player.address, false, timestamp);
+}
+
+void NetworkManager::SendCallToOthers(const std::string& name, const net::BitStream& payload,
+                                      net::PacketPriority priority, const net::SystemAddress& excluded,
+                                      const uint64_t* timestamp, int group)
+{
+    const uint32_t bit = group >= 0 && group <= 31 ? 1u << group : 0u;
+    for (const NetworkPlayerRecord& player : m_Players)
+    {
+        if (player.address == excluded || (player.sendingGroups & bit) == 0 || player.disconnected)
+            continue;
+        if (!SendCall(name, payload, priority, player, timestamp))
+            PlainError(ObjectFormat("Couldn't send RPC function '%s'\n", name.c_str()));
+    }
+}
+
+void NetworkManager::SendCallToPlayer(const std::string& name, const net::BitStream& payload, int playerNumber)
+{
+    const auto player = std::find_if(m_Players.begin(), m_Players.end(),
+                                     [&](const NetworkPlayerRecord& p) { return p.playerNumber == playerNumber; });
+    if (player == m_Players.end())
+    {
+        LogError(nullptr, "Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(),
+                 playerNumber);
+        return;
+    }
+    const uint64_t now = net::Peer::GetTime();
+    if (!SendCall(name, payload, net::kHighPriority, *player, &now))
+        LogError(nullptr, "Couldn't relay RPC call '%s'", name.c_str());
+}
+
+void NetworkManager::BufferCall(const std::string& name, int playerNumber, const NetworkViewID& viewID, int group,
+                                const net::BitStream& payload)
+{
+    // A cap per caller: one client must not grow the server's memory and
+    // every joiner's replay without bound.
+    const auto held = std::count_if(m_BufferedCalls.begin(), m_BufferedCalls.end(),
+                                    [&](const BufferedCall& call) { return call.playerNumber == playerNumber; });
+    if (held >= kMaxBufferedCallsPerPlayer)
+    {
+        LogError(nullptr, "RPC '%s' was not buffered: player %d already has %d buffered calls", name.c_str(),
+                 playerNumber, kMaxBufferedCallsPerPlayer);
+        return;
+    }
+    BufferedCall call{name, viewID, playerNumber, group, payload};
+    call.payload.ResetReadPointer();
+    m_BufferedCalls.push_back(std::move(call));
+    LogInfo(nullptr, "Added RPC '%s' to buffer.", name.c_str());
+}
+
+void NetworkManager::SendBufferedCalls(const NetworkPlayerRecord& player)
+{
+    const uint64_t now = net::Peer::GetTime();
+    for (const BufferedCall& call : m_BufferedCalls)
+        if (!SendCall(call.name, call.payload, net::kHighPriority, player, &now))
+            PlainError("Couldn't send buffered RPCs to client");
+}
+
+void NetworkManager::RemoveBufferedCalls(int playerNumber, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        m_WorkStream.Reset();
+        m_WorkStream.Write(static_cast<uint8_t>(kRemoveRPCs));
+        m_WorkStream.Write(int32_t{playerNumber});
+        NetworkViewIDWrite(viewID, m_WorkStream);
+        m_WorkStream.Write(groupMask);
+        if (m_Peer->Send(m_WorkStream, net::kHighPriority, net::kReliableOrdered, 0, m_ServerAddress, false))
+            LogInfo(nullptr, "Sent remove RPCs player command to server");
+        else
+            LogError(nullptr, "Failed to send remove RPCs command to network");
+        return;
+    }
+    int removed = 0;
+    const auto matches = [&](const BufferedCall& call) {
+        return call.group >= 0 && call.group <= 31 && ((groupMask >> call.group) & 1) != 0 &&
+               (viewID.IsUnassigned() || call.viewID == viewID) &&
+               (playerNumber == -1 || call.playerNumber == playerNumber);
+    };
+    for (auto call = m_BufferedCalls.begin(); call != m_BufferedCalls.end();)
+    {
+        if (!matches(*call))
+        {
+            ++call;
+            continue;
+        }
+        LogInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", call->name.c_str(),
+                NetworkViewIDToString(call->viewID).c_str(), call->playerNumber, call->group);
+        call = m_BufferedCalls.erase(call);
+        ++removed;
+    }
+    LogInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::OnRemoveBufferedCallsRequest(net::Packet& packet)
+{
+    const std::string sender = packet.systemAddress.ToString();
+    m_WorkStream = net::BitStream(packet.data.data(), packet.length());
+    m_WorkStream.IgnoreBytes(1);
+    int32_t playerNumber = 0;
+    NetworkViewID viewID;
+    uint32_t groupMask = 0;
+    if (!m_WorkStream.Read(playerNumber) || !NetworkViewIDRead(viewID, m_WorkStream) || !m_WorkStream.Read(groupMask))
+    {
+        LogError(nullptr, "Malformed request to remove buffered calls from %s", sender.c_str());
+        return;
+    }
+    // A client removes only its own calls: "any player" means itself.
+    const int own = FindPlayerID(packet.systemAddress);
+    if (own == -1 || (playerNumber != -1 && playerNumber != own))
+    {
+        LogError(nullptr, "Ignoring a request from %s to remove the buffered calls of player %d", sender.c_str(),
+                 playerNumber);
+        return;
+    }
+    RemoveBufferedCalls(own, viewID, groupMask);
 }
 
 NetworkManager* GetNetworkManagerPtr()

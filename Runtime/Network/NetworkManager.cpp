@@ -5,13 +5,17 @@
 #include <thread>
 
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Objects/Cloning/CloneObject.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Transform/Transform.h"
 
 namespace
 {
@@ -60,6 +64,29 @@ int PacketIdentifier(const net::Packet& packet)
     return packet.data[0];
 }
 
+// The smallest compact view ID takes 16 bits.
+constexpr size_t kMinimumViewIDBits = 16;
+
+// Hands out view IDs to the network views of a hierarchy, depth first:
+// each game object's views in component order, then its children in order.
+// False when the IDs ran out.
+bool AssignViewIDs(Transform& node, const std::vector<NetworkViewID>& ids, size_t& next)
+{
+    Kyvex::GameObject& object = *node.GetGameObject();
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(object.GetComponentClassIDAtIndex(i), NetworkView::kClassID))
+            continue;
+        if (next == ids.size())
+            return false;
+        static_cast<NetworkView&>(object.GetComponentAtIndex(i)).SetViewID(ids[next++]);
+    }
+    for (int child = 0; child < node.GetChildrenCount(); ++child)
+        if (!AssignViewIDs(node.GetChild(child), ids, next))
+            return false;
+    return true;
+}
+
 float RealTimeSinceStartup()
 {
     const TimeManager* time = GetTimeManagerPtr();
@@ -97,6 +124,8 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, int mode)
 {
     m_Peer->RegisterRpc(kReceiveViewIDBatch, [this](net::RpcParameters& call) { ReceiveViewIDBatch(call); });
     m_Peer->RegisterRpc(kRequestViewIDBatch, [this](net::RpcParameters& call) { RequestViewIDBatch(call); });
+    m_Peer->RegisterRpc(kNetworkInstantiate, [this](net::RpcParameters& call) { ReceiveNetworkInstantiate(call); });
+    m_Peer->RegisterRpc(kNetworkDestroy, [this](net::RpcParameters& call) { ReceiveNetworkDestroy(call); });
     m_MinimumFreeViewIDs = 100;
     Disconnect(0, true);
     m_ViewIDAllocator.Reset(50, 100, 0, -1);
@@ -478,6 +507,136 @@ void NetworkManager::OnClientInit(net::Packet& packet)
     m_SendGroupMask = ~0u;
     SendNetworkMessageNoArgument(kOnConnectedToServer);
     LogInfo(nullptr, "Set player ID to %d\n", m_PlayerID);
+}
+
+bool NetworkManager::IsFromServerIfClient(const char* name, const net::SystemAddress& sender) const
+{
+    if (IsServer() || (IsClient() && sender == m_ServerAddress))
+        return true;
+    LogError(nullptr, "Ignoring %s from %s, which is not the server", name, sender.ToString().c_str());
+    return false;
+}
+
+void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
+{
+    if (!IsFromServerIfClient(kNetworkInstantiate, call.sender))
+        return;
+    const std::string sender = call.sender.ToString();
+    net::BitStream payload(call.input, (call.numberOfBitsOfData + 7) / 8);
+    StatePacker reader(payload, true);
+    int32_t group = 0;
+    reader.Serialize(group);
+    const NetworkPlayerRecord* player = FindPlayer(call.sender);
+    if (!reader.IsOk() || player == nullptr ||
+        ((player->receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) == 0)
+    {
+        LogInfo(nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
+        return;
+    }
+    GUID guid;
+    uint8_t componentIndex = 0;
+    Vector3f position;
+    Quaternionf rotation;
+    int32_t count = 0;
+    for (uint32_t& word : guid.data)
+    {
+        int32_t value = 0;
+        reader.Serialize(value);
+        word = static_cast<uint32_t>(value);
+    }
+    reader.Serialize(componentIndex);
+    reader.Serialize(position, -1.0f);
+    reader.Serialize(rotation, -1.0f);
+    reader.Serialize(count);
+    // Every ID takes at least 16 bits: a count beyond what follows (or a
+    // negative one) is refused before anything is made.
+    if (!reader.IsOk() || count < 0 || static_cast<uint64_t>(count) * kMinimumViewIDBits > payload.GetNumberOfUnreadBits())
+    {
+        LogError(nullptr, "Malformed Network.Instantiate from %s: %d view IDs announced", sender.c_str(), count);
+        return;
+    }
+    std::vector<NetworkViewID> ids(static_cast<size_t>(count));
+    for (NetworkViewID& id : ids)
+        reader.Serialize(id);
+    if (!reader.IsOk())
+    {
+        LogError(nullptr, "Malformed Network.Instantiate from %s: %d view IDs announced", sender.c_str(), count);
+        return;
+    }
+    // A client may create objects only with view IDs of its own batches.
+    if (IsServer())
+        for (const NetworkViewID& id : ids)
+            if (id.IsUnassigned() || m_ViewIDAllocator.FindOwner(id) != player->playerNumber)
+            {
+                LogError(nullptr, "Ignoring Network.Instantiate from %s with view ID '%s', which is not its own",
+                         sender.c_str(), NetworkViewIDToString(id).c_str());
+                return;
+            }
+
+    const auto entry = m_AssetToPrefab.find(guid);
+    Kyvex::GameObject* prefab = entry != m_AssetToPrefab.end() ? static_cast<Kyvex::GameObject*>(entry->second) : nullptr;
+    if (entry == m_AssetToPrefab.end())
+        PlainError("Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
+                   "project");
+    else if (prefab == nullptr)
+        PlainError("Network.Instantiate sent component but found asset is not a prefab.");
+    else if (componentIndex != 255 && componentIndex >= prefab->GetComponentCount())
+        PlainError("Network.Instantiate component index is out of bounds.");
+    else
+    {
+        Object& source = componentIndex == 255 ? static_cast<Object&>(*prefab)
+                                                : static_cast<Object&>(prefab->GetComponentAtIndex(componentIndex));
+        TempRemapTable table;
+        Object* clone = CloneObjectAndPlace(source, position, rotation, table);
+        Kyvex::GameObject* cloned = nullptr;
+        if (auto* object = dynamic_cast<Kyvex::GameObject*>(clone))
+            cloned = object;
+        else if (auto* component = dynamic_cast<Kyvex::Component*>(clone))
+            cloned = component->GetGameObject();
+        Transform* root = cloned ? cloned->QueryComponent<Transform>() : nullptr;
+        size_t next = 0;
+        if (root != nullptr && (!AssignViewIDs(*root, ids, next) || next != ids.size()))
+            PlainError("Network.Instantiate received non-matching number of view id's as contained in prefab");
+        AwakeClonedObjects(table);
+    }
+    payload.ResetReadPointer();
+    RelayCall(kNetworkInstantiate, 6, NetworkViewID{}, group, call.remoteTimestamp, call.sender, payload);
+}
+
+void NetworkManager::ReceiveNetworkDestroy(net::RpcParameters& call)
+{
+    if (!IsFromServerIfClient(kNetworkDestroy, call.sender))
+        return;
+    const std::string sender = call.sender.ToString();
+    net::BitStream payload(call.input, (call.numberOfBitsOfData + 7) / 8);
+    NetworkViewID viewID;
+    if (!NetworkViewIDRead(viewID, payload))
+    {
+        LogError(nullptr, "Malformed Network.Destroy from %s", sender.c_str());
+        return;
+    }
+    const std::string id = NetworkViewIDToString(viewID);
+    LogDetail(nullptr, "Network destroying view ID '%s'", id.c_str());
+    // A client may destroy only the views it owns.
+    if (IsServer() && m_ViewIDAllocator.FindOwner(viewID) != FindPlayerID(call.sender))
+    {
+        LogError(nullptr, "Ignoring Network.Destroy of view '%s' from %s, which does not own it", id.c_str(),
+                 sender.c_str());
+        return;
+    }
+    int group = 0;
+    if (NetworkView* view = FindView(viewID))
+    {
+        group = view->GetGroup();
+        DestroyObjectWithChecks(view->GetGameObject());
+    }
+    else
+        PlainError(ObjectFormat("Couldn't perform remote Network.Destroy because the network view '%s' could not be "
+                                "located.",
+                                id.c_str()));
+    payload.ResetReadPointer();
+    if (IsServer())
+        SendCallToOthers(kNetworkDestroy, payload, net::kHighPriority, call.sender, nullptr, group);
 }
 
 void NetworkManager::RequestViewIDBatch(net::RpcParameters& call)

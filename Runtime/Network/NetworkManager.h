@@ -175,6 +175,14 @@ public:
     void LogInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void LogDetail(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
+    // The engine's own calls that create a prefab's copy everywhere, with the
+    // same view IDs, and destroy a networked object everywhere. A server
+    // takes an instantiation only with view IDs of the sender's batches and
+    // a destruction only of a view the sender owns, then forwards it (and
+    // buffers an instantiation for later joiners).
+    static constexpr const char* kNetworkInstantiate = "__RPCNetworkInstantiate";
+    static constexpr const char* kNetworkDestroy = "__RPCNetworkDestroy";
+
     int m_DebugLevel = 0;
     float m_Sendrate = 15.0f;  // state sends per second
     std::map<GUID, PPtr<Kyvex::GameObject>> m_AssetToPrefab;
@@ -191,6 +199,10 @@ private:
     void OnRemoveBufferedCallsRequest(net::Packet& packet);
     bool SendCall(const std::string& name, const net::BitStream& payload, net::PacketPriority priority,
                   const NetworkPlayerRecord& player, const uint64_t* timestamp);
+    // Engine calls a client takes only from its server (logged otherwise).
+    bool IsFromServerIfClient(const char* name, const net::SystemAddress& sender) const;
+    void ReceiveNetworkInstantiate(net::RpcParameters& call);
+    void ReceiveNetworkDestroy(net::RpcParameters& call);
     void RequestViewIDBatch(net::RpcParameters& call);
     void ReceiveViewIDBatch(net::RpcParameters& call);
     void SendStateOfViews();

@@ -1,16 +1,21 @@
 #include "Runtime/Network/NetworkManager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <thread>
 
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Objects/Cloning/CloneObject.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Transform/Transform.h"
 
 namespace
 {
@@ -59,6 +64,29 @@ int PacketIdentifier(const net::Packet& packet)
     return packet.data[0];
 }
 
+// The smallest compact view ID takes 16 bits.
+constexpr size_t kMinimumViewIDBits = 16;
+
+// Hands out view IDs to the network views of a hierarchy, depth first:
+// each game object's views in component order, then its children in order.
+// False when the IDs ran out.
+bool AssignViewIDs(Transform& node, const std::vector<NetworkViewID>& ids, size_t& next)
+{
+    Kyvex::GameObject& object = *node.GetGameObject();
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(object.GetComponentClassIDAtIndex(i), NetworkView::kClassID))
+            continue;
+        if (next == ids.size())
+            return false;
+        static_cast<NetworkView&>(object.GetComponentAtIndex(i)).SetViewID(ids[next++]);
+    }
+    for (int child = 0; child < node.GetChildrenCount(); ++child)
+        if (!AssignViewIDs(node.GetChild(child), ids, next))
+            return false;
+    return true;
+}
+
 float RealTimeSinceStartup()
 {
     const TimeManager* time = GetTimeManagerPtr();
@@ -96,6 +124,8 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, int mode)
 {
     m_Peer->RegisterRpc(kReceiveViewIDBatch, [this](net::RpcParameters& call) { ReceiveViewIDBatch(call); });
     m_Peer->RegisterRpc(kRequestViewIDBatch, [this](net::RpcParameters& call) { RequestViewIDBatch(call); });
+    m_Peer->RegisterRpc(kNetworkInstantiate, [this](net::RpcParameters& call) { ReceiveNetworkInstantiate(call); });
+    m_Peer->RegisterRpc(kNetworkDestroy, [this](net::RpcParameters& call) { ReceiveNetworkDestroy(call); });
     m_MinimumFreeViewIDs = 100;
     Disconnect(0, true);
     m_ViewIDAllocator.Reset(50, 100, 0, -1);
@@ -192,6 +222,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 void NetworkManager::ClearConnectionState()
 {
     m_Players.clear();
+    m_BufferedCalls.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendGroupMask = 0;
@@ -296,6 +327,14 @@ void NetworkManager::Dispatch(net::Packet& packet, int identifier)
         break;
     case kClientInit:
         OnClientInit(packet);
+        break;
+    case kRemoveRPCs:
+        if (IsServer())
+        {
+            OnRemoveBufferedCallsRequest(packet);
+            break;
+        }
+        LogError(nullptr, "Unhandled message %d from %s", identifier, sender.c_str());
         break;
     case kRequestClientInit:
         if (IsServer())
@@ -421,6 +460,7 @@ void NetworkManager::OnClientInitRequest(net::Packet& packet)
         LogInfo(nullptr, "Sent initalization to player %d", number);
     else
         PlainError("Failed to send initialization message to new client");
+    SendBufferedCalls(m_Players.back());
     SendNetworkMessage(kOnPlayerConnected, number);
 }
 
@@ -467,6 +507,136 @@ void NetworkManager::OnClientInit(net::Packet& packet)
     m_SendGroupMask = ~0u;
     SendNetworkMessageNoArgument(kOnConnectedToServer);
     LogInfo(nullptr, "Set player ID to %d\n", m_PlayerID);
+}
+
+bool NetworkManager::IsFromServerIfClient(const char* name, const net::SystemAddress& sender) const
+{
+    if (IsServer() || (IsClient() && sender == m_ServerAddress))
+        return true;
+    LogError(nullptr, "Ignoring %s from %s, which is not the server", name, sender.ToString().c_str());
+    return false;
+}
+
+void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
+{
+    if (!IsFromServerIfClient(kNetworkInstantiate, call.sender))
+        return;
+    const std::string sender = call.sender.ToString();
+    net::BitStream payload(call.input, (call.numberOfBitsOfData + 7) / 8);
+    StatePacker reader(payload, true);
+    int32_t group = 0;
+    reader.Serialize(group);
+    const NetworkPlayerRecord* player = FindPlayer(call.sender);
+    if (!reader.IsOk() || player == nullptr ||
+        ((player->receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) == 0)
+    {
+        LogInfo(nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
+        return;
+    }
+    GUID guid;
+    uint8_t componentIndex = 0;
+    Vector3f position;
+    Quaternionf rotation;
+    int32_t count = 0;
+    for (uint32_t& word : guid.data)
+    {
+        int32_t value = 0;
+        reader.Serialize(value);
+        word = static_cast<uint32_t>(value);
+    }
+    reader.Serialize(componentIndex);
+    reader.Serialize(position, -1.0f);
+    reader.Serialize(rotation, -1.0f);
+    reader.Serialize(count);
+    // Every ID takes at least 16 bits: a count beyond what follows (or a
+    // negative one) is refused before anything is made.
+    if (!reader.IsOk() || count < 0 || static_cast<uint64_t>(count) * kMinimumViewIDBits > payload.GetNumberOfUnreadBits())
+    {
+        LogError(nullptr, "Malformed Network.Instantiate from %s: %d view IDs announced", sender.c_str(), count);
+        return;
+    }
+    std::vector<NetworkViewID> ids(static_cast<size_t>(count));
+    for (NetworkViewID& id : ids)
+        reader.Serialize(id);
+    if (!reader.IsOk())
+    {
+        LogError(nullptr, "Malformed Network.Instantiate from %s: %d view IDs announced", sender.c_str(), count);
+        return;
+    }
+    // A client may create objects only with view IDs of its own batches.
+    if (IsServer())
+        for (const NetworkViewID& id : ids)
+            if (id.IsUnassigned() || m_ViewIDAllocator.FindOwner(id) != player->playerNumber)
+            {
+                LogError(nullptr, "Ignoring Network.Instantiate from %s with view ID '%s', which is not its own",
+                         sender.c_str(), NetworkViewIDToString(id).c_str());
+                return;
+            }
+
+    const auto entry = m_AssetToPrefab.find(guid);
+    Kyvex::GameObject* prefab = entry != m_AssetToPrefab.end() ? static_cast<Kyvex::GameObject*>(entry->second) : nullptr;
+    if (entry == m_AssetToPrefab.end())
+        PlainError("Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
+                   "project");
+    else if (prefab == nullptr)
+        PlainError("Network.Instantiate sent component but found asset is not a prefab.");
+    else if (componentIndex != 255 && componentIndex >= prefab->GetComponentCount())
+        PlainError("Network.Instantiate component index is out of bounds.");
+    else
+    {
+        Object& source = componentIndex == 255 ? static_cast<Object&>(*prefab)
+                                                : static_cast<Object&>(prefab->GetComponentAtIndex(componentIndex));
+        TempRemapTable table;
+        Object* clone = CloneObjectAndPlace(source, position, rotation, table);
+        Kyvex::GameObject* cloned = nullptr;
+        if (auto* object = dynamic_cast<Kyvex::GameObject*>(clone))
+            cloned = object;
+        else if (auto* component = dynamic_cast<Kyvex::Component*>(clone))
+            cloned = component->GetGameObject();
+        Transform* root = cloned ? cloned->QueryComponent<Transform>() : nullptr;
+        size_t next = 0;
+        if (root != nullptr && (!AssignViewIDs(*root, ids, next) || next != ids.size()))
+            PlainError("Network.Instantiate received non-matching number of view id's as contained in prefab");
+        AwakeClonedObjects(table);
+    }
+    payload.ResetReadPointer();
+    RelayCall(kNetworkInstantiate, 6, NetworkViewID{}, group, call.remoteTimestamp, call.sender, payload);
+}
+
+void NetworkManager::ReceiveNetworkDestroy(net::RpcParameters& call)
+{
+    if (!IsFromServerIfClient(kNetworkDestroy, call.sender))
+        return;
+    const std::string sender = call.sender.ToString();
+    net::BitStream payload(call.input, (call.numberOfBitsOfData + 7) / 8);
+    NetworkViewID viewID;
+    if (!NetworkViewIDRead(viewID, payload))
+    {
+        LogError(nullptr, "Malformed Network.Destroy from %s", sender.c_str());
+        return;
+    }
+    const std::string id = NetworkViewIDToString(viewID);
+    LogDetail(nullptr, "Network destroying view ID '%s'", id.c_str());
+    // A client may destroy only the views it owns.
+    if (IsServer() && m_ViewIDAllocator.FindOwner(viewID) != FindPlayerID(call.sender))
+    {
+        LogError(nullptr, "Ignoring Network.Destroy of view '%s' from %s, which does not own it", id.c_str(),
+                 sender.c_str());
+        return;
+    }
+    int group = 0;
+    if (NetworkView* view = FindView(viewID))
+    {
+        group = view->GetGroup();
+        DestroyObjectWithChecks(view->GetGameObject());
+    }
+    else
+        PlainError(ObjectFormat("Couldn't perform remote Network.Destroy because the network view '%s' could not be "
+                                "located.",
+                                id.c_str()));
+    payload.ResetReadPointer();
+    if (IsServer())
+        SendCallToOthers(kNetworkDestroy, payload, net::kHighPriority, call.sender, nullptr, group);
 }
 
 void NetworkManager::RequestViewIDBatch(net::RpcParameters& call)
@@ -681,6 +851,143 @@ void NetworkManager::ReceiveState(const net::SystemAddress& sender)
         return;
     }
     view->UnpackState(m_WorkStream, info, identifier);
+}
+
+void NetworkManager::RelayCall(const std::string& name, int mode, const NetworkViewID& viewID, int group,
+                               uint64_t timestamp, const net::SystemAddress& sender, const net::BitStream& payload)
+{
+    LogDetail(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name.c_str(), mode & 3,
+              sender.ToString().c_str());
+    if (!IsServer())
+        return;
+    if (((mode - 1) & 2) == 0)
+        SendCallToOthers(name, payload, net::kHighPriority, sender, &timestamp, group);
+    if ((mode & 4) != 0)
+        BufferCall(name, FindPlayerID(sender), viewID, group, payload);
+}
+
+bool NetworkManager::SendCall(const std::string& name, const net::BitStream& payload, net::PacketPriority priority,
+                              const NetworkPlayerRecord& player, const uint64_t* timestamp)
+{
+    // Players behind the proxy are reached like any other until the proxy
+    // exists; none is marked relayed before then.
+    return m_Peer->Rpc(name, &payload, priority, net::kReliableOrdered, 0, player.address, false, timestamp);
+}
+
+void NetworkManager::SendCallToOthers(const std::string& name, const net::BitStream& payload,
+                                      net::PacketPriority priority, const net::SystemAddress& excluded,
+                                      const uint64_t* timestamp, int group)
+{
+    const uint32_t bit = group >= 0 && group <= 31 ? 1u << group : 0u;
+    for (const NetworkPlayerRecord& player : m_Players)
+    {
+        if (player.address == excluded || (player.sendingGroups & bit) == 0 || player.disconnected)
+            continue;
+        if (!SendCall(name, payload, priority, player, timestamp))
+            PlainError(ObjectFormat("Couldn't send RPC function '%s'\n", name.c_str()));
+    }
+}
+
+void NetworkManager::SendCallToPlayer(const std::string& name, const net::BitStream& payload, int playerNumber)
+{
+    const auto player = std::find_if(m_Players.begin(), m_Players.end(),
+                                     [&](const NetworkPlayerRecord& p) { return p.playerNumber == playerNumber; });
+    if (player == m_Players.end())
+    {
+        LogError(nullptr, "Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(),
+                 playerNumber);
+        return;
+    }
+    const uint64_t now = net::Peer::GetTime();
+    if (!SendCall(name, payload, net::kHighPriority, *player, &now))
+        LogError(nullptr, "Couldn't relay RPC call '%s'", name.c_str());
+}
+
+void NetworkManager::BufferCall(const std::string& name, int playerNumber, const NetworkViewID& viewID, int group,
+                                const net::BitStream& payload)
+{
+    // A cap per caller: one client must not grow the server's memory and
+    // every joiner's replay without bound.
+    const auto held = std::count_if(m_BufferedCalls.begin(), m_BufferedCalls.end(),
+                                    [&](const BufferedCall& call) { return call.playerNumber == playerNumber; });
+    if (held >= kMaxBufferedCallsPerPlayer)
+    {
+        LogError(nullptr, "RPC '%s' was not buffered: player %d already has %d buffered calls", name.c_str(),
+                 playerNumber, kMaxBufferedCallsPerPlayer);
+        return;
+    }
+    BufferedCall call{name, viewID, playerNumber, group, payload};
+    call.payload.ResetReadPointer();
+    m_BufferedCalls.push_back(std::move(call));
+    LogInfo(nullptr, "Added RPC '%s' to buffer.", name.c_str());
+}
+
+void NetworkManager::SendBufferedCalls(const NetworkPlayerRecord& player)
+{
+    const uint64_t now = net::Peer::GetTime();
+    for (const BufferedCall& call : m_BufferedCalls)
+        if (!SendCall(call.name, call.payload, net::kHighPriority, player, &now))
+            PlainError("Couldn't send buffered RPCs to client");
+}
+
+void NetworkManager::RemoveBufferedCalls(int playerNumber, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        m_WorkStream.Reset();
+        m_WorkStream.Write(static_cast<uint8_t>(kRemoveRPCs));
+        m_WorkStream.Write(int32_t{playerNumber});
+        NetworkViewIDWrite(viewID, m_WorkStream);
+        m_WorkStream.Write(groupMask);
+        if (m_Peer->Send(m_WorkStream, net::kHighPriority, net::kReliableOrdered, 0, m_ServerAddress, false))
+            LogInfo(nullptr, "Sent remove RPCs player command to server");
+        else
+            LogError(nullptr, "Failed to send remove RPCs command to network");
+        return;
+    }
+    int removed = 0;
+    const auto matches = [&](const BufferedCall& call) {
+        return call.group >= 0 && call.group <= 31 && ((groupMask >> call.group) & 1) != 0 &&
+               (viewID.IsUnassigned() || call.viewID == viewID) &&
+               (playerNumber == -1 || call.playerNumber == playerNumber);
+    };
+    for (auto call = m_BufferedCalls.begin(); call != m_BufferedCalls.end();)
+    {
+        if (!matches(*call))
+        {
+            ++call;
+            continue;
+        }
+        LogInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", call->name.c_str(),
+                NetworkViewIDToString(call->viewID).c_str(), call->playerNumber, call->group);
+        call = m_BufferedCalls.erase(call);
+        ++removed;
+    }
+    LogInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::OnRemoveBufferedCallsRequest(net::Packet& packet)
+{
+    const std::string sender = packet.systemAddress.ToString();
+    m_WorkStream = net::BitStream(packet.data.data(), packet.length());
+    m_WorkStream.IgnoreBytes(1);
+    int32_t playerNumber = 0;
+    NetworkViewID viewID;
+    uint32_t groupMask = 0;
+    if (!m_WorkStream.Read(playerNumber) || !NetworkViewIDRead(viewID, m_WorkStream) || !m_WorkStream.Read(groupMask))
+    {
+        LogError(nullptr, "Malformed request to remove buffered calls from %s", sender.c_str());
+        return;
+    }
+    // A client removes only its own calls: "any player" means itself.
+    const int own = FindPlayerID(packet.systemAddress);
+    if (own == -1 || (playerNumber != -1 && playerNumber != own))
+    {
+        LogError(nullptr, "Ignoring a request from %s to remove the buffered calls of player %d", sender.c_str(),
+                 playerNumber);
+        return;
+    }
+    RemoveBufferedCalls(own, viewID, groupMask);
 }
 
 NetworkManager* GetNetworkManagerPtr()

@@ -26,6 +26,7 @@
 #include "Kits/Net/Peer.h"
 #include "Runtime/Foundation/Hash/GUID.h"
 #include "Runtime/Network/NetworkPlayer.h"
+#include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/ViewIDAllocator.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/GameManager.h"
@@ -128,6 +129,43 @@ public:
     int GetLevelPrefix() const { return m_LevelPrefix; }
     size_t GetPlayerSlotCount() const { return m_PlayerSlots.size(); }
 
+    // Remote procedure calls of scripts. A call's mode: low two bits 0 the
+    // server only, 1 and 2 every other player, 3 one player; bit 4 marks it
+    // buffered on the server and replayed to every player who joins later.
+    // Every call is sent with high priority, reliable ordered, channel 0.
+    //
+    // On a server: sends modes 1, 2, 5 and 6 on to the other players and
+    // buffers modes 4 to 7 under the sender's player number. Nothing on a
+    // client.
+    void RelayCall(const std::string& name, int mode, const NetworkViewID& viewID, int group, uint64_t timestamp,
+                   const net::SystemAddress& sender, const net::BitStream& payload);
+    // The call to every player but `excluded` whose sending groups hold
+    // `group` and who is not being removed; a null timestamp sends none.
+    void SendCallToOthers(const std::string& name, const net::BitStream& payload, net::PacketPriority priority,
+                          const net::SystemAddress& excluded, const uint64_t* timestamp, int group);
+    void SendCallToPlayer(const std::string& name, const net::BitStream& payload, int playerNumber);
+    // Keeps a copy of the whole payload. A player holds at most
+    // kMaxBufferedCallsPerPlayer calls; more are refused (logged).
+    void BufferCall(const std::string& name, int playerNumber, const NetworkViewID& viewID, int group,
+                    const net::BitStream& payload);
+    // Replays every buffered call, in arrival order, to a new player.
+    void SendBufferedCalls(const NetworkPlayerRecord& player);
+    // On a client asks the server (identifier 130); elsewhere removes the
+    // calls in `groupMask` of `viewID` (all zero: any) by `playerNumber`
+    // (-1: any).
+    void RemoveBufferedCalls(int playerNumber, const NetworkViewID& viewID, uint32_t groupMask);
+
+    struct BufferedCall
+    {
+        std::string name;
+        NetworkViewID viewID;  // all zero for instantiations
+        int playerNumber = -1;  // the caller
+        int group = 0;
+        net::BitStream payload;  // the whole call payload
+    };
+    static constexpr int kMaxBufferedCallsPerPlayer = 1024;
+    const std::vector<BufferedCall>& GetBufferedCalls() const { return m_BufferedCalls; }
+
     net::Peer& GetPeer() { return *m_Peer; }
     const std::map<GUID, PPtr<Kyvex::GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
     const std::map<int, GUID>& GetPrefabToAsset() const { return m_PrefabToAsset; }
@@ -136,6 +174,14 @@ public:
     void LogError(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void LogInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void LogDetail(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+    // The engine's own calls that create a prefab's copy everywhere, with the
+    // same view IDs, and destroy a networked object everywhere. A server
+    // takes an instantiation only with view IDs of the sender's batches and
+    // a destruction only of a view the sender owns, then forwards it (and
+    // buffers an instantiation for later joiners).
+    static constexpr const char* kNetworkInstantiate = "__RPCNetworkInstantiate";
+    static constexpr const char* kNetworkDestroy = "__RPCNetworkDestroy";
 
     int m_DebugLevel = 0;
     float m_Sendrate = 15.0f;  // state sends per second
@@ -150,6 +196,13 @@ private:
     void OnClientInitRequest(net::Packet& packet);
     void OnClientInit(net::Packet& packet);
     void ReceiveState(const net::SystemAddress& sender);
+    void OnRemoveBufferedCallsRequest(net::Packet& packet);
+    bool SendCall(const std::string& name, const net::BitStream& payload, net::PacketPriority priority,
+                  const NetworkPlayerRecord& player, const uint64_t* timestamp);
+    // Engine calls a client takes only from its server (logged otherwise).
+    bool IsFromServerIfClient(const char* name, const net::SystemAddress& sender) const;
+    void ReceiveNetworkInstantiate(net::RpcParameters& call);
+    void ReceiveNetworkDestroy(net::RpcParameters& call);
     void RequestViewIDBatch(net::RpcParameters& call);
     void ReceiveViewIDBatch(net::RpcParameters& call);
     void SendStateOfViews();
@@ -175,6 +228,7 @@ private:
     std::vector<NetworkViewLink*> m_SyncViews;
     std::vector<NetworkViewLink*> m_NonSyncViews;
     std::vector<NetworkViewLink*> m_AllViews;
+    std::vector<BufferedCall> m_BufferedCalls;
 };
 
 // The manager of slot 13, or null.

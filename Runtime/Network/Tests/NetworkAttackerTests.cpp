@@ -235,3 +235,28 @@ TEST_F(NetworkAttackerTest, RandomAndTruncatedPacketsLeaveBothManagersRunning)
     NetworkManager& late = NewClient(server, "late");
     EXPECT_TRUE(late.IsClient());
 }
+
+TEST_F(NetworkAttackerTest, RemovalRequestsFromOutsideThePlayersOrCutShortRemoveNothing)
+{
+    NetworkManager& server = NewServer();
+    RawPeer attacker;
+    ConnectRaw(attacker, server);
+    server.BufferCall("A", 1, NetworkViewID::Allocated(1), 0, net::BitStream{});
+    const std::string from = attacker.Address().ToString();
+
+    net::BitStream cut;
+    cut.Write(uint8_t{NetworkManager::kRemoveRPCs});
+    cut.Write(int32_t{-1});
+    attacker.Send(cut, LoopbackAddress(server.GetLocalPort()));
+    ASSERT_TRUE(Pump({&server}, [&] { return Logged("Malformed request to remove buffered calls from " + from); },
+                     {&attacker}));
+
+    net::BitStream whole = cut;
+    NetworkViewIDWrite(NetworkViewID{}, whole);
+    whole.Write(~0u);
+    attacker.Send(whole, LoopbackAddress(server.GetLocalPort()));
+    ASSERT_TRUE(Pump({&server}, [&] {
+        return Logged("Ignoring a request from " + from + " to remove the buffered calls of player -1");
+    }, {&attacker}));
+    EXPECT_EQ(1u, server.GetBufferedCalls().size());
+}

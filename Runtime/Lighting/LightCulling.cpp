@@ -1,4 +1,5 @@
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,11 +272,8 @@ int ClipPolygon(const Vector3f* in, int count, const Plane& plane, Vector3f* out
 // on a renderer without a lightmap.
 bool UsesLightProbes(const BaseRenderer* renderer, uint32_t flags)
 {
-    if (renderer == nullptr || renderer->GetLightmapIndex(kStaticLightmap) < 0xFFFE)
-        return false;
-    const int mode = renderer->GetLightProbeUsage();
-    return (mode == 1 && (flags & kObjectLightProbeBlending) != 0) ||
-           (mode == 2 && (flags & kObjectLightSingleProbe) != 0);
+    return renderer != nullptr && RendererUsesLightProbes(*renderer, (flags & kObjectLightProbeBlending) != 0,
+                                                          (flags & kObjectLightSingleProbe) != 0 ? 1u : 0u);
 }
 
 // Where a renderer samples the probes: its probe anchor, else its bounds' centre.

@@ -23,6 +23,7 @@
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 
+class AABB;
 class Behaviour;
 class Collider;
 class Camera;
@@ -298,6 +299,8 @@ public:
     // After lightmaps were removed: indices from a threshold up to 0xFFFD
     // move by the delta, static and realtime apart.
     virtual void ShiftLightmapIndices(int staticThreshold, int staticDelta, int realtimeThreshold, int realtimeDelta) {}
+    // The world bounds of the terrain on `gameObject`; false when it carries none.
+    virtual bool GetTerrainBounds(Kyvex::GameObject& gameObject, AABB& bounds) { return false; }
 };
 
 // Realtime global illumination.
@@ -345,7 +348,6 @@ class Visibility;
 class OcclusionBuffer;
 class ShadowCasterWorkBuffer;
 }
-class AABB;
 struct IndexList;
 struct JobBlockRange;
 struct SceneCullingOutput;

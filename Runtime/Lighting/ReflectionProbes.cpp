@@ -51,14 +51,6 @@ AABB UnionOf(const AABB& a, const AABB& b)
     return MinMaxAABB(Min(a.GetMin(), b.GetMin()), Max(a.GetMax(), b.GetMax())).ToAABB();
 }
 
-struct ProbeCandidate
-{
-    int index;
-    float weight;
-    int importance;
-    float distance; // squared, box centre to the reference centre
-};
-
 // NaN weights and distances sort as the smallest values.
 float SortKey(float value) { return std::isnan(value) ? -std::numeric_limits<float>::infinity() : value; }
 
@@ -66,7 +58,7 @@ float SortKey(float value) { return std::isnan(value) ? -std::numeric_limits<flo
 // Overlaps within the tolerance fall through to the distance: used only by
 // the bounded insertion sort below, which never walks off the array
 // whatever the comparator answers.
-bool ComesBefore(const ProbeCandidate& a, const ProbeCandidate& b)
+bool ComesBefore(const ReflectionProbeCandidate& a, const ReflectionProbeCandidate& b)
 {
     if (a.importance != b.importance)
         return a.importance > b.importance;
@@ -79,21 +71,6 @@ bool ComesBefore(const ProbeCandidate& a, const ProbeCandidate& b)
     return da < db;
 }
 
-void SortCandidates(ProbeCandidate* candidates, size_t count)
-{
-    for (size_t i = 1; i < count; ++i)
-    {
-        const ProbeCandidate moving = candidates[i];
-        size_t j = i;
-        while (j > 0 && ComesBefore(moving, candidates[j - 1]))
-        {
-            candidates[j] = candidates[j - 1];
-            --j;
-        }
-        candidates[j] = moving;
-    }
-}
-
 void FillSlot(ReflectionProbeBlendSlot& slot, const AABB& box, const ReflectionProbeCubeEntry& entry)
 {
     slot.boxCenter = box.m_Center;
@@ -104,6 +81,21 @@ void FillSlot(ReflectionProbeBlendSlot& slot, const AABB& box, const ReflectionP
     slot.boxProjection = entry.boxProjection;
 }
 } // namespace
+
+void SortReflectionProbeCandidates(ReflectionProbeCandidate* candidates, size_t count)
+{
+    for (size_t i = 1; i < count; ++i)
+    {
+        const ReflectionProbeCandidate moving = candidates[i];
+        size_t j = i;
+        while (j > 0 && ComesBefore(moving, candidates[j - 1]))
+        {
+            candidates[j] = candidates[j - 1];
+            --j;
+        }
+        candidates[j] = moving;
+    }
+}
 
 ReflectionProbes::~ReflectionProbes() { FreeRenderContexts(); }
 
@@ -273,7 +265,7 @@ void ReflectionProbes::SelectProbesForRenderer(const AABB& bounds, const Transfo
                                                ReflectionProbeBlendRecord& out) const
 {
     AABB reference = bounds;
-    dynamic_array<ProbeCandidate> candidates;
+    dynamic_array<ReflectionProbeCandidate> candidates;
     candidates.reserve(m_Boxes.size());
     bool anchoredProbe = false;
     if (anchor != nullptr)
@@ -304,7 +296,7 @@ void ReflectionProbes::SelectProbesForRenderer(const AABB& bounds, const Transfo
             const Vector3f offset = m_Boxes[i].m_Center - reference.m_Center;
             candidates.push_back({int(i), overlap, m_CubeEntries[i].importance, Dot(offset, offset)});
         }
-        SortCandidates(candidates.data(), candidates.size());
+        SortReflectionProbeCandidates(candidates.data(), candidates.size());
     }
 
     if (candidates.empty())
@@ -314,7 +306,7 @@ void ReflectionProbes::SelectProbesForRenderer(const AABB& bounds, const Transfo
         out.blendFactor = 1.0f;
         return;
     }
-    const ProbeCandidate& first = candidates[0];
+    const ReflectionProbeCandidate& first = candidates[0];
     FillSlot(out.slots[0], m_Boxes[first.index], m_CubeEntries[first.index]);
     const bool second = candidates.size() > 1;
     if (second)

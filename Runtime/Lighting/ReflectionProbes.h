@@ -80,6 +80,20 @@ struct ReflectionProbeCardAxes
     HDRDecodeValues decode{0, 0, 0, 0};
 };
 
+// A probe that overlaps a renderer, while its two probes are chosen.
+struct ReflectionProbeCandidate
+{
+    int index;        // in the box list
+    float weight;     // overlap volume
+    int importance;
+    float distance;   // squared, box centre to the reference centre
+};
+// Higher importance first; for equal importance the larger weight when the
+// squared difference exceeds 0.00001, else the nearer box. An insertion
+// sort: the tolerance makes that order non-transitive, and NaN weights
+// (sorted as the smallest) must not send it off the array.
+void SortReflectionProbeCandidates(ReflectionProbeCandidate* candidates, size_t count);
+
 // One step of a probe update. Stage 0 renders the faces of the mask (bit k
 // face k, 63 all), 1 filters mip level 1 of them, 2 filters the other
 // levels and finishes, 3 does all of it once per reflection bounce.

@@ -149,6 +149,8 @@ void ReflectionProbe::RemoveFromManager()
 {
     if (ReflectionProbes* probes = GetReflectionProbesPtr())
         probes->RemoveProbe(GetInstanceID());
+    // Its queued requests are gone: a later enable may ask again.
+    m_RenderScheduled = false;
     ReleaseTexture();
 }
 

@@ -113,8 +113,10 @@ Camera& SetUpProbeCamera(Behaviour* behaviour, const ReflectionProbeCameraSetup&
     return camera;
 }
 
+} // namespace
+
 // Realtime reflection probes render and filter through the probe camera.
-void InstallReflectionProbeHooks()
+void InstallReflectionProbeRenderHooks()
 {
     ReflectionProbeRenderHooks& hooks = GetReflectionProbeRenderHooks();
     hooks.createCamera = [](const char* name, unsigned hideFlags) -> Behaviour* {
@@ -145,12 +147,11 @@ void InstallReflectionProbeHooks()
         BlendCubemap(&source, &source, destination, 1.0f);
     };
 }
-} // namespace
 
 void RegisterCameraModule()
 {
     InstallLightEffectsHooks();
-    InstallReflectionProbeHooks();
+    InstallReflectionProbeRenderHooks();
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterCameraClasses);
     GetPlayerStartupServices().warmUpPreloadedShaders = WarmUpPreloadedShadersAtStartup;
     PlayerLoopServices& loop = GetPlayerLoopServices();

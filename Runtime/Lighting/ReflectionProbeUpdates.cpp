@@ -296,7 +296,8 @@ void ReflectionProbes::RenderCubeFaces(ReflectionProbeRenderContext& context, Re
     RenderTexture* result = ContextTexture(context.result);
     if (result == nullptr)
         return;
-    RenderTexture::DiscardSurfaces(result, faceMask == 63, true);
+    if (IsGfxDevice())
+        RenderTexture::DiscardSurfaces(result, faceMask == 63, true);
     ReflectionProbeCameraSetup setup = CameraSetupOf(probe, occlusion);
     setup.position = probe.GetPosition();
     ++gReflectionProbeRendering;

@@ -361,7 +361,9 @@ TEST_F(CubemapPixels, AFaceMaskOfNoneRendersNothingAndAForwardFallbackKeepsThePa
                                 cubemap.GetImageData()->GetData() + cubemap.GetImageData()->GetDataSize());
     EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 0));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), cubemap.GetImageData()->GetData()));
-    EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 1 << 4));
+    std::vector<int> culledFaces;
+    EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 1 << 4, [&](CullResults&, int face) { culledFaces.push_back(face); }));
+    EXPECT_EQ(culledFaces, std::vector<int>{4});
     EXPECT_EQ(camera.GetRenderingPath(), 3);
     EXPECT_EQ(camera.GetFov(), 50.0f);
     const uint8_t* texel = cubemap.GetImageData()->GetLevelData(4, 0) + (16 * 32 + 16) * 3;

@@ -15,7 +15,6 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Lighting/LightmapSettings.h"
-#include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -276,13 +275,6 @@ bool UsesLightProbes(const BaseRenderer* renderer, uint32_t flags)
                                                           (flags & kObjectLightSingleProbe) != 0 ? 1u : 0u);
 }
 
-// Where a renderer samples the probes: its probe anchor, else its bounds' centre.
-Vector3f ProbePosition(const BaseRenderer& renderer, const AABB& bounds)
-{
-    if (const Transform* anchor = InstanceIDToObjectOfClass<Transform>(renderer.GetProbeAnchor()))
-        return anchor->GetPosition();
-    return bounds.m_Center;
-}
 } // namespace
 
 void CulledLightSet::Clear()
@@ -718,12 +710,8 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
         if (hadVertexLights && lastVertex >= 1 && lastVertex < count - 1)
             fadeAt(lastVertex, header.lastVertexLightFade);
         SphericalHarmonicsL2 probeLighting;
-        if (probes)
-        {
-            const Vector3f at = ProbePosition(*target.renderer, target.worldBounds);
-            if (GetLightmapSettings().GetRendererProbeLighting(*target.renderer, at, probeLighting))
-                header.sh += probeLighting;
-        }
+        if (probes && GetLightProbeSH(*target.renderer, target.worldBounds, probeLighting))
+            header.sh += probeLighting;
     }
 
     header.pixelLightCount = pixelCount;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -614,12 +615,20 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Probe != 0)
-            DestroyObjectByInstanceID(m_Probe);
+        for (int id : {m_Probe, ProbeCameraObject()})
+            if (auto* gameObject = dynamic_cast<Kyvex::GameObject*>(FindLoadedObject(id)))
+                DestroyGameObjectHierarchy(*gameObject);
         ReflectionProbes::DestroyInstance(); // its pooled textures
         GetManagerContext().SetManager(kQualitySettingsSlot, m_SavedQuality);
         GetReflectionProbeRenderHooks() = m_SavedHooks;
         CubemapPixels::TearDown();
+    }
+    // The manager keeps its probe camera for good; the test takes it away.
+    static int ProbeCameraObject()
+    {
+        ReflectionProbes* probes = GetReflectionProbesPtr();
+        Behaviour* camera = probes != nullptr ? probes->GetProbeCamera() : nullptr;
+        return camera != nullptr ? camera->GetGameObject()->GetInstanceID() : 0;
     }
     ReflectionProbe& Probe(int refreshMode, int slicing)
     {

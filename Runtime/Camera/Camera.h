@@ -18,6 +18,7 @@
 //
 // Ownership: the camera owns its event lists and one-frame renderers; the
 // target texture belongs to the texture system. Threading: main thread.
+#include <functional>
 #include <cstdint>
 #include <string>
 
@@ -350,8 +351,10 @@ public:
     // readable RGB24 or ARGB32 Cubemap, or a cube RenderTexture) that
     // `faceMask` selects (bit i: face i, 63 all), forward and with a 90-degree
     // view; the camera's settings are back afterwards. False, mostly with an
-    // error, when nothing could be rendered.
-    bool RenderToCubemap(Texture* texture, int faceMask);
+    // error, when nothing could be rendered. `afterCull`, when given, sees
+    // each rendered face's cull results (and the face) before that face is drawn.
+    bool RenderToCubemap(Texture* texture, int faceMask,
+                         const std::function<void(CullResults&, int face)>& afterCull = {});
     // The one-frame renderers only this camera draws (cleared after its render).
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 

@@ -52,7 +52,8 @@ void LogCubemapError(const char* message, int instanceID)
 }
 } // namespace
 
-bool Camera::RenderToCubemap(Texture* texture, int faceMask)
+bool Camera::RenderToCubemap(Texture* texture, int faceMask,
+                             const std::function<void(CullResults&, int face)>& afterCull)
 {
     GfxDevice& device = GetGfxDevice();
     Cubemap* cubemap = texture != nullptr && texture->IsDerivedFromClassID(Cubemap::kClassID)
@@ -154,6 +155,8 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask)
             SetWorldToCameraMatrix(CubeFaceRotation(face) * translation);
             CullResults cullResults;
             CullWithReplacement(nullptr, "", cullResults);
+            if (afterCull)
+                afterCull(cullResults, face);
             RenderInternal(cullResults, state, GetMatrices(), kRenderFlagStandalone | kRenderFlagSetupTargetAndViewport);
             if (cubemap != nullptr)
             {

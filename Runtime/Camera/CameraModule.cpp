@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraModule.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/CubemapFilters.h"
 #include "Runtime/Camera/Effects/Flares.h"
 #include "Runtime/Camera/Effects/Projector.h"
 #include "Runtime/Camera/Effects/Halos.h"
@@ -10,11 +11,15 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Lighting/LightEffects.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SkyboxDrawing.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -88,17 +93,74 @@ void DrawCameraSkybox(Kyvex::Material& material, Camera& camera)
         view.projectionWithNear = camera.GetProjectionMatrixWithNear(0.01f * view.nearClip);
     DrawSkybox(&material, view);
 }
+// The probe camera set to one capture: pose, planes, clears and culling.
+Camera& SetUpProbeCamera(Behaviour* behaviour, const ReflectionProbeCameraSetup& setup)
+{
+    Camera& camera = *static_cast<Camera*>(behaviour);
+    if (auto* transform = static_cast<Transform*>(camera.GetGameObject()->QueryTransform()))
+    {
+        transform->SetPosition(setup.position);
+        transform->SetRotation(setup.rotation);
+    }
+    camera.SetOrthographic(setup.orthographic);
+    camera.SetNearClipPlane(setup.nearClip);
+    camera.SetFarClipPlane(setup.farClip);
+    camera.SetClearFlags(setup.clearFlags);
+    camera.SetBackgroundColor(setup.background);
+    camera.SetCullingMask(setup.cullingMask);
+    camera.SetAspect(setup.aspect);
+    camera.SetOcclusionCulling(setup.occlusionCulling);
+    return camera;
+}
+
 } // namespace
+
+// Realtime reflection probes render and filter through the probe camera.
+void InstallReflectionProbeRenderHooks()
+{
+    ReflectionProbeRenderHooks& hooks = GetReflectionProbeRenderHooks();
+    hooks.createCamera = [](const char* name, unsigned hideFlags) -> Behaviour* {
+        Kyvex::GameObject& gameObject = CreateGameObjectWithHideFlags(name, true, hideFlags, "Transform", "Camera", nullptr);
+        auto* camera = gameObject.QueryComponent<Camera>();
+        if (camera != nullptr)
+            camera->SetEnabled(false); // the camera loop never renders it
+        return camera;
+    };
+    hooks.renderCube = [](Behaviour* behaviour, const ReflectionProbeCameraSetup& setup, RenderTexture& target,
+                          int faceMask) {
+        if (behaviour != nullptr)
+            SetUpProbeCamera(behaviour, setup).RenderToCubemap(&target, faceMask);
+    };
+    hooks.renderCard = [](Behaviour* behaviour, const ReflectionProbeCameraSetup& setup, RenderTexture& target) {
+        if (behaviour == nullptr)
+            return;
+        Camera& camera = SetUpProbeCamera(behaviour, setup);
+        camera.SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+        camera.SetOrthographicSize(setup.orthographicSize);
+        camera.SetTargetTexture(&target);
+        camera.RenderManual(0, nullptr, "");
+        camera.SetTargetTexture(nullptr);
+    };
+    hooks.filterMips = [](RenderTexture& result, RenderTexture& scratch, int faceMask, int first, int last,
+                          bool final) { FilterCubemap(&result, &scratch, 0, faceMask, first, last, final); };
+    hooks.copyCube = [](RenderTexture& source, RenderTexture& destination) {
+        BlendCubemap(&source, &source, destination, 1.0f);
+    };
+}
 
 void RegisterCameraModule()
 {
     InstallLightEffectsHooks();
+    InstallReflectionProbeRenderHooks();
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterCameraClasses);
     GetPlayerStartupServices().warmUpPreloadedShaders = WarmUpPreloadedShadersAtStartup;
     PlayerLoopServices& loop = GetPlayerLoopServices();
     loop.renderOffscreenCameras = [] {
         if (RenderManager* manager = GetRenderManagerPtr())
             manager->RenderOffscreenCameras();
+        // Realtime reflection probes see this frame's off-screen targets.
+        if (ReflectionProbes* probes = GetReflectionProbesPtr())
+            probes->Update();
     };
     loop.renderCameras = [] {
         if (RenderManager* manager = GetRenderManagerPtr())

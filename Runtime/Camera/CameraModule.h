@@ -8,5 +8,8 @@
 
 // The class registration alone (tests that build their own registry).
 void RegisterCameraClasses();
+// The probe camera's render, filter and copy services of realtime
+// reflection probes (part of RegisterCameraModule; tests call it alone).
+void InstallReflectionProbeRenderHooks();
 // The classes, the player-loop hooks and the start-up step.
 void RegisterCameraModule();

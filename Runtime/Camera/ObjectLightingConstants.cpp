@@ -1,9 +1,12 @@
 #include "Runtime/Camera/ObjectLightingConstants.h"
 
+#include <cstring>
+
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -88,6 +91,32 @@ void SetupObjectReflectionProbes(BatchRenderer& batches, const ObjectProbeSetup&
         SetVector(batches, names.boxMin, min.x, min.y, min.z, i == 0 ? setup.blend : 1.0f);
         SetVector(batches, names.position, probe.position.x, probe.position.y, probe.position.z, probe.position.w);
     }
+}
+
+void SetupObjectReflectionProbes(BatchRenderer& batches, const ReflectionProbeBlendRecord& record)
+{
+    ObjectProbeSetup setup;
+    for (int i = 0; i < 2; ++i)
+    {
+        const ReflectionProbeBlendSlot& slot = record.slots[i];
+        ReflectionProbeSetup& probe = setup.probes[i];
+        probe.boxCenter = slot.boxCenter;
+        probe.boxExtents = slot.boxExtents;
+        probe.cubemap = slot.texture;
+        probe.hdrDecode = Vector4f(slot.decode[0], slot.decode[1], slot.decode[2], slot.decode[3]);
+        probe.position = Vector4f(slot.position.x, slot.position.y, slot.position.z, slot.boxProjection);
+    }
+    setup.blend = record.blendFactor;
+    SetupObjectReflectionProbes(batches, setup);
+}
+
+void UpdateObjectReflectionProbes(BatchRenderer& batches, const ReflectionProbeBlendRecord& record,
+                                  ReflectionProbeBlendRecord& previous)
+{
+    if (std::memcmp(&record, &previous, sizeof(record)) == 0)
+        return;
+    previous = record;
+    SetupObjectReflectionProbes(batches, record);
 }
 
 void SetupObjectLightProbes(BatchRenderer& batches, const float c[27])

@@ -21,6 +21,7 @@ namespace Kyvex
 class Material;
 }
 class LightmapSettings;
+struct ReflectionProbeBlendRecord;
 struct ShaderKeywordSet;
 
 struct ReflectionProbeSetup
@@ -44,6 +45,13 @@ struct ObjectLightProbeSetup
 };
 
 void SetupObjectReflectionProbes(BatchRenderer& batches, const ObjectProbeSetup& probes);
+// The same from a renderer's probe choice (slot positions carry the box
+// projection flag in w).
+void SetupObjectReflectionProbes(BatchRenderer& batches, const ReflectionProbeBlendRecord& record);
+// Draw loops call this per renderer: writes the renderer's probes only when
+// they differ from `previous` (byte for byte), which it then holds.
+void UpdateObjectReflectionProbes(BatchRenderer& batches, const ReflectionProbeBlendRecord& record,
+                                  ReflectionProbeBlendRecord& previous);
 // Binds built-in texture `index` (BuiltinTexEnvIndexOf) in the device's
 // store and hands it to the device as a property too (threaded devices read
 // the property, not the store); nothing for a negative index.

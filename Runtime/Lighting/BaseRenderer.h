@@ -136,6 +136,11 @@ public:
     // probe lookup starts, and where it leaves its result.
     int32_t& ProbeCellHint() { return m_ProbeTetrahedronHint; }
     int32_t GetProbeAnchor() const { return m_ProbeAnchor; } // transform instance ID, 0 none
+    // 0 off, 1 blend the two best reflection probes, 2 one probe blends
+    // with the default reflection, 3 one probe.
+    int32_t GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    // The one light probe of light-probe usage 2 (-1 none).
+    int32_t GetLightProbeIndex() const { return m_LightProbeIndex; }
     void SetLightmapST(const Vector4f& scaleOffset, int which) { m_LightmapST[which] = scaleOffset; }
     const Vector4f& GetLightmapST(int which) const { return m_LightmapST[which]; }
 
@@ -173,6 +178,7 @@ protected:
     int32_t m_LightProbeUsage = 0;
     int32_t m_ProbeTetrahedronHint = -1;
     int32_t m_ProbeAnchor = 0; // transform instance ID
+    int32_t m_LightProbeIndex = -1;
 };
 
 // The key that orders by sorting layer value, then order, as unsigned.

@@ -1,4 +1,5 @@
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Lighting/LightmapSettings.h"
-#include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -271,20 +271,10 @@ int ClipPolygon(const Vector3f* in, int count, const Plane& plane, Vector3f* out
 // on a renderer without a lightmap.
 bool UsesLightProbes(const BaseRenderer* renderer, uint32_t flags)
 {
-    if (renderer == nullptr || renderer->GetLightmapIndex(kStaticLightmap) < 0xFFFE)
-        return false;
-    const int mode = renderer->GetLightProbeUsage();
-    return (mode == 1 && (flags & kObjectLightProbeBlending) != 0) ||
-           (mode == 2 && (flags & kObjectLightSingleProbe) != 0);
+    return renderer != nullptr && RendererUsesLightProbes(*renderer, (flags & kObjectLightProbeBlending) != 0,
+                                                          (flags & kObjectLightSingleProbe) != 0 ? 1u : 0u);
 }
 
-// Where a renderer samples the probes: its probe anchor, else its bounds' centre.
-Vector3f ProbePosition(const BaseRenderer& renderer, const AABB& bounds)
-{
-    if (const Transform* anchor = InstanceIDToObjectOfClass<Transform>(renderer.GetProbeAnchor()))
-        return anchor->GetPosition();
-    return bounds.m_Center;
-}
 } // namespace
 
 void CulledLightSet::Clear()
@@ -720,12 +710,8 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
         if (hadVertexLights && lastVertex >= 1 && lastVertex < count - 1)
             fadeAt(lastVertex, header.lastVertexLightFade);
         SphericalHarmonicsL2 probeLighting;
-        if (probes)
-        {
-            const Vector3f at = ProbePosition(*target.renderer, target.worldBounds);
-            if (GetLightmapSettings().GetRendererProbeLighting(*target.renderer, at, probeLighting))
-                header.sh += probeLighting;
-        }
+        if (probes && GetLightProbeSH(*target.renderer, target.worldBounds, probeLighting))
+            header.sh += probeLighting;
     }
 
     header.pixelLightCount = pixelCount;

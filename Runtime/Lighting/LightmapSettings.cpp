@@ -184,12 +184,6 @@ bool LightmapSettings::GetLightProbeCoefficients(int probe, SphericalHarmonicsL2
     return true;
 }
 
-bool LightmapSettings::GetRendererProbeLighting(BaseRenderer& renderer, const Vector3f& position,
-                                                SphericalHarmonicsL2& out) const
-{
-    return renderer.GetLightProbeUsage() == 1 && InterpolateLightProbes(position, renderer.ProbeCellHint(), out);
-}
-
 void LightmapSettings::RebuildLightmapTextureTable()
 {
     lightmaps.clear();

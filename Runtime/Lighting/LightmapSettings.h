@@ -26,7 +26,6 @@
 #include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
 
-class BaseRenderer;
 class LightProbes;
 class Texture2D;
 
@@ -180,11 +179,6 @@ public:
     // A lightmap texture's ID, the built-in black texture's for null.
     static TextureID GetLightmapTextureID(const Texture2D* texture);
 
-    // The probe lighting of a renderer in probe mode 1 at `position` (its
-    // bounds centre or its probe anchor), interpolated from the scene's
-    // probes starting at the renderer's cached cell, which it updates.
-    // False, with `out` untouched, without probes or in another mode.
-    bool GetRendererProbeLighting(BaseRenderer& renderer, const Vector3f& position, SphericalHarmonicsL2& out) const;
 };
 
 // The active settings: the manager in slot 23, or (before a scene gave one)

@@ -4,20 +4,36 @@
 #include <cmath>
 #include <string>
 
+#include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Color/StoredColor.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Types/StoredBitField.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Shaders/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {
+// Hidden and never saved (the hide flags of engine-made objects).
+constexpr unsigned kProbeObjectHideFlags = 61;
+// The largest cube edge when no device has said what it takes.
+constexpr int kFallbackMaxCubeSize = 16384;
+
+int MaxProbeResolution()
+{
+    const int deviceMax = GetGpuCaps().maxCubeMapSize;
+    return deviceMax >= 2 ? deviceMax : kFallbackMaxCubeSize;
+}
 } // namespace
 
 ReflectionProbe::~ReflectionProbe()
@@ -25,6 +41,8 @@ ReflectionProbe::~ReflectionProbe()
     // Destroyed while still listed (no deactivation came first): leave the list.
     if (ReflectionProbes* probes = GetReflectionProbesPtr())
         probes->RemoveProbe(GetInstanceID());
+    m_Index = -1;
+    ReleaseTexture();
 }
 
 void ReflectionProbe::RegisterClass() { RegisterClassAfterBase<ReflectionProbe, Behaviour>("ReflectionProbe", false); }
@@ -96,7 +114,9 @@ void ReflectionProbe::ResetToDefaults()
 void ReflectionProbe::CheckConsistency()
 {
     Behaviour::CheckConsistency();
-    m_Resolution = std::max(m_Resolution, 2);
+    // A stored size beyond the device's largest cube map would overflow
+    // the texture size arithmetic (6 faces of 65536 squared texels).
+    m_Resolution = std::clamp(m_Resolution, 2, MaxProbeResolution());
     m_UpdateFrequency = std::max(m_UpdateFrequency, 0);
     if (!(m_NearClip > 0.01f))
         m_NearClip = 0.01f;
@@ -106,12 +126,116 @@ void ReflectionProbe::CheckConsistency()
     m_BlendDistance = std::max(m_BlendDistance, 0.0f);
 }
 
+void ReflectionProbe::AwakeAfterLoad(int mode)
+{
+    Behaviour::AwakeAfterLoad(mode);
+    if (m_RefreshMode != 2)
+        RequestImmediateRender();
+    if (m_Mode == kReflectionProbeRealtime && m_HDR && IsGfxDevice())
+    {
+        const int format = GetGfxDevice().GetDefaultHDRRenderTextureFormat();
+        if (format < 0 || format >= kRTFormatCount || !GetGpuCaps().supportsRenderTextureFormat[format])
+        {
+            WarningStringObject("HDR Render Texture not supported, disabling HDR on reflection probe.",
+                                GetInstanceID());
+            m_HDR = false;
+        }
+    }
+}
+
 void ReflectionProbe::AddToManager() { GetReflectionProbes().AddProbe(*this); }
 
 void ReflectionProbe::RemoveFromManager()
 {
     if (ReflectionProbes* probes = GetReflectionProbesPtr())
         probes->RemoveProbe(GetInstanceID());
+    // Its queued requests are gone: a later enable may ask again.
+    m_RenderScheduled = false;
+    ReleaseTexture();
+}
+
+int ReflectionProbe::RequestRender(int timeSlicingMode)
+{
+    if (m_RenderScheduled)
+        return m_RenderID;
+    DropRenderContext();
+    if (timeSlicingMode == 2)
+        RequestImmediateRender();
+    else if (ReflectionProbes* probes = GetReflectionProbesPtr())
+    {
+        if (timeSlicingMode == 1)
+            for (int face = 0; face < 6; ++face)
+                probes->QueueRequest(0, *this, 1 << face);
+        else
+            probes->QueueRequest(0, *this, 63);
+        probes->QueueRequest(1, *this, 63);
+        probes->QueueRequest(2, *this, 63);
+        m_RenderScheduled = probes->IsListed(this);
+    }
+    const TimeManager* time = GetTimeManagerPtr();
+    m_RenderID = time != nullptr ? time->GetFrameCount() : 0;
+    return m_RenderID;
+}
+
+void ReflectionProbe::RequestImmediateRender()
+{
+    ReflectionProbes* probes = GetReflectionProbesPtr();
+    if (m_Mode == kReflectionProbeRealtime && probes != nullptr && probes->IsListed(this))
+        probes->QueueRequest(3, *this, 63);
+}
+
+RenderTexture* ReflectionProbe::CreateRenderTexture(bool mipmaps) const
+{
+    auto* texture = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    if (texture == nullptr)
+        return nullptr;
+    texture->ResetToDefaults();
+    texture->SetHideFlags(kProbeObjectHideFlags);
+    texture->SetName(GetName());
+    texture->SetWidth(m_Resolution);
+    texture->SetHeight(m_Resolution);
+    const bool device = IsGfxDevice();
+    if (device)
+        texture->SetColorFormat(m_HDR ? GetGfxDevice().GetDefaultHDRRenderTextureFormat()
+                                      : GetGfxDevice().GetDefaultRenderTextureFormat());
+    texture->SetDepthFormat(0);
+    texture->SetDimension(m_Type == kReflectionProbeCube ? kTexDimCube : kTexDim2D);
+    texture->SetSRGBReadWrite(GetActiveColorSpace() == kLinearColorSpace && !m_HDR);
+    texture->SetMipMap(mipmaps);
+    texture->SetGenerateMips(false);
+    if (device)
+        texture->Create();
+    texture->AwakeAfterLoad(4);
+    return texture;
+}
+
+RenderTexture* ReflectionProbe::GetOwnTexture() const { return InstanceIDToObjectOfClass<RenderTexture>(m_OwnTexture); }
+
+void ReflectionProbe::SetOwnTexture(RenderTexture* texture) { m_OwnTexture = texture != nullptr ? texture->GetInstanceID() : 0; }
+
+void ReflectionProbe::DropRenderContext()
+{
+    // The context goes back to the pool at once: a probe that leaves
+    // mid-update would otherwise keep it out of use for ever.
+    if (m_RenderContext != nullptr)
+        m_RenderContext->isFree = true;
+    m_RenderContext = nullptr;
+}
+
+void ReflectionProbe::ReleaseTexture()
+{
+    if (RenderTexture* own = GetOwnTexture())
+        DeleteSingleObject(own);
+    m_OwnTexture = 0;
+    m_TextureValid = false;
+    DropRenderContext();
+    ReflectionProbes* probes = GetReflectionProbesPtr();
+    if (probes != nullptr && m_Index != -1)
+    {
+        PPtr<Texture> texture;
+        texture.SetInstanceID(GetTextureInstanceID());
+        probes->UpdateProbeTexture(*this, texture.Resolve());
+    }
 }
 
 int ReflectionProbe::GetTextureInstanceID() const
@@ -121,6 +245,8 @@ int ReflectionProbe::GetTextureInstanceID() const
     case kReflectionProbeBaked: return m_BakedTexture.GetInstanceID();
     case kReflectionProbeRealtime:
     {
+        if (m_TextureValid && GetOwnTexture() != nullptr)
+            return m_OwnTexture;
         // No realtime render has finished yet: the black cube.
         const Cubemap* black = GetBuiltinBlackCubeTexture();
         return black != nullptr ? black->GetInstanceID() : 0;

@@ -7,11 +7,15 @@
 // reflection-probe manager's list, which the deferred reflections pass
 // draws box by box.
 //
-// Realtime rendering is not here yet: a realtime probe always reports the
-// built-in black cube, as one that has never finished a render does.
+// A realtime probe asks the manager for renders (at awake unless its refresh
+// mode is 2, every frame with refresh mode 1, or when RequestRender is
+// called); until one has finished it reports the built-in black cube.
 //
-// Ownership: the textures belong to the object model; the probe keeps their
-// instance IDs. Threading: main thread.
+// Ownership: the baked and custom textures belong to the object model; the
+// probe keeps their instance IDs. The own texture (the last finished
+// realtime render) belongs to the probe and is destroyed when it leaves the
+// manager; the render context belongs to the manager's pool and is only
+// borrowed while an update is in flight. Threading: main thread.
 #include <cstdint>
 
 #include "Runtime/Foundation/Color/Color.h"
@@ -21,7 +25,9 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/Textures/HDRDecodeValues.h"
 
+class RenderTexture;
 class Texture;
+struct ReflectionProbeRenderContext;
 
 // m_Mode: where the probe's texture comes from.
 enum ReflectionProbeMode
@@ -50,8 +56,14 @@ public:
     static void RegisterClass();
 
     void ResetToDefaults() override;
+    // Registers (Behaviour), asks for a first render unless the refresh mode
+    // is 2, and turns HDR off on a realtime probe when the device cannot
+    // render into its HDR format.
+    void AwakeAfterLoad(int mode) override;
     // Resolution at least 2, near clip above 0.01, far clip beyond the near
-    // clip, no negative shadow distance, intensity or blend distance.
+    // clip, no negative shadow distance, intensity or blend distance. The
+    // resolution is also held to the device's largest cube map, so that no
+    // texture size overflows.
     void CheckConsistency() override;
 
     // Joins the manager's probe list (an index comes with its next rebuild).
@@ -71,6 +83,21 @@ public:
     AABB GetWorldAABB() const { return AABB(GetWorldCenter(), GetExtents()); }
     // The game object's world position (without the box offset).
     Vector3f GetPosition() const;
+
+    // Asks for a render of a realtime probe in `timeSlicingMode` (0 faces at
+    // once, 1 a face per frame, 2 all within the next update); a probe whose
+    // render is already queued is left alone. Returns the render ID: the
+    // frame count when the request was accepted.
+    int RequestRender(int timeSlicingMode);
+    // A complete render within the next update (realtime probes in the
+    // manager's list only).
+    void RequestImmediateRender();
+    // A new render texture in the probe's size and format, registered as an
+    // object of its own (hidden, not saved), with or without mipmaps.
+    RenderTexture* CreateRenderTexture(bool mipmaps) const;
+    // Destroys the own texture and forgets the render context; a listed
+    // probe's entry goes back to its texture without the render.
+    void ReleaseTexture();
 
     int GetType() const { return m_Type; }
     void SetType(int type) { m_Type = type; }
@@ -96,12 +123,38 @@ public:
     void SetBlendDistance(float distance) { m_BlendDistance = distance; }
     bool GetBoxProjection() const { return m_BoxProjection; }
     void SetBoxProjection(bool on) { m_BoxProjection = on; }
+    int GetRefreshMode() const { return m_RefreshMode; }
+    void SetRefreshMode(int mode) { m_RefreshMode = mode; }
+    int GetTimeSlicingMode() const { return m_TimeSlicingMode; }
+    void SetTimeSlicingMode(int mode) { m_TimeSlicingMode = mode; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool on) { m_HDR = on; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    bool GetUseOcclusionCulling() const { return m_UseOcclusionCulling; }
     void SetBakedTexture(const Texture* texture);
     void SetCustomTexture(const Texture* texture);
 
     // Position in the manager's per-type lists, -1 when unindexed.
     int GetIndex() const { return m_Index; }
     void SetIndex(int index) { m_Index = index; }
+
+    // Realtime update state, kept by the manager's request processing.
+    bool IsRenderScheduled() const { return m_RenderScheduled; }
+    void SetRenderScheduled(bool scheduled) { m_RenderScheduled = scheduled; }
+    int GetRenderID() const { return m_RenderID; }
+    // The own texture, null before the first finished render (or once the
+    // object model has destroyed it).
+    RenderTexture* GetOwnTexture() const;
+    void SetOwnTexture(RenderTexture* texture);
+    bool IsTextureValid() const { return m_TextureValid; }
+    void SetTextureValid(bool valid) { m_TextureValid = valid; }
+    ReflectionProbeRenderContext* GetRenderContext() const { return m_RenderContext; }
+    void SetRenderContext(ReflectionProbeRenderContext* context) { m_RenderContext = context; }
+    // Drops the borrowed context, handing it back to the pool.
+    void DropRenderContext();
 
 private:
     int m_Type = kReflectionProbeCube;
@@ -128,6 +181,11 @@ private:
     PPtr<Texture> m_BakedTexture;
 
     int m_Index = -1;
+    bool m_RenderScheduled = false;
+    bool m_TextureValid = false;
+    int m_RenderID = -1;
+    int m_OwnTexture = 0; // instance ID
+    ReflectionProbeRenderContext* m_RenderContext = nullptr;
 };
 
 // The decode values of `texture` (none: the defaults) scaled by `intensity`.

@@ -24,6 +24,7 @@
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 
+class AABB;
 class Behaviour;
 class Collider;
 class Camera;
@@ -344,6 +345,9 @@ public:
     {
         return false;
     }
+
+    // The world bounds of the terrain on `gameObject`; false when it carries none.
+    virtual bool GetTerrainBounds(Kyvex::GameObject& gameObject, AABB& bounds) { return false; }
 };
 
 // Realtime global illumination.
@@ -391,7 +395,6 @@ class Visibility;
 class OcclusionBuffer;
 class ShadowCasterWorkBuffer;
 }
-class AABB;
 struct IndexList;
 struct JobBlockRange;
 struct SceneCullingOutput;

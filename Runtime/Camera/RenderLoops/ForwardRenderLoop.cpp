@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Camera/ForwardShadowMaps.h"
 #include "Runtime/Camera/ObjectLightingConstants.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightSetup.h"
@@ -282,6 +283,10 @@ void DrawEntries(ForwardState& state)
     BatchRenderer batches(device);
     LightmapSTState lightmapST(batches);
     SetupObjectReflectionProbes(batches, ObjectProbeSetup());
+    const ReflectionProbes* reflectionProbes = GetReflectionProbesPtr();
+    const ReflectionProbeBlendRecord defaultReflections =
+        reflectionProbes != nullptr ? reflectionProbes->GetDefaultBlendRecord() : ReflectionProbeBlendRecord();
+    ReflectionProbeBlendRecord reflections, previousReflections; // all zero before the first renderer
     ObjectLightProbeSetup probes;
     SetupObjectLightProbes(batches, probes.sh);
     SyncJobFence(state.sortFence);
@@ -320,6 +325,8 @@ void DrawEntries(ForwardState& state)
             ApplyObjectDrawState(device, global.keywords, object);
         }
         lightmapST.Apply(renderer, staticallyBatched);
+        GetReflectionProbeBlend(renderer, node.transformInfo.worldAABB, defaultReflections, reflections);
+        UpdateObjectReflectionProbes(batches, reflections, previousReflections);
         static const ObjectLightProbeSetup kNoProbe;
         const float* sh = passType == kPassForwardBase ? block.sh.sh : kNoProbe.sh;
         if (!std::equal(sh, sh + 27, probes.sh))

@@ -5,7 +5,9 @@
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Textures/Texture.h"
 
 namespace
 {
@@ -88,5 +90,33 @@ TEST(ObjectLightingConstants, ReflectionProbesCarryBoxesAndBlend)
     ExpectVector(VectorNamed(device, "kyvex_SpecCube0_BoxMin"), 0, 1, 2, 0.25f);
     ExpectVector(VectorNamed(device, "kyvex_SpecCube1_BoxMin"), -2, -2, -2, 1);
     EXPECT_EQ(device.GetBuiltinParamValues().TexEnv(BuiltinTexEnvIndexOf("kyvex_SpecCube0")).textureID, 7u);
+}
+// A renderer's probe choice: the box-projection flag rides in the
+// position's w, and an unchanged record is not written again.
+TEST(ObjectLightingConstants, AProbeRecordIsWrittenOnlyWhenItChanges)
+{
+    TestGfxDevice device;
+    BatchRenderer batches(device);
+    ReflectionProbeBlendRecord record, previous;
+    record.slots[0].boxCenter = Vector3f(1, 0, 0);
+    record.slots[0].boxExtents = Vector3f(1, 1, 1);
+    record.slots[0].texture = 9;
+    record.slots[0].decode = {2, 1, 0, 0};
+    record.slots[0].position = Vector3f(4, 5, 6);
+    record.slots[0].boxProjection = 1.0f;
+    record.blendFactor = 0.75f;
+    UpdateObjectReflectionProbes(batches, record, previous);
+    ExpectVector(VectorNamed(device, "kyvex_SpecCube0_ProbePosition"), 4, 5, 6, 1);
+    ExpectVector(VectorNamed(device, "kyvex_SpecCube0_HDR"), 2, 1, 0, 0);
+    ExpectVector(VectorNamed(device, "kyvex_SpecCube0_BoxMin"), 0, -1, -1, 0.75f);
+    EXPECT_EQ(device.GetBuiltinParamValues().TexEnv(BuiltinTexEnvIndexOf("kyvex_SpecCube0")).textureID, 9u);
+
+    // The device's value changed behind the loop's back stays: the record did not.
+    BindBuiltinTexture(device, BuiltinTexEnvIndexOf("kyvex_SpecCube0"), 3, kTexDimCube);
+    UpdateObjectReflectionProbes(batches, record, previous);
+    EXPECT_EQ(device.GetBuiltinParamValues().TexEnv(BuiltinTexEnvIndexOf("kyvex_SpecCube0")).textureID, 3u);
+    record.blendFactor = 0.5f;
+    UpdateObjectReflectionProbes(batches, record, previous);
+    EXPECT_EQ(device.GetBuiltinParamValues().TexEnv(BuiltinTexEnvIndexOf("kyvex_SpecCube0")).textureID, 9u);
 }
 } // namespace

@@ -57,6 +57,8 @@ public:
     }
     void SetCastShadows(uint8_t mode) { m_CastShadows = mode; }
     void SetLightProbeUsage(int32_t usage) { m_LightProbeUsage = usage; }
+    void SetReflectionProbeUsage(int32_t usage) { m_ReflectionProbeUsage = usage; }
+    void SetProbeAnchor(int32_t transform) { m_ProbeAnchor = transform; }
     void MarkBoundsDirty() { m_BoundsDirty = true; }
     void Render(GfxDevice&, int, const VertexChannelBindings&) override {}
     int GetLayer() const override { return m_Layer; }

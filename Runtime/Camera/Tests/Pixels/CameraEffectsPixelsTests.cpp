@@ -4,6 +4,12 @@
 // by a command buffer, and the built-in shaders compiling on the device.
 
 #include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Effects/CubemapFilters.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -302,8 +308,9 @@ protected:
                       {{0, 0, -5}, Quaternionf::identity()}};
         for (int i = 0; i < 6; ++i)
         {
-            MeshRenderer& renderer = NewObject("wall", *m_Quad, NewMaterial(wall, kWallColors[i]), walls[i].position,
-                                               Vector3f(20, 20, 20));
+            Kyvex::Material& material = NewMaterial(wall, kWallColors[i]);
+            m_WallMaterials.push_back(&material);
+            MeshRenderer& renderer = NewObject("wall", *m_Quad, material, walls[i].position, Vector3f(20, 20, 20));
             Get<Transform>(*renderer.GetGameObject()).SetRotation(walls[i].rotation);
         }
         return camera;
@@ -325,6 +332,7 @@ protected:
     static inline const ColorRGBAf kWallColors[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
                                                      {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
     std::vector<int> m_Cubemaps;
+    std::vector<Kyvex::Material*> m_WallMaterials;
 };
 
 TEST_F(CubemapPixels, EachFaceOfARoomShowsItsWallAtItsCentre)
@@ -354,7 +362,9 @@ TEST_F(CubemapPixels, AFaceMaskOfNoneRendersNothingAndAForwardFallbackKeepsThePa
                                 cubemap.GetImageData()->GetData() + cubemap.GetImageData()->GetDataSize());
     EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 0));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), cubemap.GetImageData()->GetData()));
-    EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 1 << 4));
+    std::vector<int> culledFaces;
+    EXPECT_TRUE(camera.RenderToCubemap(&cubemap, 1 << 4, [&](CullResults&, int face) { culledFaces.push_back(face); }));
+    EXPECT_EQ(culledFaces, std::vector<int>{4});
     EXPECT_EQ(camera.GetRenderingPath(), 3);
     EXPECT_EQ(camera.GetFov(), 50.0f);
     const uint8_t* texel = cubemap.GetImageData()->GetLevelData(4, 0) + (16 * 32 + 16) * 3;
@@ -581,5 +591,118 @@ TEST_F(CameraEffectsPixels, TheBuiltinRenderingShadersRunOnTheDevice)
         Shader& shader = *NewMaterial(BuiltinShaderText(id), ColorRGBAf(1, 1, 1, 1)).GetShader();
         EXPECT_TRUE(shader.IsSupported());
     }
+}
+// A realtime probe in the middle of the room: its finished texture shows
+// each wall's colour on the face that looks at it.
+class RealtimeProbePixels : public CubemapPixels
+{
+protected:
+    void SetUp() override
+    {
+        CubemapPixels::SetUp();
+        m_SavedHooks = GetReflectionProbeRenderHooks();
+        InstallReflectionProbeRenderHooks();
+        QualitySetting level;
+        level.realtimeReflectionProbes = true;
+        m_Quality.SetLevels({level}, 0);
+        m_SavedQuality = GetManagerContext().GetManager(kQualitySettingsSlot);
+        GetManagerContext().SetManager(kQualitySettingsSlot, &m_Quality);
+        for (int id : {30001, 30002, 30003})
+        {
+            static const char* const names[] = {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"};
+            m_Mapper->AddShader(*NewMaterial(BuiltinShaderText(id), ColorRGBAf(1, 1, 1, 1)).GetShader(), names[id - 30001]);
+        }
+    }
+    void TearDown() override
+    {
+        for (int id : {m_Probe, ProbeCameraObject()})
+            if (auto* gameObject = dynamic_cast<Kyvex::GameObject*>(FindLoadedObject(id)))
+                DestroyGameObjectHierarchy(*gameObject);
+        ReflectionProbes::DestroyInstance(); // its pooled textures
+        GetManagerContext().SetManager(kQualitySettingsSlot, m_SavedQuality);
+        GetReflectionProbeRenderHooks() = m_SavedHooks;
+        CubemapPixels::TearDown();
+    }
+    // The manager keeps its probe camera for good; the test takes it away.
+    static int ProbeCameraObject()
+    {
+        ReflectionProbes* probes = GetReflectionProbesPtr();
+        Behaviour* camera = probes != nullptr ? probes->GetProbeCamera() : nullptr;
+        return camera != nullptr ? camera->GetGameObject()->GetInstanceID() : 0;
+    }
+    ReflectionProbe& Probe(int refreshMode, int slicing)
+    {
+        Kyvex::GameObject& gameObject = CreateGameObject("room probe", "Transform", "ReflectionProbe", nullptr);
+        m_Probe = gameObject.GetInstanceID();
+        auto& probe = *gameObject.QueryComponent<ReflectionProbe>();
+        probe.SetMode(kReflectionProbeRealtime);
+        probe.SetRefreshMode(refreshMode);
+        probe.SetTimeSlicingMode(slicing);
+        probe.SetResolution(32);
+        probe.SetHDR(false);
+        probe.AwakeAfterLoad(0);
+        return probe;
+    }
+    void ProbeFrame()
+    {
+        Device().BeginFrame();
+        GetReflectionProbes().Update();
+        Device().EndFrame();
+    }
+    // The centre texel of each face of the probe's texture.
+    std::vector<ColorRGBA32> FaceCentres(ReflectionProbe& probe)
+    {
+        RenderTexture* own = probe.GetOwnTexture();
+        Cubemap& readBack = NewCubemap(kTexFormatRGB24);
+        std::vector<ColorRGBA32> centres;
+        Device().BeginFrame();
+        for (int face = 0; face < 6 && own != nullptr; ++face)
+        {
+            RenderTexture::SetActive(own, 0, face, 0);
+            readBack.ReadPixels(face, 0, 0, 32, 32, 0, 0, false, false);
+            const uint8_t* texel = readBack.GetImageData()->GetLevelData(face, 0) + (16 * 32 + 16) * 3;
+            centres.push_back(ColorRGBA32(texel[0], texel[1], texel[2], 255));
+        }
+        RenderTexture::SetActive(nullptr, 0, 0, 0);
+        Device().EndFrame();
+        return centres;
+    }
+    static ColorRGBA32 Quantized(const ColorRGBAf& c)
+    {
+        return ColorRGBA32(uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), 255);
+    }
+
+    QualitySettings m_Quality{kMemBaseObject, 0};
+    Object* m_SavedQuality = nullptr;
+    ReflectionProbeRenderHooks m_SavedHooks;
+    int m_Probe = 0;
+};
+
+TEST_F(RealtimeProbePixels, ARealtimeProbeRenderedOnAwakeShowsEachWall)
+{
+    Room().SetEnabled(false);
+    ReflectionProbe& probe = Probe(0, 0);
+    ASSERT_EQ(GetReflectionProbes().GetImmediateRequests().size(), 1u);
+    ProbeFrame();
+    ASSERT_TRUE(probe.IsTextureValid());
+    const std::vector<ColorRGBA32> centres = FaceCentres(probe);
+    ASSERT_EQ(centres.size(), 6u);
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(centres[face], Quantized(kWallColors[face])) << "face " << face;
+    EXPECT_EQ(GetReflectionProbes().GetRenderContexts().size(), 1u);
+}
+
+TEST_F(RealtimeProbePixels, AWallRecolouredInFrameNShowsInFrameNPlus2)
+{
+    Room().SetEnabled(false);
+    ReflectionProbe& probe = Probe(1, 0);
+    ProbeFrame();
+    ASSERT_EQ(FaceCentres(probe)[0], Quantized(kWallColors[0]));
+    m_WallMaterials[0]->SetColor(FastPropertyName::GetOrCreateIndex("_Color"), ColorRGBAf(1, 1, 1, 1));
+    ProbeFrame(); // frame N: the faces
+    ProbeFrame(); // N + 1: mip level 1
+    EXPECT_EQ(FaceCentres(probe)[0], Quantized(kWallColors[0]));
+    ProbeFrame(); // N + 2: finished
+    EXPECT_EQ(FaceCentres(probe)[0], ColorRGBA32(255, 255, 255, 255));
 }
 } // namespace

@@ -72,15 +72,19 @@ public:
     {
         const float fx = u * float(m_Width - 1);
         const float fz = v * float(m_Height - 1);
+        // Read ahead of the test so that a caller's loop over many points
+        // computes them once.
+        const float toWorld = m_Scale.y / 32766.0f;
+        const SInt16* heights = m_Heights.data();
+        const size_t count = m_Heights.size();
         // Inside the map (NaN fails these tests): the four samples directly.
         if (fx >= 0.0f && fz >= 0.0f && fx < float(m_Width - 1) && fz < float(m_Height - 1))
         {
             const int x0 = int(fx), z0 = int(fz);
             const size_t first = size_t(x0) * size_t(m_Height) + size_t(z0);
-            if (first + size_t(m_Height) + 1 >= m_Heights.size())
+            if (first + size_t(m_Height) + 1 >= count)
                 return GetInterpolatedHeightClamped(u, v);
-            const SInt16* row = m_Heights.data() + first;
-            const float toWorld = m_Scale.y / 32766.0f;
+            const SInt16* row = heights + first;
             const float dx = fx - float(x0), dz = fz - float(z0);
             // Below the diagonal the middle corner is (x0 + 1, z0), else
             // (x0, z0 + 1). Chosen with a mask: written as selects, the
@@ -191,8 +195,9 @@ private:
         std::memcpy(&result, &bits, sizeof(float));
         return result;
     }
-    // GetInterpolatedHeight at the map's edges and outside it: clamped samples.
-    [[gnu::pure]] float GetInterpolatedHeightClamped(float u, float v) const;
+    // GetInterpolatedHeight at the map's edges and outside it: clamped
+    // samples. Cold: kept out of the register use of the callers' loops.
+    [[gnu::pure, gnu::cold]] float GetInterpolatedHeightClamped(float u, float v) const;
     float SampleWorldHeight(int x, int z) const { return float(GetRawHeight(x, z)) * (m_Scale.y / 32766.0f); }
     Vector3f ComputeSampleNormal(int x, int z) const;
     void ReleasePhysicsHeightfield();

@@ -189,7 +189,9 @@ TEST_F(PatchRendererTest, ACameraMovingOverTwoTerrainsGetsTheNodesOfAFreshSelect
                 const QuadTreeNode &a = reused->GetNodes()[n], &b = fresh->GetNodes()[n];
                 ASSERT_EQ(a.state, b.state) << "node " << n;
                 if (a.state == kQuadTreeNodeDrawn) // the near flag counts only where drawn
+                {
                     ASSERT_EQ(a.flags & kQuadTreeNodeNear, b.flags & kQuadTreeNodeNear) << "node " << n;
+                }
                 forcedSplits += selected[i] == kQuadTreeNodeDrawn && a.state == kQuadTreeNodeSplit;
             }
         ExpectNeighboursWithinOneLevel(left);

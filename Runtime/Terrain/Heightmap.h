@@ -15,6 +15,7 @@
 // run on the loading thread before publication). Ownership: a member block
 // of its TerrainData; owns its arrays and its physics heightfield.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,18 +72,29 @@ public:
     {
         const float fx = u * float(m_Width - 1);
         const float fz = v * float(m_Height - 1);
+        // Read ahead of the test so that a caller's loop over many points
+        // computes them once.
+        const float toWorld = m_Scale.y / 32766.0f;
+        const SInt16* heights = m_Heights.data();
+        const size_t count = m_Heights.size();
         // Inside the map (NaN fails these tests): the four samples directly.
         if (fx >= 0.0f && fz >= 0.0f && fx < float(m_Width - 1) && fz < float(m_Height - 1))
         {
             const int x0 = int(fx), z0 = int(fz);
             const size_t first = size_t(x0) * size_t(m_Height) + size_t(z0);
-            if (first + size_t(m_Height) + 1 >= m_Heights.size())
+            if (first + size_t(m_Height) + 1 >= count)
                 return GetInterpolatedHeightClamped(u, v);
-            const SInt16* row = m_Heights.data() + first;
-            const float toWorld = m_Scale.y / 32766.0f;
-            return InterpolateOnQuad(fx - float(x0), fz - float(z0), float(row[0]) * toWorld,
-                                     float(row[m_Height]) * toWorld, float(row[1]) * toWorld,
-                                     float(row[m_Height + 1]) * toWorld);
+            const SInt16* row = heights + first;
+            const float dx = fx - float(x0), dz = fz - float(z0);
+            // Below the diagonal the middle corner is (x0 + 1, z0), else
+            // (x0, z0 + 1). Chosen with a mask: written as selects, the
+            // compiler makes them a jump again, mispredicted for half of
+            // scattered points. Only the three samples used are read.
+            const uint32_t lower = uint32_t(0) - uint32_t(dz < dx);
+            const size_t corner = size_t(1) + (size_t(int32_t(lower)) & (size_t(m_Height) - 1));
+            return InterpolateOnTriangle(SelectFloat(lower, dx, dz), SelectFloat(lower, dz, dx),
+                                         float(row[0]) * toWorld, float(row[corner]) * toWorld,
+                                         float(row[m_Height + 1]) * toWorld);
         }
         return GetInterpolatedHeightClamped(u, v);
     }
@@ -163,15 +175,29 @@ private:
     // over the triangle's middle corner, the larger and the smaller fraction
     // (the same operations in the same order): which triangle holds a point
     // is a coin toss for scattered points, too costly as a branch.
+    static float InterpolateOnTriangle(float along, float across, float h00, float corner, float h11)
+    {
+        return h00 + along * (corner - h00) + across * (h11 - corner);
+    }
     static float InterpolateOnQuad(float dx, float dz, float h00, float h10, float h01, float h11)
     {
         const bool lower = dz < dx;
-        const float corner = lower ? h10 : h01;
-        const float along = lower ? dx : dz, across = lower ? dz : dx;
-        return h00 + along * (corner - h00) + across * (h11 - corner);
+        return InterpolateOnTriangle(lower ? dx : dz, lower ? dz : dx, h00, lower ? h10 : h01, h11);
     }
-    // GetInterpolatedHeight at the map's edges and outside it: clamped samples.
-    [[gnu::pure]] float GetInterpolatedHeightClamped(float u, float v) const;
+    // a where mask is all ones, b where it is 0, bit for bit and without a jump.
+    static float SelectFloat(uint32_t mask, float a, float b)
+    {
+        uint32_t bitsA, bitsB;
+        std::memcpy(&bitsA, &a, sizeof(float));
+        std::memcpy(&bitsB, &b, sizeof(float));
+        const uint32_t bits = (bitsA & mask) | (bitsB & ~mask);
+        float result;
+        std::memcpy(&result, &bits, sizeof(float));
+        return result;
+    }
+    // GetInterpolatedHeight at the map's edges and outside it: clamped
+    // samples. Cold: kept out of the register use of the callers' loops.
+    [[gnu::pure, gnu::cold]] float GetInterpolatedHeightClamped(float u, float v) const;
     float SampleWorldHeight(int x, int z) const { return float(GetRawHeight(x, z)) * (m_Scale.y / 32766.0f); }
     Vector3f ComputeSampleNormal(int x, int z) const;
     void ReleasePhysicsHeightfield();

@@ -158,21 +158,27 @@ void TerrainPatchRenderer::SelectNode(QuadTreeNode& node)
         return;
     }
     node.state = kQuadTreeNodeSplit;
-    for (int i = 0; i < 4; ++i)
-        SelectNode(GetChild(node, i));
+    int childSide = 0;
+    QuadTreeNode* child = FirstChild(node, childSide);
+    SelectNode(child[0]);
+    SelectNode(child[1]);
+    SelectNode(child[childSide]);
+    SelectNode(child[childSide + 1]);
 }
 
 void TerrainPatchRenderer::HideDescendants(const QuadTreeNode& node)
 {
     if (node.level == 0)
         return;
-    for (int i = 0; i < 4; ++i)
+    int childSide = 0;
+    QuadTreeNode* first = FirstChild(node, childSide);
+    QuadTreeNode* children[4] = {first, first + 1, first + childSide, first + childSide + 1};
+    for (QuadTreeNode* child : children)
     {
-        QuadTreeNode& child = GetChild(node, i);
-        if (child.state == kQuadTreeNodeHidden)
+        if (child->state == kQuadTreeNodeHidden)
             continue;
-        child.state = kQuadTreeNodeHidden;
-        HideDescendants(child);
+        child->state = kQuadTreeNodeHidden;
+        HideDescendants(*child);
     }
 }
 
@@ -188,18 +194,20 @@ void TerrainPatchRenderer::EnforceNode(QuadTreeNode& node)
         return;
     if (node.state == kQuadTreeNodeSplit)
     {
-        for (int i = 0; i < 4; ++i)
-            EnforceNode(GetChild(node, i));
+        int childSide = 0;
+        QuadTreeNode* child = FirstChild(node, childSide);
+        EnforceNode(child[0]);
+        EnforceNode(child[1]);
+        EnforceNode(child[childSide]);
+        EnforceNode(child[childSide + 1]);
         return;
     }
     for (int side = 0; side < 4; ++side)
     {
-        NodeRef neighbour = GetNeighbourNode(node, side);
+        NodeRef neighbour = SideNeighbour(node, side);
         if (!neighbour || neighbour.node->state != kQuadTreeNodeHidden || neighbour.renderer->IsRoot(*neighbour.node))
             continue;
-        NodeRef parent =
-            neighbour.renderer->FindNode(neighbour.node->x / 2, neighbour.node->z / 2, neighbour.node->level + 1);
-        if (parent && parent.node->state == kQuadTreeNodeHidden)
+        if (neighbour.renderer->Parent(*neighbour.node).state == kQuadTreeNodeHidden)
             neighbour.renderer->ForceSplit(*neighbour.node);
     }
 }
@@ -211,21 +219,21 @@ void TerrainPatchRenderer::ForceSplit(QuadTreeNode& node)
 {
     if (IsRoot(node))
         return;
-    QuadTreeNode& parent = *FindNode(node.x / 2, node.z / 2, node.level + 1).node;
+    QuadTreeNode& parent = Parent(node);
     if (parent.state == kQuadTreeNodeHidden)
         ForceSplit(parent);
     if (parent.state != kQuadTreeNodeDrawn)
         return;
+    int childSide = 0;
+    QuadTreeNode* first = FirstChild(parent, childSide);
+    QuadTreeNode* children[4] = {first, first + 1, first + childSide, first + childSide + 1};
     // Without a base-map distance (infinite squared) every node is near.
     const bool everyNodeNear = std::isinf(m_SqrBaseMapDistance);
-    for (int i = 0; i < 4; ++i)
-    {
-        QuadTreeNode& child = GetChild(parent, i);
-        MarkDrawn(child, everyNodeNear ? 0.0f : SqrDistanceToBox(m_CameraPosition, child.worldBounds));
-    }
+    for (QuadTreeNode* child : children)
+        MarkDrawn(*child, everyNodeNear ? 0.0f : SqrDistanceToBox(m_CameraPosition, child->worldBounds));
     parent.state = kQuadTreeNodeSplit;
-    for (int i = 0; i < 4; ++i)
-        EnforceNode(GetChild(parent, i));
+    for (QuadTreeNode* child : children)
+        EnforceNode(*child);
 }
 
 int TerrainPatchRenderer::ComputeStitchMask(const QuadTreeNode& node)

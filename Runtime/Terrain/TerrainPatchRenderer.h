@@ -190,6 +190,36 @@ private:
     void BuildNodes();
     NodeRef FindNodeAcrossNeighbours(int x, int z, int level);
     QuadTreeNode& Root() { return m_Nodes.back(); }
+    // The walks below step by node index: children and parents of a node
+    // inside this terrain without the bounds checks of FindNode.
+    // Child 0 of a node above level 0; the others follow at +1, +side and
+    // +side + 1, side being the child level's side.
+    QuadTreeNode* FirstChild(const QuadTreeNode& node, int& childSide)
+    {
+        childSide = 1 << (m_Levels - node.level + 1);
+        return m_Nodes.data() + m_LevelStart[node.level - 1] + 2 * node.x + 2 * node.z * childSide;
+    }
+    // The parent of a node other than the root.
+    QuadTreeNode& Parent(const QuadTreeNode& node)
+    {
+        const int parentSide = 1 << (m_Levels - node.level - 1);
+        return m_Nodes[size_t(m_LevelStart[node.level + 1]) + size_t(node.x >> 1) +
+                       size_t(node.z >> 1) * size_t(parentSide)];
+    }
+    // The same-level neighbour on `side` (0 -x, 1 +x, 2 +z, 3 -z), through
+    // the neighbour terrains at the borders.
+    NodeRef SideNeighbour(QuadTreeNode& node, int side)
+    {
+        const int n = 1 << (m_Levels - node.level);
+        switch (side)
+        {
+            case 0: if (node.x > 0) return {this, &node - 1}; break;
+            case 1: if (node.x < n - 1) return {this, &node + 1}; break;
+            case 2: if (node.z < n - 1) return {this, &node + n}; break;
+            default: if (node.z > 0) return {this, &node - n}; break;
+        }
+        return GetNeighbourNode(node, side);
+    }
     bool IsRoot(const QuadTreeNode& node) const { return node.level == m_Levels; }
     void SelectNode(QuadTreeNode& node);
     // Drawn, near when closer than the base-map distance, descendants hidden.

@@ -1,5 +1,6 @@
 // Heightmap queries, patch data, neighbours and the physics heightfield.
 #include <cmath>
+#include <random>
 
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/TerrainPatchRenderer.h"
@@ -46,6 +47,34 @@ TEST(Heightmap, QueriesClampAndInterpolateOnTheQuadsTriangles)
     // Points that are not numbers or far outside never index outside the samples.
     for (float u : {NAN, INFINITY, -1e30f})
         EXPECT_FALSE(std::isinf(quad->GetHeightmap().GetInterpolatedHeight(u, 0.5f)));
+}
+
+// The inside-the-map path picks the triangle without a jump; it must give
+// the triangle rule's value bit for bit on both sides of every diagonal.
+TEST(Heightmap, InterpolatedHeightsInsideTheMapAreTheTriangleRuleExactly)
+{
+    const int n = 33;
+    std::vector<SInt16> samples(size_t(n * n));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = SInt16((i * 7919) % 30000);
+    TerrainDataPtr data = NewTerrainData();
+    SetSamples(data->GetHeightmap(), n, n, samples, Vector3f(1, 60, 1));
+    const Heightmap& heightmap = data->GetHeightmap();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const float u = unit(random), v = unit(random);
+        const float fx = u * float(n - 1), fz = v * float(n - 1);
+        const int x = int(fx), z = int(fz);
+        const float dx = fx - float(x), dz = fz - float(z);
+        const float h00 = heightmap.GetHeight(x, z), h11 = heightmap.GetHeight(x + 1, z + 1);
+        const float expected = dz < dx ? h00 + dx * (heightmap.GetHeight(x + 1, z) - h00) +
+                                             dz * (h11 - heightmap.GetHeight(x + 1, z))
+                                       : h00 + dz * (heightmap.GetHeight(x, z + 1) - h00) +
+                                             dx * (h11 - heightmap.GetHeight(x, z + 1));
+        ASSERT_EQ(heightmap.GetInterpolatedHeight(u, v), expected) << u << ", " << v;
+    }
 }
 
 TEST(Heightmap, PatchIndicesBoundsAndNormalsOfAFlatMap)

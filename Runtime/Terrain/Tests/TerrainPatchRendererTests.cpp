@@ -21,6 +21,10 @@ protected:
         HeightmapRecipe recipe;
         recipe.size = size;
         recipe.height = 0.25f;
+        return NewRenderer(recipe, position);
+    }
+    TerrainPatchRenderer& NewRenderer(const HeightmapRecipe& recipe, const Vector3f& position)
+    {
         m_Data.push_back(NewTerrainData(recipe));
         m_Renderers.push_back(std::make_unique<TerrainPatchRenderer>(m_Data.back()->GetInstanceID(), position));
         return *m_Renderers.back();
@@ -95,6 +99,8 @@ protected:
         return view;
     }
 
+    int LastDataID() const { return m_Data.back()->GetInstanceID(); }
+
     IntermediateRenderers drawn;
 
 private:
@@ -135,6 +141,63 @@ TEST_F(PatchRendererTest, TheMaximumLevelBoundsTheFinestDrawnLevel)
         for (const QuadTreeNode* node : nodes)
             EXPECT_EQ(node->level, c.finest);
     }
+}
+
+// Frame after frame the renderers carry the previous frame's splits (forced
+// ones included) into the next selection; what they choose must be what
+// renderers fresh for that frame choose, across the seam of two terrains.
+TEST_F(PatchRendererTest, ACameraMovingOverTwoTerrainsGetsTheNodesOfAFreshSelectionEachFrame)
+{
+    HeightmapRecipe recipe;
+    recipe.shape = HeightmapShape::kFractal;
+    recipe.size = 513;
+    recipe.height = 0.5f;
+    recipe.scale = Vector3f(1.0f, 60.0f, 1.0f);
+    TerrainPatchRenderer& left = NewRenderer(recipe, Vector3f(0, 0, 0));
+    const int leftData = LastDataID();
+    recipe.seed = 2;
+    TerrainPatchRenderer& right = NewRenderer(recipe, Vector3f(512, 0, 0));
+    const int rightData = LastDataID();
+    left.SetNeighbors(nullptr, &right, nullptr, nullptr);
+    right.SetNeighbors(nullptr, nullptr, nullptr, &left);
+    size_t forcedSplits = 0;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const float t = float(frame) / 60.0f;
+        const float x = 40.0f + 940.0f * t, z = 60.0f + 380.0f * t;
+        const Heightmap& ground = *(x < 512.0f ? left : right).ResolveHeightmap();
+        const float u = (x < 512.0f ? x : x - 512.0f) / 512.0f;
+        const TerrainLODView view =
+            Camera(Vector3f(x, ground.GetInterpolatedHeight(u, z / 512.0f) + 2.0f + 10.0f * float(frame % 3), z));
+        const float baseMapDistance = frame % 2 == 0 ? 1e30f : 60.0f;
+        TerrainPatchRenderer freshLeft(leftData, Vector3f(0, 0, 0)), freshRight(rightData, Vector3f(512, 0, 0));
+        freshLeft.SetNeighbors(nullptr, &freshRight, nullptr, nullptr);
+        freshRight.SetNeighbors(nullptr, nullptr, nullptr, &freshLeft);
+        for (TerrainPatchRenderer* renderer : {&left, &right, &freshLeft, &freshRight})
+            renderer->SelectLOD(view, 0, 5.0f, baseMapDistance);
+        std::vector<int8_t> selected;
+        for (TerrainPatchRenderer* renderer : {&left, &right})
+            for (const QuadTreeNode& node : renderer->GetNodes())
+                selected.push_back(node.state);
+        for (TerrainPatchRenderer* renderer : {&left, &right, &freshLeft, &freshRight})
+            renderer->EnforceNeighbourLevels();
+        size_t i = 0;
+        for (auto [reused, fresh] : {std::pair{&left, &freshLeft}, std::pair{&right, &freshRight}})
+            for (size_t n = 0; n < reused->GetNodes().size(); ++n, ++i)
+            {
+                const QuadTreeNode &a = reused->GetNodes()[n], &b = fresh->GetNodes()[n];
+                ASSERT_EQ(a.state, b.state) << "node " << n;
+                if (a.state == kQuadTreeNodeDrawn) // the near flag counts only where drawn
+                {
+                    ASSERT_EQ(a.flags & kQuadTreeNodeNear, b.flags & kQuadTreeNodeNear) << "node " << n;
+                }
+                forcedSplits += selected[i] == kQuadTreeNodeDrawn && a.state == kQuadTreeNodeSplit;
+            }
+        ExpectNeighboursWithinOneLevel(left);
+        ExpectNeighboursWithinOneLevel(right);
+    }
+    EXPECT_GT(forcedSplits, 0u); // the path does make the rule split nodes
 }
 
 TEST_F(PatchRendererTest, ANodeBesideOneTwoLevelsCoarserSplitsItAndTheSplitSpreads)

@@ -5,7 +5,9 @@
 # Only the serialization sources are built with clang and instrumented; the
 # libraries below them, and the one serialization source that includes the
 # engine log's header (which needs a newer clang), come from the plain build
-# that `make test` made in build/.
+# that `make test` made in build/. The platform library's files are compiled
+# as units, so the link takes its dependencies too (the device kit, which
+# the clock and the digests pull in, and the kit's own libraries).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/ci/lib/build-targets.sh
@@ -27,8 +29,9 @@ flags="-std=c++20 -O1 -g -mcx16 -fno-omit-frame-pointer -fno-sanitize-recover=un
 fuzz_objects "$out" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
   "${sources[@]}" Runtime/Serialize/Fuzz/SerializedFileFuzz.cpp
 clang++ $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[@]}" \
-  "$deps/lib/libkyvex_serialize.a" "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" -lpthread -ldl \
-  -o "$out/serialized_file_fuzz"
+  "$deps/lib/libkyvex_serialize.a" "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" \
+  "$deps/lib/libkyvex_kit_hostos.a" $(pkg-config --libs libplist-2.0 egl glesv2 fontconfig libcurl libpng openssl) \
+  -lpthread -ldl -o "$out/serialized_file_fuzz"
 
 corpus="$out/corpus"
 rm -rf "$corpus" && mkdir -p "$corpus"

@@ -71,6 +71,12 @@ namespace KyvexEngine.ImageEffects
         internal const string ScratchTexture = "_ScratchTex";
         internal const string GrainOffsetScale = "_GrainOffsetScale";
         internal const string ScratchOffsetScale = "_ScratchOffsetScale";
+        internal const string RangeScale = "_RangeScale";
+        internal const string CurveTexture = "_Curve";
+        internal const string ExposureAdjustment = "_ExposureAdjustment";
+        internal const string AdaptionSpeed = "_AdaptionSpeed";
+        internal const string HdrParameters = "_HdrParams";
+        internal const string SmallLuminance = "_SmallTex";
         internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

@@ -136,6 +136,7 @@ TEST(ImageEffectsCases, CurvesCreasesAndEdges) { Table("CurvesEdgeCases"); }
 TEST(ImageEffectsCases, BloomAndOptimizedBloom) { Table("BloomCases"); }
 TEST(ImageEffectsCases, AntialiasingModes) { Table("AntialiasingCases"); }
 TEST(ImageEffectsCases, GrainNoiseAndScratches) { Table("NoiseCases"); }
+TEST(ImageEffectsCases, TonemappingOperatorsAndAdaptation) { Table("TonemapCases"); }
 }
 
 int main(int argc, char** argv)

@@ -77,6 +77,11 @@ namespace KyvexEngine.ImageEffects
         internal const string AdaptionSpeed = "_AdaptionSpeed";
         internal const string HdrParameters = "_HdrParams";
         internal const string SmallLuminance = "_SmallTex";
+        internal const string BlurRadius4 = "_BlurRadius4";
+        internal const string SunPosition = "_SunPosition";
+        internal const string SunThreshold = "_SunThreshold";
+        internal const string SunColour = "_SunColor";
+        internal const string SkyboxTexture = "_Skybox";
         internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

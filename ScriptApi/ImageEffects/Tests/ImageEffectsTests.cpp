@@ -137,6 +137,7 @@ TEST(ImageEffectsCases, BloomAndOptimizedBloom) { Table("BloomCases"); }
 TEST(ImageEffectsCases, AntialiasingModes) { Table("AntialiasingCases"); }
 TEST(ImageEffectsCases, GrainNoiseAndScratches) { Table("NoiseCases"); }
 TEST(ImageEffectsCases, TonemappingOperatorsAndAdaptation) { Table("TonemapCases"); }
+TEST(ImageEffectsCases, SunShaftsRoundsAndSky) { Table("SunShaftsCases"); }
 }
 
 int main(int argc, char** argv)

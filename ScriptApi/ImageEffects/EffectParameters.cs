@@ -82,6 +82,13 @@ namespace KyvexEngine.ImageEffects
         internal const string SunThreshold = "_SunThreshold";
         internal const string SunColour = "_SunColor";
         internal const string SkyboxTexture = "_Skybox";
+        internal const string FrustumCorners = "_FrustumCornersWS";
+        internal const string CameraPosition = "_CameraWS";
+        internal const string HeightParameters = "_HeightParams";
+        internal const string DepthParameters = "_DepthParams";
+        internal const string DistanceParameters = "_DistanceParams";
+        internal const string SceneFogParameters = "_SceneFogParams";
+        internal const string SceneFogMode = "_SceneFogMode";
         internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

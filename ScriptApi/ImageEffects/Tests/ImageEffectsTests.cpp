@@ -138,6 +138,7 @@ TEST(ImageEffectsCases, AntialiasingModes) { Table("AntialiasingCases"); }
 TEST(ImageEffectsCases, GrainNoiseAndScratches) { Table("NoiseCases"); }
 TEST(ImageEffectsCases, TonemappingOperatorsAndAdaptation) { Table("TonemapCases"); }
 TEST(ImageEffectsCases, SunShaftsRoundsAndSky) { Table("SunShaftsCases"); }
+TEST(ImageEffectsCases, GlobalFogParametersAndPlanes) { Table("GlobalFogCases"); }
 }
 
 int main(int argc, char** argv)

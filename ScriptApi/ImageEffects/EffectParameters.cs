@@ -89,6 +89,19 @@ namespace KyvexEngine.ImageEffects
         internal const string DistanceParameters = "_DistanceParams";
         internal const string SceneFogParameters = "_SceneFogParams";
         internal const string SceneFogMode = "_SceneFogMode";
+        internal const string RandomTexture = "_RandomTexture";
+        internal const string FarCorner = "_FarCorner";
+        internal const string NoiseScale = "_NoiseScale";
+        internal const string OcclusionParameters = "_Params";
+        internal const string TexelOffset = "_TexelOffsetScale";
+        internal const string OcclusionTexture = "_SSAO";
+        internal const string ProjectionInfo = "_ProjInfo";
+        internal const string InverseProjection = "_ProjectionInv";
+        internal const string Radius = "_Radius";
+        internal const string SquaredRadius = "_Radius2";
+        internal const string BlurFilterDistance = "_BlurFilterDistance";
+        internal const string BlurAxis = "_Axis";
+        internal const string ObscuranceTexture = "_AOTex";
         internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

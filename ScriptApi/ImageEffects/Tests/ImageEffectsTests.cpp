@@ -139,6 +139,7 @@ TEST(ImageEffectsCases, GrainNoiseAndScratches) { Table("NoiseCases"); }
 TEST(ImageEffectsCases, TonemappingOperatorsAndAdaptation) { Table("TonemapCases"); }
 TEST(ImageEffectsCases, SunShaftsRoundsAndSky) { Table("SunShaftsCases"); }
 TEST(ImageEffectsCases, GlobalFogParametersAndPlanes) { Table("GlobalFogCases"); }
+TEST(ImageEffectsCases, AmbientOcclusionChecksSequencesAndCrease) { Table("OcclusionCases"); }
 }
 
 int main(int argc, char** argv)

@@ -140,6 +140,7 @@ TEST(ImageEffectsCases, TonemappingOperatorsAndAdaptation) { Table("TonemapCases
 TEST(ImageEffectsCases, SunShaftsRoundsAndSky) { Table("SunShaftsCases"); }
 TEST(ImageEffectsCases, GlobalFogParametersAndPlanes) { Table("GlobalFogCases"); }
 TEST(ImageEffectsCases, AmbientOcclusionChecksSequencesAndCrease) { Table("OcclusionCases"); }
+TEST(ImageEffectsCases, AmbientObscuranceSequences) { Table("ObscuranceCases"); }
 }
 
 int main(int argc, char** argv)

@@ -102,6 +102,19 @@ namespace KyvexEngine.ImageEffects
         internal const string BlurFilterDistance = "_BlurFilterDistance";
         internal const string BlurAxis = "_Axis";
         internal const string ObscuranceTexture = "_AOTex";
+        internal const string InverseViewProjection = "_InvViewProj";
+        internal const string PreviousViewProjection = "_PrevViewProj";
+        internal const string PreviousTimesInverse = "_ToPrevViewProjCombined";
+        internal const string MaxVelocity = "_MaxVelocity";
+        internal const string MaxRadius = "_MaxRadiusOrKInPaper";
+        internal const string MinVelocity = "_MinVelocity";
+        internal const string VelocityGain = "_VelocityScale";
+        internal const string VelocityTexture = "_VelTex";
+        internal const string NeighbourTexture = "_NeighbourMaxTex";
+        internal const string TileTexture = "_TileTexDebug";
+        internal const string BlurDirection = "_BlurDirectionPacked";
+        internal const string DisplayScale = "_DisplayVelocityScale";
+        internal const string SoftDepth = "_SoftZDistance";
         internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

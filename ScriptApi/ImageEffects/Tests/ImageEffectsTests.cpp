@@ -141,6 +141,7 @@ TEST(ImageEffectsCases, SunShaftsRoundsAndSky) { Table("SunShaftsCases"); }
 TEST(ImageEffectsCases, GlobalFogParametersAndPlanes) { Table("GlobalFogCases"); }
 TEST(ImageEffectsCases, AmbientOcclusionChecksSequencesAndCrease) { Table("OcclusionCases"); }
 TEST(ImageEffectsCases, AmbientObscuranceSequences) { Table("ObscuranceCases"); }
+TEST(ImageEffectsCases, CameraMotionBlurFiltersAndHiddenCamera) { Table("MotionBlurCases"); }
 }
 
 int main(int argc, char** argv)

@@ -89,14 +89,16 @@ namespace KyvexImageEffectsTests
                                "filter 3 without compute runs the tiled filter 2: " + lines);
                         t.Same(effect.velocityLimit, 10.0f, "and clamps the limit as filter 2 does");
                         t.That(!(Material)Fixture.Get(effect, "computeFilterMaterial"), "the compute-capable material is never made");
-                        if (SystemInfo.supportsComputeShaders && SystemInfo.graphicsShaderLevel >= 50)
-                        {
-                            effect.velocityLimit = 30;
-                            lines = Fixture.Frame(effect, gradient, destination);
-                            t.That(lines.Contains("blit src -> dst pass 2\n") && (Material)Fixture.Get(effect, "computeFilterMaterial"),
-                                   "with compute, filter 3 blurs on the compute-capable material: " + lines);
-                            t.Same(effect.velocityLimit, 30.0f, "and keeps the limit");
-                        }
+                        // A device reporting compute (shader level 50), as GLES 3.1 and up do.
+                        EffectDevice.supportsComputeShaders = () => true;
+                        EffectDevice.graphicsShaderLevel = () => 50;
+                        effect.velocityLimit = 30;
+                        lines = Fixture.Frame(effect, gradient, destination);
+                        EffectDevice.Reset();
+                        t.That(lines.EndsWith("blit t1 -> t2 pass 0\nblit t2 -> t3 pass 1\nblit src -> dst pass 2\nrelease t1\nrelease t2\nrelease t3\n") &&
+                               (Material)Fixture.Get(effect, "computeFilterMaterial"),
+                               "with compute, filter 3 runs on the compute-capable material: " + lines);
+                        t.Same(effect.velocityLimit, 30.0f, "and keeps the limit");
                         t.Same(BlitRecorder.LiveTemporaries(), 0, "every temporary goes back");
                         Object.DestroyImmediate(effect.gameObject);
                     }

@@ -22,6 +22,7 @@ namespace KyvexEngine
         }
 
         public float time { get { return m_Time; } }
+        public float value { get { return m_Value; } }
     }
 
     // A float curve whose keys live in a native curve that this object owns
@@ -39,6 +40,24 @@ namespace KyvexEngine
         // The curve's value at `time`; both ends clamp. 0 for a curve without keys.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern float Evaluate(float time);
+
+        // The number of keys.
+        public extern int length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // The keys in time order (a copy).
+        public Keyframe[] keys
+        {
+            get
+            {
+                Keyframe[] result = new Keyframe[length];
+                for (int i = 0; i < result.Length; ++i)
+                    result[i] = GetKey_Internal(i);
+                return result;
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Keyframe GetKey_Internal(int index);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Init(Keyframe[] keys);

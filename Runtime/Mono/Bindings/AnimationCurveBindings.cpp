@@ -36,6 +36,24 @@ float AnimationCurve_Evaluate(ScriptingObjectPtr self, float time)
     return curve != nullptr && curve->GetKeyCount() > 0 ? curve->Evaluate(time) : 0.0f;
 }
 
+int AnimationCurve_GetLength(ScriptingObjectPtr self)
+{
+    ScriptingNullCheckArgument(self);
+    const AnimationCurve* curve = NativeCurveField(self);
+    return curve != nullptr ? curve->GetKeyCount() : 0;
+}
+
+// The key at `index` in time order; an index outside the keys is an error
+// of the caller, answered with a default key rather than a read past the end.
+Keyframe AnimationCurve_GetKey(ScriptingObjectPtr self, int index)
+{
+    ScriptingNullCheckArgument(self);
+    const AnimationCurve* curve = NativeCurveField(self);
+    if (curve == nullptr || index < 0 || index >= curve->GetKeyCount())
+        return Keyframe();
+    return curve->GetKey(index);
+}
+
 void AnimationCurve_Cleanup(ScriptingObjectPtr self)
 {
     if (self == nullptr)
@@ -50,4 +68,6 @@ void RegisterAnimationCurveBindings()
     ScriptingAddInternalCall("KyvexEngine.AnimationCurve::Init", SCRIPTING_BINDING(AnimationCurve_Init));
     ScriptingAddInternalCall("KyvexEngine.AnimationCurve::Cleanup", SCRIPTING_BINDING(AnimationCurve_Cleanup));
     ScriptingAddInternalCall("KyvexEngine.AnimationCurve::Evaluate", SCRIPTING_BINDING(AnimationCurve_Evaluate));
+    ScriptingAddInternalCall("KyvexEngine.AnimationCurve::get_length", SCRIPTING_BINDING(AnimationCurve_GetLength));
+    ScriptingAddInternalCall("KyvexEngine.AnimationCurve::GetKey_Internal", SCRIPTING_BINDING(AnimationCurve_GetKey));
 }

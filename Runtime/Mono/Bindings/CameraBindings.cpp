@@ -104,6 +104,8 @@ uint8_t Camera_get_hdr(ScriptingObjectPtr self)
            GetGpuCaps().supportsRenderTextureFormat[kHalfFloatColorFormat];
 }
 
+void Camera_set_hdr(ScriptingObjectPtr self, uint8_t hdr) { Self(self).SetHDR(hdr != 0); }
+
 int RoundToPixel(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
 
 // Width and height of the pixel rectangle as rounded far edges minus the
@@ -300,6 +302,7 @@ void RegisterCameraBindings()
         {"INTERNAL_get_projectionMatrix", SCRIPTING_BINDING(Camera_get_projectionMatrix)},
         {"INTERNAL_set_projectionMatrix", SCRIPTING_BINDING(Camera_set_projectionMatrix)},
         {"get_hdr", SCRIPTING_BINDING(Camera_get_hdr)},
+        {"set_hdr", SCRIPTING_BINDING(Camera_set_hdr)},
         {"Render", SCRIPTING_BINDING(Camera_Render)},
         {"RenderWithShader", SCRIPTING_BINDING(Camera_RenderWithShader)},
         {"INTERNAL_CALL_WorldToViewportPoint", SCRIPTING_BINDING(Camera_WorldToViewportPoint)},

@@ -136,6 +136,12 @@ TEST(ImageEffectsCases, CurvesCreasesAndEdges) { Table("CurvesEdgeCases"); }
 TEST(ImageEffectsCases, BloomAndOptimizedBloom) { Table("BloomCases"); }
 TEST(ImageEffectsCases, AntialiasingModes) { Table("AntialiasingCases"); }
 TEST(ImageEffectsCases, GrainNoiseAndScratches) { Table("NoiseCases"); }
+TEST(ImageEffectsCases, TonemappingOperatorsAndAdaptation) { Table("TonemapCases"); }
+TEST(ImageEffectsCases, SunShaftsRoundsAndSky) { Table("SunShaftsCases"); }
+TEST(ImageEffectsCases, GlobalFogParametersAndPlanes) { Table("GlobalFogCases"); }
+TEST(ImageEffectsCases, AmbientOcclusionChecksSequencesAndCrease) { Table("OcclusionCases"); }
+TEST(ImageEffectsCases, AmbientObscuranceSequences) { Table("ObscuranceCases"); }
+TEST(ImageEffectsCases, CameraMotionBlurFiltersAndHiddenCamera) { Table("MotionBlurCases"); }
 }
 
 int main(int argc, char** argv)

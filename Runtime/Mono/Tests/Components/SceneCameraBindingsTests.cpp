@@ -39,7 +39,7 @@ struct Picking2DPhysics : IPhysics2D
 TEST_F(SceneCameraBindingsTest, RegistersEveryCameraMember)
 {
     // The managed class's members plus the rendering-path getter it reads.
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Camera::"), 54u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Camera::"), 55u);
 }
 
 TEST_F(SceneCameraBindingsTest, PixelRectAndViewportFollowTheTargetSize)

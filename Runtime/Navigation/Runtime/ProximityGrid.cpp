@@ -102,30 +102,19 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
     int n = 0;
     if (x0 > x1 || y0 > y1 || m_BucketCount == 0 || maxIds <= 0)
         return 0;
-    // The ids handed out so far, in a small open-addressed set: a query
-    // meets many items of few ids, and a linear scan of the output for each
-    // would cost more than the walk itself.
-    enum
-    {
-        kSeenSlots = 256
-    };
-    uint16_t seen[kSeenSlots];
-    const bool setFits = maxIds <= kSeenSlots / 2;
-    if (setFits)
-        std::fill(seen, seen + kSeenSlots, kEnd);
+    // The ids handed out so far, as bits of a per-thread set that is left
+    // empty again on return: a query meets many items of few ids, and a
+    // scan of the output (or a hashed set) for each would cost more than
+    // the walk itself. Each thread has its own set, so jobs may query at
+    // the same time.
+    static thread_local uint64_t seen[(0xFFFF + 64) / 64];
     auto alreadyOut = [&](uint16_t id) {
-        if (!setFits)
-            return std::find(outIds, outIds + n, id) != outIds + n;
-        for (uint32_t slot = (uint32_t(id) * 2654435761u) >> 24;; slot = (slot + 1) & (kSeenSlots - 1))
-        {
-            if (seen[slot] == id)
-                return true;
-            if (seen[slot] == kEnd)
-            {
-                seen[slot] = id;
-                return false;
-            }
-        }
+        uint64_t& word = seen[id >> 6];
+        const uint64_t bit = uint64_t(1) << (id & 63);
+        if (word & bit)
+            return true;
+        word |= bit;
+        return false;
     };
     auto visit = [&](int x, int y, bool unique) {
         for (uint16_t i = m_Buckets[bucketOf(x, y)]; i != kEnd && n < maxIds; i = m_Pool[i].next)
@@ -163,5 +152,7 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
         ox += sx;
         oy += sy;
     }
+    for (int k = 0; k < n; ++k)
+        seen[outIds[k] >> 6] = 0;
     return n;
 }

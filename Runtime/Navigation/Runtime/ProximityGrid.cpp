@@ -23,22 +23,26 @@ int CellOf(float value)
 dtSpatialHashGrid::~dtSpatialHashGrid()
 {
     dtFree(m_Pool);
+    dtFree(m_Spare);
     dtFree(m_Buckets);
 }
 
 bool dtSpatialHashGrid::initialize(int maxItems)
 {
     dtFree(m_Pool);
+    dtFree(m_Spare);
     dtFree(m_Buckets);
     m_Pool = nullptr;
+    m_Spare = nullptr;
     m_Buckets = nullptr;
     m_PoolSize = m_BucketCount = m_PoolHead = 0;
     if (maxItems < 1 || maxItems > 0xFFFF)
         return false;
     m_BucketCount = NavNextPowerOfTwo(maxItems);
     m_Pool = static_cast<Item*>(dtAlloc(sizeof(Item) * size_t(maxItems)));
+    m_Spare = static_cast<Item*>(dtAlloc(sizeof(Item) * size_t(maxItems)));
     m_Buckets = static_cast<uint16_t*>(dtAlloc(sizeof(uint16_t) * size_t(m_BucketCount)));
-    if (!m_Pool || !m_Buckets)
+    if (!m_Pool || !m_Spare || !m_Buckets)
         return false;
     m_PoolSize = maxItems;
     clear(1.0f, 1.0f);
@@ -91,6 +95,27 @@ void dtSpatialHashGrid::insertItem(uint16_t id, float minX, float minZ, float ma
     }
 }
 
+void dtSpatialHashGrid::compact()
+{
+    if (!m_Spare || m_PoolHead == 0)
+        return;
+    int out = 0;
+    for (int b = 0; b < m_BucketCount; ++b)
+    {
+        uint16_t i = m_Buckets[b];
+        if (i == kEnd)
+            continue;
+        m_Buckets[b] = uint16_t(out);
+        for (; i != kEnd; i = m_Pool[i].next)
+        {
+            m_Spare[out] = m_Pool[i];
+            m_Spare[out].next = m_Pool[i].next == kEnd ? kEnd : uint16_t(out + 1);
+            ++out;
+        }
+    }
+    std::swap(m_Pool, m_Spare);
+}
+
 int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ, uint16_t* outIds, int maxIds) const
 {
     int x0, y0, x1, y1;
@@ -102,55 +127,72 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
     int n = 0;
     if (x0 > x1 || y0 > y1 || m_BucketCount == 0 || maxIds <= 0)
         return 0;
-    // The ids handed out so far, as bits of a per-thread set that is left
-    // empty again on return: a query meets many items of few ids, and a
-    // scan of the output (or a hashed set) for each would cost more than
-    // the walk itself. Each thread has its own set, so jobs may query at
-    // the same time.
-    static thread_local uint64_t seen[(0xFFFF + 64) / 64];
-    auto alreadyOut = [&](uint16_t id) {
-        uint64_t& word = seen[id >> 6];
-        const uint64_t bit = uint64_t(1) << (id & 63);
-        if (word & bit)
-            return true;
-        word |= bit;
-        return false;
-    };
-    auto visit = [&](int x, int y, bool unique) {
-        for (uint16_t i = m_Buckets[bucketOf(x, y)]; i != kEnd && n < maxIds; i = m_Pool[i].next)
-        {
-            const Item& item = m_Pool[i];
-            if (item.x != x || item.y != y)
-                continue;
-            if (unique && alreadyOut(item.id))
-                continue;
-            outIds[n++] = item.id;
-        }
-    };
     if (x0 == x1 && y0 == y1)
     {
-        visit(x0, y0, false);
+        for (uint16_t i = m_Buckets[bucketOf(x0, y0)]; i != kEnd && n < maxIds; i = m_Pool[i].next)
+        {
+            if (m_Pool[i].x == x0 && m_Pool[i].y == y0)
+                outIds[n++] = m_Pool[i].id;
+        }
         return n;
     }
+    // The ids handed out so far, as bits of a per-thread set that is left
+    // empty again on return. Each thread has its own set, so jobs may query
+    // at the same time.
+    static thread_local uint64_t seenSet[(0xFFFF + 64) / 64];
+    uint64_t* const seen = seenSet;
     // A square spiral from the center cell outward, so that nearer cells
-    // come first.
+    // come first. Small cells make a query visit many cells holding few
+    // items each, so the walk avoids branches that follow the data (is the
+    // cell inside the range and occupied, is the id new): the positions
+    // are taken a batch at a time, the occupied cells of a batch listed
+    // without branching, then their chains walked.
     const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     const int w = (x1 - x0 + 1) | 1, h = (y1 - y0 + 1) | 1;
     const int side = std::max(w, h);
+    const int positions = side * side;
+    const unsigned spanX = unsigned(x1 - x0), spanY = unsigned(y1 - y0);
     int ox = 0, oy = 0, sx = 0, sy = -1;
-    for (int k = 0; k < side * side && n < maxIds; ++k)
+    enum
     {
-        const int x = cx + ox, y = cy + oy;
-        if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
-            visit(x, y, true);
-        if (ox == oy || (ox < 0 && ox == -oy) || (ox > 0 && ox == 1 - oy))
+        kBatch = 64
+    };
+    uint16_t heads[kBatch];
+    int cellX[kBatch], cellY[kBatch];
+    for (int k = 0; k < positions && n < maxIds;)
+    {
+        const int stop = std::min(positions, k + kBatch);
+        int occupied = 0;
+        for (; k < stop; ++k)
         {
-            const int turned = -sy;
-            sy = sx;
-            sx = turned;
+            const int x = cx + ox, y = cy + oy;
+            const bool inside = (unsigned(x - x0) <= spanX) & (unsigned(y - y0) <= spanY);
+            const uint16_t head = m_Buckets[bucketOf(x, y)];
+            heads[occupied] = head;
+            cellX[occupied] = x;
+            cellY[occupied] = y;
+            occupied += (inside & (head != kEnd)) ? 1 : 0;
+            const bool turn = (ox == oy) | ((ox < 0) & (ox == -oy)) | ((ox > 0) & (ox == 1 - oy));
+            const int nextX = turn ? -sy : sx;
+            sy = turn ? sx : sy;
+            sx = nextX;
+            ox += sx;
+            oy += sy;
         }
-        ox += sx;
-        oy += sy;
+        for (int c = 0; c < occupied && n < maxIds; ++c)
+        {
+            const int x = cellX[c], y = cellY[c];
+            for (uint16_t i = heads[c]; i != kEnd && n < maxIds; i = m_Pool[i].next)
+            {
+                const Item& item = m_Pool[i];
+                uint64_t& word = seen[item.id >> 6];
+                const uint64_t bit = uint64_t(1) << (item.id & 63);
+                const bool fresh = (item.x == x) & (item.y == y) & ((word & bit) == 0);
+                word |= fresh ? bit : 0;
+                outIds[n] = item.id;
+                n += fresh ? 1 : 0;
+            }
+        }
     }
     for (int k = 0; k < n; ++k)
         seen[outIds[k] >> 6] = 0;

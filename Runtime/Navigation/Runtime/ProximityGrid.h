@@ -27,6 +27,11 @@ public:
     // once. Returns the count (at most maxIds).
     int itemsInBox(float minX, float minZ, float maxX, float maxZ, uint16_t* outIds, int maxIds) const;
 
+    // Lays each bucket's chain out in consecutive pool entries, in chain
+    // order, so that a query walks memory in sequence. Queries give the
+    // same ids in the same order before and after. For after a rebuild.
+    void compact();
+
     int itemCount() const { return m_PoolHead; }
     int poolSize() const { return m_PoolSize; }
 
@@ -44,6 +49,7 @@ private:
     float m_InvCellX = 1.0f;
     float m_InvCellZ = 1.0f;
     Item* m_Pool = nullptr;
+    Item* m_Spare = nullptr;  // the other half of compact's double buffer
     int m_PoolHead = 0;
     int m_PoolSize = 0;
     uint16_t* m_Buckets = nullptr;

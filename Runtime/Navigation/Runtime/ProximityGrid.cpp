@@ -25,6 +25,7 @@ dtSpatialHashGrid::~dtSpatialHashGrid()
     dtFree(m_Pool);
     dtFree(m_Spare);
     dtFree(m_Buckets);
+    dtFree(m_SpareBuckets);
 }
 
 bool dtSpatialHashGrid::initialize(int maxItems)
@@ -32,8 +33,10 @@ bool dtSpatialHashGrid::initialize(int maxItems)
     dtFree(m_Pool);
     dtFree(m_Spare);
     dtFree(m_Buckets);
+    dtFree(m_SpareBuckets);
     m_Pool = nullptr;
     m_Spare = nullptr;
+    m_SpareBuckets = nullptr;
     m_Buckets = nullptr;
     m_PoolSize = m_BucketCount = m_PoolHead = 0;
     if (maxItems < 1 || maxItems > 0xFFFF)
@@ -42,7 +45,8 @@ bool dtSpatialHashGrid::initialize(int maxItems)
     m_Pool = static_cast<Item*>(dtAlloc(sizeof(Item) * size_t(maxItems)));
     m_Spare = static_cast<Item*>(dtAlloc(sizeof(Item) * size_t(maxItems)));
     m_Buckets = static_cast<uint16_t*>(dtAlloc(sizeof(uint16_t) * size_t(m_BucketCount)));
-    if (!m_Pool || !m_Spare || !m_Buckets)
+    m_SpareBuckets = static_cast<uint16_t*>(dtAlloc(sizeof(uint16_t) * size_t(m_BucketCount)));
+    if (!m_Pool || !m_Spare || !m_Buckets || !m_SpareBuckets)
         return false;
     m_PoolSize = maxItems;
     clear(1.0f, 1.0f);
@@ -57,11 +61,6 @@ void dtSpatialHashGrid::clear(float cellSizeX, float cellSizeZ)
     std::fill(m_Buckets, m_Buckets + m_BucketCount, kEnd);
     m_MinX = m_MinY = 0xFFFF;
     m_MaxX = m_MaxY = -0xFFFF;
-}
-
-int dtSpatialHashGrid::bucketOf(int x, int y) const
-{
-    return int(((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) & uint32_t(m_BucketCount - 1));
 }
 
 void dtSpatialHashGrid::cellRange(float minX, float minZ, float maxX, float maxZ, int& x0, int& y0, int& x1,
@@ -100,17 +99,40 @@ void dtSpatialHashGrid::compact()
     if (!m_Spare || m_PoolHead == 0)
         return;
     int out = 0;
-    for (int b = 0; b < m_BucketCount; ++b)
-    {
-        uint16_t i = m_Buckets[b];
-        if (i == kEnd)
-            continue;
-        m_Buckets[b] = uint16_t(out);
-        for (; i != kEnd; i = m_Pool[i].next)
+    auto move = [&](uint16_t head) {
+        const uint16_t start = uint16_t(out);
+        for (uint16_t i = head; i != kEnd; i = m_Pool[i].next)
         {
             m_Spare[out] = m_Pool[i];
             m_Spare[out].next = m_Pool[i].next == kEnd ? kEnd : uint16_t(out + 1);
             ++out;
+        }
+        return start;
+    };
+    // Every item lies inside the cell bounds; walking them row by row puts
+    // the chains of neighbouring cells near each other. A bucket may hold
+    // several cells: it moves whole, at its first cell.
+    const int64_t cells = (int64_t(m_MaxX) - m_MinX + 1) * (int64_t(m_MaxY) - m_MinY + 1);
+    if (cells > 0 && cells <= 4 * int64_t(m_BucketCount))
+    {
+        std::fill(m_SpareBuckets, m_SpareBuckets + m_BucketCount, kEnd);
+        for (int y = m_MinY; y <= m_MaxY; ++y)
+        {
+            for (int x = m_MinX; x <= m_MaxX; ++x)
+            {
+                const int b = bucketOf(x, y);
+                if (m_Buckets[b] != kEnd && m_SpareBuckets[b] == kEnd)
+                    m_SpareBuckets[b] = move(m_Buckets[b]);
+            }
+        }
+        std::swap(m_Buckets, m_SpareBuckets);
+    }
+    else
+    {
+        for (int b = 0; b < m_BucketCount; ++b)
+        {
+            if (m_Buckets[b] != kEnd)
+                m_Buckets[b] = move(m_Buckets[b]);
         }
     }
     std::swap(m_Pool, m_Spare);

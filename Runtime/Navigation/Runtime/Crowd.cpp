@@ -31,6 +31,8 @@ void dtAgentCrowd::releaseAll()
     dtFree(m_PathBuffer);
     dtFree(m_Samplers);
     dtFree(m_ActiveAgents);
+    dtFree(m_NeighbourViews);
+    m_NeighbourViews = nullptr;
     dtFree(m_ActiveObstacles);
     m_ActiveAgents = m_ActiveObstacles = nullptr;
     m_ActiveCapacity = m_ActiveAgentCount = m_ActiveObstacleCount = 0;

@@ -275,6 +275,18 @@ private:
     dtNavMeshQuery* m_JobQueries[kCrowdJobQueries] = {};
 
     int* m_ActiveAgents = nullptr;
+    // What the neighbour collection reads of each active agent, copied when
+    // the proximity grid is rebuilt: a small record per agent in active
+    // order instead of a visit to each full record the grid hands out.
+    struct NeighbourView
+    {
+        float pos[3];
+        float top;
+        float radius;
+        float speed;
+        uint8_t priority;
+    };
+    NeighbourView* m_NeighbourViews = nullptr;
     int m_ActiveAgentCount = 0;
     int* m_ActiveObstacles = nullptr;
     int m_ActiveObstacleCount = 0;

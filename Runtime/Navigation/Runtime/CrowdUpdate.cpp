@@ -68,16 +68,20 @@ void dtAgentCrowd::simulate(float dt)
         const int capacity = std::max(m_AgentCapacity, m_ObstacleCapacity);
         int* agents = static_cast<int*>(dtAlloc(sizeof(int) * size_t(capacity)));
         int* obstacles = static_cast<int*>(dtAlloc(sizeof(int) * size_t(capacity)));
-        if (!agents || !obstacles)
+        NeighbourView* views = static_cast<NeighbourView*>(dtAlloc(sizeof(NeighbourView) * size_t(capacity)));
+        if (!agents || !obstacles || !views)
         {
             dtFree(agents);
             dtFree(obstacles);
+            dtFree(views);
             return;
         }
         dtFree(m_ActiveAgents);
         dtFree(m_ActiveObstacles);
+        dtFree(m_NeighbourViews);
         m_ActiveAgents = agents;
         m_ActiveObstacles = obstacles;
+        m_NeighbourViews = views;
         m_ActiveCapacity = capacity;
     }
     m_ActiveAgentCount = 0;
@@ -322,6 +326,12 @@ void dtAgentCrowd::rebuildProximityGrid()
         const dtCrowdMember& a = m_Agents[m_ActiveAgents[i]];
         const float ex = a.npos[0] + T * a.vel[0], ez = a.npos[2] + T * a.vel[2];
         const float r = a.params.radius;
+        NeighbourView& view = m_NeighbourViews[i];
+        dtCopy3(view.pos, a.npos);
+        view.top = a.npos[1] + a.params.height;
+        view.radius = r;
+        view.speed = dtLength3(a.vel);
+        view.priority = a.params.priority;
         m_Grid.insertItem(uint16_t(i), std::min(a.npos[0], ex) - r, std::min(a.npos[2], ez) - r,
                           std::max(a.npos[0], ex) + r, std::max(a.npos[2], ez) + r);
     }
@@ -334,6 +344,7 @@ void dtAgentCrowd::rebuildProximityGrid()
                           std::max(o.position.x, ex) + o.worldHalfExtents.x,
                           std::max(o.position.z, ez) + o.worldHalfExtents.z);
     }
+    m_Grid.compact();
 }
 
 void dtAgentCrowd::collectNeighbours(int activeIndex)
@@ -353,22 +364,28 @@ void dtAgentCrowd::collectNeighbours(int activeIndex)
         direction[0] = a.dvel[0] / speed;
         direction[1] = a.dvel[2] / speed;
     }
+    // First the time to contact of every candidate, then the eight
+    // soonest: apart, the square roots and divisions of the first loop
+    // overlap instead of waiting on the sorting.
+    float contacts[64];
+    bool candidate[64];
     for (int n = 0; n < found; ++n)
     {
         const int id = ids[n];
+        candidate[n] = false;
         float position[3], bottom, top, radius, otherSpeed;
         if (id < m_ActiveAgentCount)
         {
             if (id == activeIndex)
                 continue;
-            const dtCrowdMember& b = m_Agents[m_ActiveAgents[id]];
-            if (b.params.priority < a.params.priority)
+            const NeighbourView& b = m_NeighbourViews[id];
+            if (b.priority < a.params.priority)
                 continue;
-            dtCopy3(position, b.npos);
-            bottom = b.npos[1];
-            top = b.npos[1] + b.params.height;
-            radius = b.params.radius;
-            otherSpeed = dtLength3(b.vel);
+            dtCopy3(position, b.pos);
+            bottom = b.pos[1];
+            top = b.top;
+            radius = b.radius;
+            otherSpeed = b.speed;
         }
         else
         {
@@ -389,6 +406,15 @@ void dtAgentCrowd::collectNeighbours(int activeIndex)
         const float contact = (std::sqrt(dx * dx + dz * dz) - radius - a.params.radius) / (a.params.maxSpeed + otherSpeed);
         if (contact > T)
             continue;
+        contacts[n] = contact;
+        candidate[n] = true;
+    }
+    for (int n = 0; n < found; ++n)
+    {
+        if (!candidate[n])
+            continue;
+        const int id = ids[n];
+        const float contact = contacts[n];
         // Keep the eight soonest, ascending.
         int at = a.neighbourCount;
         while (at > 0 && a.neighbours[at - 1].timeToContact > contact)

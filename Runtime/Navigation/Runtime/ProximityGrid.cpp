@@ -23,22 +23,30 @@ int CellOf(float value)
 dtSpatialHashGrid::~dtSpatialHashGrid()
 {
     dtFree(m_Pool);
+    dtFree(m_Spare);
     dtFree(m_Buckets);
+    dtFree(m_SpareBuckets);
 }
 
 bool dtSpatialHashGrid::initialize(int maxItems)
 {
     dtFree(m_Pool);
+    dtFree(m_Spare);
     dtFree(m_Buckets);
+    dtFree(m_SpareBuckets);
     m_Pool = nullptr;
+    m_Spare = nullptr;
+    m_SpareBuckets = nullptr;
     m_Buckets = nullptr;
     m_PoolSize = m_BucketCount = m_PoolHead = 0;
     if (maxItems < 1 || maxItems > 0xFFFF)
         return false;
     m_BucketCount = NavNextPowerOfTwo(maxItems);
     m_Pool = static_cast<Item*>(dtAlloc(sizeof(Item) * size_t(maxItems)));
+    m_Spare = static_cast<Item*>(dtAlloc(sizeof(Item) * size_t(maxItems)));
     m_Buckets = static_cast<uint16_t*>(dtAlloc(sizeof(uint16_t) * size_t(m_BucketCount)));
-    if (!m_Pool || !m_Buckets)
+    m_SpareBuckets = static_cast<uint16_t*>(dtAlloc(sizeof(uint16_t) * size_t(m_BucketCount)));
+    if (!m_Pool || !m_Spare || !m_Buckets || !m_SpareBuckets)
         return false;
     m_PoolSize = maxItems;
     clear(1.0f, 1.0f);
@@ -53,11 +61,6 @@ void dtSpatialHashGrid::clear(float cellSizeX, float cellSizeZ)
     std::fill(m_Buckets, m_Buckets + m_BucketCount, kEnd);
     m_MinX = m_MinY = 0xFFFF;
     m_MaxX = m_MaxY = -0xFFFF;
-}
-
-int dtSpatialHashGrid::bucketOf(int x, int y) const
-{
-    return int(((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) & uint32_t(m_BucketCount - 1));
 }
 
 void dtSpatialHashGrid::cellRange(float minX, float minZ, float maxX, float maxZ, int& x0, int& y0, int& x1,
@@ -91,6 +94,50 @@ void dtSpatialHashGrid::insertItem(uint16_t id, float minX, float minZ, float ma
     }
 }
 
+void dtSpatialHashGrid::compact()
+{
+    if (!m_Spare || m_PoolHead == 0)
+        return;
+    int out = 0;
+    auto move = [&](uint16_t head) {
+        const uint16_t start = uint16_t(out);
+        for (uint16_t i = head; i != kEnd; i = m_Pool[i].next)
+        {
+            m_Spare[out] = m_Pool[i];
+            m_Spare[out].next = m_Pool[i].next == kEnd ? kEnd : uint16_t(out + 1);
+            ++out;
+        }
+        return start;
+    };
+    // Every item lies inside the cell bounds; walking them row by row puts
+    // the chains of neighbouring cells near each other. A bucket may hold
+    // several cells: it moves whole, at its first cell.
+    const int64_t cells = (int64_t(m_MaxX) - m_MinX + 1) * (int64_t(m_MaxY) - m_MinY + 1);
+    if (cells > 0 && cells <= 4 * int64_t(m_BucketCount))
+    {
+        std::fill(m_SpareBuckets, m_SpareBuckets + m_BucketCount, kEnd);
+        for (int y = m_MinY; y <= m_MaxY; ++y)
+        {
+            for (int x = m_MinX; x <= m_MaxX; ++x)
+            {
+                const int b = bucketOf(x, y);
+                if (m_Buckets[b] != kEnd && m_SpareBuckets[b] == kEnd)
+                    m_SpareBuckets[b] = move(m_Buckets[b]);
+            }
+        }
+        std::swap(m_Buckets, m_SpareBuckets);
+    }
+    else
+    {
+        for (int b = 0; b < m_BucketCount; ++b)
+        {
+            if (m_Buckets[b] != kEnd)
+                m_Buckets[b] = move(m_Buckets[b]);
+        }
+    }
+    std::swap(m_Pool, m_Spare);
+}
+
 int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ, uint16_t* outIds, int maxIds) const
 {
     int x0, y0, x1, y1;
@@ -102,66 +149,74 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
     int n = 0;
     if (x0 > x1 || y0 > y1 || m_BucketCount == 0 || maxIds <= 0)
         return 0;
-    // The ids handed out so far, in a small open-addressed set: a query
-    // meets many items of few ids, and a linear scan of the output for each
-    // would cost more than the walk itself.
-    enum
-    {
-        kSeenSlots = 256
-    };
-    uint16_t seen[kSeenSlots];
-    const bool setFits = maxIds <= kSeenSlots / 2;
-    if (setFits)
-        std::fill(seen, seen + kSeenSlots, kEnd);
-    auto alreadyOut = [&](uint16_t id) {
-        if (!setFits)
-            return std::find(outIds, outIds + n, id) != outIds + n;
-        for (uint32_t slot = (uint32_t(id) * 2654435761u) >> 24;; slot = (slot + 1) & (kSeenSlots - 1))
-        {
-            if (seen[slot] == id)
-                return true;
-            if (seen[slot] == kEnd)
-            {
-                seen[slot] = id;
-                return false;
-            }
-        }
-    };
-    auto visit = [&](int x, int y, bool unique) {
-        for (uint16_t i = m_Buckets[bucketOf(x, y)]; i != kEnd && n < maxIds; i = m_Pool[i].next)
-        {
-            const Item& item = m_Pool[i];
-            if (item.x != x || item.y != y)
-                continue;
-            if (unique && alreadyOut(item.id))
-                continue;
-            outIds[n++] = item.id;
-        }
-    };
     if (x0 == x1 && y0 == y1)
     {
-        visit(x0, y0, false);
+        for (uint16_t i = m_Buckets[bucketOf(x0, y0)]; i != kEnd && n < maxIds; i = m_Pool[i].next)
+        {
+            if (m_Pool[i].x == x0 && m_Pool[i].y == y0)
+                outIds[n++] = m_Pool[i].id;
+        }
         return n;
     }
+    // The ids handed out so far, as bits of a per-thread set that is left
+    // empty again on return. Each thread has its own set, so jobs may query
+    // at the same time.
+    static thread_local uint64_t seenSet[(0xFFFF + 64) / 64];
+    uint64_t* const seen = seenSet;
     // A square spiral from the center cell outward, so that nearer cells
-    // come first.
+    // come first. Small cells make a query visit many cells holding few
+    // items each, so the walk avoids branches that follow the data (is the
+    // cell inside the range and occupied, is the id new): the positions
+    // are taken a batch at a time, the occupied cells of a batch listed
+    // without branching, then their chains walked.
     const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     const int w = (x1 - x0 + 1) | 1, h = (y1 - y0 + 1) | 1;
     const int side = std::max(w, h);
+    const int positions = side * side;
+    const unsigned spanX = unsigned(x1 - x0), spanY = unsigned(y1 - y0);
     int ox = 0, oy = 0, sx = 0, sy = -1;
-    for (int k = 0; k < side * side && n < maxIds; ++k)
+    enum
     {
-        const int x = cx + ox, y = cy + oy;
-        if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
-            visit(x, y, true);
-        if (ox == oy || (ox < 0 && ox == -oy) || (ox > 0 && ox == 1 - oy))
+        kBatch = 64
+    };
+    uint16_t heads[kBatch];
+    int cellX[kBatch], cellY[kBatch];
+    for (int k = 0; k < positions && n < maxIds;)
+    {
+        const int stop = std::min(positions, k + kBatch);
+        int occupied = 0;
+        for (; k < stop; ++k)
         {
-            const int turned = -sy;
-            sy = sx;
-            sx = turned;
+            const int x = cx + ox, y = cy + oy;
+            const bool inside = (unsigned(x - x0) <= spanX) & (unsigned(y - y0) <= spanY);
+            const uint16_t head = m_Buckets[bucketOf(x, y)];
+            heads[occupied] = head;
+            cellX[occupied] = x;
+            cellY[occupied] = y;
+            occupied += (inside & (head != kEnd)) ? 1 : 0;
+            const bool turn = (ox == oy) | ((ox < 0) & (ox == -oy)) | ((ox > 0) & (ox == 1 - oy));
+            const int nextX = turn ? -sy : sx;
+            sy = turn ? sx : sy;
+            sx = nextX;
+            ox += sx;
+            oy += sy;
         }
-        ox += sx;
-        oy += sy;
+        for (int c = 0; c < occupied && n < maxIds; ++c)
+        {
+            const int x = cellX[c], y = cellY[c];
+            for (uint16_t i = heads[c]; i != kEnd && n < maxIds; i = m_Pool[i].next)
+            {
+                const Item& item = m_Pool[i];
+                uint64_t& word = seen[item.id >> 6];
+                const uint64_t bit = uint64_t(1) << (item.id & 63);
+                const bool fresh = (item.x == x) & (item.y == y) & ((word & bit) == 0);
+                word |= fresh ? bit : 0;
+                outIds[n] = item.id;
+                n += fresh ? 1 : 0;
+            }
+        }
     }
+    for (int k = 0; k < n; ++k)
+        seen[outIds[k] >> 6] = 0;
     return n;
 }

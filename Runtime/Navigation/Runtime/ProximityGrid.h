@@ -27,6 +27,12 @@ public:
     // once. Returns the count (at most maxIds).
     int itemsInBox(float minX, float minZ, float maxX, float maxZ, uint16_t* outIds, int maxIds) const;
 
+    // Lays each bucket's chain out in consecutive pool entries, in chain
+    // order, and the chains in the row order of their cells, so that a
+    // query walks memory mostly in sequence. Queries give the same ids in
+    // the same order before and after. For after a rebuild.
+    void compact();
+
     int itemCount() const { return m_PoolHead; }
     int poolSize() const { return m_PoolSize; }
 
@@ -38,15 +44,20 @@ private:
         int16_t x;
         int16_t y;
     };
-    int bucketOf(int x, int y) const;
+    int bucketOf(int x, int y) const
+    {
+        return int(((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) & uint32_t(m_BucketCount - 1));
+    }
     void cellRange(float minX, float minZ, float maxX, float maxZ, int& x0, int& y0, int& x1, int& y1) const;
 
     float m_InvCellX = 1.0f;
     float m_InvCellZ = 1.0f;
     Item* m_Pool = nullptr;
+    Item* m_Spare = nullptr;  // the other half of compact's double buffer
     int m_PoolHead = 0;
     int m_PoolSize = 0;
     uint16_t* m_Buckets = nullptr;
+    uint16_t* m_SpareBuckets = nullptr;
     int m_BucketCount = 0;
     int m_MinX = 0xFFFF, m_MinY = 0xFFFF, m_MaxX = -0xFFFF, m_MaxY = -0xFFFF;
 };

@@ -13,13 +13,16 @@ namespace
 // Time until a relative motion rel from the origin reaches a circle of
 // `radius` at offset s; false when it never does. Overlapping circles get a
 // positive pseudo time that shrinks as they separate.
-bool CircleContactTime(float sx, float sz, float relx, float relz, float radius, float& t)
+// c is CircleGap of the offset and radius; it does not depend on the
+// candidate, so the sampler works it out once per agent.
+float CircleGap(float sx, float sz, float radius) { return sx * sx + sz * sz - radius * radius; }
+
+bool CircleContactTime(float sx, float sz, float c, float relx, float relz, float& t)
 {
     const float a = relx * relx + relz * relz;
     if (a < 0.0001f)
         return false;
     const float b = sx * relx + sz * relz;
-    const float c = sx * sx + sz * sz - radius * radius;
     const float disc = b * b - a * c;
     if (disc < 0.0f)
         return false;
@@ -177,9 +180,16 @@ float dtVelocitySampler::scoreCandidate(const float* vcand, const float* vel, co
         const float relx = vcand[0] - ((1.0f - c.weight) * vel[0] + c.weight * c.vx);
         const float relz = vcand[2] - ((1.0f - c.weight) * vel[2] + c.weight * c.vz);
         float t;
-        if (CircleContactTime(c.px - px, c.pz - pz, relx, relz, c.radius, t) && t >= 0.0f && t < tmin)
+        const float sx = c.px - px, sz = c.pz - pz;
+        if (CircleContactTime(sx, sz, CircleGap(sx, sz, c.radius), relx, relz, t) && t >= 0.0f && t < tmin)
             tmin = t;
     }
+    return scoreBeyondCircles(vcand, vel, dvel, tmin);
+}
+
+float dtVelocitySampler::scoreBeyondCircles(const float* vcand, const float* vel, const float* dvel, float tmin) const
+{
+    const float px = m_Pos[0], pz = m_Pos[2];
     for (int i = 0; i < m_SegmentCount; ++i)
     {
         const Segment& s = m_Segments[i];
@@ -188,7 +198,8 @@ float dtVelocitySampler::scoreCandidate(const float* vcand, const float* vel, co
         float entry;
         if (s.halfLength < 0.000001f)
         {
-            if (!CircleContactTime(s.mx - px, s.mz - pz, relx, relz, s.radius, entry))
+            const float sx = s.mx - px, sz = s.mz - pz;
+            if (!CircleContactTime(sx, sz, CircleGap(sx, sz, s.radius), relx, relz, entry))
                 continue;
         }
         else
@@ -282,6 +293,30 @@ int dtVelocitySampler::chooseVelocity(const float* vel, const float* dvel, const
             ++points;
         }
     }
+    // What the circle tests of scoreCandidate compute from the agent and
+    // the circle alone, worked out once for all candidates.
+    for (int i = 0; i < m_CircleCount; ++i)
+    {
+        const Circle& c = m_Circles[i];
+        CircleTerms& terms = m_CircleTerms[i];
+        terms.sx = c.px - m_Pos[0];
+        terms.sz = c.pz - m_Pos[2];
+        terms.gap = CircleGap(terms.sx, terms.sz, c.radius);
+        terms.baseX = (1.0f - c.weight) * vel[0] + c.weight * c.vx;
+        terms.baseZ = (1.0f - c.weight) * vel[2] + c.weight * c.vz;
+    }
+    auto score = [&](const float* vcand) {
+        float tmin = m_Horizon;
+        for (int i = 0; i < m_CircleCount; ++i)
+        {
+            const CircleTerms& terms = m_CircleTerms[i];
+            float t;
+            if (CircleContactTime(terms.sx, terms.sz, terms.gap, vcand[0] - terms.baseX, vcand[2] - terms.baseZ, t) &&
+                t >= 0.0f && t < tmin)
+                tmin = t;
+        }
+        return scoreBeyondCircles(vcand, vel, dvel, tmin);
+    };
     float centerX = params.velBias * dvel[0] + 0.04f * dvel[2];
     float centerZ = params.velBias * dvel[2] - 0.04f * dvel[0];
     float cr = (1.0f - params.velBias) * vmax;
@@ -306,7 +341,7 @@ int dtVelocitySampler::chooseVelocity(const float* vel, const float* dvel, const
                     continue;
             }
             candidate[1] = 0.0f;
-            const float penalty = scoreCandidate(candidate, vel, dvel);
+            const float penalty = score(candidate);
             ++scored;
             if (penalty < bestPenalty)
             {

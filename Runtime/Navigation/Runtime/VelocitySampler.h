@@ -64,8 +64,15 @@ private:
     };
     void addSegment(float px, float pz, float qx, float qz, const float* vel, float radius);
     void precompute(const dtVelocitySamplerParams& params, float vmax, float horizon);
+    // scoreCandidate after the circles, from their smallest time tmin.
+    float scoreBeyondCircles(const float* vcand, const float* vel, const float* dvel, float tmin) const;
+    struct CircleTerms
+    {
+        float sx, sz, gap, baseX, baseZ;
+    };
 
     Circle m_Circles[kMaxCircles];
+    CircleTerms m_CircleTerms[kMaxCircles];
     Wall m_Walls[kMaxWalls];
     Segment m_Segments[kMaxSegments];
     dtVelocitySamplerParams m_Params;

@@ -24,7 +24,10 @@ namespace KyvexImageEffectsTests
 
     // The test host's recorder of blits and temporaries: one line each,
     // "copy a -> b", "blit a -> b pass n" (or "all", or "no material"),
-    // "taps a -> b x,y ...", "get tN WxH depth d format f", "release tN".
+    // "taps a -> b x,y ...", "get tN WxH depth d format f", "release tN";
+    // compute buffers by their shape (count x stride): "random write i CxS",
+    // "clear random writes", "copy count CxS -> CxS at o",
+    // "draw indirect topology k from CxS at o".
     public static class BlitRecorder
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Start();

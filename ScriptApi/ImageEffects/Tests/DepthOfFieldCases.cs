@@ -35,7 +35,7 @@ namespace KyvexImageEffectsTests
         }
 
         // The mean channel difference over the columns [x0, x1).
-        static float MeanDifference(Color32[] a, Color32[] b, int x0, int x1)
+        internal static float MeanDifference(Color32[] a, Color32[] b, int x0, int x1)
         {
             float sum = 0;
             for (int y = 0; y < kHeight; ++y)
@@ -207,6 +207,12 @@ namespace KyvexImageEffectsTests
                     {
                         RenderTexture depth = FocusScene.Depth();
                         Color32[] original = Fixture.Read(Fixture.Checkerboard(FocusScene.kWidth, FocusScene.kHeight, 4));
+                        Texture2D white = new Texture2D(8, 8, TextureFormat.RGBA32, false);
+                        Color[] whites = new Color[64];
+                        for (int i = 0; i < whites.Length; ++i)
+                            whites[i] = Color.white;
+                        white.SetPixels(whites);
+                        white.Apply();
                         foreach (object[] c in new[] { new object[] { 0, false, true }, new object[] { 1, false, true }, new object[] { 1, true, true },
                                                        new object[] { 1, false, false } })
                         {
@@ -218,17 +224,30 @@ namespace KyvexImageEffectsTests
                             effect.blurMethod = (int)c[0];
                             effect.fullResolution = (bool)c[1];
                             effect.focusDistance = FocusScene.kFocus;
+                            effect.bokehSprite = white;
                             RenderTexture blurred = Fixture.Target(FocusScene.kWidth, FocusScene.kHeight);
-                            for (int frame = 0; frame < 2; ++frame)
+                            Func<Color32[]> render = () =>
                             {
                                 // The first frame makes the material; the depth texture goes on it.
-                                RenderTexture source = Fixture.Checkerboard(FocusScene.kWidth, FocusScene.kHeight, 4);
-                                if (frame == 1)
-                                    DepthOfFieldMaterial(effect).SetTexture("_CameraDepthTexture", depth);
-                                Fixture.Frame(effect, source, blurred);
-                                Object.DestroyImmediate(source);
+                                for (int frame = 0; frame < 2; ++frame)
+                                {
+                                    RenderTexture source = Fixture.Checkerboard(FocusScene.kWidth, FocusScene.kHeight, 4);
+                                    if (frame == 1)
+                                        DepthOfFieldMaterial(effect).SetTexture("_CameraDepthTexture", depth);
+                                    Fixture.Frame(effect, source, blurred);
+                                    Object.DestroyImmediate(source);
+                                }
+                                return Fixture.Read(blurred);
+                            };
+                            Color32[] pixels = render();
+                            FocusScene.Check(t, pixels, original, what);
+                            if (effect.blurMethod == 1)
+                            {
+                                // The sprites carry light: without their intensity the far plane is darker.
+                                effect.spriteIntensity = 0;
+                                float change = FocusScene.MeanDifference(pixels, render(), 2 * FocusScene.kWidth / 3 + 2, FocusScene.kWidth);
+                                t.Same(change > 5, c[2].Equals(true), what + ": sprites " + (c[2].Equals(true) ? "" : "not ") + "drawn (far plane changes by " + change + ")");
                             }
-                            FocusScene.Check(t, Fixture.Read(blurred), original, what);
                             EffectDevice.Reset();
                             Object.DestroyImmediate(effect.gameObject);
                         }

@@ -166,7 +166,7 @@ TEST(ImageEffectsCases, SunShaftsRoundsAndSky) { Table("SunShaftsCases"); }
 TEST(ImageEffectsCases, GlobalFogParametersAndPlanes) { Table("GlobalFogCases"); }
 TEST(ImageEffectsCases, AmbientOcclusionChecksSequencesAndCrease) { Table("OcclusionCases"); }
 TEST(ImageEffectsCases, AmbientObscuranceSequences) { Table("ObscuranceCases"); }
-TEST(ImageEffectsCases, CameraMotionBlurFiltersAndHiddenCamera) { Table("MotionBlurCases"); }
+TEST(ImageEffectsCases, CameraMotionBlurFiltersAndHiddenCamera) { Table("MotionBlurCases", 3); }
 TEST(ImageEffectsCases, LensBlurFilterSpritesAndComputeBuffers) { Table("LensBlurCases", 3); }
 TEST(ImageEffectsCases, LegacyDepthOfFieldSizesBokehAndForeground) { Table("LegacyDepthOfFieldCases"); }
 }

@@ -89,12 +89,10 @@ namespace KyvexImageEffectsTests
                                "filter 3 without compute runs the tiled filter 2: " + lines);
                         t.Same(effect.velocityLimit, 10.0f, "and clamps the limit as filter 2 does");
                         t.That(!(Material)Fixture.Get(effect, "computeFilterMaterial"), "the compute-capable material is never made");
-                        // A device reporting compute (shader level 50), as GLES 3.1 and up do.
-                        EffectDevice.supportsComputeShaders = () => true;
-                        EffectDevice.graphicsShaderLevel = () => 50;
+                        // This table's device reports compute (shader level 50), as GLES 3.1 and up do.
+                        t.That(SystemInfo.graphicsShaderLevel >= 50 && SystemInfo.supportsComputeShaders, "the device reports compute");
                         effect.velocityLimit = 30;
                         lines = Fixture.Frame(effect, gradient, destination);
-                        EffectDevice.Reset();
                         t.That(lines.EndsWith("blit t1 -> t2 pass 0\nblit t2 -> t3 pass 1\nblit src -> dst pass 2\nrelease t1\nrelease t2\nrelease t3\n") &&
                                (Material)Fixture.Get(effect, "computeFilterMaterial"),
                                "with compute, filter 3 runs on the compute-capable material: " + lines);

@@ -4,6 +4,7 @@ using System.Runtime.CompilerServices;
 using KyvexEngine;
 using Object = KyvexEngine.Object;
 using KyvexEngine.ImageEffects;
+using KyvexEngineTests;
 
 namespace KyvexImageEffectsTests
 {
@@ -113,6 +114,26 @@ namespace KyvexImageEffectsTests
                             shader = Find(shaders[i, 1]);
                     field.SetValue(effect, shader);
                 }
+        }
+
+        // What every depth effect shares: without its shaders a frame is a
+        // copy; on a device without depth textures the effect (from make)
+        // disables itself and copies.
+        public static void ExpectCopiesWithoutShadersOrDepth<T>(CaseTable t, Func<string, T> make, RenderTexture source,
+                                                               RenderTexture destination) where T : MonoBehaviour
+        {
+            T effect = CameraObject("no shader").AddComponent<T>();
+            t.Same(Frame(effect, source, destination), "copy src -> dst\n", "without its shaders a copy");
+            Object.DestroyImmediate(effect.gameObject);
+            EffectDevice.supportsFormat = format => format != RenderTextureFormat.Depth;
+            try
+            {
+                effect = make("no depth");
+                t.Same(Frame(effect, source, destination), "copy src -> dst\n", "without depth textures a copy");
+                t.That(!effect.enabled, "without depth textures the effect disables itself");
+            }
+            finally { EffectDevice.Reset(); }
+            Object.DestroyImmediate(effect.gameObject);
         }
 
         public static RenderTexture Target(int width, int height)

@@ -98,17 +98,9 @@ namespace KyvexImageEffectsTests
                 string f = ((int)gradient.format).ToString();
                 try
                 {
+                    Fixture.ExpectCopiesWithoutShadersOrDepth<LensBlurDepthOfFieldEffect>(t, Make, gradient, destination);
                     {
-                        LensBlurDepthOfFieldEffect effect = Fixture.CameraObject("no shader").AddComponent<LensBlurDepthOfFieldEffect>();
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without its shader a copy");
-                        Object.DestroyImmediate(effect.gameObject);
-                        effect = Make("no depth");
-                        EffectDevice.supportsFormat = format => format != RenderTextureFormat.Depth;
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without depth textures a copy");
-                        t.That(!effect.enabled, "without depth textures the effect disables itself");
-                        EffectDevice.Reset();
-                        Object.DestroyImmediate(effect.gameObject);
-                        effect = Make("unsupported bokeh");
+                        LensBlurDepthOfFieldEffect effect = Make("unsupported bokeh");
                         effect.blurMethod = 1;
                         effect.bokehShader = Fixture.Find("Hidden/Unsupported Here");
                         PlayCompute(true);
@@ -279,17 +271,7 @@ namespace KyvexImageEffectsTests
                 RenderTexture destination = Fixture.Target(32, 32);
                 try
                 {
-                    {
-                        LegacyDepthOfFieldEffect effect = Fixture.CameraObject("no shader").AddComponent<LegacyDepthOfFieldEffect>();
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without its shaders a copy");
-                        Object.DestroyImmediate(effect.gameObject);
-                        effect = Make("no depth");
-                        EffectDevice.supportsFormat = format => format != RenderTextureFormat.Depth;
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without depth textures a copy");
-                        t.That(!effect.enabled, "without depth textures the effect disables itself");
-                        EffectDevice.Reset();
-                        Object.DestroyImmediate(effect.gameObject);
-                    }
+                    Fixture.ExpectCopiesWithoutShadersOrDepth<LegacyDepthOfFieldEffect>(t, Make, gradient, destination);
 
                     {
                         LegacyDepthOfFieldEffect effect = Make("sizes");

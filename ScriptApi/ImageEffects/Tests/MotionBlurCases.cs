@@ -28,17 +28,7 @@ namespace KyvexImageEffectsTests
                 RenderTexture destination = Fixture.Target(16, 16);
                 try
                 {
-                    {
-                        CameraMotionBlurEffect effect = Fixture.CameraObject("no shader").AddComponent<CameraMotionBlurEffect>();
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without its shader a copy");
-                        Object.DestroyImmediate(effect.gameObject);
-                        EffectDevice.supportsFormat = format => format != RenderTextureFormat.Depth;
-                        effect = Make("no depth");
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without depth textures a copy");
-                        t.That(!effect.enabled, "without depth textures the effect disables itself");
-                        EffectDevice.Reset();
-                        Object.DestroyImmediate(effect.gameObject);
-                    }
+                    Fixture.ExpectCopiesWithoutShadersOrDepth<CameraMotionBlurEffect>(t, Make, gradient, destination);
 
                     {
                         CameraMotionBlurEffect effect = Make("sequences");

@@ -48,11 +48,11 @@ class DSP;
 }
 
 class AudioClip;
+class AudioMixerGroup;
 struct AudioSpatializerData;
 
-// The source's output mixer group, stored as "PPtr<AudioMixerGroup>" (the
-// mixer's classes come with the mixer; until then it resolves to nothing
-// the source routes into).
+// The source's output mixer group, stored as "PPtr<AudioMixerGroup>"
+// (resolved with AudioSource::GetOutputMixerGroup).
 struct AudioMixerGroupReference : PPtr<Object>
 {
     static const char* GetTypeString() { return "PPtr<AudioMixerGroup>"; }
@@ -197,6 +197,10 @@ private:
     bool IsActiveAndEnabled() const;
     bool PrepareToPlay(AudioClip* clip);
     ksound::ChannelGroup* ChooseOutputTarget() const;
+    // The output group when the reference names a loaded AudioMixerGroup.
+    AudioMixerGroup* GetOutputMixerGroup() const;
+    // Wakes the output group's mixer chain before the source plays into it.
+    void WakeOutputMixers() const;
     void ReleaseSpatializer();
     void ReleaseGroupsAndSpatializer();
     void PlayEffectWithoutClip();

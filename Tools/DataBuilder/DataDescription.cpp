@@ -106,6 +106,7 @@ bool WithBasicType(const std::string& type, Visit&& visit)
 {
     if (type == "bool") visit(bool());
     else if (type == "SInt8") visit(SInt8());
+    else if (type == "char") visit(char());
     else if (type == "UInt8") visit(UInt8());
     else if (type == "SInt16") visit(SInt16());
     else if (type == "UInt16") visit(UInt16());

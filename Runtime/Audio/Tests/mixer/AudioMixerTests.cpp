@@ -392,3 +392,68 @@ TEST_F(AudioMixerTest, ASendIntoDuckVolumeLowersTheOtherGroupWhileItPlays)
     EXPECT_NEAR(during, 0.5 + 0.25 * std::pow(250.0, -0.375), 5e-3);
 }
 } // namespace
+
+namespace
+{
+// An echo on the master (delay 100 ms, decay 0.5: its tail falls 6 dB every
+// 100 ms) and the clip `frames` long played into the master group.
+class MixerSuspensionTest : public AudioMixerTest
+{
+protected:
+    AudioMixer& EchoMixer(bool embeddedFaderOnMaster)
+    {
+        MixerDescription d = OneGroupWithValues({0, 1, 0, 100, 0.5f});
+        d.effects = {{6, 0, 2, kMixerNoIndex, kMixerNoIndex, {3, 4}}};
+        if (embeddedFaderOnMaster)
+            d.effects.push_back({kMixerEffectEmbeddedFader, 0});
+        return NewMixer(d);
+    }
+    static MixerDescription OneGroupWithValues(std::vector<float> values)
+    {
+        MixerDescription d;
+        d.groups = {{"Master", -1, 0, 1}};
+        d.snapshots = {{"Start", std::move(values), {}}};
+        return d;
+    }
+    // Blocks mixed from the end of the burst until the mixer is suspended (-1: never within `limit`).
+    int BlocksUntilSuspended(AudioMixer& mixer, int limit)
+    {
+        AudioClip& burst = NewWavClip("burst.wav", kTestRate, Sine(440, kTestRate, kTestRate / 10));
+        AudioSource& source = SourceInto(NewGroup(mixer, 0), burst);
+        source.Play();
+        for (int block = 0; block < 8; ++block)   // the burst and a little more
+            Frame();
+        for (int block = 0; block < limit; ++block)
+        {
+            if (!IsActive(mixer.GetRuntime()->groupChannelGroups[0]))
+                return block;
+            Frame();
+        }
+        return -1;
+    }
+};
+
+TEST_F(MixerSuspensionTest, AnIdleMixerWithAnEchoSuspendsOnlyOnceItsTailHasDiedAway)
+{
+    const int second = kTestRate / 1024;   // blocks
+    AudioMixer& mixer = EchoMixer(false);
+    const int blocks = BlocksUntilSuspended(mixer, 5 * second);
+    // Not one second after the burst (the countdown), but once the tail is
+    // 80 dB down: 1.3 s of echo and the meter's 0.3 s behind it.
+    EXPECT_GT(blocks, second + second / 4);
+    EXPECT_LT(blocks, 3 * second);
+}
+
+TEST_F(MixerSuspensionTest, WithAnEmbeddedFaderOnTheMasterItIsStillMeasured)
+{
+    AudioMixer& mixer = EchoMixer(true);
+    EXPECT_GT(BlocksUntilSuspended(mixer, 5 * (kTestRate / 1024)), 0);
+}
+
+TEST_F(MixerSuspensionTest, WithSuspensionOffAMixerNeverSuspends)
+{
+    AudioMixer& mixer = EchoMixer(false);
+    mixer.m_EnableSuspend = false;
+    EXPECT_EQ(BlocksUntilSuspended(mixer, 5 * (kTestRate / 1024)), -1);
+}
+} // namespace

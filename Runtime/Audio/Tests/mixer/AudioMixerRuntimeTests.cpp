@@ -13,15 +13,6 @@ namespace
 {
 using Entry = AudioLogRecorder::Entry;
 
-bool IsActive(ksound::ChannelGroup* group)
-{
-    ksound::DSP* head = nullptr;
-    bool active = false;
-    group->getDSPHead(&head);
-    head->getActive(&active);
-    return active;
-}
-
 bool IsBypassed(ksound::DSP* dsp)
 {
     bool bypass = false;
@@ -47,11 +38,6 @@ MixerDescription OneGroup()
 class MixerRuntimeTest : public MixerTest
 {
 protected:
-    AudioMixerRuntime& Runtime(AudioMixer& mixer)
-    {
-        EXPECT_TRUE(mixer.EnsureRuntime());
-        return *mixer.GetRuntime();
-    }
     void Update(AudioMixer& mixer, float deltaTime, float thresholdPower = 0.0f)
     {
         UpdateAudioMixerRuntime(*mixer.GetConstant(), *mixer.GetRuntime(), manager->GetFMODSystem(), deltaTime,

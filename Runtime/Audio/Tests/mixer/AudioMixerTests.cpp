@@ -43,15 +43,6 @@ void ReadObject(const std::vector<UInt8>& bytes, T& object)
     EXPECT_EQ(transfer.GetReader().EndRead(), bytes.size());
 }
 
-bool IsActive(ksound::ChannelGroup* group)
-{
-    ksound::DSP* head = nullptr;
-    bool active = false;
-    group->getDSPHead(&head);
-    head->getActive(&active);
-    return active;
-}
-
 ksound::ChannelGroup* ParentOf(ksound::ChannelGroup* group)
 {
     ksound::ChannelGroup* parent = nullptr;
@@ -73,11 +64,6 @@ MixerDescription Tree(std::vector<std::pair<UInt32, char>> flags)
 class AudioMixerTest : public MixerTest
 {
 protected:
-    AudioMixerRuntime& Runtime(AudioMixer& mixer)
-    {
-        EXPECT_TRUE(mixer.EnsureRuntime());
-        return *mixer.GetRuntime();
-    }
     std::vector<int> Mutes(AudioMixer& mixer)
     {
         AudioMixerRuntime& runtime = Runtime(mixer);

@@ -32,6 +32,21 @@ std::vector<std::string> ChainNames(ksound::ChannelGroup& group)
     return names;
 }
 
+bool IsActive(ksound::ChannelGroup* group)
+{
+    ksound::DSP* head = nullptr;
+    bool active = false;
+    group->getDSPHead(&head);
+    head->getActive(&active);
+    return active;
+}
+
+AudioMixerRuntime& MixerTest::Runtime(AudioMixer& mixer)
+{
+    EXPECT_TRUE(mixer.EnsureRuntime());
+    return *mixer.GetRuntime();
+}
+
 void MixerTest::TearDown()
 {
     for (auto id = mixerObjects.rbegin(); id != mixerObjects.rend(); ++id)

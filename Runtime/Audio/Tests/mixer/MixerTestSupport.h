@@ -21,6 +21,8 @@ class ChannelGroup;
 // target (the head and the mix target left out).
 std::vector<std::string> ChainNames(ksound::ChannelGroup& group);
 std::string GroupName(ksound::ChannelGroup* group);
+// Whether the group's head unit runs (a suspended mixer's master does not).
+bool IsActive(ksound::ChannelGroup* group);
 
 class MixerTest : public SoundTest
 {
@@ -30,6 +32,8 @@ protected:
     AudioMixer& NewMixer(const MixerDescription& description, const char* name = "Mixer", UInt32 tag = 0);
     AudioMixerGroup& NewGroup(AudioMixer& mixer, UInt32 index, UInt32 tag = 0);
     AudioMixerSnapshot& NewSnapshot(AudioMixer& mixer, const char* name);
+    // The mixer's runtime, made when needed (a failure fails the test).
+    AudioMixerRuntime& Runtime(AudioMixer& mixer);
     // The manager's update and `blocks` blocks mixed.
     void Frame(unsigned blocks = 1);
 

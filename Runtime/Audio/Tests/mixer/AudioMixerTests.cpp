@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Kits/Sound/ChannelGroup.h"
 #include "Kits/Sound/Dsp.h"
 #include "Kits/Sound/System.h"
+#include "Runtime/Audio/AudioEffectPlugin.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Tests/mixer/MixerTestSupport.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
@@ -441,5 +443,58 @@ TEST_F(MixerSuspensionTest, WithSuspensionOffAMixerNeverSuspends)
     AudioMixer& mixer = EchoMixer(false);
     mixer.m_EnableSuspend = false;
     EXPECT_EQ(BlocksUntilSuspended(mixer, 5 * (kTestRate / 1024)), -1);
+}
+} // namespace
+
+namespace
+{
+int PassThrough(AudioEffectState*, float* in, float* out, unsigned frames, int inChannels, int)
+{
+    std::copy(in, in + size_t(frames) * size_t(inChannels), out);
+    return 0;
+}
+
+AudioEffectDefinition gPluginDefinition = [] {
+    AudioEffectDefinition definition = {};
+    definition.recordSize = sizeof definition;
+    definition.parameterDefinitionSize = sizeof(AudioEffectParameterDefinition);
+    definition.flags = kAudioEffectSideChainTarget;
+    std::strncpy(definition.name, "Known", sizeof definition.name - 1);
+    definition.process = PassThrough;
+    return definition;
+}();
+
+uint32_t StateFlags(ksound::DSP* dsp)
+{
+    void* state = nullptr;
+    dsp->getUserData(&state);
+    return static_cast<AudioEffectState*>(state)->flags;
+}
+
+// Plug-ins on the master, on the soloed A and on its sibling B: only B's is
+// marked muted (the soloed signal passes through the master's); the side-chain
+// target plug-ins take slices while buffers are left.
+TEST_F(AudioMixerTest, PlugInsOfMutedGroupsAreMarkedMutedAndTakeSideChainSlices)
+{
+    SetNativeAudioPluginQuery(NativeAudioPluginQuery{[] { return 1; }, [](int, void** out) {
+                                                         static AudioEffectDefinition* definitions[] = {&gPluginDefinition};
+                                                         *out = definitions;
+                                                         return 1;
+                                                     }});
+    MixerDescription d = ThreeGroupMixer();
+    d.groups[1].solo = true;
+    d.plugins = {"Known"};
+    d.effects = {{1000, 0}, {1000, 1}, {1000, 2}};
+    d.sideChainBuffers = 2;
+    AudioMixer& mixer = NewMixer(d);
+    AudioMixerRuntime& runtime = Runtime(mixer);
+    EXPECT_EQ(StateFlags(runtime.effectInstances[0].dsp) & kAudioEffectStateMuted, 0u);
+    EXPECT_EQ(StateFlags(runtime.effectInstances[1].dsp) & kAudioEffectStateMuted, 0u);
+    EXPECT_NE(StateFlags(runtime.effectInstances[2].dsp) & kAudioEffectStateMuted, 0u);
+    EXPECT_NE(runtime.effectInstances[0].sideChainBuffer, nullptr);
+    EXPECT_NE(runtime.effectInstances[1].sideChainBuffer, nullptr);
+    EXPECT_EQ(runtime.effectInstances[2].sideChainBuffer, nullptr);   // no buffer left for the third
+    mixer.ReleaseRuntime();
+    SetNativeAudioPluginQuery(NativeAudioPluginQuery());
 }
 } // namespace

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Foundation/Hash/GUID.h"
 #include "Runtime/Objects/ListNode.h"
 #include "Runtime/Objects/Managers/NamedObject.h"
+#include "Runtime/Serialize/Transfer/BlobAllocator.h"
 
 namespace ksound
 {

@@ -163,9 +163,15 @@ void ApplyEffectBypassStates(const AudioMixerConstant& constant, AudioMixerRunti
 
 float MixerFastPow2(float y)
 {
+    // Values come from downloaded mixers: whatever they hold (NaN included)
+    // stays inside the float's exponent range.
+    if (!(y >= -127.0f))
+        y = -127.0f;
+    else if (y > 127.0f)
+        y = 127.0f;
     const float whole = std::floor(y);
     const float f = y - whole;
-    const int exponent = std::clamp(int(whole), -127, 127) + 127;
+    const int exponent = int(whole) + 127;
     const uint32_t bits = uint32_t(exponent) << 23;
     float scale;
     std::memcpy(&scale, &bits, sizeof scale);

@@ -45,7 +45,8 @@ protected:
         return read;
     }
 
-    torvane::memory::TorvaneAllocator allocator{kMemAudio};
+    // Frees every block at the end: the corruptions below replace arrays.
+    RecordingBlobAllocator allocator;
     std::vector<AudioMixerConstant*> made;
 };
 

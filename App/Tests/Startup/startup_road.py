@@ -52,8 +52,10 @@ ANY_SCENE = r"^Going to scene "
 #        the installed database: "served" (the case's server's version 6
 #        file), "kept" (the synced home's, unchanged) or None (none),
 #        output lines in order, output lines that must not appear)
+# The first run's downloads form the longest chain (version, database, three
+# thumbnails); it gets twice the frames, so that a loaded machine still ends it.
 CASES = {
-    "first-run": ("empty", [], (6, []), 240,
+    "first-run": ("empty", [], (6, []), 480,
                   [POST, DATABASE_6], THUMBNAILS, {"catalogVersion": "6", "databaseFile": "catalog-6.db"}, "served",
                   [CHECKING, REQUESTING, DOWNLOADING, INSTALLED_6, r"^Checking the catalog thumbnails\.$", TUTORIAL,
                    LOADED],

@@ -41,9 +41,10 @@ struct SkyboxView
 Matrix4x4f SkyboxProjection(const SkyboxView& view);
 
 // Draws `material` as the sky of `view` on the current device; nothing for
-// a null material. The device's world, view and projection matrices are
-// put back afterwards.
-void DrawSkybox(Kyvex::Material* material, const SkyboxView& view);
+// a null material. A six-sided sky draws only its pass `onlySide` when that
+// is 0..5 (one side, on its own face), every side otherwise. The device's
+// world, view and projection matrices are put back afterwards.
+void DrawSkybox(Kyvex::Material* material, const SkyboxView& view, int onlySide = -1);
 // The light a sky pass sees: the sun's direction and colour (none: towards
 // -z, black), no vertex lights, an ambient probe of zero.
 void SetupSkyboxLighting(GfxDevice& device);

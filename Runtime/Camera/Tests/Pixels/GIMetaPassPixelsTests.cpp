@@ -5,6 +5,8 @@
 // texels tell which pass drew.
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Lighting/GI/GIEnvironment.h"
 #include "Runtime/Lighting/GI/GIAlbedoRendering.h"
 #include "Runtime/Lighting/GI/GIMetaPass.h"
 #include "Runtime/Renderers/GIMetaPassRendering.h"
@@ -127,5 +129,41 @@ TEST_F(GIMetaPassPixels, PostProcessingDownsamplesTheReadBack)
   EXPECT_EQ(half[0], 255) << "the quad's quarter";
   EXPECT_EQ(half[3], 255);
   EXPECT_EQ(half[(3 * 4 + 3) * 4 + 3], 0) << "far from the chart, nothing dilates in";
+}
+} // namespace
+
+namespace
+{
+// A one-pass sky of one colour: the skybox's sphere, seen from inside.
+std::string FlatSkyShader()
+{
+  return "Shader \"Test/FlatSky\" { SubShader { Pass { Cull Off ZWrite Off "
+         "Program \"vp\" { SubProgram \"gles3\" { Bind \"vertex\" Vertex \"!!GLES3\n"
+         "#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n"
+         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef FRAGMENT\n#version 300 "
+         "es\nout lowp vec4 c;\nvoid main() { c = vec4(0.5, 0.25, 0.0, 1.0); }\n#endif\n\" } } "
+         "Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
+}
+
+TEST_F(GIMetaPassPixels, TheSkyIsSampledIntoEveryFaceInHalfFloatOrEightBitTargets)
+{
+  Kyvex::Material& sky = NewMaterial(FlatSkyShader(), ColorRGBAf(1, 1, 1, 1));
+  bool& halfFloat = GetGpuCaps().supportsRenderTextureFormat[2];
+  const bool reported = halfFloat;
+  for (bool half : {true, false})
+  {
+    halfFloat = half;
+    std::vector<float> cube(6 * 4 * 4 * 4, -1.0f);
+    ASSERT_TRUE(SampleSkyboxEnvironment(sky, 4, 1.0f, cube.data())) << "half float " << half;
+    for (int texel = 0; texel < 6 * 16; ++texel)
+    {
+      EXPECT_NEAR(cube[texel * 4 + 0], 0.2158605f, 0.01f) << "texel " << texel << ", half float " << half;
+      EXPECT_NEAR(cube[texel * 4 + 1], 0.0508761f, 0.01f) << "texel " << texel << ", half float " << half;
+      EXPECT_NEAR(cube[texel * 4 + 2], 0.0f, 0.01f);
+      EXPECT_EQ(cube[texel * 4 + 3], 1.0f);
+    }
+  }
+  halfFloat = reported;
+  EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u) << "the target went back to the pool";
 }
 } // namespace

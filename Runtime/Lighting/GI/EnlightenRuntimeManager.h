@@ -82,10 +82,8 @@ public:
   const AtlasTextureSetMap& GetAtlasTextureSets() const { return m_AtlasSets; }
   AtlasedSystem* FindSystem(const Hash128& guid) const;
   int GetWorkerThreadCountInUse() const { return m_WorkerThreadCount; }
-  const kgi::WorkerProperties& GetSentWorkerProperties() const { return m_WorkerProperties; }
   const dynamic_array<Hash128>& GetAlbedoRefreshRequests() const { return m_AlbedoRefreshRequests; }
   const dynamic_array<Hash128>& GetAlbedoUploadRequests() const { return m_AlbedoUploadRequests; }
-  const GIEnvironmentUpdater& GetEnvironment() const { return m_Environment; }
 
 private:
   bool RecreateUpdateManager();

@@ -5,6 +5,7 @@
 
 #include "Kits/GI/Rgbm.h"
 #include "Kits/GI/Tests/Support/GIFixtures.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/GI/AtlasedSystem.h"
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/GI/GIAlbedoRendering.h"
@@ -483,5 +484,59 @@ TEST_F(GIRuntimeTest, AlbedoRefreshesAndEmissionReachTheAtlasTexels)
   EXPECT_FALSE(manager->RefreshRendererAlbedo(0));
   manager->Update();
   EXPECT_EQ(gMetaPasses, passes + 4) << "two refreshes, an albedo and an emission pass each";
+}
+} // namespace
+
+namespace
+{
+TEST_F(GIRuntimeTest, AKitRefusalLogsItsTextAndTheNextLoadTriesAgain)
+{
+  struct Case
+  {
+    const char* refused; // the kit allocation that fails
+    const char* logged;
+    bool probeSet;
+  };
+  for (const Case& c : {Case{"AtlasedSystem", "Error adding system: Failed to allocate system.", false},
+                        Case{"AddSystemCommand", "Error adding system: Failed to add system to manager.", false},
+                        Case{"ProbeSet", "Error adding probe set: Failed to allocate probe set.", true},
+                        Case{"AddProbeSetCommand", "Error adding probe set: Failed to add probe set to manager.",
+                             true}})
+  {
+    CleanupEnlightenRuntime();
+    ResetSettings();
+    ClearRecords();
+    InitializeEnlightenRuntime();
+    manager = GetEnlightenRuntimeManager();
+    AddSystem(0);
+    if (c.probeSet)
+    {
+      MakeLightProbes(1, made);
+      ASSERT_TRUE(WriteProbeSetFile(Temp("GI/scene"), GuidOf(Hash(7, 1)), ProbeSetFixture{kgi::Guid{7, 2}, 1}));
+    }
+    RecordingAllocator refusing;
+    refusing.failWhat = c.refused;
+    kgi::InstallAllocator(&refusing);
+    Load();
+    Kit().Flush();
+    kgi::InstallAllocator(nullptr);
+    EXPECT_EQ(CountLogged(c.logged), 1) << c.refused;
+    EXPECT_EQ(c.probeSet ? manager->GetProbeSets().size() : manager->GetSystems().size(), 0u) << c.refused;
+    Load();
+    Kit().Flush();
+    EXPECT_EQ(c.probeSet ? Kit().GetProbeSetCount() : Kit().GetSystemCount(), 1u) << c.refused << ": added again";
+  }
+}
+
+TEST_F(GIRuntimeTest, AlbedoNeedsAGraphicsDevice)
+{
+  SetGIMetaPassRenderer(&FlatMetaPass);
+  SetGfxDevice(nullptr);
+  std::vector<uint8_t> out(4 * 4 * 4);
+  EXPECT_FALSE(RenderGIAlbedo(4, 4, {}, out.data(), 0, 0, kGIMetaAlbedo, false, nullptr));
+  EXPECT_EQ(CountLogged("Error: Global Illumination requires a graphics device to render albedo."), 1);
+  EXPECT_TRUE(RenderGIEmission(4, 4, {}, out.data(), 0, 0, kGIMetaRealtimeEmission, false, nullptr))
+      << "the emission pass does not ask";
+  SetGfxDevice(&device);
 }
 } // namespace

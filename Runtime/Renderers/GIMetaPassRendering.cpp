@@ -120,14 +120,15 @@ private:
 };
 
 // The material and meta pass one slot draws with: its own, else the
-// default material's; false (logged) when neither has one.
+// standard material's (the "Standard" shader's, or the default shader's);
+// false (logged) when neither has one.
 bool ChooseMetaPass(Kyvex::Material* material, Kyvex::Material*& chosen, int& pass)
 {
   pass = FindMetaPass(material);
   chosen = material;
   if (material == nullptr || pass < 0)
   {
-    chosen = Kyvex::Material::GetDefaultMaterial();
+    chosen = Kyvex::Material::GetStandardMaterial();
     pass = FindMetaPass(chosen);
   }
   if (chosen == nullptr || pass < 0)

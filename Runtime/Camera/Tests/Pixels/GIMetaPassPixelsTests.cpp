@@ -109,7 +109,7 @@ TEST_F(GIMetaPassPixels, TheGlobalValuesAreRestoredAndAMaterialWithoutAnyMetaPas
   Kyvex::Material& material = NewMaterial(UnlitShader(), ColorRGBAf(1, 1, 1, 1));
   ConsoleCapture console;
   ASSERT_TRUE(RenderGIAlbedo(kSize, kSize, Quad(material), result.data(), 0, 0, kGIMetaAlbedo, false, nullptr));
-  if (Kyvex::Material::GetDefaultMaterial() == nullptr || FindMetaPass(Kyvex::Material::GetDefaultMaterial()) < 0)
+  if (Kyvex::Material::GetStandardMaterial() == nullptr || FindMetaPass(Kyvex::Material::GetStandardMaterial()) < 0)
   {
     EXPECT_NE(console.Text().find("GI: material does not have Meta pass, and could not find default material. "
                                   "Object will not be affecting GI.\n"),

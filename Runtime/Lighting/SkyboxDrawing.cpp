@@ -284,6 +284,11 @@ void DrawSkybox(Kyvex::Material* material, const SkyboxView& view, int onlySide)
         device.SetProjectionMatrix(SkyboxProjection(view));
     }
     SetupSkyboxLighting(device);
+    if (view.blackSun)
+    {
+        static const int lightColor = BuiltinVectorIndexOf("_LightColor0");
+        SetBuiltinVectorValue(device.GetBuiltinParamValues(), lightColor, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
 
     GlobalShaderState& state = GetGlobalShaderState();
     const int passCount = subShader->GetPassCount();

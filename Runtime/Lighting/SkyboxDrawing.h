@@ -33,6 +33,9 @@ struct SkyboxView
     // The camera's projection rebuilt for a near plane of 0.01 x nearClip
     // (perspective cameras only; an orthographic sky ignores it).
     Matrix4x4f projectionWithNear;
+    // The sun's direction only, its colour black (realtime GI samples the
+    // sky so).
+    bool blackSun = false;
 };
 
 // The projection the sky is drawn with: an orthographic camera's is a

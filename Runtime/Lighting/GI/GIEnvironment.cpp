@@ -82,6 +82,7 @@ void RenderSkyboxFaces(GfxDevice& device, Kyvex::Material& sky, int resolution, 
   view.position = Vector3f(0, 0, 0);
   view.nearClip = 0.1f;
   view.farClip = 10.0f;
+  view.blackSun = true;
   view.projectionWithNear.SetPerspective(90.0f, 1.0f, 0.01f * view.nearClip, view.farClip);
   const int passCount = sky.GetPassCount();
   Matrix4x4f identity;

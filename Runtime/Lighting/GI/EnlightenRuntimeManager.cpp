@@ -180,30 +180,44 @@ void EnlightenRuntimeManager::RemoveAllFromKit(bool releaseData)
   SyncProbeSets(none, releaseData, nullptr);
 }
 
-void EnlightenRuntimeManager::SyncSystems(const SortedHashSet<>& required, bool releaseData)
+template<class RemoveFromKit, class AddToKit, class Unload>
+void EnlightenRuntimeManager::SyncObjects(SortedHashSet<GIObjectEntry>& set, const SortedHashSet<>& required,
+                                          bool releaseData, RemoveFromKit removeFromKit, AddToKit addToKit,
+                                          Unload unload)
 {
   if (m_UpdateManager == nullptr)
     return;
-  const GIObjectChanges changes = Compare(m_SystemSet, required);
+  const GIObjectChanges changes = Compare(set, required);
   if (changes.removed.empty() && changes.added.empty())
     return;
   for (const GIObjectEntry& entry : changes.removed)
   {
-    m_UpdateManager->RemoveSystem(KitGuid(entry.guid));
-    m_SystemByGuid.erase(entry.guid);
+    removeFromKit(entry.guid);
     m_DataHashByGuid.erase(entry.guid);
-    m_SystemSet.Remove(entry.dataHash);
+    set.Remove(entry.dataHash);
   }
   for (const Hash128& hash : changes.added)
-    AddSystemToKit(hash);
+    addToKit(hash);
   m_UpdateManager->SetAllUpdateCounters(kgi::kUpdateEveryStep);
   if (!releaseData)
     return;
   for (const GIObjectEntry& entry : changes.removed)
   {
     m_UpdateManager->Flush(); // the worker may still read the data
-    m_Data.UnloadSystem(entry.dataHash);
+    unload(entry.dataHash);
   }
+}
+
+void EnlightenRuntimeManager::SyncSystems(const SortedHashSet<>& required, bool releaseData)
+{
+  SyncObjects(
+      m_SystemSet, required, releaseData,
+      [this](const Hash128& guid) {
+        m_UpdateManager->RemoveSystem(KitGuid(guid));
+        m_SystemByGuid.erase(guid);
+      },
+      [this](const Hash128& hash) { AddSystemToKit(hash); },
+      [this](const Hash128& hash) { m_Data.UnloadSystem(hash); });
 }
 
 bool EnlightenRuntimeManager::AddSystemToKit(const Hash128& dataHash)
@@ -238,28 +252,14 @@ bool EnlightenRuntimeManager::AddSystemToKit(const Hash128& dataHash)
 void EnlightenRuntimeManager::SyncProbeSets(const SortedHashSet<>& required, bool releaseData,
                                             const LightProbes* lightProbes)
 {
-  if (m_UpdateManager == nullptr)
-    return;
-  const GIObjectChanges changes = Compare(m_ProbeSetSet, required);
-  if (changes.removed.empty() && changes.added.empty())
-    return;
-  for (const GIObjectEntry& entry : changes.removed)
-  {
-    m_UpdateManager->RemoveProbeSet(KitGuid(entry.guid));
-    m_ProbeSetByGuid.erase(entry.guid);
-    m_DataHashByGuid.erase(entry.guid);
-    m_ProbeSetSet.Remove(entry.dataHash);
-  }
-  for (const Hash128& hash : changes.added)
-    AddProbeSetToKit(hash, lightProbes);
-  m_UpdateManager->SetAllUpdateCounters(kgi::kUpdateEveryStep);
-  if (!releaseData)
-    return;
-  for (const GIObjectEntry& entry : changes.removed)
-  {
-    m_UpdateManager->Flush();
-    m_Data.UnloadProbeSet(entry.dataHash);
-  }
+  SyncObjects(
+      m_ProbeSetSet, required, releaseData,
+      [this](const Hash128& guid) {
+        m_UpdateManager->RemoveProbeSet(KitGuid(guid));
+        m_ProbeSetByGuid.erase(guid);
+      },
+      [this, lightProbes](const Hash128& hash) { AddProbeSetToKit(hash, lightProbes); },
+      [this](const Hash128& hash) { m_Data.UnloadProbeSet(hash); });
 }
 
 bool EnlightenRuntimeManager::AddProbeSetToKit(const Hash128& dataHash, const LightProbes* lightProbes)

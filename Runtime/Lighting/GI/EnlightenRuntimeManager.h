@@ -88,6 +88,12 @@ public:
 private:
   bool RecreateUpdateManager();
   void ApplyWorkerProperties(bool force);
+  // Brings `set` in line with `required`: the kit lets go of what left
+  // (and, with releaseData, its data are freed after a flush each), then
+  // what came is added; any change resets the update counters.
+  template<class RemoveFromKit, class AddToKit, class Unload>
+  void SyncObjects(SortedHashSet<GIObjectEntry>& set, const SortedHashSet<>& required, bool releaseData,
+                   RemoveFromKit removeFromKit, AddToKit addToKit, Unload unload);
   void SyncSystems(const SortedHashSet<>& required, bool releaseData);
   void SyncProbeSets(const SortedHashSet<>& required, bool releaseData, const LightProbes* lightProbes);
   bool AddSystemToKit(const Hash128& dataHash);

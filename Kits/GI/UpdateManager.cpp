@@ -92,7 +92,26 @@ void UpdateManager::DestroyAll()
 template<class Function>
 bool UpdateManager::Queue(const char* what, Function&& function)
 {
-  return EnqueueCommand(New<FunctionCommand<std::decay_t<Function>>>(what, std::forward<Function>(function)));
+  return Count(what, EnqueueCommand(New<FunctionCommand<std::decay_t<Function>>>(what, std::forward<Function>(function))));
+}
+
+bool UpdateManager::Count(const char* what, bool queued)
+{
+  if (queued)
+    ++m_CommandCounts[what];
+  return queued;
+}
+
+uint64_t UpdateManager::GetCommandCount(const std::string& what) const
+{
+  auto found = m_CommandCounts.find(what);
+  return found == m_CommandCounts.end() ? 0 : found->second;
+}
+
+void UpdateManager::Flush()
+{
+  ++m_FlushCount;
+  WaitForCommands();
 }
 
 bool UpdateManager::EnqueueCommand(Command* command)
@@ -477,7 +496,7 @@ void ThreadedUpdateManager::WorkerLoop()
   }
 }
 
-void ThreadedUpdateManager::Flush()
+void ThreadedUpdateManager::WaitForCommands()
 {
   std::unique_lock<std::mutex> lock(m_QueueLock);
   m_Changed.wait(lock, [this] { return !m_Running || (m_Queue.empty() && !m_Executing); });

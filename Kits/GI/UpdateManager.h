@@ -37,6 +37,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "Kits/GI/Commands.h"
@@ -103,12 +104,14 @@ public:
   template<class Object, class Value>
   bool SetParameter(const Guid& target, void (Object::*setter)(const Value&), const Value& value)
   {
-    return EnqueueCommand(New<SetParameterCommand<Object, Value>>("SetParameterCommand", target, setter, value));
+    return Count("SetParameterCommand",
+                 EnqueueCommand(New<SetParameterCommand<Object, Value>>("SetParameterCommand", target, setter, value)));
   }
   // Takes ownership; false for null.
   bool EnqueueCommand(Command* command);
 
-  virtual void Flush() {}
+  // Returns once every command queued before it has run.
+  void Flush();
   void Update();
   // Runs what is queued, stops the worker and the thread group's threads;
   // later commands run at once and steps on the calling thread.
@@ -124,8 +127,15 @@ public:
   size_t GetProbeSetCount();
   WorkerProperties GetWorkerProperties();
   const UpdateManagerProperties& GetProperties() const { return m_Properties; }
+  // The host's traffic so far: commands queued under a name (the queuing
+  // operations' own, "SetParameterCommand" for parameters) and flushes
+  // (Update's own included).
+  uint64_t GetCommandCount(const std::string& what) const;
+  uint64_t GetFlushCount() const { return m_FlushCount; }
 
 protected:
+  // Waits for the queue; the base runs commands at once and has none.
+  virtual void WaitForCommands() {}
   // The system object for a core; hosts override it to make their own
   // CpuSystem kind (allocated with the kit allocator).
   virtual CpuSystem* CreateSystem(const SystemCore& core, const InputWorkspace& inputWorkspace,
@@ -145,12 +155,15 @@ private:
                     const Guid& guid, const char* what);
   template<class Function>
   void ForEachSolvedObject(Function function);
+  bool Count(const char* what, bool queued);
   void MarkUsersDirty(const Guid& environment);
   void SolveStep();
   void DestroyAll();
 
   UpdateManagerProperties m_Properties;
   bool m_ThreadsStarted = false;
+  std::map<std::string, uint64_t> m_CommandCounts; // host thread only
+  uint64_t m_FlushCount = 0;
 
   // The host thread's book of GUIDs: allocated-and-unadded objects and
   // every GUID in use, so that duplicates are refused without waiting.
@@ -183,10 +196,10 @@ public:
   explicit ThreadedUpdateManager(const UpdateManagerProperties& properties);
   ~ThreadedUpdateManager() override;
 
-  void Flush() override;
   void StopWorker() override;
 
 protected:
+  void WaitForCommands() override;
   void Submit(Command* command) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "Runtime/Lighting/LightingModule.h"
 
+#include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbeGroup.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -33,6 +34,8 @@ void RegisterLightingModule()
     // leave them as they go.
     RegisterLightmapSettingsCallbacks();
     GetModuleLifecycleCallbacks().cleanup.Register(UnregisterLightmapSettingsCallbacks);
+    // Realtime GI: the manager as the engine's IEnlighten and its frame hook.
+    RegisterEnlightenRuntimeModule();
     // The renderer scene's visibility turns over early in every rendered
     // frame; the scene-wide one-frame renderers last until the frame's end.
     PlayerLoopServices& loop = GetPlayerLoopServices();

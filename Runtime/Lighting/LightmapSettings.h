@@ -25,6 +25,7 @@
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Objects/Managers/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/Scene/SceneManager.h"
 
 class LightProbes;
 class Texture2D;
@@ -63,8 +64,9 @@ struct LightmapIndexRemap
 // Most baked lightmaps the scenes may hold together (0xFFFE and 0xFFFF
 // mean "no lightmap").
 constexpr int kMaxLightmapCount = 0xFFFD;
-// Scene load modes that add a level to those loaded.
-constexpr int kSceneLoadAdditive = 1, kSceneLoadAdditiveAsync = 5;
+// Scene load modes that add a level to those loaded: kSceneLoadAdditive
+// (SceneManager.h) and its asynchronous form.
+constexpr int kSceneLoadAdditiveAsync = 5;
 
 struct LightmapTextures
 {

@@ -263,7 +263,7 @@ Matrix4x4f SkyboxProjection(const SkyboxView& view)
     return projection;
 }
 
-void DrawSkybox(Kyvex::Material* material, const SkyboxView& view)
+void DrawSkybox(Kyvex::Material* material, const SkyboxView& view, int onlySide)
 {
     if (material == nullptr)
         return;
@@ -284,6 +284,11 @@ void DrawSkybox(Kyvex::Material* material, const SkyboxView& view)
         device.SetProjectionMatrix(SkyboxProjection(view));
     }
     SetupSkyboxLighting(device);
+    if (view.blackSun)
+    {
+        static const int lightColor = BuiltinVectorIndexOf("_LightColor0");
+        SetBuiltinVectorValue(device.GetBuiltinParamValues(), lightColor, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
 
     GlobalShaderState& state = GetGlobalShaderState();
     const int passCount = subShader->GetPassCount();
@@ -292,7 +297,8 @@ void DrawSkybox(Kyvex::Material* material, const SkyboxView& view)
         VertexBuffer* cube = CubeBuffer(device);
         for (int face = 0; face < 6 && cube != nullptr; ++face)
         {
-            if (subShader->passes[size_t(face)]->kind != Quillform::kPassNormal)
+            if (subShader->passes[size_t(face)]->kind != Quillform::kPassNormal ||
+                (onlySide >= 0 && onlySide < 6 && face != onlySide))
                 continue;
             if (const VertexChannelBindings* bindings = material->SetPass(face, state, subShaderIndex))
                 DrawVertices(device, cube, kCubeStride, GetDefaultVertexFormat(kSkyChannels), 6u * face, 6, *bindings);

@@ -33,6 +33,9 @@ struct SkyboxView
     // The camera's projection rebuilt for a near plane of 0.01 x nearClip
     // (perspective cameras only; an orthographic sky ignores it).
     Matrix4x4f projectionWithNear;
+    // The sun's direction only, its colour black (realtime GI samples the
+    // sky so).
+    bool blackSun = false;
 };
 
 // The projection the sky is drawn with: an orthographic camera's is a
@@ -41,9 +44,10 @@ struct SkyboxView
 Matrix4x4f SkyboxProjection(const SkyboxView& view);
 
 // Draws `material` as the sky of `view` on the current device; nothing for
-// a null material. The device's world, view and projection matrices are
-// put back afterwards.
-void DrawSkybox(Kyvex::Material* material, const SkyboxView& view);
+// a null material. A six-sided sky draws only its pass `onlySide` when that
+// is 0..5 (one side, on its own face), every side otherwise. The device's
+// world, view and projection matrices are put back afterwards.
+void DrawSkybox(Kyvex::Material* material, const SkyboxView& view, int onlySide = -1);
 // The light a sky pass sees: the sun's direction and colour (none: towards
 // -z, black), no vertex lights, an ambient probe of zero.
 void SetupSkyboxLighting(GfxDevice& device);

@@ -358,11 +358,16 @@ public:
     // The renderer's emissive colour (gamma space) for its realtime-GI
     // system; false when the renderer has none.
     virtual bool SetRendererEmission(Kyvex::Component& renderer, const ColorRGBAf& color) { return false; }
+    // Asks for the renderer's system's albedo to be drawn again; false when
+    // the renderer has no system.
+    virtual bool RefreshRendererAlbedo(int rendererInstanceID) { return false; }
     // Loads and brings in line the GI data of a scene just loaded.
     virtual void LoadSceneGI(int scene) {}
     // Loads what is missing from `folder` (empty: none) and brings the
     // systems in line with the current scene mapping.
     virtual void LoadGIData(const char* folder) {}
+    // Asks for every system's albedo to be drawn again.
+    virtual void RefreshAllAlbedo() {}
 };
 
 // The immediate-mode GUI module, as the scripting layer reaches it.

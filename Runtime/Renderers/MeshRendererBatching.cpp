@@ -7,6 +7,7 @@
 #include "Runtime/Renderers/LOD/LODGroup.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/LineRenderer.h"
+#include "Runtime/Renderers/GIMetaPassRendering.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SkinnedMeshUpdate.h"
@@ -130,5 +131,7 @@ void RegisterMeshRendererModule()
         RegisterRendererClasses();
     });
     InstallMeshRendererBatchingServices();
+    // Realtime GI draws its systems' albedo and emission with the meta passes.
+    InstallGIMetaPassRenderer();
     GetPlayerLoopServices().updateSkinnedMeshes = UpdateAllSkinnedMeshesForRendering;
 }

@@ -6,10 +6,18 @@
 #include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Lighting/GI/GIInputs.h"
 #include "Runtime/Lighting/LightSetup.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SkyboxDrawing.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -17,6 +25,9 @@ namespace
 constexpr float kFalloffSamples[13] = {0.68138516f, 0.5345225f,  0.44320264f, 0.37796447f, 0.32732683f,
                                        0.2857143f,  0.25f,       0.2182179f,  0.18898223f, 0.1611646f,
                                        0.13363062f, 0.104828484f, 0.071428575f};
+
+// Render-texture format 2: four half floats a texel.
+constexpr int kRTFormatARGBHalf = 2;
 
 uint8_t ToByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -26,7 +37,104 @@ void FillFace(float* out, int resolution, int face, const float texel[4])
   for (int i = 0; i < resolution * resolution; ++i)
     std::copy(texel, texel + 4, first + size_t(i) * 4);
 }
+
+// The view matrix of cube face i: its rows are the face's axes.
+Matrix4x4f FaceViewMatrix(int face)
+{
+  static constexpr float kAxes[6][3][3] = {
+      {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+      {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+      {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+  };
+  Matrix4x4f view;
+  view.SetIdentity();
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column)
+      view.Get(row, column) = kAxes[face][row][column];
+  return view;
+}
+
+// A temporary r x r target: half float when the device renders to it, else
+// (or when that fails) 8 bits a channel; `halfFloat` tells which.
+RenderTexture* TakeEnvironmentTarget(int resolution, bool& halfFloat)
+{
+  TempRenderTexturePool* pool = GetRenderTexturePool();
+  if (pool == nullptr)
+    return nullptr;
+  RenderTexture* target = nullptr;
+  halfFloat = GetGpuCaps().supportsRenderTextureFormat[kRTFormatARGBHalf];
+  if (halfFloat)
+    target = pool->GetTempBuffer(resolution, resolution, 1, kRTFormatARGBHalf, 0, kTempBufferReadWriteDefault, 1);
+  if (target == nullptr)
+  {
+    halfFloat = false;
+    target = pool->GetTempBuffer(resolution, resolution, 1, kRTFormatARGB32, 0, kTempBufferReadWriteDefault, 1);
+  }
+  return target;
+}
+
+// Renders the six faces of the sky into the temporary target and reads each
+// back into `image`, converting it into `out`.
+void RenderSkyboxFaces(GfxDevice& device, Kyvex::Material& sky, int resolution, float intensity, Image& image,
+                       float* out)
+{
+  SkyboxView view;
+  view.position = Vector3f(0, 0, 0);
+  view.nearClip = 0.1f;
+  view.farClip = 10.0f;
+  view.blackSun = true;
+  view.projectionWithNear.SetPerspective(90.0f, 1.0f, 0.01f * view.nearClip, view.farClip);
+  const int passCount = sky.GetPassCount();
+  Matrix4x4f identity;
+  identity.SetIdentity();
+  const float black[4] = {0, 0, 0, 0};
+  for (int face = 0; face < 6; ++face)
+  {
+    device.SetViewMatrix(FaceViewMatrix(face));
+    device.SetWorldMatrix(identity);
+    device.Clear(7, black, 1.0f, 0);
+    DrawSkybox(&sky, view, SkyboxPassForFace(passCount, face));
+    if (device.ReadbackTexture(image, 0, 0, resolution, resolution, 0, 0))
+      ConvertImageToEnvironmentFace(image, resolution, face, intensity, out);
+  }
+}
 } // namespace
+
+bool SampleSkyboxEnvironment(Kyvex::Material& sky, int resolution, float intensity, float* out)
+{
+  if (out == nullptr || !RenderTexture::IsEnabled() || !IsGfxDevice())
+    return false;
+  GfxDevice& device = GetGfxDevice();
+  const bool beganFrame = !device.IsInsideFrame();
+  if (beganFrame)
+    device.BeginFrame();
+  bool halfFloat = false;
+  RenderTexture* target = device.IsValidState() ? TakeEnvironmentTarget(resolution, halfFloat) : nullptr;
+  if (target == nullptr)
+  {
+    if (beganFrame)
+      device.EndFrame();
+    return false;
+  }
+  Image image(resolution, resolution, halfFloat ? kTexFormatARGBFloat : kTexFormatARGB32);
+  const RectInt viewport = device.GetViewport();
+  RenderTexture* previous = RenderTexture::GetActive();
+  {
+    SavedDeviceMatrices saved(device);
+    RenderTexture::SetActive(target, 0, -1, 0);
+    device.SetUserBackfaceMode(true);
+    Matrix4x4f projection;
+    device.SetProjectionMatrix(projection.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f));
+    RenderSkyboxFaces(device, sky, resolution, intensity, image, out);
+    device.SetUserBackfaceMode(false);
+  }
+  RenderTexture::SetActive(previous, 0, -1, 0);
+  device.SetViewport(viewport);
+  GetRenderTexturePool()->ReleaseTempBuffer(target);
+  if (beganFrame)
+    device.EndFrame();
+  return true;
+}
 
 Hash128 ComputeGIEnvironmentKey(const GISettings& settings)
 {
@@ -100,7 +208,7 @@ bool SampleEnvironment(int resolution, float* out)
     return false;
   const int mode = settings->GetAmbientMode();
   if (mode == kAmbientSkybox && settings->GetSkyboxMaterial() != nullptr)
-    return false; // drawing the skybox into the cube is not done here yet
+    return SampleSkyboxEnvironment(*settings->GetSkyboxMaterial(), resolution, settings->GetAmbientIntensity(), out);
   if (mode == kAmbientTrilight)
   {
     const ColorRGBAf sky = GetAmbientSkyColor(), equator = GetAmbientEquatorColor(), ground = GetAmbientGroundColor();

@@ -13,6 +13,10 @@
 #include "Runtime/Foundation/Hash/Hash128.h"
 
 class ImageRef;
+namespace Kyvex
+{
+class Material;
+}
 struct GISettings;
 
 constexpr int kGIEnvironmentResolution = 8;
@@ -53,3 +57,12 @@ void ConvertImageToEnvironmentFace(const ImageRef& image, int resolution, int fa
 //   flat (any other mode, and skybox without a material): the linearised sky
 //     colour with its alpha unconverted.
 bool SampleEnvironment(int resolution, float* out);
+
+// The skybox branch of SampleEnvironment: the sky drawn into an r x r
+// temporary target once per face (view from the face's axes, 90-degree
+// perspective, one side per face of a six-sided sky), read back and
+// converted with `intensity`. The target is half float (read as
+// four floats) when the device renders to that format, else 8 bits a
+// channel. False without render textures, a valid device or a target.
+// The device's matrices, viewport and render target are restored.
+bool SampleSkyboxEnvironment(Kyvex::Material& sky, int resolution, float intensity, float* out);

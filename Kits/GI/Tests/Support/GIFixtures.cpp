@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cstring>
 
 namespace kgi::fixtures
@@ -227,6 +228,7 @@ bool WriteProbeSetFile(const std::string& folder, const Guid& dataHash, const Pr
 
 void* RecordingAllocator::Allocate(size_t size, size_t alignment, const char* what)
 {
+  std::lock_guard<std::mutex> hold(lock);
   largest = std::max(largest, size);
   if (failAll || (!failWhat.empty() && failWhat == what))
     return nullptr;
@@ -240,6 +242,7 @@ void RecordingAllocator::Free(void* block)
 {
   if (block == nullptr)
     return;
+  std::lock_guard<std::mutex> hold(lock);
   --live;
   CHeapAllocator().Free(block);
 }

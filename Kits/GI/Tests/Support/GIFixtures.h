@@ -5,6 +5,7 @@
 // engine's own normal-texture and chart-map formats beside the kit's.
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,8 @@ bool WriteProbeSetFile(const std::string& folder, const Guid& dataHash, const Pr
 
 // Test allocator: counts, records the largest request and fails the
 // allocations whose name is `failWhat` (all of them when empty and
-// failAll is set).
+// failAll is set). Thread-safe, as the kit asks of its allocator: the
+// counts change under `lock` (read them once the kit is idle).
 class RecordingAllocator : public IAllocator
 {
 public:
@@ -91,5 +93,6 @@ public:
   bool failAll = false;
   size_t largest = 0;
   int live = 0;
+  std::mutex lock;
 };
 } // namespace kgi::fixtures

@@ -10,6 +10,7 @@
 #include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Shaders/Textures/TextureClasses.h"
 
@@ -23,6 +24,7 @@ public:
     CreateFileSystem();
     RegisterObjectModelClasses();
     RegisterTextureClasses();
+    RegisterLightingClasses();
     InitializeClassRegistry();
     CallClassInitCallbacks();
   }

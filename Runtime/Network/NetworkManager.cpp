@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <thread>
 
+#include "Runtime/Network/NetworkScripting.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/Cloning/CloneObject.h"
@@ -67,24 +68,47 @@ int PacketIdentifier(const net::Packet& packet)
 // The smallest compact view ID takes 16 bits.
 constexpr size_t kMinimumViewIDBits = 16;
 
-// Hands out view IDs to the network views of a hierarchy, depth first:
-// each game object's views in component order, then its children in order.
-// False when the IDs ran out.
-bool AssignViewIDs(Transform& node, const std::vector<NetworkViewID>& ids, size_t& next)
+// Visits the components of a hierarchy depth first: each game object's
+// components in component order, then its children in child order. Stops
+// (and answers false) when `visit` answers false.
+template<class Visit>
+bool VisitDepthFirst(Transform& node, Visit& visit)
 {
     Kyvex::GameObject& object = *node.GetGameObject();
     for (int i = 0; i < object.GetComponentCount(); ++i)
-    {
-        if (!IsDerivedFrom(object.GetComponentClassIDAtIndex(i), NetworkView::kClassID))
-            continue;
-        if (next == ids.size())
+        if (!visit(object.GetComponentClassIDAtIndex(i), object.GetComponentAtIndex(i)))
             return false;
-        static_cast<NetworkView&>(object.GetComponentAtIndex(i)).SetViewID(ids[next++]);
-    }
     for (int child = 0; child < node.GetChildrenCount(); ++child)
-        if (!AssignViewIDs(node.GetChild(child), ids, next))
+        if (!VisitDepthFirst(node.GetChild(child), visit))
             return false;
     return true;
+}
+
+// Hands out view IDs to the network views of a hierarchy, depth first.
+// False when the IDs ran out.
+bool AssignViewIDs(Transform& root, const std::vector<NetworkViewID>& ids, size_t& next)
+{
+    auto assign = [&](int classID, Kyvex::Component& component) {
+        if (!IsDerivedFrom(classID, NetworkView::kClassID))
+            return true;
+        if (next == ids.size())
+            return false;
+        static_cast<NetworkView&>(component).SetViewID(ids[next++]);
+        return true;
+    };
+    return VisitDepthFirst(root, assign);
+}
+
+// "OnNetworkInstantiate" on every script of a fresh clone, depth first.
+void CallNetworkInstantiate(Transform& root, const NetworkMessageInfo& info)
+{
+    INetworkScripting* scripting = GetINetworkScripting();
+    auto call = [&](int classID, Kyvex::Component& component) {
+        if (scripting != nullptr && IsDerivedFrom(classID, kClassID_MonoBehaviour))
+            scripting->CallNetworkInstantiate(component, info);
+        return true;
+    };
+    VisitDepthFirst(root, call);
 }
 
 float RealTimeSinceStartup()
@@ -248,6 +272,7 @@ void NetworkManager::CloseConnectionsOnQuit()
 
 void NetworkManager::UpdateConnections()
 {
+    RegisterScriptCalls();
     m_CurrentPacket = nullptr;
     if (m_MessageQueueRunning)
         m_CurrentPacket = m_Peer->ReceiveIncludingRpc();
@@ -527,8 +552,7 @@ void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
     int32_t group = 0;
     reader.Serialize(group);
     const NetworkPlayerRecord* player = FindPlayer(call.sender);
-    if (!reader.IsOk() || player == nullptr ||
-        ((player->receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) == 0)
+    if (!reader.IsOk() || player == nullptr || !player->AcceptsGroup(group))
     {
         LogInfo(nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
@@ -598,6 +622,10 @@ void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
         if (root != nullptr && (!AssignViewIDs(*root, ids, next) || next != ids.size()))
             PlainError("Network.Instantiate received non-matching number of view id's as contained in prefab");
         AwakeClonedObjects(table);
+        if (root != nullptr)
+        {
+            CallNetworkInstantiate(*root, MessageInfoOfCall(call, player->playerNumber, NetworkViewID{}));
+        }
     }
     payload.ResetReadPointer();
     RelayCall(kNetworkInstantiate, 6, NetworkViewID{}, group, call.remoteTimestamp, call.sender, payload);
@@ -822,7 +850,7 @@ void NetworkManager::ReceiveState(const net::SystemAddress& sender)
         return;
     }
     const int group = view->GetGroup();
-    if (player == nullptr || ((player->receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) == 0)
+    if (player == nullptr || !player->AcceptsGroup(group))
     {
         LogInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
                 id.c_str(), group);

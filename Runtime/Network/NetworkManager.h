@@ -201,6 +201,14 @@ private:
                   const NetworkPlayerRecord& player, const uint64_t* timestamp);
     // Engine calls a client takes only from its server (logged otherwise).
     bool IsFromServerIfClient(const char* name, const net::SystemAddress& sender) const;
+    // A script's call: forwarded to its one target, or relayed by mode and
+    // run on the first script of the view's game object that declares it.
+    void ReceiveScriptRPC(net::RpcParameters& call, const std::string& name);
+    // Makes the peer handle every script call name registered since.
+    void RegisterScriptCalls();
+    // A server relays and buffers a client's call only on a view of that
+    // client or of the server itself.
+    bool MayRelayCallFrom(const NetworkViewID& viewID, int playerNumber) const;
     void ReceiveNetworkInstantiate(net::RpcParameters& call);
     void ReceiveNetworkDestroy(net::RpcParameters& call);
     void RequestViewIDBatch(net::RpcParameters& call);
@@ -229,6 +237,7 @@ private:
     std::vector<NetworkViewLink*> m_NonSyncViews;
     std::vector<NetworkViewLink*> m_AllViews;
     std::vector<BufferedCall> m_BufferedCalls;
+    size_t m_RegisteredScriptCalls = 0;  // of GetScriptRPCNames()
 };
 
 // The manager of slot 13, or null.

@@ -1,6 +1,7 @@
 #include "Runtime/Network/NetworkView.h"
 
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkScripting.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -231,7 +232,9 @@ bool NetworkView::PackState(net::BitStream& stream, std::vector<uint8_t>* newSta
     NetworkViewIDWrite(m_ViewID, stream);
     StatePacker packer = newState ? StatePacker(stream, newState, baseline, baselineSize, false)
                                   : StatePacker(stream, false);
-    if (!SerializeObserved(packer))
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    if (!SerializeObserved(packer, info))
     {
         const Object* observed = m_Observed.Resolve();
         if (const NetworkManager* manager = GetNetworkManagerPtr())
@@ -303,11 +306,17 @@ void SerializeAnimation(Kyvex::Component& animation, StatePacker& packer)
 }
 }
 
-bool NetworkView::SerializeObserved(StatePacker& packer)
+bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info)
 {
     Kyvex::Component* observed = m_Observed.Resolve();
     if (observed == nullptr)
         return false;
+    if (observed->IsDerivedFromClassID(kClassID_MonoBehaviour))
+    {
+        if (INetworkScripting* scripting = GetINetworkScripting())
+            scripting->SerializeScript(*observed, packer, info);
+        return true;
+    }
     if (observed->IsDerivedFromClassID(kRigidbodyClassID))
         return SerializeRigidbody(*observed, packer);
     if (auto* transform = dynamic_cast<Transform*>(observed))
@@ -323,7 +332,7 @@ bool NetworkView::SerializeObserved(StatePacker& packer)
     return false;
 }
 
-void NetworkView::UnpackState(net::BitStream& stream, const NetworkMessageInfo&, uint8_t identifier)
+void NetworkView::UnpackState(net::BitStream& stream, const NetworkMessageInfo& info, uint8_t identifier)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
@@ -352,7 +361,7 @@ void NetworkView::UnpackState(net::BitStream& stream, const NetworkMessageInfo&,
                   "Receiving state for an object whose network view exists but the observed object no longer exists");
         return;
     }
-    if (!SerializeObserved(packer))
+    if (!SerializeObserved(packer, info))
     {
         ObjectLogError("Network View synchronization error. Received packet but the observed class is not supported "
                        "as a synchronization type");

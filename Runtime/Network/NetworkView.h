@@ -7,8 +7,9 @@
 // and sends it to the players that have it in scope: first as an initial
 // state (128), then as updates (127); the receiving peer unpacks it into its
 // copy. Rigid bodies (through the physics module), transforms (local
-// position, rotation, scale) and legacy animations (through their network
-// provider) are synchronised; another observed kind is reported as
+// position, rotation, scale), legacy animations (through their network
+// provider) and scripts (through their "OnSerializeNetworkView", run by the
+// scripting layer) are synchronised; another observed kind is reported as
 // unsupported.
 // Threading: main thread only.
 #include <cstdint>
@@ -90,8 +91,9 @@ public:
 
 private:
     bool IsDeltaCompressed() const { return m_StateSynchronization == kSyncReliableDeltaCompressed; }
-    // Packs or unpacks the observed component; false for an unsupported kind.
-    bool SerializeObserved(class StatePacker& packer);
+    // Packs or unpacks the observed component (a script with `info`);
+    // false for an unsupported kind.
+    bool SerializeObserved(class StatePacker& packer, const NetworkMessageInfo& info);
     void SendPacked(const net::BitStream& stream, const std::vector<NetworkPlayerRecord>& players,
                     net::PacketReliability reliability, const char* failure);
 

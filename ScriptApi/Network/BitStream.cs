@@ -15,6 +15,9 @@ namespace KyvexEngine
 
         const float kDefaultMaxDelta = 0.00001F;
 
+        // Streams are made by the engine only.
+        internal BitStream() {}
+
         public extern bool isReading { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isWriting { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 

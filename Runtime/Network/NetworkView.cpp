@@ -194,7 +194,8 @@ void NetworkView::SendState(const net::SystemAddress& address, bool broadcast)
         if (changed)
         {
             SendPacked(stream, updates, delta ? net::kReliableOrdered : net::kUnreliableSequenced,
-                       "Failed to send state update");
+                       {"Failed to send state update", "Failed to send relayed state update",
+                        "Sending state update relay message through proxy, destination is %s"});
             manager->LogDetail(this, "Sending generic state update, broadcast %s, view ID '%s'\n", OnOff(broadcast),
                                id.c_str());
             m_LastSentState = std::move(next);
@@ -206,7 +207,9 @@ void NetworkView::SendState(const net::SystemAddress& address, bool broadcast)
         std::vector<uint8_t> next;
         const bool delta = IsDeltaCompressed();
         PackState(stream, delta ? &next : nullptr, nullptr, 0, NetworkManager::kInitialState);
-        SendPacked(stream, initials, net::kReliableOrdered, "Failed to send initial update");
+        SendPacked(stream, initials, net::kReliableOrdered,
+                   {"Failed to send initial update", "Failed to send relayed initial update",
+                    "Sending initial state relay message through proxy, destination is %s"});
         manager->LogDetail(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n",
                            OnOff(broadcast), id.c_str());
         m_LastSentState = std::move(next);
@@ -214,18 +217,24 @@ void NetworkView::SendState(const net::SystemAddress& address, bool broadcast)
 }
 
 void NetworkView::SendPacked(const net::BitStream& stream, const std::vector<NetworkPlayerRecord>& players,
-                             net::PacketReliability reliability, const char* failure)
+                             net::PacketReliability reliability, const PackedTexts& texts)
 {
     NetworkManager& manager = *GetNetworkManagerPtr();
     for (const NetworkPlayerRecord& player : players)
-        if (!manager.GetPeer().Send(stream, net::kHighPriority, reliability, 0, player.address, false))
-            manager.LogError(this, "%s", failure);
+    {
+        if (player.relayed)
+            manager.LogDetail(this, texts.relayDetail, player.address.ToString().c_str());
+        if (!manager.SendToPlayer(stream, player, reliability))
+            manager.LogError(this, "%s", player.relayed ? texts.relayedFailure : texts.failure);
+    }
 }
 
 bool NetworkView::PackState(net::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
                             size_t baselineSize, uint8_t identifier)
 {
     stream.Reset();
+    if (const NetworkManager* manager = GetNetworkManagerPtr(); manager && manager->IsClient() && manager->m_UseProxy)
+        stream.Write(static_cast<uint8_t>(NetworkManager::kProxyClientState));
     stream.Write(static_cast<uint8_t>(net::kIdTimestamp));
     stream.Write(net::Peer::GetTime());
     stream.Write(identifier);

@@ -64,8 +64,9 @@ public:
     const NetworkViewID& GetViewID() const { return m_ViewID; }
     // A server sends to every player but the owner, a client to the server.
     void SendState(const net::SystemAddress& address, bool broadcast);
-    // Writes a whole state message into `stream`; with `newState` delta-coded
-    // against the baseline. True when a value changed.
+    // Writes a whole state message into `stream` (behind the proxy prefix on
+    // a client using the proxy); with `newState` delta-coded against the
+    // baseline. True when a value changed.
     bool PackState(net::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
                    size_t baselineSize, uint8_t identifier);
     // Reads the state after the message header from `stream` into the
@@ -94,8 +95,16 @@ private:
     // Packs or unpacks the observed component (a script with `info`);
     // false for an unsupported kind.
     bool SerializeObserved(class StatePacker& packer, const NetworkMessageInfo& info);
+    // What a send logs: its failure, directly or through the proxy, and the
+    // detail of a relayed send (with the destination).
+    struct PackedTexts
+    {
+        const char* failure;
+        const char* relayedFailure;
+        const char* relayDetail;
+    };
     void SendPacked(const net::BitStream& stream, const std::vector<NetworkPlayerRecord>& players,
-                    net::PacketReliability reliability, const char* failure);
+                    net::PacketReliability reliability, const PackedTexts& texts);
 
     net::SystemAddress m_OwnerAddress{0, 0};
     std::vector<uint8_t> m_LastSentState;

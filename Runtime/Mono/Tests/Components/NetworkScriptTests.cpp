@@ -468,6 +468,10 @@ TEST_F(NetworkScriptTest, AnInstantiatedClonesScriptsHearOnNetworkInstantiate)
     ship.AddComponentInternal(view);
     Kyvex::GameObject& turret = NewPlacedGameObject("Turret", &ship);
     NewBehaviour("InstantiateWrongProbe", &turret);
+    // A script component whose script is gone.
+    auto* missing = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+    missing->ResetToDefaults();
+    turret.AddComponentInternal(missing);
     server.m_AssetToPrefab[kShipGUID] = PPtr<Kyvex::GameObject>(&ship);
     server.AwakeAfterLoad(0);
 
@@ -494,6 +498,7 @@ TEST_F(NetworkScriptTest, AnInstantiatedClonesScriptsHearOnNetworkInstantiate)
     EXPECT_EQ("Ship(Clone) instantiated by 1 at 2.5 view AllocatedID: 0 " + NetworkViewIDToString(id) + "\n", text);
     EXPECT_TRUE(Logged(log, "Failed to invoke arriving RPC method because the parameters didn't match the function "
                             "declaration. 'OnNetworkInstantiate' of 'InstantiateWrongProbe'."));
+    EXPECT_TRUE(Logged(log, "Network instantiated object, Turret, has a missing script component attached"));
     NetworkView* cloned = nullptr;
     As(server, [&] { cloned = server.FindView(id); });
     ASSERT_NE(nullptr, cloned);

@@ -91,6 +91,17 @@ protected:
         return stream;
     }
 
+    // A view observing the transform of a new game object.
+    NetworkView& BoxView()
+    {
+        Kyvex::GameObject& object = Track(CreateGameObject("Box", "Transform", nullptr));
+        std::string error;
+        auto* view = static_cast<NetworkView*>(AddComponentByName(object, "NetworkView", &error));
+        EXPECT_NE(nullptr, view) << error;
+        view->m_Observed = object.QueryComponentExact(Transform::kClassID);
+        return *view;
+    }
+
     const NetworkPlayerRecord* Register(NetworkManager& server, RawPeer& proxy, const net::SystemAddress& client)
     {
         proxy.Send(Relayed(client, InitRequest()), LoopbackAddress(server.GetLocalPort()));
@@ -147,13 +158,9 @@ TEST_F(NetworkProxyTest, AServerSyncsStateToARelayedPlayerThroughTheProxy)
     NetworkManager& server = ServerBehind(proxy);
     ASSERT_NE(nullptr, Register(server, proxy, kHiddenClient));
     As(server, [&] {
-        Kyvex::GameObject& object = Track(CreateGameObject("Box", "Transform", nullptr));
-        std::string error;
-        auto* view = static_cast<NetworkView*>(AddComponentByName(object, "NetworkView", &error));
-        ASSERT_NE(nullptr, view) << error;
-        view->m_Observed = object.QueryComponentExact(Transform::kClassID);
-        view->AddToManager();
-        view->SetViewID(NetworkViewID::Scene(1, 0));
+        NetworkView& view = BoxView();
+        view.AddToManager();
+        view.SetViewID(NetworkViewID::Scene(1, 0));
     });
     SetClock(2.0);
     const auto initialState = [&] {
@@ -193,16 +200,12 @@ TEST_F(NetworkProxyTest, AClientUsingTheProxyPrefixesItsStateMessages)
 {
     NetworkManager& server = NewServer();
     NetworkManager& client = NewClient(server);
-    Kyvex::GameObject& object = Track(CreateGameObject("Box", "Transform", nullptr));
-    std::string error;
-    auto* view = static_cast<NetworkView*>(AddComponentByName(object, "NetworkView", &error));
-    ASSERT_NE(nullptr, view) << error;
-    view->m_Observed = object.QueryComponentExact(Transform::kClassID);
+    NetworkView& view = BoxView();
     for (bool useProxy : {false, true})
     {
         client.m_UseProxy = useProxy;
         net::BitStream stream;
-        As(client, [&] { view->PackState(stream, nullptr, nullptr, 0, NetworkManager::kStateUpdate); });
+        As(client, [&] { view.PackState(stream, nullptr, nullptr, 0, NetworkManager::kStateUpdate); });
         ASSERT_GT(stream.GetNumberOfBytesUsed(), 1u);
         const std::vector<uint8_t> expected = useProxy ? std::vector<uint8_t>{NetworkManager::kProxyClientState, net::kIdTimestamp}
                                                         : std::vector<uint8_t>{net::kIdTimestamp};

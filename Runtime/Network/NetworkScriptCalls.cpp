@@ -38,7 +38,7 @@ void NetworkManager::ReceiveScriptRPC(net::RpcParameters& call, const std::strin
         return;
     const NetworkPlayerRecord* player = FindPlayer(call.sender);
     const int senderNumber = player ? player->playerNumber : -1;
-    const bool relayAllowed = !IsServer() || MayRelayCallFrom(viewID, senderNumber);
+    const bool relayAllowed = !IsServer() || (player != nullptr && MayRelayCallFrom(viewID, senderNumber));
     bool targeted = false;
     if ((mode & 3) == 3 && payload.GetNumberOfUnreadBits() > 0 && payload.ReadBit(targeted) && targeted)
     {

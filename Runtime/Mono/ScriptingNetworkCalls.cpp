@@ -20,34 +20,34 @@
 namespace
 {
 // Element kinds of the runtime's type signatures.
-enum ParameterKind : int
+enum NetworkArgumentKind : int
 {
-    kKindBool = 2,
-    kKindByte = 5,
-    kKindInt = 8,
-    kKindFloat = 12,
-    kKindString = 14,
-    kKindValueType = 17,
-    kKindArray = 29,
+    kArgumentBool = 2,
+    kArgumentByte = 5,
+    kArgumentInt = 8,
+    kArgumentFloat = 12,
+    kArgumentString = 14,
+    kArgumentValueType = 17,
+    kArgumentArray = 29,
 };
 
 // The managed NetworkMessageInfo: the timestamp, the sender's NetworkPlayer
 // (its index) and the NetworkViewID (level prefix, ID, type), in that order.
-struct ManagedMessageInfo
+struct ManagedNetworkMessageInfo
 {
     double timestamp;
     int32_t sender;
     NetworkViewID viewID;
 };
-static_assert(sizeof(NetworkViewID) == 12 && sizeof(ManagedMessageInfo) == 24);
+static_assert(sizeof(NetworkViewID) == 12 && sizeof(ManagedNetworkMessageInfo) == 24);
 
 // Values of one call's struct arguments, each in a 16-byte-aligned slot.
-struct alignas(16) StructSlot
+struct alignas(16) ArgumentStructSlot
 {
     uint8_t bytes[32];
 };
 
-void LogError(const Object* context, const std::string& text)
+void LogCallError(const Object* context, const std::string& text)
 {
     if (const NetworkManager* manager = GetNetworkManagerPtr())
         manager->LogError(context, "%s", text.c_str());
@@ -62,11 +62,11 @@ int ArrayElementSize(ScriptingClassPtr elementClass)
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     switch (ScriptingTypeGetKind(ScriptingClassGetType(elementClass)))
     {
-    case kKindBool:
-    case kKindByte:
+    case kArgumentBool:
+    case kArgumentByte:
         return 1;
-    case kKindInt:
-    case kKindFloat:
+    case kArgumentInt:
+    case kArgumentFloat:
         return 4;
     default:
         break;
@@ -82,7 +82,7 @@ int ArrayElementSize(ScriptingClassPtr elementClass)
 
 // Reads an array argument: an int32 element count, then the elements' raw
 // bytes. The count is bounded by what the payload still holds.
-bool ReadArray(ScriptingClassPtr arrayClass, net::BitStream& payload, ScriptingArguments& arguments)
+bool ReadArrayArgument(ScriptingClassPtr arrayClass, net::BitStream& payload, ScriptingArguments& arguments)
 {
     ScriptingClassPtr elementClass = ScriptingClassGetElementClass(arrayClass);
     const int elementSize = elementClass ? ArrayElementSize(elementClass) : 0;
@@ -101,7 +101,7 @@ bool ReadArray(ScriptingClassPtr arrayClass, net::BitStream& payload, ScriptingA
 }
 
 // Reads a struct argument into `slot`; false for a struct kind that cannot travel.
-bool ReadStruct(ScriptingClassPtr klass, StatePacker& reader, const NetworkMessageInfo& info, StructSlot& slot,
+bool ReadStructArgument(ScriptingClassPtr klass, StatePacker& reader, const NetworkMessageInfo& info, ArgumentStructSlot& slot,
                 ScriptingArguments& arguments)
 {
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
@@ -131,7 +131,7 @@ bool ReadStruct(ScriptingClassPtr klass, StatePacker& reader, const NetworkMessa
     }
     else if (klass == common.networkMessageInfo)
     {
-        const ManagedMessageInfo managed{info.timestamp, info.sender, info.viewID};
+        const ManagedNetworkMessageInfo managed{info.timestamp, info.sender, info.viewID};
         std::memcpy(slot.bytes, &managed, sizeof managed);
     }
     else
@@ -142,32 +142,32 @@ bool ReadStruct(ScriptingClassPtr klass, StatePacker& reader, const NetworkMessa
 
 // Reads one argument of the parameter's type; false on a mismatch.
 bool ReadArgument(ScriptingTypePtr type, net::BitStream& payload, StatePacker& reader, const NetworkMessageInfo& info,
-                  StructSlot& slot, ScriptingArguments& arguments)
+                  ArgumentStructSlot& slot, ScriptingArguments& arguments)
 {
     switch (ScriptingTypeGetKind(type))
     {
-    case kKindBool:
+    case kArgumentBool:
     {
         bool value = false;
         reader.Serialize(value);
         arguments.AddBoolean(value);
         return true;
     }
-    case kKindInt:
+    case kArgumentInt:
     {
         int32_t value = 0;
         reader.Serialize(value);
         arguments.AddInt(value);
         return true;
     }
-    case kKindFloat:
+    case kArgumentFloat:
     {
         float value = 0.0f;
         reader.Serialize(value, -1.0f);
         arguments.AddFloat(value);
         return true;
     }
-    case kKindString:
+    case kArgumentString:
     {
         std::string text;
         if (!payload.ReadCompressedString(text))
@@ -175,10 +175,10 @@ bool ReadArgument(ScriptingTypePtr type, net::BitStream& payload, StatePacker& r
         arguments.AddString(text);
         return true;
     }
-    case kKindValueType:
-        return ReadStruct(ScriptingClassFromType(type), reader, info, slot, arguments);
-    case kKindArray:
-        return ReadArray(ScriptingClassFromType(type), payload, arguments);
+    case kArgumentValueType:
+        return ReadStructArgument(ScriptingClassFromType(type), reader, info, slot, arguments);
+    case kArgumentArray:
+        return ReadArrayArgument(ScriptingClassFromType(type), payload, arguments);
     default:
         return false;
     }
@@ -186,7 +186,7 @@ bool ReadArgument(ScriptingTypePtr type, net::BitStream& payload, StatePacker& r
 
 // The first script of the game object that declares the call, in component
 // order, runs it; a failing one passes it on.
-class NetworkScripting final : public INetworkScripting
+class ScriptNetworkCalls final : public INetworkScripting
 {
 public:
     bool InvokeRPCOnGameObject(Kyvex::GameObject& gameObject, const std::string& name, net::BitStream& payload,
@@ -200,12 +200,12 @@ public:
             auto* behaviour = dynamic_cast<MonoBehaviour*>(&gameObject.GetComponentAtIndex(i));
             if (behaviour == nullptr)
             {
-                LogError(&contextView, "RPC call failed because the observed object is not a script.");
+                LogCallError(&contextView, "RPC call failed because the observed object is not a script.");
                 return false;
             }
             if (behaviour->GetInstance() == nullptr)
             {
-                LogError(&contextView, ObjectFormat("RPC call failed because the script couldn't be loaded. The "
+                LogCallError(&contextView, ObjectFormat("RPC call failed because the script couldn't be loaded. The "
                                                     "function was '%s'.",
                                                     name.c_str()));
                 return false;
@@ -215,7 +215,7 @@ public:
                 continue;
             if (!ScriptingMethodHasAttribute(method, GetCommonScriptingClasses().rpc))
             {
-                LogError(&contextView, ObjectFormat("RPC call failed because the function '%s' in '%s' does not "
+                LogCallError(&contextView, ObjectFormat("RPC call failed because the function '%s' in '%s' does not "
                                                     "have the RPC attribute. You need to add the RPC attribute in "
                                                     "front of the function declaration",
                                                     name.c_str(), behaviour->GetScriptClassName().c_str()));
@@ -225,7 +225,7 @@ public:
             if (InvokeRPCMethod(*behaviour, method, payload, info))
                 return true;
         }
-        LogError(&contextView, ObjectFormat("RPC call failed because the function '%s' does not exist in any script "
+        LogCallError(&contextView, ObjectFormat("RPC call failed because the function '%s' does not exist in any script "
                                             "attached to'%s'",
                                             name.c_str(), gameObject.GetName()));
         return false;
@@ -246,7 +246,7 @@ public:
         if (stream == nullptr)
             return;
         ManagedNativePointerField<StatePacker>(stream) = &packer;
-        ManagedMessageInfo managed{info.timestamp, info.sender, info.viewID};
+        ManagedNetworkMessageInfo managed{info.timestamp, info.sender, info.viewID};
         ScriptingInvocation invocation(method);
         invocation.target = behaviour->GetInstance();
         invocation.contextInstanceID = behaviour->GetInstanceID();
@@ -278,7 +278,7 @@ public:
     }
 };
 
-NetworkScripting gNetworkScripting;
+ScriptNetworkCalls gScriptNetworkCalls;
 }
 
 bool InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method, net::BitStream& payload,
@@ -286,7 +286,7 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method, net::B
 {
     const int count = ScriptingMethodGetArgumentCount(method);
     StatePacker reader(payload, true);
-    std::array<StructSlot, ScriptingArguments::kCapacity> slots;
+    std::array<ArgumentStructSlot, ScriptingArguments::kCapacity> slots;
     ScriptingInvocation invocation(method);
     bool matched = count <= ScriptingArguments::kCapacity;
     for (int i = 0; matched && i < count; ++i)
@@ -294,7 +294,7 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method, net::B
                                invocation.arguments);
     if (!matched || !reader.IsOk())
     {
-        LogError(&behaviour, ObjectFormat("Failed to invoke arriving RPC method because the parameters didn't match "
+        LogCallError(&behaviour, ObjectFormat("Failed to invoke arriving RPC method because the parameters didn't match "
                                           "the function declaration. '%s' of '%s'.",
                                           ScriptingMethodGetName(method), behaviour.GetScriptClassName().c_str()));
         return false;
@@ -316,7 +316,7 @@ StatePacker* GetBoundStatePacker(ScriptingObjectPtr bitStream)
 
 void InstallNetworkScriptingHooks()
 {
-    SetINetworkScripting(&gNetworkScripting);
+    SetINetworkScripting(&gScriptNetworkCalls);
     SetRPCRegistrationCallback(RegisterScriptRPC);
 }
 

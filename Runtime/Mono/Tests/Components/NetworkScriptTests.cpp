@@ -369,6 +369,21 @@ TEST_F(NetworkScriptTest, AClientsCallIsRelayedAndBufferedOnlyOnItsOwnOrTheServe
     }
 }
 
+TEST_F(NetworkScriptTest, ACallInAGroupTheSenderMayNotUseIsIgnoredWithoutRelay)
+{
+    NetworkManager& server = NewServer();
+    NetworkManager& client = NewClient(server);
+    server.m_DebugLevel = 1;
+    Kyvex::GameObject& object = ViewObject(server, "Server", kSceneView, {"CallTarget"});
+    object.QueryComponent<NetworkView>()->m_Group = 3;
+    const_cast<NetworkPlayerRecord&>(server.GetPlayers()[0]).receivingGroups = ~(1u << 3);
+    LogCapture log;
+    Call(client, "Only", CallPayload(kSceneView, 5, nullptr));
+    EXPECT_TRUE(Pump([&] { return Logged(log, "RPC Only is ignored since the group of the network view is disabled."); }));
+    EXPECT_EQ("", CallStaticForString("NetworkLog", "Take"));
+    EXPECT_TRUE(server.GetBufferedCalls().empty());
+}
+
 TEST_F(NetworkScriptTest, OfTwoScriptsDeclaringTheCallTheSecondRunsOnlyWhenTheFirstFailed)
 {
     NetworkManager& server = NewServer();

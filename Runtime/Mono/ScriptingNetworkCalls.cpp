@@ -206,8 +206,8 @@ public:
             if (behaviour->GetInstance() == nullptr)
             {
                 LogCallError(&contextView, ObjectFormat("RPC call failed because the script couldn't be loaded. The "
-                                                    "function was '%s'.",
-                                                    name.c_str()));
+                                                        "function was '%s'.",
+                                                        name.c_str()));
                 return false;
             }
             ScriptingMethodPtr method = behaviour->FindMessageMethod(name.c_str());
@@ -216,9 +216,9 @@ public:
             if (!ScriptingMethodHasAttribute(method, GetCommonScriptingClasses().rpc))
             {
                 LogCallError(&contextView, ObjectFormat("RPC call failed because the function '%s' in '%s' does not "
-                                                    "have the RPC attribute. You need to add the RPC attribute in "
-                                                    "front of the function declaration",
-                                                    name.c_str(), behaviour->GetScriptClassName().c_str()));
+                                                        "have the RPC attribute. You need to add the RPC attribute in "
+                                                        "front of the function declaration",
+                                                        name.c_str(), behaviour->GetScriptClassName().c_str()));
                 return false;
             }
             payload.SetReadOffset(arguments);
@@ -226,8 +226,8 @@ public:
                 return true;
         }
         LogCallError(&contextView, ObjectFormat("RPC call failed because the function '%s' does not exist in any script "
-                                            "attached to'%s'",
-                                            name.c_str(), gameObject.GetName()));
+                                                "attached to'%s'",
+                                                name.c_str(), gameObject.GetName()));
         return false;
     }
 
@@ -295,8 +295,8 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method, net::B
     if (!matched || !reader.IsOk())
     {
         LogCallError(&behaviour, ObjectFormat("Failed to invoke arriving RPC method because the parameters didn't match "
-                                          "the function declaration. '%s' of '%s'.",
-                                          ScriptingMethodGetName(method), behaviour.GetScriptClassName().c_str()));
+                                              "the function declaration. '%s' of '%s'.",
+                                              ScriptingMethodGetName(method), behaviour.GetScriptClassName().c_str()));
         return false;
     }
     invocation.target = behaviour.GetInstance();

@@ -4,14 +4,16 @@ using System.Runtime.InteropServices;
 
 namespace KyvexEngine
 {
-    // Buffer kinds; 2 and 4 carry a hidden counter.
+    // Buffer kinds; 2 and 4 carry a hidden counter; 256 holds the arguments
+    // of an indirect draw.
     [Flags]
     public enum ComputeBufferType
     {
         Default = 0,
         Raw = 1,
         Append = 2,
-        Counter = 4
+        Counter = 4,
+        IndirectArguments = 256
     }
 
     // A GPU data buffer owned by script code. The first field holds the

@@ -88,6 +88,7 @@ private:
   std::vector<DSPConnection*> outputs_;
   int voice_ = -1;                        // a channel's unit: the voice slot it renders
   SampleBuffer block_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // output of the last block it ran
+  SampleBuffer input_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // a read callback's input of that block
   uint64_t ranAtClock_ = UINT64_MAX;      // DSP clock of that block
 };
 

@@ -88,8 +88,10 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
   if (dsp->bypass_ || !dsp->description_.read)
     return block;
   // The output starts as the input: a read that leaves it alone passes the
-  // sound through.
-  SampleBuffer input = block;
+  // sound through. The unit's own input buffer keeps its storage between
+  // blocks, so processing allocates nothing once running.
+  SampleBuffer& input = dsp->input_;
+  input.assign(block.begin(), block.end());
   dsp->description_.read(&dsp->state_, input.data(), block.data(), unsigned(frames), int(channels), int(channels));
   return block;
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptSampleBuffers.h"
 #include "Runtime/Audio/SoundKitCallbacks.h"
@@ -433,6 +434,10 @@ void AudioManager::ReleaseComponentSounds()
     Object::FindObjectsOfType(AudioReverbZone::kClassID, found, false);
     for (Object* zone : found)
         static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
+    found.clear();
+    Object::FindObjectsOfType(AudioMixer::kClassID, found, false);
+    for (Object* mixer : found)
+        static_cast<AudioMixer*>(mixer)->ReleaseRuntime();
 }
 
 void AudioManager::CleanupBeforeDestroy()
@@ -441,6 +446,7 @@ void AudioManager::CleanupBeforeDestroy()
     m_PlayingSources.clear();
     m_PendingSources.clear();
     m_ReverbZones.clear();
+    m_Mixers.clear();
     if (m_FMODSystem)
     {
         CloseSoundSystem();

@@ -45,6 +45,7 @@ class System;
 
 class AudioEffectPlugin;
 class AudioListener;
+class AudioMixer;
 class AudioReverbZone;
 class AudioSource;
 class ScriptSampleBuffers;
@@ -116,7 +117,14 @@ public:
     // The active reverb zones, updated each frame before the kit.
     void AddReverbZone(AudioReverbZone& zone);
     void RemoveReverbZone(AudioReverbZone& zone);
-    // Every playing source reconnects its output groups.
+    // The mixers, updated each frame (inserting moves a node to the front).
+    void AddMixer(AudioMixer& mixer);
+    void RemoveMixer(AudioMixer& mixer);
+    // Unloads every mixer whose output group belongs to `mixer` (each in
+    // turn unloading the mixers routed into it).
+    void ReleaseMixersRoutedTo(AudioMixer& mixer);
+    // Every playing source reconnects its output groups, then every mixer
+    // its output.
     void RerouteAllSources();
     // DSP clock frames spent paused, and whether a pause runs now.
     uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
@@ -235,6 +243,7 @@ private:
     List<AudioSource> m_PlayingSources;
     List<AudioSource> m_PendingSources;
     List<AudioReverbZone> m_ReverbZones;
+    List<AudioMixer> m_Mixers;
     uint64_t m_AccumulatedPauseTicks = 0;   // DSP clock frames
     uint64_t m_PauseStartTicks = 0;         // DSP clock when the running pause began
     bool m_PauseRecorded = false;           // a pause runs (it may have begun at clock 0)

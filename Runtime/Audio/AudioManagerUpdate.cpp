@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioEffectPlugin.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/AudioPluginInterface.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SoundKitErrors.h"
@@ -57,6 +58,9 @@ void AudioManager::Update()
     if (m_GameTimeClock)
         if (const TimeManager* time = GetTimeManagerPtr())
             system->advanceClockTo(time->GetFrameTime());
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time ? time->GetDeltaTime() : 0.0f;
+    ForEachMember(m_Mixers, [deltaTime](AudioMixer& mixer) { mixer.Update(deltaTime); });
     StartPendingPlays();
     ForEachMember(m_Listeners, [](AudioListener& listener) { listener.Update(); });
     ForEachMember(m_PlayingSources, [](AudioSource& source) { source.Update(); });
@@ -196,9 +200,28 @@ AudioListener* AudioManager::GetFirstListener() const
     return first ? first->GetData() : nullptr;
 }
 
+void AudioManager::AddMixer(AudioMixer& mixer)
+{
+    m_Mixers.push_front(mixer.GetNode());
+}
+
+void AudioManager::RemoveMixer(AudioMixer& mixer)
+{
+    mixer.GetNode().RemoveFromList();
+}
+
+void AudioManager::ReleaseMixersRoutedTo(AudioMixer& mixer)
+{
+    ForEachMember(m_Mixers, [&mixer](AudioMixer& other) {
+        if (other.GetOutputMixer() == &mixer)
+            other.Unload();
+    });
+}
+
 void AudioManager::RerouteAllSources()
 {
     ForEachMember(m_PlayingSources, [](AudioSource& source) { source.ConnectOutputGroups(); });
+    ForEachMember(m_Mixers, [](AudioMixer& mixer) { mixer.ConnectOutput(); });
 }
 
 void AudioManager::NoteDeviceChange(bool driverSet)

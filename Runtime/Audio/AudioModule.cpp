@@ -15,6 +15,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Downloads/WWW.h"
@@ -116,8 +117,7 @@ void CleanupAudioModule()
 }
 } // namespace
 
-// The module's classes in table order; the mixers join them with their own
-// classes.
+// The module's classes in table order, the mixer's three last.
 void RegisterAudioModuleClasses()
 {
     RegisterClassCallbacks(AudioManager::kClassID, AudioManager::RegisterClass, nullptr, nullptr, nullptr);
@@ -141,6 +141,9 @@ void RegisterAudioModuleClasses()
     RegisterClassCallbacks(AudioFilter::kClassID, AudioFilter::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(BaseVideoTexture::kClassID, BaseVideoTexture::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(WebCamTexture::kClassID, WebCamTexture::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioMixer::kClassID, AudioMixer::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioMixerSnapshot::kClassID, AudioMixerSnapshot::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(AudioMixerGroup::kClassID, AudioMixerGroup::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterAudioModuleCallbacks()

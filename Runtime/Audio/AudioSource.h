@@ -48,11 +48,11 @@ class DSP;
 }
 
 class AudioClip;
+class AudioMixerGroup;
 struct AudioSpatializerData;
 
-// The source's output mixer group, stored as "PPtr<AudioMixerGroup>" (the
-// mixer's classes come with the mixer; until then it resolves to nothing
-// the source routes into).
+// The source's output mixer group, stored as "PPtr<AudioMixerGroup>"
+// (resolved with AudioSource::GetOutputMixerGroup).
 struct AudioMixerGroupReference : PPtr<Object>
 {
     static const char* GetTypeString() { return "PPtr<AudioMixerGroup>"; }
@@ -73,6 +73,13 @@ public:
     ~AudioSource() override;
     int GetClassID() const override { return kClassID; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
+    // The output group when the reference names a loaded AudioMixerGroup.
+    AudioMixerGroup* GetOutputMixerGroup() const;
+    // Routes the source into the group (null: the manager's groups) from its next connection on.
+    void SetOutputMixerGroup(const Object* group)
+    {
+        m_OutputAudioMixerGroup.SetInstanceID(group ? group->GetInstanceID() : 0);
+    }
     static void RegisterClass();
     static void InitializeClass();
 
@@ -197,6 +204,8 @@ private:
     bool IsActiveAndEnabled() const;
     bool PrepareToPlay(AudioClip* clip);
     ksound::ChannelGroup* ChooseOutputTarget() const;
+    // Wakes the output group's mixer chain before the source plays into it.
+    void WakeOutputMixers() const;
     void ReleaseSpatializer();
     void ReleaseGroupsAndSpatializer();
     void PlayEffectWithoutClip();

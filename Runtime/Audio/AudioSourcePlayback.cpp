@@ -14,6 +14,7 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/SoundKitErrors.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -52,10 +53,28 @@ void AudioSource::RemoveFromManager()
     ReleaseSoundResources();
 }
 
+AudioMixerGroup* AudioSource::GetOutputMixerGroup() const
+{
+    Object* object = m_OutputAudioMixerGroup.Resolve();
+    return object && object->GetClassID() == AudioMixerGroup::kClassID ? static_cast<AudioMixerGroup*>(object)
+                                                                        : nullptr;
+}
+
+void AudioSource::WakeOutputMixers() const
+{
+    if (const AudioMixerGroup* group = GetOutputMixerGroup())
+        if (AudioMixer* mixer = group->m_AudioMixer.Resolve())
+            mixer->WakeOutputChain();
+}
+
 ksound::ChannelGroup* AudioSource::ChooseOutputTarget() const
 {
-    // Routing into a mixer group comes with the mixer: until then every
-    // source feeds one of the manager's four groups.
+    // The output group's channel group when its mixer gives one, else one
+    // of the manager's four groups.
+    if (const AudioMixerGroup* group = GetOutputMixerGroup())
+        if (AudioMixer* mixer = group->m_AudioMixer.Resolve())
+            if (ksound::ChannelGroup* channelGroup = mixer->GetGroupChannelGroup(group->m_GroupID))
+                return channelGroup;
     const AudioManager& manager = GetAudioManager();
     if (m_BypassListenerEffects)
         return m_IgnoreListenerVolume ? manager.GetChannelGroup_NoFX_IgnoreVolume()
@@ -165,6 +184,7 @@ bool AudioSource::PrepareToPlay(AudioClip* clip)
         return false;
     }
     CreateGroupsAndSpatializer();
+    WakeOutputMixers();
     if (clip && clip->GetLoadState() != SoundHandle::Loaded)
         clip->LoadAudioData();
     return true;

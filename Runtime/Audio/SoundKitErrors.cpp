@@ -39,3 +39,12 @@ bool CheckSoundKitCall(int result, const char* callText, std::source_location wh
     ReportSoundKitError(result, SourceFileOf(where), int(where.line()), callText);
     return false;
 }
+
+bool CheckMixerKitCall(int result, std::source_location where)
+{
+    if (result == 0)
+        return true;
+    ConsolePrintf("FMOD error in %s line %d: code=%s (%d)\n", SourceFileOf(where), int(where.line()),
+                  GetSoundKitErrorString(result), result);
+    return false;
+}

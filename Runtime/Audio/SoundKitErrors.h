@@ -21,3 +21,8 @@ void ReportSoundKitError(int result, const char* file, int line, const char* cal
 // error at `where` and answers false.
 bool CheckSoundKitCall(int result, const char* callText,
                        std::source_location where = std::source_location::current());
+
+// True for a result of 0; otherwise prints "FMOD error in <file> line <line>:
+// code=<kit text> (<code>)" to the console (the mixer graph's reports, which
+// never stop its construction or update) and answers false.
+bool CheckMixerKitCall(int result, std::source_location where = std::source_location::current());

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kRendererNull = 4;
 int g_HostRenderingAPI = 3;
+int g_DeviceLevelOverride = 0;
 GfxDevice* g_Device = nullptr;
 std::atomic<GfxDevice*> g_RealDevice{nullptr};
 std::atomic<std::thread::id> g_RealDeviceThread;
@@ -37,6 +38,7 @@ int RendererOfHostAPI(int api)
 }  // namespace
 
 void SetGfxHostRenderingAPI(int api) { g_HostRenderingAPI = api; }
+void SetGfxDeviceLevelOverride(int level) { g_DeviceLevelOverride = level; }
 int GetGfxHostRenderingAPI() { return g_HostRenderingAPI; }
 
 bool WantsThreadedGfxDevice(int processorCount)
@@ -53,7 +55,7 @@ GfxThreadableDevice* CreateGfxDevice(int renderer)
   {
   case kGfxRendererOpenGLES20:
   case kGfxRendererOpenGLES3x:
-  case kGfxRendererOpenGLCore: return CreateGfxDeviceGLES(kGfxLevelES31Ext);
+  case kGfxRendererOpenGLCore: return CreateGfxDeviceGLES(g_DeviceLevelOverride ? g_DeviceLevelOverride : kGfxLevelES31Ext);
   case kGfxRendererMetal: return CreateGfxDeviceMetal();
   default: return nullptr;
   }

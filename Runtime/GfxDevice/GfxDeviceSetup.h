@@ -24,6 +24,11 @@ class GfxThreadableDevice;
 void SetGfxHostRenderingAPI(int api);
 int GetGfxHostRenderingAPI();
 
+// Test hook: the OpenGL ES device is created at this context level
+// (GfxDeviceLevelGL, 3 for OpenGL ES 3.1) instead of the one the host's
+// API gives, which never reaches 3.1; 0 (the default) clears it.
+void SetGfxDeviceLevelOverride(int level);
+
 // Creates the device for the host's API and makes it current; false (and no
 // device) when no device takes the API or the device's start-up fails.
 bool InitializeGfxDevice();

@@ -115,6 +115,23 @@ namespace KyvexEngine.ImageEffects
         internal const string BlurDirection = "_BlurDirectionPacked";
         internal const string DisplayScale = "_DisplayVelocityScale";
         internal const string SoftDepth = "_SoftZDistance";
+        internal const string CurveParameters = "_CurveParams";
+        internal const string ForegroundOverlap = "_FgOverlap";
+        internal const string LowResolution = "_LowRez";
+        internal const string SpawnThreshold = "_SpawnHeuristic";
+        internal const string BokehParameters = "_BokehParams";
+        internal const string ForegroundMask = "_FgCocMask";
+        internal const string PointsBuffer = "pointBuffer";
+        internal const string ScreenParameters = "_Screen";
+        internal const string ForegroundExtrude = "_ForegroundBlurExtrude";
+        internal const string InverseSize = "_InvRenderTargetSize";
+        internal const string LowBlurTexture = "_TapLowBackground";
+        internal const string MediumBlurTexture = "_TapMedium";
+        internal const string FinalDefocusTexture = "_TapLow";
+        internal const string ForegroundDefocusTexture = "_TapLowForeground";
+        internal const string ForegroundSourceTexture = "_TapHigh";
+        internal const string BokehSourceTexture = "_Source";
+        internal const string BokehSize = "_ArScale";
         internal static readonly string[] FlareTints = { "_TintA", "_TintB", "_TintC", "_TintD" };
     }
 }

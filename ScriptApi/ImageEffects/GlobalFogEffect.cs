@@ -77,11 +77,7 @@ namespace KyvexEngine.ImageEffects
             globalFogMaterial.SetMatrix(EffectParameters.FrustumCorners, FrustumCorners(camera));
             globalFogMaterial.SetVector(EffectParameters.CameraPosition, new Vector4(position.x, position.y, position.z, 0));
             globalFogMaterial.SetVector(EffectParameters.HeightParameters, new Vector4(fogHeight, fdotc, k, heightFogDensity * 0.5f));
-            // How the shader turns depth-buffer values into distances: the
-            // camera's own near and far planes, so the effect does not rely
-            // on what the last camera render left in the engine's globals.
-            float farOverNear = camera.farClipPlane / camera.nearClipPlane;
-            globalFogMaterial.SetVector(EffectParameters.DepthParameters, new Vector4(1.0f - farOverNear, farOverNear, camera.farClipPlane, 0));
+            globalFogMaterial.SetVector(EffectParameters.DepthParameters, DepthParameters(camera));
             globalFogMaterial.SetVector(EffectParameters.DistanceParameters, new Vector4(-Mathf.Max(fogStartOffset, 0.0f), 0, 0, 0));
 
             SceneFog fog = SceneFog.current();

@@ -137,6 +137,17 @@ namespace KyvexEngine.ImageEffects
             EffectDrawing.DrawBorderStrips(target, material);
         }
 
+        // How depth shaders turn depth-buffer values into distances: from
+        // the camera's own near and far planes, so that an effect does not
+        // rely on what the last camera render left in the engine's globals.
+        // 1 / (x r + y) is the depth r's distance over the far plane; z is
+        // the far and w the near plane.
+        protected static Vector4 DepthParameters(Camera camera)
+        {
+            float farOverNear = camera.farClipPlane / camera.nearClipPlane;
+            return new Vector4(1.0f - farOverNear, farOverNear, camera.farClipPlane, camera.nearClipPlane);
+        }
+
         // A temporary of the pool without depth, sampled bilinearly.
         protected static RenderTexture BilinearTemporary(int width, int height, RenderTextureFormat format)
         {

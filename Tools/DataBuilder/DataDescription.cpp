@@ -106,6 +106,7 @@ bool WithBasicType(const std::string& type, Visit&& visit)
 {
     if (type == "bool") visit(bool());
     else if (type == "SInt8") visit(SInt8());
+    else if (type == "char") visit(char());
     else if (type == "UInt8") visit(UInt8());
     else if (type == "SInt16") visit(SInt16());
     else if (type == "UInt16") visit(UInt16());
@@ -1912,6 +1913,36 @@ std::vector<std::vector<UInt8>> MakeFuzzSeedFiles()
         "end\n"
         "script 1 12000\n"
         "external \"library/kyvex default resources\" guid 0 0 14 0\n";
+    // A mixer: two groups, a send into a Duck Volume, two snapshots, an exposed name.
+    static const char* const kMixerSeedObjects =
+        "struct GroupConstant\n  int parentConstantIndex -1\n  UInt32 volumeIndex 0\n  UInt32 pitchIndex 0\n"
+        "  bool mute 0\n  bool solo 0\n  bool bypassEffects 0\n  align\nend\n"
+        "struct GUID\n  UInt32 data[0] 0\n  UInt32 data[1] 0\n  UInt32 data[2] 0\n  UInt32 data[3] 0\nend\n"
+        "struct EffectConstant\n  int type -1\n  UInt32 groupConstantIndex 0\n  UInt32 sendTargetEffectIndex 0\n"
+        "  UInt32 wetMixLevelIndex 0\n  UInt32 prevEffectIndex 0\n  bool bypass 0\n  align\n"
+        "  UInt32[] parameterIndices\nend\n"
+        "struct SnapshotConstant\n  UInt32 nameHash 0\n  float[] values\n  UInt32[] transitionTypes\n"
+        "  UInt32[] transitionIndices\nend\n"
+        "struct AudioMixerConstant\n  GroupConstant[] groups\n  GUID[] groupGUIDs\n  EffectConstant[] effects\n"
+        "  GUID[] effectGUIDs\n  UInt32 numSideChainBuffers 0\n  SnapshotConstant[] snapshots\n"
+        "  GUID[] snapshotGUIDs\n  char[] groupNameBuffer\n  align\n  char[] snapshotNameBuffer\n  align\n"
+        "  char[] pluginEffectNameBuffer\n  align\n  UInt32[] exposedParameterNames\n"
+        "  UInt32[] exposedParameterIndices\nend\n"
+        "object 3 240 AudioMixer\n"
+        "  string m_Name \"Mixer\"\n"
+        "  PPtr<AudioMixerGroup> m_OutputGroup 0 0\n"
+        "  PPtr<AudioMixerGroup> m_MasterGroup 0 0\n"
+        "  PPtr<AudioMixerSnapshot>[] m_Snapshots\n"
+        "  PPtr<AudioMixerSnapshot> m_StartSnapshot 0 0\n"
+        "  float m_SuspendThreshold -80\n"
+        "  bool m_EnableSuspend 1\n"
+        "  align\n"
+        "  AudioMixerConstant m_MixerConstant [ { -1 0 1 0 0 0 } { 0 2 3 1 0 0 } ] [ { 1 0 0 1 } { 1 1 0 1 } ] "
+        "[ { -3 1 1 4 0xFFFFFFFF 0 [ ] } { -5 0 0xFFFFFFFF 0xFFFFFFFF 0xFFFFFFFF 0 [ 5 5 ] } ] "
+        "[ { 2 0 0 1 } { 2 1 0 1 } ] 1 "
+        "[ { 1 [ 0 1 0 1 0 -10 ] [ 4 ] [ 2 ] } { 2 [ 0 1 -80 1 0 -10 ] [ ] [ ] } ] [ { 3 0 0 1 } { 3 1 0 1 } ] "
+        "[ 77 0 65 0 ] [ 83 0 81 0 ] [ ] [ 7 ] [ 2 ]\n"
+        "end\n";
     std::vector<std::vector<UInt8>> seeds;
     for (const char* header : {"file a version 15", "file a version 14 big-endian", "file a version 13 no-type-trees",
                                "file a version 11", "file a version 10", "file a version 9 big-endian", "file a version 8"})
@@ -1922,6 +1953,15 @@ std::vector<std::vector<UInt8>> MakeFuzzSeedFiles()
             continue;
         std::vector<UInt8> bytes;
         if (BuildDescribedFile(description.files[0], bytes, error))
+            seeds.push_back(bytes);
+    }
+    for (const char* header : {"file a version 15", "file a version 14 big-endian"})
+    {
+        DataDescription description;
+        std::string error;
+        std::vector<UInt8> bytes;
+        if (ParseDataDescription(std::string(header) + "\n" + kMixerSeedObjects, description, error) &&
+            BuildDescribedFile(description.files[0], bytes, error))
             seeds.push_back(bytes);
     }
     for (std::vector<UInt8>& mesh : MakeMeshSeedFiles())

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the serialized-file reader for a fixed number of runs with libFuzzer
-# under ASan and UBSan (clang only; skipped when clang is absent). Seeds come
-# from the data builder, so nothing binary is committed.
+# under ASan and UBSan (clang only; skipped when clang is absent), then the
+# same files read as audio mixers (their constant blobs, which come from
+# downloaded bundles, and the constant's validation). Seeds come from the
+# data builder, so nothing binary is committed.
 # Only the serialization sources are built with clang and instrumented; the
 # libraries below them, and the one serialization source that includes the
 # engine log's header (which needs a newer clang), come from the plain build
@@ -40,3 +42,12 @@ rm -rf "$corpus" && mkdir -p "$corpus"
 # The memory limits make any allocation a file can cause beyond the bound a failure.
 "$out/serialized_file_fuzz" -runs=50000 "$FUZZ_TIME_LIMIT" -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=128 \
   -timeout=10 -seed=1 -artifact_prefix="$out/" "$corpus"
+
+fuzz_objects "$out/mixer" "$flags -fsanitize=fuzzer-no-link,address,undefined" \
+  "${sources[@]}" Runtime/Audio/mixer/AudioMixerConstant.cpp Runtime/Audio/Fuzz/MixerFileFuzz.cpp
+clang++ $flags -fsanitize=fuzzer,address,undefined "${FUZZ_OBJECTS[@]}" \
+  "$deps/lib/libkyvex_serialize.a" "$deps/lib/libkyvex_files.a" "$deps/lib/libkyvex_foundation.a" "$deps/lib/libkyvex_platform.a" \
+  "$deps/lib/libkyvex_kit_hostos.a" $(pkg-config --libs libplist-2.0 egl glesv2 fontconfig libcurl libpng openssl) \
+  -lpthread -ldl -o "$out/mixer_file_fuzz"
+"$out/mixer_file_fuzz" -runs=50000 "$FUZZ_TIME_LIMIT" -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=128 \
+  -timeout=10 -seed=1 -artifact_prefix="$out/mixer-" "$corpus"

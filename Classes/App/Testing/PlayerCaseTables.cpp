@@ -12,6 +12,7 @@
 #include "Classes/App/HostShell.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -104,6 +105,7 @@ std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string
     options.home = home;
     options.frames = 0;
     std::string error;
+    SetGfxDeviceLevelOverride(tables.deviceLevel);
     if (!BootHostDevice(options, error))
         return "the device did not boot: " + error;
     HostEntryServices& services = GetHostEntryServices();

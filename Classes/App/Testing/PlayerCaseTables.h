@@ -23,6 +23,7 @@ struct PlayerCaseTables
     std::string assembly;   // the tables' assembly, "KyvexAppTests.dll"
     std::string nameSpace;  // the tables' namespace, "KyvexAppTests"
     void (*addBindings)() = nullptr;  // the tables' own internal calls, or none
+    int deviceLevel = 0;  // 0: the host API's device; 3: OpenGL ES 3.1 (compute), a test hook
 };
 
 // Boots, launches and runs the table; its report: empty when every case

@@ -321,9 +321,15 @@ TEST_F(VideoHelperFixture, PausedPlaybackUploadsNothingAndResumesWhereItWas)
     EXPECT_EQ(player().uploadCount(), uploads);
     EXPECT_FLOAT_EQ(VideoHelperGetCurrentPosition(handle), kept);
 
+    // The first frame after resuming is the kept position's, or a later one
+    // only as far as the wall clock moved on before it was uploaded (a
+    // loaded machine can take a frame or two).
+    const auto resumed = std::chrono::steady_clock::now();
     ASSERT_TRUE(VideoHelperPlay(handle, false, kept));
     ASSERT_EQ(NextUpload(), 1);
-    EXPECT_NEAR(ShownFrame(), kept * 10, 1.01);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count();
+    EXPECT_GE(ShownFrame(), kept * 10 - 1.01);
+    EXPECT_LE(ShownFrame(), (kept + waited) * 10 + 1.01);
     EXPECT_TRUE(VideoHelperStop(handle));
     EXPECT_EQ(VideoHelperGetStatus(handle), kMediaStopped);
     EXPECT_EQ(VideoHelperGetCurrentPosition(handle), 0);

@@ -12,17 +12,6 @@ uintptr_t AlignUp(uintptr_t value, uint64_t alignment)
 }
 } // namespace
 
-void* TorvaneAllocator::Allocate(uint64_t size, uint64_t alignment)
-{
-    return AllocateMemory(size, alignment, m_Label, kAllocateOptionNone, __FILE__, __LINE__);
-}
-
-void TorvaneAllocator::Deallocate(void* pointer)
-{
-    if (pointer != nullptr)
-        FreeMemory(pointer, m_Label);
-}
-
 // Each block starts with this header; its data start is the first 16-byte
 // boundary after it.
 struct ChainedAllocator::Block

@@ -1,8 +1,7 @@
 #pragma once
-// The three allocators of the animation runtime's blobs (the interface is
-// the transfers', Serialize/Transfer/BlobAllocator.h):
-//   TorvaneAllocator  forwards to the labelled memory manager; records are
-//                     freed one by one by the runtime's destroy operations;
+// The allocators of the animation runtime's blobs besides the labelled one
+// (TorvaneAllocator, with the interface in Serialize/Transfer/BlobAllocator.h,
+// where the audio mixer's blobs take it too):
 //   ChainedAllocator  serves a chain of large blocks and frees only all at
 //                     once; the owner of a constant blob (avatar, clip,
 //                     controller) embeds one, reserves the blob's byte size
@@ -41,19 +40,6 @@ T* NewFilledArray(uint64_t count, const T& value, Allocator& allocator)
             new (elements + i) T(value);
     return elements;
 }
-
-class TorvaneAllocator : public Allocator
-{
-public:
-    explicit TorvaneAllocator(MemLabelIdentifier label) : m_Label(label) {}
-    // An allocation failure is reported by the memory manager (out of memory).
-    void* Allocate(uint64_t size, uint64_t alignment) override;
-    void Deallocate(void* pointer) override;  // null is ignored
-    MemLabelIdentifier GetLabel() const { return m_Label; }
-
-private:
-    MemLabelIdentifier m_Label;
-};
 
 class ChainedAllocator : public Allocator
 {

@@ -33,6 +33,20 @@ DuckVolumeData* DuckData(AudioEffectState* state)
     return static_cast<DuckVolumeData*>(state->effectData);
 }
 
+// Frames of `Channels` samples times a gain growing by `step` a frame; the
+// gain after the last frame.
+template<int Channels>
+float ApplyGainRamp(const float* in, float* out, unsigned frames, float gain, float step)
+{
+    for (unsigned frame = 0; frame < frames; ++frame)
+    {
+        for (int channel = 0; channel < Channels; ++channel)
+            out[size_t(frame) * Channels + size_t(channel)] = in[size_t(frame) * Channels + size_t(channel)] * gain;
+        gain += step;
+    }
+    return gain;
+}
+
 // The detector's coefficient for a time constant: 1 (follow at once) for no time.
 float DetectorCoefficient(int channels, float seconds, uint32_t sampleRate)
 {
@@ -196,14 +210,19 @@ int ProcessGroupFader(AudioEffectState* state, float* in, float* out, unsigned f
     const bool ramps = (fader->flags & kGroupFaderApplyGain) && std::fabs(target - 1.0f) >= 0.001f;
     float gain = ramps ? fader->currentGain : 1.0f;
     const float step = ramps ? (target - gain) / float(frames) : 0.0f;
-    for (unsigned frame = 0; frame < frames; ++frame)
-    {
-        const float* from = in + size_t(frame) * size_t(inChannels);
-        float* to = out + size_t(frame) * size_t(outChannels);
-        for (int channel = 0; channel < outChannels; ++channel)
-            to[channel] = channel < common ? from[channel] * gain : 0.0f;
-        gain += step;
-    }
+    if (inChannels == 2 && outChannels == 2)
+        gain = ApplyGainRamp<2>(in, out, frames, gain, step);
+    else
+        for (unsigned frame = 0; frame < frames; ++frame)
+        {
+            const float* from = in + size_t(frame) * size_t(inChannels);
+            float* to = out + size_t(frame) * size_t(outChannels);
+            for (int channel = 0; channel < common; ++channel)
+                to[channel] = from[channel] * gain;
+            for (int channel = common; channel < outChannels; ++channel)
+                to[channel] = 0.0f;
+            gain += step;
+        }
     if (ramps)
         fader->currentGain = gain;
     else if (fader->flags & kGroupFaderApplyGain)

@@ -185,8 +185,21 @@ void GfxDeviceGLES::BindRandomWriteTargets()
     if (m_RandomWrite.textures[index])
       BindImageTexture(m_RandomWrite.textures[index], index);
     else if (m_RandomWrite.buffers[index])
+    {
       BindComputeBuffer(m_RandomWrite.buffers[index], index, true);
+      BindComputeBufferCounter(m_RandomWrite.buffers[index], index);
+    }
   }
+}
+
+void GfxDeviceGLES::BindComputeBufferCounter(ComputeBufferID id, int binding)
+{
+  auto it = m_ComputeBuffers.find(id);
+  if (id == 0 || binding < 0 || it == m_ComputeBuffers.end() || !it->second.counter ||
+      binding >= GetGpuCaps().gl.maxAtomicCounterBufferBindings)
+    return;
+  m_Api.BindAtomicCounterBufferBase(binding, it->second.counter->GetName());
+  it->second.counter->MarkUsed();
 }
 
 bool GfxDeviceGLES::SetRandomWriteSlot(int index)
@@ -214,6 +227,15 @@ void GfxDeviceGLES::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer
     return;
   m_RandomWrite.buffers[index] = buffer;
   m_RandomWrite.textures[index] = 0;
+  // An append buffer bound for writing starts empty, as each frame's
+  // appends must not pile onto the last frame's.
+  auto it = m_ComputeBuffers.find(buffer);
+  if (it != m_ComputeBuffers.end() && it->second.counter)
+  {
+    IssueMemoryBarrier(it->second.writeCounter, kBarrierBufferUpdate);
+    const uint32_t zero = 0;
+    it->second.counter->Upload(0, sizeof(zero), &zero);
+  }
 }
 
 void GfxDeviceGLES::ClearRandomWriteTargets() { m_RandomWrite = RandomWriteTargets{}; }

@@ -220,6 +220,10 @@ public:
   // Binds a compute buffer's storage to a shader-storage binding; with
   // written, the buffer counts as written by the GPU from now on.
   void BindComputeBuffer(ComputeBufferID id, int binding, bool written);
+  // Binds the hidden counter of an append or counter buffer to an
+  // atomic-counter binding (the counter a shader's "<block>_counter" names);
+  // a buffer without a counter binds nothing.
+  void BindComputeBufferCounter(ComputeBufferID id, int binding);
   // Binds a render texture as a write-only image on a unit.
   void BindImageTexture(TextureID texture, int unit);
 

@@ -615,6 +615,17 @@ const uint8_t* GlslGpuProgramGLES::ApplyProgram(const GpuProgramParameters& para
       applyValue(param, index);
   }
   values = params.BindTextures(m_Device, kShaderStageFragment, values);
-  // Storage buffers are bound by the compute path; their IDs are skipped here.
-  return values + params.GetBufferParams().size() * sizeof(ComputeBufferID);
+  // Storage buffers a material names (a points buffer a vertex stage reads),
+  // with their counters when the program names one.
+  for (const GpuProgramParameters::BufferParameter& param : params.GetBufferParams())
+  {
+    ComputeBufferID id = 0;
+    std::memcpy(&id, values, sizeof(id));
+    values += sizeof(id);
+    if (id == 0 || param.index < 0)
+      continue;
+    m_Device.BindComputeBuffer(id, param.index, false);
+    m_Device.BindComputeBufferCounter(id, param.value);
+  }
+  return values;
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Bindings/ManagedNativePointer.h"
+#include "Runtime/Mono/Bindings/ScriptBlitObserver.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 
@@ -35,6 +36,12 @@ void ComputeBuffer_InternalSetData(ScriptingObjectPtr self, ScriptingArrayPtr da
 
 void ComputeBuffer_CopyCount(ScriptingObjectPtr source, ScriptingObjectPtr destination, int destinationOffset)
 {
+    ScriptBlitEvent event;
+    event.kind = ScriptBlitEvent::kCopyCount;
+    event.buffer = ManagedNativePointer<ComputeBuffer>(source);
+    event.otherBuffer = ManagedNativePointer<ComputeBuffer>(destination);
+    event.offset = destinationOffset;
+    ReportScriptBlit(event);
     ComputeBuffer::CopyCount(ManagedNativePointer<ComputeBuffer>(source), ManagedNativePointer<ComputeBuffer>(destination),
                              uint32_t(destinationOffset));
 }

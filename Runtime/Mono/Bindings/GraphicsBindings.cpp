@@ -47,6 +47,12 @@ void Graphics_DrawProceduralIndirect(int topology, ScriptingObjectPtr buffer, in
         ErrorString("Graphics.DrawProceduralIndirect with null buffer");
         return;
     }
+    ScriptBlitEvent event;
+    event.kind = ScriptBlitEvent::kIndirectDraw;
+    event.pass = topology;
+    event.buffer = native;
+    event.offset = argumentsOffset;
+    ReportScriptBlit(event);
     DrawProceduralIndirect(GetGfxDevice(), topology, native->GetHandle(), static_cast<uint32_t>(argumentsOffset));
 }
 
@@ -73,13 +79,24 @@ void Graphics_SetRTSimple(const ScriptRenderBuffer* color, const ScriptRenderBuf
     SetRenderTargetFromBuffers(*color, *depth, mipLevel, face);
 }
 
-void Graphics_ClearRandomWriteTargets() { GetGfxDevice().ClearRandomWriteTargets(); }
+void Graphics_ClearRandomWriteTargets()
+{
+    ScriptBlitEvent event;
+    event.kind = ScriptBlitEvent::kClearRandomWrites;
+    ReportScriptBlit(event);
+    GetGfxDevice().ClearRandomWriteTargets();
+}
 
 void Graphics_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr buffer)
 {
     const ComputeBuffer* native = ManagedNativePointer<ComputeBuffer>(buffer);
     if (native == nullptr)
         ScriptingRaiseNullException("GetRef");
+    ScriptBlitEvent event;
+    event.kind = ScriptBlitEvent::kRandomWriteBuffer;
+    event.pass = index;
+    event.buffer = native;
+    ReportScriptBlit(event);
     GetGfxDevice().SetRandomWriteTargetBuffer(index, native->GetHandle());
 }
 

@@ -1,5 +1,8 @@
 #include "Runtime/Procedural/Tests/KitCallRecorder.h"
 
+#include <chrono>
+#include <thread>
+
 #include "Kits/Procedural/Procedural.h"
 
 KitCallRecorder& GetKitCalls()
@@ -39,6 +42,8 @@ unsigned int __wrap_substanceHandleCompute(SubstanceHandle* handle, unsigned int
     std::lock_guard lock(GetKitCalls().mutex);
     ++GetKitCalls().computes;
   }
+  while (GetKitCalls().holdComputes.load())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return __real_substanceHandleCompute(handle, flags);
 }
 unsigned int __real_substanceHandleQueueOutputs(SubstanceHandle*, unsigned int, const unsigned int*, unsigned int,

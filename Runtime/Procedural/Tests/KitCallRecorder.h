@@ -1,6 +1,7 @@
 #pragma once
 // Records the render-engine calls the procedural-texture system makes (from
 // the worker or the test thread) through link-time wrappers.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,9 @@ struct KitCallRecorder
   std::vector<uint64_t> budgets;
   std::vector<std::vector<unsigned int>> queued; // value-pass queues (flags 2)
   int computes = 0;
+  // While set, a compute waits before it starts, so that a test can let the
+  // frame that hands work over end before the worker asks anything of it.
+  std::atomic<bool> holdComputes{false};
 
   void Clear()
   {

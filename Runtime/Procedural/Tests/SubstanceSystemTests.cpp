@@ -38,29 +38,21 @@ TEST_F(SubstanceSystemTest, ABusyWorkerTakesTheMainQueueOnALaterFrame)
 {
   Texture2D& picture = MakePicture({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
   ProceduralMaterial& material = MakeMaterial(kSubstanceLoadingGenerated, 0, {kSampleImage}, &picture);
-  // Link, then hand a computation over until the worker stops at the image
-  // input, waiting for this thread to serve the texture. (The Update that
-  // hands over also serves a request the worker made at once, so that can
-  // take more than one try; each try sets the image again, so the next
-  // computation asks for it again.)
+  // Link, then hand a computation over and let it start only once the
+  // frame that handed it over has ended, so that the worker stops at the
+  // image input, waiting for this thread to serve the texture.
   system->Update(0);
   ASSERT_TRUE(WaitUntil([&] { return !system->IsWorkerBusy(); }));
+  ASSERT_TRUE(RunUntilIdle());
   SubstanceInputValue image;
   image.texture = picture.GetInstanceID();
-  bool waiting = false;
-  for (int attempt = 0; attempt < 50 && !waiting; ++attempt)
-  {
-    if (attempt > 0)
-    {
-      ASSERT_TRUE(RunUntilIdle()); // the last try's results delivered first
-      material.SetInputValue(material.GetInputs()[3], image);
-      material.RebuildTextures();
-    }
-    system->Update(0);
-    ASSERT_TRUE(WaitUntil([&] { return system->IsWaitingForTextureInput() || !system->IsWorkerBusy(); }));
-    waiting = system->IsWaitingForTextureInput();
-  }
-  ASSERT_TRUE(waiting);
+  material.SetInputValue(material.GetInputs()[3], image);
+  material.RebuildTextures();
+  GetKitCalls().holdComputes.store(true);
+  system->Update(0);
+  GetKitCalls().holdComputes.store(false);
+  ASSERT_TRUE(WaitUntil([&] { return system->IsWaitingForTextureInput() || !system->IsWorkerBusy(); }));
+  ASSERT_TRUE(system->IsWaitingForTextureInput());
   material.RebuildTextures();
   ASSERT_EQ(system->CountMainQueue(kSubstanceCompute), 1u);
   system->Update(0); // serves the texture, but the worker was busy at the hand-over

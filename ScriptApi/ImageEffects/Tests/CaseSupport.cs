@@ -4,6 +4,7 @@ using System.Runtime.CompilerServices;
 using KyvexEngine;
 using Object = KyvexEngine.Object;
 using KyvexEngine.ImageEffects;
+using KyvexEngineTests;
 
 namespace KyvexImageEffectsTests
 {
@@ -24,7 +25,10 @@ namespace KyvexImageEffectsTests
 
     // The test host's recorder of blits and temporaries: one line each,
     // "copy a -> b", "blit a -> b pass n" (or "all", or "no material"),
-    // "taps a -> b x,y ...", "get tN WxH depth d format f", "release tN".
+    // "taps a -> b x,y ...", "get tN WxH depth d format f", "release tN";
+    // compute buffers by their shape (count x stride): "random write i CxS",
+    // "clear random writes", "copy count CxS -> CxS at o",
+    // "draw indirect topology k from CxS at o".
     public static class BlitRecorder
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Start();
@@ -110,6 +114,26 @@ namespace KyvexImageEffectsTests
                             shader = Find(shaders[i, 1]);
                     field.SetValue(effect, shader);
                 }
+        }
+
+        // What every depth effect shares: without its shaders a frame is a
+        // copy; on a device without depth textures the effect (from make)
+        // disables itself and copies.
+        public static void ExpectCopiesWithoutShadersOrDepth<T>(CaseTable t, Func<string, T> make, RenderTexture source,
+                                                               RenderTexture destination) where T : MonoBehaviour
+        {
+            T effect = CameraObject("no shader").AddComponent<T>();
+            t.Same(Frame(effect, source, destination), "copy src -> dst\n", "without its shaders a copy");
+            Object.DestroyImmediate(effect.gameObject);
+            EffectDevice.supportsFormat = format => format != RenderTextureFormat.Depth;
+            try
+            {
+                effect = make("no depth");
+                t.Same(Frame(effect, source, destination), "copy src -> dst\n", "without depth textures a copy");
+                t.That(!effect.enabled, "without depth textures the effect disables itself");
+            }
+            finally { EffectDevice.Reset(); }
+            Object.DestroyImmediate(effect.gameObject);
         }
 
         public static RenderTexture Target(int width, int height)

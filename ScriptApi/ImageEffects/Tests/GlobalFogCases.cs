@@ -35,17 +35,7 @@ namespace KyvexImageEffectsTests
                 RenderTexture destination = Fixture.Target(16, 16);
                 try
                 {
-                    {
-                        GlobalFogEffect effect = Fixture.CameraObject("no shader").AddComponent<GlobalFogEffect>();
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without its shader a copy");
-                        Object.DestroyImmediate(effect.gameObject);
-                        effect = Make("no depth");
-                        EffectDevice.supportsFormat = format => format != RenderTextureFormat.Depth;
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without depth textures a copy");
-                        t.That(!effect.enabled, "without depth textures the effect disables itself");
-                        EffectDevice.Reset();
-                        Object.DestroyImmediate(effect.gameObject);
-                    }
+                    Fixture.ExpectCopiesWithoutShadersOrDepth<GlobalFogEffect>(t, Make, gradient, destination);
 
                     {
                         GlobalFogEffect effect = Make("parameters");

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Bindings/ScriptBlitObserver.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 
 #include <cstdio>
@@ -50,6 +51,14 @@ std::string Offsets(const ScriptBlitEvent& event)
     return text;
 }
 
+// A compute buffer by its shape: "count x stride".
+std::string BufferShape(const ComputeBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return "none";
+    return std::to_string(buffer->GetCount()) + "x" + std::to_string(buffer->GetStride());
+}
+
 void Record(const ScriptBlitEvent& event)
 {
     BlitRecorder& r = g_Recorder;
@@ -78,6 +87,20 @@ void Record(const ScriptBlitEvent& event)
                    std::to_string(event.depthBits) + " format " + std::to_string(event.format) + "\n";
         break;
     }
+    case ScriptBlitEvent::kRandomWriteBuffer:
+        r.lines += "random write " + std::to_string(event.pass) + " " + BufferShape(event.buffer) + "\n";
+        break;
+    case ScriptBlitEvent::kClearRandomWrites:
+        r.lines += "clear random writes\n";
+        break;
+    case ScriptBlitEvent::kCopyCount:
+        r.lines += "copy count " + BufferShape(event.buffer) + " -> " + BufferShape(event.otherBuffer) + " at " +
+                   std::to_string(event.offset) + "\n";
+        break;
+    case ScriptBlitEvent::kIndirectDraw:
+        r.lines += "draw indirect topology " + std::to_string(event.pass) + " from " + BufferShape(event.buffer) + " at " +
+                   std::to_string(event.offset) + "\n";
+        break;
     case ScriptBlitEvent::kReleaseTemporary:
         if (event.destination != nullptr)
             r.liveTemporaries.erase(event.destination->GetInstanceID());
@@ -119,11 +142,13 @@ void AddRecorderBindings()
                              SCRIPTING_BINDING(BlitRecorder_LiveTemporaries));
 }
 
-void Table(const char* table)
+// deviceLevel 3: the device at OpenGL ES 3.1, which reports compute.
+void Table(const char* table, int deviceLevel = 0)
 {
     PlayerCaseTables tables{BuildTreePath(KYVEX_IMAGE_EFFECTS_CASE_BUNDLE), "KyvexImageEffectsTests.dll",
                             "KyvexImageEffectsTests"};
     tables.addBindings = AddRecorderBindings;
+    tables.deviceLevel = deviceLevel;
     ExpectCaseTableHolds(tables, table);
 }
 
@@ -141,7 +166,9 @@ TEST(ImageEffectsCases, SunShaftsRoundsAndSky) { Table("SunShaftsCases"); }
 TEST(ImageEffectsCases, GlobalFogParametersAndPlanes) { Table("GlobalFogCases"); }
 TEST(ImageEffectsCases, AmbientOcclusionChecksSequencesAndCrease) { Table("OcclusionCases"); }
 TEST(ImageEffectsCases, AmbientObscuranceSequences) { Table("ObscuranceCases"); }
-TEST(ImageEffectsCases, CameraMotionBlurFiltersAndHiddenCamera) { Table("MotionBlurCases"); }
+TEST(ImageEffectsCases, CameraMotionBlurFiltersAndHiddenCamera) { Table("MotionBlurCases", 3); }
+TEST(ImageEffectsCases, LensBlurFilterSpritesAndComputeBuffers) { Table("LensBlurCases", 3); }
+TEST(ImageEffectsCases, LegacyDepthOfFieldSizesBokehAndForeground) { Table("LegacyDepthOfFieldCases"); }
 }
 
 int main(int argc, char** argv)

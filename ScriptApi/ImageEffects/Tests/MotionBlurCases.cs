@@ -28,17 +28,7 @@ namespace KyvexImageEffectsTests
                 RenderTexture destination = Fixture.Target(16, 16);
                 try
                 {
-                    {
-                        CameraMotionBlurEffect effect = Fixture.CameraObject("no shader").AddComponent<CameraMotionBlurEffect>();
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without its shader a copy");
-                        Object.DestroyImmediate(effect.gameObject);
-                        EffectDevice.supportsFormat = format => format != RenderTextureFormat.Depth;
-                        effect = Make("no depth");
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without depth textures a copy");
-                        t.That(!effect.enabled, "without depth textures the effect disables itself");
-                        EffectDevice.Reset();
-                        Object.DestroyImmediate(effect.gameObject);
-                    }
+                    Fixture.ExpectCopiesWithoutShadersOrDepth<CameraMotionBlurEffect>(t, Make, gradient, destination);
 
                     {
                         CameraMotionBlurEffect effect = Make("sequences");
@@ -89,12 +79,10 @@ namespace KyvexImageEffectsTests
                                "filter 3 without compute runs the tiled filter 2: " + lines);
                         t.Same(effect.velocityLimit, 10.0f, "and clamps the limit as filter 2 does");
                         t.That(!(Material)Fixture.Get(effect, "computeFilterMaterial"), "the compute-capable material is never made");
-                        // A device reporting compute (shader level 50), as GLES 3.1 and up do.
-                        EffectDevice.supportsComputeShaders = () => true;
-                        EffectDevice.graphicsShaderLevel = () => 50;
+                        // This table's device reports compute (shader level 50), as GLES 3.1 and up do.
+                        t.That(SystemInfo.graphicsShaderLevel >= 50 && SystemInfo.supportsComputeShaders, "the device reports compute");
                         effect.velocityLimit = 30;
                         lines = Fixture.Frame(effect, gradient, destination);
-                        EffectDevice.Reset();
                         t.That(lines.EndsWith("blit t1 -> t2 pass 0\nblit t2 -> t3 pass 1\nblit src -> dst pass 2\nrelease t1\nrelease t2\nrelease t3\n") &&
                                (Material)Fixture.Get(effect, "computeFilterMaterial"),
                                "with compute, filter 3 runs on the compute-capable material: " + lines);

@@ -25,17 +25,7 @@ namespace KyvexImageEffectsTests
                 RenderTexture destination = Fixture.Target(16, 16);
                 try
                 {
-                    {
-                        AmbientObscuranceEffect effect = Fixture.CameraObject("no shader").AddComponent<AmbientObscuranceEffect>();
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without its shader a copy");
-                        Object.DestroyImmediate(effect.gameObject);
-                        EffectDevice.supportsFormat = format => format != RenderTextureFormat.Depth;
-                        effect = Make("no depth");
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without depth textures a copy");
-                        t.That(!effect.enabled, "without depth textures the effect disables itself");
-                        EffectDevice.Reset();
-                        Object.DestroyImmediate(effect.gameObject);
-                    }
+                    Fixture.ExpectCopiesWithoutShadersOrDepth<AmbientObscuranceEffect>(t, Make, gradient, destination);
                     {
                         AmbientObscuranceEffect effect = Make("sequences");
                         string g = " depth 0 format " + (int)RenderTextureFormat.Default + "\n";

@@ -34,20 +34,7 @@ namespace KyvexImageEffectsTests
                 RenderTexture destination = Fixture.Target(16, 16);
                 Color32[] original = Fixture.Read(gradient);
 
-                {
-                    SunShaftsEffect effect = Fixture.CameraObject("no shader").AddComponent<SunShaftsEffect>();
-                    t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without its shaders a copy");
-                    Object.DestroyImmediate(effect.gameObject);
-                    effect = Make("no depth");
-                    EffectDevice.supportsFormat = format => format != RenderTextureFormat.Depth;
-                    try
-                    {
-                        t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "without depth textures a copy");
-                        t.That(!effect.enabled, "without depth textures the effect disables itself");
-                    }
-                    finally { EffectDevice.Reset(); }
-                    Object.DestroyImmediate(effect.gameObject);
-                }
+                Fixture.ExpectCopiesWithoutShadersOrDepth<SunShaftsEffect>(t, Make, gradient, destination);
 
                 {
                     SunShaftsEffect effect = Make("defaults");

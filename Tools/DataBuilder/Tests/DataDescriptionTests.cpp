@@ -175,15 +175,19 @@ TEST(DataDescription, NestedRecordsAreBoundedInDepthAndSize)
 TEST(DataDescription, FuzzSeedsAreValidFiles)
 {
     std::vector<std::vector<UInt8>> seeds = MakeFuzzSeedFiles();
-    // Seven described files, then the mesh files.
-    EXPECT_EQ(seeds.size(), 7u + MakeMeshSeedFiles().size());
+    // Seven described files, two with an audio mixer (both byte orders), then the mesh files.
+    EXPECT_EQ(seeds.size(), 9u + MakeMeshSeedFiles().size());
     for (size_t i = 0; i < seeds.size(); ++i)
     {
         Opened opened;
         EXPECT_EQ(opened.file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(seeds[i]), 0), kSerializedFileOpened);
-        if (i >= 7)
+        if (i >= 9)
         {
             EXPECT_EQ(opened.file->GetClassIDOf(kMeshFixtureLocalID), 43);
+        }
+        else if (i >= 7)
+        {
+            EXPECT_EQ(opened.file->GetClassIDOf(3), 240);
         }
         // The script component refers to the built-in resources' script 12000
         // (old versions keep 32-bit path IDs, which these seeds do not write).

@@ -154,6 +154,37 @@ TEST(DeviceCompute, TheHiddenCounterCopiesIntoAnotherBuffer)
     device.DestroyComputeBuffer(id);
 }
 
+// An append buffer bound as a random-write target: its counter is the
+// kernel's "<block>_counter" at the target's index and starts from zero at
+// every binding, so two dispatches each count their own appends.
+TEST(DeviceCompute, AnAppendTargetCountsEachBindingsAppendsFromZero)
+{
+  if (GetDeviceTestContext().level < kGfxLevelES31)
+    GTEST_SKIP() << "no compute at this level";
+  GfxDeviceGLES& device = Device();
+  ComputeProgramHandle program = Build(
+      "#version 310 es\nlayout(local_size_x = 4) in;\nlayout(binding = 1, offset = 0) uniform atomic_uint Out_counter;\n"
+      "layout(std430, binding = 1) buffer Out { uint v[]; };\n"
+      "void main() { if (gl_GlobalInvocationID.x % 2u == 0u) v[atomicCounterIncrement(Out_counter)] = 7u; }\n");
+  ASSERT_NE(program, nullptr);
+  const ComputeBufferID appended = device.CreateComputeBufferID(), arguments = device.CreateComputeBufferID();
+  device.CreateComputeBuffer(appended, 16, 4, 2);
+  device.CreateComputeBuffer(arguments, 4, 4, 256);
+  for (int round = 0; round < 2; ++round)
+  {
+    device.SetRandomWriteTargetBuffer(1, appended);
+    device.DispatchComputeProgram(program, 3, 1, 1);  // 12 invocations, 6 appends
+    device.ClearRandomWriteTargets();
+    device.CopyComputeBufferCount(appended, arguments, 0);
+    uint32_t count = 0;
+    device.GetComputeBufferData(arguments, &count, sizeof(count));
+    EXPECT_EQ(count, 6u) << "round " << round;
+  }
+  device.DestroyComputeBuffer(appended);
+  device.DestroyComputeBuffer(arguments);
+  device.DestroyComputeProgram(program);
+}
+
 TEST(DeviceCompute, KernelResourcesBindBuffersReadAndWritten)
 {
   GfxDeviceGLES& device = Device();

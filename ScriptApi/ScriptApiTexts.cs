@@ -39,6 +39,8 @@ namespace KyvexEngine
         public const string MatrixFormat = "{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n";
         public const string MatrixTextsFormat = "{0}\t{1}\t{2}\t{3}\n{4}\t{5}\t{6}\t{7}\n{8}\t{9}\t{10}\t{11}\n{12}\t{13}\t{14}\t{15}\n";
         public const string ResolutionFormat = "{0} x {1} @ {2}Hz";
+        public const string SceneViewIDFormat = "SceneID: {0} Level Prefix: {1}";
+        public const string AllocatedViewIDFormat = "AllocatedID: {0}";
 
         // Events
         public const string EventTextSeparator = " ";

@@ -547,11 +547,8 @@ void Peer::UnregisterRpc(const std::string& name)
     m_Rpcs.erase(name);
 }
 
-bool Peer::Rpc(const std::string& name, const BitStream* payload, PacketPriority priority,
-               PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
-               const uint64_t* timestamp)
+void Peer::WriteRpc(BitStream& call, const std::string& name, const BitStream* payload, const uint64_t* timestamp)
 {
-    BitStream call;
     call.Write(static_cast<uint8_t>(kIdRpc));
     call.WriteCompressedString(name);
     call.WriteBit(timestamp != nullptr);
@@ -563,7 +560,26 @@ bool Peer::Rpc(const std::string& name, const BitStream* payload, PacketPriority
     bits.ResetReadPointer();
     call.Write(static_cast<uint32_t>(bits.GetNumberOfBitsUsed()));
     call.WriteUnreadBitsOf(bits);
+}
+
+bool Peer::Rpc(const std::string& name, const BitStream* payload, PacketPriority priority,
+               PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
+               const uint64_t* timestamp)
+{
+    BitStream call;
+    WriteRpc(call, name, payload, timestamp);
     return Send(call, priority, reliability, channel, address, broadcast);
+}
+
+bool Peer::RelayedRpc(uint8_t relayIdentifier, const SystemAddress& destination, const std::string& name,
+                      const BitStream* payload, PacketPriority priority, PacketReliability reliability, uint8_t channel,
+                      const SystemAddress& relay, const uint64_t* timestamp)
+{
+    BitStream call;
+    call.Write(relayIdentifier);
+    WriteSystemAddress(call, destination);
+    WriteRpc(call, name, payload, timestamp);
+    return Send(call, priority, reliability, channel, relay, false);
 }
 
 std::string Peer::HandleRpcPacket(const uint8_t* data, size_t length, const SystemAddress& sender)

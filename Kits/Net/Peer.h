@@ -149,6 +149,12 @@ public:
     bool Rpc(const std::string& name, const BitStream* payload, PacketPriority priority,
              PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
              const uint64_t* timestamp);
+    // The same call sent to `relay` behind a header of `relayIdentifier` and
+    // the destination's address, for a relay that hands the call on to
+    // `destination`.
+    bool RelayedRpc(uint8_t relayIdentifier, const SystemAddress& destination, const std::string& name,
+                    const BitStream* payload, PacketPriority priority, PacketReliability reliability, uint8_t channel,
+                    const SystemAddress& relay, const uint64_t* timestamp);
     // Runs the call in an identifier-11 packet; an empty text on success,
     // else what went wrong.
     std::string HandleRpcPacket(const uint8_t* data, size_t length, const SystemAddress& sender);
@@ -175,6 +181,7 @@ private:
     Connection* FindConnected(const SystemAddress& address) const;
     Connection* FindAny(const SystemAddress& address) const;
     void ForgetConnection(ENetPeer* peer);
+    static void WriteRpc(BitStream& call, const std::string& name, const BitStream* payload, const uint64_t* timestamp);
     static int InterceptDatagram(ENetHost* host, ENetEvent* event);
 
     ENetHost* m_Host = nullptr;

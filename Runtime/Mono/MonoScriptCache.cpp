@@ -17,7 +17,7 @@
 
 namespace
 {
-RPCMethodCallback g_RPCMethodCallback = nullptr;
+RPCRegistrationCallback g_RPCRegistrationCallback = nullptr;
 
 const char* const kSlotNames[kScriptMethodSlotCount] = {
     "Update", "LateUpdate", "FixedUpdate", "Awake", "Start", "Main", "OnRenderObject", "OnEnable", "OnDisable",
@@ -261,7 +261,7 @@ int EngineMessageCount()
 
 void ReportRPCMethods(const BuildContext& build)
 {
-    if (g_RPCMethodCallback == nullptr || build.common.rpc == nullptr)
+    if (g_RPCRegistrationCallback == nullptr || build.common.rpc == nullptr)
         return;
     std::vector<ScriptingMethodPtr> chain;
     for (ScriptingClassPtr current = build.klass; current; current = ScriptingClassGetParent(current))
@@ -272,7 +272,7 @@ void ReportRPCMethods(const BuildContext& build)
     }
     for (ScriptingMethodPtr method : chain)
         if (ScriptingMethodIsInstance(method) && ScriptingMethodHasAttribute(method, build.common.rpc))
-            g_RPCMethodCallback(ScriptingMethodGetName(method));
+            g_RPCRegistrationCallback(ScriptingMethodGetName(method));
 }
 
 int Classify(ScriptingClassPtr klass, const CommonScriptingClasses& common)
@@ -405,7 +405,7 @@ std::string GetScriptTypeWarning(int scriptType, const std::string& className)
     }
 }
 
-void SetRPCMethodCallback(RPCMethodCallback callback)
+void SetRPCRegistrationCallback(RPCRegistrationCallback callback)
 {
-    g_RPCMethodCallback = callback;
+    g_RPCRegistrationCallback = callback;
 }

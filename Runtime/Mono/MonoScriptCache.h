@@ -107,7 +107,7 @@ bool IsValidScriptType(int scriptType);
 std::string GetScriptTypeWarning(int scriptType, const std::string& className);
 
 // Called with the name of every RPC method of a newly built cache's class.
-typedef void (*RPCMethodCallback)(const char* methodName);
-void SetRPCMethodCallback(RPCMethodCallback callback);
+typedef void (*RPCRegistrationCallback)(const char* methodName);
+void SetRPCRegistrationCallback(RPCRegistrationCallback callback);
 
 std::recursive_mutex& GetScriptCacheMutex();

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingFontEvents.h"
+#include "Runtime/Mono/ScriptingNetworkCalls.h"
 #include "Runtime/Mono/ScriptingHostEvents.h"
 #include "Runtime/Mono/ScriptingPreloadThread.h"
 #include "Runtime/Mono/ScriptingUnusedAssets.h"
@@ -85,6 +86,7 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
     InstallPreloadScriptingHooks();
     InstallHostEventScriptingHooks();
     InstallFontScriptingHooks();
+    InstallNetworkScriptingHooks();
     InstallMonoBehaviourServices();
     return g_RootDomain != nullptr && ScriptingCheckRuntimeLayout();
 }
@@ -126,6 +128,7 @@ void ScriptingShutdownRuntime()
     RemoveUnusedAssetsScriptingHooks();
     RemovePreloadScriptingHooks();
     RemoveFontScriptingHooks();
+    RemoveNetworkScriptingHooks();
     if (g_RootDomain)
         RunManagedShutdown(g_RootDomain);
     g_RootDomain = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <thread>
 
+#include "Runtime/Network/NetworkScripting.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/Cloning/CloneObject.h"
@@ -67,24 +68,47 @@ int PacketIdentifier(const net::Packet& packet)
 // The smallest compact view ID takes 16 bits.
 constexpr size_t kMinimumViewIDBits = 16;
 
-// Hands out view IDs to the network views of a hierarchy, depth first:
-// each game object's views in component order, then its children in order.
-// False when the IDs ran out.
-bool AssignViewIDs(Transform& node, const std::vector<NetworkViewID>& ids, size_t& next)
+// Visits the components of a hierarchy depth first: each game object's
+// components in component order, then its children in child order. Stops
+// (and answers false) when `visit` answers false.
+template<class Visit>
+bool VisitDepthFirst(Transform& node, Visit& visit)
 {
     Kyvex::GameObject& object = *node.GetGameObject();
     for (int i = 0; i < object.GetComponentCount(); ++i)
-    {
-        if (!IsDerivedFrom(object.GetComponentClassIDAtIndex(i), NetworkView::kClassID))
-            continue;
-        if (next == ids.size())
+        if (!visit(object.GetComponentClassIDAtIndex(i), object.GetComponentAtIndex(i)))
             return false;
-        static_cast<NetworkView&>(object.GetComponentAtIndex(i)).SetViewID(ids[next++]);
-    }
     for (int child = 0; child < node.GetChildrenCount(); ++child)
-        if (!AssignViewIDs(node.GetChild(child), ids, next))
+        if (!VisitDepthFirst(node.GetChild(child), visit))
             return false;
     return true;
+}
+
+// Hands out view IDs to the network views of a hierarchy, depth first.
+// False when the IDs ran out.
+bool AssignViewIDs(Transform& root, const std::vector<NetworkViewID>& ids, size_t& next)
+{
+    auto assign = [&](int classID, Kyvex::Component& component) {
+        if (!IsDerivedFrom(classID, NetworkView::kClassID))
+            return true;
+        if (next == ids.size())
+            return false;
+        static_cast<NetworkView&>(component).SetViewID(ids[next++]);
+        return true;
+    };
+    return VisitDepthFirst(root, assign);
+}
+
+// "OnNetworkInstantiate" on every script of a fresh clone, depth first.
+void CallNetworkInstantiate(Transform& root, const NetworkMessageInfo& info)
+{
+    INetworkScripting* scripting = GetINetworkScripting();
+    auto call = [&](int classID, Kyvex::Component& component) {
+        if (scripting != nullptr && IsDerivedFrom(classID, kClassID_MonoBehaviour))
+            scripting->CallNetworkInstantiate(component, info);
+        return true;
+    };
+    VisitDepthFirst(root, call);
 }
 
 float RealTimeSinceStartup()
@@ -248,6 +272,7 @@ void NetworkManager::CloseConnectionsOnQuit()
 
 void NetworkManager::UpdateConnections()
 {
+    RegisterScriptCalls();
     m_CurrentPacket = nullptr;
     if (m_MessageQueueRunning)
         m_CurrentPacket = m_Peer->ReceiveIncludingRpc();
@@ -332,6 +357,14 @@ void NetworkManager::Dispatch(net::Packet& packet, int identifier)
         if (IsServer())
         {
             OnRemoveBufferedCallsRequest(packet);
+            break;
+        }
+        LogError(nullptr, "Unhandled message %d from %s", identifier, sender.c_str());
+        break;
+    case kProxyRelayedMessage:
+        if (IsServer())
+        {
+            OnRelayedMessage(packet);
             break;
         }
         LogError(nullptr, "Unhandled message %d from %s", identifier, sender.c_str());
@@ -421,27 +454,34 @@ void NetworkManager::OnDisconnection(net::Packet& packet, int identifier)
 
 void NetworkManager::OnClientInitRequest(net::Packet& packet)
 {
-    const std::string sender = packet.systemAddress.ToString();
+    m_WorkStream = net::BitStream(packet.data.data(), packet.length());
+    m_WorkStream.IgnoreBytes(1);
+    int32_t version = 0;
+    m_WorkStream.Read(version);
+    RegisterPlayer(packet.systemAddress, packet.guid.ToString(), version, false);
+}
+
+void NetworkManager::RegisterPlayer(const net::SystemAddress& address, const std::string& guidText, int32_t version,
+                                    bool relayed)
+{
+    const std::string sender = address.ToString();
     // One registration per connection: a repeated request would make a new
     // player with new batches every time.
-    if (FindPlayer(packet.systemAddress) != nullptr)
+    if (FindPlayer(address) != nullptr)
     {
         LogError(nullptr, "Ignoring a repeated initialisation request from %s", sender.c_str());
         return;
     }
     const int number = ++m_PlayerCounter;
-    m_WorkStream = net::BitStream(packet.data.data(), packet.length());
-    m_WorkStream.IgnoreBytes(1);
-    int32_t version = 0;
-    m_WorkStream.Read(version);
     LogDetail(nullptr, "Network protocol version %d connected", version);
     m_WorkStream.Reset();
 
     NetworkPlayerRecord record;
     record.playerNumber = number;
     record.slot = AcquireSlotNumber();
-    record.address = packet.systemAddress;
-    record.guidText = packet.guid.ToString();
+    record.address = address;
+    record.guidText = guidText;
+    record.relayed = relayed;
     m_Players.push_back(record);
 
     const int size = m_ViewIDAllocator.GetBatchSize();
@@ -456,7 +496,7 @@ void NetworkManager::OnClientInitRequest(net::Packet& packet)
         m_WorkStream.Write(int32_t{m_ViewIDAllocator.AllocateBatch(number)});
     LogDetail(nullptr, "Allocated %d batches of size %d for player %d", batches, size, number);
 
-    if (m_Peer->Send(m_WorkStream, net::kHighPriority, net::kReliableOrdered, 0, packet.systemAddress, false))
+    if (SendToPlayer(m_WorkStream, m_Players.back(), net::kReliableOrdered))
         LogInfo(nullptr, "Sent initalization to player %d", number);
     else
         PlainError("Failed to send initialization message to new client");
@@ -527,8 +567,7 @@ void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
     int32_t group = 0;
     reader.Serialize(group);
     const NetworkPlayerRecord* player = FindPlayer(call.sender);
-    if (!reader.IsOk() || player == nullptr ||
-        ((player->receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) == 0)
+    if (!reader.IsOk() || player == nullptr || !player->AcceptsGroup(group))
     {
         LogInfo(nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
@@ -598,6 +637,10 @@ void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
         if (root != nullptr && (!AssignViewIDs(*root, ids, next) || next != ids.size()))
             PlainError("Network.Instantiate received non-matching number of view id's as contained in prefab");
         AwakeClonedObjects(table);
+        if (root != nullptr)
+        {
+            CallNetworkInstantiate(*root, MessageInfoOfCall(call, player->playerNumber, NetworkViewID{}));
+        }
     }
     payload.ResetReadPointer();
     RelayCall(kNetworkInstantiate, 6, NetworkViewID{}, group, call.remoteTimestamp, call.sender, payload);
@@ -641,18 +684,18 @@ void NetworkManager::ReceiveNetworkDestroy(net::RpcParameters& call)
 
 void NetworkManager::RequestViewIDBatch(net::RpcParameters& call)
 {
-    const int player = IsServer() ? FindPlayerID(call.sender) : -1;
-    if (player == -1)
+    const NetworkPlayerRecord* player = IsServer() ? FindPlayer(call.sender) : nullptr;
+    if (player == nullptr)
     {
         LogError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
-    const int batch = m_ViewIDAllocator.AllocateBatch(player);
+    const int batch = m_ViewIDAllocator.AllocateBatch(player->playerNumber);
     net::BitStream payload;
     payload.Write(int32_t{batch});
-    if (m_Peer->Rpc(kReceiveViewIDBatch, &payload, net::kHighPriority, net::kReliableOrdered, 0, call.sender, false,
-                    nullptr))
-        LogDetail(nullptr, "Sent batch %d of size %d to %d\n", batch, m_ViewIDAllocator.GetBatchSize(), player);
+    if (SendCall(kReceiveViewIDBatch, payload, net::kHighPriority, *player, nullptr))
+        LogDetail(nullptr, "Sent batch %d of size %d to %d\n", batch, m_ViewIDAllocator.GetBatchSize(),
+                  player->playerNumber);
     else
         LogError(nullptr, "Failed to send RPC batch to client!");
 }
@@ -822,7 +865,7 @@ void NetworkManager::ReceiveState(const net::SystemAddress& sender)
         return;
     }
     const int group = view->GetGroup();
-    if (player == nullptr || ((player->receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) == 0)
+    if (player == nullptr || !player->AcceptsGroup(group))
     {
         LogInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
                 id.c_str(), group);
@@ -835,7 +878,7 @@ void NetworkManager::ReceiveState(const net::SystemAddress& sender)
             LogError(view, "State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
-        if (sender != m_ServerAddress)
+        if (sender != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
         {
             LogError(view, "State update was received from someone else than the server. Packet was ignored. Sender "
                            "was %s",
@@ -869,9 +912,24 @@ void NetworkManager::RelayCall(const std::string& name, int mode, const NetworkV
 bool NetworkManager::SendCall(const std::string& name, const net::BitStream& payload, net::PacketPriority priority,
                               const NetworkPlayerRecord& player, const uint64_t* timestamp)
 {
-    // Players behind the proxy are reached like any other until the proxy
-    // exists; none is marked relayed before then.
+    if (player.relayed)
+        return m_Peer->RelayedRpc(kProxyRelay, player.address, name, &payload, priority, net::kReliableOrdered, 0,
+                                  m_ProxyAddress, timestamp);
     return m_Peer->Rpc(name, &payload, priority, net::kReliableOrdered, 0, player.address, false, timestamp);
+}
+
+bool NetworkManager::SendToPlayer(const net::BitStream& message, const NetworkPlayerRecord& player,
+                                  net::PacketReliability reliability)
+{
+    if (!player.relayed)
+        return m_Peer->Send(message, net::kHighPriority, reliability, 0, player.address, false);
+    net::BitStream relayed;
+    relayed.Write(static_cast<uint8_t>(kProxyRelay));
+    net::WriteSystemAddress(relayed, player.address);
+    net::BitStream bits = message;
+    bits.ResetReadPointer();
+    relayed.WriteUnreadBitsOf(bits);
+    return m_Peer->Send(relayed, net::kHighPriority, reliability, 0, m_ProxyAddress, false);
 }
 
 void NetworkManager::SendCallToOthers(const std::string& name, const net::BitStream& payload,
@@ -884,7 +942,9 @@ void NetworkManager::SendCallToOthers(const std::string& name, const net::BitStr
         if (player.address == excluded || (player.sendingGroups & bit) == 0 || player.disconnected)
             continue;
         if (!SendCall(name, payload, priority, player, timestamp))
-            PlainError(ObjectFormat("Couldn't send RPC function '%s'\n", name.c_str()));
+            PlainError(ObjectFormat(player.relayed ? "Couldn't send RPC function '%s' through proxy\n"
+                                                   : "Couldn't send RPC function '%s'\n",
+                                    name.c_str()));
     }
 }
 
@@ -898,6 +958,9 @@ void NetworkManager::SendCallToPlayer(const std::string& name, const net::BitStr
                  playerNumber);
         return;
     }
+    if (player->relayed)
+        LogDetail(nullptr, "Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
+                  player->address.ToString().c_str());
     const uint64_t now = net::Peer::GetTime();
     if (!SendCall(name, payload, net::kHighPriority, *player, &now))
         LogError(nullptr, "Couldn't relay RPC call '%s'", name.c_str());
@@ -927,7 +990,8 @@ void NetworkManager::SendBufferedCalls(const NetworkPlayerRecord& player)
     const uint64_t now = net::Peer::GetTime();
     for (const BufferedCall& call : m_BufferedCalls)
         if (!SendCall(call.name, call.payload, net::kHighPriority, player, &now))
-            PlainError("Couldn't send buffered RPCs to client");
+            PlainError(player.relayed ? "Couldn't send buffered RPCs to proxied client"
+                                      : "Couldn't send buffered RPCs to client");
 }
 
 void NetworkManager::RemoveBufferedCalls(int playerNumber, const NetworkViewID& viewID, uint32_t groupMask)
@@ -988,6 +1052,58 @@ void NetworkManager::OnRemoveBufferedCallsRequest(net::Packet& packet)
         return;
     }
     RemoveBufferedCalls(own, viewID, groupMask);
+}
+
+void NetworkManager::OnRelayedMessage(net::Packet& packet)
+{
+    const std::string sender = packet.systemAddress.ToString();
+    // Only the proxy speaks for other addresses.
+    if (!m_UseProxy || packet.systemAddress != m_ProxyAddress)
+    {
+        LogError(nullptr, "Ignoring a relayed message from %s, which is not the proxy", sender.c_str());
+        return;
+    }
+    m_WorkStream = net::BitStream(packet.data.data(), packet.length());
+    m_WorkStream.IgnoreBytes(1);
+    net::SystemAddress client;
+    uint8_t inner = 0;
+    if (!net::ReadSystemAddress(m_WorkStream, client) || !m_WorkStream.Read(inner))
+    {
+        LogError(nullptr, "Malformed relayed message from %s", sender.c_str());
+        return;
+    }
+    constexpr size_t kInnerMessage = 7;  // the identifier, then 4 + 2 bytes of address
+    const uint8_t* message = packet.data.data() + kInnerMessage;
+    const size_t length = packet.length() - kInnerMessage;
+    const int identifier = inner == net::kIdTimestamp && length >= 10 ? message[9] : inner;
+    const std::string from = client.ToString();
+    switch (identifier)
+    {
+    case net::kIdRpc:
+    {
+        const std::string error = m_Peer->HandleRpcPacket(message, length, client);
+        if (!error.empty())
+            LogError(nullptr, "Error receiving proxy RPC: %s", error.c_str());
+        break;
+    }
+    case kStateUpdate:
+    case kInitialState:
+        LogDetail(nullptr, "State update from client %s, through proxy", from.c_str());
+        m_WorkStream = net::BitStream(message, length);
+        ReceiveState(client);
+        break;
+    case kRequestClientInit:
+    {
+        int32_t version = 0;
+        m_WorkStream.Read(version);
+        LogDetail(nullptr, "Proxy version %d", version);
+        RegisterPlayer(client, std::string(), version, true);
+        break;
+    }
+    default:
+        LogError(nullptr, "Unhandled relayed message %d from %s", identifier, from.c_str());
+        break;
+    }
 }
 
 NetworkManager* GetNetworkManagerPtr()

@@ -54,6 +54,9 @@ public:
         kClientInit = 129,
         kRemoveRPCs = 130,
         kRequestClientInit = 131,
+        kProxyClientState = 133,   // in front of a client's state message sent through the proxy
+        kProxyRelay = 134,         // server to proxy: the relayed player's address, then the message for it
+        kProxyRelayedMessage = 135,  // proxy to server: the client's address, then the client's message
     };
 
     NetworkManager(MemLabelIdentifier label, int mode);
@@ -170,6 +173,12 @@ public:
     const std::map<GUID, PPtr<Kyvex::GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
     const std::map<int, GUID>& GetPrefabToAsset() const { return m_PrefabToAsset; }
 
+    // Sends a message to one player: a relayed player gets it through the
+    // proxy (kProxyRelay and the player's address in front), the others
+    // directly; high priority, channel 0.
+    bool SendToPlayer(const net::BitStream& message, const NetworkPlayerRecord& player,
+                      net::PacketReliability reliability);
+
     // The layer's log levels; `context` names a view (0 without one).
     void LogError(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void LogInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
@@ -186,6 +195,14 @@ public:
     int m_DebugLevel = 0;
     float m_Sendrate = 15.0f;  // state sends per second
     std::map<GUID, PPtr<Kyvex::GameObject>> m_AssetToPrefab;
+    // The proxy server that relays between a server and the clients that
+    // cannot reach it directly. While `m_UseProxy` is set a server takes
+    // relayed messages only from `m_ProxyAddress` and reaches the players
+    // they registered through it, and a client's state messages carry the
+    // proxy prefix. (Connecting through the proxy and its set-up belong to
+    // the NAT and proxy services.)
+    bool m_UseProxy = false;
+    net::SystemAddress m_ProxyAddress{0, 0};
 
 private:
     void Dispatch(net::Packet& packet, int identifier);
@@ -194,6 +211,11 @@ private:
     void OnNewIncomingConnection(net::Packet& packet);
     void OnDisconnection(net::Packet& packet, int identifier);
     void OnClientInitRequest(net::Packet& packet);
+    // Makes a player of the connection at `address` (once) and sends it its
+    // number and view-ID batches.
+    void RegisterPlayer(const net::SystemAddress& address, const std::string& guidText, int32_t version, bool relayed);
+    // A message the proxy relays from a client (kProxyRelayedMessage).
+    void OnRelayedMessage(net::Packet& packet);
     void OnClientInit(net::Packet& packet);
     void ReceiveState(const net::SystemAddress& sender);
     void OnRemoveBufferedCallsRequest(net::Packet& packet);
@@ -201,6 +223,14 @@ private:
                   const NetworkPlayerRecord& player, const uint64_t* timestamp);
     // Engine calls a client takes only from its server (logged otherwise).
     bool IsFromServerIfClient(const char* name, const net::SystemAddress& sender) const;
+    // A script's call: forwarded to its one target, or relayed by mode and
+    // run on the first script of the view's game object that declares it.
+    void ReceiveScriptRPC(net::RpcParameters& call, const std::string& name);
+    // Makes the peer handle every script call name registered since.
+    void RegisterScriptCalls();
+    // A server relays and buffers a client's call only on a view of that
+    // client or of the server itself.
+    bool MayRelayCallFrom(const NetworkViewID& viewID, int playerNumber) const;
     void ReceiveNetworkInstantiate(net::RpcParameters& call);
     void ReceiveNetworkDestroy(net::RpcParameters& call);
     void RequestViewIDBatch(net::RpcParameters& call);
@@ -229,6 +259,7 @@ private:
     std::vector<NetworkViewLink*> m_NonSyncViews;
     std::vector<NetworkViewLink*> m_AllViews;
     std::vector<BufferedCall> m_BufferedCalls;
+    size_t m_RegisteredScriptCalls = 0;  // of GetScriptRPCNames()
 };
 
 // The manager of slot 13, or null.

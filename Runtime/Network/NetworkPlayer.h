@@ -17,6 +17,10 @@ struct NetworkPlayerRecord
     bool disconnected = false;     // set while the player is being removed
     bool relayed = false;          // reached through the proxy
     std::string guidText;          // the connection's GUID; empty for the server's record on a client
+
+    // Calls and state of the view group `group` (taken mod 32) from this
+    // player are accepted.
+    bool AcceptsGroup(int group) const { return ((receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) != 0; }
 };
 
 // What the network manager asks of a network view. The view component

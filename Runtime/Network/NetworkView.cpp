@@ -1,6 +1,7 @@
 #include "Runtime/Network/NetworkView.h"
 
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkScripting.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -193,7 +194,8 @@ void NetworkView::SendState(const net::SystemAddress& address, bool broadcast)
         if (changed)
         {
             SendPacked(stream, updates, delta ? net::kReliableOrdered : net::kUnreliableSequenced,
-                       "Failed to send state update");
+                       {"Failed to send state update", "Failed to send relayed state update",
+                        "Sending state update relay message through proxy, destination is %s"});
             manager->LogDetail(this, "Sending generic state update, broadcast %s, view ID '%s'\n", OnOff(broadcast),
                                id.c_str());
             m_LastSentState = std::move(next);
@@ -205,7 +207,9 @@ void NetworkView::SendState(const net::SystemAddress& address, bool broadcast)
         std::vector<uint8_t> next;
         const bool delta = IsDeltaCompressed();
         PackState(stream, delta ? &next : nullptr, nullptr, 0, NetworkManager::kInitialState);
-        SendPacked(stream, initials, net::kReliableOrdered, "Failed to send initial update");
+        SendPacked(stream, initials, net::kReliableOrdered,
+                   {"Failed to send initial update", "Failed to send relayed initial update",
+                    "Sending initial state relay message through proxy, destination is %s"});
         manager->LogDetail(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n",
                            OnOff(broadcast), id.c_str());
         m_LastSentState = std::move(next);
@@ -213,25 +217,33 @@ void NetworkView::SendState(const net::SystemAddress& address, bool broadcast)
 }
 
 void NetworkView::SendPacked(const net::BitStream& stream, const std::vector<NetworkPlayerRecord>& players,
-                             net::PacketReliability reliability, const char* failure)
+                             net::PacketReliability reliability, const PackedTexts& texts)
 {
     NetworkManager& manager = *GetNetworkManagerPtr();
     for (const NetworkPlayerRecord& player : players)
-        if (!manager.GetPeer().Send(stream, net::kHighPriority, reliability, 0, player.address, false))
-            manager.LogError(this, "%s", failure);
+    {
+        if (player.relayed)
+            manager.LogDetail(this, texts.relayDetail, player.address.ToString().c_str());
+        if (!manager.SendToPlayer(stream, player, reliability))
+            manager.LogError(this, "%s", player.relayed ? texts.relayedFailure : texts.failure);
+    }
 }
 
 bool NetworkView::PackState(net::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
                             size_t baselineSize, uint8_t identifier)
 {
     stream.Reset();
+    if (const NetworkManager* manager = GetNetworkManagerPtr(); manager && manager->IsClient() && manager->m_UseProxy)
+        stream.Write(static_cast<uint8_t>(NetworkManager::kProxyClientState));
     stream.Write(static_cast<uint8_t>(net::kIdTimestamp));
     stream.Write(net::Peer::GetTime());
     stream.Write(identifier);
     NetworkViewIDWrite(m_ViewID, stream);
     StatePacker packer = newState ? StatePacker(stream, newState, baseline, baselineSize, false)
                                   : StatePacker(stream, false);
-    if (!SerializeObserved(packer))
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    if (!SerializeObserved(packer, info))
     {
         const Object* observed = m_Observed.Resolve();
         if (const NetworkManager* manager = GetNetworkManagerPtr())
@@ -303,11 +315,17 @@ void SerializeAnimation(Kyvex::Component& animation, StatePacker& packer)
 }
 }
 
-bool NetworkView::SerializeObserved(StatePacker& packer)
+bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info)
 {
     Kyvex::Component* observed = m_Observed.Resolve();
     if (observed == nullptr)
         return false;
+    if (observed->IsDerivedFromClassID(kClassID_MonoBehaviour))
+    {
+        if (INetworkScripting* scripting = GetINetworkScripting())
+            scripting->SerializeScript(*observed, packer, info);
+        return true;
+    }
     if (observed->IsDerivedFromClassID(kRigidbodyClassID))
         return SerializeRigidbody(*observed, packer);
     if (auto* transform = dynamic_cast<Transform*>(observed))
@@ -323,7 +341,7 @@ bool NetworkView::SerializeObserved(StatePacker& packer)
     return false;
 }
 
-void NetworkView::UnpackState(net::BitStream& stream, const NetworkMessageInfo&, uint8_t identifier)
+void NetworkView::UnpackState(net::BitStream& stream, const NetworkMessageInfo& info, uint8_t identifier)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
@@ -352,7 +370,7 @@ void NetworkView::UnpackState(net::BitStream& stream, const NetworkMessageInfo&,
                   "Receiving state for an object whose network view exists but the observed object no longer exists");
         return;
     }
-    if (!SerializeObserved(packer))
+    if (!SerializeObserved(packer, info))
     {
         ObjectLogError("Network View synchronization error. Received packet but the observed class is not supported "
                        "as a synchronization type");

@@ -7,8 +7,9 @@
 // and sends it to the players that have it in scope: first as an initial
 // state (128), then as updates (127); the receiving peer unpacks it into its
 // copy. Rigid bodies (through the physics module), transforms (local
-// position, rotation, scale) and legacy animations (through their network
-// provider) are synchronised; another observed kind is reported as
+// position, rotation, scale), legacy animations (through their network
+// provider) and scripts (through their "OnSerializeNetworkView", run by the
+// scripting layer) are synchronised; another observed kind is reported as
 // unsupported.
 // Threading: main thread only.
 #include <cstdint>
@@ -63,8 +64,9 @@ public:
     const NetworkViewID& GetViewID() const { return m_ViewID; }
     // A server sends to every player but the owner, a client to the server.
     void SendState(const net::SystemAddress& address, bool broadcast);
-    // Writes a whole state message into `stream`; with `newState` delta-coded
-    // against the baseline. True when a value changed.
+    // Writes a whole state message into `stream` (behind the proxy prefix on
+    // a client using the proxy); with `newState` delta-coded against the
+    // baseline. True when a value changed.
     bool PackState(net::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
                    size_t baselineSize, uint8_t identifier);
     // Reads the state after the message header from `stream` into the
@@ -90,10 +92,19 @@ public:
 
 private:
     bool IsDeltaCompressed() const { return m_StateSynchronization == kSyncReliableDeltaCompressed; }
-    // Packs or unpacks the observed component; false for an unsupported kind.
-    bool SerializeObserved(class StatePacker& packer);
+    // Packs or unpacks the observed component (a script with `info`);
+    // false for an unsupported kind.
+    bool SerializeObserved(class StatePacker& packer, const NetworkMessageInfo& info);
+    // What a send logs: its failure, directly or through the proxy, and the
+    // detail of a relayed send (with the destination).
+    struct PackedTexts
+    {
+        const char* failure;
+        const char* relayedFailure;
+        const char* relayDetail;
+    };
     void SendPacked(const net::BitStream& stream, const std::vector<NetworkPlayerRecord>& players,
-                    net::PacketReliability reliability, const char* failure);
+                    net::PacketReliability reliability, const PackedTexts& texts);
 
     net::SystemAddress m_OwnerAddress{0, 0};
     std::vector<uint8_t> m_LastSentState;

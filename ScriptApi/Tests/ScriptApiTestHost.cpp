@@ -63,6 +63,7 @@ TEST(ScriptApi, DeclarationAttributes) { EXPECT_EQ(RunCaseTable("DeclarationCase
 TEST(ScriptApi, AttributeHelperEngine) { EXPECT_EQ(RunCaseTable("AttributeCases"), ""); }
 TEST(ScriptApi, GameObjectsAndTransforms) { EXPECT_EQ(RunCaseTable("HierarchyCases"), ""); }
 TEST(ScriptApi, InputAndDebug) { EXPECT_EQ(RunCaseTable("ServiceCases"), ""); }
+TEST(ScriptApi, NetworkValueTypes) { EXPECT_EQ(RunCaseTable("NetworkCases"), ""); }
 TEST(ScriptApi, StackTracesAndEngineExceptions) { EXPECT_EQ(RunCaseTable("TraceCases"), ""); }
 TEST(ScriptApi, RectTransform) { EXPECT_EQ(RunCaseTable("RectCases"), ""); }
 TEST(ScriptApi, CoroutineSupportAndUnhandledExceptions) { EXPECT_EQ(RunCaseTable("CoroutineCases"), ""); }

@@ -26,6 +26,7 @@ void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
 void RegisterGameObjectBindings();
 void RegisterComponentBindings();
+void RegisterNetworkBindings();
 void RegisterTransformBindings();
 void RegisterRectTransformBindings();
 void RegisterVector3Bindings();

@@ -40,6 +40,7 @@ void RegisterAllInternalCalls()
     RegisterRenderSettingsBindings();
     RegisterQualitySettingsBindings();
     RegisterLayerMaskBindings();
+    RegisterNetworkBindings();
     RegisterCullingGroupBindings();
     RegisterScreenBindings();
     RegisterHandheldBindings();

@@ -1,14 +1,7 @@
 // Script classes of the script-cache tests: one class per case of the
-// message slots, the script kinds and the cache keys, and the network
-// types the message checks name.
+// message slots, the script kinds and the cache keys.
 using System.Collections;
 using KyvexEngine;
-
-namespace KyvexEngine
-{
-    public sealed class BitStream {}
-    public struct NetworkMessageInfo {}
-}
 
 namespace KyvexTests
 {

@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "Runtime/Network/NetworkScripting.h"
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
 
 namespace
@@ -259,4 +260,36 @@ TEST_F(NetworkAttackerTest, RemovalRequestsFromOutsideThePlayersOrCutShortRemove
         return Logged("Ignoring a request from " + from + " to remove the buffered calls of player -1");
     }, {&attacker}));
     EXPECT_EQ(1u, server.GetBufferedCalls().size());
+}
+
+TEST_F(NetworkAttackerTest, ScriptCallsFromOutsideThePlayerListOrCutShortGoNowhere)
+{
+    RegisterScriptRPC("Probe");
+    NetworkManager& server = NewServer();
+    NetworkManager& a = NewClient(server, "a");
+    int reached = 0;
+    a.GetPeer().RegisterRpc("Probe", [&](net::RpcParameters&) { ++reached; });
+    RawPeer attacker;
+    ConnectRaw(attacker, server);
+    const net::SystemAddress to = LoopbackAddress(server.GetLocalPort());
+    const std::string from = attacker.Address().ToString();
+
+    // A one-target call for player 1 from a peer that never registered.
+    net::BitStream targeted;
+    NetworkViewIDWrite(NetworkViewID::Allocated(100000), targeted);
+    targeted.WriteBits(3, 3);
+    targeted.WriteBit(true);
+    targeted.Write(int32_t{1});
+    CallRpc(attacker, "Probe", &targeted, to);
+    EXPECT_TRUE(Pump({&server, &a}, [&] {
+        return Logged("RPC 'Probe' from " + from + " for view 'AllocatedID: 100000', which it does not own, was not relayed");
+    }, {&attacker}));
+
+    // A payload that ends inside its header.
+    net::BitStream cut;
+    cut.WriteBits(0, 8);
+    CallRpc(attacker, "Probe", &cut, to);
+    EXPECT_TRUE(Pump({&server, &a}, [&] { return Logged("Malformed RPC 'Probe' from " + from); }, {&attacker}));
+    PumpFor({&server, &a}, 0.1, {&attacker});
+    EXPECT_EQ(0, reached);
 }

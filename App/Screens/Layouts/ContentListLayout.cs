@@ -49,10 +49,11 @@ namespace KyvexApp
             return header;
         }
 
+        // A left-aligned line of text, half as high again as its font.
         static Text Text(GameObject panel, string name, float x, float y, float width, int size)
         {
             GameObject holder = ScreenParts.Rect(name, panel, ScreenParts.Left, ScreenParts.Left, ScreenParts.Left,
-                                                 new Vector2(x, y), new Vector2(width, 26));
+                                                 new Vector2(x, y), new Vector2(width, size * 1.5f));
             return ScreenParts.Label(holder, size, ScreenParts.Ink, TextAnchor.MiddleLeft);
         }
 

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Runtime.InteropServices;
 using KyvexEngine;
 using Newtonsoft.Json;
 using Newtonsoft.Json.Linq;
@@ -13,10 +14,10 @@ namespace KyvexPush
     // service: both are written to the engine log, and a notification
     // arrives as a JSON file, PushDropFile in the persistent data folder
     // ({"message": "<text>", any other members are the notification's
-    // data}), which the client reads, removes and hands to the handler on
-    // the main thread, one file a frame. A file that is not such an object
-    // is logged and removed. The file should appear whole (written
-    // beside it, then renamed). Main thread only.
+    // data}), which the kit takes and removes and the client hands to the
+    // handler on the main thread. A file that is not such an object is
+    // logged and dropped. The file should appear whole (written beside it,
+    // then renamed). Main thread only.
     public static class PushClient
     {
         public const string PushDropFile = "push.json";
@@ -26,21 +27,18 @@ namespace KyvexPush
         public delegate void NotificationHandler(string message, Dictionary<string, object> data, bool isActive);
 
         internal static NotificationHandler Handler;
-        internal static string AppId;
-        internal static string SenderId;
 
         public static void Init(string appId, string senderId, NotificationHandler handler)
         {
-            AppId = appId;
-            SenderId = senderId;
             Handler = handler;
             Debug.Log(PushTexts.LogInit + appId + PushTexts.LogInitSender + senderId);
             if (GameObject.Find(ClientObjectName) == null)
             {
-                GameObject watcher = new GameObject(ClientObjectName);
-                KyvexEngine.Object.DontDestroyOnLoad(watcher);
-                watcher.AddComponent<PushFileWatcher>();
+                GameObject receiver = new GameObject(ClientObjectName);
+                KyvexEngine.Object.DontDestroyOnLoad(receiver);
+                receiver.AddComponent<PushReceiver>();
             }
+            PushNative.KyvexPushWatch("/" + ClientObjectName, DropFilePath);
         }
 
         public static void SendTags(IDictionary<string, string> tags)
@@ -50,14 +48,9 @@ namespace KyvexPush
 
         public static string DropFilePath { get { return Path.Combine(Application.persistentDataPath, PushDropFile); } }
 
-        // Delivers the dropped notification, if there is one.
-        internal static void Poll()
+        // A dropped file's text: the notification, to the handler.
+        internal static void Deliver(string text)
         {
-            string path = DropFilePath;
-            if (Handler == null || !File.Exists(path))
-                return;
-            string text = File.ReadAllText(path);
-            File.Delete(path);
             JObject payload;
             try
             {
@@ -79,17 +72,26 @@ namespace KyvexPush
                 if (member.Name != MessageKey)
                     data[member.Name] = member.Value.ToString(Formatting.None);
             Debug.Log(PushTexts.LogReceived + Time.frameCount);
-            Handler((string)message, data, true);
+            if (Handler != null)
+                Handler((string)message, data, true);
         }
     }
 
-    // Looks for a dropped notification every frame.
-    public class PushFileWatcher : MonoBehaviour
+    // The kit's answers, through the script message queue.
+    public class PushReceiver : MonoBehaviour
     {
-        void Update()
+        void OnKitNotification(string text)
         {
-            PushClient.Poll();
+            PushClient.Deliver(text);
         }
+    }
+
+    // The kit's C entry points, exported by the player that links the kit
+    // (see Kits/Push/ScriptEntryPoints.h).
+    static class PushNative
+    {
+        [DllImport("__Internal")]
+        internal static extern void KyvexPushWatch(string objectPath, string dropPath);
     }
 
     static class PushTexts

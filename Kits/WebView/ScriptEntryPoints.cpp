@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "Kits/HostOS/Device/Screen.h"
 #include "Kits/WebView/PageLoader.h"
 
 // The player's queue of messages to scripts (Runtime/Mono exports it).
@@ -59,7 +60,10 @@ extern "C" void KyvexWebViewRequestClose(const char* objectPath) {
   Answer(Text(objectPath), "OnKitCloseRequested", "");
 }
 
-extern "C" float KyvexWebViewRootViewHeight() { return 0; }
+extern "C" float KyvexWebViewRootViewHeight() {
+  hostos::Screen* screen = hostos::Screen::mainScreen();
+  return screen ? static_cast<float>(screen->bounds().size.height) : 0.0f;
+}
 
 extern "C" void KyvexWebViewWaitForLoads() {
   RunningLoads& loads = Loads();

@@ -8,7 +8,7 @@
 //   OnKitScriptFinished (the script's result text)
 //   OnKitCloseRequested (empty argument)
 //
-// Thread rule: any thread. A load runs on a thread of its own, so the call
+// Thread rule: any thread (KyvexWebViewRootViewHeight: the main thread). A load runs on a thread of its own, so the call
 // returns at once; its answer is delivered on the main thread by the queue.
 // The caller's texts are copied before a call returns.
 
@@ -28,7 +28,8 @@ void KyvexWebViewEvaluate(const char* objectPath, const char* script);
 void KyvexWebViewPostPageMessage(const char* objectPath, const char* rawMessage);
 void KyvexWebViewRequestClose(const char* objectPath);
 
-// The height of the native root view in points: 0, as off a device.
+// The height of the native root view in points: the main screen's height
+// (it follows the orientation), 0 before the device has a screen.
 float KyvexWebViewRootViewHeight();
 
 // Waits until every load started so far has delivered its answer to the

@@ -6,7 +6,8 @@ using KyvexWebView;
 namespace KyvexAppTests
 {
     // The web page screen over the kit's web view and the service: the top
-    // inset (the example's 100 points, and 0 off a device); which URLs load
+    // inset (the example's 100 points, 0 for a root view of no height, the
+    // header's height on this screen); which URLs load
     // (http and https only); a page that loads shows the view and hides
     // the popup; a page that fails keeps its error and says so for 3 s; a
     // refused URL is never loaded; the page's messages, script results and
@@ -36,7 +37,7 @@ namespace KyvexAppTests
             return Report.Of(report =>
             {
                 report.Same(WebPageScreen.TopInset(2, 100, 1136, 568), 100, "the example's top inset: 200 pixels, 100 points");
-                report.Same(WebPageScreen.TopInset(2, 100, 1136, WebView.RootViewHeight), 0, "off a device the inset is 0");
+                report.Same(WebPageScreen.TopInset(2, 100, 1136, 0), 0, "a root view of no height (off a device) gives 0");
                 foreach (string url in new[] { "http://127.0.0.1/page.html", "https://example.com/a?b=c" })
                     report.That(WebPageScreen.IsWebUrl(url), url + " loads");
                 foreach (string url in new[] { "file:///etc/passwd", "javascript:alert(1)", "kyvex://open/3", "data:text/html,x",
@@ -52,7 +53,8 @@ namespace KyvexAppTests
                 report.That(loaded.WebView != null && !loaded.WebView.ToolBarShown, "the view, its toolbar hidden");
                 report.That(Frames.Until(() => !controller.Popup.Visible), "a loaded page hides the popup");
                 report.That(loaded.WebView.Shown && loaded.LastError == null, "and shows the view");
-                report.Same(loaded.WebView.Insets.Top, 0, "below a header of 0 points here");
+                report.Same(WebView.RootViewHeight, (float)KyvexEngine.Screen.height, "the root view is the screen, points as pixels");
+                report.Same(loaded.WebView.Insets.Top, 200, "the view leaves the header free: 100 units at scale 2");
 
                 EngineLog.Clear();
                 loaded.WebView.PostPageMessage("kyvex://note?text=hi");

@@ -33,8 +33,8 @@ namespace KyvexWebView
     // handler refuses: it hides and removes itself) and, as it is shown, the
     // insets to keep free for a screen orientation. On this machine the
     // page is loaded (its bytes, through the host's URL loading) but not
-    // rendered: a shown view draws a flat placeholder over the screen below
-    // its top inset, and the root view is 0 points high. Main thread only.
+    // rendered: a shown view draws a flat placeholder over the screen inside
+    // its insets; the root view is the device's screen. Main thread only.
     public class WebView : MonoBehaviour
     {
         public delegate void LoadCompleteHandler(WebView view, bool success, string error);
@@ -56,7 +56,7 @@ namespace KyvexWebView
         public EdgeInsets Insets;
         GameObject m_Placeholder;
 
-        // Height of the native root view, points (0 off a device).
+        // Height of the native root view, points (the screen's; 0 without one).
         public static float RootViewHeight { get { return WebViewNative.KyvexWebViewRootViewHeight(); } }
 
         public bool Shown { get { return m_Placeholder != null; } }
@@ -81,7 +81,7 @@ namespace KyvexWebView
             if (InsetsForScreenOrientation != null)
                 Insets = InsetsForScreenOrientation(this, Screen.orientation);
             if (m_Placeholder == null)
-                m_Placeholder = Placeholder(Insets);
+                m_Placeholder = Placeholder(Insets, PixelsPerPoint());
         }
 
         public void Hide()
@@ -128,6 +128,12 @@ namespace KyvexWebView
             Hide();
         }
 
+        static float PixelsPerPoint()
+        {
+            float points = RootViewHeight;
+            return points > 0 ? Screen.height / points : 1;
+        }
+
         // "/root/.../object": the queue finds the object by it.
         string ObjectPath()
         {
@@ -137,9 +143,8 @@ namespace KyvexWebView
             return path;
         }
 
-        // A screen overlay canvas whose flat image leaves the top inset free;
-        // points are taken as pixels here (the root view has no height).
-        static GameObject Placeholder(EdgeInsets insets)
+        // A screen overlay canvas whose flat image leaves the insets free.
+        static GameObject Placeholder(EdgeInsets insets, float pixelsPerPoint)
         {
             GameObject canvas = new GameObject("WebViewPlaceholder", typeof(RectTransform));
             canvas.AddComponent<Canvas>();  // a new canvas overlays the screen
@@ -148,8 +153,8 @@ namespace KyvexWebView
             rect.SetParent(canvas.transform, false);
             rect.anchorMin = Vector2.zero;
             rect.anchorMax = Vector2.one;
-            rect.offsetMin = new Vector2(insets.Left, insets.Bottom);
-            rect.offsetMax = new Vector2(-insets.Right, -insets.Top);
+            rect.offsetMin = new Vector2(insets.Left, insets.Bottom) * pixelsPerPoint;
+            rect.offsetMax = new Vector2(-insets.Right, -insets.Top) * pixelsPerPoint;
             page.AddComponent<CanvasRenderer>();
             page.AddComponent<Image>().color = PlaceholderColour;
             return canvas;

@@ -65,5 +65,5 @@ TEST(WebViewEntryPoints, AnswersGoToTheViewsObjectThroughTheScriptQueue) {
   EXPECT_EQ(g_Queued[1], (std::vector<std::string>{"Screen/View", "OnKitScriptFinished", ""}));
   EXPECT_EQ(g_Queued[2], (std::vector<std::string>{"Screen/View", "OnKitMessage", "kyvex://close?now=1"}));
   EXPECT_EQ(g_Queued[3], (std::vector<std::string>{"Screen/View", "OnKitCloseRequested", ""}));
-  EXPECT_EQ(KyvexWebViewRootViewHeight(), 0.0f);
+  EXPECT_EQ(KyvexWebViewRootViewHeight(), 0.0f) << "no device, no screen";
 }

@@ -15,6 +15,7 @@ the 320 x 480 point screen at 60 ticks a second of game time. It checks that
 
 Prints "screens: ok" when everything holds, else the failures."""
 import argparse
+import concurrent.futures
 import os
 import re
 import shutil
@@ -151,7 +152,7 @@ def near(colour, expected, tolerance=8):
 
 
 def check_first_run(args, home, failures):
-    status, lines, present = run_player(args, "first-run", home, 900, tutorial_events())
+    status, lines, present = run_player(args, "first-run", home, 120, tutorial_events())
     if status != 0:
         failures.append(f"first run: the player ended with status {status}")
     missing = missing_in_order(lines, [r"^Screens: scene Tutorial in frame", r"^Screens: tutorial page 2 of 3$",
@@ -175,7 +176,7 @@ def check_first_run(args, home, failures):
 
 
 def check_atlas_tap(args, home, failures):
-    status, lines, present = run_player(args, "atlas-tap", home, 600, atlas_events())
+    status, lines, present = run_player(args, "atlas-tap", home, 120, atlas_events())
     if status != 0:
         failures.append(f"tile tap: the player ended with status {status}")
     missing = missing_in_order(lines, [r"^Screens: scene Home in frame", r"^Going to scene ContentList$",
@@ -198,7 +199,7 @@ def check_push(args, home, failures):
     with open(os.path.join(documents, "push.json.tmp"), "w") as f:
         f.write('{"message": "New pages in Atlas"}')
     os.rename(os.path.join(documents, "push.json.tmp"), os.path.join(documents, "push.json"))
-    status, lines, present = run_player(args, "push", home, 900, ["frames 1"])
+    status, lines, present = run_player(args, "push", home, 840, ["frames 1"])
     if status != 0:
         failures.append(f"push: the player ended with status {status}")
     if missing_in_order(lines, [r"^Push: registered, app id kyvex-app, sender id kyvex-sender$",
@@ -232,12 +233,16 @@ def main():
     os.makedirs(first_home)
     failures = []
     check_first_run(args, first_home, failures)
-    homes = {}
-    for name in ("atlas", "push"):
-        homes[name] = os.path.join(args.work, "home-" + name)
-        shutil.copytree(first_home, homes[name])
-    check_atlas_tap(args, homes["atlas"], failures)
-    check_push(args, homes["push"], failures)
+    # The later runs start from copies of the first run's home, side by side.
+    checks = {"atlas": check_atlas_tap, "push": check_push}
+    with concurrent.futures.ThreadPoolExecutor(len(checks)) as pool:
+        runs = []
+        for name, check in checks.items():
+            home = os.path.join(args.work, "home-" + name)
+            shutil.copytree(first_home, home)
+            runs.append(pool.submit(check, args, home, failures))
+        for run in runs:
+            run.result()  # a check that raised fails the whole check
     if failures:
         print("screens: failed\n" + "\n".join(failures))
         return 1

@@ -9,7 +9,8 @@ namespace KyvexApp
     // one of four groups by the state of the item's files: not downloaded,
     // downloading (the size text then shows "<done> / <size>"), downloaded,
     // and with it the update marker when the main file is not the
-    // catalog's. A web page has no files: no group and no size. Download
+    // catalog's (as opening judges it: an item without a checksum needs no
+    // update). A web page has no files: no group and no size. Download
     // fetches the item's files (then Refresh; a failure shows the error
     // popup for 3 s, then Refresh); Delete removes them. The groups' buttons
     // are the scene's: DownloadButtons call Download, DeleteButtons Delete.
@@ -113,15 +114,10 @@ namespace KyvexApp
             switch (State)
             {
             case NotDownloaded: ShowGroups(false, false, false, true); break;
-            case Downloaded: ShowGroups(false, true, !FileIsCatalogs(), false); break;
+            case Downloaded: ShowGroups(false, true, !ContentOpener.DigestMatches(Item), false); break;
             case Downloading: ShowGroups(true, false, false, false); break;
             case NothingToShow: ShowGroups(false, false, false, false); break;
             }
-        }
-
-        bool FileIsCatalogs()
-        {
-            return AppPrefs.FileMd5(AppPrefs.MediaPath(Item)).ToLowerInvariant() == Item.Checksum;
         }
 
         void ShowGroups(bool downloading, bool downloaded, bool update, bool notDownloaded)

@@ -267,6 +267,7 @@ namespace KyvexAppTests
         struct Row
         {
             public string What, Type, Files, Groups, Size;  // Files: "", "same", "changed"
+            public bool NoChecksum;
         }
 
         static void Panels(Report report)
@@ -277,12 +278,16 @@ namespace KyvexAppTests
                 new Row { What = "not downloaded", Type = "page-audio", Files = "", Groups = "N", Size = "1 KB" },
                 new Row { What = "downloaded", Type = "page-audio", Files = "same", Groups = "D", Size = "1 KB" },
                 new Row { What = "downloaded, file changed", Type = "page-video", Files = "changed", Groups = "DU", Size = "1 KB" },
+                new Row { What = "downloaded, no checksum: no update", Type = "page-audio", Files = "changed", Groups = "D",
+                          Size = "1 KB", NoChecksum = true },
                 new Row { What = "a web page", Type = "web", Files = "", Groups = "", Size = "" },
                 new Row { What = "a web page, even with a file", Type = "web", Files = "changed", Groups = "", Size = "" },
             };
             foreach (Row row in rows)
             {
                 ContentItem item = Item(row.Type, "/files/items/11/main.bin");
+                if (row.NoChecksum)
+                    item.Checksum = "";
                 if (row.Files != "")
                     Lay(item, row.Files == "changed");
                 ContentItemPanel panel = Panel(prefab, item);

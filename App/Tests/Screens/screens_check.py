@@ -11,7 +11,10 @@ the 320 x 480 point screen at 60 ticks a second of game time. It checks that
 - a later run's scripted tap on the Atlas tile opens the content list of
   entry 1, whose panels show number, title and size;
 - a notification dropped in the home's documents shows in the popup a
-  second after it arrives and is gone 11 s after.
+  second after it arrives and is gone 11 s after;
+- opening the catalog's web page item (the probe opens it from home) shows
+  the web page scene: the page loads through the web-view kit, the popup
+  goes, and a presented frame shows the header bar above the kit's view.
 
 Prints "screens: ok" when everything holds, else the failures."""
 import argparse
@@ -36,6 +39,7 @@ PANEL_COLOUR = (23, 23, 28)                    # the panel's colour over the bla
 THUMBNAILS = {1: (40, 200, 90), 2: (80, 200, 90)}  # the service's thumbnail colours by entry
 HEADER_PIXEL, HEADER_COLOUR = (160, 10), (41, 77, 140)  # the content list's header bar
 CARD_PIXEL, CARD_COLOUR = (213, 120), (255, 255, 255)   # the first panel, between its texts and its button
+PAGE_PIXEL, PAGE_COLOUR = (160, 300), (255, 255, 255)   # the web view's placeholder, below the header
 
 
 def swipe(y, start, end, steps=6):
@@ -68,10 +72,11 @@ def atlas_events():
     return lines
 
 
-def start_service(args, folder):
+def start_service(args, folder, port=0):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    server = subprocess.Popen([sys.executable, args.service, "--folder", folder, "--version", "5", "--limit", "120"])
+    server = subprocess.Popen([sys.executable, args.service, "--folder", folder, "--version", "5", "--limit", "120",
+                               "--port", str(port)])
     port = os.path.join(folder, "port")
     deadline = time.time() + 30
     while not os.path.exists(port) and time.time() < deadline:
@@ -79,10 +84,10 @@ def start_service(args, folder):
     return server, "127.0.0.1:" + open(port).read().strip()
 
 
-def run_player(args, name, home, ticks, events):
+def run_player(args, name, home, ticks, events, environment=None, port=0):
     folder = os.path.join(args.work, name)
     os.makedirs(folder, exist_ok=True)
-    server, address = start_service(args, os.path.join(folder, "service"))
+    server, address = start_service(args, os.path.join(folder, "service"), port)
     present = os.path.join(folder, "frames")
     shutil.rmtree(present, ignore_errors=True)
     events_file = os.path.join(folder, "events.txt")
@@ -91,7 +96,8 @@ def run_player(args, name, home, ticks, events):
     try:
         run = subprocess.run([args.player, "--data", args.data, "--home", home, "--frames", str(ticks),
                               "--frame-rate", "60", "--present-dir", present, "--events", events_file],
-                             env=dict(os.environ, KYVEX_APP_SERVER=address), stdout=subprocess.PIPE,
+                             env=dict(os.environ, KYVEX_APP_SERVER=address, **(environment or {})),
+                             stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, text=True, timeout=280)
     finally:
         server.terminate()
@@ -223,6 +229,26 @@ def check_push(args, home, failures):
         failures.append(f"push: 11 s after it arrived the popup is still there (or no frame): {gone}")
 
 
+def check_web_page(args, home, failures):
+    # The page's URL in the synced catalog names the first run's service port.
+    port = int(open(os.path.join(args.work, "first-run", "service", "port")).read())
+    status, lines, present = run_player(args, "web-page", home, 400, ["frames 1"],
+                                        {"KYVEX_SCREENS_OPEN_CODE": "ITEM-0101"}, port)
+    if status != 0:
+        failures.append(f"web page: the player ended with status {status}")
+    missing = missing_in_order(lines, [r"^Opening the web page Item 21$", r"^Going to scene WebPage$",
+                                       r"^Screens: scene WebPage in frame", r"^Screens: web view shown in frame"])
+    if missing or any(line.startswith("The web page did not load") for line in lines):
+        failures.append(f"web page: missing, in order: {missing}, or the page did not load")
+        return
+    shown = next(int(m.group(1)) for m in (re.fullmatch(r"Screens: web view shown in frame (\d+), top inset \d+", line)
+                                           for line in lines) if m)
+    for what, (x, y), colour in (("header", HEADER_PIXEL, HEADER_COLOUR), ("page", PAGE_PIXEL, PAGE_COLOUR)):
+        found = pixel_at(present, shown + 3, x, SCREEN_HEIGHT - y)
+        if not near(found, colour, 4):
+            failures.append(f"web page: the {what} at {(x, y)} shows {found}, expected {colour}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--player", "--data", "--service", "--work"):
@@ -234,7 +260,7 @@ def main():
     failures = []
     check_first_run(args, first_home, failures)
     # The later runs start from copies of the first run's home, side by side.
-    checks = {"atlas": check_atlas_tap, "push": check_push}
+    checks = {"atlas": check_atlas_tap, "push": check_push, "web": check_web_page}
     with concurrent.futures.ThreadPoolExecutor(len(checks)) as pool:
         runs = []
         for name, check in checks.items():

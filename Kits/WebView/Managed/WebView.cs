@@ -49,7 +49,8 @@ namespace KyvexWebView
         public event ShouldCloseHandler OnWebViewShouldClose;
         public event InsetsHandler InsetsForScreenOrientation;
 
-        public static readonly Color PlaceholderColour = new Color(0.95f, 0.95f, 0.92f, 1f);
+        public static readonly Color PlaceholderColour = Color.white;
+        public const string PlaceholderName = "WebViewPlaceholder";
 
         public string Url = "";
         public bool ToolBarShown = true;
@@ -81,7 +82,7 @@ namespace KyvexWebView
             if (InsetsForScreenOrientation != null)
                 Insets = InsetsForScreenOrientation(this, Screen.orientation);
             if (m_Placeholder == null)
-                m_Placeholder = Placeholder(Insets, PixelsPerPoint());
+                m_Placeholder = Placeholder(Insets, PixelsPerPoint());  // the page's stand-in
         }
 
         public void Hide()
@@ -143,20 +144,29 @@ namespace KyvexWebView
             return path;
         }
 
-        // A screen overlay canvas whose flat image leaves the insets free.
-        static GameObject Placeholder(EdgeInsets insets, float pixelsPerPoint)
+        // A flat image over the screen that leaves the insets free: the last
+        // child of the canvas the view's object lies in (drawn over the rest
+        // of it), else of a screen canvas of its own.
+        GameObject Placeholder(EdgeInsets insets, float pixelsPerPoint)
         {
-            GameObject canvas = new GameObject("WebViewPlaceholder", typeof(RectTransform));
-            canvas.AddComponent<Canvas>();  // a new canvas overlays the screen
-            GameObject page = new GameObject("Page", typeof(RectTransform));
+            Canvas canvas = GetComponentInParent<Canvas>();
+            GameObject root = canvas != null ? canvas.gameObject : OwnCanvas();
+            GameObject page = new GameObject(PlaceholderName, typeof(RectTransform));
             RectTransform rect = (RectTransform)page.transform;
-            rect.SetParent(canvas.transform, false);
+            rect.SetParent(root.transform, false);
             rect.anchorMin = Vector2.zero;
             rect.anchorMax = Vector2.one;
             rect.offsetMin = new Vector2(insets.Left, insets.Bottom) * pixelsPerPoint;
             rect.offsetMax = new Vector2(-insets.Right, -insets.Top) * pixelsPerPoint;
             page.AddComponent<CanvasRenderer>();
             page.AddComponent<Image>().color = PlaceholderColour;
+            return page;
+        }
+
+        static GameObject OwnCanvas()
+        {
+            GameObject canvas = new GameObject(PlaceholderName + "Canvas", typeof(RectTransform));
+            canvas.AddComponent<Canvas>();  // a new canvas overlays the screen
             return canvas;
         }
     }

@@ -1,7 +1,9 @@
+using System;
 using System.Linq;
 using KyvexApp;
 using KyvexEngine;
 using KyvexEngine.UI;
+using KyvexWebView;
 
 namespace ScreenChecks
 {
@@ -9,7 +11,9 @@ namespace ScreenChecks
     // second of game time begins, each scene as it starts (with its frame), the tutorial's page as it changes, the home tiles'
     // screen centres (pixels, y up) once their thumbnails show, and the
     // content panels' texts once they are filled (prefabs, kept inactive, are
-    // not counted). Lives in the start scene
+    // not counted), and the web view once it shows. With
+    // KYVEX_SCREENS_OPEN_CODE set it is also the user who, once home shows
+    // its tiles, opens the catalog's item of that code. Lives in the start scene
     // and survives the scene loads. Main thread only.
     public class ScreenProbe : MonoBehaviour
     {
@@ -18,6 +22,7 @@ namespace ScreenChecks
         bool m_TilesLogged;
         bool m_PanelsLogged;
         int m_Second = -1;
+        bool m_WebViewLogged;
 
         void Awake()
         {
@@ -40,6 +45,16 @@ namespace ScreenChecks
             LogPage();
             LogTiles();
             LogPanels();
+            LogWebView();
+        }
+
+        void LogWebView()
+        {
+            WebView view = FindObjectOfType<WebView>();
+            if (m_WebViewLogged || view == null || !view.Shown)
+                return;
+            m_WebViewLogged = true;
+            Debug.Log("Screens: web view shown in frame " + Time.frameCount + ", top inset " + view.Insets.Top);
         }
 
         void LogPage()
@@ -65,6 +80,9 @@ namespace ScreenChecks
                 Debug.Log("Screens: tile " + tile.Entry.Id + " " + tile.Entry.Name + " at " + (int)centre.x + " " +
                           (int)centre.y + " in frame " + Time.frameCount);
             }
+            string code = Environment.GetEnvironmentVariable("KYVEX_SCREENS_OPEN_CODE");
+            if (!string.IsNullOrEmpty(code))
+                CurrentContent.Open(ContentDatabase.Instance.ItemByCode(code));
         }
 
         void LogPanels()

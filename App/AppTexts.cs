@@ -118,6 +118,47 @@ namespace KyvexApp
         public const string TransferStalled = "no data arrived in time: ";
         public const string ClosedEarly = "the connection ended after {0} of {1} bytes";
 
+        // The catalog and content screens.
+        public const string CatalogListObjectName = "CatalogList";
+        public const string OpeningEntryText = "Opening the publication...";
+        public const string LogCatalogRebuild = "Catalog list rebuilt for the key: ";
+        public const string LogTileUnset = "A content tile has no item or no number label.";
+        public const string LogPanelUnset = "A content panel has no item or no labels.";
+
+        // The screens' own objects and captions (the content panel's buttons
+        // share the download dialog's captions).
+        public const string DeleteCaption = "Delete";
+        public const string PageLabelPrefix = "Page";
+        public const string SwipeHint = "Swipe to go on";
+        public const string TutorialFinishCaption = "Start";
+        public static readonly string[] TutorialHeadings = { "Welcome", "Scan a page", "Download once" };
+        public static readonly string[] TutorialBodies =
+        {
+            "Kyvex brings the pages of your\\npublications to life.",
+            "Point the camera at a page\\nor at its code.",
+            "Content you download stays\\non your device.",
+        };
+
+        // The web page screen. Only pages of these schemes are shown.
+        public static readonly string[] WebSchemes = { "http", "https" };
+        public const string WebLoadingText = "Loading the page...";
+        public const string WebLoadFailedText = "The page could not be loaded.";
+        public const string WebLoadErrorLog = "The web page did not load: ";
+        public const string WebRefusedUrl = "only http and https pages are shown, not ";
+        public const string WebMessageLog = "Message from the web page: ";
+        public const string WebScriptLog = "Web page script finished: ";
+        public const string LogWebInsetTop = "Web view top inset (points): ";
+        public const string LogWebRootHeight = "Web view root height (points): ";
+
+        // Push registration: the ids registered with the push service are
+        // built in; the environment variables replace them.
+        public const string PushAppId = "kyvex-app";
+        public const string PushSenderId = "kyvex-sender";
+        public const string PushAppIdVariable = "KYVEX_APP_PUSH_APP_ID";
+        public const string PushSenderIdVariable = "KYVEX_APP_PUSH_SENDER_ID";
+        public const string VersionTagKey = "version";
+        public const string PushTitle = "News";
+
         // Tutorial pages: a body's escaped line break (backslash n, as typed
         // in the scene) becomes a real one.
         public const string EscapedLineBreak = "\\n";
@@ -208,7 +249,7 @@ namespace KyvexApp
         public const string DownloadCaption = "Download";
         public const string DownloadingText = "Downloading...";
         public const string ProgressPrefix = "Downloading: ";
-        public const string ProgressSeparator = " of ";
+        public const string ProgressSeparator = " / ";
         public const string DamagedDownloadText = "The downloaded content is damaged. Please try again later.";
         public const string BundleFailedText = "The content could not be opened.";
         public const string LogOpenWebPage = "Opening the web page ";

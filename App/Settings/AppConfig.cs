@@ -2,17 +2,19 @@ using System;
 
 namespace KyvexApp
 {
-    // Built-in settings: the debug switches and the address of the app's web
-    // service. The address is compiled in; the environment variable
-    // KYVEX_APP_SERVER (host, or host:port) replaces it, for a test service.
-    // The fields are set once, on first use, in this order.
+    // Built-in settings: the debug switches, the address of the app's web
+    // service and the ids the app registers with the push service. Address
+    // and ids are compiled in; each has an environment variable that
+    // replaces it: KYVEX_APP_SERVER (host, or host:port) for a test service,
+    // KYVEX_APP_PUSH_APP_ID and KYVEX_APP_PUSH_SENDER_ID for another push
+    // account. The fields are set once, on first use, in this order.
     public static class AppConfig
     {
         // When false, DebugConsole.Log neither writes nor keeps a line.
         public static bool DebugLog = true;
         // When true, the on-screen console draws its text.
         public static bool ShowConsole = false;
-        public static readonly string ServerAddress = AddressOrOverride(AppTexts.ServerAddress);
+        public static readonly string ServerAddress = Setting(AppTexts.ServerAddressVariable, AppTexts.ServerAddress);
         // Requests go to ServiceUrl followed by a method's path.
         public static readonly string ServiceUrl =
             AppTexts.ServiceUrlPrefix + ServerAddress + AppTexts.ServiceUrlSuffix;
@@ -20,9 +22,12 @@ namespace KyvexApp
         // so the one override moves both.
         public static readonly string ProbeUrl = AppTexts.ServiceUrlPrefix + ServerAddress + AppTexts.ProbePath;
 
-        static string AddressOrOverride(string builtIn)
+        public static readonly string PushAppId = Setting(AppTexts.PushAppIdVariable, AppTexts.PushAppId);
+        public static readonly string PushSenderId = Setting(AppTexts.PushSenderIdVariable, AppTexts.PushSenderId);
+
+        static string Setting(string variable, string builtIn)
         {
-            string replaced = Environment.GetEnvironmentVariable(AppTexts.ServerAddressVariable);
+            string replaced = Environment.GetEnvironmentVariable(variable);
             return string.IsNullOrEmpty(replaced) ? builtIn : replaced;
         }
     }

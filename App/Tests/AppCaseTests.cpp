@@ -131,6 +131,9 @@ TEST_F(AppCaseTest, ScannedCodesAndTheCameraPreview) { Table("ScanningCases"); }
 TEST_F(AppCaseTest, VideoPagesPlayWhileInView) { Table("VideoPageCases"); }
 TEST_F(AppCaseTest, SnapPagerSnapsToTheNearestPage) { Table("PagerCases"); }
 TEST_F(AppCaseTest, TutorialPagesAndTheirEnd) { Table("TutorialCases"); }
+TEST_F(AppCaseTest, CatalogAndContentScreens) { Table("ScreenCases"); }
+TEST_F(AppCaseTest, WebPageScreenOverTheWebViewKit) { Table("WebPageCases"); }
+TEST_F(AppCaseTest, PushRegistrationAndNotifications) { Table("PushCases"); }
 }
 
 int main(int argc, char** argv)

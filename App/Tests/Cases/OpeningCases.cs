@@ -91,9 +91,9 @@ namespace KyvexAppTests
                 OpenTable(report, controller, events, handler);
                 Downloads(report, controller, handler);
                 report.Same(CurrentContent.ProgressText(new ContentItem { Size = 3 * 1048576 }, 50),
-                            "Downloading: 1 MB of 3 MB", "the download popup's text");
+                            "Downloading: 1 MB / 3 MB", "the download popup's text");
                 report.Same(CurrentContent.ProgressText(new ContentItem { Size = 1088 }, 100),
-                            "Downloading: 1 KB of 1 KB", "the download popup's text at the end");
+                            "Downloading: 1 KB / 1 KB", "the download popup's text at the end");
             });
         }
 

@@ -1,0 +1,138 @@
+using System;
+using System.Globalization;
+using KyvexEngine;
+using KyvexEngine.UI;
+
+namespace KyvexApp
+{
+    // A panel of the content grid: its item's number, title and size, and
+    // one of four groups by the state of the item's files: not downloaded,
+    // downloading (the size text then shows "<done> / <size>"), downloaded,
+    // and with it the update marker when the main file is not the
+    // catalog's (as opening judges it: an item without a checksum needs no
+    // update). A web page has no files: no group and no size. Download
+    // fetches the item's files (then Refresh; a failure shows the error
+    // popup for 3 s, then Refresh); Delete removes them. The groups' buttons
+    // are the scene's: DownloadButtons call Download, DeleteButtons Delete.
+    // Refresh hashes a downloaded item's main file. Main thread only.
+    public class ContentItemPanel : MonoBehaviour
+    {
+        public const int NotDownloaded = 0;
+        public const int Downloaded = 1;
+        public const int Downloading = 2;
+        public const int NothingToShow = 3;
+
+        public ContentItem Item;
+        public int State;  // one of the four values above
+        public Text NumberText;
+        public Text TitleText;
+        public Text SizeLabel;
+        public GameObject NotDownloadedGroup;
+        public GameObject DownloadingGroup;
+        public GameObject UpdateGroup;
+        public GameObject DownloadedGroup;
+        public Button[] DownloadButtons;
+        public Button[] DeleteButtons;
+
+        void Awake()
+        {
+            foreach (Button button in DownloadButtons ?? new Button[0])
+                button.onClick.AddListener(Download);
+            foreach (Button button in DeleteButtons ?? new Button[0])
+                button.onClick.AddListener(Delete);
+        }
+
+        void Start()
+        {
+            Refresh();
+        }
+
+        // A null item or a missing label logs and leaves nothing to show.
+        public void Set(ContentItem item)
+        {
+            Item = item;
+            try
+            {
+                NumberText.text = Item.Number.ToString(CultureInfo.InvariantCulture);
+                TitleText.text = Item.Title;
+            }
+            catch (NullReferenceException)
+            {
+                DebugConsole.LogError(AppTexts.LogPanelUnset);
+                State = NothingToShow;
+            }
+        }
+
+        public void Refresh()
+        {
+            UpdateState();
+            UpdateGroups();
+            UpdateSize();
+        }
+
+        public void Download()
+        {
+            State = Downloading;
+            UpdateGroups();
+            ContentOpener.StartDownload(Item, percent => SizeLabel.text = ProgressText(Item, percent), Refresh, error =>
+            {
+                AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.ErrorText, 3.0f);
+                Refresh();
+            });
+        }
+
+        // The size text stays as it was.
+        public void Delete()
+        {
+            ContentOpener.DeleteLocalFolder(Item);
+            UpdateState();
+            UpdateGroups();
+        }
+
+        // "<bytes done> / <size>", as SizeText gives them.
+        public static string ProgressText(ContentItem item, int percent)
+        {
+            return AppPrefs.SizeText(percent * (item.Size / 100)) + AppTexts.ProgressSeparator + AppPrefs.SizeText(item.Size);
+        }
+
+        bool IsWebPage { get { return Item != null && ContentOpener.TypeOf(Item) == ContentKind.WebPage; } }
+
+        void UpdateState()
+        {
+            if (Item == null || IsWebPage)
+                return;
+            State = ContentOpener.IsDownloaded(Item) ? Downloaded : NotDownloaded;
+        }
+
+        void UpdateGroups()
+        {
+            if (IsWebPage)
+            {
+                ShowGroups(false, false, false, false);
+                return;
+            }
+            switch (State)
+            {
+            case NotDownloaded: ShowGroups(false, false, false, true); break;
+            case Downloaded: ShowGroups(false, true, !ContentOpener.DigestMatches(Item), false); break;
+            case Downloading: ShowGroups(true, false, false, false); break;
+            case NothingToShow: ShowGroups(false, false, false, false); break;
+            }
+        }
+
+        void ShowGroups(bool downloading, bool downloaded, bool update, bool notDownloaded)
+        {
+            DownloadingGroup.SetActive(downloading);
+            DownloadedGroup.SetActive(downloaded);
+            UpdateGroup.SetActive(update);
+            NotDownloadedGroup.SetActive(notDownloaded);
+        }
+
+        void UpdateSize()
+        {
+            if (Item == null)
+                return;
+            SizeLabel.text = IsWebPage ? "" : AppPrefs.SizeText(Item.Size);
+        }
+    }
+}

@@ -1,0 +1,280 @@
+"""The app's screens end to end: the player runs the app's scenes (with the
+screens' probe, which logs scenes, tutorial pages, home tiles and content
+panels) against the catalog service of catalog version 5 (two entries), on
+the 320 x 480 point screen at 60 ticks a second of game time. It checks that
+
+- a first run (empty home) syncs the catalog, shows the tutorial, pages
+  through its 3 pages by scripted swipes, and its last page's button ends
+  at home with TutorialSeen 1;
+- home shows two tiles, and a presented frame shows each entry's thumbnail
+  colour at its tile's centre;
+- a later run's scripted tap on the Atlas tile opens the content list of
+  entry 1, whose panels show number, title and size;
+- a notification dropped in the home's documents shows in the popup a
+  second after it arrives and is gone 11 s after;
+- opening the catalog's web page item (the probe opens it from home) shows
+  the web page scene: the page loads through the web-view kit, the popup
+  goes, and a presented frame shows the header bar above the kit's view.
+
+Prints "screens: ok" when everything holds, else the failures."""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
+from LitSceneFrameCheck import load_png  # noqa: E402
+
+LOG_PREFIX = "kyvex-host: "
+SCREEN_HEIGHT = 480  # points; the screen's scale is 1
+SWIPE_Y, SWIPE_FROM, SWIPE_TO = 100, 280, 40  # a right-to-left swipe above the home strip
+FINISH = (160, 355)                            # the last tutorial page's button
+ATLAS_TAP = (180, 240)                         # home: entry 1's tile; content list: a panel's title
+POPUP_PIXEL = (30, 330)                        # inside the popup's panel, clear of its texts
+PANEL_COLOUR = (23, 23, 28)                    # the panel's colour over the black camera clear
+THUMBNAILS = {1: (40, 200, 90), 2: (80, 200, 90)}  # the service's thumbnail colours by entry
+HEADER_PIXEL, HEADER_COLOUR = (160, 10), (41, 77, 140)  # the content list's header bar
+CARD_PIXEL, CARD_COLOUR = (213, 120), (255, 255, 255)   # the first panel, between its texts and its button
+PAGE_PIXEL, PAGE_COLOUR = (160, 300), (255, 255, 255)   # the web view's placeholder, below the header
+
+
+def swipe(y, start, end, steps=6):
+    lines = ["touch 0 began %d %d" % (start, y), "frames 2"]
+    for i in range(1, steps + 1):
+        lines += ["touch 0 moved %d %d" % (start + (end - start) * i // steps, y), "frames 2"]
+    return lines + ["touch 0 ended %d %d" % (end, y)]
+
+
+def tap(x, y):
+    return ["touch 0 began %d %d" % (x, y), "frames 2", "touch 0 ended %d %d" % (x, y)]
+
+
+def tutorial_events():
+    """From tick 150, every 120 ticks: a swipe to the next page, then (60 ticks
+    later, the snap done) a tap on the finish button, which only the last
+    page's button takes; five rounds leave room for a slow start."""
+    lines = ["frames 150"]
+    for _ in range(5):
+        lines += swipe(SWIPE_Y, SWIPE_FROM, SWIPE_TO) + ["frames 50"] + tap(*FINISH) + ["frames 50"]
+    return lines
+
+
+def atlas_events():
+    """From tick 150, a tap on the Atlas tile every 60 ticks (on the content
+    list the spot is a panel's title, which takes no tap)."""
+    lines = ["frames 150"]
+    for _ in range(6):
+        lines += tap(*ATLAS_TAP) + ["frames 58"]
+    return lines
+
+
+def start_service(args, folder, port=0):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    server = subprocess.Popen([sys.executable, args.service, "--folder", folder, "--version", "5", "--limit", "120",
+                               "--port", str(port)])
+    port = os.path.join(folder, "port")
+    deadline = time.time() + 30
+    while not os.path.exists(port) and time.time() < deadline:
+        time.sleep(0.05)
+    return server, "127.0.0.1:" + open(port).read().strip()
+
+
+def run_player(args, name, home, ticks, events, environment=None, port=0):
+    folder = os.path.join(args.work, name)
+    os.makedirs(folder, exist_ok=True)
+    server, address = start_service(args, os.path.join(folder, "service"), port)
+    present = os.path.join(folder, "frames")
+    shutil.rmtree(present, ignore_errors=True)
+    events_file = os.path.join(folder, "events.txt")
+    with open(events_file, "w") as f:
+        f.write("\n".join(events) + "\n")
+    try:
+        run = subprocess.run([args.player, "--data", args.data, "--home", home, "--frames", str(ticks),
+                              "--frame-rate", "60", "--present-dir", present, "--events", events_file],
+                             env=dict(os.environ, KYVEX_APP_SERVER=address, **(environment or {})),
+                             stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True, timeout=280)
+    finally:
+        server.terminate()
+        server.wait()
+    with open(os.path.join(folder, "out.txt"), "w") as out:
+        out.write(run.stdout)
+    lines = [line.removeprefix(LOG_PREFIX) for line in run.stdout.splitlines()]
+    return run.returncode, lines, present
+
+
+def missing_in_order(lines, patterns):
+    at = 0
+    for pattern in patterns:
+        found = next((i for i in range(at, len(lines)) if re.search(pattern, lines[i])), None)
+        if found is None:
+            return pattern
+        at = found + 1
+    return None
+
+
+def second_marks(lines):
+    """(second, frame) pairs: the frame in which each second of game time begins."""
+    marks = [re.fullmatch(r"Screens: second (\d+) begins in frame (\d+)", line) for line in lines]
+    return [(int(m.group(1)), int(m.group(2))) for m in marks if m]
+
+
+def time_of_frame(lines, frame):
+    """The frame's game time, between the marks around it (frames are evenly spaced in time)."""
+    marks = second_marks(lines)
+    for (s0, f0), (s1, f1) in zip(marks, marks[1:]):
+        if f0 <= frame < f1:
+            return s0 + (frame - f0) / (f1 - f0)
+    return None
+
+
+def frame_at_time(lines, seconds):
+    """The first frame at that game time or later, or None beyond the run."""
+    marks = second_marks(lines)
+    for (s0, f0), (s1, f1) in zip(marks, marks[1:]):
+        if s0 <= seconds < s1:
+            return f0 + int((seconds - s0) * (f1 - f0) + 0.999)
+    return None
+
+
+def pixel_at(present, frame, x, y_up):
+    """The presented frame's pixel at screen pixel (x, y up), or None without that frame."""
+    if frame is None:
+        return None
+    path = os.path.join(present, "frame-%04d.png" % frame)
+    if not os.path.exists(path):
+        return None
+    width, height, pixel = load_png(path)
+    return pixel(x, height - 1 - y_up)
+
+
+def near(colour, expected, tolerance=8):
+    return colour is not None and all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def check_first_run(args, home, failures):
+    status, lines, present = run_player(args, "first-run", home, 120, tutorial_events())
+    if status != 0:
+        failures.append(f"first run: the player ended with status {status}")
+    missing = missing_in_order(lines, [r"^Screens: scene Tutorial in frame", r"^Screens: tutorial page 2 of 3$",
+                                       r"^Screens: tutorial page 3 of 3$", r"^The last page is reached\.$",
+                                       r"^Going to scene Home$", r"^Screens: scene Home in frame"])
+    if missing:
+        failures.append(f"first run: missing, in order: {missing}")
+    prefs = open(os.path.join(home, "Library", "Preferences", "defaults")).read()
+    if not re.search(r"^i tutorialSeen 1$", prefs, re.M):
+        failures.append("first run: TutorialSeen is not 1: " + prefs)
+    tiles = [re.fullmatch(r"Screens: tile (\d+) (\w+) at (\d+) (\d+) in frame (\d+)", line) for line in lines]
+    tiles = [m for m in tiles if m]
+    if [(int(m.group(1)), m.group(2)) for m in tiles] != [(2, "Botanica"), (1, "Atlas")]:
+        failures.append(f"first run: home does not show the two tiles: {[m.group(0) for m in tiles]}")
+        return
+    for m in tiles:
+        entry, x, y, frame = int(m.group(1)), int(m.group(3)), int(m.group(4)), int(m.group(5))
+        colour = pixel_at(present, frame + 2, x, y)
+        if not near(colour, THUMBNAILS[entry]):
+            failures.append(f"first run: tile {entry}'s centre ({x}, {y}) shows {colour}, expected {THUMBNAILS[entry]}")
+
+
+def check_atlas_tap(args, home, failures):
+    status, lines, present = run_player(args, "atlas-tap", home, 120, atlas_events())
+    if status != 0:
+        failures.append(f"tile tap: the player ended with status {status}")
+    missing = missing_in_order(lines, [r"^Screens: scene Home in frame", r"^Going to scene ContentList$",
+                                       r"^Screens: scene ContentList in frame",
+                                       r"^Screens: panel 1\|Item 12\|1 KB$", r"^Screens: panel 2\|Item 11\|1 KB$",
+                                       r"^Screens: panel 3\|Item 13\|1 KB$", r"^Screens: panel 4\|Item 3\|1 KB$"])
+    if missing:
+        failures.append(f"tile tap: missing, in order: {missing}")
+        return
+    shown = next(int(m.group(1)) for m in (re.fullmatch(r"Screens: scene ContentList in frame (\d+)", line)
+                                           for line in lines) if m)
+    for what, (x, y), colour in (("header", HEADER_PIXEL, HEADER_COLOUR), ("first panel", CARD_PIXEL, CARD_COLOUR)):
+        found = pixel_at(present, shown + 5, x, SCREEN_HEIGHT - y)
+        if not near(found, colour):
+            failures.append(f"tile tap: the content list's {what} at {(x, y)} shows {found}, expected {colour}")
+
+
+def check_push(args, home, failures):
+    documents = os.path.join(home, "Documents")
+    with open(os.path.join(documents, "push.json.tmp"), "w") as f:
+        f.write('{"message": "New pages in Atlas"}')
+    os.rename(os.path.join(documents, "push.json.tmp"), os.path.join(documents, "push.json"))
+    status, lines, present = run_player(args, "push", home, 840, ["frames 1"])
+    if status != 0:
+        failures.append(f"push: the player ended with status {status}")
+    if missing_in_order(lines, [r"^Push: registered, app id kyvex-app, sender id kyvex-sender$",
+                                r'^Push: tags \{"version":"[^"]*"\}$']):
+        failures.append("push: the registration's ids and tag were not logged")
+    received = [int(m.group(1)) for m in (re.fullmatch(r"Push: notification received in frame (\d+)", line)
+                                          for line in lines) if m]
+    if len(received) != 1:
+        failures.append(f"push: the notification arrived {len(received)} times")
+        return
+    if time_of_frame(lines, received[0]) is None:
+        failures.append("push: the notification's frame has no game time")
+        return
+    x, y = POPUP_PIXEL[0], SCREEN_HEIGHT - POPUP_PIXEL[1]
+    arrived = time_of_frame(lines, received[0])
+    shown = pixel_at(present, frame_at_time(lines, arrived + 1), x, y)
+    gone = pixel_at(present, frame_at_time(lines, arrived + 11), x, y)
+    if not near(shown, PANEL_COLOUR):
+        failures.append(f"push: 1 s after it arrived the popup's panel is not there: {shown}")
+    if gone is None or near(gone, PANEL_COLOUR):
+        failures.append(f"push: 11 s after it arrived the popup is still there (or no frame): {gone}")
+
+
+def check_web_page(args, home, failures):
+    # The page's URL in the synced catalog names the first run's service port.
+    port = int(open(os.path.join(args.work, "first-run", "service", "port")).read())
+    status, lines, present = run_player(args, "web-page", home, 400, ["frames 1"],
+                                        {"KYVEX_SCREENS_OPEN_CODE": "ITEM-0101"}, port)
+    if status != 0:
+        failures.append(f"web page: the player ended with status {status}")
+    missing = missing_in_order(lines, [r"^Opening the web page Item 21$", r"^Going to scene WebPage$",
+                                       r"^Screens: scene WebPage in frame", r"^Screens: web view shown in frame"])
+    if missing or any(line.startswith("The web page did not load") for line in lines):
+        failures.append(f"web page: missing, in order: {missing}, or the page did not load")
+        return
+    shown = next(int(m.group(1)) for m in (re.fullmatch(r"Screens: web view shown in frame (\d+), top inset \d+", line)
+                                           for line in lines) if m)
+    for what, (x, y), colour in (("header", HEADER_PIXEL, HEADER_COLOUR), ("page", PAGE_PIXEL, PAGE_COLOUR)):
+        found = pixel_at(present, shown + 3, x, SCREEN_HEIGHT - y)
+        if not near(found, colour, 4):
+            failures.append(f"web page: the {what} at {(x, y)} shows {found}, expected {colour}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--player", "--data", "--service", "--work"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    first_home = os.path.join(args.work, "home-first")
+    os.makedirs(first_home)
+    failures = []
+    check_first_run(args, first_home, failures)
+    # The later runs start from copies of the first run's home, side by side.
+    checks = {"atlas": check_atlas_tap, "push": check_push, "web": check_web_page}
+    with concurrent.futures.ThreadPoolExecutor(len(checks)) as pool:
+        runs = []
+        for name, check in checks.items():
+            home = os.path.join(args.work, "home-" + name)
+            shutil.copytree(first_home, home)
+            runs.append(pool.submit(check, args, home, failures))
+        for run in runs:
+            run.result()  # a check that raised fails the whole check
+    if failures:
+        print("screens: failed\n" + "\n".join(failures))
+        return 1
+    print("screens: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -28,25 +28,17 @@ Texture2D* NewUnregisteredTexture()
     return texture;
 }
 
-void DestroySplatTexture(Texture2D*& texture)
-{
-    if (texture == nullptr)
-        return;
-    if (texture->GetInstanceID() != 0)
-        DestroyObjectByInstanceID(texture->GetInstanceID());
-    else
-        DeleteSingleObject(texture);
-    texture = nullptr;
-}
-
 // Made or resized to side x side, RGBA32 with mips; false when it cannot be.
-bool PrepareTarget(Texture2D*& texture, int side)
+bool PrepareTarget(OwnedSplatTexture& target, int side)
 {
     if (side <= 0)
         return false;
+    Texture2D* texture = target.Get();
     if (texture == nullptr)
     {
+        target.Destroy();
         texture = NewUnregisteredTexture();
+        target.Set(texture);
         return texture != nullptr && texture->InitTexture(side, side, kTexFormatRGBA32, kTextureInitMipMaps);
     }
     if (texture->GetDataWidth() == side && texture->GetDataHeight() == side &&
@@ -201,14 +193,43 @@ int ChooseSplatMipLevel(int64_t texels, int64_t texelsPerTile, int mipCount)
     return std::clamp(q, 0, std::max(mipCount - 1, 0));
 }
 
+Texture2D* OwnedSplatTexture::Get() const
+{
+    return m_InstanceID != 0 ? InstanceIDToObjectOfClass<Texture2D>(m_InstanceID) : m_Unregistered;
+}
+
+void OwnedSplatTexture::Set(Texture2D* texture)
+{
+    m_Unregistered = texture;
+    m_InstanceID = 0;
+}
+
+void OwnedSplatTexture::Register()
+{
+    if (m_InstanceID != 0 || m_Unregistered == nullptr)
+        return;
+    Object::AssignNewInstanceID(m_Unregistered);
+    m_InstanceID = m_Unregistered->GetInstanceID();
+    m_Unregistered = nullptr;
+}
+
+void OwnedSplatTexture::Destroy()
+{
+    if (m_InstanceID != 0)
+        DestroyObjectByInstanceID(m_InstanceID);
+    else if (m_Unregistered != nullptr)
+        DeleteSingleObject(m_Unregistered);
+    Set(nullptr);
+}
+
 SplatDatabase::~SplatDatabase() { DestroyBasemaps(); }
 
 int SplatDatabase::OwnerID() const { return m_Owner != nullptr ? m_Owner->GetInstanceID() : 0; }
 
 void SplatDatabase::DestroyBasemaps()
 {
-    DestroySplatTexture(m_BaseMap);
-    DestroySplatTexture(m_MetallicBaseMap);
+    m_BaseMap.Destroy();
+    m_MetallicBaseMap.Destroy();
 }
 
 void SplatDatabase::AwakeAfterLoadThreaded() { GenerateBasemap(true); }
@@ -216,7 +237,7 @@ void SplatDatabase::AwakeAfterLoadThreaded() { GenerateBasemap(true); }
 void SplatDatabase::AwakeAfterLoad()
 {
     CreateMissingAlphaTextures();
-    if (m_BaseMap == nullptr || m_BaseMap->GetInstanceID() != 0)
+    if (m_BaseMap.Get() == nullptr || m_BaseMap.IsRegistered())
         GenerateBasemap(false);
     else
         RegisterBasemaps();
@@ -335,24 +356,24 @@ void SplatDatabase::GenerateBasemap(bool threaded)
     }
     if (!PrepareBasemapTextures(threaded))
         return;
-    BlendBasemap(weights, threaded);
-    BlendMetallicBasemap(weights);
-    m_BaseMap->RebuildMipMap();
-    m_MetallicBaseMap->RebuildMipMap();
+    BlendBasemap(*m_BaseMap.Get(), weights, threaded);
+    BlendMetallicBasemap(*m_MetallicBaseMap.Get(), weights);
+    m_BaseMap.Get()->RebuildMipMap();
+    m_MetallicBaseMap.Get()->RebuildMipMap();
     if (!threaded)
         RegisterBasemaps();
     colorSpace = GetActiveColorSpace();
     m_BasemapDirty = false;
 }
 
-void SplatDatabase::BlendBasemap(const std::vector<UInt8>& weights, bool threaded)
+void SplatDatabase::BlendBasemap(Texture2D& target, const std::vector<UInt8>& weights, bool threaded)
 {
     const int t = baseMapResolution;
     std::vector<ColorRGBA32> out;
     if (splats.empty())
     {
         out.assign(size_t(t) * size_t(t), ColorRGBA32(255, 255, 255, 255));
-        m_BaseMap->SetPixels32(0, out.data(), int(out.size()));
+        target.SetPixels32(0, out.data(), int(out.size()));
         return;
     }
     const Vector3f size = m_Owner != nullptr ? m_Owner->GetHeightmap().GetSize() : Vector3f(1.0f, 1.0f, 1.0f);
@@ -366,17 +387,17 @@ void SplatDatabase::BlendBasemap(const std::vector<UInt8>& weights, bool threade
                                        int(i)));
         anySRGB = anySRGB || samplers.back().sRGB;
     }
-    m_BaseMap->SetStoredColorSpace(anySRGB ? 1 : 0);
+    target.SetStoredColorSpace(anySRGB ? 1 : 0);
     if (anySRGB && GetActiveColorSpace() == kLinearColorSpace)
         BlendRows<LinearBlend>(samplers, weights, alphamapResolution, t, out);
     else
         BlendRows<IntegerBlend>(samplers, weights, alphamapResolution, t, out);
-    m_BaseMap->SetPixels32(0, out.data(), int(out.size()));
+    target.SetPixels32(0, out.data(), int(out.size()));
 }
 
-void SplatDatabase::BlendMetallicBasemap(const std::vector<UInt8>& weights)
+void SplatDatabase::BlendMetallicBasemap(Texture2D& target, const std::vector<UInt8>& weights)
 {
-    const int m = m_MetallicBaseMap->GetDataWidth();
+    const int m = target.GetDataWidth();
     const size_t n = splats.size();
     std::vector<ColorRGBA32> out(size_t(m) * size_t(m), ColorRGBA32(0, 0, 0, 0));
     if (n != 0)
@@ -403,23 +424,22 @@ void SplatDatabase::BlendMetallicBasemap(const std::vector<UInt8>& weights)
                 out[size_t(y) * size_t(m) + size_t(x)] = blend.Result();
             }
     }
-    m_MetallicBaseMap->SetPixels32(0, out.data(), int(out.size()));
+    target.SetPixels32(0, out.data(), int(out.size()));
 }
 
 void SplatDatabase::RegisterBasemaps()
 {
-    if (m_BaseMap == nullptr || m_MetallicBaseMap == nullptr)
+    if (m_BaseMap.Get() == nullptr || m_MetallicBaseMap.Get() == nullptr)
         return;
-    if (m_BaseMap->GetInstanceID() == 0)
-        for (Texture2D* texture : {m_BaseMap, m_MetallicBaseMap})
+    if (!m_BaseMap.IsRegistered())
+        for (OwnedSplatTexture* owned : {&m_BaseMap, &m_MetallicBaseMap})
         {
-            if (texture->GetInstanceID() == 0)
-                Object::AssignNewInstanceID(texture);
-            texture->SetHideFlags(kSplatHideFlags);
-            texture->SetWrapMode(kSplatClampWrap);
+            owned->Register();
+            owned->Get()->SetHideFlags(kSplatHideFlags);
+            owned->Get()->SetWrapMode(kSplatClampWrap);
         }
-    m_BaseMap->AwakeAfterLoad(0);
-    m_MetallicBaseMap->AwakeAfterLoad(0);
+    m_BaseMap.Get()->AwakeAfterLoad(0);
+    m_MetallicBaseMap.Get()->AwakeAfterLoad(0);
 }
 
 void SplatDatabase::RegenerateBasemapIfDirty()
@@ -430,14 +450,15 @@ void SplatDatabase::RegenerateBasemapIfDirty()
 
 Texture2D* SplatDatabase::GetBasemap()
 {
-    if (colorSpace != GetActiveColorSpace())
+    // Before the asset's awake there is none yet: the awake makes it.
+    if (m_BaseMap.Get() != nullptr && colorSpace != GetActiveColorSpace())
         GenerateBasemap(false);
-    return m_BaseMap != nullptr && m_BaseMap->GetInstanceID() != 0 ? m_BaseMap : nullptr;
+    return m_BaseMap.IsRegistered() ? m_BaseMap.Get() : nullptr;
 }
 
 Texture2D* SplatDatabase::GetMetallicBasemap() const
 {
-    return m_MetallicBaseMap != nullptr && m_MetallicBaseMap->GetInstanceID() != 0 ? m_MetallicBaseMap : nullptr;
+    return m_MetallicBaseMap.IsRegistered() ? m_MetallicBaseMap.Get() : nullptr;
 }
 
 void SplatDatabase::SetMaterialRequiresMetallic(bool required)

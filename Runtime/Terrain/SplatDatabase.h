@@ -49,6 +49,24 @@ struct SplatPrototype
     }
 };
 
+// A texture the splat block owns: reached by its pointer until it is
+// registered, by its instance ID afterwards (the engine's clean-up may have
+// destroyed it first).
+class OwnedSplatTexture
+{
+public:
+    Texture2D* Get() const;
+    void Set(Texture2D* texture);
+    // Gives an unregistered texture its instance ID.
+    void Register();
+    void Destroy();
+    bool IsRegistered() const { return m_InstanceID != 0; }
+
+private:
+    Texture2D* m_Unregistered = nullptr;
+    int m_InstanceID = 0;
+};
+
 // The largest alphamap or base-map side a stored asset may ask for (texels).
 constexpr int kMaxSplatMapResolution = 4096;
 
@@ -100,7 +118,8 @@ public:
     bool IsBasemapDirty() const { return m_BasemapDirty; }
 
     // The base map (regenerated first when made for another colour space),
-    // or none until it has an instance ID; the metallic/specular one likewise.
+    // or none until it has an instance ID (or before the asset's awake made
+    // it); the metallic/specular one likewise.
     Texture2D* GetBasemap();
     Texture2D* GetMetallicBasemap() const;
     Texture2D* GetAlphaTexture(int index) const;
@@ -125,12 +144,12 @@ private:
     int OwnerID() const;
     // The target textures of a generation, made or resized; false when one cannot be.
     bool PrepareBasemapTextures(bool threaded);
-    void BlendBasemap(const std::vector<UInt8>& weights, bool threaded);
-    void BlendMetallicBasemap(const std::vector<UInt8>& weights);
+    void BlendBasemap(Texture2D& target, const std::vector<UInt8>& weights, bool threaded);
+    void BlendMetallicBasemap(Texture2D& target, const std::vector<UInt8>& weights);
     void DestroyBasemaps();
 
     TerrainData* m_Owner;
-    Texture2D* m_BaseMap = nullptr;         // owned; format RGBA32 with mips
-    Texture2D* m_MetallicBaseMap = nullptr; // owned; side min(alphamap resolution, base map / 4)
+    OwnedSplatTexture m_BaseMap;         // format RGBA32 with mips
+    OwnedSplatTexture m_MetallicBaseMap; // side min(alphamap resolution, base map / 4)
     bool m_BasemapDirty = true;
 };

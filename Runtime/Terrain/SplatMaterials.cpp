@@ -52,11 +52,11 @@ Shader* FindShaderByName(const char* name)
     return mapper != nullptr && name != nullptr ? mapper->FindShader(name) : nullptr;
 }
 
-void DestroyMaterial(Kyvex::Material*& material)
+void DestroyMaterial(PPtr<Kyvex::Material>& material)
 {
-    if (material != nullptr)
-        DestroyObjectByInstanceID(material->GetInstanceID());
-    material = nullptr;
+    if (material.GetInstanceID() != 0 && material.Resolve() != nullptr)
+        DestroyObjectByInstanceID(material.GetInstanceID());
+    material = PPtr<Kyvex::Material>();
 }
 
 void SetIfPresent(Kyvex::Material& material, int32_t name, Texture* texture)
@@ -77,10 +77,10 @@ void SetIfPresent(Kyvex::Material& material, int32_t name, float value)
         material.SetFloat(name, value);
 }
 
-bool AnyHasProperty(Kyvex::Material* const* materials, int32_t name)
+bool AnyHasProperty(const PPtr<Kyvex::Material>* materials, int32_t name)
 {
     for (int i = 0; i < SplatMaterials::kMaxPasses; ++i)
-        if (materials[i] != nullptr && materials[i]->HasProperty(name))
+        if (Kyvex::Material* material = materials[i].Resolve(); material != nullptr && material->HasProperty(name))
             return true;
     return false;
 }
@@ -128,7 +128,7 @@ SplatMaterials::~SplatMaterials() { DestroyMaterials(); }
 
 void SplatMaterials::DestroyMaterials()
 {
-    for (Kyvex::Material*& material : m_PassMaterials)
+    for (PPtr<Kyvex::Material>& material : m_PassMaterials)
         DestroyMaterial(material);
     DestroyMaterial(m_BaseMapMaterial);
 }
@@ -200,7 +200,7 @@ void SplatMaterials::SetLegacyProperties(Kyvex::Material& material) const
 void SplatMaterials::UpdatePassMaterial(int slot, TerrainData* data, Kyvex::Material* materialTemplate,
                                         bool templateChanged)
 {
-    Kyvex::Material*& material = m_PassMaterials[slot];
+    Kyvex::Material* material = m_PassMaterials[slot].Resolve();
     Shader* shader = slot == 0 ? m_MainShader : m_AddPassShader;
     if (material == nullptr)
     {
@@ -208,6 +208,7 @@ void SplatMaterials::UpdatePassMaterial(int slot, TerrainData* data, Kyvex::Mate
             return;
         material = Kyvex::Material::CreateMaterial(*shader, kSplatMaterialHideFlags);
         material->SetCustomRenderQueue(material->GetEffectiveRenderQueue() + slot);
+        m_PassMaterials[slot] = PPtr<Kyvex::Material>(material);
     }
     if (templateChanged && materialTemplate != nullptr)
     {
@@ -258,18 +259,22 @@ void SplatMaterials::UpdateBaseMapMaterial(TerrainData* data, Kyvex::Material* m
         DestroyMaterial(m_BaseMapMaterial);
         return;
     }
-    if (m_BaseMapMaterial == nullptr)
-        m_BaseMapMaterial = Kyvex::Material::CreateMaterial(*m_BaseMapShader, kSplatMaterialHideFlags);
+    Kyvex::Material* baseMapMaterial = m_BaseMapMaterial.Resolve();
+    if (baseMapMaterial == nullptr)
+    {
+        baseMapMaterial = Kyvex::Material::CreateMaterial(*m_BaseMapShader, kSplatMaterialHideFlags);
+        m_BaseMapMaterial = PPtr<Kyvex::Material>(baseMapMaterial);
+    }
     const SplatPropertyNames& n = Names();
     const int32_t companion = AnyHasProperty(m_PassMaterials, n.metallic[0]) ? n.metallicTex : n.specularTex;
     // The template's own values of the two maps are overwritten just below.
     if (templateChanged && materialTemplate != nullptr)
-        m_BaseMapMaterial->CopyPropertiesFrom(*materialTemplate);
+        baseMapMaterial->CopyPropertiesFrom(*materialTemplate);
     SplatDatabase& splat = data->GetSplatDatabase();
-    SetIfPresent(*m_BaseMapMaterial, n.mainTex, splat.GetBasemap());
-    SetIfPresent(*m_BaseMapMaterial, companion, splat.GetMetallicBasemap());
+    SetIfPresent(*baseMapMaterial, n.mainTex, splat.GetBasemap());
+    SetIfPresent(*baseMapMaterial, companion, splat.GetMetallicBasemap());
     if (materialTemplate == nullptr)
-        SetLegacyProperties(*m_BaseMapMaterial);
+        SetLegacyProperties(*baseMapMaterial);
 }
 
 void SplatMaterials::Update()
@@ -297,10 +302,13 @@ void SplatMaterials::Update()
     }
 }
 
+Kyvex::Material* SplatMaterials::GetBaseMapMaterial() const { return m_BaseMapMaterial.Resolve(); }
+
 void SplatMaterials::GetPassMaterials(std::vector<Kyvex::Material*>& out) const
 {
-    for (Kyvex::Material* material : m_PassMaterials)
+    for (const PPtr<Kyvex::Material>& slot : m_PassMaterials)
     {
+        Kyvex::Material* material = slot.Resolve();
         if (material == nullptr)
             break;
         out.push_back(material);

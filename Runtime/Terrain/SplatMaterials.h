@@ -49,7 +49,7 @@ public:
 
     // Appends the pass materials of slots 0, 1, ... up to the first empty one.
     void GetPassMaterials(std::vector<Kyvex::Material*>& out) const;
-    Kyvex::Material* GetBaseMapMaterial() const { return m_BaseMapMaterial; }
+    Kyvex::Material* GetBaseMapMaterial() const;
     Shader* GetMainShader() const { return m_MainShader; }
     Shader* GetAddPassShader() const { return m_AddPassShader; }
     Shader* GetBaseMapShader() const { return m_BaseMapShader; }
@@ -70,6 +70,7 @@ private:
     Shader* m_BaseMapShader = nullptr;
     Shader* m_MainShader = nullptr;
     Shader* m_AddPassShader = nullptr;
-    Kyvex::Material* m_PassMaterials[kMaxPasses] = {};
-    Kyvex::Material* m_BaseMapMaterial = nullptr;
+    // Kept by instance ID: the engine's clean-up may destroy them first.
+    PPtr<Kyvex::Material> m_PassMaterials[kMaxPasses];
+    PPtr<Kyvex::Material> m_BaseMapMaterial;
 };

@@ -348,8 +348,8 @@ AABB Terrain::GetWorldBounds() const
 
 Mesh* Terrain::GetQuadMesh()
 {
-    if (m_QuadMesh != nullptr)
-        return m_QuadMesh;
+    if (Mesh* existing = m_QuadMesh.Resolve())
+        return existing;
     Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, kMemBaseObject));
     mesh->ResetToDefaults();
     mesh->AwakeAfterLoad(kDidLoadFilledByCode);
@@ -360,13 +360,13 @@ Mesh* Terrain::GetQuadMesh()
     mesh->SetVertices(positions, 4);
     mesh->SetUv(0, uvs, 2, 4);
     mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
-    m_QuadMesh = mesh;
+    m_QuadMesh = PPtr<Mesh>(mesh);
     return mesh;
 }
 
 void Terrain::DestroyQuadMesh()
 {
-    if (m_QuadMesh != nullptr)
-        DestroyObjectByInstanceID(m_QuadMesh->GetInstanceID());
-    m_QuadMesh = nullptr;
+    if (m_QuadMesh.Resolve() != nullptr)
+        DestroyObjectByInstanceID(m_QuadMesh.GetInstanceID());
+    m_QuadMesh = PPtr<Mesh>();
 }

@@ -173,7 +173,7 @@ private:
     bool m_Joined = false;
     int m_PendingChanges = 0;
     std::unique_ptr<SplatMaterials> m_SplatMaterials;
-    Mesh* m_QuadMesh = nullptr;
+    PPtr<Mesh> m_QuadMesh; // by instance ID: the engine's clean-up may destroy it first
     std::vector<TerrainRendererSet> m_RendererSets;
 };
 

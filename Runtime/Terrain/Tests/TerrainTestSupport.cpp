@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Terrain/Terrain.h"
 
 namespace
 {
@@ -47,6 +48,7 @@ public:
         Texture::RegisterClass();
         Texture2D::RegisterClass();
         TerrainData::RegisterClass();
+        Terrain::RegisterClass();
         TerrainChangeProbe::RegisterClass();
         RegisterObjectModelClasses();
         RegisterTransformClasses();
@@ -109,7 +111,7 @@ TerrainDataPtr NewTerrainData(const HeightmapRecipe& recipe)
     return data;
 }
 
-std::vector<UInt8> WriteTerrainData(TerrainData& data, bool swap)
+std::vector<UInt8> WriteTerrainData(Object& data, bool swap)
 {
     std::vector<UInt8> bytes;
     MemoryCacheWriter writer(bytes);
@@ -130,7 +132,7 @@ std::vector<UInt8> WriteTerrainData(TerrainData& data, bool swap)
     return bytes;
 }
 
-void ReadTerrainData(TerrainData& data, const std::vector<UInt8>& bytes, bool swap)
+void ReadTerrainData(Object& data, const std::vector<UInt8>& bytes, bool swap)
 {
     MemoryCacheReader reader(bytes);
     if (swap)

@@ -1,5 +1,7 @@
 // The splat block at run time (missing alphamaps, layer weights, the base
 // maps) and the splat materials made from it.
+#include <thread>
+
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Terrain/Tests/CameraPixels/TerrainSceneFixture.h"
 
@@ -226,4 +228,30 @@ TEST_F(TerrainScene, WithoutTheTerrainShadersDiffuseStandsInAndTheErrorIsLoggedO
     terrain.GetSplatMaterials()->GetPassMaterials(passes);
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_FALSE(passes[0]->HasProperty(FastPropertyName::GetOrCreateIndex("_Control")));
+}
+
+// The loading thread blends the base maps without registering them; the
+// main thread's awake gives them instance IDs and uploads them.
+TEST_F(TerrainScene, BaseMapsMadeOnTheLoadingThreadAreRegisteredOnTheMainThread)
+{
+    TerrainData& data = NewData(Flat129());
+    SplatDatabase& splat = data.GetSplatDatabase();
+    splat.alphamapResolution = 4;
+    splat.baseMapResolution = 16;
+    AddLayers(splat, 1, &NewSolidTexture(4, ColorRGBA32(0, 128, 255, 255)));
+    splat.alphaTextures = {PPtr<Texture2D>(&NewSolidTexture(4, ColorRGBA32(255, 0, 0, 0)))};
+    std::thread([&data] { data.AwakeAfterLoadThreaded(); }).join();
+    EXPECT_FALSE(splat.IsBasemapDirty());
+    EXPECT_EQ(splat.GetBasemap(), nullptr); // made, not yet registered
+    EXPECT_EQ(splat.GetMetallicBasemap(), nullptr);
+    data.AwakeAfterLoad(kDidLoadFromFile);
+    Texture2D* baseMap = splat.GetBasemap();
+    ASSERT_NE(baseMap, nullptr);
+    EXPECT_NE(baseMap->GetInstanceID(), 0);
+    EXPECT_EQ(InstanceIDToObject(baseMap->GetInstanceID()), baseMap);
+    ASSERT_NE(splat.GetMetallicBasemap(), nullptr);
+    EXPECT_EQ(InstanceIDToObject(splat.GetMetallicBasemap()->GetInstanceID()), splat.GetMetallicBasemap());
+    EXPECT_EQ(baseMap->GetHideFlags(), 61u);
+    EXPECT_TRUE(baseMap->IsUploaded());
+    EXPECT_TRUE(AllEqual(Pixels(*baseMap), ColorRGBA32(0, 127, 254, 254)));
 }

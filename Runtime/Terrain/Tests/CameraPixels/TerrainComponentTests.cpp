@@ -158,6 +158,11 @@ TEST_F(TerrainScene, JoiningRegistersTheUserAndMakesMaterialsLeavingUndoesBoth)
     terrain.SetTerrainData(PPtr<TerrainData>(&other));
     EXPECT_FALSE(data.HasUser(terrain.GetGameObject()));
     EXPECT_TRUE(other.HasUser(terrain.GetGameObject()));
+    // A destroyed terrain leaves the manager and its asset's users.
+    Kyvex::GameObject* gameObject = terrain.GetGameObject();
+    DestroyObjectWithChecks(gameObject);
+    EXPECT_TRUE(GetITerrainManager()->GetActiveTerrains().empty());
+    EXPECT_TRUE(other.GetUsers().empty());
 }
 
 namespace

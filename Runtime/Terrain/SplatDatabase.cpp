@@ -47,6 +47,16 @@ bool PrepareTarget(OwnedSplatTexture& target, int side)
     return texture->Resize(side, side, kTexFormatRGBA32, true);
 }
 
+// A texture of the asset. On the loading thread only objects already read
+// count (producing one there would read it a second time); the main thread
+// looks in the instance-ID map.
+Texture2D* ResolveSplatTexture(int instanceID, bool threaded)
+{
+    Object* object = threaded ? InstanceIDToObjectThreadSafe(instanceID, kInstanceIDThreadSafeLookup)
+                              : InstanceIDToObject(instanceID);
+    return dynamic_cast<Texture2D*>(object);
+}
+
 // A float clamped into int range before it becomes one (NaN gives 0).
 int64_t ClampToInt(double value)
 {
@@ -247,9 +257,7 @@ void SplatDatabase::CleanupBeforeDestroy() { DestroyBasemaps(); }
 
 Texture2D* SplatDatabase::GetAlphaTexture(int index) const
 {
-    if (index < 0 || size_t(index) >= alphaTextures.size())
-        return nullptr;
-    return alphaTextures[size_t(index)].Resolve();
+    return index >= 0 ? ResolveAlphaTexture(size_t(index), false) : nullptr;
 }
 
 void SplatDatabase::CreateMissingAlphaTextures()
@@ -278,12 +286,19 @@ void SplatDatabase::CreateMissingAlphaTextures()
     }
 }
 
-bool SplatDatabase::GetSplatWeights(std::vector<UInt8>& weights)
+bool SplatDatabase::GetSplatWeights(std::vector<UInt8>& weights) { return GetSplatWeights(weights, false); }
+
+Texture2D* SplatDatabase::ResolveAlphaTexture(size_t index, bool threaded) const
+{
+    return index < alphaTextures.size() ? ResolveSplatTexture(alphaTextures[index].GetInstanceID(), threaded) : nullptr;
+}
+
+bool SplatDatabase::GetSplatWeights(std::vector<UInt8>& weights, bool threaded)
 {
     weights.clear();
     for (size_t i = 0; i < alphaTextures.size(); ++i)
     {
-        Texture2D* texture = GetAlphaTexture(int(i));
+        Texture2D* texture = ResolveAlphaTexture(i, threaded);
         if (texture == nullptr)
             ErrorStringObject(FormatString("splatdatabase alphamap %d is null", int(i)), OwnerID());
         else if (texture->GetDataWidth() != alphamapResolution && i == 0)
@@ -308,7 +323,7 @@ bool SplatDatabase::GetSplatWeights(std::vector<UInt8>& weights)
     std::vector<ColorRGBA32> pixels;
     for (size_t i = 0; i < alphaTextures.size() && 4 * i < n; ++i)
     {
-        Texture2D* texture = GetAlphaTexture(int(i));
+        Texture2D* texture = ResolveAlphaTexture(i, threaded);
         pixels.assign(size_t(r) * size_t(r), ColorRGBA32());
         if (texture == nullptr || texture->GetDataWidth() != r || texture->GetDataHeight() != r ||
             !texture->GetPixels32(0, pixels.data(), int(pixels.size())))
@@ -342,14 +357,14 @@ void SplatDatabase::GenerateBasemap(bool threaded)
     if (threaded)
     {
         for (const SplatPrototype& layer : splats)
-            if (ResolveInstanceIDForRead(layer.texture.GetInstanceID(), true) == nullptr)
+            if (ResolveSplatTexture(layer.texture.GetInstanceID(), true) == nullptr)
                 return;
         for (const PPtr<Texture2D>& alphamap : alphaTextures)
-            if (ResolveInstanceIDForRead(alphamap.GetInstanceID(), true) == nullptr)
+            if (ResolveSplatTexture(alphamap.GetInstanceID(), true) == nullptr)
                 return;
     }
     std::vector<UInt8> weights;
-    if (baseMapResolution > kMaxSplatMapResolution || !GetSplatWeights(weights))
+    if (baseMapResolution > kMaxSplatMapResolution || !GetSplatWeights(weights, threaded))
     {
         ErrorStringObject("Unable to create base map", OwnerID());
         return;
@@ -381,8 +396,7 @@ void SplatDatabase::BlendBasemap(Texture2D& target, const std::vector<UInt8>& we
     bool anySRGB = false;
     for (size_t i = 0; i < splats.size(); ++i)
     {
-        auto* texture =
-            dynamic_cast<Texture2D*>(ResolveInstanceIDForRead(splats[i].texture.GetInstanceID(), threaded));
+        Texture2D* texture = ResolveSplatTexture(splats[i].texture.GetInstanceID(), threaded);
         samplers.push_back(MakeSampler(splats[i], texture, t, size.x, size.z, materialRequiresSmoothness, OwnerID(),
                                        int(i)));
         anySRGB = anySRGB || samplers.back().sRGB;

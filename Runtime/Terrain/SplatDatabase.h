@@ -142,6 +142,9 @@ public:
 
 private:
     int OwnerID() const;
+    // Alphamap `index`; on the loading thread (`threaded`) only one already read.
+    Texture2D* ResolveAlphaTexture(size_t index, bool threaded) const;
+    bool GetSplatWeights(std::vector<UInt8>& weights, bool threaded);
     // The target textures of a generation, made or resized; false when one cannot be.
     bool PrepareBasemapTextures(bool threaded);
     void BlendBasemap(Texture2D& target, const std::vector<UInt8>& weights, bool threaded);

@@ -17,18 +17,6 @@
 
 namespace
 {
-LogRecorder* gRecorder = nullptr;
-
-void RecordLog(const char* text, int, const char*, int, int, int instanceID, int, void*)
-{
-    if (gRecorder == nullptr)
-        return;
-    std::string line = text;
-    while (!line.empty() && line.back() == '\n')
-        line.pop_back();
-    gRecorder->entries.push_back({line, instanceID});
-}
-
 void RecordTerrainChange(Object* receiver, int, MessageData& data)
 {
     auto* probe = static_cast<TerrainChangeProbe*>(receiver);
@@ -65,26 +53,6 @@ public:
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TerrainEnvironment);
 } // namespace
-
-LogRecorder::LogRecorder()
-{
-    gRecorder = this;
-    SetPostLogCallback(RecordLog);
-}
-
-LogRecorder::~LogRecorder()
-{
-    SetPostLogCallback(nullptr);
-    gRecorder = nullptr;
-}
-
-size_t LogRecorder::Count(const std::string& part) const
-{
-    size_t count = 0;
-    for (const Entry& entry : entries)
-        count += entry.text.find(part) != std::string::npos;
-    return count;
-}
 
 void* RecordingPhysics::CreateHeightField(const HeightFieldDescription& description)
 {

@@ -15,22 +15,8 @@
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tests/LogRecorder.h"
 #include "Tools/TerrainImport/TerrainHeightmaps.h"
-
-// Collects every logged message with its context instance ID while alive.
-class LogRecorder
-{
-public:
-    LogRecorder();
-    ~LogRecorder();
-    struct Entry
-    {
-        std::string text;
-        int instanceID;
-    };
-    std::vector<Entry> entries;
-    size_t Count(const std::string& part) const;
-};
 
 // Records what the heightmap asks of the physics module.
 class RecordingPhysics : public IPhysics

@@ -76,7 +76,7 @@ TEST_F(TerrainScene, AMisSizedFirstAlphamapSetsTheResolutionAndALaterOneWeighsNo
     AddLayers(splat, 5);
     splat.alphaTextures = {PPtr<Texture2D>(&NewSolidTexture(256, ColorRGBA32(10, 20, 30, 40))),
                            PPtr<Texture2D>(&NewSolidTexture(512, ColorRGBA32(50, 0, 0, 0)))};
-    TerrainLog log;
+    LogRecorder log;
     std::vector<UInt8> weights;
     ASSERT_TRUE(splat.GetSplatWeights(weights));
     EXPECT_EQ(splat.alphamapResolution, 256);
@@ -85,7 +85,7 @@ TEST_F(TerrainScene, AMisSizedFirstAlphamapSetsTheResolutionAndALaterOneWeighsNo
               1u);
     EXPECT_EQ(log.Count("splatdatabase alphamap 1 texture size doesn't match to other alphamap textures."), 1u);
     EXPECT_EQ(log.Count("splatdatabase alphamap 1 is invalid"), 1u);
-    for (const TerrainLog::Entry& entry : log.entries)
+    for (const LogRecorder::Entry& entry : log.entries)
         EXPECT_EQ(entry.instanceID, data.GetInstanceID()) << entry.text;
     ASSERT_EQ(weights.size(), 5u * 256 * 256);
     EXPECT_EQ((std::vector<UInt8>(weights.begin(), weights.begin() + 5)), (std::vector<UInt8>{10, 20, 30, 40, 0}));
@@ -153,7 +153,7 @@ TEST_F(TerrainScene, AMissingLayerTextureBlendsWhiteWithTheError)
     splat.baseMapResolution = 16;
     AddLayers(splat, 1);
     splat.alphaTextures = {PPtr<Texture2D>(&NewSolidTexture(4, ColorRGBA32(128, 0, 0, 0)))};
-    TerrainLog log;
+    LogRecorder log;
     splat.GenerateBasemap(false);
     EXPECT_EQ(log.Count("TerrainData is missing splat texture 0."), 1u);
     EXPECT_TRUE(AllEqual(Pixels(*splat.GetBasemap()), ColorRGBA32(127, 127, 127, 127)));
@@ -217,7 +217,7 @@ TEST_F(TerrainScene, ATemplateWithoutSmoothnessRegeneratesTheBaseMapNextFrame)
 TEST_F(TerrainScene, WithoutTheTerrainShadersDiffuseStandsInAndTheErrorIsLoggedOnce)
 {
     NewNamedShader(BuiltinShaderText(kDiffuseShaderID), "Diffuse");
-    TerrainLog log;
+    LogRecorder log;
     Terrain& terrain = NewTerrain(&NewData(Flat129()));
     EXPECT_EQ(log.Count("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
                         "shader in Graphics settings."),

@@ -100,7 +100,7 @@ TEST_F(TerrainScene, LightmapIndicesAboveTheLimitAreRefusedWithTheError)
     for (const auto& c : cases)
     {
         terrain.SetLightmapIndex(5, c.which);
-        TerrainLog log;
+        LogRecorder log;
         terrain.SetLightmapIndex(c.value, c.which);
         EXPECT_EQ(terrain.GetLightmapIndex(c.which), c.stored) << c.value;
         EXPECT_EQ(log.Count("Lightmap index must be less than 65535"), c.errors) << c.value;

@@ -199,7 +199,7 @@ TEST_F(TerrainScene, AFullCallbackArrayRefusesTheManagersCallbackWithTheMessage)
     while (afterCulling.GetCount() < 32)
         afterCulling.Register(NoOpAfterCulling);
     {
-        TerrainLog log;
+        LogRecorder log;
         CreateTerrainManager();
         EXPECT_EQ(log.Count("Callback registration failed. Increase kMaxCallback."), 1u);
     }

@@ -4,41 +4,6 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 
-namespace
-{
-TerrainLog* gTerrainLog = nullptr;
-
-void RecordTerrainLog(const char* text, int, const char*, int, int, int instanceID, int, void*)
-{
-    if (gTerrainLog == nullptr)
-        return;
-    std::string line = text;
-    while (!line.empty() && line.back() == '\n')
-        line.pop_back();
-    gTerrainLog->entries.push_back({line, instanceID});
-}
-} // namespace
-
-TerrainLog::TerrainLog()
-{
-    gTerrainLog = this;
-    SetPostLogCallback(RecordTerrainLog);
-}
-
-TerrainLog::~TerrainLog()
-{
-    SetPostLogCallback(nullptr);
-    gTerrainLog = nullptr;
-}
-
-size_t TerrainLog::Count(const std::string& part) const
-{
-    size_t count = 0;
-    for (const Entry& entry : entries)
-        count += entry.text.find(part) != std::string::npos;
-    return count;
-}
-
 void TerrainScene::SetUp()
 {
     CameraPixels::SetUp();

@@ -14,25 +14,11 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/Tests/LogRecorder.h"
 #include "Tools/TerrainImport/TerrainHeightmaps.h"
 
 // Local IDs of the terrain shaders in the sample's built-in resources.
 constexpr SInt64 kSplatShaderID = 30100, kSplatAddPassShaderID = 30101, kDiffuseShaderID = 30102;
-
-// Collects logged messages with their context while alive.
-class TerrainLog
-{
-public:
-    TerrainLog();
-    ~TerrainLog();
-    struct Entry
-    {
-        std::string text;
-        int instanceID;
-    };
-    std::vector<Entry> entries;
-    size_t Count(const std::string& part) const;
-};
 
 class TerrainScene : public CameraPixels
 {

@@ -317,7 +317,7 @@ bool SplatDatabase::GetSplatWeights(std::vector<UInt8>& weights, bool threaded)
     const size_t n = splats.size();
     const int r = alphamapResolution;
     // A stored resolution no texture could have is refused before allocating.
-    if (r < 0 || r > kMaxSplatMapResolution)
+    if (r < 1 || r > kMaxSplatMapResolution)
         return false;
     weights.assign(n * size_t(r) * size_t(r), 0);
     std::vector<ColorRGBA32> pixels;

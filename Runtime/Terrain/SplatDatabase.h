@@ -107,7 +107,7 @@ public:
     // One byte per layer per alphamap texel: texel t (row * r + column, r
     // the alphamap resolution) holds layers 0..n-1 at n * t ... Logs what
     // does not fit (a missing or mis-sized alphamap weighs 0). False (no
-    // weights) for a resolution outside 0..kMaxSplatMapResolution.
+    // weights) for a resolution outside 1..kMaxSplatMapResolution.
     bool GetSplatWeights(std::vector<UInt8>& weights);
     // Blends the layers into the base map (and the metallic/specular one);
     // `threaded`: on the loading thread, only when every texture resolves,

@@ -255,3 +255,46 @@ TEST_F(TerrainScene, BaseMapsMadeOnTheLoadingThreadAreRegisteredOnTheMainThread)
     EXPECT_TRUE(baseMap->IsUploaded());
     EXPECT_TRUE(AllEqual(Pixels(*baseMap), ColorRGBA32(0, 127, 254, 254)));
 }
+
+// A custom material whose shader has "_Smoothness0" needs smoothness in the
+// base map's alpha; switching to one whose shader lacks it marks the base
+// map dirty, and the next frame regenerates it without.
+TEST_F(TerrainScene, SwitchingToATemplateWithoutSmoothnessRegeneratesTheBaseMapNextFrame)
+{
+    AddTerrainShaders();
+    auto templateWith = [&](const char* name, const std::string& properties) -> Kyvex::Material& {
+        Shader& shader = NewNamedShader("Shader \"" + std::string(name) + "\" { Properties { " + properties +
+                                            " } SubShader { Pass { " + Program("v = vec4(1.0);", "c = v;") +
+                                            " } } }",
+                                        name);
+        return static_cast<Kyvex::Material&>(Keep(*Kyvex::Material::CreateMaterial(shader, 0)));
+    };
+    Kyvex::Material& smooth = templateWith("Test/Smooth", "_Smoothness0 (\"s\", Float) = 0.5");
+    Kyvex::Material& plain = templateWith("Test/Plain", "_Color (\"c\", Color) = (1, 1, 1, 1)");
+    TerrainData& data = NewData(Flat129());
+    SplatDatabase& splat = data.GetSplatDatabase();
+    splat.alphamapResolution = 4;
+    splat.baseMapResolution = 16;
+    Kyvex::GameObject& gameObject = NewGameObject("Custom", "Terrain");
+    Terrain& terrain = Get<Terrain>(gameObject);
+    terrain.SetEnabled(false);
+    terrain.SetTerrainData(PPtr<TerrainData>(&data));
+    terrain.SetMaterialType(kTerrainMaterialCustom);
+    terrain.SetMaterialTemplate(PPtr<Kyvex::Material>(&smooth));
+    terrain.SetEnabled(true);
+    EXPECT_EQ(terrain.GetSplatMaterials()->GetMainShader(), smooth.GetShader());
+    EXPECT_TRUE(splat.materialRequiresSmoothness);
+    splat.GenerateBasemap(false);
+    ASSERT_FALSE(splat.IsBasemapDirty());
+
+    terrain.SetMaterialTemplate(PPtr<Kyvex::Material>(&plain));
+    EXPECT_EQ(terrain.GetSplatMaterials()->GetMainShader(), plain.GetShader());
+    EXPECT_FALSE(splat.materialRequiresSmoothness);
+    EXPECT_TRUE(splat.IsBasemapDirty());
+    Camera& camera = NewTopDownCamera(Vector3f(64, 50, 64), 64);
+    SceneCullingParameters parameters;
+    parameters.cullingMask = ~0u;
+    GetITerrainManager()->CullAllTerrains(camera, parameters);
+    EXPECT_FALSE(splat.IsBasemapDirty());
+    camera.GetIntermediateRenderers().Clear(0);
+}

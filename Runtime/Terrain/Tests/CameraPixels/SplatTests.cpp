@@ -206,9 +206,7 @@ TEST_F(TerrainScene, ATemplateWithoutSmoothnessRegeneratesTheBaseMapNextFrame)
     EXPECT_FALSE(splat.materialRequiresSmoothness);
     EXPECT_TRUE(splat.IsBasemapDirty());
     Camera& camera = NewTopDownCamera(Vector3f(64, 50, 64), 64);
-    SceneCullingParameters parameters;
-    parameters.cullingMask = ~0u;
-    GetITerrainManager()->CullAllTerrains(camera, parameters);
+    CullTerrains(camera);
     EXPECT_FALSE(splat.IsBasemapDirty());
     camera.GetIntermediateRenderers().Clear(0);
     EXPECT_EQ(GetITerrainManager()->GetBaseMapMaterial(terrain), terrain.GetSplatMaterials()->GetBaseMapMaterial());
@@ -292,9 +290,7 @@ TEST_F(TerrainScene, SwitchingToATemplateWithoutSmoothnessRegeneratesTheBaseMapN
     EXPECT_FALSE(splat.materialRequiresSmoothness);
     EXPECT_TRUE(splat.IsBasemapDirty());
     Camera& camera = NewTopDownCamera(Vector3f(64, 50, 64), 64);
-    SceneCullingParameters parameters;
-    parameters.cullingMask = ~0u;
-    GetITerrainManager()->CullAllTerrains(camera, parameters);
+    CullTerrains(camera);
     EXPECT_FALSE(splat.IsBasemapDirty());
     camera.GetIntermediateRenderers().Clear(0);
 }

@@ -21,13 +21,6 @@ HeightmapRecipe Flat(int size)
 
 TerrainManager& Manager() { return *static_cast<TerrainManager*>(GetITerrainManager()); }
 
-SceneCullingParameters CullingFor(Camera& camera)
-{
-    SceneCullingParameters parameters;
-    parameters.cullingMask = camera.GetCullingMask();
-    return parameters;
-}
-
 // The material instance IDs of the camera's one-frame renderers.
 std::vector<int> DrawnMaterials(Camera& camera)
 {
@@ -61,14 +54,14 @@ TEST_F(TerrainScene, ATerrainOnALayerOutsideTheMaskIsNeitherPreparedNorANeighbou
     b.GetGameObject()->SetLayer(8);
     Camera& camera = NewCamera("Eye", 0);
     camera.SetCullingMask(~(1u << 8));
-    Manager().CullAllTerrains(camera, CullingFor(camera));
+    CullTerrains(camera);
     ASSERT_EQ(a.GetRendererSets().size(), 1u);
     EXPECT_TRUE(b.GetRendererSets().empty());
     EXPECT_EQ(a.GetRendererSets()[0].patchRenderer->GetNeighbor(kTerrainNeighborPosX), nullptr);
     camera.GetIntermediateRenderers().Clear(0);
 
     camera.SetCullingMask(~0u);
-    Manager().CullAllTerrains(camera, CullingFor(camera));
+    CullTerrains(camera);
     ASSERT_EQ(b.GetRendererSets().size(), 1u);
     EXPECT_EQ(a.GetRendererSets()[0].patchRenderer->GetNeighbor(kTerrainNeighborPosX),
               b.GetRendererSets()[0].patchRenderer.get());
@@ -95,7 +88,7 @@ TEST_F(TerrainScene, RenderFlagsOneUseSplatPassesEverywhereSevenApplyTheBaseMapD
     for (int flags : {1, 7})
     {
         terrain.renderFlags = flags;
-        Manager().CullAllTerrains(camera, CullingFor(camera));
+        CullTerrains(camera);
         const std::vector<int> drawn = DrawnMaterials(camera);
         ASSERT_FALSE(drawn.empty());
         for (int material : drawn)

@@ -113,3 +113,10 @@ Camera& TerrainScene::NewTopDownCamera(const Vector3f& position, float size)
     transform.SetRotation(Quaternionf(std::sqrt(0.5f), 0, 0, std::sqrt(0.5f))); // +z to -y
     return camera;
 }
+
+void TerrainScene::CullTerrains(Camera& camera)
+{
+    SceneCullingParameters parameters;
+    parameters.cullingMask = camera.GetCullingMask();
+    GetITerrainManager()->CullAllTerrains(camera, parameters);
+}

@@ -39,6 +39,9 @@ protected:
     void AddSplitLayers(TerrainData& data, ColorRGBA32 left, ColorRGBA32 right, float tile);
     void SetFrame(int frame) { m_Time->SetFrameCount(frame); }
     Camera& NewTopDownCamera(const Vector3f& position, float size);
+    // The terrain manager's culling passes for the camera, with its mask;
+    // the patches stay in the camera's list until the caller clears it.
+    static void CullTerrains(Camera& camera);
     Object& Keep(Object& object)
     {
         m_Kept.push_back(object.GetInstanceID());

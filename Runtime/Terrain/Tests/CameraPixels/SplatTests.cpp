@@ -294,3 +294,33 @@ TEST_F(TerrainScene, SwitchingToATemplateWithoutSmoothnessRegeneratesTheBaseMapN
     EXPECT_FALSE(splat.IsBasemapDirty());
     camera.GetIntermediateRenderers().Clear(0);
 }
+
+TEST_F(TerrainScene, EachMaterialTypeFindsItsShaderSetThroughTheMainShadersDependencies)
+{
+    AddTerrainShaders(true);
+    Terrain& terrain = NewTerrain(&NewData(Flat129()));
+    const struct
+    {
+        int type;
+        const char *main, *addPass, *baseMap;
+    } cases[] = {
+        {0, "Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", "Diffuse"},
+        {1, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Diffuse"},
+        {2, "Nature/Terrain/Specular", "Hidden/TerrainEngine/Splatmap/Specular-AddPass",
+         "Hidden/TerrainEngine/Splatmap/Specular-Base"},
+        {3, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Diffuse"},
+        {7, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Diffuse"},
+    };
+    for (const auto& c : cases)
+    {
+        LogRecorder log;
+        terrain.SetEnabled(false);
+        terrain.SetMaterialType(c.type);
+        terrain.SetEnabled(true);
+        const SplatMaterials& materials = *terrain.GetSplatMaterials();
+        EXPECT_STREQ(materials.GetMainShader()->GetName(), c.main) << c.type;
+        EXPECT_STREQ(materials.GetAddPassShader()->GetName(), c.addPass) << c.type;
+        EXPECT_STREQ(materials.GetBaseMapShader()->GetName(), c.baseMap) << c.type;
+        EXPECT_EQ(log.Count("Unable to find shaders"), 0u) << c.type;
+    }
+}

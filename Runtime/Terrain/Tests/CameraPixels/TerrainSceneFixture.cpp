@@ -41,11 +41,22 @@ Shader& TerrainScene::NewNamedShader(const std::string& text, const char* name)
     return shader;
 }
 
-void TerrainScene::AddTerrainShaders()
+void TerrainScene::AddTerrainShaders(bool legacySets)
 {
-    NewNamedShader(BuiltinShaderText(kDiffuseShaderID), "Diffuse");
-    NewNamedShader(BuiltinShaderText(kSplatAddPassShaderID), "Hidden/TerrainEngine/Splatmap/Standard-AddPass");
-    NewNamedShader(BuiltinShaderText(kSplatShaderID), "Nature/Terrain/Standard");
+    // Dependencies first: a splat shader finds its passes by name as it is parsed.
+    const std::pair<SInt64, const char*> shaders[] = {
+        {kDiffuseShaderID, "Diffuse"},
+        {kSplatAddPassShaderID, "Hidden/TerrainEngine/Splatmap/Standard-AddPass"},
+        {kSplatShaderID, "Nature/Terrain/Standard"},
+        {30104, "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
+        {30103, "Nature/Terrain/Diffuse"},
+        {30106, "Hidden/TerrainEngine/Splatmap/Specular-AddPass"},
+        {30107, "Hidden/TerrainEngine/Splatmap/Specular-Base"},
+        {30105, "Nature/Terrain/Specular"},
+    };
+    for (const auto& [id, name] : shaders)
+        if (legacySets || id <= kDiffuseShaderID)
+            NewNamedShader(BuiltinShaderText(id), name);
 }
 
 TerrainData& TerrainScene::NewData(const HeightmapRecipe& recipe)

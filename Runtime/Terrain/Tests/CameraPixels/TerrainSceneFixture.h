@@ -17,7 +17,8 @@
 #include "Runtime/Terrain/Tests/LogRecorder.h"
 #include "Tools/TerrainImport/TerrainHeightmaps.h"
 
-// Local IDs of the terrain shaders in the sample's built-in resources.
+// Local IDs of the terrain shaders in the sample's built-in resources
+// (30103-30107: the legacy diffuse and specular sets).
 constexpr SInt64 kSplatShaderID = 30100, kSplatAddPassShaderID = 30101, kDiffuseShaderID = 30102;
 
 class TerrainScene : public CameraPixels
@@ -28,8 +29,9 @@ protected:
 
     // The shader of a text, listed under its name in the script mapper.
     Shader& NewNamedShader(const std::string& text, const char* name);
-    // The built-in splat, add-pass and base-map shaders, listed.
-    void AddTerrainShaders();
+    // The built-in standard splat, add-pass and base-map shaders, listed;
+    // with `legacySets` the diffuse and specular sets too.
+    void AddTerrainShaders(bool legacySets = false);
     TerrainData& NewData(const HeightmapRecipe& recipe);
     // A Terrain on an active game object at `position`, drawing `data`.
     Terrain& NewTerrain(TerrainData* data, const Vector3f& position = Vector3f(0, 0, 0), const char* name = "Terrain");

@@ -280,6 +280,7 @@ void SplatDatabase::CreateMissingAlphaTextures()
         const std::vector<ColorRGBA32> pixels(size_t(r) * size_t(r), fill);
         texture->SetPixels32(0, pixels.data(), int(pixels.size()));
         texture->SetName(FormatString("SplatAlpha %u", unsigned(alphaTextures.size())).c_str());
+        texture->SetHideFlags(kSplatHideFlags);
         texture->RebuildMipsAndUpload();
         alphaTextures[i] = PPtr<Texture2D>(texture);
         m_BasemapDirty = true;

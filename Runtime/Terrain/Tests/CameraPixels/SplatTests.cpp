@@ -56,6 +56,7 @@ TEST_F(TerrainScene, SixLayersWithUnresolvedAlphamapsGetTwoNamedTheFirstRedTheSe
     EXPECT_STREQ(first->GetName(), "SplatAlpha 2");
     EXPECT_STREQ(second->GetName(), "SplatAlpha 2");
     EXPECT_EQ(first->GetDataWidth(), 8);
+    EXPECT_EQ(first->GetHideFlags(), 61u);
     EXPECT_TRUE(AllEqual(Pixels(*first), ColorRGBA32(255, 0, 0, 0)));
     EXPECT_TRUE(AllEqual(Pixels(*second), ColorRGBA32(0, 0, 0, 0)));
     EXPECT_TRUE(splat.IsBasemapDirty());

@@ -129,10 +129,8 @@ TEST_F(TerrainScene, TheLayerMipMatchesTheBaseMapDensityAndIsZeroForSmallTexture
 // never carries into its neighbour.
 TEST_F(TerrainScene, TheBaseMapBlendSaturatesEachChannel)
 {
-    TerrainData& data = NewData(Flat129());
+    TerrainData& data = NewSmallSplatData();
     SplatDatabase& splat = data.GetSplatDatabase();
-    splat.alphamapResolution = 4;
-    splat.baseMapResolution = 16;
     splat.materialRequiresSmoothness = false;
     Texture2D& bright = NewSolidTexture(4, ColorRGBA32(250, 200, 10, 255));
     AddLayers(splat, 2, &bright);
@@ -148,10 +146,8 @@ TEST_F(TerrainScene, TheBaseMapBlendSaturatesEachChannel)
 
 TEST_F(TerrainScene, AMissingLayerTextureBlendsWhiteWithTheError)
 {
-    TerrainData& data = NewData(Flat129());
+    TerrainData& data = NewSmallSplatData();
     SplatDatabase& splat = data.GetSplatDatabase();
-    splat.alphamapResolution = 4;
-    splat.baseMapResolution = 16;
     AddLayers(splat, 1);
     splat.alphaTextures = {PPtr<Texture2D>(&NewSolidTexture(4, ColorRGBA32(128, 0, 0, 0)))};
     LogRecorder log;
@@ -163,10 +159,8 @@ TEST_F(TerrainScene, AMissingLayerTextureBlendsWhiteWithTheError)
 TEST_F(TerrainScene, ThreeAlphamapsGiveThreePassesInConsecutiveQueues)
 {
     AddTerrainShaders();
-    TerrainData& data = NewData(Flat129());
+    TerrainData& data = NewSmallSplatData();
     SplatDatabase& splat = data.GetSplatDatabase();
-    splat.alphamapResolution = 4;
-    splat.baseMapResolution = 16;
     Texture2D& green = NewSolidTexture(4, ColorRGBA32(0, 255, 0, 255));
     AddLayers(splat, 9, &green);
     for (int i = 0; i < 3; ++i)
@@ -196,10 +190,8 @@ TEST_F(TerrainScene, ThreeAlphamapsGiveThreePassesInConsecutiveQueues)
 TEST_F(TerrainScene, ATemplateWithoutSmoothnessRegeneratesTheBaseMapNextFrame)
 {
     AddTerrainShaders();
-    TerrainData& data = NewData(Flat129());
+    TerrainData& data = NewSmallSplatData();
     SplatDatabase& splat = data.GetSplatDatabase();
-    splat.alphamapResolution = 4;
-    splat.baseMapResolution = 16;
     splat.GenerateBasemap(false);
     ASSERT_TRUE(splat.materialRequiresSmoothness);
     ASSERT_FALSE(splat.IsBasemapDirty());
@@ -233,10 +225,8 @@ TEST_F(TerrainScene, WithoutTheTerrainShadersDiffuseStandsInAndTheErrorIsLoggedO
 // main thread's awake gives them instance IDs and uploads them.
 TEST_F(TerrainScene, BaseMapsMadeOnTheLoadingThreadAreRegisteredOnTheMainThread)
 {
-    TerrainData& data = NewData(Flat129());
+    TerrainData& data = NewSmallSplatData();
     SplatDatabase& splat = data.GetSplatDatabase();
-    splat.alphamapResolution = 4;
-    splat.baseMapResolution = 16;
     AddLayers(splat, 1, &NewSolidTexture(4, ColorRGBA32(0, 128, 255, 255)));
     splat.alphaTextures = {PPtr<Texture2D>(&NewSolidTexture(4, ColorRGBA32(255, 0, 0, 0)))};
     std::thread([&data] { data.AwakeAfterLoadThreaded(); }).join();
@@ -270,10 +260,8 @@ TEST_F(TerrainScene, SwitchingToATemplateWithoutSmoothnessRegeneratesTheBaseMapN
     };
     Kyvex::Material& smooth = templateWith("Test/Smooth", "_Smoothness0 (\"s\", Float) = 0.5");
     Kyvex::Material& plain = templateWith("Test/Plain", "_Color (\"c\", Color) = (1, 1, 1, 1)");
-    TerrainData& data = NewData(Flat129());
+    TerrainData& data = NewSmallSplatData();
     SplatDatabase& splat = data.GetSplatDatabase();
-    splat.alphamapResolution = 4;
-    splat.baseMapResolution = 16;
     Kyvex::GameObject& gameObject = NewGameObject("Custom", "Terrain");
     Terrain& terrain = Get<Terrain>(gameObject);
     terrain.SetEnabled(false);

@@ -68,6 +68,17 @@ TerrainData& TerrainScene::NewData(const HeightmapRecipe& recipe)
     return *data;
 }
 
+TerrainData& TerrainScene::NewSmallSplatData()
+{
+    HeightmapRecipe flat;
+    flat.size = 129;
+    flat.height = 0.0f;
+    TerrainData& data = NewData(flat);
+    data.GetSplatDatabase().alphamapResolution = 4;
+    data.GetSplatDatabase().baseMapResolution = 16;
+    return data;
+}
+
 Terrain& TerrainScene::NewTerrain(TerrainData* data, const Vector3f& position, const char* name)
 {
     Kyvex::GameObject& gameObject = NewGameObject(name, "Terrain");

@@ -33,6 +33,8 @@ protected:
     // with `legacySets` the diffuse and specular sets too.
     void AddTerrainShaders(bool legacySets = false);
     TerrainData& NewData(const HeightmapRecipe& recipe);
+    // Flat 129 x 129 data whose alphamaps are 4 and base map 16 texels a side.
+    TerrainData& NewSmallSplatData();
     // A Terrain on an active game object at `position`, drawing `data`.
     Terrain& NewTerrain(TerrainData* data, const Vector3f& position = Vector3f(0, 0, 0), const char* name = "Terrain");
     // A side x side RGBA32 texture of one colour, with mips.

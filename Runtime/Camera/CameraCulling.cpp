@@ -1,5 +1,6 @@
 // The camera side of culling: the culling parameters (planes, per-layer far
 // distances) and the order of one cull, up to the scene-culling driver.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -173,6 +174,9 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
     SceneCullingOutput& output = results.sceneCullingOutput;
     PrepareOcclusionVisibility(results, occlusionData);
     CalculateCullingParameters(parameters);
+    ITerrainManager* terrains = GetITerrainManager();
+    if (terrains != nullptr && parameters.cullingMask != 0)
+        terrains->CullAllTerrains(*this, parameters);
     const int path = CalculateRenderingPath();
     parameters.extra64 = inputs.extra64;
     parameters.extra32 = inputs.extra32;
@@ -195,8 +199,8 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
 
     Renderer::UpdateAllRenderers(false);
     scene.UpdateDirtyBounds();
-    // The scene's static nodes (those of the occlusion data) and its dynamic
-    // ones; no terrain yet.
+    // The scene's static nodes (those of the occlusion data), its dynamic
+    // ones, the one-frame renderers and the terrains' trees.
     const int staticCount = scene.GetStaticNodeCount();
     parameters.nodeLists[kStaticRenderers] =
         SceneNodeList{scene.GetBounds(), scene.GetNodes(), static_cast<uint64_t>(staticCount)};
@@ -204,7 +208,13 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
                                                             static_cast<uint64_t>(scene.GetDynamicNodeCount())};
     parameters.nodeLists[kSceneIntermediateRenderers] = NodeListOf(scene.GetIntermediateRenderers());
     parameters.nodeLists[kCameraIntermediateRenderers] = NodeListOf(m_IntermediateRenderers);
-    parameters.nodeLists[kTerrainRenderers] = SceneNodeList();
+    results.terrainNodes.clear();
+    results.terrainBounds.clear();
+    if (terrains != nullptr)
+        terrains->CollectTreeRenderers(*this, results.terrainNodes, results.terrainBounds);
+    parameters.nodeLists[kTerrainRenderers] =
+        SceneNodeList{results.terrainBounds.data(), results.terrainNodes.data(),
+                      static_cast<uint64_t>(std::min(results.terrainNodes.size(), results.terrainBounds.size()))};
     AllocateVisibleIndexLists(results);
     ComputeLODs(results);
 

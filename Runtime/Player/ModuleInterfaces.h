@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Geometry/SegmentBatch.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -26,6 +27,10 @@
 
 class AABB;
 class Behaviour;
+class Heightmap;
+struct SceneCullingParameters;
+struct SceneNode;
+class Terrain;
 class Collider;
 class Camera;
 class Font;
@@ -42,6 +47,7 @@ namespace Kyvex
 {
 class Component;
 class GameObject;
+class Material;
 }
 class Matrix4x4f;
 class Mesh;
@@ -318,15 +324,62 @@ public:
     virtual JobFence* GetEvaluationFence(Kyvex::Component& animator) { return nullptr; }
 };
 
-// Terrains, trees and wind.
+// Terrains, trees and wind: the terrain module's manager of the active
+// terrains, through which cameras, lighting, physics and navigation reach
+// terrains without linking the module. Its operations in slot order; every
+// one does nothing (or answers none) unless the module overrides it.
 class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() = default;
-    // The LOD group managers of the tree instances `camera` may see, each
-    // stored at its manager index in `managers` (`count` entries, sized by
-    // the caller to every index handed out; other entries stay as they are).
-    virtual void CollectLODGroupManagers(Camera& camera, LODGroupManager** managers, size_t count) {}
+    // The heightmap's physics heightfield, built on first request (null without physics).
+    virtual void* GetPhysicsHeightfield(Heightmap& heightmap) { return nullptr; }
+    // The heightmap's world size.
+    virtual Vector3f GetHeightmapSize(const Heightmap& heightmap) { return Vector3f(0.0f, 0.0f, 0.0f); }
+    // The height of `terrainData`'s terrain placed at `terrainPosition`
+    // under `worldPoint`: false when the object is null or not terrain data,
+    // or when the point's x and z, relative to the terrain and divided by
+    // its size, are not inside [0, 1] (NaN is not); else outHeight =
+    // terrainPosition.y + the interpolated height there. May be called from
+    // worker jobs.
+    virtual bool SampleHeight(Object* terrainData, const Vector3f& terrainPosition, const Vector3f& worldPoint,
+                              float& outHeight)
+    {
+        return false;
+    }
+    // Prepares and hands to `camera` the patches of every active terrain on
+    // a layer of the parameters' culling mask.
+    virtual void CullAllTerrains(Camera& camera, const SceneCullingParameters& parameters) {}
+    // Every non-persistent terrain loses its lightmaps (indices none, scale/offsets identity).
+    virtual void ResetLightmapsOfAllTerrains() {}
+    virtual void AddTerrain(Terrain& terrain) {}
+    virtual void RemoveTerrain(Terrain& terrain) {}
+    virtual Terrain* GetFirstActiveTerrain() { return nullptr; }
+    // The active terrains in the order they joined.
+    virtual const std::vector<Terrain*>& GetActiveTerrains()
+    {
+        static const std::vector<Terrain*> none;
+        return none;
+    }
+    // Every patch renderer releases its device buffers, or reloads (nothing).
+    virtual void UnloadFromGfxDevice() {}
+    virtual void ReloadToGfxDevice() {}
+    // The terrain's base-map material, or null.
+    virtual Kyvex::Material* GetBaseMapMaterial(Terrain& terrain) { return nullptr; }
+    // The interned property name "_MainTex" of the base-map material.
+    virtual int32_t GetMainTexPropertyName() { return -1; }
+    // The terrain's world bounds (the heightmap's box at its position).
+    virtual AABB GetTerrainBounds(Terrain& terrain) { return AABB(); }
+    // The same for reflection probes, by game object: false when it carries no terrain.
+    virtual bool GetTerrainBounds(Kyvex::GameObject& gameObject, AABB& bounds) { return false; }
+    // The terrain's unit quad mesh (for global illumination), made on first request.
+    virtual Mesh* GetQuadMesh(Terrain& terrain) { return nullptr; }
+    // Before scene culling: the scene nodes and bounds of the trees `camera` may see.
+    virtual void CollectTreeRenderers(Camera& camera, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) {}
+    // The LOD data of the tree instances `camera` may see, each stored at
+    // its manager index in `managers` (`count` entries, sized by the caller
+    // to every index handed out; other entries stay as they are).
+    virtual void CollectTreeLODData(Camera& camera, LODGroupManager** managers, size_t count) {}
     // After a level was loaded on top of others: the loaded terrains'
     // static and realtime lightmap indices move up by the given offsets
     // (indices 0xFFFE and 0xFFFF stay).
@@ -335,19 +388,10 @@ public:
     // After lightmaps were removed: indices from a threshold up to 0xFFFD
     // move by the delta, static and realtime apart.
     virtual void ShiftLightmapIndices(int staticThreshold, int staticDelta, int realtimeThreshold, int realtimeDelta) {}
-    // The height of `terrainData`'s terrain placed at `terrainPosition`
-    // under `worldPoint`: false when the object is null or not terrain data,
-    // or when the point's x and z, relative to the terrain and divided by
-    // its size, fall outside [0, 1]; else outHeight = terrainPosition.y +
-    // the interpolated height there. May be called from worker jobs.
-    virtual bool SampleHeight(Object* terrainData, const Vector3f& terrainPosition, const Vector3f& worldPoint,
-                              float& outHeight)
-    {
-        return false;
-    }
-
-    // The world bounds of the terrain on `gameObject`; false when it carries none.
-    virtual bool GetTerrainBounds(Kyvex::GameObject& gameObject, AABB& bounds) { return false; }
+    // A game object "Terrain" with a Transform and a Terrain drawing `terrainData`.
+    virtual Kyvex::GameObject* CreateTerrainGameObject(Object& terrainData) { return nullptr; }
+    // Terrains whose data does not list them as users join again.
+    virtual void ReregisterTerrains() {}
 };
 
 // Realtime global illumination.

@@ -61,21 +61,23 @@ void TerrainData::AwakeAfterLoad(int mode)
 {
     NamedObject::AwakeAfterLoad(mode);
     ValidateBlocks();
-    // The splat, detail and tree blocks prepare their runtime data here once
-    // the renderers that use it exist.
+    m_SplatDatabase.AwakeAfterLoad();
+    // The detail and tree blocks prepare their runtime data here once the
+    // renderers that use it exist.
     NotifyUsers(kTerrainChangedFlushEverything);
     m_Heightmap.RebuildPhysics();
 }
 
 void TerrainData::AwakeAfterLoadThreaded()
 {
-    // The base maps and the detail atlas are made here, on the loading
-    // thread, once the splat and detail renderers exist.
+    // The detail atlas is made here too once the detail renderer exists.
+    m_SplatDatabase.AwakeAfterLoadThreaded();
 }
 
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kTerrainChangedWillBeDestroyed);
+    m_SplatDatabase.CleanupBeforeDestroy();
     NamedObject::CleanupBeforeDestroy();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The terrain module's start-up: registers the terrain classes with the
-// player's module life cycle so that stored terrain data can be loaded.
+// The terrain module's start-up: registers the terrain classes (TerrainData,
+// then Terrain) with the player's class registration and declares the
+// module, whose initialise step creates the terrain manager and installs it
+// as the ITerrainManager, and whose clean-up destroys it.
 // Threading: main thread, during the host's module set-up.
 
-// Registers TerrainData (156) when the player registers its classes.
+// Registers the classes and declares the module.
 void RegisterTerrainModule();
 // The class registrations alone (for tests and tools with their own start-up).
 void RegisterTerrainClasses();

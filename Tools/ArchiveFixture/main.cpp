@@ -9,6 +9,8 @@
 
 #include "Runtime/Archives/Tests/ArchiveBuilder.h"
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/TerrainImport/TerrainDataWriter.h"
+#include "Tools/TextureImport/TextureFromPixels.h"
 
 int main(int argc, char** argv)
 {
@@ -27,11 +29,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kyvex-archive-fixture: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
+    // Generated textures and terrains may go into a bundle.
+    DataBuildContext context;
+    context.writePixels = WriteTextureFromPixels;
+    context.writeTerrain = WriteTerrainData;
     ArchiveBuilder builder;
     for (const DescribedFile& file : description.files)
     {
         std::vector<UInt8> bytes;
-        if (!BuildDescribedFile(file, bytes, error))
+        if (!BuildDescribedFile(file, bytes, error, context))
         {
             std::fprintf(stderr, "kyvex-archive-fixture: %s\n", error.c_str());
             return 1;

@@ -836,7 +836,9 @@ bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& er
         std::find(shapes.begin(), shapes.end(), tokens[3]) == shapes.end() || !ParseValue(tokens[4], terrain.size))
     {
         error = "terrain needs: local ID, name, a shape (flat, ramp, bump, fractal) and a size (16 x 2^L + 1, 33..1025), "
-                "then optionally height <0..1>, scale <x y z>, bump <samples>, seed <n> and broken <kind>";
+                "then optionally height <0..1>, scale <x y z>, bump <samples>, seed <n>, broken <kind>, "
+                "layer <texture> <tile x> <tile z>, alphamap <texture>, alphamap-resolution <n> and "
+                "basemap-resolution <n>";
         return false;
     }
     terrain.name = tokens[2];
@@ -859,6 +861,27 @@ bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& er
             ok = ParseValue(value, terrain.bumpSize) && terrain.bumpSize > 0;
         else if (option == "seed")
             ok = ParseValue(value, terrain.seed);
+        else if (option == "layer")
+        {
+            DescribedSplatLayer layer;
+            ok = i + 3 < tokens.size() && ParseValue(value, layer.texture) &&
+                 ParseValue(tokens[i + 2], layer.tileSize[0]) && ParseValue(tokens[i + 3], layer.tileSize[1]) &&
+                 layer.tileSize[0] > 0.0f && layer.tileSize[1] > 0.0f;
+            terrain.layers.push_back(layer);
+            used = 4;
+        }
+        else if (option == "alphamap")
+        {
+            SInt64 texture = 0;
+            ok = ParseValue(value, texture);
+            terrain.alphamaps.push_back(texture);
+        }
+        else if (option == "alphamap-resolution")
+            ok = ParseValue(value, terrain.alphamapResolution) && terrain.alphamapResolution > 0 &&
+                 terrain.alphamapResolution <= 4096;
+        else if (option == "basemap-resolution")
+            ok = ParseValue(value, terrain.baseMapResolution) && terrain.baseMapResolution > 0 &&
+                 terrain.baseMapResolution <= 4096;
         else if (option == "broken")
         {
             const std::vector<std::string>& kinds = BrokenTerrainKinds();

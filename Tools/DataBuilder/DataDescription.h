@@ -164,13 +164,24 @@ struct DescribedAudio
     int line = 0;
 };
 
+// One splat layer of a described terrain: a texture of the file and the
+// world size of one tile of it.
+struct DescribedSplatLayer
+{
+    SInt64 texture = 0;
+    float tileSize[2] = {15.0f, 15.0f};
+};
+
 // `terrain <localID> <name> <shape> <size> [height H] [scale X Y Z]
-// [bump S] [seed N] [broken <kind>]`: a TerrainData whose heightmap is a
-// generated shape (flat, ramp, bump, fractal) of size x size samples, size
-// 16 x 2^L + 1 from 33 to 1025, with its patch errors and height ranges;
-// `broken` writes a deliberately inconsistent asset (kinds in
-// BrokenTerrainKinds()) for the loader's checks. Written through the
-// TerrainData's own transfer (kyvex_terrainimport, Tools/TerrainImport).
+// [bump S] [seed N] [broken <kind>] [layer <texture> <tile x> <tile z>]...
+// [alphamap <texture>]... [alphamap-resolution N] [basemap-resolution N]`:
+// a TerrainData whose heightmap is a generated shape (flat, ramp, bump,
+// fractal) of size x size samples, size 16 x 2^L + 1 from 33 to 1025, with
+// its patch errors and height ranges, and splat layers blended by the
+// alphamaps (textures of the file, four layers each); `broken` writes a
+// deliberately inconsistent asset (kinds in BrokenTerrainKinds()) for the
+// loader's checks. Written through the TerrainData's own transfer
+// (kyvex_terrainimport, Tools/TerrainImport).
 struct DescribedTerrain
 {
     SInt64 localIdentifier = 0;
@@ -182,6 +193,10 @@ struct DescribedTerrain
     int bumpSize = 3;
     int seed = 1;
     std::string broken;               // empty: a consistent asset
+    std::vector<DescribedSplatLayer> layers;
+    std::vector<SInt64> alphamaps;    // local IDs of textures
+    int alphamapResolution = 512;     // texels a side
+    int baseMapResolution = 512;
     int line = 0;
 };
 

@@ -79,6 +79,19 @@ bool FillDescribedTerrain(const DescribedTerrain& terrain, TerrainData& data, st
         return false;
     }
     data.SetName(terrain.name.c_str());
+    // References are written as {0, local ID}: the textures of the same file.
+    SplatDatabase& splat = data.GetSplatDatabase();
+    for (const DescribedSplatLayer& layer : terrain.layers)
+    {
+        SplatPrototype prototype;
+        prototype.texture = PPtr<Texture2D>::FromInstanceID(int(layer.texture));
+        prototype.tileSize = Vector2f(layer.tileSize[0], layer.tileSize[1]);
+        splat.splats.push_back(prototype);
+    }
+    for (SInt64 alphamap : terrain.alphamaps)
+        splat.alphaTextures.push_back(PPtr<Texture2D>::FromInstanceID(int(alphamap)));
+    splat.alphamapResolution = terrain.alphamapResolution;
+    splat.baseMapResolution = terrain.baseMapResolution;
     if (!terrain.broken.empty())
         Break(data, terrain.broken);
     return true;

@@ -17,6 +17,8 @@
 // index arrays (kMemTempAlloc) and the visibility object are its own, freed
 // with it; the event lists belong to the lights. Threading: main thread; the jobs write
 // only the lists named in SceneCulling.h until their fences complete.
+#include <vector>
+
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -66,6 +68,10 @@ struct CullResults
     // (null entries for a missing manager); the parameters point at it.
     dynamic_array<LODSelection> lodSelections;
     SceneCullingOutput sceneCullingOutput;
+    // The terrain trees the terrain manager gave the camera: the node list
+    // of the terrain group (parallel arrays).
+    std::vector<SceneNode> terrainNodes;
+    std::vector<AABB> terrainBounds;
 
     dynamic_array<VisibleNode> visibleNodes;
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;

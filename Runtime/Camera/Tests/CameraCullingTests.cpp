@@ -267,7 +267,7 @@ namespace
 class TreeManagers : public ITerrainManager
 {
 public:
-    void CollectLODGroupManagers(Camera&, LODGroupManager** managers, size_t count) override
+    void CollectTreeLODData(Camera&, LODGroupManager** managers, size_t count) override
     {
         ++calls;
         if (size_t(trees.GetManagerIndex()) < count)

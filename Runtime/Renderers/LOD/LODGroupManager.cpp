@@ -175,7 +175,7 @@ void CollectLODGroupManagers(Camera& camera, std::vector<LODGroupManager*>& mana
     managers[size_t(own.GetManagerIndex())] = &own;
     ITerrainManager* terrain = GetITerrainManager();
     if ((flags & kCollectLODGroupManagersWithoutTerrain) == 0 && terrain != nullptr)
-        terrain->CollectLODGroupManagers(camera, managers.data(), managers.size());
+        terrain->CollectTreeLODData(camera, managers.data(), managers.size());
 }
 
 int LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& referencePoint, float worldSize)

@@ -1,6 +1,7 @@
 // The user set and its notification, and the checks a loaded asset's sizes
 // go through at awake.
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/Cache/ResourceImage.h"
@@ -182,14 +183,25 @@ TEST(TerrainDataChecks, AValidAssetAndANewOneLoadSilently)
     recipe.shape = HeightmapShape::kFractal;
     recipe.size = 65;
     TerrainDataPtr data = NewTerrainData(recipe);
-    data->GetSplatDatabase().splats.resize(5);
-    data->GetSplatDatabase().alphaTextures.resize(2);
+    // Five layers of one texture; their two alphamaps are made at awake.
+    auto* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemDefault));
+    texture->InitTexture(4, 4, kTexFormatRGBA32, kTextureInitMipMaps);
+    SplatDatabase& splat = data->GetSplatDatabase();
+    splat.splats.resize(5);
+    for (SplatPrototype& layer : splat.splats)
+        layer.texture = PPtr<Texture2D>(texture);
+    splat.alphaTextures.resize(2);
+    splat.alphamapResolution = splat.baseMapResolution = 16;
     TerrainDataPtr fresh = NewTerrainData();
     LogRecorder log;
     data->AwakeAfterLoad(0);
     fresh->AwakeAfterLoad(0);
     EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ(data->GetHeightmap().GetHeights().size(), 65u * 65u);
+    for (int i = 0; i < 2; ++i)
+        if (Texture2D* alphamap = splat.GetAlphaTexture(i))
+            DestroyObjectByInstanceID(alphamap->GetInstanceID());
+    DestroyObjectByInstanceID(texture->GetInstanceID());
 }
 
 TEST(TerrainDataChecks, TreesWithInvalidPrototypesAreRemovedAndEachIndexReportedOnce)

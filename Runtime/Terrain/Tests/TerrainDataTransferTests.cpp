@@ -11,43 +11,7 @@
 
 namespace
 {
-// Builds an expected stream value by value, in either byte order.
-class Stream
-{
-public:
-    explicit Stream(bool swap) : m_Swap(swap) {}
-    Stream& I32(int32_t v) { return Put(&v, 4); }
-    Stream& I64(int64_t v) { return Put(&v, 8); }
-    Stream& I16(int16_t v) { return Put(&v, 2); }
-    Stream& F32(float v) { return Put(&v, 4); }
-    Stream& Byte(uint8_t v) { return Put(&v, 1); }
-    // Four bytes kept in this order in either byte order (packed colours).
-    Stream& Bytes4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-    {
-        for (uint8_t v : {a, b, c, d})
-            bytes.push_back(v);
-        return *this;
-    }
-    Stream& Ref() { return I32(0).I64(0); }
-    Stream& Pad()
-    {
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-        return *this;
-    }
-    std::vector<UInt8> bytes;
-
-private:
-    Stream& Put(const void* value, size_t size)
-    {
-        UInt8 raw[8];
-        std::memcpy(raw, value, size);
-        for (size_t i = 0; i < size; ++i)
-            bytes.push_back(raw[m_Swap ? size - 1 - i : i]);
-        return *this;
-    }
-    bool m_Swap;
-};
+using Stream = ExpectedStream;
 
 // The pieces of a stream: the name, the three blocks with the parts a case changes.
 struct Shape

@@ -13,21 +13,10 @@
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Terrain/Terrain.h"
 
 namespace
 {
-LogRecorder* gRecorder = nullptr;
-
-void RecordLog(const char* text, int, const char*, int, int, int instanceID, int, void*)
-{
-    if (gRecorder == nullptr)
-        return;
-    std::string line = text;
-    while (!line.empty() && line.back() == '\n')
-        line.pop_back();
-    gRecorder->entries.push_back({line, instanceID});
-}
-
 void RecordTerrainChange(Object* receiver, int, MessageData& data)
 {
     auto* probe = static_cast<TerrainChangeProbe*>(receiver);
@@ -47,6 +36,7 @@ public:
         Texture::RegisterClass();
         Texture2D::RegisterClass();
         TerrainData::RegisterClass();
+        Terrain::RegisterClass();
         TerrainChangeProbe::RegisterClass();
         RegisterObjectModelClasses();
         RegisterTransformClasses();
@@ -63,26 +53,6 @@ public:
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TerrainEnvironment);
 } // namespace
-
-LogRecorder::LogRecorder()
-{
-    gRecorder = this;
-    SetPostLogCallback(RecordLog);
-}
-
-LogRecorder::~LogRecorder()
-{
-    SetPostLogCallback(nullptr);
-    gRecorder = nullptr;
-}
-
-size_t LogRecorder::Count(const std::string& part) const
-{
-    size_t count = 0;
-    for (const Entry& entry : entries)
-        count += entry.text.find(part) != std::string::npos;
-    return count;
-}
 
 void* RecordingPhysics::CreateHeightField(const HeightFieldDescription& description)
 {
@@ -109,7 +79,7 @@ TerrainDataPtr NewTerrainData(const HeightmapRecipe& recipe)
     return data;
 }
 
-std::vector<UInt8> WriteTerrainData(TerrainData& data, bool swap)
+std::vector<UInt8> WriteTerrainData(Object& data, bool swap)
 {
     std::vector<UInt8> bytes;
     MemoryCacheWriter writer(bytes);
@@ -130,7 +100,7 @@ std::vector<UInt8> WriteTerrainData(TerrainData& data, bool swap)
     return bytes;
 }
 
-void ReadTerrainData(TerrainData& data, const std::vector<UInt8>& bytes, bool swap)
+void ReadTerrainData(Object& data, const std::vector<UInt8>& bytes, bool swap)
 {
     MemoryCacheReader reader(bytes);
     if (swap)

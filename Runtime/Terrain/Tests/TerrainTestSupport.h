@@ -4,6 +4,7 @@
 // recording physics module, TerrainData assets made and freed per test,
 // stream helpers in both byte orders, and a recording device installed for
 // the test's life.
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,22 +15,8 @@
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tests/LogRecorder.h"
 #include "Tools/TerrainImport/TerrainHeightmaps.h"
-
-// Collects every logged message with its context instance ID while alive.
-class LogRecorder
-{
-public:
-    LogRecorder();
-    ~LogRecorder();
-    struct Entry
-    {
-        std::string text;
-        int instanceID;
-    };
-    std::vector<Entry> entries;
-    size_t Count(const std::string& part) const;
-};
 
 // Records what the heightmap asks of the physics module.
 class RecordingPhysics : public IPhysics
@@ -52,9 +39,47 @@ TerrainDataPtr NewTerrainData(const char* name = "Terrain");
 // A terrain data whose heightmap follows the recipe.
 TerrainDataPtr NewTerrainData(const HeightmapRecipe& recipe);
 
-// The asset's stream (swap: the other byte order) and reads of one.
-std::vector<UInt8> WriteTerrainData(TerrainData& data, bool swap);
-void ReadTerrainData(TerrainData& data, const std::vector<UInt8>& bytes, bool swap);
+// The stream of an asset or component (swap: the other byte order) and reads of one.
+std::vector<UInt8> WriteTerrainData(Object& data, bool swap);
+void ReadTerrainData(Object& data, const std::vector<UInt8>& bytes, bool swap);
+
+// Builds an expected stream value by value, in either byte order.
+class ExpectedStream
+{
+public:
+    explicit ExpectedStream(bool swap) : m_Swap(swap) {}
+    ExpectedStream& I32(int32_t v) { return Put(&v, 4); }
+    ExpectedStream& I64(int64_t v) { return Put(&v, 8); }
+    ExpectedStream& I16(int16_t v) { return Put(&v, 2); }
+    ExpectedStream& F32(float v) { return Put(&v, 4); }
+    ExpectedStream& Byte(uint8_t v) { return Put(&v, 1); }
+    // Four bytes kept in this order in either byte order (packed colours).
+    ExpectedStream& Bytes4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+    {
+        for (uint8_t v : {a, b, c, d})
+            bytes.push_back(v);
+        return *this;
+    }
+    ExpectedStream& Ref() { return I32(0).I64(0); }
+    ExpectedStream& Pad()
+    {
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+        return *this;
+    }
+    std::vector<UInt8> bytes;
+
+private:
+    ExpectedStream& Put(const void* value, size_t size)
+    {
+        UInt8 raw[8];
+        std::memcpy(raw, value, size);
+        for (size_t i = 0; i < size; ++i)
+            bytes.push_back(raw[m_Swap ? size - 1 - i : i]);
+        return *this;
+    }
+    bool m_Swap;
+};
 
 // A test with the recording device installed as the current device.
 class TerrainDeviceTest : public ::testing::Test

@@ -154,28 +154,15 @@ struct VersionOneSettings
     }
 };
 
-void ReadVersionOne(VersionOneSettings& stored, NavMeshSettings& settings)
-{
-    TypeTree tree;
-    BuildTypeTreeOf(stored, "NavMeshSettings", tree, 0);
-    const std::vector<UInt8> bytes = WriteStream(stored);
-    MemoryCacheReader reader(bytes);
-    SafeReadTransfer transfer;
-    transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), 0);
-    transfer.GetReader().InitRead(reader, 0, bytes.size());
-    settings.TransferSafeRead(transfer);
-    transfer.GetReader().EndRead();
-}
-
 TEST_F(NavMeshSettingsTest, OldDataNamingAnObsoleteMeshAsksForARebakeOncePerSettingsObject)
 {
     auto* obsolete = static_cast<NavMeshObsolete*>(Object::CreateByClassID(NavMeshObsolete::kClassID, 0, kMemBaseObject));
     VersionOneSettings silent, old;
     old.m_NavMesh = PPtr<NavMeshObsolete>(obsolete);
     NavLogRecorder log;
-    ReadVersionOne(silent, *current);
+    SafeReadStored(silent, "NavMeshSettings", *current);
     EXPECT_TRUE(log.texts.empty());
-    ReadVersionOne(old, *current);
+    SafeReadStored(old, "NavMeshSettings", *current);
     EXPECT_EQ(log.texts, std::vector<std::string>{"NavMesh asset format has changed. Please rebake the NavMesh data."});
     EXPECT_TRUE(current->m_NavMeshData.IsNull());
     DeleteSingleObject(obsolete);

@@ -95,6 +95,26 @@ TEST_F(NavMeshDataTest, ASwappedFileWithAGoodBlobEndsInNativeOrderAndLoads)
     EXPECT_EQ(manager().LoadData(*read), 1);
 }
 
+TEST_F(NavMeshDataTest, TheSafeReadOfSwappedDataConvertsTheBlobsToo)
+{
+    NavMeshDataPtr data = MakeNavMeshData(2, 1);
+    const std::vector<UInt8> native = data->m_NavMeshTiles[1].m_MeshData;
+    SwapBlobs(*data);
+    TypeTree tree;
+    data->BuildTypeTree(tree, 0);
+    const std::vector<UInt8> bytes = WriteStream<NavMeshData, true>(*data);
+    NavMeshDataPtr read = NewData();
+    MemoryCacheReader reader(bytes);
+    SafeReadTransfer transfer;
+    transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), kSwapEndianess);
+    transfer.GetReader().InitRead(reader, 0, bytes.size());
+    read->TransferSafeRead(transfer);
+    transfer.GetReader().EndRead();
+    ASSERT_EQ(read->m_NavMeshTiles.size(), 2u);
+    EXPECT_EQ(read->m_NavMeshTiles[1].m_MeshData, native);
+    EXPECT_EQ(read->m_NavMeshParams.walkableClimb, 0.4f);
+}
+
 TEST_F(NavMeshDataTest, ASwappedBlobWithABadMagicLogsBothConversionErrors)
 {
     NavMeshDataPtr data = MakeNavMeshData(1, 1);

@@ -2,40 +2,28 @@
 // manager as the player loads a data folder: native and big-endian files
 // give the same native blobs, which the runtime merges; a big-endian blob
 // with a broken magic logs both conversion errors and is refused.
-#include <ftw.h>
-#include <stdlib.h>
-
-#include "Runtime/Files/VFS/FileSystem.h"
-#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Loading/Tests/TemporaryDataFolder.h"
 #include "Runtime/Navigation/Tests/NavigationTestSupport.h"
 #include "Tools/NavMeshImport/NavMeshDataWriter.h"
 
 namespace
 {
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
 class NavMeshDataLoadingTest : public NavRuntimeTest
 {
 protected:
     void SetUp() override
     {
         NavRuntimeTest::SetUp();
-        char pattern[] = "/tmp/kyvex-navmesh-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        CreateFileSystem();
-        GetFileSystem()->SetCurrentDirectory(m_Folder);
-        CreatePersistentManager();
-        GetPersistentManager()->SetDataFolder(m_Folder);
+        m_Data = std::make_unique<TemporaryDataFolder>();
+        ASSERT_FALSE(m_Data->path().empty());
+        m_Folder = m_Data->path();
     }
     void TearDown() override
     {
         NavRuntimeTest::TearDown();
         for (int id : m_Loaded)
             DeleteSingleObject(FindLoadedObject(id));
-        CleanupPersistentManager();
-        DestroyFileSystem();
-        ::nftw(m_Folder.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+        m_Data.reset();
     }
 
     // Builds one file of the description and loads its mesh at local ID 7.
@@ -52,6 +40,7 @@ protected:
         return PPtr<NavMeshData>::FromInstanceID(m_Loaded.back()).Resolve();
     }
 
+    std::unique_ptr<TemporaryDataFolder> m_Data;
     std::string m_Folder;
     std::vector<int> m_Loaded;
 };

@@ -91,7 +91,8 @@ public:
 
     // Registers a surface's height meshes and heightmaps (replacing an entry
     // of that ID) when either is non-empty. Height meshes that are not valid
-    // are left out; returns how many, so the owner can report them.
+    // are left out (NavMeshData drops and reports them when it reads them);
+    // returns how many.
     int addSurface(int surfaceId, const HeightMeshData* meshes, size_t meshCount, const HeightmapData* heightmaps,
                    size_t heightmapCount);
     void removeSurface(int surfaceId);

@@ -35,6 +35,7 @@
 #include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Network/NetworkModule.h"
 #include "Runtime/PlatformEngine/PlatformEngineModule.h"
 #include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
@@ -177,6 +178,7 @@ void InstallEngineModules()
     RegisterPhysicsModule();
     RegisterParticleSystemModule();
     RegisterTerrainModule();
+    RegisterNavigationModule();
     RegisterAnimationModule();
     RegisterAudioModule();
     // Audio effects of the native plug-ins (spatializers among them).

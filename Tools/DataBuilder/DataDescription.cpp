@@ -826,6 +826,59 @@ bool ParseNumbers(const Tokens& tokens, size_t first, size_t count, float minimu
     return true;
 }
 
+// navmesh <local ID> <name> tiles <W>x<H> tileSize <S> [cell <C>] [grid <n>] [hole <x>,<z>]... [broken magic]
+bool ParseNavMeshLine(const Tokens& tokens, DescribedFile& file, std::string& error)
+{
+    DescribedNavMesh navMesh;
+    if (tokens.size() < 3 || !ParseValue(tokens[1], navMesh.localIdentifier))
+    {
+        error = "navmesh needs: local ID, name, then tiles <W>x<H>, tileSize <S>, cell <C>, grid <n>, "
+                "hole <x>,<z> and broken magic";
+        return false;
+    }
+    navMesh.name = tokens[2];
+    // "<a><separator><b>" as two integers.
+    auto parsePair = [](const std::string& text, char separator, int& a, int& b) {
+        const size_t at = text.find(separator);
+        return at != std::string::npos && ParseValue(text.substr(0, at), a) && ParseValue(text.substr(at + 1), b);
+    };
+    for (size_t i = 3; i < tokens.size(); i += 2)
+    {
+        const std::string& option = tokens[i];
+        const std::string value = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
+        bool ok = true;
+        if (option == "tiles")
+            ok = parsePair(value, 'x', navMesh.tilesX, navMesh.tilesZ) && navMesh.tilesX > 0 &&
+                 navMesh.tilesZ > 0 && navMesh.tilesX <= 64 && navMesh.tilesZ <= 64;
+        else if (option == "tileSize")
+            ok = ParseValue(value, navMesh.tileSize) && std::isfinite(navMesh.tileSize) && navMesh.tileSize > 0;
+        else if (option == "cell")
+            ok = ParseValue(value, navMesh.cellSize) && std::isfinite(navMesh.cellSize) && navMesh.cellSize > 0;
+        else if (option == "grid")
+            ok = ParseValue(value, navMesh.grid) && navMesh.grid > 0 && navMesh.grid <= 16;
+        else if (option == "hole")
+        {
+            std::pair<int, int> cell;
+            ok = parsePair(value, ',', cell.first, cell.second);
+            navMesh.holes.push_back(cell);
+        }
+        else if (option == "broken")
+            ok = value == "magic" && (navMesh.brokenMagic = true);
+        else
+        {
+            error = "navmesh has no option '" + option + "'";
+            return false;
+        }
+        if (!ok)
+        {
+            error = "navmesh option " + option + " has a bad value";
+            return false;
+        }
+    }
+    file.navMeshes.push_back(navMesh);
+    return true;
+}
+
 // pixels <local ID> <name> <pattern> <width> <height> [filter ...] [wrap ...] [mipmaps ...]
 //        [format rgba32|alpha8] [readable on|off] [colour <r> <g> <b> <a>]... [border <texels>]
 bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& error)
@@ -1527,6 +1580,15 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                     ok = ClaimLocalID(file->textures.back().localIdentifier, *file, localIDs, problem);
                 }
             }
+            else if (keyword == "navmesh")
+            {
+                ok = ParseNavMeshLine(tokens, *file, problem);
+                if (ok)
+                {
+                    file->navMeshes.back().line = first;
+                    ok = ClaimLocalID(file->navMeshes.back().localIdentifier, *file, localIDs, problem);
+                }
+            }
             else if (keyword == "terrain")
             {
                 ok = ParseTerrainLine(tokens, *file, problem);
@@ -1802,6 +1864,15 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
         if (context.writeTerrain == nullptr || !context.writeTerrain(terrain, writer, problem))
         {
             error = "line " + std::to_string(terrain.line) + ": terrain '" + terrain.name + "': " + problem;
+            return false;
+        }
+    }
+    for (const DescribedNavMesh& navMesh : file.navMeshes)
+    {
+        std::string problem = "navmesh lines need the data builder command, which writes navigation meshes";
+        if (context.writeNavMesh == nullptr || !context.writeNavMesh(navMesh, writer, problem))
+        {
+            error = "line " + std::to_string(navMesh.line) + ": navmesh '" + navMesh.name + "': " + problem;
             return false;
         }
     }

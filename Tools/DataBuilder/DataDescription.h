@@ -200,6 +200,28 @@ struct DescribedTerrain
     int line = 0;
 };
 
+// `navmesh <localID> <name> tiles <W>x<H> tileSize <S> [cell <C>] [grid <n>]
+// [hole <x>,<z>]... [broken magic]`: a NavMeshData of W x H tiles (cells 0..W-1
+// along x, 0..H-1 along z), each a flat grid of n x n square polygons at
+// height 0, baked with tileSize S and cell size C (walkable height 2, radius
+// 0.5, climb 0.4); a hole leaves the tile of that cell out; `broken magic`
+// writes every blob with a wrong magic word. In a big-endian file the blobs
+// are stored in that byte order. Written through the NavMeshData's own
+// transfer (kyvex_navmeshimport, Tools/NavMeshImport).
+struct DescribedNavMesh
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    int tilesX = 1;
+    int tilesZ = 1;
+    float tileSize = 4.0f;            // > 0
+    float cellSize = 0.25f;           // > 0
+    int grid = 1;                     // squares per tile side, 1..16
+    std::vector<std::pair<int, int>> holes; // tile cells (x, z) left out
+    bool brokenMagic = false;
+    int line = 0;
+};
+
 // The kinds of a `broken` terrain: samples fewer than declared ("short"),
 // a width too small for its levels ("narrow"), too few patch errors
 // ("errors"), huge detail counts ("details"), layers without alphamaps
@@ -247,6 +269,7 @@ struct DescribedFile
     std::vector<DescribedAudio> audio;      // written after the skins
     std::vector<DescribedOcclusion> occlusion; // written after the objects, at most one
     std::vector<DescribedTerrain> terrains; // written after the audio
+    std::vector<DescribedNavMesh> navMeshes; // written after the terrains
     std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
@@ -292,6 +315,11 @@ typedef void (*DescribedSkinWriter)(const DescribedSkin& skin, SerializedFileWri
 typedef bool (*DescribedTerrainWriter)(const DescribedTerrain& terrain, SerializedFileWriter& writer,
                                        std::string& error);
 
+// Adds a described navigation mesh to writer; false with error (no line
+// number) when it cannot be made.
+typedef bool (*DescribedNavMeshWriter)(const DescribedNavMesh& navMesh, SerializedFileWriter& writer,
+                                       std::string& error);
+
 // Adds a described audio clip, read from the sound file at path, to writer,
 // appending its sample data to `resource`, the bytes of the resource file
 // named `resourceName`; false with error (no line number) when the file
@@ -318,6 +346,7 @@ struct DataBuildContext
     DescribedSkinWriter writeSkin = nullptr;
     DescribedAudioWriter writeAudio = nullptr;
     DescribedTerrainWriter writeTerrain = nullptr;
+    DescribedNavMeshWriter writeNavMesh = nullptr;
 };
 
 // Writes one described file's bytes (fields were checked when parsed), and

@@ -16,7 +16,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Navigation/Runtime/Crowd.h"
 #include "Runtime/Navigation/Runtime/NavMeshQuery.h"
-#include "Runtime/Navigation/Tests/TestTileBuilder.h"
+#include "Tools/NavMeshImport/NavTileBuilder.h"
 
 namespace
 {
@@ -28,12 +28,12 @@ struct FlatMesh
 {
     FlatMesh()
     {
-        mesh.initialize(TestMeshParams(kTileSize));
+        mesh.initialize(DefaultNavTileParams(kTileSize));
         for (int y = 0; y < kTiles; ++y)
         {
             for (int x = 0; x < kTiles; ++x)
             {
-                TestTileBuilder builder(x, y, kTileSize);
+                NavTileBuilder builder(x, y, kTileSize);
                 builder.addGrid(2);
                 builder.setBoundsTree(true);
                 blobs.push_back(builder.build());
@@ -54,7 +54,7 @@ struct FlatMesh
         return ref;
     }
     dtNavMesh mesh;
-    std::deque<TestBlob> blobs;
+    std::deque<NavTileBlob> blobs;
     dtNavMeshQuery query;
     dtQueryFilter filter;
 };

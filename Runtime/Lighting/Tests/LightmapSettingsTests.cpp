@@ -70,15 +70,7 @@ struct LegacyLightmapSettings
 
 void ReadLegacy(LegacyLightmapSettings& legacy, LightmapSettings& settings)
 {
-    TypeTree stored;
-    BuildTypeTreeOf(legacy, "LightmapSettings", stored, 0);
-    const std::vector<UInt8> bytes = WriteStream(legacy);
-    MemoryCacheReader reader(bytes);
-    SafeReadTransfer transfer;
-    transfer.SetupReadFrom(stored.Root(), 0, bytes.size(), 0);
-    transfer.GetReader().InitRead(reader, 0, bytes.size());
-    settings.TransferSafeRead(transfer);
-    transfer.GetReader().EndRead();
+    SafeReadStored(legacy, "LightmapSettings", settings);
 }
 
 class LightmapSettingsTest : public ::testing::Test

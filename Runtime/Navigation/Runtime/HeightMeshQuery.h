@@ -27,6 +27,16 @@ struct HeightMeshBVNode
     Vector3f max;
     int32_t i = 0;
     int32_t n = 0;
+
+    static const char* GetTypeString() { return "HeightMeshBVNode"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(min, "min");
+        transfer.Transfer(max, "max");
+        transfer.Transfer(i, "i");
+        transfer.Transfer(n, "n");
+    }
 };
 
 struct HeightMeshData
@@ -35,12 +45,30 @@ struct HeightMeshData
     std::vector<int32_t> indices;  // three per triangle
     std::vector<HeightMeshBVNode> nodes;  // empty: test every triangle
     AABB bounds;
+
+    static const char* GetTypeString() { return "HeightMeshData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(indices, "m_Indices");
+        transfer.Transfer(bounds, "m_Bounds");
+        transfer.Transfer(nodes, "m_Nodes");
+    }
 };
 
 struct HeightmapData
 {
     Vector3f position;  // world position of the terrain
     PPtr<Object> terrainData;
+
+    static const char* GetTypeString() { return "HeightmapData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(position, "position");
+        transfer.Transfer(terrainData, "terrainData");
+    }
 };
 
 // Whether a height mesh read from a file can be queried safely: whole
@@ -63,7 +91,8 @@ public:
 
     // Registers a surface's height meshes and heightmaps (replacing an entry
     // of that ID) when either is non-empty. Height meshes that are not valid
-    // are left out; returns how many, so the owner can report them.
+    // are left out (NavMeshData drops and reports them when it reads them);
+    // returns how many.
     int addSurface(int surfaceId, const HeightMeshData* meshes, size_t meshCount, const HeightmapData* heightmaps,
                    size_t heightmapCount);
     void removeSurface(int surfaceId);

@@ -28,6 +28,17 @@ struct NavMeshParams
     float walkableRadius = 0.0f;
     float walkableClimb = 0.0f;
     float cellSize = 0.0f;  // voxel size of the bake
+
+    static const char* GetTypeString() { return "NavMeshParams"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(tileSize, "tileSize");
+        transfer.Transfer(walkableHeight, "walkableHeight");
+        transfer.Transfer(walkableRadius, "walkableRadius");
+        transfer.Transfer(walkableClimb, "walkableClimb");
+        transfer.Transfer(cellSize, "cellSize");
+    }
 };
 
 enum

@@ -8,30 +8,30 @@
 #include <vector>
 
 #include "Runtime/Navigation/Runtime/NavMesh.h"
-#include "Runtime/Navigation/Tests/TestTileBuilder.h"
+#include "Tools/NavMeshImport/NavTileBuilder.h"
 
 class NavMeshTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(mesh.initialize(TestMeshParams()), NAV_SUCCESS); }
+    void SetUp() override { ASSERT_EQ(mesh.initialize(DefaultNavTileParams()), NAV_SUCCESS); }
 
-    TestBlob& Keep(const TestBlob& blob)
+    NavTileBlob& Keep(const NavTileBlob& blob)
     {
         blobs.push_back(blob);
         return blobs.back();
     }
     // Inserts and expects success; returns the tile reference.
-    dtPolygonRef Insert(const TestBlob& blob, uint32_t surface = 1)
+    dtPolygonRef Insert(const NavTileBlob& blob, uint32_t surface = 1)
     {
-        TestBlob& kept = Keep(blob);
+        NavTileBlob& kept = Keep(blob);
         dtPolygonRef ref = 0;
         EXPECT_EQ(mesh.insertTile(kept.data(), kept.size, 0, surface, &ref), NAV_SUCCESS);
         return ref;
     }
     // A tile of grid x grid squares at height y.
-    static TestBlob GridTile(int x, int y, int grid = 1, float height = 0.0f, bool boundsTree = false)
+    static NavTileBlob GridTile(int x, int y, int grid = 1, float height = 0.0f, bool boundsTree = false)
     {
-        TestTileBuilder builder(x, y, TestMeshParams().tileSize);
+        NavTileBuilder builder(x, y, DefaultNavTileParams().tileSize);
         builder.addGrid(grid, height);
         builder.setBoundsTree(boundsTree);
         return builder.build();
@@ -52,5 +52,5 @@ protected:
     }
 
     dtNavMesh mesh;
-    std::deque<TestBlob> blobs;
+    std::deque<NavTileBlob> blobs;
 };

@@ -19,7 +19,7 @@ bool Contains(const std::vector<dtPolygonRef>& refs, dtPolygonRef ref)
 TEST_F(NavMeshTest, ATileKeyTakesOneTileAndSurfacesNeverConnect)
 {
     const dtPolygonRef first = Insert(GridTile(0, 0));
-    TestBlob& again = Keep(GridTile(0, 0));
+    NavTileBlob& again = Keep(GridTile(0, 0));
     EXPECT_EQ(mesh.insertTile(again.data(), again.size, 0, 1, nullptr), NAV_FAILURE);
     EXPECT_EQ(mesh.tileCount(), 1);
 
@@ -39,7 +39,7 @@ TEST_F(NavMeshTest, ATileKeyTakesOneTileAndSurfacesNeverConnect)
 
 TEST_F(NavMeshTest, ErasingChangesTheSaltAndOldReferencesStopResolving)
 {
-    TestBlob& blob = Keep(GridTile(0, 0));
+    NavTileBlob& blob = Keep(GridTile(0, 0));
     dtPolygonRef first = 0;
     ASSERT_EQ(mesh.insertTile(blob.data(), blob.size, 0, 1, &first), NAV_SUCCESS);
     unsigned char* data = nullptr;
@@ -92,7 +92,7 @@ TEST_F(NavMeshTest, ReferencesResolveOnlyWhileTheyNameSomething)
 TEST(NavMeshCells, TileCoordinatesFloorFromTheWorldOrigin)
 {
     dtNavMesh mesh;
-    NavMeshParams params = TestMeshParams(1.0f);
+    NavMeshParams params = DefaultNavTileParams(1.0f);
     ASSERT_EQ(mesh.initialize(params), NAV_SUCCESS);
     struct Case
     {
@@ -132,9 +132,9 @@ TEST_F(NavMeshTest, BorderEdgesConnectWithinOneCellSizeOfHeight)
     for (const Case& c : cases)
     {
         const dtPolygonRef left = Insert(GridTile(0, 0), surface);
-        TestTileBuilder builder(1, 0, 4.0f);
-        builder.addPolygon({TestPoint{4, c.nearHeight, 0}, TestPoint{4, c.farHeight, 4}, TestPoint{8, 0, 4},
-                            TestPoint{8, 0, 0}});
+        NavTileBuilder builder(1, 0, 4.0f);
+        builder.addPolygon({NavTilePoint{4, c.nearHeight, 0}, NavTilePoint{4, c.farHeight, 4}, NavTilePoint{8, 0, 4},
+                            NavTilePoint{8, 0, 0}});
         const dtPolygonRef right = Insert(builder.build(), surface);
         EXPECT_EQ(Contains(Targets(left | 0), right | 0), c.connected) << c.nearHeight << " " << c.farHeight;
         EXPECT_EQ(Contains(Targets(right | 0), left | 0), c.connected) << c.nearHeight << " " << c.farHeight;
@@ -150,7 +150,7 @@ TEST_F(NavMeshTest, DetailVerticesOnTheBorderDecide)
     for (bool withDetail : {false, true})
     {
         const uint32_t surface = withDetail ? 2 : 1;
-        TestTileBuilder left(0, 0, 4.0f);
+        NavTileBuilder left(0, 0, 4.0f);
         const int square = left.addGrid(1, 1.0f);
         if (withDetail)
         {
@@ -406,11 +406,11 @@ TEST_F(NavMeshTest, ErasingATileKeepsAnotherSurfacesLinksAtTheSameCell)
 
 TEST(NavMeshByteOrder, SwappingTwiceRestoresTheBytes)
 {
-    TestTileBuilder builder(2, -3, 4.0f);
+    NavTileBuilder builder(2, -3, 4.0f);
     const int square = builder.addGrid(2, 1.5f, 3);
     builder.addEdgeDetail(square, 1, 0.5f, 1.7f);
     builder.setBoundsTree(true);
-    TestBlob blob = builder.build();
+    NavTileBlob blob = builder.build();
     const std::vector<uint32_t> original = blob.words;
 
     ASSERT_TRUE(dtNavMeshDataSwapEndian(blob.data(), blob.size));
@@ -425,10 +425,10 @@ TEST(NavMeshByteOrder, SwappingTwiceRestoresTheBytes)
     ASSERT_TRUE(dtNavMeshDataSwapEndian(blob.data(), blob.size));
     EXPECT_EQ(blob.words, original);
     dtNavMesh mesh;
-    ASSERT_EQ(mesh.initialize(TestMeshParams()), NAV_SUCCESS);
+    ASSERT_EQ(mesh.initialize(DefaultNavTileParams()), NAV_SUCCESS);
     EXPECT_EQ(mesh.insertTile(blob.data(), blob.size, 0, 1, nullptr), NAV_SUCCESS);
 
-    TestBlob copy = builder.build();
+    NavTileBlob copy = builder.build();
     EXPECT_FALSE(dtNavMeshDataSwapEndian(copy.data(), copy.size - 4)) << "sizes are checked before any byte moves";
     EXPECT_EQ(copy.words, original);
     copy.header().magic = 0x12345678;
@@ -438,9 +438,9 @@ TEST(NavMeshByteOrder, SwappingTwiceRestoresTheBytes)
 
 // ---- allocation ----
 
-TestBlob GridTileAt(int x)
+NavTileBlob GridTileAt(int x)
 {
-    TestTileBuilder builder(x, 0, 4.0f);
+    NavTileBuilder builder(x, 0, 4.0f);
     builder.addGrid(2);
     return builder.build();
 }
@@ -476,14 +476,14 @@ TEST(NavMeshAllocation, EverythingGoesThroughTheHooksAndComesBack)
                     CountingAllocator::Realloc);
     {
         dtNavMesh mesh;
-        ASSERT_EQ(mesh.initialize(TestMeshParams()), NAV_SUCCESS);
-        std::vector<TestBlob> tiles;
+        ASSERT_EQ(mesh.initialize(DefaultNavTileParams()), NAV_SUCCESS);
+        std::vector<NavTileBlob> tiles;
         for (int x = 0; x < 3; ++x)
             tiles.push_back(GridTileAt(x));
-        for (TestBlob& tile : tiles)
+        for (NavTileBlob& tile : tiles)
             ASSERT_EQ(mesh.insertTile(tile.data(), tile.size, 0, 1, nullptr), NAV_SUCCESS);
         // A blob the mesh owns is freed with the hooks.
-        const TestBlob source = GridTileAt(3);
+        const NavTileBlob source = GridTileAt(3);
         unsigned char* owned = static_cast<unsigned char*>(dtAlloc(size_t(source.size)));
         std::memcpy(owned, source.words.data(), size_t(source.size));
         ASSERT_EQ(mesh.insertTile(owned, source.size, kNavTileOwnsData, 1, nullptr), NAV_SUCCESS);

@@ -13,9 +13,9 @@
 namespace
 {
 // A 2 x 2 tile with a detail vertex and a bounds tree: every section in use.
-TestBlob FullTile()
+NavTileBlob FullTile()
 {
-    TestTileBuilder builder(0, 0, 4.0f);
+    NavTileBuilder builder(0, 0, 4.0f);
     const int first = builder.addGrid(2, 0.0f, 5);
     builder.addEdgeDetail(first, 0, 0.5f, 0.1f);
     builder.setBoundsTree(true);
@@ -25,7 +25,7 @@ TestBlob FullTile()
 struct BrokenCopy
 {
     const char* what;
-    std::function<void(TestBlob&)> breakIt;
+    std::function<void(NavTileBlob&)> breakIt;
     NavStatus expected;
 };
 
@@ -33,32 +33,32 @@ TEST_F(NavMeshTest, BrokenBlobsAreRefusedAndLeaveTheMeshAsItWas)
 {
     const NavStatus invalid = NAV_FAILURE | NAV_INVALID_PARAM;
     const BrokenCopy copies[] = {
-        {"wrong magic", [](TestBlob& b) { b.header().magic = 0x444E4157; }, NAV_FAILURE | NAV_WRONG_MAGIC},
-        {"wrong version", [](TestBlob& b) { b.header().version = 15; }, NAV_FAILURE | NAV_WRONG_VERSION},
-        {"size + 1", [](TestBlob& b) { b.words.push_back(0); b.size += 1; }, NAV_FAILURE},
-        {"shorter than a header", [](TestBlob& b) { b.size = 40; }, invalid},
+        {"wrong magic", [](NavTileBlob& b) { b.header().magic = 0x444E4157; }, NAV_FAILURE | NAV_WRONG_MAGIC},
+        {"wrong version", [](NavTileBlob& b) { b.header().version = 15; }, NAV_FAILURE | NAV_WRONG_VERSION},
+        {"size + 1", [](NavTileBlob& b) { b.words.push_back(0); b.size += 1; }, NAV_FAILURE},
+        {"shorter than a header", [](NavTileBlob& b) { b.size = 40; }, invalid},
         // -1 vertex and +12 bytes of detail vertices keep the sum equal.
-        {"negative count", [](TestBlob& b) { b.header().vertCount -= 1; b.header().detailVertCount += 1; }, invalid},
-        {"counts whose sum overflows", [](TestBlob& b) { b.header().bvNodeCount = 0x7FFFFFFF; }, invalid},
-        {"vertex index", [](TestBlob& b) { b.polygons()[1].verts[2] = uint16_t(b.header().vertCount); }, invalid},
-        {"seven vertices", [](TestBlob& b) { b.polygons()[0].vertCount = 7; }, invalid},
-        {"two vertices", [](TestBlob& b) { b.polygons()[0].vertCount = 2; }, invalid},
-        {"neighbour beyond the polygons", [](TestBlob& b) { b.polygons()[0].neis[1] = 5; }, invalid},
-        {"border code with a side of 9", [](TestBlob& b) { b.polygons()[0].neis[0] = kNavBorderEdge | 9; }, invalid},
-        {"area 40", [](TestBlob& b) { b.polygons()[3].area = 40; }, invalid},
-        {"fewer detail meshes", [](TestBlob& b) { b.header().detailMeshCount -= 1; b.header().detailVertCount += 1; }, invalid},
-        {"detail vertex range", [](TestBlob& b) { b.detailMeshes()[0].vertBase = 1; }, invalid},
-        {"detail triangle range", [](TestBlob& b) { b.detailMeshes()[3].triCount += 1; }, invalid},
-        {"detail triangle index", [](TestBlob& b) { b.detailTris()[4 * 2 + 1] = 9; }, invalid},
-        {"bounds leaf", [](TestBlob& b) { b.boundsNodes()[2].i = 4; }, invalid},
-        {"escape past the tree", [](TestBlob& b) { b.boundsNodes()[0].i = -6; }, invalid},
-        {"escape of the smallest int", [](TestBlob& b) { b.boundsNodes()[1].i = INT32_MIN; }, invalid},
+        {"negative count", [](NavTileBlob& b) { b.header().vertCount -= 1; b.header().detailVertCount += 1; }, invalid},
+        {"counts whose sum overflows", [](NavTileBlob& b) { b.header().bvNodeCount = 0x7FFFFFFF; }, invalid},
+        {"vertex index", [](NavTileBlob& b) { b.polygons()[1].verts[2] = uint16_t(b.header().vertCount); }, invalid},
+        {"seven vertices", [](NavTileBlob& b) { b.polygons()[0].vertCount = 7; }, invalid},
+        {"two vertices", [](NavTileBlob& b) { b.polygons()[0].vertCount = 2; }, invalid},
+        {"neighbour beyond the polygons", [](NavTileBlob& b) { b.polygons()[0].neis[1] = 5; }, invalid},
+        {"border code with a side of 9", [](NavTileBlob& b) { b.polygons()[0].neis[0] = kNavBorderEdge | 9; }, invalid},
+        {"area 40", [](NavTileBlob& b) { b.polygons()[3].area = 40; }, invalid},
+        {"fewer detail meshes", [](NavTileBlob& b) { b.header().detailMeshCount -= 1; b.header().detailVertCount += 1; }, invalid},
+        {"detail vertex range", [](NavTileBlob& b) { b.detailMeshes()[0].vertBase = 1; }, invalid},
+        {"detail triangle range", [](NavTileBlob& b) { b.detailMeshes()[3].triCount += 1; }, invalid},
+        {"detail triangle index", [](NavTileBlob& b) { b.detailTris()[4 * 2 + 1] = 9; }, invalid},
+        {"bounds leaf", [](NavTileBlob& b) { b.boundsNodes()[2].i = 4; }, invalid},
+        {"escape past the tree", [](NavTileBlob& b) { b.boundsNodes()[0].i = -6; }, invalid},
+        {"escape of the smallest int", [](NavTileBlob& b) { b.boundsNodes()[1].i = INT32_MIN; }, invalid},
     };
     const dtPolygonRef neighbour = Insert(GridTile(1, 0));
     const int links = int(Targets(neighbour | 0).size());
     for (const BrokenCopy& copy : copies)
     {
-        TestBlob& blob = Keep(FullTile());
+        NavTileBlob& blob = Keep(FullTile());
         copy.breakIt(blob);
         dtPolygonRef ref = 123;
         EXPECT_EQ(mesh.insertTile(blob.data(), blob.size, 0, 1, &ref), copy.expected) << copy.what;
@@ -70,14 +70,14 @@ TEST_F(NavMeshTest, BrokenBlobsAreRefusedAndLeaveTheMeshAsItWas)
     // Cells at the ends of the int range have neighbours that wrap.
     for (int cell : {INT32_MIN, INT32_MAX})
     {
-        TestBlob& far = Keep(FullTile());
+        NavTileBlob& far = Keep(FullTile());
         far.header().x = cell;
         far.header().y = cell;
         dtPolygonRef ref = 0;
         ASSERT_EQ(mesh.insertTile(far.data(), far.size, 0, 3, &ref), NAV_SUCCESS) << cell;
         ASSERT_EQ(mesh.eraseTile(ref, nullptr, nullptr), NAV_SUCCESS) << cell;
     }
-    TestBlob& intact = Keep(FullTile());
+    NavTileBlob& intact = Keep(FullTile());
     EXPECT_EQ(mesh.insertTile(intact.data(), intact.size, 0, 1, nullptr), NAV_SUCCESS);
     EXPECT_EQ(mesh.insertTile(nullptr, 100, 0, 2, nullptr), NAV_FAILURE | NAV_INVALID_PARAM);
 }
@@ -87,12 +87,12 @@ TEST_F(NavMeshTest, BrokenBlobsAreRefusedAndLeaveTheMeshAsItWas)
 TEST_F(NavMeshTest, MutatedBlobsAreRefusedOrQuerySafely)
 {
     Insert(GridTile(1, 0, 2));
-    const TestBlob pristine = FullTile();
+    const NavTileBlob pristine = FullTile();
     std::mt19937 random(171);
     int accepted = 0;
     for (int round = 0; round < 3000; ++round)
     {
-        TestBlob& blob = Keep(pristine);
+        NavTileBlob& blob = Keep(pristine);
         const int flips = 1 + int(random() % 4);
         for (int i = 0; i < flips; ++i)
         {

@@ -18,20 +18,20 @@ struct UCorridorMesh
 {
     UCorridorMesh()
     {
-        mesh.initialize(TestMeshParams(8.0f));
-        TestTileBuilder builder(0, 0, 8.0f);
+        mesh.initialize(DefaultNavTileParams(8.0f));
+        NavTileBuilder builder(0, 0, 8.0f);
         const float squares[8][2] = {{0, 0}, {0, 2}, {0, 4}, {2, 0}, {4, 0}, {4, 2}, {4, 4}, {6, 6}};
         for (const auto& s : squares)
         {
             const float x0 = s[0], z0 = s[1], x1 = x0 + 2, z1 = z0 + 2;
-            builder.addPolygon({TestPoint{x0, 0, z0}, TestPoint{x0, 0, z1}, TestPoint{x1, 0, z1}, TestPoint{x1, 0, z0}});
+            builder.addPolygon({NavTilePoint{x0, 0, z0}, NavTilePoint{x0, 0, z1}, NavTilePoint{x1, 0, z1}, NavTilePoint{x1, 0, z0}});
         }
         blob = builder.build();
         mesh.insertTile(blob.data(), blob.size, 0, 1, &tile);
     }
     dtPolygonRef P(int i) const { return tile | dtPolygonRef(i); }
     dtNavMesh mesh;
-    TestBlob blob;
+    NavTileBlob blob;
     dtPolygonRef tile = 0;
 };
 
@@ -40,13 +40,13 @@ class UCorridor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(mesh.initialize(TestMeshParams(8.0f)), NAV_SUCCESS);
-        TestTileBuilder builder(0, 0, 8.0f);
+        ASSERT_EQ(mesh.initialize(DefaultNavTileParams(8.0f)), NAV_SUCCESS);
+        NavTileBuilder builder(0, 0, 8.0f);
         const float squares[8][2] = {{0, 0}, {0, 2}, {0, 4}, {2, 0}, {4, 0}, {4, 2}, {4, 4}, {6, 6}};
         for (const auto& s : squares)
         {
             const float x0 = s[0], z0 = s[1], x1 = x0 + 2, z1 = z0 + 2;
-            builder.addPolygon({TestPoint{x0, 0, z0}, TestPoint{x0, 0, z1}, TestPoint{x1, 0, z1}, TestPoint{x1, 0, z0}});
+            builder.addPolygon({NavTilePoint{x0, 0, z0}, NavTilePoint{x0, 0, z1}, NavTilePoint{x1, 0, z1}, NavTilePoint{x1, 0, z0}});
         }
         blob = builder.build();
         ASSERT_EQ(mesh.insertTile(blob.data(), blob.size, 0, 1, &tile), NAV_SUCCESS);
@@ -70,7 +70,7 @@ protected:
     }
 
     dtNavMesh mesh;
-    TestBlob blob;
+    NavTileBlob blob;
     dtPolygonRef tile = 0;
     dtNavMeshQuery query;
     dtQueryFilter filter;

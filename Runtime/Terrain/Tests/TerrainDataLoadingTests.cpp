@@ -1,12 +1,8 @@
 // Terrains written by the data builder, loaded by the persistent manager
 // as the player loads a data folder: a ramp reads back its heights, and a
 // broken asset loads with one error naming it and draws nothing.
-#include <ftw.h>
-#include <stdlib.h>
-
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
-#include "Runtime/Files/VFS/FileSystem.h"
-#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Loading/Tests/TemporaryDataFolder.h"
 #include "Runtime/Terrain/TerrainPatchRenderer.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Tools/DataBuilder/DataDescription.h"
@@ -14,21 +10,15 @@
 
 namespace
 {
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
 class TerrainLoadingTest : public TerrainDeviceTest
 {
 protected:
     void SetUp() override
     {
         TerrainDeviceTest::SetUp();
-        char pattern[] = "/tmp/kyvex-terrain-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        CreateFileSystem();
-        GetFileSystem()->SetCurrentDirectory(m_Folder);
-        CreatePersistentManager();
-        GetPersistentManager()->SetDataFolder(m_Folder);
+        m_Data = std::make_unique<TemporaryDataFolder>();
+        ASSERT_FALSE(m_Data->path().empty());
+        m_Folder = m_Data->path();
     }
     void TearDown() override
     {
@@ -38,9 +28,7 @@ protected:
                 Object::ReleaseBeforeDelete(object);
                 DestroyAndFreeObject(object);
             }
-        CleanupPersistentManager();
-        DestroyFileSystem();
-        ::nftw(m_Folder.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+        m_Data.reset();
         TerrainDeviceTest::TearDown();
     }
 
@@ -59,6 +47,7 @@ protected:
         return PPtr<TerrainData>::FromInstanceID(m_Loaded).Resolve();
     }
 
+    std::unique_ptr<TemporaryDataFolder> m_Data;
     std::string m_Folder;
     int m_Loaded = 0;
 };

@@ -10,6 +10,7 @@
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/SkinImport/DefaultGUISkin.h"
+#include "Tools/NavMeshImport/NavMeshDataWriter.h"
 #include "Tools/TerrainImport/TerrainDataWriter.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
 #include "Tools/TextureImport/TextureFromPixels.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     context.writeSkin = WriteDefaultGUISkin;
     context.writeAudio = WriteAudioClipFromFile;
     context.writeTerrain = WriteTerrainData;
+    context.writeNavMesh = WriteNavMeshData;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {
         context.engineManagedFolder = arguments[1];

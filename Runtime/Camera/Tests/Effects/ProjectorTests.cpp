@@ -131,16 +131,8 @@ TEST(Projector, ConsistencyClampsTheClipPlanesAndTinyValues)
 TEST(Projector, OlderDataFillsTheOrthographicFields)
 {
     LegacyProjector legacy;
-    TypeTree stored;
-    BuildTypeTreeOf(legacy, "Projector", stored, 0);
-    const std::vector<UInt8> bytes = WriteStream(legacy);
     Projector& projector = NewProjector();
-    MemoryCacheReader reader(bytes);
-    SafeReadTransfer transfer;
-    transfer.SetupReadFrom(stored.Root(), 0, bytes.size(), 0);
-    transfer.GetReader().InitRead(reader, 0, bytes.size());
-    projector.TransferSafeRead(transfer);
-    transfer.GetReader().EndRead();
+    SafeReadStored(legacy, "Projector", projector);
     EXPECT_TRUE(projector.m_Orthographic);
     EXPECT_FLOAT_EQ(projector.m_OrthographicSize, 4.0f);
     EXPECT_FLOAT_EQ(projector.m_NearClipPlane, 1.0f);

@@ -59,6 +59,23 @@ size_t ReadStream(const std::vector<UInt8>& bytes, Object& object, UInt32 option
     return transfer.GetReader().EndRead();
 }
 
+// Reads an object from a record stored with another layout (older data),
+// through the safe reader guided by the record's own type tree, as a file
+// with type trees carries it.
+template<class Stored>
+void SafeReadStored(Stored& stored, const char* className, Object& object, UInt32 options = 0)
+{
+    TypeTree tree;
+    BuildTypeTreeOf(stored, className, tree, 0);
+    const std::vector<UInt8> bytes = WriteStream(stored);
+    MemoryCacheReader reader(bytes);
+    SafeReadTransfer transfer;
+    transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), options);
+    transfer.GetReader().InitRead(reader, 0, bytes.size());
+    ObjectTransferTarget(object).TransferSafeRead(transfer);
+    transfer.GetReader().EndRead();
+}
+
 // One line per node in pre-order: indentation by depth, name, type, byte
 // size, "align" when the stream is aligned after the node, and other meta
 // flags in hex.

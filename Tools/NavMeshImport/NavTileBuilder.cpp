@@ -1,10 +1,10 @@
-#include "Runtime/Navigation/Tests/TestTileBuilder.h"
+#include "Tools/NavMeshImport/NavTileBuilder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-NavMeshParams TestMeshParams(float tileSize)
+NavMeshParams DefaultNavTileParams(float tileSize)
 {
     NavMeshParams params;
     params.tileSize = tileSize;
@@ -15,13 +15,13 @@ NavMeshParams TestMeshParams(float tileSize)
     return params;
 }
 
-int TestTileBuilder::addPolygon(const std::vector<TestPoint>& corners, uint8_t area)
+int NavTileBuilder::addPolygon(const std::vector<NavTilePoint>& corners, uint8_t area)
 {
     m_Polygons.push_back(Polygon{corners, area, std::vector<std::vector<std::pair<float, float>>>(corners.size())});
     return int(m_Polygons.size()) - 1;
 }
 
-int TestTileBuilder::addGrid(int n, float y, uint8_t area)
+int NavTileBuilder::addGrid(int n, float y, uint8_t area)
 {
     const int first = int(m_Polygons.size());
     const float step = m_TileSize / float(n);
@@ -32,13 +32,13 @@ int TestTileBuilder::addGrid(int n, float y, uint8_t area)
         {
             const float ax = x0 + step * float(col), bx = ax + step;
             const float az = z0 + step * float(row), bz = az + step;
-            addPolygon({TestPoint{ax, y, az}, TestPoint{ax, y, bz}, TestPoint{bx, y, bz}, TestPoint{bx, y, az}}, area);
+            addPolygon({NavTilePoint{ax, y, az}, NavTilePoint{ax, y, bz}, NavTilePoint{bx, y, bz}, NavTilePoint{bx, y, az}}, area);
         }
     }
     return first;
 }
 
-void TestTileBuilder::addEdgeDetail(int polygon, int edge, float t, float height)
+void NavTileBuilder::addEdgeDetail(int polygon, int edge, float t, float height)
 {
     auto& details = m_Polygons[size_t(polygon)].edgeDetails[size_t(edge)];
     details.emplace_back(t, height);
@@ -47,7 +47,7 @@ void TestTileBuilder::addEdgeDetail(int polygon, int edge, float t, float height
 
 namespace
 {
-bool Same(const TestPoint& a, const TestPoint& b)
+bool Same(const NavTilePoint& a, const NavTilePoint& b)
 {
     return std::fabs(a[0] - b[0]) < 1e-4f && std::fabs(a[1] - b[1]) < 1e-4f && std::fabs(a[2] - b[2]) < 1e-4f;
 }
@@ -62,10 +62,10 @@ void Append(std::vector<uint32_t>& words, const T& value)
 }
 }  // namespace
 
-TestBlob TestTileBuilder::build() const
+NavTileBlob NavTileBuilder::build() const
 {
-    std::vector<TestPoint> verts;
-    auto vertexIndex = [&](const TestPoint& p) {
+    std::vector<NavTilePoint> verts;
+    auto vertexIndex = [&](const NavTilePoint& p) {
         for (size_t i = 0; i < verts.size(); ++i)
         {
             if (Same(verts[i], p))
@@ -107,8 +107,8 @@ TestBlob TestTileBuilder::build() const
             }
             if (polygon.neis[j] != 0)
                 continue;
-            const TestPoint& va = verts[a];
-            const TestPoint& vb = verts[b];
+            const NavTilePoint& va = verts[a];
+            const NavTilePoint& vb = verts[b];
             auto on = [](float u, float w, float line) { return std::fabs(u - line) < 1e-4f && std::fabs(w - line) < 1e-4f; };
             if (on(va[0], vb[0], cellMaxX))
                 polygon.neis[j] = kNavBorderEdge | 0;
@@ -123,7 +123,7 @@ TestBlob TestTileBuilder::build() const
     // Detail meshes: the boundary loop of corners and edge details, fanned
     // from its first point.
     std::vector<dtDetailSubMesh> details;
-    std::vector<TestPoint> detailVerts;
+    std::vector<NavTilePoint> detailVerts;
     std::vector<uint16_t> detailTris;
     for (size_t i = 0; i < m_Polygons.size(); ++i)
     {
@@ -136,12 +136,12 @@ TestBlob TestTileBuilder::build() const
         for (int j = 0; j < vc; ++j)
         {
             loop.push_back(uint16_t(j));
-            const TestPoint& a = source.corners[size_t(j)];
-            const TestPoint& b = source.corners[size_t((j + 1) % vc)];
+            const NavTilePoint& a = source.corners[size_t(j)];
+            const NavTilePoint& b = source.corners[size_t((j + 1) % vc)];
             for (const auto& [t, height] : source.edgeDetails[size_t(j)])
             {
                 loop.push_back(uint16_t(vc + detail.vertCount));
-                detailVerts.push_back(TestPoint{a[0] + t * (b[0] - a[0]), height, a[2] + t * (b[2] - a[2])});
+                detailVerts.push_back(NavTilePoint{a[0] + t * (b[0] - a[0]), height, a[2] + t * (b[2] - a[2])});
                 ++detail.vertCount;
             }
         }
@@ -169,7 +169,7 @@ TestBlob TestTileBuilder::build() const
         header.bmax[a] = header.bmin[a];
         for (const auto& list : {verts, detailVerts})
         {
-            for (const TestPoint& v : list)
+            for (const NavTilePoint& v : list)
             {
                 header.bmin[a] = std::min(header.bmin[a], v[size_t(a)]);
                 header.bmax[a] = std::max(header.bmax[a], v[size_t(a)]);
@@ -205,15 +205,15 @@ TestBlob TestTileBuilder::build() const
     }
     header.bvNodeCount = int(nodes.size());
 
-    TestBlob blob;
+    NavTileBlob blob;
     Append(blob.words, header);
-    for (const TestPoint& v : verts)
+    for (const NavTilePoint& v : verts)
         Append(blob.words, v);
     for (const dtPolygon& polygon : polygons)
         Append(blob.words, polygon);
     for (const dtDetailSubMesh& detail : details)
         Append(blob.words, detail);
-    for (const TestPoint& v : detailVerts)
+    for (const NavTilePoint& v : detailVerts)
         Append(blob.words, v);
     for (size_t i = 0; i < detailTris.size(); i += 4)
     {

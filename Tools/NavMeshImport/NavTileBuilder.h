@@ -1,5 +1,6 @@
 #pragma once
-// Tile blobs for the tests, written the way the baker lays them out: convex
+// Tile blobs written the way the baker lays them out (for the data builder's
+// navigation meshes and the navigation tests' fixtures): convex
 // polygons in one grid cell, vertices shared by position, neighbour codes
 // from shared edges, border codes (0x8000 | side) on the cell's bounds,
 // one detail sub-mesh per polygon (a fan over the polygon and the detail
@@ -11,10 +12,10 @@
 
 #include "Runtime/Navigation/Runtime/NavMesh.h"
 
-using TestPoint = std::array<float, 3>;
+using NavTilePoint = std::array<float, 3>;
 
 // A blob kept 4-byte aligned, as the asset keeps it.
-struct TestBlob
+struct NavTileBlob
 {
     std::vector<uint32_t> words;
     int size = 0;
@@ -41,14 +42,14 @@ struct TestBlob
     }
 };
 
-class TestTileBuilder
+class NavTileBuilder
 {
 public:
-    TestTileBuilder(int x, int y, float tileSize, float cellSize = 0.25f) : m_X(x), m_Y(y), m_TileSize(tileSize), m_CellSize(cellSize) {}
+    NavTileBuilder(int x, int y, float tileSize, float cellSize = 0.25f) : m_X(x), m_Y(y), m_TileSize(tileSize), m_CellSize(cellSize) {}
 
     // Corners in the mesh's winding: for a square (x0, z0), (x0, z1),
     // (x1, z1), (x1, z0). Returns the polygon's index.
-    int addPolygon(const std::vector<TestPoint>& corners, uint8_t area = 0);
+    int addPolygon(const std::vector<NavTilePoint>& corners, uint8_t area = 0);
     // The cell split into n x n squares at height y; returns the first index.
     int addGrid(int n, float y = 0.0f, uint8_t area = 0);
     // A detail vertex on edge `edge` of `polygon` (edge j runs from corner j
@@ -56,12 +57,12 @@ public:
     void addEdgeDetail(int polygon, int edge, float t, float height);
     void setBoundsTree(bool on) { m_BoundsTree = on; }
 
-    TestBlob build() const;
+    NavTileBlob build() const;
 
 private:
     struct Polygon
     {
-        std::vector<TestPoint> corners;
+        std::vector<NavTilePoint> corners;
         uint8_t area;
         // Per edge: detail points (t, height), ascending t.
         std::vector<std::vector<std::pair<float, float>>> edgeDetails;
@@ -72,6 +73,6 @@ private:
     std::vector<Polygon> m_Polygons;
 };
 
-// The mesh parameters the tests share (cellSize 0.25, walkableRadius 0.5,
+// The bake parameters the fixtures share (cellSize 0.25, walkableRadius 0.5,
 // walkableClimb 0.4).
-NavMeshParams TestMeshParams(float tileSize = 4.0f);
+NavMeshParams DefaultNavTileParams(float tileSize = 4.0f);

@@ -175,13 +175,17 @@ void CullResults::SyncJobs()
     SyncIfStarted(occlusionCullingFence);
     SyncIfStarted(perObjectLightsFence);
     SyncIfStarted(directionalShadowCastersFence);
-    for (ShadowCullData& shadows : shadowCullData)
-        SyncIfStarted(shadows.casterCullingFence);
+    SyncIfStarted(shadowCasterCulling.gatherFence);
+    for (ShadowCasterCullResult& shadows : shadowCasterResults)
+        SyncIfStarted(shadows.fence);
 }
 
 CullResults::~CullResults()
 {
     SyncJobs();
+    for (ShadowCasterCullResult& shadows : shadowCasterResults)
+        ReleaseShadowCasterCullResult(shadows);
+    ReleaseShadowCasterCullingSet(shadowCasterCulling);
     SceneCullingOutput& output = sceneCullingOutput;
     if (output.visibility != nullptr)
         GetIUmbra()->DestroyVisibility(output.visibility, 0, kMemTempAlloc);

@@ -24,18 +24,13 @@
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowCulling.h"
 #include "Runtime/Lighting/BaseRenderer.h"
 
 class Camera;
 class CommandBufferEventLists;
 class Shader;
-
-struct ShadowCullData
-{
-    int32_t visibleLightIndex = -1;
-    CommandBufferEventLists* lightCommandBuffers = nullptr; // the light's 4 event lists
-    JobFence casterCullingFence;
-};
 
 struct VisibleNode
 {
@@ -52,7 +47,7 @@ struct CullResults
     ~CullResults();
 
     // Waits for the occlusion, per-object light and directional shadow
-    // fences, then for every shadow-culling record's; unstarted ones are skipped.
+    // fences, then for every caster-culling record's; unstarted ones are skipped.
     void SyncJobs();
 
     JobFence occlusionCullingFence;
@@ -71,7 +66,13 @@ struct CullResults
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;
     int32_t lightCategoryCounts[3] = {};
     uint8_t hasMainLight = 0, hasDirectionalShadows = 0;
-    dynamic_array<ShadowCullData> shadowCullData;
+    // Shadows: the camera's shadow record (when sceneCullParameters ask for
+    // shadow casters), one caster-culling record per shadow-casting visible
+    // light (each light's shadowCullIndex names its record; the array is
+    // sized once per cull, never while jobs run) and the set they are culled by.
+    CameraShadowCullInfo shadowCullInfo;
+    dynamic_array<ShadowCasterCullResult> shadowCasterResults;
+    ShadowCasterCullingSet shadowCasterCulling;
     // The lights that reach what the camera sees, and per visible node the
     // ranked lights that touch it: node i's are lightPairs[lightOffsets[i]
     // .. lightOffsets[i + 1]) (both empty without nodes or lights).

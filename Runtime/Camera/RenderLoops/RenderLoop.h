@@ -30,7 +30,6 @@ class Camera;
 class RenderTexture;
 class Shader;
 struct CullResults;
-struct ShadowCullData;
 struct VisibleNode;
 namespace Kyvex
 {

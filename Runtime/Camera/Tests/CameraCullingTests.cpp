@@ -74,7 +74,7 @@ TEST_F(CameraCulling, VisibleRenderersAreThoseInTheFrustumAndMask)
     EXPECT_EQ(results.lightCategoryCounts[0] + results.lightCategoryCounts[1] + results.lightCategoryCounts[2], 0);
     EXPECT_FALSE(results.perObjectLightsFence.HasGroup());
     EXPECT_FALSE(results.directionalShadowCastersFence.HasGroup());
-    EXPECT_TRUE(results.shadowCullData.empty());
+    EXPECT_TRUE(results.shadowCasterResults.empty());
 }
 
 TEST_F(CameraCulling, CullingFromInsideTheSameCameraIsRefused)

@@ -31,7 +31,7 @@ struct ShadowedLight
     Matrix4x4f worldToShadow;
     MinMaxAABB receiverBounds;               // empty until a receiver is added
     const CachedShadowMap* cached = nullptr; // found in the camera's cache
-    ShadowMapJob* job = nullptr;
+    ShadowMapJobHeader* job = nullptr;
     bool temporaryTexture = false;           // released after drawing
 
     bool HasMapOrJob() const { return cached != nullptr || job != nullptr; }

@@ -61,8 +61,8 @@ private:
     Records m_Records;
 };
 
-// A started shadow-map job (owned by the service).
-struct ShadowMapJob;
+// A started shadow-map job (the header its job fills; owned by the service).
+struct ShadowMapJobHeader;
 
 class ShadowMapService
 {
@@ -70,14 +70,14 @@ public:
     virtual ~ShadowMapService() = default;
     // Starts preparing the light's map for receivers within `receiverBounds`;
     // null when there is nothing to draw.
-    virtual ShadowMapJob* BeginShadowMap(const CulledLight& light, const MinMaxAABB& receiverBounds) = 0;
+    virtual ShadowMapJobHeader* BeginShadowMap(const CulledLight& light, const MinMaxAABB& receiverBounds) = 0;
     // Waits for the job and renders the map into `out`; false when no texture could be made.
-    virtual bool RenderShadowMap(ShadowMapJob& job, CachedShadowMap& out) = 0;
+    virtual bool RenderShadowMap(ShadowMapJobHeader& job, CachedShadowMap& out) = 0;
     // Resolves a directional light's map into a screen-space mask; null when it cannot.
     virtual RenderTexture* CollectScreenSpaceShadows(const CulledLight& light, const CachedShadowMap& map) = 0;
     // The cascade vectors and matrices of a directional light's map.
     virtual void SetCascadeShaderState(const CachedShadowMap& map) = 0;
-    virtual void ReleaseJob(ShadowMapJob* job) = 0;
+    virtual void ReleaseJob(ShadowMapJobHeader* job) = 0;
     virtual bool SupportsScreenSpaceShadows() const = 0;
     virtual bool UsesCascades() const = 0;
 };

@@ -24,17 +24,6 @@ void SyncIfStarted(JobFence& fence)
         SyncJobFence(fence);
 }
 
-// The fade of a node from its manager's selection (0 without LOD).
-float LODFadeOf(const SceneCullingParameters& parameters, const SceneNode& node)
-{
-    if (node.lodMask == 0 || node.lodSetIndex >= parameters.lodSelectionCount)
-        return 0.0f;
-    const LODSelection& selection = parameters.lodSelections[node.lodSetIndex];
-    if (selection.fades == nullptr || node.lodGroupIndex >= selection.count)
-        return 0.0f;
-    return LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask, selection.masks, selection.fades);
-}
-
 // Building the visible nodes, split into jobs over the visible indices of
 // all lists taken in list order: each job fills its run of nodes
 // (renderer, LOD fade and the transform data of clean renderers) and notes
@@ -95,7 +84,7 @@ void BuildVisibleNodeRun(void* data, uint32_t job)
                 build.willRender[job].push_back(node.renderer);
             VisibleNode& visible = results.visibleNodes[position];
             visible.renderer = node.renderer;
-            visible.lodFade = LODFadeOf(parameters, node);
+            visible.lodFade = GetNodeLODFade(parameters, node);
             // Dirty renderers are brought up to date on the main thread.
             if (node.renderer->IsTransformInfoDirty())
                 build.dirty[job].push_back(position);
@@ -167,6 +156,16 @@ void AllocateIndexList(IndexList& list, uint64_t capacity)
     list = IndexList(indices, 0, static_cast<int32_t>(capacity));
 }
 } // namespace
+
+float GetNodeLODFade(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0 || node.lodSetIndex >= parameters.lodSelectionCount)
+        return 0.0f;
+    const LODSelection& selection = parameters.lodSelections[node.lodSetIndex];
+    if (selection.fades == nullptr || node.lodGroupIndex >= selection.count)
+        return 0.0f;
+    return LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask, selection.masks, selection.fades);
+}
 
 void CullResults::SyncJobs()
 {

@@ -85,6 +85,8 @@ struct CullResults
     bool isValid = false;
 };
 
+// The fade of a node from its LOD group manager's selection (0 without LOD).
+float GetNodeLODFade(const SceneCullingParameters& parameters, const SceneNode& node);
 // Zeroes the light counts. With occlusion data (`tome`, null for none) the
 // static list gets room for the data's objects and the visibility object
 // is made over it, and occlusion culling is on for the cull.

@@ -35,7 +35,7 @@ struct CachedShadowMap;
 struct CulledLight;
 struct CulledLightSet;
 struct GlobalShaderState;
-struct ShadowMapJob;
+struct ShadowMapJobHeader;
 struct VertexChannelBindings;
 namespace Kyvex
 {
@@ -86,7 +86,7 @@ uint32_t GetLightStencilExclusionBits(uint32_t lightCullingMask, const LayerSten
 struct ActiveLight
 {
     const CulledLight* light = nullptr;
-    ShadowMapJob* job = nullptr;
+    ShadowMapJobHeader* job = nullptr;
     const CachedShadowMap* cached = nullptr;
 };
 struct ActiveLights

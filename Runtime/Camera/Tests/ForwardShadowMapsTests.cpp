@@ -20,20 +20,20 @@ class RecordingShadowService : public ShadowMapService
 {
 public:
     // A job is its light's instance ID.
-    static int JobID(const ShadowMapJob* job) { return static_cast<int>(reinterpret_cast<intptr_t>(job)); }
+    static int JobID(const ShadowMapJobHeader* job) { return static_cast<int>(reinterpret_cast<intptr_t>(job)); }
 
     std::vector<std::string> log;
     std::vector<MinMaxAABB> jobBounds;
     bool screenSpace = false;
     RenderTexture* shadowMap = nullptr; // what every render produces
 
-    ShadowMapJob* BeginShadowMap(const CulledLight& light, const MinMaxAABB& bounds) override
+    ShadowMapJobHeader* BeginShadowMap(const CulledLight& light, const MinMaxAABB& bounds) override
     {
         log.push_back("begin " + std::to_string(light.light->GetInstanceID()));
         jobBounds.push_back(bounds);
-        return reinterpret_cast<ShadowMapJob*>(static_cast<intptr_t>(light.light->GetInstanceID()));
+        return reinterpret_cast<ShadowMapJobHeader*>(static_cast<intptr_t>(light.light->GetInstanceID()));
     }
-    bool RenderShadowMap(ShadowMapJob& job, CachedShadowMap& out) override
+    bool RenderShadowMap(ShadowMapJobHeader& job, CachedShadowMap& out) override
     {
         log.push_back("render " + std::to_string(JobID(&job)));
         out.texture = shadowMap;
@@ -46,7 +46,7 @@ public:
         return reinterpret_cast<RenderTexture*>(0x2000);
     }
     void SetCascadeShaderState(const CachedShadowMap&) override { log.push_back("cascades"); }
-    void ReleaseJob(ShadowMapJob* job) override
+    void ReleaseJob(ShadowMapJobHeader* job) override
     {
         log.push_back("release " + std::to_string(JobID(job)));
     }

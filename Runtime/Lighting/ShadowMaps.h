@@ -88,8 +88,11 @@ void SetShadowMapService(ShadowMapService* service);
 // SHADOWS_OFF on, the other shadow keywords off.
 void SetShadowsOffKeywords(ShaderKeywordSet& keywords);
 // The keywords of one shadowed light: SHADOWS_SCREEN for a screen-space
-// mask, SHADOWS_CUBE for a point light's map, else SHADOWS_DEPTH; soft
-// shadows when the light's type asks and `allowSoft`.
+// mask, SHADOWS_CUBE for a point light's map, else SHADOWS_DEPTH, with
+// SHADOWS_NATIVE where the device samples the map natively (for a mask,
+// only when the service cannot collect masks); soft shadows when the
+// light's type asks and `allowSoft`; split spheres for a shadowed
+// directional light with `splitSpheres` (stable fit).
 void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace, bool allowSoft,
                        bool splitSpheres);
 

@@ -44,6 +44,7 @@ struct ForwardShadowContext
     ShaderKeywordSet* keywords = nullptr;
     ShadowMapService* service = nullptr;
     ShadowMapCache* cache = nullptr;
+    CullResults* cullResults = nullptr; // the camera's cull (its caster culling)
     Matrix4x4f worldToCamera;
     float farClip = 1000.0f;
     float shadowDistance = 0.0f;  // the quality level's

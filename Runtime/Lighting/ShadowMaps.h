@@ -17,6 +17,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 
 class Light;
+struct CullResults;
 class RenderTexture;
 struct CulledLight;
 struct ShaderKeywordSet;
@@ -68,9 +69,11 @@ class ShadowMapService
 {
 public:
     virtual ~ShadowMapService() = default;
-    // Starts preparing the light's map for receivers within `receiverBounds`;
-    // null when there is nothing to draw.
-    virtual ShadowMapJobHeader* BeginShadowMap(const CulledLight& light, const MinMaxAABB& receiverBounds) = 0;
+    // Starts preparing the light's map (from the camera cull's caster
+    // culling) for what is drawn within `visibleBounds`; null when there is
+    // nothing to draw.
+    virtual ShadowMapJobHeader* BeginShadowMap(CullResults& cullResults, const CulledLight& light,
+                                               const MinMaxAABB& visibleBounds) = 0;
     // Waits for the job and renders the map into `out`; false when no texture could be made.
     virtual bool RenderShadowMap(ShadowMapJobHeader& job, CachedShadowMap& out) = 0;
     // Resolves a directional light's map into a screen-space mask; null when it cannot.

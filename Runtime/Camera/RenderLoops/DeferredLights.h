@@ -34,6 +34,7 @@ class Texture;
 struct CachedShadowMap;
 struct CulledLight;
 struct CulledLightSet;
+struct CullResults;
 struct GlobalShaderState;
 struct ShadowMapJobHeader;
 struct VertexChannelBindings;
@@ -96,7 +97,7 @@ struct ActiveLights
 };
 // The cull results' on-screen lights (the main light kept apart); shadow
 // jobs start for shadowed lights not cached yet when `qualityShadows` is not 0.
-void PrepareActiveLights(const CulledLightSet& set, const MinMaxAABB& receiverBounds, int qualityShadows,
+void PrepareActiveLights(CullResults& cullResults, const MinMaxAABB& receiverBounds, int qualityShadows,
                          Camera& camera, ActiveLights& out);
 void ReleaseActiveLights(ActiveLights& lights);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/ForwardShadowMaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
@@ -27,7 +28,7 @@ public:
     bool screenSpace = false;
     RenderTexture* shadowMap = nullptr; // what every render produces
 
-    ShadowMapJobHeader* BeginShadowMap(const CulledLight& light, const MinMaxAABB& bounds) override
+    ShadowMapJobHeader* BeginShadowMap(CullResults&, const CulledLight& light, const MinMaxAABB& bounds) override
     {
         log.push_back("begin " + std::to_string(light.light->GetInstanceID()));
         jobBounds.push_back(bounds);
@@ -60,6 +61,7 @@ struct ForwardShadowMapsTest : ::testing::Test
     ShaderKeywordSet keywords;
     RecordingShadowService service;
     ShadowMapCache cache;
+    CullResults cullResults;
     struct LightDeleter
     {
         void operator()(Light* light) const
@@ -110,6 +112,7 @@ struct ForwardShadowMapsTest : ::testing::Test
         context.keywords = &keywords;
         context.service = &service;
         context.cache = &cache;
+        context.cullResults = &cullResults;
         context.shadowDistance = 20.0f;
         context.farClip = 100.0f;
         context.fadeDistances[0] = 20.0f;

@@ -182,6 +182,8 @@ void CullResults::SyncJobs()
 CullResults::~CullResults()
 {
     SyncJobs();
+    if (holdsRemovalDeferral)
+        GetRendererScene().SetDeferRemovals(false);
     for (ShadowCasterCullResult& shadows : shadowCasterResults)
         ReleaseShadowCasterCullResult(shadows);
     ReleaseShadowCasterCullingSet(shadowCasterCulling);
@@ -271,7 +273,8 @@ void CullScene(Camera& camera, SceneCullingParameters& parameters, CullResults& 
     SyncIfStarted(results.sceneCullingFence);
 
     // From here on the result indices must keep naming their nodes: every
-    // removal a callback or script asks for waits for the camera's render.
+    // removal a callback or script asks for waits until the results go,
+    // after the camera's render (its shadow maps gather casters from them).
     RendererScene& scene = GetRendererScene();
     scene.SetDeferRemovals(true);
     RunAfterCullingCallbacks(camera, parameters, results);
@@ -294,5 +297,6 @@ void CullScene(Camera& camera, SceneCullingParameters& parameters, CullResults& 
         SendOnWillRenderObject(results.willRenderObjectRenderers);
         CopyTransformInfo(results.visibleNodes);
     }
-    scene.SetDeferRemovals(false);
+    // The deferral lasts as long as the results (the camera's whole render).
+    results.holdsRemovalDeferral = true;
 }

@@ -83,6 +83,7 @@ struct CullResults
     Shader* replacementShader = nullptr;
     int32_t replacementTagID = -1;
     bool isValid = false;
+    bool holdsRemovalDeferral = false; // CullScene deferred the renderer scene's removals until these go
 };
 
 // The fade of a node from its LOD group manager's selection (0 without LOD).
@@ -94,7 +95,7 @@ void PrepareOcclusionVisibility(CullResults& results, const Umbra::Tome* tome);
 // Gives each other list room for all of its nodes, size 0.
 void AllocateVisibleIndexLists(CullResults& results);
 // Runs the scene-culling jobs over the parameters' node lists and waits for
-// them; runs the after-culling callbacks (the result and node lists) and
+// them, then defers the renderer scene's removals until the results go; runs the after-culling callbacks (the result and node lists) and
 // those of each renderer type that has any (with that type's visible
 // renderers and the camera); builds the visible nodes, sends
 // OnWillRenderObject and copies each visible renderer's transform data.

@@ -10,11 +10,13 @@
 #include "Runtime/Foundation/Geometry/PlaneSets.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Math/Rotations.h"
+#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowCulling.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 
 namespace
 {
@@ -325,4 +327,96 @@ TEST_F(ShadowCasterCullingTest, NothingIsCulledWithoutShadowsOrLights)
     camera.parameters.cullShadowCasters = 1;
     ScheduleShadowCasterCullingWithOcclusion(0, camera.parameters, set);
     EXPECT_EQ(results[0].lists[kDynamicRenderers].indices, nullptr);
+}
+
+namespace
+{
+// An occlusion module that keeps the even nodes of each block it is asked
+// about and records the region queries.
+class CasterOcclusion : public IUmbra
+{
+public:
+    const Umbra::Tome* LoadTome(const uint8_t*, size_t) override { return nullptr; }
+    void UnloadTome(const Umbra::Tome*) override {}
+    size_t GetTomeSize(const Umbra::Tome*) override { return 0; }
+    int GetObjectCount(const Umbra::Tome*) override { return 0; }
+    int GetObjectUserID(const Umbra::Tome*, int) override { return -1; }
+    Umbra::ShadowCasterWorkBuffer* CreateShadowCasterWorkBuffer() override
+    {
+        ++buffersMade;
+        return reinterpret_cast<Umbra::ShadowCasterWorkBuffer*>(&buffersMade);
+    }
+    void DestroyShadowCasterWorkBuffer(Umbra::ShadowCasterWorkBuffer*) override { ++buffersDestroyed; }
+    Umbra::OcclusionBuffer* GetOcclusionBuffer(Umbra::Visibility*) override { return nullptr; }
+    Umbra::Visibility* CreateVisibility(const Umbra::Tome*, int32_t*, MemLabelIdentifier) override { return nullptr; }
+    void DestroyVisibility(Umbra::Visibility*, int, MemLabelIdentifier) override {}
+    void SetPortalState(const Umbra::Tome*, uint32_t*, int, bool) override {}
+    uint32_t* CreateGateStates() override { return nullptr; }
+    void CullLights(OcclusionLightCullingRecord&, const JobBlockRange&) override {}
+    int CullShadowCasters(OcclusionShadowCullingRecord& record, JobBlockRange& range, int) override
+    {
+        int kept = 0;
+        for (uint64_t i = range.startIndex; i < range.startIndex + range.indexCount; i += 2)
+            record.indices[range.startIndex + uint64_t(kept++)] = int32_t(i);
+        return kept;
+    }
+    void MergeVisibility(SceneCullingOutput&, const Umbra::Tome*, Umbra::Visibility* const*, int) override {}
+    bool QueryVisibility(Umbra::Visibility*, const SceneCullingParameters&, uint32_t, int, int) override { return false; }
+    int QueryShadowCasterRegion(Umbra::ShadowCasterWorkBuffer*, const Umbra::Visibility*, const SceneCullingParameters&,
+                                const Vector3f& direction, const Vector3f*, int boxCount) override
+    {
+        queriedBoxes = boxCount;
+        queriedDirection = direction;
+        ++queries;
+        return 0;
+    }
+    void TestBoxes(const AABB*, const Umbra::OcclusionBuffer*, IndexList&) override {}
+    void TestSpheres(const Sphere*, const Umbra::OcclusionBuffer*, int, int, uint8_t*, uint8_t, bool) override {}
+
+    int buffersMade = 0, buffersDestroyed = 0, queries = 0, queriedBoxes = -1;
+    Vector3f queriedDirection;
+};
+} // namespace
+
+// With occlusion on, each light's static list is what the module's caster
+// cull leaves (then the usual tests), after one region query per light
+// over the camera-visible boxes of the other lists, along the light.
+TEST_F(ShadowCasterCullingTest, OcclusionCullsTheStaticListThroughTheModule)
+{
+    CasterOcclusion module;
+    IUmbra* saved = GetIUmbra();
+    SetIUmbra(&module);
+    CreateJobScheduler(3);
+    CasterNodes staticNodes, dynamicNodes;
+    for (int i = 0; i < 6; ++i)
+        staticNodes.Add(AABB(Vector3f(float(i) - 3.0f, 0, -10), Vector3f(0.4f, 0.4f, 0.4f)), 0, i != 4);
+    dynamicNodes.Add(AABB(Vector3f(0, 0, -12), Vector3f(1, 1, 1)), 0, true);
+    Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0), EulerToQuaternion(Vector3f(-0.6f, 0.3f, 0.0f)));
+    sun.UpdateTransformCache();
+    CulledLightSet lights;
+    lights.lights.push_back(CulledFrom(sun));
+    CasterCullCamera camera;
+    camera.parameters.nodeLists[kStaticRenderers] = staticNodes.List();
+    camera.parameters.nodeLists[kDynamicRenderers] = dynamicNodes.List();
+    camera.parameters.occlusionCulled[kStaticRenderers] = 1;
+    int32_t visibleDynamic[1] = {0};
+    SceneCullingOutput output;
+    output.lists[kDynamicRenderers] = IndexList(visibleDynamic, 1, 1);
+    output.occlusionEnabled = 1;
+    output.visibility = reinterpret_cast<Umbra::Visibility*>(&module); // any object: the module's own
+    MakeSet(camera, lights);
+    set.cameraOutput = &output;
+    ScheduleShadowCasterCullingWithOcclusion(1, camera.parameters, set);
+    FinishShadowCasterCulling(results[0], camera.parameters.nodeLists);
+    EXPECT_EQ(Found(results[0].lists[kStaticRenderers]), (std::vector<int32_t>{0, 2})); // 4 casts no shadow
+    EXPECT_EQ(Found(results[0].lists[kDynamicRenderers]), std::vector<int32_t>{0});
+    EXPECT_EQ(module.queries, 1);
+    EXPECT_EQ(module.queriedBoxes, 1);
+    EXPECT_LT(Magnitude(module.queriedDirection - sun.GetWorldForward()), 1e-5f);
+    EXPECT_EQ(module.buffersMade, 1);
+    ReleaseShadowCasterCullResult(results[0]);
+    ReleaseShadowCasterCullingSet(set);
+    EXPECT_EQ(module.buffersDestroyed, 1);
+    DestroyJobScheduler();
+    SetIUmbra(saved);
 }

@@ -227,6 +227,9 @@ void SetupLightShadowCullParams(const CulledLight& culled, const CameraShadowCul
                                 const SceneCullingParameters& camera, ShadowCasterCullResult& result)
 {
     const Light& light = *culled.light;
+    // A record culled before is reused only once its jobs are done.
+    if (result.fence.HasGroup())
+        SyncJobFence(result.fence);
     result.lightType = light.GetType();
     for (int l = 0; l < kCullingNodeGroupCount; ++l)
         AllocateCasterList(result.lists[l], camera.nodeLists[l].count);

@@ -1,9 +1,12 @@
 #include "Runtime/Camera/Shadows/RealtimeShadowMaps.h"
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Camera/Shadows/ShadowMapRendering.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
 ShadowMapJobHeader* RealtimeShadowMaps::BeginShadowMap(CullResults& cullResults, const CulledLight& light,
@@ -26,9 +29,14 @@ bool RealtimeShadowMaps::RenderShadowMap(ShadowMapJobHeader& job, CachedShadowMa
     return out.texture != nullptr;
 }
 
-RenderTexture* RealtimeShadowMaps::CollectScreenSpaceShadows(const CulledLight&, const CachedShadowMap&)
+RenderTexture* RealtimeShadowMaps::CollectScreenSpaceShadows(const CulledLight& light, const CachedShadowMap& map)
 {
-    return nullptr;
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr || light.light == nullptr)
+        return nullptr;
+    return ::CollectScreenSpaceShadows(*camera, *light.light, map.texture, light.light->GetShadowType(),
+                                       GetGlobalShaderState());
 }
 
 void RealtimeShadowMaps::SetCascadeShaderState(const CachedShadowMap& map)

@@ -1,8 +1,8 @@
 #pragma once
 // The engine's shadow-map service: the render loops reach BeginShadowMap,
-// RenderShadowMap and the cascade state through it. Screen-space masks are
-// not collected (no device of this player can resolve them), so
-// directional lights draw one cascade.
+// RenderShadowMap, the screen-space mask of the current camera and the
+// cascade state through it. No device of this player reports the
+// screen-space-shadow capability, so directional lights draw one cascade.
 //
 // Threading: main thread. Ownership: one process-wide instance, installed
 // by the camera module; a started header is the caller's until ReleaseJob.

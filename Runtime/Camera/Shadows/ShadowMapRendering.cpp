@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Foundation/Geometry/PlaneSets.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
@@ -20,6 +21,8 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Quillform/ShaderTags.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
@@ -163,6 +166,100 @@ void RenderSpotShadowMap(ShadowMapJobHeader& header, RenderTexture& texture, Glo
     DrawShadowCasters(0, header.cullInfo, passContext, header);
 }
 } // namespace
+
+namespace
+{
+constexpr unsigned kHideAndDontSave = 61;
+constexpr uint32_t kShadowClearColor = 1;
+
+Kyvex::Material* GetCollectShadowsMaterial()
+{
+    static Kyvex::Material* material = nullptr;
+    if (material == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapper();
+        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-PrePassCollectShadows") : nullptr;
+        if (shader != nullptr)
+            material = Kyvex::Material::CreateMaterial(*shader, kHideAndDontSave);
+    }
+    return material;
+}
+
+} // namespace
+
+int ChooseCollectSubShader(const Shader& shader, int shadowType)
+{
+    if (shadowType != 2 || !SoftShadowsAvailable() || GetGpuCaps().shaderLevel <= 29)
+        return 0;
+    static const int filter = Quillform::GetShaderTagID("ShadowmapFilter");
+    static const int pcf = Quillform::GetShaderTagID("PCF_5x5");
+    return std::max(shader.GetSubShaderWithTagValue(filter, pcf), 0);
+}
+
+namespace
+{
+// The quad's corner rays: the far-plane point at each viewport corner, in
+// view space with z pointing away from the camera.
+Vector3f CollectCornerRay(Camera& camera, float u, float v)
+{
+    Matrix4x4f clipToWorld;
+    Matrix4x4f::InvertFull(camera.GetWorldToClipMatrix(), clipToWorld);
+    const float* m = clipToWorld.m_Data;
+    const float x = 2.0f * u - 1.0f, y = 2.0f * v - 1.0f;
+    const float w = m[3] * x + m[7] * y + m[11] + m[15];
+    const Vector3f world = Vector3f(m[0] * x + m[4] * y + m[8] + m[12], m[1] * x + m[5] * y + m[9] + m[13],
+                                    m[2] * x + m[6] * y + m[10] + m[14]) /
+                           (w != 0.0f ? w : 1.0f);
+    Vector3f view = camera.GetWorldToCameraMatrix().MultiplyPoint3(world);
+    view.z = -view.z;
+    return view;
+}
+} // namespace
+
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light&, RenderTexture* shadowMap, int shadowType,
+                                         GlobalShaderState& passContext)
+{
+    Kyvex::Material* material = GetCollectShadowsMaterial();
+    TempRenderTexturePool* pool = GetRenderTexturePool();
+    if (material == nullptr || pool == nullptr)
+        return nullptr;
+    const ShadowMapService* service = GetShadowMapService();
+    const bool splitSpheres = service != nullptr && service->UsesCascades();
+    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, false, false, splitSpheres);
+    RenderTexture* mask = pool->GetTempBuffer(-1, -1, 0, 0, 0, kTempBufferReadWriteLinear, 1);
+    if (mask == nullptr)
+        return nullptr;
+    mask->SetName("Screenspace ShadowMap");
+    RenderTexture::SetActive(mask, 0, -1, 0);
+    GfxDevice& device = GetGfxDevice();
+    const float clearColor[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+    device.Clear(kShadowClearColor, clearColor, 1.0f, 0);
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    device.SetProjectionMatrix(ortho);
+    device.SetViewMatrix(Matrix4x4f());
+    static const FastPropertyName shadowMapTexture("_ShadowMapTexture");
+    material->SetTexture(shadowMapTexture.index, shadowMap);
+    Shader* shader = material->GetShader();
+    if (const VertexChannelBindings* channels =
+            material->SetPass(0, passContext, shader != nullptr ? ChooseCollectSubShader(*shader, shadowType) : 0))
+    {
+        device.ImmediateBegin(kPrimitiveQuads, channels);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& corner : corners)
+        {
+            device.ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
+            const Vector3f ray = CollectCornerRay(camera, corner[0], corner[1]);
+            device.ImmediateNormal(ray.x, ray.y, ray.z);
+            device.ImmediateVertex(corner[0], corner[1], 0.1f);
+        }
+        device.ImmediateEnd();
+    }
+    if (!camera.IsStereoEnabled())
+        pool->ReleaseTempBuffer(shadowMap);
+    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, true, true, splitSpheres);
+    return mask;
+}
 
 uint64_t ShadowCasterSortKey(bool twoSided, uint32_t stateHash, uint32_t meshID, float depth)
 {

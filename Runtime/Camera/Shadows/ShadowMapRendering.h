@@ -19,8 +19,11 @@
 
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 
+class Camera;
 class GfxDevice;
+class Light;
 class RenderTexture;
+class Shader;
 struct GlobalShaderState;
 struct ShaderKeywordSet;
 
@@ -38,6 +41,20 @@ void DrawShadowCasters(int cascadeIndex, const CameraShadowCullInfo& cullInfo, G
 // The map of a prepared header, or null when no texture could be made
 // (nothing is drawn then).
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, GlobalShaderState& passContext);
+
+// A directional light's map resolved into a screen-sized texture named
+// "Screenspace ShadowMap" by the hidden shader
+// "Hidden/Internal-PrePassCollectShadows" (soft shadows take its
+// "PCF_5x5" sub-shader where soft shadows are available and the device is
+// able). Gives the map back to the pool unless the camera renders in
+// stereo (the second eye needs it). Null without the shader or a texture.
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light& light, RenderTexture* shadowMap, int shadowType,
+                                         GlobalShaderState& passContext);
+
+// The collect shader's sub-shader: the one whose "ShadowmapFilter" tag is
+// "PCF_5x5" for soft shadows (type 2) when they are available and the
+// device's shader level is above 29, else 0.
+int ChooseCollectSubShader(const Shader& shader, int shadowType);
 
 // _World2Shadow1..3, the split distances, spheres and squared radii, the
 // cascade scales, and SHADOWS_SINGLE_CASCADE below two cascades.

@@ -6,6 +6,9 @@
 #include "Runtime/Camera/Shadows/ShadowMapRendering.h"
 #include "Runtime/Camera/Tests/Shadows/ShadowTestSupport.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
@@ -173,5 +176,81 @@ TEST_F(ShadowMapRendering, CascadeStateAndTheSingleCascadeKeyword)
     EXPECT_FALSE(keywords.IsEnabled(GetOrCreateShaderKeyword("SHADOWS_SINGLE_CASCADE")));
     SetCascadeShaderState(device, worldToShadow, 1, splits, spheres, keywords);
     EXPECT_TRUE(keywords.IsEnabled(GetOrCreateShaderKeyword("SHADOWS_SINGLE_CASCADE")));
+}
+} // namespace
+
+namespace
+{
+// The collect shader's PCF sub-shader serves soft shadows only where they
+// are available (the quality level allows them, shadow distance above 0)
+// and the device's shader level is above 29.
+TEST_F(ShadowMapRendering, TheCollectShaderFiltersSoftShadowsOnlyWhereAvailable)
+{
+    Shader& collect = NewShader("Shader \"Hidden/Internal-PrePassCollectShadows\" { SubShader { " + Pass("") +
+                                "} SubShader { Tags { \"ShadowmapFilter\" = \"PCF_5x5\" } " + Pass("") + "} }");
+    QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
+    ScopedManagerSlot slot(kQualitySettingsSlot, &quality);
+    GpuCaps& caps = GetGpuCaps();
+    const int savedLevel = caps.shaderLevel;
+    const struct
+    {
+        int qualityShadows;
+        float distance;
+        int shaderLevel, shadowType, expected;
+    } cases[] = {
+        {2, 40.0f, 30, 2, 1}, // soft, available
+        {2, 40.0f, 30, 1, 0}, // hard shadows
+        {1, 40.0f, 30, 2, 0}, // the quality level allows hard shadows only
+        {2, 0.0f, 30, 2, 0},  // no shadow distance
+        {2, 40.0f, 29, 2, 0}, // shader level too low
+    };
+    for (const auto& c : cases)
+    {
+        QualitySetting level;
+        level.shadows = c.qualityShadows;
+        level.shadowDistance = c.distance;
+        quality.SetLevels({level}, 0);
+        caps.shaderLevel = c.shaderLevel;
+        EXPECT_EQ(ChooseCollectSubShader(collect, c.shadowType), c.expected)
+            << c.qualityShadows << " " << c.distance << " " << c.shaderLevel << " " << c.shadowType;
+    }
+    caps.shaderLevel = savedLevel;
+}
+} // namespace
+
+namespace
+{
+// The mask is a camera-sized texture cleared to (1, 0, 1, 0) and drawn with
+// one quad; the map goes back to the pool (the camera is not stereo) and
+// the keywords turn to the screen-space mask.
+TEST_F(ShadowMapRendering, CollectingDrawsTheMaskAndGivesTheMapBack)
+{
+    auto* mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
+    Track(*mapper);
+    ScopedManagerSlot mapperSlot(kScriptMapperSlot, mapper);
+    mapper->AddShader(NewShader("Shader \"Hidden/Internal-PrePassCollectShadows\" { SubShader { " + Pass("") + "} }"),
+                      "Hidden/Internal-PrePassCollectShadows");
+    AddCaster(Vector3f(0, 0, 10), casterMaterial);
+    const CulledLight& sun = Cull(kLightDirectional, Vector3f(0, 10, 0), kShadowTestSunRotation);
+    HeaderPtr header(Begin(sun));
+    ASSERT_NE(header, nullptr);
+    CameraFrame frame(*camera);
+    RenderTexture* map = RenderShadowMap(*header, GetGlobalShaderState());
+    ASSERT_NE(map, nullptr);
+    TempRenderTexturePool& pool = *GetRenderTexturePool();
+    ASSERT_EQ(pool.GetTakenCount(), 1u);
+    device.draws.clear();
+    device.clearColors.clear();
+    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *sun.light, map, 1, GetGlobalShaderState());
+    ASSERT_NE(mask, nullptr);
+    EXPECT_STREQ(mask->GetName(), "Screenspace ShadowMap");
+    EXPECT_EQ(pool.GetTakenCount(), 1u); // the mask alone
+    ASSERT_EQ(device.clearColors.size(), 1u);
+    EXPECT_EQ(device.clearColors[0], (std::array<float, 4>{1.0f, 0.0f, 1.0f, 0.0f}));
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].indexCount, 0); // the immediate quad
+    EXPECT_TRUE(GetGlobalShaderState().keywords.IsEnabled(GetOrCreateShaderKeyword("SHADOWS_SCREEN")));
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    pool.ReleaseTempBuffer(mask);
 }
 } // namespace

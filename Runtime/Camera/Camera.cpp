@@ -153,7 +153,7 @@ void Camera::GetWorldPose(Vector3f& position, Quaternionf& rotation) const
 void Camera::CleanupAfterRendering(const CullResults* cullResults)
 {
     if (cullResults != nullptr)
-        for (const ShadowCullData& shadows : cullResults->shadowCullData)
+        for (const ShadowCasterCullResult& shadows : cullResults->shadowCasterResults)
             if (shadows.lightCommandBuffers != nullptr)
                 shadows.lightCommandBuffers->ReleaseTemporaries();
     m_RenderEvents.ReleaseTemporaries();

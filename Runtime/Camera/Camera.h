@@ -443,6 +443,10 @@ public:
 
 private:
     void CullCameraLights(CullResults& results);
+    // The camera's shadow record, when its cull asks for shadow casters.
+    void PrepareShadowCulling(CullResults& results);
+    // One caster-culling record per shadow-casting visible light, culled on jobs.
+    void ScheduleShadowCasterCulls(CullResults& results);
     // Gives the shadow-map cache's textures back to the pool.
     void ReleaseShadowMaps();
     void RenderInternal(CullResults& cullResults, GlobalShaderState& state, const CameraRenderMatrices& matrices,

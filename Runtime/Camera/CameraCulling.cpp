@@ -12,10 +12,14 @@
 #include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Lighting/CullingGroup.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowCulling.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -64,6 +68,72 @@ void Camera::CullCameraLights(CullResults& results)
     // Readers of the lists follow the cull at once.
     if (results.perObjectLightsFence.HasGroup())
         SyncJobFence(results.perObjectLightsFence);
+}
+
+void Camera::PrepareShadowCulling(CullResults& results)
+{
+    SceneCullingParameters& parameters = results.sceneCullParameters;
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    // Shadows only without a z-dependent shear of x or y.
+    parameters.cullShadowCasters =
+        (parameters.needsPerObjectLights && ShadowsSupported(true) && projection.Get(2, 0) == 0.0f &&
+         projection.Get(2, 1) == 0.0f)
+            ? 1
+            : 0;
+    if (!parameters.cullShadowCasters)
+        return;
+    CameraShadowCullSource source;
+    source.camera = this;
+    source.cameraToWorld = GetCameraToWorldMatrix();
+    source.worldToCamera = GetWorldToCameraMatrix();
+    source.projection = projection;
+    source.implicitProjection = m_ProjectionImplicit;
+    source.orthographic = m_Orthographic;
+    source.fieldOfView = m_FieldOfView;
+    source.aspect = m_Aspect;
+    source.orthographicSize = m_OrthographicSize;
+    source.nearClip = m_NearClip;
+    source.farClip = m_FarClip;
+    source.eyePos = source.cameraToWorld.GetPosition();
+    const Rectf pixels = GetPixelRect();
+    source.viewWidth = pixels.width;
+    source.viewHeight = pixels.height;
+    source.layerCullDistances = m_LayerCullDistances;
+    source.layerCullSpherical = m_LayerCullSpherical;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    source.qualityShadowDistance = quality->GetShadowDistance();
+    source.stableFit = quality->GetCurrent().shadowProjection == 1;
+    source.replacementShader = results.replacementShader;
+    source.replacementTag = results.replacementTagID;
+    source.sceneCullParams = &parameters;
+    PrepareCameraShadowCulling(source, results.shadowCullInfo);
+}
+
+void Camera::ScheduleShadowCasterCulls(CullResults& results)
+{
+    const SceneCullingParameters& parameters = results.sceneCullParameters;
+    if (!parameters.cullShadowCasters)
+        return;
+    dynamic_array<CulledLight>& lights = results.lights.lights;
+    int32_t count = 0;
+    for (const CulledLight& light : lights)
+        count += light.shadowRelevant && light.light->GetShadowType() != 0 ? 1 : 0;
+    results.shadowCasterResults.resize_initialized(static_cast<size_t>(count));
+    int32_t next = 0;
+    for (int32_t i = 0; i < static_cast<int32_t>(lights.size()); ++i)
+        if (lights[i].shadowRelevant && lights[i].light->GetShadowType() != 0)
+        {
+            lights[i].shadowCullIndex = next;
+            results.shadowCasterResults[next++].lightIndex = i;
+        }
+    ShadowCasterCullingSet& set = results.shadowCasterCulling;
+    set.info = &results.shadowCullInfo;
+    set.lights = &results.lights;
+    set.results = results.shadowCasterResults.data();
+    set.count = count;
+    set.sceneCullingFence = results.sceneCullingFence;
+    set.cameraOutput = &results.sceneCullingOutput;
+    ScheduleShadowCasterCullingWithOcclusion(count, parameters, set);
 }
 
 void Camera::CullWithReplacement(Shader* replacementShader, const std::string& tag, CullResults& results)
@@ -220,10 +290,14 @@ void Camera::CustomCull(const CameraCullingInputs& inputs, CullResults& results)
 
     results.replacementShader = inputs.replacementShader;
     results.replacementTagID = inputs.replacementShader != nullptr ? inputs.replacementTagID : -1;
+    PrepareShadowCulling(results);
 
     CullScene(*this, parameters, results);
     if ((inputs.flags & kCullFlagNeedsLighting) != 0)
+    {
         CullCameraLights(results);
+        ScheduleShadowCasterCulls(results);
+    }
     results.isValid = true;
     m_IsCulling = false;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/GUILayer/GUITexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Shadows/RealtimeShadowMaps.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Lighting/LightEffects.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -171,6 +172,7 @@ void RegisterCameraModule()
         camera.Render(results, GetGlobalShaderState(), flags);
     };
     GetCameraRenderServices().executeCommandBuffers = ExecuteCameraCommandBuffers;
+    SetShadowMapService(&GetRealtimeShadowMaps());
     GetCameraRenderServices().renderFlares = RenderCameraFlares;
     GetCameraRenderServices().renderGUILayer = RenderCameraGUILayer;
     GetCameraRenderServices().drawSkybox = DrawCameraSkybox;

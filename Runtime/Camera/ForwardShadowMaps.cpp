@@ -80,11 +80,11 @@ void ForwardShadowMaps::PrepareShadowMaps()
             record.worldToShadow = record.cached->worldToShadow[0];
             return;
         }
-        if (IsEmpty(record.receiverBounds) || m_Context.service == nullptr)
+        if (IsEmpty(record.receiverBounds) || m_Context.service == nullptr || m_Context.cullResults == nullptr)
             return;
         const Vector3f margin(0.01f, 0.01f, 0.01f);
         const MinMaxAABB bounds(record.receiverBounds.m_Min - margin, record.receiverBounds.m_Max + margin);
-        record.job = m_Context.service->BeginShadowMap(*record.light, bounds);
+        record.job = m_Context.service->BeginShadowMap(*m_Context.cullResults, *record.light, bounds);
     };
     if (m_Main.light != nullptr)
     {

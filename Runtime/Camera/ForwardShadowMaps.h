@@ -31,7 +31,7 @@ struct ShadowedLight
     Matrix4x4f worldToShadow;
     MinMaxAABB receiverBounds;               // empty until a receiver is added
     const CachedShadowMap* cached = nullptr; // found in the camera's cache
-    ShadowMapJob* job = nullptr;
+    ShadowMapJobHeader* job = nullptr;
     bool temporaryTexture = false;           // released after drawing
 
     bool HasMapOrJob() const { return cached != nullptr || job != nullptr; }
@@ -44,6 +44,7 @@ struct ForwardShadowContext
     ShaderKeywordSet* keywords = nullptr;
     ShadowMapService* service = nullptr;
     ShadowMapCache* cache = nullptr;
+    CullResults* cullResults = nullptr; // the camera's cull (its caster culling)
     Matrix4x4f worldToCamera;
     float farClip = 1000.0f;
     float shadowDistance = 0.0f;  // the quality level's

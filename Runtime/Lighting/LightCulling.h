@@ -58,6 +58,7 @@ struct CulledLight
     float brightness = 0.0f;       // intensity x luminance of the colour
     bool offScreen = false;
     float fade = 1.0f;             // 0..1
+    int32_t shadowCullIndex = -1;  // its caster-culling record in the cull, -1 none
 };
 
 struct CulledLightSet

@@ -106,18 +106,7 @@ void SceneCullingCombine(void* data)
     if (OcclusionFillsList(*record))
         FilterNodesByVisibilityAndDistance(*record->parameters, record->list.nodes, record->list.bounds, output);
     else
-    {
-        int32_t size = 0;
-        for (uint32_t b = 0; b < record->jobCount; ++b)
-        {
-            const JobBlockRange& range = record->ranges[b];
-            if (range.startIndex != static_cast<uint64_t>(size))
-                std::memmove(output.indices + size, output.indices + range.startIndex,
-                             sizeof(int32_t) * static_cast<size_t>(range.indexCount));
-            size += static_cast<int32_t>(range.indexCount);
-        }
-        output.size = size;
-    }
+        PackJobBlockSurvivors(output, record->ranges, record->jobCount);
     KYVEX_DELETE(record, kMemTempJobAlloc);
 }
 
@@ -179,6 +168,20 @@ void SetCullingPlanes(CullingParameters& parameters, const Plane* planes, int co
     parameters.cullingPlaneCount = count;
     std::copy(planes, planes + count, parameters.cullingPlanes);
     parameters.packedPlaneCount = TransposePlanes(planes, count, parameters.packedPlanes);
+}
+
+void PackJobBlockSurvivors(IndexList& output, const JobBlockRange* ranges, uint32_t count)
+{
+    int32_t size = 0;
+    for (uint32_t b = 0; b < count; ++b)
+    {
+        const JobBlockRange& range = ranges[b];
+        if (range.startIndex != static_cast<uint64_t>(size))
+            std::memmove(output.indices + size, output.indices + range.startIndex,
+                         sizeof(int32_t) * static_cast<size_t>(range.indexCount));
+        size += static_cast<int32_t>(range.indexCount);
+    }
+    output.size = size;
 }
 
 int CountNonEmptyNodeLists(const SceneNodeList* nodeLists)

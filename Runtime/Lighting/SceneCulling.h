@@ -143,6 +143,7 @@ struct SceneCullingParameters : CullingParameters
     uint8_t renderForward = 0;        // the camera renders with the forward path
     uint8_t needsPerObjectLights = 0; // the camera wants per-renderer light lists
     uint8_t lightmapsEnabled = 0;     // the scene's renderers may use baked lightmaps
+    uint8_t cullShadowCasters = 0;    // the camera renders realtime shadows
     // Per node list: its culling tests boxes against the occlusion buffer.
     uint8_t occlusionCulled[kCullingNodeGroupCount] = {};
     int32_t renderingPath = 0;        // 0 vertex lit, 1 forward, 2 light pre-pass, 3 deferred
@@ -175,6 +176,12 @@ void ScheduleOcclusionVisibility(JobFence& fence, const SceneCullingParameters& 
 // scheduler the lists are culled before the call returns.
 void ScheduleSceneCulling(JobFence& fence, const JobFence& dependsOn, const SceneCullingParameters& parameters,
                           SceneCullingOutput& output);
+
+struct JobBlockRange;
+// The combine step of a list culled in blocks: each block's survivors,
+// counted in its range's indexCount, lie at the start of its stretch; they
+// are moved together in block order and the list's size set.
+void PackJobBlockSurvivors(IndexList& output, const JobBlockRange* ranges, uint32_t count);
 
 // Per-node tests.
 // Layer in the culling mask, renderer set, no removal pending, and LOD mask

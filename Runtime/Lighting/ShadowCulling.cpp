@@ -7,6 +7,8 @@
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Lighting/ShadowMapSetup.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 
@@ -346,4 +348,16 @@ void PrepareCameraShadowCulling(const CameraShadowCullSource& source, CameraShad
     info.sceneCullParams = source.sceneCullParams;
     info.replacementShader = source.replacementShader;
     info.replacementTag = source.replacementTag;
+}
+
+bool ShadowsSupported(bool requireDistance)
+{
+    const GpuCaps& caps = GetGpuCaps();
+    if (!caps.hasNativeShadowMap || !caps.hasRenderToTexture || !caps.hasRenderToCubemap ||
+        caps.npotRenderTextureSupport == 0)
+        return false;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetCurrentIndex() < 0 || quality->GetCurrentIndex() >= quality->GetLevelCount() || quality->GetCurrent().shadows == 0)
+        return false;
+    return !requireDistance || quality->GetShadowDistance() > 0.0f;
 }

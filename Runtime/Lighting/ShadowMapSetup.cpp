@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Geometry/FrustumGeometry.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Textures/Texture.h"
@@ -77,17 +79,6 @@ void InvalidateShadowCascade(ShadowCascadeData& cascade)
     cascade.projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 10.0f);
 }
 
-// A sphere holding all the points: their centroid and the farthest distance.
-void ShadowBoundingSphere(const Vector3f* points, int count, Vector3f& centre, float& radius)
-{
-    centre = Vector3f::zero;
-    for (int i = 0; i < count; ++i)
-        centre += points[i];
-    centre /= float(count);
-    radius = 0.0f;
-    for (int i = 0; i < count; ++i)
-        radius = std::max(radius, Magnitude(points[i] - centre));
-}
 } // namespace
 
 int GetLightShadowResolution(int lightResolution, int qualityResolution)
@@ -232,8 +223,61 @@ CubeShadowMatrices ComputeCubeShadowMatrices(const Vector3f& position, float ran
     return m;
 }
 
-int ComputeStableDirectionalCascades(const DirectionalCascadeInputs& in, ShadowCascadeData (&cascades)[4],
-                                     Matrix4x4f (&worldToShadow)[4], Vector4f (&splitSpheres)[4])
+namespace
+{
+// The light-space rectangle a cascade covers, seen from eye0: its centre
+// along the light's x and y axes and its extents.
+struct CascadeRectangle
+{
+    float centreX = 0.0f, centreY = 0.0f, extentX = 0.0f, extentY = 0.0f;
+};
+
+// Stable fit: the bounding sphere of the slice (view space), its far end
+// capped at the shadow distance; the rectangle is the sphere's square.
+CascadeRectangle FitCascadeSphere(const DirectionalCascadeInputs& in, const Vector3f (&slice)[8], const Vector3f& eye0,
+                                  const Vector3f& x, const Vector3f& y, ShadowCascadeData& cascade)
+{
+    Vector3f viewCentre;
+    float radius;
+    CalculateBoundingSphereOfSlice(slice, viewCentre, radius);
+    cascade.splitFar = std::min(std::fabs(viewCentre.z) + radius, in.shadowDistance);
+    cascade.sphereCentre = in.cameraToWorld.MultiplyPoint3(viewCentre);
+    cascade.sphereRadius = radius;
+    CascadeRectangle rectangle;
+    rectangle.centreX = Dot(cascade.sphereCentre - eye0, x);
+    rectangle.centreY = Dot(cascade.sphereCentre - eye0, y);
+    rectangle.extentX = rectangle.extentY = 2.0f * radius;
+    return rectangle;
+}
+
+// Close fit: the slice (world space) clipped to what is drawn and extruded
+// towards the light within it; false when nothing of it is left.
+bool FitCascadeHull(const DirectionalCascadeInputs& in, const Vector3f (&slice)[8], const Vector3f& eye0,
+                    const Vector3f& x, const Vector3f& y, const Vector3f& z, CascadeRectangle& rectangle)
+{
+    dynamic_array<Vector3f> hull(kMemTempAlloc);
+    ClipFrustumToBoxAndExtrude(slice, z, in.visibleBounds, hull);
+    if (hull.empty())
+        return false;
+    float minX = std::numeric_limits<float>::infinity(), maxX = -minX, minY = minX, maxY = -minX;
+    for (const Vector3f& p : hull)
+    {
+        const float px = Dot(p - eye0, x), py = Dot(p - eye0, y);
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    rectangle.centreX = (minX + maxX) * 0.5f;
+    rectangle.centreY = (minY + maxY) * 0.5f;
+    rectangle.extentX = maxX - minX;
+    rectangle.extentY = maxY - minY;
+    return true;
+}
+} // namespace
+
+int ComputeDirectionalCascades(const DirectionalCascadeInputs& in, ShadowCascadeData (&cascades)[4],
+                               Matrix4x4f (&worldToShadow)[4], Vector4f (&splitSpheres)[4])
 {
     const int count = in.splits.cascadeCount;
     const int columns = count == 4 || count == 2 ? 2 : 1;
@@ -244,19 +288,19 @@ int ComputeStableDirectionalCascades(const DirectionalCascadeInputs& in, ShadowC
     const Vector3f z = RotateVectorByQuat(in.lightRotation, Vector3f(0, 0, 1));
     const float D = in.shadowDistance, N = in.projNear, F = in.projFar;
 
+    // Stable fit slices the view in view space, close fit in world space.
     Matrix4x4f inverseProjection;
     Matrix4x4f::InvertFull(in.implicitProjection, inverseProjection);
-    Vector3f nearCorners[4], farCorners[4];
-    for (int i = 0; i < 4; ++i)
+    Vector3f corners[8];
+    CalculateFrustumCorners(in.stableFit ? inverseProjection : in.shadowInvViewProj, corners);
+    float k = 1.0f;
+    if (in.stableFit)
     {
-        const float cx = (i & 1) ? 1.0f : -1.0f, cy = (i & 2) ? 1.0f : -1.0f;
-        nearCorners[i] = ShadowUnproject(inverseProjection, cx, cy, -1.0f);
-        farCorners[i] = ShadowUnproject(inverseProjection, cx, cy, 1.0f);
+        // The depth factor at which the frustum's corner rays leave the shadow sphere.
+        const float r = Magnitude(ShadowUnproject(inverseProjection, 1.0f, 1.0f, 1.0f)) / F;
+        const float t = in.sphereFactor;
+        k = (t + std::sqrt(std::max(0.0f, t * t + r * r * (1 - t) * (1 - t) - r * r * t * t))) / (r * r);
     }
-    // The depth factor at which the frustum's corner rays leave the shadow sphere.
-    const float r = Magnitude(ShadowUnproject(inverseProjection, 1.0f, 1.0f, 1.0f)) / F;
-    const float t = in.sphereFactor;
-    const float k = (t + std::sqrt(std::max(0.0f, t * t + r * r * (1 - t) * (1 - t) - r * r * t * t))) / (r * r);
     const float W = (D * k - N) / (F - N);
 
     MinMaxAABB depthBox = in.casterBounds;
@@ -288,57 +332,52 @@ int ComputeStableDirectionalCascades(const DirectionalCascadeInputs& in, ShadowC
         ShadowCascadeData& cascade = cascades[c];
         cascade = ShadowCascadeData();
         cascade.sphereCentre = Vector3f::zero;
-        if (IsEmptyShadowBox(in.casterBounds) || !(W > 1e-5f))
-            InvalidateShadowCascade(cascade);
-        else
+        CascadeRectangle rectangle;
+        bool fitted = !IsEmptyShadowBox(in.casterBounds) && W > 1e-5f;
+        if (fitted)
         {
             const float a = W * in.splits.splitFractions[c], b = W * in.splits.splitFractions[c + 1];
             cascade.splitNear = N + (F - N) * a;
+            cascade.splitFar = N + (F - N) * b;
             Vector3f slice[8];
-            for (int i = 0; i < 4; ++i)
-            {
-                slice[i] = Lerp(nearCorners[i], farCorners[i], a);
-                slice[i + 4] = Lerp(nearCorners[i], farCorners[i], b);
-            }
-            Vector3f viewCentre;
-            float radius;
-            ShadowBoundingSphere(slice, 8, viewCentre, radius);
-            cascade.splitFar = std::min(std::fabs(viewCentre.z) + radius, D);
-            cascade.sphereCentre = in.cameraToWorld.MultiplyPoint3(viewCentre);
-            cascade.sphereRadius = radius;
-            const float centreX = Dot(cascade.sphereCentre - eye0, x), centreY = Dot(cascade.sphereCentre - eye0, y);
-            float extentX = 2.0f * radius, extentY = 2.0f * radius;
-            if (count >= 2)
-            {
-                extentX += extentX / tileWidth * 10.0f;
-                extentY += extentY / tileHeight * 10.0f;
-            }
-            cascade.texelSizeX = extentX / tileWidth;
-            cascade.texelSizeY = extentY / tileHeight;
-            const bool usableTexels = std::isfinite(cascade.texelSizeX) && std::isfinite(cascade.texelSizeY) &&
-                                      cascade.texelSizeX > 0.0f && cascade.texelSizeY > 0.0f;
-            if (!usableTexels)
-                InvalidateShadowCascade(cascade);
+            InterpolateFrustumCorners(corners, slice, a, b);
+            if (in.stableFit)
+                rectangle = FitCascadeSphere(in, slice, eye0, x, y, cascade);
             else
-            {
-                const Vector3f centre = eye0 + x * centreX + y * centreY + z * midDepth;
-                const double snapX = std::fmod(double(Dot(centre, x)), double(cascade.texelSizeX));
-                const double snapY = std::fmod(double(Dot(centre, y)), double(cascade.texelSizeY));
-                const Vector3f eye = centre - x * float(snapX) - y * float(snapY) - z * (halfDepth * 1.1f);
-                cascade.shadowCameraMatrix.SetBasis(x, y, z);
-                cascade.shadowCameraMatrix.SetPosition(eye);
-                cascade.orthoNear = 0.1f * halfDepth - std::max(in.nearPlaneOffset, 0.0f);
-                cascade.orthoFar = 2.2f * halfDepth;
-                cascade.projection.SetOrtho(-extentX / 2, extentX / 2, -extentY / 2, extentY / 2, cascade.orthoNear,
-                                            cascade.orthoFar);
-                Matrix4x4f cameraToLight = cascade.shadowCameraMatrix;
-                for (int row = 0; row < 3; ++row)
-                    cameraToLight.Get(row, 2) = -cameraToLight.Get(row, 2);
-                Matrix4x4f::InvertFull(cameraToLight, cascade.view);
-                cascade.viewProjection = cascade.projection * cascade.view;
-                cascade.worldToShadowTexture = GetClipToShadowTextureMatrix() * cascade.viewProjection;
-                cascade.valid = true;
-            }
+                fitted = FitCascadeHull(in, slice, eye0, x, y, z, rectangle);
+        }
+        float extentX = rectangle.extentX, extentY = rectangle.extentY;
+        if (count >= 2)
+        {
+            extentX += extentX / tileWidth * 10.0f;
+            extentY += extentY / tileHeight * 10.0f;
+        }
+        cascade.texelSizeX = extentX / tileWidth;
+        cascade.texelSizeY = extentY / tileHeight;
+        // A cascade of no (or no finite) texel size cannot be snapped to texels.
+        const bool usableTexels = std::isfinite(cascade.texelSizeX) && std::isfinite(cascade.texelSizeY) &&
+                                  cascade.texelSizeX > 0.0f && cascade.texelSizeY > 0.0f;
+        if (!fitted || !usableTexels)
+            InvalidateShadowCascade(cascade);
+        else
+        {
+            const Vector3f centre = eye0 + x * rectangle.centreX + y * rectangle.centreY + z * midDepth;
+            const double snapX = std::fmod(double(Dot(centre, x)), double(cascade.texelSizeX));
+            const double snapY = std::fmod(double(Dot(centre, y)), double(cascade.texelSizeY));
+            const Vector3f eye = centre - x * float(snapX) - y * float(snapY) - z * (halfDepth * 1.1f);
+            cascade.shadowCameraMatrix.SetBasis(x, y, z);
+            cascade.shadowCameraMatrix.SetPosition(eye);
+            cascade.orthoNear = 0.1f * halfDepth - std::max(in.nearPlaneOffset, 0.0f);
+            cascade.orthoFar = 2.2f * halfDepth;
+            cascade.projection.SetOrtho(-extentX / 2, extentX / 2, -extentY / 2, extentY / 2, cascade.orthoNear,
+                                        cascade.orthoFar);
+            Matrix4x4f cameraToLight = cascade.shadowCameraMatrix;
+            for (int row = 0; row < 3; ++row)
+                cameraToLight.Get(row, 2) = -cameraToLight.Get(row, 2);
+            Matrix4x4f::InvertFull(cameraToLight, cascade.view);
+            cascade.viewProjection = cascade.projection * cascade.view;
+            cascade.worldToShadowTexture = GetClipToShadowTextureMatrix() * cascade.viewProjection;
+            cascade.valid = true;
         }
         worldToShadow[c] = cascade.worldToShadowTexture;
         splitSpheres[c] = Vector4f(cascade.sphereCentre.x, cascade.sphereCentre.y, cascade.sphereCentre.z,

@@ -108,7 +108,7 @@ struct ShadowCascadeData
     float orthoNear = 0.0f, orthoFar = 0.0f;
 };
 
-// What the stable-fit cascades of a directional light are fitted to.
+// What the cascades of a directional light are fitted to.
 struct DirectionalCascadeInputs
 {
     Quaternionf lightRotation;
@@ -116,20 +116,24 @@ struct DirectionalCascadeInputs
     int width = 0, height = 0;   // the whole map
     float shadowDistance = 0.0f; // D
     float projNear = 0.0f, projFar = 0.0f; // N, F
-    float sphereFactor = 0.0f;   // t of the shadow sphere
-    Matrix4x4f implicitProjection; // the camera's own projection for N and F
-    Matrix4x4f cameraToWorld;
+    bool stableFit = true;       // the quality level's shadow projection is 1
+    float sphereFactor = 0.0f;   // t of the shadow sphere (stable fit)
+    Matrix4x4f implicitProjection; // the camera's own projection for N and F (stable fit)
+    Matrix4x4f cameraToWorld;      // stable fit
+    Matrix4x4f shadowInvViewProj;  // the inverse of the view-projection that bounds shadows (close fit)
     MinMaxAABB casterBounds, visibleBounds;
     float nearPlaneOffset = 0.0f; // the quality level's shadow near-plane offset
 };
 
-// The cascades and the atlas matrices of a stable-fit directional light:
-// each cascade's slice of the view is bounded by a sphere whose projection
-// is snapped to whole texels; cascades sit side by side (two) or in a 2 x 2
-// grid (four), numbered row by row. An empty casterBounds or a shadow
-// distance not beyond the near plane leaves every cascade invalid; a
-// cascade of zero (or not finite) texel size is invalid too. Slots without
-// a valid cascade repeat the lowest valid cascade's matrix. Returns the
-// number of cascades computed.
-int ComputeStableDirectionalCascades(const DirectionalCascadeInputs& inputs, ShadowCascadeData (&cascades)[4],
-                                     Matrix4x4f (&worldToShadow)[4], Vector4f (&splitSpheres)[4]);
+// The cascades and the atlas matrices of a directional light. With a
+// stable fit each cascade's slice of the view is bounded by a sphere; with
+// a close fit by the slice clipped to visibleBounds and extruded towards
+// the light (a slice with nothing drawn is invalid). The cascade's
+// rectangle is snapped to whole texels; cascades sit side by side (two)
+// or in a 2 x 2 grid (four), numbered row by row. An empty casterBounds or
+// a shadow distance not beyond the near plane leaves every cascade
+// invalid; a cascade of zero (or not finite) texel size is invalid too.
+// Slots without a valid cascade repeat the lowest valid cascade's matrix.
+// Returns the number of cascades computed.
+int ComputeDirectionalCascades(const DirectionalCascadeInputs& inputs, ShadowCascadeData (&cascades)[4],
+                               Matrix4x4f (&worldToShadow)[4], Vector4f (&splitSpheres)[4]);

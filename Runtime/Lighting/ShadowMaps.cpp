@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -85,12 +86,25 @@ void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType
         keywords.Enable(kKeywordShadowsSoft);
     if (lightType == kLightDirectional && shadowType != 0 && splitSpheres)
         keywords.Enable(kKeywordShadowsSplitSpheres);
+    // Maps the device compares in hardware are sampled natively; a
+    // screen-space mask only where the device cannot collect it itself.
+    const bool native = GetGpuCaps().hasNativeShadowMap;
+    const ShadowMapService* service = GetShadowMapService();
+    const bool screenSpaceCapable = service != nullptr && service->SupportsScreenSpaceShadows();
     if (screenSpace)
+    {
         keywords.Enable(kKeywordShadowsScreen);
+        if (native && !screenSpaceCapable)
+            keywords.Enable(kKeywordShadowsNative);
+    }
     else if (lightType == kLightPoint)
         keywords.Enable(kKeywordShadowsCube);
     else
+    {
         keywords.Enable(kKeywordShadowsDepth);
+        if (native)
+            keywords.Enable(kKeywordShadowsNative);
+    }
 }
 
 bool IsWithinShadowDistance(const AABB& bounds, const Vector3f& eye, const Vector3f& viewDirection,

@@ -17,6 +17,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 
 class Light;
+struct CullResults;
 class RenderTexture;
 struct CulledLight;
 struct ShaderKeywordSet;
@@ -61,23 +62,25 @@ private:
     Records m_Records;
 };
 
-// A started shadow-map job (owned by the service).
-struct ShadowMapJob;
+// A started shadow-map job (the header its job fills; owned by the service).
+struct ShadowMapJobHeader;
 
 class ShadowMapService
 {
 public:
     virtual ~ShadowMapService() = default;
-    // Starts preparing the light's map for receivers within `receiverBounds`;
-    // null when there is nothing to draw.
-    virtual ShadowMapJob* BeginShadowMap(const CulledLight& light, const MinMaxAABB& receiverBounds) = 0;
+    // Starts preparing the light's map (from the camera cull's caster
+    // culling) for what is drawn within `visibleBounds`; null when there is
+    // nothing to draw.
+    virtual ShadowMapJobHeader* BeginShadowMap(CullResults& cullResults, const CulledLight& light,
+                                               const MinMaxAABB& visibleBounds) = 0;
     // Waits for the job and renders the map into `out`; false when no texture could be made.
-    virtual bool RenderShadowMap(ShadowMapJob& job, CachedShadowMap& out) = 0;
+    virtual bool RenderShadowMap(ShadowMapJobHeader& job, CachedShadowMap& out) = 0;
     // Resolves a directional light's map into a screen-space mask; null when it cannot.
     virtual RenderTexture* CollectScreenSpaceShadows(const CulledLight& light, const CachedShadowMap& map) = 0;
     // The cascade vectors and matrices of a directional light's map.
     virtual void SetCascadeShaderState(const CachedShadowMap& map) = 0;
-    virtual void ReleaseJob(ShadowMapJob* job) = 0;
+    virtual void ReleaseJob(ShadowMapJobHeader* job) = 0;
     virtual bool SupportsScreenSpaceShadows() const = 0;
     virtual bool UsesCascades() const = 0;
 };
@@ -88,8 +91,11 @@ void SetShadowMapService(ShadowMapService* service);
 // SHADOWS_OFF on, the other shadow keywords off.
 void SetShadowsOffKeywords(ShaderKeywordSet& keywords);
 // The keywords of one shadowed light: SHADOWS_SCREEN for a screen-space
-// mask, SHADOWS_CUBE for a point light's map, else SHADOWS_DEPTH; soft
-// shadows when the light's type asks and `allowSoft`.
+// mask, SHADOWS_CUBE for a point light's map, else SHADOWS_DEPTH, with
+// SHADOWS_NATIVE where the device samples the map natively (for a mask,
+// only when the service cannot collect masks); soft shadows when the
+// light's type asks and `allowSoft`; split spheres for a shadowed
+// directional light with `splitSpheres` (stable fit).
 void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace, bool allowSoft,
                        bool splitSpheres);
 

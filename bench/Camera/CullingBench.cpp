@@ -7,7 +7,10 @@
 // per-node tests (IsNodeVisible, the packed planes, the layer distance)
 // over the same nodes. The 100,000 nodes as the static nodes of a one-cell
 // tome, culled through the occlusion module on 4 workers, against the same
-// scene culled by the frustum alone.
+// scene culled by the frustum alone. And the shadow-caster culling of the
+// same 100,000 renderers for one directional light (its jobs and their
+// wait) on 0 and 4 workers, against the plain loop of the same per-node
+// tests (visibility, the light's caster planes, the caster test).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -22,7 +25,10 @@
 #include "Runtime/Foundation/Geometry/PlaneSets.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Lighting/UmbraModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -65,6 +71,7 @@ CullScene& Scene()
         Kyvex::GameObject::RegisterClass();
         Transform::RegisterClass();
         RegisterCameraClasses();
+        RegisterLightingClasses();
         RegisterObjectModelClasses();
         RegisterTransformClasses();
         InitializeClassRegistry();
@@ -280,5 +287,105 @@ void BM_PlainCullingLoop(benchmark::State& state)
     state.counters["visible"] = static_cast<double>(visible);
 }
 BENCHMARK(BM_PlainCullingLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The bench camera's shadow record (shadow distance 150, close fit), its
+// parameters over the renderer scene's nodes, and one directional light
+// shining down and forward, set up once.
+struct ShadowCull
+{
+    SceneCullingParameters parameters;
+    CameraShadowCullInfo info;
+    CulledLightSet lights;
+    ShadowCasterCullResult planes; // the light's private parameters, for the plain loop
+};
+
+ShadowCull& Shadows()
+{
+    static ShadowCull* shadows = [] {
+        CullScene& scene = Scene();
+        auto* result = new ShadowCull;
+        Camera& camera = *scene.camera;
+        CameraShadowCullSource source;
+        source.cameraToWorld = camera.GetCameraToWorldMatrix();
+        source.worldToCamera = camera.GetWorldToCameraMatrix();
+        source.projection = camera.GetProjectionMatrix();
+        source.fieldOfView = camera.GetFov();
+        source.aspect = camera.GetAspect();
+        source.nearClip = camera.GetNear();
+        source.farClip = 1000.0f;
+        source.eyePos = source.cameraToWorld.GetPosition();
+        source.viewWidth = source.viewHeight = 512.0f;
+        source.qualityShadowDistance = 150.0f;
+        source.stableFit = false;
+        source.sceneCullParams = &result->parameters;
+        PrepareCameraShadowCulling(source, result->info);
+        const RendererScene& rendererScene = GetRendererScene();
+        result->parameters.nodeLists[kDynamicRenderers] =
+            SceneNodeList{rendererScene.GetDynamicBounds(), rendererScene.GetDynamicNodes(),
+                          static_cast<uint64_t>(rendererScene.GetDynamicNodeCount())};
+        result->parameters.cullingMask = 0xFFFFFFFFu;
+        result->parameters.cullShadowCasters = 1;
+        Kyvex::GameObject& holder = CreateGameObject("Sun", "Transform", "Light", nullptr);
+        static_cast<Transform*>(holder.QueryTransform())
+            ->SetRotation(Quaternionf(0.3826834f, 0.0f, 0.0f, 0.9238795f)); // 45 degrees about x
+        Light& sun = *holder.QueryComponent<Light>();
+        sun.SetType(kLightDirectional);
+        sun.UpdateTransformCache();
+        CulledLight culled;
+        culled.light = &sun;
+        culled.lightType = kLightDirectional;
+        result->lights.lights.push_back(culled);
+        SetupLightShadowCullParams(culled, result->info, result->parameters, result->planes);
+        return result;
+    }();
+    return *shadows;
+}
+
+void BM_ShadowCasterCulling(benchmark::State& state)
+{
+    ShadowCull& shadows = Shadows();
+    CreateJobScheduler(static_cast<int32_t>(state.range(0)));
+    ShadowCasterCullResult result;
+    result.lightIndex = 0;
+    ShadowCasterCullingSet set;
+    set.info = &shadows.info;
+    set.lights = &shadows.lights;
+    set.results = &result;
+    set.count = 1;
+    int32_t casters = 0;
+    for (auto _ : state)
+    {
+        ScheduleShadowCasterCullingWithOcclusion(1, shadows.parameters, set);
+        if (result.fence.HasGroup())
+            SyncJobFence(result.fence);
+        casters = result.lists[kDynamicRenderers].size;
+        benchmark::DoNotOptimize(result.lists[kDynamicRenderers].indices);
+    }
+    ReleaseShadowCasterCullResult(result);
+    state.counters["casters"] = static_cast<double>(casters);
+    DestroyJobScheduler();
+}
+BENCHMARK(BM_ShadowCasterCulling)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PlainShadowCasterLoop(benchmark::State& state)
+{
+    ShadowCull& shadows = Shadows();
+    const SceneCullingParameters& parameters = shadows.planes.parameters;
+    const SceneNodeList& list = parameters.nodeLists[kDynamicRenderers];
+    std::vector<int32_t> indices(list.count);
+    int32_t casters = 0;
+    for (auto _ : state)
+    {
+        casters = 0;
+        for (int32_t i = 0; i < static_cast<int32_t>(list.count); ++i)
+            if (IsNodeVisible(list.nodes[i], parameters) &&
+                IntersectAABBPackedPlanes(list.bounds[i], parameters.packedPlanes, parameters.packedPlaneCount) &&
+                IsShadowCasterCandidate(shadows.planes.casterContext, list.nodes[i], list.bounds[i]))
+                indices[size_t(casters++)] = i;
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["casters"] = static_cast<double>(casters);
+}
+BENCHMARK(BM_PlainShadowCasterLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -24,17 +24,6 @@ void SyncIfStarted(JobFence& fence)
         SyncJobFence(fence);
 }
 
-// The fade of a node from its manager's selection (0 without LOD).
-float LODFadeOf(const SceneCullingParameters& parameters, const SceneNode& node)
-{
-    if (node.lodMask == 0 || node.lodSetIndex >= parameters.lodSelectionCount)
-        return 0.0f;
-    const LODSelection& selection = parameters.lodSelections[node.lodSetIndex];
-    if (selection.fades == nullptr || node.lodGroupIndex >= selection.count)
-        return 0.0f;
-    return LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask, selection.masks, selection.fades);
-}
-
 // Building the visible nodes, split into jobs over the visible indices of
 // all lists taken in list order: each job fills its run of nodes
 // (renderer, LOD fade and the transform data of clean renderers) and notes
@@ -95,7 +84,7 @@ void BuildVisibleNodeRun(void* data, uint32_t job)
                 build.willRender[job].push_back(node.renderer);
             VisibleNode& visible = results.visibleNodes[position];
             visible.renderer = node.renderer;
-            visible.lodFade = LODFadeOf(parameters, node);
+            visible.lodFade = GetNodeLODFade(parameters, node);
             // Dirty renderers are brought up to date on the main thread.
             if (node.renderer->IsTransformInfoDirty())
                 build.dirty[job].push_back(position);
@@ -168,6 +157,16 @@ void AllocateIndexList(IndexList& list, uint64_t capacity)
 }
 } // namespace
 
+float GetNodeLODFade(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0 || node.lodSetIndex >= parameters.lodSelectionCount)
+        return 0.0f;
+    const LODSelection& selection = parameters.lodSelections[node.lodSetIndex];
+    if (selection.fades == nullptr || node.lodGroupIndex >= selection.count)
+        return 0.0f;
+    return LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask, selection.masks, selection.fades);
+}
+
 void CullResults::SyncJobs()
 {
     SyncIfStarted(sceneCullingFence);
@@ -175,13 +174,19 @@ void CullResults::SyncJobs()
     SyncIfStarted(occlusionCullingFence);
     SyncIfStarted(perObjectLightsFence);
     SyncIfStarted(directionalShadowCastersFence);
-    for (ShadowCullData& shadows : shadowCullData)
-        SyncIfStarted(shadows.casterCullingFence);
+    SyncIfStarted(shadowCasterCulling.gatherFence);
+    for (ShadowCasterCullResult& shadows : shadowCasterResults)
+        SyncIfStarted(shadows.fence);
 }
 
 CullResults::~CullResults()
 {
     SyncJobs();
+    if (holdsRemovalDeferral)
+        GetRendererScene().SetDeferRemovals(false);
+    for (ShadowCasterCullResult& shadows : shadowCasterResults)
+        ReleaseShadowCasterCullResult(shadows);
+    ReleaseShadowCasterCullingSet(shadowCasterCulling);
     SceneCullingOutput& output = sceneCullingOutput;
     if (output.visibility != nullptr)
         GetIUmbra()->DestroyVisibility(output.visibility, 0, kMemTempAlloc);
@@ -268,7 +273,8 @@ void CullScene(Camera& camera, SceneCullingParameters& parameters, CullResults& 
     SyncIfStarted(results.sceneCullingFence);
 
     // From here on the result indices must keep naming their nodes: every
-    // removal a callback or script asks for waits for the camera's render.
+    // removal a callback or script asks for waits until the results go,
+    // after the camera's render (its shadow maps gather casters from them).
     RendererScene& scene = GetRendererScene();
     scene.SetDeferRemovals(true);
     RunAfterCullingCallbacks(camera, parameters, results);
@@ -291,5 +297,6 @@ void CullScene(Camera& camera, SceneCullingParameters& parameters, CullResults& 
         SendOnWillRenderObject(results.willRenderObjectRenderers);
         CopyTransformInfo(results.visibleNodes);
     }
-    scene.SetDeferRemovals(false);
+    // The deferral lasts as long as the results (the camera's whole render).
+    results.holdsRemovalDeferral = true;
 }

@@ -26,18 +26,13 @@
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowCulling.h"
 #include "Runtime/Lighting/BaseRenderer.h"
 
 class Camera;
 class CommandBufferEventLists;
 class Shader;
-
-struct ShadowCullData
-{
-    int32_t visibleLightIndex = -1;
-    CommandBufferEventLists* lightCommandBuffers = nullptr; // the light's 4 event lists
-    JobFence casterCullingFence;
-};
 
 struct VisibleNode
 {
@@ -54,7 +49,7 @@ struct CullResults
     ~CullResults();
 
     // Waits for the occlusion, per-object light and directional shadow
-    // fences, then for every shadow-culling record's; unstarted ones are skipped.
+    // fences, then for every caster-culling record's; unstarted ones are skipped.
     void SyncJobs();
 
     JobFence occlusionCullingFence;
@@ -77,7 +72,13 @@ struct CullResults
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;
     int32_t lightCategoryCounts[3] = {};
     uint8_t hasMainLight = 0, hasDirectionalShadows = 0;
-    dynamic_array<ShadowCullData> shadowCullData;
+    // Shadows: the camera's shadow record (when sceneCullParameters ask for
+    // shadow casters), one caster-culling record per shadow-casting visible
+    // light (each light's shadowCullIndex names its record; the array is
+    // sized once per cull, never while jobs run) and the set they are culled by.
+    CameraShadowCullInfo shadowCullInfo;
+    dynamic_array<ShadowCasterCullResult> shadowCasterResults;
+    ShadowCasterCullingSet shadowCasterCulling;
     // The lights that reach what the camera sees, and per visible node the
     // ranked lights that touch it: node i's are lightPairs[lightOffsets[i]
     // .. lightOffsets[i + 1]) (both empty without nodes or lights).
@@ -88,8 +89,11 @@ struct CullResults
     Shader* replacementShader = nullptr;
     int32_t replacementTagID = -1;
     bool isValid = false;
+    bool holdsRemovalDeferral = false; // CullScene deferred the renderer scene's removals until these go
 };
 
+// The fade of a node from its LOD group manager's selection (0 without LOD).
+float GetNodeLODFade(const SceneCullingParameters& parameters, const SceneNode& node);
 // Zeroes the light counts. With occlusion data (`tome`, null for none) the
 // static list gets room for the data's objects and the visibility object
 // is made over it, and occlusion culling is on for the cull.
@@ -97,7 +101,7 @@ void PrepareOcclusionVisibility(CullResults& results, const Umbra::Tome* tome);
 // Gives each other list room for all of its nodes, size 0.
 void AllocateVisibleIndexLists(CullResults& results);
 // Runs the scene-culling jobs over the parameters' node lists and waits for
-// them; runs the after-culling callbacks (the result and node lists) and
+// them, then defers the renderer scene's removals until the results go; runs the after-culling callbacks (the result and node lists) and
 // those of each renderer type that has any (with that type's visible
 // renderers and the camera); builds the visible nodes, sends
 // OnWillRenderObject and copies each visible renderer's transform data.

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,9 +328,10 @@ void SetColorWrites(GfxDevice& device, bool on)
 
 // --- Active lights -----------------------------------------------------------
 
-void PrepareActiveLights(const CulledLightSet& set, const MinMaxAABB& receiverBounds, int qualityShadows,
+void PrepareActiveLights(CullResults& cullResults, const MinMaxAABB& receiverBounds, int qualityShadows,
                          Camera& camera, ActiveLights& out)
 {
+    const CulledLightSet& set = cullResults.lights;
     out.lights.clear();
     out.main = ActiveLight();
     ShadowMapService* service = GetShadowMapService();
@@ -344,7 +346,7 @@ void PrepareActiveLights(const CulledLightSet& set, const MinMaxAABB& receiverBo
         {
             active.cached = ShadowMapCache::Find(camera.GetShadowMapCache(), light.light);
             if (active.cached == nullptr && service != nullptr && qualityShadows != 0)
-                active.job = service->BeginShadowMap(light, receiverBounds);
+                active.job = service->BeginShadowMap(cullResults, light, receiverBounds);
         }
         if (i == 0 && set.hasMainLight)
             out.main = active;

@@ -34,8 +34,9 @@ class Texture;
 struct CachedShadowMap;
 struct CulledLight;
 struct CulledLightSet;
+struct CullResults;
 struct GlobalShaderState;
-struct ShadowMapJob;
+struct ShadowMapJobHeader;
 struct VertexChannelBindings;
 namespace Kyvex
 {
@@ -86,7 +87,7 @@ uint32_t GetLightStencilExclusionBits(uint32_t lightCullingMask, const LayerSten
 struct ActiveLight
 {
     const CulledLight* light = nullptr;
-    ShadowMapJob* job = nullptr;
+    ShadowMapJobHeader* job = nullptr;
     const CachedShadowMap* cached = nullptr;
 };
 struct ActiveLights
@@ -96,7 +97,7 @@ struct ActiveLights
 };
 // The cull results' on-screen lights (the main light kept apart); shadow
 // jobs start for shadowed lights not cached yet when `qualityShadows` is not 0.
-void PrepareActiveLights(const CulledLightSet& set, const MinMaxAABB& receiverBounds, int qualityShadows,
+void PrepareActiveLights(CullResults& cullResults, const MinMaxAABB& receiverBounds, int qualityShadows,
                          Camera& camera, ActiveLights& out);
 void ReleaseActiveLights(ActiveLights& lights);
 

@@ -461,8 +461,8 @@ void DeferredShadingLoop(RenderLoop& loop, RenderObjectDataList& objects, Deferr
     const MinMaxAABB receivers = state.receivers.Padded();
     ActiveLights lights;
     const int qualityShadows = DeferredQualityShadows();
-    if (const CullResults* cull = loop.GetCullResults())
-        PrepareActiveLights(cull->lights, receivers, qualityShadows, camera, lights);
+    if (CullResults* cull = loop.GetCullResults())
+        PrepareActiveLights(*cull, receivers, qualityShadows, camera, lights);
 
     if (gbuffer)
     {

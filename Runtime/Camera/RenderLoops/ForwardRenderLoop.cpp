@@ -174,6 +174,7 @@ void EmitEntries(ForwardState& state)
         context.keywords = &GetGlobalShaderState().keywords;
         context.service = service;
         context.cache = &camera.GetShadowMapCache();
+        context.cullResults = state.loop.GetCullResults();
         context.worldToCamera = state.loop.GetWorldToCamera();
         float farDistance = 0.0f;
         camera.GetShadowDistanceAndFar(state.shadowDistance, farDistance);

@@ -324,8 +324,8 @@ void LightPrePassLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredO
     const MinMaxAABB receivers = state.receivers.Padded();
     ActiveLights lights;
     const int qualityShadows = DeferredQualityShadows();
-    if (const CullResults* cull = loop.GetCullResults())
-        PrepareActiveLights(cull->lights, receivers, qualityShadows, camera, lights);
+    if (CullResults* cull = loop.GetCullResults())
+        PrepareActiveLights(*cull, receivers, qualityShadows, camera, lights);
     if (device.GetRenderer() == 8)
     {
         out.depthTexture = RenderBasePassDepthTexture(loop, objects);

@@ -30,7 +30,6 @@ class Camera;
 class RenderTexture;
 class Shader;
 struct CullResults;
-struct ShadowCullData;
 struct VisibleNode;
 namespace Kyvex
 {
@@ -93,6 +92,7 @@ public:
     Camera& GetCamera() const { return m_Camera; }
     // The cull results of the render in progress (DoRenderLoop sets them).
     const CullResults* GetCullResults() const { return m_CullResults; }
+    CullResults* GetCullResults() { return m_CullResults; }
     void SetCullResults(CullResults* cullResults) { m_CullResults = cullResults; }
     const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
     const Rectf& GetViewport() const { return m_Viewport; }

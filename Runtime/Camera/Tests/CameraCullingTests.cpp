@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
@@ -74,7 +76,7 @@ TEST_F(CameraCulling, VisibleRenderersAreThoseInTheFrustumAndMask)
     EXPECT_EQ(results.lightCategoryCounts[0] + results.lightCategoryCounts[1] + results.lightCategoryCounts[2], 0);
     EXPECT_FALSE(results.perObjectLightsFence.HasGroup());
     EXPECT_FALSE(results.directionalShadowCastersFence.HasGroup());
-    EXPECT_TRUE(results.shadowCullData.empty());
+    EXPECT_TRUE(results.shadowCasterResults.empty());
 }
 
 TEST_F(CameraCulling, CullingFromInsideTheSameCameraIsRefused)
@@ -413,14 +415,16 @@ TEST_F(CameraCullingWithOcclusionData, StaticSlotsFollowTheOcclusionData)
             EXPECT_EQ(renderer->GetSceneHandle(), i);
     }
 
-    CullResults results;
-    camera->Cull(results);
-    std::vector<std::string> names = VisibleNames(results);
-    EXPECT_EQ(names.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), (std::vector<std::string>{"C", "A"}));
-    EXPECT_EQ(results.sceneCullingOutput.lists[kStaticRenderers].size, 2);
-    for (Renderer* renderer : renderers)
-        EXPECT_TRUE(renderer->IsVisibleInScene()) << renderer->GetName();
+    {
+        CullResults results; // defers removals while it lives
+        camera->Cull(results);
+        std::vector<std::string> names = VisibleNames(results);
+        EXPECT_EQ(names.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), (std::vector<std::string>{"C", "A"}));
+        EXPECT_EQ(results.sceneCullingOutput.lists[kStaticRenderers].size, 2);
+        for (Renderer* renderer : renderers)
+            EXPECT_TRUE(renderer->IsVisibleInScene()) << renderer->GetName();
+    }
 
     static_cast<MeshRenderer*>(renderers[2])->SetEnabled(false); // C leaves slot 0
     EXPECT_EQ(Nodes().substr(0, 3), "-A-");
@@ -465,6 +469,40 @@ TEST_F(CameraCulling, RemovalsDuringTheCullApplyAfterTheCameraRendered)
     EXPECT_EQ(GetRendererScene().GetNodeCount(), 1);
     EXPECT_TRUE(GetRendererScene().GetPendingRemovals().empty());
     EXPECT_EQ(trigger.GetSceneHandle(), 0);
+}
+
+// Renderers a script removes while the camera draws (after its cull, as
+// OnPreRender does) keep their nodes until the camera is done: the cull's
+// lists still name the nodes they named.
+TEST_F(CameraCulling, RemovalsWhileTheCameraDrawsApplyAfterIt)
+{
+    NewRenderer("Kept", Vector3f(0.0f, 0.0f, 10.0f));
+    MeshRenderer& first = NewRenderer("First", Vector3f(0.0f, 0.0f, 20.0f));
+    MeshRenderer& second = NewRenderer("Second", Vector3f(0.0f, 0.0f, 30.0f));
+    static MeshRenderer* gFirst;
+    static MeshRenderer* gSecond;
+    static std::vector<std::string> gNamedWhileDrawn;
+    static int gNodesWhileDrawn;
+    gFirst = &first;
+    gSecond = &second;
+    gNamedWhileDrawn.clear();
+    gNodesWhileDrawn = 0;
+    GetRenderManagerHooks().renderCamera = [](Camera&, CullResults& results, int) {
+        gFirst->SetEnabled(false);
+        gSecond->SetEnabled(false);
+        gNodesWhileDrawn = GetRendererScene().GetNodeCount();
+        const SceneNodeList& nodes = results.sceneCullParameters.nodeLists[kDynamicRenderers];
+        const IndexList& visible = results.sceneCullingOutput.lists[kDynamicRenderers];
+        for (int32_t k = 0; k < visible.size; ++k)
+            gNamedWhileDrawn.push_back(
+                static_cast<MeshRenderer*>(static_cast<Renderer*>(nodes.nodes[visible.indices[k]].renderer))->GetName());
+    };
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ(gNodesWhileDrawn, 3);
+    std::sort(gNamedWhileDrawn.begin(), gNamedWhileDrawn.end());
+    EXPECT_EQ(gNamedWhileDrawn, (std::vector<std::string>{"First", "Kept", "Second"}));
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 1);
+    EXPECT_TRUE(GetRendererScene().GetPendingRemovals().empty());
 }
 
 namespace

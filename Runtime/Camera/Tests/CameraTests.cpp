@@ -64,8 +64,8 @@ TEST_F(CameraRenderCase, LightsOfTheCullResultsReleaseTheirTemporariesToo)
     shadowBuffer->GetTemporaryTexture(5, kSmallTemporary);
     buffer->GetTemporaryTexture(6, kSmallTemporary);
     CullResults results;
-    results.shadowCullData.push_back({0, &lightEvents});
-    results.shadowCullData.push_back({1, nullptr});
+    results.shadowCasterResults.resize_initialized(2);
+    results.shadowCasterResults[0].lightCommandBuffers = &lightEvents;
 
     camera.CleanupAfterRendering(&results);
     EXPECT_EQ(pool->GetTakenCount(), 0u);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Tests/DeferredTestSupport.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/ForwardShadowMaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
@@ -20,20 +21,20 @@ class RecordingShadowService : public ShadowMapService
 {
 public:
     // A job is its light's instance ID.
-    static int JobID(const ShadowMapJob* job) { return static_cast<int>(reinterpret_cast<intptr_t>(job)); }
+    static int JobID(const ShadowMapJobHeader* job) { return static_cast<int>(reinterpret_cast<intptr_t>(job)); }
 
     std::vector<std::string> log;
     std::vector<MinMaxAABB> jobBounds;
     bool screenSpace = false;
     RenderTexture* shadowMap = nullptr; // what every render produces
 
-    ShadowMapJob* BeginShadowMap(const CulledLight& light, const MinMaxAABB& bounds) override
+    ShadowMapJobHeader* BeginShadowMap(CullResults&, const CulledLight& light, const MinMaxAABB& bounds) override
     {
         log.push_back("begin " + std::to_string(light.light->GetInstanceID()));
         jobBounds.push_back(bounds);
-        return reinterpret_cast<ShadowMapJob*>(static_cast<intptr_t>(light.light->GetInstanceID()));
+        return reinterpret_cast<ShadowMapJobHeader*>(static_cast<intptr_t>(light.light->GetInstanceID()));
     }
-    bool RenderShadowMap(ShadowMapJob& job, CachedShadowMap& out) override
+    bool RenderShadowMap(ShadowMapJobHeader& job, CachedShadowMap& out) override
     {
         log.push_back("render " + std::to_string(JobID(&job)));
         out.texture = shadowMap;
@@ -46,7 +47,7 @@ public:
         return reinterpret_cast<RenderTexture*>(0x2000);
     }
     void SetCascadeShaderState(const CachedShadowMap&) override { log.push_back("cascades"); }
-    void ReleaseJob(ShadowMapJob* job) override
+    void ReleaseJob(ShadowMapJobHeader* job) override
     {
         log.push_back("release " + std::to_string(JobID(job)));
     }
@@ -60,6 +61,7 @@ struct ForwardShadowMapsTest : ::testing::Test
     ShaderKeywordSet keywords;
     RecordingShadowService service;
     ShadowMapCache cache;
+    CullResults cullResults;
     struct LightDeleter
     {
         void operator()(Light* light) const
@@ -110,6 +112,7 @@ struct ForwardShadowMapsTest : ::testing::Test
         context.keywords = &keywords;
         context.service = &service;
         context.cache = &cache;
+        context.cullResults = &cullResults;
         context.shadowDistance = 20.0f;
         context.farClip = 100.0f;
         context.fadeDistances[0] = 20.0f;

@@ -211,7 +211,7 @@ TEST(DirectionalCascades, CascadesTileTheMapRowByRow)
         Matrix4x4f worldToShadow[4];
         Vector4f spheres[4];
         const DirectionalCascadeInputs in = GroundCascadeInputs(c.cascades, c.width, c.height);
-        ASSERT_EQ(ComputeStableDirectionalCascades(in, cascades, worldToShadow, spheres), c.cascades);
+        ASSERT_EQ(ComputeDirectionalCascades(in, cascades, worldToShadow, spheres), c.cascades);
         for (int i = 0; i < c.cascades; ++i)
         {
             ASSERT_TRUE(cascades[i].valid) << c.cascades << " " << i;
@@ -237,6 +237,48 @@ TEST(DirectionalCascades, CascadesTileTheMapRowByRow)
     }
 }
 
+// Close fit: each cascade covers its slice of the view where something is
+// drawn, seen along the light; a slice with nothing drawn is invalid.
+TEST(DirectionalCascades, CloseFitCoversTheDrawnPartOfEachSlice)
+{
+    for (int count : {1, 2, 4})
+    {
+        DirectionalCascadeInputs in = GroundCascadeInputs(count, 2048, count == 2 ? 1024 : 2048);
+        in.stableFit = false;
+        Matrix4x4f::InvertFull(in.implicitProjection, in.shadowInvViewProj);
+        ShadowCascadeData cascades[4];
+        Matrix4x4f worldToShadow[4];
+        Vector4f spheres[4];
+        ASSERT_EQ(ComputeDirectionalCascades(in, cascades, worldToShadow, spheres), count);
+        const int columns = count == 1 ? 1 : 2, rows = count == 4 ? 2 : 1;
+        for (int i = 0; i < count; ++i)
+        {
+            ASSERT_TRUE(cascades[i].valid) << count << " " << i;
+            EXPECT_NEAR(cascades[i].splitFar - cascades[i].splitNear,
+                        (in.shadowDistance - 0.3f) * (in.splits.splitFractions[i + 1] - in.splits.splitFractions[i]),
+                        1e-3f);
+            // A ground point in the middle of the slice lands in the cascade's tile.
+            const float depth = (cascades[i].splitNear + cascades[i].splitFar) * 0.5f;
+            const Vector3f p = ProjectToShadowTexture(worldToShadow[i], Vector3f(0.0f, 0.0f, -depth));
+            const int row = i / columns, column = i % columns;
+            EXPECT_GT(p.x, float(column) / columns) << count << " " << i;
+            EXPECT_LT(p.x, float(column + 1) / columns) << count << " " << i;
+            EXPECT_GT(p.y, float(row) / rows) << count << " " << i;
+            EXPECT_LT(p.y, float(row + 1) / rows) << count << " " << i;
+        }
+    }
+    DirectionalCascadeInputs in = GroundCascadeInputs(1, 2048, 2048);
+    in.stableFit = false;
+    Matrix4x4f::InvertFull(in.implicitProjection, in.shadowInvViewProj);
+    in.visibleBounds = MinMaxAABB(Vector3f(500, -1, 500), Vector3f(510, 1, 510)); // nothing drawn in view
+    ShadowCascadeData cascades[4];
+    Matrix4x4f worldToShadow[4];
+    Vector4f spheres[4];
+    ComputeDirectionalCascades(in, cascades, worldToShadow, spheres);
+    EXPECT_FALSE(cascades[0].valid);
+    EXPECT_TRUE(AllFinite(worldToShadow[0]));
+}
+
 TEST(DirectionalCascades, NothingToFitLeavesEveryCascadeInvalid)
 {
     struct Case
@@ -260,7 +302,7 @@ TEST(DirectionalCascades, NothingToFitLeavesEveryCascadeInvalid)
         ShadowCascadeData cascades[4];
         Matrix4x4f worldToShadow[4];
         Vector4f spheres[4];
-        ComputeStableDirectionalCascades(in, cascades, worldToShadow, spheres);
+        ComputeDirectionalCascades(in, cascades, worldToShadow, spheres);
         for (int i = 0; i < 4; ++i)
         {
             EXPECT_FALSE(cascades[i].valid) << c.name << " " << i;
@@ -295,7 +337,7 @@ TEST(CasterCascadeMasks, CastersKeepTheCascadesTheyCanReach)
     ShadowCascadeData cascades[4];
     Matrix4x4f worldToShadow[4];
     Vector4f spheres[4];
-    ComputeStableDirectionalCascades(in, cascades, worldToShadow, spheres);
+    ComputeDirectionalCascades(in, cascades, worldToShadow, spheres);
     const Vector3f down(0, -1, 0);
     struct Case
     {
@@ -325,7 +367,7 @@ TEST(CasterCascadeMasks, OneCascadeWithACloseFitKeepsEveryMask)
     ShadowCascadeData cascades[4];
     Matrix4x4f worldToShadow[4];
     Vector4f spheres[4];
-    ComputeStableDirectionalCascades(in, cascades, worldToShadow, spheres);
+    ComputeDirectionalCascades(in, cascades, worldToShadow, spheres);
     const AABB boxes[2] = {AABB(Vector3f(0, 0, -3), Vector3f(1, 1, 1)), AABB(Vector3f(500, 0, -3), Vector3f(1, 1, 1))};
     int32_t masks[2] = {1, 1};
     ComputeCasterCascadeMasks(boxes, masks, 2, cascades, 1, in.lightRotation, Vector3f(0, -1, 0), GroundCullInfo(in),

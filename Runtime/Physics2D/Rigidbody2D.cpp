@@ -291,6 +291,45 @@ void Rigidbody2D::SetInterpolation(UInt8 mode)
         manager->AddRigidbody(*this);
 }
 
+void Rigidbody2D::AddForce(const Vector2f& force, int mode)
+{
+    if (!m_Body || m_Body->GetType() != b2_dynamicBody)
+        return;
+    WakeBody(*m_Body);
+    if (mode == kForce)
+    {
+        m_Body->ApplyForceToCenter(b2Vec2(force.x, force.y));
+        return;
+    }
+    const float inverseMass = 1.0f / m_Body->GetMass();
+    const b2Vec2& velocity = m_Body->GetLinearVelocity();
+    m_Body->SetLinearVelocity(b2Vec2(velocity.x + force.x * inverseMass, velocity.y + force.y * inverseMass));
+}
+
+void Rigidbody2D::AddRelativeForce(const Vector2f& force, int mode)
+{
+    if (!m_Body)
+        return;
+    const float c = std::cos(m_Body->GetAngle());
+    const float s = std::sin(m_Body->GetAngle());
+    AddForce(Vector2f(force.x * c - force.y * s, force.x * s + force.y * c), mode);
+}
+
+void Rigidbody2D::AddTorque(float torque, int mode)
+{
+    if (!m_Body || m_Body->GetType() != b2_dynamicBody)
+        return;
+    WakeBody(*m_Body);
+    if (mode == kForce)
+    {
+        m_Body->ApplyTorque(torque);
+        return;
+    }
+    const float inertia = m_Body->GetInertia();
+    if (inertia > 0.0f)
+        m_Body->SetAngularVelocity(m_Body->GetAngularVelocity() + torque / inertia);
+}
+
 Vector2f Rigidbody2D::GetVelocity() const
 {
     if (!m_Body)

@@ -46,6 +46,11 @@ public:
         kInterpolate = 1,
         kExtrapolate = 2,
     };
+    enum ForceMode : int
+    {
+        kForce = 0,    // accumulated for the next step
+        kImpulse = 1,  // applied to the velocity at once
+    };
     enum SleepMode : UInt8
     {
         kNeverSleep = 0,
@@ -85,6 +90,13 @@ public:
     void SetSleepMode(UInt8 mode);
     void SetConstraints(int constraints);
     void SetInterpolation(UInt8 mode);
+
+    // Forces and impulses at the centre of mass (world axes, or the body's
+    // own for the relative form) and torques; only dynamic bodies take
+    // them, and a sleeping one wakes.
+    void AddForce(const Vector2f& force, int mode);
+    void AddRelativeForce(const Vector2f& force, int mode);
+    void AddTorque(float torque, int mode);
 
     b2Body* GetBody() const { return m_Body; }
     b2Joint* GetFreezeJointX() const { return m_FreezeJointX; }

@@ -150,6 +150,32 @@ TEST_F(Rigidbody2DTest, KinematicStopsAndGravityScaleWakes)
     EXPECT_FLOAT_EQ(57.29578f, rigidbody.GetAngularVelocity());
 }
 
+TEST_F(Rigidbody2DTest, ForcesWakeDynamicBodiesAndImpulsesDivideByMass)
+{
+    Kyvex::GameObject& gameObject = NewGameObject();
+    Rigidbody2D& rigidbody = Add<Rigidbody2D>(gameObject);
+    rigidbody.m_Mass = 2.0f;
+    rigidbody.AwakeAfterLoad(0);
+    b2Body& body = *rigidbody.GetBody();
+    EXPECT_EQ(2.0f, body.GetMass());
+    body.SetAwake(false);
+    rigidbody.AddForce(Vector2f(3.0f, 0.0f), Rigidbody2D::kForce);
+    EXPECT_TRUE(body.IsAwake());
+    EXPECT_EQ(0.0f, rigidbody.GetVelocity().x);  // forces act in the next step
+    rigidbody.AddForce(Vector2f(1.0f, 0.0f), Rigidbody2D::kImpulse);
+    EXPECT_EQ(0.5f, rigidbody.GetVelocity().x);
+    EXPECT_EQ(0.0f, body.GetAngularVelocity());
+    // Relative to a body turned a quarter: +x of the body is +y of the world.
+    body.SetTransform(body.GetPosition(), 1.5707963f);
+    rigidbody.AddRelativeForce(Vector2f(1.0f, 0.0f), Rigidbody2D::kImpulse);
+    EXPECT_NEAR(0.5f, rigidbody.GetVelocity().y, 1e-6f);
+    rigidbody.SetIsKinematic(true);
+    rigidbody.AddForce(Vector2f(1.0f, 0.0f), Rigidbody2D::kImpulse);
+    rigidbody.AddTorque(1.0f, Rigidbody2D::kImpulse);
+    EXPECT_EQ(0.0f, rigidbody.GetVelocity().x);
+    EXPECT_EQ(0.0f, rigidbody.GetAngularVelocity());
+}
+
 class Physics2DStepTest : public Physics2DTest
 {
 protected:

@@ -58,6 +58,7 @@
 #include "Runtime/Shaders/Textures/Texture.h"
 #include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Sprites/SpriteClasses.h"
@@ -176,6 +177,7 @@ void InstallEngineModules()
     RegisterTextureModule();
     RegisterSpriteModule();
     RegisterPhysicsModule();
+    RegisterPhysics2DModule();
     RegisterParticleSystemModule();
     RegisterTerrainModule();
     RegisterNavigationModule();

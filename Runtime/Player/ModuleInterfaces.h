@@ -258,6 +258,10 @@ class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
+    // One 2D fixed step (the player loop's 2D fixed-step hook).
+    virtual void FixedUpdate() {}
+    // After the fixed-step loop: moves interpolating rigidbodies' Transforms.
+    virtual void InterpolateRigidbodies() {}
     // The managed Collision2D of a native 2D collision (a managed object; null when none).
     virtual void* ConvertCollisionToManaged(void* nativeCollision) { return nullptr; }
     // Picking: the game object of the first 2D collider the ray (unit

@@ -114,6 +114,8 @@ public:
     // About the centre of mass.
     float GetInertia() const { return m_I; }
     bool IsAwake() const { return (m_flags & e_awakeFlag) != 0; }
+    float GetGravityScale() const { return m_gravityScale; }
+    void SetGravityScale(float scale) { m_gravityScale = scale; }
     bool IsActive() const { return (m_flags & e_activeFlag) != 0; }
     bool IsBullet() const { return (m_flags & e_bulletFlag) != 0; }
     bool IsFixedRotation() const { return (m_flags & e_fixedRotationFlag) != 0; }

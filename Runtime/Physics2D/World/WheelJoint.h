@@ -37,6 +37,7 @@ public:
     void SolveVelocity(const b2SolverData& data) override;
     bool SolvePosition(const b2SolverData& data) override;
 
+    const b2Vec2& GetLocalAxisA() const { return m_localXAxisA; }
     float GetImpulse() const { return m_impulse; }
     float GetMotorImpulse() const { return m_motorImpulse; }
     float GetSpringImpulse() const { return m_springImpulse; }

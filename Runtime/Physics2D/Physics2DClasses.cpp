@@ -1,0 +1,34 @@
+#include "Runtime/Physics2D/Physics2DClasses.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+
+void RegisterPhysics2DClasses()
+{
+    RegisterClassCallbacks(Physics2DSettings::kClassID, Physics2DSettings::RegisterClass,
+                           Physics2DSettings::InitializeClass, nullptr, Physics2DSettings::CleanupClass);
+    RegisterClassCallbacks(Rigidbody2D::kClassID, Rigidbody2D::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(PhysicsMaterial2D::kClassID, PhysicsMaterial2D::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void CreatePhysics2DModule()
+{
+    if (!GetIPhysics2D())
+        SetIPhysics2D(new Physics2DManager());
+}
+
+void DestroyPhysics2DModule()
+{
+    delete GetIPhysics2D();
+    SetIPhysics2D(nullptr);
+}
+
+void RegisterPhysics2DModule()
+{
+    GetModuleLifecycleCallbacks().registerClasses.Register(RegisterPhysics2DClasses);
+    DeclareEngineModule(GetModuleLifecycleCallbacks(), kModulePhysics2D, CreatePhysics2DModule, DestroyPhysics2DModule);
+}

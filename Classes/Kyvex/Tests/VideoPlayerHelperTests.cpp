@@ -307,6 +307,7 @@ TEST_F(VideoHelperFixture, PausedPlaybackUploadsNothingAndResumesWhereItWas)
 {
     ASSERT_EQ(Load(Silent()), kMediaReady);
     EXPECT_FALSE(VideoHelperPause(handle));  // only while playing
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
     EXPECT_FALSE(VideoHelperPlay(handle, false, 0));  // already playing on texture
     ASSERT_EQ(NextUpload(), 1);
@@ -314,7 +315,9 @@ TEST_F(VideoHelperFixture, PausedPlaybackUploadsNothingAndResumesWhereItWas)
     ASSERT_TRUE(VideoHelperPause(handle));
     EXPECT_EQ(VideoHelperGetStatus(handle), kMediaPaused);
     const float kept = VideoHelperGetCurrentPosition(handle);
-    EXPECT_NEAR(kept, 0.6, 0.2);
+    // At least the time slept, at most the time since the play.
+    EXPECT_GE(kept, 0.6 - 0.2);
+    EXPECT_LE(kept, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() + 0.1);
     const int uploads = player().uploadCount();
     Sleep(0.3);
     EXPECT_EQ(VideoHelperUpdateVideoData(handle), kMediaPaused);
@@ -442,6 +445,7 @@ TEST_F(VideoHelperFixture, ASoundOnlyMoviePlaysItsSound)
     ASSERT_EQ(Load(SoundOnly()), kMediaReady);
     EXPECT_TRUE(log.has("***** No video tracks in asset *****"));
     EXPECT_TRUE(VideoHelperIsPlayableOnTexture(handle));
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
     EXPECT_TRUE(player().audioPlayer()->audible());
     ASSERT_EQ(system.system->advanceClockTo(0.5), ksound::OK);
@@ -455,8 +459,14 @@ TEST_F(VideoHelperFixture, ASoundOnlyMoviePlaysItsSound)
     int rate = 0;
     ASSERT_EQ(system.system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr), ksound::OK);
     EXPECT_NEAR(double(ksound::test::zeroCrossings(heard, 2, 0)) / (double(heard.size()) / 2 / rate), 2000, 40);
+    // The position follows the wall clock from the play on: at least the
+    // 0.3 s slept, at most the time since the play (mixing the half second
+    // above takes a while on a loaded machine).
     Sleep(0.3);
-    EXPECT_NEAR(VideoHelperGetCurrentPosition(handle), 0.3, 0.1);
+    const double position = VideoHelperGetCurrentPosition(handle);
+    const double sincePlay = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(position, 0.3 - 0.1);
+    EXPECT_LE(position, sincePlay + 0.1);
     EXPECT_TRUE(VideoHelperSetVolume(handle, 0.5f));
     EXPECT_TRUE(VideoHelperPause(handle));
     EXPECT_FALSE(player().audioPlayer()->audible());

@@ -28,6 +28,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "Road"))
+from road_check import missing_in_order  # noqa: E402
 
 LOG_PREFIX = "kyvex-host: "
 SCREEN_HEIGHT = 480  # points; the screen's scale is 1
@@ -106,16 +108,6 @@ def run_player(args, name, home, ticks, events, environment=None, port=0):
         out.write(run.stdout)
     lines = [line.removeprefix(LOG_PREFIX) for line in run.stdout.splitlines()]
     return run.returncode, lines, present
-
-
-def missing_in_order(lines, patterns):
-    at = 0
-    for pattern in patterns:
-        found = next((i for i in range(at, len(lines)) if re.search(pattern, lines[i])), None)
-        if found is None:
-            return pattern
-        at = found + 1
-    return None
 
 
 def second_marks(lines):

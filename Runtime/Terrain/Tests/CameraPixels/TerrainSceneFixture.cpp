@@ -19,10 +19,12 @@ void TerrainScene::SetUp()
 
 void TerrainScene::TearDown()
 {
-    CameraPixels::TearDown();
+    // The kept objects go while the camera fixture's shader services are still
+    // installed: a shader's programs are freed through them.
     for (auto id = m_Kept.rbegin(); id != m_Kept.rend(); ++id)
         if (Object* object = FindLoadedObject(*id))
             DestroyObjectWithChecks(object);
+    CameraPixels::TearDown();
     DestroyTerrainManager();
     ManagerContext& context = GetManagerContext();
     context.SetManager(kScriptMapperSlot, m_SavedMapper);

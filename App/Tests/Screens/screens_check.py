@@ -197,7 +197,10 @@ def check_push(args, home, failures):
     with open(os.path.join(documents, "push.json.tmp"), "w") as f:
         f.write('{"message": "New pages in Atlas"}')
     os.rename(os.path.join(documents, "push.json.tmp"), os.path.join(documents, "push.json"))
-    status, lines, present = run_player(args, "push", home, 840, ["frames 1"])
+    # The kit's watcher finds the file on its own thread, so the frame it
+    # arrives in depends on the machine; 18 s of game time leave a loaded one
+    # several seconds before the 11 s the popup stays.
+    status, lines, present = run_player(args, "push", home, 1080, ["frames 1"])
     if status != 0:
         failures.append(f"push: the player ended with status {status}")
     if missing_in_order(lines, [r"^Push: registered, app id kyvex-app, sender id kyvex-sender$",

@@ -421,6 +421,12 @@ public:
     // replacement shader, a directional light with shadows among the cull
     // results, a positive shadow distance and a projection that is not oblique.
     bool CanCollectScreenSpaceShadows(const CullResults& cullResults);
+    // The forward loop's opaque pass takes shadows: where the shadow service
+    // collects screen-space masks, exactly when they can be collected; on a
+    // device without that capability (OpenGL ES) the passes sample each
+    // light's shadow map directly, so no directional light is needed, but the
+    // other conditions hold alike.
+    bool ConsidersForwardShadows(const CullResults& cullResults);
     // The shadow maps rendered for this camera's lights this frame.
     ShadowMapCache& GetShadowMapCache() { return *m_ShadowMapCache; }
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
@@ -443,6 +449,10 @@ public:
 
 private:
     void CullCameraLights(CullResults& results);
+    // What any shadow pass of this camera needs: a path other than deferred,
+    // no replacement shader, a positive shadow distance, a projection that is
+    // not oblique.
+    bool CanRenderShadows(const CullResults& cullResults);
     // The camera's shadow record, when its cull asks for shadow casters.
     void PrepareShadowCulling(CullResults& results);
     // One caster-culling record per shadow-casting visible light, culled on jobs.

@@ -194,9 +194,21 @@ Kyvex::Material* Camera::GetSkyboxMaterial() const
 bool Camera::CanCollectScreenSpaceShadows(const CullResults& cullResults)
 {
     const ShadowMapService* service = GetShadowMapService();
-    if (service == nullptr || !service->SupportsScreenSpaceShadows() || CalculateRenderingPath() == 3)
-        return false;
-    if (cullResults.replacementShader != nullptr || cullResults.hasDirectionalShadows == 0)
+    return service != nullptr && service->SupportsScreenSpaceShadows() && cullResults.hasDirectionalShadows != 0 &&
+           CanRenderShadows(cullResults);
+}
+
+bool Camera::ConsidersForwardShadows(const CullResults& cullResults)
+{
+    const ShadowMapService* service = GetShadowMapService();
+    if (service != nullptr && service->SupportsScreenSpaceShadows())
+        return CanCollectScreenSpaceShadows(cullResults);
+    return service != nullptr && CanRenderShadows(cullResults);
+}
+
+bool Camera::CanRenderShadows(const CullResults& cullResults)
+{
+    if (CalculateRenderingPath() == 3 || cullResults.replacementShader != nullptr)
         return false;
     float shadowDistance = 0.0f, farDistance = 0.0f;
     GetShadowDistanceAndFar(shadowDistance, farDistance);

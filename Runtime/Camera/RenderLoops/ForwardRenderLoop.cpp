@@ -51,7 +51,7 @@ struct ForwardState
     dynamic_array<ForwardPassEntry> entries;
     dynamic_array<uint8_t> vertexLitFallback;
     JobFence sortFence;
-    std::unique_ptr<ForwardShadowMaps> shadows; // opaque calls of cameras that collect shadows
+    std::unique_ptr<ForwardShadowMaps> shadows; // opaque calls of cameras that take forward shadows
     float shadowDistance = 0.0f;
 
     const ObjectLightSet& BlockOf(uint32_t object) const { return GetObjectLightSet(lights, lightOffsets[object]); }
@@ -167,7 +167,7 @@ void EmitEntries(ForwardState& state)
     constexpr bool rgbm = false;
     Camera& camera = state.loop.GetCamera();
     ShadowMapService* service = GetShadowMapService();
-    if (state.opaque && service != nullptr && camera.CanCollectScreenSpaceShadows(*state.loop.GetCullResults()))
+    if (state.opaque && service != nullptr && camera.ConsidersForwardShadows(*state.loop.GetCullResults()))
     {
         ForwardShadowContext context;
         context.device = &GetGfxDevice();

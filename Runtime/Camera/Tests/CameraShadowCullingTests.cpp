@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -137,5 +138,63 @@ TEST_F(CameraShadowCulling, NoShadowsInTheQualityLevelCullsNoCasters)
     camera->Cull(results);
     EXPECT_FALSE(results.sceneCullParameters.cullShadowCasters);
     EXPECT_TRUE(results.shadowCasterResults.empty());
+}
+
+// A shadow service that only answers whether it collects screen-space masks.
+struct MaskCapabilityService : ShadowMapService
+{
+    bool screenSpace = false;
+    ShadowMapJobHeader* BeginShadowMap(CullResults&, const CulledLight&, const MinMaxAABB&) override { return nullptr; }
+    bool RenderShadowMap(ShadowMapJobHeader&, CachedShadowMap&) override { return false; }
+    RenderTexture* CollectScreenSpaceShadows(const CulledLight&, const CachedShadowMap&) override { return nullptr; }
+    void SetCascadeShaderState(const CachedShadowMap&) override {}
+    void ReleaseJob(ShadowMapJobHeader*) override {}
+    bool SupportsScreenSpaceShadows() const override { return screenSpace; }
+    bool UsesCascades() const override { return false; }
+};
+
+// With masks the forward pass takes shadows exactly when a directional
+// shadow can be collected; without them (OpenGL ES) any shadowed light will
+// do, but an oblique projection or no shadow distance still turns them off.
+TEST_F(CameraShadowCulling, ForwardShadowsWithAndWithoutScreenSpaceMasks)
+{
+    struct Case
+    {
+        bool screenSpace;
+        uint8_t directionalShadows;
+        bool oblique;
+        float shadowDistance;
+        bool collects, forward;
+    };
+    const Case cases[] = {
+        {true, 1, false, 40.0f, true, true},   {true, 0, false, 40.0f, false, false},
+        {false, 1, false, 40.0f, false, true}, {false, 0, false, 40.0f, false, true},
+        {false, 1, true, 40.0f, false, false}, {false, 1, false, 0.0f, false, false},
+    };
+    ShadowMapService* saved = GetShadowMapService();
+    MaskCapabilityService service;
+    SetShadowMapService(&service);
+    for (const Case& c : cases)
+    {
+        service.screenSpace = c.screenSpace;
+        QualitySetting level;
+        level.shadows = 2;
+        level.shadowDistance = c.shadowDistance;
+        quality.SetLevels({level}, 0);
+        camera->ResetProjectionMatrix();
+        if (c.oblique)
+        {
+            Matrix4x4f projection = camera->GetProjectionMatrix();
+            projection[2] = 0.25f;
+            camera->SetProjectionMatrix(projection);
+        }
+        CullResults results;
+        results.hasDirectionalShadows = c.directionalShadows;
+        EXPECT_EQ(camera->CanCollectScreenSpaceShadows(results), c.collects)
+            << c.screenSpace << int(c.directionalShadows) << c.oblique << c.shadowDistance;
+        EXPECT_EQ(camera->ConsidersForwardShadows(results), c.forward)
+            << c.screenSpace << int(c.directionalShadows) << c.oblique << c.shadowDistance;
+    }
+    SetShadowMapService(saved);
 }
 } // namespace

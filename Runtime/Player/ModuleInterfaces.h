@@ -22,6 +22,7 @@
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 
@@ -396,6 +397,12 @@ public:
     virtual Kyvex::GameObject* CreateTerrainGameObject(Object& terrainData) { return nullptr; }
     // Terrains whose data does not list them as users join again.
     virtual void ReregisterTerrains() {}
+    // The terrain a loaded object of the terrain class is (null for any
+    // other object): lighting holds terrains by instance ID.
+    virtual Terrain* AsTerrain(Object& object) { return nullptr; }
+    // The terrain's "m_ChunkDynamicUVST": scale x, scale y, offset x, offset y
+    // of its chunks within a realtime-GI system.
+    virtual Vector4f GetChunkDynamicUVST(Terrain& terrain) { return Vector4f(1.0f, 1.0f, 0.0f, 0.0f); }
 };
 
 // Realtime global illumination.

@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/GI/GIInputs.h"
 #include "Runtime/Lighting/GI/GIMetaPass.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -148,6 +149,19 @@ bool DrawsInPass(GIMetaPassKind kind, int flags, const Kyvex::Material& material
          ((flags & kGIMetaBakedEmission) != 0 && IsBakedEmissive(material));
 }
 
+// One material slot: its meta pass (or the fallback's) applied and the
+// sub-mesh drawn with the channels the pass needs.
+void DrawMetaSlot(GfxDevice& device, GIMetaPassKind kind, int flags, Kyvex::Material* material, Mesh& mesh,
+                  int subMesh, Mesh* additionalStreams)
+{
+  Kyvex::Material* chosen = nullptr;
+  int pass = -1;
+  if (!ChooseMetaPass(material, chosen, pass) || !DrawsInPass(kind, flags, *chosen))
+    return;
+  if (const VertexChannelBindings* channels = chosen->SetPass(pass, GetGlobalShaderState(), 0))
+    DrawMeshWithChannels(device, *channels, mesh, subMesh, additionalStreams);
+}
+
 void DrawMeshRenderer(GfxDevice& device, GIMetaPassKind kind, int flags, const GIMetaObject& object,
                       MeshRenderer& renderer)
 {
@@ -156,24 +170,41 @@ void DrawMeshRenderer(GfxDevice& device, GIMetaPassKind kind, int flags, const G
     return;
   ObjectLightmapST scope(device, object.lightmapST);
   for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
+    DrawMetaSlot(device, kind, flags, dynamic_cast<Kyvex::Material*>(FindObjectByInstanceID(renderer.GetMaterial(slot))),
+                 *mesh, renderer.GetSubsetIndex(slot), renderer.GetAdditionalVertexStreams());
+}
+
+// A terrain: its material with "_MainTex" placed on the entry's chunk,
+// drawn over the terrain's GI quad, then put back to the whole texture.
+void DrawTerrain(GfxDevice& device, GIMetaPassKind kind, int flags, const GIMetaObject& object, Object& found)
+{
+  ITerrainManager* terrains = GetITerrainManager();
+  Terrain* terrain = terrains != nullptr ? terrains->AsTerrain(found) : nullptr;
+  Kyvex::Material* material = terrain != nullptr ? terrains->GetBaseMapMaterial(*terrain) : nullptr;
+  Mesh* quad = material != nullptr ? terrains->GetQuadMesh(*terrain) : nullptr;
+  if (quad == nullptr)
+    return;
+  const int32_t mainTex = terrains->GetMainTexPropertyName();
+  material->SetTextureScale(mainTex, object.uvScale.x, object.uvScale.y);
+  material->SetTextureOffset(mainTex, object.uvOffset.x, object.uvOffset.y);
   {
-    auto* material = dynamic_cast<Kyvex::Material*>(FindObjectByInstanceID(renderer.GetMaterial(slot)));
-    Kyvex::Material* chosen = nullptr;
-    int pass = -1;
-    if (!ChooseMetaPass(material, chosen, pass) || !DrawsInPass(kind, flags, *chosen))
-      continue;
-    if (const VertexChannelBindings* channels = chosen->SetPass(pass, GetGlobalShaderState(), 0))
-      DrawMeshWithChannels(device, *channels, *mesh, renderer.GetSubsetIndex(slot),
-                           renderer.GetAdditionalVertexStreams());
+    ObjectLightmapST scope(device, object.lightmapST);
+    DrawMetaSlot(device, kind, flags, material, *quad, 0, nullptr);
   }
+  material->SetTextureScale(mainTex, 1.0f, 1.0f);
+  material->SetTextureOffset(mainTex, 0.0f, 0.0f);
 }
 
 void DrawObjects(GfxDevice& device, GIMetaPassKind kind, int flags, const std::vector<GIMetaObject>& objects)
 {
   MetaPassGlobals globals(kind, GetGlobalShaderState().properties);
   for (const GIMetaObject& object : objects)
+  {
     if (auto* renderer = dynamic_cast<MeshRenderer*>(FindMeshRenderer(object.instanceID)))
       DrawMeshRenderer(device, kind, flags, object, *renderer);
+    else if (Object* terrain = FindTerrain(object.instanceID))
+      DrawTerrain(device, kind, flags, object, *terrain);
+  }
 }
 
 // ARGB32 texels to red, green, blue, alpha.

@@ -143,7 +143,7 @@ public:
     ColorRGBA32 legacySpecular{127, 127, 127, 255};
     float legacyShininess = 0.078125f;
     bool bakeLightProbesForTrees = true;
-    Vector4f chunkDynamicUVST{1.0f, 1.0f, 0.0f, 0.0f}; // stored only
+    Vector4f chunkDynamicUVST{1.0f, 1.0f, 0.0f, 0.0f}; // its chunks' place in a realtime-GI system (scale, offset)
 
     // Runtime state the terrain manager reads and keeps.
     int renderFlags = kTerrainRenderAll;         // TerrainRenderFlags

@@ -310,6 +310,10 @@ void TerrainManager::ReregisterTerrains()
     }
 }
 
+Terrain* TerrainManager::AsTerrain(Object& object) { return dynamic_cast<Terrain*>(&object); }
+
+Vector4f TerrainManager::GetChunkDynamicUVST(Terrain& terrain) { return terrain.chunkDynamicUVST; }
+
 void CreateTerrainManager()
 {
     gTerrainManager = std::make_unique<TerrainManager>();

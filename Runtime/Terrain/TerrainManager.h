@@ -52,6 +52,8 @@ public:
                               int realtimeDelta) override;
     Kyvex::GameObject* CreateTerrainGameObject(Object& terrainData) override;
     void ReregisterTerrains() override;
+    Terrain* AsTerrain(Object& object) override;
+    Vector4f GetChunkDynamicUVST(Terrain& terrain) override;
 
     // Whether the terrain draws details or trees at all (the kind's render
     // flag, "m_DrawTreesAndFoliage" and a distance above 0.001).

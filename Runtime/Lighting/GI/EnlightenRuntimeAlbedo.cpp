@@ -30,34 +30,6 @@ const EnlightenSystemInformation* SystemOfRenderer(const EnlightenSceneMapping& 
   return renderer.systemId >= 0 && size_t(renderer.systemId) < systems.size() ? &systems[size_t(renderer.systemId)]
                                                                               : nullptr;
 }
-
-// The entries of the system's renderers for the meta passes.
-std::vector<GIMetaObject> CollectMetaObjects(const EnlightenSceneMapping& mapping, const Hash128& guid)
-{
-  std::vector<GIMetaObject> objects;
-  const int system = mapping.FindSystemByInputHash(guid);
-  if (system < 0)
-    return objects;
-  const EnlightenRendererInformation* first = mapping.GetSystemRenderer(system);
-  const uint32_t count = first != nullptr ? mapping.GetSystemRendererSize(system) : 0;
-  for (uint32_t i = 0; i < count; ++i)
-  {
-    const EnlightenRendererInformation& record = first[i];
-    GIMetaObject object;
-    object.instanceID = record.renderer.GetInstanceID();
-    object.lightmapST =
-        GetRendererLightmapST(dynamic_cast<const BaseRenderer*>(FindMeshRenderer(object.instanceID)), record);
-    Vector4f chunk;
-    if (FindTerrain(object.instanceID) != nullptr &&
-        mapping.GetTerrainChunkLightmapST(object.instanceID, guid, chunk))
-    {
-      object.uvScale = Vector2f(chunk.x, chunk.y);
-      object.uvOffset = Vector2f(chunk.z, chunk.w);
-    }
-    objects.push_back(object);
-  }
-  return objects;
-}
 } // namespace
 
 SystemRadiosityData* EnlightenRuntimeManager::FindSystemDataByGuid(const Hash128& guid)
@@ -80,7 +52,7 @@ bool EnlightenRuntimeManager::RefreshSystemAlbedo(const Hash128& guid)
     return false;
 
   const LightmapSettings& settings = GetLightmapSettings();
-  const std::vector<GIMetaObject> objects = CollectMetaObjects(settings.m_EnlightenSceneMapping, guid);
+  const std::vector<GIMetaObject> objects = CollectGIMetaObjects(settings.m_EnlightenSceneMapping, guid);
   const GISettings& gi = settings.m_GISettings;
   bool ok = RenderGIAlbedo(2 * width, 2 * height, objects, scratch, 1, 1, kGIMetaAlbedo, true, record->chartIndexMap);
   if (ok)

@@ -18,6 +18,8 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 
 struct ChartIndexMap;
+class EnlightenSceneMapping;
+struct Hash128;
 
 // One renderer of a system, as the meta passes draw it.
 struct GIMetaObject
@@ -27,6 +29,13 @@ struct GIMetaObject
   Vector2f uvScale{1, 1};          // terrain patch scale
   Vector2f uvOffset{0, 0};         // terrain patch offset
 };
+
+// The entries of the renderers of the system `guid` (its input-system hash)
+// names: each renderer's lightmap scale-offset within the system; a
+// terrain chunked for the system gets its chunk's place in the grid
+// (1/cx, 1/cy, column/cx, row/cy) as its texture scale-offset, and its
+// lightmap scale-offset narrowed by the terrain's chunk scale-offset.
+std::vector<GIMetaObject> CollectGIMetaObjects(const EnlightenSceneMapping& mapping, const Hash128& guid);
 
 // Pass flags: the albedo pass, and which emissive kinds the emission pass draws.
 enum GIMetaFlags

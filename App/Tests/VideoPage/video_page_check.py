@@ -143,10 +143,12 @@ def main():
         failures.append(f"frame {QUAD_FRAME}: the video is not playing: {states.get(QUAD_FRAME)}")
     else:
         # The texture may lag the logged position on a loaded machine (or a
-        # sanitizer build): the frame shown must be one the player's position
-        # passed in the last third of a second of engine frames.
+        # sanitizer build), and lead it by what the clock moved between the
+        # log line and the upload: the frame shown must be one the player's
+        # position passed in the last third of a second of engine frames or
+        # reaches in the next two.
         shown = movie_frame(statistics.median(greys))
-        recent = [states[f][1] for f in range(QUAD_FRAME - RECENT_FRAMES, QUAD_FRAME + 1)
+        recent = [states[f][1] for f in range(QUAD_FRAME - RECENT_FRAMES, QUAD_FRAME + 3)
                   if f in states and states[f][1] is not None]
         if all(cyclic_distance(shown, round(p * MOVIE_FPS)) > 2 for p in recent):
             failures.append(f"frame {QUAD_FRAME}: the plane shows movie frame {shown}, the position is {position}"

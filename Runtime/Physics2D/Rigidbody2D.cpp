@@ -6,6 +6,7 @@
 
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/World/WheelJoint.h"
@@ -134,6 +135,38 @@ void Rigidbody2D::AwakeAfterLoad(int mode)
     constexpr int kSkipPropertiesModes = 1 | 4;
     if (!(mode & kSkipPropertiesModes))
         ApplyProperties();
+    constexpr int kMadeByCloning = 4;
+    if (mode & kMadeByCloning)
+        RecreateColliders();  // the clone's colliders move onto its new body
+}
+
+void Rigidbody2D::RecreateColliders()
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    if (!gameObject)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(gameObject->GetComponentClassIDAtIndex(i), Collider2D::kClassID))
+            continue;
+        auto& collider = static_cast<Collider2D&>(gameObject->GetComponentAtIndex(i));
+        if (collider.GetEnabled())
+            collider.Recreate(false, nullptr);
+    }
+}
+
+int Rigidbody2D::GetAttachedColliders(std::vector<Collider2D*>& colliders) const
+{
+    if (!m_Body || !m_Body->GetFixtureList())
+        return 0;
+    std::vector<Collider2D*> found;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+        found.push_back(static_cast<Collider2D*>(fixture->GetUserData()));
+    std::sort(found.begin(), found.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    colliders.insert(colliders.end(), found.begin(), found.end());
+    return int(found.size());
 }
 
 void Rigidbody2D::ApplyProperties()
@@ -191,12 +224,27 @@ void Rigidbody2D::ReleaseBody(int)
 {
     if (!m_Body)
         return;
+    DetachColliders();
     RebuildConstraints(true);
     if (Physics2DManager* manager = GetPhysics2DManager())
         manager->RemoveRigidbody(*this);
     if (b2World* world = GetWorld2D())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
+}
+
+void Rigidbody2D::DetachColliders()
+{
+    std::vector<Collider2D*> colliders;
+    GetAttachedColliders(colliders);
+    const bool active = GetGameObject() && GetGameObject()->IsActive();
+    for (Collider2D* collider : colliders)
+    {
+        if (active)
+            collider->Recreate(false, this);
+        else
+            collider->DestroyFixtures(false);
+    }
 }
 
 void Rigidbody2D::Deactivate(int mode)

@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/World/Joint.h"
 #include "Runtime/Physics2D/World/WheelJoint.h"
 #include "Runtime/Physics2D/World/World.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 
 namespace
 {

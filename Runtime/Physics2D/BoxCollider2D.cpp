@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Physics2D/PolygonShapeValidation.h"
 #include "Runtime/Physics2D/World/PolygonShape.h"
 #include "Runtime/Physics2D/World/Settings.h"
+#include "Runtime/Renderers/RendererBoundsQueries.h"
 
 namespace
 {
@@ -31,6 +33,15 @@ void BoxCollider2D::ResetToDefaults()
 {
     Collider2D::ResetToDefaults();
     m_Size = Vector2f(1.0f, 1.0f);
+}
+
+void BoxCollider2D::ResetUsingContext()
+{
+    AABB bounds;
+    if (!GetGameObject() || !GetRendererBoundsInLocalSpace(*GetGameObject(), bounds))
+        return;
+    m_Size = Vector2f(2.0f * bounds.m_Extent.x, 2.0f * bounds.m_Extent.y);
+    m_Offset = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
 }
 
 void BoxCollider2D::CheckConsistency()

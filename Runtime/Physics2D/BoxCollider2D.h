@@ -19,6 +19,9 @@ public:
 
     void CheckConsistency() override;
     void ResetToDefaults() override;
+    // Fits the shape to the game object's renderer, when it has one; the
+    // fixtures are not rebuilt by it.
+    void ResetUsingContext() override;
     void CreateShapes(Rigidbody2D* excluded) override;
 
     Vector2f m_Size = Vector2f(1.0f, 1.0f);  // collider space, each >= 1e-4

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Physics2D/World/CircleShape.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/RendererBoundsQueries.h"
 
 void CircleCollider2D::RegisterClass()
 {
@@ -26,6 +27,15 @@ void CircleCollider2D::ResetToDefaults()
 {
     Collider2D::ResetToDefaults();
     m_Radius = 0.5f;
+}
+
+void CircleCollider2D::ResetUsingContext()
+{
+    AABB bounds;
+    if (!GetGameObject() || !GetRendererBoundsInLocalSpace(*GetGameObject(), bounds))
+        return;
+    m_Radius = std::clamp(std::max(bounds.m_Extent.x, bounds.m_Extent.y), kMinRadius, kMaxRadius);
+    m_Offset = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
 }
 
 void CircleCollider2D::CheckConsistency()

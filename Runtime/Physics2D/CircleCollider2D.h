@@ -19,6 +19,9 @@ public:
 
     void CheckConsistency() override;
     void ResetToDefaults() override;
+    // Fits the shape to the game object's renderer, when it has one; the
+    // fixtures are not rebuilt by it.
+    void ResetUsingContext() override;
     void CreateShapes(Rigidbody2D* excluded) override;
 
     float m_Radius = 0.5f;  // collider space, [1e-4, 1e6]

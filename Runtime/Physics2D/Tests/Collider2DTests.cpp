@@ -7,6 +7,7 @@
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
@@ -251,7 +252,6 @@ TEST_F(Collider2DTest, EnablingAndActivationBuildAndRemoveFixtures)
     EXPECT_TRUE(box.GetFixtures().empty());
     EXPECT_FALSE(box.OverlapPoint(Vector2f(0.0f, 0.0f)));
     gameObject.SetActive(true);
-    box.AwakeAfterLoad(kDidLoadActivated);
     EXPECT_EQ(1u, box.GetFixtures().size());
     EXPECT_TRUE(box.OverlapPoint(Vector2f(0.4f, -0.4f)));
     EXPECT_FALSE(box.OverlapPoint(Vector2f(0.6f, 0.0f)));
@@ -262,6 +262,11 @@ TEST_F(Collider2DTest, GroundColliderRebuildsWhenMoved)
     Kyvex::GameObject& gameObject = NewGameObject();
     BoxCollider2D& box = Add<BoxCollider2D>(gameObject);
     MarkFixture(box);
+    // While the manager writes Transforms itself the colliders ignore it.
+    manager->SetColliderTransformMessages(false);
+    TransformOf(gameObject).SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    manager->SetColliderTransformMessages(true);
+    EXPECT_FALSE(WasRebuilt(box));
     TransformOf(gameObject).SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
     EXPECT_TRUE(WasRebuilt(box));
     EXPECT_TRUE(box.OverlapPoint(Vector2f(3.4f, 0.0f)));
@@ -347,6 +352,38 @@ TEST_F(Collider2DTest, DestroyingTheRigidbodyMovesItsCollidersDown)
     EXPECT_EQ(Physics2DWorld::Get()->GetGroundBody(), circle.GetAttachedBody());
     EXPECT_EQ(1u, circle.GetFixtures().size());
     EXPECT_EQ(2, World().GetBodyCount());
+}
+
+TEST_F(Collider2DTest, AddingARigidbodyMovesTheCollidersOntoIt)
+{
+    Kyvex::GameObject& gameObject = NewGameObject();
+    BoxCollider2D& box = Add<BoxCollider2D>(gameObject);
+    CircleCollider2D& circle = Add<CircleCollider2D>(gameObject);
+    circle.SetEnabled(false);
+    Rigidbody2D& rigidbody = Add<Rigidbody2D>(gameObject);
+    EXPECT_EQ(rigidbody.GetBody(), box.GetAttachedBody());
+    EXPECT_TRUE(circle.GetFixtures().empty());
+    // Deactivating the game object takes the fixtures off; nothing is left
+    // on the ground body.
+    gameObject.SetActive(false);
+    EXPECT_TRUE(box.GetFixtures().empty());
+    EXPECT_EQ(nullptr, Physics2DWorld::Get()->GetGroundBody()->GetFixtureList());
+    EXPECT_EQ(1, World().GetBodyCount());
+}
+
+TEST_F(Collider2DTest, FittingWithoutARendererChangesNothing)
+{
+    Kyvex::GameObject& gameObject = NewGameObject();
+    BoxCollider2D& box = Add<BoxCollider2D>(gameObject);
+    box.m_Size = Vector2f(3.0f, 4.0f);
+    box.m_Offset = Vector2f(1.0f, 2.0f);
+    box.ResetUsingContext();
+    EXPECT_EQ(3.0f, box.m_Size.x);
+    EXPECT_EQ(2.0f, box.m_Offset.y);
+    CircleCollider2D& circle = Add<CircleCollider2D>(gameObject);
+    circle.m_Radius = 7.0f;
+    circle.ResetUsingContext();
+    EXPECT_EQ(7.0f, circle.m_Radius);
 }
 
 TEST_F(Collider2DTest, AttachedCollidersComeInInstanceIDOrder)

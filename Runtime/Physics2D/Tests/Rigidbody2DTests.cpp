@@ -85,8 +85,6 @@ TEST_F(Rigidbody2DTest, InactiveObjectHasNoBodyUntilActivated)
     EXPECT_EQ(nullptr, rigidbody.GetBody());
     TransformOf(gameObject).SetPositionAndRotation(Vector3f(2.0f, 3.0f, 4.0f), AboutZ(90.0f));
     gameObject.SetActive(true);
-    // The wake an activation gives each component.
-    rigidbody.AwakeAfterLoad(kDidLoadActivated);
     ASSERT_NE(nullptr, rigidbody.GetBody());
     EXPECT_EQ(&rigidbody, rigidbody.GetBody()->GetUserData());
     EXPECT_EQ(2.0f, rigidbody.GetBody()->GetPosition().x);

@@ -14,7 +14,7 @@ void RegisterPhysics2DClasses()
 {
     RegisterClassCallbacks(Physics2DSettings::kClassID, Physics2DSettings::RegisterClass,
                            Physics2DSettings::InitializeClass, nullptr, Physics2DSettings::CleanupClass);
-    RegisterClassCallbacks(Rigidbody2D::kClassID, Rigidbody2D::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Rigidbody2D::kClassID, Rigidbody2D::RegisterClass, Rigidbody2D::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(Collider2D::kClassID, Collider2D::RegisterClass, Collider2D::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(BoxCollider2D::kClassID, BoxCollider2D::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(CircleCollider2D::kClassID, CircleCollider2D::RegisterClass, nullptr, nullptr, nullptr);

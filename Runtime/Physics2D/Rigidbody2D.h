@@ -65,6 +65,7 @@ public:
     int GetClassID() const override { return kClassID; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
     static void RegisterClass();
+    static void InitializeClass();
 
     void ResetToDefaults() override;
     void CheckConsistency() override;
@@ -118,6 +119,14 @@ public:
     bool IsSimulated() const { return m_Body && m_Body->IsActive(); }
     Transform& GetTransform() const;
 
+    // "OnTransformChanged": a script's or a parent's move reaches the body.
+    // A rotation, or a position change that is a teleport, sets the body's
+    // pose (its velocity kept) and rebuilds the freeze joints; an
+    // interpolating body's moves within 0.0001 of its pose are its own and
+    // no teleport. During the manager's write-back only kinematic and
+    // sleeping bodies follow.
+    void OnTransformChanged(int changeMask);
+
     // Pose records of the manager's write-back and interpolation.
     void BeginInterpolationStep();
     void ResetInterpolationPoses(bool fromCurrent);
@@ -142,6 +151,7 @@ public:
 private:
     void ApplyProperties();
     void DetachColliders();
+    bool IsTeleport(const Vector3f& position) const;
     b2Joint* CreateFreezeJoint(const b2Vec2& worldAxis);
 
     b2Body* m_Body = nullptr;          // owned (through the world)

@@ -194,9 +194,6 @@ TEST_F(Collider2DTest, CircleRadiusScalesByTheLargerAbsoluteAxis)
         Kyvex::GameObject& gameObject = NewGameObject();
         TransformOf(gameObject).SetLocalScale(c.scale);
         TransformOf(gameObject).SetLocalPosition(Vector3f(5.0f, 6.0f, 0.0f));
-        CircleCollider2D& circle = New<CircleCollider2D>();
-        circle.m_Offset = Vector2f(1.0f, 0.0f);
-        static_cast<void>(circle);
         CircleCollider2D& added = Add<CircleCollider2D>(gameObject);
         added.m_Offset = Vector2f(1.0f, 0.0f);
         added.Recreate(false, nullptr);
@@ -313,11 +310,10 @@ TEST_F(Collider2DTest, InactiveRigidbodyIsSkipped)
     SetParent(child, parent);
     Kyvex::GameObject& grandchild = NewGameObject("Grandchild");
     SetParent(grandchild, child);
-    Rigidbody2D& inactive = Add<Rigidbody2D>(child);
+    Add<Rigidbody2D>(child);
     child.SetActive(false);
     EXPECT_EQ(&rigidbody, Collider2D::FindAttachedRigidbody(grandchild, nullptr));
     EXPECT_EQ(nullptr, Collider2D::FindAttachedRigidbody(grandchild, &rigidbody));
-    static_cast<void>(inactive);
 }
 
 TEST_F(Collider2DTest, LayerChangeRefiltersWithoutRebuild)

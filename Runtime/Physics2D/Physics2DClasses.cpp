@@ -1,6 +1,9 @@
 #include "Runtime/Physics2D/Physics2DClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
@@ -11,7 +14,10 @@ void RegisterPhysics2DClasses()
 {
     RegisterClassCallbacks(Physics2DSettings::kClassID, Physics2DSettings::RegisterClass,
                            Physics2DSettings::InitializeClass, nullptr, Physics2DSettings::CleanupClass);
-    RegisterClassCallbacks(Rigidbody2D::kClassID, Rigidbody2D::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Rigidbody2D::kClassID, Rigidbody2D::RegisterClass, Rigidbody2D::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(Collider2D::kClassID, Collider2D::RegisterClass, Collider2D::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(BoxCollider2D::kClassID, BoxCollider2D::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(CircleCollider2D::kClassID, CircleCollider2D::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(PhysicsMaterial2D::kClassID, PhysicsMaterial2D::RegisterClass, nullptr, nullptr, nullptr);
 }
 

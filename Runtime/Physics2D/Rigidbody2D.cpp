@@ -6,6 +6,9 @@
 
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/World/WheelJoint.h"
@@ -18,6 +21,12 @@ constexpr float kMaxDrag = 1e6f;
 constexpr float kMaxGravityScale = 1e6f;
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kFreezeJointDamping = 0.7f;
+constexpr float kOwnMoveTolerance = 1e-4f;  // metres, an interpolating body's own writes
+
+void HandleRigidbodyTransformChanged(Object* receiver, int, MessageData& data)
+{
+    static_cast<Rigidbody2D*>(receiver)->OnTransformChanged(data.data.intValue);
+}
 
 // Data of version 1 froze the rotation with one flag, stored after the
 // other fields; when present it sets or clears the freeze-rotation bit.
@@ -71,6 +80,11 @@ Rigidbody2D::~Rigidbody2D() = default;
 void Rigidbody2D::RegisterClass()
 {
     RegisterClassAfterBase<Rigidbody2D, Kyvex::Component>("Rigidbody2D", false);
+}
+
+void Rigidbody2D::InitializeClass()
+{
+    RegisterMessageCallback(kClassID, kOnTransformChanged, HandleRigidbodyTransformChanged, kMessageParameterInt);
 }
 
 template<class TransferFunction>
@@ -134,6 +148,38 @@ void Rigidbody2D::AwakeAfterLoad(int mode)
     constexpr int kSkipPropertiesModes = 1 | 4;
     if (!(mode & kSkipPropertiesModes))
         ApplyProperties();
+    constexpr int kMadeByCloning = 4;
+    if (mode & kMadeByCloning)
+        RecreateColliders();  // the clone's colliders move onto its new body
+}
+
+void Rigidbody2D::RecreateColliders()
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    if (!gameObject)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(gameObject->GetComponentClassIDAtIndex(i), Collider2D::kClassID))
+            continue;
+        auto& collider = static_cast<Collider2D&>(gameObject->GetComponentAtIndex(i));
+        if (collider.GetEnabled())
+            collider.Recreate(false, nullptr);
+    }
+}
+
+int Rigidbody2D::GetAttachedColliders(std::vector<Collider2D*>& colliders) const
+{
+    if (!m_Body || !m_Body->GetFixtureList())
+        return 0;
+    std::vector<Collider2D*> found;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+        found.push_back(static_cast<Collider2D*>(fixture->GetUserData()));
+    std::sort(found.begin(), found.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    colliders.insert(colliders.end(), found.begin(), found.end());
+    return int(found.size());
 }
 
 void Rigidbody2D::ApplyProperties()
@@ -191,12 +237,27 @@ void Rigidbody2D::ReleaseBody(int)
 {
     if (!m_Body)
         return;
+    DetachColliders();
     RebuildConstraints(true);
     if (Physics2DManager* manager = GetPhysics2DManager())
         manager->RemoveRigidbody(*this);
     if (b2World* world = GetWorld2D())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
+}
+
+void Rigidbody2D::DetachColliders()
+{
+    std::vector<Collider2D*> colliders;
+    GetAttachedColliders(colliders);
+    const bool active = GetGameObject() && GetGameObject()->IsActive();
+    for (Collider2D* collider : colliders)
+    {
+        if (active)
+            collider->Recreate(false, this);
+        else
+            collider->DestroyFixtures(false);
+    }
 }
 
 void Rigidbody2D::Deactivate(int mode)
@@ -340,6 +401,47 @@ Vector2f Rigidbody2D::GetVelocity() const
 float Rigidbody2D::GetAngularVelocity() const
 {
     return m_Body ? m_Body->GetAngularVelocity() * kRadiansToDegrees : 0.0f;
+}
+
+bool Rigidbody2D::IsTeleport(const Vector3f& position) const
+{
+    if (!hasPreviousPose || m_Interpolate != kInterpolate)
+        return true;
+    return std::fabs(position.x - currentPose.position.x) > kOwnMoveTolerance ||
+           std::fabs(position.y - currentPose.position.y) > kOwnMoveTolerance;
+}
+
+void Rigidbody2D::OnTransformChanged(int changeMask)
+{
+    if (!m_Body)
+        return;
+    Physics2DManager* manager = GetPhysics2DManager();
+    const bool managerWriting = manager && !manager->GetColliderTransformMessages();
+    if (managerWriting && (writingTransform || (!m_IsKinematic && m_Body->IsAwake())))
+        return;
+    if ((changeMask & kParentChanged) && manager)
+        manager->AddRigidbody(*this);  // the hierarchy depth may have changed
+    const bool moved = (changeMask & kPositionChanged) != 0;
+    const bool turned = (changeMask & kRotationChanged) != 0;
+    if (!moved && !turned)
+        return;
+    Pose2D pose;
+    GetTransform().GetPositionAndRotation(pose.position, pose.rotation);
+    const bool teleport = moved && IsTeleport(pose.position);
+    currentPose = pose;
+    if (turned || teleport)
+    {
+        const b2Vec2 position = moved ? b2Vec2(pose.position.x, pose.position.y) : m_Body->GetPosition();
+        const float angle = turned ? PlanarAngle(pose.rotation) : m_Body->GetAngle();
+        m_Body->SetTransform(position, angle);
+        WakeBody(*m_Body);
+        RebuildConstraints(false);
+    }
+    if (!managerWriting && teleport)
+    {
+        hasPreviousPose = false;
+        previousPose = writtenPose = currentPose;  // interpolation does not smear the jump
+    }
 }
 
 void Rigidbody2D::BeginInterpolationStep()

@@ -10,6 +10,7 @@
 // Ownership: the body and the freeze joints are the rigidbody's.
 // Threading: main thread, never while the world steps.
 #include <cstddef>
+#include <vector>
 
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector2.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Objects/ListNode.h"
 #include "Runtime/Physics2D/World/Body.h"
 
+class Collider2D;
 class b2Joint;
 class Transform;
 
@@ -63,6 +65,7 @@ public:
     int GetClassID() const override { return kClassID; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
     static void RegisterClass();
+    static void InitializeClass();
 
     void ResetToDefaults() override;
     void CheckConsistency() override;
@@ -77,7 +80,16 @@ public:
     // Creates the body when there is none (at the Transform's pose when the
     // game object is active).
     void CreateBody();
+    // Moves the colliders on the body to the next rigidbody up the
+    // hierarchy or the ground body (their fixtures destroyed when the game
+    // object is inactive), then destroys the freeze joints and the body.
     void ReleaseBody(int mode);
+    // Rebuilds every enabled collider of the game object, in component order.
+    void RecreateColliders();
+    // Appends the colliders with fixtures on the body, each once, in
+    // ascending instance-ID order (so rebuilds do not depend on heap
+    // layout); returns how many.
+    int GetAttachedColliders(std::vector<Collider2D*>& colliders) const;
     // Fixed rotation from the constraints; the freeze joints destroyed and,
     // unless destroyOnly, made again at the body's current centre of mass.
     void RebuildConstraints(bool destroyOnly);
@@ -107,6 +119,14 @@ public:
     bool IsSimulated() const { return m_Body && m_Body->IsActive(); }
     Transform& GetTransform() const;
 
+    // "OnTransformChanged": a script's or a parent's move reaches the body.
+    // A rotation, or a position change that is a teleport, sets the body's
+    // pose (its velocity kept) and rebuilds the freeze joints; an
+    // interpolating body's moves within 0.0001 of its pose are its own and
+    // no teleport. During the manager's write-back only kinematic and
+    // sleeping bodies follow.
+    void OnTransformChanged(int changeMask);
+
     // Pose records of the manager's write-back and interpolation.
     void BeginInterpolationStep();
     void ResetInterpolationPoses(bool fromCurrent);
@@ -130,6 +150,8 @@ public:
 
 private:
     void ApplyProperties();
+    void DetachColliders();
+    bool IsTeleport(const Vector3f& position) const;
     b2Joint* CreateFreezeJoint(const b2Vec2& worldAxis);
 
     b2Body* m_Body = nullptr;          // owned (through the world)

@@ -45,6 +45,10 @@ namespace KyvexEngine
         public extern Rigidbody2D attachedRigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 
+    public sealed class BoxCollider2D : Collider2D {}
+
+    public sealed class CircleCollider2D : Collider2D {}
+
     public sealed class Rigidbody2D : Component {}
 
     // The 2D physics world's rays. minDepth and maxDepth bound the z of the

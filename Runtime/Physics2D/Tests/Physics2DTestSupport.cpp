@@ -3,6 +3,7 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Managers/ManagerClasses.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -28,6 +29,8 @@ public:
         RegisterManagerClassInfos();
         RegisterPhysics2DClasses();
         InitializeClassRegistry();
+        if (!GetInstanceIDMap())
+            InitializeInstanceIDMap();
         CreateMessageHandler();
         CreatePhysics2DModule();
         CallClassInitCallbacks();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -55,16 +56,14 @@ TEST_F(Physics2DWorldTest, SceneLoadRenewsOnlyAnEmptyWorld)
     settings->m_Gravity = Vector2f(1.0f, -3.0f);
     b2World* before = &World();
     // A collider surviving the load keeps its fixture on the ground body.
-    b2CircleShape circle;
-    circle.m_radius = 1.0f;
-    b2FixtureDef fixture;
-    fixture.shape = &circle;
-    b2Fixture* survivor = Physics2DWorld::Get()->GetGroundBody()->CreateFixture(&fixture);
+    Kyvex::GameObject& survivor = NewGameObject("Survivor");
+    CircleCollider2D& circle = Add<CircleCollider2D>(survivor);
+    ASSERT_EQ(1u, circle.GetFixtures().size());
     RunSceneUnloaded();
     EXPECT_EQ(before, &World());
     EXPECT_EQ(-9.81f, World().GetGravity().y);
 
-    Physics2DWorld::Get()->GetGroundBody()->DestroyFixture(survivor);
+    circle.SetEnabled(false);
     b2Body* body = AddDynamicBall(0.0f);
     RunSceneUnloaded();
     EXPECT_EQ(before, &World());

@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/World/Joint.h"
 #include "Runtime/Physics2D/World/WheelJoint.h"
 #include "Runtime/Physics2D/World/World.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 
 namespace
 {
@@ -84,8 +85,6 @@ TEST_F(Rigidbody2DTest, InactiveObjectHasNoBodyUntilActivated)
     EXPECT_EQ(nullptr, rigidbody.GetBody());
     TransformOf(gameObject).SetPositionAndRotation(Vector3f(2.0f, 3.0f, 4.0f), AboutZ(90.0f));
     gameObject.SetActive(true);
-    // The wake an activation gives each component.
-    rigidbody.AwakeAfterLoad(kDidLoadActivated);
     ASSERT_NE(nullptr, rigidbody.GetBody());
     EXPECT_EQ(&rigidbody, rigidbody.GetBody()->GetUserData());
     EXPECT_EQ(2.0f, rigidbody.GetBody()->GetPosition().x);
@@ -287,5 +286,60 @@ TEST_F(Physics2DStepTest, InterpolationAndExtrapolationBetweenPoses)
         EXPECT_NEAR(expected, TransformOf(gameObject).GetPosition().x, 1e-4f);
         DestroyGameObjectHierarchy(gameObject);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(Rigidbody2DTest, ScriptMoveTeleportsTheBodyAndKeepsItsVelocity)
+{
+    Kyvex::GameObject& gameObject = NewGameObject();
+    Rigidbody2D& rigidbody = Add<Rigidbody2D>(gameObject);
+    rigidbody.SetConstraints(Rigidbody2D::kFreezePositionX);
+    b2Body& body = *rigidbody.GetBody();
+    body.SetLinearVelocity(b2Vec2(3.0f, 0.0f));
+    TransformOf(gameObject).SetPosition(Vector3f(5.0f, 6.0f, 1.0f));
+    EXPECT_EQ(5.0f, body.GetPosition().x);
+    EXPECT_EQ(6.0f, body.GetPosition().y);
+    EXPECT_EQ(3.0f, body.GetLinearVelocity().x);
+    // The freeze joint now holds the body at its new place.
+    EXPECT_EQ(5.0f, rigidbody.GetFreezeJointX()->WorldAnchorA().x);
+    body.SetAwake(false);
+    TransformOf(gameObject).SetRotation(AboutZ(90.0f));
+    EXPECT_TRUE(body.IsAwake());
+    EXPECT_NEAR(1.5707963f, body.GetAngle(), 1e-6f);
+    EXPECT_EQ(5.0f, body.GetPosition().x);
+}
+
+TEST_F(Rigidbody2DTest, InterpolatingBodyIgnoresItsOwnSmallMoves)
+{
+    Kyvex::GameObject& gameObject = NewGameObject();
+    Rigidbody2D& rigidbody = Add<Rigidbody2D>(gameObject);
+    rigidbody.SetInterpolation(Rigidbody2D::kInterpolate);
+    rigidbody.hasPreviousPose = true;
+    TransformOf(gameObject).SetPosition(Vector3f(0.00005f, 0.0f, 0.0f));
+    EXPECT_EQ(0.0f, rigidbody.GetBody()->GetPosition().x);
+    EXPECT_TRUE(rigidbody.hasPreviousPose);
+    TransformOf(gameObject).SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    EXPECT_EQ(2.0f, rigidbody.GetBody()->GetPosition().x);
+    EXPECT_FALSE(rigidbody.hasPreviousPose);
+    EXPECT_EQ(2.0f, rigidbody.previousPose.position.x);
+    EXPECT_EQ(2.0f, rigidbody.writtenPose.position.x);
+}
+
+TEST_F(Physics2DStepTest, KinematicChildFollowsItsDynamicParentInTheSameStep)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Rigidbody2D& dynamic = Body(parent);
+    Kyvex::GameObject& child = NewGameObject("Child");
+    TransformOf(child).SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    SetParent(child, parent);
+    Rigidbody2D& kinematic = Body(child);
+    kinematic.SetIsKinematic(true);
+    dynamic.GetBody()->SetLinearVelocity(b2Vec2(10.0f, 0.0f));
+    Step();
+    EXPECT_NEAR(0.2f, dynamic.GetBody()->GetPosition().x, 1e-5f);
+    EXPECT_NEAR(0.2f, kinematic.GetBody()->GetPosition().x, 1e-5f);
+    EXPECT_NEAR(1.0f, kinematic.GetBody()->GetPosition().y, 1e-5f);
 }
 } // namespace

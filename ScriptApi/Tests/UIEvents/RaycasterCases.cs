@@ -101,8 +101,8 @@ namespace KyvexUIEventTests
                 eye2D.AddComponent<Camera>();
                 eye2D.transform.position = new Vector3(0, 0, -10);
                 Physics2DRaycaster physics2D = eye2D.AddComponent<Physics2DRaycaster>();
-                Collider2D sprite = GameObject.Find("Sprites").AddComponent<Collider2D>();
-                Collider2D plain = new GameObject("Plain2D").AddComponent<Collider2D>();
+                Collider2D sprite = GameObject.Find("Sprites").AddComponent<BoxCollider2D>();
+                Collider2D plain = new GameObject("Plain2D").AddComponent<BoxCollider2D>();
                 PhysicsHits.Answer2D(new[] { sprite, plain }, new[] { 0.2f, 0.1f });
                 PhysicsHits.TakeQueries();
                 hits = Cast(physics2D, 160, 240, 2);
@@ -203,7 +203,7 @@ namespace KyvexUIEventTests
                 float panelDistance = hits.Count == 1 ? hits[0].distance : 0;
                 float reach = 1000f - 0.3f;
                 Collider wall = Box("Wall");
-                Collider2D flat = new GameObject("Flat").AddComponent<Collider2D>();
+                Collider2D flat = new GameObject("Flat").AddComponent<BoxCollider2D>();
                 var blocking = new[]
                 {
                     new { mode = GraphicRaycaster.BlockingObjects.ThreeD, at3D = 15f, at2D = -1f, hit = true, what = "a 3D collider behind" },

@@ -2,7 +2,7 @@
 // of yet and for fixed physics answers:
 // - the engine's Animator natives for triggers and its controller: trigger
 //   calls are noted, and a table can give an Animator an animator
-//   controller asset; a 2D collider class (53);
+//   controller asset; a 2D collider's attached rigidbody (always none);
 // - ray queries that answer the hit list a table gave (KyvexUIEventTests.
 //   PhysicsHits): the 3D ones fall back to the real physics without a list,
 //   the 2D ones hit nothing. The lists keep the hits on the layers of the
@@ -32,9 +32,6 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Objects/Behaviour.h"
-#include "Runtime/Objects/ClassRegistration.h"
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -42,17 +39,6 @@
 
 namespace
 {
-class StandInCollider2D : public Behaviour
-{
-public:
-    static constexpr int kClassID = 53;
-    using Behaviour::Behaviour;
-    int GetClassID() const override { return kClassID; }
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-    static void RegisterClass() { RegisterClassAfterBase<StandInCollider2D, Behaviour>("Collider2D", false); }
-};
-
 // KyvexEngine.RaycastHit2D as scripts hold it.
 struct ScriptRaycastHit2D
 {
@@ -301,11 +287,6 @@ void Keys_Set(ICallString name, uint8_t down)
 {
     if (InputManager* input = GetInputManagerPtr())
         input->SetKeyState(KeyCodeFromName(name.ToUTF8()), down != 0);
-}
-
-void RegisterUIEventStandInClasses()
-{
-    RegisterClassCallbacks(StandInCollider2D::kClassID, StandInCollider2D::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void RegisterUIEventStandInBindings()

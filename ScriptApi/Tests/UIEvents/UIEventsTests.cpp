@@ -38,7 +38,6 @@ TEST(UIEventCases, DefaultControls) { Table("DefaultControlsCases"); }
 
 int main(int argc, char** argv)
 {
-    RegisterUIEventStandInClasses();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -21,7 +21,9 @@ sed "s#@EVENT_URL@#$url#" "$here/CloudCheck.txt" > "$work/CloudCheck.txt"
 cp -r "$here/Scripts" "$work/Scripts"
 "$builder" --managed "$engine/Managed" "$work/CloudCheck.txt" "$work/Data" || { kill $recorder; exit 1; }
 ln -s "$engine/kyvex default resources" "$work/Data/kyvex default resources"
-timeout 60 "$player" --data "$work/Data" --home "$work/home" --frames 240 > "$work/out.txt" 2>&1
+# 600 ticks (not 240) leave a loaded machine time for the flush
+# and the upload thread's post after the events are queued.
+timeout 60 "$player" --data "$work/Data" --home "$work/home" --frames 600 > "$work/out.txt" 2>&1
 status=$?
 kill $recorder 2>/dev/null
 wait $recorder 2>/dev/null

@@ -215,7 +215,9 @@ TEST(CustomDspThreads, ReadRunsOnTheMixerThread)
   Probe probe;   // outlives the system, whose unit points at it
   RealTimeSystem realTime;
   ASSERT_EQ(realTime.master->addDSP(makeProbe(realTime.system, &probe), nullptr), OK);
-  ASSERT_TRUE(RealTimeSystem::waitFor([&] { return probe.reads > 2; }));
+  // A fourth read has begun, so three whole blocks are mixed and counted (a
+  // block's clock moves on only when the block has been written).
+  ASSERT_TRUE(RealTimeSystem::waitFor([&] { return probe.reads > 3; }));
   EXPECT_NE(probe.readThread, std::this_thread::get_id());
   unsigned hi = 0, lo = 0;
   realTime.system->getDSPClock(&hi, &lo);

@@ -45,10 +45,12 @@ TAPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "download-taps.t
 UPDATE_OFFERED = r"^The main file is not the catalog's; offering the update: Item 3$"
 
 
-def start_service(args, folder):
+def start_service(service, folder, options):
+    """Starts the catalog service script SERVICE over a fresh FOLDER with OPTIONS;
+    returns the server process and the address it listens on."""
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    server = subprocess.Popen([sys.executable, args.service, "--folder", folder, "--page", args.page, "--limit", "120"])
+    server = subprocess.Popen([sys.executable, service, "--folder", folder, "--limit", "120"] + options)
     port = os.path.join(folder, "port")
     deadline = time.time() + 30
     while not os.path.exists(port) and time.time() < deadline:
@@ -58,7 +60,7 @@ def start_service(args, folder):
 
 def run_player(args, name, home, ticks, events=None):
     folder = os.path.join(args.work, name)
-    server, address = start_service(args, os.path.join(folder, "service"))
+    server, address = start_service(args.service, os.path.join(folder, "service"), ["--page", args.page])
     present = os.path.join(folder, "frames")
     shutil.rmtree(present, ignore_errors=True)
     try:

@@ -24,12 +24,11 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "Road"))
-from road_check import missing_in_order  # noqa: E402
+from road_check import missing_in_order, start_service  # noqa: E402
 
 LOG_PREFIX = "kyvex-host: "
 SCREEN_HEIGHT = 480  # points; the screen's scale is 1
@@ -74,22 +73,11 @@ def atlas_events():
     return lines
 
 
-def start_service(args, folder, port=0):
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    server = subprocess.Popen([sys.executable, args.service, "--folder", folder, "--version", "5", "--limit", "120",
-                               "--port", str(port)])
-    port = os.path.join(folder, "port")
-    deadline = time.time() + 30
-    while not os.path.exists(port) and time.time() < deadline:
-        time.sleep(0.05)
-    return server, "127.0.0.1:" + open(port).read().strip()
-
-
 def run_player(args, name, home, ticks, events, environment=None, port=0):
     folder = os.path.join(args.work, name)
     os.makedirs(folder, exist_ok=True)
-    server, address = start_service(args, os.path.join(folder, "service"), port)
+    server, address = start_service(args.service, os.path.join(folder, "service"),
+                                    ["--version", "5", "--port", str(port)])
     present = os.path.join(folder, "frames")
     shutil.rmtree(present, ignore_errors=True)
     events_file = os.path.join(folder, "events.txt")

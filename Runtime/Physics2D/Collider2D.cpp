@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PlanarAngle.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/World/Body.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -30,8 +31,7 @@ bool IsFinite(const Vector2f& v)
 // The rotation about the world z axis of a Transform, as a quaternion.
 Quaternionf PlanarRotation(const Transform& transform)
 {
-    const Quaternionf rotation = transform.GetRotation();
-    const float half = std::atan2(rotation.z, rotation.w);
+    const float half = 0.5f * PlanarAngle(transform.GetRotation());
     return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half));
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/PlanarAngle.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -26,7 +27,7 @@ bool IsFinitePose(const b2Body& body)
 // (radians); any tilt out of the plane stays.
 Quaternionf WithPlanarAngle(const Quaternionf& rotation, float angle)
 {
-    const float half = 0.5f * (angle - 2.0f * std::atan2(rotation.z, rotation.w));
+    const float half = 0.5f * (angle - PlanarAngle(rotation));
     const Quaternionf turn(0.0f, 0.0f, std::sin(half), std::cos(half));
     return turn * rotation;
 }

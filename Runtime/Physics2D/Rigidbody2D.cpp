@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/PlanarAngle.h"
 #include "Runtime/Physics2D/World/WheelJoint.h"
 #include "Runtime/Physics2D/World/World.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -50,12 +51,6 @@ b2World* GetWorld2D()
 {
     Physics2DWorld* record = Physics2DWorld::Get();
     return record ? record->GetWorld() : nullptr;
-}
-
-// The rotation about the world z axis of a Transform's rotation, radians.
-float PlanarAngle(const Quaternionf& rotation)
-{
-    return 2.0f * std::atan2(rotation.z, rotation.w);
 }
 
 void WakeBody(b2Body& body)

@@ -36,6 +36,12 @@ SceneNodeList NodeListOf(const IntermediateRenderers& renderers)
 {
     return SceneNodeList{renderers.GetBoundingBoxes().data(), renderers.GetSceneNodes().data(), renderers.size()};
 }
+
+// A visible light that gets a caster-culling record.
+bool CastsCulledShadows(const CulledLight& light)
+{
+    return light.shadowRelevant && light.light->GetShadowType() != 0;
+}
 } // namespace
 
 void Camera::Cull(CullResults& results)
@@ -117,11 +123,11 @@ void Camera::ScheduleShadowCasterCulls(CullResults& results)
     dynamic_array<CulledLight>& lights = results.lights.lights;
     int32_t count = 0;
     for (const CulledLight& light : lights)
-        count += light.shadowRelevant && light.light->GetShadowType() != 0 ? 1 : 0;
+        count += CastsCulledShadows(light) ? 1 : 0;
     results.shadowCasterResults.resize_initialized(static_cast<size_t>(count));
     int32_t next = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(lights.size()); ++i)
-        if (lights[i].shadowRelevant && lights[i].light->GetShadowType() != 0)
+        if (CastsCulledShadows(lights[i]))
         {
             lights[i].shadowCullIndex = next;
             results.shadowCasterResults[next++].lightIndex = i;

@@ -110,8 +110,7 @@ void TerrainManager::CullAllTerrains(Camera& camera, const SceneCullingParameter
         if ((parameters.cullingMask & (1u << (layer & 31))) == 0)
             continue;
         const Vector3f position = terrain->GetWorldPosition();
-        if (position.x != terrain->lastPosition.x || position.y != terrain->lastPosition.y ||
-            position.z != terrain->lastPosition.z)
+        if (position != terrain->lastPosition)
         {
             terrain->lastPosition = position;
             terrain->FlushRenderers();

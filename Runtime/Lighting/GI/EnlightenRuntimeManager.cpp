@@ -64,6 +64,16 @@ bool BindThroughManager(const kgi::Guid& guid, int index, AtlasOutput& out)
   return gManager != nullptr && gManager->BindAtlasOutput(guid, index, out);
 }
 
+// Finishes the queued work of `manager` and gives it back to the kit.
+void ReleaseUpdateManager(HLRTManager*& manager)
+{
+  if (manager == nullptr)
+    return;
+  manager->Flush();
+  manager->Release();
+  manager = nullptr;
+}
+
 void RunGIUpdate()
 {
   if (gManager != nullptr)
@@ -89,12 +99,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
   ReleaseAllAtlasTextureSets(m_AtlasSets);
   m_Lights.Clear();
   m_Environment.Reset();
-  if (m_UpdateManager != nullptr)
-  {
-    m_UpdateManager->Flush();
-    m_UpdateManager->Release();
-    m_UpdateManager = nullptr;
-  }
+  ReleaseUpdateManager(m_UpdateManager);
   KYVEX_FREE(kMemGI, m_FalloffTable);
 }
 
@@ -123,12 +128,7 @@ AtlasedSystem* EnlightenRuntimeManager::FindSystem(const Hash128& guid) const
 bool EnlightenRuntimeManager::RecreateUpdateManager()
 {
   RemoveAllFromKit(false);
-  if (m_UpdateManager != nullptr)
-  {
-    m_UpdateManager->Flush();
-    m_UpdateManager->Release();
-    m_UpdateManager = nullptr;
-  }
+  ReleaseUpdateManager(m_UpdateManager);
   m_Lights.Clear();
   m_Environment.Reset();
 

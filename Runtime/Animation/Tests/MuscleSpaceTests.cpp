@@ -8,6 +8,8 @@
 #include "Runtime/Animation/Runtime/MuscleSpace.h"
 #include "Runtime/Animation/Tests/HumanoidTestSupport.h"
 
+namespace muscle_space_tests
+{
 using namespace torvane;
 using humanoidtest::AxisAngle;
 using humanoidtest::ExpectSameRotation;
@@ -158,3 +160,4 @@ TEST(MuscleSpaceTest, BodyMusclesSetTheirBonesAndFingersHaveNoTwist)
         ExpectSameRotation(humanoid.local->m_X[human.m_RightHand->m_HandBoneIndex[3 + phalanx]].q, math::QuatIdentity());
     }
 }
+} // namespace muscle_space_tests

@@ -5,6 +5,8 @@
 #include "Runtime/Animation/Runtime/Skeleton.h"
 #include "Runtime/Animation/Tests/HumanoidTestSupport.h"
 
+namespace skeleton_tests
+{
 using namespace torvane;
 using humanoidtest::ExpectNear3;
 using humanoidtest::ExpectSameRotation;
@@ -128,3 +130,4 @@ TEST(SkeletonTest, AParentScaleOfZeroGivesAFiniteLocalTransform)
     ExpectNear3(local.t, {0, 2, 0, 0});
     ExpectNear3(local.s, {1, 0.5f, 0.5f, 0});
 }
+} // namespace skeleton_tests

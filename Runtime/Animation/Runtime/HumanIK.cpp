@@ -11,9 +11,9 @@
 
 namespace torvane
 {
+using math::float4;
 namespace human_ik
 {
-using math::float4;
 
 constexpr float kHintBendFraction = 0.05f;
 
@@ -42,16 +42,14 @@ bool AnyLookAtWeight(const HumanPose& pose)
 }
 } // namespace human_ik
 
-using namespace human_ik;
-
 void StretchLimb(const Skeleton&, SInt32 upper, SInt32 middle, SInt32 end, const float4& target, float stretch,
                  SkeletonPose& local, SkeletonPose& global)
 {
-    const float length = math::Length3(Position(global, middle) - Position(global, upper)) +
-                         math::Length3(Position(global, end) - Position(global, middle));
+    const float length = math::Length3(human_ik::Position(global, middle) - human_ik::Position(global, upper)) +
+                         math::Length3(human_ik::Position(global, end) - human_ik::Position(global, middle));
     if (!(length >= math::kVectorEpsilon))
         return;
-    const float reach = math::Length3(target - Position(global, upper)) / length;
+    const float reach = math::Length3(target - human_ik::Position(global, upper)) / length;
     if (!(reach > 1.0f - stretch))
         return;
     const float k = stretch > 0.0f ? std::clamp((reach - (1.0f - stretch)) / (2.0f * stretch), 0.0f, 1.0f) : 0.0f;
@@ -70,52 +68,52 @@ void SolveLimb(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32 end
     MusclesToBoneRotation(skeleton, local, float4{muscles.x, 0.0f, 0.9f * muscles.z, 0.0f}, middle);
     ChainLocalToGlobal(skeleton, local, global, end, middle);
 
-    const float4 a = Position(global, middle) - Position(global, upper);
-    const float4 b = Position(global, end) - Position(global, middle);
+    const float4 a = human_ik::Position(global, middle) - human_ik::Position(global, upper);
+    const float4 b = human_ik::Position(global, end) - human_ik::Position(global, middle);
     const float4 axis = math::Normalize3(math::Cross(a, b));
     const float l1 = math::Length3(a), l2 = math::Length3(b);
     if (l1 >= math::kVectorEpsilon && l2 >= math::kVectorEpsilon && math::Length3(axis) > 0.0f)
     {
-        const float now = math::Length3(Position(global, end) - Position(global, upper));
-        const float wanted = math::Length3(goal - Position(global, upper));
+        const float now = math::Length3(human_ik::Position(global, end) - human_ik::Position(global, upper));
+        const float wanted = math::Length3(goal - human_ik::Position(global, upper));
         auto cosine = [l1, l2](float d) { return std::clamp((l1 * l1 + l2 * l2 - d * d) / (2.0f * l1 * l2), -1.0f, 1.0f); };
-        const float half = 0.5f * (PolyAcos(cosine(now)) - PolyAcos(cosine(wanted)));
+        const float half = 0.5f * (human_ik::PolyAcos(cosine(now)) - human_ik::PolyAcos(cosine(wanted)));
         const float sine = math::PolySin(half);
         const float4 bend{axis.x * sine, axis.y * sine, axis.z * sine, math::PolyCos(half)};
         global.m_X[middle].q = math::QuatNormalize(math::QuatMul(bend, global.m_X[middle].q));
         ChainGlobalToLocal(skeleton, global, local, middle, middle);
     }
     const float4 solvedMiddle = local.m_X[middle].q;
-    local.m_X[middle].q = math::QuatNormalize(oldMiddle + (Align(solvedMiddle, oldMiddle) - oldMiddle) * weight);
+    local.m_X[middle].q = math::QuatNormalize(oldMiddle + (human_ik::Align(solvedMiddle, oldMiddle) - oldMiddle) * weight);
 
     ChainLocalToGlobal(skeleton, local, global, end, middle);
-    const float4 reach = Position(global, end) - Position(global, upper);
-    const float4 wanted = goal - Position(global, upper);
+    const float4 reach = human_ik::Position(global, end) - human_ik::Position(global, upper);
+    const float4 wanted = goal - human_ik::Position(global, upper);
     global.m_X[upper].q = math::QuatNormalize(math::QuatMul(math::QuatArc(reach, wanted), global.m_X[upper].q));
     ChainGlobalToLocal(skeleton, global, local, upper, upper);
     const float4 solvedUpper = local.m_X[upper].q;
     const float rest = (1.0f - weight) * (1.0f - weight);
-    local.m_X[upper].q = math::QuatNormalize(solvedUpper + (Align(oldUpper, solvedUpper) - solvedUpper) * (rest * rest));
+    local.m_X[upper].q = math::QuatNormalize(solvedUpper + (human_ik::Align(oldUpper, solvedUpper) - solvedUpper) * (rest * rest));
 }
 
 void ApplyLimbHint(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32 end, const float4& hint,
                    SkeletonPose& local, SkeletonPose& global, float weight, float bendFraction)
 {
-    const float4& top = Position(global, upper);
-    const float4 line = math::Normalize3(Position(global, end) - top);
+    const float4& top = human_ik::Position(global, upper);
+    const float4 line = math::Normalize3(human_ik::Position(global, end) - top);
     if (math::Length3(line) == 0.0f)
         return;
     auto offLine = [&line, &top](const float4& point) {
         const float4 v = math::Vector3(point - top);
         return v - line * math::Dot3(v, line);
     };
-    const float4 bend = offLine(Position(global, middle));
+    const float4 bend = offLine(human_ik::Position(global, middle));
     const float4 toward = offLine(hint);
     const float bendLength = math::Length3(bend), towardLength = math::Length3(toward);
     if (!(bendLength >= math::kVectorEpsilon) || !(towardLength >= math::kVectorEpsilon))
         return;
-    const float e = (math::Length3(Position(global, middle) - top) +
-                     math::Length3(Position(global, end) - Position(global, middle))) *
+    const float e = (math::Length3(human_ik::Position(global, middle) - top) +
+                     math::Length3(human_ik::Position(global, end) - human_ik::Position(global, middle))) *
                     bendFraction;
     if (!(bendLength > e))
         return;
@@ -129,7 +127,7 @@ void ApplyLimbHint(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32
 float4 DefaultGoalHint(const Human& human, const SkeletonPose& global, int goal)
 {
     const human::Limb& limb = human::kGoalLimb[goal];
-    const float4& knee = Position(global, human.m_HumanBoneIndex[size_t(limb.middle)]);
+    const float4& knee = human_ik::Position(global, human.m_HumanBoneIndex[size_t(limb.middle)]);
     if (goal >= 2)
         return knee;
     const SInt32 foot = human.m_HumanBoneIndex[size_t(limb.end)];
@@ -143,7 +141,7 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
     const SInt32 hips = human.m_HumanBoneIndex[human::kHips];
     if (hips < 0)
         return;
-    if (AnyLookAtWeight(pose))
+    if (human_ik::AnyLookAtWeight(pose))
         SolveLookAt(human, pose, local, global);
     auto nodeOf = [&human](int bone) { return human.m_HumanBoneIndex[size_t(bone)]; };
     for (size_t i = 0; i < human::kGoalCount; ++i)
@@ -157,7 +155,7 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
         {
             const float w = std::min(goal.m_WeightT, 1.0f);
             ChainLocalToGlobal(skeleton, local, global, end, hips);
-            const float4 target = Position(global, end) + (goal.m_X.t - Position(global, end)) * w;
+            const float4 target = human_ik::Position(global, end) + (goal.m_X.t - human_ik::Position(global, end)) * w;
             StretchLimb(skeleton, upper, middle, end, target, w * (i < 2 ? human.m_LegStretch : human.m_ArmStretch), local,
                         global);
             ChainLocalToGlobal(skeleton, local, global, end, upper);
@@ -167,7 +165,7 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
         {
             ChainLocalToGlobal(skeleton, local, global, end, upper);
             ApplyLimbHint(skeleton, upper, middle, end, goal.m_HintT, local, global, std::min(goal.m_HintWeightT, 1.0f),
-                          kHintBendFraction);
+                          human_ik::kHintBendFraction);
         }
     }
     for (size_t i = 0; i < human::kGoalCount; ++i)
@@ -178,7 +176,7 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
             continue;
         ChainLocalToGlobal(skeleton, local, global, end, hips);
         const float4 current = ToAxesFrame(human, end, global.m_X[end].q);
-        const float4 wanted = Align(goal.m_X.q, current);
+        const float4 wanted = human_ik::Align(goal.m_X.q, current);
         const float4 q = math::QuatNormalize(current + (wanted - current) * std::min(goal.m_WeightR, 1.0f));
         ApplyGoalRotation(human, FromAxesFrame(human, end, q), int(i), local, global);
     }

@@ -7,10 +7,10 @@
 
 namespace torvane
 {
-namespace retargeting
-{
 using math::float4;
 using math::xform;
+namespace retargeting
+{
 using enum human::HumanBone;
 
 struct BodyPositions
@@ -83,32 +83,30 @@ void ApplyMuscles(const Human& human, HumanPose& output, SkeletonPose& local)
 }
 } // namespace retargeting
 
-using namespace retargeting;
-
 float4 BodyCenterOfMass(const Human& human, const SkeletonPose& global)
 {
-    const BodyPositions positions{human, global};
+    const retargeting::BodyPositions positions{human, global};
     float4 sum;
     float massSum = 0.0f;
     for (int bone = 0; bone < int(kHumanBoneCount); ++bone)
         if (positions.Has(bone))
         {
-            sum = sum + SegmentCentre(positions, bone) * human.m_HumanBoneMass[size_t(bone)];
+            sum = sum + retargeting::SegmentCentre(positions, bone) * human.m_HumanBoneMass[size_t(bone)];
             massSum += human.m_HumanBoneMass[size_t(bone)];
         }
     if (!(massSum > 0.0f))
-        return math::Vector3(positions(kHips));
+        return math::Vector3(positions(human::kHips));
     return math::Vector3(sum * (1.0f / massSum));
 }
 
 float4 BodyRotation(const Human& human, const SkeletonPose& global)
 {
-    const BodyPositions p{human, global};
-    const float4 up = math::Normalize3(p.Mid(kLeftUpperArm, kRightUpperArm) - p.Mid(kLeftUpperLeg, kRightUpperLeg));
+    const retargeting::BodyPositions p{human, global};
+    const float4 up = math::Normalize3(p.Mid(human::kLeftUpperArm, human::kRightUpperArm) - p.Mid(human::kLeftUpperLeg, human::kRightUpperLeg));
     const float4 side =
-        math::Normalize3((p(kRightUpperLeg) - p(kLeftUpperLeg)) + (p(kRightUpperArm) - p(kLeftUpperArm)));
+        math::Normalize3((p(human::kRightUpperLeg) - p(human::kLeftUpperLeg)) + (p(human::kRightUpperArm) - p(human::kLeftUpperArm)));
     const float4 z = math::Cross(side, up);
-    const float4 frame = math::Length3(z) >= math::kVectorEpsilon ? MatrixToQuat(math::Cross(up, z), up, z)
+    const float4 frame = math::Length3(z) >= math::kVectorEpsilon ? retargeting::MatrixToQuat(math::Cross(up, z), up, z)
                                                                  : math::QuatIdentity();
     return math::QuatNormalize(math::QuatMul(frame, math::QuatConj(human.m_RootX.q)));
 }
@@ -146,10 +144,10 @@ void HumanPoseToSkeletonPose(const Human& human, const HumanPose& pose, const Hu
         goals[i] = goalSource.m_GoalArray[i].m_X;
 
     CopyHumanPose(output, pose, false);
-    output.m_RootX = ToAvatarSpace(avatarX, rootX, scale);
+    output.m_RootX = retargeting::ToAvatarSpace(avatarX, rootX, scale);
     for (size_t i = 0; i < human::kGoalCount; ++i)
     {
-        xform goal = ToAvatarSpace(avatarX, goals[i], scale);
+        xform goal = retargeting::ToAvatarSpace(avatarX, goals[i], scale);
         const SInt32 foot = i < 2 ? human.m_HumanBoneIndex[size_t(human::kGoalLimb[i].end)] : -1;
         if (const Axes* axes = foot >= 0 ? NodeAxes(skeleton, foot) : nullptr)
             goal.t = math::Vector3(
@@ -158,9 +156,9 @@ void HumanPoseToSkeletonPose(const Human& human, const HumanPose& pose, const Hu
     }
 
     CopySkeletonPose(*human.m_SkeletonPose, local);
-    ApplyMuscles(human, output, local);
+    retargeting::ApplyMuscles(human, output, local);
     SkeletonPoseLocalToGlobal(skeleton, local, global);
-    const SInt32 hips = human.m_HumanBoneIndex[kHips];
+    const SInt32 hips = human.m_HumanBoneIndex[human::kHips];
     if (hips >= 0)
     {
         const float4 centre = BodyCenterOfMass(human, global);
@@ -172,7 +170,7 @@ void HumanPoseToSkeletonPose(const Human& human, const HumanPose& pose, const Hu
     if (musclePose != nullptr)
     {
         CopyHumanPose(output, *musclePose, true);
-        ApplyMuscles(human, output, local);
+        retargeting::ApplyMuscles(human, output, local);
     }
     if (human.m_HasTDoF)
         ApplyTranslationDoF(human, output, local, global);

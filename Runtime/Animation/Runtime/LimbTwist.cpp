@@ -8,9 +8,9 @@
 
 namespace torvane
 {
+using math::float4;
 namespace limb_twist
 {
-using math::float4;
 
 constexpr float kDegreesPerRadian = 57.29578f;
 
@@ -53,29 +53,27 @@ void KeepChildRotation(const Skeleton& skeleton, SkeletonPose& local, SkeletonPo
 }
 } // namespace limb_twist
 
-using namespace limb_twist;
-
 void KeepBoneDirection(const Skeleton& skeleton, const float4& oldRotation, float4& rotation, SInt32 node)
 {
     const Axes* axes = NodeAxes(skeleton, node);
     if (axes == nullptr)
         return;
-    const float4 arc = math::QuatArc(BoneDirection(*axes, rotation), BoneDirection(*axes, oldRotation));
+    const float4 arc = math::QuatArc(limb_twist::BoneDirection(*axes, rotation), limb_twist::BoneDirection(*axes, oldRotation));
     rotation = math::QuatNormalize(math::QuatMul(arc, rotation));
 }
 
 void RestrictBoneRotation(const Human& human, SkeletonPose& local, SkeletonPose& global, int bone, int child)
 {
     SInt32 boneNode, childNode;
-    if (!LimbNodes(human, bone, child, boneNode, childNode))
+    if (!limb_twist::LimbNodes(human, bone, child, boneNode, childNode))
         return;
     const Skeleton& skeleton = *human.m_Skeleton;
-    RotationsBelowParent(skeleton, local, global, boneNode, childNode);
+    limb_twist::RotationsBelowParent(skeleton, local, global, boneNode, childNode);
     const float4 old = local.m_X[boneNode].q;
     const float4 keep = global.m_X[childNode].q;
     MusclesToBoneRotation(skeleton, local, BoneRotationToMuscles(skeleton, local, boneNode), boneNode);
     KeepBoneDirection(skeleton, old, local.m_X[boneNode].q, boneNode);
-    KeepChildRotation(skeleton, local, global, boneNode, childNode, keep);
+    limb_twist::KeepChildRotation(skeleton, local, global, boneNode, childNode, keep);
 }
 
 void RestrictLimbRotations(const Human& human, SkeletonPose& local, SkeletonPose& global)
@@ -93,12 +91,12 @@ void MoveTwistToParentBone(const Human& human, SkeletonPose& local, SkeletonPose
                            int iterations, float toleranceDegrees)
 {
     SInt32 boneNode, childNode;
-    if (!LimbNodes(human, bone, child, boneNode, childNode))
+    if (!limb_twist::LimbNodes(human, bone, child, boneNode, childNode))
         return;
     const Skeleton& skeleton = *human.m_Skeleton;
     const Axes& boneAxes = *NodeAxes(skeleton, boneNode);
     const Axes& childAxes = *NodeAxes(skeleton, childNode);
-    RotationsBelowParent(skeleton, local, global, boneNode, childNode);
+    limb_twist::RotationsBelowParent(skeleton, local, global, boneNode, childNode);
     const float4 old = local.m_X[boneNode].q;
     const float4 keep = global.m_X[childNode].q;
     float previous = 360.0f;
@@ -109,7 +107,7 @@ void MoveTwistToParentBone(const Human& human, SkeletonPose& local, SkeletonPose
             math::QuatMul(math::QuatConj(childAxes.m_PreQ), local.m_X[childNode].q), childAxes.m_PostQ));
         const float w = q.w == 0.0f ? 0.000001f : q.w;
         const float u0 = q.x / w, u1 = q.y / w, u2 = q.z / w;
-        const float twist = std::fabs(2.0f * atanf(u0) * kDegreesPerRadian);
+        const float twist = std::fabs(2.0f * atanf(u0) * limb_twist::kDegreesPerRadian);
         if (twist < toleranceDegrees || (pass > 1 && twist > previous))
             break;
         previous = twist;
@@ -131,7 +129,7 @@ void MoveTwistToParentBone(const Human& human, SkeletonPose& local, SkeletonPose
         const float4 delta = math::QuatMul(keep, math::QuatConj(global.m_X[childNode].q));
         local.m_X[boneNode].q = math::QuatNormalize(math::QuatMul(delta, local.m_X[boneNode].q));
         KeepBoneDirection(skeleton, old, local.m_X[boneNode].q, boneNode);
-        KeepChildRotation(skeleton, local, global, boneNode, childNode, keep);
+        limb_twist::KeepChildRotation(skeleton, local, global, boneNode, childNode, keep);
     }
 }
 

@@ -8,9 +8,9 @@
 
 namespace torvane
 {
+using math::float4;
 namespace look_at
 {
-using math::float4;
 
 const float4 kHeadDirection{0.0f, 1.0f, 0.0f, 0.0f}; // looks along -y
 const float4 kEyeDirection{-1.0f, 0.0f, 0.0f, 0.0f}; // looks along +x
@@ -55,8 +55,6 @@ float4 ClampTarget(const LookAtNodes& nodes, const float4& target, float clamp)
 }
 } // namespace look_at
 
-using namespace look_at;
-
 float4 LookAtRotation(const float4& bone, const float4& pivot, const float4& frame, const float4& direction,
                       const float4& target, float weight)
 {
@@ -86,21 +84,21 @@ void SolveLookAt(const Human& human, const HumanPose& pose, SkeletonPose& local,
     const float body = weight(pose.m_LookAtWeight.y);
     const float headWeight = weight(pose.m_LookAtWeight.z);
     const float eyes = weight(pose.m_LookAtWeight.w);
-    const LookAtNodes nodes{human, local, global};
+    const look_at::LookAtNodes nodes{human, local, global};
     const SInt32 head = nodes.Node(kHead), spine = nodes.Node(kSpine), chest = nodes.Node(kChest),
                  neck = nodes.Node(kNeck);
     if (head < 0 || spine < 0)
         return;
-    const float4 target = clamp > 0.0f ? ClampTarget(nodes, pose.m_LookAtPosition, clamp) : pose.m_LookAtPosition;
+    const float4 target = clamp > 0.0f ? look_at::ClampTarget(nodes, pose.m_LookAtPosition, clamp) : pose.m_LookAtPosition;
     if (body > 0.0f)
     {
-        nodes.Apply(spine, LookAtRotation(nodes.Position(spine), nodes.Position(head), nodes.Frame(head), kHeadDirection,
+        nodes.Apply(spine, LookAtRotation(nodes.Position(spine), nodes.Position(head), nodes.Frame(head), look_at::kHeadDirection,
                                           target, chest >= 0 ? body * 0.5f : body));
         if (chest >= 0)
         {
             nodes.ChainToGlobal(head, spine);
             nodes.Apply(chest, LookAtRotation(nodes.Position(chest), nodes.Position(head), nodes.Frame(head),
-                                              kHeadDirection, target, body));
+                                              look_at::kHeadDirection, target, body));
         }
     }
     if (headWeight > 0.0f)
@@ -108,11 +106,11 @@ void SolveLookAt(const Human& human, const HumanPose& pose, SkeletonPose& local,
         nodes.ChainToGlobal(head, spine);
         if (neck >= 0)
             nodes.Apply(neck, LookAtRotation(nodes.Position(neck), EyeCentre(human, global), nodes.Frame(head),
-                                             kHeadDirection, target, headWeight * 0.5f));
+                                             look_at::kHeadDirection, target, headWeight * 0.5f));
         for (int pass = 0; pass < 3; ++pass)
         {
             nodes.Apply(head, LookAtRotation(nodes.Position(head), EyeCentre(human, global), nodes.Frame(head),
-                                             kHeadDirection, target, headWeight * headWeight));
+                                             look_at::kHeadDirection, target, headWeight * headWeight));
             nodes.ChainToGlobal(head, head);
         }
     }
@@ -122,7 +120,7 @@ void SolveLookAt(const Human& human, const HumanPose& pose, SkeletonPose& local,
             {
                 nodes.ChainToGlobal(eye, spine);
                 nodes.Apply(eye, LookAtRotation(nodes.Position(eye), nodes.Position(eye), nodes.Frame(eye),
-                                                kEyeDirection, target, eyes));
+                                                look_at::kEyeDirection, target, eyes));
             }
 }
 } // namespace torvane

@@ -9,9 +9,9 @@
 
 namespace torvane
 {
+using math::float4;
 namespace muscle_space
 {
-using math::float4;
 
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
@@ -80,22 +80,20 @@ void SetBoneRotation(const Skeleton& skeleton, SkeletonPose& local, SInt32 node,
 }
 } // namespace muscle_space
 
-using namespace muscle_space;
-
 float4 AxesMusclesToRotation(const Axes& axes, const float4& muscles)
 {
     float4 angles;
     for (int i = 0; i < 3; ++i)
-        Lane(angles, i) =
-            WrapAngle(MuscleToAngle(Lane(muscles, i), Lane(axes.m_Limit.m_Min, i), Lane(axes.m_Limit.m_Max, i)));
+        muscle_space::Lane(angles, i) =
+            muscle_space::WrapAngle(muscle_space::MuscleToAngle(muscle_space::Lane(muscles, i), muscle_space::Lane(axes.m_Limit.m_Min, i), muscle_space::Lane(axes.m_Limit.m_Max, i)));
     float4 q;
     if (axes.m_Type == kAxesEuler)
-        q = EulerToQuat(angles);
+        q = muscle_space::EulerToQuat(angles);
     else
     {
         float t[3];
         for (int i = 0; i < 3; ++i)
-            t[i] = Lane(axes.m_Sgn, i) < 0.0f ? -HalfAngleTangent(Lane(angles, i)) : HalfAngleTangent(Lane(angles, i));
+            t[i] = muscle_space::Lane(axes.m_Sgn, i) < 0.0f ? -muscle_space::HalfAngleTangent(muscle_space::Lane(angles, i)) : muscle_space::HalfAngleTangent(muscle_space::Lane(angles, i));
         if (axes.m_Type == kAxesSwingTwist)
             q = float4{t[0], t[1] + t[0] * t[2], t[2] - t[0] * t[1], 1.0f};
         else if (axes.m_Type == kAxesTwistSwing)
@@ -113,10 +111,10 @@ float4 AxesRotationToMuscles(const Axes& axes, const float4& rotation)
         math::QuatNormalize(math::QuatMul(math::QuatMul(math::QuatConj(axes.m_PreQ), rotation), axes.m_PostQ));
     float4 angles;
     if (axes.m_Type == kAxesEuler)
-        angles = QuatToEuler(q);
+        angles = muscle_space::QuatToEuler(q);
     else
     {
-        const float w = SafeW(q.w);
+        const float w = muscle_space::SafeW(q.w);
         const float u[3] = {q.x / w, q.y / w, q.z / w};
         const float twist = 1.0f + u[0] * u[0];
         float t[3] = {u[0], u[1], u[2]};
@@ -131,11 +129,11 @@ float4 AxesRotationToMuscles(const Axes& axes, const float4& rotation)
             t[2] = (u[2] - u[0] * u[1]) / twist;
         }
         for (int i = 0; i < 3; ++i)
-            Lane(angles, i) = 2.0f * atanf(Lane(axes.m_Sgn, i) < 0.0f ? -t[i] : t[i]);
+            muscle_space::Lane(angles, i) = 2.0f * atanf(muscle_space::Lane(axes.m_Sgn, i) < 0.0f ? -t[i] : t[i]);
     }
     float4 muscles;
     for (int i = 0; i < 3; ++i)
-        Lane(muscles, i) = AngleToMuscle(Lane(angles, i), Lane(axes.m_Limit.m_Min, i), Lane(axes.m_Limit.m_Max, i));
+        muscle_space::Lane(muscles, i) = muscle_space::AngleToMuscle(muscle_space::Lane(angles, i), muscle_space::Lane(axes.m_Limit.m_Min, i), muscle_space::Lane(axes.m_Limit.m_Max, i));
     return muscles;
 }
 
@@ -162,7 +160,7 @@ float4 BoneRotationToMuscles(const Skeleton& skeleton, const SkeletonPose& local
     const float4& r = local.m_X[node].q;
     if (const Axes* axes = NodeAxes(skeleton, node))
         return AxesRotationToMuscles(*axes, r);
-    const float w = SafeW(r.w);
+    const float w = muscle_space::SafeW(r.w);
     return float4{r.x / w, r.y / w, r.z / w, 0.0f};
 }
 
@@ -196,9 +194,9 @@ void ApplyBodyMuscles(const Human& human, const HumanPose& pose, SkeletonPose& l
         for (int lane = 0; lane < 3; ++lane)
         {
             const int muscle = human::kBoneMuscle[bone][lane];
-            Lane(muscles, lane) = muscle < 0 ? 0.0f : pose.m_DoFArray[size_t(muscle)];
+            muscle_space::Lane(muscles, lane) = muscle < 0 ? 0.0f : pose.m_DoFArray[size_t(muscle)];
         }
-        SetBoneRotation(skeleton, local, human.m_HumanBoneIndex[bone], muscles);
+        muscle_space::SetBoneRotation(skeleton, local, human.m_HumanBoneIndex[bone], muscles);
     }
     if (human.m_HasLeftHand && !human.m_LeftHand.IsNull())
         ApplyFingerMuscles(*human.m_LeftHand, skeleton, pose.m_LeftHandPose, local);
@@ -215,7 +213,7 @@ void ApplyFingerMuscles(const Hand& hand, const Skeleton& skeleton, const HandPo
             const size_t first = human::kFingerMuscleCount * finger;
             const float spread = phalanx == 0 ? pose.m_DoFArray[first + 1] : 0.0f;
             const float stretch = pose.m_DoFArray[first + size_t(kStretchMuscle[phalanx])];
-            SetBoneRotation(skeleton, local, hand.m_HandBoneIndex[human::kFingerBoneCount * finger + phalanx],
+            muscle_space::SetBoneRotation(skeleton, local, hand.m_HandBoneIndex[human::kFingerBoneCount * finger + phalanx],
                             float4{0.0f, spread, stretch, 0.0f});
         }
 }

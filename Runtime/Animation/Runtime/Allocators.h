@@ -35,7 +35,8 @@ T* NewFilledArray(uint64_t count, const T& value, Allocator& allocator, uint64_t
 {
     if (count == 0)
         return nullptr;
-    T* elements = static_cast<T*>(allocator.Allocate(count * sizeof(T), alignment > alignof(T) ? alignment : alignof(T)));
+    const uint64_t alignTo = alignment > alignof(T) ? alignment : alignof(T);
+    T* elements = static_cast<T*>(allocator.Allocate(count * sizeof(T), alignTo));
     if (elements != nullptr)
         for (uint64_t i = 0; i < count; ++i)
             new (elements + i) T(value);

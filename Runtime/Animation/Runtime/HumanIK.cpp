@@ -76,7 +76,8 @@ void SolveLimb(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32 end
     {
         const float now = math::Length3(human_ik::Position(global, end) - human_ik::Position(global, upper));
         const float wanted = math::Length3(goal - human_ik::Position(global, upper));
-        auto cosine = [l1, l2](float d) { return std::clamp((l1 * l1 + l2 * l2 - d * d) / (2.0f * l1 * l2), -1.0f, 1.0f); };
+        auto cosine = [l1, l2](float d)
+        { return std::clamp((l1 * l1 + l2 * l2 - d * d) / (2.0f * l1 * l2), -1.0f, 1.0f); };
         const float half = 0.5f * (human_ik::PolyAcos(cosine(now)) - human_ik::PolyAcos(cosine(wanted)));
         const float sine = math::PolySin(half);
         const float4 bend{axis.x * sine, axis.y * sine, axis.z * sine, math::PolyCos(half)};
@@ -84,7 +85,8 @@ void SolveLimb(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32 end
         ChainGlobalToLocal(skeleton, global, local, middle, middle);
     }
     const float4 solvedMiddle = local.m_X[middle].q;
-    local.m_X[middle].q = math::QuatNormalize(oldMiddle + (human_ik::Align(solvedMiddle, oldMiddle) - oldMiddle) * weight);
+    local.m_X[middle].q =
+        math::QuatNormalize(oldMiddle + (human_ik::Align(solvedMiddle, oldMiddle) - oldMiddle) * weight);
 
     ChainLocalToGlobal(skeleton, local, global, end, middle);
     const float4 reach = human_ik::Position(global, end) - human_ik::Position(global, upper);
@@ -93,7 +95,8 @@ void SolveLimb(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32 end
     ChainGlobalToLocal(skeleton, global, local, upper, upper);
     const float4 solvedUpper = local.m_X[upper].q;
     const float rest = (1.0f - weight) * (1.0f - weight);
-    local.m_X[upper].q = math::QuatNormalize(solvedUpper + (human_ik::Align(oldUpper, solvedUpper) - solvedUpper) * (rest * rest));
+    local.m_X[upper].q =
+        math::QuatNormalize(solvedUpper + (human_ik::Align(oldUpper, solvedUpper) - solvedUpper) * (rest * rest));
 }
 
 void ApplyLimbHint(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32 end, const float4& hint,
@@ -103,7 +106,8 @@ void ApplyLimbHint(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32
     const float4 line = math::Normalize3(human_ik::Position(global, end) - top);
     if (math::Length3(line) == 0.0f)
         return;
-    auto offLine = [&line, &top](const float4& point) {
+    auto offLine = [&line, &top](const float4& point)
+    {
         const float4 v = math::Vector3(point - top);
         return v - line * math::Dot3(v, line);
     };
@@ -156,8 +160,8 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
             const float w = std::min(goal.m_WeightT, 1.0f);
             ChainLocalToGlobal(skeleton, local, global, end, hips);
             const float4 target = human_ik::Position(global, end) + (goal.m_X.t - human_ik::Position(global, end)) * w;
-            StretchLimb(skeleton, upper, middle, end, target, w * (i < 2 ? human.m_LegStretch : human.m_ArmStretch), local,
-                        global);
+            StretchLimb(skeleton, upper, middle, end, target, w * (i < 2 ? human.m_LegStretch : human.m_ArmStretch),
+                        local, global);
             ChainLocalToGlobal(skeleton, local, global, end, upper);
             SolveLimb(skeleton, upper, middle, end, goal.m_X.t, local, global, w);
         }

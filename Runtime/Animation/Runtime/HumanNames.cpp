@@ -91,6 +91,7 @@ const int kBoneMuscle[kHumanBoneCount][3] = {
     {-1, 15, 14}, // RightEye
     {-1, 17, 16}, // Jaw
 };
+const int kPhalanxStretchMuscle[kFingerBoneCount] = {0, 2, 3};
 const float kMirrorMuscleSign[18] = {1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
 const TranslationDoF kTranslationDoF[kTranslationDoFCount] = {
     {kSpine, kHips},          {kChest, kSpine},         {kNeck, kChest},          {kLeftUpperLeg, kHips},

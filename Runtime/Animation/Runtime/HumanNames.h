@@ -57,6 +57,11 @@ enum HumanBone
 // the bone's own axis, then y and z; -1 for a lane without a muscle (always
 // 0). Every muscle index occurs once.
 extern const int kBoneMuscle[kHumanBoneCount][3];
+// The finger muscle (index within a finger's four) of each phalanx's z
+// lane, and the spread muscle, which drives the proximal phalanx's y lane;
+// finger x lanes (twist) have no muscle.
+extern const int kPhalanxStretchMuscle[kFingerBoneCount];
+constexpr int kFingerSpreadMuscle = 1;
 // The signs that mirror body muscles 0-17 (spine, chest, neck, head, eyes,
 // jaw) left to right; the limb muscles mirror by exchanging sides.
 extern const float kMirrorMuscleSign[18];

@@ -27,7 +27,8 @@ void VisitPoseParts(HumanPose& out, const HumanPose& a, const HumanPose& b, Tran
 {
     transform(kHumanPoseMaskRootBit, out.m_RootX, a.m_RootX, b.m_RootX);
     for (size_t g = 0; g < size_t(kGoals); ++g)
-        transform(kHumanPoseMaskFirstGoalBit + int(g), out.m_GoalArray[g].m_X, a.m_GoalArray[g].m_X, b.m_GoalArray[g].m_X);
+        transform(kHumanPoseMaskFirstGoalBit + int(g), out.m_GoalArray[g].m_X, a.m_GoalArray[g].m_X,
+                  b.m_GoalArray[g].m_X);
     for (size_t j = 0; j < size_t(kBodyMuscles); ++j)
         muscle(kHumanPoseMaskFirstMuscleBit + int(j), out.m_DoFArray[j], a.m_DoFArray[j], b.m_DoFArray[j]);
     for (size_t j = 0; j < size_t(kFingerValues); ++j)
@@ -132,7 +133,8 @@ void ResetHumanPose(HumanPose& pose)
 void ClearHumanPose(HumanPose& pose)
 {
     VisitPoseParts(
-        pose, [](int, xform& x) { x = xform{float4{}, float4{}, kUnitScale}; }, [](int, float& value) { value = 0.0f; });
+        pose, [](int, xform& x) { x = xform{float4{}, float4{}, kUnitScale}; },
+        [](int, float& value) { value = 0.0f; });
 }
 
 void AccumulateHumanPose(HumanPose& sum, const HumanPose& pose, float weight)

@@ -27,25 +27,39 @@ float4 SegmentCentre(const BodyPositions& p, int bone)
 {
     switch (bone)
     {
-    case kHips: return (p(kLeftUpperLeg) + p(kRightUpperLeg) + p(kSpine)) * 0.33333334f;
-    case kLeftUpperLeg: return p.Mid(kLeftUpperLeg, kLeftLowerLeg);
-    case kRightUpperLeg: return p.Mid(kRightUpperLeg, kRightLowerLeg);
-    case kLeftLowerLeg: return p.Mid(kLeftLowerLeg, kLeftFoot);
-    case kRightLowerLeg: return p.Mid(kRightLowerLeg, kRightFoot);
+    case kHips:
+        return (p(kLeftUpperLeg) + p(kRightUpperLeg) + p(kSpine)) * 0.33333334f;
+    case kLeftUpperLeg:
+        return p.Mid(kLeftUpperLeg, kLeftLowerLeg);
+    case kRightUpperLeg:
+        return p.Mid(kRightUpperLeg, kRightLowerLeg);
+    case kLeftLowerLeg:
+        return p.Mid(kLeftLowerLeg, kLeftFoot);
+    case kRightLowerLeg:
+        return p.Mid(kRightLowerLeg, kRightFoot);
     case kSpine:
-        return p.Has(kChest) ? p.Mid(kSpine, kChest) : p(kSpine) * 0.1f + (p(kLeftUpperArm) + p(kRightUpperArm)) * 0.45f;
+        return p.Has(kChest) ? p.Mid(kSpine, kChest)
+                             : p(kSpine) * 0.1f + (p(kLeftUpperArm) + p(kRightUpperArm)) * 0.45f;
     case kChest:
         if (p.Has(kNeck) && p.Has(kLeftShoulder) && p.Has(kRightShoulder))
             return (p(kChest) + p(kNeck) + p(kLeftShoulder) + p(kRightShoulder)) * 0.25f;
         return (p(kChest) + p(kLeftUpperArm) + p(kRightUpperArm)) * 0.33333334f;
-    case kNeck: return p.Mid(kNeck, kHead);
-    case kLeftShoulder: return p.Mid(kLeftShoulder, kLeftUpperArm);
-    case kRightShoulder: return p.Mid(kRightShoulder, kRightUpperArm);
-    case kLeftUpperArm: return p.Mid(kLeftUpperArm, kLeftLowerArm);
-    case kRightUpperArm: return p.Mid(kRightUpperArm, kRightLowerArm);
-    case kLeftLowerArm: return p.Mid(kLeftLowerArm, kLeftHand);
-    case kRightLowerArm: return p.Mid(kRightLowerArm, kRightHand);
-    default: return p(bone);
+    case kNeck:
+        return p.Mid(kNeck, kHead);
+    case kLeftShoulder:
+        return p.Mid(kLeftShoulder, kLeftUpperArm);
+    case kRightShoulder:
+        return p.Mid(kRightShoulder, kRightUpperArm);
+    case kLeftUpperArm:
+        return p.Mid(kLeftUpperArm, kLeftLowerArm);
+    case kRightUpperArm:
+        return p.Mid(kRightUpperArm, kRightLowerArm);
+    case kLeftLowerArm:
+        return p.Mid(kLeftLowerArm, kLeftHand);
+    case kRightLowerArm:
+        return p.Mid(kRightLowerArm, kRightHand);
+    default:
+        return p(bone);
     }
 }
 
@@ -102,12 +116,13 @@ float4 BodyCenterOfMass(const Human& human, const SkeletonPose& global)
 float4 BodyRotation(const Human& human, const SkeletonPose& global)
 {
     const retargeting::BodyPositions p{human, global};
-    const float4 up = math::Normalize3(p.Mid(human::kLeftUpperArm, human::kRightUpperArm) - p.Mid(human::kLeftUpperLeg, human::kRightUpperLeg));
-    const float4 side =
-        math::Normalize3((p(human::kRightUpperLeg) - p(human::kLeftUpperLeg)) + (p(human::kRightUpperArm) - p(human::kLeftUpperArm)));
+    const float4 up = math::Normalize3(p.Mid(human::kLeftUpperArm, human::kRightUpperArm) -
+                                       p.Mid(human::kLeftUpperLeg, human::kRightUpperLeg));
+    const float4 side = math::Normalize3((p(human::kRightUpperLeg) - p(human::kLeftUpperLeg)) +
+                                         (p(human::kRightUpperArm) - p(human::kLeftUpperArm)));
     const float4 z = math::Cross(side, up);
     const float4 frame = math::Length3(z) >= math::kVectorEpsilon ? retargeting::MatrixToQuat(math::Cross(up, z), up, z)
-                                                                 : math::QuatIdentity();
+                                                                  : math::QuatIdentity();
     return math::QuatNormalize(math::QuatMul(frame, math::QuatConj(human.m_RootX.q)));
 }
 
@@ -150,8 +165,8 @@ void HumanPoseToSkeletonPose(const Human& human, const HumanPose& pose, const Hu
         xform goal = retargeting::ToAvatarSpace(avatarX, goals[i], scale);
         const SInt32 foot = i < 2 ? human.m_HumanBoneIndex[size_t(human::kGoalLimb[i].end)] : -1;
         if (const Axes* axes = foot >= 0 ? NodeAxes(skeleton, foot) : nullptr)
-            goal.t = math::Vector3(
-                goal.t - math::QuatMulVec(goal.q, float4{avatarX.s.x * goals[i].s.x * axes->m_Length, 0.0f, 0.0f, 0.0f}));
+            goal.t = math::Vector3(goal.t - math::QuatMulVec(goal.q, float4{avatarX.s.x * goals[i].s.x * axes->m_Length,
+                                                                            0.0f, 0.0f, 0.0f}));
         output.m_GoalArray[i].m_X = goal;
     }
 

@@ -58,7 +58,8 @@ void KeepBoneDirection(const Skeleton& skeleton, const float4& oldRotation, floa
     const Axes* axes = NodeAxes(skeleton, node);
     if (axes == nullptr)
         return;
-    const float4 arc = math::QuatArc(limb_twist::BoneDirection(*axes, rotation), limb_twist::BoneDirection(*axes, oldRotation));
+    const float4 arc =
+        math::QuatArc(limb_twist::BoneDirection(*axes, rotation), limb_twist::BoneDirection(*axes, oldRotation));
     rotation = math::QuatNormalize(math::QuatMul(arc, rotation));
 }
 
@@ -103,8 +104,8 @@ void MoveTwistToParentBone(const Human& human, SkeletonPose& local, SkeletonPose
     for (int pass = 0; pass < iterations; ++pass)
     {
         // The child's twist and swing in its axes space, read as swing x twist.
-        const float4 q = math::QuatNormalize(math::QuatMul(
-            math::QuatMul(math::QuatConj(childAxes.m_PreQ), local.m_X[childNode].q), childAxes.m_PostQ));
+        const float4 q = math::QuatNormalize(
+            math::QuatMul(math::QuatMul(math::QuatConj(childAxes.m_PreQ), local.m_X[childNode].q), childAxes.m_PostQ));
         const float w = q.w == 0.0f ? 0.000001f : q.w;
         const float u0 = q.x / w, u1 = q.y / w, u2 = q.z / w;
         const float twist = std::fabs(2.0f * atanf(u0) * limb_twist::kDegreesPerRadian);

@@ -30,7 +30,10 @@ struct LookAtNodes
         global.m_X[node].q = math::QuatNormalize(math::QuatMul(q, global.m_X[node].q));
         ChainGlobalToLocalRotation(*human.m_Skeleton, global, local, node, node);
     }
-    void ChainToGlobal(SInt32 node, SInt32 top) const { ChainLocalToGlobal(*human.m_Skeleton, local, global, node, top); }
+    void ChainToGlobal(SInt32 node, SInt32 top) const
+    {
+        ChainLocalToGlobal(*human.m_Skeleton, local, global, node, top);
+    }
 };
 
 // The target moved onto the cone of half angle (1 - clamp) x 90 degrees
@@ -89,11 +92,12 @@ void SolveLookAt(const Human& human, const HumanPose& pose, SkeletonPose& local,
                  neck = nodes.Node(kNeck);
     if (head < 0 || spine < 0)
         return;
-    const float4 target = clamp > 0.0f ? look_at::ClampTarget(nodes, pose.m_LookAtPosition, clamp) : pose.m_LookAtPosition;
+    const float4 target =
+        clamp > 0.0f ? look_at::ClampTarget(nodes, pose.m_LookAtPosition, clamp) : pose.m_LookAtPosition;
     if (body > 0.0f)
     {
-        nodes.Apply(spine, LookAtRotation(nodes.Position(spine), nodes.Position(head), nodes.Frame(head), look_at::kHeadDirection,
-                                          target, chest >= 0 ? body * 0.5f : body));
+        nodes.Apply(spine, LookAtRotation(nodes.Position(spine), nodes.Position(head), nodes.Frame(head),
+                                          look_at::kHeadDirection, target, chest >= 0 ? body * 0.5f : body));
         if (chest >= 0)
         {
             nodes.ChainToGlobal(head, spine);

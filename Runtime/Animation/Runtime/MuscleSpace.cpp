@@ -18,8 +18,14 @@ constexpr float kTwoPi = 6.28318531f;
 constexpr float kMaxHalfAngle = 1.5707954f; // just below pi / 2
 constexpr float kSmallW = 0.000001f;
 
-float Lane(const float4& v, int i) { return (&v.x)[i]; }
-float& Lane(float4& v, int i) { return (&v.x)[i]; }
+float Lane(const float4& v, int i)
+{
+    return (&v.x)[i];
+}
+float& Lane(float4& v, int i)
+{
+    return (&v.x)[i];
+}
 
 // A muscle value scaled by the lane's limit on its side; a limit of 0 on
 // that side removes the rotation, a limit of the wrong sign keeps the value.
@@ -71,7 +77,10 @@ float4 QuatToEuler(const float4& q)
                   std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)), 0.0f};
 }
 
-float SafeW(float w) { return w == 0.0f ? kSmallW : w; }
+float SafeW(float w)
+{
+    return w == 0.0f ? kSmallW : w;
+}
 
 void SetBoneRotation(const Skeleton& skeleton, SkeletonPose& local, SInt32 node, const float4& muscles)
 {
@@ -84,8 +93,9 @@ float4 AxesMusclesToRotation(const Axes& axes, const float4& muscles)
 {
     float4 angles;
     for (int i = 0; i < 3; ++i)
-        muscle_space::Lane(angles, i) =
-            muscle_space::WrapAngle(muscle_space::MuscleToAngle(muscle_space::Lane(muscles, i), muscle_space::Lane(axes.m_Limit.m_Min, i), muscle_space::Lane(axes.m_Limit.m_Max, i)));
+        muscle_space::Lane(angles, i) = muscle_space::WrapAngle(
+            muscle_space::MuscleToAngle(muscle_space::Lane(muscles, i), muscle_space::Lane(axes.m_Limit.m_Min, i),
+                                        muscle_space::Lane(axes.m_Limit.m_Max, i)));
     float4 q;
     if (axes.m_Type == kAxesEuler)
         q = muscle_space::EulerToQuat(angles);
@@ -93,7 +103,9 @@ float4 AxesMusclesToRotation(const Axes& axes, const float4& muscles)
     {
         float t[3];
         for (int i = 0; i < 3; ++i)
-            t[i] = muscle_space::Lane(axes.m_Sgn, i) < 0.0f ? -muscle_space::HalfAngleTangent(muscle_space::Lane(angles, i)) : muscle_space::HalfAngleTangent(muscle_space::Lane(angles, i));
+            t[i] = muscle_space::Lane(axes.m_Sgn, i) < 0.0f
+                       ? -muscle_space::HalfAngleTangent(muscle_space::Lane(angles, i))
+                       : muscle_space::HalfAngleTangent(muscle_space::Lane(angles, i));
         if (axes.m_Type == kAxesSwingTwist)
             q = float4{t[0], t[1] + t[0] * t[2], t[2] - t[0] * t[1], 1.0f};
         else if (axes.m_Type == kAxesTwistSwing)
@@ -133,7 +145,9 @@ float4 AxesRotationToMuscles(const Axes& axes, const float4& rotation)
     }
     float4 muscles;
     for (int i = 0; i < 3; ++i)
-        muscle_space::Lane(muscles, i) = muscle_space::AngleToMuscle(muscle_space::Lane(angles, i), muscle_space::Lane(axes.m_Limit.m_Min, i), muscle_space::Lane(axes.m_Limit.m_Max, i));
+        muscle_space::Lane(muscles, i) =
+            muscle_space::AngleToMuscle(muscle_space::Lane(angles, i), muscle_space::Lane(axes.m_Limit.m_Min, i),
+                                        muscle_space::Lane(axes.m_Limit.m_Max, i));
     return muscles;
 }
 
@@ -167,7 +181,8 @@ float4 BoneRotationToMuscles(const Skeleton& skeleton, const SkeletonPose& local
 void FoldMissingBoneMuscles(const Human& human, HumanPose& pose)
 {
     auto missing = [&human](int bone) { return human.m_HumanBoneIndex[size_t(bone)] < 0; };
-    auto fold = [&pose](int from, int to, float share) {
+    auto fold = [&pose](int from, int to, float share)
+    {
         pose.m_DoFArray[size_t(to)] += share * pose.m_DoFArray[size_t(from)];
         pose.m_DoFArray[size_t(from)] = 0.0f;
     };
@@ -206,15 +221,15 @@ void ApplyBodyMuscles(const Human& human, const HumanPose& pose, SkeletonPose& l
 
 void ApplyFingerMuscles(const Hand& hand, const Skeleton& skeleton, const HandPose& pose, SkeletonPose& local)
 {
-    constexpr int kStretchMuscle[human::kFingerBoneCount] = {0, 2, 3};
     for (size_t finger = 0; finger < human::kFingerCount; ++finger)
         for (size_t phalanx = 0; phalanx < human::kFingerBoneCount; ++phalanx)
         {
             const size_t first = human::kFingerMuscleCount * finger;
-            const float spread = phalanx == 0 ? pose.m_DoFArray[first + 1] : 0.0f;
-            const float stretch = pose.m_DoFArray[first + size_t(kStretchMuscle[phalanx])];
-            muscle_space::SetBoneRotation(skeleton, local, hand.m_HandBoneIndex[human::kFingerBoneCount * finger + phalanx],
-                            float4{0.0f, spread, stretch, 0.0f});
+            const float spread = phalanx == 0 ? pose.m_DoFArray[first + human::kFingerSpreadMuscle] : 0.0f;
+            const float stretch = pose.m_DoFArray[first + size_t(human::kPhalanxStretchMuscle[phalanx])];
+            muscle_space::SetBoneRotation(skeleton, local,
+                                          hand.m_HandBoneIndex[human::kFingerBoneCount * finger + phalanx],
+                                          float4{0.0f, spread, stretch, 0.0f});
         }
 }
 

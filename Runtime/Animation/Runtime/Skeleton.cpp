@@ -90,7 +90,8 @@ void SkeletonPoseLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& loc
     }
 }
 
-void ChainLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node, SInt32 top)
+void ChainLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node,
+                        SInt32 top)
 {
     const SInt32 parent = skeleton.m_Node[node].m_ParentId;
     if (node != top && parent >= 0)
@@ -108,7 +109,8 @@ void ChainLocalToGlobalRotation(const Skeleton& skeleton, const SkeletonPose& lo
         parent < 0 ? local.m_X[node].q : math::QuatNormalize(math::QuatMul(global.m_X[parent].q, local.m_X[node].q));
 }
 
-void ChainGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 node, SInt32 top)
+void ChainGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 node,
+                        SInt32 top)
 {
     for (SInt32 n = node; n >= 0; n = skeleton.m_Node[n].m_ParentId)
     {
@@ -125,8 +127,9 @@ void ChainGlobalToLocalRotation(const Skeleton& skeleton, const SkeletonPose& gl
     for (SInt32 n = node; n >= 0; n = skeleton.m_Node[n].m_ParentId)
     {
         const SInt32 parent = skeleton.m_Node[n].m_ParentId;
-        local.m_X[n].q = parent < 0 ? global.m_X[n].q
-                                    : math::QuatNormalize(math::QuatMul(math::QuatConj(global.m_X[parent].q), global.m_X[n].q));
+        const math::float4& rotation = global.m_X[n].q;
+        local.m_X[n].q =
+            parent < 0 ? rotation : math::QuatNormalize(math::QuatMul(math::QuatConj(global.m_X[parent].q), rotation));
         if (n == top)
             break;
     }

@@ -128,13 +128,15 @@ void ScatterSkeletonPose(const SkeletonPose& source, SkeletonPose& destination, 
 void SkeletonPoseLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global);
 // The chain from `top` (an ancestor of `node`, or `node` itself) down to
 // `node`, each from its parent's current global transform.
-void ChainLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node, SInt32 top);
+void ChainLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node,
+                        SInt32 top);
 // The same for the rotations only.
 void ChainLocalToGlobalRotation(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node,
                                 SInt32 top);
 // The chain from `node` up to `top`, both included, each local transform
 // from its own and its parent's global transform.
-void ChainGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 node, SInt32 top);
+void ChainGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 node,
+                        SInt32 top);
 // The same for the rotations only.
 void ChainGlobalToLocalRotation(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 node,
                                 SInt32 top);

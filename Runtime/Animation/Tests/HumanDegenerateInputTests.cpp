@@ -47,27 +47,33 @@ TEST(HumanDegenerateInputTest, DegenerateBodiesAndGoalsGiveFinitePoses)
     auto defaults = [](Humanoid& h) -> SkeletonPose& { return *h.human->m_SkeletonPose; };
     const Case cases[] = {
         {"all bones at one point",
-         [&](Humanoid& h, HumanPose&) {
+         [&](Humanoid& h, HumanPose&)
+         {
              for (math::xform& x : defaults(h).m_X)
                  x.t = float4{};
          }},
-        {"massless body", [](Humanoid& h, HumanPose&) {
-             std::fill(h.human->m_HumanBoneMass.begin(), h.human->m_HumanBoneMass.end(), 0.0f);
-         }},
+        {"massless body", [](Humanoid& h, HumanPose&)
+         { std::fill(h.human->m_HumanBoneMass.begin(), h.human->m_HumanBoneMass.end(), 0.0f); }},
         {"straight limbs", [](Humanoid&, HumanPose& pose) { pose.m_DoFArray[39] = 0.0f; }},
         {"goals at the upper joints",
-         [](Humanoid& h, HumanPose& pose) {
+         [](Humanoid& h, HumanPose& pose)
+         {
              for (size_t g = 0; g < 4; ++g)
                  pose.m_GoalArray[g].m_X.t = h.Position(human::kGoalLimb[g].upper);
          }},
-        {"a zero-length forearm", [&](Humanoid& h, HumanPose&) { defaults(h).m_X[h.Node(human::kLeftLowerArm)].t = float4{}; }},
-        {"hips of scale 0", [&](Humanoid& h, HumanPose&) { defaults(h).m_X[h.Node(human::kHips)].s = float4{0, 0, 0, 1}; }},
+        {"a zero-length forearm",
+         [&](Humanoid& h, HumanPose&) { defaults(h).m_X[h.Node(human::kLeftLowerArm)].t = float4{}; }},
+        {"hips of scale 0",
+         [&](Humanoid& h, HumanPose&) {
+             defaults(h).m_X[h.Node(human::kHips)].s = float4{0, 0, 0, 1};
+         }},
         {"a look-at target opposite the gaze",
          [](Humanoid& h, HumanPose& pose) {
              pose.m_LookAtPosition = EyeCentre(*h.human, *h.global) + float4{0, 1, 0, 0};
          }},
         {"shoulders level with the hips",
-         [&](Humanoid& h, HumanPose&) {
+         [&](Humanoid& h, HumanPose&)
+         {
              for (int bone : {human::kLeftUpperArm, human::kRightUpperArm, human::kLeftShoulder, human::kRightShoulder})
                  defaults(h).m_X[h.Node(bone)].t.y = 0;
              defaults(h).m_X[h.Node(human::kSpine)].t = float4{};

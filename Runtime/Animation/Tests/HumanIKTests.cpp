@@ -23,7 +23,8 @@ struct BentHumanoid : Humanoid
     BentHumanoid()
     {
         for (int bone : {human::kLeftLowerArm, human::kRightLowerArm, human::kLeftLowerLeg, human::kRightLowerLeg})
-            MusclesToBoneRotation(Skeleton(), *local, float4{0, 0, bone < human::kLeftLowerArm ? -0.5f : 0.5f, 0}, Node(bone));
+            MusclesToBoneRotation(Skeleton(), *local, float4{0, 0, bone < human::kLeftLowerArm ? -0.5f : 0.5f, 0},
+                                  Node(bone));
         UpdateGlobal();
     }
     void Solve(const HumanPose& pose)
@@ -49,7 +50,8 @@ TEST(HumanIKTest, AFullWeightPutsTheEndOnAReachableGoal)
         int goal, end;
         float4 offset;
     };
-    for (const Case& c : {Case{2, human::kLeftHand, {0.1f, -0.15f, 0.1f, 0}}, Case{1, human::kRightFoot, {0.05f, 0.1f, 0.15f, 0}}})
+    for (const Case& c :
+         {Case{2, human::kLeftHand, {0.1f, -0.15f, 0.1f, 0}}, Case{1, human::kRightFoot, {0.05f, 0.1f, 0.15f, 0}}})
     {
         SCOPED_TRACE(human::kHumanBoneNames[c.end]);
         BentHumanoid h;
@@ -97,7 +99,8 @@ TEST(HumanIKTest, HalfAWeightMovesTheMiddleHalfwayAndTheUpperMostOfTheWay)
         math::QuatNormalize(math::QuatMul(math::QuatConj(parent), math::QuatMul(arc, h.global->m_X[upper].q)));
     // (1 - 0.5)^4 = 0.0625 of the old rotation stays.
     ExpectSameRotation(blendedUpper,
-                       math::QuatNormalize(newUpper + (math::QuatAlign(oldUpper, newUpper) - newUpper) * 0.0625f), 1e-5f);
+                       math::QuatNormalize(newUpper + (math::QuatAlign(oldUpper, newUpper) - newUpper) * 0.0625f),
+                       1e-5f);
 }
 
 TEST(HumanIKTest, AGoalBeyondReachStretchesTheLowerSegments)
@@ -133,7 +136,8 @@ TEST(HumanIKTest, AHintTurnsTheBendByHowFarTheLimbIsBent)
         float bendFraction; // the middle joint's offset from the line, in limb lengths
         float turn;         // radians the bend turns towards a hint at 90 degrees
     };
-    for (const Case& c : {Case{0.04f, 0.0f}, Case{0.075f, 2.0f * std::atan(0.5f)}, Case{0.15f, kPi / 2}, Case{0.0f, 0.0f}})
+    for (const Case& c :
+         {Case{0.04f, 0.0f}, Case{0.075f, 2.0f * std::atan(0.5f)}, Case{0.15f, kPi / 2}, Case{0.0f, 0.0f}})
     {
         SCOPED_TRACE(c.bendFraction);
         memory::ChainedAllocator allocator;

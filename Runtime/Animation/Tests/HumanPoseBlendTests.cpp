@@ -31,7 +31,8 @@ HumanPose SamplePose(float seed)
     pose.m_RootX = Transform(seed, 2 * seed, -seed, AxisAngle({1, 2, 3, 0}, seed));
     for (size_t g = 0; g < 4; ++g)
     {
-        pose.m_GoalArray[g].m_X = Transform(float(g) + seed, seed, 1, AxisAngle({0, 1, float(g), 0}, seed + 0.1f * float(g)));
+        pose.m_GoalArray[g].m_X =
+            Transform(float(g) + seed, seed, 1, AxisAngle({0, 1, float(g), 0}, seed + 0.1f * float(g)));
         pose.m_GoalArray[g].m_WeightT = 0.25f * float(g);
     }
     for (size_t m = 0; m < 52; ++m)
@@ -48,7 +49,8 @@ HumanPose SamplePose(float seed)
 
 void ExpectSamePose(const HumanPose& actual, const HumanPose& expected)
 {
-    auto transform = [](const xform& a, const xform& b) {
+    auto transform = [](const xform& a, const xform& b)
+    {
         ExpectNear3(a.t, b.t, 1e-5f);
         ExpectSameRotation(a.q, b.q);
     };

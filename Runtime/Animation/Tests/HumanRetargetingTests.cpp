@@ -92,8 +92,9 @@ TEST(HumanRetargetingTest, WithoutChestTheSpineSegmentLeansOnTheUpperArms)
     Human& human = *humanoid.human;
     std::fill(human.m_HumanBoneMass.begin(), human.m_HumanBoneMass.end(), 0.0f);
     human.m_HumanBoneMass[human::kSpine] = 1.0f;
-    const float4 expected = humanoid.Position(human::kSpine) * 0.1f +
-                            (humanoid.Position(human::kLeftUpperArm) + humanoid.Position(human::kRightUpperArm)) * 0.45f;
+    const float4 expected =
+        humanoid.Position(human::kSpine) * 0.1f +
+        (humanoid.Position(human::kLeftUpperArm) + humanoid.Position(human::kRightUpperArm)) * 0.45f;
     ExpectNear3(BodyCenterOfMass(human, *humanoid.global), expected);
 }
 
@@ -107,7 +108,8 @@ TEST(HumanRetargetingTest, TranslationsApplyOnlyWhenTheAvatarHasThem)
         pose.m_TDoFArray[0] = {0.1f, 0, 0, 0}; // Spine in the Hips' frame
         r.Run(pose);
         const SInt32 spine = r.humanoid.Node(human::kSpine);
-        const float4 expected = r.humanoid.human->m_SkeletonPose->m_X[spine].t + float4{hasTranslations ? 0.1f : 0.0f, 0, 0, 0};
+        const float4 expected =
+            r.humanoid.human->m_SkeletonPose->m_X[spine].t + float4{hasTranslations ? 0.1f : 0.0f, 0, 0, 0};
         ExpectNear3(r.humanoid.local->m_X[spine].t, expected);
     }
 }

@@ -81,8 +81,8 @@ TEST(LookAtTest, TheHeadWeightTurnsTheNeckByHalfAndTheHeadByItsSquare)
     Humanoid h;
     const float4 target = TargetFor(h);
     const math::xform neck = h.global->m_X[h.Node(human::kNeck)];
-    const float4 expectedNeck = LookAtRotation(neck.t, EyeCentre(*h.human, *h.global), Frame(h, human::kHead), kHeadLook,
-                                               target, 0.25f);
+    const float4 expectedNeck =
+        LookAtRotation(neck.t, EyeCentre(*h.human, *h.global), Frame(h, human::kHead), kHeadLook, target, 0.25f);
     // The first head pass turns by 0.25 from the head's transform before the neck turned.
     const math::xform head = h.global->m_X[h.Node(human::kHead)];
     const float4 firstPass =

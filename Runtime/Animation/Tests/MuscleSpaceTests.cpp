@@ -44,9 +44,8 @@ TEST(MuscleSpaceTest, AMuscleValueTurnsItsLaneByItsLimit)
     {
         float value, min, max, angle;
     };
-    for (const Case& c : {Case{1, -1, 1.2f, 1.2f}, Case{-1, -0.5f, 1, -0.5f}, Case{-1, 0, 1, 0},
-                          Case{0.5f, -1, 0, 0}, Case{4, -1, 1, 4 - kTwoPi}, Case{-4, -1, 1, kTwoPi - 4},
-                          Case{0.5f, -1, -2, 0.5f}})
+    for (const Case& c : {Case{1, -1, 1.2f, 1.2f}, Case{-1, -0.5f, 1, -0.5f}, Case{-1, 0, 1, 0}, Case{0.5f, -1, 0, 0},
+                          Case{4, -1, 1, 4 - kTwoPi}, Case{-4, -1, 1, kTwoPi - 4}, Case{0.5f, -1, -2, 0.5f}})
     {
         SCOPED_TRACE(testing::Message() << c.value << " in [" << c.min << ", " << c.max << "]");
         const Axes axes = ZAxes(c.min, c.max);
@@ -115,11 +114,23 @@ TEST(MuscleSpaceTest, MissingBonesFoldTheirMusclesOntoTheirNeighbours)
     auto start = [](int m) { return float(m + 1) / 100.0f; };
     const Case cases[] = {
         {{.chest = false, .neck = false},
-         {{6, 0}, {7, 0}, {8, 0}, {9, start(9) + start(6)}, {11, start(11) + start(8)}, {3, 0}, {5, 0},
-          {0, start(0) + start(3)}, {2, start(2) + start(5)}, {34, start(34)}}},
+         {{6, 0},
+          {7, 0},
+          {8, 0},
+          {9, start(9) + start(6)},
+          {11, start(11) + start(8)},
+          {3, 0},
+          {5, 0},
+          {0, start(0) + start(3)},
+          {2, start(2) + start(5)},
+          {34, start(34)}}},
         {{.leftShoulder = false},
-         {{34, 0}, {35, 0}, {36, start(36) + 0.15f * start(34)}, {37, start(37) + 0.28125f * start(35)},
-          {43, start(43)}, {6, start(6)}}},
+         {{34, 0},
+          {35, 0},
+          {36, start(36) + 0.15f * start(34)},
+          {37, start(37) + 0.28125f * start(35)},
+          {43, start(43)},
+          {6, start(6)}}},
     };
     for (const Case& c : cases)
     {
@@ -138,7 +149,7 @@ TEST(MuscleSpaceTest, BodyMusclesSetTheirBonesAndFingersHaveNoTwist)
     Humanoid humanoid({.hands = true});
     const Human& human = *humanoid.human;
     HumanPose pose;
-    pose.m_DoFArray[36] = 0.5f; // "Left Arm Down-Up": the z lane of LeftUpperArm
+    pose.m_DoFArray[36] = 0.5f;   // "Left Arm Down-Up": the z lane of LeftUpperArm
     pose.m_DoFArray[21] = -0.25f; // "Left Lower Leg Stretch"
     for (float& value : pose.m_LeftHandPose.m_DoFArray)
         value = 0.5f;
@@ -157,7 +168,8 @@ TEST(MuscleSpaceTest, BodyMusclesSetTheirBonesAndFingersHaveNoTwist)
         EXPECT_NEAR(muscles.y, phalanx == 0 ? 0.5f : 0.0f, kAngleTolerance) << "spread moves the proximal only";
         EXPECT_NEAR(muscles.z, 0.5f, kAngleTolerance);
         // The right hand's fingers stay as they were.
-        ExpectSameRotation(humanoid.local->m_X[human.m_RightHand->m_HandBoneIndex[3 + phalanx]].q, math::QuatIdentity());
+        ExpectSameRotation(humanoid.local->m_X[human.m_RightHand->m_HandBoneIndex[3 + phalanx]].q,
+                           math::QuatIdentity());
     }
 }
 } // namespace muscle_space_tests

@@ -17,8 +17,8 @@ using enum human::HumanBone;
 
 struct BoneSpec
 {
-    int bone;       // human bone, or -1 for a finger node
-    int parentBone; // the parent's human bone (-1: the root node)
+    int bone;              // human bone, or -1 for a finger node
+    int parentBone;        // the parent's human bone (-1: the root node)
     math::float4 position; // global T-pose position
 };
 
@@ -53,10 +53,12 @@ std::vector<BoneSpec> BodySpecs(const HumanoidOptions& options)
         {kRightEye, kHead, {0.03f, 1.7f, 0.08f, 0.0f}},
         {kJaw, kHead, {0.0f, 1.6f, 0.05f, 0.0f}},
     };
-    std::erase_if(specs, [&](const BoneSpec& spec) {
-        return (spec.bone == kChest && !options.chest) || (spec.bone == kNeck && !options.neck) ||
-               (spec.bone == kLeftShoulder && !options.leftShoulder);
-    });
+    std::erase_if(specs,
+                  [&](const BoneSpec& spec)
+                  {
+                      return (spec.bone == kChest && !options.chest) || (spec.bone == kNeck && !options.neck) ||
+                             (spec.bone == kLeftShoulder && !options.leftShoulder);
+                  });
     return specs;
 }
 
@@ -84,7 +86,8 @@ Human* BuildHumanoid(const HumanoidOptions& options, memory::Allocator& allocato
     if (pose == nullptr || hands[0] == nullptr || hands[1] == nullptr)
         return nullptr;
     std::vector<math::float4> globals(nodeCount);
-    auto addNode = [&](UInt32 node, SInt32 parent, const math::float4& position, float length) {
+    auto addNode = [&](UInt32 node, SInt32 parent, const math::float4& position, float length)
+    {
         skeleton->m_Node[node] = Node{parent, SInt32(node - 1)};
         skeleton->m_ID[node] = CRC32OfText(("node" + std::to_string(node)).c_str());
         skeleton->m_AxesArray[node - 1] = BoneAxes(length);
@@ -107,9 +110,9 @@ Human* BuildHumanoid(const HumanoidOptions& options, memory::Allocator& allocato
                 for (size_t phalanx = 0; phalanx < human::kFingerBoneCount; ++phalanx)
                 {
                     const SInt32 parent = phalanx == 0 ? wrist : SInt32(next - 1);
-                    const math::float4 position = globals[size_t(wrist)] +
-                                                  math::float4{outward * 0.03f * float(phalanx + 2), 0.0f,
-                                                               0.02f * (float(finger) - 2.0f), 0.0f};
+                    const math::float4 position =
+                        globals[size_t(wrist)] +
+                        math::float4{outward * 0.03f * float(phalanx + 2), 0.0f, 0.02f * (float(finger) - 2.0f), 0.0f};
                     hands[side]->m_HandBoneIndex[human::kFingerBoneCount * finger + phalanx] = SInt32(next);
                     addNode(next++, parent, position, 0.03f);
                 }

@@ -90,49 +90,65 @@ void SkeletonPoseLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& loc
     }
 }
 
-void ChainLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node,
-                        SInt32 top)
+namespace skeleton_chain
+{
+// visit(n, parent of n) for the chain from `top` down to `node`.
+template<class Visit>
+void Downward(const Skeleton& skeleton, SInt32 node, SInt32 top, Visit visit)
 {
     const SInt32 parent = skeleton.m_Node[node].m_ParentId;
     if (node != top && parent >= 0)
-        ChainLocalToGlobal(skeleton, local, global, parent, top);
-    global.m_X[node] = parent < 0 ? local.m_X[node] : math::XformMul(global.m_X[parent], local.m_X[node]);
+        Downward(skeleton, parent, top, visit);
+    visit(node, parent);
+}
+
+// visit(n, parent of n) for the chain from `node` up to `top`.
+template<class Visit>
+void Upward(const Skeleton& skeleton, SInt32 node, SInt32 top, Visit visit)
+{
+    for (SInt32 n = node; n >= 0; n = skeleton.m_Node[n].m_ParentId)
+    {
+        visit(n, skeleton.m_Node[n].m_ParentId);
+        if (n == top)
+            break;
+    }
+}
+} // namespace skeleton_chain
+
+void ChainLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node,
+                        SInt32 top)
+{
+    skeleton_chain::Downward(skeleton, node, top, [&](SInt32 n, SInt32 parent) {
+        global.m_X[n] = parent < 0 ? local.m_X[n] : math::XformMul(global.m_X[parent], local.m_X[n]);
+    });
 }
 
 void ChainLocalToGlobalRotation(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node,
                                 SInt32 top)
 {
-    const SInt32 parent = skeleton.m_Node[node].m_ParentId;
-    if (node != top && parent >= 0)
-        ChainLocalToGlobalRotation(skeleton, local, global, parent, top);
-    global.m_X[node].q =
-        parent < 0 ? local.m_X[node].q : math::QuatNormalize(math::QuatMul(global.m_X[parent].q, local.m_X[node].q));
+    skeleton_chain::Downward(skeleton, node, top, [&](SInt32 n, SInt32 parent) {
+        const math::float4& rotation = local.m_X[n].q;
+        global.m_X[n].q =
+            parent < 0 ? rotation : math::QuatNormalize(math::QuatMul(global.m_X[parent].q, rotation));
+    });
 }
 
 void ChainGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 node,
                         SInt32 top)
 {
-    for (SInt32 n = node; n >= 0; n = skeleton.m_Node[n].m_ParentId)
-    {
-        const SInt32 parent = skeleton.m_Node[n].m_ParentId;
+    skeleton_chain::Upward(skeleton, node, top, [&](SInt32 n, SInt32 parent) {
         local.m_X[n] = parent < 0 ? global.m_X[n] : math::XformInvMul(global.m_X[parent], global.m_X[n]);
-        if (n == top)
-            break;
-    }
+    });
 }
 
 void ChainGlobalToLocalRotation(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 node,
                                 SInt32 top)
 {
-    for (SInt32 n = node; n >= 0; n = skeleton.m_Node[n].m_ParentId)
-    {
-        const SInt32 parent = skeleton.m_Node[n].m_ParentId;
+    skeleton_chain::Upward(skeleton, node, top, [&](SInt32 n, SInt32 parent) {
         const math::float4& rotation = global.m_X[n].q;
         local.m_X[n].q =
             parent < 0 ? rotation : math::QuatNormalize(math::QuatMul(math::QuatConj(global.m_X[parent].q), rotation));
-        if (n == top)
-            break;
-    }
+    });
 }
 
 Axes* CreateAxesArray(UInt32 count, memory::Allocator& allocator, UInt32 alignment)

@@ -12,9 +12,9 @@
 namespace torvane
 {
 using math::float4;
+
 namespace human_ik
 {
-
 constexpr float kHintBendFraction = 0.05f;
 
 // acos as 1.5707964 - S(x), S the odd polynomial in sqrt(1 - |x|).
@@ -23,11 +23,6 @@ float PolyAcos(float x)
     const float a = std::fabs(x);
     const float s = 1.57046f - std::sqrt(1.0f - a) * (1.57046f - 0.202755f * a + 0.0472596f * x * x);
     return 1.5707964f - (x < 0.0f ? -s : s);
-}
-
-float4 Align(const float4& q, const float4& reference)
-{
-    return math::QuatAlign(q, reference);
 }
 
 const float4& Position(const SkeletonPose& global, SInt32 node)
@@ -86,7 +81,7 @@ void SolveLimb(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32 end
     }
     const float4 solvedMiddle = local.m_X[middle].q;
     local.m_X[middle].q =
-        math::QuatNormalize(oldMiddle + (human_ik::Align(solvedMiddle, oldMiddle) - oldMiddle) * weight);
+        math::QuatNormalize(oldMiddle + (math::QuatAlign(solvedMiddle, oldMiddle) - oldMiddle) * weight);
 
     ChainLocalToGlobal(skeleton, local, global, end, middle);
     const float4 reach = human_ik::Position(global, end) - human_ik::Position(global, upper);
@@ -96,7 +91,7 @@ void SolveLimb(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32 end
     const float4 solvedUpper = local.m_X[upper].q;
     const float rest = (1.0f - weight) * (1.0f - weight);
     local.m_X[upper].q =
-        math::QuatNormalize(solvedUpper + (human_ik::Align(oldUpper, solvedUpper) - solvedUpper) * (rest * rest));
+        math::QuatNormalize(solvedUpper + (math::QuatAlign(oldUpper, solvedUpper) - solvedUpper) * (rest * rest));
 }
 
 void ApplyLimbHint(const Skeleton& skeleton, SInt32 upper, SInt32 middle, SInt32 end, const float4& hint,
@@ -180,7 +175,7 @@ void SolveHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& local
             continue;
         ChainLocalToGlobal(skeleton, local, global, end, hips);
         const float4 current = ToAxesFrame(human, end, global.m_X[end].q);
-        const float4 wanted = human_ik::Align(goal.m_X.q, current);
+        const float4 wanted = math::QuatAlign(goal.m_X.q, current);
         const float4 q = math::QuatNormalize(current + (wanted - current) * std::min(goal.m_WeightR, 1.0f));
         ApplyGoalRotation(human, FromAxesFrame(human, end, q), int(i), local, global);
     }

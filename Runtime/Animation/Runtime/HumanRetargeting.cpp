@@ -9,6 +9,7 @@ namespace torvane
 {
 using math::float4;
 using math::xform;
+
 namespace retargeting
 {
 using enum human::HumanBone;

@@ -9,9 +9,9 @@
 namespace torvane
 {
 using math::float4;
+
 namespace limb_twist
 {
-
 constexpr float kDegreesPerRadian = 57.29578f;
 
 // The x axis of normalize(q x PostQ).
@@ -22,14 +22,15 @@ float4 BoneDirection(const Axes& axes, const float4& rotation)
                   0.0f};
 }
 
-// The bone and child nodes when both exist and both have axes.
-bool LimbNodes(const Human& human, int bone, int child, SInt32& boneNode, SInt32& childNode)
+// The bone and child nodes when both exist, the bone has axes and, when
+// asked, the child too.
+bool LimbNodes(const Human& human, int bone, int child, bool childAxes, SInt32& boneNode, SInt32& childNode)
 {
     boneNode = human.m_HumanBoneIndex[size_t(bone)];
     childNode = human.m_HumanBoneIndex[size_t(child)];
     const Skeleton& skeleton = *human.m_Skeleton;
     return boneNode >= 0 && childNode >= 0 && NodeAxes(skeleton, boneNode) != nullptr &&
-           NodeAxes(skeleton, childNode) != nullptr;
+           (!childAxes || NodeAxes(skeleton, childNode) != nullptr);
 }
 
 // Global rotations relative to the bone's parent: the parent at identity,
@@ -66,7 +67,7 @@ void KeepBoneDirection(const Skeleton& skeleton, const float4& oldRotation, floa
 void RestrictBoneRotation(const Human& human, SkeletonPose& local, SkeletonPose& global, int bone, int child)
 {
     SInt32 boneNode, childNode;
-    if (!limb_twist::LimbNodes(human, bone, child, boneNode, childNode))
+    if (!limb_twist::LimbNodes(human, bone, child, false, boneNode, childNode))
         return;
     const Skeleton& skeleton = *human.m_Skeleton;
     limb_twist::RotationsBelowParent(skeleton, local, global, boneNode, childNode);
@@ -92,7 +93,7 @@ void MoveTwistToParentBone(const Human& human, SkeletonPose& local, SkeletonPose
                            int iterations, float toleranceDegrees)
 {
     SInt32 boneNode, childNode;
-    if (!limb_twist::LimbNodes(human, bone, child, boneNode, childNode))
+    if (!limb_twist::LimbNodes(human, bone, child, true, boneNode, childNode))
         return;
     const Skeleton& skeleton = *human.m_Skeleton;
     const Axes& boneAxes = *NodeAxes(skeleton, boneNode);

@@ -9,9 +9,9 @@
 namespace torvane
 {
 using math::float4;
+
 namespace look_at
 {
-
 const float4 kHeadDirection{0.0f, 1.0f, 0.0f, 0.0f}; // looks along -y
 const float4 kEyeDirection{-1.0f, 0.0f, 0.0f, 0.0f}; // looks along +x
 

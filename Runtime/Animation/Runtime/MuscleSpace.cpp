@@ -10,9 +10,9 @@
 namespace torvane
 {
 using math::float4;
+
 namespace muscle_space
 {
-
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kMaxHalfAngle = 1.5707954f; // just below pi / 2

@@ -2,6 +2,7 @@
 // the local and global conversions of whole poses and chains.
 #include <gtest/gtest.h>
 
+#include "Runtime/Animation/Runtime/Human.h"
 #include "Runtime/Animation/Runtime/Skeleton.h"
 #include "Runtime/Animation/Tests/HumanoidTestSupport.h"
 
@@ -45,6 +46,14 @@ TEST(SkeletonTest, CreationGivesTheDefaultRecords)
     EXPECT_EQ(axes.m_Limit.m_Min, (float4{1, 1, 1, 1}));
     EXPECT_EQ(axes.m_Limit.m_Max, (float4{-1, -1, -1, -1}));
     EXPECT_EQ(CreateAxesArray(0, allocator, 16), nullptr);
+    const Handle* handles = CreateHandleArray(2, allocator, 16);
+    EXPECT_EQ(handles[1].m_ParentHumanIndex, 0xFFFFFFFFu);
+    EXPECT_EQ(handles[1].m_X, math::xform());
+    EXPECT_EQ(CreateColliderArray(1, allocator, 16)->m_Type, 1u);
+    Hand hand;
+    hand.m_HandBoneIndex[4] = 7;
+    InitHand(hand);
+    EXPECT_EQ(hand.m_HandBoneIndex[4], -1);
     Skeleton* empty = CreateSkeleton(0, 0, allocator);
     EXPECT_EQ(CreateSkeletonPose(*empty, allocator)->m_X.data(), nullptr);
 }

@@ -59,7 +59,10 @@ bool ShapeLess(const NavMeshCarveShape& a, const NavMeshCarveShape& b)
     return false;
 }
 
-bool IsFinite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool ShapeIsUsable(const NavMeshCarveShape& shape)
 {
@@ -114,7 +117,8 @@ void DropCutVerticesToGround(DynamicMesh& mesh, const DetailMesh& detail)
 // the side of the tile's bounds it lies on, 0 when none.
 uint16_t BorderCode(const Vector3f& a, const Vector3f& b, const dtTileHeader& header)
 {
-    auto near = [](float u, float w, float line) {
+    auto near = [](float u, float w, float line)
+    {
         return std::fabs(u - line) < kBorderTolerance && std::fabs(w - line) < kBorderTolerance;
     };
     if (b.z < a.z && near(a.x, b.x, header.bmax[0]))
@@ -158,8 +162,7 @@ class CarvedTileWriter
 public:
     CarvedTileWriter(const DynamicMesh& mesh, const NavTileView& tile, const Vector3f& center,
                      const std::vector<ClippedDetailMesh>& clipped)
-        : m_Mesh(mesh), m_Tile(tile), m_Center(center), m_Clipped(clipped),
-          m_ClippedOf(mesh.Polygons().size(), -1)
+        : m_Mesh(mesh), m_Tile(tile), m_Center(center), m_Clipped(clipped), m_ClippedOf(mesh.Polygons().size(), -1)
     {
         for (size_t c = 0; c < clipped.size(); ++c)
             m_ClippedOf[size_t(clipped[c].poly)] = int(c);
@@ -190,8 +193,7 @@ public:
         }
         const int64_t polys = int64_t(m_Mesh.Polygons().size());
         outSize = int64_t(sizeof(dtTileHeader)) + 12 * int64_t(m_Mesh.Vertices().size()) +
-                  int64_t(sizeof(dtPolygon) + sizeof(dtDetailSubMesh)) * polys + 12 * m_DetailVerts +
-                  8 * m_DetailTris;
+                  int64_t(sizeof(dtPolygon) + sizeof(dtDetailSubMesh)) * polys + 12 * m_DetailVerts + 8 * m_DetailTris;
         return outSize <= 0x7FFFFFFF;
     }
 
@@ -244,8 +246,8 @@ private:
             out.verts[e] = poly.verts[e];
             out.neis[e] = poly.neis[e];
             if (out.neis[e] == 0)
-                out.neis[e] = BorderCode(WorldVertex(poly.verts[e]), WorldVertex(poly.verts[(e + 1) % poly.vertCount]),
-                                         header);
+                out.neis[e] =
+                    BorderCode(WorldVertex(poly.verts[e]), WorldVertex(poly.verts[(e + 1) % poly.vertCount]), header);
         }
     }
 
@@ -269,8 +271,8 @@ private:
             const dtDetailSubMesh& source = m_Tile.detailMeshes[m_Mesh.Sources()[i]];
             detail.vertCount = source.vertCount;
             detail.triCount = source.triCount;
-            std::memcpy(m_DetailVertsOut + 3 * size_t(m_NextDetailVert), m_Tile.detailVerts + 3 * size_t(source.vertBase),
-                        12 * size_t(source.vertCount));
+            std::memcpy(m_DetailVertsOut + 3 * size_t(m_NextDetailVert),
+                        m_Tile.detailVerts + 3 * size_t(source.vertBase), 12 * size_t(source.vertCount));
             std::memcpy(m_DetailTrisOut + kNavDetailTriStride * size_t(m_NextDetailTri),
                         m_Tile.detailTris + kNavDetailTriStride * size_t(source.triBase),
                         2 * kNavDetailTriStride * size_t(source.triCount));
@@ -300,9 +302,9 @@ private:
         {
             const Vector3f* corners[3] = {&clipped.verts[clipped.tris[t]], &clipped.verts[clipped.tris[t + 1]],
                                           &clipped.verts[clipped.tris[t + 2]]};
-            AppendDetailTriangle(uint16_t(clipped.tris[t] + poly.vertCount), uint16_t(clipped.tris[t + 1] + poly.vertCount),
-                                 uint16_t(clipped.tris[t + 2] + poly.vertCount),
-                                 DetailEdgeFlags(corners, polygon, poly.vertCount));
+            AppendDetailTriangle(
+                uint16_t(clipped.tris[t] + poly.vertCount), uint16_t(clipped.tris[t + 1] + poly.vertCount),
+                uint16_t(clipped.tris[t + 2] + poly.vertCount), DetailEdgeFlags(corners, polygon, poly.vertCount));
         }
         detail.vertCount = uint16_t(clipped.verts.size());
         detail.triCount = uint16_t(clipped.tris.size() / 3);
@@ -341,11 +343,15 @@ bool IsUsableTileBlob(const unsigned char* data, int dataSize)
 }
 }  // namespace CarvedTileBuilding
 
-using namespace CarvedTileBuilding;
+void SortCarveShapes(NavMeshCarveShape* shapes, int count)
+{
+    std::sort(shapes, shapes + count, CarvedTileBuilding::ShapeLess);
+}
 
-void SortCarveShapes(NavMeshCarveShape* shapes, int count) { std::sort(shapes, shapes + count, ShapeLess); }
-
-int64_t CarvedTileOverflowCount() { return gOverflowCount.load(std::memory_order_relaxed); }
+int64_t CarvedTileOverflowCount()
+{
+    return CarvedTileBuilding::gOverflowCount.load(std::memory_order_relaxed);
+}
 
 int BuildCarvedTile(NavMeshTileCarveResult& result, const unsigned char* data, int dataSize, int shapeCount,
                     const NavMeshCarveShape* shapes, float walkableHeight, float walkableRadius, float tileSize,
@@ -355,7 +361,7 @@ int BuildCarvedTile(NavMeshTileCarveResult& result, const unsigned char* data, i
     result.size = 0;
     if (shapeCount <= 0 || !shapes)
         return kNavCarveKeepBaked;
-    if (!IsUsableTileBlob(data, dataSize))
+    if (!CarvedTileBuilding::IsUsableTileBlob(data, dataSize))
         return kNavCarveRemoveTile;
     if (!(tileSize > 0.0f) || !std::isfinite(tileSize) || !std::isfinite(walkableHeight) ||
         !std::isfinite(walkableRadius))
@@ -371,9 +377,9 @@ int BuildCarvedTile(NavMeshTileCarveResult& result, const unsigned char* data, i
     DetailMesh detail;
     BuildDetailMesh(tile, center, detail);
     const std::vector<DynamicMesh::DetailHull> hulls =
-        CollectDetailHulls(sorted, center, walkableHeight, walkableRadius, detail, tile);
+        CarvedTileBuilding::CollectDetailHulls(sorted, center, walkableHeight, walkableRadius, detail, tile);
 
-    const float tolerance = tileSize * kToleranceScale;
+    const float tolerance = tileSize * CarvedTileBuilding::kToleranceScale;
     DynamicMesh mesh(tolerance);
     mesh.SetLimits(limits.maxVertices, limits.maxPolygons);
     mesh.Reserve(header.vertCount, header.polyCount);
@@ -383,19 +389,19 @@ int BuildCarvedTile(NavMeshTileCarveResult& result, const unsigned char* data, i
         mesh.AddPolygon(tile.polygons[p].verts, tile.polygons[p].vertCount, p);
     const bool cut = mesh.ClipPolys(hulls);
     if (mesh.Overflowed())
-        return KeepBakedAfterOverflow();
+        return CarvedTileBuilding::KeepBakedAfterOverflow();
     if (!cut)
         return kNavCarveKeepBaked;
 
-    DropCutVerticesToGround(mesh, detail);
+    CarvedTileBuilding::DropCutVerticesToGround(mesh, detail);
     mesh.FinalizePolys();
     std::vector<ClippedDetailMesh> clipped;
     ClipDetailMeshes(mesh, detail, tile, center, tolerance, clipped);
 
-    CarvedTileWriter writer(mesh, tile, center, clipped);
+    CarvedTileBuilding::CarvedTileWriter writer(mesh, tile, center, clipped);
     int64_t size = 0;
     if (!writer.Count(size))
-        return KeepBakedAfterOverflow();
+        return CarvedTileBuilding::KeepBakedAfterOverflow();
     unsigned char* blob = static_cast<unsigned char*>(dtAlloc(size_t(size)));
     if (!blob)
         return kNavCarveNewTile;

@@ -24,9 +24,9 @@ struct NavMeshTileCarveResult
 
 enum NavCarveStatus : int32_t
 {
-    kNavCarveNewTile = 0,        // a new blob (null when it could not be allocated)
-    kNavCarveKeepBaked = 1,      // nothing was cut: the baked tile stands
-    kNavCarveRemoveTile = 2,     // the blob is not a usable tile blob
+    kNavCarveNewTile = 0,     // a new blob (null when it could not be allocated)
+    kNavCarveKeepBaked = 1,   // nothing was cut: the baked tile stands
+    kNavCarveRemoveTile = 2,  // the blob is not a usable tile blob
 };
 
 // Orders shapes by centre x, z, y ascending, then by squared extents

@@ -57,9 +57,9 @@ void BuildDetailBVTree(std::vector<TreeItem>& items, int first, int end, std::ve
     int axis = size.y > size.x ? 1 : 0;
     if (size.z > size[axis])
         axis = 2;
-    std::sort(items.begin() + first, items.begin() + end, [axis](const TreeItem& a, const TreeItem& b) {
-        return a.bmin[axis] + a.bmax[axis] < b.bmin[axis] + b.bmax[axis];
-    });
+    std::sort(items.begin() + first, items.begin() + end,
+              [axis](const TreeItem& a, const TreeItem& b)
+              { return a.bmin[axis] + a.bmax[axis] < b.bmin[axis] + b.bmax[axis]; });
     const int split = first + (end - first) / 2;
     BuildDetailBVTree(items, first, split, nodes);
     BuildDetailBVTree(items, split, end, nodes);
@@ -251,8 +251,6 @@ std::vector<std::vector<int32_t>> TouchedPolygonGroups(const MinMaxAABB& bounds,
 }
 }  // namespace DetailMeshClipping
 
-using namespace DetailMeshClipping;
-
 void BuildDetailMesh(const NavTileView& tile, const Vector3f& center, DetailMesh& out)
 {
     const dtTileHeader& header = *tile.header;
@@ -278,7 +276,7 @@ void BuildDetailMesh(const NavTileView& tile, const Vector3f& center, DetailMesh
     }
     out.tris.assign(tile.detailTris, tile.detailTris + size_t(header.detailTriCount) * kNavDetailTriStride);
 
-    std::vector<TreeItem> items;
+    std::vector<DetailMeshClipping::TreeItem> items;
     for (DetailMesh::Poly& poly : out.polys)
     {
         if (poly.triCount < kDetailTreeMinTriangles)
@@ -287,7 +285,7 @@ void BuildDetailMesh(const NavTileView& tile, const Vector3f& center, DetailMesh
         for (int t = 0; t < poly.triCount; ++t)
         {
             const uint16_t* tri = out.Triangle(poly.triBase + t);
-            TreeItem item{out.Vertex(poly, tri[0]), out.Vertex(poly, tri[0]), t};
+            DetailMeshClipping::TreeItem item{out.Vertex(poly, tri[0]), out.Vertex(poly, tri[0]), t};
             for (int k = 1; k < 3; ++k)
             {
                 item.bmin = Min(item.bmin, out.Vertex(poly, tri[k]));
@@ -296,17 +294,18 @@ void BuildDetailMesh(const NavTileView& tile, const Vector3f& center, DetailMesh
             items.push_back(item);
         }
         poly.nodeBase = int32_t(out.nodes.size());
-        BuildDetailBVTree(items, 0, int(items.size()), out.nodes);
+        DetailMeshClipping::BuildDetailBVTree(items, 0, int(items.size()), out.nodes);
         poly.nodeCount = int32_t(out.nodes.size()) - poly.nodeBase;
     }
 }
 
-void QueryDetailBVTree(const DetailMesh& mesh, const DetailMesh::Poly& poly, const Vector3f& bmin,
-                       const Vector3f& bmax, QueryDetailBVTreeCallback& callback)
+void QueryDetailBVTree(const DetailMesh& mesh, const DetailMesh::Poly& poly, const Vector3f& bmin, const Vector3f& bmax,
+                       QueryDetailBVTreeCallback& callback)
 {
     int batch[kDetailQueryBatch];
     int count = 0;
-    auto add = [&](int tri) {
+    auto add = [&](int tri)
+    {
         if (count == kDetailQueryBatch)
         {
             callback.Process(mesh, poly, batch, count);
@@ -322,8 +321,8 @@ void QueryDetailBVTree(const DetailMesh& mesh, const DetailMesh::Poly& poly, con
     for (int n = 0; n < poly.nodeCount;)
     {
         const DetailBVNode& node = mesh.nodes[size_t(poly.nodeBase + n)];
-        const bool overlap = !(bmin.x > node.bmax.x) && !(bmax.x < node.bmin.x) && !(bmin.z > node.bmax.z) &&
-                             !(bmax.z < node.bmin.z);
+        const bool overlap =
+            !(bmin.x > node.bmax.x) && !(bmax.x < node.bmin.x) && !(bmin.z > node.bmax.z) && !(bmax.z < node.bmin.z);
         if (node.i >= 0)
         {
             if (overlap)
@@ -343,7 +342,7 @@ void QueryDetailBVTree(const DetailMesh& mesh, const DetailMesh::Poly& poly, con
 
 float PickDetailPolyHeight(const DetailMesh& mesh, int poly, const Vector3f& point)
 {
-    PickHeightCallback callback(point);
+    DetailMeshClipping::PickHeightCallback callback(point);
     const Vector3f bmin(point.x - 0.1f, point.y, point.z - 0.1f), bmax(point.x + 0.1f, point.y, point.z + 0.1f);
     QueryDetailBVTree(mesh, mesh.polys[size_t(poly)], bmin, bmax, callback);
     return callback.height;
@@ -422,17 +421,17 @@ void BuildDetailHulls(const NavCarveHull& hull, const MinMaxAABB& bounds, const 
                       const NavTileView& tile, std::vector<DynamicMesh::DetailHull>& outHulls)
 {
     const std::vector<NavCarvePlane> planes(hull.planes, hull.planes + hull.planeCount);
-    NavVertexWeld weld(kHullWeldTolerance, kDetailWeldBuckets);
+    NavVertexWeld weld(DetailMeshClipping::kHullWeldTolerance, DetailMeshClipping::kDetailWeldBuckets);
     std::vector<Vector3f> points;
-    for (std::vector<int32_t>& group : TouchedPolygonGroups(bounds, mesh, tile))
+    for (std::vector<int32_t>& group : DetailMeshClipping::TouchedPolygonGroups(bounds, mesh, tile))
     {
         DynamicMesh::DetailHull detailHull;
         detailHull.polys.swap(group);
-        weld.Clear(kHullWeldTolerance);
+        weld.Clear(DetailMeshClipping::kHullWeldTolerance);
         points.clear();
         for (size_t i = 0; i < detailHull.polys.size();)
         {
-            HullClipCallback callback(planes, weld, points);
+            DetailMeshClipping::HullClipCallback callback(planes, weld, points);
             QueryDetailBVTree(mesh, mesh.polys[size_t(detailHull.polys[i])], bounds.m_Min, bounds.m_Max, callback);
             if (callback.hit)
             {
@@ -442,7 +441,7 @@ void BuildDetailHulls(const NavCarveHull& hull, const MinMaxAABB& bounds, const 
             detailHull.polys[i] = detailHull.polys.back();
             detailHull.polys.pop_back();
         }
-        if (points.empty() || !GroundOutlinePlanes(points, detailHull.planes))
+        if (points.empty() || !DetailMeshClipping::GroundOutlinePlanes(points, detailHull.planes))
             detailHull.polys.clear();
         outHulls.push_back(std::move(detailHull));
     }
@@ -456,7 +455,7 @@ bool KeepsPlainFan(const NavTileView& tile, int sourcePoly)
 void ClipDetailMeshes(const DynamicMesh& dynamicMesh, const DetailMesh& mesh, const NavTileView& tile,
                       const Vector3f& center, float tolerance, std::vector<ClippedDetailMesh>& out)
 {
-    NavVertexWeld weld(tolerance, kDetailWeldBuckets);
+    NavVertexWeld weld(tolerance, DetailMeshClipping::kDetailWeldBuckets);
     std::vector<NavPoint2> outline;
     std::vector<NavCarvePlane> planes;
     const std::vector<DynamicMesh::Poly>& polygons = dynamicMesh.Polygons();
@@ -480,7 +479,7 @@ void ClipDetailMeshes(const DynamicMesh& dynamicMesh, const DetailMesh& mesh, co
         ClippedDetailMesh clipped;
         clipped.poly = int32_t(i);
         weld.Clear(tolerance);
-        DetailClipCallback callback(planes, weld, clipped);
+        DetailMeshClipping::DetailClipCallback callback(planes, weld, clipped);
         QueryDetailBVTree(mesh, mesh.polys[size_t(source)], bmin - grow, bmax + grow, callback);
         // A clip that found no ground, or more than a sub-mesh can index,
         // leaves the polygon to its plain fan.

@@ -46,7 +46,7 @@ struct DetailMesh
         int32_t vertCount;  // own vertices, then detail vertices
         int32_t triBase;    // as in the tile
         int32_t triCount;
-        int32_t nodeBase;   // 0 and 0 without a tree
+        int32_t nodeBase;  // 0 and 0 without a tree
         int32_t nodeCount;
     };
     std::vector<Vector3f> verts;
@@ -90,8 +90,8 @@ public:
 };
 
 void BuildDetailMesh(const NavTileView& tile, const Vector3f& center, DetailMesh& out);
-void QueryDetailBVTree(const DetailMesh& mesh, const DetailMesh::Poly& poly, const Vector3f& bmin,
-                       const Vector3f& bmax, QueryDetailBVTreeCallback& callback);
+void QueryDetailBVTree(const DetailMesh& mesh, const DetailMesh::Poly& poly, const Vector3f& bmin, const Vector3f& bmax,
+                       QueryDetailBVTreeCallback& callback);
 // The height of polygon `poly` under the tile-local point: the triangle that
 // holds it, else the nearest triangle edge, else the point's own height.
 float PickDetailPolyHeight(const DetailMesh& mesh, int poly, const Vector3f& point);
@@ -113,9 +113,9 @@ void OutlineEdgePlanes(const std::vector<NavPoint2>& outline, std::vector<NavCar
 
 struct ClippedDetailMesh
 {
-    int32_t poly = -1;  // the new polygon it belongs to
-    std::vector<Vector3f> verts;   // world once finished
-    std::vector<uint16_t> tris;    // three vertex indices per triangle
+    int32_t poly = -1;            // the new polygon it belongs to
+    std::vector<Vector3f> verts;  // world once finished
+    std::vector<uint16_t> tris;   // three vertex indices per triangle
 };
 
 // Whether a polygon made by cutting can keep a plain fan over its own

@@ -10,7 +10,10 @@ float Turn(const Vector3f& a, const Vector3f& b, const Vector3f& c)
     return (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
 }
 
-float PlaneDistance(const NavCarvePlane& plane, const Vector3f& p) { return Dot(plane.normal, p) + plane.distance; }
+float PlaneDistance(const NavCarvePlane& plane, const Vector3f& p)
+{
+    return Dot(plane.normal, p) + plane.distance;
+}
 
 // Appends the triangle unless its edge vectors are parallel (3D); false when
 // it was degenerate.
@@ -24,8 +27,6 @@ bool EmitTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c, std::
     return true;
 }
 }  // namespace DynamicMeshGeometry
-
-using namespace DynamicMeshGeometry;
 
 DynamicMesh::DynamicMesh(float tolerance) : m_Weld(tolerance, 2048), m_Epsilon(tolerance) {}
 
@@ -85,7 +86,7 @@ void DynamicMesh::ClipPolygonToHull(std::vector<Vector3f>& verts, std::vector<ui
         bool allOutside = true, allInside = true;
         for (size_t k = 0; k < n; ++k)
         {
-            float d = PlaneDistance(planes[i], verts[k]);
+            float d = DynamicMeshGeometry::PlaneDistance(planes[i], verts[k]);
             if (std::fabs(d) < m_Epsilon)
                 d = 0.0f;
             dist[k] = d;
@@ -145,7 +146,8 @@ void DynamicMesh::SubtractPolygon(const std::vector<Vector3f>& outer, const std:
         for (int i = 0; i < m; ++i)
         {
             if (!used[size_t(i)])
-                EmitTriangle(inside[0], outer[size_t(i)], outer[size_t((i + 1) % m)], outTriangles);
+                DynamicMeshGeometry::EmitTriangle(inside[0], outer[size_t(i)], outer[size_t((i + 1) % m)],
+                                                  outTriangles);
         }
         return;
     }
@@ -161,7 +163,7 @@ void DynamicMesh::SubtractPolygon(const std::vector<Vector3f>& outer, const std:
         float bestDistance = m_Epsilon;
         for (int x = 0; x < m; ++x)
         {
-            const float d = PlaneDistance(plane, outer[size_t(x)]);
+            const float d = DynamicMeshGeometry::PlaneDistance(plane, outer[size_t(x)]);
             if (d > bestDistance)
             {
                 best = x;
@@ -173,7 +175,8 @@ void DynamicMesh::SubtractPolygon(const std::vector<Vector3f>& outer, const std:
         const int previous = (j + k - 1) % k;
         A[size_t(j)] = best;
         B[size_t(previous)] = best;
-        EmitTriangle(inside[size_t(j)], inside[size_t(previous)], outer[size_t(best)], outTriangles);
+        DynamicMeshGeometry::EmitTriangle(inside[size_t(j)], inside[size_t(previous)], outer[size_t(best)],
+                                          outTriangles);
     }
     for (int j = 0; j < k; ++j)
     {
@@ -183,7 +186,8 @@ void DynamicMesh::SubtractPolygon(const std::vector<Vector3f>& outer, const std:
             for (int x = A[size_t(j)];;)
             {
                 const int n = (x + 1) % m;
-                if (used[size_t(n)] || !EmitTriangle(apex, outer[size_t(x)], outer[size_t(n)], outTriangles))
+                if (used[size_t(n)] ||
+                    !DynamicMeshGeometry::EmitTriangle(apex, outer[size_t(x)], outer[size_t(n)], outTriangles))
                     break;
                 used[size_t(n)] = true;
                 x = n;
@@ -198,7 +202,7 @@ void DynamicMesh::SubtractPolygon(const std::vector<Vector3f>& outer, const std:
                 if (used[size_t(x)])
                     break;
                 const int p = (x + m - 1) % m;
-                if (!EmitTriangle(apex, outer[size_t(p)], outer[size_t(x)], outTriangles))
+                if (!DynamicMeshGeometry::EmitTriangle(apex, outer[size_t(p)], outer[size_t(x)], outTriangles))
                     break;
                 used[size_t(x)] = true;
                 x = p;
@@ -215,8 +219,14 @@ bool DynamicMesh::MergePolygons(const std::vector<Vector3f>& a, const std::vecto
     const int na = int(a.size()), nb = int(b.size());
     if (na <= 2 || nb <= 2 || na + nb - 2 > kMaxVertsPerPoly)
         return false;
-    auto A = [&](int i) -> const Vector3f& { return a[size_t(((i % na) + na) % na)]; };
-    auto B = [&](int j) -> const Vector3f& { return b[size_t(((j % nb) + nb) % nb)]; };
+    auto A = [&](int i) -> const Vector3f&
+    {
+        return a[size_t(((i % na) + na) % na)];
+    };
+    auto B = [&](int j) -> const Vector3f&
+    {
+        return b[size_t(((j % nb) + nb) % nb)];
+    };
     int si = -1, sj = -1;
     for (int i = 0; i < na && si == -1; ++i)
     {
@@ -232,7 +242,8 @@ bool DynamicMesh::MergePolygons(const std::vector<Vector3f>& a, const std::vecto
     }
     if (si == -1)
         return false;
-    if (Turn(A(si - 1), A(si), B(sj + 2)) <= 0.0f || Turn(A(si + 1), A(si + 2), B(sj - 1)) <= 0.0f)
+    if (DynamicMeshGeometry::Turn(A(si - 1), A(si), B(sj + 2)) <= 0.0f ||
+        DynamicMeshGeometry::Turn(A(si + 1), A(si + 2), B(sj - 1)) <= 0.0f)
         return false;
     std::vector<Vector3f> merged;
     for (int k = 1; k < na; ++k)
@@ -242,7 +253,8 @@ bool DynamicMesh::MergePolygons(const std::vector<Vector3f>& a, const std::vecto
     const int n = int(merged.size());
     for (int k = 0; k < n; ++k)
     {
-        if (Turn(merged[size_t((k + n - 1) % n)], merged[size_t(k)], merged[size_t((k + 1) % n)]) <= 0.01f)
+        if (DynamicMeshGeometry::Turn(merged[size_t((k + n - 1) % n)], merged[size_t(k)],
+                                      merged[size_t((k + 1) % n)]) <= 0.01f)
             return false;
     }
     out.swap(merged);
@@ -396,7 +408,7 @@ void DynamicMesh::RemoveDegeneratePolys()
                 const Vector3f& v = m_Vertices[poly.verts[k]];
                 longest = std::max(longest, SqrMagnitude(v - first));
                 if (k + 1 < poly.vertCount)
-                    area += Turn(first, v, m_Vertices[poly.verts[k + 1]]);
+                    area += DynamicMeshGeometry::Turn(first, v, m_Vertices[poly.verts[k + 1]]);
             }
             degenerate = area <= 0.0f || area * area <= minArea * minArea * longest;
         }

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-NavVertexWeld::NavVertexWeld(float tolerance, int bucketCount) : m_Tolerance(tolerance), m_Heads(size_t(bucketCount), -1)
+NavVertexWeld::NavVertexWeld(float tolerance, int bucketCount)
+    : m_Tolerance(tolerance), m_Heads(size_t(bucketCount), -1)
 {
 }
 

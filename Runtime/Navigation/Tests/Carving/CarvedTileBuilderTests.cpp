@@ -132,8 +132,8 @@ TEST_F(CarvedTile, ABoxOverAFlatTileGivesACompleteBlobThatJoinsTheMesh)
     ASSERT_EQ(carved.status, kNavCarveNewTile);
     ASSERT_NE(carved.result.data, nullptr);
     const dtTileHeader h = carved.header();
-    EXPECT_EQ(carved.result.size, 72 + 12 * h.vertCount + 32 * h.polyCount + 12 * h.polyCount +
-                                      12 * h.detailVertCount + 8 * h.detailTriCount);
+    EXPECT_EQ(carved.result.size, 72 + 12 * h.vertCount + 32 * h.polyCount + 12 * h.polyCount + 12 * h.detailVertCount +
+                                      8 * h.detailTriCount);
     EXPECT_EQ(h.bvNodeCount, 0);
     EXPECT_EQ(h.detailMeshCount, h.polyCount);
     EXPECT_EQ(h.x, 1);
@@ -237,7 +237,11 @@ TEST_F(CarvedTile, StatusesForWhatCannotOrNeedNotBeCarved)
         {"truncated", &Baked(1, 1), Baked(1, 1).size - 4, {kCentreBox}, kNavCarveRemoveTile},
         {"vertex index outside", &badIndex, 0, {kCentreBox}, kNavCarveRemoveTile},
         // Its bounds reach the ground, its hull (walkableHeight below it) does not.
-        {"hull reaches no detail triangle", &Baked(1, 1), 0, {CarveBox({6, 2.9f, 6}, {0.5f, 0.5f, 0.5f})}, kNavCarveKeepBaked},
+        {"hull reaches no detail triangle",
+         &Baked(1, 1),
+         0,
+         {CarveBox({6, 2.9f, 6}, {0.5f, 0.5f, 0.5f})},
+         kNavCarveKeepBaked},
         {"far above", &Baked(1, 1), 0, {CarveBox({6, 9, 6}, {0.5f, 0.5f, 0.5f})}, kNavCarveKeepBaked},
         {"unknown kind", &Baked(1, 1), 0, {unknown}, kNavCarveKeepBaked},
         {"not finite", &Baked(1, 1), 0, {notFinite}, kNavCarveKeepBaked},
@@ -313,38 +317,52 @@ TEST(CarvedTileDetail, CutPolygonsOverSlopedGroundFollowTheSourceDetailMesh)
 {
     NavTileBlob baked = SlopedTileWithBump();
     const dtTileHeader& bh = baked.header();
-    const Vector3f center = (Vector3f(bh.bmin[0], bh.bmin[1], bh.bmin[2]) + Vector3f(bh.bmax[0], bh.bmax[1], bh.bmax[2])) * 0.5f;
+    const Vector3f center =
+        (Vector3f(bh.bmin[0], bh.bmin[1], bh.bmin[2]) + Vector3f(bh.bmax[0], bh.bmax[1], bh.bmax[2])) * 0.5f;
     DetailMesh ground;
     BuildDetailMesh(NavTileView(baked.data()), center, ground);
-    auto groundHeight = [&](const float* p) {
+    auto groundHeight = [&](const float* p)
+    {
         return PickDetailPolyHeight(ground, 0, Vector3f(p[0], p[1], p[2]) - center) + center.y;
     };
 
-    Carved carved;
-    Carve(baked, {CarveBox({2.2f, 1.8f, 2.8f}, {0.4f, 0.4f, 0.4f})}, carved);
-    ASSERT_EQ(carved.status, kNavCarveNewTile);
-    NavTileBlob view = ViewOf(carved);
-    const dtTileHeader& h = view.header();
-    ASSERT_GT(h.polyCount, 1);
-    for (int v = 0; v < h.vertCount; ++v)
-        EXPECT_NEAR(view.verts()[3 * v + 1], groundHeight(view.verts() + 3 * v), 1e-3f) << "vertex " << v;
-    const float* detailVerts = reinterpret_cast<const float*>(view.detailMeshes() + h.detailMeshCount);
-    for (int i = 0; i < h.polyCount; ++i)
+    // A hole in the middle, and a corner cut off by a turned box, which
+    // leaves one pentagon: as many vertices as the source polygon's own
+    // plus detail vertices, yet it needs the bump of the detail mesh.
+    const NavMeshCarveShape shapes[] = {CarveBox({2.2f, 1.8f, 2.8f}, {0.4f, 0.4f, 0.4f}),
+                                        CarveBox({4, 1.3f, 4}, {0.4f, 0.4f, 0.4f}, 45)};
+    for (const NavMeshCarveShape& shape : shapes)
     {
-        const dtDetailSubMesh& detail = view.detailMeshes()[i];
-        EXPECT_GT(detail.vertCount, 0) << "polygon " << i << " has a clipped detail mesh, not a fan";
-        EXPECT_GT(detail.triCount, 0);
-    }
-    for (int v = 0; v < h.detailVertCount; ++v)
-        EXPECT_NEAR(detailVerts[3 * v + 1], groundHeight(detailVerts + 3 * v), 1e-3f) << "detail vertex " << v;
+        SCOPED_TRACE(shape.center.x);
+        Carved carved;
+        Carve(baked, {shape}, carved);
+        ASSERT_EQ(carved.status, kNavCarveNewTile);
+        NavTileBlob view = ViewOf(carved);
+        const dtTileHeader& h = view.header();
+        ASSERT_GT(h.polyCount, 0);
+        for (int v = 0; v < h.vertCount; ++v)
+            EXPECT_NEAR(view.verts()[3 * v + 1], groundHeight(view.verts() + 3 * v), 1e-3f) << "vertex " << v;
+        const float* detailVerts = reinterpret_cast<const float*>(view.detailMeshes() + h.detailMeshCount);
+        for (int i = 0; i < h.polyCount; ++i)
+        {
+            const dtDetailSubMesh& detail = view.detailMeshes()[i];
+            EXPECT_GT(detail.vertCount, 0) << "polygon " << i << " has a clipped detail mesh, not a fan";
+            EXPECT_GT(detail.triCount, 0);
+        }
+        for (int v = 0; v < h.detailVertCount; ++v)
+            EXPECT_NEAR(detailVerts[3 * v + 1], groundHeight(detailVerts + 3 * v), 1e-3f) << "detail vertex " << v;
 
-    dtNavMesh mesh;
-    ASSERT_EQ(mesh.initialize(DefaultNavTileParams(kTileSize)), NAV_SUCCESS);
-    EXPECT_EQ(mesh.insertTile(carved.result.data, carved.result.size, 0, 1, nullptr), NAV_SUCCESS);
+        dtNavMesh mesh;
+        ASSERT_EQ(mesh.initialize(DefaultNavTileParams(kTileSize)), NAV_SUCCESS);
+        EXPECT_EQ(mesh.insertTile(carved.result.data, carved.result.size, 0, 1, nullptr), NAV_SUCCESS);
+    }
 }
 
 // Ground heights shared by neighbouring tiles: a gentle slope in x and z.
-float FuzzGround(float x, float z) { return 0.05f * x + 0.03f * z; }
+float FuzzGround(float x, float z)
+{
+    return 0.05f * x + 0.03f * z;
+}
 
 NavTileBlob FuzzTile(int x, int y)
 {
@@ -356,8 +374,9 @@ NavTileBlob FuzzTile(int x, int y)
         {
             const float x0 = float(x) * kTileSize + step * float(col), z0 = float(y) * kTileSize + step * float(row);
             const float x1 = x0 + step, z1 = z0 + step;
-            const int poly = builder.addPolygon({NavTilePoint{x0, FuzzGround(x0, z0), z0}, NavTilePoint{x0, FuzzGround(x0, z1), z1},
-                                                 NavTilePoint{x1, FuzzGround(x1, z1), z1}, NavTilePoint{x1, FuzzGround(x1, z0), z0}});
+            const int poly = builder.addPolygon(
+                {NavTilePoint{x0, FuzzGround(x0, z0), z0}, NavTilePoint{x0, FuzzGround(x0, z1), z1},
+                 NavTilePoint{x1, FuzzGround(x1, z1), z1}, NavTilePoint{x1, FuzzGround(x1, z0), z0}});
             if ((row + col) % 2 == 0)
                 builder.addEdgeDetail(poly, 1, 0.4f, FuzzGround(x0 + 0.4f * step, z1) + 0.2f);
         }
@@ -371,7 +390,8 @@ TEST(CarvedTileFuzz, RandomBoxesAndCapsulesAlwaysGiveInsertableBlobs)
     for (int i = 0; i < 9; ++i)
         tiles[i] = FuzzTile(i % 3, i / 3);
     std::mt19937 random(174);
-    std::uniform_real_distribution<float> position(-1.0f, 13.0f), size(0.05f, 1.5f), unit(-1.0f, 1.0f), height(-1.0f, 2.5f);
+    std::uniform_real_distribution<float> position(-1.0f, 13.0f), size(0.05f, 1.5f), unit(-1.0f, 1.0f),
+        height(-1.0f, 2.5f);
     int built = 0;
     for (int round = 0; round < 300; ++round)
     {
@@ -382,7 +402,8 @@ TEST(CarvedTileFuzz, RandomBoxesAndCapsulesAlwaysGiveInsertableBlobs)
             const Vector3f center(position(random), height(random), position(random));
             if (random() % 2)
             {
-                NavMeshCarveShape box = CarveBox(center, Vector3f(size(random), size(random), size(random)), unit(random) * 180);
+                NavMeshCarveShape box =
+                    CarveBox(center, Vector3f(size(random), size(random), size(random)), unit(random) * 180);
                 if (random() % 3 == 0)
                 {
                     // Tilt it about x.
@@ -397,7 +418,8 @@ TEST(CarvedTileFuzz, RandomBoxesAndCapsulesAlwaysGiveInsertableBlobs)
             }
             else
             {
-                const Vector3f axis = NormalizeSafe(Vector3f(unit(random) * 0.5f, 1.0f, unit(random) * 0.5f), Vector3f::yAxis);
+                const Vector3f axis =
+                    NormalizeSafe(Vector3f(unit(random) * 0.5f, 1.0f, unit(random) * 0.5f), Vector3f::yAxis);
                 shapes.push_back(CarveCapsule(center, size(random), size(random) * 2, axis));
             }
         }

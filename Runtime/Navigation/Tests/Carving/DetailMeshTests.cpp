@@ -106,9 +106,9 @@ TEST(DetailMesh, PickHeightUsesTheTriangleUnderThePointElseTheNearestEdge)
         Vector3f world;
         float height;
     } cases[] = {
-        {{1.0f, 9.0f, 2.0f}, 0.5f},   // over the ground
-        {{4.05f, 9.0f, 2.0f}, 2.0f},  // past the high edge: that edge's height
-        {{-0.05f, 9.0f, 1.0f}, 0.0f}, // past the low edge
+        {{1.0f, 9.0f, 2.0f}, 0.5f},    // over the ground
+        {{4.05f, 9.0f, 2.0f}, 2.0f},   // past the high edge: that edge's height
+        {{-0.05f, 9.0f, 1.0f}, 0.0f},  // past the low edge
     };
     for (const Case& k : cases)
         EXPECT_NEAR(PickDetailPolyHeight(tile.mesh, 0, k.world - c) + c.y, k.height, 1e-4f) << k.world.x;
@@ -141,8 +141,10 @@ TEST(DetailMesh, AShapeNearAPolygonButOverNoTriangleGivesAnEmptyCandidate)
 TEST(DetailMesh, AShapeOverTwoUnlinkedPolygonsGivesTwoHulls)
 {
     NavTileBuilder builder(0, 0, kTileSize);
-    builder.addPolygon({NavTilePoint{0, 0, 0}, NavTilePoint{0, 0, 4}, NavTilePoint{1.9f, 0, 4}, NavTilePoint{1.9f, 0, 0}});
-    builder.addPolygon({NavTilePoint{2.1f, 0, 0}, NavTilePoint{2.1f, 0, 4}, NavTilePoint{4, 0, 4}, NavTilePoint{4, 0, 0}});
+    builder.addPolygon(
+        {NavTilePoint{0, 0, 0}, NavTilePoint{0, 0, 4}, NavTilePoint{1.9f, 0, 4}, NavTilePoint{1.9f, 0, 0}});
+    builder.addPolygon(
+        {NavTilePoint{2.1f, 0, 0}, NavTilePoint{2.1f, 0, 4}, NavTilePoint{4, 0, 4}, NavTilePoint{4, 0, 0}});
     Unpacked tile = Unpack(builder);
     const std::vector<DynamicMesh::DetailHull> hulls = HullsOf(tile, CarveBox({2, 0.5f, 2}, {0.5f, 0.5f, 0.5f}));
     ASSERT_EQ(hulls.size(), 2u);

@@ -18,7 +18,10 @@ void AddGrid(DynamicMesh& mesh, int n)
         for (int x = 0; x <= n; ++x)
             mesh.AddVertex(Vector3f(float(x), 0.0f, float(z)));
     }
-    auto at = [n](int x, int z) { return uint16_t(z * (n + 1) + x); };
+    auto at = [n](int x, int z)
+    {
+        return uint16_t(z * (n + 1) + x);
+    };
     for (int z = 0; z < n; ++z)
     {
         for (int x = 0; x < n; ++x)
@@ -81,15 +84,15 @@ TEST_P(DynamicMeshClip, CutsTheUnitSquare)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DynamicMeshClip,
-    ::testing::Values(ClipCase{"InsideDisappears", -1, -1, 2, 2, 0, true, 0, 0.0f},
-                      // Distances within the epsilon count as 0: no sliver is cut.
-                      ClipCase{"TouchWithinEpsilon", 1.0f - kTolerance * 0.5f, -1, 2, 2, 0, true, 1, 1.0f},
-                      ClipCase{"AcrossACorner", 0.5f, 0.5f, 2, 2, 0, true, 2, 0.75f},
-                      ClipCase{"Outside", 1.5f, -1, 2, 2, 0, false, 1, 1.0f},
-                      ClipCase{"PolygonNotListed", -1, -1, 2, 2, 7, false, 1, 1.0f}),
-    [](const ::testing::TestParamInfo<ClipCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, DynamicMeshClip,
+                         ::testing::Values(ClipCase{"InsideDisappears", -1, -1, 2, 2, 0, true, 0, 0.0f},
+                                           // Distances within the epsilon count as 0: no sliver is cut.
+                                           ClipCase{"TouchWithinEpsilon", 1.0f - kTolerance * 0.5f, -1, 2, 2, 0, true,
+                                                    1, 1.0f},
+                                           ClipCase{"AcrossACorner", 0.5f, 0.5f, 2, 2, 0, true, 2, 0.75f},
+                                           ClipCase{"Outside", 1.5f, -1, 2, 2, 0, false, 1, 1.0f},
+                                           ClipCase{"PolygonNotListed", -1, -1, 2, 2, 7, false, 1, 1.0f}),
+                         [](const ::testing::TestParamInfo<ClipCase>& info) { return info.param.name; });
 
 TEST(DynamicMesh, ATouchWithinTheEpsilonKeepsTheSquaresCorners)
 {
@@ -133,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WeldCase{"AcrossAPositiveCellEdge", {0.0099f, 0, 0}, {0.0101f, 0, 0}, true},
                       WeldCase{"AcrossZero", {-0.0003f, 0, 0}, {0.0003f, 0, 0}, true},
                       WeldCase{"AcrossTheFirstNegativeCell", {-0.0099f, 0, 0.2f}, {-0.0101f, 0, 0.2f}, true},
-                      WeldCase{"AcrossZeroInEveryAxis", {-0.0002f, -0.0002f, -0.0002f}, {0.0002f, 0.0002f, 0.0002f}, true},
+                      WeldCase{
+                          "AcrossZeroInEveryAxis", {-0.0002f, -0.0002f, -0.0002f}, {0.0002f, 0.0002f, 0.0002f}, true},
                       WeldCase{"JustOutside", {0.5f, 0, 0.5f}, {0.5011f, 0, 0.5f}, false}),
     [](const ::testing::TestParamInfo<WeldCase>& info) { return info.param.name; });
 
@@ -177,7 +181,10 @@ TEST(DynamicMesh, LinksAreSymmetricAndBorderAndHullEdgesStayOpen)
     EXPECT_NEAR(TotalArea(mesh), 4.0f - 0.25f, 1e-5f);
 
     const auto& polys = mesh.Polygons();
-    auto onLine = [](float a, float b, float line) { return std::fabs(a - line) < 1e-5f && std::fabs(b - line) < 1e-5f; };
+    auto onLine = [](float a, float b, float line)
+    {
+        return std::fabs(a - line) < 1e-5f && std::fabs(b - line) < 1e-5f;
+    };
     int links = 0;
     for (size_t i = 0; i < polys.size(); ++i)
     {
@@ -188,7 +195,8 @@ TEST(DynamicMesh, LinksAreSymmetricAndBorderAndHullEdgesStayOpen)
             const uint16_t va = poly.verts[e], vb = poly.verts[(e + 1) % poly.vertCount];
             const Vector3f& a = mesh.Vertices()[va];
             const Vector3f& b = mesh.Vertices()[vb];
-            const bool border = onLine(a.x, b.x, 0) || onLine(a.x, b.x, 2) || onLine(a.z, b.z, 0) || onLine(a.z, b.z, 2);
+            const bool border =
+                onLine(a.x, b.x, 0) || onLine(a.x, b.x, 2) || onLine(a.z, b.z, 0) || onLine(a.z, b.z, 2);
             const bool hullEdge = onLine(a.x, b.x, 0.75f) || onLine(a.x, b.x, 1.25f) || onLine(a.z, b.z, 0.75f) ||
                                   onLine(a.z, b.z, 1.25f);
             if (border || hullEdge)
@@ -246,7 +254,8 @@ TEST(DynamicMesh, MergeRefusesReflexCornersAndTheSixVertexLimit)
     const std::vector<Vector3f> roof = {{1, 0, 0}, {1, 0, 1}, {1.5f, 0, 0.5f}};
     ASSERT_TRUE(DynamicMesh::MergePolygons(square, roof, merged));
     EXPECT_EQ(merged.size(), 5u);
-    const std::vector<Vector3f> hexagon = {{0, 0, 0}, {-0.5f, 0, 0.5f}, {0, 0, 1}, {1, 0, 1}, {1.5f, 0, 0.5f}, {1, 0, 0}};
+    const std::vector<Vector3f> hexagon = {{0, 0, 0}, {-0.5f, 0, 0.5f}, {0, 0, 1},
+                                           {1, 0, 1}, {1.5f, 0, 0.5f},  {1, 0, 0}};
     const std::vector<Vector3f> below = {{0, 0, 0}, {1, 0, 0}, {0.5f, 0, -0.5f}};
     EXPECT_FALSE(DynamicMesh::MergePolygons(hexagon, below, merged)) << "seven vertices";
 }

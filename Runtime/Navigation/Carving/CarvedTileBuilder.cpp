@@ -341,6 +341,18 @@ bool IsUsableTileBlob(const unsigned char* data, int dataSize)
     return header.magic == kNavMeshMagic && header.version == kNavMeshVersion && NavTileDataSize(header, expected) &&
            expected == dataSize && NavTileContentHoldsTogether(header, data + sizeof(dtTileHeader));
 }
+
+// Positions that are not finite cannot be cut (and would break the sorts of
+// the hulls and trees); such a tile is left as baked.
+bool TileGeometryIsFinite(const NavTileView& tile)
+{
+    const dtTileHeader& header = *tile.header;
+    auto finite = [](const float* values, int64_t count) {
+        return std::all_of(values, values + count, [](float v) { return std::isfinite(v); });
+    };
+    return finite(header.bmin, 3) && finite(header.bmax, 3) && finite(tile.verts, 3 * int64_t(header.vertCount)) &&
+           finite(tile.detailVerts, 3 * int64_t(header.detailVertCount));
+}
 }  // namespace CarvedTileBuilding
 
 void SortCarveShapes(NavMeshCarveShape* shapes, int count)
@@ -367,9 +379,11 @@ int BuildCarvedTile(NavMeshTileCarveResult& result, const unsigned char* data, i
         !std::isfinite(walkableRadius))
         return kNavCarveKeepBaked;
 
+    const NavTileView tile(data);
+    if (!CarvedTileBuilding::TileGeometryIsFinite(tile))
+        return kNavCarveKeepBaked;
     std::vector<NavMeshCarveShape> sorted(shapes, shapes + shapeCount);
     SortCarveShapes(sorted.data(), shapeCount);
-    const NavTileView tile(data);
     const dtTileHeader& header = *tile.header;
     const Vector3f center = (Vector3f(header.bmin[0], header.bmin[1], header.bmin[2]) +
                              Vector3f(header.bmax[0], header.bmax[1], header.bmax[2])) *

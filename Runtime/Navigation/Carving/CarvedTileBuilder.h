@@ -45,8 +45,9 @@ struct NavCarveLimits
 // Returns the status and fills result.data / result.size for a new blob
 // (both cleared first). Wrong magic or version, sections that do not add up
 // to dataSize or content that fails the tile checks: kNavCarveRemoveTile. No
-// shapes, nothing cut, or a cut that would pass the vertex or polygon limit
-// (counted in CarvedTileOverflowCount): kNavCarveKeepBaked. The shapes are
+// shapes, nothing cut, positions or parameters that are not finite, or a cut
+// that would pass the vertex or polygon limit (counted in
+// CarvedTileOverflowCount): kNavCarveKeepBaked. The shapes are
 // sorted on a copy first; shapes of an unknown kind or with values that are
 // not finite are skipped.
 int BuildCarvedTile(NavMeshTileCarveResult& result, const unsigned char* data, int dataSize, int shapeCount,

@@ -128,8 +128,13 @@ public:
             const uint16_t* tri = mesh.Triangle(tris[t]);
             m_Polygon = {mesh.Vertex(poly, tri[0]), mesh.Vertex(poly, tri[1]), mesh.Vertex(poly, tri[2])};
             ClipPolygonByPlanes(m_Polygon, m_Planes);
+            // Points that are not finite (shapes far beyond any tile) would
+            // break the hull's sort.
             for (const Vector3f& v : m_Polygon)
-                m_Weld.FindOrAdd(m_Points, v);
+            {
+                if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+                    m_Weld.FindOrAdd(m_Points, v);
+            }
             hit = hit || !m_Polygon.empty();
         }
     }

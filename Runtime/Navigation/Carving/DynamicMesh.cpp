@@ -383,7 +383,10 @@ void DynamicMesh::CollapsePolygon(int index)
             for (int k = 0; k < other.vertCount; ++k)
             {
                 if (other.verts[k] == from)
+                {
                     other.verts[k] = to;
+                    other.flags |= kFlagClipped;
+                }
             }
         }
         verts.erase(verts.begin() + std::ptrdiff_t(e));
@@ -430,6 +433,7 @@ void DynamicMesh::RemoveRepeatedVertices()
             {
                 std::copy(poly.verts + k + 1, poly.verts + poly.vertCount, poly.verts + k);
                 --poly.vertCount;
+                poly.flags |= kFlagClipped;
             }
             else
             {

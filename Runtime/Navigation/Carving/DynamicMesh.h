@@ -78,6 +78,10 @@ public:
     // Cuts with every hull in order; true when any polygon was cut (also one
     // removed completely).
     bool ClipPolys(const std::vector<DetailHull>& hulls);
+    // Collapses degenerate polygons (their shortest edges merged, in every
+    // polygon), drops repeated and unused vertices, links neighbours. A tile
+    // polygon whose vertices this changes gets kFlagClipped: the tile's
+    // detail mesh for it no longer fits.
     void FinalizePolys();
 
     // True once an addition would have passed the vertex or polygon limit;

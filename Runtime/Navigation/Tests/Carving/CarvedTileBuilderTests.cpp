@@ -219,6 +219,8 @@ TEST_F(CarvedTile, StatusesForWhatCannotOrNeedNotBeCarved)
     wrongMagic.header().magic = 0x12345678;
     wrongVersion.header().version = 15;
     badIndex.polygons()[0].verts[0] = 999;
+    NavTileBlob notFiniteGround = Baked(1, 1);
+    notFiniteGround.verts()[4] = std::nanf("");
     NavMeshCarveShape unknown = kCentreBox;
     unknown.shape = 7;
     NavMeshCarveShape notFinite = kCentreBox;
@@ -244,7 +246,8 @@ TEST_F(CarvedTile, StatusesForWhatCannotOrNeedNotBeCarved)
          kNavCarveKeepBaked},
         {"far above", &Baked(1, 1), 0, {CarveBox({6, 9, 6}, {0.5f, 0.5f, 0.5f})}, kNavCarveKeepBaked},
         {"unknown kind", &Baked(1, 1), 0, {unknown}, kNavCarveKeepBaked},
-        {"not finite", &Baked(1, 1), 0, {notFinite}, kNavCarveKeepBaked},
+        {"shape not finite", &Baked(1, 1), 0, {notFinite}, kNavCarveKeepBaked},
+        {"ground not finite", &notFiniteGround, 0, {kCentreBox}, kNavCarveKeepBaked},
     };
     for (const Case& c : cases)
     {

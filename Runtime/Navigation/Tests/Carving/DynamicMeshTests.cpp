@@ -170,6 +170,8 @@ TEST(DynamicMesh, ASliverCollapsesAndItsNeighboursShareTheVertex)
     EXPECT_EQ(std::count(l.neis, l.neis + l.vertCount, 2), 1) << "L links R";
     EXPECT_EQ(std::count(r.neis, r.neis + r.vertCount, 1), 1) << "R links L";
     EXPECT_EQ(mesh.Vertices().size(), 6u) << "the collapsed vertex is dropped";
+    EXPECT_EQ(l.flags, DynamicMesh::kFlagClipped) << "its vertex moved: the tile's detail mesh no longer fits";
+    EXPECT_EQ(r.flags, DynamicMesh::kFlagClipped) << "it lost a vertex";
 }
 
 TEST(DynamicMesh, LinksAreSymmetricAndBorderAndHullEdgesStayOpen)

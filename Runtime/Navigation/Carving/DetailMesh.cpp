@@ -407,19 +407,7 @@ void OutlineEdgePlanes(const std::vector<NavPoint2>& outline, std::vector<NavCar
 {
     outPlanes.clear();
     for (size_t i = 0; i < outline.size(); ++i)
-    {
-        const NavPoint2& a = outline[i];
-        const NavPoint2& b = outline[(i + 1) % outline.size()];
-        const float dx = b.x - a.x, dz = b.z - a.z;
-        const float length = std::hypot(dx, dz);
-        if (length <= 1e-5f)
-        {
-            outPlanes.push_back(NavCarvePlane{Vector3f::zero, 0.0f});
-            continue;
-        }
-        const Vector3f normal(-dz / length, 0.0f, dx / length);
-        outPlanes.push_back(NavCarvePlane{normal, -(a.x * normal.x + a.z * normal.z)});
-    }
+        outPlanes.push_back(VerticalEdgePlane(outline[i], outline[(i + 1) % outline.size()]));
 }
 
 void BuildDetailHulls(const NavCarveHull& hull, const MinMaxAABB& bounds, const DetailMesh& mesh,

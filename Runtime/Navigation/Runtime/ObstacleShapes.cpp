@@ -187,6 +187,16 @@ int OffsetPolygon2D(const NavPoint2* polygon, int count, float distance, NavPoin
     return n;
 }
 
+NavCarvePlane VerticalEdgePlane(const NavPoint2& a, const NavPoint2& b)
+{
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float len = std::hypot(dx, dz);
+    if (len < 1e-5f)
+        return NavCarvePlane{Vector3f::zero, 0.0f};
+    const Vector3f normal(-dz / len, 0.0f, dx / len);
+    return NavCarvePlane{normal, -(a.x * normal.x + a.z * normal.z)};
+}
+
 bool BuildCarveHull(const NavMeshCarveShape& shape, const Vector3f& tileCenter, float walkableHeight,
                     float walkableRadius, NavCarveHull& outHull)
 {
@@ -208,19 +218,7 @@ bool BuildCarveHull(const NavMeshCarveShape& shape, const Vector3f& tileCenter, 
         return false;
 
     for (int i = 0; i < grownCount; ++i)
-    {
-        const NavPoint2& a = grown[i];
-        const NavPoint2& b = grown[(i + 1) % grownCount];
-        const float dx = b.x - a.x, dz = b.z - a.z;
-        const float len = std::hypot(dx, dz);
-        if (len < 1e-5f)
-        {
-            AddPlane(outHull, Vector3f::zero, 0.0f);
-            continue;
-        }
-        const Vector3f normal(-dz / len, 0.0f, dx / len);
-        AddPlane(outHull, normal, -(a.x * normal.x + a.z * normal.z));
-    }
+        outHull.planes[outHull.planeCount++] = VerticalEdgePlane(grown[i], grown[(i + 1) % grownCount]);
 
     const Vector3f up = ShapeUpDirection(shape);
     float kmin = Dot(up, points[0]), kmax = kmin;

@@ -37,10 +37,20 @@ NavPoint2 UnitOrZero(float x, float z)
 }
 
 // Appends the chain step of the monotone hull: drops the last point while
-// it does not turn strictly toward `point`.
-void PushHullPoint(NavPoint2* hull, int& count, int minCount, const NavPoint2& point)
+// it does not turn strictly toward `point`. The turn of three points is
+// always evaluated in their sort order (reversed for the upper chain, so
+// the sign flips), so rounding can never keep a nearly collinear point in
+// both chains; and the hull never grows past `capacity`.
+void PushHullPoint(NavPoint2* hull, int& count, int minCount, int capacity, bool upper, const NavPoint2& point)
 {
-    while (count >= minCount + 2 && NavTurn2D(hull[count - 2], hull[count - 1], point) <= 0.0f)
+    auto turnsAway = [&]() {
+        const NavPoint2& a = hull[count - 2];
+        const NavPoint2& b = hull[count - 1];
+        return upper ? NavTurn2D(point, b, a) >= 0.0f : NavTurn2D(a, b, point) <= 0.0f;
+    };
+    while (count >= minCount + 2 && turnsAway())
+        --count;
+    if (count == capacity)
         --count;
     hull[count++] = point;
 }
@@ -131,10 +141,10 @@ int ConvexHull2D(NavPoint2* points, int count, NavPoint2* outHull)
               [](const NavPoint2& a, const NavPoint2& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
     int n = 0;
     for (int i = 0; i < count; ++i)
-        PushHullPoint(outHull, n, 0, points[i]);
+        PushHullPoint(outHull, n, 0, count + 1, false, points[i]);
     const int lowerCount = n;
     for (int i = count - 2; i >= 0; --i)
-        PushHullPoint(outHull, n, lowerCount - 1, points[i]);
+        PushHullPoint(outHull, n, lowerCount - 1, count + 1, true, points[i]);
     // The upper chain ends on the first point again.
     return n > 1 ? n - 1 : n;
 }

@@ -393,7 +393,7 @@ TEST(CarvedTileFuzz, RandomBoxesAndCapsulesAlwaysGiveInsertableBlobs)
     for (int i = 0; i < 9; ++i)
         tiles[i] = FuzzTile(i % 3, i / 3);
     std::mt19937 random(174);
-    std::uniform_real_distribution<float> position(-1.0f, 13.0f), size(0.05f, 1.5f), unit(-1.0f, 1.0f),
+    std::uniform_real_distribution<float> position(-1.0f, 13.0f), size(0.02f, 3.0f), unit(-1.0f, 1.0f),
         height(-1.0f, 2.5f);
     int built = 0;
     for (int round = 0; round < 300; ++round)

@@ -69,23 +69,17 @@ void KeepSpeedRangeOpen(Vector2f& range, bool moveLower)
 {
     using namespace SpeedRangeDetail;
     if (!std::isfinite(range.x) || !std::isfinite(range.y))
-    {
         range = Vector2f(0.0f, 1.0f);
-        return;
-    }
     if (double(range.y) - double(range.x) >= kMinSpeedRangeWidth)
         return;
     const float inf = std::numeric_limits<float>::infinity();
-    // At the edge of the floats the other end moves instead.
-    if (moveLower)
-    {
-        if (!MoveEnd(range.y, -inf, range.x))
-            MoveEnd(range.x, inf, range.y);
-    }
-    else if (!MoveEnd(range.x, inf, range.y))
-    {
-        MoveEnd(range.y, -inf, range.x);
-    }
+    // At the edge of the floats the other end moves instead; a range that
+    // can open at neither end (from the largest float down to the lowest)
+    // takes the default.
+    const bool opened = moveLower ? MoveEnd(range.y, -inf, range.x) || MoveEnd(range.x, inf, range.y)
+                                  : MoveEnd(range.x, inf, range.y) || MoveEnd(range.y, -inf, range.x);
+    if (!opened)
+        range = Vector2f(0.0f, 1.0f);
 }
 
 SpeedMapping SpeedRangeToScaleOffset(const Vector2f& range)

@@ -5,6 +5,7 @@
 
 #include "Runtime/Particles/Modules/ColorModules.h"
 #include "Runtime/Particles/Modules/ModuleCurves.h"
+#include "Runtime/Particles/Modules/RotationModules.h"
 #include "Runtime/Particles/Modules/SizeModules.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
 #include "Runtime/Particles/Tests/Modules/ModuleTestSupport.h"
@@ -37,6 +38,15 @@ TEST(SpeedRangeTest, NarrowRangesOpenByOneThousandthAtTheEndThatMoves)
         EXPECT_FLOAT_EQ(c.expected.x, range.x) << c.stored.x << ", " << c.stored.y;
         EXPECT_FLOAT_EQ(c.expected.y, range.y) << c.stored.x << ", " << c.stored.y;
     }
+    ColorBySpeedModule color;
+    RotationBySpeedModule rotation;
+    color.range = rotation.range = Vector2f(5.0f, 5.0f);
+    color.CheckConsistency();
+    rotation.CheckConsistency();
+    EXPECT_FLOAT_EQ(4.999f, color.range.x);
+    EXPECT_EQ(5.0f, color.range.y);
+    EXPECT_EQ(5.0f, rotation.range.x);
+    EXPECT_FLOAT_EQ(5.001f, rotation.range.y);
 }
 
 TEST(SpeedRangeTest, HugeNonFiniteAndSubPrecisionRangesGiveFiniteCurveTimes)

@@ -83,17 +83,12 @@ void TintColors(const MinMaxGradient& gradient, const ParticleBuffer& buffer, Co
 
 void ColorModule::Update(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t from, size_t to) const
 {
-    const float* age = buffer.agePercent.data();
     ColorModuleDetail::TintColors(gradient, buffer, colors, from, to, kColorRandomSalt,
-                                  [age](size_t i) { return age[i] * 0.01f; });
+                                  ParticleCurves::AgeParameter(buffer));
 }
 
 void ColorBySpeedModule::Update(const ParticleBuffer& buffer, ColorRGBA32* colors, size_t from, size_t to) const
 {
-    const SpeedMapping mapping = SpeedRangeToScaleOffset(range);
-    const Vector3f* velocity = buffer.velocity.data();
-    const Vector3f* animated = buffer.animatedVelocity.data();
-    ColorModuleDetail::TintColors(gradient, buffer, colors, from, to, kColorBySpeedRandomSalt, [&](size_t i) {
-        return ParticleCurves::SpeedParameter(mapping, velocity[i], animated[i]);
-    });
+    ColorModuleDetail::TintColors(gradient, buffer, colors, from, to, kColorBySpeedRandomSalt,
+                                  ParticleCurves::SpeedRangeParameter(buffer, range));
 }

@@ -17,6 +17,7 @@
 
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Particles/MinMaxCurve.h"
+#include "Runtime/Particles/ParticleBuffer.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
 
@@ -226,4 +227,24 @@ inline float SpeedParameter(const SpeedMapping& mapping, const Vector3f& velocit
 {
     return Clamp01(Magnitude(velocity + animated) * mapping.scale + mapping.offset);
 }
+
+// The curve time of particle i: its normalized age, or its speed within a range.
+struct AgeParameter
+{
+    const float* agePercent;
+    explicit AgeParameter(const ParticleBuffer& buffer) : agePercent(buffer.agePercent.data()) {}
+    float operator()(size_t i) const { return agePercent[i] * 0.01f; }
+};
+struct SpeedRangeParameter
+{
+    SpeedMapping mapping;
+    const Vector3f* velocity;
+    const Vector3f* animated;
+    SpeedRangeParameter(const ParticleBuffer& buffer, const Vector2f& range)
+        : mapping(SpeedRangeToScaleOffset(range)), velocity(buffer.velocity.data()),
+          animated(buffer.animatedVelocity.data())
+    {
+    }
+    float operator()(size_t i) const { return SpeedParameter(mapping, velocity[i], animated[i]); }
+};
 } // namespace ParticleCurves

@@ -29,9 +29,7 @@ void AddAngularVelocity(const MinMaxCurve& curve, ParticleBuffer& buffer, size_t
 void RotationModule::Update(const ParticleSystemSettings&, const ParticleSystemRuntimeState&, ParticleBuffer& buffer,
                             size_t from, size_t to) const
 {
-    const float* age = buffer.agePercent.data();
-    RotationModuleDetail::AddAngularVelocity(curve, buffer, from, to, kRotationRandomSalt,
-                                             [age](size_t i) { return age[i] * 0.01f; });
+    RotationModuleDetail::AddAngularVelocity(curve, buffer, from, to, kRotationRandomSalt, AgeParameter(buffer));
 }
 
 void RotationModule::UpdateProcedural(const ParticleSystemRuntimeState&, ParticleBuffer& buffer) const
@@ -51,10 +49,6 @@ void RotationModule::UpdateProcedural(const ParticleSystemRuntimeState&, Particl
 void RotationBySpeedModule::Update(const ParticleSystemSettings&, const ParticleSystemRuntimeState&,
                                    ParticleBuffer& buffer, size_t from, size_t to) const
 {
-    const SpeedMapping mapping = SpeedRangeToScaleOffset(range);
-    const Vector3f* velocity = buffer.velocity.data();
-    const Vector3f* animated = buffer.animatedVelocity.data();
-    RotationModuleDetail::AddAngularVelocity(curve, buffer, from, to, kRotationBySpeedRandomSalt, [&](size_t i) {
-        return SpeedParameter(mapping, velocity[i], animated[i]);
-    });
+    RotationModuleDetail::AddAngularVelocity(curve, buffer, from, to, kRotationBySpeedRandomSalt,
+                                             SpeedRangeParameter(buffer, range));
 }

@@ -25,17 +25,11 @@ void ScaleSizes(const MinMaxCurve& curve, const ParticleBuffer& buffer, float* s
 
 void SizeModule::Evaluate(const ParticleBuffer& buffer, float* sizes, size_t from, size_t to) const
 {
-    const float* age = buffer.agePercent.data();
-    SizeModuleDetail::ScaleSizes(curve, buffer, sizes, from, to, kSizeRandomSalt,
-                                 [age](size_t i) { return age[i] * 0.01f; });
+    SizeModuleDetail::ScaleSizes(curve, buffer, sizes, from, to, kSizeRandomSalt, AgeParameter(buffer));
 }
 
 void SizeBySpeedModule::Evaluate(const ParticleBuffer& buffer, float* sizes, size_t from, size_t to) const
 {
-    const SpeedMapping mapping = SpeedRangeToScaleOffset(range);
-    const Vector3f* velocity = buffer.velocity.data();
-    const Vector3f* animated = buffer.animatedVelocity.data();
-    SizeModuleDetail::ScaleSizes(curve, buffer, sizes, from, to, kSizeBySpeedRandomSalt, [&](size_t i) {
-        return SpeedParameter(mapping, velocity[i], animated[i]);
-    });
+    SizeModuleDetail::ScaleSizes(curve, buffer, sizes, from, to, kSizeBySpeedRandomSalt,
+                                 SpeedRangeParameter(buffer, range));
 }

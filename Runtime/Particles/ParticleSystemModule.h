@@ -2,9 +2,9 @@
 // ParticleSystemModule: the base of the sixteen modules of a particle
 // system, which only holds whether the module is switched on. Every other
 // module operation is a plain call made by the particle system. Also the
-// two small routines the modules share: the conversion between a module's
-// space and the simulation space, and the mapping of a speed range onto a
-// curve's time.
+// small routines the modules share: the conversion between a module's space
+// and the simulation space (vectors and displacement boxes), and keeping a
+// speed range open and mapping it onto a curve's time.
 //
 // Threading: a module belongs to one particle system (one thread at a time).
 

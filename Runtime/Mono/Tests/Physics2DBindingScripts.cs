@@ -8,7 +8,7 @@ namespace KyvexTests
     // receiver, message, the other side and, for collision Enter and Exit,
     // what the Collision2D carries. Lines() answers the distinct lines in
     // order, an Enter or Exit line received n > 1 times marked "xn" (Stay
-    // lines only say that they came).
+    // lines only say that they came, and whether the contact was enabled).
     public class Collision2DLogger : MonoBehaviour
     {
         static readonly Dictionary<string, int> counts = new Dictionary<string, int>();
@@ -54,7 +54,7 @@ namespace KyvexTests
             }
         }
 
-        void OnCollisionStay2D(Collision2D collision) { Add(name + " Stay " + Name(collision.collider), false); }
+        void OnCollisionStay2D(Collision2D collision) { Add(name + " Stay " + Name(collision.collider) + " " + collision.enabled, false); }
         void OnCollisionExit2D(Collision2D collision) { Log("Exit", collision); }
         void OnTriggerEnter2D(Collider2D other) { Add(name + " TriggerEnter " + Name(other), true); }
         void OnTriggerStay2D(Collider2D other) { Add(name + " TriggerStay " + Name(other), false); }

@@ -18,6 +18,7 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/World/Body.h"
+#include "Runtime/Physics2D/World/Contact.h"
 #include "Runtime/Physics2D/World/World.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 
@@ -139,8 +140,8 @@ TEST_F(Physics2DBindingsTest, MessagesFollowThePairsTouches)
              t.Logged(t.Placed("Box", Vector3f(0, 0.6f, 0), "Rigidbody2D", "BoxCollider2D"));
          },
          12,
-         "Box Enter Ground rb:null n1 own:Box p2 v-1 True|Box Stay Ground|Ground Enter Box rb:Box n-1 own:Ground p2 v1 True|"
-         "Ground Stay Box"},
+         "Box Enter Ground rb:null n1 own:Box p2 v-1 True|Box Stay Ground True|Ground Enter Box rb:Box n-1 own:Ground p2 v1 True|"
+         "Ground Stay Box True"},
         {"a child's collider makes both objects receive; an own collider once",
          [](Physics2DBindingsTest& t) {
              t.Ground();
@@ -149,8 +150,8 @@ TEST_F(Physics2DBindingsTest, MessagesFollowThePairsTouches)
              t.Logged(t.Placed("Solo", Vector3f(3, 0.6f, 0), "Rigidbody2D", "CircleCollider2D"));
          },
          12,
-         "Ball Enter Ground rb:null n1 own:Part p1 v-1 True|Ball Stay Ground|Part Enter Ground rb:null n1 own:Part p1 v-1 True|"
-         "Part Stay Ground|Solo Enter Ground rb:null n1 own:Solo p1 v-1 True|Solo Stay Ground"},
+         "Ball Enter Ground rb:null n1 own:Part p1 v-1 True|Ball Stay Ground True|Part Enter Ground rb:null n1 own:Part p1 v-1 True|"
+         "Part Stay Ground True|Solo Enter Ground rb:null n1 own:Solo p1 v-1 True|Solo Stay Ground True"},
         {"two fixture pairs give one Enter; the Exit waits for both to end",
          [](Physics2DBindingsTest& t) {
              // Two sensor squares 0.2 apart; a 0.4 box crossing them always touches one.
@@ -176,7 +177,7 @@ TEST_F(Physics2DBindingsTest, MessagesFollowThePairsTouches)
              t.Steps(150);  // both settle and fall asleep
              Lines();
          },
-         10, "Lower Stay Ground"},
+         10, "Lower Stay Ground True"},
         {"a trigger pair uses the trigger messages with the other collider",
          [](Physics2DBindingsTest& t) {
              Kyvex::GameObject& zone = t.Logged(t.Placed("Zone", Vector3f(0, 0, 0), "BoxCollider2D"));
@@ -238,7 +239,7 @@ TEST_F(Physics2DBindingsTest, TouchesBetweenTwoCallbackRounds)
     StepsWithoutCallbacks(body, {0.45f});
     EXPECT_EQ("Box Enter Ground rb:null n1 own:Box p2 v0 True|Ground Enter Box rb:Box n-1 own:Ground p2 v0 True", Lines());
     StepsWithoutCallbacks(body, {5.0f, 0.45f});
-    EXPECT_EQ("Box Stay Ground|Ground Stay Box", Lines());
+    EXPECT_EQ("Box Stay Ground True|Ground Stay Box True", Lines());
     StepsWithoutCallbacks(body, {5.0f});
     EXPECT_EQ("Box Exit Ground rb:null n1 own:Box p2 v0 True|Ground Exit Box rb:Box n-1 own:Ground p2 v0 True", Lines());
 }
@@ -321,5 +322,20 @@ TEST_F(Physics2DBindingsTest, TheCameraRayFindsTheNearestObjectAtItsDepth)
     camera.QueryComponent<Camera>()->SetCullingMask(0xFFFFFFFFu);
     camera.QueryComponent<Camera>()->SetEventMask(0xFFFFFFFFu);
     EXPECT_EQ(CallStaticForString("Physics2DCalls", "CameraRay"), "Front null");
+}
+
+// A contact kept disabled (as a one-way platform keeps it) still sends its
+// messages, with the Collision2D's enabled false.
+TEST_F(Physics2DBindingsTest, AContactKeptDisabledStillSendsMessages)
+{
+    Ground();
+    Logged(Placed("Box", Vector3f(0, 0.6f, 0), "Rigidbody2D", "BoxCollider2D"));
+    Steps(12);
+    EXPECT_EQ("Box Enter Ground rb:null n1 own:Box p2 v-1 True|Box Stay Ground True", Lines());
+    b2Contact* contact = Physics2DWorld::Get()->GetWorld()->GetContactList();
+    ASSERT_NE(nullptr, contact);
+    contact->SetKeepDisabled(true);
+    Steps(2);
+    EXPECT_EQ("Box Stay Ground False", Lines());
 }
 } // namespace

@@ -115,17 +115,20 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     record.relativeVelocity = Vector2f(0.0f, 0.0f);
 }
 
+CollisionListener2D::Table::iterator CollisionListener2D::FindEntry(b2Contact* contact)
+{
+    const Collider2D* colliderA = collision_listener::ColliderOf(contact->GetFixtureA());
+    const Collider2D* colliderB = collision_listener::ColliderOf(contact->GetFixtureB());
+    return colliderA && colliderB ? m_Contacts.find(MakeKey(colliderA, colliderB)) : m_Contacts.end();
+}
+
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
-    b2Fixture* fixtureA = contact->GetFixtureA();
-    b2Fixture* fixtureB = contact->GetFixtureB();
-    Collider2D* colliderA = collision_listener::ColliderOf(fixtureA);
-    Collider2D* colliderB = collision_listener::ColliderOf(fixtureB);
-    if (!colliderA || !colliderB)
-        return;
-    auto entry = m_Contacts.find(MakeKey(colliderA, colliderB));
+    const auto entry = FindEntry(contact);
     if (entry == m_Contacts.end())
         return;
+    b2Fixture* fixtureA = contact->GetFixtureA();
+    b2Fixture* fixtureB = contact->GetFixtureB();
     if (contact->IsKeptDisabled())
         contact->SetEnabled(false);
     Collision2DRecord& record = entry->second;
@@ -157,13 +160,11 @@ void CollisionListener2D::EndContact(b2Contact* contact)
 {
     contact->SetKeepDisabled(false);
     contact->SetEnabled(true);
-    Collider2D* colliderA = collision_listener::ColliderOf(contact->GetFixtureA());
-    Collider2D* colliderB = collision_listener::ColliderOf(contact->GetFixtureB());
-    if (!colliderA || !colliderB)
-        return;
-    auto entry = m_Contacts.find(MakeKey(colliderA, colliderB));
+    const auto entry = FindEntry(contact);
     if (entry == m_Contacts.end())
         return;
+    const Collider2D* colliderA = collision_listener::ColliderOf(contact->GetFixtureA());
+    const Collider2D* colliderB = collision_listener::ColliderOf(contact->GetFixtureB());
     Collision2DRecord& record = entry->second;
     if (--record.touchingCount > 0)
         return;

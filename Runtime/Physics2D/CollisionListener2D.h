@@ -100,12 +100,15 @@ private:
     {
         size_t operator()(const Key& key) const;
     };
+    using Table = std::unordered_map<Key, Collision2DRecord, KeyHash>;
     static Key MakeKey(const Collider2D* a, const Collider2D* b);
+    // The contact's pair, or the table's end.
+    Table::iterator FindEntry(b2Contact* contact);
     void SendRecord(Collision2DRecord& record, bool changeStopsCallbacks);
     template<class Predicate>
     void DropQueued(Predicate matches);
 
-    std::unordered_map<Key, Collision2DRecord, KeyHash> m_Contacts;
+    Table m_Contacts;
     std::vector<Collision2DRecord> m_Queue;  // storage kept between steps
 };
 

@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/Bindings/ManagedFields.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
@@ -38,19 +39,6 @@ static_assert(sizeof(ScriptContactPoint2D) == 32, "ContactPoint2D is 32 bytes");
 ScriptRaycastHit2D ToScript(const RaycastHit2D& hit)
 {
     return {hit.centroid, hit.point, hit.normal, hit.distance, hit.fraction, ScriptingWrapperFor(hit.collider)};
-}
-
-template<class T>
-T* FieldOf(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name)
-{
-    ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, name);
-    return field ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field)) : nullptr;
-}
-
-void SetObjectField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name, ScriptingObjectPtr value)
-{
-    if (ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, name))
-        ScriptingObjectSetFieldObject(object, ScriptingFieldGetOffset(field), value);
 }
 
 int Physics2D_INTERNAL_CALL_Internal_Raycast(const Vector2f* origin, const Vector2f* direction, float distance,
@@ -96,12 +84,12 @@ void* CollisionRecordToScriptCollision2D(const Collision2DRecord& record)
     ScriptingArrayPtr contacts = ScriptingArrayNew(classes.contactPoint2D, sizeof(ScriptContactPoint2D), view.pointCount);
     for (int i = 0; i < view.pointCount; ++i)
         ScriptingArrayElement<ScriptContactPoint2D>(contacts, i) = {view.points[i], view.normal, collider, own};
-    SetObjectField(collision, classes.collision2D, "m_Rigidbody", ScriptingWrapperFor(view.rigidbody));
-    SetObjectField(collision, classes.collision2D, "m_Collider", collider);
-    SetObjectField(collision, classes.collision2D, "m_Contacts", contacts);
-    if (Vector2f* velocity = FieldOf<Vector2f>(collision, classes.collision2D, "m_RelativeVelocity"))
+    SetManagedObjectField(collision, classes.collision2D, "m_Rigidbody", ScriptingWrapperFor(view.rigidbody));
+    SetManagedObjectField(collision, classes.collision2D, "m_Collider", collider);
+    SetManagedObjectField(collision, classes.collision2D, "m_Contacts", contacts);
+    if (Vector2f* velocity = ManagedFieldOf<Vector2f>(collision, classes.collision2D, "m_RelativeVelocity"))
         *velocity = view.relativeVelocity;
-    if (bool* enabled = FieldOf<bool>(collision, classes.collision2D, "m_Enabled"))
+    if (bool* enabled = ManagedFieldOf<bool>(collision, classes.collision2D, "m_Enabled"))
         *enabled = view.enabled;
     return collision;
 }

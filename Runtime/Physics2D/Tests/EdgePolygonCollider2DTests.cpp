@@ -176,15 +176,7 @@ TEST_F(EdgePolygonCollider2DTest, OldPolyFieldLoadsIntoPoints)
     StoredOldPolygon stored;
     stored.paths.SetPaths({{{0, 0}, {3, 0}, {3, 3}}, {{5, 5}, {6, 5}, {6, 6}}});
     PolygonCollider2D& polygon = New<PolygonCollider2D>();
-    const TypeTree tree = StoredTypeTree(stored, "PolygonCollider2D");
-    const std::vector<UInt8> bytes = WriteStream(stored);
-    MemoryCacheReader reader(bytes);
-    SafeReadTransfer transfer;
-    transfer.SetRenameTable(&GetFieldRenames());
-    transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), 0);
-    transfer.GetReader().InitRead(reader, 0, bytes.size());
-    ObjectTransferTarget(polygon).TransferSafeRead(transfer);
-    transfer.GetReader().EndRead();
+    SafeReadWithRenames(stored, polygon);
     ASSERT_EQ(2u, polygon.GetPaths().size());
     EXPECT_EQ(3.0f, polygon.GetPaths()[0][1].x);
     EXPECT_EQ(6.0f, polygon.GetPaths()[1][2].y);

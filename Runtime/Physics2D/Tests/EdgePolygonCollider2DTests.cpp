@@ -160,6 +160,22 @@ TEST_F(EdgePolygonCollider2DTest, DefaultsAreTheTwoPointEdgeAndThePentagonFromSt
     EXPECT_GT(pentagon[1].x, 0.0f);  // the next point follows clockwise
 }
 
+TEST_F(EdgePolygonCollider2DTest, FittingWithoutARendererKeepsTheEdgeAndRestoresThePentagon)
+{
+    Kyvex::GameObject& gameObject = NewGameObject();
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(gameObject);
+    const Vector2f points[3] = {{0, 0}, {1, 1}, {2, 0}};
+    edge.SetPoints(points, 3);
+    edge.ResetUsingContext();
+    EXPECT_EQ(3u, edge.GetPoints().size());
+    PolygonCollider2D& polygon = Add<PolygonCollider2D>(NewGameObject());
+    polygon.SetPaths({{{0, 0}, {3, 0}, {3, 3}}});
+    polygon.ResetUsingContext();
+    ASSERT_EQ(1u, polygon.GetPaths().size());
+    ASSERT_EQ(5u, polygon.GetPaths()[0].size());
+    EXPECT_NEAR(1.0f, polygon.GetPaths()[0][0].y, 1e-6f);
+}
+
 // A polygon collider stored under the old field name.
 struct StoredOldPolygon
 {

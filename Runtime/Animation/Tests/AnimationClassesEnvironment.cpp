@@ -7,6 +7,7 @@
 #include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 namespace
 {
@@ -19,6 +20,7 @@ public:
         RegisterAnimationModuleClasses();
         RegisterTransformClasses();
         RegisterLightingClasses();  // a native component with plain and nested float fields to animate
+        RegisterRendererClasses();  // renderers whose visibility culls legacy animation
         InitializeClassRegistry();
     }
 };

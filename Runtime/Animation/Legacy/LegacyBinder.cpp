@@ -123,7 +123,7 @@ bool BindMaterialProperty(const char* attribute, UInt64& target, UInt32& kindWor
         return false;
     const std::string name = dot != nullptr ? std::string(text, dot) : std::string(text);
     const SInt32 property = FastPropertyName::GetOrCreateIndex(name.c_str());
-    if (property < 0 || property >= kPropertyIDLimit)
+    if (!LegacyBinder::FitsPropertyID(property))
         return false;
     target = index;
     kindWord = kind | (UInt32(property) << 4) | (component << 28);
@@ -351,6 +351,11 @@ void LegacyBinder::BindAllPropertyIds(const CurvePropertyIdSet& set, Transform& 
     });
     if (!marked.empty())
         CollectAnimatedRoots(root, marked, animatedRoots);
+}
+
+bool LegacyBinder::FitsPropertyID(SInt32 propertyID)
+{
+    return propertyID >= 0 && propertyID < legacybinder::kPropertyIDLimit;
 }
 
 bool LegacyBinder::WriteFloat(const CurveTarget& target, float value)

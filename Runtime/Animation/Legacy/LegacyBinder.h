@@ -126,6 +126,9 @@ bool BindPropertyId(SInt32 classID, Object& targetObject, const char* attribute,
 void BindAllPropertyIds(const CurvePropertyIdSet& set, Transform& root, std::vector<CurveTarget>& targets,
                         std::vector<Transform*>& animatedRoots, SInt32& channelMask);
 
+// Whether a shader property ID fits the 24 bits a material kind word holds.
+bool FitsPropertyID(SInt32 propertyID);
+
 // Writes a blended value into a float-valued target; false when nothing
 // was written (material slot out of range, no material, transform kinds).
 bool WriteFloat(const CurveTarget& target, float value);

@@ -1,6 +1,8 @@
 // The legacy Animation component: automatic play, playing and queueing,
 // stopping, culling by renderers, its stored form, and the legacy updater's
 // passes.
+#include <cmath>
+
 #include "Runtime/Animation/Legacy/LegacyAnimationUpdater.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/Legacy/LegacyTestSupport.h"
@@ -106,6 +108,29 @@ TEST_F(AnimationComponentTest, DeactivatingLeavesNoQueuedCloneAfterTheNextUpdate
     EXPECT_EQ(Component().GetStateCount(), 2u);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_FALSE(Component().GetStateAt(i)->IsEnabled());
+}
+
+// Synchronised layers share a position relative to each clip's length; a
+// clip without length takes no part and nothing becomes NaN.
+TEST_F(AnimationComponentTest, SynchronisedLayersShareTheirPositionAndSkipClipsWithoutLength)
+{
+    ClipPtr point = MakeMoveClip("Point", kWrapLoop, 0.0f);
+    ClipPtr slow = MakeMoveClip("Slow", kWrapLoop, 4.0f);
+    Component().SetClips({m_Loop.get(), slow.get(), point.get()});
+    Component().SetSyncedLayers({0});
+    for (AnimationClip* clip : {m_Loop.get(), slow.get(), point.get()})
+    {
+        AnimationState& state = *Component().GetStateWithClip(clip);
+        state.SetEnabled(true);
+        state.SetWeight(1.0f);
+    }
+    Component().GetStateWithClip(m_Loop.get())->SetTime(1.0);  // half of 2 s
+    Component().UpdateAnimation(0.0);
+    AnimationState& slowState = *Component().GetStateWithClip(slow.get());
+    EXPECT_NEAR(slowState.GetTime(), 1.0, 1e-5) << "a quarter of 4 s: the mean of a half and none";
+    AnimationState& pointState = *Component().GetStateWithClip(point.get());
+    EXPECT_FALSE(std::isnan(pointState.GetTime()));
+    EXPECT_FALSE(std::isnan(pointState.GetWrappedTime()));
 }
 
 TEST_F(AnimationComponentTest, PlayingAStateOfAnotherComponentIsReported)

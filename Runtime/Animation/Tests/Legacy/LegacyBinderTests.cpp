@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Legacy/LegacyBinder.h"
 #include "Runtime/Animation/Tests/Legacy/LegacyTestSupport.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 using namespace legacytest;
@@ -100,6 +101,12 @@ TEST_F(LegacyBinderTest, MaterialPropertyTextsBindIndexPropertyComponentAndKind)
         EXPECT_EQ(result.Component(), c.component) << c.attribute;
         EXPECT_EQ(result.PropertyID(), FastPropertyName::GetOrCreateIndex(c.property)) << c.attribute;
     }
+    // A shader property ID must fit the kind word's 24 bits (built-in
+    // parameters have their top bits set).
+    const std::pair<SInt32, bool> ids[] = {{0, true}, {(1 << 24) - 1, true}, {1 << 24, false}, {1 << 30, false}, {-1, false}};
+    for (auto [id, fits] : ids)
+        EXPECT_EQ(LegacyBinder::FitsPropertyID(id), fits) << id;
+
     // A material index without a following "." leaves the outputs as they were.
     UInt64 target = kUntouched;
     UInt32 kind = 7;
@@ -127,6 +134,20 @@ TEST_F(LegacyBinderTest, BooleanTargetsTakeValuesBeyondATolerance)
     EXPECT_FALSE(m_Hand->IsSelfActive());
     LegacyBinder::WriteFloat(active, -0.002f);
     EXPECT_TRUE(m_Hand->IsSelfActive());
+}
+
+TEST_F(LegacyBinderTest, AMaterialSlotPastTheRenderersMaterialsIsNotWritten)
+{
+    auto* renderer = static_cast<Renderer*>(AddComponentByName(*m_Hand, "MeshRenderer", nullptr));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterialCount(), 0);
+    CurveTarget target;
+    target.targetObject = renderer;
+    target.target = 0;
+    UInt64 index = 0;
+    ASSERT_TRUE(LegacyBinder::BindPropertyId(21, *renderer, "_Color.r", 0, index, target.kind));
+    EXPECT_FALSE(LegacyBinder::WriteFloat(target, 0.5f));
+    EXPECT_EQ(renderer->GetMaterialCount(), 0) << "no material slot was made";
 }
 
 TEST_F(LegacyBinderTest, EqualPropertiesShareOneDenseIndex)

@@ -4,7 +4,10 @@
 #include "Runtime/Animation/Legacy/LegacyBinder.h"
 #include "Runtime/Animation/Tests/Legacy/LegacyTestSupport.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 using namespace legacytest;
@@ -148,6 +151,67 @@ TEST_F(LegacyBinderTest, AMaterialSlotPastTheRenderersMaterialsIsNotWritten)
     ASSERT_TRUE(LegacyBinder::BindPropertyId(21, *renderer, "_Color.r", 0, index, target.kind));
     EXPECT_FALSE(LegacyBinder::WriteFloat(target, 0.5f));
     EXPECT_EQ(renderer->GetMaterialCount(), 0) << "no material slot was made";
+}
+
+// Material properties go into the renderer's own copy of the slot's
+// material; the shared material keeps its values.
+TEST_F(LegacyBinderTest, MaterialWritesGoIntoTheRenderersOwnMaterial)
+{
+    auto* renderer = static_cast<Renderer*>(AddComponentByName(*m_Hand, "MeshRenderer", nullptr));
+    auto* shared = Kyvex::Material::NewMaterial(kDidLoadFromCode, kMemBaseObject);
+    ASSERT_TRUE(renderer != nullptr && shared != nullptr);
+    const int color = FastPropertyName::GetOrCreateIndex("_Color");
+    const int texture = FastPropertyName::GetOrCreateIndex("_MainTex");
+    const int gloss = FastPropertyName::GetOrCreateIndex("_Glossiness");
+    shared->GetSavedProperties().m_Colors[color] = ColorRGBAf(1, 1, 1, 1);
+    shared->GetSavedProperties().m_Floats[gloss] = 0.0f;
+    shared->GetSavedProperties().m_TexEnvs[texture];
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialUnchecked(shared->GetInstanceID(), 0);
+    auto write = [&](const char* attribute, float value) {
+        CurveTarget target;
+        target.targetObject = renderer;
+        ASSERT_TRUE(LegacyBinder::BindPropertyId(21, *renderer, attribute, 0, target.target, target.kind)) << attribute;
+        EXPECT_TRUE(LegacyBinder::WriteFloat(target, value)) << attribute;
+    };
+    write("_Color.g", 0.25f);
+    write("_MainTex.offset.y", 0.75f);
+    write("_Glossiness", 0.5f);
+    Kyvex::Material* own = renderer->GetMaterialInstance(0);
+    ASSERT_NE(own, shared);
+    EXPECT_FLOAT_EQ(own->GetSavedProperties().m_Colors[color].g, 0.25f);
+    EXPECT_FLOAT_EQ(own->GetSavedProperties().m_TexEnvs[texture].offset[1], 0.75f);
+    EXPECT_FLOAT_EQ(own->GetSavedProperties().m_Floats[gloss], 0.5f);
+    EXPECT_FLOAT_EQ(shared->GetSavedProperties().m_Colors[color].g, 1.0f);
+    DestroyObjectWithChecks(own);
+    DestroyObjectWithChecks(shared);
+}
+
+TEST_F(LegacyBinderTest, BlendShapesBindByChannelNameOnTheRenderersMesh)
+{
+    auto* renderer = static_cast<SkinnedMeshRenderer*>(AddComponentByName(*m_Hand, "SkinnedMeshRenderer", nullptr));
+    auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, kMemBaseObject));
+    ASSERT_TRUE(renderer != nullptr && mesh != nullptr);
+    mesh->ResetToDefaults();
+    for (const char* name : {"Smile", "Blink"})
+    {
+        MeshBlendShapeChannel channel;
+        channel.name = name;
+        mesh->GetBlendShapeData().channels.push_back(channel);
+    }
+    renderer->SetMesh(mesh);
+    CurveTarget target;
+    target.targetObject = renderer;
+    ASSERT_TRUE(LegacyBinder::BindPropertyId(137, *renderer, "blendShape.Blink", 0, target.target, target.kind));
+    EXPECT_EQ(target.Kind(), kCurveTargetBlendShape);
+    EXPECT_EQ(target.BlendShapeChannel(), 1u);
+    EXPECT_TRUE(LegacyBinder::WriteFloat(target, 40.0f));
+    EXPECT_FLOAT_EQ(renderer->GetBlendShapeWeight(1), 40.0f);
+    UInt64 unused = 0;
+    UInt32 kind = 0;
+    EXPECT_FALSE(LegacyBinder::BindPropertyId(137, *renderer, "blendShape.Frown", 0, unused, kind));
+    renderer->SetMesh(nullptr);
+    DestroyObjectWithChecks(mesh);
 }
 
 TEST_F(LegacyBinderTest, EqualPropertiesShareOneDenseIndex)

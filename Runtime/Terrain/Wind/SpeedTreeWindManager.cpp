@@ -120,17 +120,12 @@ void SpeedTreeWindManager::UnregisterWind(SpeedTreeWind& wind)
 Vector3f SpeedTreeWindManager::SumZoneDirections(const AABB& bounds, int shape) const
 {
     Vector3f sum(0.0f, 0.0f, 0.0f);
-    WindZoneList* list = GetWindZoneList();
-    if (list == nullptr)
-        return sum;
-    for (ListNode<WindZone>* node = list->front(); node != nullptr && node != list->end(); node = node->GetNext())
-    {
-        const WindZone& zone = *node->GetData();
+    ForEachWindZone([&](const WindZone& zone) {
         Vector3f direction;
         float strength;
         if (zone.mode == shape && zone.GetDirectionAt(bounds, direction, strength))
             sum += direction * strength;
-    }
+    });
     return sum;
 }
 

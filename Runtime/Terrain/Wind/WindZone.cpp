@@ -131,28 +131,19 @@ Vector4f WindZone::ComputeForce(const AABB& box, float time) const
 Vector4f SumWindZoneForces(const AABB& box)
 {
     Vector4f sum(0.0f, 0.0f, 0.0f, 0.0f);
-    WindZoneList* list = GetWindZoneList();
-    if (list == nullptr)
-        return sum;
     const TimeManager* timeManager = GetTimeManagerPtr();
     const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
-    for (ListNode<WindZone>* node = list->front(); node != nullptr && node != list->end(); node = node->GetNext())
-    {
-        const Vector4f force = node->GetData()->ComputeForce(box, time);
+    ForEachWindZone([&](const WindZone& zone) {
+        const Vector4f force = zone.ComputeForce(box, time);
         sum.x += force.x, sum.y += force.y, sum.z += force.z, sum.w += force.w;
-    }
+    });
     return sum;
 }
 
 void CollectWindZones(std::vector<WindZoneValues>& out)
 {
-    WindZoneList* list = GetWindZoneList();
-    if (list == nullptr)
-        return;
-    for (ListNode<WindZone>* node = list->front(); node != nullptr && node != list->end(); node = node->GetNext())
-    {
-        const WindZone& zone = *node->GetData();
+    ForEachWindZone([&](const WindZone& zone) {
         out.push_back({zone.mode, zone.radius, zone.windMain, zone.windTurbulence, zone.windPulseMagnitude,
                        zone.windPulseFrequency, zone.GetWorldPosition(), zone.GetForward()});
-    }
+    });
 }

@@ -71,6 +71,17 @@ typedef List<WindZone> WindZoneList;
 // The list of zones; null before runtime start-up and after clean-up.
 WindZoneList* GetWindZoneList();
 
+// Calls visit(const WindZone&) for every zone in list order.
+template<class Visit>
+void ForEachWindZone(Visit visit)
+{
+    WindZoneList* list = GetWindZoneList();
+    if (list == nullptr)
+        return;
+    for (ListNode<WindZone>* node = list->front(); node != nullptr && node != list->end(); node = node->GetNext())
+        visit(static_cast<const WindZone&>(*node->GetData()));
+}
+
 // The sum of ComputeForce over the list, at the time since the level was
 // loaded; (0, 0, 0, 0) without zones.
 Vector4f SumWindZoneForces(const AABB& box);

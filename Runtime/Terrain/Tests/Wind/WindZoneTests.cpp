@@ -40,12 +40,10 @@ struct StoredZoneModeAndRadius
     }
 };
 
-std::vector<WindZone*> ListedZones()
+std::vector<const WindZone*> ListedZones()
 {
-    std::vector<WindZone*> zones;
-    WindZoneList& list = *GetWindZoneList();
-    for (ListNode<WindZone>* node = list.front(); node != nullptr && node != list.end(); node = node->GetNext())
-        zones.push_back(node->GetData());
+    std::vector<const WindZone*> zones;
+    ForEachWindZone([&](const WindZone& zone) { zones.push_back(&zone); });
     return zones;
 }
 } // namespace
@@ -115,16 +113,16 @@ TEST_F(WindTest, DisablingAZoneTakesItOutOfEverySumAtOnceAndEnablingAppendsIt)
     WindZone& first = NewParallelZoneAlongZ();
     WindZone& second = NewZone(kWindZoneParallel, Vector3f(0, 0, 0), Quaternionf(0, 0.70710678f, 0, 0.70710678f));
     const AABB box(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-    EXPECT_EQ(ListedZones(), (std::vector<WindZone*>{&first, &second}));
+    EXPECT_EQ(ListedZones(), (std::vector<const WindZone*>{&first, &second}));
     const float both = SumWindZoneForces(box).w;
     first.SetEnabled(false);
-    EXPECT_EQ(ListedZones(), std::vector<WindZone*>{&second});
+    EXPECT_EQ(ListedZones(), std::vector<const WindZone*>{&second});
     EXPECT_NEAR(SumWindZoneForces(box).w, both / 2, 1e-6f);
     EXPECT_NEAR(Magnitude(Manager().SumZoneDirections(box, kWindZoneParallel) - Vector3f(1, 0, 0)), 0.0f, 1e-6f);
     first.SetEnabled(true);
-    EXPECT_EQ(ListedZones(), (std::vector<WindZone*>{&second, &first}));
+    EXPECT_EQ(ListedZones(), (std::vector<const WindZone*>{&second, &first}));
     second.GetGameObject()->SetActive(false);
-    EXPECT_EQ(ListedZones(), std::vector<WindZone*>{&first});
+    EXPECT_EQ(ListedZones(), std::vector<const WindZone*>{&first});
     std::vector<WindZoneValues> values;
     CollectWindZones(values);
     ASSERT_EQ(values.size(), 1u);

@@ -10,6 +10,7 @@
 #include "Runtime/Loading/Tests/TemporaryDataFolder.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/Tests/Wind/WindTestSupport.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
 namespace
@@ -320,4 +321,42 @@ TEST_F(WindTest, AwakingAnAssetTwiceKeepsOneEntryAndDestroyingItRemovesThatEntry
     ASSERT_EQ(Manager().GetSharedWindCount(), 2);
     EXPECT_EQ(Manager().GetSharedWind(0), &second->GetWind());
     EXPECT_EQ(Manager().GetSharedWind(1), &third->GetWind());
+}
+
+TEST(SpeedTreeWindAsset, TheTypeTreeNamesTheRecordsWithTheirSizesAndAlignsNothing)
+{
+    WindAssetPtr asset = NewWindAsset(false);
+    TypeTree tree;
+    asset->BuildTypeTree(tree, 0);
+    EXPECT_STREQ(tree.Root().Type(), "SpeedTreeWindAsset");
+    struct Node
+    {
+        const char* path;
+        const char* type;
+        int size;
+    };
+    for (Node n : {Node{"m_Wind", "SpeedTreeWind", 1376}, Node{"m_Wind.m_sParams", "SParams", 1332},
+                   Node{"m_Wind.m_sParams.Oscillation3_7", "float", 4},
+                   Node{"m_Wind.m_sParams.BranchLevel2", "SBranchWindLevel", 132},
+                   Node{"m_Wind.m_sParams.LeafGroup1", "SWindGroup", 224},
+                   Node{"m_Wind.m_sParams.LeafGroup1.m_afTwitchThrow_9", "float", 4},
+                   Node{"m_Wind.m_fMaxBranchLevel1Length", "float", 4}, Node{"m_Wind.ROLLING", "bool", 1}})
+    {
+        SCOPED_TRACE(n.path);
+        const TypeTreeIterator node = FindTypeTreeNodeByPath(tree.Root(), n.path);
+        ASSERT_TRUE(node);
+        EXPECT_STREQ(node.Type(), n.type);
+        EXPECT_EQ(node.GetNode().m_ByteSize, n.size);
+    }
+    // Under the wind: 337 floats and the flags, none aligned.
+    int leaves = 0;
+    std::function<void(const TypeTreeIterator&)> visit = [&](const TypeTreeIterator& node) {
+        EXPECT_EQ(node.GetNode().m_MetaFlag & 0x4000u, 0u) << node.Name();
+        if (!node.Children())
+            ++leaves;
+        for (TypeTreeIterator child = node.Children(); child; child = child.Next())
+            visit(child);
+    };
+    visit(FindTypeTreeNodeByPath(tree.Root(), "m_Wind"));
+    EXPECT_EQ(leaves, 337 + kWindOptionCount);
 }

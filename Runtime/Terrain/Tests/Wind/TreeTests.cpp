@@ -7,6 +7,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/LOD/LODGroup.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -35,15 +36,29 @@ protected:
     Tree& NewTree(const SpeedTreeWindAsset* asset, float quality = 1.0f, bool withQuality = true)
     {
         Kyvex::GameObject& gameObject = NewGameObject("Tree", "MeshRenderer", "Tree");
+        MeshRenderer& renderer = RendererOf(gameObject);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialUnchecked(NewWindMaterial(quality, withQuality).GetInstanceID(), 0);
+        return WithAsset(*gameObject.QueryComponent<Tree>(), asset);
+    }
+    // A tree drawn as a billboard, with a material that asks for wind.
+    Tree& NewBillboardTree(const SpeedTreeWindAsset* asset)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("Billboard", "BillboardRenderer", "Tree");
+        gameObject.QueryComponent<BillboardRenderer>()->SetBatchMaterial(&NewWindMaterial(1.0f, true));
+        return WithAsset(*gameObject.QueryComponent<Tree>(), asset);
+    }
+    Kyvex::Material& NewWindMaterial(float quality, bool withQuality)
+    {
         auto* material =
             static_cast<Kyvex::Material*>(Object::CreateByClassID(Kyvex::Material::kClassID, 0, kMemDefault));
         m_Materials.push_back(material);
         if (withQuality)
             material->GetSavedProperties().m_Floats[FastPropertyName::GetOrCreateIndex("_WindQuality")] = quality;
-        MeshRenderer& renderer = RendererOf(gameObject);
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterialUnchecked(material->GetInstanceID(), 0);
-        Tree& tree = *gameObject.QueryComponent<Tree>();
+        return *material;
+    }
+    static Tree& WithAsset(Tree& tree, const SpeedTreeWindAsset* asset)
+    {
         if (asset != nullptr)
             tree.SetWindAsset(PPtr<SpeedTreeWindAsset>::FromInstanceID(asset->GetInstanceID()));
         return tree;
@@ -154,6 +169,28 @@ TEST_F(TreeTest, TwoLODRenderersOfOneAssetUpdateTheWindOncePerFrameThroughTheFir
     EXPECT_EQ(*Property(copy, "_WindEnabled", 1), 1.0f);
     EXPECT_TRUE(RendererOf(first).IsWindEnabled());
     EXPECT_TRUE(RendererOf(second).IsWindEnabled());
+}
+
+TEST_F(TreeTest, ABillboardLevelGetsTheBillboardFormWithoutTheGlobalPhaseAndTheOwnersFirstPhase)
+{
+    WindAssetPtr asset = NewWindAsset();
+    for (int j = 0; j < kWindBucketCount; ++j)
+        asset->GetWind().GetParams().oscillation[0][j] = 2.0f;
+    NewParallelZoneAlongZ();
+    Tree& mesh = NewTree(asset.get());
+    Tree& billboard = NewBillboardTree(asset.get());
+    auto& billboardRenderer = *billboard.GetGameObject()->QueryComponent<BillboardRenderer>();
+    NewGroup({&RendererOf(mesh), &billboardRenderer});
+    for (int frame = 1; frame <= 4; ++frame)
+        Frame(0.5 * frame, {&mesh, &billboard});
+    const ShaderPropertyBlock* block = billboardRenderer.GetCustomProperties();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetValueCount(), 13u);
+    EXPECT_EQ(*Property(block, "_WindEnabled", 1), 1.0f);
+    EXPECT_EQ(Property(block, "_ST_WindGlobal", 4)[0], 0.0f);
+    EXPECT_EQ(Property(block, "_ST_WindVector", 4)[2], 1.0f);
+    EXPECT_GT(mesh.GetWindRecord().phases[0], 0.0f);
+    EXPECT_EQ(billboardRenderer.GetInstanceW(), mesh.GetWindRecord().phases[0]);
 }
 
 TEST_F(TreeTest, TheHandlerCalledTwiceInAFrameUpdatesTheWindOnce)

@@ -188,7 +188,9 @@ TEST_F(TreeTest, ABillboardLevelGetsTheBillboardFormWithoutTheGlobalPhaseAndTheO
     EXPECT_EQ(block->GetValueCount(), 13u);
     EXPECT_EQ(*Property(block, "_WindEnabled", 1), 1.0f);
     EXPECT_EQ(Property(block, "_ST_WindGlobal", 4)[0], 0.0f);
-    EXPECT_EQ(Property(block, "_ST_WindVector", 4)[2], 1.0f);
+    const float* ownerVector = Property(RendererOf(mesh).GetCustomProperties(), "_ST_WindVector", 4);
+    EXPECT_GT(ownerVector[2], 0.5f);
+    EXPECT_EQ(Property(block, "_ST_WindVector", 4)[2], ownerVector[2]);
     EXPECT_GT(mesh.GetWindRecord().phases[0], 0.0f);
     EXPECT_EQ(billboardRenderer.GetInstanceW(), mesh.GetWindRecord().phases[0]);
 }

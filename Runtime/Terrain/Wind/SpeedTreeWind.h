@@ -9,7 +9,8 @@
 // zones or renderers: the wind manager sets the target and the time.
 //
 // Tables of ten are indexed by the strength bucket: a strength A in [0, 1]
-// samples between entries floor(9A) and floor(9A) + 1.
+// samples between entries floor(9A) and floor(9A) + 1. The records' Transfer
+// templates are defined with the asset's transfers (SpeedTreeWindAsset.cpp).
 //
 // Threading: main thread (a read may fill the stored part on the loading
 // thread before the asset is published). Ownership: held by value by its

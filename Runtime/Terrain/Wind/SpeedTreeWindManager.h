@@ -15,7 +15,6 @@
 // made at runtime start-up and freed at clean-up; it points at the assets'
 // winds without owning them; local winds are blocks of its pool, and the
 // renderer that asked for one holds the only other pointer to it.
-#include <memory>
 #include <vector>
 
 #include "Runtime/Foundation/Geometry/AABB.h"

@@ -118,13 +118,17 @@ public:
   // MurmurHash2 of the value words; stored and returned.
   uint32_t ComputeHash();
   uint32_t GetHash() const { return m_Hash; }
-
-private:
+  // For owners that keep the hash themselves (a block of zeros that stands
+  // for no values carries the empty hash).
+  void SetHash(uint32_t hash) { m_Hash = hash; }
+  // The hash over zero bytes: a block with it holds no values.
   static uint32_t EmptyHash()
   {
     static const uint32_t hash = MurmurHash2(nullptr, 0, kHashSeed);
     return hash;
   }
+
+private:
   void ReleaseView() { m_ViewEntries = nullptr, m_ViewValues = nullptr, m_ViewEntryCount = m_ViewValueCount = 0; }
   void CopyArrays(const ShaderPropertyBlock& other)
   {

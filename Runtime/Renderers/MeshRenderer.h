@@ -24,7 +24,8 @@ public:
     void AwakeAfterLoad(int mode) override;
     void CleanupBeforeDestroy() override;
 
-    bool CanBatch() const override { return m_BatchingDisabled == 0; }
+    // A renderer under tree wind draws with its own wind properties, never in a batch.
+    bool CanBatch() const override { return m_BatchingDisabled == 0 && m_WindEnabled == 0; }
     void Render(GfxDevice& device, int subMesh, const VertexChannelBindings& channels) override;
     void RenderMultiple(GfxDevice& device, const BatchRun& run, const VertexChannelBindings& channels) override;
     int GetStaticBatchMeshID() const override;
@@ -38,6 +39,9 @@ public:
     Mesh* GetAdditionalVertexStreams() const { return m_AdditionalVertexStreams.Resolve(); }
     void SetAdditionalVertexStreams(int instanceID) { m_AdditionalVertexStreams.SetInstanceID(instanceID); }
     void SetBatchingDisabled(bool disabled) { m_BatchingDisabled = disabled ? 1 : 0; }
+    // Set by the Tree component while the renderer's wind is enabled.
+    void SetWindEnabled(bool enabled) { m_WindEnabled = enabled ? 1 : 0; }
+    bool IsWindEnabled() const { return m_WindEnabled != 0; }
     void UpdateCachedMesh();
 
     // Mesh messages.
@@ -50,6 +54,7 @@ private:
     PPtr<Mesh> m_Mesh;
     PPtr<Mesh> m_AdditionalVertexStreams;
     uint8_t m_BatchingDisabled = 0;
+    uint8_t m_WindEnabled = 0;
 };
 
 class MeshFilter : public Kyvex::Component

@@ -13,7 +13,14 @@
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/Tree.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
+#include "Runtime/Terrain/Wind/WindZone.h"
 
 namespace
 {
@@ -38,6 +45,13 @@ public:
         TerrainData::RegisterClass();
         Terrain::RegisterClass();
         TerrainChangeProbe::RegisterClass();
+        Mesh::RegisterClass();
+        TimeManager::RegisterClass();
+        Shader::RegisterClass();
+        RegisterRendererClasses();
+        RegisterClassCallbacks(SpeedTreeWindAsset::kClassID, SpeedTreeWindAsset::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(WindZone::kClassID, WindZone::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(Tree::kClassID, Tree::RegisterClass, Tree::InitializeClass, nullptr, nullptr);
         RegisterObjectModelClasses();
         RegisterTransformClasses();
         InitializeClassRegistry();

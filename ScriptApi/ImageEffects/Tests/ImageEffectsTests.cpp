@@ -188,7 +188,8 @@ TEST(ImageEffectsCases, AmbientObscuranceSequences) { Table("ObscuranceCases"); 
 TEST(ImageEffectsCases, CameraMotionBlurFiltersAndHiddenCamera) { Table("MotionBlurCases", 3); }
 TEST(ImageEffectsCases, LensBlurFilterSpritesAndComputeBuffers) { Table("LensBlurCases", 3); }
 TEST(ImageEffectsCases, LegacyDepthOfFieldSizesBokehAndForeground) { Table("LegacyDepthOfFieldCases"); }
-TEST(ImageEffectsCases, PlanarAndTiledWater) { Table("WaterCases"); }
+TEST(ImageEffectsCases, PlanarWaterReflectionRefractionAndScrolling) { Table("WaterCases"); }
+TEST(ImageEffectsCases, TiledWaterQualityTilesAndReflection) { Table("TiledWaterCases"); }
 }
 
 int main(int argc, char** argv)

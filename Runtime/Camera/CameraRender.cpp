@@ -528,6 +528,10 @@ void Camera::ClearWithSkybox(bool clearDepth, Camera* camera)
 
 void Camera::RenderManual(int flags, Shader* replacementShader, const std::string& replacementTag)
 {
+    // Without a device there is nothing to draw into (a device in an invalid
+    // state is handled below, inside a frame).
+    if (!IsGfxDevice())
+        return;
     // The UI places its camera canvases and rebuilds every canvas first, so
     // that the per-camera callbacks submit this frame's batches.
     for (PlayerLoopHook hook : {kHookCanvasCameraPlacement, kHookCanvasWillRender})

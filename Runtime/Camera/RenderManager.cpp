@@ -192,18 +192,6 @@ void RenderManager::RenderCameraWithCull(Camera& camera)
     results.SyncJobs();
 }
 
-void RenderManager::RenderCameraManually(Camera& camera)
-{
-    Camera* previous = GetCurrentCamera();
-    SetCurrentCamera(&camera);
-    CullResults results;
-    camera.Cull(results);
-    if (const RenderManagerHooks& hooks = GetRenderManagerHooks(); hooks.renderCamera != nullptr)
-        hooks.renderCamera(camera, results, kCameraRenderSetupTargetAndViewport);
-    results.SyncJobs();
-    SetCurrentCamera(previous);
-}
-
 // The renderer scene takes its node order from the occlusion data first,
 // and the removals it deferred meanwhile apply once the camera is drawn.
 void RenderManager::RenderListedCamera(Camera& camera)

@@ -85,11 +85,6 @@ public:
     void InvokeOnRenderObjectCallbacks();
     const std::list<int>& GetOnRenderObjectList() const { return m_OnRenderObject; }
 
-    // A script's render of one camera outside the frame's loop (the camera
-    // need not be enabled): current while it culls and draws, the previous
-    // current camera restored afterwards.
-    void RenderCameraManually(Camera& camera);
-
     Camera* GetCurrentCamera() const;
     void SetCurrentCamera(Camera* camera);
     bool IsRendering() const { return m_InsideRenderOrCull; }

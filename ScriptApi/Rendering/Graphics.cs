@@ -178,6 +178,9 @@ namespace KyvexEngine
 
     public class GUIElement : Behaviour {}
 
+    // Its presence (enabled) on a camera's game object makes the camera draw lens flares.
+    public sealed class FlareLayer : Behaviour {}
+
     // Hit test of the GUI elements a camera draws.
     public sealed class GUILayer : Behaviour
     {

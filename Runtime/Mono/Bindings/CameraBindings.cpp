@@ -26,6 +26,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
 #include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
@@ -174,11 +175,13 @@ void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
     Self(self).CopyFrom(source);
 }
 
-void Camera_Render(ScriptingObjectPtr self) { GetRenderManager().RenderCameraManually(Self(self)); }
+// Renders once, now, into the camera's target, even while it is disabled.
+void Camera_Render(ScriptingObjectPtr self) { Self(self).RenderManual(kRenderFlagSetupTargetAndViewport, nullptr, ""); }
 
-void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr, ScriptingStringPtr)
+void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
 {
-    GetRenderManager().RenderCameraManually(Self(self));
+    Self(self).RenderManual(kRenderFlagSetupTargetAndViewport, ScriptingGetNativeObject<Shader>(shader),
+                            ScriptingStringToUTF8(replacementTag));
 }
 
 Vector3f Camera_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f* position)

@@ -37,6 +37,13 @@ namespace KyvexImageEffectsTests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int LiveTemporaries();
     }
 
+    // The test host's count of live objects, hidden ones too, by name prefix
+    // (components left out).
+    public static class ObjectCounter
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int Named(string prefix);
+    }
+
     // Fixtures and reflection helpers of the tables.
     public static class Fixture
     {

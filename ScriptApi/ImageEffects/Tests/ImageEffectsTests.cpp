@@ -9,6 +9,8 @@
 #include "Runtime/Mono/Bindings/ScriptBlitObserver.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingUTF.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 
@@ -133,8 +135,25 @@ ScriptingStringPtr BlitRecorder_Stop()
 // BlitRecorder.LiveTemporaries(): temporaries handed out and not given back.
 int BlitRecorder_LiveTemporaries() { return int(g_Recorder.liveTemporaries.size()); }
 
+// ObjectCounter.Named(prefix): live objects, hidden ones too, whose names
+// start with the prefix; components are left out (they carry their game
+// object's name).
+int ObjectCounter_Named(ScriptingStringPtr prefix)
+{
+    const std::string start = ScriptingStringToUTF8(prefix);
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(kClassID_Object, objects, false);
+    int count = 0;
+    for (Object* object : objects)
+        if (!object->IsDerivedFromClassID(kClassID_Component) &&
+            std::string(object->GetName()).compare(0, start.size(), start) == 0)
+            ++count;
+    return count;
+}
+
 void AddRecorderBindings()
 {
+    ScriptingAddInternalCall("KyvexImageEffectsTests.ObjectCounter::Named", SCRIPTING_BINDING(ObjectCounter_Named));
     ScriptingAddInternalCall("KyvexImageEffectsTests.BlitRecorder::Start", SCRIPTING_BINDING(BlitRecorder_Start));
     ScriptingAddInternalCall("KyvexImageEffectsTests.BlitRecorder::Name", SCRIPTING_BINDING(BlitRecorder_Name));
     ScriptingAddInternalCall("KyvexImageEffectsTests.BlitRecorder::Stop", SCRIPTING_BINDING(BlitRecorder_Stop));
@@ -169,6 +188,8 @@ TEST(ImageEffectsCases, AmbientObscuranceSequences) { Table("ObscuranceCases"); 
 TEST(ImageEffectsCases, CameraMotionBlurFiltersAndHiddenCamera) { Table("MotionBlurCases", 3); }
 TEST(ImageEffectsCases, LensBlurFilterSpritesAndComputeBuffers) { Table("LensBlurCases", 3); }
 TEST(ImageEffectsCases, LegacyDepthOfFieldSizesBokehAndForeground) { Table("LegacyDepthOfFieldCases"); }
+TEST(ImageEffectsCases, PlanarWaterReflectionRefractionAndScrolling) { Table("WaterCases"); }
+TEST(ImageEffectsCases, TiledWaterQualityTilesAndReflection) { Table("TiledWaterCases"); }
 }
 
 int main(int argc, char** argv)

@@ -6,15 +6,47 @@
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace WindZoneListLifetime
 {
 WindZoneList* gList = nullptr;
 
-void Create(void*) { gList = new WindZoneList; }
+// The zones as the particle systems read them (IWindZones).
+class ParticleWindZones : public IWindZones
+{
+public:
+    void CollectWindZones(std::vector<WindZoneRecord>& out) override
+    {
+        ForEachWindZone([&](const WindZone& zone) {
+            WindZoneRecord record;
+            if (const Kyvex::GameObject* gameObject = zone.GetGameObject())
+                if (const Transform* transform = gameObject->QueryComponent<Transform>())
+                {
+                    record.position = transform->GetPosition();
+                    record.forward = transform->GetLocalToWorldMatrix().GetAxis(2);
+                }
+            record.mode = zone.mode;
+            record.radius = zone.radius;
+            record.windMain = zone.windMain;
+            record.windTurbulence = zone.windTurbulence;
+            record.windPulseMagnitude = zone.windPulseMagnitude;
+            record.windPulseFrequency = zone.windPulseFrequency;
+            out.push_back(record);
+        });
+    }
+};
+ParticleWindZones gParticleWindZones;
+
+void Create(void*)
+{
+    gList = new WindZoneList;
+    SetIWindZones(&gParticleWindZones);
+}
 void Destroy(void*)
 {
+    SetIWindZones(nullptr);
     delete gList; // unlinks every remaining zone
     gList = nullptr;
 }
@@ -138,12 +170,4 @@ Vector4f SumWindZoneForces(const AABB& box)
         sum.x += force.x, sum.y += force.y, sum.z += force.z, sum.w += force.w;
     });
     return sum;
-}
-
-void CollectWindZones(std::vector<WindZoneValues>& out)
-{
-    ForEachWindZone([&](const WindZone& zone) {
-        out.push_back({zone.mode, zone.radius, zone.windMain, zone.windTurbulence, zone.windPulseMagnitude,
-                       zone.windPulseFrequency, zone.GetWorldPosition(), zone.GetForward()});
-    });
 }

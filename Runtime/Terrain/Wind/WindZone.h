@@ -7,8 +7,8 @@
 //
 // Consumers: the wind manager sums the zones' directions weighted by their
 // main strength; tree code asks for the summed, pulsing force at a box
-// (SumWindZoneForces); other modules (particles) copy the zones' values with
-// CollectWindZones.
+// (SumWindZoneForces); the particle systems copy the zones' values through
+// IWindZones, which the list answers while it exists.
 //
 // Threading: main thread; the list changes only on the Behaviour
 // enable/disable path. Ownership: the list only links the zones; its head is
@@ -86,17 +86,3 @@ void ForEachWindZone(Visit visit)
 // loaded; (0, 0, 0, 0) without zones.
 Vector4f SumWindZoneForces(const AABB& box);
 
-// What another module needs of one zone, copied from the list.
-struct WindZoneValues
-{
-    int mode;               // as stored: 0 parallel, 1 (or any other value) radial
-    float radius;
-    float windMain;
-    float windTurbulence;
-    float windPulseMagnitude;
-    float windPulseFrequency;
-    Vector3f position;      // world
-    Vector3f forward;       // world, unit
-};
-// Appends the values of every zone in the list, in list order.
-void CollectWindZones(std::vector<WindZoneValues>& out);

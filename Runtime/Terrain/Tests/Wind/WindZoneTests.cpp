@@ -123,8 +123,9 @@ TEST_F(WindTest, DisablingAZoneTakesItOutOfEverySumAtOnceAndEnablingAppendsIt)
     EXPECT_EQ(ListedZones(), (std::vector<const WindZone*>{&second, &first}));
     second.GetGameObject()->SetActive(false);
     EXPECT_EQ(ListedZones(), std::vector<const WindZone*>{&first});
-    std::vector<WindZoneValues> values;
-    CollectWindZones(values);
+    std::vector<WindZoneRecord> values;
+    ASSERT_NE(GetIWindZones(), nullptr);
+    GetIWindZones()->CollectWindZones(values);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].forward, Vector3f(0, 0, 1));
     EXPECT_EQ(values[0].windPulseFrequency, 0.01f);

@@ -12,28 +12,19 @@ namespace clip_root_motion_tests
 using namespace torvane;
 using humanoidtest::ExpectNear3;
 using humanoidtest::ExpectSameRotation;
+using motiontest::ExpectDelta;
 using motiontest::ExpectSameX;
 using motiontest::MakeX;
 using motiontest::TurnX;
 using motiontest::TurnY;
+using motiontest::SwayingRoot;
+using motiontest::Walk;
 using math::float4;
 using math::xform;
 
 namespace
 {
 constexpr float kPi = 3.14159265f;
-
-// Walks forward along x and a little up, turning about y.
-xform Walk(float seconds)
-{
-    return MakeX(float4{0.5f * seconds, 0.1f * seconds, 0.25f * seconds, 0}, TurnY(0.6f * seconds));
-}
-// A body root that also sways about x.
-xform SwayingRoot(float seconds)
-{
-    return MakeX(float4{0.5f * seconds, 1.0f + 0.1f * seconds, 0.25f * seconds, 0},
-                 math::QuatMul(TurnY(0.6f * seconds), TurnX(0.2f * seconds)));
-}
 
 class ClipRootMotionTest : public testing::Test
 {
@@ -45,20 +36,10 @@ protected:
 
     PlayableMotionOutput Evaluate(const ClipMuscleConstant& clip, float previous, float current, float speed = 1.0f)
     {
-        ClipEvaluationInput input;
-        input.previousNormalizedTime = previous;
-        input.normalizedTime = current;
-        input.speed = speed;
         PlayableMotionOutput output;
         InitPlayableMotionOutput(output);
-        ComputeGenericRootMotion(clip, input, output, clips.State(clip));
+        ComputeGenericRootMotion(clip, motiontest::Times(previous, current, speed), output, clips.State(clip));
         return output;
-    }
-    // The delta the velocities stand for.
-    static void ExpectDelta(const PlayableMotionOutput& output, const xform& delta)
-    {
-        ExpectNear3(MotionDeltaTranslation(output), delta.t, 2e-5f);
-        ExpectSameRotation(MotionDeltaRotation(output), delta.q, 2e-3f);
     }
 };
 } // namespace
@@ -94,11 +75,7 @@ TEST_F(ClipRootMotionTest, TimesWrapAndTheStepAcrossZeroStaysInItsCycle)
                           Case{true, -0.05f, -0.02f, 1, 0.95f, 0.98f, -0.0f, -0.0f}})
     {
         clip->m_LoopTime = c.loop;
-        ClipEvaluationInput input;
-        input.previousNormalizedTime = c.previous;
-        input.normalizedTime = c.current;
-        input.speed = c.speed;
-        const ClipMotionTimes times = ComputeClipMotionTimes(*clip, input);
+        const ClipMotionTimes times = ComputeClipMotionTimes(*clip, motiontest::Times(c.previous, c.current, c.speed));
         EXPECT_NEAR(times.previous.normalized, c.uPrevious, 1e-6f) << c.previous << " -> " << c.current;
         EXPECT_NEAR(times.current.normalized, c.uCurrent, 1e-6f) << c.previous << " -> " << c.current;
         EXPECT_EQ(times.previous.whole, c.wPrevious);

@@ -15,10 +15,14 @@ namespace human_clip_motion_tests
 using namespace torvane;
 using humanoidtest::ExpectNear3;
 using humanoidtest::ExpectSameRotation;
+using motiontest::ExpectDelta;
 using motiontest::ExpectSameX;
 using motiontest::MakeX;
 using motiontest::TurnX;
 using motiontest::TurnY;
+using motiontest::SwayingRoot;
+using motiontest::Times;
+using motiontest::Walk;
 using math::float4;
 using math::xform;
 
@@ -28,11 +32,6 @@ constexpr int kLeftFoot = kBindingGoalFirst;
 constexpr int kRightFoot = kBindingGoalFirst + 7;
 constexpr int kRightHand = kBindingGoalFirst + 21;
 
-xform Walk(float s) { return MakeX(float4{0.5f * s, 0.1f * s, 0.25f * s, 0}, TurnY(0.6f * s)); }
-xform SwayingRoot(float s)
-{
-    return MakeX(float4{0.5f * s, 1.0f + 0.1f * s, 0.25f * s, 0}, math::QuatMul(TurnY(0.6f * s), TurnX(0.2f * s)));
-}
 // The goals in the body root's frame: a stepping left foot, a still right
 // foot, a reaching right hand.
 xform LeftFoot(float s) { return MakeX(float4{-0.1f + 0.5f * s, -0.9f, 0.2f, 0}, TurnX(0.5f * s)); }
@@ -65,14 +64,6 @@ protected:
         clip->m_RightFootStartX = RightFoot(0.0f);
         return clip;
     }
-    static ClipEvaluationInput Times(float previous, float current, float speed = 1.0f)
-    {
-        ClipEvaluationInput input;
-        input.previousNormalizedTime = previous;
-        input.normalizedTime = current;
-        input.speed = speed;
-        return input;
-    }
     // The clip playable's order: the previous transforms, the values at the
     // current time, then the evaluation.
     HumanMotion Run(const ClipMuscleConstant& clip, const ClipEvaluationInput& input)
@@ -91,11 +82,6 @@ protected:
     xform Root(const ClipMuscleConstant& clip, float u) { return clips.At(clip, kBindingRootT, u); }
 };
 
-void ExpectDelta(const PlayableMotionOutput& output, const xform& delta)
-{
-    ExpectNear3(MotionDeltaTranslation(output), delta.t, 2e-5f);
-    ExpectSameRotation(MotionDeltaRotation(output), delta.q, 2e-3f);
-}
 } // namespace
 
 TEST_F(HumanClipMotionTest, TargetTimesWrapByTheirOwnSignAndOneIsTheStop)

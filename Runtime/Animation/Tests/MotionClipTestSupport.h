@@ -26,6 +26,34 @@ inline xform MakeX(const float4& t, const float4& q = float4{0, 0, 0, 1})
 inline float4 TurnY(float radians) { return humanoidtest::AxisAngle(float4{0, 1, 0, 0}, radians); }
 inline float4 TurnX(float radians) { return humanoidtest::AxisAngle(float4{1, 0, 0, 0}, radians); }
 
+// Walks forward along x and a little up, turning about y.
+inline xform Walk(float seconds)
+{
+    return MakeX(float4{0.5f * seconds, 0.1f * seconds, 0.25f * seconds, 0}, TurnY(0.6f * seconds));
+}
+// A body root one metre up that also sways about x.
+inline xform SwayingRoot(float seconds)
+{
+    return MakeX(float4{0.5f * seconds, 1.0f + 0.1f * seconds, 0.25f * seconds, 0},
+                 torvane::math::QuatMul(TurnY(0.6f * seconds), TurnX(0.2f * seconds)));
+}
+
+inline torvane::ClipEvaluationInput Times(float previous, float current, float speed = 1.0f)
+{
+    torvane::ClipEvaluationInput input;
+    input.previousNormalizedTime = previous;
+    input.normalizedTime = current;
+    input.speed = speed;
+    return input;
+}
+
+// The delta the output's velocities stand for.
+inline void ExpectDelta(const torvane::PlayableMotionOutput& output, const xform& delta)
+{
+    humanoidtest::ExpectNear3(torvane::MotionDeltaTranslation(output), delta.t, 2e-5f);
+    humanoidtest::ExpectSameRotation(torvane::MotionDeltaRotation(output), delta.q, 2e-3f);
+}
+
 inline void ExpectSameX(const xform& actual, const xform& expected, float tolerance = 1e-4f)
 {
     humanoidtest::ExpectNear3(actual.t, expected.t, tolerance);

@@ -162,6 +162,44 @@ inline xform XformInvMul(const xform& parent, const xform& global)
     return local;
 }
 
+// The same without scale: t = P.t + rotate(P.q, L.t), q = normalize(P.q L.q),
+// s = 1. Root motion transforms carry no scale.
+inline xform XformMulNoScale(const xform& parent, const xform& local)
+{
+    xform global;
+    global.t = Vector3(parent.t + QuatMulVec(parent.q, local.t));
+    global.q = QuatNormalize(QuatMul(parent.q, local.q));
+    return global;
+}
+// inverse(P) x G without scale: t = rotate(conj(P.q), G.t - P.t),
+// q = normalize(conj(P.q) G.q), s = 1.
+inline xform XformInvMulNoScale(const xform& parent, const xform& global)
+{
+    xform local;
+    local.t = QuatMulVec(QuatConj(parent.q), global.t - parent.t);
+    local.q = QuatNormalize(QuatMul(QuatConj(parent.q), global.q));
+    return local;
+}
+// The inverse with scale: t = rotate(conj(q), -t) / s, q = conj(q), s = 1 / s;
+// a scale lane of 0 gives translation 0 and scale 1 there, as XformInvMul.
+inline xform XformInverse(const xform& x)
+{
+    return XformInvMul(x, xform());
+}
+// The transform seen in the x mirror: (-t.x, t.y, t.z), (q.x, -q.y, -q.z, q.w).
+inline xform XformMirror(const xform& x)
+{
+    xform result = x;
+    result.t.x = -x.t.x;
+    result.q = float4{x.q.x, -x.q.y, -x.q.z, x.q.w};
+    return result;
+}
+// The turn of q about y: normalize(0, q.y, 0, q.w); the identity when it has none.
+inline float4 QuatTwistY(const float4& q)
+{
+    return QuatNormalize(float4{0.0f, q.y, 0.0f, q.w});
+}
+
 // The odd polynomial v (6.2831855 - 41.283184 v^2 + 76.03546 v^4), close to
 // sin(2 pi v) on [-0.25, 0.25] (within 4e-4).
 inline float TurnPolynomial(float v)

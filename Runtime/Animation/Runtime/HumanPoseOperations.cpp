@@ -55,14 +55,6 @@ void VisitPoseParts(HumanPose& pose, Transform transform, Muscle muscle)
 
 const float4 kUnitScale{1.0f, 1.0f, 1.0f, 1.0f};
 
-// (-t.x, t.y, t.z) and (q.x, -q.y, -q.z, q.w): a transform seen in the mirror.
-xform MirrorX(const xform& x)
-{
-    xform result = x;
-    result.t.x = -x.t.x;
-    result.q = float4{x.q.x, -x.q.y, -x.q.z, x.q.w};
-    return result;
-}
 } // namespace
 
 bool HumanPoseMaskHas(const HumanPoseMask& mask, int bit)
@@ -237,6 +229,15 @@ void WeightHumanPose(HumanPose& out, const HumanPose& pose, float weight)
         [weight](int, float& result, float x, float) { result = weight * x; });
 }
 
+xform MirrorGoalX(const xform& x, int goal)
+{
+    // A goal's frame turns a half turn about y (feet) or z (hands) in the mirror.
+    const float4 turn = goal < 2 ? float4{0.0f, 1.0f, 0.0f, 0.0f} : float4{0.0f, 0.0f, 1.0f, 0.0f};
+    xform result = math::XformMirror(x);
+    result.q = math::QuatNormalize(math::QuatMul(result.q, turn));
+    return result;
+}
+
 void MirrorHumanPose(HumanPose& pose)
 {
     for (size_t j = 0; j < std::size(human::kMirrorMuscleSign); ++j)
@@ -247,22 +248,15 @@ void MirrorHumanPose(HumanPose& pose)
     std::swap_ranges(&pose.m_DoFArray[human::kLeftArmFirstMuscle],
                      &pose.m_DoFArray[human::kLeftArmFirstMuscle] + human::kArmMuscleCount,
                      &pose.m_DoFArray[human::kRightArmFirstMuscle]);
-    // A goal's frame turns a half turn about y (feet) or z (hands) in the mirror.
-    const float4 kFootTurn{0.0f, 1.0f, 0.0f, 0.0f};
-    const float4 kHandTurn{0.0f, 0.0f, 1.0f, 0.0f};
-    for (size_t left : {size_t(0), size_t(2)})
+    for (int left : {0, 2})
     {
-        const float4& turn = left == 0 ? kFootTurn : kHandTurn;
-        xform& a = pose.m_GoalArray[left].m_X;
-        xform& b = pose.m_GoalArray[left + 1].m_X;
+        xform& a = pose.m_GoalArray[size_t(left)].m_X;
+        xform& b = pose.m_GoalArray[size_t(left) + 1].m_X;
         std::swap(a, b);
-        for (xform* x : {&a, &b})
-        {
-            *x = MirrorX(*x);
-            x->q = math::QuatNormalize(math::QuatMul(x->q, turn));
-        }
+        a = MirrorGoalX(a, left);
+        b = MirrorGoalX(b, left + 1);
     }
-    pose.m_RootX = MirrorX(pose.m_RootX);
+    pose.m_RootX = math::XformMirror(pose.m_RootX);
     std::swap(pose.m_LeftHandPose.m_DoFArray, pose.m_RightHandPose.m_DoFArray);
     for (float4& translation : pose.m_TDoFArray)
         translation.x = -translation.x;

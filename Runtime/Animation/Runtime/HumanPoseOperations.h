@@ -69,4 +69,7 @@ void SubtractHumanPose(HumanPose& out, const HumanPose& a, const HumanPose& b);
 void WeightHumanPose(HumanPose& out, const HumanPose& pose, float weight);
 // Mirrors the pose left to right in place; twice gives the pose back.
 void MirrorHumanPose(HumanPose& pose);
+// A goal's transform seen in the mirror: XformMirror, then its frame turned
+// a half turn about y for a foot (goals 0, 1) or about z for a hand (2, 3).
+math::xform MirrorGoalX(const math::xform& x, int goal);
 } // namespace torvane

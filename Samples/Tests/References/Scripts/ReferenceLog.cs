@@ -1,12 +1,14 @@
 using KyvexEngine;
 
-// Logs the objects its fields refer to, by name, or "null".
+// Logs the objects its fields refer to, by name, or "null"; then loads the
+// level "Level" when asked to.
 public class ReferenceLog : MonoBehaviour
 {
     public GameObject earlier;
     public GameObject later;
     public Transform laterTransform;
     public GameObject missing;
+    public bool loadsLevel;
 
     void Start()
     {
@@ -14,6 +16,8 @@ public class ReferenceLog : MonoBehaviour
         Debug.Log("later: " + NameOf(later));
         Debug.Log("laterTransform: " + (laterTransform == null ? "null" : NameOf(laterTransform.gameObject) + " at " + laterTransform.position));
         Debug.Log("missing: " + NameOf(missing));
+        if (loadsLevel)
+            Application.LoadLevelAsync("Level");
     }
 
     static string NameOf(GameObject o)

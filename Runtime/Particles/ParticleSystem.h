@@ -93,6 +93,8 @@ public:
     static void CleanupClass();
 
     void AwakeAfterLoad(int mode) override;
+    // The shape module leaves its mesh's user list.
+    void CleanupBeforeDestroy() override;
     // Gives the game object a particle renderer when it has none.
     void ResetUsingContext() override { EnsureRenderer(); }
     void Deactivate(int mode) override;

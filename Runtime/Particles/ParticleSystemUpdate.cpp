@@ -338,6 +338,8 @@ void ParticleSystem::StartParticles(const EmissionAccumulator& spacing, const Ve
                                     float time, float extraSteps, int64_t numContinuous)
 {
     m_InitialModule.Start(m_Settings, buffer, emission, first, time);
+    if (m_ShapeModule.enabled)
+        m_ShapeModule.Start(m_Settings, m_State, buffer, emission, first);
 
     const float x = time / m_Settings.lengthInSec;
     const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
@@ -392,6 +394,8 @@ void ParticleSystem::UpdateBounds(ParticleBuffer& buffer)
         box.Encapsulate(Vector3f::zero);
         box.Encapsulate(Vector3f(0.0f, 0.0f, lifetime * slowest));
         box.Encapsulate(Vector3f(0.0f, 0.0f, lifetime * fastest));
+        if (m_ShapeModule.enabled)
+            m_ShapeModule.CalculateBounds(box, s.emitterScale, lifetime * slowest, lifetime * fastest);
         const Vector3f fall = m_InitialModule.GetGravity(m_Settings, s) * (0.5f * lifetime * lifetime);
         box.m_Max += Max(fall, Vector3f::zero);
         box.m_Min += Min(fall, Vector3f::zero);

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Renderers/Renderer.h"
 
@@ -243,11 +244,20 @@ void ParticleSystem::Clear(bool refresh)
     }
 }
 
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    return gameObject != nullptr
+               ? static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentOfClass(kRendererClassID))
+               : nullptr;
+}
+
 bool ParticleSystem::IsProcedural() const
 {
-    // A stretched-billboard renderer would also rule it out (its quads need
-    // each particle's own velocity history); no particle renderer class is
-    // registered in this engine yet, so only the system's own state counts.
+    // Stretched quads need each particle's own velocity.
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched)
+        return false;
     return m_State.supportsProcedural && !m_State.proceduralInvalidated;
 }
 

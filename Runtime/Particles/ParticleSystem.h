@@ -38,6 +38,8 @@
 #include "Runtime/Particles/ParticleRenderArrays.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
+class ParticleSystemRenderer;
+
 // A sub-emitter target's emission as the parent saw it when the frame began.
 struct SubEmitterSnapshot
 {
@@ -218,6 +220,8 @@ public:
     int32_t managerIndex = -1;
 
     bool HasActiveGameObject() const;
+    // The particle renderer of the game object, null when it has none.
+    ParticleSystemRenderer* GetRenderer() const;
 
 private:
     // The emission frame: identity in local simulation, else the emitter's.

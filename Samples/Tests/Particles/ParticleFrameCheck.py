@@ -1,8 +1,8 @@
 """Checks the frames of the particle scene (Samples/Tests/Particles/ParticleScene.txt,
 320 x 480) of two runs: the burst's red square covers the emitter's projected
 centre and ends inside its 2-unit size (the clear colour beyond it); the
-rain emitter's green particles are there and no new one appears in the
-frames after its script stopped it; both runs present the same frames.
+rain emitter's green particles grow over the first two frames and no new
+one appears after its script stopped it; both runs present the same frames.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import os
 import sys
@@ -28,7 +28,7 @@ def green_pixels(pixel, width):
 
 def main(first_run, second_run):
     names = sorted(n for n in os.listdir(first_run) if n.startswith("frame-") and n.endswith(".png"))
-    failures = [] if len(names) >= 4 else [f"{len(names)} frames presented"]
+    failures = [] if len(names) >= 5 else [f"{len(names)} frames presented"]
     for name in names:
         with open(os.path.join(first_run, name), "rb") as a, open(os.path.join(second_run, name), "rb") as b:
             if a.read() != b.read():
@@ -50,10 +50,10 @@ def main(first_run, second_run):
             failures.append(f"({centre[0] + dx}, {centre[1]}) inside the burst is not red")
     frames = [load_png(os.path.join(first_run, name)) for name in names]
     rain = [set(green_pixels(p, w)) for w, _, p in frames]
-    if not rain[-1]:
-        failures.append("no rain particle is drawn")
-    # The script stops the rain in its second frame; from the third on no
-    # particle is added.
+    if not rain[0] or not rain[0] < rain[1]:
+        failures.append("the rain does not grow over the first two frames")
+    # The script stops the rain in its fourth frame, before the third frame
+    # is presented; from then on no particle is added.
     for k in range(3, len(rain)):
         if rain[k] != rain[2]:
             failures.append(f"{names[k]} shows {len(rain[k] - rain[2])} new rain pixels after the stop")

@@ -1,6 +1,6 @@
 using KyvexEngine;
 
-// Stops the particle system on its game object in its second frame.
+// Stops the particle system on its game object in its fourth frame.
 public class ParticleStopper : MonoBehaviour
 {
     int frames;
@@ -8,7 +8,7 @@ public class ParticleStopper : MonoBehaviour
     void Update()
     {
         frames += 1;
-        if (frames == 2)
+        if (frames == 4)
         {
             GetComponent<ParticleSystem>().Stop();
             Debug.Log("particles stopped");

@@ -31,7 +31,8 @@ namespace PQ = ParticleQuadsDetail;
 
 ParticleQuadWriter::ParticleQuadWriter(const ParticleQuadSettings& settings, const ParticleRenderCamera& camera,
                                        const Matrix4x4f& world, int tilesX, int tilesY)
-    : m_Settings(settings), m_World(world), m_TilesX(tilesX), m_TilesY(tilesY)
+    : m_Settings(settings), m_World(world), m_WorldIsIdentity(world.IsIdentity(0.0f)), m_TilesX(tilesX),
+      m_TilesY(tilesY)
 {
     const Matrix4x4f& view = camera.view;
     m_ViewWorld = PQ::Multiply(view, world);
@@ -106,7 +107,7 @@ void ParticleQuadWriter::WriteCorners(const ParticleBuffer& buffer, const Partic
     for (size_t i = from; i < to; ++i, out += 4)
     {
         const Vector3f& p = buffer.position[i];
-        const Vector3f head = m_World.MultiplyPoint3(p);
+        const Vector3f head = m_WorldIsIdentity ? p : m_World.MultiplyPoint3(p);
         Vector3f corner[4], offset[4];
         offsets(i, p, head, LimitSize(arrays.size[i], p), corner, offset);
         if (sheet)

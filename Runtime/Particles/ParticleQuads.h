@@ -91,6 +91,7 @@ private:
 
     ParticleQuadSettings m_Settings;
     Matrix4x4f m_World;
+    bool m_WorldIsIdentity;              // world-space buffers skip the transform
     Matrix4x4f m_ViewWorld;              // view x world
     Vector3f m_Right, m_Up;              // camera axes in world space
     Matrix4x4f m_CameraToWorld;

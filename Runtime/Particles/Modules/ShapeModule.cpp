@@ -101,6 +101,23 @@ float AreaSortKey(float area)
 
 namespace ShapeMath = ShapeModuleDetail;
 
+bool ShapeModule::FinishCone(bool volume, float sinAlpha, float cosAlpha, Vector3f& position, Vector3f& direction)
+{
+    if (volume)
+    {
+        position += ShapeMath::NormalizedOrZero(direction) * (length * random.GetFloat());
+        return randomDirection;
+    }
+    // The cones from the base draw their random direction themselves, within the cone.
+    if (randomDirection)
+    {
+        const float phi = ShapeMath::kTwoPi * (1.0f - random.GetFloat());
+        const float rho = std::sqrt(1.0f - random.GetFloat());
+        direction = ShapeMath::ConeDirection(sinAlpha, cosAlpha, rho, phi);
+    }
+    return false;
+}
+
 bool ShapeModule::DrawShapePoint(Vector3f& position, Vector3f& direction)
 {
     const float r = radius;
@@ -138,18 +155,7 @@ bool ShapeModule::DrawShapePoint(Vector3f& position, Vector3f& direction)
         const float rho = std::sqrt(1.0f - random.GetFloat());
         position = Vector3f(r * rho * std::cos(phi), r * rho * std::sin(phi), 0.0f);
         direction = ShapeMath::ConeDirection(sinAlpha, cosAlpha, rho, phi);
-        if (type == kShapeConeVolume)
-        {
-            position += ShapeMath::NormalizedOrZero(direction) * (length * random.GetFloat());
-            return randomDirection;
-        }
-        if (randomDirection)
-        {
-            const float phi2 = ShapeMath::kTwoPi * (1.0f - random.GetFloat());
-            const float rho2 = std::sqrt(1.0f - random.GetFloat());
-            direction = ShapeMath::ConeDirection(sinAlpha, cosAlpha, rho2, phi2);
-        }
-        return false;
+        return FinishCone(type == kShapeConeVolume, sinAlpha, cosAlpha, position, direction);
     }
     case kShapeConeShell:
     case kShapeConeVolumeShell:
@@ -158,18 +164,7 @@ bool ShapeModule::DrawShapePoint(Vector3f& position, Vector3f& direction)
         ShapeMath::RimDirection(ShapeMath::kTwoPi * (1.0f - random.GetFloat()), cx, cy);
         position = Vector3f(r * cx, r * cy, 0.0f);
         direction = Vector3f(sinAlpha * cx, sinAlpha * cy, cosAlpha);
-        if (type == kShapeConeVolumeShell)
-        {
-            position += ShapeMath::NormalizedOrZero(direction) * (length * random.GetFloat());
-            return randomDirection;
-        }
-        if (randomDirection)
-        {
-            const float phi2 = ShapeMath::kTwoPi * (1.0f - random.GetFloat());
-            const float rho2 = std::sqrt(1.0f - random.GetFloat());
-            direction = ShapeMath::ConeDirection(sinAlpha, cosAlpha, rho2, phi2);
-        }
-        return false;
+        return FinishCone(type == kShapeConeVolumeShell, sinAlpha, cosAlpha, position, direction);
     }
     case kShapeBox:
     {

@@ -136,6 +136,9 @@ private:
     // Offset and direction of one particle from its draws, by type (all but
     // the mesh); answers whether the final step draws a random direction.
     bool DrawShapePoint(Vector3f& position, Vector3f& direction);
+    // The cones: a volume pushes the point along its direction; a base or
+    // rim cone draws its own random direction within the cone.
+    bool FinishCone(bool volume, float sinAlpha, float cosAlpha, Vector3f& position, Vector3f& direction);
     // The mesh shape: false (nothing written) without a usable cache.
     bool DrawMeshPoint(Vector3f& position, Vector3f& direction, ColorRGBA32& color);
     void ApplyPositionAndDirection(ParticleBuffer& buffer, size_t i, const Matrix4x4f& emission,

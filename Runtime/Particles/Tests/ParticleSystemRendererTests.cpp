@@ -12,24 +12,10 @@
 
 namespace
 {
-// One drawn chunk as the device read it.
-struct Drawn
+ParticleVertex Quad(const DrawnChunk& chunk, size_t vertex)
 {
-    std::vector<uint8_t> vertices;
-    std::vector<uint16_t> indices;
-    uint32_t stride = 0;
-    int topology = 0;
-
-    size_t VertexCount() const { return vertices.size() / stride; }
-    template<class T>
-    T Read(size_t vertex, size_t offset) const
-    {
-        T value;
-        std::memcpy(&value, vertices.data() + vertex * stride + offset, sizeof(T));
-        return value;
-    }
-    ParticleVertex Quad(size_t vertex) const { return Read<ParticleVertex>(vertex, 0); }
-};
+    return chunk.Read<ParticleVertex>(vertex, 0);
+}
 
 class ParticleRendererTest : public ParticleTest
 {
@@ -91,32 +77,14 @@ protected:
 
     void Render(ParticleSystem& system) { RendererOf(system).RenderWithCamera(device, channels, camera); }
 
-    Drawn DrawnAt(size_t index) const
-    {
-        Drawn chunk;
-        const DrawBuffersRange& range = device.drawnRanges.at(index);
-        const VertexStreamSource& stream = device.drawnStreams.at(index);
-        const auto& bytes = static_cast<const TestVertexBuffer*>(stream.buffer)->contents;
-        chunk.stride = stream.stride;
-        chunk.topology = range.topology;
-        size_t first = range.firstVertex, count = range.vertexCount;
-        if (const auto* indexBuffer = static_cast<const TestIndexBuffer*>(device.drawnIndexBuffers.at(index)))
-        {
-            const auto* indices = reinterpret_cast<const uint16_t*>(indexBuffer->contents.data() + range.firstIndexByte);
-            chunk.indices.assign(indices, indices + range.indexCount);
-            first = range.baseVertex;
-        }
-        chunk.vertices.assign(bytes.begin() + long(first * stream.stride),
-                              bytes.begin() + long((first + count) * stream.stride));
-        return chunk;
-    }
+    DrawnChunk DrawnAt(size_t index) const { return ReadDrawnChunk(device, index); }
     // The centre of each drawn quad, in drawing order.
     std::vector<Vector3f> QuadCentres(size_t draw = 0) const
     {
-        const Drawn chunk = DrawnAt(draw);
+        const DrawnChunk chunk = DrawnAt(draw);
         std::vector<Vector3f> centres;
         for (size_t q = 0; q + 4 <= chunk.VertexCount(); q += 4)
-            centres.push_back((chunk.Quad(q).position + chunk.Quad(q + 2).position) * 0.5f);
+            centres.push_back((Quad(chunk, q).position + Quad(chunk, q + 2).position) * 0.5f);
         return centres;
     }
 
@@ -144,14 +112,14 @@ TEST_F(ParticleRendererTest, ABillboardHasItsCornersAndUVsInTheParticleVertex)
     system.GetParticles().color[0] = ColorRGBA32(10, 20, 30, 40);
     Render(system);
     ASSERT_EQ(device.drawnRanges.size(), 1u);
-    const Drawn chunk = DrawnAt(0);
+    const DrawnChunk chunk = DrawnAt(0);
     EXPECT_EQ(chunk.stride, 52u);
     ASSERT_EQ(chunk.VertexCount(), 4u);
     const Vector3f corners[4] = {{-1, 1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
     const Vector2f uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (size_t c = 0; c < 4; ++c)
     {
-        const ParticleVertex v = chunk.Quad(c);
+        const ParticleVertex v = Quad(chunk, c);
         EXPECT_TRUE(CompareApproximately(v.position, Vector3f(3, 4, -5) + corners[c])) << c;
         EXPECT_EQ(v.uv, uvs[c]) << c;
         EXPECT_EQ(v.tangent.x, uvs[c].x);
@@ -246,10 +214,10 @@ TEST_F(ParticleRendererTest, TheSizeLimitIsAShareOfTheViewWidthAtTheParticlesDep
     ParticleSystem& system = SystemWith({{0, 0, -10}, {0, 0, 10}});
     system.GetParticles().size[0] = system.GetParticles().size[1] = 100.0f;
     Render(system);
-    const Drawn chunk = DrawnAt(0);
+    const DrawnChunk chunk = DrawnAt(0);
     // The view is 2 wide at depth 10: at most half of it.
-    EXPECT_NEAR(chunk.Quad(1).position.x - chunk.Quad(0).position.x, 1.0f, 1e-4f);
-    EXPECT_NEAR(chunk.Quad(5).position.x - chunk.Quad(4).position.x, 100.0f, 1e-3f) << "behind: kept";
+    EXPECT_NEAR(Quad(chunk, 1).position.x - Quad(chunk, 0).position.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(Quad(chunk, 5).position.x - Quad(chunk, 4).position.x, 100.0f, 1e-3f) << "behind: kept";
 }
 
 TEST_F(ParticleRendererTest, ARendererlessChildIsDrawnByItsParentInWorldSpace)
@@ -310,7 +278,7 @@ TEST_F(ParticleRendererTest, MeshParticlesCopyTheMeshPerParticle)
     system.GetParticles().color[1] = ColorRGBA32(255, 0, 128, 255);
     Render(system);
     ASSERT_EQ(device.drawnRanges.size(), 1u);
-    const Drawn chunk = DrawnAt(0);
+    const DrawnChunk chunk = DrawnAt(0);
     EXPECT_EQ(chunk.topology, kPrimitiveTriangles) << "the strip is drawn as a list";
     EXPECT_EQ(chunk.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
     ASSERT_EQ(chunk.VertexCount(), 8u);

@@ -131,9 +131,7 @@ public:
     void WriteVertices(size_t i, const Source& source, UInt8* out) const
     {
         const uint32_t m = m_Layout.normalTangentMask;
-        Vector3f axis = m_Buffer.axisOfRotation[i];
-        const float length = Magnitude(axis);
-        axis = length > 1e-5f ? axis / length : Vector3f::yAxis;
+        const Vector3f axis = NormalizeSafe(m_Buffer.axisOfRotation[i], Vector3f::yAxis);
         const float half = m_Buffer.rotation[i] * 0.5f;
         const float s = std::sin(half);
         Matrix4x4f rotation;

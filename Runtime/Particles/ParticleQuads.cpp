@@ -7,17 +7,11 @@
 
 namespace ParticleQuadsDetail
 {
-constexpr float kMinLength = 1e-5f;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kBillboardCornerScale = 0.70710677f;  // a unit corner offset's share per axis
 constexpr float kQuarterTurn = 0.7853981f;
 const Vector2f kCornerUVs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
-Vector3f NormalizedOrZero(const Vector3f& v)
-{
-    const float length = Magnitude(v);
-    return length > kMinLength ? v / length : Vector3f::zero;
-}
 
 Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
 {
@@ -53,7 +47,7 @@ ParticleQuadWriter::ParticleQuadWriter(const ParticleQuadSettings& settings, con
     if (mode == kParticleRenderVerticalBillboard)
     {
         m_AxisB = Vector3f::yAxis;
-        m_AxisA = PQ::NormalizedOrZero(Cross(Vector3f::yAxis, view.MultiplyVector3(Vector3f::zAxis)));
+        m_AxisA = NormalizeSafe(Cross(Vector3f::yAxis, view.MultiplyVector3(Vector3f::zAxis)));
     }
 
     const float bend = settings.normalDirection * 90.0f * PQ::kDegreesToRadians;
@@ -62,7 +56,7 @@ ParticleQuadWriter::ParticleQuadWriter(const ParticleQuadSettings& settings, con
     if (mode == kParticleRenderHorizontalBillboard || mode == kParticleRenderVerticalBillboard)
     {
         const Vector3f a = view.MultiplyVector3(m_AxisA), b = view.MultiplyVector3(m_AxisB);
-        facing = view.MultiplyVector3(PQ::NormalizedOrZero(Cross(a, b)));
+        facing = view.MultiplyVector3(NormalizeSafe(Cross(a, b)));
     }
     m_NormalOffset = m_CameraToWorld.MultiplyVector3(facing * std::sin(bend));
 }

@@ -36,12 +36,6 @@ float Radians(float degrees)
     return degrees / 360.0f * kTwoPi;
 }
 
-// Scaled to unit length; zero when too short to have a direction.
-Vector3f NormalizedOrZero(const Vector3f& v)
-{
-    const float length = Magnitude(v);
-    return length > kMinLength ? v / length : Vector3f::zero;
-}
 
 Vector3f SpherePoint(float z, float phi, float scale)
 {
@@ -105,7 +99,7 @@ bool ShapeModule::FinishCone(bool volume, float sinAlpha, float cosAlpha, Vector
 {
     if (volume)
     {
-        position += ShapeMath::NormalizedOrZero(direction) * (length * random.GetFloat());
+        position += NormalizeSafe(direction) * (length * random.GetFloat());
         return randomDirection;
     }
     // The cones from the base draw their random direction themselves, within the cone.
@@ -257,7 +251,7 @@ void ShapeModule::ApplyPositionAndDirection(ParticleBuffer& buffer, size_t i, co
         const float phi = ShapeMath::kTwoPi * (1.0f - random.GetFloat());
         direction = ShapeMath::SpherePoint(z, phi, 1.0f);
     }
-    direction = ShapeMath::NormalizedOrZero(direction);
+    direction = NormalizeSafe(direction);
     position = Scale(position, emitterScale);
     const Vector3f offset = emission.MultiplyVector3(position);
     buffer.position[i] += offset;

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
@@ -307,5 +308,47 @@ TEST_F(ParticleRendererTest, MeshParticleIndicesPastTheVertexCountAreDropped)
     Render(system);
     ASSERT_EQ(device.drawnRanges.size(), 1u);
     EXPECT_EQ(DrawnAt(0).indices, (std::vector<uint16_t>{0, 1, 2}));
+}
+// The twelve stored fields after the renderer's, in their order, in every
+// transfer kind; a read clamps the size limit and the normal direction.
+TEST_F(ParticleRendererTest, TheRendererStoresItsTwelveFieldsAfterTheRenderersAndClampsOnRead)
+{
+    ParticleSystem& system = SystemWith({});
+    ParticleSystemRenderer& stored = RendererOf(system);
+    ParticleQuadSettings& quads = stored.GetQuadSettings();
+    quads = {kParticleRenderStretched, -2.0f, 0.25f, 0.5f, 3.0f, 1.5f};
+    stored.SetSortMode(kParticleSortOldestOnTop);
+    TypeTree tree;
+    stored.BuildTypeTree(tree, 0);
+    std::vector<std::string> last;
+    for (int i = 0; i < tree.NodeCount(); ++i)
+    {
+        TypeTreeIterator node(&tree, i);
+        if (node.GetNode().m_Level == 1)
+            last.push_back(std::string(node.Name()) + " " + node.Type());
+    }
+    ASSERT_GE(last.size(), 12u);
+    last.erase(last.begin(), last.end() - 12);
+    EXPECT_EQ(last, (std::vector<std::string>{"m_RenderMode int", "m_MaxParticleSize float",
+                                              "m_CameraVelocityScale float", "m_VelocityScale float",
+                                              "m_LengthScale float", "m_SortingFudge float", "m_NormalDirection float",
+                                              "m_SortMode int", "m_Mesh PPtr<Mesh>", "m_Mesh1 PPtr<Mesh>",
+                                              "m_Mesh2 PPtr<Mesh>", "m_Mesh3 PPtr<Mesh>"}));
+
+    const std::vector<UInt8> bytes = WriteStream(stored);
+    // Read into a renderer on no game object.
+    auto& read = *static_cast<ParticleSystemRenderer*>(
+        Object::CreateByClassID(ParticleSystemRenderer::kClassID, 0, kMemBaseObject));
+    read.ResetToDefaults();
+    SafeReadObject(tree, bytes, read);
+    read.SetGameObjectInternal(nullptr);
+    read.CheckConsistency();
+    EXPECT_EQ(read.GetRenderMode(), kParticleRenderStretched);
+    EXPECT_EQ(read.GetSortMode(), kParticleSortOldestOnTop);
+    EXPECT_EQ(read.GetQuadSettings().maxParticleSize, 0.0f);
+    EXPECT_EQ(read.GetQuadSettings().lengthScale, 3.0f);
+    EXPECT_EQ(read.GetQuadSettings().normalDirection, 1.0f);
+    DeleteSingleObject(&read);
+    EXPECT_FALSE(system.IsProcedural()) << "stretched quads need each particle's velocity";
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Particles/Modules/ColorModules.h"
 #include "Runtime/Particles/ParticleBuffer.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleRenderArrays.h"
@@ -105,11 +106,6 @@ size_t ChooseSource(uint32_t seed, size_t n)
     return n - 1;
 }
 
-uint8_t Tint(uint8_t particle, uint8_t mesh)
-{
-    return uint8_t((unsigned(particle) * (unsigned(mesh) + 1u)) >> 8);
-}
-
 struct SheetFrame
 {
     bool present = false;
@@ -147,8 +143,7 @@ public:
                 Write(out, kShaderChannelNormal,
                       rotation.MultiplyVector3(source.normals.IsNull() ? Vector3f::zero : source.normals[v]));
             const ColorRGBA32 c = source.colors.IsNull() ? ColorRGBA32(255, 255, 255, 255) : source.colors[v];
-            Write(out, kShaderChannelColor,
-                  ColorRGBA32(Tint(tint.r, c.r), Tint(tint.g, c.g), Tint(tint.b, c.b), Tint(tint.a, c.a)));
+            Write(out, kShaderChannelColor, ColorRGBA32::FromPacked(TintPackedColor(tint.GetPacked(), c.GetPacked())));
             for (int set = 0; set < m_Layout.uvSets; ++set)
                 WriteUV(out, source, set, v, frame);
             if (m & kTangentsMask)

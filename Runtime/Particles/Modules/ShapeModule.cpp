@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Particles/Modules/ColorModules.h"
 #include "Runtime/Particles/ParticleBuffer.h"
 #include "Runtime/Particles/ParticleMeshTriangles.h"
 #include "Runtime/Particles/ParticleSystemState.h"
@@ -78,11 +79,6 @@ ColorRGBA32 BlendColors(const ColorRGBA32 (&c)[3], const float (&w)[3])
         sum.a += float(c[k].a) / 255.0f * w[k];
     }
     return sum.ToColorRGBA32();
-}
-
-uint8_t Modulate(uint8_t particle, uint8_t mesh)
-{
-    return uint8_t((unsigned(particle) * (unsigned(mesh) + 1u)) >> 8);
 }
 
 // Area order, largest first; an area that is not a number sorts last, so
@@ -286,8 +282,7 @@ void ShapeModule::Start(const ParticleSystemSettings&, const ParticleSystemRunti
             return;
         ApplyPositionAndDirection(buffer, i, emission, state.emitterScale, position, direction, randomDirection);
         ColorRGBA32& c = buffer.color[i];
-        c = ColorRGBA32(ShapeMath::Modulate(c.r, color.r), ShapeMath::Modulate(c.g, color.g), ShapeMath::Modulate(c.b, color.b),
-                        ShapeMath::Modulate(c.a, color.a));
+        c = ColorRGBA32::FromPacked(TintPackedColor(c.GetPacked(), color.GetPacked()));
     }
 }
 
